@@ -1,0 +1,190 @@
+#include "lib/clock/clock.h"
+
+#include <atomic>
+#include <thread>
+
+namespace lib::clock {
+namespace {
+
+class TimerThread {
+ public:
+  struct Item {
+    std::function<void()> fn;
+    bool stopped = false;
+    bool fired = false;
+  };
+  struct RealTimer final : Timer {
+    std::shared_ptr<Item> item;
+    TimerThread* owner;
+    bool Stop() override { return owner->StopItem(item); }
+  };
+
+  static TimerThread& Get() {
+    // Leaked on purpose: timers may still be pending while the process exits.
+    static TimerThread* t = new TimerThread();
+    return *t;
+  }
+
+  std::shared_ptr<Timer> Add(Duration d, std::function<void()> fn) {
+    auto item = std::make_shared<Item>();
+    item->fn = std::move(fn);
+    auto due = std::chrono::steady_clock::now() + d;
+    {
+      std::lock_guard l(mu_);
+      q_.emplace(due, item);
+    }
+    cv_.notify_one();
+    auto t = std::make_shared<RealTimer>();
+    t->item = item;
+    t->owner = this;
+    return t;
+  }
+
+  bool StopItem(const std::shared_ptr<Item>& item) {
+    std::lock_guard l(mu_);
+    if (item->fired || item->stopped) return false;
+    item->stopped = true;
+    item->fn = nullptr;
+    return true;
+  }
+
+ private:
+  TimerThread() : th_([this] { Run(); }) { th_.detach(); }
+
+  void Run() {
+    std::unique_lock l(mu_);
+    for (;;) {
+      if (q_.empty()) {
+        cv_.wait(l);
+        continue;
+      }
+      auto it = q_.begin();
+      auto now = std::chrono::steady_clock::now();
+      if (it->first > now) {
+        cv_.wait_until(l, it->first);
+        continue;
+      }
+      auto item = it->second;
+      q_.erase(it);
+      if (item->stopped) continue;
+      item->fired = true;
+      auto fn = std::move(item->fn);
+      l.unlock();
+      if (fn) fn();
+      l.lock();
+    }
+  }
+
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::multimap<std::chrono::steady_clock::time_point, std::shared_ptr<Item>> q_;
+  std::thread th_;
+};
+
+}  // namespace
+
+std::shared_ptr<Timer> RealClock::AfterFunc(Duration d, std::function<void()> fn) {
+  return TimerThread::Get().Add(d, std::move(fn));
+}
+
+std::shared_ptr<Clock> Real() {
+  static std::shared_ptr<Clock> c = std::make_shared<RealClock>();
+  return c;
+}
+
+class FakeClock::FakeTimer final : public Timer {
+ public:
+  FakeTimer(std::weak_ptr<FakeClock> c, TimePoint due, uint64_t id) : c_(std::move(c)), due_(due), id_(id) {}
+  bool Stop() override {
+    auto c = c_.lock();
+    return c && c->StopTimer(due_, id_);
+  }
+
+ private:
+  std::weak_ptr<FakeClock> c_;
+  TimePoint due_;
+  uint64_t id_;
+};
+
+FakeClock::FakeClock(TimePoint start) : now_(start) {}
+
+TimePoint FakeClock::Now() const {
+  std::lock_guard l(mu_);
+  return now_;
+}
+
+std::shared_ptr<Timer> FakeClock::AfterFunc(Duration d, std::function<void()> fn) {
+  std::unique_lock l(mu_);
+  if (d <= Duration::zero()) {
+    l.unlock();
+    fn();
+    return std::make_shared<FakeTimer>(std::weak_ptr<FakeClock>(), TimePoint(), 0);
+  }
+  uint64_t id = next_++;
+  TimePoint due = now_ + std::chrono::duration_cast<TimePoint::duration>(d);
+  timers_.emplace(due, Entry{id, std::move(fn)});
+  cv_.notify_all();
+  return std::make_shared<FakeTimer>(weak_from_this(), due, id);
+}
+
+bool FakeClock::StopTimer(TimePoint due, uint64_t id) {
+  std::lock_guard l(mu_);
+  auto [b, e] = timers_.equal_range(due);
+  for (auto it = b; it != e; ++it) {
+    if (it->second.id == id) {
+      timers_.erase(it);
+      cv_.notify_all();
+      return true;
+    }
+  }
+  return false;
+}
+
+void FakeClock::Advance(Duration d) {
+  std::unique_lock l(mu_);
+  TimePoint target = now_ + std::chrono::duration_cast<TimePoint::duration>(d);
+  for (;;) {
+    auto it = timers_.begin();
+    if (it == timers_.end() || it->first > target) break;
+    now_ = std::max(now_, it->first);
+    auto fn = std::move(it->second.fn);
+    timers_.erase(it);
+    cv_.notify_all();
+    l.unlock();
+    fn();
+    l.lock();
+  }
+  now_ = std::max(now_, target);
+}
+
+void FakeClock::Set(TimePoint t) {
+  TimePoint now = Now();
+  if (t > now) Advance(t - now);
+  else {
+    std::lock_guard l(mu_);
+    now_ = t;
+  }
+}
+
+bool FakeClock::AdvanceToNext() {
+  TimePoint due;
+  {
+    std::lock_guard l(mu_);
+    if (timers_.empty()) return false;
+    due = timers_.begin()->first;
+  }
+  Set(due);
+  return true;
+}
+
+size_t FakeClock::PendingTimers() const {
+  std::lock_guard l(mu_);
+  return timers_.size();
+}
+
+void FakeClock::WaitForTimers(size_t n) const {
+  std::unique_lock l(mu_);
+  cv_.wait(l, [&] { return timers_.size() >= n; });
+}
+
+}  // namespace lib::clock

@@ -1,0 +1,187 @@
+// A bounded channel between tasks. Capacity 0 is a hand-over: Send waits until a
+// receiver has taken the value. Close wakes every waiter; receivers drain what is
+// buffered and then see the end. Every wait also wakes on its context's cancellation.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "lib/context/context.h"
+#include "lib/errors/errors.h"
+
+namespace lib::sync {
+
+// "send on closed channel"
+const lib::Error& ErrClosed();
+
+namespace detail {
+// Wakes a Select waiting on several channels.
+struct Waker {
+  std::mutex m;
+  std::condition_variable cv;
+  uint64_t gen = 0;
+  void Wake() {
+    std::lock_guard l(m);
+    gen++;
+    cv.notify_all();
+  }
+};
+}  // namespace detail
+
+template <typename T>
+class Channel {
+ public:
+  explicit Channel(size_t capacity = 0) : cap_(capacity) {}
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+
+  // Null on success; ErrClosed() when closed; the context's error when cancelled.
+  lib::Error Send(const lib::context::Context& ctx, T v) {
+    std::unique_lock l(mu_);
+    auto h = ctx.OnCancel([this] { WakeAll(); });
+    // Room: below capacity, or for a hand-over an empty slot.
+    cv_.wait(l, [&] { return closed_ || ctx.Done() || buf_.size() < std::max<size_t>(cap_, 1); });
+    if (closed_) return ErrClosed();
+    if (auto e = ctx.Err()) return e;
+    buf_.push_back(std::move(v));
+    uint64_t seq = ++pushed_;
+    NotifyLocked();
+    if (cap_ > 0) return {};
+    // Hand-over: wait until this value has been taken.
+    cv_.wait(l, [&] { return taken_ >= seq || closed_ || ctx.Done(); });
+    if (taken_ >= seq) return {};
+    // Not taken: the one slot still holds this value; withdraw it.
+    buf_.pop_back();
+    pushed_--;
+    cv_.notify_all();
+    if (closed_) return ErrClosed();
+    return ctx.Err();
+  }
+
+  // Non-blocking send: false when it would have to wait (always, for capacity 0
+  // without a waiting receiver).
+  bool TrySend(T v) {
+    std::lock_guard l(mu_);
+    if (closed_) return false;
+    if (cap_ == 0 ? (receivers_ == 0 || !buf_.empty()) : buf_.size() >= cap_) return false;
+    buf_.push_back(std::move(v));
+    ++pushed_;
+    NotifyLocked();
+    return true;
+  }
+
+  // A value; std::nullopt when closed and drained; the context's error when cancelled.
+  lib::Result<std::optional<T>> Recv(const lib::context::Context& ctx) {
+    std::unique_lock l(mu_);
+    auto h = ctx.OnCancel([this] { WakeAll(); });
+    receivers_++;
+    cv_.notify_all();
+    cv_.wait(l, [&] { return !buf_.empty() || closed_ || ctx.Done(); });
+    receivers_--;
+    if (!buf_.empty()) return std::optional<T>(TakeLocked());
+    if (closed_) return std::optional<T>();
+    return lib::Fail(ctx.Err());
+  }
+
+  // Non-blocking receive.
+  std::optional<T> TryRecv() {
+    std::lock_guard l(mu_);
+    if (buf_.empty()) return std::nullopt;
+    return TakeLocked();
+  }
+
+  void Close() {
+    std::lock_guard l(mu_);
+    closed_ = true;
+    NotifyLocked();
+  }
+
+  bool Closed() const {
+    std::lock_guard l(mu_);
+    return closed_;
+  }
+  size_t Size() const {
+    std::lock_guard l(mu_);
+    return buf_.size();
+  }
+  size_t Capacity() const { return cap_; }
+
+  // Select support: true when Recv would not block.
+  bool ReadyToRecv() const {
+    std::lock_guard l(mu_);
+    return !buf_.empty() || closed_;
+  }
+  void AddWaker(const std::shared_ptr<detail::Waker>& w) {
+    std::lock_guard l(mu_);
+    wakers_.push_back(w);
+  }
+  void RemoveWaker(const std::shared_ptr<detail::Waker>& w) {
+    std::lock_guard l(mu_);
+    std::erase(wakers_, w);
+  }
+
+ private:
+  T TakeLocked() {
+    T v = std::move(buf_.front());
+    buf_.pop_front();
+    taken_++;
+    cv_.notify_all();
+    return v;
+  }
+  void NotifyLocked() {
+    cv_.notify_all();
+    for (auto& w : wakers_) w->Wake();
+  }
+  void WakeAll() {
+    std::lock_guard l(mu_);
+    cv_.notify_all();
+  }
+
+  const size_t cap_;
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<T> buf_;
+  bool closed_ = false;
+  size_t receivers_ = 0;
+  uint64_t pushed_ = 0, taken_ = 0;
+  std::vector<std::shared_ptr<detail::Waker>> wakers_;
+};
+
+// Waits until one of the channels has a value (or is closed) or the context is
+// cancelled. Returns the index of a ready channel, or the context's error. The caller
+// then takes the value with TryRecv (another receiver may have taken it first, in
+// which case Select is called again).
+template <typename... Ch>
+lib::Result<size_t> Select(const lib::context::Context& ctx, Ch&... chans) {
+  auto w = std::make_shared<detail::Waker>();
+  (chans.AddWaker(w), ...);
+  auto h = ctx.OnCancel([w] { w->Wake(); });
+  lib::Result<size_t> res = lib::Fail(lib::Error());
+  for (;;) {
+    uint64_t gen;
+    {
+      std::lock_guard l(w->m);
+      gen = w->gen;
+    }
+    size_t i = 0, found = SIZE_MAX;
+    ((found == SIZE_MAX && chans.ReadyToRecv() ? (found = i, i++) : i++), ...);
+    if (found != SIZE_MAX) {
+      res = found;
+      break;
+    }
+    if (auto e = ctx.Err()) {
+      res = lib::Fail(e);
+      break;
+    }
+    std::unique_lock l(w->m);
+    w->cv.wait(l, [&] { return w->gen != gen; });
+  }
+  (chans.RemoveWaker(w), ...);
+  return res;
+}
+
+}  // namespace lib::sync

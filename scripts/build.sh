@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Configures (once) and builds the project with Ninja and ccache.
+# Usage: scripts/build.sh [build-dir] [extra cmake args...]
+# QUARN_SANITIZE=1 makes an ASan+UBSan build.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+shift || true
+args=(-G Ninja -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-RelWithDebInfo})
+if command -v ccache >/dev/null; then args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+if [ "${QUARN_SANITIZE:-0}" = 1 ]; then args+=(-DQUARN_SANITIZE=ON); fi
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" "${args[@]}" "$@"
+fi
+cmake --build "$build" -j "${QUARN_JOBS:-$(nproc)}"
