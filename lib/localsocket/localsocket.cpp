@@ -1,0 +1,290 @@
+#include "lib/localsocket/localsocket.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace lib::localsocket {
+
+namespace errors = lib::errors;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Serving a name holds an exclusive flock on this file for as long as the name is
+// served; the kernel drops it when the server dies, which tells a live server's socket
+// from one left behind. Connecting to the socket to find out would be a request in
+// itself (a connection to a cancel pipe cancels its process).
+std::string LockPathOf(std::string_view dir, std::string_view name) {
+  return std::string(dir) + "/.lock-" + std::string(name);
+}
+
+Error CheckName(std::string_view name, const std::string& path) {
+  if (name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos ||
+      (!name.empty() && name.front() == '.')) {
+    return errors::Errorf("open %s: invalid pipe name", path);
+  }
+  if (path.size() >= sizeof(sockaddr_un::sun_path)) {
+    return errors::Errorf("open %s: pipe path is too long", path);
+  }
+  return {};
+}
+
+sockaddr_un AddrOf(const std::string& path) {
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::memcpy(a.sun_path, path.data(), path.size());
+  return a;
+}
+
+PeerCred ReadPeer(int fd) {
+  PeerCred p;
+  ucred c{};
+  socklen_t len = sizeof(c);
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &c, &len) == 0) {
+    p.pid = c.pid;
+    p.uid = c.uid;
+    p.gid = c.gid;
+  }
+  return p;
+}
+
+Error EnsureDir(const std::string& dir) {
+  if (mkdir(dir.c_str(), 0777) == 0) {
+    // A rendezvous folder for every account, like /tmp: only owners remove their files.
+    chmod(dir.c_str(), 01777);
+    return {};
+  }
+  if (errno == EEXIST) return {};
+  return errors::PathError("mkdir", dir, errno);
+}
+
+// Opens and exclusively locks the name's lock file; -1 with errno EWOULDBLOCK when a
+// live process holds it.
+int AcquireNameLock(const std::string& lockPath) {
+  for (;;) {
+    int fd = open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      int e = errno;
+      close(fd);
+      errno = e;
+      return -1;
+    }
+    // The previous holder may have removed the file between our open and flock; the
+    // lock then guards nothing and is taken again on the file now at that path.
+    struct stat a{}, b{};
+    if (fstat(fd, &a) == 0 && stat(lockPath.c_str(), &b) == 0 && a.st_ino == b.st_ino &&
+        a.st_dev == b.st_dev) {
+      return fd;
+    }
+    close(fd);
+  }
+}
+
+}  // namespace
+
+std::string PipeDir() {
+  const char* d = std::getenv("QUARN_PIPE_DIR");
+  if (d && *d) return d;
+  return kDefaultPipeDir;
+}
+
+std::string PipePath(std::string_view name) { return PipeDir() + "/" + std::string(name); }
+
+// ---- Conn ----
+
+Conn::Conn(int fd) : fd_(fd), peer_(ReadPeer(fd)) {}
+
+Conn::~Conn() {
+  if (fd_ >= 0) close(fd_);
+}
+
+Result<size_t> Conn::Read(std::span<char> buf) {
+  if (closed_) return Fail(errors::New("read: use of closed connection"));
+  for (;;) {
+    ssize_t n = recv(fd_, buf.data(), buf.size(), 0);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno == EINTR) continue;
+    return Fail(errors::Wrap(errors::FromErrno(errno), "read"));
+  }
+}
+
+Error Conn::Write(std::string_view data) {
+  while (!data.empty()) {
+    if (closed_) return errors::New("write: use of closed connection");
+    ssize_t n = send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errors::Wrap(errors::FromErrno(errno), "write");
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return {};
+}
+
+void Conn::Close() {
+  if (closed_.exchange(true)) return;
+  shutdown(fd_, SHUT_RDWR);
+}
+
+// ---- Listener ----
+
+Listener::Listener(int fd, int wake, int lockFd, std::string path, std::string lockPath, dev_t dev,
+                   ino_t ino, bool allowAll)
+    : fd_(fd),
+      wake_(wake),
+      lockFd_(lockFd),
+      path_(std::move(path)),
+      lockPath_(std::move(lockPath)),
+      dev_(dev),
+      ino_(ino),
+      allowAll_(allowAll) {}
+
+Listener::~Listener() {
+  Close();
+  close(fd_);
+  close(wake_);
+}
+
+void Listener::Close() {
+  std::lock_guard l(mu_);
+  if (closed_) return;
+  closed_ = true;
+  uint64_t one = 1;
+  if (write(wake_, &one, sizeof(one)) < 0) {
+  }
+  // No new client can reach a listener whose file is gone. Only our own file is
+  // removed, under the name lock, so a later server's socket is never touched.
+  struct stat st{};
+  if (stat(path_.c_str(), &st) == 0 && st.st_ino == ino_ && st.st_dev == dev_) {
+    unlink(path_.c_str());
+  }
+  unlink(lockPath_.c_str());
+  close(lockFd_);
+  lockFd_ = -1;
+  // Clients queued but never accepted see the end of their stream.
+  shutdown(fd_, SHUT_RDWR);
+}
+
+Result<std::unique_ptr<Conn>> Listener::Accept() {
+  for (;;) {
+    {
+      std::lock_guard l(mu_);
+      if (closed_) return Fail(errors::Errorf("accept %s: use of closed listener", path_));
+    }
+    pollfd p[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    int r = poll(p, 2, -1);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return Fail(errors::PathError("accept", path_, errno));
+    }
+    if (p[1].revents) continue;  // closed: reported at the top
+    int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (c < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED) continue;
+      return Fail(errors::PathError("accept", path_, errno));
+    }
+    auto conn = std::make_unique<Conn>(c);
+    if (!allowAll_) {
+      uid_t peer = conn->Peer().uid;
+      if (peer != geteuid() && peer != 0) continue;  // not ours: dropped unanswered
+    }
+    return conn;
+  }
+}
+
+Result<std::unique_ptr<Listener>> NewServer(std::string_view name, const ServerOptions& opts) {
+  std::string dir = PipeDir();
+  std::string path = dir + "/" + std::string(name);
+  if (auto e = CheckName(name, path)) return Fail(e);
+  if (auto e = EnsureDir(dir)) return Fail(errors::Wrapf(e, "open %s", path));
+
+  std::string lockPath = LockPathOf(dir, name);
+  int lockFd = AcquireNameLock(lockPath);
+  if (lockFd < 0) {
+    int e = errno;
+    if (e == EWOULDBLOCK) e = EADDRINUSE;  // a live process serves the name
+    return Fail(errors::PathError("open", path, e));
+  }
+  auto fail = [&](int e) {
+    unlink(lockPath.c_str());
+    close(lockFd);
+    return Fail(errors::PathError("open", path, e));
+  };
+
+  // Under the name lock any socket file at the path is a dead server's.
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return fail(errno);
+
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return fail(errno);
+  sockaddr_un a = AddrOf(path);
+  // Not listening yet: until the mode is set, connections are refused.
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+    int e = errno;
+    close(fd);
+    return fail(e);
+  }
+  struct stat st{};
+  if (chmod(path.c_str(), opts.allowAllLocalAccounts ? 0666 : 0600) != 0 ||
+      stat(path.c_str(), &st) != 0 || listen(fd, opts.backlog) != 0) {
+    int e = errno;
+    unlink(path.c_str());
+    close(fd);
+    return fail(e);
+  }
+  int wake = eventfd(0, EFD_CLOEXEC);
+  if (wake < 0) {
+    int e = errno;
+    unlink(path.c_str());
+    close(fd);
+    return fail(e);
+  }
+  return std::unique_ptr<Listener>(new Listener(fd, wake, lockFd, path, lockPath, st.st_dev,
+                                                st.st_ino, opts.allowAllLocalAccounts));
+}
+
+Result<std::unique_ptr<Conn>> NewClient(std::string_view name) {
+  return NewClient(lib::context::Context::Background(), name);
+}
+
+Result<std::unique_ptr<Conn>> NewClient(const lib::context::Context& ctx, std::string_view name) {
+  std::string path = PipePath(name);
+  if (auto e = CheckName(name, path)) return Fail(e);
+  sockaddr_un a = AddrOf(path);
+  auto& clock = ctx.Clock();
+  auto start = clock.Now();
+  for (;;) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return Fail(errors::PathError("open", path, errno));
+    int r;
+    do {
+      r = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    } while (r != 0 && errno == EINTR);
+    if (r == 0) {
+      int fl = fcntl(fd, F_GETFL);
+      fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+      return std::make_unique<Conn>(fd);
+    }
+    int e = errno;
+    close(fd);
+    if (e != EAGAIN && e != EWOULDBLOCK) return Fail(errors::PathError("open", path, e));
+    // Every slot of the server is taken: wait for one to free up.
+    if (clock.Since(start) >= 2s) {
+      return Fail(errors::Errorf("open %s: timed out after 2s waiting for a busy pipe", path));
+    }
+    if (auto err = lib::context::Sleep(ctx, 10ms)) return Fail(errors::Wrapf(err, "open %s", path));
+  }
+}
+
+}  // namespace lib::localsocket

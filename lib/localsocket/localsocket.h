@@ -1,0 +1,115 @@
+// Local sockets: byte-stream endpoints that other processes of this computer reach by
+// name. A name is served as a Unix domain socket in one pipe folder (QUARN_PIPE_DIR, or
+// a short default path), so that every process of every account finds it in one place.
+//
+// One process serves a name at a time: a second server of a live name fails, while the
+// file of a server that has died is removed and the name served again. By default only
+// the serving account and root may connect; features that must be reached from other
+// local accounts ask for that explicitly. Every connection knows its peer's identity.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "lib/context/context.h"
+#include "lib/errors/errors.h"
+
+namespace lib::localsocket {
+
+using lib::Error;
+using lib::Result;
+
+// The folder that holds every served name: QUARN_PIPE_DIR, else the default below.
+std::string PipeDir();
+inline constexpr const char* kDefaultPipeDir = "/tmp/quarn.pipe";
+// The socket file of a name (the folder, "/" and the name).
+std::string PipePath(std::string_view name);
+
+// Identity of the process at the other end, as the kernel reported it at connect time.
+struct PeerCred {
+  pid_t pid = 0;
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+// A full-duplex byte stream. Close may be called from another thread to end a read or
+// write that is waiting; the descriptor itself is released by the destructor.
+class Conn {
+ public:
+  explicit Conn(int fd);
+  Conn(const Conn&) = delete;
+  Conn& operator=(const Conn&) = delete;
+  ~Conn();
+
+  // Bytes read into buf; 0 at the end of the stream.
+  Result<size_t> Read(std::span<char> buf);
+  // Writes all of data.
+  Error Write(std::string_view data);
+  void Close();
+  // The peer's identity; known for every connection (accepted or opened).
+  const PeerCred& Peer() const { return peer_; }
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_;
+  std::atomic<bool> closed_{false};
+  PeerCred peer_;
+};
+
+struct ServerOptions {
+  // Lets every local account connect (the socket file is writable by all). Without it
+  // only this process's account and root may connect, and the server also refuses any
+  // other peer by its identity.
+  bool allowAllLocalAccounts = false;
+  // Clients that may wait to be accepted; more find the server busy.
+  int backlog = 128;
+};
+
+class Listener {
+ public:
+  ~Listener();
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+  // Waits for the next client. Fails once the listener is closed.
+  Result<std::unique_ptr<Conn>> Accept();
+  // Stops serving: a waiting or later Accept fails and the name is released.
+  // Connections already accepted stay open.
+  void Close();
+  const std::string& Path() const { return path_; }
+
+ private:
+  friend Result<std::unique_ptr<Listener>> NewServer(std::string_view, const ServerOptions&);
+  Listener(int fd, int wake, int lockFd, std::string path, std::string lockPath, dev_t dev,
+           ino_t ino, bool allowAll);
+  int fd_;
+  int wake_;    // eventfd that wakes Accept on Close
+  int lockFd_;  // holds the name's lock while serving
+  std::string path_;
+  std::string lockPath_;
+  dev_t dev_;
+  ino_t ino_;
+  bool allowAll_;
+  std::mutex mu_;
+  bool closed_ = false;
+};
+
+// Serves name. Fails with "open PATH: ..." when the name is served by a live process
+// (this one included) or the socket cannot be made.
+Result<std::unique_ptr<Listener>> NewServer(std::string_view name, const ServerOptions& opts = {});
+
+// Connects to name. While the server is busy (its queue of waiting clients is full),
+// tries again every 10 ms until 2 s have passed since the call; any other failure,
+// such as a name that nobody serves, returns at once as "open PATH: ...".
+// The waits run on the context's clock and end early when it is cancelled.
+Result<std::unique_ptr<Conn>> NewClient(std::string_view name);
+Result<std::unique_ptr<Conn>> NewClient(const lib::context::Context& ctx, std::string_view name);
+
+}  // namespace lib::localsocket

@@ -1,0 +1,253 @@
+#include "lib/localsocket/localsocket.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "lib/clock/clock.h"
+#include "lib/context/context.h"
+#include "lib/sync/scope_guard.h"
+
+namespace lib::localsocket {
+namespace {
+
+using namespace std::chrono_literals;
+
+class LocalSocketTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qls.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    setenv("QUARN_PIPE_DIR", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("QUARN_PIPE_DIR");
+    std::filesystem::remove_all(dir_);
+  }
+  std::string dir_;
+};
+
+std::string ReadAll(Conn& c) {
+  std::string out;
+  char buf[64];
+  for (;;) {
+    auto n = c.Read(buf);
+    if (!n || *n == 0) return out;
+    out.append(buf, *n);
+  }
+}
+
+TEST_F(LocalSocketTest, ExchangeBothWaysAndPeerIdentity) {
+  auto srv = NewServer("quarn.test.v1");
+  ASSERT_TRUE(srv) << srv.error().Text();
+  auto cli = NewClient("quarn.test.v1");
+  ASSERT_TRUE(cli) << cli.error().Text();
+  auto conn = (*srv)->Accept();
+  ASSERT_TRUE(conn) << conn.error().Text();
+  EXPECT_EQ((*conn)->Peer().pid, getpid());
+  EXPECT_EQ((*conn)->Peer().uid, geteuid());
+  EXPECT_EQ((*cli)->Peer().pid, getpid());
+
+  ASSERT_FALSE((*cli)->Write("PING"));
+  char buf[32];
+  auto n = (*conn)->Read(buf);
+  ASSERT_TRUE(n);
+  EXPECT_EQ(std::string(buf, *n), "PING");
+  ASSERT_FALSE((*conn)->Write("PONG"));
+  n = (*cli)->Read(buf);
+  ASSERT_TRUE(n);
+  EXPECT_EQ(std::string(buf, *n), "PONG");
+  (*cli)->Close();
+  EXPECT_EQ(ReadAll(**conn), "");
+}
+
+TEST_F(LocalSocketTest, ClientThatOnlyConnectsIsACompleteExchange) {
+  auto srv = NewServer("quarn.empty");
+  ASSERT_TRUE(srv);
+  { auto cli = NewClient("quarn.empty"); ASSERT_TRUE(cli); }
+  auto conn = (*srv)->Accept();
+  ASSERT_TRUE(conn);
+  char buf[8];
+  auto n = (*conn)->Read(buf);
+  ASSERT_TRUE(n);
+  EXPECT_EQ(*n, 0u);
+}
+
+TEST_F(LocalSocketTest, OneServerPerNameUntilClosed) {
+  auto a = NewServer("quarnc.fence.v1");
+  ASSERT_TRUE(a);
+  auto b = NewServer("quarnc.fence.v1");
+  ASSERT_FALSE(b);
+  EXPECT_EQ(b.error().Text().rfind("open " + dir_ + "/quarnc.fence.v1: ", 0), 0u) << b.error().Text();
+  // An accepted connection outlives the listener's close.
+  auto cli = NewClient("quarnc.fence.v1");
+  ASSERT_TRUE(cli);
+  auto conn = (*a)->Accept();
+  ASSERT_TRUE(conn);
+  (*a)->Close();
+  EXPECT_FALSE((*a)->Accept());
+  ASSERT_FALSE((*cli)->Write("x"));
+  char c;
+  auto n = (*conn)->Read({&c, 1});
+  ASSERT_TRUE(n);
+  EXPECT_EQ(*n, 1u);
+  EXPECT_FALSE(NewClient("quarnc.fence.v1")) << "a closed name is no longer reachable";
+  auto again = NewServer("quarnc.fence.v1");
+  EXPECT_TRUE(again) << again.error().Text();
+}
+
+TEST_F(LocalSocketTest, StaleSocketFileIsReplaced) {
+  // A server that died leaves its socket file and an unlocked name lock behind.
+  std::string path = dir_ + "/quarn.stale";
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  strcpy(a.sun_path, path.c_str());
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+  ASSERT_EQ(listen(fd, 1), 0);
+  close(fd);
+  close(open((dir_ + "/.lock-quarn.stale").c_str(), O_CREAT | O_RDONLY, 0644));
+  ASSERT_TRUE(std::filesystem::exists(path));
+
+  auto srv = NewServer("quarn.stale");
+  ASSERT_TRUE(srv) << srv.error().Text();
+  auto cli = NewClient("quarn.stale");
+  ASSERT_TRUE(cli) << cli.error().Text();
+  EXPECT_TRUE((*srv)->Accept());
+}
+
+TEST_F(LocalSocketTest, UnservedNameFailsAtOnce) {
+  auto cli = NewClient("quarn.nobody");
+  ASSERT_FALSE(cli);
+  EXPECT_EQ(cli.error().Text(), "open " + dir_ + "/quarn.nobody: No such file or directory");
+  EXPECT_FALSE(NewServer("../escape"));
+  EXPECT_FALSE(NewClient("a/b"));
+}
+
+TEST_F(LocalSocketTest, CloseWakesAWaitingAccept) {
+  auto srv = NewServer("quarn.wake");
+  ASSERT_TRUE(srv);
+  auto fut = std::async(std::launch::async, [&] { return (*srv)->Accept().has_value(); });
+  std::this_thread::sleep_for(20ms);
+  (*srv)->Close();
+  EXPECT_FALSE(fut.get());
+}
+
+TEST_F(LocalSocketTest, BusyServerIsWaitedForUpToTwoSeconds) {
+  ServerOptions opts;
+  opts.backlog = 0;
+  auto srv = NewServer("quarn.busy", opts);
+  ASSERT_TRUE(srv);
+  // Fill the queue of waiting clients.
+  std::vector<int> held;
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  strcpy(a.sun_path, (dir_ + "/quarn.busy").c_str());
+  for (int i = 0; i < 4; i++) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+      close(fd);
+      break;
+    }
+    held.push_back(fd);
+  }
+  ASSERT_FALSE(held.empty());
+  ASSERT_LT(held.size(), 4u) << "the server never became busy";
+  lib::sync::ScopeGuard closeHeld([&] { for (int fd : held) close(fd); });
+
+  auto fake = std::make_shared<lib::clock::FakeClock>();
+  auto ctx = lib::context::WithClock(lib::context::Context::Background(), fake);
+
+  // Fails with a time-out once 2 s have passed.
+  auto timedOut = std::async(std::launch::async, [&] { return NewClient(ctx, "quarn.busy"); });
+  for (int i = 0; i < 200; i++) {
+    fake->WaitForTimers(1);
+    fake->Advance(10ms);
+  }
+  auto r = timedOut.get();
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().Text().find("timed out"), std::string::npos) << r.error().Text();
+
+  // Succeeds as soon as a slot frees up within the 2 s.
+  auto waiting = std::async(std::launch::async, [&] { return NewClient(ctx, "quarn.busy"); });
+  fake->WaitForTimers(1);
+  fake->Advance(10ms);
+  fake->WaitForTimers(1);
+  auto acc = (*srv)->Accept();
+  ASSERT_TRUE(acc);
+  fake->Advance(10ms);
+  auto ok = waiting.get();
+  EXPECT_TRUE(ok) << ok.error().Text();
+}
+
+// Runs fn as the unprivileged account "nobody" in a child; the child's exit code.
+int AsNobody(const std::function<int()>& fn) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(99);
+    _exit(fn());
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : 98;
+}
+
+int RawConnect(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  strcpy(a.sun_path, path.c_str());
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) return 1;
+  char c;
+  // 0 bytes: the server dropped us; 1: it answered.
+  return read(fd, &c, 1) == 1 ? 0 : 2;
+}
+
+TEST_F(LocalSocketTest, OtherAccountsAreKeptOutUnlessAllowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
+  chmod(dir_.c_str(), 0755);
+  auto own = NewServer("quarn.own");
+  ASSERT_TRUE(own);
+  struct stat st{};
+  ASSERT_EQ(stat((dir_ + "/quarn.own").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600);
+  EXPECT_EQ(AsNobody([&] { return RawConnect(dir_ + "/quarn.own"); }), 1);
+
+  // Even through a socket file opened up by hand, the server refuses a foreign peer.
+  chmod((dir_ + "/quarn.own").c_str(), 0666);
+  std::thread t([&] {
+    for (;;) {
+      auto c = (*own)->Accept();
+      if (!c) return;
+      (*c)->Write("y").Ignore();
+    }
+  });
+  EXPECT_EQ(AsNobody([&] { return RawConnect(dir_ + "/quarn.own"); }), 2);
+  EXPECT_EQ(RawConnect(dir_ + "/quarn.own"), 0);
+  (*own)->Close();
+  t.join();
+
+  ServerOptions all;
+  all.allowAllLocalAccounts = true;
+  auto open = NewServer("quarn.all", all);
+  ASSERT_TRUE(open);
+  std::thread t2([&] {
+    auto c = (*open)->Accept();
+    if (c) (*c)->Write("y").Ignore();
+  });
+  EXPECT_EQ(AsNobody([&] { return RawConnect(dir_ + "/quarn.all"); }), 0);
+  t2.join();
+}
+
+}  // namespace
+}  // namespace lib::localsocket
