@@ -1,0 +1,69 @@
+#include "quarnc/stdio/stdio.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+
+namespace quarnc::stdio {
+
+std::string GetLineFromFd(int fd) {
+  std::string line;
+  for (;;) {
+    char c;
+    ssize_t n = ::read(fd, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || c == '\n') break;
+    if (c != '\r') line += c;
+  }
+  return line;
+}
+
+std::string GetLineFromStdin() { return GetLineFromFd(STDIN_FILENO); }
+
+std::string GetAllFromFd(int fd) {
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  return out;
+}
+
+std::string GetStdin() { return GetAllFromFd(STDIN_FILENO); }
+
+void Heartbeat(const lib::context::Context& ctx, const std::string& line,
+               const std::function<bool(std::string_view)>& write, const std::function<void()>& die) {
+  const std::string text = line + "\n";
+  for (;;) {
+    if (lib::context::Sleep(ctx, std::chrono::seconds(15))) return;
+    if (!write(text)) {
+      die();
+      return;
+    }
+  }
+}
+
+namespace {
+// One write of the whole line; a short or failed write counts as a closed reader.
+bool WriteStdout(std::string_view text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+}  // namespace
+
+void DieIfStdoutClosed(const lib::context::Context& ctx, const std::string& line, int exit_code) {
+  Heartbeat(ctx, line, WriteStdout, [exit_code] { std::_Exit(exit_code); });
+}
+
+}  // namespace quarnc::stdio

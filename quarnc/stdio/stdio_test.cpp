@@ -1,0 +1,121 @@
+#include "quarnc/stdio/stdio.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+
+#include "lib/clock/clock.h"
+
+namespace quarnc::stdio {
+namespace {
+
+// A pipe whose write end has been filled with the text and closed.
+struct Input {
+  explicit Input(const std::string& text) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    EXPECT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fds[1]);
+    fd = fds[0];
+  }
+  ~Input() { ::close(fd); }
+  int fd;
+};
+
+TEST(GetLine, LeavesEverythingAfterTheLineUnread) {
+  Input in("WyJ2ZXJzaW9uIl0=\r\nsecret\n{\"a\":1}\n");
+  EXPECT_EQ(GetLineFromFd(in.fd), "WyJ2ZXJzaW9uIl0=");
+  EXPECT_EQ(GetLineFromFd(in.fd), "secret");
+  EXPECT_EQ(GetAllFromFd(in.fd), "{\"a\":1}\n");
+  EXPECT_EQ(GetAllFromFd(in.fd), "");
+  EXPECT_EQ(GetLineFromFd(in.fd), "");
+}
+
+TEST(GetLine, EdgeForms) {
+  struct Case {
+    std::string input, first, rest;
+  };
+  const Case cases[] = {
+      {"", "", ""},
+      {"no line feed", "no line feed", ""},
+      {"\n", "", ""},
+      {"a\rb\r\r\nc", "ab", "c"},
+      {"\r\n\r\n", "", "\r\n"},
+  };
+  for (const auto& c : cases) {
+    Input in(c.input);
+    EXPECT_EQ(GetLineFromFd(in.fd), c.first);
+    EXPECT_EQ(GetAllFromFd(in.fd), c.rest);
+  }
+}
+
+TEST(Heartbeat, PrintsEvery15SecondsAndDiesWhenThePrintFails) {
+  auto clock = std::make_shared<lib::clock::FakeClock>();
+  auto ctx = lib::context::WithClock(lib::context::Context::Background(), clock);
+  std::vector<std::string> written;
+  int fail_after = 2;
+  bool died = false;
+  std::thread t([&] {
+    Heartbeat(
+        ctx, "PING",
+        [&](std::string_view s) {
+          if (static_cast<int>(written.size()) == fail_after) return false;
+          written.emplace_back(s);
+          return true;
+        },
+        [&] { died = true; });
+  });
+  clock->WaitForTimers(1);
+  clock->Advance(std::chrono::seconds(14));
+  EXPECT_TRUE(written.empty());
+  clock->Advance(std::chrono::seconds(1));
+  clock->WaitForTimers(1);
+  ASSERT_EQ(written, std::vector<std::string>{"PING\n"});
+  clock->Advance(std::chrono::seconds(15));
+  clock->WaitForTimers(1);
+  clock->Advance(std::chrono::seconds(15));
+  t.join();
+  EXPECT_EQ(written.size(), 2u);
+  EXPECT_TRUE(died);
+}
+
+TEST(Heartbeat, ReturnsWhenCancelled) {
+  auto clock = std::make_shared<lib::clock::FakeClock>();
+  auto [ctx, cancel] = lib::context::WithCancel(lib::context::WithClock(lib::context::Context::Background(), clock));
+  int writes = 0;
+  std::thread t([&, c = ctx] {
+    Heartbeat(c, "PING", [&](std::string_view) { return ++writes, true; }, [] { FAIL(); });
+  });
+  clock->WaitForTimers(1);
+  cancel();
+  t.join();
+  EXPECT_EQ(writes, 0);
+}
+
+TEST(HeartbeatDeathTest, ClosedStdoutEndsTheProcessWithTheCode) {
+  EXPECT_EXIT(
+      {
+        std::signal(SIGPIPE, SIG_IGN);
+        int fds[2];
+        if (::pipe(fds) != 0) std::_Exit(99);
+        ::close(fds[0]);
+        ::dup2(fds[1], STDOUT_FILENO);
+        auto clock = std::make_shared<lib::clock::FakeClock>();
+        auto ctx = lib::context::WithClock(lib::context::Context::Background(), clock);
+        std::thread adv([clock] {
+          for (;;) {
+            clock->WaitForTimers(1);
+            clock->Advance(std::chrono::seconds(15));
+          }
+        });
+        adv.detach();
+        DieIfStdoutClosed(ctx, "PING", 7);
+        std::_Exit(98);
+      },
+      ::testing::ExitedWithCode(7), "");
+}
+
+}  // namespace
+}  // namespace quarnc::stdio
