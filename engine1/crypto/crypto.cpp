@@ -1,0 +1,785 @@
+#include "engine1/crypto/crypto.h"
+
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/kdf.h>
+#include <openssl/rand.h>
+#include <zlib.h>
+#include <zstd.h>
+#include <zstd_errors.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "engine1/id.h"
+
+namespace engine1::crypto {
+
+namespace {
+
+using lib::errors::Errorf;
+using lib::errors::New;
+using lib::errors::Wrap;
+
+std::string OpenSSLErrorText() {
+  unsigned long code = ERR_get_error();
+  ERR_clear_error();
+  if (code == 0) return "unknown OpenSSL error";
+  char buf[256];
+  ERR_error_string_n(code, buf, sizeof buf);
+  return buf;
+}
+
+// Algorithms are fetched once; contexts are made per call, so that any number of tasks
+// can seal and open at once.
+struct Algorithms {
+  EVP_CIPHER* aes256ctr = nullptr;
+  EVP_CIPHER* aes128ecb = nullptr;
+  EVP_MAC* poly1305 = nullptr;
+  std::string error;
+};
+
+const Algorithms& Algos() {
+  static const Algorithms a = [] {
+    Algorithms r;
+    r.aes256ctr = EVP_CIPHER_fetch(nullptr, "AES-256-CTR", nullptr);
+    r.aes128ecb = EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr);
+    r.poly1305 = EVP_MAC_fetch(nullptr, "POLY1305", nullptr);
+    if (!r.aes256ctr || !r.aes128ecb || !r.poly1305) r.error = OpenSSLErrorText();
+    return r;
+  }();
+  return a;
+}
+
+struct CipherCtx {
+  EVP_CIPHER_CTX* p = EVP_CIPHER_CTX_new();
+  ~CipherCtx() { EVP_CIPHER_CTX_free(p); }
+};
+
+// AES-256-CTR keystream from the IV as first counter block (big-endian increment).
+class CtrStream {
+ public:
+  // Empty error on success.
+  std::string Init(const EncryptionKey& key, const uint8_t* iv) {
+    const Algorithms& a = Algos();
+    if (!a.error.empty()) return a.error;
+    if (!ctx_.p || EVP_EncryptInit_ex2(ctx_.p, a.aes256ctr, key.bytes.data(), iv, nullptr) != 1) {
+      return OpenSSLErrorText();
+    }
+    return {};
+  }
+  // XORs n bytes of keystream over in into out (in == out allowed).
+  void Apply(const uint8_t* in, uint8_t* out, size_t n) {
+    // EVP takes int lengths; large objects go through in slices.
+    while (n > 0) {
+      int chunk = static_cast<int>(std::min<size_t>(n, 1 << 30));
+      int outl = 0;
+      EVP_EncryptUpdate(ctx_.p, out, &outl, in, chunk);
+      in += chunk;
+      out += chunk;
+      n -= static_cast<size_t>(chunk);
+    }
+  }
+
+ private:
+  CipherCtx ctx_;
+};
+
+bool AllZero(std::span<const uint8_t> b) {
+  return std::all_of(b.begin(), b.end(), [](uint8_t x) { return x == 0; });
+}
+
+void ClampR(std::array<uint8_t, 16>& r) {
+  r[3] &= 0x0f;
+  r[7] &= 0x0f;
+  r[11] &= 0x0f;
+  r[15] &= 0x0f;
+  r[4] &= 0xfc;
+  r[8] &= 0xfc;
+  r[12] &= 0xfc;
+}
+
+void PutLE32(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+  p[2] = static_cast<uint8_t>(v >> 16);
+  p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+uint32_t GetLE32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+Error ZstdError(size_t code) { return New(ZSTD_getErrorName(code)); }
+
+uint64_t CompressBound(uint64_t n) {
+  uint64_t bound = n + n / 256;
+  if (n < 262144) bound += (262144 - n) / 4096;
+  return bound;
+}
+
+const Error& ErrInvalidKey() {
+  static const Error e = New("invalid key");
+  return e;
+}
+
+// Seals the frame that lies at out[16 .. 16+n) in place behind the IV already in
+// out[0 .. 16), and appends the tag. out must be n + 32 bytes long.
+void SealInPlaceWithIV(const Key& key, Bytes& out) {
+  size_t n = out.size() - kExtension;
+  CtrStream ctr;
+  if (std::string err = ctr.Init(key.Encrypt, out.data()); !err.empty()) {
+    Panic(lib::fmt::Sprintf("Cipher creation failed: %s", err));
+  }
+  ctr.Apply(out.data() + kIVSize, out.data() + kIVSize, n);
+  auto tag = Poly1305AES(key.MAC, std::span<const uint8_t, 16>(out.data(), 16),
+                         std::span<const uint8_t>(out.data() + kIVSize, n));
+  std::memcpy(out.data() + kIVSize + n, tag.data(), kMACSize);
+}
+
+void SealInPlace(const Key& key, Bytes& out) {
+  RandomBytesOrPanic(std::span<uint8_t>(out.data(), kIVSize), "unable to read enough random bytes for iv");
+  SealInPlaceWithIV(key, out);
+}
+
+// A pool of gzip decompressors, reset onto each new input.
+class GzipPool {
+ public:
+  ~GzipPool() {
+    for (z_stream* z : free_) {
+      inflateEnd(z);
+      delete z;
+    }
+  }
+  z_stream* Take() {
+    {
+      std::lock_guard lock(mu_);
+      if (!free_.empty()) {
+        z_stream* z = free_.back();
+        free_.pop_back();
+        inflateReset(z);
+        return z;
+      }
+    }
+    auto* z = new z_stream{};
+    if (inflateInit2(z, 15 + 16) != Z_OK) {
+      delete z;
+      return nullptr;
+    }
+    return z;
+  }
+  void Give(z_stream* z) {
+    std::lock_guard lock(mu_);
+    free_.push_back(z);
+  }
+
+ private:
+  std::mutex mu_;
+  std::vector<z_stream*> free_;
+};
+
+GzipPool& Gzips() {
+  static GzipPool pool;
+  return pool;
+}
+
+Error GzipError(int code, const z_stream* z) {
+  if (code == Z_DATA_ERROR || code == Z_STREAM_ERROR) {
+    return Errorf("gzip: %s", z && z->msg ? z->msg : "invalid data");
+  }
+  if (code == Z_BUF_ERROR) return lib::io::ErrUnexpectedEof();
+  if (code == Z_MEM_ERROR) return New("gzip: out of memory");
+  return Errorf("gzip: error %d", code);
+}
+
+// Inflates the gzip members of an owned plaintext, one after the other.
+class GzipReader final : public lib::io::ReadCloser {
+ public:
+  GzipReader(Bytes plain, z_stream* z) : plain_(std::move(plain)), z_(z) {
+    z_->next_in = plain_.data();
+    z_->avail_in = static_cast<uInt>(plain_.size());
+  }
+  ~GzipReader() override { Release(); }
+
+  Result<size_t> Read(std::span<uint8_t> p) override {
+    if (err_) return lib::Fail(err_);
+    if (p.empty()) return 0;
+    if (!z_) return lib::Fail(lib::io::Eof());
+    while (true) {
+      if (ended_) {
+        if (z_->avail_in == 0) return lib::Fail(lib::io::Eof());
+        // Another member follows.
+        inflateReset(z_);
+        ended_ = false;
+      }
+      z_->next_out = p.data();
+      z_->avail_out = static_cast<uInt>(std::min<size_t>(p.size(), 1 << 30));
+      int rc = inflate(z_, Z_NO_FLUSH);
+      size_t got = std::min<size_t>(p.size(), 1 << 30) - z_->avail_out;
+      if (rc == Z_STREAM_END) {
+        ended_ = true;
+      } else if (rc != Z_OK) {
+        Error e = (rc == Z_BUF_ERROR && z_->avail_in == 0) ? lib::io::ErrUnexpectedEof() : GzipError(rc, z_);
+        if (got > 0) {
+          err_ = e;
+          return got;
+        }
+        err_ = e;
+        return lib::Fail(e);
+      }
+      if (got > 0) return got;
+    }
+  }
+  Error Close() override {
+    Release();
+    return nullptr;
+  }
+
+ private:
+  void Release() {
+    if (z_) {
+      Gzips().Give(z_);
+      z_ = nullptr;
+    }
+  }
+  Bytes plain_;
+  z_stream* z_;
+  bool ended_ = false;
+  Error err_;
+};
+
+Result<Bytes> Gunzip(Bytes plain) {
+  z_stream* z = Gzips().Take();
+  if (!z) return lib::Fail(New("gzip: cannot create decompressor"));
+  GzipReader r(std::move(plain), z);
+  auto all = lib::io::ReadAll(r);
+  if (Error e = r.Close()) return lib::Fail(e);
+  if (!all) return lib::Fail(all.error());
+  return std::move(*all);
+}
+
+// Streams the zstd frame(s) of a payload held in an owned plaintext buffer.
+class ZstdReader final : public lib::io::ReadCloser {
+ public:
+  ZstdReader(Bytes plain, size_t offset) : plain_(std::move(plain)) {
+    in_ = ZSTD_inBuffer{plain_.data() + offset, plain_.size() - offset, 0};
+  }
+  ~ZstdReader() override { ZSTD_freeDCtx(d_); }
+
+  Result<size_t> Read(std::span<uint8_t> p) override {
+    if (err_) return lib::Fail(err_);
+    if (p.empty()) return 0;
+    if (!d_) return lib::Fail(New("zstd: reader closed"));
+    while (true) {
+      if (in_.pos == in_.size && frameDone_) {
+        err_ = lib::io::Eof();
+        return lib::Fail(err_);
+      }
+      ZSTD_outBuffer out{p.data(), p.size(), 0};
+      size_t before = in_.pos;
+      size_t rc = ZSTD_decompressStream(d_, &out, &in_);
+      if (ZSTD_isError(rc)) {
+        err_ = ZstdError(rc);
+        if (out.pos > 0) return out.pos;
+        return lib::Fail(err_);
+      }
+      frameDone_ = rc == 0;
+      if (out.pos > 0) return out.pos;
+      if (in_.pos == in_.size && !frameDone_ && in_.pos == before) {
+        // The input ended inside a frame.
+        err_ = lib::io::ErrUnexpectedEof();
+        return lib::Fail(err_);
+      }
+    }
+  }
+  Error Close() override {
+    ZSTD_freeDCtx(d_);
+    d_ = nullptr;
+    return nullptr;
+  }
+
+ private:
+  Bytes plain_;
+  ZSTD_inBuffer in_{};
+  ZSTD_DCtx* d_ = ZSTD_createDCtx();
+  // The last call completed a frame: the end when no input is left.
+  bool frameDone_ = false;
+  Error err_;
+};
+
+// The stored payload of a frame, from an owned plaintext buffer.
+class StoredReader final : public lib::io::ReadCloser {
+ public:
+  StoredReader(Bytes plain, size_t offset) {
+    auto owned = std::make_shared<Bytes>(std::move(plain));
+    r_ = lib::io::BytesReader(std::span<const uint8_t>(owned->data() + offset, owned->size() - offset), owned);
+  }
+  Result<size_t> Read(std::span<uint8_t> p) override { return r_.Read(p); }
+  Error Close() override { return nullptr; }
+
+ private:
+  lib::io::BytesReader r_;
+};
+
+constexpr uint64_t kMaxTrustedContentSize = uint64_t{4} << 30;
+
+Result<Bytes> ZstdDecompress(std::span<const uint8_t> payload, uint32_t hint) {
+  ZSTD_DCtx* d = ZSTD_createDCtx();
+  if (!d) return lib::Fail(New("zstd: cannot create decompressor"));
+  struct Free {
+    ZSTD_DCtx* d;
+    ~Free() { ZSTD_freeDCtx(d); }
+  } freeD{d};
+
+  // The length field is only a first guess. A frame that records its own size gives
+  // a better one; the guess never exceeds what the payload can hold.
+  uint64_t cap = hint;
+  unsigned long long content = ZSTD_getFrameContentSize(payload.data(), payload.size());
+  if (content != ZSTD_CONTENTSIZE_UNKNOWN && content != ZSTD_CONTENTSIZE_ERROR && content <= kMaxTrustedContentSize) {
+    cap = content;
+  } else if (content == ZSTD_CONTENTSIZE_UNKNOWN) {
+    // A frame written by the stream compressor: no recorded size.
+    cap = std::min<uint64_t>(cap, std::max<uint64_t>(payload.size(), 1) * 64);
+  }
+  for (int attempt = 0; attempt < 2; attempt++) {
+    Bytes out(cap);
+    size_t rc = ZSTD_decompressDCtx(d, out.data(), out.size(), payload.data(), payload.size());
+    if (!ZSTD_isError(rc)) {
+      out.resize(rc);
+      return out;
+    }
+    if (ZSTD_getErrorCode(rc) != ZSTD_error_dstSize_tooSmall) return lib::Fail(ZstdError(rc));
+    cap = cap == 0 ? 0 : cap * 2;
+    if (cap == 0) break;
+  }
+  // Still too small: read the payload as a stream into a growing buffer.
+  ZSTD_DCtx_reset(d, ZSTD_reset_session_only);
+  Bytes out;
+  out.resize(std::max<size_t>(cap, ZSTD_DStreamOutSize()));
+  ZSTD_inBuffer in{payload.data(), payload.size(), 0};
+  size_t pos = 0;
+  size_t last = 1;
+  while (in.pos < in.size || last != 0) {
+    if (pos == out.size()) out.resize(out.size() * 2);
+    ZSTD_outBuffer ob{out.data() + pos, out.size() - pos, 0};
+    last = ZSTD_decompressStream(d, &ob, &in);
+    if (ZSTD_isError(last)) return lib::Fail(ZstdError(last));
+    pos += ob.pos;
+    if (in.pos == in.size && ob.pos < ob.size && last != 0) return lib::Fail(lib::io::ErrUnexpectedEof());
+  }
+  out.resize(pos);
+  return out;
+}
+
+}  // namespace
+
+const Error& ErrUnauthenticated() {
+  static const Error e = New("ciphertext verification failed");
+  return e;
+}
+
+namespace {
+// Made when the package starts.
+const Error& kUnauthenticated = ErrUnauthenticated();
+}  // namespace
+
+bool MACKey::Valid() const { return !AllZero(K) && !AllZero(R); }
+
+void MACKey::Clamp() {
+  if (masked) return;
+  ClampR(R);
+  masked = true;
+}
+
+bool EncryptionKey::Valid() const { return !AllZero(bytes); }
+
+std::array<uint8_t, 16> Poly1305AES(const MACKey& mac, std::span<const uint8_t, 16> nonce,
+                                    std::span<const uint8_t> msg) {
+  const Algorithms& a = Algos();
+  if (!a.error.empty()) Panic(lib::fmt::Sprintf("Cipher creation failed: %s", a.error));
+  uint8_t key[32];
+  std::memcpy(key, mac.R.data(), 16);
+  if (!mac.masked) {
+    std::array<uint8_t, 16> r = mac.R;
+    ClampR(r);
+    std::memcpy(key, r.data(), 16);
+  }
+  {
+    CipherCtx c;
+    int outl = 0;
+    if (!c.p || EVP_EncryptInit_ex2(c.p, a.aes128ecb, mac.K.data(), nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_set_padding(c.p, 0) != 1 || EVP_EncryptUpdate(c.p, key + 16, &outl, nonce.data(), 16) != 1) {
+      Panic(lib::fmt::Sprintf("Cipher creation failed: %s", OpenSSLErrorText()));
+    }
+  }
+  std::array<uint8_t, 16> tag{};
+  EVP_MAC_CTX* m = EVP_MAC_CTX_new(a.poly1305);
+  size_t outl = 0;
+  bool ok = m && EVP_MAC_init(m, key, sizeof key, nullptr) == 1;
+  const uint8_t* p = msg.data();
+  size_t n = msg.size();
+  while (ok && n > 0) {
+    size_t chunk = std::min<size_t>(n, 1 << 30);
+    ok = EVP_MAC_update(m, p, chunk) == 1;
+    p += chunk;
+    n -= chunk;
+  }
+  ok = ok && EVP_MAC_final(m, tag.data(), &outl, tag.size()) == 1 && outl == 16;
+  EVP_MAC_CTX_free(m);
+  OPENSSL_cleanse(key, sizeof key);
+  if (!ok) Panic(lib::fmt::Sprintf("Cipher creation failed: %s", OpenSSLErrorText()));
+  return tag;
+}
+
+Result<Bytes> EncryptAlreadyCompressed(const Key& key, std::span<const uint8_t> frame) {
+  if (!key.Valid()) return lib::Fail(ErrInvalidKey());
+  Bytes out(frame.size() + kExtension);
+  if (!frame.empty()) std::memcpy(out.data() + kIVSize, frame.data(), frame.size());
+  SealInPlace(key, out);
+  return out;
+}
+
+Result<Bytes> SealWithIV(const Key& key, std::span<const uint8_t, kIVSize> iv, std::span<const uint8_t> frame) {
+  if (!key.Valid()) return lib::Fail(ErrInvalidKey());
+  Bytes out(frame.size() + kExtension);
+  std::memcpy(out.data(), iv.data(), kIVSize);
+  if (!frame.empty()) std::memcpy(out.data() + kIVSize, frame.data(), frame.size());
+  SealInPlaceWithIV(key, out);
+  return out;
+}
+
+Result<Bytes> Encrypt(const Key& key, std::span<const uint8_t> data, bool compress) {
+  if (!key.Valid()) return lib::Fail(ErrInvalidKey());
+  const uint64_t n = data.size();
+  if (!compress) {
+    Bytes out(kIVSize + 8 + n + kMACSize);
+    uint8_t* f = out.data() + kIVSize;
+    f[0] = kFrameStored;
+    PutLE32(f + 4, static_cast<uint32_t>(n));
+    if (n > 0) std::memcpy(f + 8, data.data(), n);
+    SealInPlace(key, out);
+    return out;
+  }
+  uint64_t bound = CompressBound(n);
+  if (bound > kOneShotBoundLimit) {
+    lib::io::BytesReader r(data);
+    auto cf = CompressOnlyStreaming(r);
+    if (!cf) return lib::Fail(cf.error());
+    if (static_cast<uint64_t>(cf->bytesRead) != n) return lib::Fail(lib::io::ErrShortWrite());
+    return EncryptAlreadyCompressed(key, cf->frame);
+  }
+  Bytes out(kIVSize + 8 + bound + kMACSize);
+  uint8_t* f = out.data() + kIVSize;
+  f[0] = kFrameZstd;
+  PutLE32(f + 4, static_cast<uint32_t>(n));
+  size_t rc = ZSTD_compress(f + 8, bound, data.data(), n, kZstdLevel);
+  if (ZSTD_isError(rc)) return lib::Fail(ZstdError(rc));
+  out.resize(kIVSize + 8 + rc + kMACSize);
+  SealInPlace(key, out);
+  return out;
+}
+
+Result<CompressedFrame> CompressOnlyStreaming(lib::io::Reader& r) {
+  CompressedFrame cf;
+  cf.frame = {kFrameZstd, 0, 0, 0, 0, 0, 0, 0};
+  ZSTD_CCtx* c = ZSTD_createCCtx();
+  if (!c) return lib::Fail(New("zstd: cannot create compressor"));
+  struct Free {
+    ZSTD_CCtx* c;
+    ~Free() { ZSTD_freeCCtx(c); }
+  } freeC{c};
+  size_t rc = ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, kZstdLevel);
+  if (ZSTD_isError(rc)) return lib::Fail(ZstdError(rc));
+
+  Bytes in(ZSTD_CStreamInSize());
+  const size_t outChunk = ZSTD_CStreamOutSize();
+  auto drive = [&](ZSTD_inBuffer& ib, ZSTD_EndDirective mode) -> size_t {
+    while (true) {
+      size_t pos = cf.frame.size();
+      cf.frame.resize(pos + outChunk);
+      ZSTD_outBuffer ob{cf.frame.data() + pos, outChunk, 0};
+      size_t left = ZSTD_compressStream2(c, &ob, &ib, mode);
+      cf.frame.resize(pos + ob.pos);
+      if (ZSTD_isError(left)) return left;
+      bool done = mode == ZSTD_e_continue ? ib.pos == ib.size : left == 0;
+      if (done) return 0;
+    }
+  };
+  while (true) {
+    auto got = r.Read(in);
+    if (!got) {
+      if (got.error() == lib::io::Eof()) break;
+      return lib::Fail(got.error());
+    }
+    cf.bytesRead += static_cast<int64_t>(*got);
+    ZSTD_inBuffer ib{in.data(), *got, 0};
+    size_t e = drive(ib, ZSTD_e_continue);
+    if (ZSTD_isError(e)) return lib::Fail(ZstdError(e));
+  }
+  ZSTD_inBuffer none{nullptr, 0, 0};
+  size_t e = drive(none, ZSTD_e_end);
+  if (ZSTD_isError(e)) return lib::Fail(Wrap(ZstdError(e), "Flushing compression buffer"));
+  PutLE32(cf.frame.data() + 4, static_cast<uint32_t>(cf.bytesRead));
+  return cf;
+}
+
+Result<Bytes> EncryptStream(const Key& key, lib::io::Reader& r) {
+  auto cf = CompressOnlyStreaming(r);
+  if (!cf) return lib::Fail(cf.error());
+  return EncryptAlreadyCompressed(key, cf->frame);
+}
+
+namespace {
+
+// Checks key, length and tag; on success gives the ciphertext's span.
+Result<std::span<const uint8_t>> Authenticate(const Key& key, std::span<const uint8_t> object) {
+  if (!key.Valid()) return lib::Fail(ErrInvalidKey());
+  if (object.size() < kExtension) return lib::Fail(New("Decryption failed: Ciphertext too small"));
+  const Algorithms& a = Algos();
+  if (!a.error.empty()) return lib::Fail(Wrap(New(a.error), "Creating cipher"));
+  size_t n = object.size() - kExtension;
+  auto ct = object.subspan(kIVSize, n);
+  auto tag = Poly1305AES(key.MAC, std::span<const uint8_t, 16>(object.data(), 16), ct);
+  if (CRYPTO_memcmp(tag.data(), object.data() + kIVSize + n, kMACSize) != 0) {
+    return lib::Fail(ErrUnauthenticated());
+  }
+  return ct;
+}
+
+const Error& ErrEmptyPlaintext() {
+  static const Error e = New("Decryption failed: object holds no data");
+  return e;
+}
+
+// Checks a frame's header; plain holds at least one byte.
+Error CheckFrame(std::span<const uint8_t> plain) {
+  switch (plain[0]) {
+    case kFrameGzip:
+      return nullptr;
+    case kFrameZstd:
+      if (plain.size() < 8) return New("0xA1 data size too small");
+      return nullptr;
+    case kFrameStored:
+      if (plain.size() < 8) return New("0xA2 data size too small");
+      if (GetLE32(plain.data() + 4) != static_cast<uint32_t>(plain.size() - 8)) {
+        return New("0xA2 decompression size too small");
+      }
+      return nullptr;
+    default:
+      return New("Can't load - created with a newer version of the application");
+  }
+}
+
+}  // namespace
+
+Result<std::span<uint8_t>> DecryptNoUncompress(const Key& key, Bytes& dst, std::span<const uint8_t> object) {
+  auto ct = Authenticate(key, object);
+  if (!ct) return lib::Fail(ct.error());
+  CtrStream ctr;
+  if (std::string err = ctr.Init(key.Encrypt, object.data()); !err.empty()) {
+    return lib::Fail(Wrap(New(err), "Creating cipher"));
+  }
+  dst.resize(ct->size());
+  ctr.Apply(ct->data(), dst.data(), ct->size());
+  return std::span<uint8_t>(dst.data(), dst.size());
+}
+
+Result<Bytes> Decrypt(const Key& key, std::span<const uint8_t> object) {
+  auto ct = Authenticate(key, object);
+  if (!ct) return lib::Fail(ct.error());
+  if (ct->empty()) return lib::Fail(ErrEmptyPlaintext());
+  CtrStream ctr;
+  if (std::string err = ctr.Init(key.Encrypt, object.data()); !err.empty()) {
+    return lib::Fail(Wrap(New(err), "Creating cipher"));
+  }
+  // The frame header first; a stored payload is then decrypted straight into the
+  // result, without an intermediate copy.
+  uint8_t head[8];
+  size_t h = std::min<size_t>(8, ct->size());
+  ctr.Apply(ct->data(), head, h);
+  if (head[0] == kFrameStored) {
+    if (h < 8) return lib::Fail(New("0xA2 data size too small"));
+    if (GetLE32(head + 4) != static_cast<uint32_t>(ct->size() - 8)) {
+      return lib::Fail(New("0xA2 decompression size too small"));
+    }
+    Bytes out(ct->size() - 8);
+    ctr.Apply(ct->data() + 8, out.data(), out.size());
+    return out;
+  }
+  Bytes plain(ct->size());
+  std::memcpy(plain.data(), head, h);
+  ctr.Apply(ct->data() + h, plain.data() + h, ct->size() - h);
+  if (Error e = CheckFrame(plain)) return lib::Fail(e);
+  if (plain[0] == kFrameGzip) return Gunzip(std::move(plain));
+  return ZstdDecompress(std::span<const uint8_t>(plain).subspan(8), GetLE32(plain.data() + 4));
+}
+
+Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, std::span<const uint8_t> object) {
+  Bytes plain;
+  auto p = DecryptNoUncompress(key, plain, object);
+  if (!p) return lib::Fail(p.error());
+  if (plain.empty()) return lib::Fail(ErrEmptyPlaintext());
+  if (Error e = CheckFrame(plain)) return lib::Fail(e);
+  std::unique_ptr<lib::io::ReadCloser> r;
+  switch (plain[0]) {
+    case kFrameGzip: {
+      z_stream* z = Gzips().Take();
+      if (!z) return lib::Fail(New("gzip: cannot create decompressor"));
+      r = std::make_unique<GzipReader>(std::move(plain), z);
+      break;
+    }
+    case kFrameZstd:
+      r = std::make_unique<ZstdReader>(std::move(plain), 8);
+      break;
+    default:
+      r = std::make_unique<StoredReader>(std::move(plain), 8);
+      break;
+  }
+  return r;
+}
+
+Key NewRandomKey() {
+  Key k;
+  RandomBytesOrPanic(k.Encrypt.bytes, "unable to read enough random bytes for encryption key");
+  RandomBytesOrPanic(k.MAC.K, "unable to read enough random bytes for MAC encryption key");
+  RandomBytesOrPanic(k.MAC.R, "unable to read enough random bytes for MAC key");
+  k.MAC.Clamp();
+  return k;
+}
+
+Bytes NewSalt() {
+  Bytes salt(64);
+  RandomBytesOrPanic(salt, "unable to read enough random bytes for new salt");
+  return salt;
+}
+
+namespace {
+
+Result<Key> KeyFromDerived(std::span<const uint8_t> out) {
+  if (out.size() != 64) return lib::Fail(New("Invalid number of bytes produced by KDF\n"));
+  Key k;
+  std::memcpy(k.Encrypt.bytes.data(), out.data(), 32);
+  std::memcpy(k.MAC.K.data(), out.data() + 32, 16);
+  std::memcpy(k.MAC.R.data(), out.data() + 48, 16);
+  k.MAC.Clamp();
+  return k;
+}
+
+}  // namespace
+
+Result<Key> KDF_pbkdf2(int iterations, std::span<const uint8_t> salt, std::string_view password) {
+  if (salt.empty()) return lib::Fail(New("KDF called with empty salt"));
+  uint8_t out[64];
+  if (iterations < 1 ||
+      PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
+                        iterations, EVP_sha256(), sizeof out, out) != 1) {
+    return lib::Fail(Errorf("pbkdf2: %s", OpenSSLErrorText()));
+  }
+  auto k = KeyFromDerived(out);
+  OPENSSL_cleanse(out, sizeof out);
+  return k;
+}
+
+Result<Key> KDF_Scrypt(int64_t N, int64_t r, int64_t p, std::span<const uint8_t> salt, std::string_view password) {
+  if (salt.size() != 64) {
+    return lib::Fail(Errorf("scrypt() called with invalid salt bytes (len %d)", salt.size()));
+  }
+  constexpr int64_t kMaxInt = 2147483647;
+  bool ok = N >= 2 && N <= kMaxInt && N % 2 == 0 && r >= 1 && p >= 1 && r <= 8388607 && r * p < (int64_t{1} << 30) &&
+            r <= 16777215 / p && N <= 16777215 / r;
+  if (!ok) return lib::Fail(Wrap(New("scrypt: the parameters provided are invalid"), "Check"));
+  if ((N & (N - 1)) != 0) {
+    return lib::Fail(Wrap(New("scrypt: N must be > 1 and a power of 2"), "scrypt.Key"));
+  }
+  uint8_t out[64];
+  uint64_t maxmem = 128 * static_cast<uint64_t>(r) * (static_cast<uint64_t>(N) + static_cast<uint64_t>(p) + 2) +
+                    (uint64_t{1} << 20);
+  if (EVP_PBE_scrypt(password.data(), password.size(), salt.data(), salt.size(), static_cast<uint64_t>(N),
+                     static_cast<uint64_t>(r), static_cast<uint64_t>(p), maxmem, out, sizeof out) != 1) {
+    return lib::Fail(Wrap(New(OpenSSLErrorText()), "scrypt.Key"));
+  }
+  auto k = KeyFromDerived(out);
+  OPENSSL_cleanse(out, sizeof out);
+  return k;
+}
+
+namespace {
+constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+}
+
+std::string Base64Encode(std::span<const uint8_t> data) {
+  std::string s;
+  s.reserve((data.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 3 <= data.size(); i += 3) {
+    uint32_t v = static_cast<uint32_t>(data[i]) << 16 | static_cast<uint32_t>(data[i + 1]) << 8 | data[i + 2];
+    s += kB64[v >> 18];
+    s += kB64[(v >> 12) & 63];
+    s += kB64[(v >> 6) & 63];
+    s += kB64[v & 63];
+  }
+  size_t rest = data.size() - i;
+  if (rest == 1) {
+    uint32_t v = static_cast<uint32_t>(data[i]) << 16;
+    s += kB64[v >> 18];
+    s += kB64[(v >> 12) & 63];
+    s += "==";
+  } else if (rest == 2) {
+    uint32_t v = static_cast<uint32_t>(data[i]) << 16 | static_cast<uint32_t>(data[i + 1]) << 8;
+    s += kB64[v >> 18];
+    s += kB64[(v >> 12) & 63];
+    s += kB64[(v >> 6) & 63];
+    s += '=';
+  }
+  return s;
+}
+
+Result<Bytes> Base64Decode(std::string_view text) {
+  auto val = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  auto corrupt = [](size_t at) { return Errorf("illegal base64 data at input byte %d", at); };
+  if (text.size() % 4 != 0) return lib::Fail(corrupt(text.size() / 4 * 4));
+  Bytes out;
+  out.reserve(text.size() / 4 * 3);
+  for (size_t i = 0; i < text.size(); i += 4) {
+    int v[4];
+    int pad = 0;
+    for (int j = 0; j < 4; j++) {
+      char c = text[i + j];
+      bool last = i + 4 == text.size();
+      if (c == '=' && last && j >= 2) {
+        if (j == 2 && text[i + 3] != '=') return lib::Fail(corrupt(i + 2));
+        pad = 4 - j;
+        break;
+      }
+      v[j] = val(c);
+      if (v[j] < 0) return lib::Fail(corrupt(i + j));
+    }
+    if (pad == 0) {
+      uint32_t x = static_cast<uint32_t>(v[0] << 18 | v[1] << 12 | v[2] << 6 | v[3]);
+      out.push_back(static_cast<uint8_t>(x >> 16));
+      out.push_back(static_cast<uint8_t>(x >> 8));
+      out.push_back(static_cast<uint8_t>(x));
+    } else if (pad == 2) {
+      uint32_t x = static_cast<uint32_t>(v[0] << 18 | v[1] << 12);
+      out.push_back(static_cast<uint8_t>(x >> 16));
+    } else {
+      uint32_t x = static_cast<uint32_t>(v[0] << 18 | v[1] << 12 | v[2] << 6);
+      out.push_back(static_cast<uint8_t>(x >> 16));
+      out.push_back(static_cast<uint8_t>(x >> 8));
+    }
+  }
+  return out;
+}
+
+}  // namespace engine1::crypto

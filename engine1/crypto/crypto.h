@@ -1,0 +1,108 @@
+// The sealed object format of the repository and its master key.
+//
+// An object of n plaintext bytes is n + 32 bytes: a random 16-byte IV, the plaintext
+// under AES-256-CTR (the IV is the first counter block), and a Poly1305-AES tag of the
+// ciphertext with the IV as nonce. The plaintext is a frame: a tag byte (0xA1 zstd,
+// 0xA2 stored; 0x1F starts an older object that is one gzip stream), three zero bytes,
+// the payload's uncompressed length (low 32 bits, little-endian) and the payload.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/errors/errors.h"
+#include "lib/io/io.h"
+
+namespace engine1::crypto {
+
+using lib::Error;
+using lib::Result;
+using Bytes = std::vector<uint8_t>;
+
+inline constexpr size_t kIVSize = 16;
+inline constexpr size_t kMACSize = 16;
+inline constexpr size_t kExtension = kIVSize + kMACSize;
+inline constexpr int kZstdLevel = 5;
+// Above this zstd output bound the data is compressed through the stream compressor.
+inline constexpr uint64_t kOneShotBoundLimit = 52428800;
+
+inline constexpr uint8_t kFrameZstd = 0xA1;
+inline constexpr uint8_t kFrameStored = 0xA2;
+inline constexpr uint8_t kFrameGzip = 0x1F;
+
+// The Poly1305-AES key: K encrypts each nonce (AES-128), R is the multiplier.
+struct MACKey {
+  std::array<uint8_t, 16> K{};
+  std::array<uint8_t, 16> R{};
+  // Whether R has been clamped; not stored.
+  bool masked = false;
+
+  bool Valid() const;
+  // Applies the Poly1305 clamp to R, once.
+  void Clamp();
+};
+
+// The AES-256 key of every object's payload.
+struct EncryptionKey {
+  std::array<uint8_t, 32> bytes{};
+  bool Valid() const;
+};
+
+struct Key {
+  MACKey MAC;
+  EncryptionKey Encrypt;
+
+  bool Valid() const { return MAC.Valid() && Encrypt.Valid(); }
+};
+
+// "ciphertext verification failed": one value, so that a wrong key is recognised by
+// identity. Damaged data gives the same value.
+const Error& ErrUnauthenticated();
+
+// Builds the frame (compressed or stored) and seals it.
+Result<Bytes> Encrypt(const Key& key, std::span<const uint8_t> data, bool compress);
+// Seals a prepared frame.
+Result<Bytes> EncryptAlreadyCompressed(const Key& key, std::span<const uint8_t> frame);
+
+struct CompressedFrame {
+  Bytes frame;
+  int64_t bytesRead = 0;
+};
+// An 0xA1 frame of everything r gives, compressed while reading.
+Result<CompressedFrame> CompressOnlyStreaming(lib::io::Reader& r);
+// CompressOnlyStreaming, then EncryptAlreadyCompressed.
+Result<Bytes> EncryptStream(const Key& key, lib::io::Reader& r);
+
+// Opens the envelope and the frame.
+Result<Bytes> Decrypt(const Key& key, std::span<const uint8_t> object);
+// Opens the envelope in memory and streams the frame's data.
+Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, std::span<const uint8_t> object);
+// Opens the envelope only: checks the tag, then decrypts into dst (resized to the
+// plaintext's length) and gives a view of it.
+Result<std::span<uint8_t>> DecryptNoUncompress(const Key& key, Bytes& dst, std::span<const uint8_t> object);
+
+// Poly1305-AES of msg under the MAC key with the 16-byte nonce.
+std::array<uint8_t, 16> Poly1305AES(const MACKey& mac, std::span<const uint8_t, 16> nonce,
+                                    std::span<const uint8_t> msg);
+
+// EncryptAlreadyCompressed with a given IV in place of a random one: for known-answer
+// checks of the format only; a stored object always gets a fresh random IV.
+Result<Bytes> SealWithIV(const Key& key, std::span<const uint8_t, kIVSize> iv, std::span<const uint8_t> frame);
+
+// Master keys and key derivation.
+Key NewRandomKey();
+Bytes NewSalt();
+Result<Key> KDF_pbkdf2(int iterations, std::span<const uint8_t> salt, std::string_view password);
+Result<Key> KDF_Scrypt(int64_t N, int64_t r, int64_t p, std::span<const uint8_t> salt,
+                       std::string_view password);
+
+// Standard Base64 with padding.
+std::string Base64Encode(std::span<const uint8_t> data);
+Result<Bytes> Base64Decode(std::string_view text);
+
+}  // namespace engine1::crypto

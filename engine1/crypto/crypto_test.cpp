@@ -1,0 +1,413 @@
+#include "engine1/crypto/crypto.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine1/id.h"
+
+namespace engine1::crypto {
+namespace {
+
+Bytes FromHex(std::string_view hex) {
+  Bytes b(hex.size() / 2);
+  EXPECT_FALSE(engine1::DecodeHex(hex, b));
+  return b;
+}
+
+std::string Hex(std::span<const uint8_t> b) { return engine1::EncodeHex(b); }
+
+template <size_t N>
+std::array<uint8_t, N> Arr(std::string_view hex) {
+  std::array<uint8_t, N> a{};
+  Bytes b = FromHex(hex);
+  EXPECT_EQ(b.size(), N);
+  std::copy(b.begin(), b.end(), a.begin());
+  return a;
+}
+
+// The key of the known-answer objects below: R deliberately unclamped.
+Key FixedKey() {
+  Key k;
+  k.Encrypt.bytes = Arr<32>("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+  k.MAC.K = Arr<16>("6acb5f61a7176dd320c5c1eb2edcdc74");
+  k.MAC.R = Arr<16>("ffffffffffffffffffffffffffffffff");
+  return k;
+}
+
+Bytes Text(std::string_view s) { return Bytes(s.begin(), s.end()); }
+
+Bytes RandomBytes(size_t n, uint32_t seed) {
+  std::mt19937 g(seed);
+  Bytes b(n);
+  for (auto& x : b) x = static_cast<uint8_t>(g());
+  return b;
+}
+
+// Poly1305-AES vectors published with the construction (k, r, nonce, message, tag).
+TEST(Poly1305AES, PublishedVectors) {
+  struct V {
+    const char *k, *r, *n, *m, *tag;
+  };
+  const V vs[] = {
+      {"ec074c835580741701425b623235add6", "851fc40c3467ac0be05cc20404f3f700", "fb447350c4e868c52ac3275cf9d4327e",
+       "f3f6", "f4c633c3044fc145f84f335cb81953de"},
+      {"75deaa25c09f208e1dc4ce6b5cad3fbf", "a0f3080000f46400d0c7e9076c834403", "61ee09218d29b0aaed7e154a2c5509cc", "",
+       "dd3fab2251f11ac759f0887129cc2ee7"},
+      {"6acb5f61a7176dd320c5c1eb2edcdc74", "48443d0bb0d21109c89a100b5ce2c208", "ae212a55399729595dea458bc621ff0e",
+       "663cea190ffb83d89593f3f476b6bc24d7e679107ea26adb8caf6652d0656136", "0ee1c16bb73f0f4fd19881753c01cdbe"},
+      {"e1a5668a4d5b66a5f68cc5424ed5982d", "12976a08c4426d0ce8a82407c4f48207", "9ae831e743978d3a23527c7128149e3a",
+       "ab0812724a7f1e342742cbed374d94d136c6b8795d45b3819830f2c04491faf0990c62e48b8018b2c3e4a0fa3134cb67fa83e158c994"
+       "d961c4cb21095c1bf9",
+       "5154ad0d2cb26e01274fc51148491f1b"},
+  };
+  for (const V& v : vs) {
+    MACKey mac;
+    mac.K = Arr<16>(v.k);
+    mac.R = Arr<16>(v.r);
+    auto nonce = Arr<16>(v.n);
+    Bytes m = FromHex(v.m);
+    EXPECT_EQ(Hex(Poly1305AES(mac, nonce, m)), v.tag) << v.m;
+  }
+}
+
+TEST(MACKey, ClampOnceAndValidity) {
+  MACKey m;
+  EXPECT_FALSE(m.Valid());
+  m.K[0] = 1;
+  EXPECT_FALSE(m.Valid());
+  m.R.fill(0xff);
+  EXPECT_TRUE(m.Valid());
+  m.Clamp();
+  EXPECT_EQ(Hex(m.R), "ffffff0ffcffff0ffcffff0ffcffff0f");
+  EXPECT_TRUE(m.masked);
+  Key k = NewRandomKey();
+  EXPECT_TRUE(k.Valid());
+  EXPECT_TRUE(k.MAC.masked);
+  EXPECT_EQ(k.MAC.R[3] & 0xf0, 0);
+  EXPECT_EQ(k.MAC.R[4] & 0x03, 0);
+}
+
+// Sealed objects with a given IV; the expected bytes come from the openssl command line
+// (AES-256-CTR of the frame, AES-128-ECB of the IV) and a stand-alone Poly1305 written
+// in Python over integers (the clamp applied there, not here).
+TEST(Seal, KnownAnswerObjects) {
+  Key key = FixedKey();
+  struct V {
+    const char* iv;
+    Bytes frame;
+    const char* ct;
+    const char* tag;
+  };
+  Bytes frame1 = FromHex("a200000013000000");
+  Bytes hello = Text("hello, sealed world");
+  frame1.insert(frame1.end(), hello.begin(), hello.end());
+  Bytes frame2 = FromHex("a200000064000000");
+  for (int i = 0; i < 100; i++) frame2.push_back(static_cast<uint8_t>(i));
+  const V vs[] = {
+      {"f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff", frame1, "3000cd8d309680cb320c8a382f1e4367af3e1725950a43ae1ccb31",
+       "c1e3356778496b362c0857ce0baeac35"},
+      // The counter crosses the 64-bit boundary inside the object.
+      {"00000000000000fffffffffffffffffe", frame2,
+       "ca0a942d8feffaadeca51c298c51376542fa12c2ecbbadfa9d5e13480c4d884100255260c5cf91e60cad13b7c236871b4bfcb3483133"
+       "33deb7bda2006dddf7bec0b65a549202459d5aaab0c23d468da2af667e70fa6115ef79e87499fa9332f5930d1a971c55ed9907957c"
+       "be",
+       "0296593115e05200cf158cb44baebb80"},
+  };
+  for (const V& v : vs) {
+    auto iv = Arr<16>(v.iv);
+    auto obj = SealWithIV(key, iv, v.frame);
+    ASSERT_TRUE(obj.has_value());
+    EXPECT_EQ(Hex(*obj), std::string(v.iv) + v.ct + v.tag);
+    auto plain = Decrypt(key, *obj);
+    ASSERT_TRUE(plain.has_value()) << plain.error().Text();
+    EXPECT_EQ(*plain, Bytes(v.frame.begin() + 8, v.frame.end()));
+  }
+}
+
+// NIST SP 800-38A F.5.5 (CTR-AES256.Encrypt): the counter mode used for payloads.
+TEST(Seal, AesCtrMatchesNistVector) {
+  Key key;
+  key.Encrypt.bytes = Arr<32>("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
+  key.MAC.K[0] = 1;
+  key.MAC.R[0] = 1;
+  auto iv = Arr<16>("f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
+  auto obj = SealWithIV(key, iv, FromHex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"));
+  ASSERT_TRUE(obj.has_value());
+  EXPECT_EQ(Hex(std::span<const uint8_t>(*obj).subspan(16, 32)),
+            "601ec313775789a5b7a7f504bbf3d228f443e3ca4d62b59aca84e990cacaf5c5");
+}
+
+TEST(Seal, EmptyStoredPayload) {
+  Key key = NewRandomKey();
+  auto obj = Encrypt(key, {}, false);
+  ASSERT_TRUE(obj.has_value());
+  ASSERT_EQ(obj->size(), 40u);
+  Bytes plain;
+  auto frame = DecryptNoUncompress(key, plain, *obj);
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_EQ(Hex(*frame), "a200000000000000");
+  auto data = Decrypt(key, *obj);
+  ASSERT_TRUE(data.has_value());
+  EXPECT_TRUE(data->empty());
+}
+
+TEST(Seal, RoundTrips) {
+  Key key = NewRandomKey();
+  std::vector<Bytes> inputs = {Bytes{}, Text("x"), Bytes(100000, 'a'), RandomBytes(300000, 1), RandomBytes(17, 2)};
+  for (const Bytes& in : inputs) {
+    for (bool compress : {false, true}) {
+      auto obj = Encrypt(key, in, compress);
+      ASSERT_TRUE(obj.has_value());
+      Bytes plain;
+      auto frame = DecryptNoUncompress(key, plain, *obj);
+      ASSERT_TRUE(frame.has_value());
+      EXPECT_EQ((*frame)[0], compress ? kFrameZstd : kFrameStored);
+      EXPECT_EQ((*frame)[4] | (*frame)[5] << 8 | (*frame)[6] << 16, static_cast<int>(in.size() & 0xffffff));
+      auto out = Decrypt(key, *obj);
+      ASSERT_TRUE(out.has_value()) << out.error().Text();
+      EXPECT_EQ(*out, in);
+      auto stream = DecryptStreaming(key, *obj);
+      ASSERT_TRUE(stream.has_value());
+      auto all = lib::io::ReadAll(**stream);
+      ASSERT_TRUE(all.has_value()) << in.size() << " " << compress << ": " << all.error().Text();
+      EXPECT_EQ(*all, in);
+      EXPECT_FALSE((*stream)->Close());
+    }
+  }
+  // Fresh IV each time.
+  EXPECT_NE(*Encrypt(key, Text("same"), false), *Encrypt(key, Text("same"), false));
+  // A compressible payload shrinks.
+  EXPECT_LT(Encrypt(key, Bytes(100000, 'a'), true)->size(), 1000u);
+}
+
+TEST(Seal, EveryFlippedBitFailsVerification) {
+  Key key = NewRandomKey();
+  auto obj = Encrypt(key, Text("a short object to damage"), true);
+  ASSERT_TRUE(obj.has_value());
+  for (size_t i = 0; i < obj->size(); i++) {
+    for (int bit = 0; bit < 8; bit++) {
+      Bytes damaged = *obj;
+      damaged[i] ^= static_cast<uint8_t>(1 << bit);
+      auto r = Decrypt(key, damaged);
+      ASSERT_FALSE(r.has_value());
+      ASSERT_EQ(r.error(), ErrUnauthenticated()) << i << "/" << bit;
+      Bytes buf;
+      ASSERT_EQ(DecryptNoUncompress(key, buf, damaged).error(), ErrUnauthenticated());
+      ASSERT_EQ(DecryptStreaming(key, damaged).error(), ErrUnauthenticated());
+    }
+  }
+  EXPECT_EQ(Decrypt(NewRandomKey(), *obj).error(), ErrUnauthenticated());
+  EXPECT_EQ(ErrUnauthenticated().Text(), "ciphertext verification failed");
+}
+
+TEST(Seal, KeyAndLengthErrors) {
+  Key key = NewRandomKey();
+  Key invalid;
+  EXPECT_EQ(Encrypt(invalid, Text("x"), false).error().Text(), "invalid key");
+  EXPECT_EQ(EncryptAlreadyCompressed(invalid, Text("x")).error().Text(), "invalid key");
+  Key zeroR = key;
+  zeroR.MAC.R.fill(0);
+  EXPECT_EQ(Decrypt(zeroR, Bytes(40)).error().Text(), "invalid key");
+  EXPECT_EQ(Decrypt(key, Bytes(31)).error().Text(), "Decryption failed: Ciphertext too small");
+  Bytes buf;
+  EXPECT_EQ(DecryptNoUncompress(key, buf, Bytes(3)).error().Text(), "Decryption failed: Ciphertext too small");
+  // A sealed empty plaintext (exactly 32 bytes) opens its envelope but holds no frame.
+  auto empty = EncryptAlreadyCompressed(key, {});
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ(empty->size(), 32u);
+  EXPECT_TRUE(DecryptNoUncompress(key, buf, *empty).has_value());
+  EXPECT_FALSE(Decrypt(key, *empty).has_value());
+  EXPECT_FALSE(DecryptStreaming(key, *empty).has_value());
+}
+
+TEST(Seal, MalformedFrames) {
+  Key key = NewRandomKey();
+  struct Case {
+    const char* frame;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"a1", "0xA1 data size too small"},
+      {"a100000000000", "0xA1 data size too small"},
+      {"a2", "0xA2 data size too small"},
+      {"a2000000000000", "0xA2 data size too small"},
+      // Length field one less than the payload.
+      {"a200000002000000616263", "0xA2 decompression size too small"},
+      {"a200000004000000616263", "0xA2 decompression size too small"},
+      {"a3000000000000", "Can't load - created with a newer version of the application"},
+      {"00", "Can't load - created with a newer version of the application"},
+  };
+  for (const Case& c : cases) {
+    std::string hex = c.frame;
+    if (hex.size() % 2) hex += "0";
+    auto obj = EncryptAlreadyCompressed(key, FromHex(hex));
+    ASSERT_TRUE(obj.has_value());
+    auto r = Decrypt(key, *obj);
+    ASSERT_FALSE(r.has_value()) << c.frame;
+    EXPECT_EQ(r.error().Text(), c.err) << c.frame;
+    auto s = DecryptStreaming(key, *obj);
+    ASSERT_FALSE(s.has_value()) << c.frame;
+    EXPECT_EQ(s.error().Text(), c.err) << c.frame;
+  }
+}
+
+// The length of a compressed frame is only a first guess of the output size.
+TEST(Seal, ZstdLengthFieldIsOnlyAHint) {
+  Key key = NewRandomKey();
+  Bytes data = RandomBytes(70000, 3);
+  data.insert(data.end(), 50000, 'z');
+  lib::io::BytesReader r(data);
+  // The stream compressor's frame records no content size, so the guess matters.
+  auto cf = CompressOnlyStreaming(r);
+  ASSERT_TRUE(cf.has_value());
+  EXPECT_EQ(cf->bytesRead, static_cast<int64_t>(data.size()));
+  for (uint32_t hint : {0u, 1u, 1000u, 119999u, 120000u, 120001u, 10000000u, 0xffffffffu}) {
+    Bytes frame = cf->frame;
+    frame[4] = static_cast<uint8_t>(hint);
+    frame[5] = static_cast<uint8_t>(hint >> 8);
+    frame[6] = static_cast<uint8_t>(hint >> 16);
+    frame[7] = static_cast<uint8_t>(hint >> 24);
+    auto obj = EncryptAlreadyCompressed(key, frame);
+    ASSERT_TRUE(obj.has_value());
+    auto out = Decrypt(key, *obj);
+    ASSERT_TRUE(out.has_value()) << hint << ": " << out.error().Text();
+    EXPECT_EQ(*out, data) << hint;
+  }
+}
+
+TEST(Seal, CompressStreamingFramesAndErrors) {
+  Key key = NewRandomKey();
+  lib::io::BytesReader r(Bytes(5000, 'q'));
+  auto obj = EncryptStream(key, r);
+  ASSERT_TRUE(obj.has_value());
+  EXPECT_EQ(*Decrypt(key, *obj), Bytes(5000, 'q'));
+
+  struct FailingReader : lib::io::Reader {
+    int calls = 0;
+    Result<size_t> Read(std::span<uint8_t> p) override {
+      if (calls++ == 0) {
+        p[0] = 'a';
+        return 1;
+      }
+      return lib::Fail(lib::errors::New("disk on fire"));
+    }
+  } bad;
+  auto failed = CompressOnlyStreaming(bad);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().Text(), "disk on fire");
+}
+
+TEST(Seal, LegacyGzipObjects) {
+  Key key = NewRandomKey();
+  // printf 'legacy object' | gzip -n -c
+  auto obj = EncryptAlreadyCompressed(key, FromHex("1f8b0800000000000003cb494d4f4cae54c84fca4a4d2e0100c3d6256c0d000000"));
+  ASSERT_TRUE(obj.has_value());
+  for (int round = 0; round < 3; round++) {  // decompressors come back to the pool
+    auto out = Decrypt(key, *obj);
+    ASSERT_TRUE(out.has_value()) << out.error().Text();
+    EXPECT_EQ(*out, Text("legacy object"));
+  }
+  auto s = DecryptStreaming(key, *obj);
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(*lib::io::ReadAll(**s), Text("legacy object"));
+  // Two gzip members one after the other.
+  auto two = EncryptAlreadyCompressed(
+      key, FromHex("1f8b0800000000000003cb494d4f4cae54c84fca4a4d2e0100c3d6256c0d0000001f8b08000000000000032b4e4dcecf4b51c84dc"
+                   "d4d4a2d02002474fa9f0d000000"));
+  EXPECT_EQ(*Decrypt(key, *two), Text("legacy objectsecond member"));
+  // A damaged stream inside an authentic object fails with the decompressor's error.
+  auto broken = EncryptAlreadyCompressed(key, FromHex("1f8b0800000000000003ffffffff"));
+  EXPECT_FALSE(Decrypt(key, *broken).has_value());
+}
+
+// Inputs whose zstd bound exceeds 52,428,800 bytes go through the stream compressor.
+TEST(Seal, LargeInputsTakeTheStreamingPath) {
+  Key key = NewRandomKey();
+  for (size_t n : {size_t{52224797}, size_t{52224798}}) {
+    Bytes data(n);
+    for (size_t i = 0; i < n; i++) data[i] = static_cast<uint8_t>((i / 4096) * 7);
+    auto obj = Encrypt(key, data, true);
+    ASSERT_TRUE(obj.has_value());
+    Bytes plain;
+    auto frame = DecryptNoUncompress(key, plain, *obj);
+    ASSERT_TRUE(frame.has_value());
+    // The one-shot compressor records the content size in the zstd frame header (its
+    // frame-header descriptor byte has the size flag); the stream compressor does not.
+    uint8_t fhd = (*frame)[8 + 4];
+    EXPECT_EQ((fhd >> 6) != 0 || (fhd & 0x20) != 0, n == 52224797) << n;
+    auto out = Decrypt(key, *obj);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_TRUE(*out == data) << n;
+  }
+}
+
+TEST(KDF, Pbkdf2) {
+  Bytes salt;
+  for (int i = 0; i < 16; i++) {
+    for (char c : std::string("salt")) salt.push_back(static_cast<uint8_t>(c));
+  }
+  // openssl kdf -keylen 64 -kdfopt digest:SHA256 -kdfopt pass:password -kdfopt hexsalt:... -kdfopt iter:1000 PBKDF2
+  const std::string want =
+      "2c756a01e0d0558beca05a74b43119c15ddfa130507e535a460de2e0839de2be7f15d84b5888821a281070afc4698d0c54483a6f5c767"
+      "98a19746441fe4f48e4";
+  auto k = KDF_pbkdf2(1000, salt, "password");
+  ASSERT_TRUE(k.has_value());
+  EXPECT_EQ(Hex(k->Encrypt.bytes), want.substr(0, 64));
+  EXPECT_EQ(Hex(k->MAC.K), want.substr(64, 32));
+  MACKey r;
+  r.R = Arr<16>(want.substr(96, 32));
+  r.Clamp();
+  EXPECT_EQ(k->MAC.R, r.R);
+  EXPECT_TRUE(k->MAC.masked);
+  EXPECT_EQ(KDF_pbkdf2(1000, {}, "password").error().Text(), "KDF called with empty salt");
+}
+
+TEST(KDF, Scrypt) {
+  Bytes salt;
+  for (int i = 0; i < 16; i++) {
+    for (char c : std::string("NaCl")) salt.push_back(static_cast<uint8_t>(c));
+  }
+  // python3: hashlib.scrypt(b'password', salt=b'NaCl'*16, n=1024, r=8, p=16, dklen=64)
+  const std::string want =
+      "644db6c3c19da07cda383f0ee93a8479c805200fcf6965630e698149d8315b9dd9c4b1f0a9cd16ef678cb31315dc8087976158a04e503"
+      "82b80daa625a74e7bf2";
+  auto k = KDF_Scrypt(1024, 8, 16, salt, "password");
+  ASSERT_TRUE(k.has_value()) << k.error().Text();
+  EXPECT_EQ(Hex(k->Encrypt.bytes), want.substr(0, 64));
+  EXPECT_EQ(Hex(k->MAC.K), want.substr(64, 32));
+
+  EXPECT_EQ(KDF_Scrypt(1024, 8, 16, Bytes(32), "pw").error().Text(), "scrypt() called with invalid salt bytes (len 32)");
+  const std::string check = "Check: scrypt: the parameters provided are invalid";
+  struct P {
+    int64_t N, r, p;
+  };
+  for (P p : {P{1, 1, 1}, P{3, 1, 1}, P{0, 1, 1}, P{1024, 0, 1}, P{1024, 1, 0}, P{int64_t{1} << 32, 1, 1},
+              P{1024, 8388608, 1}, P{1024, 1 << 15, 1 << 15}, P{1 << 22, 8, 1}}) {
+    auto r = KDF_Scrypt(p.N, p.r, p.p, salt, "pw");
+    ASSERT_FALSE(r.has_value()) << p.N << " " << p.r << " " << p.p;
+    EXPECT_EQ(r.error().Text(), check) << p.N << " " << p.r << " " << p.p;
+  }
+  auto notPow2 = KDF_Scrypt(1000, 1, 1, salt, "pw");
+  ASSERT_FALSE(notPow2.has_value());
+  EXPECT_EQ(notPow2.error().Text().rfind("scrypt.Key: ", 0), 0u) << notPow2.error().Text();
+}
+
+TEST(Base64, RoundTripAndErrors) {
+  // RFC 4648 test vectors.
+  const std::pair<const char*, const char*> vs[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
+                                                    {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
+                                                    {"foobar", "Zm9vYmFy"}};
+  for (auto [plain, enc] : vs) {
+    EXPECT_EQ(Base64Encode(Text(plain)), enc);
+    auto d = Base64Decode(enc);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(*d, Text(plain));
+  }
+  for (const char* bad : {"Zg=", "Z===", "Zg==Zg==", "Zm9*", "Zm9v\n"}) {
+    EXPECT_FALSE(Base64Decode(bad).has_value()) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace engine1::crypto
