@@ -1,0 +1,312 @@
+#include "lib/json/writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "lib/json/reader.h"
+#include "lib/json/utf8.h"
+
+namespace lib::json {
+
+void Writer::Sep() {
+  if (comma_) out_ += ',';
+  comma_ = true;
+}
+
+void Writer::BeginObject() {
+  Sep();
+  out_ += '{';
+  comma_ = false;
+}
+void Writer::EndObject() {
+  out_ += '}';
+  comma_ = true;
+}
+void Writer::BeginArray() {
+  Sep();
+  out_ += '[';
+  comma_ = false;
+}
+void Writer::EndArray() {
+  out_ += ']';
+  comma_ = true;
+}
+void Writer::Key(std::string_view name) {
+  Sep();
+  AppendString(out_, name, opts_.escape_html);
+  out_ += ':';
+  comma_ = false;
+}
+
+void Writer::String(std::string_view s) {
+  Sep();
+  AppendString(out_, s, opts_.escape_html);
+}
+void Writer::Bool(bool b) {
+  Sep();
+  out_ += b ? "true" : "false";
+}
+void Writer::Int(int64_t v) {
+  Sep();
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out_.append(buf, r.ptr);
+}
+void Writer::Uint(uint64_t v) {
+  Sep();
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out_.append(buf, r.ptr);
+}
+
+namespace {
+template <typename F>
+void AppendFloat(std::string& out, F v, F expLimitLow, F expLimitHigh) {
+  char buf[64];
+  F a = std::fabs(v);
+  bool exp = a != 0 && (a < expLimitLow || a >= expLimitHigh);
+  auto r = std::to_chars(buf, buf + sizeof buf, v, exp ? std::chars_format::scientific : std::chars_format::fixed);
+  size_t n = static_cast<size_t>(r.ptr - buf);
+  // e-07 is written e-7, as readers of the stored forms expect.
+  if (exp && n >= 4 && buf[n - 4] == 'e' && buf[n - 3] == '-' && buf[n - 2] == '0') {
+    buf[n - 2] = buf[n - 1];
+    n--;
+  }
+  out.append(buf, n);
+}
+}  // namespace
+
+void Writer::Double(double v) {
+  Sep();
+  if (!std::isfinite(v)) {
+    AddError(errors::New("json: unsupported value: " + std::string(std::isnan(v) ? "NaN" : (v > 0 ? "+Inf" : "-Inf"))));
+    out_ += "null";
+    return;
+  }
+  AppendFloat<double>(out_, v, 1e-6, 1e21);
+}
+void Writer::Float(float v) {
+  Sep();
+  if (!std::isfinite(v)) {
+    AddError(errors::New("json: unsupported value: " + std::string(std::isnan(v) ? "NaN" : (v > 0 ? "+Inf" : "-Inf"))));
+    out_ += "null";
+    return;
+  }
+  AppendFloat<float>(out_, v, 1e-6f, 1e21f);
+}
+void Writer::Null() {
+  Sep();
+  out_ += "null";
+}
+void Writer::Raw(std::string_view json) {
+  Sep();
+  if (json.empty())
+    out_ += "null";
+  else
+    out_ += json;
+}
+void Writer::Base64(std::span<const uint8_t> bytes) {
+  Sep();
+  out_ += '"';
+  out_ += Base64Encode(bytes);
+  out_ += '"';
+}
+void Writer::Time(const json::Time& t) {
+  auto s = t.FormatRFC3339Nano();
+  Sep();
+  if (!s) {
+    AddError(s.error());
+    out_ += "null";
+    return;
+  }
+  out_ += '"';
+  out_ += *s;
+  out_ += '"';
+}
+void Writer::AddError(Error e) {
+  if (!err_) err_ = std::move(e);
+}
+
+void AppendString(std::string& out, std::string_view s, bool escape_html) {
+  static const char kHex[] = "0123456789abcdef";
+  out += '"';
+  size_t start = 0;
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      bool special = c < 0x20 || c == '"' || c == '\\' || (escape_html && (c == '<' || c == '>' || c == '&'));
+      if (!special) {
+        i++;
+        continue;
+      }
+      out.append(s, start, i - start);
+      switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+      }
+      i++;
+      start = i;
+      continue;
+    }
+    auto [r, size] = DecodeRune(s.substr(i));
+    if (r == kRuneError && size == 1) {
+      out.append(s, start, i - start);
+      out += "\\ufffd";
+      i++;
+      start = i;
+      continue;
+    }
+    if (r == 0x2028 || r == 0x2029) {
+      out.append(s, start, i - start);
+      out += r == 0x2028 ? "\\u2028" : "\\u2029";
+      i += size;
+      start = i;
+      continue;
+    }
+    i += size;
+  }
+  out.append(s, start, s.size() - start);
+  out += '"';
+}
+
+std::string QuoteString(std::string_view s, bool escape_html) {
+  std::string out;
+  AppendString(out, s, escape_html);
+  return out;
+}
+
+static const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string Base64Encode(std::span<const uint8_t> b) {
+  std::string out;
+  out.reserve((b.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 3 <= b.size(); i += 3) {
+    uint32_t v = (uint32_t(b[i]) << 16) | (uint32_t(b[i + 1]) << 8) | b[i + 2];
+    out += kB64[v >> 18];
+    out += kB64[(v >> 12) & 63];
+    out += kB64[(v >> 6) & 63];
+    out += kB64[v & 63];
+  }
+  size_t rest = b.size() - i;
+  if (rest == 1) {
+    uint32_t v = uint32_t(b[i]) << 16;
+    out += kB64[v >> 18];
+    out += kB64[(v >> 12) & 63];
+    out += "==";
+  } else if (rest == 2) {
+    uint32_t v = (uint32_t(b[i]) << 16) | (uint32_t(b[i + 1]) << 8);
+    out += kB64[v >> 18];
+    out += kB64[(v >> 12) & 63];
+    out += kB64[(v >> 6) & 63];
+    out += '=';
+  }
+  return out;
+}
+
+std::string Base64Encode(std::string_view bytes) {
+  return Base64Encode(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+Result<std::string> Base64Decode(std::string_view text) {
+  auto bad = [](size_t at) { return Fail(errors::Errorf("illegal base64 data at input byte %d", at)); };
+  auto val = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  // Positions of the significant characters (line ends are skipped).
+  std::vector<size_t> at;
+  at.reserve(text.size());
+  for (size_t i = 0; i < text.size(); i++)
+    if (text[i] != '\r' && text[i] != '\n') at.push_back(i);
+  if (at.size() % 4 != 0) return bad(text.size());
+  std::string out;
+  out.reserve(at.size() / 4 * 3);
+  for (size_t q = 0; q < at.size(); q += 4) {
+    bool last = q + 4 == at.size();
+    int v[4];
+    int pad = 0;
+    for (int k = 0; k < 4; k++) {
+      char c = text[at[q + k]];
+      if (c == '=' && last && k >= 2) {
+        if (k == 2 && text[at[q + 3]] != '=') return bad(at[q + 3]);
+        pad = 4 - k;
+        break;
+      }
+      v[k] = val(c);
+      if (v[k] < 0) return bad(at[q + k]);
+    }
+    uint32_t acc = (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12);
+    if (pad < 2) acc |= uint32_t(v[2]) << 6;
+    if (pad < 1) acc |= uint32_t(v[3]);
+    out += static_cast<char>(acc >> 16);
+    if (pad < 2) out += static_cast<char>((acc >> 8) & 0xFF);
+    if (pad < 1) out += static_cast<char>(acc & 0xFF);
+  }
+  return out;
+}
+
+Result<std::string> Compact(std::string_view json, bool escape_html) {
+  if (auto e = Validate(json)) return Fail(e);
+  std::string out;
+  out.reserve(json.size());
+  size_t i = 0;
+  while (i < json.size()) {
+    char c = json[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      i++;
+      continue;
+    }
+    if (c != '"') {
+      out += c;
+      i++;
+      continue;
+    }
+    // Copy the string literal, escaping what the system's writer escapes.
+    size_t j = i + 1;
+    out += '"';
+    while (j < json.size() && json[j] != '"') {
+      unsigned char b = static_cast<unsigned char>(json[j]);
+      if (b == '\\') {
+        out.append(json, j, 2);
+        j += 2;
+        continue;
+      }
+      if (escape_html && (b == '<' || b == '>' || b == '&')) {
+        out += b == '<' ? "\\u003c" : (b == '>' ? "\\u003e" : "\\u0026");
+        j++;
+        continue;
+      }
+      if (b >= 0x80) {
+        auto [r, size] = DecodeRune(json.substr(j));
+        if (r == 0x2028 || r == 0x2029) {
+          out += r == 0x2028 ? "\\u2028" : "\\u2029";
+        } else {
+          out.append(json, j, size);
+        }
+        j += size;
+        continue;
+      }
+      out += static_cast<char>(b);
+      j++;
+    }
+    out += '"';
+    i = j + 1;
+  }
+  return out;
+}
+
+}  // namespace lib::json
