@@ -1,13 +1,10 @@
-#include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
-#include "lib/version/version.h"
+#include "lib/flags/flags.h"
+#include "torvik/torvik.h"
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "version") == 0) {
-    std::printf("%s\n", lib::version::kVersion);
-    return 0;
-  }
-  std::fprintf(stderr, "Usage: torvik cmd|engine|stream|version\n");
-  return 1;
+  lib::flags::SetProcessArgs(std::vector<std::string>(argv, argv + argc));
+  return torvik::mainWithExitCode();
 }

@@ -1,0 +1,97 @@
+#include "engine1_cmd/config/config.h"
+
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+
+namespace engine1_cmd::config {
+
+std::string ProcessGetenv(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::optional<int64_t> ParseSpeedLimit(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  // Decimal only, with an optional sign.
+  size_t i = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  if (i == text.size()) return std::nullopt;
+  for (size_t j = i; j < text.size(); ++j) {
+    if (text[j] < '0' || text[j] > '9') return std::nullopt;
+  }
+  const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
+  int64_t v = 0;
+  auto [end, ec] = std::from_chars(begin, text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v <= 0) return std::nullopt;
+  return v;
+}
+
+lib::Result<EngineEnvironment> ReadEnvironment(const Getenv& getenv) {
+  EngineEnvironment env;
+  env.Repository = getenv("QUARN_ENGINE1_REPOSITORY");
+  env.Password = getenv("QUARN_ENGINE1_PASSWORD");
+  env.DeviceID = getenv("QUARN_DEVICE_ID");
+  env.JobID = getenv("QUARN_JOB_ID");
+  if (env.DeviceID.empty()) return Fail(lib::errors::New("Missing device ID"));
+  env.SourceID = getenv("QUARN_SOURCE_ID");
+  env.DestinationID = getenv("QUARN_DESTINATION_ID");
+  env.SpeedLimitBps = ParseSpeedLimit(getenv("QUARN_LIMIT_VAULT_SPEED_BPS"));
+  env.ReduceDiskConcurrency = !getenv("QUARN_REDUCE_DISK_CONCURRENCY").empty();
+  env.OnDiskIndexes = !getenv("QUARN_ON_DISK_INDEXES").empty();
+  return env;
+}
+
+GlobalOptions FromEnvironment(const EngineEnvironment& env) {
+  GlobalOptions o;
+  o.Repo = env.Repository;
+  o.Password = env.Password;
+  o.DeviceID = env.DeviceID;
+  o.JobID = env.JobID;
+  o.BackupReduceDiskConcurrency = env.ReduceDiskConcurrency;
+  o.OnDiskIndexes = env.OnDiskIndexes;
+  o.SpeedLimitBps = env.SpeedLimitBps;
+  return o;
+}
+
+Error UnlockAll(const lib::context::Context& ctx) {
+  (void)ctx;
+  return nullptr;
+}
+
+Error UnlockAll_BackgroundContext() { return UnlockAll(lib::context::Context::Background()); }
+
+Error ReleaseWithNotice(const std::function<Error()>& release, const std::function<void()>& notice,
+                        lib::clock::Clock& clock) {
+  struct Shared {
+    std::mutex mu;
+    bool done = false;
+  };
+  auto shared = std::make_shared<Shared>();
+  auto timer = clock.AfterFunc(std::chrono::seconds(30), [shared, notice] {
+    std::lock_guard<std::mutex> l(shared->mu);
+    if (!shared->done) notice();
+  });
+  Error e = release();
+  {
+    std::lock_guard<std::mutex> l(shared->mu);
+    shared->done = true;
+  }
+  timer->Stop();
+  return e;
+}
+
+Error UnlockAll_BackgroundContext_WithMessage(lib::clock::Duration) {
+  return ReleaseWithNotice(
+      [] { return UnlockAll_BackgroundContext(); },
+      [] {
+        std::printf("%s\n", "Waiting to finish cleaning up the Storage Vault...");
+        std::fflush(stdout);
+      },
+      *lib::clock::Real());
+}
+
+}  // namespace engine1_cmd::config

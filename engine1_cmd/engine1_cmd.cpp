@@ -1,0 +1,51 @@
+#include "engine1_cmd/engine1_cmd.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine1_cmd/config/config.h"
+#include "engine1_cmd/tasks/tasks.h"
+#include "lib/flags/flags.h"
+
+namespace engine1_cmd {
+
+namespace {
+std::string Tr(const char* text) { return text; }
+}  // namespace
+
+lib::Error Engine1_cmd_main(const lib::context::Context& root) {
+  auto [ctx, cancel] = lib::context::WithCancel(root);
+  struct CancelOnExit {
+    lib::context::CancelFunc f;
+    ~CancelOnExit() { f(); }
+  } cancel_on_exit{cancel};
+
+  auto env = config::ReadEnvironment();
+  if (!env) return env.error();
+  // One set of options for the life of the process.
+  static config::GlobalOptions global;
+  global = config::FromEnvironment(*env);
+
+  std::vector<std::string> args = lib::flags::ProcessArgs();
+  if (args.size() < 2) return lib::errors::New("Unrecognized action");
+  std::vector<std::string> rest(args.begin() + 2, args.end());
+  auto created = tasks::Create(args[1], &global, rest);
+  if (!created) return created.error();
+  tasks::commandInterface& cmd = *created->command;
+
+  const bool line_safe = cmd.SafeForExtraStdoutMessages();
+  (void)Tr;
+
+  lib::Error result = cmd.Execute(ctx, created->args);
+
+  // Whatever the verb left locked is released, even when it failed.
+  if (line_safe) {
+    config::UnlockAll_BackgroundContext_WithMessage(std::chrono::seconds(30)).Ignore();
+  } else {
+    config::UnlockAll_BackgroundContext().Ignore();
+  }
+  return result;
+}
+
+}  // namespace engine1_cmd

@@ -1,0 +1,206 @@
+// torvik's entry as a program: modes, the stream argument line, the time-zone check and
+// the exit codes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lib/encoding/base64/base64.h"
+
+namespace {
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string BinDir() {
+  if (const char* d = std::getenv("QUARN_TEST_BIN_DIR")) return d;
+  // build/tests/integration_test: the build folder is two levels up.
+  std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+  return std::filesystem::path(exe).parent_path().parent_path().string();
+}
+
+std::string ReadAll(int fd) {
+  std::string s;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return s;
+}
+
+// Runs torvik in its installation folder with only the given environment (and PATH).
+Outcome Torvik(std::vector<std::string> args, std::map<std::string, std::string> env = {}, std::string input = "") {
+  const std::string dir = BinDir() + "/torvik";
+  const std::string bin = dir + "/torvik";
+  int in[2], out[2], err[2];
+  EXPECT_EQ(::pipe(in), 0);
+  EXPECT_EQ(::pipe(out), 0);
+  EXPECT_EQ(::pipe(err), 0);
+  env.emplace("PATH", "/usr/bin:/bin");
+  std::vector<std::string> envs;
+  for (auto& [k, v] : env) envs.push_back(k + "=" + v);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    std::vector<char*> argv{const_cast<char*>(bin.c_str())};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : envs) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    ::execve(bin.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  Outcome r;
+  std::thread tout([&] { r.out = ReadAll(out[0]); });
+  std::thread terr([&] { r.err = ReadAll(err[0]); });
+  std::signal(SIGPIPE, SIG_IGN);
+  if (!input.empty()) {
+    EXPECT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  }
+  ::close(in[1]);
+  tout.join();
+  terr.join();
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+std::string StreamLine(const std::string& json) { return lib::encoding::base64::EncodeToString(json); }
+
+TEST(TorvikEntry, VersionAndUsage) {
+  Outcome v = Torvik({"version"});
+  EXPECT_EQ(v.code, 0);
+  EXPECT_EQ(v.out, "20.2.0\n");
+  EXPECT_EQ(v.err, "");
+
+  for (auto args : std::vector<std::vector<std::string>>{{}, {"foo"}, {"Version"}, {"profiling"}}) {
+    Outcome u = Torvik(args);
+    EXPECT_EQ(u.code, 1);
+    EXPECT_EQ(u.out, "");
+    EXPECT_EQ(u.err, "Usage: torvik version\n");
+  }
+
+  Outcome p = Torvik({"profiling-check"});
+  EXPECT_EQ(p.code, 1);
+  EXPECT_EQ(p.out + p.err, "");
+}
+
+TEST(TorvikEntry, StreamLineSelectsTheMode) {
+  struct Case {
+    std::string input;
+    int code;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {StreamLine(R"(["version"])"), 0, "20.2.0\n", ""},
+      {StreamLine(R"(["version"])") + "\r\n", 0, "20.2.0\n", ""},
+      {StreamLine(R"(["version","extra"])") + "\nrest of input\n", 0, "20.2.0\n", ""},
+      {StreamLine("[]"), 1, "", "Usage: torvik version\n"},
+      {StreamLine("null"), 1, "", "Usage: torvik version\n"},
+      {StreamLine(R"(["stream"])"), 1, "", "Usage: torvik version\n"},
+      {StreamLine(R"(["foo"])"), 1, "", "Usage: torvik version\n"},
+      {"", 1, "", "torvik stream: unexpected end of JSON input\n"},
+      {"%%%\n", 1, "", "torvik stream: illegal base64 data at input byte 0\n"},
+      {"WyJ2ZXJzaW9uIl0\n", 1, "", "torvik stream: illegal base64 data at input byte 12\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = Torvik({"stream"}, {}, c.input);
+    EXPECT_EQ(r.code, c.code) << c.input;
+    EXPECT_EQ(r.out, c.out) << c.input;
+    EXPECT_EQ(r.err, c.err) << c.input;
+  }
+  // A line that is base64 but not a list of strings.
+  for (const char* json : {"[1]", "{}", "\"version\"", "[\"a\""}) {
+    Outcome r = Torvik({"stream"}, {}, StreamLine(json));
+    EXPECT_EQ(r.code, 1) << json;
+    EXPECT_EQ(r.err.rfind("torvik stream: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  // "stream" is a mode only as the first argument.
+  Outcome r = Torvik({"version", "stream"});
+  EXPECT_EQ(r.out, "20.2.0\n");
+}
+
+TEST(TorvikEntry, TimeZoneDatabaseIsRequiredByEveryMode) {
+  const std::string msg =
+      "The environment variable ZONEINFO was set to a non-existent path. Please set ZONEINFO to "
+      "vendor/tzdata/zoneinfo.zip and retry.\n";
+  for (auto args : std::vector<std::vector<std::string>>{{"version"}, {}, {"engine", "init"}}) {
+    Outcome r = Torvik(args, {{"ZONEINFO", "/nonexistent/zoneinfo.zip"}});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    // One line behind the local date and time, "2020/06/15 13:45:07 ".
+    ASSERT_GT(r.err.size(), 20u) << r.err;
+    EXPECT_EQ(r.err.substr(20), msg);
+    EXPECT_EQ(r.err[4], '/');
+    EXPECT_EQ(r.err[13], ':');
+  }
+  // A file that is there but holds no zones.
+  char path[] = "/tmp/torvik-zoneinfo-XXXXXX";
+  int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "not a zip", 9), 9);
+  ::close(fd);
+  Outcome r = Torvik({"version"}, {{"ZONEINFO", path}});
+  ::unlink(path);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  ASSERT_GT(r.err.size(), 20u);
+  EXPECT_EQ(r.err.substr(20), "Unable to load the timezone database.\n");
+  // The default names the copy in the working directory; an absolute path works too.
+  Outcome ok = Torvik({"version"}, {{"ZONEINFO", BinDir() + "/torvik/vendor/tzdata/zoneinfo.zip"}});
+  EXPECT_EQ(ok.code, 0);
+  EXPECT_EQ(ok.out, "20.2.0\n");
+}
+
+TEST(TorvikEntry, EngineEntryErrors) {
+  Outcome r = Torvik({"engine", "foo"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "Missing device ID\n");
+  EXPECT_EQ(r.out, "");
+
+  r = Torvik({"engine"}, {{"QUARN_DEVICE_ID", "dev1"}});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "Unrecognized action\n");
+
+  r = Torvik({"engine", "Backup"}, {{"QUARN_DEVICE_ID", "dev1"}});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "Unrecognized action 'Backup'\n");
+
+  r = Torvik({"engine", "browse-oneshot"}, {{"QUARN_DEVICE_ID", "dev1"}});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "Usage: browse-oneshot snapshotid [tree]\n");
+
+  // Through the stream line, as a job starts its engine children.
+  r = Torvik({"stream"}, {{"QUARN_DEVICE_ID", "dev1"}}, StreamLine(R"(["engine","nope"])") + "\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "Unrecognized action 'nope'\n");
+}
+
+TEST(TorvikEntry, CmdModeIsNotAvailableYet) {
+  Outcome r = Torvik({"cmd", "-Action", "x"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err, "");
+}
+
+}  // namespace

@@ -1,0 +1,8 @@
+#include "torvik/profiling/profiling.h"
+
+namespace torvik::profiling {
+
+void Teardown() {}
+bool Available() { return false; }
+
+}  // namespace torvik::profiling
