@@ -6,7 +6,6 @@
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
 #include <openssl/rand.h>
-#include <zlib.h>
 #include <zstd.h>
 #include <zstd_errors.h>
 
@@ -15,6 +14,8 @@
 #include <mutex>
 
 #include "engine1/id.h"
+#include "libquarn/crypto/gzip.h"
+#include "libquarn/crypto/primitives.h"
 
 namespace engine1::crypto {
 
@@ -146,120 +147,12 @@ void SealInPlace(const Key& key, Bytes& out) {
   SealInPlaceWithIV(key, out);
 }
 
-// A pool of gzip decompressors, reset onto each new input.
-class GzipPool {
- public:
-  ~GzipPool() {
-    for (z_stream* z : free_) {
-      inflateEnd(z);
-      delete z;
-    }
-  }
-  z_stream* Take() {
-    {
-      std::lock_guard lock(mu_);
-      if (!free_.empty()) {
-        z_stream* z = free_.back();
-        free_.pop_back();
-        inflateReset(z);
-        return z;
-      }
-    }
-    auto* z = new z_stream{};
-    if (inflateInit2(z, 15 + 16) != Z_OK) {
-      delete z;
-      return nullptr;
-    }
-    return z;
-  }
-  void Give(z_stream* z) {
-    std::lock_guard lock(mu_);
-    free_.push_back(z);
-  }
-
- private:
-  std::mutex mu_;
-  std::vector<z_stream*> free_;
-};
-
-GzipPool& Gzips() {
-  static GzipPool pool;
-  return pool;
-}
-
-Error GzipError(int code, const z_stream* z) {
-  if (code == Z_DATA_ERROR || code == Z_STREAM_ERROR) {
-    return Errorf("gzip: %s", z && z->msg ? z->msg : "invalid data");
-  }
-  if (code == Z_BUF_ERROR) return lib::io::ErrUnexpectedEof();
-  if (code == Z_MEM_ERROR) return New("gzip: out of memory");
-  return Errorf("gzip: error %d", code);
-}
-
-// Inflates the gzip members of an owned plaintext, one after the other.
-class GzipReader final : public lib::io::ReadCloser {
- public:
-  GzipReader(Bytes plain, z_stream* z) : plain_(std::move(plain)), z_(z) {
-    z_->next_in = plain_.data();
-    z_->avail_in = static_cast<uInt>(plain_.size());
-  }
-  ~GzipReader() override { Release(); }
-
-  Result<size_t> Read(std::span<uint8_t> p) override {
-    if (err_) return lib::Fail(err_);
-    if (p.empty()) return 0;
-    if (!z_) return lib::Fail(lib::io::Eof());
-    while (true) {
-      if (ended_) {
-        if (z_->avail_in == 0) return lib::Fail(lib::io::Eof());
-        // Another member follows.
-        inflateReset(z_);
-        ended_ = false;
-      }
-      z_->next_out = p.data();
-      z_->avail_out = static_cast<uInt>(std::min<size_t>(p.size(), 1 << 30));
-      int rc = inflate(z_, Z_NO_FLUSH);
-      size_t got = std::min<size_t>(p.size(), 1 << 30) - z_->avail_out;
-      if (rc == Z_STREAM_END) {
-        ended_ = true;
-      } else if (rc != Z_OK) {
-        Error e = (rc == Z_BUF_ERROR && z_->avail_in == 0) ? lib::io::ErrUnexpectedEof() : GzipError(rc, z_);
-        if (got > 0) {
-          err_ = e;
-          return got;
-        }
-        err_ = e;
-        return lib::Fail(e);
-      }
-      if (got > 0) return got;
-    }
-  }
-  Error Close() override {
-    Release();
-    return nullptr;
-  }
-
- private:
-  void Release() {
-    if (z_) {
-      Gzips().Give(z_);
-      z_ = nullptr;
-    }
-  }
-  Bytes plain_;
-  z_stream* z_;
-  bool ended_ = false;
-  Error err_;
-};
-
-Result<Bytes> Gunzip(Bytes plain) {
-  z_stream* z = Gzips().Take();
-  if (!z) return lib::Fail(New("gzip: cannot create decompressor"));
-  GzipReader r(std::move(plain), z);
-  auto all = lib::io::ReadAll(r);
-  if (Error e = r.Close()) return lib::Fail(e);
-  if (!all) return lib::Fail(all.error());
-  return std::move(*all);
+// Older objects are one gzip stream; they are rare and read only, so they are
+// decompressed whole.
+Result<Bytes> Gunzip(std::span<const uint8_t> plain) {
+  auto out = libquarn::crypto::GzipDecompress(lib::io::AsText(plain));
+  if (!out) return lib::Fail(out.error());
+  return Bytes(out->begin(), out->end());
 }
 
 // Streams the zstd frame(s) of a payload held in an owned plaintext buffer.
@@ -614,7 +507,7 @@ Result<Bytes> Decrypt(const Key& key, std::span<const uint8_t> object) {
   std::memcpy(plain.data(), head, h);
   ctr.Apply(ct->data() + h, plain.data() + h, ct->size() - h);
   if (Error e = CheckFrame(plain)) return lib::Fail(e);
-  if (plain[0] == kFrameGzip) return Gunzip(std::move(plain));
+  if (plain[0] == kFrameGzip) return Gunzip(plain);
   return ZstdDecompress(std::span<const uint8_t>(plain).subspan(8), GetLE32(plain.data() + 4));
 }
 
@@ -627,9 +520,9 @@ Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, st
   std::unique_ptr<lib::io::ReadCloser> r;
   switch (plain[0]) {
     case kFrameGzip: {
-      z_stream* z = Gzips().Take();
-      if (!z) return lib::Fail(New("gzip: cannot create decompressor"));
-      r = std::make_unique<GzipReader>(std::move(plain), z);
+      auto data = Gunzip(plain);
+      if (!data) return lib::Fail(data.error());
+      r = std::make_unique<StoredReader>(std::move(*data), 0);
       break;
     }
     case kFrameZstd:
@@ -673,14 +566,10 @@ Result<Key> KeyFromDerived(std::span<const uint8_t> out) {
 
 Result<Key> KDF_pbkdf2(int iterations, std::span<const uint8_t> salt, std::string_view password) {
   if (salt.empty()) return lib::Fail(New("KDF called with empty salt"));
-  uint8_t out[64];
-  if (iterations < 1 ||
-      PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
-                        iterations, EVP_sha256(), sizeof out, out) != 1) {
-    return lib::Fail(Errorf("pbkdf2: %s", OpenSSLErrorText()));
-  }
-  auto k = KeyFromDerived(out);
-  OPENSSL_cleanse(out, sizeof out);
+  auto out = libquarn::crypto::Pbkdf2(libquarn::crypto::Digest::kSha256, password, lib::io::AsText(salt), iterations, 64);
+  if (!out) return lib::Fail(out.error());
+  auto k = KeyFromDerived(lib::io::AsBytes(*out));
+  OPENSSL_cleanse(out->data(), out->size());
   return k;
 }
 
@@ -692,94 +581,13 @@ Result<Key> KDF_Scrypt(int64_t N, int64_t r, int64_t p, std::span<const uint8_t>
   bool ok = N >= 2 && N <= kMaxInt && N % 2 == 0 && r >= 1 && p >= 1 && r <= 8388607 && r * p < (int64_t{1} << 30) &&
             r <= 16777215 / p && N <= 16777215 / r;
   if (!ok) return lib::Fail(Wrap(New("scrypt: the parameters provided are invalid"), "Check"));
-  if ((N & (N - 1)) != 0) {
-    return lib::Fail(Wrap(New("scrypt: N must be > 1 and a power of 2"), "scrypt.Key"));
-  }
-  uint8_t out[64];
-  uint64_t maxmem = 128 * static_cast<uint64_t>(r) * (static_cast<uint64_t>(N) + static_cast<uint64_t>(p) + 2) +
-                    (uint64_t{1} << 20);
-  if (EVP_PBE_scrypt(password.data(), password.size(), salt.data(), salt.size(), static_cast<uint64_t>(N),
-                     static_cast<uint64_t>(r), static_cast<uint64_t>(p), maxmem, out, sizeof out) != 1) {
-    return lib::Fail(Wrap(New(OpenSSLErrorText()), "scrypt.Key"));
-  }
-  auto k = KeyFromDerived(out);
-  OPENSSL_cleanse(out, sizeof out);
+  auto out = libquarn::crypto::Scrypt(password, lib::io::AsText(salt), static_cast<uint64_t>(N),
+                                      static_cast<uint64_t>(r), static_cast<uint64_t>(p), 64);
+  if (!out) return lib::Fail(Wrap(out.error(), "scrypt.Key"));
+  if (out->size() != 64) return lib::Fail(Errorf("invalid numbers of bytes expanded from scrypt(): %d", out->size()));
+  auto k = KeyFromDerived(lib::io::AsBytes(*out));
+  OPENSSL_cleanse(out->data(), out->size());
   return k;
-}
-
-namespace {
-constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-}
-
-std::string Base64Encode(std::span<const uint8_t> data) {
-  std::string s;
-  s.reserve((data.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 3 <= data.size(); i += 3) {
-    uint32_t v = static_cast<uint32_t>(data[i]) << 16 | static_cast<uint32_t>(data[i + 1]) << 8 | data[i + 2];
-    s += kB64[v >> 18];
-    s += kB64[(v >> 12) & 63];
-    s += kB64[(v >> 6) & 63];
-    s += kB64[v & 63];
-  }
-  size_t rest = data.size() - i;
-  if (rest == 1) {
-    uint32_t v = static_cast<uint32_t>(data[i]) << 16;
-    s += kB64[v >> 18];
-    s += kB64[(v >> 12) & 63];
-    s += "==";
-  } else if (rest == 2) {
-    uint32_t v = static_cast<uint32_t>(data[i]) << 16 | static_cast<uint32_t>(data[i + 1]) << 8;
-    s += kB64[v >> 18];
-    s += kB64[(v >> 12) & 63];
-    s += kB64[(v >> 6) & 63];
-    s += '=';
-  }
-  return s;
-}
-
-Result<Bytes> Base64Decode(std::string_view text) {
-  auto val = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  auto corrupt = [](size_t at) { return Errorf("illegal base64 data at input byte %d", at); };
-  if (text.size() % 4 != 0) return lib::Fail(corrupt(text.size() / 4 * 4));
-  Bytes out;
-  out.reserve(text.size() / 4 * 3);
-  for (size_t i = 0; i < text.size(); i += 4) {
-    int v[4];
-    int pad = 0;
-    for (int j = 0; j < 4; j++) {
-      char c = text[i + j];
-      bool last = i + 4 == text.size();
-      if (c == '=' && last && j >= 2) {
-        if (j == 2 && text[i + 3] != '=') return lib::Fail(corrupt(i + 2));
-        pad = 4 - j;
-        break;
-      }
-      v[j] = val(c);
-      if (v[j] < 0) return lib::Fail(corrupt(i + j));
-    }
-    if (pad == 0) {
-      uint32_t x = static_cast<uint32_t>(v[0] << 18 | v[1] << 12 | v[2] << 6 | v[3]);
-      out.push_back(static_cast<uint8_t>(x >> 16));
-      out.push_back(static_cast<uint8_t>(x >> 8));
-      out.push_back(static_cast<uint8_t>(x));
-    } else if (pad == 2) {
-      uint32_t x = static_cast<uint32_t>(v[0] << 18 | v[1] << 12);
-      out.push_back(static_cast<uint8_t>(x >> 16));
-    } else {
-      uint32_t x = static_cast<uint32_t>(v[0] << 18 | v[1] << 12 | v[2] << 6);
-      out.push_back(static_cast<uint8_t>(x >> 16));
-      out.push_back(static_cast<uint8_t>(x >> 8));
-    }
-  }
-  return out;
 }
 
 }  // namespace engine1::crypto

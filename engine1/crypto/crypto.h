@@ -101,8 +101,4 @@ Result<Key> KDF_pbkdf2(int iterations, std::span<const uint8_t> salt, std::strin
 Result<Key> KDF_Scrypt(int64_t N, int64_t r, int64_t p, std::span<const uint8_t> salt,
                        std::string_view password);
 
-// Standard Base64 with padding.
-std::string Base64Encode(std::span<const uint8_t> data);
-Result<Bytes> Base64Decode(std::string_view text);
-
 }  // namespace engine1::crypto

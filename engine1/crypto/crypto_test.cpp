@@ -393,21 +393,5 @@ TEST(KDF, Scrypt) {
   EXPECT_EQ(notPow2.error().Text().rfind("scrypt.Key: ", 0), 0u) << notPow2.error().Text();
 }
 
-TEST(Base64, RoundTripAndErrors) {
-  // RFC 4648 test vectors.
-  const std::pair<const char*, const char*> vs[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-                                                    {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
-                                                    {"foobar", "Zm9vYmFy"}};
-  for (auto [plain, enc] : vs) {
-    EXPECT_EQ(Base64Encode(Text(plain)), enc);
-    auto d = Base64Decode(enc);
-    ASSERT_TRUE(d.has_value());
-    EXPECT_EQ(*d, Text(plain));
-  }
-  for (const char* bad : {"Zg=", "Z===", "Zg==Zg==", "Zm9*", "Zm9v\n"}) {
-    EXPECT_FALSE(Base64Decode(bad).has_value()) << bad;
-  }
-}
-
 }  // namespace
 }  // namespace engine1::crypto
