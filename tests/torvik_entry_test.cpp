@@ -118,7 +118,7 @@ TEST(TorvikEntry, StreamLineSelectsTheMode) {
       {StreamLine("null"), 1, "", "Usage: torvik version\n"},
       {StreamLine(R"(["stream"])"), 1, "", "Usage: torvik version\n"},
       {StreamLine(R"(["foo"])"), 1, "", "Usage: torvik version\n"},
-      {"", 1, "", "torvik stream: unexpected end of JSON input\n"},
+      {"", 1, "", "torvik stream: parse error: Unexpected end of data near offset 0 of ''\n"},
       {"%%%\n", 1, "", "torvik stream: illegal base64 data at input byte 0\n"},
       {"WyJ2ZXJzaW9uIl0\n", 1, "", "torvik stream: illegal base64 data at input byte 12\n"},
   };

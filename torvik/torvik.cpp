@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "engine1_cmd/engine1_cmd.h"
 #include "lib/encoding/base64/base64.h"
 #include "lib/flags/flags.h"
+#include "lib/json/json.h"
 #include "lib/version/version.h"
 #include "quarnc/checktimezone/checktimezone.h"
 #include "quarnc/filteredlog/filteredlog.h"
@@ -79,146 +81,13 @@ void catchSignals(lib::context::CancelFunc cancel) {
 
 void EnableFilteredLogger() { quarnc::filteredlog::EnableFilteredLogger(); }
 
-namespace {
-
-// A JSON array of strings, or null. Only what a stream argument line can hold.
-class ArgListParser {
- public:
-  explicit ArgListParser(std::string_view s) : s_(s) {}
-
-  lib::Result<std::vector<std::string>> Parse() {
-    std::vector<std::string> out;
-    Space();
-    if (s_.substr(i_, 4) == "null") {
-      i_ += 4;
-    } else {
-      if (!Eat('[')) return Bad("expected [");
-      Space();
-      if (!Eat(']')) {
-        for (;;) {
-          Space();
-          auto str = String();
-          if (!str) return Fail(str.error());
-          out.push_back(std::move(*str));
-          Space();
-          if (Eat(']')) break;
-          if (!Eat(',')) return Bad("expected , or ]");
-        }
-      }
-    }
-    Space();
-    if (i_ != s_.size()) return Bad("invalid character after top-level value");
-    return out;
-  }
-
- private:
-  std::unexpected<Error> Bad(const char* what) const {
-    if (i_ >= s_.size()) return Fail(lib::errors::New("unexpected end of JSON input"));
-    return Fail(lib::errors::Errorf("invalid JSON argument list: %s at offset %d", what, static_cast<int64_t>(i_)));
-  }
-  void Space() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r')) ++i_;
-  }
-  bool Eat(char c) {
-    if (i_ < s_.size() && s_[i_] == c) {
-      ++i_;
-      return true;
-    }
-    return false;
-  }
-  static void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | cp >> 6);
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | cp >> 12);
-      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | cp >> 18);
-      out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  bool Hex4(uint32_t& v) {
-    if (i_ + 4 > s_.size()) return false;
-    v = 0;
-    for (int k = 0; k < 4; ++k) {
-      char c = s_[i_++];
-      v <<= 4;
-      if (c >= '0' && c <= '9') {
-        v |= static_cast<uint32_t>(c - '0');
-      } else if (c >= 'a' && c <= 'f') {
-        v |= static_cast<uint32_t>(c - 'a' + 10);
-      } else if (c >= 'A' && c <= 'F') {
-        v |= static_cast<uint32_t>(c - 'A' + 10);
-      } else {
-        return false;
-      }
-    }
-    return true;
-  }
-  lib::Result<std::string> String() {
-    if (!Eat('"')) return Bad("expected string");
-    std::string out;
-    while (i_ < s_.size()) {
-      char c = s_[i_++];
-      if (c == '"') return out;
-      if (static_cast<unsigned char>(c) < 0x20) return Bad("control character in string");
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      if (i_ >= s_.size()) break;
-      char e = s_[i_++];
-      switch (e) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'u': {
-          uint32_t cp;
-          if (!Hex4(cp)) return Bad("bad \\u escape");
-          if (cp >= 0xD800 && cp < 0xDC00 && s_.substr(i_, 2) == "\\u") {
-            size_t save = i_;
-            i_ += 2;
-            uint32_t lo;
-            if (Hex4(lo) && lo >= 0xDC00 && lo < 0xE000) {
-              cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-            } else {
-              i_ = save;
-              cp = 0xFFFD;
-            }
-          } else if (cp >= 0xD800 && cp < 0xE000) {
-            cp = 0xFFFD;
-          }
-          AppendUtf8(out, cp);
-          break;
-        }
-        default:
-          return Bad("bad escape");
-      }
-    }
-    return Fail(lib::errors::New("unexpected end of JSON input"));
-  }
-
-  std::string_view s_;
-  size_t i_ = 0;
-};
-
-}  // namespace
-
 lib::Result<std::vector<std::string>> DecodeStreamLine(std::string_view line) {
   auto raw = lib::encoding::base64::DecodeString(line);
   if (!raw) return Fail(raw.error());
-  return ArgListParser(*raw).Parse();
+  // null is no list at all, which counts as an empty one.
+  std::optional<std::vector<std::string>> list;
+  if (Error e = lib::json::Unmarshal(*raw, list)) return Fail(e);
+  return list ? std::move(*list) : std::vector<std::string>{};
 }
 
 namespace {
