@@ -68,6 +68,16 @@ struct PackedBlob {
 
 }  // namespace engine1
 
+// JSON form of a blob type: a decimal number from 0 to 255.
+template <>
+struct lib::json::Codec<engine1::BlobType> {
+  static void Write(lib::json::Writer& w, engine1::BlobType t) { w.Uint(t.value); }
+  static void Read(lib::json::Reader& r, engine1::BlobType& t) {
+    uint8_t v = r.Int<uint8_t>();
+    if (r.Ok()) t.value = v;
+  }
+};
+
 template <>
 struct std::hash<engine1::BlobHandle> {
   size_t operator()(const engine1::BlobHandle& h) const noexcept {

@@ -147,3 +147,23 @@ void RandomBytesOrPanic(std::span<uint8_t> buf, const char* text) {
 }
 
 }  // namespace engine1
+
+void lib::json::Codec<engine1::ID>::Write(lib::json::Writer& w, const engine1::ID& id) { w.String(id.String()); }
+
+void lib::json::Codec<engine1::ID>::Read(lib::json::Reader& r, engine1::ID& id) {
+  if (!r.Ok()) return;
+  std::string_view digits;
+  if (r.Peek() == lib::json::Kind::kString) {
+    digits = r.StringView();
+    if (!r.Ok()) return;
+  } else {
+    // Not a string: report the string decoder's own error for this value.
+    std::string_view raw = r.Raw();
+    if (!r.Ok()) return;
+    lib::json::Reader inner(raw);
+    inner.StringView();
+    r.AddError(lib::errors::Wrap(inner.Ok() ? lib::errors::New("expected string") : inner.Err(), "Unmarshal"));
+    return;
+  }
+  if (Error err = id.DecodeHexText(digits)) r.AddError(err);
+}

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "lib/errors/errors.h"
+#include "lib/json/record.h"
 
 namespace engine1 {
 
@@ -78,6 +79,14 @@ std::string EncodeHex(std::span<const uint8_t> data);
 void RandomBytesOrPanic(std::span<uint8_t> buf, const char* text);
 
 }  // namespace engine1
+
+// JSON form: a string of the 64-digit text. Reading decodes a JSON string (a failure is
+// wrapped with "Unmarshal"), then its hex digits into the leading bytes ("hex.Decode").
+template <>
+struct lib::json::Codec<engine1::ID> {
+  static void Write(lib::json::Writer& w, const engine1::ID& id);
+  static void Read(lib::json::Reader& r, engine1::ID& id);
+};
 
 template <>
 struct std::hash<engine1::ID> {
