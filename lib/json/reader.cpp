@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "lib/encoding/base64/base64.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/json/utf8.h"
 #include "lib/json/writer.h"
@@ -498,7 +499,7 @@ std::string Reader::Base64() {
   size_t at = Offset();
   std::string_view s = StringView();
   if (!Ok()) return {};
-  auto b = Base64Decode(s);
+  auto b = encoding::base64::DecodeString(s);
   if (!b) {
     AddError(errors::Make<ParseError>(b.error().Text(), at, Excerpt(at, at + s.size() + 2)));
     return {};

@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <vector>
 
+#include "lib/encoding/base64/base64.h"
 #include "lib/json/reader.h"
 #include "lib/json/utf8.h"
 
@@ -109,7 +109,8 @@ void Writer::Raw(std::string_view json) {
 void Writer::Base64(std::span<const uint8_t> bytes) {
   Sep();
   out_ += '"';
-  out_ += Base64Encode(bytes);
+  out_ += encoding::base64::EncodeToString(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   out_ += '"';
 }
 void Writer::Time(const json::Time& t) {
@@ -181,81 +182,6 @@ void AppendString(std::string& out, std::string_view s, bool escape_html) {
 std::string QuoteString(std::string_view s, bool escape_html) {
   std::string out;
   AppendString(out, s, escape_html);
-  return out;
-}
-
-static const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string Base64Encode(std::span<const uint8_t> b) {
-  std::string out;
-  out.reserve((b.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 3 <= b.size(); i += 3) {
-    uint32_t v = (uint32_t(b[i]) << 16) | (uint32_t(b[i + 1]) << 8) | b[i + 2];
-    out += kB64[v >> 18];
-    out += kB64[(v >> 12) & 63];
-    out += kB64[(v >> 6) & 63];
-    out += kB64[v & 63];
-  }
-  size_t rest = b.size() - i;
-  if (rest == 1) {
-    uint32_t v = uint32_t(b[i]) << 16;
-    out += kB64[v >> 18];
-    out += kB64[(v >> 12) & 63];
-    out += "==";
-  } else if (rest == 2) {
-    uint32_t v = (uint32_t(b[i]) << 16) | (uint32_t(b[i + 1]) << 8);
-    out += kB64[v >> 18];
-    out += kB64[(v >> 12) & 63];
-    out += kB64[(v >> 6) & 63];
-    out += '=';
-  }
-  return out;
-}
-
-std::string Base64Encode(std::string_view bytes) {
-  return Base64Encode(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-}
-
-Result<std::string> Base64Decode(std::string_view text) {
-  auto bad = [](size_t at) { return Fail(errors::Errorf("illegal base64 data at input byte %d", at)); };
-  auto val = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  // Positions of the significant characters (line ends are skipped).
-  std::vector<size_t> at;
-  at.reserve(text.size());
-  for (size_t i = 0; i < text.size(); i++)
-    if (text[i] != '\r' && text[i] != '\n') at.push_back(i);
-  if (at.size() % 4 != 0) return bad(text.size());
-  std::string out;
-  out.reserve(at.size() / 4 * 3);
-  for (size_t q = 0; q < at.size(); q += 4) {
-    bool last = q + 4 == at.size();
-    int v[4];
-    int pad = 0;
-    for (int k = 0; k < 4; k++) {
-      char c = text[at[q + k]];
-      if (c == '=' && last && k >= 2) {
-        if (k == 2 && text[at[q + 3]] != '=') return bad(at[q + 3]);
-        pad = 4 - k;
-        break;
-      }
-      v[k] = val(c);
-      if (v[k] < 0) return bad(at[q + k]);
-    }
-    uint32_t acc = (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12);
-    if (pad < 2) acc |= uint32_t(v[2]) << 6;
-    if (pad < 1) acc |= uint32_t(v[3]);
-    out += static_cast<char>(acc >> 16);
-    if (pad < 2) out += static_cast<char>((acc >> 8) & 0xFF);
-    if (pad < 1) out += static_cast<char>(acc & 0xFF);
-  }
   return out;
 }
 

@@ -1,8 +1,8 @@
 // The exact JSON writer: compact output (no white space), the system's string escapes
 // (\u003c \u003e \u0026 \u2028 \u2029, \ufffd for bytes outside well-formed UTF-8),
 // decimal integers of the full 64-bit ranges, RFC 3339 times with nanoseconds and
-// standard Base64 byte strings. Commas between members and elements are placed by the
-// writer; callers only open, name and write.
+// standard Base64 byte strings. Commas between members and elements are placed by
+// the writer; callers only open, name and write.
 #pragma once
 
 #include <cstdint>
@@ -68,13 +68,6 @@ class Writer {
 // Appends s as a JSON string, quotes included, with the system's escapes.
 void AppendString(std::string& out, std::string_view s, bool escape_html = true);
 std::string QuoteString(std::string_view s, bool escape_html = true);
-
-// Standard Base64 with padding, and its decoder (which skips \r and \n as the stored
-// formats' readers always have). The decoder's error is "illegal base64 data at input
-// byte N".
-std::string Base64Encode(std::span<const uint8_t> bytes);
-std::string Base64Encode(std::string_view bytes);
-Result<std::string> Base64Decode(std::string_view text);
 
 // Removes white space outside strings and applies the string escapes inside them, as
 // a stream writer does with the text of a value that encodes itself. The input must be

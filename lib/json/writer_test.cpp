@@ -89,23 +89,13 @@ TEST(WriterTest, CommasAndNesting) {
   EXPECT_EQ(w.Buffer(), R"({"a":[],"b":{},"c":[null,true,{"d":"\u003c"}],"e":null})");
 }
 
-TEST(WriterTest, Base64Vectors) {
+TEST(WriterTest, Base64ByteStrings) {
   // RFC 4648 section 10.
-  struct Case {
-    const char *in, *out;
-  } cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-               {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(Base64Encode(std::string_view(c.in)), c.out);
-    auto d = Base64Decode(c.out);
-    ASSERT_TRUE(d) << c.out;
-    EXPECT_EQ(*d, c.in);
-  }
-  EXPECT_EQ(*Base64Decode("Zm9v\r\nYmFy"), "foobar");
-  for (const char* bad : {"Zg", "Zg=", "Z===", "Zm9v!", "Zg==Zg==", "=Zg="}) {
-    EXPECT_FALSE(Base64Decode(bad)) << bad;
-  }
-  EXPECT_EQ(Base64Decode("Zm9v!xyz").error().Text(), "illegal base64 data at input byte 4");
+  Writer w;
+  w.BeginArray();
+  for (std::string_view s : {"", "f", "fo", "foobar"}) w.Base64(std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
+  w.EndArray();
+  EXPECT_EQ(w.Buffer(), R"(["","Zg==","Zm8=","Zm9vYmFy"])");
 }
 
 TEST(WriterTest, TimesAndTheirLimits) {

@@ -1,0 +1,77 @@
+#include "libquarn/storage/common/common.h"
+
+#include "lib/fs/fs.h"
+
+namespace libquarn::storage::common {
+
+namespace {
+
+// In-memory bytes as a closable stream; Close does nothing.
+class BytesStream final : public lib::io::ReadCloser {
+ public:
+  explicit BytesStream(std::vector<uint8_t> b) : r_(std::move(b)) {}
+  Result<size_t> Read(std::span<uint8_t> p) override { return r_.Read(p); }
+  Error Close() override { return {}; }
+
+ private:
+  lib::io::BytesReader r_;
+};
+
+}  // namespace
+
+Result<int64_t> RecursiveStorageSize(const Context& ctx, StorageLocation& loc, std::string_view dir) {
+  int64_t total = 0;
+  Error e = loc.StatList(ctx, dir, true, [&](const StatListInfo& info) -> Error {
+    total += info.Size;
+    return {};
+  });
+  if (e) return Fail(e);
+  return total;
+}
+
+Result<std::vector<uint8_t>> LoadFullFallback(const Context& ctx, StorageLocation& loc, std::string_view path) {
+  auto st = loc.Stat(ctx, path);
+  if (!st) return Fail(lib::errors::Wrap(st.error(), "Stat"));
+  std::vector<uint8_t> buf(static_cast<size_t>(st->Size < 0 ? 0 : st->Size));
+  LoadResult r = loc.Load(ctx, path, buf, 0);
+  // A file that shrank after the Stat gives what it still holds.
+  if (r.err && lib::errors::Is(r.err, lib::io::ErrUnexpectedEof())) r.err = {};
+  if (r.err) return Fail(r.err);
+  buf.resize(std::min(r.n, buf.size()));
+  return buf;
+}
+
+Result<std::vector<std::vector<uint8_t>>> LoadMultiFallback(const Context& ctx, StorageLocation& loc,
+                                                            const std::vector<LoadMultiParams>& reqs) {
+  std::vector<std::vector<uint8_t>> out;
+  out.reserve(reqs.size());
+  for (const auto& q : reqs) {
+    std::vector<uint8_t> buf(static_cast<size_t>(q.Len < 0 ? 0 : q.Len));
+    LoadResult r = loc.Load(ctx, q.FilePath, buf, static_cast<int64_t>(q.Offset));
+    if (r.err) return Fail(r.err);
+    if (static_cast<int64_t>(r.n) != q.Len)
+      return Fail(lib::errors::Errorf("Incomplete read (%d/%d) for %s", r.n, q.Len, q.FilePath));
+    out.push_back(std::move(buf));
+  }
+  return out;
+}
+
+Error DeleteAllDataFallback(const Context& ctx, StorageLocation& loc, std::string_view dir) {
+  std::string base(dir);
+  return loc.List(ctx, dir, true, [&](const std::string& name) -> Error {
+    return loc.Remove(ctx, lib::fs::Join(base, name));
+  });
+}
+
+Result<std::unique_ptr<lib::io::ReadCloser>> DefaultLoadStreamImplementation(const Context& ctx,
+                                                                             StorageLocation& loc,
+                                                                             std::string_view path, int64_t off,
+                                                                             int64_t length) {
+  std::vector<uint8_t> buf(static_cast<size_t>(length < 0 ? 0 : length));
+  LoadResult r = loc.Load(ctx, path, buf, off);
+  if (r.err) return Fail(r.err);
+  buf.resize(std::min(r.n, buf.size()));
+  return std::unique_ptr<lib::io::ReadCloser>(std::make_unique<BytesStream>(std::move(buf)));
+}
+
+}  // namespace libquarn::storage::common

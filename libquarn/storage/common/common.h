@@ -1,0 +1,147 @@
+// The storage interface that every backend and every layer (prefix, temporary cache,
+// spanned) implements, the records that pass through it, the access limitations a
+// location is opened under, and the fallbacks that backends without a native form of
+// an operation delegate to.
+//
+// Paths are relative to the location's root and use "/" between elements ("config",
+// "data/00/00ab…", "tmp"). Every implementation is safe for concurrent use; the byte
+// counters only grow and are updated atomically.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/context/context.h"
+#include "lib/errors/errors.h"
+#include "lib/io/io.h"
+
+namespace lib::quantumbuffer {
+class QuantumBuffer;
+}
+namespace lib::freespace {
+class Information;
+}
+namespace lib::semaphore {
+class Semaphore;
+}
+namespace lib::throttled {
+class Domain;
+}
+
+namespace libquarn::storage::common {
+
+using lib::Error;
+using lib::Result;
+using lib::context::Context;
+
+// The result of Stat.
+struct FileInfo {
+  int64_t Size = 0;
+};
+
+// One entry reported by StatList: the path relative to the listed folder and the size.
+struct StatListInfo {
+  std::string Name;
+  int64_t Size = 0;
+};
+
+// One ranged read of LoadMulti.
+struct LoadMultiParams {
+  std::string FilePath;
+  int64_t Len = 0;
+  uint64_t Offset = 0;
+};
+
+// The limits under which a location is opened. Null members mean unlimited; the
+// factory fills them in when a caller gives none.
+struct AccessLimitations {
+  // The data that a backend uploads and downloads is drawn from this domain.
+  std::shared_ptr<lib::throttled::Domain> SpeedLimit;
+  // One token is held for each storage operation while it talks to the store.
+  std::shared_ptr<lib::semaphore::Semaphore> ConnLimit;
+  // Backends that put server addresses or bucket names into error texts hide them.
+  bool SanitiseErrors = false;
+};
+
+// The count of bytes that Load placed and its error, which may come together: a file
+// that ends before the buffer is full gives the count read and ErrUnexpectedEof()
+// (local-style backends) or an error of the backend's own.
+struct LoadResult {
+  size_t n = 0;
+  Error err;
+};
+
+using ListFunc = std::function<Error(const std::string& name)>;
+using StatListFunc = std::function<Error(const StatListInfo& info)>;
+
+class StorageLocation {
+ public:
+  virtual ~StorageLocation() = default;
+
+  // Makes sure the folder exists, creating it where the store has folders.
+  virtual Error AssertDirExists(const Context& ctx, std::string_view dir) = 0;
+  // Releases the location.
+  virtual Error Close() = 0;
+  // Removes every file below the folder (folders themselves may stay).
+  virtual Error DeleteDirRecursive(const Context& ctx, std::string_view dir) = 0;
+  // Free space of the target; never fails.
+  virtual std::shared_ptr<lib::freespace::Information> FreeSpace() = 0;
+  virtual int64_t GetDownloadedByteCount() = 0;
+  virtual int64_t GetUploadedByteCount() = 0;
+  // Calls fn for each file in the folder (and, when recursive, in its subfolders)
+  // with the path relative to the folder; it may begin with "/". Folders are not
+  // reported; a folder that does not exist lists nothing. An error from fn ends the
+  // listing and is returned unchanged. fn runs on the calling task.
+  virtual Error List(const Context& ctx, std::string_view dir, bool recursive, const ListFunc& fn) = 0;
+  // Fills buf with the file's bytes from off. Success means the whole buffer was
+  // filled; a negative offset is an error.
+  virtual LoadResult Load(const Context& ctx, std::string_view path, std::span<uint8_t> buf, int64_t off) = 0;
+  virtual Result<std::vector<uint8_t>> LoadFull(const Context& ctx, std::string_view path) = 0;
+  // One buffer per request, in request order, each exactly Len bytes; any failure
+  // fails the whole call.
+  virtual Result<std::vector<std::vector<uint8_t>>> LoadMulti(const Context& ctx,
+                                                              const std::vector<LoadMultiParams>& reqs) = 0;
+  // At most length bytes from off (fewer where the file ends). Closing the stream
+  // releases what the backend holds for it (a connection token, a response).
+  virtual Result<std::unique_ptr<lib::io::ReadCloser>> LoadStream(const Context& ctx, std::string_view path,
+                                                                  int64_t off, int64_t length) = 0;
+  virtual Error Remove(const Context& ctx, std::string_view path) = 0;
+  // Stores the buffer's bytes as the file. Backends that write under a temporary name
+  // and rename put their temporary files in tmpdir. The buffer may be read more than
+  // once.
+  virtual Error Save(const Context& ctx, std::string_view path, lib::quantumbuffer::QuantumBuffer& buf,
+                     std::string_view tmpdir) = 0;
+  // A missing file is an error.
+  virtual Result<FileInfo> Stat(const Context& ctx, std::string_view path) = 0;
+  virtual Error StatList(const Context& ctx, std::string_view dir, bool recursive, const StatListFunc& fn) = 0;
+  // Total bytes of all files below the folder.
+  virtual Result<int64_t> StorageSize(const Context& ctx, std::string_view dir) = 0;
+  // Whether the file exists: false with no error only when the store says it does
+  // not; any other failure is an error, never "absent".
+  virtual Result<bool> Test(const Context& ctx, std::string_view path) = 0;
+};
+
+// The sum of the sizes that a recursive StatList of the folder reports.
+Result<int64_t> RecursiveStorageSize(const Context& ctx, StorageLocation& loc, std::string_view dir);
+// Stat (failure wrapped "Stat"), then one Load of that size at 0; a file that shrank
+// in between (ErrUnexpectedEof) gives the bytes read and no error.
+Result<std::vector<uint8_t>> LoadFullFallback(const Context& ctx, StorageLocation& loc, std::string_view path);
+// One Load per request, in order; a short count without error fails with
+// "Incomplete read (%d/%d) for %s".
+Result<std::vector<std::vector<uint8_t>>> LoadMultiFallback(const Context& ctx, StorageLocation& loc,
+                                                            const std::vector<LoadMultiParams>& reqs);
+// Removes every file that a recursive List of the folder reports; folders stay.
+Error DeleteAllDataFallback(const Context& ctx, StorageLocation& loc, std::string_view dir);
+// One Load of length bytes at off, returned as an in-memory stream whose Close does
+// nothing; any error of the Load (ErrUnexpectedEof included) is returned instead.
+Result<std::unique_ptr<lib::io::ReadCloser>> DefaultLoadStreamImplementation(const Context& ctx,
+                                                                             StorageLocation& loc,
+                                                                             std::string_view path, int64_t off,
+                                                                             int64_t length);
+
+}  // namespace libquarn::storage::common
