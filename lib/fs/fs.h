@@ -82,8 +82,16 @@ std::string TempDir();
 class File;
 using FilePtr = std::unique_ptr<File>;
 
+// The reader of one file's content during a backup (see backup.h for the ways of
+// opening one). Read gives Eof() at the end of the content.
+class FileForBackup : public virtual io::ReadCloser {
+ public:
+  virtual Result<FileInfoPtr> Stat() const = 0;
+};
+
 // An open file or folder. Read gives Eof() at the end; Write writes all or fails.
-class File : public virtual io::ReadWriteCloser,
+class File : public virtual FileForBackup,
+             public virtual io::ReadWriteCloser,
              public virtual io::ReadSeekCloser,
              public virtual io::ReadSeekerAt {
  public:
@@ -101,7 +109,7 @@ class File : public virtual io::ReadWriteCloser,
   Result<size_t> Write(std::span<const uint8_t> p) override;
   Error WriteAt(std::span<const uint8_t> p, int64_t off);
   Result<int64_t> Seek(int64_t offset, io::Whence whence) override;
-  Result<FileInfoPtr> Stat() const;
+  Result<FileInfoPtr> Stat() const override;
   Error Sync();
   Error Truncate(int64_t size);
   // Closes the handle (and removes a temporary file); a second Close fails.
