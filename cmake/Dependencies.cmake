@@ -23,4 +23,6 @@ target_link_libraries(quarn_deps INTERFACE
   ICU::uc ICU::i18n ICU::data fmt::fmt
   PkgConfig::ZSTD PkgConfig::RE2 PkgConfig::LMDB PkgConfig::LIBSSH PkgConfig::LIBARCHIVE
   PkgConfig::LIBZIP PkgConfig::UUID PkgConfig::PUGIXML ${CCTZ_LIB}
-  Threads::Threads)
+  Threads::Threads
+  # libbacktrace of GCC (libgcc-12-dev): function names and source lines of crash reports.
+  backtrace)
