@@ -1,9 +1,9 @@
 #include "engine1/chunker/polynomials.h"
 
-#include <openssl/rand.h>
-
 #include <bit>
 #include <charconv>
+
+#include "engine1/id.h"
 
 namespace engine1::chunker {
 
@@ -35,7 +35,7 @@ Pol Pol::Mul(Pol y) const {
   if (v_ == 0 || y.v_ == 0) return Pol(0);
   Pol res(ClMul(v_, y.v_));
   if (v_ == 1 || y.v_ == 1) return res;
-  if (res.Div(y) != *this) throw PolFault("multiplication would overflow uint64");
+  if (res.Div(y) != *this) Panic("multiplication would overflow uint64");
   return res;
 }
 
@@ -43,7 +43,7 @@ int Pol::Deg() const { return DegOf(v_); }
 
 std::pair<Pol, Pol> Pol::DivMod(Pol d) const {
   if (v_ == 0) return {Pol(0), Pol(0)};
-  if (d.v_ == 0) throw PolFault("division by zero");
+  if (d.v_ == 0) Panic("division by zero");
   uint64_t x = v_, q = 0;
   int dd = DegOf(d.v_);
   for (int diff = DegOf(x) - dd; diff >= 0; diff = DegOf(x) - dd) {
@@ -138,10 +138,7 @@ lib::Result<Pol> DerivePolynomial(const ByteSource& source) {
 
 lib::Result<Pol> RandomPolynomial() {
   return DerivePolynomial([](std::span<uint8_t> b) -> lib::Error {
-    if (RAND_bytes(b.data(), static_cast<int>(b.size())) != 1) {
-      // The system's random source failing is not a condition the caller can handle.
-      throw PolFault("random source failed");
-    }
+    RandomBytesOrPanic(b, "unable to read random bytes for a polynomial");
     return {};
   });
 }

@@ -25,7 +25,7 @@ class Pol {
   constexpr bool operator==(const Pol&) const = default;
 
   Pol Add(Pol y) const { return Pol(v_ ^ y.v_); }
-  // Carry-less product; an overflow of 64 bits is a programming fault.
+  // Carry-less product; an overflow of 64 bits is a programming fault (Panic).
   Pol Mul(Pol y) const;
   // Index of the highest set bit; -1 for the zero polynomial.
   int Deg() const;
@@ -52,15 +52,6 @@ class Pol {
   uint64_t v_ = 0;
 };
 
-// Thrown for the unrecovered faults of the arithmetic (overflow, division by zero).
-class PolFault : public std::exception {
- public:
-  explicit PolFault(std::string t) : text_(std::move(t)) {}
-  const char* what() const noexcept override { return text_.c_str(); }
-
- private:
-  std::string text_;
-};
 
 lib::Result<Pol> DerivePolynomial(const ByteSource& source);
 lib::Result<Pol> RandomPolynomial();
