@@ -535,6 +535,15 @@ Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, st
   return r;
 }
 
+Result<std::string> MarshalKey(const Key& key) { return lib::json::Marshal(key); }
+
+Result<Key> UnmarshalKey(std::string_view json) {
+  Key k;
+  if (Error err = lib::json::Unmarshal(json, k)) return lib::Fail(Wrap(err, "Unmarshal"));
+  k.MAC.Clamp();
+  return k;
+}
+
 Key NewRandomKey() {
   Key k;
   RandomBytesOrPanic(k.Encrypt.bytes, "unable to read enough random bytes for encryption key");

@@ -17,6 +17,7 @@
 
 #include "lib/errors/errors.h"
 #include "lib/io/io.h"
+#include "lib/json/record.h"
 
 namespace engine1::crypto {
 
@@ -35,6 +36,18 @@ inline constexpr uint8_t kFrameZstd = 0xA1;
 inline constexpr uint8_t kFrameStored = 0xA2;
 inline constexpr uint8_t kFrameGzip = 0x1F;
 
+// JSON of a fixed-size byte array: standard Base64. Reading takes the decoded bytes up
+// to the array's size into it from its first byte on.
+template <size_t N>
+struct FixedBytesJSON {
+  static void Write(lib::json::Writer& w, const std::array<uint8_t, N>& a) { w.Base64(a); }
+  static void Read(lib::json::Reader& r, std::array<uint8_t, N>& a) {
+    std::string b = r.Base64();
+    if (!r.Ok()) return;
+    std::copy_n(b.begin(), std::min(b.size(), N), a.begin());
+  }
+};
+
 // The Poly1305-AES key: K encrypts each nonce (AES-128), R is the multiplier.
 struct MACKey {
   std::array<uint8_t, 16> K{};
@@ -45,6 +58,11 @@ struct MACKey {
   bool Valid() const;
   // Applies the Poly1305 clamp to R, once.
   void Clamp();
+
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    return Members(MemberWith<FixedBytesJSON<16>>("k", &MACKey::K), MemberWith<FixedBytesJSON<16>>("r", &MACKey::R));
+  }
 };
 
 // The AES-256 key of every object's payload.
@@ -58,7 +76,18 @@ struct Key {
   EncryptionKey Encrypt;
 
   bool Valid() const { return MAC.Valid() && Encrypt.Valid(); }
+
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    return Members(Member("mac", &Key::MAC), Member("encrypt", &Key::Encrypt));
+  }
 };
+
+// The master key's JSON: {"mac":{"k":...,"r":...},"encrypt":...}.
+Result<std::string> MarshalKey(const Key& key);
+// Reads a master key's JSON (a failure wrapped with "Unmarshal") and clamps its R, so
+// that the key can be shared between tasks.
+Result<Key> UnmarshalKey(std::string_view json);
 
 // "ciphertext verification failed": one value, so that a wrong key is recognised by
 // identity. Damaged data gives the same value.
@@ -102,3 +131,13 @@ Result<Key> KDF_Scrypt(int64_t N, int64_t r, int64_t p, std::span<const uint8_t>
                        std::string_view password);
 
 }  // namespace engine1::crypto
+
+template <>
+struct lib::json::Codec<engine1::crypto::EncryptionKey> {
+  static void Write(lib::json::Writer& w, const engine1::crypto::EncryptionKey& k) {
+    engine1::crypto::FixedBytesJSON<32>::Write(w, k.bytes);
+  }
+  static void Read(lib::json::Reader& r, engine1::crypto::EncryptionKey& k) {
+    engine1::crypto::FixedBytesJSON<32>::Read(r, k.bytes);
+  }
+};

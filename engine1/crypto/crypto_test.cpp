@@ -393,5 +393,34 @@ TEST(KDF, Scrypt) {
   EXPECT_EQ(notPow2.error().Text().rfind("scrypt.Key: ", 0), 0u) << notPow2.error().Text();
 }
 
+TEST(KeyJSON, RoundTripAndPartialFields) {
+  Key k = FixedKey();
+  k.MAC.Clamp();
+  auto text = MarshalKey(k);
+  ASSERT_TRUE(text.has_value());
+  // base64 of the bytes (printf ... | base64).
+  EXPECT_EQ(*text,
+            "{\"mac\":{\"k\":\"astfYacXbdMgxcHrLtzcdA==\",\"r\":\"////D/z//w/8//8P/P//Dw==\"},"
+            "\"encrypt\":\"AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=\"}");
+  auto back = UnmarshalKey(*text);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->Encrypt.bytes, k.Encrypt.bytes);
+  EXPECT_EQ(back->MAC.K, k.MAC.K);
+  EXPECT_EQ(back->MAC.R, k.MAC.R);
+  EXPECT_TRUE(back->MAC.masked);
+
+  // An unclamped R is clamped on reading; a short "k" fills only its first bytes.
+  auto partial = UnmarshalKey("{\"mac\":{\"k\":\"AQIDBAUGBwg=\",\"r\":\"/////////////////////w==\"}}");
+  ASSERT_TRUE(partial.has_value());
+  EXPECT_EQ(Hex(partial->MAC.K), "01020304050607080000000000000000");
+  EXPECT_EQ(Hex(partial->MAC.R), "ffffff0ffcffff0ffcffff0ffcffff0f");
+  EXPECT_FALSE(partial->Valid());
+
+  auto bad = UnmarshalKey("{\"encrypt\":\"!!\"}");
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_EQ(bad.error().Text().rfind("Unmarshal: ", 0), 0u);
+  EXPECT_FALSE(UnmarshalKey("[").has_value());
+}
+
 }  // namespace
 }  // namespace engine1::crypto

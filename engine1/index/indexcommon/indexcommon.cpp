@@ -1,0 +1,161 @@
+#include "engine1/index/indexcommon/indexcommon.h"
+
+#include <unordered_map>
+
+namespace engine1::index::indexcommon {
+
+namespace {
+
+using lib::errors::New;
+using lib::json::Kind;
+
+// Made when the package starts.
+const Error& kNotFound = ErrItemNotFound();
+
+Error MissingKey(std::string_view key) { return lib::errors::Errorf("expected \"%s\"", key); }
+
+// Whether the next token is the member name key (and reads it when it is).
+bool NextKeyIs(lib::json::Reader& r, std::string_view key) {
+  if (r.Peek() != Kind::kString) return false;
+  return r.Key() == key;
+}
+
+}  // namespace
+
+const Error& ErrItemNotFound() {
+  static const Error e = New("Item not found in index");
+  return e;
+}
+
+std::string EncodeJsonIndex(const JsonIndex& j) {
+  auto text = lib::json::Marshal(j);
+  // These records hold only IDs and numbers: writing them cannot fail.
+  if (!text) Panic("encoding an index document: " + text.error().Text());
+  return std::move(*text);
+}
+
+Result<std::vector<std::shared_ptr<PackJSON>>> GeneratePackList(Index& idx) {
+  std::vector<std::shared_ptr<PackJSON>> packs;
+  std::unordered_map<engine1::ID, PackJSON*> byID;
+  Error err = idx.Each(Context::Background(), [&](const Context&, const PackedBlob& pb) -> Error {
+    if (pb.PackID.IsNull()) {
+      return lib::errors::Errorf("Failed to serialize index: blob '%s' contained in unwritten pack <data/%s>",
+                                 pb.ID.Str(), pb.PackID.Str());
+    }
+    auto it = byID.find(pb.PackID);
+    if (it == byID.end()) {
+      auto p = std::make_shared<PackJSON>();
+      p->ID = pb.PackID;
+      packs.push_back(p);
+      it = byID.emplace(pb.PackID, p.get()).first;
+    }
+    it->second->Blobs.push_back(BlobJSON{pb.ID, pb.Type, pb.Offset, pb.Length});
+    return nullptr;
+  });
+  if (err) return lib::Fail(err);
+  return packs;
+}
+
+Error WriteIndexDocument(lib::io::Writer& w, const std::vector<engine1::ID>& supersedes,
+                         std::vector<std::shared_ptr<PackJSON>> packs) {
+  JsonIndex j{supersedes, std::move(packs)};
+  std::string doc = EncodeJsonIndex(j);
+  return lib::io::WriteString(w, doc);
+}
+
+Error EncodeIndex(Index& idx, const std::vector<engine1::ID>& supersedes, lib::io::Writer& w) {
+  auto packs = GeneratePackList(idx);
+  if (!packs) return packs.error();
+  return WriteIndexDocument(w, supersedes, std::move(*packs));
+}
+
+Result<std::vector<engine1::ID>> DecodeJsonIndexText(std::string_view doc, const BlobCallback& fn) {
+  lib::json::Reader r(doc);
+  // The token reader's own errors (malformed JSON, data ending early) come first.
+  auto peek = [&r]() -> Result<Kind> {
+    Kind k = r.Peek();
+    if (!r.Ok()) return lib::Fail(r.Err());
+    return k;
+  };
+#define QUARN_PEEK(var)             \
+  auto var = peek();                \
+  if (!var) return lib::Fail(var.error())
+
+  QUARN_PEEK(first);
+  if (*first != Kind::kBeginObject) return lib::Fail(New("expected {"));
+  r.Delim('{');
+  QUARN_PEEK(afterOpen);
+  if (*afterOpen == Kind::kEndObject) return std::vector<engine1::ID>{};
+
+  std::vector<engine1::ID> supersedes;
+  std::string key(r.Key());
+  if (!r.Ok()) return lib::Fail(r.Err());
+  if (key == "supersedes") {
+    if (r.IsNull()) {
+      r.Null();
+    } else {
+      lib::json::Read(r, supersedes);
+    }
+    if (!r.Ok()) return lib::Fail(r.Err());
+    QUARN_PEEK(next);
+    if (!NextKeyIs(r, "packs")) {
+      if (!r.Ok()) return lib::Fail(r.Err());
+      return lib::Fail(MissingKey("packs"));
+    }
+  } else if (key != "packs") {
+    return lib::Fail(New("unexpected key"));
+  }
+
+  QUARN_PEEK(packsOpen);
+  if (*packsOpen != Kind::kBeginArray) return lib::Fail(New("expected ["));
+  r.Delim('[');
+  while (true) {
+    QUARN_PEEK(k);
+    if (*k == Kind::kEndArray) break;
+    if (*k != Kind::kBeginObject) return lib::Fail(New("expected {"));
+    r.Delim('{');
+    QUARN_PEEK(idKey);
+    if (!NextKeyIs(r, "id")) {
+      if (!r.Ok()) return lib::Fail(r.Err());
+      return lib::Fail(MissingKey("id"));
+    }
+    engine1::ID packID;
+    lib::json::Read(r, packID);
+    if (!r.Ok()) return lib::Fail(r.Err());
+    QUARN_PEEK(blobsKey);
+    if (!NextKeyIs(r, "blobs")) {
+      if (!r.Ok()) return lib::Fail(r.Err());
+      return lib::Fail(MissingKey("blobs"));
+    }
+    QUARN_PEEK(blobsOpen);
+    if (*blobsOpen != Kind::kBeginArray) return lib::Fail(New("expected ["));
+    r.Delim('[');
+    while (true) {
+      QUARN_PEEK(b);
+      if (*b == Kind::kEndArray) break;
+      BlobJSON blob;
+      lib::json::Read(r, blob);
+      if (!r.Ok()) return lib::Fail(r.Err());
+      if (Error err = fn(packID, blob)) return lib::Fail(err);
+    }
+    r.Delim(']');
+    QUARN_PEEK(packClose);
+    if (*packClose != Kind::kEndObject) return lib::Fail(New("expected }"));
+    r.Delim('}');
+  }
+  r.Delim(']');
+  QUARN_PEEK(docClose);
+  if (*docClose != Kind::kEndObject) return lib::Fail(New("expected }"));
+  r.Delim('}');
+  if (!r.Ok()) return lib::Fail(r.Err());
+#undef QUARN_PEEK
+  return supersedes;
+}
+
+Result<std::vector<engine1::ID>> DecodeJsonIndexStreaming(lib::io::ReadCloser& rd, const BlobCallback& fn) {
+  auto doc = lib::io::ReadAllString(rd);
+  if (!doc) return lib::Fail(doc.error());
+  return DecodeJsonIndexText(*doc, fn);
+}
+
+}  // namespace engine1::index::indexcommon
