@@ -13,7 +13,7 @@
 //   Error e = lib::json::Unmarshal(text, info);
 //
 // Encoding: compact; own members in table order, then the members of embedded records
-// (Embed) taking the embedded records from the last declared to the first. kOmitEmpty
+// (Embed, EmbedBase) taking the embedded records from the last declared to the first. kOmitEmpty
 // leaves a member out when it is 0, false, "", a list or map without entries (absent
 // or present) or an absent optional; a nested record is always written.
 //
@@ -92,6 +92,8 @@ template <typename R, typename E>
 struct EmbedDesc {
   E R::*ptr;
 };
+template <typename B>
+struct BaseDesc {};
 
 }  // namespace detail
 
@@ -109,6 +111,12 @@ constexpr detail::FieldDesc<R, F, C> MemberWith(std::string_view name, F R::*ptr
 template <typename R, typename E>
 constexpr detail::EmbedDesc<R, E> Embed(E R::*ptr) {
   return {ptr};
+}
+// A base class whose members are written inline, as an embedded record is; the
+// record's fields are then reached directly (loc.S3Server).
+template <typename B>
+constexpr detail::BaseDesc<B> EmbedBase() {
+  return {};
 }
 template <typename... M>
 constexpr std::tuple<M...> Members(M... m) {
@@ -147,6 +155,8 @@ struct IsMap<std::unordered_map<std::string, V, H, E, A>> : std::true_type {};
 template <typename T> void WriteValue(Writer& w, const T& v, unsigned flags);
 template <typename T> void ReadValue(Reader& r, T& v, unsigned flags);
 template <typename T> bool IsEmptyValue(const T& v);
+template <typename T> void WriteMembers(Writer& w, const T& rec);
+template <typename T> bool ReadMember(Reader& r, T& rec, std::string_view key);
 
 template <typename T>
 constexpr bool IsIntegral = std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>;
@@ -409,12 +419,18 @@ void WriteField(Writer& w, const R& rec, const FieldDesc<R, F, C>& m) {
 }
 template <typename R, typename E>
 void WriteField(Writer&, const R&, const EmbedDesc<R, E>&) {}
+template <typename R, typename B>
+void WriteField(Writer&, const R&, const BaseDesc<B>&) {}
 
 template <typename R, typename F, typename C>
 void WriteEmbedded(Writer&, const R&, const FieldDesc<R, F, C>&) {}
 template <typename R, typename E>
 void WriteEmbedded(Writer& w, const R& rec, const EmbedDesc<R, E>& m) {
   WriteMembers(w, rec.*(m.ptr));
+}
+template <typename R, typename B>
+void WriteEmbedded(Writer& w, const R& rec, const BaseDesc<B>&) {
+  WriteMembers(w, static_cast<const B&>(rec));
 }
 
 template <typename T>
@@ -439,6 +455,10 @@ template <typename R, typename E>
 bool ReadField(Reader&, R&, const EmbedDesc<R, E>&, std::string_view) {
   return false;
 }
+template <typename R, typename B>
+bool ReadField(Reader&, R&, const BaseDesc<B>&, std::string_view) {
+  return false;
+}
 template <typename R, typename F, typename C>
 bool ReadEmbedded(Reader&, R&, const FieldDesc<R, F, C>&, std::string_view) {
   return false;
@@ -446,6 +466,10 @@ bool ReadEmbedded(Reader&, R&, const FieldDesc<R, F, C>&, std::string_view) {
 template <typename R, typename E>
 bool ReadEmbedded(Reader& r, R& rec, const EmbedDesc<R, E>& m, std::string_view key) {
   return ReadMember(r, rec.*(m.ptr), key);
+}
+template <typename R, typename B>
+bool ReadEmbedded(Reader& r, R& rec, const BaseDesc<B>&, std::string_view key) {
+  return ReadMember(r, static_cast<B&>(rec), key);
 }
 
 // Reads the value of the member named key into rec; false when no member has that key.
