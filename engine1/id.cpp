@@ -3,9 +3,9 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
-#include <stdexcept>
 
 #include "lib/fmt/sprintf.h"
+#include "lib/protecttrace/protecttrace.h"
 
 namespace engine1 {
 
@@ -139,7 +139,7 @@ ID NewRandomID() {
   return id;
 }
 
-void Panic(std::string text) { throw std::runtime_error(std::move(text)); }
+void Panic(std::string text) { lib::protecttrace::Panic(text); }
 
 void RandomBytesOrPanic(std::span<uint8_t> buf, const char* text) {
   if (buf.empty()) return;

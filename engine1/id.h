@@ -72,7 +72,7 @@ Error DecodeHex(std::string_view text, std::span<uint8_t> out);
 std::string EncodeHex(std::span<const uint8_t> data);
 
 // A fault of the program: an unrecoverable programming error or a failure of the
-// random source. Thrown; caught by the outermost handler of the task.
+// random source (lib::protecttrace::Panic; caught by the outermost handler of the task).
 [[noreturn]] void Panic(std::string text);
 
 // Fills buf from the cryptographic random source; a failure is a fault with text.

@@ -4,6 +4,7 @@
 
 #include "engine1/blob.h"
 #include "engine1/handle.h"
+#include "lib/protecttrace/protecttrace.h"
 
 namespace engine1 {
 namespace {
@@ -67,7 +68,7 @@ TEST(ID, FromHashAndRandom) {
   std::vector<uint8_t> d(32, 7);
   EXPECT_EQ(IDFromHash(d).bytes[31], 7);
   std::vector<uint8_t> shortDigest(31);
-  EXPECT_THROW(IDFromHash(shortDigest), std::exception);
+  EXPECT_THROW(IDFromHash(shortDigest), lib::protecttrace::Fault);
   EXPECT_NE(NewRandomID(), NewRandomID());
 }
 

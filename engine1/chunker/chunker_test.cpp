@@ -251,13 +251,13 @@ TEST(Polynomial, Arithmetic) {
   EXPECT_EQ(Pol(7).Mul(Pol(3)), Pol(9));
   EXPECT_EQ(Pol(7).Mul(Pol(0)), Pol(0));
   EXPECT_EQ(Pol(1ULL << 63).Mul(Pol(1)), Pol(1ULL << 63));
-  EXPECT_THROW(Pol(1ULL << 40).Mul(Pol(1ULL << 30)), std::runtime_error);
+  EXPECT_THROW(Pol(1ULL << 40).Mul(Pol(1ULL << 30)), std::exception);
   auto [q, r] = Pol(9).DivMod(Pol(3));
   EXPECT_EQ(q, Pol(7));
   EXPECT_EQ(r, Pol(0));
   EXPECT_EQ(Pol(0xb).Mod(Pol(3)), Pol(1));
   EXPECT_EQ(Pol(0).DivMod(Pol(0)), std::make_pair(Pol(0), Pol(0)));
-  EXPECT_THROW(Pol(5).DivMod(Pol(0)), std::runtime_error);
+  EXPECT_THROW(Pol(5).DivMod(Pol(0)), std::exception);
   EXPECT_EQ(Pol(9).GCD(Pol(5)), Pol(3));
   EXPECT_EQ(Pol(0).GCD(Pol(5)), Pol(5));
   EXPECT_EQ(Pol(7).MulMod(Pol(3), Pol(0xb)), Pol(9).Mod(Pol(0xb)));
