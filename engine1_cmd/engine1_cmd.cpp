@@ -7,12 +7,9 @@
 #include "engine1_cmd/config/config.h"
 #include "engine1_cmd/tasks/tasks.h"
 #include "lib/flags/flags.h"
+#include "quarnc/sz/sz.h"
 
 namespace engine1_cmd {
-
-namespace {
-std::string Tr(const char* text) { return text; }
-}  // namespace
 
 lib::Error Engine1_cmd_main(const lib::context::Context& root) {
   auto [ctx, cancel] = lib::context::WithCancel(root);
@@ -35,7 +32,6 @@ lib::Error Engine1_cmd_main(const lib::context::Context& root) {
   tasks::commandInterface& cmd = *created->command;
 
   const bool line_safe = cmd.SafeForExtraStdoutMessages();
-  (void)Tr;
 
   lib::Error result = cmd.Execute(ctx, created->args);
 

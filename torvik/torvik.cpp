@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <optional>
 #include <thread>
@@ -17,13 +18,13 @@
 #include "quarnc/checktimezone/checktimezone.h"
 #include "quarnc/filteredlog/filteredlog.h"
 #include "quarnc/stdio/stdio.h"
+#include "quarnc/sz/sz.h"
+#include "lib/protecttrace/protecttrace.h"
 #include "torvik/profiling/profiling.h"
 
 namespace torvik {
 
 namespace {
-
-std::string Tr(const char* text) { return text; }
 
 Error WriteFd(int fd, std::string_view text) {
   size_t done = 0;
@@ -118,7 +119,7 @@ int RunMode(const lib::context::Context& root) {
     Error e = engine1_cmd::Engine1_cmd_main(root);
     if (!e) return 0;
     if (lib::errors::Is(e, lib::context::Canceled())) {
-      PrintErr(Tr("The task did not complete.") + "\n");
+      PrintErr(quarnc::sz::Tr("The task did not complete.") + "\n");
     } else {
       PrintErr(e.Text() + "\n");
     }
@@ -135,10 +136,25 @@ int RunMode(const lib::context::Context& root) {
 
 }  // namespace
 
+namespace {
+int Start();
+}  // namespace
+
 int mainWithExitCode() {
+  // The profiling hook runs last; the crash handler, inside it, first.
   struct Teardown {
     ~Teardown() { profiling::Teardown(); }
   } teardown;
+  return lib::protecttrace::DeferHandler([] { return Start(); });
+}
+
+namespace {
+
+int Start() {
+  // Only one of the known codes, exactly as written, changes the language.
+  if (const char* lang = std::getenv("QUARN_LANG"); lang && quarnc::sz::KnownLanguage(lang)) {
+    quarnc::sz::GettextSetLanguage(lang);
+  }
 
   // Writes to a reader that has gone fail with an error instead of ending the process.
   std::signal(SIGPIPE, SIG_IGN);
@@ -154,5 +170,7 @@ int mainWithExitCode() {
 
   return RunMode(root);
 }
+
+}  // namespace
 
 }  // namespace torvik

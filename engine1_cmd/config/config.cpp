@@ -1,5 +1,7 @@
 #include "engine1_cmd/config/config.h"
 
+#include "quarnc/sz/sz.h"
+
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -88,7 +90,7 @@ Error UnlockAll_BackgroundContext_WithMessage(lib::clock::Duration) {
   return ReleaseWithNotice(
       [] { return UnlockAll_BackgroundContext(); },
       [] {
-        std::printf("%s\n", "Waiting to finish cleaning up the Storage Vault...");
+        std::printf("%s\n", quarnc::sz::Tr("Waiting to finish cleaning up the Storage Vault...").c_str());
         std::fflush(stdout);
       },
       *lib::clock::Real());
