@@ -41,8 +41,11 @@ class Channel {
 
   // Null on success; ErrClosed() when closed; the context's error when cancelled.
   lib::Error Send(const lib::context::Context& ctx, T v) {
-    std::unique_lock l(mu_);
+    // Registered before the lock is taken and dropped after it is released: the
+    // callback takes the lock itself, at once when the context is already cancelled,
+    // and dropping it waits for a callback that another thread is running.
     auto h = ctx.OnCancel([this] { WakeAll(); });
+    std::unique_lock l(mu_);
     // Room: below capacity, or for a hand-over an empty slot.
     cv_.wait(l, [&] { return closed_ || ctx.Done() || buf_.size() < std::max<size_t>(cap_, 1); });
     if (closed_) return ErrClosed();
@@ -76,8 +79,8 @@ class Channel {
 
   // A value; std::nullopt when closed and drained; the context's error when cancelled.
   lib::Result<std::optional<T>> Recv(const lib::context::Context& ctx) {
+    auto h = ctx.OnCancel([this] { WakeAll(); });  // see Send
     std::unique_lock l(mu_);
-    auto h = ctx.OnCancel([this] { WakeAll(); });
     receivers_++;
     cv_.notify_all();
     cv_.wait(l, [&] { return !buf_.empty() || closed_ || ctx.Done(); });
