@@ -1,0 +1,142 @@
+#include "engine1/index/master_index.h"
+
+#include <mutex>
+
+#include "lib/fmt/sprintf.h"
+
+namespace engine1::index {
+
+std::string ErrBlobNotFoundInAnyIndex::Text() const {
+  return lib::fmt::Sprintf("<%s/%s> not present in any index", Type == TreeBlob ? "tree" : "chunk", ID.Str());
+}
+
+void MasterIndex::Insert(IndexPtr idx) {
+  std::unique_lock l(idxMutex_);
+  idx_.push_back(std::move(idx));
+}
+
+Result<IndexPtr> MasterIndex::Decode(std::unique_ptr<lib::io::ReadCloser> rd) { return ist_->NewDecode(std::move(rd)); }
+
+Error MasterIndex::Store(const PackedBlob& pb) {
+  std::unique_lock l(idxMutex_);
+  for (const IndexPtr& idx : idx_) {
+    auto final = idx->Final();
+    if (!final) return final.error();
+    if (!*final) return idx->Store(pb);
+  }
+  auto fresh = ist_->NewEmpty();
+  if (!fresh) return fresh.error();
+  if (Error err = (*fresh)->Store(pb)) {
+    // The new store did not take the blob: it is not kept (and releases what it holds).
+    (*fresh)->Close().Ignore();
+    return err;
+  }
+  idx_.push_back(std::move(*fresh));
+  return {};
+}
+
+Result<PackedBlob> MasterIndex::LookupAny(const engine1::ID& id, BlobType t) {
+  std::shared_lock l(idxMutex_);
+  for (const IndexPtr& idx : idx_) {
+    auto pb = idx->LookupAny(id, t);
+    if (pb) return pb;
+    if (pb.error() == indexcommon::ErrItemNotFound()) continue;
+    return lib::Fail(pb.error());
+  }
+  return lib::Fail(lib::errors::Make<ErrBlobNotFoundInAnyIndex>(id, t));
+}
+
+Result<std::vector<PackedBlob>> MasterIndex::LookupAll(const engine1::ID& id, BlobType t) {
+  std::shared_lock l(idxMutex_);
+  std::vector<PackedBlob> out;
+  for (const IndexPtr& idx : idx_) {
+    auto all = idx->LookupAll(id, t);
+    if (!all) {
+      if (all.error() == indexcommon::ErrItemNotFound()) continue;
+      return lib::Fail(all.error());
+    }
+    out.insert(out.end(), all->begin(), all->end());
+  }
+  if (out.empty()) return lib::Fail(lib::errors::Make<ErrBlobNotFoundInAnyIndex>(id, t));
+  return out;
+}
+
+Result<std::vector<PackedBlob>> MasterIndex::ListPack(const engine1::ID& pack) {
+  std::shared_lock l(idxMutex_);
+  for (const IndexPtr& idx : idx_) {
+    auto list = idx->ListPack(pack);
+    if (!list) return lib::Fail(list.error());
+    if (!list->empty()) return list;
+  }
+  return std::vector<PackedBlob>{};
+}
+
+Error MasterIndex::Each(const Context& ctx, const EachFunc& fn) {
+  std::unique_lock l(idxMutex_);
+  for (const IndexPtr& idx : idx_) {
+    if (Error err = idx->Each(ctx, fn)) return err;
+  }
+  return {};
+}
+
+Result<std::vector<IndexPtr>> MasterIndex::NotFinalIndexes() {
+  std::unique_lock l(idxMutex_);
+  std::vector<IndexPtr> out;
+  for (const IndexPtr& idx : idx_) {
+    auto final = idx->Final();
+    if (!final) return lib::Fail(final.error());
+    if (!*final) out.push_back(idx);
+  }
+  return out;
+}
+
+Result<std::vector<IndexPtr>> MasterIndex::FullIndexes() {
+  std::unique_lock l(idxMutex_);
+  std::vector<IndexPtr> out;
+  for (const IndexPtr& idx : idx_) {
+    auto final = idx->Final();
+    if (!final) return lib::Fail(final.error());
+    if (*final) continue;
+    auto full = idx->Full();
+    if (!full) return lib::Fail(full.error());
+    if (*full) out.push_back(idx);
+  }
+  return out;
+}
+
+Result<IndexPtr> MasterIndex::RebuildIndex(const Context& ctx, const IsPackAllowedFunc& allowed) {
+  std::unique_lock l(idxMutex_);
+  auto fresh = ist_->NewEmpty();
+  if (!fresh) return lib::Fail(fresh.error());
+  IndexPtr out = std::move(*fresh);
+  auto fail = [&](Error err) -> Result<IndexPtr> {
+    out->Close().Ignore();
+    return lib::Fail(std::move(err));
+  };
+  for (const IndexPtr& idx : idx_) {
+    if (Error err = ctx.Err()) return fail(err);
+    Error err = idx->Each(ctx, [&](const Context&, const PackedBlob& pb) -> Error {
+      if (!allowed(pb.PackID)) return {};
+      return out->Store(pb);
+    });
+    if (err) return fail(err);
+    auto final = idx->Final();
+    if (!final) return fail(final.error());
+    if (!*final) continue;
+    auto id = idx->ID();
+    if (!id) return fail(id.error());
+    if (Error e = out->AddToSupersedes({*id})) return fail(e);
+  }
+  return out;
+}
+
+Error MasterIndex::Close() {
+  std::unique_lock l(idxMutex_);
+  Error last;
+  for (const IndexPtr& idx : idx_) {
+    if (Error err = idx->Close()) last = err;
+  }
+  return last;
+}
+
+}  // namespace engine1::index
