@@ -38,7 +38,19 @@ std::string Demangle(const char* name) {
 struct Collector {
   std::string out;
   int frames = 0;
+  bool leading = true;  // still inside the tracing and raising functions themselves
 };
+
+// The innermost frames of this package (the trace itself, the fault's constructor,
+// Panic and Panicf) are not part of the faulting code. Recognised by name: an inlined
+// Panicf leaves only its source line in its caller's frame.
+bool OwnFrame(const std::string& name) {
+  for (std::string_view own : {"lib::protecttrace::StackTrace", "lib::protecttrace::Fault::Fault",
+                               "lib::protecttrace::Panic"}) {
+    if (name.find(own) != std::string::npos) return true;
+  }
+  return false;
+}
 
 void OnError(void*, const char*, int) {}
 
@@ -49,12 +61,18 @@ void OnSymbol(void* data, uintptr_t, const char* symname, uintptr_t, uintptr_t) 
 int OnFrame(void* data, uintptr_t pc, const char* file, int line, const char* function) {
   auto* c = static_cast<Collector*>(data);
   if (pc == uintptr_t(-1)) return 0;
+  std::string name;
   if (function != nullptr) {
-    c->out += lib::fmt::Sprintf("%s\n\t%s:%d\n", Demangle(function), file ? file : "?", line);
+    name = Demangle(function);
   } else {
     // No debug information: the symbol table still names the function.
-    std::string name;
     backtrace_syminfo(State(), pc, OnSymbol, OnError, &name);
+  }
+  if (c->leading && OwnFrame(name)) return 0;
+  c->leading = false;
+  if (function != nullptr) {
+    c->out += lib::fmt::Sprintf("%s\n\t%s:%d\n", name, file ? file : "?", line);
+  } else {
     c->out += lib::fmt::Sprintf("%s\n\t?:0 (pc=0x%x)\n", name.empty() ? "?" : name, uint64_t(pc));
   }
   return ++c->frames >= 200 ? 1 : 0;
@@ -69,17 +87,16 @@ void WriteAll(std::string_view s) { lib::diaglog::WriteStderr(s).Ignore(); }
 
 }  // namespace
 
-std::string StackTrace(int skip) {
+std::string StackTrace() {
   Collector c;
-  // Leave out StackTrace itself as well.
-  backtrace_full(State(), skip + 1, OnFrame, OnError, &c);
+  backtrace_full(State(), 0, OnFrame, OnError, &c);
   return c.out;
 }
 
-Fault::Fault(std::string value, int skip) : value_(std::move(value)), trace_(StackTrace(skip + 1)) {}
+Fault::Fault(std::string value) : value_(std::move(value)), trace_(StackTrace()) {}
 
-void Panic(std::string_view value) { throw Fault(std::string(value), 1); }
-void Panic(const lib::Error& err) { throw Fault(err.Text(), 1); }
+void Panic(std::string_view value) { throw Fault(std::string(value)); }
+void Panic(const lib::Error& err) { throw Fault(err.Text()); }
 
 lib::Result<std::string> CrashReportKey() {
   return libquarn::crypto::KeySetting(kCrashReportKeyEnv, kBuiltInCrashKey);
@@ -100,10 +117,10 @@ void HandleFault(std::exception_ptr fault) noexcept {
   } catch (const std::exception& e) {
     // Not raised through Panic: the trace is that of the handler.
     value = e.what();
-    trace = StackTrace(0);
+    trace = StackTrace();
   } catch (...) {
     value = "unknown fault";
-    trace = StackTrace(0);
+    trace = StackTrace();
   }
 
   std::string line;

@@ -16,8 +16,8 @@ namespace lib::protecttrace {
 
 class Fault : public std::exception {
  public:
-  // skip: frames of the raising helpers left out of the trace.
-  explicit Fault(std::string value, int skip = 0);
+  // The trace starts at the caller of Panic (or of the constructor).
+  explicit Fault(std::string value);
   const char* what() const noexcept override { return value_.c_str(); }
   // The fault value's text.
   const std::string& Value() const { return value_; }
@@ -36,8 +36,8 @@ template <typename... Args>
   Panic(lib::fmt::Sprintf(format, args...));
 }
 
-// The stack trace of the calling task, innermost first, without the first skip frames.
-std::string StackTrace(int skip = 0);
+// The stack trace of the calling task, innermost first, from the caller on.
+std::string StackTrace();
 
 // Ends the process for a fault caught at the top of a task: the translated crash line,
 // then the report (fault value, line feed, stack trace) encrypted in the compressed

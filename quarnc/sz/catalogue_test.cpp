@@ -5,8 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cctype>
+#include <cstring>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -87,15 +88,41 @@ std::map<std::string, PoEntry> ParsePo(const fs::path& p) {
 }
 
 // Literal texts passed to Tr(...) and as the text of Tr2(code, ...), adjacent literals
-// joined.
+// joined. (Hand-written rather than std::regex, whose internals trip the compiler's
+// uninitialised-use warning in sanitizer builds.)
 std::vector<std::string> TrLiteralsIn(const std::string& src) {
-  static const std::regex call(R"re(\bTr(2\s*\([^,()"]*,|\s*\()\s*((?:"(?:[^"\\]|\\.)*"\s*)+))re");
-  static const std::regex piece(R"re("((?:[^"\\]|\\.)*)")re");
+  auto is_ident = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  auto skip_space = [&](size_t i) {
+    while (i < src.size() && std::isspace(static_cast<unsigned char>(src[i]))) ++i;
+    return i;
+  };
   std::vector<std::string> out;
-  for (std::sregex_iterator it(src.begin(), src.end(), call), end; it != end; ++it) {
-    std::string joined, lits = (*it)[2].str();
-    for (std::sregex_iterator p(lits.begin(), lits.end(), piece); p != end; ++p) joined += Unescape((*p)[1].str());
-    out.push_back(joined);
+  for (size_t at = src.find("Tr"); at != std::string::npos; at = src.find("Tr", at + 2)) {
+    if (at > 0 && is_ident(src[at - 1])) continue;
+    size_t i = at + 2;
+    bool two = i < src.size() && src[i] == '2';
+    if (two) ++i;
+    if (i < src.size() && is_ident(src[i])) continue;
+    i = skip_space(i);
+    if (i >= src.size() || src[i] != '(') continue;
+    ++i;
+    if (two) {
+      // The code argument: anything up to the first comma without quotes or calls.
+      size_t comma = src.find_first_of(",()\"", i);
+      if (comma == std::string::npos || src[comma] != ',') continue;
+      i = comma + 1;
+    }
+    std::string joined;
+    bool any = false;
+    for (i = skip_space(i); i < src.size() && src[i] == '"'; i = skip_space(i)) {
+      size_t j = i + 1;
+      while (j < src.size() && src[j] != '"') j += src[j] == '\\' ? 2 : 1;
+      if (j >= src.size()) break;
+      joined += Unescape(std::string_view(src).substr(i + 1, j - i - 1));
+      any = true;
+      i = j + 1;
+    }
+    if (any) out.push_back(joined);
   }
   return out;
 }
@@ -118,10 +145,16 @@ std::map<std::string, std::string> TrLiterals() {
   return found;
 }
 
+// The printf verbs of a text in order: "%", flags, width, precision, verb letter.
 std::vector<std::string> Placeholders(const std::string& s) {
-  static const std::regex verb(R"(%[-+ #0]*[0-9]*(\.[0-9]+)?[a-zA-Z%])");
   std::vector<std::string> out;
-  for (std::sregex_iterator it(s.begin(), s.end(), verb), end; it != end; ++it) out.push_back(it->str());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '%') continue;
+    size_t j = i + 1;
+    while (j < s.size() && std::strchr("-+ #0123456789.", s[j])) ++j;
+    if (j < s.size()) out.push_back(s.substr(i, j - i + 1));
+    i = j;
+  }
   return out;
 }
 
