@@ -1,0 +1,362 @@
+// The Linux stand-in of the native calls and device controls: object-manager paths
+// map to /dev ("\Device\sda1" is /dev/sda1; "\", "\Device" and "\GLOBAL??" list /dev),
+// devices are block devices or image files, exclusive opens and volume locks are
+// advisory locks, partition information comes from the partition table in the bytes
+// of the disk, and the volume bitmap from an ext2/3/4 file system, else every cluster
+// counts as used.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "lib/ntapi/extbitmap.h"
+#include "lib/ntapi/le.h"
+#include "lib/ntapi/ntapi.h"
+#include "lib/ntapi/parttable.h"
+#include "lib/utf16le/utf16le.h"
+#include "lib/winerror/winerror.h"
+
+namespace lib::ntapi {
+namespace {
+
+constexpr NTSTATUS kStatusUnsuccessful = 0xC0000001;
+constexpr NTSTATUS kStatusBufferTooSmall = 0xC0000023;
+
+NTSTATUS StatusFromErrno(int e) {
+  switch (e) {
+    case ENOENT: return 0xC0000034;
+    case ENOTDIR: return 0xC000003A;
+    case EACCES:
+    case EPERM:
+    case EROFS: return 0xC0000022;
+    case EBUSY:
+    case EWOULDBLOCK: return 0xC0000043;
+    case EINVAL: return 0xC000000D;
+    default: return kStatusUnsuccessful;
+  }
+}
+
+std::string NameOf(const ObjectAttributes& oa) {
+  if (!oa.ObjectName || !oa.ObjectName->Buffer) return {};
+  return utf16le::FromUTF16(std::u16string_view(oa.ObjectName->Buffer, oa.ObjectName->Length / 2));
+}
+
+// "\Device\x\y" and "\GLOBAL??\x" to /dev/x/y; other paths are native paths already.
+std::string DevPath(const std::string& obj) {
+  for (const char* prefix : {"\\Device", "\\GLOBAL??", "\\??"}) {
+    size_t n = std::strlen(prefix);
+    if (obj.compare(0, n, prefix) == 0 && (obj.size() == n || obj[n] == '\\')) {
+      std::string rest = obj.substr(n);
+      std::replace(rest.begin(), rest.end(), '\\', '/');
+      return "/dev" + rest;
+    }
+  }
+  if (obj == "\\") return "/dev";
+  return obj;
+}
+
+std::string ObjectPathOf(const std::string& dev) {
+  if (dev.compare(0, 5, "/dev/") != 0) return dev;
+  std::string rest = dev.substr(4);
+  std::replace(rest.begin(), rest.end(), '/', '\\');
+  return "\\Device" + rest;
+}
+
+std::string ReadSysText(const std::string& path) {
+  std::ifstream f(path);
+  std::string s;
+  std::getline(f, s);
+  return s;
+}
+
+// What the stand-in knows about an open device.
+struct DeviceFacts {
+  bool block = false;
+  int64_t size = 0;
+  int64_t sectorSize = 512;
+  // For a partition of a disk: its disk and its number there.
+  std::string diskPath;
+  uint32_t partitionNumber = 0;
+  int64_t partitionStart = 0;
+};
+
+int Describe(int fd, DeviceFacts* f) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  if (S_ISREG(st.st_mode)) {
+    f->size = st.st_size;
+    return 0;
+  }
+  if (!S_ISBLK(st.st_mode)) return ENOTTY;
+  f->block = true;
+  uint64_t bytes = 0;
+  if (::ioctl(fd, BLKGETSIZE64, &bytes) != 0) return errno;
+  f->size = static_cast<int64_t>(bytes);
+  int ss = 512;
+  if (::ioctl(fd, BLKSSZGET, &ss) == 0 && ss > 0) f->sectorSize = ss;
+  std::string sys = "/sys/dev/block/" + std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev));
+  std::string part = ReadSysText(sys + "/partition");
+  if (!part.empty()) {
+    f->partitionNumber = static_cast<uint32_t>(std::stoul(part));
+    // "start" counts 512-byte units whatever the sector size.
+    f->partitionStart = static_cast<int64_t>(std::stoll(ReadSysText(sys + "/start"))) * 512;
+    std::string parentDev = ReadSysText(sys + "/../dev");  // "MAJ:MIN"
+    std::string uevent;
+    std::ifstream ue(sys + "/../uevent");
+    for (std::string line; std::getline(ue, line);) {
+      if (line.rfind("DEVNAME=", 0) == 0) f->diskPath = "/dev/" + line.substr(8);
+    }
+  }
+  return 0;
+}
+
+class FdReaderAt final : public io::ReaderAt {
+ public:
+  explicit FdReaderAt(int fd) : fd_(fd) {}
+  Result<size_t> ReadAt(std::span<uint8_t> p, int64_t off) override {
+    size_t got = 0;
+    while (got < p.size()) {
+      ssize_t n = ::pread(fd_, p.data() + got, p.size() - got, off + static_cast<int64_t>(got));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return Fail(errors::FromErrno(errno));
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    if (got == 0 && !p.empty()) return Fail(io::Eof());
+    return got;
+  }
+
+ private:
+  int fd_;
+};
+
+using le::Put32;
+using le::Put64;
+
+class LinuxNtApi final : public NtApi {
+ public:
+  Call NtCreateFile(int* fd, uint32_t access, const ObjectAttributes& oa, uint32_t, uint32_t share,
+                    uint32_t disposition, uint32_t) override {
+    std::string path = DevPath(NameOf(oa));
+    int flags = O_CLOEXEC | ((access & kGenericWrite) ? O_RDWR : O_RDONLY);
+    if (disposition == kFileOpenIf) flags |= O_CREAT;
+    struct stat st {};
+    bool isBlock = ::stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
+    if (share == 0 && isBlock) flags |= O_EXCL;  // exclusive open of a block device
+    int f = ::open(path.c_str(), flags, 0600);
+    if (f < 0) return {StatusFromErrno(errno), 0};
+    // Sharing: an exclusive open holds an exclusive lock, a shared open a shared one.
+    if (::flock(f, (share == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+      int e = errno;
+      ::close(f);
+      return {StatusFromErrno(e == EWOULDBLOCK ? EBUSY : e), 0};
+    }
+    *fd = f;
+    return {0, 0};
+  }
+
+  Call NtOpenDirectoryObject(uintptr_t* handle, uint32_t, const ObjectAttributes& oa) override {
+    std::string obj = NameOf(oa);
+    std::string dir = (obj == "\\GLOBAL??" || obj == "\\??") ? "/dev" : DevPath(obj);
+    auto f = fs::Open(dir);
+    if (!f) return {StatusFromErrno(fs::IsNotExist(f.error()) ? ENOENT : EACCES), 0};
+    auto st = (*f)->Stat();
+    if (!st || !(*st)->IsDir()) return {0xC0000039, 0};
+    auto names = (*f)->Readdirnames(0);
+    if (!names) return {kStatusUnsuccessful, 0};
+    std::lock_guard lk(mu_);
+    *handle = ++next_;
+    dirs_[*handle] = std::move(*names);
+    return {0, 0};
+  }
+
+  Call NtQueryDirectoryObject(uintptr_t handle, std::span<uint8_t> buffer, bool, bool restart, uint32_t* context,
+                              uint32_t* returned) override {
+    std::lock_guard lk(mu_);
+    auto it = dirs_.find(handle);
+    if (it == dirs_.end()) return {0xC0000008, 0};  // invalid handle
+    if (restart) *context = 0;
+    if (*context >= it->second.size()) return {kStatusNoMoreEntries, 0};
+    std::u16string name = utf16le::ToUTF16(it->second[*context]);
+    std::u16string type = u"Device";
+    size_t need = 2 * sizeof(ObjectDirectoryInformation) + (name.size() + type.size() + 2) * 2;
+    if (need > buffer.size()) return {kStatusBufferTooSmall, 0};
+    // The entry, an empty terminating entry, then the two strings.
+    auto* strings = reinterpret_cast<char16_t*>(buffer.data() + 2 * sizeof(ObjectDirectoryInformation));
+    std::memset(buffer.data(), 0, need);
+    std::memcpy(strings, name.data(), name.size() * 2);
+    char16_t* typeAt = strings + name.size() + 1;
+    std::memcpy(typeAt, type.data(), type.size() * 2);
+    ObjectDirectoryInformation info;
+    info.Name = {static_cast<uint16_t>(name.size() * 2), static_cast<uint16_t>(name.size() * 2 + 2), strings};
+    info.TypeName = {static_cast<uint16_t>(type.size() * 2), static_cast<uint16_t>(type.size() * 2 + 2), typeAt};
+    std::memcpy(buffer.data(), &info, sizeof info);
+    ++*context;
+    if (returned) *returned = static_cast<uint32_t>(need);
+    return {0, 0};
+  }
+
+  Call NtOpenSymbolicLinkObject(uintptr_t* handle, uint32_t, const ObjectAttributes& oa) override {
+    std::string path = DevPath(NameOf(oa));
+    auto t = fs::Readlink(path);
+    if (!t) return {StatusFromErrno(fs::IsNotExist(t.error()) ? ENOENT : EINVAL), 0};
+    std::string target = *t;
+    if (target.empty() || target[0] != '/') {
+      target = fs::Clean(path.substr(0, path.rfind('/') + 1) + target);
+    }
+    std::lock_guard lk(mu_);
+    *handle = ++next_;
+    links_[*handle] = ObjectPathOf(target);
+    return {0, 0};
+  }
+
+  Call NtQuerySymbolicLinkObject(uintptr_t handle, UnicodeString& target, uint32_t* returned) override {
+    std::lock_guard lk(mu_);
+    auto it = links_.find(handle);
+    if (it == links_.end()) return {0xC0000008, 0};
+    std::u16string t = utf16le::ToUTF16(it->second);
+    if (t.size() * 2 > target.MaximumLength) return {kStatusBufferTooSmall, 0};
+    std::memcpy(target.Buffer, t.data(), t.size() * 2);
+    target.Length = static_cast<uint16_t>(t.size() * 2);
+    if (returned) *returned = target.Length;
+    return {0, 0};
+  }
+
+  void CloseHandle(uintptr_t handle) override {
+    std::lock_guard lk(mu_);
+    dirs_.erase(handle);
+    links_.erase(handle);
+  }
+
+  Call DeviceIoControl(fs::File& device, uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out,
+                       uint32_t* returned) override {
+    int fd = device.Fd();
+    switch (code) {
+      case kFsctlLockVolume:
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return {0, winerror::kAccessDenied};
+        return {1, 0};
+      case kIoctlDiskGetPartitionInfo:
+      case kIoctlDiskGetPartitionInfoEx: return PartitionInfo(fd, code == kIoctlDiskGetPartitionInfoEx, out, returned);
+      case kFsctlGetRetrievalPointerBase:
+        if (out.size() < 8) return {0, winerror::kInsufficientBuffer};
+        // The file systems known here count clusters from the start of the volume.
+        Put64(out, 0, 0);
+        *returned = 8;
+        return {1, 0};
+      case kFsctlGetVolumeBitmap: return VolumeBitmap(fd, in, out, returned);
+      default: return {0, winerror::kInvalidFunction};
+    }
+  }
+
+  uint32_t LastError() override { return 0; }
+
+ private:
+  Call PartitionInfo(int fd, bool ex, std::span<uint8_t> out, uint32_t* returned) {
+    DeviceFacts f;
+    if (int e = Describe(fd, &f)) return {0, winerror::FromLinux(e)};
+    if (out.size() < 48) return {0, winerror::kInsufficientBuffer};
+    std::fill(out.begin(), out.end(), 0);
+    PartitionStyle style = PartitionStyle::Raw;
+    PartitionEntry entry;
+    entry.startingOffset = 0;
+    entry.length = f.size;
+    if (f.partitionNumber != 0) {
+      // A partition: its entry in the disk's table.
+      int dfd = ::open(f.diskPath.c_str(), O_RDONLY | O_CLOEXEC);
+      if (dfd < 0) return {0, winerror::FromLinux(errno)};
+      FdReaderAt disk(dfd);
+      auto t = ReadPartitionTable(disk, f.sectorSize);
+      ::close(dfd);
+      if (!t) return {0, winerror::kInvalidData};
+      style = t->style;
+      entry.number = f.partitionNumber;
+      entry.startingOffset = f.partitionStart;
+      for (const auto& p : t->partitions) {
+        if (p.number == f.partitionNumber) {
+          entry.mbrType = p.mbrType;
+          std::memcpy(entry.gptType, p.gptType, 16);
+        }
+      }
+    } else {
+      // A whole disk or an image file: the style of its own table, partition 0.
+      FdReaderAt disk(fd);
+      auto t = ReadPartitionTable(disk, f.sectorSize);
+      if (t) style = t->style;
+    }
+    if (!ex) {
+      if (style == PartitionStyle::Gpt) return {0, winerror::kInvalidFunction};
+      Put64(out, 0, entry.startingOffset);
+      Put64(out, 8, entry.length);
+      Put32(out, 16, static_cast<uint32_t>(entry.startingOffset / f.sectorSize));
+      Put32(out, 20, entry.number);
+      out[24] = entry.mbrType;
+      *returned = 32;
+      return {1, 0};
+    }
+    Put32(out, 0, static_cast<uint32_t>(style));
+    Put64(out, 8, entry.startingOffset);
+    Put64(out, 16, entry.length);
+    Put32(out, 24, entry.number);
+    if (style == PartitionStyle::Mbr) out[32] = entry.mbrType;
+    if (style == PartitionStyle::Gpt) std::memcpy(out.data() + 32, entry.gptType, 16);
+    *returned = 144;
+    return {1, 0};
+  }
+
+  Call VolumeBitmap(int fd, std::span<const uint8_t> in, std::span<uint8_t> out, uint32_t* returned) {
+    if (in.size() < 8 || out.size() < 24) return {0, winerror::kInvalidParameter};
+    int64_t start = 0;
+    for (int i = 0; i < 8; ++i) start |= static_cast<int64_t>(in[i]) << (8 * i);
+    if (start < 0) return {0, winerror::kInvalidParameter};
+    DeviceFacts f;
+    if (int e = Describe(fd, &f)) return {0, winerror::FromLinux(e)};
+    FdReaderAt dev(fd);
+    auto ext = ExtBitmap::Open(dev);
+    if (!ext) return {0, winerror::kCrc};
+    // Without a known file system: one cluster per sector, all in use.
+    int64_t total = *ext ? (*ext)->Blocks() : (f.size + f.sectorSize - 1) / f.sectorSize;
+    start &= ~int64_t{7};  // the reply starts on a byte boundary
+    if (start >= total) return {0, winerror::kInvalidParameter};
+    int64_t remaining = total - start;
+    int64_t capacityBits = static_cast<int64_t>(out.size() - 16) * 8;
+    int64_t bits = std::min(remaining, capacityBits);
+    std::vector<uint8_t> map;
+    if (*ext) {
+      if (Error err = (*ext)->Fill(dev, start, bits, map)) return {0, winerror::kCrc};
+    } else {
+      map.assign(static_cast<size_t>((bits + 7) / 8), 0xFF);
+    }
+    Put64(out, 0, start);
+    Put64(out, 8, remaining);
+    std::memcpy(out.data() + 16, map.data(), map.size());
+    *returned = static_cast<uint32_t>(16 + map.size());
+    if (remaining > capacityBits) return {0, winerror::kMoreData};
+    return {1, 0};
+  }
+
+  std::mutex mu_;
+  uintptr_t next_ = 0;
+  std::map<uintptr_t, std::vector<std::string>> dirs_;
+  std::map<uintptr_t, std::string> links_;
+};
+
+}  // namespace
+
+NtApi& PlatformNtApi() {
+  static LinuxNtApi api;
+  return api;
+}
+
+}  // namespace lib::ntapi

@@ -1,0 +1,364 @@
+#include "lib/ntapi/ntapi.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "lib/fs/testutil_test.h"
+#include "lib/ntapi/detectfilesystem/detectfilesystem.h"
+#include "lib/ntapi/parttable.h"
+#include "lib/utf16le/utf16le.h"
+#include "lib/winerror/winerror.h"
+
+namespace lib::ntapi {
+namespace {
+
+using fs::testing::TempFolder;
+using Bytes = std::vector<uint8_t>;
+
+void Put64(Bytes& b, size_t at, uint64_t v) {
+  for (int i = 0; i < 8; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void Put32(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Answers device controls from scripted output buffers and counts native opens.
+class ScriptedNtApi : public NtApi {
+ public:
+  Bytes out;
+  Call reply{1, 0};
+  uint32_t returnedBytes = 0;
+  uint32_t lastError = 0;
+  int creates = 0;
+  std::vector<std::string> names;  // directory entries, in the order to give them
+  Call NtCreateFile(int*, uint32_t, const ObjectAttributes&, uint32_t, uint32_t, uint32_t, uint32_t) override {
+    ++creates;
+    return {0xC0000034, 0};
+  }
+  Call NtOpenDirectoryObject(uintptr_t* h, uint32_t, const ObjectAttributes&) override {
+    *h = 7;
+    return {0, 0};
+  }
+  Call NtQueryDirectoryObject(uintptr_t, std::span<uint8_t> buf, bool, bool, uint32_t* ctx, uint32_t*) override {
+    if (*ctx >= names.size()) return {kStatusNoMoreEntries, 0};
+    std::u16string n = utf16le::ToUTF16(names[(*ctx)++]);
+    auto* s = reinterpret_cast<char16_t*>(buf.data() + 64);
+    std::memcpy(s, n.data(), n.size() * 2);
+    ObjectDirectoryInformation info{{static_cast<uint16_t>(n.size() * 2), 0, s}, {}};
+    std::memcpy(buf.data(), &info, sizeof info);
+    return {0, 0};
+  }
+  Call NtOpenSymbolicLinkObject(uintptr_t*, uint32_t, const ObjectAttributes&) override { return {0xC0000022, 0}; }
+  Call NtQuerySymbolicLinkObject(uintptr_t, UnicodeString&, uint32_t*) override { return {0, 0}; }
+  void CloseHandle(uintptr_t) override { ++closes; }
+  Call DeviceIoControl(fs::File&, uint32_t, std::span<const uint8_t>, std::span<uint8_t> o, uint32_t* r) override {
+    std::copy(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(out.size(), o.size())), o.begin());
+    *r = returnedBytes;
+    return reply;
+  }
+  uint32_t LastError() override { return lastError; }
+  int closes = 0;
+};
+
+fs::FilePtr DevNull() { return std::move(*fs::Open("/dev/null")); }
+
+TEST(NtStatus, TextsAndSuccess) {
+  EXPECT_EQ(StatusAsError(0xC0000034).Text(), "The object name is not found");
+  EXPECT_EQ(StatusAsError(0xC0000001).Text(), "Error 0xC0000001");
+  EXPECT_EQ(StatusAsError(0xC000003B).Text(), "The object path component was not a directory object");
+  EXPECT_EQ(StatusAsError(0x0000ABCD).Text(), "Error 0x0000ABCD");
+  EXPECT_TRUE(Success(0x00000103));
+  EXPECT_TRUE(Success(0));
+  EXPECT_FALSE(Success(0x80000005));
+  EXPECT_TRUE(errors::Is(errors::Wrap(StatusAsError(0xC0000022), "x"), StatusAsError(0xC0000022)));
+}
+
+TEST(Records, PartitionTypesAndSerials) {
+  ScriptedNtApi api;
+  auto dev = DevNull();
+  // GPT, EFI system partition, offset 1 MiB, 100 MiB long, number 1.
+  api.out.assign(2048, 0);
+  Put32(api.out, 0, 1);
+  Put64(api.out, 8, 1 << 20);
+  Put64(api.out, 16, 100 << 20);
+  Put32(api.out, 24, 1);
+  // c12a7328-f81f-11d2-ba4b-00a0c93ec93b in Windows byte order.
+  Bytes efi = {0x28, 0x73, 0x2A, 0xC1, 0x1F, 0xF8, 0xD2, 0x11, 0xBA, 0x4B, 0x00, 0xA0, 0xC9, 0x3E, 0xC9, 0x3B};
+  EXPECT_EQ(GuidBytes("c12a7328-f81f-11d2-ba4b-00a0c93ec93b"), efi);
+  std::copy(efi.begin(), efi.end(), api.out.begin() + 32);
+  auto p = GetPartitionInfoEx(*dev, api);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->type, 0xEF);
+  EXPECT_EQ(p->startingOffset, 1 << 20);
+  EXPECT_EQ(p->length, 100 << 20);
+  EXPECT_EQ(p->number, 1u);
+  EXPECT_EQ(GuessFilesystemFromPartitionType({p->type, 0, 0, 0}), "FAT");
+  // Other GUIDs: basic data and recovery; an unknown one gives 0.
+  EXPECT_EQ(MbrTypeForGptType(GuidBytes("ebd0a0a2-b9e5-4433-87c0-68b6b72699c7")), 0x07);
+  EXPECT_EQ(MbrTypeForGptType(GuidBytes("de94bba4-06d1-4d40-a16a-bfd50179d6ac")), 0x27);
+  EXPECT_EQ(MbrTypeForGptType(GuidBytes("0fc63daf-8483-4772-8e79-3d69d8477de4")), 0);
+  // MBR style: the byte at 32. Raw: 0, no file-system text.
+  Put32(api.out, 0, 0);
+  api.out[32] = 0x83;
+  EXPECT_EQ(GetPartitionInfoEx(*dev, api)->type, 0x83);
+  Put32(api.out, 0, 2);
+  EXPECT_EQ(GetPartitionInfoEx(*dev, api)->type, 0);
+  EXPECT_EQ(GuessFilesystemFromPartitionType({0, 0, 0, 0}), "");
+
+  // Legacy layout: offset 0, length 8, number 20, type 24.
+  api.out.assign(2048, 0);
+  Put64(api.out, 0, 32256);
+  Put64(api.out, 8, 1000);
+  Put32(api.out, 20, 3);
+  api.out[24] = 0x07;
+  auto l = GetPartitionInfoLegacy(*dev, api);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->type, 0x07);
+  EXPECT_EQ(l->startingOffset, 32256);
+  EXPECT_EQ(l->length, 1000);
+  EXPECT_EQ(l->number, 3u);
+
+  // Judging the control: an error code, FALSE with a last error, FALSE without one.
+  api.reply = {1, 5};
+  EXPECT_EQ(GetPartitionInfoEx(*dev, api).error().Text(), "DeviceIoControl: Access is denied.");
+  api.reply = {0, 0};
+  api.lastError = 1;
+  EXPECT_EQ(LockVolume(*dev, api).Text(), "DeviceIoControl: Incorrect function.");
+  api.lastError = 0;
+  auto zero = GetRetrievalPointerBase(*dev, api);
+  ASSERT_TRUE(zero);
+  EXPECT_EQ(*zero, 0);
+
+  struct Serial {
+    int64_t v;
+    std::string want;
+  };
+  for (auto [v, want] : std::vector<Serial>{{0x1A2B3C4D, "1A2B-3C4D"}, {0, ""}, {0xF, "0000-000F"}}) {
+    VolumeInformation vi;
+    vi.VolumeSerial = v;
+    EXPECT_EQ(vi.FormatVolumeSerial(), want);
+  }
+  struct G {
+    uint8_t t;
+    const char* want;
+  };
+  for (auto [t, want] : std::vector<G>{{0x0C, "FAT"}, {0x27, "NTFS"}, {0x8E, "Linux (LVM)"}, {0xFC, "VMware"},
+                                       {0xFD, "Linux (RAID)"}, {0xE8, "LUKS"}, {0x05, ""}}) {
+    EXPECT_EQ(GuessFilesystemFromPartitionType({t, 0, 0, 0}), want);
+  }
+}
+
+TEST(Opening, ModesAndSharing) {
+  ScriptedNtApi api;
+  for (int mode : {0, 7, -1}) {
+    auto r = OpenForBackup("x", mode, api);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().Text(), "bad type");
+  }
+  EXPECT_EQ(api.creates, 0);
+  EXPECT_EQ(OpenForBackup("\\Device\\nope", 4, api).error().Text(),
+            "OpenForBackup: NtCreateFile: The object name is not found");
+  EXPECT_EQ(OpenSharedUnsafe("\\Device\\nope", api).error().Text(), "NtCreateFile: The object name is not found");
+
+  // The stand-in over an image file.
+  TempFolder tmp;
+  std::string img = tmp / "disk.img";
+  fs::testing::WriteFile(img, std::string(4096, 'x'));
+  auto shared1 = OpenForBackup(img, 1);
+  ASSERT_TRUE(shared1) << shared1.error().Text();
+  auto shared2 = OpenSharedUnsafe(img);
+  ASSERT_TRUE(shared2);
+  // Exclusive while others have it open: a sharing violation.
+  auto excl = OpenForBackup(img, 4);
+  ASSERT_FALSE(excl);
+  EXPECT_EQ(excl.error().Text(), "OpenForBackup: NtCreateFile: Filesystem sharing violation");
+  // Locking the volume while another handle is open fails.
+  auto locked = OpenForBackup(img, 2);
+  ASSERT_FALSE(locked);
+  EXPECT_EQ(locked.error().Text(), "LockVolume: DeviceIoControl: Access is denied.");
+  shared1->reset();
+  shared2->reset();
+  auto alone = OpenForBackup(img, 3);
+  ASSERT_TRUE(alone) << alone.error().Text();
+  alone->reset();
+  auto exclusive = OpenForBackup(img, 5);
+  ASSERT_TRUE(exclusive) << exclusive.error().Text();
+  EXPECT_FALSE(OpenSharedUnsafe(img));
+  exclusive->reset();
+  // FILE_OPEN_IF creates what is missing.
+  auto created = OpenForBackup(tmp / "new.img", 6);
+  ASSERT_TRUE(created);
+  EXPECT_TRUE(fs::Stat(tmp / "new.img").has_value());
+}
+
+// An MBR disk image with two primary partitions, and a GPT one with an EFI partition.
+Bytes MbrImage() {
+  Bytes d(1 << 20, 0);
+  auto entry = [&](int i, uint8_t type, uint32_t lba, uint32_t count) {
+    size_t at = 0x1BE + 16 * static_cast<size_t>(i);
+    d[at + 4] = type;
+    Put32(d, at + 8, lba);
+    Put32(d, at + 12, count);
+  };
+  entry(0, 0x07, 2048, 100);
+  entry(2, 0x83, 4096, 200);
+  d[510] = 0x55;
+  d[511] = 0xAA;
+  return d;
+}
+
+Bytes GptImage() {
+  Bytes d(1 << 20, 0);
+  size_t at = 0x1BE;
+  d[at + 4] = 0xEE;
+  Put32(d, at + 8, 1);
+  Put32(d, at + 12, 2047);
+  d[510] = 0x55;
+  d[511] = 0xAA;
+  std::memcpy(d.data() + 512, "EFI PART", 8);
+  Put64(d, 512 + 72, 2);   // entries at LBA 2
+  Put32(d, 512 + 80, 4);   // four entries
+  Put32(d, 512 + 84, 128);
+  Bytes efi = GuidBytes("c12a7328-f81f-11d2-ba4b-00a0c93ec93b");
+  std::copy(efi.begin(), efi.end(), d.begin() + 1024 + 128);  // the second entry
+  Put64(d, 1024 + 128 + 32, 34);
+  Put64(d, 1024 + 128 + 40, 1033);
+  return d;
+}
+
+TEST(PartitionTables, FromTheBytes) {
+  io::BytesReader mbr(MbrImage());
+  auto t = ReadPartitionTable(mbr, 512);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->style, PartitionStyle::Mbr);
+  ASSERT_EQ(t->partitions.size(), 2u);
+  EXPECT_EQ(t->partitions[0].number, 1u);
+  EXPECT_EQ(t->partitions[0].startingOffset, 2048 * 512);
+  EXPECT_EQ(t->partitions[0].length, 100 * 512);
+  EXPECT_EQ(t->partitions[1].number, 3u);
+  EXPECT_EQ(t->partitions[1].mbrType, 0x83);
+
+  io::BytesReader gpt(GptImage());
+  t = ReadPartitionTable(gpt, 512);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->style, PartitionStyle::Gpt);
+  ASSERT_EQ(t->partitions.size(), 1u);
+  EXPECT_EQ(t->partitions[0].number, 2u);
+  EXPECT_EQ(t->partitions[0].startingOffset, 34 * 512);
+  EXPECT_EQ(t->partitions[0].length, 1000 * 512);
+  EXPECT_EQ(MbrTypeForGptType(t->partitions[0].gptType), 0xEF);
+
+  Bytes broken = GptImage();
+  broken[512] = 'X';
+  io::BytesReader bad(broken);
+  EXPECT_EQ(ReadPartitionTable(bad, 512).error().Text(), "GPT header signature missing");
+  io::BytesReader raw(Bytes(4096, 0));
+  EXPECT_EQ(ReadPartitionTable(raw, 512)->style, PartitionStyle::Raw);
+
+  // The stand-in reports the style of an image file's own table.
+  TempFolder tmp;
+  auto img = GptImage();
+  fs::testing::WriteFile(tmp / "gpt.img", io::AsText(img));
+  auto f = OpenSharedUnsafe(tmp / "gpt.img");
+  ASSERT_TRUE(f);
+  auto ex = GetPartitionInfoEx(**f);
+  ASSERT_TRUE(ex) << ex.error().Text();
+  EXPECT_EQ(ex->length, 1 << 20);
+  EXPECT_EQ(ex->number, 0u);
+  EXPECT_EQ(GetPartitionInfoLegacy(**f).error().Text(), "DeviceIoControl: Incorrect function.");
+  EXPECT_EQ(*GetRetrievalPointerBase(**f), 0);
+}
+
+TEST(ObjectManager, DirectoriesAndLinks) {
+  ScriptedNtApi api;
+  api.names = {"Harddisk0", "Cdrom0", "Afd"};
+  auto names = DirContents("\\Device", api);
+  ASSERT_TRUE(names);
+  EXPECT_EQ(*names, (std::vector<std::string>{"Afd", "Cdrom0", "Harddisk0"}));
+  EXPECT_EQ(api.closes, 1);
+  EXPECT_EQ(SymlinkTarget("\\GLOBAL??\\C:", api).error().Text(), "NtOpenSymbolicLinkObject: Access Denied");
+  EXPECT_FALSE(SymlinkTarget(std::string(600, 'a'), api));
+
+  // The stand-in: \Device lists /dev in order.
+  auto dev = DirContents("\\Device");
+  ASSERT_TRUE(dev) << dev.error().Text();
+  auto d = fs::Open("/dev");
+  auto want = *(*d)->Readdirnames(0);
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(*dev, want);
+  EXPECT_EQ(DirContents("\\Device\\no-such-dir").error().Text(), "NtOpenDirectoryObject: The object name is not found");
+
+  TempFolder tmp;
+  ASSERT_FALSE(fs::Symlink("/dev/null", tmp / "link"));
+  auto t = SymlinkTarget(tmp / "link");
+  ASSERT_TRUE(t) << t.error().Text();
+  EXPECT_EQ(*t, "\\Device\\null");
+}
+
+class VolumeFake : public VolumeApi {
+ public:
+  std::u16string multi;
+  std::string asked;
+  uint32_t GetVolumeInformationW(std::span<const uint8_t>, std::span<char16_t> name, uint32_t* serial, uint32_t*,
+                                 uint32_t*, std::span<char16_t> fsName) override {
+    std::u16string n = u"Data", f = u"NTFS";
+    std::copy(n.begin(), n.end(), name.begin());
+    std::copy(f.begin(), f.end(), fsName.begin());
+    *serial = 0x1A2B3C4D;
+    return 0;
+  }
+  uint32_t GetVolumePathNamesForVolumeNameW(std::span<const uint8_t> n, std::span<char16_t> buf, uint32_t len,
+                                            uint32_t* returned) override {
+    asked = *utf16le::UTF16LEBytesToString_SkipTrailingNulls(n);
+    EXPECT_EQ(len, 2046u);
+    std::copy(multi.begin(), multi.end(), buf.begin());
+    *returned = static_cast<uint32_t>(multi.size());
+    return 0;
+  }
+  uint32_t GetDiskFreeSpaceW(std::span<const uint8_t>, uint32_t* a, uint32_t* b, uint32_t* c, uint32_t* d) override {
+    *a = 8;
+    *b = 512;
+    *c = 100;
+    *d = 1000;
+    return 0;
+  }
+};
+
+TEST(Volumes, InformationMountPointsFreeSpace) {
+  VolumeFake api;
+  auto vi = GetVolumeInformation("C:\\", api);
+  ASSERT_TRUE(vi);
+  EXPECT_EQ(vi->VolumeName, "Data");
+  EXPECT_EQ(vi->Filesystem, "NTFS");
+  EXPECT_EQ(vi->FormatVolumeSerial(), "1A2B-3C4D");
+  EXPECT_EQ(*detectfilesystem::DetectFilesystem("C:\\", api), "NTFS");
+
+  api.multi = std::u16string(u"C:\\") + u'\0' + u"D:\\mnt\\" + u'\0' + u'\0';
+  auto mps = GetVolumeMountPoints("\\\\.\\Volume{abc}\\", api);
+  ASSERT_TRUE(mps);
+  EXPECT_EQ(api.asked, "\\\\?\\Volume{abc}\\");
+  EXPECT_EQ(*mps, (std::vector<std::string>{"C:\\", "D:\\mnt\\"}));
+  api.multi.clear();
+  EXPECT_TRUE(GetVolumeMountPoints("\\\\?\\Volume{abc}\\", api)->empty());
+
+  auto fr = GetFreeDiskSpace("C:\\", api);
+  ASSERT_TRUE(fr);
+  EXPECT_EQ(fr->SectorsPerCluster, 8);
+  EXPECT_EQ(fr->TotalNumberOfClusters, 1000);
+
+  // The stand-in on this machine's root.
+  auto root = GetVolumeInformation("/");
+  ASSERT_TRUE(root) << root.error().Text();
+  EXPECT_FALSE(root->Filesystem.empty());
+  auto free = GetFreeDiskSpace("/");
+  ASSERT_TRUE(free);
+  EXPECT_GT(free->TotalNumberOfClusters, 0);
+  EXPECT_EQ(winerror::CodeOf(GetVolumeInformation("/no/such/root").error()), 2u);
+}
+
+}  // namespace
+}  // namespace lib::ntapi

@@ -1,0 +1,81 @@
+#include "lib/ntapi/parttable.h"
+
+#include <cstring>
+
+#include "lib/ntapi/le.h"
+
+namespace lib::ntapi {
+namespace {
+
+using le::Get32;
+using le::Get64;
+
+}  // namespace
+
+Error ReadExactlyAt(io::ReaderAt& r, std::span<uint8_t> p, int64_t off) {
+  auto n = r.ReadAt(p, off);
+  if (!n) return n.error() == io::Eof() ? io::ErrUnexpectedEof() : n.error();
+  if (*n != p.size()) return io::ErrUnexpectedEof();
+  return nullptr;
+}
+
+Result<PartitionTable> ReadPartitionTable(io::ReaderAt& disk, int64_t sectorSize) {
+  PartitionTable t;
+  if (sectorSize < 512) sectorSize = 512;
+  std::vector<uint8_t> mbr(512);
+  if (Error err = ReadExactlyAt(disk, mbr, 0)) {
+    if (err == io::ErrUnexpectedEof()) return t;  // too small for a table: raw
+    return Fail(errors::Wrap(err, "read MBR"));
+  }
+  if (mbr[510] != 0x55 || mbr[511] != 0xAA) return t;
+  bool protective = false;
+  std::vector<PartitionEntry> primaries;
+  for (uint32_t i = 0; i < 4; ++i) {
+    const uint8_t* e = mbr.data() + 0x1BE + 16 * i;
+    uint8_t type = e[4];
+    uint32_t lba = Get32(e + 8), count = Get32(e + 12);
+    if (type == 0 || count == 0) continue;
+    if (type == 0xEE) protective = true;
+    PartitionEntry p;
+    p.number = i + 1;
+    p.mbrType = type;
+    p.startingOffset = static_cast<int64_t>(lba) * sectorSize;
+    p.length = static_cast<int64_t>(count) * sectorSize;
+    primaries.push_back(p);
+  }
+  if (!protective) {
+    t.style = PartitionStyle::Mbr;
+    t.partitions = std::move(primaries);
+    return t;
+  }
+  std::vector<uint8_t> hdr(static_cast<size_t>(sectorSize));
+  if (Error err = ReadExactlyAt(disk, hdr, sectorSize)) return Fail(errors::Wrap(err, "read GPT header"));
+  if (std::memcmp(hdr.data(), "EFI PART", 8) != 0) return Fail(errors::New("GPT header signature missing"));
+  uint64_t entriesLba = Get64(hdr.data() + 72);
+  uint32_t count = Get32(hdr.data() + 80);
+  uint32_t entrySize = Get32(hdr.data() + 84);
+  if (entrySize < 128 || entrySize > 4096 || count > 16384) {
+    return Fail(errors::Errorf("GPT header: %d entries of %d bytes", count, entrySize));
+  }
+  std::vector<uint8_t> entries(static_cast<size_t>(count) * entrySize);
+  if (Error err = ReadExactlyAt(disk, entries, static_cast<int64_t>(entriesLba) * sectorSize)) {
+    return Fail(errors::Wrap(err, "read GPT entries"));
+  }
+  t.style = PartitionStyle::Gpt;
+  static const uint8_t kZero[16] = {};
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* e = entries.data() + static_cast<size_t>(i) * entrySize;
+    if (std::memcmp(e, kZero, 16) == 0) continue;
+    uint64_t first = Get64(e + 32), last = Get64(e + 40);
+    if (last < first) continue;
+    PartitionEntry p;
+    p.number = i + 1;
+    std::memcpy(p.gptType, e, 16);
+    p.startingOffset = static_cast<int64_t>(first) * sectorSize;
+    p.length = static_cast<int64_t>(last - first + 1) * sectorSize;
+    t.partitions.push_back(p);
+  }
+  return t;
+}
+
+}  // namespace lib::ntapi
