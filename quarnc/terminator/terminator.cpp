@@ -1,0 +1,137 @@
+#include "quarnc/terminator/terminator.h"
+
+#include <cstdlib>
+
+#include "lib/fmt/sprintf.h"
+
+namespace quarnc::terminator {
+
+using namespace std::chrono_literals;
+namespace localsocket = lib::localsocket;
+
+Terminator::~Terminator() {
+  {
+    std::lock_guard l(listenerMu_);
+    stopping_ = true;
+    if (listener_) listener_->Close();
+  }
+  if (thread_.joinable()) thread_.join();
+}
+
+int Terminator::RegisterSignalHandler(std::function<void()> handler) {
+  std::lock_guard l(mut);
+  if (cancelled_) {
+    handler();
+    return -1;
+  }
+  signals.push_back(std::move(handler));
+  return static_cast<int>(signals.size() - 1);
+}
+
+void Terminator::UnregisterSignalHandler(int index) {
+  std::lock_guard l(mut);
+  if (index >= 0 && static_cast<size_t>(index) < signals.size()) signals[index] = [] {};
+}
+
+bool Terminator::Cancelled() const {
+  std::lock_guard l(mut);
+  return cancelled_;
+}
+
+void Terminator::Cancel() {
+  std::lock_guard l(mut);
+  if (cancelled_) return;
+  cancelled_ = true;
+  for (auto it = signals.rbegin(); it != signals.rend(); ++it) (*it)();
+}
+
+void Terminator::Listen(std::unique_ptr<localsocket::Listener> l) {
+  auto conn = l->Accept();
+  bool stopped;
+  {
+    std::lock_guard g(listenerMu_);
+    stopped = stopping_;
+    // The name is released at once, so that a second request finds no pipe.
+    l->Close();
+    listener_ = nullptr;
+  }
+  if (!conn || stopped) return;
+  (*conn)->Close();
+  conn->reset();
+  Cancel();
+}
+
+std::shared_ptr<Terminator> NewTerminatorFromEnv() {
+  auto t = std::make_shared<Terminator>();
+  const char* key = std::getenv(kEnvKey);
+  if (!key || !*key) return t;
+  t->Guid = key;
+  auto l = localsocket::NewServer(std::string(kPipePrefix) + t->Guid);
+  if (!l) return t;
+  t->listener_ = l->get();
+  t->thread_ = std::thread([raw = t.get(), l = std::move(*l)]() mutable { raw->Listen(std::move(l)); });
+  return t;
+}
+
+namespace {
+std::mutex gMu;
+std::shared_ptr<Terminator> gTerminator;
+}  // namespace
+
+void SetProcessTerminator(std::shared_ptr<Terminator> t) {
+  std::lock_guard l(gMu);
+  gTerminator = std::move(t);
+}
+
+std::shared_ptr<Terminator> ProcessTerminator() {
+  std::lock_guard l(gMu);
+  return gTerminator;
+}
+
+Error TerminateOther(std::string_view key) {
+  return TerminateOther(lib::context::Context::Background(), key);
+}
+
+namespace {
+
+// Whole seconds as M:SS, or H:MM:SS from one hour on.
+std::string ShortDuration(lib::clock::Duration d) {
+  int64_t s = std::chrono::duration_cast<std::chrono::seconds>(d).count();
+  if (s >= 3600) return lib::fmt::Sprintf("%d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+  return lib::fmt::Sprintf("%d:%02d", s / 60, s % 60);
+}
+
+}  // namespace
+
+Error TerminateOther(const lib::context::Context& clockFrom, std::string_view key) {
+  if (key.empty()) return {};
+  auto ctx = lib::context::WithoutCancel(clockFrom);
+  std::string name = std::string(kPipePrefix) + std::string(key);
+  // At a fixed pace until at least 10 attempts were made and more than 10 s passed.
+  constexpr int64_t kMinAttempts = 10;
+  constexpr auto kMaxTime = 10s;
+  constexpr auto kDelay = 250ms;
+  auto& clock = ctx.Clock();
+  auto start = clock.Now();
+  int64_t attempts = 0;
+  Error last;
+  for (;;) {
+    if (last) {
+      auto spent = clock.Since(start);
+      if (spent > kMaxTime && attempts >= kMinAttempts) {
+        return lib::errors::Wrapf(last, "Retried %d times over %s", attempts, ShortDuration(spent));
+      }
+      lib::context::Sleep(ctx, kDelay).Ignore();  // ctx is never cancelled
+    }
+    auto conn = localsocket::NewClient(ctx, name);
+    if (conn) {
+      // The connection itself is the request.
+      (*conn)->Close();
+      return {};
+    }
+    last = conn.error();
+    attempts++;
+  }
+}
+
+}  // namespace quarnc::terminator

@@ -1,0 +1,78 @@
+// Cancellation by other processes. A parent gives each of its torvik children a cancel
+// key in "QUARN_TERMINATE"; the child serves the local socket "quarn.process." + key,
+// and the first connection to it cancels the child: its registered handlers run, the
+// newest first. TerminateOther is the other side: it cancels a process by its key.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "lib/context/context.h"
+#include "lib/errors/errors.h"
+#include "lib/localsocket/localsocket.h"
+
+namespace quarnc::terminator {
+
+using lib::Error;
+
+inline constexpr const char* kPipePrefix = "quarn.process.";
+inline constexpr const char* kEnvKey = "QUARN_TERMINATE";
+
+class Terminator {
+ public:
+  // Use NewTerminatorFromEnv; a terminator made directly never listens.
+  Terminator() = default;
+  Terminator(const Terminator&) = delete;
+  Terminator& operator=(const Terminator&) = delete;
+  // Stops listening; handlers that have not run will not run.
+  ~Terminator();
+
+  // Runs handler at once (still under the lock) and gives -1 when the process is
+  // already cancelled; otherwise keeps it and gives its registration number. A
+  // handler must not register or unregister handlers.
+  int RegisterSignalHandler(std::function<void()> handler);
+  // Makes the slot a no-op; any other number (such as -1) is ignored.
+  void UnregisterSignalHandler(int index);
+  bool Cancelled() const;
+
+  // The cancel key; empty when "QUARN_TERMINATE" was absent or empty.
+  std::string Guid;
+
+ private:
+  friend std::shared_ptr<Terminator> NewTerminatorFromEnv();
+  void Listen(std::unique_ptr<lib::localsocket::Listener> l);
+  void Cancel();
+
+  mutable std::mutex mut;
+  std::vector<std::function<void()>> signals;
+  bool cancelled_ = false;
+
+  std::mutex listenerMu_;
+  lib::localsocket::Listener* listener_ = nullptr;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+// Reads "QUARN_TERMINATE" and, when it holds a key, serves the process's cancel pipe on
+// a task of its own. When the pipe cannot be served the process stays running and
+// cannot be cancelled through it; nothing is reported.
+std::shared_ptr<Terminator> NewTerminatorFromEnv();
+
+// The process's one terminator, kept where every subsystem finds it. Null until the
+// program's entry sets it.
+void SetProcessTerminator(std::shared_ptr<Terminator> t);
+std::shared_ptr<Terminator> ProcessTerminator();
+
+// Asks the process whose cancel key is key to cancel itself. Retries for at least 10
+// attempts and more than 10 s (250 ms apart), so that a child whose pipe is not up yet
+// is still reached; an empty key succeeds at once. The caller cannot interrupt it; the
+// context given to the second form only supplies the clock.
+Error TerminateOther(std::string_view key);
+Error TerminateOther(const lib::context::Context& clockFrom, std::string_view key);
+
+}  // namespace quarnc::terminator
