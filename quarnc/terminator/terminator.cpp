@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "lib/fmt/sprintf.h"
+#include "lib/retry/retry.h"
 
 namespace quarnc::terminator {
 
@@ -92,46 +92,18 @@ Error TerminateOther(std::string_view key) {
   return TerminateOther(lib::context::Context::Background(), key);
 }
 
-namespace {
-
-// Whole seconds as M:SS, or H:MM:SS from one hour on.
-std::string ShortDuration(lib::clock::Duration d) {
-  int64_t s = std::chrono::duration_cast<std::chrono::seconds>(d).count();
-  if (s >= 3600) return lib::fmt::Sprintf("%d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
-  return lib::fmt::Sprintf("%d:%02d", s / 60, s % 60);
-}
-
-}  // namespace
-
 Error TerminateOther(const lib::context::Context& clockFrom, std::string_view key) {
   if (key.empty()) return {};
   auto ctx = lib::context::WithoutCancel(clockFrom);
   std::string name = std::string(kPipePrefix) + std::string(key);
-  // At a fixed pace until at least 10 attempts were made and more than 10 s passed.
-  constexpr int64_t kMinAttempts = 10;
-  constexpr auto kMaxTime = 10s;
-  constexpr auto kDelay = 250ms;
-  auto& clock = ctx.Clock();
-  auto start = clock.Now();
-  int64_t attempts = 0;
-  Error last;
-  for (;;) {
-    if (last) {
-      auto spent = clock.Since(start);
-      if (spent > kMaxTime && attempts >= kMinAttempts) {
-        return lib::errors::Wrapf(last, "Retried %d times over %s", attempts, ShortDuration(spent));
-      }
-      lib::context::Sleep(ctx, kDelay).Ignore();  // ctx is never cancelled
-    }
-    auto conn = localsocket::NewClient(ctx, name);
-    if (conn) {
-      // The connection itself is the request.
-      (*conn)->Close();
-      return {};
-    }
-    last = conn.error();
-    attempts++;
-  }
+  lib::retry::TimeBoundRetryer policy(10, 10s, 250ms);
+  return policy.Perform(ctx, [&](const lib::context::Context& c) -> lib::retry::Outcome {
+    auto conn = localsocket::NewClient(c, name);
+    if (!conn) return {conn.error(), true};
+    // The connection itself is the request.
+    (*conn)->Close();
+    return {};
+  });
 }
 
 }  // namespace quarnc::terminator
