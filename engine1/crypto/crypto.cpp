@@ -219,50 +219,76 @@ class StoredReader final : public lib::io::ReadCloser {
 };
 
 constexpr uint64_t kMaxTrustedContentSize = uint64_t{4} << 30;
+constexpr size_t kOpenChunk = 128 * 1024;
+constexpr size_t kKeptBuffer = 16 * 1024 * 1024;
 
-Result<Bytes> ZstdDecompress(std::span<const uint8_t> payload, uint32_t hint) {
+// Per-thread zstd contexts and the scratch buffer of chunked opening: made once per
+// thread instead of once per object, which for megabyte blobs costs as much as the
+// compression itself.
+struct ThreadState {
+  ZSTD_CCtx* c = ZSTD_createCCtx();
   ZSTD_DCtx* d = ZSTD_createDCtx();
-  if (!d) return lib::Fail(New("zstd: cannot create decompressor"));
-  struct Free {
-    ZSTD_DCtx* d;
-    ~Free() { ZSTD_freeDCtx(d); }
-  } freeD{d};
+  Bytes scratch = Bytes(kOpenChunk);
+  // Output of one-shot compression; kept between calls up to kKeptBuffer.
+  Bytes zbuf;
+  ~ThreadState() {
+    ZSTD_freeCCtx(c);
+    ZSTD_freeDCtx(d);
+  }
+};
 
-  // The length field is only a first guess. A frame that records its own size gives
-  // a better one; the guess never exceeds what the payload can hold.
+ThreadState& Local() {
+  thread_local ThreadState t;
+  return t;
+}
+
+// Decrypts a zstd payload chunk by chunk and decompresses each chunk as it comes, so
+// that no plaintext copy of the whole payload is made. hint (the frame's length field)
+// is the first output size unless the zstd frame records its own.
+Result<Bytes> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint32_t hint) {
+  ThreadState& t = Local();
+  if (!t.d) return lib::Fail(New("zstd: cannot create decompressor"));
+  ZSTD_DCtx_reset(t.d, ZSTD_reset_session_only);
+  size_t n = std::min(kOpenChunk, ct.size());
+  ctr.Apply(ct.data(), t.scratch.data(), n);
+
   uint64_t cap = hint;
-  unsigned long long content = ZSTD_getFrameContentSize(payload.data(), payload.size());
+  unsigned long long content = ZSTD_getFrameContentSize(t.scratch.data(), n);
   if (content != ZSTD_CONTENTSIZE_UNKNOWN && content != ZSTD_CONTENTSIZE_ERROR && content <= kMaxTrustedContentSize) {
     cap = content;
-  } else if (content == ZSTD_CONTENTSIZE_UNKNOWN) {
-    // A frame written by the stream compressor: no recorded size.
-    cap = std::min<uint64_t>(cap, std::max<uint64_t>(payload.size(), 1) * 64);
+  } else {
+    // No recorded size (the stream compressor's frames): trust the hint only as far
+    // as the payload could expand.
+    cap = std::min<uint64_t>(cap, std::max<uint64_t>(ct.size(), 1) * 64);
   }
-  for (int attempt = 0; attempt < 2; attempt++) {
-    Bytes out(cap);
-    size_t rc = ZSTD_decompressDCtx(d, out.data(), out.size(), payload.data(), payload.size());
-    if (!ZSTD_isError(rc)) {
-      out.resize(rc);
-      return out;
-    }
-    if (ZSTD_getErrorCode(rc) != ZSTD_error_dstSize_tooSmall) return lib::Fail(ZstdError(rc));
-    cap = cap == 0 ? 0 : cap * 2;
-    if (cap == 0) break;
-  }
-  // Still too small: read the payload as a stream into a growing buffer.
-  ZSTD_DCtx_reset(d, ZSTD_reset_session_only);
-  Bytes out;
-  out.resize(std::max<size_t>(cap, ZSTD_DStreamOutSize()));
-  ZSTD_inBuffer in{payload.data(), payload.size(), 0};
+  Bytes out(cap);
   size_t pos = 0;
-  size_t last = 1;
-  while (in.pos < in.size || last != 0) {
-    if (pos == out.size()) out.resize(out.size() * 2);
+  bool frameDone = false;
+  auto step = [&](ZSTD_inBuffer& in) -> Error {
+    if (pos == out.size()) out.resize(std::max<size_t>(out.size() * 2, ZSTD_DStreamOutSize()));
     ZSTD_outBuffer ob{out.data() + pos, out.size() - pos, 0};
-    last = ZSTD_decompressStream(d, &ob, &in);
-    if (ZSTD_isError(last)) return lib::Fail(ZstdError(last));
+    size_t rc = ZSTD_decompressStream(t.d, &ob, &in);
+    if (ZSTD_isError(rc)) return ZstdError(rc);
     pos += ob.pos;
-    if (in.pos == in.size && ob.pos < ob.size && last != 0) return lib::Fail(lib::io::ErrUnexpectedEof());
+    frameDone = rc == 0;
+    if (in.pos == in.size && ob.pos == 0 && !frameDone && in.size == 0) return lib::io::ErrUnexpectedEof();
+    return nullptr;
+  };
+  size_t done = 0;
+  while (true) {
+    ZSTD_inBuffer in{t.scratch.data(), n, 0};
+    while (in.pos < in.size) {
+      if (Error e = step(in)) return lib::Fail(e);
+    }
+    done += n;
+    if (done == ct.size()) break;
+    n = std::min(kOpenChunk, ct.size() - done);
+    ctr.Apply(ct.data() + done, t.scratch.data(), n);
+  }
+  // What the decompressor still holds once all input is in.
+  while (!frameDone) {
+    ZSTD_inBuffer none{nullptr, 0, 0};
+    if (Error e = step(none)) return lib::Fail(e);
   }
   out.resize(pos);
   return out;
@@ -365,13 +391,19 @@ Result<Bytes> Encrypt(const Key& key, std::span<const uint8_t> data, bool compre
     if (static_cast<uint64_t>(cf->bytesRead) != n) return lib::Fail(lib::io::ErrShortWrite());
     return EncryptAlreadyCompressed(key, cf->frame);
   }
-  Bytes out(kIVSize + 8 + bound + kMACSize);
+  ThreadState& t = Local();
+  if (!t.c) return lib::Fail(New("zstd: cannot create compressor"));
+  // The compressor writes into the thread's warm buffer; the object is then made at
+  // its exact size.
+  if (t.zbuf.size() < bound) t.zbuf.resize(bound);
+  size_t rc = ZSTD_compressCCtx(t.c, t.zbuf.data(), bound, data.data(), n, kZstdLevel);
+  if (ZSTD_isError(rc)) return lib::Fail(ZstdError(rc));
+  Bytes out(kIVSize + 8 + rc + kMACSize);
   uint8_t* f = out.data() + kIVSize;
   f[0] = kFrameZstd;
   PutLE32(f + 4, static_cast<uint32_t>(n));
-  size_t rc = ZSTD_compress(f + 8, bound, data.data(), n, kZstdLevel);
-  if (ZSTD_isError(rc)) return lib::Fail(ZstdError(rc));
-  out.resize(kIVSize + 8 + rc + kMACSize);
+  std::memcpy(f + 8, t.zbuf.data(), rc);
+  if (t.zbuf.size() > kKeptBuffer) Bytes().swap(t.zbuf);
   SealInPlace(key, out);
   return out;
 }
@@ -503,12 +535,15 @@ Result<Bytes> Decrypt(const Key& key, std::span<const uint8_t> object) {
     ctr.Apply(ct->data() + 8, out.data(), out.size());
     return out;
   }
+  if (head[0] == kFrameZstd) {
+    if (h < 8) return lib::Fail(New("0xA1 data size too small"));
+    return OpenZstdPayload(ctr, ct->subspan(8), GetLE32(head + 4));
+  }
   Bytes plain(ct->size());
   std::memcpy(plain.data(), head, h);
   ctr.Apply(ct->data() + h, plain.data() + h, ct->size() - h);
   if (Error e = CheckFrame(plain)) return lib::Fail(e);
-  if (plain[0] == kFrameGzip) return Gunzip(plain);
-  return ZstdDecompress(std::span<const uint8_t>(plain).subspan(8), GetLE32(plain.data() + 4));
+  return Gunzip(plain);
 }
 
 Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, std::span<const uint8_t> object) {
