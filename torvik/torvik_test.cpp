@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 
 #include "lib/encoding/base64/base64.h"
 
@@ -40,6 +42,18 @@ TEST(StreamLine, RefusesWhatIsNotAnArrayOfStrings) {
   EXPECT_EQ(r.error().Text(), "illegal base64 data at input byte 3");
   // Padding is required.
   EXPECT_FALSE(DecodeStreamLine("WyJ2ZXJzaW9uIl0"));
+}
+
+TEST(CatchSignals, EveryInterruptCancelsTheRootContextAndTheProcessGoesOn) {
+  auto [ctx, cancel] = lib::context::WithCancel(lib::context::Context::Background());
+  catchSignals(cancel);
+  ASSERT_FALSE(ctx.Done());
+  std::raise(SIGINT);
+  ctx.Wait();
+  EXPECT_TRUE(lib::errors::Is(ctx.Err(), lib::context::Canceled()));
+  std::raise(SIGTERM);  // changes nothing, ends nothing
+  std::raise(SIGINT);
+  EXPECT_TRUE(ctx.Done());
 }
 
 }  // namespace
