@@ -1,5 +1,9 @@
 #include "engine1_cmd/config/config.h"
 
+#include "engine1/index/boltidx/boltidx.h"
+#include "engine1/index/memoryidx/memoryidx.h"
+#include "lib/semaphore/semaphore.h"
+#include "lib/throttled/throttled.h"
 #include "quarnc/sz/sz.h"
 
 #include <charconv>
@@ -54,8 +58,15 @@ GlobalOptions FromEnvironment(const EngineEnvironment& env) {
   o.DeviceID = env.DeviceID;
   o.JobID = env.JobID;
   o.BackupReduceDiskConcurrency = env.ReduceDiskConcurrency;
-  o.OnDiskIndexes = env.OnDiskIndexes;
-  o.SpeedLimitBps = env.SpeedLimitBps;
+  if (env.OnDiskIndexes) {
+    o.IndexStorageType = std::make_shared<engine1::index::boltidx::BoltIndexFactory>();
+  } else {
+    o.IndexStorageType = std::make_shared<engine1::index::memoryidx::MemoryIndexFactory>();
+  }
+  o.Vlimit.ConnLimit = lib::semaphore::Must(kConnectionLimit);
+  o.Vlimit.SpeedLimit = std::make_shared<lib::throttled::Domain>();
+  if (env.SpeedLimitBps) o.Vlimit.SpeedLimit->SetLimit(*env.SpeedLimitBps);
+  o.Vlimit.SanitiseErrors = true;
   return o;
 }
 

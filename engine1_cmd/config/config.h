@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "lib/clock/clock.h"
 #include "lib/context/context.h"
+#include "engine1/index/indexcommon/indexcommon.h"
 #include "lib/errors/errors.h"
+#include "libquarn/storage/common/common.h"
 
 namespace engine1_cmd::config {
 
@@ -47,10 +50,17 @@ struct GlobalOptions {
   std::string Password;  // the vault's key text
   std::string DeviceID;  // never empty once the entry has accepted it
   std::string JobID;
+  // One file worker instead of ten in a backup.
   bool BackupReduceDiskConcurrency = false;
-  bool OnDiskIndexes = false;
-  std::optional<int64_t> SpeedLimitBps;
+  // Makes the repository's index stores: in memory, or in temporary on-disk files.
+  std::shared_ptr<engine1::index::IndexFactory> IndexStorageType;
+  // Handed to the storage factory: one bandwidth domain for every transfer of the
+  // process, 10 concurrent storage connections, error texts sanitised.
+  libquarn::storage::common::AccessLimitations Vlimit;
 };
+
+// The number of concurrent storage connections of an engine process.
+inline constexpr int64_t kConnectionLimit = 10;
 
 GlobalOptions FromEnvironment(const EngineEnvironment& env);
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine1/index/boltidx/boltidx.h"
+#include "engine1/index/memoryidx/memoryidx.h"
+#include "lib/semaphore/semaphore.h"
+
 #include <map>
 #include <thread>
 
@@ -40,8 +44,28 @@ TEST(EngineEnvironment, ReadsEveryVariable) {
 
   GlobalOptions o = FromEnvironment(*env);
   EXPECT_EQ(o.Repo, env->Repository);
+  EXPECT_EQ(o.Password, "key");
   EXPECT_EQ(o.DeviceID, "dev");
+  EXPECT_EQ(o.JobID, "job");
   EXPECT_TRUE(o.BackupReduceDiskConcurrency);
+  EXPECT_NE(dynamic_cast<engine1::index::boltidx::BoltIndexFactory*>(o.IndexStorageType.get()), nullptr);
+}
+
+TEST(GlobalOptions, AccessLimitsOfTheProcess) {
+  auto env = ReadEnvironment(From({{"QUARN_DEVICE_ID", "d"}}));
+  ASSERT_TRUE(env);
+  GlobalOptions o = FromEnvironment(*env);
+  EXPECT_FALSE(o.BackupReduceDiskConcurrency);
+  EXPECT_NE(dynamic_cast<engine1::index::memoryidx::MemoryIndexFactory*>(o.IndexStorageType.get()), nullptr);
+  EXPECT_TRUE(o.Vlimit.SanitiseErrors);
+  ASSERT_NE(o.Vlimit.SpeedLimit, nullptr);
+  ASSERT_NE(o.Vlimit.ConnLimit, nullptr);
+  // Exactly ten connections at a time.
+  for (int i = 0; i < 10; ++i) o.Vlimit.ConnLimit->GetToken();
+  auto [done, cancel] = lib::context::WithCancel(lib::context::Context::Background());
+  cancel();
+  EXPECT_FALSE(o.Vlimit.ConnLimit->MaybeGetToken(done));
+  for (int i = 0; i < 10; ++i) o.Vlimit.ConnLimit->ReleaseToken();
 }
 
 TEST(EngineEnvironment, MissingDeviceStopsBeforeTheRestIsRead) {
