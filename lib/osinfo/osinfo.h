@@ -1,0 +1,29 @@
+// The operating-system description that a device reports, from the registry's
+// "SOFTWARE\Microsoft\Windows NT\CurrentVersion" values (on Linux the registry
+// stand-in answers them from /etc/os-release and the kernel release).
+#pragma once
+
+#include <string>
+
+#include "lib/errors/errors.h"
+
+namespace lib::osinfo {
+
+struct OSInfo {
+  std::string Version;       // "version", from "ReleaseId"
+  std::string Distribution;  // "distribution", from "ProductName"
+  std::string Build;         // "build", from "CurrentBuild"
+
+  std::string String() const;
+};
+
+// Reads one string value of the CurrentVersion key.
+lib::Result<std::string> registryGetOSVersionValue(const std::string& name);
+
+// An error only when all three texts are empty and reading "CurrentBuild" failed.
+lib::Result<OSInfo> Get();
+// {"version","distribution","build"} in that order, each left out when empty.
+std::string ToJSON(const OSInfo& info);
+lib::Result<std::string> GetJSON();
+
+}  // namespace lib::osinfo

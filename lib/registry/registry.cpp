@@ -1,0 +1,577 @@
+#include "lib/registry/registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "lib/encoding/base64/base64.h"
+#include "lib/json/json.h"
+#include "lib/winerror/winerror.h"
+
+namespace lib::registry {
+namespace {
+
+using lib::json::Value;
+
+struct StoredValue {
+  std::string name;
+  uint32_t type = kNone;
+  std::string str;                // kSz, kExpandSz
+  uint64_t num = 0;               // kDword, kQword
+  std::vector<std::string> strs;  // kMultiSz
+  std::vector<uint8_t> bin;       // kBinary
+};
+
+struct StoredKey {
+  std::string path;
+  std::vector<StoredValue> values;
+};
+
+using Doc = std::vector<StoredKey>;
+
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualFold(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++)
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  return true;
+}
+
+// Whether path lies under parent ("A\B\C" under "A\B"); the rest after the separator.
+bool Under(std::string_view path, std::string_view parent, std::string_view* rest) {
+  if (path.size() <= parent.size() + 1 || path[parent.size()] != '\\') return false;
+  if (!EqualFold(path.substr(0, parent.size()), parent)) return false;
+  *rest = path.substr(parent.size() + 1);
+  return true;
+}
+
+const char* RootName(Root r) {
+  switch (r) {
+    case Root::kClassesRoot: return "HKEY_CLASSES_ROOT";
+    case Root::kCurrentUser: return "HKEY_CURRENT_USER";
+    case Root::kLocalMachine: return "HKEY_LOCAL_MACHINE";
+    case Root::kUsers: return "HKEY_USERS";
+    case Root::kCurrentConfig: return "HKEY_CURRENT_CONFIG";
+  }
+  return "HKEY_LOCAL_MACHINE";
+}
+
+std::mutex g_mu;  // guards the two below and serialises this process's file updates
+uint32_t g_defaultView = kWow64_64Key;
+std::optional<System> g_systemOverride;
+
+std::vector<std::string> Split(std::string_view path) {
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = path.find('\\', i);
+    if (j == std::string_view::npos) j = path.size();
+    if (j > i) parts.emplace_back(path.substr(i, j - i));
+    i = j + 1;
+  }
+  return parts;
+}
+
+std::string FullPath(Root root, std::string_view path, uint32_t access) {
+  uint32_t view = access & (kWow64_32Key | kWow64_64Key);
+  if (view == 0) {
+    std::lock_guard l(g_mu);
+    view = g_defaultView;
+  }
+  auto parts = Split(path);
+  if (root == Root::kLocalMachine && view == kWow64_32Key && !parts.empty() && EqualFold(parts[0], "SOFTWARE") &&
+      !(parts.size() > 1 && EqualFold(parts[1], "WOW6432Node")))
+    parts.insert(parts.begin() + 1, "WOW6432Node");
+  std::string out = RootName(root);
+  for (auto& p : parts) out += "\\" + p;
+  return out;
+}
+
+Error NotExist() { return lib::winerror::Errno(lib::winerror::kFileNotFound); }
+Error Denied() { return lib::winerror::Errno(lib::winerror::kAccessDenied); }
+
+// --- the system values -------------------------------------------------------------
+
+std::string ReadText(const char* path) {
+  std::ifstream f(path);
+  if (!f) return {};
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+std::string Trim(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') i++;
+  return s.substr(i);
+}
+
+System CachedSystem() {
+  {
+    std::lock_guard l(g_mu);
+    if (g_systemOverride) return *g_systemOverride;
+  }
+  static const System real = ReadSystem();
+  return real;
+}
+
+Doc SystemDoc() {
+  System s = CachedSystem();
+  Doc d;
+  auto add = [&](std::string path, std::string name, const std::string& v) {
+    if (v.empty()) return;
+    auto it = std::find_if(d.begin(), d.end(), [&](const StoredKey& k) { return k.path == path; });
+    if (it == d.end()) it = d.insert(d.end(), StoredKey{path, {}});
+    it->values.push_back(StoredValue{std::move(name), kSz, v, 0, {}, {}});
+  };
+  for (const char* sw : {"HKEY_LOCAL_MACHINE\\SOFTWARE", "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node"}) {
+    std::string cv = std::string(sw) + "\\Microsoft\\Windows NT\\CurrentVersion";
+    add(cv, "ProductName", s.productName);
+    add(cv, "ReleaseId", s.releaseId);
+    add(cv, "CurrentBuild", s.currentBuild);
+    add(std::string(sw) + "\\Microsoft\\Cryptography", "MachineGuid", s.machineGuid);
+  }
+  add("HKEY_LOCAL_MACHINE\\SYSTEM\\HardwareConfig", "LastConfig", s.lastConfig);
+  return d;
+}
+
+// --- the file ----------------------------------------------------------------------
+
+std::string FilePath() {
+  if (const char* p = std::getenv("QUARN_REGISTRY_FILE"); p && *p) return p;
+  std::string base;
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = x;
+  else if (const char* h = std::getenv("HOME"); h && *h) base = std::string(h) + "/.config";
+  else base = "/tmp";
+  return base + "/quarn/registry.json";
+}
+
+const std::pair<uint32_t, const char*> kTypeNames[] = {
+    {kSz, "REG_SZ"},       {kExpandSz, "REG_EXPAND_SZ"}, {kBinary, "REG_BINARY"},
+    {kDword, "REG_DWORD"}, {kMultiSz, "REG_MULTI_SZ"},   {kQword, "REG_QWORD"},
+};
+
+Result<StoredValue> DecodeValue(const std::string& name, const Value& v) {
+  auto bad = [&] { return Fail(lib::errors::Errorf("value %q: bad stored form", name)); };
+  const Value* t = v.Find("type");
+  const Value* data = v.Find("data");
+  if (!t || !t->IsString() || !data) return bad();
+  StoredValue out;
+  out.name = name;
+  for (auto& [code, text] : kTypeNames)
+    if (t->Text() == text) out.type = code;
+  switch (out.type) {
+    case kSz:
+    case kExpandSz:
+      if (!data->IsString()) return bad();
+      out.str = data->Text();
+      break;
+    case kDword:
+    case kQword: {
+      auto n = data->AsUint64();
+      if (!n || (out.type == kDword && *n > 0xFFFFFFFFu)) return bad();
+      out.num = *n;
+      break;
+    }
+    case kMultiSz:
+      if (!data->IsArray()) return bad();
+      for (auto& s : data->AsArray()) {
+        if (!s.IsString()) return bad();
+        out.strs.push_back(s.Text());
+      }
+      break;
+    case kBinary: {
+      if (!data->IsString()) return bad();
+      auto b = lib::encoding::base64::DecodeString(data->Text());
+      if (!b) return bad();
+      out.bin.assign(b->begin(), b->end());
+      break;
+    }
+    default: return bad();
+  }
+  return out;
+}
+
+Result<Doc> Load(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return Doc{};
+  std::stringstream ss;
+  ss << f.rdbuf();
+  std::string text = ss.str();
+  if (text.empty()) return Doc{};
+  auto wrap = [&](const Error& e) { return Fail(lib::errors::Wrapf(e, "registry file %s", path)); };
+  auto root = Value::Parse(text);
+  if (!root) return wrap(root.error());
+  if (!root->IsObject()) return wrap(lib::errors::New("not an object"));
+  Doc d;
+  for (auto& [kp, kv] : root->AsObject()) {
+    if (!kv.IsObject()) return wrap(lib::errors::Errorf("key %q: not an object", kp));
+    StoredKey k{kp, {}};
+    for (auto& [vn, vv] : kv.AsObject()) {
+      auto sv = DecodeValue(vn, vv);
+      if (!sv) return wrap(sv.error());
+      k.values.push_back(std::move(*sv));
+    }
+    d.push_back(std::move(k));
+  }
+  return d;
+}
+
+std::string Encode(const Doc& d) {
+  Value root = Value::MakeObject();
+  for (auto& k : d) {
+    Value kv = Value::MakeObject();
+    for (auto& v : k.values) {
+      Value entry = Value::MakeObject();
+      for (auto& [code, text] : kTypeNames)
+        if (code == v.type) entry.Set("type", Value::String(text));
+      switch (v.type) {
+        case kSz:
+        case kExpandSz: entry.Set("data", Value::String(v.str)); break;
+        case kDword:
+        case kQword: entry.Set("data", Value::Uint(v.num)); break;
+        case kMultiSz: {
+          Value a = Value::MakeArray();
+          for (auto& s : v.strs) a.Append(Value::String(s));
+          entry.Set("data", std::move(a));
+          break;
+        }
+        case kBinary:
+          entry.Set("data", Value::String(lib::encoding::base64::EncodeToString(
+                                std::string_view(reinterpret_cast<const char*>(v.bin.data()), v.bin.size()))));
+          break;
+      }
+      kv.AsObject().emplace_back(v.name, std::move(entry));
+    }
+    root.AsObject().emplace_back(k.path, std::move(kv));
+  }
+  return root.Encode() + "\n";
+}
+
+// Runs fn on the file's contents under the process lock and the file lock, and
+// writes the result back when fn succeeds and changed something.
+Error Update(const std::function<Result<bool>(Doc&)>& fn) {
+  std::lock_guard l(g_mu);
+  std::string path = FilePath();
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  int lk = ::open((path + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+  if (lk < 0) return lib::errors::PathError("open", path + ".lock", errno);
+  struct Unlock {
+    int fd;
+    ~Unlock() { ::close(fd); }
+  } unlock{lk};
+  while (::flock(lk, LOCK_EX) != 0)
+    if (errno != EINTR) return lib::errors::PathError("lock", path + ".lock", errno);
+  auto d = Load(path);
+  if (!d) return d.error();
+  auto changed = fn(*d);
+  if (!changed) return changed.error();
+  if (!*changed) return {};
+  std::string tmp = path + ".tmp." + std::to_string(::getpid());
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << Encode(*d);
+    out.flush();
+    if (!out) {
+      std::filesystem::remove(tmp, ec);
+      return lib::errors::Errorf("registry file %s: write failed", tmp);
+    }
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    int e = errno;
+    std::filesystem::remove(tmp, ec);
+    return lib::errors::PathError("rename", path, e);
+  }
+  return {};
+}
+
+Result<Doc> Read() {
+  std::string path = FilePath();
+  return Load(path);
+}
+
+StoredKey* FindKey(Doc& d, std::string_view path) {
+  for (auto& k : d)
+    if (EqualFold(k.path, path)) return &k;
+  return nullptr;
+}
+
+bool KeyExists(const Doc& file, const Doc& sys, std::string_view path) {
+  if (Split(path).size() <= 1) return true;  // a root
+  std::string_view rest;
+  for (const Doc* d : {&file, &sys})
+    for (auto& k : *d)
+      if (EqualFold(k.path, path) || Under(k.path, path, &rest)) return true;
+  return false;
+}
+
+}  // namespace
+
+const Error& ErrUnexpectedType() {
+  static const Error e = lib::errors::New("unexpected key value type");
+  return e;
+}
+
+bool IsNotExist(const Error& e) { return lib::errors::Is(e, NotExist()); }
+
+void SetDefaultView(uint32_t viewFlag) {
+  std::lock_guard l(g_mu);
+  g_defaultView = viewFlag == kWow64_32Key ? kWow64_32Key : kWow64_64Key;
+}
+
+struct Key::Stored {
+  StoredValue v;
+};
+
+Result<Key> Key::Open(Root root, std::string_view path, uint32_t access) {
+  std::string full = FullPath(root, path, access);
+  auto file = Read();
+  if (!file) return Fail(file.error());
+  if (!KeyExists(*file, SystemDoc(), full)) return Fail(NotExist());
+  return Key(std::move(full), access);
+}
+
+Result<Key> Key::Create(Root root, std::string_view path, uint32_t access, bool* existed) {
+  std::string full = FullPath(root, path, access);
+  Doc sys = SystemDoc();
+  bool was = false;
+  Error e = Update([&](Doc& d) -> Result<bool> {
+    was = KeyExists(d, sys, full);
+    if (was) return false;
+    d.push_back(StoredKey{full, {}});
+    return true;
+  });
+  if (e) return Fail(e);
+  if (existed) *existed = was;
+  return Key(std::move(full), access);
+}
+
+Result<Key::Stored> Key::Find(std::string_view name) const {
+  if (!(access_ & kQueryValue)) return Fail(Denied());
+  auto file = Read();
+  if (!file) return Fail(file.error());
+  Doc sys = SystemDoc();
+  for (Doc* d : {&*file, &sys}) {
+    if (StoredKey* k = FindKey(*d, path_))
+      for (auto& v : k->values)
+        if (EqualFold(v.name, name)) return Stored{v};
+  }
+  return Fail(NotExist());
+}
+
+Result<std::string> Key::GetStringValue(std::string_view name) const {
+  auto s = Find(name);
+  if (!s) return Fail(s.error());
+  if (s->v.type != kSz && s->v.type != kExpandSz) return Fail(ErrUnexpectedType());
+  return s->v.str;
+}
+
+Result<uint64_t> Key::GetIntegerValue(std::string_view name) const {
+  auto s = Find(name);
+  if (!s) return Fail(s.error());
+  if (s->v.type != kDword && s->v.type != kQword) return Fail(ErrUnexpectedType());
+  return s->v.num;
+}
+
+Result<std::vector<uint8_t>> Key::GetBinaryValue(std::string_view name) const {
+  auto s = Find(name);
+  if (!s) return Fail(s.error());
+  if (s->v.type != kBinary) return Fail(ErrUnexpectedType());
+  return s->v.bin;
+}
+
+Result<std::vector<std::string>> Key::GetStringsValue(std::string_view name) const {
+  auto s = Find(name);
+  if (!s) return Fail(s.error());
+  if (s->v.type != kMultiSz) return Fail(ErrUnexpectedType());
+  return s->v.strs;
+}
+
+Result<ValueType> Key::GetValueType(std::string_view name) const {
+  auto s = Find(name);
+  if (!s) return Fail(s.error());
+  return static_cast<ValueType>(s->v.type);
+}
+
+Result<std::vector<std::string>> Key::ReadValueNames() const {
+  if (!(access_ & kQueryValue)) return Fail(Denied());
+  auto file = Read();
+  if (!file) return Fail(file.error());
+  Doc sys = SystemDoc();
+  if (!KeyExists(*file, sys, path_)) return Fail(NotExist());
+  std::vector<std::string> names;
+  for (Doc* d : {&sys, &*file}) {
+    if (StoredKey* k = FindKey(*d, path_))
+      for (auto& v : k->values)
+        if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return EqualFold(n, v.name); }))
+          names.push_back(v.name);
+  }
+  return names;
+}
+
+Result<std::vector<std::string>> Key::ReadSubKeyNames() const {
+  if (!(access_ & kEnumerateSubKeys)) return Fail(Denied());
+  auto file = Read();
+  if (!file) return Fail(file.error());
+  Doc sys = SystemDoc();
+  if (!KeyExists(*file, sys, path_)) return Fail(NotExist());
+  std::vector<std::string> names;
+  std::string_view rest;
+  for (Doc* d : {&*file, &sys})
+    for (auto& k : *d)
+      if (Under(k.path, path_, &rest)) {
+        std::string first(rest.substr(0, rest.find('\\')));
+        if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return EqualFold(n, first); }))
+          names.push_back(first);
+      }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return Fold(x) < Fold(y); });
+  });
+  return names;
+}
+
+Error Key::Set(std::string_view name, uint32_t type, const void* data) const {
+  if (!(access_ & kSetValue)) return Denied();
+  StoredValue nv;
+  nv.name = std::string(name);
+  nv.type = type;
+  switch (type) {
+    case kSz:
+    case kExpandSz: nv.str = *static_cast<const std::string*>(data); break;
+    case kDword:
+    case kQword: nv.num = *static_cast<const uint64_t*>(data); break;
+    case kMultiSz: nv.strs = *static_cast<const std::vector<std::string>*>(data); break;
+    case kBinary: nv.bin = *static_cast<const std::vector<uint8_t>*>(data); break;
+  }
+  Doc sys = SystemDoc();
+  if (StoredKey* k = FindKey(sys, path_))
+    for (auto& v : k->values)
+      if (EqualFold(v.name, name)) return Denied();  // system values are read-only
+  return Update([&](Doc& d) -> Result<bool> {
+    if (!KeyExists(d, sys, path_)) return Fail(NotExist());
+    StoredKey* k = FindKey(d, path_);
+    if (!k) k = &d.emplace_back(StoredKey{path_, {}});
+    for (auto& v : k->values)
+      if (EqualFold(v.name, name)) {
+        nv.name = v.name;  // keeps the case it was first written with
+        v = std::move(nv);
+        return true;
+      }
+    k->values.push_back(std::move(nv));
+    return true;
+  });
+}
+
+Error Key::SetStringValue(std::string_view name, std::string_view value) const {
+  std::string s(value);
+  return Set(name, kSz, &s);
+}
+Error Key::SetExpandStringValue(std::string_view name, std::string_view value) const {
+  std::string s(value);
+  return Set(name, kExpandSz, &s);
+}
+Error Key::SetDWordValue(std::string_view name, uint32_t value) const {
+  uint64_t v = value;
+  return Set(name, kDword, &v);
+}
+Error Key::SetQWordValue(std::string_view name, uint64_t value) const { return Set(name, kQword, &value); }
+Error Key::SetBinaryValue(std::string_view name, std::span<const uint8_t> value) const {
+  std::vector<uint8_t> v(value.begin(), value.end());
+  return Set(name, kBinary, &v);
+}
+Error Key::SetStringsValue(std::string_view name, const std::vector<std::string>& value) const {
+  return Set(name, kMultiSz, &value);
+}
+
+Error Key::DeleteValue(std::string_view name) const {
+  if (!(access_ & kSetValue)) return Denied();
+  Doc sys = SystemDoc();
+  if (StoredKey* k = FindKey(sys, path_))
+    for (auto& v : k->values)
+      if (EqualFold(v.name, name)) return Denied();
+  return Update([&](Doc& d) -> Result<bool> {
+    StoredKey* k = FindKey(d, path_);
+    if (!k) return Fail(NotExist());
+    auto it = std::find_if(k->values.begin(), k->values.end(), [&](const StoredValue& v) { return EqualFold(v.name, name); });
+    if (it == k->values.end()) return Fail(NotExist());
+    k->values.erase(it);
+    return true;
+  });
+}
+
+Error DeleteKey(Root root, std::string_view path, uint32_t viewFlags) {
+  std::string full = FullPath(root, path, viewFlags);
+  Doc sys = SystemDoc();
+  std::string_view rest;
+  for (auto& k : sys)
+    if (EqualFold(k.path, full) || Under(k.path, full, &rest)) return Denied();
+  return Update([&](Doc& d) -> Result<bool> {
+    for (auto& k : d)
+      if (Under(k.path, full, &rest)) return Fail(Denied());  // has subkeys
+    auto it = std::find_if(d.begin(), d.end(), [&](const StoredKey& k) { return EqualFold(k.path, full); });
+    if (it == d.end()) return Fail(NotExist());
+    d.erase(it);
+    return true;
+  });
+}
+
+std::string OsReleaseField(std::string_view text, std::string_view key) {
+  size_t i = 0;
+  std::string found;
+  while (i < text.size()) {
+    size_t j = text.find('\n', i);
+    if (j == std::string_view::npos) j = text.size();
+    std::string_view line = text.substr(i, j - i);
+    i = j + 1;
+    if (line.size() > key.size() && line.substr(0, key.size()) == key && line[key.size()] == '=') {
+      std::string_view v = line.substr(key.size() + 1);
+      std::string out;
+      if (!v.empty() && (v[0] == '"' || v[0] == '\'')) {
+        char q = v[0];
+        for (size_t k = 1; k < v.size() && v[k] != q; k++) {
+          if (q == '"' && v[k] == '\\' && k + 1 < v.size()) k++;
+          out += v[k];
+        }
+      } else {
+        out = Trim(std::string(v));
+      }
+      found = out;  // a later line wins
+    }
+  }
+  return found;
+}
+
+System ReadSystem() {
+  System s;
+  std::string osr = ReadText("/etc/os-release");
+  if (osr.empty()) osr = ReadText("/usr/lib/os-release");
+  s.productName = OsReleaseField(osr, "NAME");
+  s.releaseId = OsReleaseField(osr, "VERSION_ID");
+  struct utsname u {};
+  if (::uname(&u) == 0) s.currentBuild = u.release;
+  std::string id = Trim(ReadText("/etc/machine-id"));
+  if (id.size() == 32 && std::all_of(id.begin(), id.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+    s.machineGuid = id.substr(0, 8) + "-" + id.substr(8, 4) + "-" + id.substr(12, 4) + "-" + id.substr(16, 4) + "-" + id.substr(20);
+  std::string uuid = Trim(ReadText("/sys/class/dmi/id/product_uuid"));
+  if (!uuid.empty()) s.lastConfig = "{" + uuid + "}";
+  return s;
+}
+
+void SetSystemForTest(std::optional<System> s) {
+  std::lock_guard l(g_mu);
+  g_systemOverride = std::move(s);
+}
+
+}  // namespace lib::registry
