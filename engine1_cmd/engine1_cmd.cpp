@@ -8,6 +8,7 @@
 #include "engine1_cmd/tasks/tasks.h"
 #include "lib/flags/flags.h"
 #include "quarnc/sz/sz.h"
+#include "quarnc/terminator/terminator.h"
 
 namespace engine1_cmd {
 
@@ -32,6 +33,20 @@ lib::Error Engine1_cmd_main(const lib::context::Context& root) {
   tasks::commandInterface& cmd = *created->command;
 
   const bool line_safe = cmd.SafeForExtraStdoutMessages();
+
+  // A cancel through the pipe (not Ctrl-C) is announced to the parent before the root
+  // context is cancelled.
+  if (auto terminator = quarnc::terminator::ProcessTerminator()) {
+    terminator->RegisterSignalHandler([line_safe] {
+      std::string err = quarnc::sz::Tr("Abandoning operation on this Storage Vault...") + "\n";
+      std::fwrite(err.data(), 1, err.size(), stderr);
+      std::fflush(stderr);
+      if (line_safe) {
+        std::fputs("CONTROL OPERATION_CANCELLED\n", stdout);
+        std::fflush(stdout);
+      }
+    });
+  }
 
   lib::Error result = cmd.Execute(ctx, created->args);
 

@@ -19,6 +19,7 @@
 #include "quarnc/filteredlog/filteredlog.h"
 #include "quarnc/stdio/stdio.h"
 #include "quarnc/sz/sz.h"
+#include "quarnc/terminator/terminator.h"
 #include "lib/protecttrace/protecttrace.h"
 #include "torvik/profiling/profiling.h"
 
@@ -164,6 +165,11 @@ int Start() {
 
   auto [root, cancel] = lib::context::WithCancel(lib::context::Context::Background());
   catchSignals(cancel);
+  // The cancel pipe of the parent's key; its handlers run newest first, so this one,
+  // registered first, runs after every later one has had its say.
+  auto terminator = quarnc::terminator::NewTerminatorFromEnv();
+  quarnc::terminator::SetProcessTerminator(terminator);
+  terminator->RegisterSignalHandler([cancel = cancel] { cancel(); });
 
   EnableFilteredLogger();
   lib::flags::SetUsage([] { usage(); });
