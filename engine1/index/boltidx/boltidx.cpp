@@ -177,25 +177,39 @@ Error BoltIndex::Close() {
   return {};
 }
 
-Error BoltIndex::Store(const PackedBlob& pb) {
-  std::unique_lock l(m_);
-  if (meta_.final) return lib::errors::New("store new item in finalized index");
+namespace {
+
+// Appends one entry to its handle's value inside a write transaction.
+int PutEntry(MDB_txn* txn, unsigned dbi, const PackedBlob& pb, std::vector<uint8_t>& buf) {
   auto key = serialiseBlobHandle(pb.Handle());
   auto entry = serialiseIndexEntry(indexEntry{pb.PackID, pb.Offset, pb.Length});
+  MDB_val k{kKeySize, key.data()};
+  MDB_val v;
+  int rc = mdb_get(txn, dbi, &k, &v);
+  if (rc == MDB_NOTFOUND) {
+    v = MDB_val{kEntrySize, entry.data()};
+    return mdb_put(txn, dbi, &k, &v, 0);
+  }
+  if (rc) return rc;
+  buf.assign(static_cast<const uint8_t*>(v.mv_data), static_cast<const uint8_t*>(v.mv_data) + v.mv_size);
+  buf.insert(buf.end(), entry.begin(), entry.end());
+  MDB_val nv{buf.size(), buf.data()};
+  return mdb_put(txn, dbi, &k, &nv, 0);
+}
+
+}  // namespace
+
+Error BoltIndex::Store(const PackedBlob& pb) { return StoreMany(std::span<const PackedBlob>(&pb, 1)); }
+
+Error BoltIndex::StoreMany(std::span<const PackedBlob> pbs) {
+  std::unique_lock l(m_);
+  if (meta_.final) return lib::errors::New("store new item in finalized index");
   std::vector<uint8_t> buf;
   return WriteTxn(db_, mapSize_, [&](MDB_txn* txn) {
-    MDB_val k{kKeySize, key.data()};
-    MDB_val v;
-    int rc = mdb_get(txn, dbi_, &k, &v);
-    if (rc == MDB_NOTFOUND) {
-      v = MDB_val{kEntrySize, entry.data()};
-      return mdb_put(txn, dbi_, &k, &v, 0);
+    for (const PackedBlob& pb : pbs) {
+      if (int rc = PutEntry(txn, dbi_, pb, buf)) return rc;
     }
-    if (rc) return rc;
-    buf.assign(static_cast<const uint8_t*>(v.mv_data), static_cast<const uint8_t*>(v.mv_data) + v.mv_size);
-    buf.insert(buf.end(), entry.begin(), entry.end());
-    MDB_val nv{buf.size(), buf.data()};
-    return mdb_put(txn, dbi_, &k, &nv, 0);
+    return 0;
   });
 }
 

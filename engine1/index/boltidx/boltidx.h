@@ -60,6 +60,8 @@ class BoltIndex final : public indexcommon::Index {
   Error Store(const PackedBlob& pb) override;
   Result<std::vector<engine1::ID>*> Supersedes() override;
 
+  // Stores many entries in one transaction (bulk loading, as benchmarks do).
+  Error StoreMany(std::span<const PackedBlob> pbs);
   const std::string& FileName() const { return dbfilename_; }
   // The stored value of a handle (empty when absent), for tests of the file's layout.
   Result<std::vector<uint8_t>> RawValue(const BlobHandle& h);
