@@ -1,5 +1,7 @@
 #include "tests/support/memory_location.h"
 
+#include "lib/quantumbuffer/quantumbuffer.h"
+
 namespace tests::support {
 
 namespace {
@@ -142,10 +144,18 @@ lib::Error MemoryLocation::Remove(const Context&, std::string_view path) {
   if (files_.erase(std::string(path)) == 0) return ErrMemoryNotFound();
   return {};
 }
-lib::Error MemoryLocation::Save(const Context&, std::string_view path, lib::quantumbuffer::QuantumBuffer&,
+lib::Error MemoryLocation::Save(const Context&, std::string_view path, lib::quantumbuffer::QuantumBuffer& buf,
                                 std::string_view tmpdir) {
   if (Error e = Enter("Save", std::string(path) + " " + std::string(tmpdir))) return e;
-  return lib::errors::New("MemoryLocation: Save needs the upload buffers");
+  auto rd = buf.GetBuffered();
+  if (!rd) return rd.error();
+  if (auto pos = (*rd)->Seek(0, lib::io::Whence::Start); !pos) return pos.error();
+  auto bytes = lib::io::ReadAllString(**rd);
+  if (!bytes) return bytes.error();
+  std::lock_guard l(mu_);
+  up_ += static_cast<int64_t>(bytes->size());
+  files_[std::string(path)] = std::move(*bytes);
+  return {};
 }
 lib::Result<libquarn::storage::common::FileInfo> MemoryLocation::Stat(const Context&, std::string_view path) {
   if (Error e = Enter("Stat", path)) return lib::Fail(e);

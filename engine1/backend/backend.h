@@ -1,0 +1,57 @@
+// The engine's storage adapter: the repository's Backend over any storage location,
+// with each repository file at the path of the repository layout.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "engine1/backend.h"
+#include "engine1/backend/layout.h"
+#include "libquarn/storage/common/common.h"
+
+namespace engine1::backend {
+
+using libquarn::storage::common::StorageLocation;
+
+class Backend final : public engine1::Backend {
+ public:
+  explicit Backend(std::shared_ptr<StorageLocation> loc) : loc_(std::move(loc)) {}
+
+  // The location in use.
+  StorageLocation& Location() { return *loc_; }
+
+  Error AssertValidPrePrefix(const Context& ctx, std::string_view dir) override;
+  Error Close() override;
+  Error CreateFromAlreadyOpen(const Context& ctx) override;
+  Error DeleteEntireForPrePrefix(const Context& ctx, std::string_view dir) override;
+  std::shared_ptr<lib::freespace::Information> FreeSpace() override;
+  int64_t GetDownloadedByteCount() override;
+  int64_t GetUploadedByteCount() override;
+  Error List(const Context& ctx, const Handle& h, const std::function<Error(const std::string&)>& fn) override;
+  // The count read, which the caller compares with what it asked for: a file that ends
+  // inside the buffer gives the shorter count, not an error.
+  Result<size_t> Load(const Context& ctx, const Handle& h, std::span<uint8_t> buf, int64_t off) override;
+  Result<std::vector<uint8_t>> LoadFull(const Context& ctx, const Handle& h) override;
+  Result<std::vector<std::vector<uint8_t>>> LoadMulti(const Context& ctx,
+                                                      const std::vector<LoadMultiParams>& reads) override;
+  Result<std::unique_ptr<lib::io::ReadCloser>> LoadStream(const Context& ctx, const Handle& h, int64_t off,
+                                                          int64_t length) override;
+  // No cache layer is put over a location yet: answers false, as for a folder vault.
+  bool MaybeEnableCaching() override;
+  Error Remove(const Context& ctx, const Handle& h) override;
+  Error Save(const Context& ctx, const Handle& h, lib::quantumbuffer::QuantumBuffer& buf) override;
+  Result<libquarn::storage::common::FileInfo> Stat(const Context& ctx, const Handle& h) override;
+  Error StatList(const Context& ctx, const Handle& h,
+                 const std::function<Error(const libquarn::storage::common::StatListInfo&)>& fn) override;
+  void StopNewCachedWrites() override;
+  Result<int64_t> StorageSize(const Context& ctx, std::string_view dir) override;
+  Result<bool> Test(const Context& ctx, const Handle& h) override;
+
+  bool CachingNewWrites() const { return cachingNewWrites_; }
+
+ private:
+  std::shared_ptr<StorageLocation> loc_;
+  std::atomic<bool> cachingNewWrites_{false};
+};
+
+}  // namespace engine1::backend
