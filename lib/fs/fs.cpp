@@ -81,9 +81,8 @@ Error Remove(std::string_view path) {
   int e1 = errno;
   if (::rmdir(p.c_str()) == 0) return nullptr;
   int e2 = errno;
-  // Report the error of the call that fits the object.
-  if (e2 != ENOTDIR) e1 = (e1 == EISDIR || e1 == EPERM) ? e2 : e1;
-  return MakePathErrno("remove", p, e1);
+  // rmdir of a file gives ENOTDIR: then unlink's error is the real one.
+  return MakePathErrno("remove", p, e2 != ENOTDIR ? e2 : e1);
 }
 
 Error RemoveAll(std::string_view path) {
