@@ -268,10 +268,11 @@ class DocStream final : public lib::io::ReadCloser {
   explicit DocStream(std::string doc) : r_(std::move(doc)) {}
   Result<size_t> Read(std::span<uint8_t> p) override { return r_.Read(p); }
   Error Close() override {
-    closed = true;
+    *closed = true;
     return {};
   }
-  bool closed = false;
+  // Outlives the stream, which the factory takes over.
+  std::shared_ptr<bool> closed = std::make_shared<bool>(false);
 
  private:
   lib::io::BytesReader r_;
@@ -284,11 +285,11 @@ TYPED_TEST(IndexStoreTest, DecodeGivesAFinalStore) {
                     MakeID(0x43).String() + R"(","type":1,"offset":3,"length":4}]},{"id":")" + B.String() +
                     R"(","blobs":[{"length":6,"offset":5,"type":0,"id":")" + X.String() + R"("}]}]})";
   auto stream = std::make_unique<DocStream>(doc);
-  auto* raw = stream.get();
+  auto closed = stream->closed;
   auto idx = this->factory->NewDecode(std::move(stream));
   ASSERT_TRUE(idx) << idx.error().Text();
   this->made.push_back(*idx);
-  EXPECT_TRUE(raw->closed);
+  EXPECT_TRUE(*closed);
   EXPECT_TRUE(*(*idx)->Final());
   EXPECT_TRUE((*idx)->ID()->IsNull());
   EXPECT_EQ(**(*idx)->Supersedes(), std::vector<engine1::ID>{S});
@@ -318,11 +319,11 @@ TYPED_TEST(IndexStoreTest, DecodeGivesAFinalStore) {
 
 TYPED_TEST(IndexStoreTest, DecodeFailureGivesNoStore) {
   auto stream = std::make_unique<DocStream>(R"({"packs":[{"id":")" + MakeID(1).String() + R"(","pack":[]}]})");
-  auto* raw = stream.get();
+  auto closed = stream->closed;
   auto idx = this->factory->NewDecode(std::move(stream));
   ASSERT_FALSE(idx);
   EXPECT_EQ(idx.error().Text(), "expected \"blobs\"");
-  EXPECT_TRUE(raw->closed);
+  EXPECT_TRUE(*closed);
 }
 
 TEST(BoltIndexStore, FailedDecodeLeavesNoFile) {
