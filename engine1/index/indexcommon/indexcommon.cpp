@@ -153,9 +153,11 @@ Result<std::vector<engine1::ID>> DecodeJsonIndexText(std::string_view doc, const
 }
 
 Result<std::vector<engine1::ID>> DecodeJsonIndexStreaming(lib::io::ReadCloser& rd, const BlobCallback& fn) {
-  auto doc = lib::io::ReadAllString(rd);
+  // The token reader works on text in memory: the document's text is held, but no tree
+  // of records is built; each blob record is handed on as soon as it is read.
+  auto doc = lib::io::ReadAll(rd);
   if (!doc) return lib::Fail(doc.error());
-  return DecodeJsonIndexText(*doc, fn);
+  return DecodeJsonIndexText(lib::io::AsText(*doc), fn);
 }
 
 }  // namespace engine1::index::indexcommon
