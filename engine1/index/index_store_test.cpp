@@ -373,6 +373,15 @@ TEST(MemoryIndexStore, LookupOfAnotherTypeIsAFault) {
   EXPECT_TRUE(idx->Store(PackedBlob{MakeID(0xa), MakeID(1), 1, 0, BlobType{2}}));
 }
 
+TEST(MemoryIndexStore, DecodeRefusesBlobsOfOtherTypes) {
+  memoryidx::MemoryIndexFactory f;
+  auto idx = f.NewDecode(std::make_unique<DocStream>(R"({"packs":[{"id":")" + MakeID(0xa).String() +
+                                                     R"(","blobs":[{"id":")" + MakeID(1).String() +
+                                                     R"(","type":2,"offset":0,"length":1}]}]})"));
+  ASSERT_FALSE(idx);
+  EXPECT_EQ(idx.error().Text(), "invalid blob type 2");
+}
+
 TEST(MemoryIndexStore, HugeLengthsKeepTheirValue) {
   memoryidx::MemoryIndexFactory f;
   auto idx = *f.NewEmpty();
