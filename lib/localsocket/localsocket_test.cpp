@@ -16,26 +16,14 @@
 #include "lib/clock/clock.h"
 #include "lib/context/context.h"
 #include "lib/sync/scope_guard.h"
+#include "tests/support/pipe_dir.h"
 
 namespace lib::localsocket {
 namespace {
 
 using namespace std::chrono_literals;
 
-class LocalSocketTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/qls.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    setenv("QUARN_PIPE_DIR", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("QUARN_PIPE_DIR");
-    std::filesystem::remove_all(dir_);
-  }
-  std::string dir_;
-};
+class LocalSocketTest : public tests::support::PipeDirTest {};
 
 std::string ReadAll(Conn& c) {
   std::string out;

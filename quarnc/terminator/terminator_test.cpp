@@ -9,27 +9,23 @@
 
 #include "lib/clock/clock.h"
 #include "lib/localsocket/localsocket.h"
+#include "tests/support/pipe_dir.h"
 
 namespace quarnc::terminator {
 namespace {
 
 using namespace std::chrono_literals;
 
-class TerminatorTest : public ::testing::Test {
+class TerminatorTest : public tests::support::PipeDirTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qterm.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    setenv("QUARN_PIPE_DIR", dir_.c_str(), 1);
+    PipeDirTest::SetUp();
     unsetenv(kEnvKey);
   }
   void TearDown() override {
-    unsetenv("QUARN_PIPE_DIR");
     unsetenv(kEnvKey);
-    std::filesystem::remove_all(dir_);
+    PipeDirTest::TearDown();
   }
-  std::string dir_;
 };
 
 // Records the handlers' calls and lets a test wait for a count of them.

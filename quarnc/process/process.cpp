@@ -1,0 +1,494 @@
+#include "quarnc/process/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "lib/sync/channel.h"
+#include "lib/sync/scope_guard.h"
+#include "lib/utf16le/utf16le.h"
+#include "quarnc/process/cmdline.h"
+#include "quarnc/terminator/terminator.h"
+
+extern char** environ;
+
+namespace quarnc::process {
+
+namespace errors = lib::errors;
+using lib::sync::Channel;
+
+namespace {
+
+constexpr size_t kQueueLines = 2048;
+constexpr size_t kReadBuffer = 4096;
+
+bool EqualFold(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Writes to a child that has gone must fail with an error, not end this process.
+void IgnoreSigpipe() {
+  static std::once_flag once;
+  std::call_once(once, [] { signal(SIGPIPE, SIG_IGN); });
+}
+
+struct Pipe {
+  int r = -1, w = -1;
+  Error Open() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return errors::Wrap(errors::FromErrno(errno), "pipe");
+    r = fds[0];
+    w = fds[1];
+    return {};
+  }
+  void CloseR() {
+    if (r >= 0) close(r);
+    r = -1;
+  }
+  void CloseW() {
+    if (w >= 0) close(w);
+    w = -1;
+  }
+  ~Pipe() {
+    CloseR();
+    CloseW();
+  }
+};
+
+// What a run executes: the program file and its argument vector.
+struct ExecPlan {
+  std::string file;
+  std::vector<std::string> argv;
+};
+
+Result<ExecPlan> PlanExec(const LaunchableProcess& p) {
+  std::optional<std::string> shellText;
+  std::vector<std::string> argv;
+  if (p.HasWinNativeArgs) {
+    shellText = CommandInterpreterText(p.WinNativeArgs);
+    if (!shellText) {
+      argv = SplitCommandLine(p.WinNativeArgs);
+      if (argv.empty()) return Fail(errors::New("exec: empty command line"));
+    }
+  } else {
+    // "cmd.exe /c" with its command as arguments runs the same way.
+    auto slash = p.Command.find_last_of("\\/");
+    std::string_view base = slash == std::string::npos ? std::string_view(p.Command)
+                                                       : std::string_view(p.Command).substr(slash + 1);
+    if ((EqualFold(base, "cmd.exe") || EqualFold(base, "cmd")) && !p.Args.empty() &&
+        EqualFold(p.Args[0], "/c")) {
+      std::string text;
+      for (size_t i = 1; i < p.Args.size(); i++) text += (i > 1 ? " " : "") + p.Args[i];
+      shellText = text;
+    } else {
+      argv.push_back(p.Command);
+      argv.insert(argv.end(), p.Args.begin(), p.Args.end());
+    }
+  }
+  if (shellText) return ExecPlan{"/bin/sh", {"/bin/sh", "-c", *shellText}};
+  auto file = FindProgram(argv[0]);
+  if (!file) return Fail(file.error());
+  return ExecPlan{*file, std::move(argv)};
+}
+
+std::vector<char*> CStrings(std::vector<std::string>& v) {
+  std::vector<char*> out;
+  for (auto& s : v) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// One started child and how it is stopped when the run's context ends.
+struct Child {
+  pid_t pid = -1;
+  bool own = false;       // asked through its cancel pipe, never killed
+  std::string key;        // its cancel key
+  std::mutex mu;
+  bool reaped = false;
+  bool killed = false;    // ended by us through the context
+
+  void OnContextEnd() {
+    std::lock_guard l(mu);
+    if (reaped) return;
+    if (own) {
+      // Asking may take many seconds of retries; the run goes on waiting meanwhile.
+      std::thread([key = key] { terminator::TerminateOther(key).Ignore(); }).detach();
+      return;
+    }
+    // The child leads its own process group; until the run has collected it, neither
+    // its ID nor its group's can have been reused.
+    killed = true;
+    kill(-pid, SIGKILL);
+  }
+
+  // Waits for the exit; the run's result for it.
+  Error Wait() {
+    int status = 0;
+    pid_t r;
+    do {
+      r = waitpid(pid, &status, 0);
+    } while (r < 0 && errno == EINTR);
+    std::lock_guard l(mu);
+    reaped = true;
+    if (r < 0) return errors::Wrap(errors::FromErrno(errno), "wait");
+    int code;
+    if (killed) {
+      code = 1;  // a child ended through the context reports exit code 1
+    } else if (WIFEXITED(status)) {
+      code = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+      code = 128 + WTERMSIG(status);
+    } else {
+      code = 1;
+    }
+    if (code == 0) return {};
+    return errors::Errorf("exit status %d", code);
+  }
+};
+
+enum class Output { Pipes, Inherit };
+
+struct Started {
+  std::shared_ptr<Child> child;
+  lib::context::CallbackHandle watch;
+};
+
+// Starts the child with the given standard streams (-1: inherit).
+Result<Started> Start(const LaunchableProcess& p, const Context& runCtx, int in, int out, int err) {
+  auto plan = PlanExec(p);
+  if (!plan) return Fail(plan.error());
+  bool own = IsQuarnSubprocessWithTerminator(p.Env);
+  if (!own && runCtx.Done()) return Fail(errors::Wrap(runCtx.Err(), "exec"));
+  auto env = ApplyProcessEnvironment(p.Env);
+
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  lib::sync::ScopeGuard faGuard([&] { posix_spawn_file_actions_destroy(&fa); });
+  if (in >= 0) posix_spawn_file_actions_adddup2(&fa, in, 0);
+  if (out >= 0) posix_spawn_file_actions_adddup2(&fa, out, 1);
+  if (err >= 0) posix_spawn_file_actions_adddup2(&fa, err, 2);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  lib::sync::ScopeGuard attrGuard([&] { posix_spawnattr_destroy(&attr); });
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD}) sigaddset(&defaults, s);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  if (!own) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attr, 0);
+  }
+  posix_spawnattr_setflags(&attr, flags);
+
+  auto argv = CStrings(plan->argv);
+  auto envp = CStrings(env);
+  auto child = std::make_shared<Child>();
+  child->own = own;
+  if (own) child->key = p.Env->at(terminator::kEnvKey);
+  int rc = posix_spawn(&child->pid, plan->file.c_str(), &fa, &attr, argv.data(), envp.data());
+  if (rc != 0) return Fail(errors::PathError("exec", plan->file, rc));
+  Started s;
+  s.child = child;
+  s.watch = runCtx.OnCancel([child] { child->OnContextEnd(); });
+  return s;
+}
+
+// Copies the standard-input data into the child until it is all written, the child
+// stops reading, or the run tells it to give up.
+class StdinFeeder {
+ public:
+  StdinFeeder(std::shared_ptr<lib::io::Reader> data, int fd) : fd_(fd) {
+    abort_ = eventfd(0, EFD_CLOEXEC);
+    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    thread_ = std::thread([this, data = std::move(data)] { Feed(data.get()); });
+  }
+  ~StdinFeeder() {
+    uint64_t one = 1;
+    if (write(abort_, &one, sizeof(one)) < 0) {
+    }
+    thread_.join();
+    close(abort_);
+  }
+
+ private:
+  void Feed(lib::io::Reader* data) {
+    lib::sync::ScopeGuard closeFd([this] { close(fd_); });
+    if (!data) return;
+    std::vector<uint8_t> buf(32 * 1024);
+    for (;;) {
+      auto n = data->Read(buf);
+      if (!n || *n == 0) return;
+      std::span<const uint8_t> rest(buf.data(), *n);
+      while (!rest.empty()) {
+        pollfd p[2] = {{fd_, POLLOUT, 0}, {abort_, POLLIN, 0}};
+        if (poll(p, 2, -1) < 0) {
+          if (errno == EINTR) continue;
+          return;
+        }
+        if (p[1].revents) return;
+        ssize_t w = write(fd_, rest.data(), rest.size());
+        if (w < 0) {
+          if (errno == EINTR || errno == EAGAIN) continue;
+          return;  // the child closed its input: what is left is dropped
+        }
+        rest = rest.subspan(static_cast<size_t>(w));
+      }
+    }
+  }
+  int fd_;
+  int abort_;
+  std::thread thread_;
+};
+
+// Splits one output stream into lines and queues them.
+void ReadLines(int fd, Channel<std::string>& q) {
+  auto bg = Context::Background();
+  std::string pending;
+  char buf[kReadBuffer];
+  auto emit = [&](std::string piece) {
+    if (piece.empty()) return;
+    if (piece.back() == '\n') piece.pop_back();
+    if (!piece.empty() && piece.back() == '\r') piece.pop_back();
+    q.Send(bg, std::move(piece)).Ignore();
+  };
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof(buf));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    size_t start = 0;
+    for (size_t i = 0; i < static_cast<size_t>(n); i++) {
+      if (buf[i] != '\n') continue;
+      pending.append(buf + start, i + 1 - start);
+      emit(std::move(pending));
+      pending.clear();
+      start = i + 1;
+    }
+    pending.append(buf + start, static_cast<size_t>(n) - start);
+  }
+  emit(std::move(pending));
+  q.Close();
+}
+
+// Delivers the queued lines, one call at a time, until both queues are closed.
+void Dispatch(Channel<std::string>& out, Channel<std::string>& err, const LineFunc& onOut,
+              const LineFunc& onErr) {
+  auto bg = Context::Background();
+  bool outOpen = true, errOpen = true;
+  while (outOpen || errOpen) {
+    if (outOpen && errOpen) {
+      auto i = lib::sync::Select(bg, out, err);
+      if (!i) return;
+      auto& q = *i == 0 ? out : err;
+      if (auto v = q.TryRecv()) {
+        (*i == 0 ? onOut : onErr)(*v);
+      } else if (q.Closed() && q.Size() == 0) {
+        (*i == 0 ? outOpen : errOpen) = false;
+      }
+      continue;
+    }
+    auto& q = outOpen ? out : err;
+    auto v = q.Recv(bg);
+    if (!v || !*v) {
+      (outOpen ? outOpen : errOpen) = false;
+      continue;
+    }
+    (outOpen ? onOut : onErr)(**v);
+  }
+}
+
+}  // namespace
+
+const Error& ErrCouldntStartProcess() {
+  static const Error e = errors::New("Couldn't start process");
+  return e;
+}
+
+std::vector<std::string> ApplyProcessEnvironment(const std::optional<Environment>& overrides) {
+  Environment env;
+  for (char** e = environ; e && *e; e++) {
+    std::string_view entry(*e);
+    auto eq = entry.find('=');
+    std::string name(entry.substr(0, eq));
+    std::string value = eq == std::string_view::npos ? "" : std::string(entry.substr(eq + 1));
+    env[name] = value;
+  }
+  // A process never passes its own cancel key on.
+  env.erase(terminator::kEnvKey);
+  if (overrides) {
+    for (const auto& [k, v] : *overrides) env[k] = v;
+  }
+  std::vector<std::string> out;
+  out.reserve(env.size());
+  for (const auto& [k, v] : env) out.push_back(k + "=" + v);
+  return out;
+}
+
+bool IsQuarnSubprocessWithTerminator(const std::optional<Environment>& overrides) {
+  return overrides && overrides->contains("QUARN_SUBPROCESS") && overrides->contains(terminator::kEnvKey);
+}
+
+std::string PlatformProgramName(std::string_view name) {
+  for (std::string_view own : {"torvik", "dunmire"}) {
+    if (EqualFold(name, std::string(own) + ".exe")) return std::string(own);
+  }
+  return std::string(name);
+}
+
+Result<std::string> FindProgram(std::string_view command) {
+  std::string name = PlatformProgramName(command);
+  if (name.empty()) return Fail(errors::New("exec: no program given"));
+  auto runnable = [](const std::string& f) {
+    struct stat st{};
+    return stat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(f.c_str(), X_OK) == 0;
+  };
+  if (name.find('/') != std::string::npos) {
+    if (runnable(name)) return name;
+    return Fail(errors::PathError("exec", name, ENOENT));
+  }
+  // The working folder first, as the system looks for its own programs there.
+  std::vector<std::string> dirs{"."};
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "";
+  while (path) {
+    auto colon = rest.find(':');
+    std::string dir(rest.substr(0, colon));
+    dirs.push_back(dir.empty() ? "." : dir);
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  for (const auto& d : dirs) {
+    std::string f = d + "/" + name;
+    if (runnable(f)) return f;
+  }
+  return Fail(errors::Errorf("exec: %q: executable file not found in $PATH", name));
+}
+
+LaunchableProcess NewLaunchableProcess(std::string command, std::optional<Environment> env,
+                                       std::vector<std::string> args) {
+  LaunchableProcess p;
+  p.Command = std::move(command);
+  p.Env = std::move(env);
+  p.Args = std::move(args);
+  return p;
+}
+
+LaunchableProcess NewLaunchableProcess_Native(std::string_view line) {
+  LaunchableProcess p;
+  p.SetNativeArgs(line);
+  return p;
+}
+
+void LaunchableProcess::SetStdinString(std::string_view text) {
+  StdinData = std::make_shared<lib::io::BytesReader>(std::string(text));
+}
+
+void LaunchableProcess::SetNativeArgs(std::string_view line) {
+  Command = kCmdExe;
+  Args.clear();
+  HasWinNativeArgs = true;
+  WinNativeArgs = std::string(kCmdExe) + " /c " + std::string(line);
+}
+
+Error LaunchableProcess::Run(const Context& ctx, const LineFunc& onStdout, const LineFunc& onStderr) const {
+  IgnoreSigpipe();
+  auto [runCtx, cancel] = lib::context::WithCancel(ctx);
+  lib::sync::ScopeGuard cancelOnReturn([c = cancel] { c(); });
+
+  Pipe out, err, in;
+  if (auto e = out.Open()) return e;
+  if (auto e = err.Open()) return e;
+  if (auto e = in.Open()) return e;
+
+  auto started = Start(*this, runCtx, in.r, out.w, err.w);
+  if (!started) return ErrCouldntStartProcess();
+  // Only the child keeps these ends: the streams end when the child's copies close.
+  in.CloseR();
+  out.CloseW();
+  err.CloseW();
+
+  Error result;
+  {
+    StdinFeeder feeder(StdinData, std::exchange(in.w, -1));
+    Channel<std::string> outQ(kQueueLines), errQ(kQueueLines);
+    std::thread outReader([&] { ReadLines(out.r, outQ); });
+    std::thread errReader([&] { ReadLines(err.r, errQ); });
+    Dispatch(outQ, errQ, onStdout, onStderr);
+    outReader.join();
+    errReader.join();
+    result = started->child->Wait();
+  }
+  // Stop watching before the context is cancelled on the way out.
+  started->watch.Reset();
+  return result;
+}
+
+LaunchableProcess::WaitResult LaunchableProcess::RunWait(const Context& ctx) const {
+  WaitResult r;
+  r.Err = Run(ctx, [&](const std::string& l) { r.Stdout += l; }, [&](const std::string& l) { r.Stderr += l; });
+  return r;
+}
+
+Error LaunchableProcess::RunUTF16(const Context& ctx, const LineFunc& onStdout, const LineFunc& onStderr) const {
+  Error decodeErr;
+  auto conv = [&](const LineFunc& next) {
+    return [&decodeErr, &next](const std::string& line) {
+      std::string_view b(line);
+      // The high byte of the line feed that ended the previous line.
+      if (b.size() % 2 == 1 && b[0] == '\0') b.remove_prefix(1);
+      auto text = lib::utf16le::UTF16LEBytesToString(
+          {reinterpret_cast<const uint8_t*>(b.data()), b.size()});
+      if (!text) {
+        decodeErr = text.error();
+        return;
+      }
+      next(*text);
+    };
+  };
+  Error e = Run(ctx, conv(onStdout), conv(onStderr));
+  if (e) return e;
+  return decodeErr;
+}
+
+Error LaunchableProcess::RunPassthrough(const Context& ctx) const {
+  IgnoreSigpipe();
+  auto [runCtx, cancel] = lib::context::WithCancel(ctx);
+  lib::sync::ScopeGuard cancelOnReturn([c = cancel] { c(); });
+  Pipe in;
+  if (auto e = in.Open()) return e;
+  auto started = Start(*this, runCtx, in.r, -1, -1);
+  if (!started) return started.error();
+  in.CloseR();
+  Error result;
+  {
+    StdinFeeder feeder(StdinData, std::exchange(in.w, -1));
+    result = started->child->Wait();
+  }
+  started->watch.Reset();
+  return result;
+}
+
+void LaunchableProcess::RunIgnore() const { RunIgnoreContext(Context::Background()); }
+
+void LaunchableProcess::RunIgnoreContext(const Context& ctx) const {
+  std::thread([p = *this, ctx] { p.RunWait(ctx); }).detach();
+}
+
+}  // namespace quarnc::process

@@ -1,0 +1,85 @@
+// The child-process runner. A LaunchableProcess describes one child; every run starts a
+// new one with an explicit environment, feeds its standard input, hands its output to
+// two line callbacks, waits for it, and stops it when the caller's context ends: our
+// own torvik children are asked through their cancel pipes and waited for, any other
+// program is killed together with its process group (so that programs it started and
+// that hold its output open cannot keep the run waiting). Children are always waited
+// for.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/context/context.h"
+#include "lib/errors/errors.h"
+#include "lib/io/io.h"
+
+namespace quarnc::process {
+
+using lib::Error;
+using lib::Result;
+using lib::context::Context;
+
+using Environment = std::map<std::string, std::string>;
+using LineFunc = std::function<void(const std::string&)>;
+
+// The raw command-line shell, as callers write it; it runs through /bin/sh -c.
+inline constexpr const char* kCmdExe = "C:\\windows\\system32\\cmd.exe";
+
+struct LaunchableProcess {
+  std::string Command;
+  std::optional<Environment> Env;  // overrides of this process's environment
+  std::vector<std::string> Args;
+  std::shared_ptr<lib::io::Reader> StdinData;
+  bool HasWinNativeArgs = false;
+  std::string WinNativeArgs;  // the whole command line when HasWinNativeArgs
+
+  void SetStdinString(std::string_view text);
+  void SetNativeArgs(std::string_view line);
+
+  Error Run(const Context& ctx, const LineFunc& onStdout, const LineFunc& onStderr) const;
+  struct WaitResult {
+    std::string Stdout;  // the lines joined with no separator
+    std::string Stderr;
+    Error Err;
+  };
+  WaitResult RunWait(const Context& ctx) const;
+  // For children that write UTF-16LE.
+  Error RunUTF16(const Context& ctx, const LineFunc& onStdout, const LineFunc& onStderr) const;
+  // The child writes to this process's own standard output and error.
+  Error RunPassthrough(const Context& ctx) const;
+  // RunWait on a task of its own; the outcome is dropped.
+  void RunIgnore() const;
+  void RunIgnoreContext(const Context& ctx) const;
+};
+
+LaunchableProcess NewLaunchableProcess(std::string command, std::optional<Environment> env,
+                                       std::vector<std::string> args);
+// Runs line through the command interpreter ("C:\windows\system32\cmd.exe /c " + line).
+LaunchableProcess NewLaunchableProcess_Native(std::string_view line);
+
+// Every start failure of Run, RunWait and RunUTF16: "Couldn't start process".
+const Error& ErrCouldntStartProcess();
+
+// The child's environment: this process's, without its own "QUARN_TERMINATE", with the
+// overrides put in. Entries are "NAME=value".
+std::vector<std::string> ApplyProcessEnvironment(const std::optional<Environment>& overrides);
+
+// Our children that listen on a cancel pipe: both "QUARN_SUBPROCESS" and
+// "QUARN_TERMINATE" are among the overrides.
+bool IsQuarnSubprocessWithTerminator(const std::optional<Environment>& overrides);
+
+// The Linux file of a program name that the system uses in its Windows form:
+// "torvik.exe" is "torvik", "dunmire.exe" is "dunmire" (any letter case); other names
+// are unchanged.
+std::string PlatformProgramName(std::string_view name);
+// The program file that a command names: a name with a folder is used as it is, a bare
+// name is looked for in the current folder and then along PATH.
+Result<std::string> FindProgram(std::string_view command);
+
+}  // namespace quarnc::process
