@@ -146,21 +146,28 @@ size_t Chunker::Scan(size_t a, size_t e) {
       h2 = ((h2 << 8) | b[s2 - kWindowSize + k]) ^ mod[h2 >> sh];
       h3 = ((h3 << 8) | b[s3 - kWindowSize + k]) ^ mod[h3 >> sh];
     }
+    const uint64_t start[kLanes] = {f, h1, h2, h3};
     uint64_t h0 = f;
-    uint64_t zero = 0;
+    // Bit 63 of (x - 1) is set exactly when the masked x is zero.
+    uint64_t z0 = 0, z1 = 0, z2 = 0, z3 = 0;
     for (size_t k = 0; k < kLaneLen; k++) {
       step(h0, i + k);
       step(h1, s1 + k);
       step(h2, s2 + k);
       step(h3, s3 + k);
-      // Bit 63 of (x - 1) is set exactly when the masked x is zero.
-      zero |= ((h0 & kSplitMask) - 1) | ((h1 & kSplitMask) - 1) | ((h2 & kSplitMask) - 1) |
-              ((h3 & kSplitMask) - 1);
+      z0 |= (h0 & kSplitMask) - 1;
+      z1 |= (h1 & kSplitMask) - 1;
+      z2 |= (h2 & kSplitMask) - 1;
+      z3 |= (h3 & kSplitMask) - 1;
     }
-    if (zero >> 63) {
-      // Some lane saw a cut: the first one in stream order is found by going over the
-      // stretch again in one chain.
-      const size_t cut = single(i, i + kLanes * kLaneLen);
+    const uint64_t hit[kLanes] = {z0 >> 63, z1 >> 63, z2 >> 63, z3 >> 63};
+    for (size_t l = 0; l < kLanes; l++) {
+      if (!hit[l]) continue;
+      // The first lane in stream order that saw a cut: go over it again in one chain
+      // from its starting fingerprint to find the position.
+      f = start[l];
+      const size_t from = i + l * kLaneLen;
+      const size_t cut = single(from, from + kLaneLen);
       digest_ = f;
       return cut;
     }
