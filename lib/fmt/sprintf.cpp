@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 
 #include "lib/errors/errors.h"
@@ -75,6 +77,19 @@ std::string HexString(std::string_view s, bool upper, bool spaced) {
   return out;
 }
 
+// Go's shortest %g: the fewest digits that read back as f, in exponent form when the
+// exponent is below -4 or at least 6 ("1.234567e+06", "1e-05", "123456").
+std::string ShortestG(double f) {
+  char buf[64];
+  auto sci = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::scientific);
+  std::string s(buf, sci.ptr);
+  size_t e = s.find('e');
+  int exp = e == std::string::npos ? 0 : std::atoi(s.c_str() + e + 1);
+  if (f != 0 && (exp < -4 || exp >= 6)) return s;
+  auto fix = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed);
+  return std::string(buf, fix.ptr);
+}
+
 std::string FloatBody(double f, const Spec& sp, char verb) {
   std::string body;
   if (std::isinf(f)) {
@@ -90,24 +105,14 @@ std::string FloatBody(double f, const Spec& sp, char verb) {
       body = ::fmt::format(::fmt::runtime(verb == 'e' ? "{:.{}e}" : "{:.{}E}"), f, sp.prec < 0 ? 6 : sp.prec); break;
     case 'g': case 'G':
       if (sp.prec < 0) {
-        body = ::fmt::format("{}", f);
+        body = ShortestG(f);
+        if (verb == 'G') for (char& c : body) c = c == 'e' ? 'E' : c;
       } else {
         body = ::fmt::format(::fmt::runtime(verb == 'g' ? "{:.{}g}" : "{:.{}G}"), f, sp.prec);
       }
       break;
-    default: {  // %v: shortest form that round-trips, Go's %g
-      double a = std::fabs(f);
-      if (a != 0 && (a < 1e-4 || a >= 1e21)) {
-        body = ::fmt::format("{:e}", f);
-        // shortest mantissa
-        std::string shortest = ::fmt::format("{}", f);
-        if (shortest.find('e') != std::string::npos) body = shortest;
-      } else {
-        body = ::fmt::format("{}", f);
-        if (body.find('e') != std::string::npos) body = ::fmt::format("{:f}", f);
-        // fmt prints 1.0 as "1"; keep as Go does ("1").
-      }
-    }
+    default:  // %v
+      body = ShortestG(f);
   }
   if (sp.plus && f >= 0) body = "+" + body;
   else if (sp.space && f >= 0) body = " " + body;
@@ -118,7 +123,7 @@ std::string TypeValue(const Arg& a) {
   switch (a.kind) {
     case Arg::Kind::Int: return std::string(a.type) + "=" + std::to_string(a.i);
     case Arg::Kind::Uint: return std::string(a.type) + "=" + std::to_string(a.u);
-    case Arg::Kind::Float: return std::string(a.type) + "=" + ::fmt::format("{}", a.f);
+    case Arg::Kind::Float: return std::string(a.type) + "=" + ShortestG(a.f);
     case Arg::Kind::Bool: return std::string(a.type) + "=" + (a.b ? "true" : "false");
     case Arg::Kind::String: return std::string(a.type) + "=" + std::string(a.s);
     case Arg::Kind::Error: return std::string(a.type) + "=" + a.err->Text();

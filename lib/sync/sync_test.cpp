@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "lib/sync/channel.h"
+#include "lib/sync/scope_guard.h"
+#include "lib/sync/task_group.h"
+
+namespace lib::sync {
+namespace {
+
+using lib::context::Context;
+
+TEST(Channel, HandOverWaitsForTheTaker) {
+  Channel<int> ch(0);
+  std::atomic<bool> sent{false};
+  std::jthread sender([&] {
+    EXPECT_FALSE(ch.Send(Context::Background(), 7));
+    sent = true;
+  });
+  // The value sits in the hand-over slot, but Send has not returned: nobody took it.
+  while (ch.Size() == 0) std::this_thread::yield();
+  for (int i = 0; i < 100; i++) std::this_thread::yield();
+  EXPECT_FALSE(sent.load());
+  auto v = ch.Recv(Context::Background());
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(**v, 7);
+  sender.join();
+  EXPECT_TRUE(sent.load());
+  EXPECT_FALSE(ch.TrySend(1));  // no receiver is waiting
+}
+
+TEST(Channel, CloseDrainsThenEnds) {
+  Channel<std::string> ch(3);
+  ASSERT_FALSE(ch.Send(Context::Background(), "a"));
+  ASSERT_TRUE(ch.TrySend("b"));
+  ch.Close();
+  EXPECT_EQ(ch.Send(Context::Background(), "c"), ErrClosed());
+  EXPECT_FALSE(ch.TrySend("c"));
+  EXPECT_EQ(**ch.Recv(Context::Background()), "a");
+  EXPECT_EQ(*ch.TryRecv(), "b");
+  auto end = ch.Recv(Context::Background());
+  ASSERT_TRUE(end.has_value());
+  EXPECT_FALSE(end->has_value());
+}
+
+TEST(Channel, CloseWakesAHandOverSender) {
+  Channel<int> ch(0);
+  Error got = lib::errors::New("unset");
+  std::jthread sender([&] { got = ch.Send(Context::Background(), 1); });
+  while (ch.Size() == 0) std::this_thread::yield();
+  ch.Close();
+  sender.join();
+  EXPECT_EQ(got, ErrClosed());
+  EXPECT_FALSE(ch.TryRecv().has_value());  // the untaken value was withdrawn
+}
+
+TEST(Channel, CancellationWhileWaiting) {
+  Channel<int> full(1);
+  ASSERT_FALSE(full.Send(Context::Background(), 1));
+  Channel<int> empty(1);
+  Channel<int> handOver(0);
+  auto [ctx, cancel] = lib::context::WithCancel(Context::Background());
+  Error sendErr, handErr;
+  Error recvErr;
+  std::jthread a([&, ctx = ctx] { sendErr = full.Send(ctx, 2); });
+  std::jthread b([&, ctx = ctx] { recvErr = empty.Recv(ctx).error(); });
+  std::jthread c([&, ctx = ctx] { handErr = handOver.Send(ctx, 3); });
+  while (handOver.Size() == 0) std::this_thread::yield();
+  cancel();
+  a.join();
+  b.join();
+  c.join();
+  EXPECT_EQ(sendErr, lib::context::Canceled());
+  EXPECT_EQ(recvErr, lib::context::Canceled());
+  EXPECT_EQ(handErr, lib::context::Canceled());
+  EXPECT_EQ(full.Size(), 1u);
+  EXPECT_EQ(handOver.Size(), 0u);
+}
+
+TEST(Channel, AlreadyCancelledContextReturnsAtOnce) {
+  auto [ctx, cancel] = lib::context::WithCancel(Context::Background());
+  cancel();
+  Channel<int> full(1);
+  ASSERT_TRUE(full.TrySend(1));
+  Channel<int> empty(1);
+  EXPECT_EQ(full.Send(ctx, 2), lib::context::Canceled());
+  EXPECT_EQ(empty.Recv(ctx).error(), lib::context::Canceled());
+  // A value that is there is still taken.
+  EXPECT_EQ(**full.Recv(ctx), 1);
+}
+
+TEST(Channel, SelectOverChannelsAndContext) {
+  Channel<int> a(1), b(1);
+  ASSERT_TRUE(b.TrySend(5));
+  EXPECT_EQ(Select(Context::Background(), a, b).value(), 1u);
+  EXPECT_EQ(*b.TryRecv(), 5);
+
+  std::jthread later([&] { ASSERT_FALSE(a.Send(Context::Background(), 9)); });
+  EXPECT_EQ(Select(Context::Background(), a, b).value(), 0u);
+  EXPECT_EQ(*a.TryRecv(), 9);
+  later.join();
+
+  auto [ctx, cancel] = lib::context::WithCancel(Context::Background());
+  std::jthread canceller([cancel = cancel] { cancel(); });
+  auto r = Select(ctx, a, b);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), lib::context::Canceled());
+
+  b.Close();
+  EXPECT_EQ(Select(Context::Background(), a, b).value(), 1u);  // closed counts as ready
+}
+
+TEST(Channel, ManyProducersAndConsumersLoseNothing) {
+  for (size_t cap : {size_t{0}, size_t{1}, size_t{16}}) {
+    Channel<int64_t> ch(cap);
+    constexpr int kProducers = 8, kConsumers = 4, kEach = 2000;
+    std::atomic<int64_t> sum{0}, count{0};
+    std::vector<std::jthread> consumers;
+    for (int i = 0; i < kConsumers; i++)
+      consumers.emplace_back([&] {
+        for (;;) {
+          auto v = ch.Recv(Context::Background());
+          if (!v || !v->has_value()) return;
+          sum += **v;
+          count++;
+        }
+      });
+    {
+      std::vector<std::jthread> producers;
+      for (int p = 0; p < kProducers; p++)
+        producers.emplace_back([&, p] {
+          for (int k = 0; k < kEach; k++) ASSERT_FALSE(ch.Send(Context::Background(), int64_t{p} * kEach + k));
+        });
+    }
+    ch.Close();
+    consumers.clear();
+    const int64_t n = int64_t{kProducers} * kEach;
+    EXPECT_EQ(count.load(), n) << cap;
+    EXPECT_EQ(sum.load(), n * (n - 1) / 2) << cap;
+  }
+}
+
+TEST(TaskGroup, FirstErrorKeptAndOthersCancelled) {
+  TaskGroup g(Context::Background());
+  Error first = lib::errors::New("first");
+  std::atomic<int> stopped{0};
+  for (int i = 0; i < 3; i++)
+    g.Go([&](const Context& ctx) {
+      ctx.Wait();  // runs until the group is cancelled
+      stopped++;
+      return lib::errors::New("late");
+    });
+  g.Go([&](const Context&) { return first; });
+  EXPECT_EQ(g.Wait(), first);
+  EXPECT_EQ(stopped.load(), 3);
+  EXPECT_EQ(g.Context().Cause(), first);
+}
+
+TEST(TaskGroup, SuccessFaultsAndNestedTasks) {
+  {
+    TaskGroup g(Context::Background());
+    std::atomic<int> ran{0};
+    for (int i = 0; i < 5; i++)
+      g.Go([&](const Context&) {
+        ran++;
+        return Error();
+      });
+    g.Go([&](const Context&) {
+      g.Go([&](const Context&) {
+        ran++;
+        return Error();
+      });
+      return Error();
+    });
+    EXPECT_FALSE(g.Wait());
+    EXPECT_EQ(ran.load(), 6);
+    EXPECT_TRUE(g.Context().Done());  // Wait releases the group's context
+  }
+  TaskGroup g(Context::Background());
+  g.Go([](const Context&) -> Error { throw std::runtime_error("bad input"); });
+  Error e = g.Wait();
+  EXPECT_EQ(e.Text(), "task failed: bad input");
+}
+
+TEST(TaskGroup, ParentCancellationReachesTasks) {
+  auto [parent, cancel] = lib::context::WithCancel(Context::Background());
+  TaskGroup g(parent);
+  g.Go([](const Context& ctx) {
+    ctx.Wait();
+    return ctx.Err();
+  });
+  cancel();
+  EXPECT_EQ(g.Wait(), lib::context::Canceled());
+}
+
+TEST(ScopeGuard, RunsUnlessDismissed) {
+  int n = 0;
+  {
+    ScopeGuard g([&] { n++; });
+  }
+  {
+    ScopeGuard g([&] { n += 10; });
+    g.Dismiss();
+  }
+  EXPECT_EQ(n, 1);
+}
+
+}  // namespace
+}  // namespace lib::sync
