@@ -1,20 +1,13 @@
 #include "tests/support/memory_location.h"
 
+#include "lib/bytesreadcloser/bytesreadcloser.h"
+#include "lib/quantumbuffer/quantumbuffer.h"
+
 #include "lib/quantumbuffer/quantumbuffer.h"
 
 namespace tests::support {
 
 namespace {
-class BytesStream final : public lib::io::ReadCloser {
- public:
-  explicit BytesStream(std::string b) : r_(std::move(b)) {}
-  lib::Result<size_t> Read(std::span<uint8_t> p) override { return r_.Read(p); }
-  lib::Error Close() override { return {}; }
-
- private:
-  lib::io::BytesReader r_;
-};
-
 bool Under(const std::string& path, const std::string& dir) {
   if (dir.empty() || dir == ".") return true;
   return path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 && path[dir.size()] == '/';
@@ -136,7 +129,7 @@ lib::Result<std::unique_ptr<lib::io::ReadCloser>> MemoryLocation::LoadStream(con
                          ? it->second.substr(static_cast<size_t>(off), static_cast<size_t>(length))
                          : std::string();
   down_ += static_cast<int64_t>(part.size());
-  return std::unique_ptr<lib::io::ReadCloser>(std::make_unique<BytesStream>(std::move(part)));
+  return std::unique_ptr<lib::io::ReadCloser>(std::make_unique<lib::bytesreadcloser::BytesReadCloser>(std::move(part)));
 }
 lib::Error MemoryLocation::Remove(const Context&, std::string_view path) {
   if (Error e = Enter("Remove", path)) return e;

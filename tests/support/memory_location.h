@@ -36,29 +36,7 @@ class MemoryLocation : public StorageLocation {
   void ClearCalls();
   int CountCalls(std::string_view op) const;
 
-  Error AssertDirExists(const Context& ctx, std::string_view dir) override;
-  Error Close() override;
-  Error DeleteDirRecursive(const Context& ctx, std::string_view dir) override;
-  std::shared_ptr<lib::freespace::Information> FreeSpace() override;
-  int64_t GetDownloadedByteCount() override;
-  int64_t GetUploadedByteCount() override;
-  Error List(const Context& ctx, std::string_view dir, bool recursive,
-             const libquarn::storage::common::ListFunc& fn) override;
-  libquarn::storage::common::LoadResult Load(const Context& ctx, std::string_view path, std::span<uint8_t> buf,
-                                             int64_t off) override;
-  Result<std::vector<uint8_t>> LoadFull(const Context& ctx, std::string_view path) override;
-  Result<std::vector<std::vector<uint8_t>>> LoadMulti(
-      const Context& ctx, const std::vector<libquarn::storage::common::LoadMultiParams>& reqs) override;
-  Result<std::unique_ptr<lib::io::ReadCloser>> LoadStream(const Context& ctx, std::string_view path, int64_t off,
-                                                          int64_t length) override;
-  Error Remove(const Context& ctx, std::string_view path) override;
-  Error Save(const Context& ctx, std::string_view path, lib::quantumbuffer::QuantumBuffer& buf,
-             std::string_view tmpdir) override;
-  Result<libquarn::storage::common::FileInfo> Stat(const Context& ctx, std::string_view path) override;
-  Error StatList(const Context& ctx, std::string_view dir, bool recursive,
-                 const libquarn::storage::common::StatListFunc& fn) override;
-  Result<int64_t> StorageSize(const Context& ctx, std::string_view dir) override;
-  Result<bool> Test(const Context& ctx, std::string_view path) override;
+  LIBQUARN_STORAGE_LOCATION_OVERRIDES
 
  private:
   Error Enter(std::string_view op, std::string_view path);

@@ -1,23 +1,10 @@
 #include "libquarn/storage/common/common.h"
 
+#include "lib/bytesreadcloser/bytesreadcloser.h"
 #include "lib/fs/fs.h"
 
 namespace libquarn::storage::common {
 
-namespace {
-
-// In-memory bytes as a closable stream; Close does nothing.
-class BytesStream final : public lib::io::ReadCloser {
- public:
-  explicit BytesStream(std::vector<uint8_t> b) : r_(std::move(b)) {}
-  Result<size_t> Read(std::span<uint8_t> p) override { return r_.Read(p); }
-  Error Close() override { return {}; }
-
- private:
-  lib::io::BytesReader r_;
-};
-
-}  // namespace
 
 Result<int64_t> RecursiveStorageSize(const Context& ctx, StorageLocation& loc, std::string_view dir) {
   int64_t total = 0;
@@ -71,7 +58,7 @@ Result<std::unique_ptr<lib::io::ReadCloser>> DefaultLoadStreamImplementation(con
   LoadResult r = loc.Load(ctx, path, buf, off);
   if (r.err) return Fail(r.err);
   buf.resize(std::min(r.n, buf.size()));
-  return std::unique_ptr<lib::io::ReadCloser>(std::make_unique<BytesStream>(std::move(buf)));
+  return std::unique_ptr<lib::io::ReadCloser>(std::make_unique<lib::bytesreadcloser::BytesReadCloser>(std::move(buf)));
 }
 
 }  // namespace libquarn::storage::common

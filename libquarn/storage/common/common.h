@@ -126,6 +126,36 @@ class StorageLocation {
   virtual Result<bool> Test(const Context& ctx, std::string_view path) = 0;
 };
 
+// Declares every operation of StorageLocation as an override, in a class body of an
+// implementation (one list instead of a copy in every backend).
+#define LIBQUARN_STORAGE_LOCATION_OVERRIDES                                                                      \
+  ::lib::Error AssertDirExists(const ::lib::context::Context& ctx, std::string_view dir) override;               \
+  ::lib::Error Close() override;                                                                                 \
+  ::lib::Error DeleteDirRecursive(const ::lib::context::Context& ctx, std::string_view dir) override;            \
+  std::shared_ptr<::lib::freespace::Information> FreeSpace() override;                                           \
+  int64_t GetDownloadedByteCount() override;                                                                     \
+  int64_t GetUploadedByteCount() override;                                                                       \
+  ::lib::Error List(const ::lib::context::Context& ctx, std::string_view dir, bool recursive,                    \
+                    const ::libquarn::storage::common::ListFunc& fn) override;                                   \
+  ::libquarn::storage::common::LoadResult Load(const ::lib::context::Context& ctx, std::string_view path,        \
+                                               std::span<uint8_t> buf, int64_t off) override;                    \
+  ::lib::Result<std::vector<uint8_t>> LoadFull(const ::lib::context::Context& ctx, std::string_view path)        \
+      override;                                                                                                  \
+  ::lib::Result<std::vector<std::vector<uint8_t>>> LoadMulti(                                                    \
+      const ::lib::context::Context& ctx, const std::vector<::libquarn::storage::common::LoadMultiParams>& reqs) \
+      override;                                                                                                  \
+  ::lib::Result<std::unique_ptr<::lib::io::ReadCloser>> LoadStream(                                              \
+      const ::lib::context::Context& ctx, std::string_view path, int64_t off, int64_t length) override;          \
+  ::lib::Error Remove(const ::lib::context::Context& ctx, std::string_view path) override;                       \
+  ::lib::Error Save(const ::lib::context::Context& ctx, std::string_view path,                                   \
+                    ::lib::quantumbuffer::QuantumBuffer& buf, std::string_view tmpdir) override;                 \
+  ::lib::Result<::libquarn::storage::common::FileInfo> Stat(const ::lib::context::Context& ctx,                  \
+                                                            std::string_view path) override;                     \
+  ::lib::Error StatList(const ::lib::context::Context& ctx, std::string_view dir, bool recursive,                \
+                        const ::libquarn::storage::common::StatListFunc& fn) override;                           \
+  ::lib::Result<int64_t> StorageSize(const ::lib::context::Context& ctx, std::string_view dir) override;         \
+  ::lib::Result<bool> Test(const ::lib::context::Context& ctx, std::string_view path) override;
+
 // The sum of the sizes that a recursive StatList of the folder reports.
 Result<int64_t> RecursiveStorageSize(const Context& ctx, StorageLocation& loc, std::string_view dir);
 // Stat (failure wrapped "Stat"), then one Load of that size at 0; a file that shrank

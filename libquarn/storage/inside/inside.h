@@ -33,26 +33,7 @@ class InsideBackend final : public StorageLocation {
   InsideBackend(std::shared_ptr<StorageLocation> target, std::string prefix);
   const PrefixEnforcer& Enforcer() const { return pfx_; }
 
-  Error AssertDirExists(const Context& ctx, std::string_view dir) override;
-  Error Close() override;
-  Error DeleteDirRecursive(const Context& ctx, std::string_view dir) override;
-  std::shared_ptr<lib::freespace::Information> FreeSpace() override;
-  int64_t GetDownloadedByteCount() override;
-  int64_t GetUploadedByteCount() override;
-  Error List(const Context& ctx, std::string_view dir, bool recursive, const common::ListFunc& fn) override;
-  common::LoadResult Load(const Context& ctx, std::string_view path, std::span<uint8_t> buf, int64_t off) override;
-  Result<std::vector<uint8_t>> LoadFull(const Context& ctx, std::string_view path) override;
-  Result<std::vector<std::vector<uint8_t>>> LoadMulti(const Context& ctx,
-                                                      const std::vector<common::LoadMultiParams>& reqs) override;
-  Result<std::unique_ptr<lib::io::ReadCloser>> LoadStream(const Context& ctx, std::string_view path, int64_t off,
-                                                          int64_t length) override;
-  Error Remove(const Context& ctx, std::string_view path) override;
-  Error Save(const Context& ctx, std::string_view path, lib::quantumbuffer::QuantumBuffer& buf,
-             std::string_view tmpdir) override;
-  Result<common::FileInfo> Stat(const Context& ctx, std::string_view path) override;
-  Error StatList(const Context& ctx, std::string_view dir, bool recursive, const common::StatListFunc& fn) override;
-  Result<int64_t> StorageSize(const Context& ctx, std::string_view dir) override;
-  Result<bool> Test(const Context& ctx, std::string_view path) override;
+  LIBQUARN_STORAGE_LOCATION_OVERRIDES
 
  private:
   std::shared_ptr<StorageLocation> target_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/quantumbuffer/quantumbuffer.h"
 #include "tests/support/memory_location.h"
 
 namespace libquarn::storage::inside {
@@ -65,8 +66,11 @@ TEST(PrefixTest, OperationsMapEveryPath) {
   EXPECT_FALSE(loc->AssertDirExists(ctx, "keys"));
   EXPECT_FALSE(loc->Remove(ctx, "snapshots/s1"));
   EXPECT_FALSE(loc->DeleteDirRecursive(ctx, "snapshots/../snapshots"));
+  auto qb = lib::quantumbuffer::FromString("key");
+  EXPECT_FALSE(loc->Save(ctx, "keys/k1", *qb, "tmp"));
   EXPECT_EQ(target->Calls(), (std::vector<std::string>{"AssertDirExists P/keys", "Remove P/snapshots/s1",
-                                                       "DeleteDirRecursive P/snapshots"}));
+                                                       "DeleteDirRecursive P/snapshots", "Save P/keys/k1 P/tmp"}));
+  EXPECT_EQ(target->Get("P/keys/k1"), "key");
   EXPECT_TRUE(target->Has("other/x"));
 }
 

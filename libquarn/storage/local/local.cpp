@@ -1,0 +1,277 @@
+#include "libquarn/storage/local/local.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "lib/bytesreadcloser/bytesreadcloser.h"
+#include "lib/freespace/freespace.h"
+#include "lib/fs/fs.h"
+#include "lib/iowrappers/iowrappers.h"
+#include "lib/quantumbuffer/quantumbuffer.h"
+#include "lib/semaphore/semaphore.h"
+#include "lib/throttled/throttled.h"
+#include "lib/winsmb/winsmb.h"
+
+namespace libquarn::storage::local {
+
+namespace errors = lib::errors;
+
+// One connection token, given back on every way out (or handed to a stream).
+class Local::Token {
+ public:
+  explicit Token(lib::semaphore::Semaphore* s) : s_(s) {
+    if (s_) s_->GetToken();
+  }
+  ~Token() {
+    if (s_) s_->ReleaseToken();
+  }
+  Token(const Token&) = delete;
+  Token& operator=(const Token&) = delete;
+  // The caller now gives the token back itself.
+  void Release() { s_ = nullptr; }
+
+ private:
+  lib::semaphore::Semaphore* s_;
+};
+
+namespace {
+
+// A shared reader seen as one that a wrapper may own.
+class SharedReader final : public lib::io::Reader {
+ public:
+  explicit SharedReader(std::shared_ptr<lib::io::Reader> r) : r_(std::move(r)) {}
+  Result<size_t> Read(std::span<uint8_t> p) override { return r_->Read(p); }
+
+ private:
+  std::shared_ptr<lib::io::Reader> r_;
+};
+
+// Moves from to to, failing with EEXIST when to exists: a stored file is never
+// replaced, not even by a save that races with another one.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the flag: a hard link fails when the name exists.
+  if (link(from.c_str(), to.c_str()) != 0) return errno;
+  unlink(from.c_str());
+  return 0;
+}
+
+std::string Dir(std::string_view rel) {
+  size_t slash = rel.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(rel.substr(0, slash));
+}
+
+}  // namespace
+
+Local::Local(std::string baseDir, std::shared_ptr<lib::throttled::Domain> td,
+             std::shared_ptr<lib::semaphore::Semaphore> sem)
+    : writtenBytes_(lib::iowrappers::NewCounter()),
+      readBytes_(lib::iowrappers::NewCounter()),
+      baseDir_(std::move(baseDir)),
+      td_(std::move(td)),
+      sem_(std::move(sem)) {}
+
+std::string Local::FsPath(std::string_view rel) const {
+  std::string cleaned = lib::fs::Clean("/" + std::string(rel));
+  if (cleaned == "/") return baseDir_;
+  if (!baseDir_.empty() && baseDir_.back() == '/') return baseDir_ + cleaned.substr(1);
+  return baseDir_ + cleaned;
+}
+
+Error Local::CheckDir(const std::string& fsPath) {
+  auto st = lib::fs::Stat(fsPath);
+  if (!st) {
+    if (Error e = lib::fs::MkdirAll(fsPath, 0700))
+      return errors::Errorf("Error accessing storage path '%s': %s. Additionally, creating the directory failed because: %s",
+                            fsPath, st.error().Text(), e.Text());
+    return {};
+  }
+  if (!((*st)->Mode() & lib::fs::ModeDir)) return errors::Errorf("Storage path '%s' is a file, not a directory", fsPath);
+  return {};
+}
+
+Error Local::AssertDirExists(const Context&, std::string_view dir) {
+  std::string rel = lib::fs::Clean("/" + std::string(dir));
+  std::lock_guard l(knownDirectoriesMut_);
+  if (knownDirectories_.count(rel)) return {};
+  if (Error e = CheckDir(FsPath(rel))) return e;
+  knownDirectories_.insert(rel);
+  return {};
+}
+
+Error Local::Close() { return {}; }
+
+Error Local::DeleteDirRecursive(const Context&, std::string_view dir) { return lib::fs::RemoveAll(FsPath(dir)); }
+
+std::shared_ptr<lib::freespace::Information> Local::FreeSpace() {
+  return std::make_shared<lib::freespace::Measurement>(lib::freespace::Measure(baseDir_));
+}
+
+int64_t Local::GetDownloadedByteCount() { return readBytes_->load(); }
+int64_t Local::GetUploadedByteCount() { return writtenBytes_->load(); }
+
+Result<std::unique_ptr<lib::io::ReadCloser>> Local::LoadStream(const Context&, std::string_view path, int64_t off,
+                                                               int64_t length) {
+  if (off < 0) return Fail(errors::New("Unexpected negative offset"));
+  auto token = std::make_shared<Token>(sem_.get());
+  auto f = lib::fs::Open(FsPath(path));
+  if (!f) return Fail(f.error());
+  if (off > 0) {
+    auto s = (*f)->Seek(off, lib::io::Whence::Start);
+    if (!s) {
+      (*f)->Close().Ignore();
+      return Fail(s.error());
+    }
+  }
+  // Closing the stream closes the file and gives the token back.
+  std::unique_ptr<lib::io::ReadCloser> rc = std::make_unique<lib::iowrappers::WrapReader>(
+      std::unique_ptr<lib::io::ReadCloser>(std::move(*f)), [token]() mutable { token.reset(); });
+  rc = std::make_unique<lib::iowrappers::LimitReadCloser>(std::move(rc), length < 0 ? 0 : length);
+  rc = std::make_unique<lib::iowrappers::MeasuringReadCloser>(std::move(rc), readBytes_);
+  if (td_) rc = td_->ReadCloser(std::move(rc));
+  return rc;
+}
+
+common::LoadResult Local::Load(const Context& ctx, std::string_view path, std::span<uint8_t> buf, int64_t off) {
+  auto s = LoadStream(ctx, path, off, static_cast<int64_t>(buf.size()));
+  if (!s) return {0, errors::Wrap(s.error(), "Open")};
+  size_t n = 0;
+  Error err;
+  while (n < buf.size()) {
+    auto r = (*s)->Read(buf.subspan(n));
+    if (!r) {
+      err = r.error();
+      break;
+    }
+    n += *r;
+  }
+  if (err && errors::Is(err, lib::io::Eof())) err = n == 0 ? lib::io::Eof() : lib::io::ErrUnexpectedEof();
+  Error ce = (*s)->Close();
+  if (ce && !err) err = errors::Wrap(ce, "Close");
+  return {n, err};
+}
+
+Result<std::vector<uint8_t>> Local::LoadFull(const Context& ctx, std::string_view path) {
+  return common::LoadFullFallback(ctx, *this, path);
+}
+
+Result<std::vector<std::vector<uint8_t>>> Local::LoadMulti(const Context& ctx,
+                                                           const std::vector<common::LoadMultiParams>& reqs) {
+  return common::LoadMultiFallback(ctx, *this, reqs);
+}
+
+Error Local::Save(const Context& ctx, std::string_view path, lib::quantumbuffer::QuantumBuffer& buf,
+                  std::string_view tmpdir) {
+  Token token(sem_.get());
+  if (Error e = AssertDirExists(ctx, tmpdir)) return e;
+  std::unique_ptr<lib::io::Reader> src = std::make_unique<SharedReader>(buf.GetUnbuffered());
+  if (td_) src = td_->Reader(std::move(src));
+  auto copied = lib::fs::CopyToTempfile(FsPath(tmpdir), *src);
+  writtenBytes_->fetch_add(copied.written);
+  if (copied.err) return copied.err;
+  const std::string& tmp = copied.path;
+  auto len = buf.Len();
+  if (len.known && copied.written != len.n) {
+    lib::fs::Remove(tmp).Ignore();
+    return errors::Errorf("Only wrote %d/%d bytes", copied.written, len.n);
+  }
+  std::string dst = FsPath(path);
+  std::string rel = lib::fs::Clean("/" + std::string(path)).substr(1);
+  auto exists = [&] {
+    lib::fs::Remove(tmp).Ignore();
+    return errors::Errorf("Rename(): file '%s' already exists", rel);
+  };
+  if (lib::fs::Lstat(dst)) return exists();
+  if (Error e = AssertDirExists(ctx, Dir(rel))) {
+    lib::fs::Remove(tmp).Ignore();
+    return e;
+  }
+  if (int rc = RenameNoReplace(tmp, dst); rc != 0) {
+    if (rc == EEXIST) return exists();
+    lib::fs::Remove(tmp).Ignore();
+    return errors::Wrap(lib::fs::MakePathErrno("rename", tmp + " " + dst, rc), "Rename");
+  }
+  auto st = lib::fs::Stat(dst);
+  if (!st) return errors::Wrap(st.error(), "Stat");
+  return {};
+}
+
+Result<common::FileInfo> Local::Stat(const Context&, std::string_view path) {
+  Token token(sem_.get());
+  auto st = lib::fs::Stat(FsPath(path));
+  if (!st) return Fail(errors::Wrap(st.error(), "Stat"));
+  return common::FileInfo{(*st)->Size()};
+}
+
+Result<bool> Local::Test(const Context&, std::string_view path) {
+  Token token(sem_.get());
+  auto st = lib::fs::Stat(FsPath(path));
+  if (st) return true;
+  // Only a reported absence is "absent"; any other failure must not pass for it.
+  if (lib::fs::IsNotExist(st.error())) return false;
+  return Fail(errors::Wrap(st.error(), "Stat"));
+}
+
+Error Local::Remove(const Context&, std::string_view path) {
+  Token token(sem_.get());
+  return lib::fs::Remove(FsPath(path));
+}
+
+Error Local::Walk(const std::string& fsDir, const std::string& relPrefix, bool recursive, bool top,
+                  const common::StatListFunc& fn) {
+  auto d = lib::fs::Open(fsDir);
+  if (!d) {
+    if (top && lib::fs::IsNotExist(d.error())) return {};
+    return errors::Wrap(d.error(), "Open");
+  }
+  auto entries = (*d)->Readdir(0);
+  Error ce = (*d)->Close();
+  if (!entries) return entries.error();
+  if (ce) return errors::Wrap(ce, "Close");
+  for (const auto& info : *entries) {
+    lib::fs::FileMode mode = info->Mode();
+    std::string name = relPrefix.empty() ? info->Name() : relPrefix + "/" + info->Name();
+    if ((mode & lib::fs::ModeType) == 0) {
+      if (Error e = fn({name, info->Size()})) return e;
+    } else if ((mode & lib::fs::ModeType) == lib::fs::ModeDir && recursive) {
+      if (Error e = Walk(fsDir + "/" + info->Name(), name, true, false, fn)) return e;
+    }
+  }
+  return {};
+}
+
+Error Local::StatList(const Context&, std::string_view dir, bool recursive, const common::StatListFunc& fn) {
+  Token token(sem_.get());
+  return Walk(FsPath(dir), "", recursive, true, fn);
+}
+
+Error Local::List(const Context& ctx, std::string_view dir, bool recursive, const common::ListFunc& fn) {
+  return StatList(ctx, dir, recursive, [&](const common::StatListInfo& i) { return fn(i.Name); });
+}
+
+Result<int64_t> Local::StorageSize(const Context& ctx, std::string_view dir) {
+  return common::RecursiveStorageSize(ctx, *this, dir);
+}
+
+Result<std::shared_ptr<Local>> Open(const Context& ctx, std::string_view path, std::string_view smbUsername,
+                                    std::string_view smbPassword, uint64_t smbPasswordFormat,
+                                    std::shared_ptr<lib::throttled::Domain> td,
+                                    std::shared_ptr<lib::semaphore::Semaphore> sem, bool) {
+  if (smbPasswordFormat != 0) return Fail(errors::New("Decryption missing"));
+  if (path.empty()) return Fail(errors::New("No storage path specified"));
+  auto loc = std::make_shared<Local>(std::string(path), std::move(td), std::move(sem));
+  Error login;
+  if (!smbUsername.empty()) login = lib::winsmb::NetUseTemporary(ctx, path, smbUsername, smbPassword);
+  Error check = loc->CheckDir(std::string(path));
+  if (!check) return loc;
+  if (!login) return Fail(check);
+  return Fail(errors::Errorf("%s. Additionally, logging in to the Windows network share failed because: %s",
+                             check.Text(), login.Text()));
+}
+
+}  // namespace libquarn::storage::local

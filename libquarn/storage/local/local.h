@@ -1,0 +1,56 @@
+// A vault in a folder of the local file system or of a Windows network share (type
+// 1002). Every file is written to a temporary copy first and then moved into place
+// without ever replacing a stored file.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "libquarn/storage/common/common.h"
+
+namespace libquarn::storage::local {
+
+using common::StorageLocation;
+using lib::Error;
+using lib::Result;
+using lib::context::Context;
+
+class Local final : public StorageLocation {
+ public:
+  Local(std::string baseDir, std::shared_ptr<lib::throttled::Domain> td,
+        std::shared_ptr<lib::semaphore::Semaphore> sem);
+
+  LIBQUARN_STORAGE_LOCATION_OVERRIDES
+
+  // The file-system path of a relative path: cleaned as if it began at the vault's
+  // folder (".." never leads above it) and joined under it.
+  std::string FsPath(std::string_view rel) const;
+  // Checks (creating when missing) the folder at a file-system path.
+  Error CheckDir(const std::string& fsPath);
+
+ private:
+  class Token;
+  Error Walk(const std::string& fsDir, const std::string& relPrefix, bool recursive, bool top,
+             const common::StatListFunc& fn);
+
+  std::shared_ptr<std::atomic<int64_t>> writtenBytes_;
+  std::shared_ptr<std::atomic<int64_t>> readBytes_;
+  std::string baseDir_;
+  std::shared_ptr<lib::throttled::Domain> td_;
+  std::shared_ptr<lib::semaphore::Semaphore> sem_;
+  std::mutex knownDirectoriesMut_;
+  std::set<std::string> knownDirectories_;
+};
+
+// Opens the vault's folder. The share password must already be plain text (format
+// 0); with a share user name the process first logs in to the share. Null limits
+// are unlimited; the sanitise flag is not used here.
+Result<std::shared_ptr<Local>> Open(const Context& ctx, std::string_view path, std::string_view smbUsername,
+                                    std::string_view smbPassword, uint64_t smbPasswordFormat,
+                                    std::shared_ptr<lib::throttled::Domain> td,
+                                    std::shared_ptr<lib::semaphore::Semaphore> sem, bool sanitiseErrors);
+
+}  // namespace libquarn::storage::local

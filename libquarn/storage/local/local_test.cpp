@@ -1,0 +1,225 @@
+#include "libquarn/storage/local/local.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "lib/fs/fs.h"
+#include "lib/quantumbuffer/quantumbuffer.h"
+#include "lib/semaphore/semaphore.h"
+#include "lib/winsmb/winsmb.h"
+#include "tests/support/temp_dir.h"
+
+namespace libquarn::storage::local {
+namespace {
+
+std::string ReadFile(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+void WriteFile(const std::string& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
+
+class LocalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(root.empty());
+    base = root + "/vault";
+    auto l = Open(ctx, base, "", "", 0, nullptr, nullptr, false);
+    ASSERT_TRUE(l) << l.error().Text();
+    loc = *l;
+  }
+  Error Save(std::string_view path, std::string data, std::string_view tmp = "tmp") {
+    auto qb = lib::quantumbuffer::FromString(std::move(data));
+    return loc->Save(ctx, path, *qb, tmp);
+  }
+  std::vector<std::string> Names(std::string_view dir, bool recursive) {
+    std::vector<std::string> out;
+    Error e = loc->List(ctx, dir, recursive, [&](const std::string& n) {
+      out.push_back(n);
+      return Error();
+    });
+    EXPECT_FALSE(e) << e.Text();
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  lib::context::Context ctx = lib::context::Context::Background();
+  tests::support::TempDir tmp{"localtest"};
+  std::string root = tmp.Path();
+  std::string base;
+  std::shared_ptr<Local> loc;
+};
+
+TEST_F(LocalTest, OpenChecks) {
+  // An encrypted share password is refused before the file system is touched.
+  auto enc = Open(ctx, root + "/never", "u", "xxx", 2001, nullptr, nullptr, false);
+  ASSERT_FALSE(enc);
+  EXPECT_EQ(enc.error().Text(), "Decryption missing");
+  EXPECT_FALSE(lib::fs::Stat(root + "/never"));
+  EXPECT_EQ(Open(ctx, "", "", "", 0, nullptr, nullptr, false).error().Text(), "No storage path specified");
+  WriteFile(root + "/file", "x");
+  EXPECT_EQ(Open(ctx, root + "/file", "", "", 0, nullptr, nullptr, false).error().Text(),
+            "Storage path '" + root + "/file' is a file, not a directory");
+  // A local path with a share user: the login fails, the folder is reachable.
+  lib::winsmb::ClearRecordedAttempts();
+  EXPECT_TRUE(Open(ctx, base, "bob", "pw", 0, nullptr, nullptr, false));
+  ASSERT_EQ(lib::winsmb::RecordedAttempts().size(), 1u);
+  auto both = Open(ctx, root + "/file/sub", "bob", "pw", 0, nullptr, nullptr, false);
+  ASSERT_FALSE(both);
+  EXPECT_NE(both.error().Text().find(". Additionally, logging in to the Windows network share failed because: "),
+            std::string::npos);
+}
+
+TEST_F(LocalTest, SaveWritesThroughTemporaryCopyAndNeverReplaces) {
+  ASSERT_FALSE(Save("keys/k1", "first"));
+  EXPECT_EQ(ReadFile(base + "/keys/k1"), "first");
+  EXPECT_EQ(loc->GetUploadedByteCount(), 5);
+  Error e = Save("keys/k1", "second");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e.Text(), "Rename(): file 'keys/k1' already exists");
+  EXPECT_EQ(ReadFile(base + "/keys/k1"), "first");
+  EXPECT_TRUE(Names("tmp", true).empty());  // no temporary copy left behind
+  // A path that climbs out stays inside the vault.
+  ASSERT_FALSE(Save("../outside", "o"));
+  EXPECT_EQ(ReadFile(base + "/outside"), "o");
+  EXPECT_FALSE(lib::fs::Stat(root + "/outside"));
+}
+
+TEST_F(LocalTest, ConcurrentSavesOfOneNameLeaveOneWinner) {
+  constexpr int kN = 8;
+  std::vector<Error> errs(kN);
+  std::vector<std::thread> ts;
+  for (int i = 0; i < kN; i++) ts.emplace_back([&, i] { errs[i] = Save("data/ab/x", std::string(1000, 'a' + i)); });
+  for (auto& t : ts) t.join();
+  int ok = 0;
+  for (auto& e : errs) ok += !e;
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(ReadFile(base + "/data/ab/x").size(), 1000u);
+  EXPECT_TRUE(Names("tmp", true).empty());
+}
+
+// A body that says it holds 100 bytes but gives 90.
+class ShortBuffer : public lib::quantumbuffer::QuantumBuffer {
+ public:
+  lib::Result<std::shared_ptr<lib::io::ReadSeekerAt>> GetBuffered() override {
+    return std::shared_ptr<lib::io::ReadSeekerAt>(std::make_shared<lib::io::BytesReader>(std::string(90, 'x')));
+  }
+  std::shared_ptr<lib::io::Reader> GetUnbuffered() override {
+    return std::make_shared<lib::io::BytesReader>(std::string(90, 'x'));
+  }
+  lib::quantumbuffer::Length Len() const override { return {100, true}; }
+};
+
+TEST_F(LocalTest, SaveOfShortBodyFails) {
+  ShortBuffer qb;
+  Error e = loc->Save(ctx, "index/i1", qb, "tmp");
+  EXPECT_EQ(e.Text(), "Only wrote 90/100 bytes");
+  EXPECT_FALSE(*loc->Test(ctx, "index/i1"));
+  EXPECT_TRUE(Names("tmp", true).empty());
+}
+
+TEST_F(LocalTest, LoadsAndStreams) {
+  ASSERT_FALSE(Save("snapshots/s", "0123456789"));
+  std::vector<uint8_t> buf(4);
+  auto r = loc->Load(ctx, "snapshots/s", buf, 3);
+  EXPECT_FALSE(r.err);
+  EXPECT_EQ(std::string(buf.begin(), buf.end()), "3456");
+  r = loc->Load(ctx, "snapshots/s", buf, 8);
+  EXPECT_EQ(r.n, 2u);
+  EXPECT_TRUE(lib::errors::Is(r.err, lib::io::ErrUnexpectedEof()));
+  EXPECT_EQ(loc->Load(ctx, "snapshots/s", buf, -1).err.Text(), "Open: Unexpected negative offset");
+  EXPECT_EQ(loc->Load(ctx, "snapshots/none", buf, 0).err.Text().rfind("Open: ", 0), 0u);
+  auto full = loc->LoadFull(ctx, "snapshots/s");
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->size(), 10u);
+  auto multi = loc->LoadMulti(ctx, {{"snapshots/s", 2, 0}, {"snapshots/s", 3, 7}});
+  ASSERT_TRUE(multi);
+  EXPECT_EQ(std::string((*multi)[1].begin(), (*multi)[1].end()), "789");
+  auto s = loc->LoadStream(ctx, "snapshots/s", 5, 3);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(*lib::io::ReadAllString(**s), "567");
+  EXPECT_FALSE((*s)->Close());
+  EXPECT_GE(loc->GetDownloadedByteCount(), 4 + 2 + 10 + 5 + 3);
+  EXPECT_EQ(loc->Stat(ctx, "snapshots/s")->Size, 10);
+  EXPECT_NE(loc->Stat(ctx, "snapshots/none").error().Text().find("Stat: "), std::string::npos);
+}
+
+// Counts the tokens held, never blocking.
+class CountingSemaphore : public lib::semaphore::Semaphore {
+ public:
+  std::atomic<int> held{0}, taken{0};
+  void GetToken() override {
+    held++;
+    taken++;
+  }
+  bool MaybeGetToken(const lib::context::Context&) override {
+    GetToken();
+    return true;
+  }
+  void ReleaseToken() override { held--; }
+};
+
+TEST_F(LocalTest, StreamHoldsItsTokenUntilClosed) {
+  auto sem = std::make_shared<CountingSemaphore>();
+  auto l = Open(ctx, base, "", "", 0, nullptr, sem, false);
+  ASSERT_TRUE(l);
+  ASSERT_FALSE((*l)->AssertDirExists(ctx, "tmp"));  // takes none
+  EXPECT_EQ(sem->taken, 0);
+  auto qb = lib::quantumbuffer::FromString("abc");
+  ASSERT_FALSE((*l)->Save(ctx, "f", *qb, "tmp"));
+  EXPECT_EQ(sem->held, 0);
+  auto s = (*l)->LoadStream(ctx, "f", 0, 3);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(sem->held, 1);
+  EXPECT_FALSE((*s)->Close());
+  EXPECT_EQ(sem->held, 0);
+  EXPECT_FALSE((*l)->LoadStream(ctx, "missing", 0, 3));  // a failed open gives its token back
+  EXPECT_EQ(sem->held, 0);
+  {
+    auto dropped = (*l)->LoadStream(ctx, "f", 0, 3);  // destroyed without Close
+  }
+  EXPECT_EQ(sem->held, 0);
+}
+
+TEST_F(LocalTest, TestTellsAbsenceFromFailure) {
+  ASSERT_FALSE(Save("config", "c"));
+  EXPECT_TRUE(*loc->Test(ctx, "config"));
+  EXPECT_FALSE(*loc->Test(ctx, "nothing"));
+  EXPECT_FALSE(*loc->Test(ctx, "config/below"));  // a file on the way: not there
+  // A failure other than absence is an error, never "absent".
+  auto bad = loc->Test(ctx, std::string(300, 'n'));
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().Text().rfind("Stat: ", 0), 0u);
+}
+
+TEST_F(LocalTest, ListingsAndFolders) {
+  ASSERT_FALSE(Save("data/00/a", "1"));
+  ASSERT_FALSE(Save("data/01/b", "22"));
+  ASSERT_FALSE(Save("data/c", "333"));
+  symlink((base + "/data/c").c_str(), (base + "/data/link").c_str());
+  mkfifo((base + "/data/fifo").c_str(), 0600);
+  EXPECT_EQ(Names("data", true), (std::vector<std::string>{"00/a", "01/b", "c"}));
+  EXPECT_EQ(Names("data", false), (std::vector<std::string>{"c"}));
+  EXPECT_TRUE(Names("missing", true).empty());
+  EXPECT_TRUE(loc->List(ctx, "data/c", false, [](const std::string&) { return Error(); }));
+  EXPECT_EQ(*loc->StorageSize(ctx, "data"), 6);
+  EXPECT_EQ(*loc->StorageSize(ctx, ""), 6);
+
+  ASSERT_FALSE(loc->AssertDirExists(ctx, "locks"));
+  ASSERT_FALSE(lib::fs::RemoveAll(base + "/locks"));
+  EXPECT_FALSE(loc->AssertDirExists(ctx, "locks"));  // known already
+  EXPECT_EQ(loc->AssertDirExists(ctx, "data/c").Text(),
+            "Storage path '" + base + "/data/c' is a file, not a directory");
+
+  ASSERT_FALSE(loc->Remove(ctx, "data/c"));
+  EXPECT_TRUE(loc->Remove(ctx, "data/c"));
+  ASSERT_FALSE(loc->DeleteDirRecursive(ctx, "data"));
+  EXPECT_TRUE(Names("data", true).empty());
+  EXPECT_NE(loc->FreeSpace(), nullptr);
+}
+
+}  // namespace
+}  // namespace libquarn::storage::local

@@ -1,0 +1,85 @@
+#include "libquarn/storage/storage.h"
+
+#include "lib/fs/fs.h"
+#include "lib/semaphore/semaphore.h"
+#include "lib/throttled/throttled.h"
+#include "libquarn/storage/inside/inside.h"
+#include "libquarn/storage/local/local.h"
+
+namespace libquarn::storage {
+
+namespace errors = lib::errors;
+
+std::string S3Prefix(std::string_view subdir) {
+  if (subdir.empty()) return "backup-data";
+  std::string p = lib::fs::Clean(subdir);
+  size_t i = p.find_first_not_of("./");
+  p = i == std::string::npos ? std::string() : p.substr(i);
+  return p.empty() ? "backup-data" : p;
+}
+
+std::string B2Prefix(std::string_view prefix) {
+  size_t i = prefix.find_first_not_of('/');
+  return i == std::string_view::npos ? std::string() : std::string(prefix.substr(i));
+}
+
+namespace {
+
+lib::Error NotInThisBuild(uint64_t type) {
+  return errors::Errorf("Storage Vault type %d is not available in this build", type);
+}
+
+}  // namespace
+
+lib::Result<std::shared_ptr<StorageLocation>> Open(const lib::context::Context& ctx, DestinationLocation loc,
+                                                   std::optional<AccessLimitations> limits) {
+  AccessLimitations lim;
+  if (limits) lim = *limits;
+  if (!lim.SpeedLimit) lim.SpeedLimit = std::make_shared<lib::throttled::Domain>();
+  if (!lim.ConnLimit) lim.ConnLimit = lib::semaphore::Infinite();
+
+  switch (loc.DestinationType) {
+    case DestinationTypeLocal: {
+      auto l = local::Open(ctx, loc.LocalcopyPath, loc.LocalcopyWinSMBUsername, loc.LocalcopyWinSMBPassword,
+                           loc.LocalcopyWinSMBPasswordFormat, lim.SpeedLimit, lim.ConnLimit, lim.SanitiseErrors);
+      if (!l) return Fail(l.error());
+      return std::shared_ptr<StorageLocation>(*l);
+    }
+    case DestinationTypeSpanned: {
+      std::vector<std::shared_ptr<StorageLocation>> targets;
+      auto closeAll = [&] {
+        for (auto& t : targets) t->Close().Ignore();
+      };
+      if (loc.SpanTargets) {
+        for (const auto& t : *loc.SpanTargets) {
+          auto opened = Open(ctx, t, lim);
+          if (!opened) {
+            closeAll();
+            return Fail(opened.error());
+          }
+          targets.push_back(*opened);
+        }
+      }
+      if (targets.empty()) return Fail(errors::New("Spanning zero targets"));
+      if (targets.size() == 1) return targets[0];
+      closeAll();
+      return Fail(NotInThisBuild(loc.DestinationType));
+    }
+    // The backends of these types come with their own packages; their folder under
+    // the prefix layer is fixed here: S3Prefix(S3Subdir), SFTPRemotePath or the SFTP
+    // home folder, the FTP home folder or FTPCustomBaseDirectory, AZBPrefix,
+    // Swift.Prefix and B2Prefix(B2.Prefix). 1003 takes no prefix.
+    case DestinationTypeS3:
+    case DestinationTypeSFTP:
+    case DestinationTypeQuarn:
+    case DestinationTypeFTP:
+    case DestinationTypeAzure:
+    case DestinationTypeSwift:
+    case DestinationTypeB2:
+      return Fail(NotInThisBuild(loc.DestinationType));
+    default:
+      return Fail(errors::New("Unknown Storage Vault type"));
+  }
+}
+
+}  // namespace libquarn::storage
