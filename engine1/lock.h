@@ -1,0 +1,190 @@
+// Repository locks. Engine processes on this device and on others coordinate through
+// lock files in the repository's "locks" folder: a shared lock tolerates other shared
+// locks, an exclusive lock tolerates no other lock. A holder rewrites its file
+// periodically (the lock manager) and answers "PING" with "PONG" on a local socket
+// named after the lock, so that processes of this device can tell whether it lives.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "engine1/backend.h"
+#include "engine1/crypto/crypto.h"
+#include "engine1/handle.h"
+#include "engine1/id.h"
+#include "lib/clock/clock.h"
+#include "lib/context/context.h"
+#include "lib/errors/errors.h"
+#include "lib/json/record.h"
+#include "lib/json/time.h"
+#include "lib/localsocket/localsocket.h"
+
+namespace engine1 {
+
+using lib::context::Context;
+
+// The job details that every lock carries.
+struct LockInfoAboutJob {
+  std::string Device;         // "device"
+  std::string JobID;          // "job"
+  std::string SourceID;       // "src"
+  std::string DestinationID;  // "dest"
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    return Members(Member("device", &LockInfoAboutJob::Device, kOmitEmpty),
+                   Member("job", &LockInfoAboutJob::JobID, kOmitEmpty),
+                   Member("src", &LockInfoAboutJob::SourceID, kOmitEmpty),
+                   Member("dest", &LockInfoAboutJob::DestinationID, kOmitEmpty));
+  }
+};
+
+// This process's job details, set once by the engine's entry before any lock is taken.
+LockInfoAboutJob& LockInfoAboutThisJob();
+
+// The whole content of a lock file.
+struct LockInfo {
+  lib::json::Time Time;
+  bool Exclusive = false;
+  std::string Hostname;
+  std::string Username;
+  int64_t PID = 0;
+  uint32_t UID = 0;
+  uint32_t GID = 0;
+  LockInfoAboutJob Job;
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    return Members(Member("time", &LockInfo::Time), Member("exclusive", &LockInfo::Exclusive),
+                   Member("hostname", &LockInfo::Hostname), Member("username", &LockInfo::Username),
+                   Member("pid", &LockInfo::PID), Member("uid", &LockInfo::UID, kOmitEmpty),
+                   Member("gid", &LockInfo::GID, kOmitEmpty), Embed(&LockInfo::Job));
+  }
+};
+
+// What the locks need of a repository: its storage, and JSON files sealed under its
+// key and named by the hash of their stored bytes.
+class LockRepository {
+ public:
+  virtual ~LockRepository() = default;
+  virtual Backend& LockBackend() = 0;
+  virtual Result<ID> SaveJSONUnpacked(const Context& ctx, const FileType& t, std::string_view json) = 0;
+  virtual Result<std::string> LoadJSONUnpacked(const Context& ctx, const FileType& t, const ID& id) = 0;
+};
+
+// LockRepository over a Backend and the repository's master key.
+class SealedBackendRepository final : public LockRepository {
+ public:
+  SealedBackendRepository(Backend& be, crypto::Key key) : be_(be), key_(std::move(key)) {}
+  Backend& LockBackend() override { return be_; }
+  Result<ID> SaveJSONUnpacked(const Context& ctx, const FileType& t, std::string_view json) override;
+  Result<std::string> LoadJSONUnpacked(const Context& ctx, const FileType& t, const ID& id) override;
+
+ private:
+  Backend& be_;
+  crypto::Key key_;
+};
+
+enum class LockStaleness : int { Fresh = 0, Stale = 1, Expired = 2 };
+// "F", "S", "E"; "?" for any other value.
+std::string LockStalenessText(LockStaleness s);
+inline bool IsStale(LockStaleness s) { return s == LockStaleness::Stale || s == LockStaleness::Expired; }
+
+// What the staleness of a lock is judged from.
+struct StalenessFacts {
+  lib::clock::Duration age{};  // negative when the lock's time lies in the future
+  bool sameDevice = false;     // the lock's device ID is not empty and is this device's
+  bool lookupCounts = false;   // the holder's process ID was looked up, for that ID
+  bool running = false;
+  bool nameKnown = false;
+  bool nameIsOurs = false;     // the holder's executable name equals this program's
+  bool pingAnswered = false;
+};
+// The staleness table.
+LockStaleness StalenessFromFacts(const StalenessFacts& f);
+
+// The process lookup that the staleness test uses; the engine's program installs the
+// system's (its answers: running, executable file name). Without one, lookups fail and
+// locks of this device are judged by age.
+struct ProcessAnswer {
+  int64_t PID = 0;
+  bool PIDInUse = false;
+  std::string BinaryName;
+};
+using ProcessLookupFunc = std::function<Result<ProcessAnswer>(int64_t pid)>;
+void SetProcessLookup(ProcessLookupFunc f);
+
+// The local socket of a lock this process holds.
+class LockSocket {
+ public:
+  ~LockSocket();
+  void Start(const ID& id);
+  void Stop();
+  bool Active();
+
+ private:
+  std::mutex mu_;
+  bool active_ = false;
+  std::shared_ptr<lib::localsocket::Listener> listener_;
+};
+std::string LockSocketName(const ID& id);
+// Whether the holder of the lock file id answers its socket.
+bool TryPingOtherLockSocket(const ID& id);
+bool TryPingOtherLockSocket_WithTimeout(const ID& id, lib::clock::Duration limit);
+
+class Lock {
+ public:
+  LockInfo Info;
+
+  // Rewrites the lock file under a new name with the current time.
+  Error Refresh(const Context& ctx);
+  Error Unlock(const Context& ctx);
+  LockStaleness Staleness() const;
+  LockStaleness Staleness(lib::clock::Clock& clock) const;
+  std::string String() const;
+  std::string String(lib::clock::Clock& clock) const;
+  const std::optional<ID>& LockID() const { return lockID_; }
+  // Set once the lock was found removed by someone else: it is no longer held.
+  const Error& Lost() const { return lost_; }
+  Result<std::string> ToJSON() const { return lib::json::Marshal(Info); }
+
+ private:
+  friend Result<std::shared_ptr<Lock>> NewLockOfKind(const Context&, LockRepository&, bool);
+  friend Result<std::shared_ptr<Lock>> LoadLock(const Context&, LockRepository&, const ID&);
+  Error Commit(const Context& ctx);
+  Error CheckForOtherLocks(const Context& ctx) const;
+  LockRepository* repo_ = nullptr;
+  std::optional<ID> lockID_;
+  std::shared_ptr<LockSocket> sock_;
+  Error lost_;
+};
+
+// The conflict: another lock stands in the way.
+class ErrAlreadyLocked final : public lib::errors::ErrorBase {
+ public:
+  explicit ErrAlreadyLocked(std::shared_ptr<const Lock> other) : other_(std::move(other)) {}
+  std::string Text() const override;
+  Lock OtherLockInfo() const { return *other_; }
+
+ private:
+  std::shared_ptr<const Lock> other_;
+};
+// The conflicting lock of an ErrAlreadyLocked, also one wrapped in other errors.
+std::optional<Lock> GetIsAlreadyLocked(const Error& err);
+
+Result<std::shared_ptr<Lock>> NewLock(const Context& ctx, LockRepository& repo);
+Result<std::shared_ptr<Lock>> NewExclusiveLock(const Context& ctx, LockRepository& repo);
+Result<std::shared_ptr<Lock>> NewLockOfKind(const Context& ctx, LockRepository& repo, bool exclusive);
+Result<std::shared_ptr<Lock>> LoadLock(const Context& ctx, LockRepository& repo, const ID& id);
+// Loads every lock file; fn gets the ID, the lock (null when it failed to load) and the
+// load error. An error from fn ends the walk and is returned.
+Error EachLock(const Context& ctx, LockRepository& repo,
+               const std::function<Error(const ID&, const std::shared_ptr<Lock>&, const Error&)>& fn);
+
+Error RemoveExpiredLocks(const Context& ctx, LockRepository& repo);
+Error RemoveStaleLocks(const Context& ctx, LockRepository& repo);
+Error RemoveAllLocks(const Context& ctx, LockRepository& repo);
+
+}  // namespace engine1

@@ -1,0 +1,362 @@
+#include "engine1/lock.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "engine1/lockmanager.h"
+#include "tests/support/clock_driver.h"
+#include "tests/support/memory_backend.h"
+#include "tests/support/pipe_dir.h"
+
+namespace engine1 {
+namespace {
+
+namespace errors = lib::errors;
+using namespace std::chrono_literals;
+using tests::support::DriveUntilDone;
+using tests::support::Fault;
+using tests::support::MemoryBackend;
+using tests::support::Op;
+
+TEST(LockStalenessTable, FollowsTheRules) {
+  const auto fresh = LockStaleness::Fresh, stale = LockStaleness::Stale, expired = LockStaleness::Expired;
+  struct Case {
+    const char* what;
+    StalenessFacts f;
+    LockStaleness want;
+  } cases[] = {
+      {"other device, 1800 s", {1800s}, fresh},
+      {"other device, 1801 s", {1801s}, stale},
+      {"other device, ping and dead pid do not matter", {5000s, false, true, false, false, false, false}, stale},
+      {"future time", {-100s}, fresh},
+      {"this device, dead, no ping: expired at any age", {1s, true, true, false, false, false, false}, expired},
+      {"this device, dead but answering: by age", {1s, true, true, false, false, false, true}, fresh},
+      {"this device, dead but answering, old", {1801s, true, true, false, false, false, true}, stale},
+      {"this device, alive ours answering: fresh at any age", {99999s, true, true, true, true, true, true}, fresh},
+      {"this device, pid of another program, no ping", {1s, true, true, true, true, false, false}, expired},
+      {"this device, ours but no ping (refreshed)", {1800s, true, true, true, true, true, false}, fresh},
+      {"this device, ours but no ping, old", {1801s, true, true, true, true, true, false}, stale},
+      {"this device, running with unknown name", {1801s, true, true, true, false, false, false}, stale},
+      {"this device, lookup failed", {1801s, true, false, false, false, false, false}, stale},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StalenessFromFacts(c.f), c.want) << c.what;
+  EXPECT_EQ(LockStalenessText(fresh), "F");
+  EXPECT_EQ(LockStalenessText(stale), "S");
+  EXPECT_EQ(LockStalenessText(expired), "E");
+  EXPECT_EQ(LockStalenessText(static_cast<LockStaleness>(7)), "?");
+}
+
+TEST(LockRecord, JSONForm) {
+  LockInfo info;
+  info.Time = lib::json::Time::FromUnix(1765767600, 500000000, 3600);
+  info.Exclusive = true;
+  info.Hostname = "host";
+  info.Username = "user";
+  info.PID = 42;
+  info.Job.Device = "dev1";
+  info.Job.DestinationID = "d";
+  auto j = lib::json::Marshal(info);
+  ASSERT_TRUE(j);
+  EXPECT_EQ(*j,
+            "{\"time\":\"2025-12-15T04:00:00.5+01:00\",\"exclusive\":true,\"hostname\":\"host\","
+            "\"username\":\"user\",\"pid\":42,\"device\":\"dev1\",\"dest\":\"d\"}");
+  LockInfo back;
+  ASSERT_FALSE(lib::json::Unmarshal(
+      "{\"time\":\"2025-12-15T03:00:00Z\",\"exclusive\":false,\"pid\":7,\"uid\":3,\"extra\":1}", back));
+  EXPECT_EQ(back.PID, 7);
+  EXPECT_EQ(back.UID, 3u);
+  EXPECT_FALSE(back.Exclusive);
+}
+
+class LockTest : public tests::support::PipeDirTest {
+ protected:
+  void SetUp() override {
+    PipeDirTest::SetUp();
+    LockInfoAboutThisJob() = LockInfoAboutJob{"device-1", "job", "src", "dest"};
+    ctx_ = lib::context::WithClock(Context::Background(), clock_);
+  }
+  void TearDown() override {
+    LockInfoAboutThisJob() = {};
+    SetProcessLookup(nullptr);
+    PipeDirTest::TearDown();
+  }
+  // Takes a lock, driving the fake clock through its 800 ms wait.
+  Result<std::shared_ptr<Lock>> Take(bool exclusive) {
+    Result<std::shared_ptr<Lock>> r = Fail(Error());
+    DriveUntilDone(*clock_, {[&] { r = NewLockOfKind(ctx_, repo_, exclusive); }});
+    return r;
+  }
+  int LockFiles() {
+    int n = 0;
+    for (const auto& p : be_.Paths()) n += p.starts_with("locks/");
+    return n;
+  }
+  std::shared_ptr<lib::clock::FakeClock> clock_ = std::make_shared<lib::clock::FakeClock>();
+  Context ctx_;
+  MemoryBackend be_;
+  SealedBackendRepository repo_{be_, crypto::NewRandomKey()};
+};
+
+TEST_F(LockTest, SharedAndExclusiveConflicts) {
+  auto a = Take(false);
+  ASSERT_TRUE(a) << a.error().Text();
+  auto b = Take(false);
+  ASSERT_TRUE(b) << "shared locks tolerate each other";
+  EXPECT_EQ(LockFiles(), 2);
+
+  auto x = Take(true);
+  ASSERT_FALSE(x);
+  auto other = GetIsAlreadyLocked(errors::Wrap(x.error(), "outer"));
+  ASSERT_TRUE(other);
+  EXPECT_FALSE(other->Info.Exclusive);
+  EXPECT_EQ(LockFiles(), 2) << "the refused lock leaves no file";
+
+  ASSERT_FALSE((*a)->Unlock(ctx_));
+  ASSERT_FALSE((*b)->Unlock(ctx_));
+  auto ex = Take(true);
+  ASSERT_TRUE(ex);
+  auto s = Take(false);
+  ASSERT_FALSE(s);
+  EXPECT_TRUE(GetIsAlreadyLocked(s.error())->Info.Exclusive);
+  EXPECT_EQ(s.error().Text().rfind("Cannot proceed - another task needs to finish using the Storage Vault first.\n"
+                                   "Locked by this device (PID #" + std::to_string(getpid()) + ") since ",
+                                   0),
+            0u)
+      << s.error().Text();
+}
+
+TEST_F(LockTest, ExpiredLocksStillConflictUntilRemoved) {
+  // The file of a holder on this device that died without releasing.
+  SetProcessLookup([](int64_t pid) -> Result<ProcessAnswer> { return ProcessAnswer{pid, false, ""}; });
+  LockInfo dead;
+  dead.Time = lib::json::Time::Local(clock_->Now());
+  dead.PID = 999999;
+  dead.Job = LockInfoAboutThisJob();
+  auto id = repo_.SaveJSONUnpacked(ctx_, LockFile, *lib::json::Marshal(dead));
+  ASSERT_TRUE(id);
+  auto loaded = LoadLock(ctx_, repo_, *id);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ((*loaded)->Staleness(*clock_), LockStaleness::Expired);
+
+  auto x = Take(true);
+  ASSERT_FALSE(x);
+  EXPECT_EQ(GetIsAlreadyLocked(x.error())->Info.PID, 999999);
+  EXPECT_NE(x.error().Text().find("However, the other task has stopped unexpectedly"), std::string::npos);
+  ASSERT_FALSE(RemoveExpiredLocks(ctx_, repo_));
+  EXPECT_EQ(LockFiles(), 0);
+  EXPECT_TRUE(Take(true));
+}
+
+TEST_F(LockTest, UnreadableLockFileFailsTheAttemptButIsNeverRemoved) {
+  be_.Put("locks/" + std::string(64, 'a'), {1, 2, 3});
+  auto l = Take(false);
+  ASSERT_FALSE(l);
+  EXPECT_FALSE(GetIsAlreadyLocked(l.error()));
+  EXPECT_EQ(LockFiles(), 1);
+  ASSERT_FALSE(RemoveAllLocks(ctx_, repo_));
+  ASSERT_FALSE(RemoveStaleLocks(ctx_, repo_));
+  EXPECT_TRUE(be_.Has("locks/" + std::string(64, 'a')));
+}
+
+TEST_F(LockTest, RemovalHelpersSelectByStaleness) {
+  LockInfoAboutThisJob().Device = "elsewhere";
+  auto old = Take(false);
+  ASSERT_TRUE(old);
+  clock_->Advance(1801s);
+  auto young = Take(false);
+  ASSERT_TRUE(young);
+  ASSERT_FALSE(RemoveExpiredLocks(ctx_, repo_));
+  EXPECT_EQ(LockFiles(), 2) << "locks of another device never expire";
+  ASSERT_FALSE(RemoveStaleLocks(ctx_, repo_));
+  EXPECT_EQ(LockFiles(), 1);
+  EXPECT_TRUE(be_.Has("locks/" + (*young)->LockID()->String()));
+  ASSERT_FALSE(RemoveAllLocks(ctx_, repo_));
+  EXPECT_EQ(LockFiles(), 0);
+}
+
+TEST_F(LockTest, RefreshMovesTheFileAndReportsALostLock) {
+  auto l = Take(false);
+  ASSERT_TRUE(l);
+  auto first = *(*l)->LockID();
+  clock_->Advance(300s);
+  ASSERT_FALSE((*l)->Refresh(ctx_));
+  auto second = *(*l)->LockID();
+  EXPECT_NE(first, second);
+  EXPECT_FALSE(be_.Has("locks/" + first.String()));
+  EXPECT_TRUE(be_.Has("locks/" + second.String()));
+  auto loaded = LoadLock(ctx_, repo_, second);
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE((*loaded)->Info.Time.Equal(lib::json::Time::FromTimePoint(clock_->Now())));
+
+  // Someone removes it (an unlock from elsewhere): the holder learns that it is gone.
+  ASSERT_FALSE(RemoveAllLocks(ctx_, repo_));
+  be_.AddFault(Fault{.op = Op::Remove, .type = LockFile, .nth = 1, .err = errors::New("not found")});
+  Error e = (*l)->Refresh(ctx_);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e.Text(), "The Storage Vault was unlocked while this job was still running");
+  EXPECT_EQ((*l)->Lost(), e);
+  EXPECT_EQ(LockFiles(), 0) << "a lost lock does not come back";
+  EXPECT_FALSE((*l)->Unlock(ctx_));
+
+  // A failed write keeps the old file as the lock's.
+  auto m = Take(false);
+  ASSERT_TRUE(m);
+  auto keep = *(*m)->LockID();
+  be_.AddFault(Fault{.op = Op::Save, .type = LockFile, .nth = 0, .err = errors::New("disk full")});
+  Error c = (*m)->Refresh(ctx_);
+  EXPECT_EQ(c.Text(), "Create: disk full");
+  EXPECT_EQ(*(*m)->LockID(), keep);
+}
+
+TEST_F(LockTest, UnlockOfAVanishedFileSucceeds) {
+  auto l = Take(false);
+  ASSERT_TRUE(l);
+  ASSERT_FALSE(RemoveAllLocks(ctx_, repo_));
+  EXPECT_FALSE((*l)->Unlock(ctx_));
+  auto m = Take(false);
+  ASSERT_TRUE(m);
+  be_.AddFault(Fault{.op = Op::Remove, .type = LockFile, .nth = 0, .err = errors::New("refused")});
+  EXPECT_EQ((*m)->Unlock(ctx_).Text(), "refused");
+}
+
+TEST_F(LockTest, ExclusiveLockAnnouncesItself) {
+  testing::internal::CaptureStdout();
+  auto s = Take(false);
+  std::string shared = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(s);
+  EXPECT_EQ(shared, "");
+  ASSERT_FALSE((*s)->Unlock(ctx_));
+  testing::internal::CaptureStdout();
+  auto x = Take(true);
+  std::string excl = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(x);
+  EXPECT_EQ(excl, "CONTROL EXCLUSIVE_LOCK\n");
+  testing::internal::CaptureStdout();
+  auto refused = Take(true);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_FALSE(refused);
+}
+
+// Reads what arrives within a short time.
+std::string ReadSome(lib::localsocket::Conn& c) {
+  pollfd p{c.Fd(), POLLIN, 0};
+  if (poll(&p, 1, 200) <= 0) return "";
+  char buf[16];
+  auto n = c.Read(buf);
+  return n ? std::string(buf, *n) : "";
+}
+
+TEST_F(LockTest, LockSocketAnswersPing) {
+  auto l = Take(false);
+  ASSERT_TRUE(l);
+  auto id = *(*l)->LockID();
+  EXPECT_TRUE(TryPingOtherLockSocket(id));
+  EXPECT_TRUE(TryPingOtherLockSocket_WithTimeout(id, 1s));
+  EXPECT_FALSE(TryPingOtherLockSocket(NewRandomID()));
+
+  auto c = lib::localsocket::NewClient("quarnc.lock." + id.String());
+  ASSERT_TRUE(c);
+  ASSERT_FALSE((*c)->Write("PING"));
+  EXPECT_EQ(ReadSome(**c), "PONG");
+  ASSERT_FALSE((*c)->Write("PING"));
+  EXPECT_EQ(ReadSome(**c), "PONG");
+  ASSERT_FALSE((*c)->Write("PINGPING"));
+  EXPECT_EQ(ReadSome(**c), "") << "only a read of exactly PING is answered";
+
+  // The socket keeps the first file's name across refreshes.
+  ASSERT_FALSE((*l)->Refresh(ctx_));
+  EXPECT_FALSE(TryPingOtherLockSocket(*(*l)->LockID()));
+  EXPECT_TRUE(TryPingOtherLockSocket(id));
+}
+
+TEST_F(LockTest, StalenessOfLocksOfThisDevice) {
+  auto l = Take(false);
+  ASSERT_TRUE(l);
+  auto other = LoadLock(ctx_, repo_, *(*l)->LockID());
+  ASSERT_TRUE(other);
+  std::string own = std::filesystem::read_symlink("/proc/self/exe").filename();
+  SetProcessLookup([&](int64_t pid) -> Result<ProcessAnswer> { return ProcessAnswer{pid, true, own}; });
+  clock_->Advance(100000s);
+  EXPECT_EQ((*other)->Staleness(*clock_), LockStaleness::Fresh) << "alive and answering";
+  SetProcessLookup([&](int64_t pid) -> Result<ProcessAnswer> { return ProcessAnswer{pid, true, "other"}; });
+  EXPECT_EQ((*other)->Staleness(*clock_), LockStaleness::Stale) << "answers, so judged by age";
+  ASSERT_FALSE((*l)->Refresh(ctx_));  // the file no longer matches the socket
+  auto moved = LoadLock(ctx_, repo_, *(*l)->LockID());
+  ASSERT_TRUE(moved);
+  EXPECT_EQ((*moved)->Staleness(*clock_), LockStaleness::Expired) << "another program, no answer";
+  SetProcessLookup([&](int64_t pid) -> Result<ProcessAnswer> { return ProcessAnswer{pid, true, own}; });
+  EXPECT_EQ((*moved)->Staleness(*clock_), LockStaleness::Fresh);
+  clock_->Advance(1801s);
+  EXPECT_EQ((*moved)->Staleness(*clock_), LockStaleness::Stale);
+  SetProcessLookup([&](int64_t) -> Result<ProcessAnswer> { return ProcessAnswer{1, true, own}; });
+  EXPECT_EQ((*moved)->Staleness(*clock_), LockStaleness::Stale) << "an answer for another ID does not count";
+}
+
+TEST_F(LockTest, Descriptions) {
+  Lock l;
+  l.Info.Time = lib::json::Time::FromTimePoint(clock_->Now() - 3723s, 7200);
+  l.Info.PID = 99;
+  l.Info.Hostname = "h";
+  l.Info.Username = "u";
+  l.Info.Job.Device = "0123456789abcdef";
+  auto c = l.Info.Time.ToCivil();
+  std::string when = lib::fmt::Sprintf("%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute, c.second);
+  EXPECT_EQ(l.String(*clock_), "Locked by device '01234567' (PID #99) since " + when +
+                                   " (1h2m3s ago)\nCouldn't determine whether the other task is still running.");
+  l.Info.Job.Device = "";
+  l.Info.Time = lib::json::Time::FromTimePoint(clock_->Now() - 1801s);
+  EXPECT_NE(l.String(*clock_).find("device '<h/u>' (PID #99)"), std::string::npos);
+  l.Info.Time = lib::json::Time::FromTimePoint(clock_->Now() - 120s);
+  EXPECT_NE(l.String(*clock_).find("(2m0s ago)\nThe other task is still actively running: must wait until it completes."),
+            std::string::npos);
+  LockInfoAboutThisJob().Device = "";
+  EXPECT_NE(l.String(*clock_).find("Locked by this device"), std::string::npos);
+  l.Info.Time = lib::json::Time::FromTimePoint(clock_->Now() + 45s);
+  EXPECT_NE(l.String(*clock_).find("(-45s ago)"), std::string::npos);
+}
+
+TEST_F(LockTest, ManagerRefreshesRegisteredLocksForItsWholeLife) {
+  LockManager mgr(clock_);
+  Result<std::shared_ptr<Lock>> a = Fail(Error()), b = Fail(Error()), c = Fail(Error());
+  auto [first, cancelFirst] = lib::context::WithCancel(ctx_);
+  DriveUntilDone(*clock_, {[&] { a = mgr.NewLock(first, repo_, false); }});
+  DriveUntilDone(*clock_, {[&] { b = mgr.NewLock(ctx_, repo_, false); }}, 1);
+  DriveUntilDone(*clock_, {[&] { c = mgr.NewLock(ctx_, repo_, false); }}, 1);
+  ASSERT_TRUE(a && b && c);
+  cancelFirst();  // the refresher does not depend on its first caller
+  auto ida = *(*a)->LockID(), idb = *(*b)->LockID();
+  ASSERT_FALSE(mgr.UnlockAndDeregister(ctx_, *c));
+  EXPECT_FALSE(mgr.UnlockAndDeregister(ctx_, *c)) << "a second release succeeds";
+  EXPECT_EQ(mgr.Locks().size(), 2u);
+
+  be_.ResetCalls();
+  clock_->WaitForTimers(1);
+  clock_->Advance(300s);
+  // The pass runs on the refresher's task: wait for its writes, then for its end.
+  for (int i = 0; i < 5000 && be_.Calls(Op::Remove, LockFile) < 2; i++) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(mgr.Locks().size(), 2u);
+  EXPECT_NE(*(*a)->LockID(), ida);
+  EXPECT_NE(*(*b)->LockID(), idb);
+  EXPECT_EQ(be_.Calls(Op::Save, LockFile), 2) << "the released lock is not refreshed";
+
+  // Three locks, the second release fails: the first is gone, the others stay.
+  auto d = Result<std::shared_ptr<Lock>>(Fail(Error()));
+  DriveUntilDone(*clock_, {[&] { d = mgr.NewLock(ctx_, repo_, false); }}, 1);
+  ASSERT_TRUE(d);
+  be_.AddFault(Fault{.op = Op::Remove, .type = LockFile, .nth = 2, .err = errors::New("refused")});
+  Error e = mgr.UnlockAndDeregisterAll(ctx_);
+  EXPECT_EQ(e.Text(), "refused");
+  ASSERT_EQ(mgr.Locks().size(), 2u);
+  EXPECT_EQ(mgr.Locks()[0], *b);
+  EXPECT_EQ(mgr.Locks()[1], *d);
+  be_.ClearFaults();
+  EXPECT_FALSE(mgr.UnlockAndDeregisterAll(ctx_));
+  EXPECT_TRUE(mgr.Locks().empty());
+}
+
+}  // namespace
+}  // namespace engine1

@@ -1,0 +1,74 @@
+#include "engine1/lockmanager.h"
+
+#include <cstdio>
+
+namespace engine1 {
+
+LockManager::LockManager(std::shared_ptr<lib::clock::Clock> clock) {
+  auto [ctx, cancel] = lib::context::WithCancel(lib::context::WithClock(Context::Background(), std::move(clock)));
+  ctx_ = ctx;
+  stop_ = cancel;
+}
+
+LockManager::~LockManager() {
+  stop_();
+  if (worker_.joinable()) worker_.join();
+}
+
+void LockManager::RefreshLoop() {
+  auto& clock = ctx_.Clock();
+  auto next = clock.Now() + kRefreshPeriod;
+  for (;;) {
+    if (lib::context::Sleep(ctx_, next - clock.Now())) return;
+    next += kRefreshPeriod;
+    std::lock_guard l(mu_);
+    for (auto& lock : locks_) {
+      if (auto e = lock->Refresh(ctx_)) {
+        std::string line = lib::fmt::Sprintf("Failed to refresh our lock file: %s\n", e);
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+      }
+    }
+  }
+}
+
+Result<std::shared_ptr<Lock>> LockManager::NewLock(const Context& ctx, LockRepository& repo, bool exclusive) {
+  auto lock = NewLockOfKind(ctx, repo, exclusive);
+  if (!lock) return lock;
+  std::lock_guard l(mu_);
+  locks_.push_back(*lock);
+  // The refresher outlives this call's context: the lock is held until released.
+  if (!workerRunning_) {
+    workerRunning_ = true;
+    worker_ = std::thread([this] { RefreshLoop(); });
+  }
+  return lock;
+}
+
+Error LockManager::UnlockAndDeregister(const Context& ctx, const std::shared_ptr<Lock>& lock) {
+  std::lock_guard l(mu_);
+  if (auto e = lock->Unlock(ctx)) return e;
+  std::erase(locks_, lock);
+  return {};
+}
+
+Error LockManager::UnlockAndDeregisterAll(const Context& ctx) {
+  std::lock_guard l(mu_);
+  while (!locks_.empty()) {
+    if (auto e = locks_.front()->Unlock(ctx)) return e;
+    locks_.erase(locks_.begin());
+  }
+  return {};
+}
+
+std::vector<std::shared_ptr<Lock>> LockManager::Locks() const {
+  std::lock_guard l(mu_);
+  return locks_;
+}
+
+LockManager& ProcessLockManager() {
+  static LockManager m;
+  return m;
+}
+
+}  // namespace engine1

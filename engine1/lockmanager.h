@@ -1,0 +1,42 @@
+// The locks one process holds: taken through the manager, refreshed every 300 s by one
+// refresher task that lives as long as the manager, and released one by one or all.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine1/lock.h"
+
+namespace engine1 {
+
+class LockManager {
+ public:
+  explicit LockManager(std::shared_ptr<lib::clock::Clock> clock = lib::clock::Real());
+  ~LockManager();
+  LockManager(const LockManager&) = delete;
+  LockManager& operator=(const LockManager&) = delete;
+
+  Result<std::shared_ptr<Lock>> NewLock(const Context& ctx, LockRepository& repo, bool exclusive);
+  Error UnlockAndDeregister(const Context& ctx, const std::shared_ptr<Lock>& lock);
+  Error UnlockAndDeregisterAll(const Context& ctx);
+  // The registered locks, in the order taken.
+  std::vector<std::shared_ptr<Lock>> Locks() const;
+
+  static constexpr auto kRefreshPeriod = std::chrono::seconds(300);
+
+ private:
+  void RefreshLoop();
+  mutable std::mutex mu_;
+  std::vector<std::shared_ptr<Lock>> locks_;
+  bool workerRunning_ = false;
+  Context ctx_;
+  lib::context::CancelFunc stop_;
+  std::thread worker_;
+};
+
+// The process's one lock manager.
+LockManager& ProcessLockManager();
+
+}  // namespace engine1
