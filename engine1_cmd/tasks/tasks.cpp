@@ -1,5 +1,6 @@
 #include "engine1_cmd/tasks/tasks.h"
 
+#include "engine1_cmd/tasks/create/create.h"
 #include "lib/fmt/sprintf.h"
 
 namespace engine1_cmd::tasks {
@@ -49,7 +50,7 @@ const std::vector<Verb>& Table() {
       {kCat, false, false, NotBuilt<kCat>},
       {kKey, true, false, NotBuilt<kKey>},
       {kFind, false, false, NotBuilt<kFind>},
-      {kInit, true, false, NotBuilt<kInit>},
+      {kInit, true, false, FromOptions<create::CmdInit>},
       {kList, false, false, NotBuilt<kList>},
       {kBackup, true, true, NotBuilt<kBackup>},
       {kRemove, true, false, NotBuilt<kRemove>},

@@ -1,0 +1,64 @@
+#include "engine1_cmd/config/repo.h"
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+
+#include "lib/fmt/sprintf.h"
+#include "lib/format/format.h"
+#include "quarnc/sz/sz.h"
+
+namespace engine1_cmd::config {
+
+namespace {
+std::mutex g_mu;
+BackendOpener g_opener;
+
+int64_t UnixSeconds(lib::clock::TimePoint t) {
+  return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+}  // namespace
+
+void SetBackendOpener(BackendOpener opener) {
+  std::lock_guard<std::mutex> l(g_mu);
+  g_opener = std::move(opener);
+}
+
+lib::Result<std::shared_ptr<engine1::Backend>> OpenBackend(const lib::context::Context& ctx,
+                                                           const GlobalOptions& global) {
+  BackendOpener opener;
+  {
+    std::lock_guard<std::mutex> l(g_mu);
+    opener = g_opener;
+  }
+  if (!opener) return Fail(lib::errors::New("No storage backend is available in this build to open the Storage Vault"));
+  return opener(ctx, global.Repo, global.Vlimit);
+}
+
+lib::Result<int64_t> HandleVaultStorageStats(const lib::context::Context& ctx, engine1::Backend& be,
+                                             const std::function<void(const std::string&)>& out,
+                                             lib::clock::Clock& clock) {
+  out(quarnc::sz::Tr("Checking Storage Vault free space...") + "\n");
+  auto start = clock.Now();
+  auto size = be.StorageSize(ctx, "");
+  auto end = clock.Now();
+  if (!size) return size;
+  if (*size > 0) {
+    out(lib::fmt::Sprintf(quarnc::sz::Tr("This Storage Vault contains %s.") + "\n",
+                          lib::format::Bytes(static_cast<uint64_t>(*size))));
+  }
+  out(lib::fmt::Sprintf("CONTROL REPOUSAGE %d,%d,%d\n", UnixSeconds(start), UnixSeconds(end), *size));
+  return size;
+}
+
+lib::Result<int64_t> HandleVaultStorageStats(const lib::context::Context& ctx, engine1::Backend& be) {
+  return HandleVaultStorageStats(
+      ctx, be,
+      [](const std::string& line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+      },
+      *lib::clock::Real());
+}
+
+}  // namespace engine1_cmd::config

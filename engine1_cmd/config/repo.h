@@ -1,0 +1,40 @@
+// Opening the Storage Vault of an engine process and measuring it for the parent.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine1/backend.h"
+#include "engine1/index/indexcommon/indexcommon.h"
+#include "engine1_cmd/config/config.h"
+#include "lib/clock/clock.h"
+#include "lib/context/context.h"
+#include "lib/errors/errors.h"
+
+namespace engine1_cmd::config {
+
+// Opens the repository's storage from the vault's storage location JSON under the
+// process's access limits.
+using BackendOpener = std::function<lib::Result<std::shared_ptr<engine1::Backend>>(
+    const lib::context::Context& ctx, const std::string& location_json,
+    const libquarn::storage::common::AccessLimitations& limits)>;
+
+// The process's opener. Until a storage factory is installed, opening fails with a
+// text that says so.
+void SetBackendOpener(BackendOpener opener);
+
+// The engine backend of the options' vault; the opener's error unchanged.
+lib::Result<std::shared_ptr<engine1::Backend>> OpenBackend(const lib::context::Context& ctx,
+                                                           const GlobalOptions& global);
+
+// Measures the whole vault for the parent: "Checking Storage Vault free space...", then
+// (for a size above 0) "This Storage Vault contains %s.", then
+// "CONTROL REPOUSAGE start,end,size" (Unix seconds, bytes), each a line on out.
+lib::Result<int64_t> HandleVaultStorageStats(const lib::context::Context& ctx, engine1::Backend& be,
+                                             const std::function<void(const std::string&)>& out,
+                                             lib::clock::Clock& clock);
+// The same on standard output and the real clock.
+lib::Result<int64_t> HandleVaultStorageStats(const lib::context::Context& ctx, engine1::Backend& be);
+
+}  // namespace engine1_cmd::config

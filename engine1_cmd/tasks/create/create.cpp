@@ -1,0 +1,79 @@
+#include "engine1_cmd/tasks/create/create.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "engine1/handle.h"
+#include "engine1_cmd/config/repo.h"
+#include "lib/fmt/sprintf.h"
+#include "quarnc/sz/sz.h"
+
+namespace engine1_cmd::tasks::create {
+
+using quarnc::sz::Tr;
+
+namespace {
+std::mutex g_mu;
+RepositoryInitializer g_init;
+}  // namespace
+
+const lib::Error& ErrAlreadyInitialized() {
+  static const lib::Error e = lib::errors::New("The Storage Vault is already initialized");
+  return e;
+}
+
+void SetRepositoryInitializer(RepositoryInitializer init) {
+  std::lock_guard<std::mutex> l(g_mu);
+  g_init = std::move(init);
+}
+
+Error CmdInit::Execute(const lib::context::Context& ctx, const std::vector<std::string>&) {
+  auto print = [this](const std::string& line) {
+    if (out) {
+      out(line);
+      return;
+    }
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+  };
+  if (global->Repo.empty()) return lib::errors::New("Storage Vault not specified");
+
+  auto be = config::OpenBackend(ctx, *global);
+  if (!be) return be.error();
+
+  // The folders first; they stay even when a later step fails, and a second run only
+  // checks them again.
+  if (Error e = (*be)->CreateFromAlreadyOpen(ctx)) {
+    if (lib::errors::Is(e, engine1::ErrConfigFileAlreadyExists())) print("CONTROL INIT_PERFORMED_ALREADY\n");
+    (*be)->Close().Ignore();
+    return lib::errors::Wrap(e, Tr("Failed to initialize Storage Vault"));
+  }
+
+  if (global->Password.empty()) {
+    (*be)->Close().Ignore();
+    return lib::errors::New(Tr("Invalid encryption key specified"));
+  }
+
+  RepositoryInitializer init;
+  {
+    std::lock_guard<std::mutex> l(g_mu);
+    init = g_init;
+  }
+  if (!init) {
+    (*be)->Close().Ignore();
+    return lib::errors::Wrap(lib::errors::New("No repository support in this build"),
+                             Tr("Creating key in Storage Vault failed"));
+  }
+  lib::Result<std::string> id = init(ctx, *be, global->IndexStorageType, global->Password);
+  if (!id) {
+    if (lib::errors::Is(id.error(), ErrAlreadyInitialized())) print("CONTROL INIT_PERFORMED_ALREADY\n");
+    return lib::errors::Wrap(id.error(), Tr("Creating key in Storage Vault failed"));
+  }
+  print(lib::fmt::Sprintf(Tr("Initialized Storage Vault (%s)"), id->substr(0, 10)) + "\n");
+  print(Tr("The Storage Vault has been encrypted for the first time. Data is irrecoverable without the "
+           "encryption key.") +
+        "\n");
+  return nullptr;
+}
+
+}  // namespace engine1_cmd::tasks::create
