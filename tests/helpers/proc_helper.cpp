@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -13,8 +14,12 @@
 #include <string>
 #include <thread>
 
+#include "engine1/lock.h"
+#include "lib/clock/clock.h"
 #include "lib/localsocket/localsocket.h"
+#include "quarnc/tasks/checkprocess/checkprocess.h"
 #include "quarnc/terminator/terminator.h"
+#include "tests/helpers/proc_dir_backend.h"
 
 namespace {
 
@@ -65,6 +70,73 @@ int HoldOutput() {
   return 0;
 }
 
+// Runs fn while moving a fake clock to each timer that falls due, so that the lock's
+// fixed waits pass in no real time.
+template <typename F>
+void Driven(lib::clock::FakeClock& clock, F fn) {
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    fn();
+    done = true;
+  });
+  while (!done) {
+    if (clock.PendingTimers() > 0) {
+      clock.AdvanceToNext();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  t.join();
+}
+
+// lock DIR shared|exclusive hold|once|remove-expired: takes a lock in the folder's
+// repository and reports "locked", or "conflict: " and the error's text on one line.
+int TakeLock(const std::string& dir, bool exclusive, const std::string& what) {
+  engine1::LockInfoAboutThisJob().Device = "dev-test";
+  engine1::SetProcessLookup([](int64_t pid) -> lib::Result<engine1::ProcessAnswer> {
+    auto r = quarnc::tasks::checkprocess::Lookup(pid);
+    if (!r) return lib::Fail(r.error());
+    return engine1::ProcessAnswer{r->PID, r->PIDInUse, r->BinaryName};
+  });
+  tests::helpers::DirBackend be(dir);
+  engine1::SealedBackendRepository repo(be, tests::helpers::SharedTestKey());
+  auto clock = std::make_shared<lib::clock::FakeClock>();
+  auto ctx = lib::context::WithClock(lib::context::Context::Background(), clock);
+  if (what == "remove-expired") {
+    if (auto e = engine1::RemoveExpiredLocks(ctx, repo)) return 4;
+  }
+  lib::Result<std::shared_ptr<engine1::Lock>> lock = lib::Fail(lib::Error());
+  Driven(*clock, [&] { lock = engine1::NewLockOfKind(ctx, repo, exclusive); });
+  if (!lock) {
+    std::string text = lock.error().Text();
+    for (auto& c : text) c = c == '\n' ? '|' : c;
+    std::printf("%s: %s\n", engine1::GetIsAlreadyLocked(lock.error()) ? "conflict" : "failed", text.c_str());
+    std::fflush(stdout);
+    return 3;
+  }
+  std::printf("locked\n");
+  std::fflush(stdout);
+  if (what == "hold") {
+    auto t = quarnc::terminator::NewTerminatorFromEnv();
+    std::mutex mu;
+    std::condition_variable cv;
+    bool cancelled = false;
+    t->RegisterSignalHandler([&] {
+      std::lock_guard l(mu);
+      cancelled = true;
+      cv.notify_all();
+    });
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::unique_lock l(mu);
+    cv.wait(l, [&] { return cancelled; });
+  }
+  if ((*lock)->Unlock(ctx)) return 5;
+  std::printf("released\n");
+  std::fflush(stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +144,7 @@ int main(int argc, char** argv) {
   std::string mode = argv[1];
   if (mode == "lines" && argc > 2) return Lines(std::atoi(argv[2]));
   if (mode == "cancellable") return Cancellable();
+  if (mode == "lock" && argc > 4) return TakeLock(argv[2], std::string(argv[3]) == "exclusive", argv[4]);
   if (mode == "hold-output") return HoldOutput();
   if (mode == "env" && argc > 2) {
     const char* v = std::getenv(argv[2]);
