@@ -1,0 +1,111 @@
+// The engine's rules for taking repository locks: a shared lock that waits out an
+// exclusive holder, and an exclusive lock that clears expired locks and may step aside
+// for another recent exclusive holder. The locks themselves are the repository core's;
+// LockOps carries what the rules need of them.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "lib/clock/clock.h"
+#include "lib/context/context.h"
+#include "lib/errors/errors.h"
+#include "lib/fmt/sprintf.h"
+#include "lib/retry/retry.h"
+#include "quarnc/sz/sz.h"
+
+namespace engine1_cmd::config {
+
+// The lock that blocked a request, as a lock conflict reports it.
+struct BlockingLock {
+  bool exclusive = false;
+  enum Staleness { kFresh = 0, kStale = 1, kExpired = 2 } staleness = kFresh;
+  lib::clock::TimePoint time;  // renewed by its holder at every refresh
+};
+
+template <typename Lock>
+struct LockOps {
+  std::function<lib::Result<Lock>(const lib::context::Context&)> shared;
+  std::function<lib::Result<Lock>(const lib::context::Context&)> exclusive;
+  // The other lock when the error is (or wraps) a lock conflict.
+  std::function<std::optional<BlockingLock>(const lib::Error&)> conflict;
+  std::function<lib::Error(const lib::context::Context&)> remove_expired;
+  // One line of standard output (ending in a line feed).
+  std::function<void(const std::string&)> out;
+};
+
+// Attempts and step of the shared lock's waiting: 0 s, 15 s, 30 s ... up to 195 s.
+inline constexpr int64_t kSharedLockAttempts = 15;
+inline constexpr auto kSharedLockStep = std::chrono::seconds(15);
+
+namespace detail {
+template <typename Lock>
+void ClearExpired(const lib::context::Context& ctx, const LockOps<Lock>& ops, bool* removed) {
+  if (lib::Error e = ops.remove_expired(ctx)) {
+    ops.out(lib::fmt::Sprintf(quarnc::sz::Tr("Couldn't clean up expired locks (%s)") + "\n", e.Text()));
+    *removed = false;
+  } else {
+    ops.out(quarnc::sz::Tr("Removed expired locks from the Storage Vault.") + "\n");
+    *removed = true;
+  }
+}
+}  // namespace detail
+
+// A shared lock, tried again while an exclusive lock blocks it (an expired one is
+// cleared first); any other failure ends the trying at once. The waits run on the
+// context's clock.
+template <typename Lock>
+lib::Result<Lock> LockRepo_RetryIfExclusive(const lib::context::Context& ctx, const LockOps<Lock>& ops) {
+  std::optional<Lock> got;
+  lib::retry::IncreasingDelayRetryer r(kSharedLockAttempts, kSharedLockStep);
+  lib::Error e = r.Perform(ctx, [&](const lib::context::Context& c) -> lib::retry::Outcome {
+    auto l = ops.shared(c);
+    if (l) {
+      got = std::move(*l);
+      return {};
+    }
+    auto other = ops.conflict(l.error());
+    if (!other || !other->exclusive) return {l.error(), false};
+    if (other->staleness == BlockingLock::kExpired) {
+      bool removed;
+      detail::ClearExpired(c, ops, &removed);
+    }
+    return {l.error(), true};
+  });
+  if (e) return Fail(e);
+  return std::move(*got);
+}
+
+// An exclusive lock. Expired locks in the way are cleared and one more attempt made.
+// With skip_if_busy, another exclusive lock younger than threshold makes it step aside:
+// two lines, and no lock with no error (the caller skips its work).
+template <typename Lock>
+lib::Result<std::optional<Lock>> LockRepoExclusive_WithAutoUnlock(const lib::context::Context& ctx,
+                                                                   const LockOps<Lock>& ops, bool skip_if_busy,
+                                                                   lib::clock::Duration threshold) {
+  auto l = ops.exclusive(ctx);
+  if (l) return std::optional<Lock>(std::move(*l));
+  auto other = ops.conflict(l.error());
+  if (!other) return Fail(l.error());
+  if (other->staleness == BlockingLock::kExpired) {
+    bool removed;
+    detail::ClearExpired(ctx, ops, &removed);
+    if (!removed) return Fail(l.error());
+    auto again = ops.exclusive(ctx);
+    if (!again) return Fail(again.error());
+    return std::optional<Lock>(std::move(*again));
+  }
+  lib::clock::Duration age = ctx.Clock().Now() - other->time;
+  if (skip_if_busy && other->exclusive && age < threshold) {
+    ops.out(quarnc::sz::Tr("Skipping cleanup (this Storage Vault is being cleaned up simultaneously)") + "\n");
+    ops.out(lib::fmt::Sprintf(
+        quarnc::sz::Tr("The other cleanup job is still active, as of %s ago (below warning threshold).") + "\n",
+        lib::fmt::FormatDuration(age)));
+    return std::optional<Lock>();
+  }
+  return Fail(l.error());
+}
+
+}  // namespace engine1_cmd::config
