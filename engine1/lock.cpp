@@ -25,6 +25,7 @@ constexpr auto kPingLimit = 1s;
 
 std::mutex gLookupMu;
 ProcessLookupFunc gLookup;
+std::function<std::string(std::string_view)> gTr;
 
 std::string HostName() {
   char buf[256] = {};
@@ -69,6 +70,11 @@ std::string AgeText(lib::clock::Duration d) {
 LockInfoAboutJob& LockInfoAboutThisJob() {
   static LockInfoAboutJob info;
   return info;
+}
+
+void SetLockMessageTranslator(std::function<std::string(std::string_view)> tr) {
+  std::lock_guard l(gLookupMu);
+  gTr = std::move(tr);
 }
 
 void SetProcessLookup(ProcessLookupFunc f) {
@@ -173,7 +179,13 @@ std::string Lock::String(lib::clock::Clock& clock) const {
 }
 
 std::string ErrAlreadyLocked::Text() const {
-  return "Cannot proceed - another task needs to finish using the Storage Vault first.\n" + other_->String();
+  constexpr std::string_view kText = "Cannot proceed - another task needs to finish using the Storage Vault first.";
+  std::function<std::string(std::string_view)> tr;
+  {
+    std::lock_guard l(gLookupMu);
+    tr = gTr;
+  }
+  return (tr ? tr(kText) : std::string(kText)) + "\n" + other_->String();
 }
 
 std::optional<Lock> GetIsAlreadyLocked(const Error& err) {

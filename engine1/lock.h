@@ -116,6 +116,10 @@ struct ProcessAnswer {
 using ProcessLookupFunc = std::function<Result<ProcessAnswer>(int64_t pid)>;
 void SetProcessLookup(ProcessLookupFunc f);
 
+// The message catalogue's lookup for the conflict error's translated first line; the
+// engine's program installs it (untranslated without one).
+void SetLockMessageTranslator(std::function<std::string(std::string_view)> tr);
+
 // The local socket of a lock this process holds.
 class LockSocket {
  public:

@@ -28,9 +28,10 @@ class ProcLocksTest : public tests::support::PipeDirTest {
   }
 
   // Runs one lock attempt that releases at once; its output lines and exit result.
-  std::pair<std::vector<std::string>, std::string> Once(const char* kind, const char* what = "once") {
+  std::pair<std::vector<std::string>, std::string> Once(const char* kind, const char* what = "once",
+                                                        std::optional<Environment> env = std::nullopt) {
     std::vector<std::string> out;
-    auto e = NewLaunchableProcess(Helper(), std::nullopt, {"lock", repo_, kind, what})
+    auto e = NewLaunchableProcess(Helper(), std::move(env), {"lock", repo_, kind, what})
                  .Run(lib::context::Context::Background(), [&](const std::string& l) { out.push_back(l); },
                       [](const std::string&) {});
     return {out, e ? e.Text() : ""};
@@ -97,6 +98,11 @@ TEST_F(ProcLocksTest, ExclusiveLockKeepsEveryoneOut) {
     ASSERT_EQ(out.size(), 1u);
     EXPECT_TRUE(out[0].starts_with("conflict: ")) << out[0];
   }
+  auto [de, deErr] = Once("shared", "once", Environment{{"QUARN_LANG", "de_DE"}});
+  ASSERT_EQ(de.size(), 1u);
+  EXPECT_TRUE(de[0].starts_with("conflict: Fortfahren nicht möglich - eine andere Aufgabe muss die Nutzung des "
+                                "Storage Vault zuerst beenden.|Locked by this device"))
+      << de[0];
   holder->cancel();
   EXPECT_FALSE(holder->done.get());
 }

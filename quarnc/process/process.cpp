@@ -20,6 +20,7 @@
 #include "lib/sync/scope_guard.h"
 #include "lib/utf16le/utf16le.h"
 #include "quarnc/process/cmdline.h"
+#include "quarnc/sz/sz.h"
 #include "quarnc/terminator/terminator.h"
 
 extern char** environ;
@@ -317,7 +318,8 @@ void Dispatch(Channel<std::string>& out, Channel<std::string>& err, const LineFu
 }  // namespace
 
 const Error& ErrCouldntStartProcess() {
-  static const Error e = errors::New("Couldn't start process");
+  // Made on first use, after start-up has chosen the process's language.
+  static const Error e = errors::New(sz::Tr("Couldn't start process"));
   return e;
 }
 

@@ -17,6 +17,7 @@
 #include "engine1/lock.h"
 #include "lib/clock/clock.h"
 #include "lib/localsocket/localsocket.h"
+#include "quarnc/sz/sz.h"
 #include "quarnc/tasks/checkprocess/checkprocess.h"
 #include "quarnc/terminator/terminator.h"
 #include "tests/helpers/proc_dir_backend.h"
@@ -93,6 +94,8 @@ void Driven(lib::clock::FakeClock& clock, F fn) {
 // repository and reports "locked", or "conflict: " and the error's text on one line.
 int TakeLock(const std::string& dir, bool exclusive, const std::string& what) {
   engine1::LockInfoAboutThisJob().Device = "dev-test";
+  if (const char* lang = std::getenv("QUARN_LANG")) quarnc::sz::GettextSetLanguage(lang);
+  engine1::SetLockMessageTranslator([](std::string_view t) { return quarnc::sz::Tr(t); });
   engine1::SetProcessLookup([](int64_t pid) -> lib::Result<engine1::ProcessAnswer> {
     auto r = quarnc::tasks::checkprocess::Lookup(pid);
     if (!r) return lib::Fail(r.error());
