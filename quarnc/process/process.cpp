@@ -20,7 +20,6 @@
 #include "lib/sync/scope_guard.h"
 #include "lib/utf16le/utf16le.h"
 #include "quarnc/process/cmdline.h"
-#include "quarnc/sz/sz.h"
 #include "quarnc/terminator/terminator.h"
 
 extern char** environ;
@@ -318,8 +317,8 @@ void Dispatch(Channel<std::string>& out, Channel<std::string>& err, const LineFu
 }  // namespace
 
 const Error& ErrCouldntStartProcess() {
-  // Made on first use, after start-up has chosen the process's language.
-  static const Error e = errors::New(sz::Tr("Couldn't start process"));
+  // The catalogue holds no translation of this text yet.
+  static const Error e = errors::New("Couldn't start process");
   return e;
 }
 
