@@ -197,7 +197,9 @@ std::optional<Lock> GetIsAlreadyLocked(const Error& err) {
 
 std::string LockSocketName(const ID& id) { return "quarnc.lock." + id.String(); }
 
-LockSocket::~LockSocket() { Stop(); }
+// A lock's socket answers until the process ends, also after the lock is released or
+// its object dropped: its accept worker keeps the listener.
+LockSocket::~LockSocket() = default;
 
 bool LockSocket::Active() {
   std::lock_guard l(mu_);
