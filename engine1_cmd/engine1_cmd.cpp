@@ -22,6 +22,7 @@ lib::Error Engine1_cmd_main(const lib::context::Context& root) {
   auto env = config::ReadEnvironment();
   if (!env) return env.error();
   // One set of options for the life of the process.
+  config::SetLockIdentity(*env);
   static config::GlobalOptions global;
   global = config::FromEnvironment(*env);
 

@@ -14,74 +14,16 @@
 #include <vector>
 
 #include "lib/encoding/base64/base64.h"
+#include "tests/support/torvik_run.h"
 
 namespace {
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
+using Outcome = tests::support::TorvikRun;
+using tests::support::BuildDir;
 
-std::string BinDir() {
-  if (const char* d = std::getenv("QUARN_TEST_BIN_DIR")) return d;
-  // build/tests/integration_test: the build folder is two levels up.
-  std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-  return std::filesystem::path(exe).parent_path().parent_path().string();
-}
-
-std::string ReadAll(int fd) {
-  std::string s;
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
-  ::close(fd);
-  return s;
-}
-
-// Runs torvik in its installation folder with only the given environment (and PATH).
-Outcome Torvik(std::vector<std::string> args, std::map<std::string, std::string> env = {}, std::string input = "") {
-  const std::string dir = BinDir() + "/torvik";
-  const std::string bin = dir + "/torvik";
-  int in[2], out[2], err[2];
-  EXPECT_EQ(::pipe(in), 0);
-  EXPECT_EQ(::pipe(out), 0);
-  EXPECT_EQ(::pipe(err), 0);
-  env.emplace("PATH", "/usr/bin:/bin");
-  std::vector<std::string> envs;
-  for (auto& [k, v] : env) envs.push_back(k + "=" + v);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    std::vector<char*> argv{const_cast<char*>(bin.c_str())};
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : envs) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    ::execve(bin.c_str(), argv.data(), envp.data());
-    ::_exit(127);
-  }
-  ::close(in[0]);
-  ::close(out[1]);
-  ::close(err[1]);
-  Outcome r;
-  std::thread tout([&] { r.out = ReadAll(out[0]); });
-  std::thread terr([&] { r.err = ReadAll(err[0]); });
-  std::signal(SIGPIPE, SIG_IGN);
-  if (!input.empty()) {
-    EXPECT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  }
-  ::close(in[1]);
-  tout.join();
-  terr.join();
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return r;
+Outcome Torvik(std::vector<std::string> args, std::map<std::string, std::string> env = {},
+               std::string input = "") {
+  return tests::support::RunTorvik(std::move(args), std::move(env), input);
 }
 
 std::string StreamLine(const std::string& json) { return lib::encoding::base64::EncodeToString(json); }
@@ -167,7 +109,7 @@ TEST(TorvikEntry, TimeZoneDatabaseIsRequiredByEveryMode) {
   ASSERT_GT(r.err.size(), 20u);
   EXPECT_EQ(r.err.substr(20), "Unable to load the timezone database.\n");
   // The default names the copy in the working directory; an absolute path works too.
-  Outcome ok = Torvik({"version"}, {{"ZONEINFO", BinDir() + "/torvik/vendor/tzdata/zoneinfo.zip"}});
+  Outcome ok = Torvik({"version"}, {{"ZONEINFO", BuildDir() + "/torvik/vendor/tzdata/zoneinfo.zip"}});
   EXPECT_EQ(ok.code, 0);
   EXPECT_EQ(ok.out, "20.2.0\n");
 }

@@ -1,6 +1,8 @@
 #include "engine1_cmd/config/config.h"
 
 #include "engine1/index/boltidx/boltidx.h"
+#include "engine1/lock.h"
+#include "engine1/lockmanager.h"
 #include "engine1/index/memoryidx/memoryidx.h"
 #include "lib/semaphore/semaphore.h"
 #include "lib/throttled/throttled.h"
@@ -71,8 +73,15 @@ GlobalOptions FromEnvironment(const EngineEnvironment& env) {
 }
 
 Error UnlockAll(const lib::context::Context& ctx) {
-  (void)ctx;
-  return nullptr;
+  return engine1::ProcessLockManager().UnlockAndDeregisterAll(ctx);
+}
+
+void SetLockIdentity(const EngineEnvironment& env) {
+  engine1::LockInfoAboutJob& job = engine1::LockInfoAboutThisJob();
+  job.Device = env.DeviceID;
+  job.JobID = env.JobID;
+  job.SourceID = env.SourceID;
+  job.DestinationID = env.DestinationID;
 }
 
 Error UnlockAll_BackgroundContext() { return UnlockAll(lib::context::Context::Background()); }

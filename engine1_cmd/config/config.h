@@ -64,6 +64,10 @@ inline constexpr int64_t kConnectionLimit = 10;
 
 GlobalOptions FromEnvironment(const EngineEnvironment& env);
 
+// Makes device, job, Protected Item and Storage Vault the process-wide identity that
+// every lock file of the process carries. Once, before any verb runs.
+void SetLockIdentity(const EngineEnvironment& env);
+
 // Releases every repository lock that the process still holds, in the order taken;
 // the first failure stops it and is returned.
 [[nodiscard]] Error UnlockAll(const lib::context::Context& ctx);

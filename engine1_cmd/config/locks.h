@@ -109,3 +109,24 @@ lib::Result<std::optional<Lock>> LockRepoExclusive_WithAutoUnlock(const lib::con
 }
 
 }  // namespace engine1_cmd::config
+
+namespace engine1 {
+class Lock;
+class LockRepository;
+}  // namespace engine1
+
+namespace engine1_cmd::config {
+
+using EngineLock = std::shared_ptr<engine1::Lock>;
+
+// The rules' operations over the process's lock manager and a repository, with lines
+// on standard output.
+LockOps<EngineLock> EngineLockOps(engine1::LockRepository& repo);
+
+// A shared / an exclusive lock through the process's lock manager.
+lib::Result<EngineLock> LockRepo(const lib::context::Context& ctx, engine1::LockRepository& repo);
+lib::Result<EngineLock> LockRepoExclusive(const lib::context::Context& ctx, engine1::LockRepository& repo);
+// Removes the lock's file and drops it from the manager; on failure it stays listed.
+[[nodiscard]] lib::Error UnlockRepo(const lib::context::Context& ctx, const EngineLock& lock);
+
+}  // namespace engine1_cmd::config

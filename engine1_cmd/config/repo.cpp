@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <mutex>
 
+#include "engine1/backend/backend.h"
 #include "lib/fmt/sprintf.h"
+#include "lib/json/json.h"
+#include "libquarn/destinationlocation.h"
+#include "libquarn/storage/storage.h"
 #include "lib/format/format.h"
 #include "quarnc/sz/sz.h"
 
@@ -19,6 +23,16 @@ int64_t UnixSeconds(lib::clock::TimePoint t) {
 }
 }  // namespace
 
+lib::Result<std::shared_ptr<engine1::Backend>> OpenEngineBackend(
+    const lib::context::Context& ctx, const std::string& location_json,
+    const libquarn::storage::common::AccessLimitations& limits) {
+  libquarn::DestinationLocation loc;
+  if (lib::Error e = lib::json::Unmarshal(location_json, loc)) return Fail(e);
+  auto opened = libquarn::storage::Open(ctx, std::move(loc), limits);
+  if (!opened) return Fail(opened.error());
+  return std::shared_ptr<engine1::Backend>(std::make_shared<engine1::backend::Backend>(std::move(*opened)));
+}
+
 void SetBackendOpener(BackendOpener opener) {
   std::lock_guard<std::mutex> l(g_mu);
   g_opener = std::move(opener);
@@ -31,7 +45,7 @@ lib::Result<std::shared_ptr<engine1::Backend>> OpenBackend(const lib::context::C
     std::lock_guard<std::mutex> l(g_mu);
     opener = g_opener;
   }
-  if (!opener) return Fail(lib::errors::New("No storage backend is available in this build to open the Storage Vault"));
+  if (!opener) return OpenEngineBackend(ctx, global.Repo, global.Vlimit);
   return opener(ctx, global.Repo, global.Vlimit);
 }
 

@@ -20,8 +20,13 @@ using BackendOpener = std::function<lib::Result<std::shared_ptr<engine1::Backend
     const lib::context::Context& ctx, const std::string& location_json,
     const libquarn::storage::common::AccessLimitations& limits)>;
 
-// The process's opener. Until a storage factory is installed, opening fails with a
-// text that says so.
+// The engine backend over the storage factory: the JSON decoded as a storage location
+// record and opened under the limits; a decoding or opening failure unchanged.
+lib::Result<std::shared_ptr<engine1::Backend>> OpenEngineBackend(
+    const lib::context::Context& ctx, const std::string& location_json,
+    const libquarn::storage::common::AccessLimitations& limits);
+
+// Replaces the process's opener (tests); null restores OpenEngineBackend.
 void SetBackendOpener(BackendOpener opener);
 
 // The engine backend of the options' vault; the opener's error unchanged.

@@ -1,0 +1,86 @@
+// "torvik engine init" against a local-folder vault, as a job starts it.
+#include <gtest/gtest.h>
+
+#include "tests/support/torvik_run.h"
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using EngineRun = tests::support::TorvikRun;
+
+EngineRun Engine(std::vector<std::string> args, const std::map<std::string, std::string>& env) {
+  args.insert(args.begin(), "engine");
+  return tests::support::RunTorvik(std::move(args), env);
+}
+
+struct InitVault : ::testing::Test {
+  void SetUp() override {
+    char tmpl[] = "/tmp/torvik-vault-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    vault = tmpl;
+    env = {{"QUARN_DEVICE_ID", "device-1"},
+           {"QUARN_ENGINE1_PASSWORD", "vault key"},
+           {"QUARN_ENGINE1_REPOSITORY", R"({"DestinationType":1002,"LocalcopyPath":")" + vault + R"("})"}};
+  }
+  void TearDown() override { fs::remove_all(vault); }
+  size_t DataFolders() const {
+    size_t n = 0;
+    if (!fs::is_directory(vault + "/data")) return 0;
+    for (const auto& e : fs::directory_iterator(vault + "/data")) n += e.is_directory();
+    return n;
+  }
+  std::string vault;
+  std::map<std::string, std::string> env;
+};
+
+TEST_F(InitVault, ExistingConfigIsReportedAndNothingIsWritten) {
+  { std::ofstream(vault + "/config") << "x"; }
+  EngineRun r = Engine({"init"}, env);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "CONTROL INIT_PERFORMED_ALREADY\n");
+  EXPECT_EQ(r.err, "Failed to initialize Storage Vault: config file already exists\n");
+  EXPECT_FALSE(fs::exists(vault + "/data"));
+  EXPECT_FALSE(fs::exists(vault + "/keys"));
+}
+
+TEST_F(InitVault, MissingKeyLeavesTheFolders) {
+  env.erase("QUARN_ENGINE1_PASSWORD");
+  EngineRun r = Engine({"init", "ignored"}, env);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "Invalid encryption key specified\n");
+  for (const char* d : {"data", "snapshots", "index", "locks", "keys", "packindex", "tmp"}) {
+    EXPECT_TRUE(fs::is_directory(vault + "/" + d)) << d;
+  }
+  EXPECT_EQ(DataFolders(), 256u);
+  EXPECT_TRUE(fs::is_directory(vault + "/data/00"));
+  EXPECT_TRUE(fs::is_directory(vault + "/data/ff"));
+}
+
+TEST_F(InitVault, MissingLocationOrDevice) {
+  auto no_repo = env;
+  no_repo.erase("QUARN_ENGINE1_REPOSITORY");
+  EngineRun r = Engine({"init"}, no_repo);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "Storage Vault not specified\n");
+
+  auto no_device = env;
+  no_device.erase("QUARN_DEVICE_ID");
+  r = Engine({"init"}, no_device);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "Missing device ID\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(fs::exists(vault + "/data"));
+}
+
+}  // namespace
