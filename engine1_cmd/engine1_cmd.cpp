@@ -6,7 +6,10 @@
 
 #include "engine1_cmd/config/config.h"
 #include "engine1_cmd/tasks/tasks.h"
+#include "lib/cpupriority/cpupriority.h"
 #include "lib/flags/flags.h"
+#include "lib/fmt/sprintf.h"
+#include "lib/nosleep/nosleep.h"
 #include "quarnc/sz/sz.h"
 #include "quarnc/terminator/terminator.h"
 
@@ -25,6 +28,13 @@ lib::Error Engine1_cmd_main(const lib::context::Context& root) {
   config::SetLockIdentity(*env);
   static config::GlobalOptions global;
   global = config::FromEnvironment(*env);
+
+  // Kept awake until the verb's context ends.
+  if (lib::Error e = lib::nosleep::PreventSleep(ctx)) {
+    std::string line = lib::fmt::Sprintf(quarnc::sz::Tr("Couldn't prevent automatic sleep: %s"), e.Text()) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+  }
 
   std::vector<std::string> args = lib::flags::ProcessArgs();
   if (args.size() < 2) return lib::errors::New("Unrecognized action");
@@ -47,6 +57,13 @@ lib::Error Engine1_cmd_main(const lib::context::Context& root) {
         std::fflush(stdout);
       }
     });
+  }
+
+  if (cmd.ShouldReduceCPUPriority()) {
+    if (lib::Error e = lib::cpupriority::SetPriority(lib::cpupriority::kLow); e && line_safe) {
+      std::printf("%s", (lib::fmt::Sprintf(quarnc::sz::Tr("Couldn't reduce CPU priority: %s"), e.Text()) + "\n").c_str());
+      std::fflush(stdout);
+    }
   }
 
   lib::Error result = cmd.Execute(ctx, created->args);
