@@ -67,6 +67,18 @@ TEST_F(InitVault, MissingKeyLeavesTheFolders) {
   EXPECT_TRUE(fs::is_directory(vault + "/data/ff"));
 }
 
+TEST_F(InitVault, MessagesFollowQuarnLangExactly) {
+  env.erase("QUARN_ENGINE1_PASSWORD");
+  env["QUARN_LANG"] = "de_DE";
+  EngineRun r = Engine({"init"}, env);
+  EXPECT_EQ(r.err, "Ungültiger Verschlüsselungsschlüssel angegeben\n");
+  for (const char* lang : {"de_de", "deDE", "", "xx_XX"}) {
+    env["QUARN_LANG"] = lang;
+    r = Engine({"init"}, env);
+    EXPECT_EQ(r.err, "Invalid encryption key specified\n") << lang;
+  }
+}
+
 TEST_F(InitVault, MissingLocationOrDevice) {
   auto no_repo = env;
   no_repo.erase("QUARN_ENGINE1_REPOSITORY");
