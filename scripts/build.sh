@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
 # Configures (once) and builds the project with Ninja and ccache.
 # Usage: scripts/build.sh [build-dir] [extra cmake args...]
-# QUARN_SANITIZE=1 makes an ASan+UBSan build.
+# QUARN_SANITIZE=1 makes an ASan+UBSan build, QUARN_TSAN=1 a ThreadSanitizer build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 shift || true
 args=(-G Ninja -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-RelWithDebInfo})
-if command -v ccache >/dev/null; then args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+if command -v ccache >/dev/null; then
+  args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  # One cache for every checkout and build folder: paths under the source tree are
+  # hashed relative to it and the build folder is left out of the hash (only the
+  # debug info's compile folder is then shared between checkouts).
+  export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+  export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+  export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+fi
 if [ "${QUARN_SANITIZE:-0}" = 1 ]; then args+=(-DQUARN_SANITIZE=ON); fi
+if [ "${QUARN_TSAN:-0}" = 1 ]; then args+=(-DQUARN_TSAN=ON); fi
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" "${args[@]}" "$@"
 fi
