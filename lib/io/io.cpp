@@ -236,4 +236,120 @@ Writer& Discard() {
   return d;
 }
 
+Result<size_t> MultiReader::Read(std::span<uint8_t> p) {
+  while (i_ < rs_.size()) {
+    auto n = rs_[i_]->Read(p);
+    if (n) {
+      if (*n > 0 || p.empty()) return n;
+      continue;  // a reader that gives nothing is asked again
+    }
+    if (n.error() != Eof()) return n;
+    i_++;
+  }
+  return Fail(Eof());
+}
+
+Result<size_t> TeeReader::Read(std::span<uint8_t> p) {
+  auto n = r_.Read(p);
+  if (n && *n > 0) {
+    if (auto e = WriteAll(w_, p.first(*n))) return Fail(e);
+  }
+  return n;
+}
+
+Result<size_t> SectionReader::Read(std::span<uint8_t> p) {
+  if (off_ >= limit_) return Fail(Eof());
+  if (static_cast<int64_t>(p.size()) > limit_ - off_) p = p.first(static_cast<size_t>(limit_ - off_));
+  auto n = r_.ReadAt(p, off_);
+  if (n) off_ += static_cast<int64_t>(*n);
+  return n;
+}
+
+Result<size_t> SectionReader::ReadAt(std::span<uint8_t> p, int64_t off) {
+  if (off < 0 || off >= Size()) return Fail(Eof());
+  off += base_;
+  if (static_cast<int64_t>(p.size()) > limit_ - off) p = p.first(static_cast<size_t>(limit_ - off));
+  return r_.ReadAt(p, off);
+}
+
+Result<int64_t> SectionReader::Seek(int64_t offset, Whence whence) {
+  int64_t abs;
+  switch (whence) {
+    case Whence::Start: abs = base_ + offset; break;
+    case Whence::Current: abs = off_ + offset; break;
+    case Whence::End: abs = limit_ + offset; break;
+    default: return Fail(ErrWhence());
+  }
+  if (abs < base_) return Fail(ErrNegativeOffset());
+  off_ = abs;
+  return abs - base_;
+}
+
+const Error& ErrClosedPipe() {
+  static const Error e = lib::errors::New("io: read/write on closed pipe");
+  return e;
+}
+
+struct PipeState {
+  std::mutex wr;  // one write at a time
+  std::mutex mu;
+  std::condition_variable cv;
+  std::span<const uint8_t> pending;
+  bool rclosed = false, wclosed = false;
+  Error rerr, werr;
+};
+
+Result<size_t> PipeReader::Read(std::span<uint8_t> p) {
+  std::unique_lock l(s_->mu);
+  s_->cv.wait(l, [&] { return !s_->pending.empty() || s_->wclosed || s_->rclosed; });
+  if (s_->rclosed) return Fail(ErrClosedPipe());
+  if (!s_->pending.empty()) {
+    size_t n = std::min(p.size(), s_->pending.size());
+    if (n) std::memcpy(p.data(), s_->pending.data(), n);
+    s_->pending = s_->pending.subspan(n);
+    s_->cv.notify_all();
+    return n;
+  }
+  return Fail(s_->werr ? s_->werr : Eof());
+}
+
+Error PipeReader::CloseWithError(Error err) {
+  std::lock_guard l(s_->mu);
+  if (!s_->rclosed) {
+    s_->rclosed = true;
+    s_->rerr = err ? err : ErrClosedPipe();
+  }
+  s_->cv.notify_all();
+  return {};
+}
+
+Result<size_t> PipeWriter::Write(std::span<const uint8_t> p) {
+  std::lock_guard w(s_->wr);
+  std::unique_lock l(s_->mu);
+  if (s_->wclosed) return Fail(ErrClosedPipe());
+  if (s_->rclosed) return Fail(s_->rerr);
+  s_->pending = p;
+  s_->cv.notify_all();
+  s_->cv.wait(l, [&] { return s_->pending.empty() || s_->rclosed || s_->wclosed; });
+  bool taken = s_->pending.empty();
+  s_->pending = {};
+  if (taken) return p.size();
+  return Fail(s_->rclosed ? s_->rerr : ErrClosedPipe());
+}
+
+Error PipeWriter::CloseWithError(Error err) {
+  std::lock_guard l(s_->mu);
+  if (!s_->wclosed) {
+    s_->wclosed = true;
+    s_->werr = err;
+  }
+  s_->cv.notify_all();
+  return {};
+}
+
+PipeEnds Pipe() {
+  auto s = std::make_shared<PipeState>();
+  return {std::make_unique<PipeReader>(s), std::make_unique<PipeWriter>(s)};
+}
+
 }  // namespace lib::io

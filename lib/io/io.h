@@ -18,7 +18,9 @@
 #pragma once
 
 #include <cstdint>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -175,5 +177,82 @@ class BufferWriter final : public Writer {
 
 // A writer that accepts and drops everything.
 Writer& Discard();
+
+// The readers one after another, as one stream. It borrows them.
+class MultiReader final : public Reader {
+ public:
+  explicit MultiReader(std::vector<Reader*> readers) : rs_(std::move(readers)) {}
+  Result<size_t> Read(std::span<uint8_t> p) override;
+
+ private:
+  std::vector<Reader*> rs_;
+  size_t i_ = 0;
+};
+
+// Reads from r and writes what it read to w before returning it; a failed write is
+// the read's error. It borrows both.
+class TeeReader final : public Reader {
+ public:
+  TeeReader(Reader& r, Writer& w) : r_(r), w_(w) {}
+  Result<size_t> Read(std::span<uint8_t> p) override;
+
+ private:
+  Reader& r_;
+  Writer& w_;
+};
+
+// The n bytes of r from offset off, as a stream of its own with random access. It
+// borrows r, whose ReadAt must allow concurrent calls if sections are read at once.
+class SectionReader final : public ReadSeekerAt {
+ public:
+  SectionReader(ReaderAt& r, int64_t off, int64_t n) : r_(r), base_(off), off_(off), limit_(off + n) {}
+  Result<size_t> Read(std::span<uint8_t> p) override;
+  Result<size_t> ReadAt(std::span<uint8_t> p, int64_t off) override;
+  Result<int64_t> Seek(int64_t offset, Whence whence) override;
+  int64_t Size() const { return limit_ - base_; }
+
+ private:
+  ReaderAt& r_;
+  int64_t base_, off_, limit_;
+};
+
+// "io: read/write on closed pipe"
+const Error& ErrClosedPipe();
+
+struct PipeState;
+
+// The reading end of a synchronous in-memory pipe: each read takes bytes straight
+// from a waiting write. Safe for use by several tasks at once.
+class PipeReader final : public ReadCloser {
+ public:
+  explicit PipeReader(std::shared_ptr<PipeState> s) : s_(std::move(s)) {}
+  Result<size_t> Read(std::span<uint8_t> p) override;
+  Error Close() override { return CloseWithError({}); }
+  // Later writes fail with err (ErrClosedPipe when null).
+  Error CloseWithError(Error err);
+
+ private:
+  std::shared_ptr<PipeState> s_;
+};
+
+// The writing end: a write waits until readers have taken all of it or the reading
+// end is closed.
+class PipeWriter final : public WriteCloser {
+ public:
+  explicit PipeWriter(std::shared_ptr<PipeState> s) : s_(std::move(s)) {}
+  Result<size_t> Write(std::span<const uint8_t> p) override;
+  Error Close() override { return CloseWithError({}); }
+  // Later reads fail with err (Eof() when null) once the pending bytes are taken.
+  Error CloseWithError(Error err);
+
+ private:
+  std::shared_ptr<PipeState> s_;
+};
+
+struct PipeEnds {
+  std::unique_ptr<PipeReader> reader;
+  std::unique_ptr<PipeWriter> writer;
+};
+PipeEnds Pipe();
 
 }  // namespace lib::io

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace lib::io {
 namespace {
@@ -107,6 +108,70 @@ TEST(Io, BytesReaderRunesAndUnread) {
   EXPECT_EQ(w.String(), "z");
   r.Reset(AsBytes("xy"));
   EXPECT_EQ(ReadAllString(r).value(), "xy");
+}
+
+}  // namespace
+}  // namespace lib::io
+
+namespace lib::io {
+namespace {
+
+TEST(Io, MultiTeeAndSectionReaders) {
+  BytesReader a(std::string("ab")), empty(std::string("")), b(std::string("cde"));
+  MultiReader m({&a, &empty, &b});
+  BufferWriter copy;
+  TeeReader tee(m, copy);
+  EXPECT_EQ(ReadAllString(tee).value(), "abcde");
+  EXPECT_EQ(copy.String(), "abcde");
+
+  BytesReader whole(std::string("0123456789"));
+  SectionReader s(whole, 2, 5);
+  EXPECT_EQ(s.Size(), 5);
+  EXPECT_EQ(ReadAllString(s).value(), "23456");
+  EXPECT_EQ(s.Seek(-2, Whence::End).value(), 3);
+  EXPECT_EQ(ReadAllString(s).value(), "56");
+  uint8_t buf[10];
+  EXPECT_EQ(s.ReadAt(buf, 3).value(), 2u);  // cut at the section's end
+  EXPECT_EQ(AsText(std::span<uint8_t>(buf, 2)), "56");
+  EXPECT_EQ(s.ReadAt(buf, 5).error(), Eof());
+}
+
+TEST(Io, PipeCarriesWritesToReadsAndCloses) {
+  auto [r, w] = Pipe();
+  std::string big(100000, 'q');
+  std::jthread writer([&, w = w.get()] {
+    EXPECT_FALSE(WriteString(*w, big));
+    EXPECT_FALSE(WriteString(*w, "tail"));
+    EXPECT_FALSE(w->CloseWithError(lib::errors::New("source failed")));
+  });
+  std::string got;
+  uint8_t buf[777];
+  Error end;
+  for (;;) {
+    auto n = r->Read(buf);
+    if (!n) {
+      end = n.error();
+      break;
+    }
+    got.append(AsText(std::span<uint8_t>(buf, *n)));
+  }
+  writer.join();
+  EXPECT_EQ(got, big + "tail");
+  EXPECT_EQ(end.Text(), "source failed");
+
+  auto [r2, w2] = Pipe();
+  std::jthread blocked([&, w = w2.get()] {
+    auto n = w->Write(AsBytes("never read"));
+    EXPECT_EQ(n.error(), ErrClosedPipe());
+  });
+  EXPECT_FALSE(r2->Close());
+  blocked.join();
+  EXPECT_EQ(r2->Read(buf).error(), ErrClosedPipe());
+  EXPECT_FALSE(w2->Close());
+  auto [r3, w3] = Pipe();
+  EXPECT_FALSE(w3->Close());
+  EXPECT_EQ(r3->Read(buf).error(), Eof());
+  EXPECT_EQ(w3->Write(AsBytes("x")).error(), ErrClosedPipe());
 }
 
 }  // namespace

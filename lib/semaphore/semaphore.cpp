@@ -1,8 +1,6 @@
 #include "lib/semaphore/semaphore.h"
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "lib/protecttrace/protecttrace.h"
 #include "lib/sync/channel.h"
 
 namespace lib::semaphore {
@@ -38,10 +36,7 @@ lib::Result<std::shared_ptr<Semaphore>> New(int64_t limit) {
 
 std::shared_ptr<Semaphore> Must(int64_t limit) {
   auto s = New(limit);
-  if (!s) {
-    std::fprintf(stderr, "%s\n", s.error().Text().c_str());
-    std::abort();
-  }
+  if (!s) lib::protecttrace::Panic(s.error());
   return *s;
 }
 

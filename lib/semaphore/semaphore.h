@@ -23,7 +23,7 @@ class Semaphore {
 
 // "Invalid limit" for a limit of 0 or less.
 lib::Result<std::shared_ptr<Semaphore>> New(int64_t limit);
-// As New; a limit of 0 or less is a programming error that ends the program.
+// As New; a limit of 0 or less is a programming error: an unrecovered fault.
 std::shared_ptr<Semaphore> Must(int64_t limit);
 // Never blocks and counts nothing.
 std::shared_ptr<Semaphore> Infinite();

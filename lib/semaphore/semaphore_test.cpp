@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "lib/protecttrace/protecttrace.h"
+
 namespace lib::semaphore {
 namespace {
 
@@ -17,7 +19,12 @@ TEST(Semaphore, InvalidLimits) {
     ASSERT_FALSE(s.has_value());
     EXPECT_EQ(s.error().Text(), "Invalid limit");
   }
-  EXPECT_DEATH(Must(0), "Invalid limit");
+  try {
+    Must(0);
+    ADD_FAILURE() << "Must(0) returned";
+  } catch (const lib::protecttrace::Fault& f) {
+    EXPECT_EQ(f.Value(), "Invalid limit");
+  }
 }
 
 TEST(Semaphore, SecondHolderWaitsForTheFirst) {
