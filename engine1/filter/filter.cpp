@@ -1,0 +1,295 @@
+#include "engine1/filter/filter.h"
+
+#include <unistd.h>
+#include <unicode/utf8.h>
+
+#include "lib/fmt/sprintf.h"
+#include "lib/fs/fs.h"
+
+namespace engine1::filter {
+
+namespace {
+
+// The expressions exactly as they are compiled; see the tests for what each leaves out.
+constexpr const char* kSystemExclusions[] = {
+    R"((?i)^(?:\\\\\?\\)?.:[/\\]pagefile.sys$)",
+    R"((?i)^(?:\\\\\?\\)?.:[/\\]hiberfil.sys$)",
+    R"((?i)^(?:\\\\\?\\)?.:[/\\]swapfile.sys$)",
+    R"((?i)^(?:\\\\\?\\)?.:[/\\]\$Recycle.Bin[/\\]?)",
+    R"((?i)^(?:\\\\\?\\)?.:[/\\]System Volume Information[/\\]?)",
+    R"((?i)^(?:\\\\\?\\)?[cC]:[/\\]Recovery[/\\])",
+    R"((?i)^(?:\\\\\?\\)?[cC]:[/\\]Users[/\\][^/\\]+[/\\]AppData[/\\]Local[/\\]Microsoft[/\\]WindowsApps[/\\].*MicrosoftEdge\.exe$)",
+    R"([/\\].dropbox.cache[/\\]qebcobkqbgpbzfynfuwbof[/\\]placeholder\.[a-zA-Z0-9]+$)",
+};
+
+// One line in one write, so that lines of other tasks never split it.
+void WriteLine(int fd, const std::string& line) {
+  const char* p = line.data();
+  size_t n = line.size();
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w <= 0) return;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+const Error& ErrBadPattern() {
+  static const Error e = lib::errors::New("syntax error in pattern");
+  return e;
+}
+
+std::vector<char32_t> CodePoints(std::string_view s) {
+  std::vector<char32_t> out;
+  int32_t i = 0, n = static_cast<int32_t>(s.size());
+  while (i < n) {
+    UChar32 c;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), i, n, c);
+    out.push_back(c < 0 ? 0xFFFD : static_cast<char32_t>(c));
+  }
+  return out;
+}
+
+// One component's wildcard grammar: "*" any run, "?" one character, "[...]" one
+// character of a class of characters and ranges, "^" after "[" negating it. There is no
+// escape character. Malformed: an unclosed or empty class, a range without its end.
+class ComponentPattern {
+ public:
+  static Result<ComponentPattern> Compile(std::string_view text) {
+    ComponentPattern p;
+    p.text_ = CodePoints(text);
+    for (size_t i = 0; i < p.text_.size(); ++i) {
+      if (p.text_[i] != U'[') continue;
+      auto end = p.ClassEnd(i);
+      if (!end) return lib::Fail(ErrBadPattern());
+      i = *end - 1;
+    }
+    return p;
+  }
+
+  bool Match(std::string_view name) const {
+    auto s = CodePoints(name);
+    return MatchFrom(0, s, 0);
+  }
+
+ private:
+  // The position just past the class that opens at i, or none when it is malformed.
+  std::optional<size_t> ClassEnd(size_t i) const {
+    size_t j = i + 1;
+    if (j < text_.size() && text_[j] == U'^') ++j;
+    size_t ranges = 0;
+    while (j < text_.size() && (text_[j] != U']' || ranges == 0)) {
+      if (text_[j] == U']' && ranges == 0) return std::nullopt;
+      if (j + 1 < text_.size() && text_[j + 1] == U'-') {
+        if (j + 2 >= text_.size() || text_[j + 2] == U']') return std::nullopt;
+        j += 3;
+      } else {
+        if (text_[j] == U'-') return std::nullopt;
+        j += 1;
+      }
+      ++ranges;
+    }
+    if (j >= text_.size()) return std::nullopt;
+    return j + 1;
+  }
+
+  bool ClassMatch(size_t i, char32_t c, size_t& next) const {
+    size_t j = i + 1;
+    bool negate = false;
+    if (text_[j] == U'^') negate = true, ++j;
+    bool found = false;
+    while (text_[j] != U']') {
+      char32_t lo = text_[j], hi = lo;
+      if (text_[j + 1] == U'-') {
+        hi = text_[j + 2];
+        j += 3;
+      } else {
+        j += 1;
+      }
+      if (lo <= c && c <= hi) found = true;
+    }
+    next = j + 1;
+    return found != negate;
+  }
+
+  bool MatchFrom(size_t pi, const std::vector<char32_t>& s, size_t si) const {
+    while (pi < text_.size()) {
+      char32_t pc = text_[pi];
+      if (pc == U'*') {
+        while (pi < text_.size() && text_[pi] == U'*') ++pi;
+        if (pi == text_.size()) return true;
+        for (size_t k = si; k <= s.size(); ++k)
+          if (MatchFrom(pi, s, k)) return true;
+        return false;
+      }
+      if (si == s.size()) return false;
+      if (pc == U'?') {
+        ++pi, ++si;
+      } else if (pc == U'[') {
+        size_t next;
+        if (!ClassMatch(pi, s[si], next)) return false;
+        pi = next, ++si;
+      } else {
+        if (pc != s[si]) return false;
+        ++pi, ++si;
+      }
+    }
+    return si == s.size();
+  }
+
+  std::vector<char32_t> text_;
+};
+
+std::vector<std::string> Split(std::string_view s, char sep) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (true) {
+    size_t i = s.find(sep, start);
+    if (i == std::string_view::npos) {
+      out.emplace_back(s.substr(start));
+      return out;
+    }
+    out.emplace_back(s.substr(start, i - start));
+    start = i + 1;
+  }
+}
+
+std::string_view LastElement(std::string_view path) {
+  size_t i = path.find_last_of("/\\");
+  return i == std::string_view::npos ? path : path.substr(i + 1);
+}
+
+}  // namespace
+
+std::string normalise(std::string_view s) { return rewrite::normalise(s); }
+
+FilterSet NewFilterSet() {
+  FilterSet fs;
+  for (const char* expr : kSystemExclusions) fs.systemExclusions.push_back(std::make_shared<const re2::RE2>(expr));
+  return fs;
+}
+
+Error FilterSet::AddGMatchExclusions(const std::vector<std::string>& patterns) {
+  for (const auto& p : patterns) {
+    if (auto err = addGmatchExclusionsCommon({normalise(p)})) return err;
+  }
+  return {};
+}
+
+Error FilterSet::addGmatchExclusionsCommon(const std::vector<std::string>& patterns) {
+  for (const auto& p : patterns) {
+    auto r = GMatch(p, "sample/pattern");
+    if (!r) return lib::errors::Errorf("Invalid exclusion pattern '%s' (%s)", p, r.error().Text());
+    GMatchExclusions.push_back(p);
+  }
+  return {};
+}
+
+Error FilterSet::AddRegexExclusions(const std::vector<std::string>& expressions) {
+  for (const auto& e : expressions) {
+    re2::RE2::Options opts;
+    opts.set_log_errors(false);
+    auto re = std::make_shared<const re2::RE2>(e, opts);
+    if (!re->ok()) return lib::errors::Errorf("Invalid regular expression '%s' (%s)", e, re->error());
+    RegexExclusions.push_back(std::move(re));
+  }
+  return {};
+}
+
+bool FilterSet::platformIsAllowed(std::string_view path, const lib::fs::FileInfo* info) const {
+  if (info) return true;
+  return LastElement(path) != ".DFSFolderLink";
+}
+
+bool FilterSet::ShouldAllowFile(std::string_view path, const lib::fs::FileInfo* info) const {
+  if (path.empty()) return true;
+  std::string rewritten = NameRewrites.Apply(path);
+  if (!platformIsAllowed(rewritten, info)) return false;
+  for (const auto& re : systemExclusions) {
+    if (re2::RE2::PartialMatch(rewritten, *re)) {
+      WriteLine(1, lib::fmt::Sprintf("Excluding system path '%s'\n", rewritten));
+      return false;
+    }
+  }
+  for (const auto& re : RegexExclusions) {
+    if (re2::RE2::PartialMatch(rewritten, *re)) return false;
+  }
+  auto m = GMatch_Any(GMatchExclusions, rewritten);
+  if (!m) {
+    WriteLine(2, lib::fmt::Sprintf("Error processing exclude pattern: %v\n", m.error()));
+    return true;
+  }
+  return !*m;
+}
+
+Result<bool> GMatch(std::string_view pattern, std::string_view path) {
+  if (pattern.empty()) return true;
+  if (path.empty()) return lib::Fail(lib::errors::New("filter.Match: string is empty"));
+  std::string p = lib::fs::Clean(normalise(pattern));
+  return match(Split(p, '/'), Split(normalise(path), '/'));
+}
+
+Result<bool> GMatch_Any(const std::vector<std::string>& patterns, std::string_view path) {
+  for (const auto& p : patterns) {
+    auto r = GMatch(p, path);
+    if (!r || *r) return r;
+  }
+  return false;
+}
+
+std::pair<bool, size_t> hasDoubleWildcard(const std::vector<std::string>& pattern) {
+  for (size_t i = 0; i < pattern.size(); ++i)
+    if (pattern[i] == "**") return {true, i};
+  return {false, 0};
+}
+
+Result<bool> match(const std::vector<std::string>& pattern, const std::vector<std::string>& path) {
+  auto [found, pos] = hasDoubleWildcard(pattern);
+  if (found) {
+    // Every other component is checked first, so that a malformed one is reported
+    // whatever the path.
+    for (const auto& c : pattern) {
+      if (c == "**") continue;
+      if (auto r = ComponentPattern::Compile(c); !r) return lib::Fail(lib::errors::Wrap(r.error(), "Match"));
+    }
+    long limit = static_cast<long>(path.size()) - static_cast<long>(pattern.size()) + 1;
+    for (long k = 0; k <= limit; ++k) {
+      std::vector<std::string> expanded(pattern.begin(), pattern.begin() + pos);
+      expanded.insert(expanded.end(), static_cast<size_t>(k), "*");
+      expanded.insert(expanded.end(), pattern.begin() + pos + 1, pattern.end());
+      auto r = match(expanded, path);
+      if (!r || *r) return r;
+    }
+    return false;
+  }
+  if (pattern.empty() && path.empty()) return true;
+  std::vector<ComponentPattern> compiled;
+  for (const auto& c : pattern) {
+    auto r = ComponentPattern::Compile(c);
+    if (!r) return lib::Fail(lib::errors::Wrap(r.error(), "Match"));
+    compiled.push_back(std::move(*r));
+  }
+  if (compiled.size() > path.size()) return false;
+  for (size_t o = path.size() - compiled.size() + 1; o-- > 0;) {
+    bool all = true;
+    for (size_t i = compiled.size(); i-- > 0;) {
+      if (!compiled[i].Match(path[o + i])) {
+        all = false;
+        break;
+      }
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+bool PathHasPrefix(std::string_view path, std::string_view prefix) {
+  auto p = Split(path, '/');
+  auto q = Split(prefix, '/');
+  if (p.size() < q.size()) return false;
+  for (size_t i = 0; i < q.size(); ++i)
+    if (p[i] != q[i]) return false;
+  return true;
+}
+
+}  // namespace engine1::filter

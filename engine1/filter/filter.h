@@ -1,0 +1,68 @@
+// What a files-mode backup leaves out, item by item: the built-in system exclusions that
+// every backup applies, the user's regular-expression exclusions and the user's
+// wildcard exclusions, all matched against the path after root-path rewriting, so that
+// rules are written against the paths the user knows.
+#pragma once
+
+#include <re2/re2.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine1/filter/rewrite/rewrite.h"
+#include "lib/errors/errors.h"
+#include "lib/fs/fileinfo.h"
+
+namespace engine1::filter {
+
+using lib::Error;
+using lib::Result;
+
+class FilterSet {
+ public:
+  // Built before a walk and only read afterwards; ShouldAllowFile is safe from several
+  // tasks at once.
+  std::vector<std::shared_ptr<const re2::RE2>> RegexExclusions;
+  std::vector<std::string> GMatchExclusions;  // lower-cased
+  rewrite::RewriteRootPathSet NameRewrites;
+
+  // Patterns are lower-cased; the first invalid one ends the call, those before it stay.
+  Error AddGMatchExclusions(const std::vector<std::string>& patterns);
+  Error AddRegexExclusions(const std::vector<std::string>& expressions);
+  size_t UserFilterCount() const { return RegexExclusions.size() + GMatchExclusions.size(); }
+
+  // True when the item is to be backed up. An empty path (a virtual folder) always is.
+  // A system exclusion writes "Excluding system path '%s'" on standard output.
+  bool ShouldAllowFile(std::string_view path, const lib::fs::FileInfo* info) const;
+
+  // The built-in exclusions, in the order they are tried.
+  const std::vector<std::shared_ptr<const re2::RE2>>& SystemExclusions() const { return systemExclusions; }
+
+ private:
+  friend FilterSet NewFilterSet();
+  Error addGmatchExclusionsCommon(const std::vector<std::string>& patterns);
+  bool platformIsAllowed(std::string_view path, const lib::fs::FileInfo* info) const;
+
+  std::vector<std::shared_ptr<const re2::RE2>> systemExclusions;
+};
+
+// The eight system exclusions, no user rules, no rewrites (rules for this platform's
+// separator).
+FilterSet NewFilterSet();
+
+// Wildcard matching over path components (see the .cpp for the grammar).
+Result<bool> GMatch(std::string_view pattern, std::string_view path);
+Result<bool> GMatch_Any(const std::vector<std::string>& patterns, std::string_view path);
+Result<bool> match(const std::vector<std::string>& pattern, const std::vector<std::string>& path);
+std::pair<bool, size_t> hasDoubleWildcard(const std::vector<std::string>& pattern);
+// "\" turned into "/", lower-cased.
+std::string normalise(std::string_view s);
+
+// Component-wise, case-sensitive prefix test on "/"-separated paths: a/b/c has the
+// prefix a/b, a/bc does not.
+bool PathHasPrefix(std::string_view path, std::string_view prefix);
+
+}  // namespace engine1::filter

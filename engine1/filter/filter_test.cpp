@@ -1,0 +1,179 @@
+#include "engine1/filter/filter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace engine1::filter {
+namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
+using testing::internal::GetCapturedStdout;
+
+const lib::fs::SimpleFileInfo kFile("f", 1, 0644, std::chrono::system_clock::time_point{});
+
+FilterSet UserSet() {
+  FilterSet fs = NewFilterSet();
+  EXPECT_FALSE(fs.AddGMatchExclusions({"*.TMP", "**/cache", "a/**/b", "c:/users/*/downloads", "[xy]z?.log"}));
+  EXPECT_FALSE(fs.AddRegexExclusions({R"(\\Temp\\)", R"(^/home/[^/]+/\.cache(/|$))"}));
+  return fs;
+}
+
+TEST(FilterSet, ExclusionTable) {
+  FilterSet fs = UserSet();
+  EXPECT_EQ(fs.UserFilterCount(), 7u);
+  EXPECT_EQ(fs.GMatchExclusions[0], "*.tmp");  // stored lower-cased
+  struct Case {
+    const char* path;
+    bool allowed;
+    bool system;  // announced as a system path
+  } cases[] = {
+      // The built-in rules, at the root of any drive, with or without the long-path prefix.
+      {"C:\\pagefile.sys", false, true},
+      {"\\\\?\\D:\\PAGEFILE.SYS", false, true},
+      {"C:\\pagefileXsys", false, true},  // an unescaped dot matches any character
+      {"C:\\Data\\pagefile.sys", true, false},
+      {"E:/hiberfil.sys", false, true},
+      {"C:\\swapfile.sys", false, true},
+      {"C:\\$Recycle.Bin", false, true},
+      {"D:\\$RECYCLE.BIN\\S-1-5\\x", false, true},
+      {"C:\\$Recycle.Bin.old", false, true},  // no end anchor
+      {"C:\\System Volume Information\\tracking.log", false, true},
+      {"C:\\Recovery", true, false},
+      {"C:\\Recovery\\x", false, true},
+      {"D:\\Recovery\\x", true, false},
+      {"C:\\Users\\ann\\AppData\\Local\\Microsoft\\WindowsApps\\pkg\\MicrosoftEdge.exe", false, true},
+      {"C:\\Users\\ann\\AppData\\Local\\Microsoft\\WindowsApps\\MicrosoftEdge.exe.bak", true, false},
+      {"D:\\Box\\.dropbox.cache\\qebcobkqbgpbzfynfuwbof\\placeholder.abc1", false, true},
+      {"D:\\Box\\.DROPBOX.CACHE\\qebcobkqbgpbzfynfuwbof\\placeholder.abc1", true, false},  // case-sensitive
+      {"/home/ann/pagefile.sys", true, false},
+      // The user's wildcards.
+      {"C:\\A\\b.Tmp", false, false},
+      {"C:\\A\\b.tmp\\inner", false, false},  // inside an excluded folder
+      {"C:\\A\\b.tmpx", true, false},
+      {"c:\\x\\y\\cache", false, false},
+      {"cache", false, false},
+      {"c:\\x\\cached", true, false},
+      {"a/b", false, false},
+      {"a/x/y/b", false, false},
+      {"C:\\Users\\Bob\\Downloads\\f.iso", false, false},
+      {"C:\\Users\\Bob\\Documents\\f.iso", true, false},
+      {"/srv/xz1.log", false, false},
+      {"/srv/az1.log", true, false},
+      // The user's regular expressions: as given, case and separators included.
+      {"C:\\Temp\\x", false, false},
+      {"C:\\temp\\x", true, false},
+      {"/home/ann/.cache/f", false, false},
+      {"/home/ann/.cached", true, false},
+      {"/home/ann/docs/f.txt", true, false},
+      // A virtual folder is always allowed.
+      {"", true, false},
+  };
+  for (const auto& c : cases) {
+    CaptureStdout();
+    bool got = fs.ShouldAllowFile(c.path, &kFile);
+    std::string out = GetCapturedStdout();
+    EXPECT_EQ(got, c.allowed) << c.path;
+    EXPECT_EQ(out, c.system ? "Excluding system path '" + std::string(c.path) + "'\n" : "") << c.path;
+  }
+}
+
+TEST(FilterSet, RulesSeeRewrittenPaths) {
+  FilterSet fs = NewFilterSet();
+  fs.NameRewrites = rewrite::RewriteRootPathSet::Windows();
+  fs.NameRewrites.Add("\\\\?\\GLOBALROOT\\Device\\HarddiskVolumeShadowCopy3\\", "C:\\");
+  ASSERT_FALSE(fs.AddGMatchExclusions({"c:/keep/out"}));
+  CaptureStdout();
+  EXPECT_FALSE(fs.ShouldAllowFile("\\\\?\\GLOBALROOT\\Device\\HarddiskVolumeShadowCopy3\\pagefile.sys", &kFile));
+  EXPECT_EQ(GetCapturedStdout(), "Excluding system path 'C:\\pagefile.sys'\n");
+  EXPECT_FALSE(fs.ShouldAllowFile("\\\\?\\GLOBALROOT\\Device\\HarddiskVolumeShadowCopy3\\Keep\\Out", &kFile));
+  EXPECT_TRUE(fs.ShouldAllowFile("\\\\?\\GLOBALROOT\\Device\\HarddiskVolumeShadowCopy3\\Keep\\In", &kFile));
+}
+
+TEST(FilterSet, UnreadableDfsLinksAreRefusedSilently) {
+  FilterSet fs = NewFilterSet();
+  EXPECT_FALSE(fs.ShouldAllowFile("C:\\Share\\.DFSFolderLink", nullptr));
+  EXPECT_FALSE(fs.ShouldAllowFile("/srv/share/.DFSFolderLink", nullptr));
+  EXPECT_TRUE(fs.ShouldAllowFile("C:\\Share\\.DFSFolderLink", &kFile));
+  EXPECT_TRUE(fs.ShouldAllowFile("C:\\Share\\other", nullptr));
+}
+
+TEST(FilterSet, EmptyWildcardRefusesEverythingButTheTop) {
+  FilterSet fs = NewFilterSet();
+  ASSERT_FALSE(fs.AddGMatchExclusions({""}));
+  EXPECT_FALSE(fs.ShouldAllowFile("/x", &kFile));
+  EXPECT_FALSE(fs.ShouldAllowFile("C:\\", &kFile));
+  EXPECT_TRUE(fs.ShouldAllowFile("", nullptr));
+}
+
+TEST(FilterSet, InvalidRulesAreRefusedWhenAdded) {
+  FilterSet fs = NewFilterSet();
+  Error err = fs.AddGMatchExclusions({"*.ok", "[", "*.later"});
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.Text(), "Invalid exclusion pattern '[' (Match: syntax error in pattern)");
+  EXPECT_EQ(fs.GMatchExclusions, std::vector<std::string>{"*.ok"});
+  // A malformed component is found even where the pattern is longer than the sample.
+  EXPECT_TRUE(fs.AddGMatchExclusions({"a/b/c/[z"}));
+  EXPECT_TRUE(fs.AddGMatchExclusions({"**/[]"}));
+
+  err = fs.AddRegexExclusions({"ok", "(unclosed", "later"});
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.Text(), "Invalid regular expression '(unclosed' (missing ): (unclosed)");
+  EXPECT_EQ(fs.RegexExclusions.size(), 1u);
+  EXPECT_EQ(fs.UserFilterCount(), 2u);
+}
+
+TEST(FilterSet, MatchErrorsAllowTheItem) {
+  FilterSet fs = NewFilterSet();
+  fs.GMatchExclusions.push_back("[");  // bypassing the check made when adding
+  CaptureStderr();
+  EXPECT_TRUE(fs.ShouldAllowFile("/x/y", &kFile));
+  EXPECT_EQ(GetCapturedStderr(), "Error processing exclude pattern: Match: syntax error in pattern\n");
+}
+
+TEST(GMatch, Grammar) {
+  struct Case {
+    const char* pattern;
+    const char* path;
+    bool want;
+  } cases[] = {
+      {"*.tmp", "c:/a/b.tmp", true},
+      {"a/**/b", "a/b", true},
+      {"a/**/b", "a/x/y/b", true},
+      {"a/**/b", "a/x/y/c", false},
+      {"**/x/**/y", "p/x/q/r/y/z", true},
+      {"**", "anything/at/all", true},
+      {"?", "é", true},  // one character, not one byte
+      {"[a-c]x", "bx", true},
+      {"[^a-c]x", "bx", false},
+      {"[^a-c]x", "dx", true},
+      {"a*b*c", "aXbYc", true},
+      {"a*b*c", "aXbY", false},
+      {"c:\\users\\*", "C:\\Users\\ann", true},  // normalised on both sides
+      {"x/./y/../z", "q/x/z", true},              // the pattern is cleaned
+      {"a/b/c", "b/c", false},
+  };
+  for (const auto& c : cases) {
+    auto r = GMatch(c.pattern, c.path);
+    ASSERT_TRUE(r) << c.pattern << ": " << r.error().Text();
+    EXPECT_EQ(*r, c.want) << c.pattern << " ~ " << c.path;
+  }
+  auto r = GMatch("x", "");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().Text(), "filter.Match: string is empty");
+  EXPECT_TRUE(*GMatch("", ""));
+  EXPECT_EQ(hasDoubleWildcard({"a", "**", "b", "**"}), (std::pair<bool, size_t>{true, 1}));
+}
+
+TEST(PathHasPrefix, Components) {
+  EXPECT_TRUE(PathHasPrefix("a/b/c", "a/b"));
+  EXPECT_TRUE(PathHasPrefix("a/b", "a/b"));
+  EXPECT_FALSE(PathHasPrefix("a/bc", "a/b"));
+  EXPECT_FALSE(PathHasPrefix("a", "a/b"));
+  EXPECT_FALSE(PathHasPrefix("A/b", "a/b"));
+}
+
+}  // namespace
+}  // namespace engine1::filter
