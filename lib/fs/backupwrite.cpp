@@ -1,0 +1,245 @@
+#include "lib/fs/backupwrite.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "lib/fs/backupstream.h"
+#include "lib/utf16le/utf16le.h"
+
+namespace lib::fs {
+
+namespace {
+
+std::string DirName(std::string_view path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string_view::npos) return "";
+  return std::string(path.substr(0, slash + 1));
+}
+
+std::string BaseOf(std::string_view path) {
+  size_t slash = path.find_last_of('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool AllZero(std::span<const uint8_t> p) {
+  return std::all_of(p.begin(), p.end(), [](uint8_t b) { return b == 0; });
+}
+
+uint64_t Le(const uint8_t* p, int n) {
+  uint64_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+}  // namespace
+
+std::string RestoreTempPath(std::string_view path) {
+  return DirName(path) + "." + BaseOf(path) + ".restore-" + NewUUID();
+}
+
+Result<std::unique_ptr<RestoreFile>> RestoreFile::Create(std::string_view path, uint32_t perm) {
+  std::string temp = RestoreTempPath(path);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, perm & 07777);
+  if (fd < 0) return Fail(MakePathErrno("open", temp, errno));
+  return std::unique_ptr<RestoreFile>(new RestoreFile(fd, std::string(path), std::move(temp)));
+}
+
+RestoreFile::~RestoreFile() { Close().Ignore(); }
+
+Error RestoreFile::WriteBlock(std::span<const uint8_t> p) {
+  if (AllZero(p)) {
+    offset_ += static_cast<int64_t>(p.size());
+    skipped_ = true;
+    return nullptr;
+  }
+  while (!p.empty()) {
+    ssize_t n = ::pwrite(fd_, p.data(), p.size(), offset_);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return MakePathErrno("write", temp_, errno);
+    }
+    offset_ += n;
+    p = p.subspan(static_cast<size_t>(n));
+  }
+  skipped_ = false;
+  return nullptr;
+}
+
+Result<size_t> RestoreFile::Write(std::span<const uint8_t> p) {
+  if (done_ || fd_ < 0) return lib::Fail(MakePathErrno("write", temp_, EBADF));
+  size_t total = p.size();
+  constexpr size_t kBlock = static_cast<size_t>(kRestoreHoleBlock);
+  while (!p.empty()) {
+    // Whole blocks of the file go straight through; pieces of one are gathered first,
+    // so that a hole is judged on the whole block however the content arrives.
+    if (pending_.empty() && p.size() >= kBlock) {
+      if (Error err = WriteBlock(p.first(kBlock))) return lib::Fail(err);
+      p = p.subspan(kBlock);
+      continue;
+    }
+    size_t n = std::min(kBlock - pending_.size(), p.size());
+    pending_.insert(pending_.end(), p.begin(), p.begin() + static_cast<ptrdiff_t>(n));
+    p = p.subspan(n);
+    if (pending_.size() == kBlock) {
+      Error err = WriteBlock(pending_);
+      pending_.clear();
+      if (err) return lib::Fail(err);
+    }
+  }
+  return total;
+}
+
+Error RestoreFile::Commit() {
+  if (done_) return MakePathErrno("close", temp_, EBADF);
+  done_ = true;
+  Error err;
+  if (!pending_.empty()) {
+    err = WriteBlock(pending_);
+    pending_.clear();
+  }
+  if (!err && skipped_ && ::ftruncate(fd_, offset_) != 0) err = MakePathErrno("truncate", temp_, errno);
+  if (::close(fd_) != 0 && !err) err = MakePathErrno("close", temp_, errno);
+  fd_ = -1;
+  if (!err) err = Rename(temp_, path_);
+  if (err) ::unlink(temp_.c_str());
+  return err;
+}
+
+Error RestoreFile::Close() {
+  if (done_) return nullptr;
+  done_ = true;
+  Error err;
+  if (fd_ >= 0 && ::close(fd_) != 0) err = MakePathErrno("close", temp_, errno);
+  fd_ = -1;
+  ::unlink(temp_.c_str());
+  return err;
+}
+
+Error UtimesNano(std::string_view path, const struct timespec& atime, const struct timespec& mtime) {
+  std::string p(path);
+  struct timespec ts[2] = {atime, mtime};
+  if (::utimensat(AT_FDCWD, p.c_str(), ts, 0) != 0) return MakePathErrno("utimensat", p, errno);
+  return nullptr;
+}
+
+Error Lchown(std::string_view path, uint32_t uid, uint32_t gid) {
+  std::string p(path);
+  if (::lchown(p.c_str(), uid, gid) != 0) return MakePathErrno("lchown", p, errno);
+  return nullptr;
+}
+
+// ---- BackupStreamWriter ----
+
+Error BackupStreamWriter::Fail(Error e) {
+  if (!err_) err_ = e;
+  return err_;
+}
+
+Error BackupStreamWriter::StreamEnded() {
+  if (id_ == kBackupAlternateData) {
+    // ":NAME:$DATA" names the attribute NAME.
+    std::string attr = name_;
+    if (!attr.empty() && attr.front() == ':') attr.erase(0, 1);
+    constexpr std::string_view kSuffix = ":$DATA";
+    if (attr.size() >= kSuffix.size() && attr.compare(attr.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0) {
+      attr.resize(attr.size() - kSuffix.size());
+    }
+    if (attr.empty()) return nullptr;
+    if (::fsetxattr(f_.Fd(), attr.c_str(), value_.data(), value_.size(), 0) != 0) {
+      return Fail(MakePathErrno("setxattr", f_.Name(), errno));
+    }
+  }
+  value_.clear();
+  return nullptr;
+}
+
+Result<size_t> BackupStreamWriter::Write(std::span<const uint8_t> p) {
+  if (err_) return lib::Fail(err_);
+  size_t total = p.size();
+  while (!p.empty()) {
+    if (inHeader_) {
+      size_t want = kStreamHeaderSize + (head_.size() >= kStreamHeaderSize ? nameSize_ : 0) - head_.size();
+      size_t n = std::min(want, p.size());
+      head_.insert(head_.end(), p.begin(), p.begin() + static_cast<ptrdiff_t>(n));
+      p = p.subspan(n);
+      if (head_.size() == kStreamHeaderSize) {
+        id_ = static_cast<uint32_t>(Le(head_.data(), 4));
+        attrs_ = static_cast<uint32_t>(Le(head_.data() + 4, 4));
+        size_ = Le(head_.data() + 8, 8);
+        nameSize_ = static_cast<uint32_t>(Le(head_.data() + 16, 4));
+        if (nameSize_ > 65536) return lib::Fail(Fail(errors::Errorf("backup stream: stream name of %d bytes", nameSize_)));
+        if (size_ > static_cast<uint64_t>(INT64_MAX)) {
+          return lib::Fail(Fail(errors::Errorf("backup stream: stream size %d too large", size_)));
+        }
+      }
+      if (head_.size() < kStreamHeaderSize || head_.size() < kStreamHeaderSize + nameSize_) continue;
+      auto name = utf16le::UTF16LEBytesToString(std::span(head_).subspan(kStreamHeaderSize));
+      if (!name) return lib::Fail(Fail(errors::Wrap(name.error(), "backup stream name")));
+      name_ = std::move(*name);
+      head_.clear();
+      inHeader_ = false;
+      left_ = size_;
+      offGot_ = 0;
+      if (id_ == kBackupData && (attrs_ & kStreamSparseAttribute)) sparse_ = true;
+      if (id_ == kBackupSparseBlock && size_ < 8) {
+        return lib::Fail(Fail(errors::Errorf("backup stream: sparse block of %d bytes", size_)));
+      }
+      if (id_ == kBackupAlternateData && size_ > XATTR_SIZE_MAX) {
+        return lib::Fail(Fail(errors::Errorf("backup stream: named stream %q of %d bytes", name_, size_)));
+      }
+    }
+    if (left_ == 0) {
+      if (Error err = StreamEnded()) return lib::Fail(err);
+      inHeader_ = true;
+      continue;
+    }
+    size_t n = static_cast<size_t>(std::min<uint64_t>(left_, p.size()));
+    std::span<const uint8_t> chunk = p.first(n);
+    if (id_ == kBackupData) {
+      if (Error err = f_.WriteAt(chunk, dataEnd_)) return lib::Fail(Fail(err));
+      dataEnd_ += static_cast<int64_t>(n);
+    } else if (id_ == kBackupSparseBlock) {
+      size_t used = 0;
+      while (offGot_ < 8 && used < chunk.size()) offBuf_[offGot_++] = chunk[used++];
+      if (offGot_ == 8 && used > 0) {
+        blockPos_ = static_cast<int64_t>(Le(offBuf_, 8));
+        if (blockPos_ < 0) return lib::Fail(Fail(errors::Errorf("backup stream: sparse block at offset %d", blockPos_)));
+      }
+      if (used < chunk.size()) {
+        auto rest = chunk.subspan(used);
+        if (Error err = f_.WriteAt(rest, blockPos_)) return lib::Fail(Fail(err));
+        blockPos_ += static_cast<int64_t>(rest.size());
+      }
+      dataEnd_ = std::max(dataEnd_, blockPos_);
+    } else if (id_ == kBackupAlternateData) {
+      value_.insert(value_.end(), chunk.begin(), chunk.end());
+    }
+    left_ -= n;
+    p = p.subspan(n);
+  }
+  // A stream that ended exactly here is finished at once, so that its attribute is set
+  // even when nothing follows.
+  if (!inHeader_ && left_ == 0) {
+    if (Error err = StreamEnded()) return lib::Fail(err);
+    inHeader_ = true;
+  }
+  return total;
+}
+
+Error BackupStreamWriter::Close() {
+  if (err_) return err_;
+  if (!inHeader_ || !head_.empty()) return Fail(io::ErrUnexpectedEof());
+  if (sparse_) {
+    int64_t size = std::max(sparseSize_, dataEnd_);
+    if (Error err = f_.Truncate(size)) return Fail(err);
+  }
+  return nullptr;
+}
+
+}  // namespace lib::fs

@@ -1,0 +1,113 @@
+// The restore side of the file-system layer: a file written under a temporary name and
+// moved into place only when complete, with runs of zeros left as holes; the times,
+// owner and extended attributes of a restored entry.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/errors/errors.h"
+#include "lib/fs/fs.h"
+#include "lib/io/io.h"
+
+namespace lib::fs {
+
+// The temporary name beside path under which its content is written: the same folder,
+// ".", the base name, ".restore-" and a random UUID.
+std::string RestoreTempPath(std::string_view path);
+
+// A file being restored. Its content goes to a new file under RestoreTempPath(path);
+// Commit moves it to path (replacing a file there), so a restore that fails midway
+// never leaves a partial file under the real name. Whole blocks of zeros are not
+// written but skipped, so that they become holes of a sparse file.
+class RestoreFile final : public io::WriteCloser {
+ public:
+  // Creates the temporary file exclusively with the permission bits perm.
+  static Result<std::unique_ptr<RestoreFile>> Create(std::string_view path, uint32_t perm);
+  // Removes the temporary file unless it was committed.
+  ~RestoreFile() override;
+  RestoreFile(const RestoreFile&) = delete;
+  RestoreFile& operator=(const RestoreFile&) = delete;
+
+  Result<size_t> Write(std::span<const uint8_t> p) override;
+  // Sets the file's length (a trailing hole), closes it and renames it into place. A
+  // failure of any of these, the close included, is returned and the temporary file is
+  // removed.
+  [[nodiscard]] Error Commit();
+  // Gives up: closes and removes the temporary file. Nothing happens after Commit.
+  Error Close() override;
+
+  const std::string& Path() const { return path_; }
+  const std::string& TempPath() const { return temp_; }
+  // Bytes of content so far.
+  int64_t Size() const { return offset_ + static_cast<int64_t>(pending_.size()); }
+
+ private:
+  RestoreFile(int fd, std::string path, std::string temp) : fd_(fd), path_(std::move(path)), temp_(std::move(temp)) {}
+  Error WriteBlock(std::span<const uint8_t> p);
+
+  int fd_;
+  std::string path_;
+  std::string temp_;
+  int64_t offset_ = 0;  // where pending_ begins, always at a block boundary
+  std::vector<uint8_t> pending_;
+  bool skipped_ = false;  // the last block written was left as a hole
+  bool done_ = false;
+};
+
+// The size of the blocks that RestoreFile leaves as holes when they hold only zeros.
+inline constexpr int64_t kRestoreHoleBlock = 4096;
+
+// Sets the access and modification times of path (links followed), in nanoseconds.
+Error UtimesNano(std::string_view path, const struct timespec& atime, const struct timespec& mtime);
+// Sets the owner and group of path itself (a link is not followed).
+Error Lchown(std::string_view path, uint32_t uid, uint32_t gid);
+
+// ---- Backup streams written back ----
+
+// The system's BackupWrite: applies a backup stream (backupstream.h) to an open file,
+// the reverse of BackupApi's reader. The data stream is written as the file's
+// content, sparse blocks at their offsets (the gaps become holes, the length comes
+// from the end of the last block or the file's size given by the caller), and each
+// named stream ":NAME:$DATA" becomes the extended attribute NAME. Other streams
+// (security data and the like) are passed over. The writer borrows f.
+class BackupStreamWriter final : public io::WriteCloser {
+ public:
+  explicit BackupStreamWriter(File& f) : f_(f) {}
+  // Accepts the stream in pieces of any size.
+  Result<size_t> Write(std::span<const uint8_t> p) override;
+  // Ends the stream: a header or stream cut short is ErrUnexpectedEof(); the attribute
+  // of the last named stream is set. Does not close the file.
+  Error Close() override;
+  // The length the file gets when its data came in sparse blocks (0: the end of the
+  // last block).
+  void SetSparseSize(int64_t size) { sparseSize_ = size; }
+
+ private:
+  Error StreamEnded();
+  Error Fail(Error e);
+
+  File& f_;
+  std::vector<uint8_t> head_;  // bytes of the header being read
+  bool inHeader_ = true;
+  uint32_t id_ = 0, attrs_ = 0;
+  uint64_t size_ = 0, left_ = 0;
+  uint32_t nameSize_ = 0;
+  std::string name_;
+  std::vector<uint8_t> value_;  // a named stream's data
+  uint8_t offBuf_[8]{};
+  int offGot_ = 0;  // bytes of a sparse block's offset read
+  int64_t blockPos_ = 0;
+  int64_t dataEnd_ = 0;
+  bool sparse_ = false;
+  int64_t sparseSize_ = 0;
+  Error err_;
+};
+
+}  // namespace lib::fs

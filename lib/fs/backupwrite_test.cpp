@@ -1,0 +1,206 @@
+#include "lib/fs/backupwrite.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "lib/fs/backup.h"
+#include "lib/fs/backupstream.h"
+#include "tests/support/temp_dir.h"
+
+namespace lib::fs {
+namespace {
+
+std::string ReadFileText(const std::string& path) {
+  auto f = Open(path);
+  if (!f) return "<" + f.error().Text() + ">";
+  auto all = io::ReadAllString(**f);
+  return all ? *all : "<" + all.error().Text() + ">";
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+int64_t AllocatedBytes(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return static_cast<int64_t>(st.st_blocks) * 512;
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  auto f = Open(dir);
+  if (!f) return names;
+  auto n = (*f)->Readdirnames(0);
+  return n ? *n : names;
+}
+
+TEST(RestoreFile, AppearsUnderItsNameOnlyWhenCommitted) {
+  tests::support::TempDir dir;
+  std::string path = dir / "a.txt";
+  {
+    std::string old = "old content";
+    auto f = Create(path);
+    ASSERT_TRUE(f);
+    ASSERT_FALSE(io::WriteString(**f, old));
+  }
+  auto f = RestoreFile::Create(path, 0600);
+  ASSERT_TRUE(f) << f.error().Text();
+  ASSERT_FALSE(io::WriteString(**f, "new content"));
+  // The old file is untouched while the new one is written beside it.
+  EXPECT_EQ(ReadFileText(path), "old content");
+  std::string temp = (*f)->TempPath();
+  EXPECT_EQ(temp.rfind(dir.Path() + "/.a.txt.restore-", 0), 0u) << temp;
+  EXPECT_TRUE(Exists(temp));
+  ASSERT_FALSE((*f)->Commit());
+  EXPECT_EQ(ReadFileText(path), "new content");
+  EXPECT_FALSE(Exists(temp));
+  EXPECT_EQ(Entries(dir.Path()).size(), 1u);
+}
+
+TEST(RestoreFile, AbandonedFileLeavesNothing) {
+  tests::support::TempDir dir;
+  std::string path = dir / "b.bin";
+  {
+    auto f = RestoreFile::Create(path, 0600);
+    ASSERT_TRUE(f);
+    ASSERT_FALSE(io::WriteString(**f, "partial"));
+    // Dropped without Commit, as after a failed content restore.
+  }
+  EXPECT_FALSE(Exists(path));
+  EXPECT_TRUE(Entries(dir.Path()).empty());
+  // A commit that cannot rename (the target is a non-empty folder) fails and cleans up.
+  ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((path + "/x").c_str(), 0700), 0);
+  auto f = RestoreFile::Create(path, 0600);
+  ASSERT_TRUE(f);
+  Error err = (*f)->Commit();
+  ASSERT_TRUE(err);
+  EXPECT_NE(err.Text().find("rename"), std::string::npos) << err.Text();
+  EXPECT_EQ(Entries(dir.Path()).size(), 1u);
+}
+
+TEST(RestoreFile, ZeroBlocksBecomeHoles) {
+  tests::support::TempDir dir;
+  std::string path = dir / "sparse";
+  std::vector<uint8_t> content(16 * 4096 + 100, 0);
+  for (size_t i = 0; i < 4096; ++i) content[i] = 'a';
+  for (size_t i = 8 * 4096 + 5; i < 8 * 4096 + 50; ++i) content[i] = 'b';
+  auto f = RestoreFile::Create(path, 0600);
+  ASSERT_TRUE(f);
+  // Pieces that do not follow block boundaries.
+  for (size_t off = 0; off < content.size(); off += 1000) {
+    size_t n = std::min<size_t>(1000, content.size() - off);
+    ASSERT_FALSE(io::WriteAll(**f, std::span(content).subspan(off, n)));
+  }
+  ASSERT_FALSE((*f)->Commit());
+  auto got = ReadFileText(path);
+  EXPECT_EQ(got, std::string(content.begin(), content.end()));
+  EXPECT_LT(AllocatedBytes(path), static_cast<int64_t>(content.size()) / 2);
+
+  // Content that ends in a hole still has its full length.
+  std::string tail = dir / "tail";
+  auto g = RestoreFile::Create(tail, 0600);
+  ASSERT_TRUE(g);
+  std::vector<uint8_t> zeros(3 * 4096, 0);
+  zeros[0] = 1;
+  ASSERT_FALSE(io::WriteAll(**g, zeros));
+  ASSERT_FALSE((*g)->Commit());
+  auto st = Stat(tail);
+  ASSERT_TRUE(st);
+  EXPECT_EQ((*st)->Size(), 3 * 4096);
+}
+
+TEST(RestoreMetadata, NanosecondTimesAndOwner) {
+  tests::support::TempDir dir;
+  std::string path = dir / "t";
+  ASSERT_TRUE(Create(path));
+  struct timespec at {1600000000, 123456789}, mt {1500000000, 987654321};
+  ASSERT_FALSE(UtimesNano(path, at, mt));
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_atim.tv_sec, at.tv_sec);
+  EXPECT_EQ(st.st_atim.tv_nsec, at.tv_nsec);
+  EXPECT_EQ(st.st_mtim.tv_sec, mt.tv_sec);
+  EXPECT_EQ(st.st_mtim.tv_nsec, mt.tv_nsec);
+  Error err = UtimesNano(dir / "missing", at, mt);
+  ASSERT_TRUE(err);
+  EXPECT_TRUE(IsNotExist(err));
+  // Giving a file to its own owner is always allowed.
+  EXPECT_FALSE(Lchown(path, ::geteuid(), ::getegid()));
+}
+
+// The stream that the backup reader makes of a file, written back into a new file.
+TEST(BackupStreamWriter, RestoresWhatTheBackupReaderProduces) {
+  tests::support::TempDir dir;
+  std::string src = dir / "src";
+  {
+    int fd = ::open(src.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    std::string a(4096, 'x'), b(4096, 'y');
+    ASSERT_EQ(::pwrite(fd, a.data(), a.size(), 0), 4096);
+    ASSERT_EQ(::pwrite(fd, b.data(), b.size(), 64 * 1024), 4096);
+    ASSERT_EQ(::ftruncate(fd, 128 * 1024), 0);
+    ::close(fd);
+  }
+  bool haveXattr = ::setxattr(src.c_str(), "user.note", "hello", 5, 0) == 0;
+  bool sparse = AllocatedBytes(src) < 128 * 1024;
+
+  auto in = PlatformBackupApi().CreateFile(src);
+  ASSERT_TRUE(in);
+  auto reader = PlatformBackupApi().BackupRead(**in);
+  auto stream = io::ReadAll(*reader);
+  ASSERT_TRUE(stream) << stream.error().Text();
+
+  for (size_t piece : {size_t{1}, size_t{7}, size_t{65536}}) {
+    std::string dst = dir / ("dst" + std::to_string(piece));
+    auto out = Create(dst);
+    ASSERT_TRUE(out);
+    BackupStreamWriter w(**out);
+    w.SetSparseSize(128 * 1024);
+    for (size_t off = 0; off < stream->size(); off += piece) {
+      size_t n = std::min(piece, stream->size() - off);
+      ASSERT_TRUE(w.Write(std::span(*stream).subspan(off, n)));
+    }
+    ASSERT_FALSE(w.Close());
+    ASSERT_FALSE((*out)->Close());
+    EXPECT_EQ(ReadFileText(dst), ReadFileText(src)) << piece;
+    if (sparse) {
+      EXPECT_LT(AllocatedBytes(dst), 128 * 1024);
+    }
+    if (haveXattr) {
+      char buf[16] = {};
+      EXPECT_EQ(::getxattr(dst.c_str(), "user.note", buf, sizeof buf), 5);
+      EXPECT_EQ(std::string(buf, 5), "hello");
+    }
+  }
+}
+
+TEST(BackupStreamWriter, CutShortStreamFails) {
+  tests::support::TempDir dir;
+  auto out = Create(dir / "x");
+  ASSERT_TRUE(out);
+  auto head = EncodeStreamHeader(kBackupData, 0, 10, "");
+  {
+    BackupStreamWriter w(**out);
+    ASSERT_TRUE(w.Write(std::span(head).first(12)));
+    EXPECT_EQ(w.Close(), io::ErrUnexpectedEof());
+  }
+  {
+    BackupStreamWriter w(**out);
+    ASSERT_TRUE(w.Write(head));
+    std::string five = "12345";
+    ASSERT_TRUE(w.Write(io::AsBytes(five)));
+    EXPECT_EQ(w.Close(), io::ErrUnexpectedEof());
+  }
+}
+
+}  // namespace
+}  // namespace lib::fs
