@@ -1,0 +1,170 @@
+// Index files: saving the master index's stores and loading them back, and the
+// parallel listing that overlaps the loads with the listing of the folder.
+#include <atomic>
+#include <optional>
+#include <thread>
+
+#include "engine1/repository/repository.h"
+#include "lib/protecttrace/protecttrace.h"
+#include "lib/sync/channel.h"
+#include "lib/winefs/pipe.h"
+#include "libquarn/storage/common/common.h"
+
+namespace engine1::repository {
+
+namespace {
+
+using lib::errors::Wrapf;
+using libquarn::storage::common::StatListInfo;
+
+class PipeReader final : public lib::io::Reader {
+ public:
+  explicit PipeReader(lib::winefs::Pipe& p) : p_(p) {}
+  Result<size_t> Read(std::span<uint8_t> b) override { return p_.Read(b); }
+
+ private:
+  lib::winefs::Pipe& p_;
+};
+
+class PipeWriter final : public lib::io::Writer {
+ public:
+  explicit PipeWriter(lib::winefs::Pipe& p) : p_(p) {}
+  Result<size_t> Write(std::span<const uint8_t> b) override { return p_.Write(b); }
+
+ private:
+  lib::winefs::Pipe& p_;
+};
+
+}  // namespace
+
+Error StatFilesInParallel(const Context& ctx, StatLister& lister, const FileType& t, int workers,
+                          const ParallelStatIDWorkFunc& fn) {
+  if (workers < 1) workers = 1;
+  lib::sync::Channel<StatListInfo> entries(static_cast<size_t>(workers) * 2);
+  // The listing has a context of its own, so that it is released when every worker has
+  // ended early and no one takes its entries any more.
+  auto [listCtx, stopListing] = lib::context::WithCancel(ctx);
+
+  std::mutex errMu;
+  std::optional<Error> firstErr;
+  Error listErr;
+
+  std::jthread listing([&, listCtx = listCtx] {
+    lib::protecttrace::DeferHandler([&] {
+      listErr = lister.StatList(listCtx, Handle{t, ""}, [&](const StatListInfo& info) -> Error {
+        return entries.Send(listCtx, info);
+      });
+      entries.Close();
+    });
+  });
+
+  std::vector<std::jthread> pool;
+  pool.reserve(static_cast<size_t>(workers));
+  for (int i = 0; i < workers; ++i) {
+    pool.emplace_back([&] {
+      lib::protecttrace::DeferHandler([&] {
+        for (;;) {
+          auto got = entries.Recv(ctx);
+          if (!got || !got->has_value()) return;
+          auto id = ParseID((*got)->Name);
+          if (!id) continue;
+          if (Error err = fn(ctx, *id, (*got)->Size)) {
+            if (ctx.Done()) return;
+            std::lock_guard l(errMu);
+            if (!firstErr) firstErr = err;
+            return;
+          }
+        }
+      });
+    });
+  }
+  for (auto& w : pool) w.join();
+  stopListing();
+  listing.join();
+
+  if (firstErr) return *firstErr;
+  if (Error err = ctx.Err()) return err;
+  return listErr;
+}
+
+Result<engine1::ID> SaveIndex(const Context& ctx, Repository& repo, index::indexcommon::Index& idx) {
+  return repo.saveOneIndex(ctx, idx);
+}
+
+Result<engine1::ID> Repository::saveOneIndex(const Context& ctx, index::indexcommon::Index& idx) {
+  lib::winefs::Pipe pipe;
+  std::jthread finalizer([&] {
+    lib::protecttrace::DeferHandler([&] {
+      PipeWriter w(pipe);
+      Error err;
+      {
+        // No pack may enter an entry into the store while it is being finalised.
+        std::unique_lock l(finalizeMu_);
+        err = idx.Finalize(w);
+      }
+      pipe.CloseWrite(err);
+    });
+  });
+  PipeReader r(pipe);
+  auto id = SaveUnpacked_Streaming(ctx, IndexFile, r);
+  // A save that ended before the whole document was read releases the writer.
+  pipe.CloseRead();
+  finalizer.join();
+  return id;
+}
+
+Error Repository::saveIndex(const Context& ctx, const std::vector<index::IndexPtr>& stores) {
+  for (const index::IndexPtr& s : stores) {
+    auto final = s->Final();
+    if (!final) return final.error();
+    // Saved meanwhile by another call.
+    if (*final) continue;
+    auto id = saveOneIndex(ctx, *s);
+    if (!id) return id.error();
+  }
+  return {};
+}
+
+Error Repository::SaveIndex(const Context& ctx) {
+  std::lock_guard l(saveIndexMu_);
+  auto stores = idx_->NotFinalIndexes();
+  if (!stores) return stores.error();
+  return saveIndex(ctx, *stores);
+}
+
+Error Repository::SaveFullIndex(const Context& ctx) {
+  std::lock_guard l(saveIndexMu_);
+  auto stores = idx_->FullIndexes();
+  if (!stores) return stores.error();
+  return saveIndex(ctx, *stores);
+}
+
+Result<index::IndexPtr> Repository::loadSingleIndex(const Context& ctx, const engine1::ID& id, int64_t size) {
+  auto rd = LoadAndDecrypt_Streaming(ctx, IndexFile, id, size);
+  if (!rd) return lib::Fail(Wrapf(rd.error(), "Load(<index/%s>)", id.Str()));
+  auto store = idx_->Decode(std::move(*rd));
+  if (!store) return lib::Fail(Wrapf(store.error(), "Decode(<index/%s>)", id.Str()));
+  // A store without its file's ID could not be superseded or cleaned up later: the
+  // load fails instead.
+  if (Error err = (*store)->SetID(id)) {
+    (*store)->Close().Ignore();
+    return lib::Fail(Wrapf(err, "SetID(<index/%s>)", id.Str()));
+  }
+  return store;
+}
+
+Error Repository::LoadIndex(const Context& ctx) {
+  return StatFilesInParallel(ctx, *be_, IndexFile, kIndexLoaders,
+                             [this](const Context& c, const engine1::ID& id, int64_t size) -> Error {
+                               auto store = loadSingleIndex(c, id, size);
+                               if (!store) return store.error();
+                               if (Error err = c.Err()) {
+                                 (*store)->Close().Ignore();
+                                 return err;
+                               }
+                               idx_->Insert(std::move(*store));
+                               return {};
+                             });
+}
+
+}  // namespace engine1::repository

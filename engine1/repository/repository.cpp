@@ -1,0 +1,503 @@
+#include "engine1/repository/repository.h"
+
+#include <cstdio>
+#include <thread>
+
+#include "engine1/repository/key.h"
+#include "lib/fmt/sprintf.h"
+#include "lib/fs/fs.h"
+#include "lib/iowrappers/hashing/hashing.h"
+#include "lib/quantumbuffer/quantumbuffer.h"
+#include "libquarn/storage/common/common.h"
+
+namespace engine1::repository {
+
+namespace {
+
+using lib::errors::Errorf;
+using lib::errors::New;
+using lib::errors::Wrap;
+using lib::errors::Wrapf;
+
+// Attempts at removing a pack's temporary file, one second apart.
+constexpr int kRemoveAttempts = 10;
+
+}  // namespace
+
+const Error& ErrCacheUnavailable() {
+  static const Error e = New("Cache unavailable for Storage Vault");
+  return e;
+}
+
+const Error& ErrAlreadyInitialized() {
+  static const Error e = New("The Storage Vault is already initialized");
+  return e;
+}
+
+// ---- Packer
+
+Packer::Packer(const crypto::Key& key, std::unique_ptr<lib::fs::File> tmpfile, BlobType t)
+    : tmpfile_(std::move(tmpfile)), tmpPath_(tmpfile_->Name()), t_(t) {
+  hw_ = lib::iowrappers::hashing::NewWriter(*tmpfile_, lib::iowrappers::hashing::NewSha256());
+  pk_ = std::make_unique<pack::Packer>(key, *hw_);
+}
+
+Packer::~Packer() {
+  pk_.reset();
+  hw_.reset();
+  // A pack that never reached the storage: its file is removed with the handle.
+  if (tmpfile_ && tmpfile_->Fd() >= 0) tmpfile_->Close().Ignore();
+}
+
+engine1::ID Packer::HashSoFar() const { return IDFromHash(hw_->Sum()); }
+
+// ---- packerManager
+
+Result<PackerPtr> packerManager::takePacker(BlobType t, uint64_t length) {
+  std::lock_guard l(pm_);
+  for (auto it = packers_.begin(); it != packers_.end(); ++it) {
+    if ((*it)->Type() == t && (*it)->Size() + length < kMaxPackSize) {
+      PackerPtr p = std::move(*it);
+      packers_.erase(it);
+      return p;
+    }
+  }
+  if (!key_) return lib::Fail(New("Encryption key not set for Storage Vault"));
+  auto f = lib::fs::TempFile("", kTempPackPrefix);
+  if (!f) return lib::Fail(Wrap(f.error(), "fs.TempFile"));
+  return std::make_unique<Packer>(*key_, std::move(*f), t);
+}
+
+void packerManager::insertPacker(PackerPtr p) {
+  std::lock_guard l(pm_);
+  packers_.push_back(std::move(p));
+}
+
+size_t packerManager::countPacker() {
+  std::lock_guard l(pm_);
+  return packers_.size();
+}
+
+// ---- Repository
+
+Repository::Repository(std::shared_ptr<engine1::Backend> be, std::shared_ptr<index::IndexFactory> factory)
+    : be_(std::move(be)), idx_(std::make_unique<index::MasterIndex>(std::move(factory))) {}
+
+Repository::~Repository() = default;
+
+Error Repository::Close() {
+  Error idxErr = idx_->Close();
+  Error beErr = be_->Close();
+  if (beErr) return beErr;
+  return idxErr;
+}
+
+void Repository::setKey(const crypto::Key& k) { key_ = std::make_shared<const crypto::Key>(k); }
+
+Result<const crypto::Key*> Repository::needKey() const {
+  if (!key_) return lib::Fail(New("Encryption key not set for Storage Vault"));
+  return key_.get();
+}
+
+Result<Bytes> Repository::Encrypt(std::span<const uint8_t> plaintext, bool compress) const {
+  auto k = needKey();
+  if (!k) return lib::Fail(k.error());
+  return crypto::Encrypt(**k, plaintext, compress);
+}
+
+Result<Bytes> Repository::EncryptStreaming(lib::io::Reader& plaintext) const {
+  auto k = needKey();
+  if (!k) return lib::Fail(k.error());
+  return crypto::EncryptStream(**k, plaintext);
+}
+
+Result<Bytes> Repository::Decrypt(std::span<const uint8_t> ciphertext) const {
+  auto k = needKey();
+  if (!k) return lib::Fail(k.error());
+  return crypto::Decrypt(**k, ciphertext);
+}
+
+Result<std::unique_ptr<lib::io::ReadCloser>> Repository::DecryptStreaming(std::span<const uint8_t> ciphertext) const {
+  auto k = needKey();
+  if (!k) return lib::Fail(k.error());
+  return crypto::DecryptStreaming(**k, ciphertext);
+}
+
+// ---- opening and creating
+
+Error Repository::SearchKey(const Context& ctx, std::string_view password) {
+  auto k = repository::SearchKey(ctx, *be_, password);
+  if (!k) return k.error();
+  setKey(k->master);
+  keyName_ = k->Name();
+  auto cfg = engine1::LoadConfig(ctx, *this);
+  if (!cfg) return cfg.error();
+  cfg_ = *cfg;
+  return {};
+}
+
+Error Repository::Init(const Context& ctx, std::string_view password) {
+  auto exists = be_->Test(ctx, Handle{ConfigFile, ""});
+  if (!exists) return exists.error();
+  if (*exists) return ErrAlreadyInitialized();
+  auto cfg = engine1::CreateConfig();
+  if (!cfg) return cfg.error();
+  auto k = createMasterKey(ctx, *be_, password);
+  if (!k) return k.error();
+  setKey(k->master);
+  keyName_ = k->Name();
+  cfg_ = *cfg;
+  auto id = SaveJSONUnpacked(ctx, ConfigFile, cfg_);
+  if (!id) return id.error();
+  return {};
+}
+
+// ---- blobs
+
+Result<engine1::ID> Repository::SaveBlob_UnknownID(const Context& ctx, BlobType t, std::span<const uint8_t> plaintext,
+                                                   bool compress) {
+  engine1::ID id = Hash(plaintext);
+  if (Error err = SaveBlob_KnownID(ctx, t, plaintext, compress, id)) return lib::Fail(err);
+  return id;
+}
+
+Error Repository::SaveBlob_KnownID(const Context& ctx, BlobType t, std::span<const uint8_t> plaintext, bool compress,
+                                   const engine1::ID& id) {
+  if (auto found = idx_->LookupAny(id, t)) {
+    DependOnExistingPack(found->PackID);
+    return {};
+  }
+  auto sealed = Encrypt(plaintext, compress);
+  if (!sealed) return sealed.error();
+  return SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(ctx, t, *sealed, id);
+}
+
+namespace {
+
+struct HashedFrame {
+  engine1::ID id;
+  Bytes frame;
+};
+
+Result<HashedFrame> HashAndCompress(lib::io::Reader& r) {
+  lib::iowrappers::hashing::Reader hr(r, lib::iowrappers::hashing::NewSha256());
+  auto frame = crypto::CompressOnlyStreaming(hr);
+  if (!frame) return lib::Fail(frame.error());
+  return HashedFrame{IDFromHash(hr.Sum()), std::move(frame->frame)};
+}
+
+}  // namespace
+
+Result<engine1::ID> Repository::SaveBlob_UnknownID_Streaming_ShouldCompress(const Context& ctx, BlobType t,
+                                                                            lib::io::Reader& r) {
+  auto k = needKey();
+  if (!k) return lib::Fail(k.error());
+  auto hf = HashAndCompress(r);
+  if (!hf) return lib::Fail(hf.error());
+  if (auto found = idx_->LookupAny(hf->id, t)) {
+    DependOnExistingPack(found->PackID);
+    return hf->id;
+  }
+  auto sealed = crypto::EncryptAlreadyCompressed(**k, hf->frame);
+  if (!sealed) return lib::Fail(sealed.error());
+  if (Error err = SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(ctx, t, *sealed, hf->id)) {
+    return lib::Fail(err);
+  }
+  return hf->id;
+}
+
+Result<engine1::ID> Repository::MemSaveBlob_UnknownID_Streaming_ShouldCompress(const Context&, BlobType,
+                                                                               lib::io::Reader& r) {
+  auto hf = HashAndCompress(r);
+  if (!hf) return lib::Fail(hf.error());
+  return hf->id;
+}
+
+Error Repository::SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(const Context& ctx, BlobType t,
+                                                                       std::span<const uint8_t> ciphertext,
+                                                                       const engine1::ID& id) {
+  auto p = takePacker(t, ciphertext.size());
+  if (!p) return p.error();
+  auto added = (*p)->Add(t, id, ciphertext);
+  if (!added) return added.error();
+  if ((*p)->Size() < kMinPackSize && countPacker() < kMaxOpenPackers) {
+    insertPacker(std::move(*p));
+    return {};
+  }
+  return savePacker(ctx, **p);
+}
+
+Error Repository::storeBlobEntries(const engine1::ID& pack, const std::vector<Blob>& blobs) {
+  std::shared_lock l(finalizeMu_);
+  for (const Blob& b : blobs) {
+    if (Error err = idx_->Store(PackedBlob::Of(pack, b))) return err;
+  }
+  return {};
+}
+
+Error Repository::savePacker(const Context& ctx, Packer& p) {
+  auto total = p.Finalize();
+  if (!total) return total.error();
+  lib::fs::File& f = p.TempFile();
+  if (auto pos = f.Seek(0, lib::io::Whence::Start); !pos) return Wrap(pos.error(), "Seek");
+  engine1::ID id = p.HashSoFar();
+  {
+    auto buf = lib::quantumbuffer::FromFile_KnownLength(f, static_cast<int64_t>(*total));
+    if (Error err = be_->Save(ctx, Handle{DataFile, id.String()}, *buf)) return err;
+  }
+  if (Error err = f.Close()) return Wrap(err, "close tempfile");
+  Error removeErr;
+  for (int attempt = 0; attempt < kRemoveAttempts; ++attempt) {
+    removeErr = lib::fs::RemoveIfExists(p.TempPath());
+    if (!removeErr) break;
+    lib::context::Sleep(ctx, std::chrono::seconds(1)).Ignore();
+  }
+  if (removeErr) return Wrap(removeErr, "Remove");
+  {
+    std::lock_guard l(newPacksThisJobMut_);
+    newPacksThisJob_.push_back(id);
+  }
+  // The pack is stored and recorded; a failure here leaves its blobs unindexed, which
+  // the caller learns from the error (a later save writes them again).
+  return storeBlobEntries(id, p.Blobs());
+}
+
+Error Repository::Flush(const Context& ctx) {
+  std::lock_guard l(pm_);
+  size_t saved = 0;
+  // Packs already uploaded leave the list even on an early return, so that a later
+  // flush cannot finish and upload them a second time.
+  auto dropSaved = [&] { packers_.erase(packers_.begin(), packers_.begin() + static_cast<ptrdiff_t>(saved)); };
+  for (PackerPtr& p : packers_) {
+    Error err = savePacker(ctx, *p);
+    if (err) {
+      // Like a failed save from the blob path, the failed pack is not kept either.
+      ++saved;
+      dropSaved();
+      return err;
+    }
+    ++saved;
+    if (Error e = ctx.Err()) {
+      dropSaved();
+      return e;
+    }
+  }
+  packers_.clear();
+  return {};
+}
+
+Result<Bytes> Repository::loadBlobFrom(const Context& ctx, const PackedBlob& pb) {
+  Bytes buf(pb.Length);
+  auto n = be_->Load(ctx, Handle{DataFile, pb.PackID.String()}, buf, static_cast<int64_t>(pb.Offset));
+  if (!n) return lib::Fail(n.error());
+  if (*n != buf.size()) {
+    return lib::Fail(Errorf("<chunk/%s> in <data/%s> has bad length: want %d, got %d", pb.ID.Str(), pb.PackID.Str(),
+                            pb.Length, *n));
+  }
+  auto plain = Decrypt(buf);
+  if (!plain) {
+    return lib::Fail(Errorf("<chunk/%s> in <data/%s> failed decryption: %s", pb.ID.Str(), pb.PackID.Str(),
+                            plain.error().Text()));
+  }
+  if (Hash(*plain) != pb.ID) {
+    return lib::Fail(Errorf("<chunk/%s> in <data/%s> hash mismatch", pb.ID.Str(), pb.PackID.Str()));
+  }
+  return plain;
+}
+
+Result<Bytes> Repository::LoadBlob(const Context& ctx, BlobType t, const engine1::ID& id) {
+  auto pb = idx_->LookupAny(id, t);
+  if (!pb) return lib::Fail(pb.error());
+  auto first = loadBlobFrom(ctx, *pb);
+  if (first) return first;
+  std::fprintf(stderr, "%s", lib::fmt::Sprintf("Loading <%s> from <data/%s> failed: %s, checking for alternates...\n",
+                                               id.Str(), pb->PackID.Str(), first.error().Text())
+                                 .c_str());
+  std::fflush(stderr);
+  auto alternates = [&]() -> Result<Bytes> {
+    auto all = idx_->LookupAll(id, t);
+    if (!all) return lib::Fail(all.error());
+    Error last;
+    bool tried = false;
+    for (const PackedBlob& alt : *all) {
+      if (Error err = ctx.Err()) return lib::Fail(err);
+      if (alt.PackID == pb->PackID && alt.Offset == pb->Offset) continue;
+      tried = true;
+      auto got = loadBlobFrom(ctx, alt);
+      if (got) return got;
+      last = got.error();
+    }
+    if (!tried) return lib::Fail(New("no other copies of this chunk"));
+    return lib::Fail(last);
+  }();
+  if (!alternates) return lib::Fail(Wrap(alternates.error(), "Looking for alternates"));
+  return alternates;
+}
+
+Result<std::vector<Bytes>> Repository::LoadMultiBlobs(const Context& ctx, const std::vector<BlobHandle>& handles) {
+  std::vector<LoadMultiParams> reads;
+  std::vector<uint64_t> lengths;
+  reads.reserve(handles.size());
+  lengths.reserve(handles.size());
+  for (const BlobHandle& h : handles) {
+    auto pb = idx_->LookupAny(h.ID, h.Type);
+    if (!pb) return lib::Fail(pb.error());
+    reads.push_back(LoadMultiParams{Handle{DataFile, pb->PackID.String()}, static_cast<int64_t>(pb->Length),
+                                    pb->Offset});
+    lengths.push_back(pb->Length);
+  }
+  auto got = be_->LoadMulti(ctx, reads);
+  if (!got) return lib::Fail(got.error());
+  if (got->size() != reads.size()) return lib::Fail(Errorf("Requested %d files, got %d", reads.size(), got->size()));
+  std::vector<Bytes> out;
+  out.reserve(handles.size());
+  for (size_t i = 0; i < handles.size(); ++i) {
+    const Bytes& stored = (*got)[i];
+    if (stored.size() != lengths[i]) {
+      return lib::Fail(
+          Errorf("Wrong length loading %v (want %d, got %d)", handles[i].ID.Str(), lengths[i], stored.size()));
+    }
+    auto plain = Decrypt(stored);
+    if (!plain) return lib::Fail(Wrapf(plain.error(), "Decryption failed for %v", handles[i].ID.String()));
+    if (Hash(*plain) != handles[i].ID) return lib::Fail(Errorf("Invalid hash for %v", handles[i].ID.String()));
+    out.push_back(std::move(*plain));
+  }
+  return out;
+}
+
+// ---- the packs of this job
+
+void Repository::DependOnExistingPack(const engine1::ID& pack) {
+  std::lock_guard l(existingPacksThisJobMut_);
+  existingPacksThisJob_.insert(pack);
+}
+
+void Repository::DependOnExistingPacks(const std::set<engine1::ID>& packs) {
+  std::lock_guard l(existingPacksThisJobMut_);
+  existingPacksThisJob_.insert(packs.begin(), packs.end());
+}
+
+std::vector<engine1::ID> Repository::NewPacksThisJob() {
+  std::lock_guard l(newPacksThisJobMut_);
+  return newPacksThisJob_;
+}
+
+std::set<engine1::ID> Repository::ExistingPacksThisJob() {
+  std::lock_guard l(existingPacksThisJobMut_);
+  return existingPacksThisJob_;
+}
+
+void Repository::WithPacksThisJob(
+    const std::function<void(const std::vector<engine1::ID>&, const std::set<engine1::ID>&)>& fn) {
+  std::lock_guard a(existingPacksThisJobMut_);
+  std::lock_guard b(newPacksThisJobMut_);
+  fn(newPacksThisJob_, existingPacksThisJob_);
+}
+
+// ---- listing
+
+Error Repository::List(const Context& ctx, const FileType& t, const std::function<Error(const engine1::ID&)>& fn) {
+  return be_->List(ctx, Handle{t, ""}, [&](const std::string& name) -> Error {
+    auto id = ParseID(name);
+    if (!id) return {};
+    return fn(*id);
+  });
+}
+
+Error Repository::StatList(const Context& ctx, const FileType& t,
+                           const std::function<Error(const libquarn::storage::common::StatListInfo&)>& fn) {
+  return be_->StatList(ctx, Handle{t, ""}, fn);
+}
+
+Result<PackListing> Repository::ListPack(const Context& ctx, const engine1::ID& pack) {
+  Handle h{DataFile, pack.String()};
+  auto st = be_->Stat(ctx, h);
+  if (!st) return lib::Fail(st.error());
+  auto k = needKey();
+  if (!k) return lib::Fail(k.error());
+  backendReaderAt rd(ctx, *be_, h);
+  auto blobs = pack::List(**k, rd, st->Size);
+  if (!blobs) return lib::Fail(blobs.error());
+  return PackListing{std::move(*blobs), st->Size};
+}
+
+// ---- whole files
+
+Result<engine1::ID> Repository::saveSealed(const Context& ctx, const FileType& t, Bytes sealed) {
+  engine1::ID id = Hash(sealed);
+  auto buf = lib::quantumbuffer::FromBytes(std::move(sealed));
+  if (Error err = be_->Save(ctx, Handle{t, id.String()}, *buf)) return lib::Fail(err);
+  return id;
+}
+
+Result<engine1::ID> Repository::SaveUnpacked(const Context& ctx, const FileType& t,
+                                             std::span<const uint8_t> plaintext) {
+  auto sealed = Encrypt(plaintext, true);
+  if (!sealed) return lib::Fail(sealed.error());
+  return saveSealed(ctx, t, std::move(*sealed));
+}
+
+Result<engine1::ID> Repository::SaveUnpacked_Streaming(const Context& ctx, const FileType& t,
+                                                       lib::io::Reader& plaintext) {
+  auto sealed = EncryptStreaming(plaintext);
+  if (!sealed) return lib::Fail(sealed.error());
+  return saveSealed(ctx, t, std::move(*sealed));
+}
+
+Error Repository::checkStored(const FileType& t, const engine1::ID& id, std::span<const uint8_t> stored,
+                              bool emptyCheck) {
+  if (t == ConfigFile) return {};
+  if (Hash(stored) == id) return {};
+  if (emptyCheck && stored.empty()) return Errorf("Invalid data returned for %s (empty response)", id.Str());
+  return Errorf("Invalid data returned for %s (hash mismatch)", id.Str());
+}
+
+Result<Bytes> Repository::LoadAndDecrypt(const Context& ctx, const FileType& t, const engine1::ID& id) {
+  auto data = be_->LoadFull(ctx, Handle{t, id.String()});
+  if (!data) return lib::Fail(data.error());
+  if (Error err = checkStored(t, id, *data, true)) return lib::Fail(err);
+  return Decrypt(*data);
+}
+
+namespace {
+
+Result<Bytes> LoadKnownLength(const Context& ctx, engine1::Backend& be, const FileType& t, const engine1::ID& id,
+                              int64_t length) {
+  if (length < 0) return lib::Fail(Errorf("Invalid data returned for %s (got %d bytes, expected %d)", id.Str(), 0, length));
+  Bytes buf(static_cast<size_t>(length));
+  auto n = be.Load(ctx, Handle{t, id.String()}, buf, 0);
+  if (!n) return lib::Fail(n.error());
+  if (static_cast<int64_t>(*n) != length) {
+    return lib::Fail(Errorf("Invalid data returned for %s (got %d bytes, expected %d)", id.Str(), *n, length));
+  }
+  return buf;
+}
+
+}  // namespace
+
+Result<Bytes> Repository::LoadAndDecrypt_KnownLength(const Context& ctx, const FileType& t, const engine1::ID& id,
+                                                     int64_t length) {
+  auto data = LoadKnownLength(ctx, *be_, t, id, length);
+  if (!data) return lib::Fail(data.error());
+  if (Error err = checkStored(t, id, *data, false)) return lib::Fail(err);
+  return Decrypt(*data);
+}
+
+Result<std::unique_ptr<lib::io::ReadCloser>> Repository::LoadAndDecrypt_Streaming(const Context& ctx,
+                                                                                 const FileType& t,
+                                                                                 const engine1::ID& id,
+                                                                                 int64_t length) {
+  auto data = LoadKnownLength(ctx, *be_, t, id, length);
+  if (!data) return lib::Fail(data.error());
+  if (Error err = checkStored(t, id, *data, false)) return lib::Fail(err);
+  return DecryptStreaming(*data);
+}
+
+Error Repository::LoadJSONUnpacked(const Context& ctx, const FileType& t, const engine1::ID& id,
+                                   const std::function<Error(std::string_view json)>& decode) {
+  auto plain = LoadAndDecrypt(ctx, t, id);
+  if (!plain) return plain.error();
+  return decode(lib::io::AsText(*plain));
+}
+
+}  // namespace engine1::repository

@@ -1,0 +1,282 @@
+// The repository object: the one place through which the engine reads and writes a
+// Storage Vault's repository. It deduplicates blobs against the master index, gathers
+// new blobs into packs (local temporary files uploaded when big enough or on Flush),
+// seals everything under the master key, checks what it reads against its content
+// hash, falls back to other copies of a damaged blob, and records which packs the job
+// wrote and which existing packs it depended on.
+//
+// Every blob, lookup, listing and whole-file operation may be called from many tasks at
+// once. SearchKey and Init are called once, before concurrent use begins.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <shared_mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine1/backend.h"
+#include "engine1/blob.h"
+#include "engine1/config.h"
+#include "engine1/crypto/crypto.h"
+#include "engine1/handle.h"
+#include "engine1/id.h"
+#include "engine1/index/master_index.h"
+#include "engine1/pack/pack.h"
+#include "lib/context/context.h"
+#include "lib/errors/errors.h"
+#include "lib/io/io.h"
+#include "lib/json/record.h"
+
+namespace lib::fs {
+class File;
+}
+namespace lib::iowrappers::hashing {
+class Writer;
+}
+
+namespace engine1::repository {
+
+using Bytes = std::vector<uint8_t>;
+using lib::Error;
+using lib::Result;
+using lib::context::Context;
+
+// "Cache unavailable for Storage Vault"; compared by identity.
+const Error& ErrCacheUnavailable();
+// "The Storage Vault is already initialized"; compared by identity.
+const Error& ErrAlreadyInitialized();
+
+// Prefix of the local temporary files that hold packs in the making.
+inline constexpr const char* kTempPackPrefix = "engine1-temp-pack-";
+// A blob joins an open pack only while the pack stays below this size.
+inline constexpr uint64_t kMaxPackSize = 16 * 1024 * 1024;
+// A pack of this size or more is uploaded at once.
+inline constexpr uint64_t kMinPackSize = 4 * 1024 * 1024;
+// Open packs that may wait for more blobs.
+inline constexpr size_t kMaxOpenPackers = 200;
+// Tasks that load index files at once.
+inline constexpr int kIndexLoaders = 20;
+
+// One open pack: the pack writer over a hashing writer over a local temporary file
+// (removed when closed). Held by one task at a time.
+class Packer {
+ public:
+  Packer(const crypto::Key& key, std::unique_ptr<lib::fs::File> tmpfile, BlobType t);
+  ~Packer();
+  Packer(const Packer&) = delete;
+  Packer& operator=(const Packer&) = delete;
+
+  Result<size_t> Add(BlobType t, const engine1::ID& id, std::span<const uint8_t> data) {
+    return pk_->Add(t, id, data);
+  }
+  const std::vector<Blob>& Blobs() const { return pk_->Blobs(); }
+  size_t Count() const { return pk_->Count(); }
+  Result<uint64_t> Finalize() { return pk_->Finalize(); }
+  uint64_t Size() const { return pk_->Size(); }
+  std::string String() const { return pk_->String(); }
+  lib::io::Writer& Writer() const { return pk_->Writer(); }
+
+  BlobType Type() const { return t_; }
+  // The SHA-256 of everything written so far (the pack's ID once finalised).
+  engine1::ID HashSoFar() const;
+  lib::fs::File& TempFile() { return *tmpfile_; }
+  // The temporary file's path.
+  const std::string& TempPath() const { return tmpPath_; }
+
+ private:
+  friend class Repository;
+  std::unique_ptr<lib::fs::File> tmpfile_;
+  std::string tmpPath_;
+  std::unique_ptr<lib::iowrappers::hashing::Writer> hw_;
+  std::unique_ptr<pack::Packer> pk_;
+  BlobType t_;
+};
+
+using PackerPtr = std::unique_ptr<Packer>;
+
+// The open packs of one repository object.
+class packerManager {
+ public:
+  packerManager() = default;
+
+  // An open pack of type t with room for length more bytes, or a new one.
+  Result<PackerPtr> takePacker(BlobType t, uint64_t length);
+  void insertPacker(PackerPtr p);
+  size_t countPacker();
+
+ protected:
+  // Null until the repository is opened or created.
+  std::shared_ptr<const crypto::Key> key_;
+  std::mutex pm_;
+  std::vector<PackerPtr> packers_;
+};
+
+// Where a listed file is handed to a parallel worker.
+using ParallelStatIDWorkFunc = std::function<Error(const Context& ctx, const engine1::ID& id, int64_t size)>;
+
+// Lists the files of type t with their sizes and calls fn for each file whose name is an
+// ID, from `workers` tasks at once. The result is the earliest worker error, else the
+// context's error, else the listing's result. Every listed file is handed to some worker
+// unless the context is cancelled.
+Error StatFilesInParallel(const Context& ctx, StatLister& lister, const FileType& t, int workers,
+                          const ParallelStatIDWorkFunc& fn);
+
+// The blob list of a pack and the pack file's size.
+struct PackListing {
+  std::vector<Blob> blobs;
+  int64_t size = 0;
+};
+
+class Repository final : public packerManager, public engine1::JSONUnpackedLoader {
+ public:
+  Repository(std::shared_ptr<engine1::Backend> be, std::shared_ptr<index::IndexFactory> factory);
+  ~Repository() override;
+  Repository(const Repository&) = delete;
+  Repository& operator=(const Repository&) = delete;
+
+  // Closes the master index, then the backend; the backend's error wins. Open packs are
+  // not flushed.
+  Error Close();
+
+  // ---- opening and creating
+  // Opens an existing repository with the password, then loads its config.
+  Error SearchKey(const Context& ctx, std::string_view password);
+  // Creates a new repository: config, first key file and master key.
+  Error Init(const Context& ctx, std::string_view password);
+
+  // ---- accessors
+  engine1::Backend& Backend() { return *be_; }
+  const std::shared_ptr<engine1::Backend>& BackendPtr() const { return be_; }
+  engine1::Config Config() const { return cfg_; }
+  // Null until SearchKey or Init succeeds.
+  const crypto::Key* Key() const { return key_.get(); }
+  const std::string& KeyName() const { return keyName_; }
+  index::MasterIndex& MasterIndex() { return *idx_; }
+  int64_t GetUploadStats() { return be_->GetUploadedByteCount(); }
+  int64_t GetDownloadStats() { return be_->GetDownloadedByteCount(); }
+
+  // ---- sealing under the master key ("Encryption key not set for Storage Vault"
+  // while there is none)
+  Result<Bytes> Encrypt(std::span<const uint8_t> plaintext, bool compress) const;
+  Result<Bytes> EncryptStreaming(lib::io::Reader& plaintext) const;
+  Result<Bytes> Decrypt(std::span<const uint8_t> ciphertext) const;
+  Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(std::span<const uint8_t> ciphertext) const;
+
+  // ---- blobs
+  // Saves the blob under the SHA-256 of its plaintext unless an index knows it.
+  Result<engine1::ID> SaveBlob_UnknownID(const Context& ctx, BlobType t, std::span<const uint8_t> plaintext,
+                                         bool compress);
+  // Saves the blob under the given ID (trusted) unless an index knows it.
+  Error SaveBlob_KnownID(const Context& ctx, BlobType t, std::span<const uint8_t> plaintext, bool compress,
+                         const engine1::ID& id);
+  // Hashes and compresses the reader while reading it, then saves the blob unless known.
+  Result<engine1::ID> SaveBlob_UnknownID_Streaming_ShouldCompress(const Context& ctx, BlobType t,
+                                                                  lib::io::Reader& r);
+  // The ID that SaveBlob_UnknownID_Streaming_ShouldCompress would give; stores nothing.
+  Result<engine1::ID> MemSaveBlob_UnknownID_Streaming_ShouldCompress(const Context& ctx, BlobType t,
+                                                                     lib::io::Reader& r);
+  // Adds a sealed blob that no index holds (the caller checked) to an open pack.
+  Error SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(const Context& ctx, BlobType t,
+                                                             std::span<const uint8_t> ciphertext,
+                                                             const engine1::ID& id);
+  // Uploads every open pack.
+  Error Flush(const Context& ctx);
+
+  // The plaintext of a blob, from another copy when the first is damaged.
+  Result<Bytes> LoadBlob(const Context& ctx, BlobType t, const engine1::ID& id);
+  // Many blobs in one storage round trip; one bad blob fails the whole batch.
+  Result<std::vector<Bytes>> LoadMultiBlobs(const Context& ctx, const std::vector<BlobHandle>& handles);
+
+  Result<PackedBlob> IndexLookupAny(const engine1::ID& id, BlobType t) { return idx_->LookupAny(id, t); }
+  Result<std::vector<PackedBlob>> IndexLookupAll(const engine1::ID& id, BlobType t) {
+    return idx_->LookupAll(id, t);
+  }
+
+  // ---- the packs of this job
+  void DependOnExistingPack(const engine1::ID& pack);
+  void DependOnExistingPacks(const std::set<engine1::ID>& packs);
+  // Every pack this process wrote, in the order their uploads completed.
+  std::vector<engine1::ID> NewPacksThisJob();
+  std::set<engine1::ID> ExistingPacksThisJob();
+  // Runs fn with both records held (the record of packs depended on taken first).
+  void WithPacksThisJob(
+      const std::function<void(const std::vector<engine1::ID>& written, const std::set<engine1::ID>& depended)>& fn);
+
+  // ---- listing
+  // IDs of the files of type t; names that are not IDs are skipped.
+  Error List(const Context& ctx, const FileType& t, const std::function<Error(const engine1::ID&)>& fn);
+  Error StatList(const Context& ctx, const FileType& t,
+                 const std::function<Error(const libquarn::storage::common::StatListInfo&)>& fn);
+  // The blobs of a pack, read from its header.
+  Result<PackListing> ListPack(const Context& ctx, const engine1::ID& pack);
+
+  // ---- whole files: config, snapshots, index files, locks, pack indexes
+  // Each is named by the SHA-256 of its stored bytes; the null ID with an error.
+  Result<engine1::ID> SaveUnpacked(const Context& ctx, const FileType& t, std::span<const uint8_t> plaintext);
+  Result<engine1::ID> SaveUnpacked_Streaming(const Context& ctx, const FileType& t, lib::io::Reader& plaintext);
+  template <typename T>
+  Result<engine1::ID> SaveJSONUnpacked(const Context& ctx, const FileType& t, const T& value) {
+    auto text = lib::json::Marshal(value);
+    if (!text) return lib::Fail(lib::errors::Wrap(text.error(), "json.Marshal"));
+    return SaveUnpacked(ctx, t, lib::io::AsBytes(*text));
+  }
+  // Checks the stored bytes against the ID (the config excepted) before decryption.
+  Result<Bytes> LoadAndDecrypt(const Context& ctx, const FileType& t, const engine1::ID& id);
+  Result<Bytes> LoadAndDecrypt_KnownLength(const Context& ctx, const FileType& t, const engine1::ID& id,
+                                           int64_t length);
+  Result<std::unique_ptr<lib::io::ReadCloser>> LoadAndDecrypt_Streaming(const Context& ctx, const FileType& t,
+                                                                       const engine1::ID& id, int64_t length);
+  // LoadAndDecrypt, then decode gets the plaintext.
+  Error LoadJSONUnpacked(const Context& ctx, const FileType& t, const engine1::ID& id,
+                         const std::function<Error(std::string_view json)>& decode) override;
+
+  // ---- index files
+  // Saves every store that is not final yet.
+  Error SaveIndex(const Context& ctx);
+  // Saves the stores that are not final and full by their own rule.
+  Error SaveFullIndex(const Context& ctx);
+  // Loads every index file into the master index.
+  Error LoadIndex(const Context& ctx);
+
+  // Saves one store as a new index file (the store becomes final); the file's ID.
+  Result<engine1::ID> saveOneIndex(const Context& ctx, index::indexcommon::Index& idx);
+  Error saveIndex(const Context& ctx, const std::vector<index::IndexPtr>& stores);
+  Result<index::IndexPtr> loadSingleIndex(const Context& ctx, const engine1::ID& id, int64_t size);
+
+  // Finishes, uploads and records one pack.
+  Error savePacker(const Context& ctx, Packer& p);
+
+ private:
+  Result<Bytes> loadBlobFrom(const Context& ctx, const PackedBlob& pb);
+  Error checkStored(const FileType& t, const engine1::ID& id, std::span<const uint8_t> stored, bool emptyCheck);
+  Result<engine1::ID> saveSealed(const Context& ctx, const FileType& t, Bytes sealed);
+  Error storeBlobEntries(const engine1::ID& pack, const std::vector<Blob>& blobs);
+  Result<const crypto::Key*> needKey() const;
+  void setKey(const crypto::Key& k);
+
+  std::shared_ptr<engine1::Backend> be_;
+  engine1::Config cfg_;
+  std::string keyName_;
+  std::unique_ptr<index::MasterIndex> idx_;
+  // Held shared while packs enter their entries, exclusively while a store is finalised,
+  // so that no entry lands in a store after it was written out.
+  std::shared_mutex finalizeMu_;
+  // One index save at a time, so that no store is written out twice.
+  std::mutex saveIndexMu_;
+  std::mutex newPacksThisJobMut_;
+  std::vector<engine1::ID> newPacksThisJob_;
+  std::mutex existingPacksThisJobMut_;
+  std::set<engine1::ID> existingPacksThisJob_;
+};
+
+// Saves one index store as a new index file of the repository; the new file's ID. The
+// store becomes final; its own ID is not changed.
+Result<engine1::ID> SaveIndex(const Context& ctx, Repository& repo, index::indexcommon::Index& idx);
+
+}  // namespace engine1::repository

@@ -1,0 +1,625 @@
+#include "engine1/repository/repository.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <openssl/sha.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine1/index/memoryidx/memoryidx.h"
+#include "engine1/repository/key.h"
+#include "lib/fs/fs.h"
+#include "libquarn/storage/common/common.h"
+#include "tests/support/memory_backend.h"
+
+namespace engine1::repository {
+namespace {
+
+using tests::support::Fault;
+using tests::support::MemoryBackend;
+using tests::support::Op;
+using ::testing::HasSubstr;
+
+const Context& Bg() {
+  static const Context c = Context::Background();
+  return c;
+}
+
+Bytes Data(std::string_view s) { return Bytes(s.begin(), s.end()); }
+
+// SHA-256 from OpenSSL's one-shot function, independent of the hashing writer.
+std::string Sha256Hex(const std::vector<uint8_t>& b) {
+  uint8_t d[SHA256_DIGEST_LENGTH];
+  SHA256(b.data(), b.size(), d);
+  return EncodeHex(d);
+}
+
+std::shared_ptr<index::IndexFactory> MemFactory() { return std::make_shared<index::memoryidx::MemoryIndexFactory>(); }
+
+// A copy of every file of a backend, as a second process would see the storage.
+std::shared_ptr<MemoryBackend> CopyOf(MemoryBackend& be) {
+  auto out = std::make_shared<MemoryBackend>();
+  for (const std::string& p : be.Paths()) out->Put(p, *be.Get(p));
+  return out;
+}
+
+std::vector<std::string> DataPaths(MemoryBackend& be) {
+  std::vector<std::string> out;
+  for (const std::string& p : be.Paths()) {
+    if (p.starts_with("data/")) out.push_back(p);
+  }
+  return out;
+}
+
+// Pack files in the making go to a temporary folder of the test's own.
+class RepositoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/repo-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    tmp_ = tmpl;
+    const char* old = getenv("TMPDIR");
+    oldTmp_ = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("TMPDIR", tmp_.c_str(), 1);
+    be_ = std::make_shared<MemoryBackend>();
+    repo_ = std::make_unique<Repository>(be_, MemFactory());
+  }
+  void TearDown() override {
+    repo_.reset();
+    if (oldTmp_) {
+      setenv("TMPDIR", oldTmp_->c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    lib::fs::RemoveAll(tmp_).Ignore();
+  }
+  size_t TempFiles() {
+    auto d = lib::fs::Open(tmp_);
+    if (!d) return 9999;
+    auto names = (*d)->Readdirnames(0);
+    return names ? names->size() : 9999;
+  }
+  void InitRepo() { ASSERT_FALSE(repo_->Init(Bg(), "secret")) << "init"; }
+
+  std::string tmp_;
+  std::optional<std::string> oldTmp_;
+  std::shared_ptr<MemoryBackend> be_;
+  std::unique_ptr<Repository> repo_;
+};
+
+TEST_F(RepositoryTest, ManyWritersSaveDeduplicatedPacksThatAFreshOpenReadsBack) {
+  InitRepo();
+  constexpr int kThreads = 8, kBlobs = 2000, kDistinct = 600;
+  auto content = [](int i) {
+    std::string s = "blob-" + std::to_string(i % kDistinct) + "-";
+    s.append(static_cast<size_t>(500 + (i % kDistinct) * 7), static_cast<char>('a' + i % 26));
+    return s;
+  };
+  std::atomic<int> next{0}, failures{0};
+  std::vector<std::jthread> ts;
+  for (int t = 0; t < kThreads; ++t) {
+    ts.emplace_back([&] {
+      for (int i = next++; i < kBlobs; i = next++) {
+        std::string c = content(i);
+        BlobType type = (i % 5 == 0) ? TreeBlob : DataBlob;
+        auto id = repo_->SaveBlob_UnknownID(Bg(), type, lib::io::AsBytes(c), true);
+        if (!id || *id != Hash(c)) failures++;
+      }
+    });
+  }
+  ts.clear();
+  ASSERT_EQ(failures, 0);
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  EXPECT_EQ(repo_->countPacker(), 0u);
+  EXPECT_EQ(TempFiles(), 0u) << "temporary pack files are removed";
+  ASSERT_FALSE(repo_->SaveIndex(Bg()));
+  std::vector<ID> written = repo_->NewPacksThisJob();
+  ASSERT_FALSE(written.empty());
+
+  // Every pack is named by the SHA-256 of its bytes and lies under data/xx.
+  std::vector<std::string> packs = DataPaths(*be_);
+  EXPECT_EQ(packs.size(), written.size());
+  for (const std::string& p : packs) {
+    std::string name = p.substr(p.rfind('/') + 1);
+    EXPECT_EQ(p, "data/" + name.substr(0, 2) + "/" + name);
+    EXPECT_EQ(name, Sha256Hex(*be_->Get(p)));
+  }
+  auto stored = CopyOf(*be_);
+  ASSERT_FALSE(repo_->Close());
+  EXPECT_TRUE(be_->Closed());
+
+  Repository again(stored, MemFactory());
+  ASSERT_FALSE(again.SearchKey(Bg(), "secret"));
+  EXPECT_EQ(again.Config().ID, repo_->Config().ID);
+  ASSERT_FALSE(again.LoadIndex(Bg()));
+  for (int i = 0; i < kDistinct; ++i) {
+    std::string c = content(i);
+    BlobType type = (i % 5 == 0) ? TreeBlob : DataBlob;
+    auto got = again.LoadBlob(Bg(), type, Hash(c));
+    ASSERT_TRUE(got) << i << ": " << got.error().Text();
+    EXPECT_EQ(lib::io::AsText(*got), c);
+  }
+  // The same blobs again: all known, nothing is written, the packs are depended on.
+  stored->ResetCalls();
+  for (int i = 0; i < kBlobs; ++i) {
+    std::string c = content(i);
+    ASSERT_TRUE(again.SaveBlob_UnknownID(Bg(), (i % 5 == 0) ? TreeBlob : DataBlob, lib::io::AsBytes(c), true));
+  }
+  ASSERT_FALSE(again.Flush(Bg()));
+  ASSERT_FALSE(again.SaveIndex(Bg()));
+  EXPECT_EQ(stored->Calls(Op::Save), 0);
+  EXPECT_TRUE(again.NewPacksThisJob().empty());
+  EXPECT_EQ(again.ExistingPacksThisJob().size(), written.size());
+  ASSERT_FALSE(again.Close());
+}
+
+TEST_F(RepositoryTest, OpeningAndCreating) {
+  InitRepo();
+  EXPECT_NE(repo_->Key(), nullptr);
+  EXPECT_FALSE(repo_->KeyName().empty());
+  EXPECT_EQ(repo_->Config().Version, kRepoVersion);
+  EXPECT_TRUE(be_->Has("config"));
+
+  // A second Init refuses and writes nothing.
+  be_->ResetCalls();
+  Repository second(be_, MemFactory());
+  Error err = second.Init(Bg(), "other");
+  EXPECT_EQ(err, ErrAlreadyInitialized());
+  EXPECT_EQ(err.Text(), "The Storage Vault is already initialized");
+  EXPECT_EQ(be_->Calls(Op::Save), 0);
+
+  // A wrong password opens nothing, leaves the key null and writes nothing.
+  be_->ResetCalls();
+  Repository wrong(be_, MemFactory());
+  err = wrong.SearchKey(Bg(), "not the password");
+  EXPECT_EQ(err.Text(), "Couldn't decrypt Vault contents");
+  EXPECT_EQ(wrong.Key(), nullptr);
+  EXPECT_EQ(be_->Calls(Op::Save), 0);
+  EXPECT_EQ(wrong.SaveBlob_UnknownID(Bg(), DataBlob, Data("x"), true).error().Text(),
+            "Encryption key not set for Storage Vault");
+  lib::io::BytesReader r(std::string("abc"));
+  EXPECT_EQ(wrong.SaveBlob_UnknownID_Streaming_ShouldCompress(Bg(), DataBlob, r).error().Text(),
+            "Encryption key not set for Storage Vault");
+  EXPECT_EQ(be_->Calls(Op::Save), 0);
+
+  // The right password opens it, and the config is read although its name is no hash.
+  Repository right(be_, MemFactory());
+  ASSERT_FALSE(right.SearchKey(Bg(), "secret"));
+  EXPECT_EQ(right.Config().ID, repo_->Config().ID);
+  EXPECT_EQ(right.Config().ChunkerPolynomial, repo_->Config().ChunkerPolynomial);
+  EXPECT_EQ(right.KeyName(), repo_->KeyName());
+}
+
+TEST_F(RepositoryTest, WholeFilesAreCheckedAgainstTheirNameBeforeDecryption) {
+  InitRepo();
+  auto a = repo_->SaveUnpacked(Bg(), SnapshotFile, Data("{\"x\":1}"));
+  auto b = repo_->SaveUnpacked(Bg(), SnapshotFile, Data("{\"x\":1}"));
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(*a, *b) << "fresh IV each time";
+  std::string path = "snapshots/" + a->String();
+  ASSERT_TRUE(be_->Has(path));
+  EXPECT_EQ(a->String(), Sha256Hex(*be_->Get(path)));
+
+  auto plain = repo_->LoadAndDecrypt(Bg(), SnapshotFile, *a);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(lib::io::AsText(*plain), "{\"x\":1}");
+  int64_t size = static_cast<int64_t>(be_->Get(path)->size());
+  auto known = repo_->LoadAndDecrypt_KnownLength(Bg(), SnapshotFile, *a, size);
+  ASSERT_TRUE(known);
+  EXPECT_EQ(*known, *plain);
+  auto stream = repo_->LoadAndDecrypt_Streaming(Bg(), SnapshotFile, *a, size);
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(*lib::io::ReadAllString(**stream), "{\"x\":1}");
+
+  struct X {
+    int x = 0;
+    static constexpr auto JsonMembers() { return lib::json::Members(lib::json::Member("x", &X::x)); }
+  } v;
+  ASSERT_FALSE(repo_->LoadJSON(Bg(), SnapshotFile, *a, v));
+  EXPECT_EQ(v.x, 1);
+  auto j = repo_->SaveJSONUnpacked(Bg(), LockFile, X{7});
+  ASSERT_TRUE(j);
+  ASSERT_FALSE(repo_->LoadJSON(Bg(), LockFile, *j, v));
+  EXPECT_EQ(v.x, 7);
+
+  std::string s = a->Str();
+  EXPECT_EQ(repo_->LoadAndDecrypt_KnownLength(Bg(), SnapshotFile, *a, size + 5).error().Text(),
+            lib::fmt::Sprintf("Invalid data returned for %s (got %d bytes, expected %d)", s, size, size + 5));
+
+  // One flipped byte: refused by its hash, before any decryption.
+  auto bytes = *be_->Get(path);
+  bytes[bytes.size() / 2] ^= 0x01;
+  be_->Put(path, bytes);
+  std::string mismatch = "Invalid data returned for " + s + " (hash mismatch)";
+  EXPECT_EQ(repo_->LoadAndDecrypt(Bg(), SnapshotFile, *a).error().Text(), mismatch);
+  EXPECT_EQ(repo_->LoadAndDecrypt_KnownLength(Bg(), SnapshotFile, *a, size).error().Text(), mismatch);
+  EXPECT_EQ(repo_->LoadAndDecrypt_Streaming(Bg(), SnapshotFile, *a, size).error().Text(), mismatch);
+
+  // An empty body for an existing file.
+  be_->AddFault(Fault{.op = Op::LoadFull, .nth = 0, .mutate = [](std::vector<uint8_t>& b) { b.clear(); }});
+  EXPECT_EQ(repo_->LoadAndDecrypt(Bg(), SnapshotFile, *b).error().Text(),
+            "Invalid data returned for " + b->Str() + " (empty response)");
+  be_->ClearFaults();
+
+  // The storage's errors come back unchanged.
+  Error boom = lib::errors::New("boom");
+  be_->AddFault(Fault{.op = Op::Save, .nth = 0, .err = boom});
+  auto failed = repo_->SaveUnpacked(Bg(), SnapshotFile, Data("y"));
+  EXPECT_EQ(failed.error(), boom);
+}
+
+// Saves one blob into a pack of its own, as a later job would when it did not see the
+// first copy, and flushes it.
+void SaveSecondCopy(Repository& repo, BlobType t, std::string_view plain) {
+  auto sealed = repo.Encrypt(lib::io::AsBytes(plain), true);
+  ASSERT_TRUE(sealed);
+  ASSERT_FALSE(repo.SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(Bg(), t, *sealed, Hash(plain)));
+  ASSERT_FALSE(repo.Flush(Bg()));
+}
+
+void FlipByteInPack(MemoryBackend& be, const ID& pack, uint64_t at) {
+  std::string path = "data/" + pack.String().substr(0, 2) + "/" + pack.String();
+  auto bytes = *be.Get(path);
+  bytes[at] ^= 0x40;
+  be.Put(path, bytes);
+}
+
+TEST_F(RepositoryTest, DamagedBlobIsReadFromAnotherCopy) {
+  InitRepo();
+  std::string plain(3000, 'q');
+  ID id = Hash(plain);
+  SaveSecondCopy(*repo_, DataBlob, plain);
+  SaveSecondCopy(*repo_, DataBlob, plain);
+  auto all = repo_->IndexLookupAll(id, DataBlob);
+  ASSERT_TRUE(all);
+  ASSERT_EQ(all->size(), 2u);
+  PackedBlob first = (*repo_->IndexLookupAny(id, DataBlob));
+  FlipByteInPack(*be_, first.PackID, first.Offset + 20);
+
+  testing::internal::CaptureStderr();
+  auto got = repo_->LoadBlob(Bg(), DataBlob, id);
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(got) << got.error().Text();
+  EXPECT_EQ(lib::io::AsText(*got), plain);
+  EXPECT_EQ(err, "Loading <" + id.Str() + "> from <data/" + first.PackID.Str() + "> failed: <chunk/" + id.Str() +
+                     "> in <data/" + first.PackID.Str() +
+                     "> failed decryption: ciphertext verification failed, checking for alternates...\n");
+
+  // Both copies damaged: the last copy's error.
+  PackedBlob second = (*all)[0] == first ? (*all)[1] : (*all)[0];
+  FlipByteInPack(*be_, second.PackID, second.Offset + 20);
+  testing::internal::CaptureStderr();
+  got = repo_->LoadBlob(Bg(), DataBlob, id);
+  testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().Text(), "Looking for alternates: <chunk/" + id.Str() + "> in <data/" + second.PackID.Str() +
+                                    "> failed decryption: ciphertext verification failed");
+
+  // LoadMultiBlobs does not look elsewhere: one bad blob fails the batch.
+  std::string other(100, 'z');
+  ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, lib::io::AsBytes(other), true));
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  auto ok = repo_->LoadMultiBlobs(Bg(), {{Hash(other), DataBlob}});
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(lib::io::AsText((*ok)[0]), other);
+  auto multi = repo_->LoadMultiBlobs(Bg(), {{Hash(other), DataBlob}, {id, DataBlob}});
+  ASSERT_FALSE(multi);
+  EXPECT_EQ(multi.error().Text(), "Decryption failed for " + id.String() + ": ciphertext verification failed");
+}
+
+TEST_F(RepositoryTest, DamagedBlobWithoutAnotherCopyFails) {
+  InitRepo();
+  std::string plain = "only once";
+  ID id = Hash(plain);
+  ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), TreeBlob, lib::io::AsBytes(plain), false));
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  PackedBlob pb = *repo_->IndexLookupAny(id, TreeBlob);
+  FlipByteInPack(*be_, pb.PackID, pb.Offset + 3);
+  testing::internal::CaptureStderr();
+  auto got = repo_->LoadBlob(Bg(), TreeBlob, id);
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().Text(), "Looking for alternates: no other copies of this chunk");
+  EXPECT_THAT(err, HasSubstr("checking for alternates...\n"));
+
+  // A short read is a bad length.
+  FlipByteInPack(*be_, pb.PackID, pb.Offset + 3);
+  std::string path = "data/" + pb.PackID.String().substr(0, 2) + "/" + pb.PackID.String();
+  auto whole = *be_->Get(path);
+  be_->Put(path, Bytes(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(pb.Offset + pb.Length - 1)));
+  testing::internal::CaptureStderr();
+  got = repo_->LoadBlob(Bg(), TreeBlob, id);
+  err = testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(got);
+  EXPECT_THAT(err, HasSubstr(lib::fmt::Sprintf("<chunk/%s> in <data/%s> has bad length: want %d, got %d", id.Str(),
+                                               pb.PackID.Str(), pb.Length, pb.Length - 1)));
+  be_->Put(path, whole);
+  EXPECT_TRUE(repo_->LoadBlob(Bg(), TreeBlob, id)) << "the pack itself is sound again";
+  // Missing from every index: the index's error unchanged.
+  EXPECT_NE(lib::errors::As<index::ErrBlobNotFoundInAnyIndex>(repo_->LoadBlob(Bg(), DataBlob, id).error()), nullptr);
+}
+
+TEST_F(RepositoryTest, PackerManagerLimits) {
+  InitRepo();
+  // Data and tree blobs never share a pack.
+  ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, Data("d1"), true));
+  ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), TreeBlob, Data("t1"), true));
+  ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, Data("d2"), true));
+  EXPECT_EQ(repo_->countPacker(), 2u);
+  EXPECT_EQ(be_->Calls(Op::Save, DataFile), 0) << "small packs wait";
+  // A saved-but-unflushed blob is not yet known: a second copy is written.
+  ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, Data("d1"), true));
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  EXPECT_EQ(repo_->countPacker(), 0u);
+  ASSERT_EQ(DataPaths(*be_).size(), 2u);
+  for (const ID& pack : repo_->NewPacksThisJob()) {
+    auto listing = repo_->ListPack(Bg(), pack);
+    ASSERT_TRUE(listing);
+    std::set<BlobType> types;
+    for (const Blob& b : listing->blobs) types.insert(b.Type);
+    EXPECT_EQ(types.size(), 1u);
+  }
+  EXPECT_EQ(repo_->IndexLookupAll(Hash("d1"), DataBlob)->size(), 2u);
+
+  // A blob of more than 12 MiB starts a pack of its own, uploaded at once.
+  Bytes big(13 * 1024 * 1024);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+  Bytes partial(big.begin(), big.begin() + 3 * 1024 * 1024 + 512 * 1024);
+  partial[0] ^= 1;
+  ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, partial, false));
+  be_->ResetCalls();
+  ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, big, false));
+  EXPECT_EQ(be_->Calls(Op::Save, DataFile), 1);
+  EXPECT_EQ(repo_->countPacker(), 1u) << "the 3.5 MiB pack still waits";
+  auto alone = repo_->ListPack(Bg(), repo_->NewPacksThisJob().back());
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(alone->blobs.size(), 1u);
+  ASSERT_FALSE(repo_->Flush(Bg()));
+
+  // With 200 packs waiting, the next blob's pack is uploaded at once.
+  for (int i = 0; i < 200; ++i) {
+    auto p = repo_->takePacker(DataBlob, kMaxPackSize);  // fits none: a new one
+    ASSERT_TRUE(p);
+    std::string c = "p" + std::to_string(i);
+    auto sealed = repo_->Encrypt(lib::io::AsBytes(c), false);
+    ASSERT_TRUE((*p)->Add(DataBlob, Hash(c), *sealed));
+    repo_->insertPacker(std::move(*p));
+  }
+  EXPECT_EQ(repo_->countPacker(), 200u);
+  be_->ResetCalls();
+  // (A tree blob: it fits none of the 200 data packs, so the list stays full.)
+  ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), TreeBlob, Data("one more"), false));
+  EXPECT_EQ(be_->Calls(Op::Save, DataFile), 1);
+  EXPECT_EQ(repo_->countPacker(), 200u);
+  EXPECT_TRUE(repo_->IndexLookupAny(Hash("one more"), TreeBlob));
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  EXPECT_EQ(TempFiles(), 0u);
+}
+
+TEST_F(RepositoryTest, FailedUploadLeavesBlobsUnindexedAndNoTempFile) {
+  InitRepo();
+  ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, Data("a"), true));
+  Error boom = lib::errors::New("upload failed");
+  be_->AddFault(Fault{.op = Op::Save, .type = DataFile, .nth = 1, .err = boom});
+  EXPECT_EQ(repo_->Flush(Bg()), boom);
+  EXPECT_EQ(repo_->countPacker(), 0u);
+  EXPECT_EQ(TempFiles(), 0u);
+  EXPECT_FALSE(repo_->IndexLookupAny(Hash("a"), DataBlob));
+  EXPECT_TRUE(repo_->NewPacksThisJob().empty());
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  EXPECT_TRUE(DataPaths(*be_).empty());
+}
+
+TEST_F(RepositoryTest, StreamingSaveHashesWhatItReads) {
+  InitRepo();
+  std::string text(100000, 'k');
+  lib::io::BytesReader mem(text);
+  auto idOnly = repo_->MemSaveBlob_UnknownID_Streaming_ShouldCompress(Bg(), TreeBlob, mem);
+  ASSERT_TRUE(idOnly);
+  EXPECT_EQ(*idOnly, Hash(text));
+  EXPECT_EQ(repo_->countPacker(), 0u);
+  lib::io::BytesReader r(text);
+  auto id = repo_->SaveBlob_UnknownID_Streaming_ShouldCompress(Bg(), TreeBlob, r);
+  ASSERT_TRUE(id);
+  EXPECT_EQ(*id, Hash(text));
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  auto got = repo_->LoadBlob(Bg(), TreeBlob, *id);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(lib::io::AsText(*got), text);
+  // Known now: nothing written, the pack depended on.
+  lib::io::BytesReader again(text);
+  be_->ResetCalls();
+  ASSERT_TRUE(repo_->SaveBlob_UnknownID_Streaming_ShouldCompress(Bg(), TreeBlob, again));
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  EXPECT_EQ(be_->Calls(Op::Save), 0);
+  EXPECT_EQ(repo_->ExistingPacksThisJob().size(), 1u);
+}
+
+TEST_F(RepositoryTest, IndexFilesSavedInStepsAndLoadedBack) {
+  InitRepo();
+  ASSERT_FALSE(repo_->LoadIndex(Bg())) << "no index files";
+  ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, Data("first"), true));
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  // The periodic save writes only full stores: none yet.
+  ASSERT_FALSE(repo_->SaveFullIndex(Bg()));
+  EXPECT_EQ(be_->Calls(Op::Save, IndexFile), 0);
+  ASSERT_FALSE(repo_->SaveIndex(Bg()));
+  EXPECT_EQ(be_->Calls(Op::Save, IndexFile), 1);
+  // Later blobs enter a new store; the next save writes only that one.
+  ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, Data("second"), true));
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  ASSERT_FALSE(repo_->SaveIndex(Bg()));
+  EXPECT_EQ(be_->Calls(Op::Save, IndexFile), 2);
+  ASSERT_FALSE(repo_->SaveIndex(Bg()));
+  EXPECT_EQ(be_->Calls(Op::Save, IndexFile), 2);
+
+  std::vector<ID> files;
+  ASSERT_FALSE(repo_->List(Bg(), IndexFile, [&](const ID& id) -> Error {
+    files.push_back(id);
+    return {};
+  }));
+  ASSERT_EQ(files.size(), 2u);
+  be_->Put("index/not-an-id", Data("junk"));
+
+  auto copy = CopyOf(*be_);
+  Repository again(copy, MemFactory());
+  ASSERT_FALSE(again.SearchKey(Bg(), "secret"));
+  ASSERT_FALSE(again.LoadIndex(Bg()));
+  EXPECT_TRUE(again.IndexLookupAny(Hash("first"), DataBlob));
+  EXPECT_TRUE(again.IndexLookupAny(Hash("second"), DataBlob));
+  auto stores = again.MasterIndex().NotFinalIndexes();
+  ASSERT_TRUE(stores);
+  EXPECT_TRUE(stores->empty()) << "loaded stores are final";
+  for (const ID& f : files) {
+    auto store = again.loadSingleIndex(Bg(), f, static_cast<int64_t>(copy->Get("index/" + f.String())->size()));
+    ASSERT_TRUE(store);
+    EXPECT_EQ(*(*store)->ID(), f);
+  }
+
+  // One damaged index file fails the whole load with its name.
+  std::string victim = "index/" + files[0].String();
+  auto bytes = *copy->Get(victim);
+  bytes[0] ^= 1;
+  copy->Put(victim, bytes);
+  Repository broken(copy, MemFactory());
+  ASSERT_FALSE(broken.SearchKey(Bg(), "secret"));
+  Error err = broken.LoadIndex(Bg());
+  EXPECT_EQ(err.Text(), "Load(<index/" + files[0].Str() + ">): Invalid data returned for " + files[0].Str() +
+                            " (hash mismatch)");
+}
+
+// A store whose ID cannot be set, as an on-disk store that fails to write.
+class NoIDStore final : public index::indexcommon::Index {
+ public:
+  explicit NoIDStore(std::shared_ptr<index::indexcommon::Index> in) : in_(std::move(in)) {}
+  Error AddToSupersedes(const std::vector<engine1::ID>& ids) override { return in_->AddToSupersedes(ids); }
+  Error Close() override {
+    closed = true;
+    return in_->Close();
+  }
+  Error Each(const Context& ctx, const index::EachFunc& fn) override { return in_->Each(ctx, fn); }
+  Error Encode(lib::io::Writer& w) override { return in_->Encode(w); }
+  Result<bool> Final() override { return in_->Final(); }
+  Error Finalize(lib::io::Writer& w) override { return in_->Finalize(w); }
+  Result<bool> Full() override { return in_->Full(); }
+  Result<engine1::ID> ID() override { return in_->ID(); }
+  Result<uint64_t> Length() override { return in_->Length(); }
+  Result<std::vector<PackedBlob>> ListPack(const engine1::ID& p) override { return in_->ListPack(p); }
+  Result<std::vector<PackedBlob>> LookupAll(const engine1::ID& id, BlobType t) override {
+    return in_->LookupAll(id, t);
+  }
+  Result<PackedBlob> LookupAny(const engine1::ID& id, BlobType t) override { return in_->LookupAny(id, t); }
+  Result<std::set<engine1::ID>> Packs() override { return in_->Packs(); }
+  Error SetID(const engine1::ID&) override { return lib::errors::New("disk full"); }
+  Error Store(const PackedBlob& pb) override { return in_->Store(pb); }
+  Result<std::vector<engine1::ID>*> Supersedes() override { return in_->Supersedes(); }
+  bool closed = false;
+
+ private:
+  std::shared_ptr<index::indexcommon::Index> in_;
+};
+
+class NoIDFactory final : public index::IndexFactory {
+ public:
+  Result<std::shared_ptr<index::indexcommon::Index>> NewDecode(std::unique_ptr<lib::io::ReadCloser> rd) override {
+    auto s = mem.NewDecode(std::move(rd));
+    if (!s) return s;
+    last = std::make_shared<NoIDStore>(*s);
+    return last;
+  }
+  Result<std::shared_ptr<index::indexcommon::Index>> NewEmpty() override { return mem.NewEmpty(); }
+  index::memoryidx::MemoryIndexFactory mem;
+  std::shared_ptr<NoIDStore> last;
+};
+
+TEST_F(RepositoryTest, IndexWhoseIDCannotBeSetFailsTheLoad) {
+  InitRepo();
+  ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, Data("first"), true));
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  ASSERT_FALSE(repo_->SaveIndex(Bg()));
+  auto factory = std::make_shared<NoIDFactory>();
+  Repository again(CopyOf(*be_), factory);
+  ASSERT_FALSE(again.SearchKey(Bg(), "secret"));
+  Error err = again.LoadIndex(Bg());
+  ASSERT_TRUE(err);
+  EXPECT_THAT(err.Text(), HasSubstr("disk full"));
+  EXPECT_FALSE(again.IndexLookupAny(Hash("first"), DataBlob)) << "the store did not enter the master index";
+  ASSERT_NE(factory->last, nullptr);
+  EXPECT_TRUE(factory->last->closed);
+}
+
+TEST_F(RepositoryTest, CloseReportsTheBackendFirst) {
+  // The memory backend's Close succeeds; a failing location's close wins over the index.
+  InitRepo();
+  be_->AddFault(Fault{.op = Op::Close, .nth = 0, .err = lib::errors::New("close failed")});
+  EXPECT_EQ(repo_->Close().Text(), "close failed");
+}
+
+// ---- parallel listing
+
+class ListedFiles final : public StatLister {
+ public:
+  std::vector<libquarn::storage::common::StatListInfo> entries;
+  Error err;
+  Error StatList(const Context& ctx, const Handle&,
+                 const std::function<Error(const libquarn::storage::common::StatListInfo&)>& fn) override {
+    for (const auto& e : entries) {
+      if (Error x = fn(e)) return x;
+      (void)ctx;
+    }
+    return err;
+  }
+};
+
+TEST(StatFilesInParallel, HandsEveryFileToAWorker) {
+  ListedFiles files;
+  auto r = StatFilesInParallel(Bg(), files, IndexFile, 4, [](const Context&, const ID&, int64_t) -> Error {
+    ADD_FAILURE() << "no files";
+    return {};
+  });
+  EXPECT_FALSE(r);
+
+  ID bad = Hash("bad");
+  for (int i = 0; i < 300; ++i) files.entries.push_back({Hash(std::to_string(i)).String(), i});
+  files.entries.push_back({"not-an-id", 5});
+  files.entries.push_back({bad.String(), 1});
+  std::mutex mu;
+  std::set<ID> seen;
+  Error boom = lib::errors::New("boom");
+  Error got = StatFilesInParallel(Bg(), files, IndexFile, 3, [&](const Context&, const ID& id, int64_t) -> Error {
+    std::lock_guard l(mu);
+    seen.insert(id);
+    return id == bad ? boom : Error{};
+  });
+  EXPECT_EQ(got, boom);
+  EXPECT_EQ(seen.size(), 301u) << "the other workers go on";
+
+  // The listing's failure after the workers drained it.
+  files.entries.pop_back();
+  Error listErr = lib::errors::New("listing failed");
+  files.err = listErr;
+  seen.clear();
+  got = StatFilesInParallel(Bg(), files, IndexFile, 5, [&](const Context&, const ID& id, int64_t) -> Error {
+    std::lock_guard l(mu);
+    seen.insert(id);
+    return {};
+  });
+  EXPECT_EQ(got, listErr);
+  EXPECT_EQ(seen.size(), 300u);
+
+  // Every worker fails while the listing still has entries: no hang, the first error.
+  files.err = {};
+  got = StatFilesInParallel(Bg(), files, IndexFile, 2, [&](const Context&, const ID&, int64_t) { return boom; });
+  EXPECT_EQ(got, boom);
+
+  // A cancelled context.
+  auto [c, cancel] = lib::context::WithCancel(Bg());
+  cancel();
+  got = StatFilesInParallel(c, files, IndexFile, 2, [&](const Context&, const ID&, int64_t) { return Error{}; });
+  EXPECT_EQ(got, lib::context::Canceled());
+}
+
+}  // namespace
+}  // namespace engine1::repository
