@@ -44,6 +44,33 @@ struct InitVault : ::testing::Test {
   std::map<std::string, std::string> env;
 };
 
+TEST_F(InitVault, EmptyVaultThenSecondRun) {
+  EngineRun r = Engine({"init"}, env);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string first = "Initialized Storage Vault (";
+  ASSERT_EQ(r.out.rfind(first, 0), 0u) << r.out;
+  EXPECT_EQ(r.out.substr(first.size() + 10),
+            ")\nThe Storage Vault has been encrypted for the first time. Data is irrecoverable without the "
+            "encryption key.\n");
+  EXPECT_EQ(r.out.substr(first.size(), 10).find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_TRUE(fs::is_regular_file(vault + "/config"));
+  size_t keys = 0;
+  for (const auto& e : fs::directory_iterator(vault + "/keys")) keys += e.is_regular_file();
+  EXPECT_EQ(keys, 1u);
+  EXPECT_EQ(DataFolders(), 256u);
+  const auto config_time = fs::last_write_time(vault + "/config");
+
+  r = Engine({"init"}, env);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "CONTROL INIT_PERFORMED_ALREADY\n");
+  EXPECT_EQ(r.err, "Failed to initialize Storage Vault: config file already exists\n");
+  EXPECT_EQ(fs::last_write_time(vault + "/config"), config_time);
+  keys = 0;
+  for (const auto& e : fs::directory_iterator(vault + "/keys")) keys += e.is_regular_file();
+  EXPECT_EQ(keys, 1u);
+}
+
 TEST_F(InitVault, ExistingConfigIsReportedAndNothingIsWritten) {
   { std::ofstream(vault + "/config") << "x"; }
   EngineRun r = Engine({"init"}, env);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine1/backend/backend.h"
+#include "engine1/repository/repository.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/json/json.h"
 #include "libquarn/destinationlocation.h"
@@ -63,6 +64,31 @@ lib::Result<int64_t> HandleVaultStorageStats(const lib::context::Context& ctx, e
   }
   out(lib::fmt::Sprintf("CONTROL REPOUSAGE %d,%d,%d\n", UnixSeconds(start), UnixSeconds(end), *size));
   return size;
+}
+
+lib::Result<std::shared_ptr<engine1::repository::Repository>> OpenRepository(const lib::context::Context& ctx,
+                                                                             const GlobalOptions& global) {
+  using quarnc::sz::Tr;
+  if (global.Repo.empty()) return Fail(lib::errors::New(Tr("Invalid Storage Vault specified")));
+  auto be = OpenBackend(ctx, global);
+  if (!be) return Fail(be.error());
+  auto repo = std::make_shared<engine1::repository::Repository>(std::move(*be), global.IndexStorageType);
+  lib::Error failure;
+  if (global.Password.empty()) {
+    failure = lib::errors::Errorf(Tr("Can't access Storage Vault: %s"), Tr("No encryption key is available"));
+  } else if (lib::Error e = repo->SearchKey(ctx, global.Password)) {
+    failure = lib::errors::Errorf(Tr("Can't access Storage Vault: %s"), e.Text());
+  }
+  if (failure) {
+    repo->Close().Ignore();
+    return Fail(failure);
+  }
+  return repo;
+}
+
+lib::Result<int64_t> HandleVaultStorageStats(const lib::context::Context& ctx, const GlobalOptions&,
+                                             engine1::repository::Repository& repo) {
+  return HandleVaultStorageStats(ctx, repo.Backend());
 }
 
 lib::Result<int64_t> HandleVaultStorageStats(const lib::context::Context& ctx, engine1::Backend& be) {

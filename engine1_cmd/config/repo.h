@@ -12,7 +12,18 @@
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 
+namespace engine1::repository {
+class Repository;
+}
+
 namespace engine1_cmd::config {
+
+// Opens the options' vault and its repository with the vault's key: "Invalid Storage
+// Vault specified" without a location, the backend's error when it cannot be opened,
+// "Can't access Storage Vault: %s" without a key or when no key file opens with it.
+// Takes no lock; the caller closes the repository on every way out.
+lib::Result<std::shared_ptr<engine1::repository::Repository>> OpenRepository(const lib::context::Context& ctx,
+                                                                             const GlobalOptions& global);
 
 // Opens the repository's storage from the vault's storage location JSON under the
 // process's access limits.
@@ -39,6 +50,9 @@ lib::Result<std::shared_ptr<engine1::Backend>> OpenBackend(const lib::context::C
 lib::Result<int64_t> HandleVaultStorageStats(const lib::context::Context& ctx, engine1::Backend& be,
                                              const std::function<void(const std::string&)>& out,
                                              lib::clock::Clock& clock);
+// The same on standard output and the real clock, for the repository's vault.
+lib::Result<int64_t> HandleVaultStorageStats(const lib::context::Context& ctx, const GlobalOptions& global,
+                                             engine1::repository::Repository& repo);
 // The same on standard output and the real clock.
 lib::Result<int64_t> HandleVaultStorageStats(const lib::context::Context& ctx, engine1::Backend& be);
 

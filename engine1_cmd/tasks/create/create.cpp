@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine1/handle.h"
+#include "engine1/repository/repository.h"
 #include "engine1_cmd/config/repo.h"
 #include "lib/fmt/sprintf.h"
 #include "quarnc/sz/sz.h"
@@ -17,9 +18,17 @@ std::mutex g_mu;
 RepositoryInitializer g_init;
 }  // namespace
 
-const lib::Error& ErrAlreadyInitialized() {
-  static const lib::Error e = lib::errors::New("The Storage Vault is already initialized");
-  return e;
+const lib::Error& ErrAlreadyInitialized() { return engine1::repository::ErrAlreadyInitialized(); }
+
+lib::Result<std::string> InitRepository(const lib::context::Context& ctx, std::shared_ptr<engine1::Backend> be,
+                                        std::shared_ptr<engine1::index::IndexFactory> indexes,
+                                        std::string_view password) {
+  engine1::repository::Repository repo(std::move(be), std::move(indexes));
+  lib::Error e = repo.Init(ctx, password);
+  std::string id = repo.Config().ID;
+  repo.Close().Ignore();
+  if (e) return Fail(e);
+  return id;
 }
 
 void SetRepositoryInitializer(RepositoryInitializer init) {
@@ -59,11 +68,7 @@ Error CmdInit::Execute(const lib::context::Context& ctx, const std::vector<std::
     std::lock_guard<std::mutex> l(g_mu);
     init = g_init;
   }
-  if (!init) {
-    (*be)->Close().Ignore();
-    return lib::errors::Wrap(lib::errors::New("No repository support in this build"),
-                             Tr("Creating key in Storage Vault failed"));
-  }
+  if (!init) init = InitRepository;
   lib::Result<std::string> id = init(ctx, *be, global->IndexStorageType, global->Password);
   if (!id) {
     if (lib::errors::Is(id.error(), ErrAlreadyInitialized())) print("CONTROL INIT_PERFORMED_ALREADY\n");

@@ -14,8 +14,7 @@
 
 namespace engine1_cmd::tasks::create {
 
-// "The Storage Vault is already initialized": what the repository's initialisation
-// gives for a vault that has a configuration.
+// "The Storage Vault is already initialized" of the repository core.
 const lib::Error& ErrAlreadyInitialized();
 
 // Creates the configuration and the master key of a new repository over the opened
@@ -26,8 +25,12 @@ using RepositoryInitializer = std::function<lib::Result<std::string>(
     const lib::context::Context& ctx, std::shared_ptr<engine1::Backend> be,
     std::shared_ptr<engine1::index::IndexFactory> indexes, std::string_view password)>;
 
-// The process's initializer; until the repository object is installed, the step fails
-// with a text that says so.
+// The repository core's initialisation: a repository over the backend, Init, Close.
+lib::Result<std::string> InitRepository(const lib::context::Context& ctx, std::shared_ptr<engine1::Backend> be,
+                                        std::shared_ptr<engine1::index::IndexFactory> indexes,
+                                        std::string_view password);
+
+// Replaces the process's initializer (tests); null restores InitRepository.
 void SetRepositoryInitializer(RepositoryInitializer init);
 
 class CmdInit final : public commandInterface {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine1/repository/repository.h"
 #include "engine1_cmd/config/repo.h"
 #include "tests/support/memory_backend.h"
 
@@ -147,6 +148,46 @@ TEST(VaultStorageStats, LinesForTheParent) {
   n = config::HandleVaultStorageStats(ctx, full, sink, clock);
   ASSERT_FALSE(n);
   EXPECT_EQ(out, "Checking Storage Vault free space...\n");
+}
+
+}  // namespace
+}  // namespace engine1_cmd::tasks::create
+
+namespace engine1_cmd::tasks::create {
+namespace {
+
+// Opening the vault that init made, with the real repository over memory.
+TEST_F(InitFixture, OpenRepositoryNeedsLocationAndTheRightKey) {
+  SetRepositoryInitializer(nullptr);
+  global.IndexStorageType = config::FromEnvironment(config::EngineEnvironment{}).IndexStorageType;
+  ASSERT_FALSE(cmd.Execute(ctx, {}));
+
+  auto repo = config::OpenRepository(ctx, global);
+  ASSERT_TRUE(repo) << repo.error().Text();
+  EXPECT_EQ(lines.substr(0, 27), "Initialized Storage Vault (");
+  EXPECT_EQ(lines.substr(27, 10), (*repo)->Config().ID.substr(0, 10));
+  (*repo)->Close().Ignore();
+
+  struct Case {
+    std::string repo, password, text;
+  };
+  const Case cases[] = {
+      {"", "vault key", "Invalid Storage Vault specified"},
+      {"{}", "", "Can't access Storage Vault: No encryption key is available"},
+  };
+  for (const auto& c : cases) {
+    config::GlobalOptions g = global;
+    g.Repo = c.repo;
+    g.Password = c.password;
+    auto r = config::OpenRepository(ctx, g);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().Text(), c.text);
+  }
+  config::GlobalOptions wrong = global;
+  wrong.Password = "not the key";
+  auto r = config::OpenRepository(ctx, wrong);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().Text().rfind("Can't access Storage Vault: ", 0), 0u) << r.error().Text();
 }
 
 }  // namespace
