@@ -1,0 +1,51 @@
+// What snapshots, tree walks, the multi-loader, the tree cache and pack indexes need of
+// the repository object. The repository object satisfies it; tests give small
+// in-memory stand-ins.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "engine1/backend.h"
+#include "engine1/blob.h"
+#include "engine1/handle.h"
+#include "engine1/id.h"
+#include "lib/context/context.h"
+#include "lib/errors/errors.h"
+
+namespace libquarn::storage::common {
+struct StatListInfo;
+}
+
+namespace engine1 {
+
+class RepoAccess {
+ public:
+  virtual ~RepoAccess() = default;
+
+  virtual engine1::Backend& Backend() = 0;
+  // A blob's plaintext, checked against its ID; other copies are tried when one fails.
+  virtual Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) = 0;
+  // One storage round trip for all handles; one plaintext per handle, in order, or an
+  // error for the whole batch.
+  virtual Result<std::vector<std::vector<uint8_t>>> LoadMultiBlobs(const Context& ctx,
+                                                                   const std::vector<BlobHandle>& blobs) = 0;
+  // Stores a blob under the SHA-256 of its plaintext unless an index knows it.
+  virtual Result<ID> SaveBlob_UnknownID(const Context& ctx, BlobType t, std::span<const uint8_t> plain,
+                                        bool compress) = 0;
+  virtual Result<PackedBlob> IndexLookupAny(const ID& id, BlobType t) = 0;
+  // A whole repository file other than a pack, checked and decrypted.
+  virtual Result<std::vector<uint8_t>> LoadAndDecrypt(const Context& ctx, const FileType& t, const ID& id) = 0;
+  virtual Result<std::vector<uint8_t>> LoadAndDecrypt_KnownLength(const Context& ctx, const FileType& t, const ID& id,
+                                                                  int64_t length) = 0;
+  // Encrypts and stores a whole file; its ID is the SHA-256 of the stored bytes.
+  virtual Result<ID> SaveUnpacked(const Context& ctx, const FileType& t, std::span<const uint8_t> plain) = 0;
+  // The files of a type whose names are IDs.
+  virtual Error List(const Context& ctx, const FileType& t, const std::function<Error(const ID&)>& fn) = 0;
+  virtual Error StatList(const Context& ctx, const FileType& t,
+                         const std::function<Error(const libquarn::storage::common::StatListInfo&)>& fn) = 0;
+};
+
+}  // namespace engine1

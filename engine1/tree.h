@@ -1,0 +1,62 @@
+// The stored listing of one folder: its nodes in name order. A tree's ID is the
+// SHA-256 of its exact JSON text, so the same folder content always gives the same
+// bytes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine1/id.h"
+#include "engine1/node.h"
+#include "lib/errors/errors.h"
+#include "lib/json/record.h"
+
+namespace engine1 {
+
+// "node already present"
+const Error& ErrNodeAlreadyPresent();
+// "named node not found"
+const Error& ErrNamedNodeNotFound();
+
+struct Tree {
+  // Absent (written null) and present-but-empty (written []) differ, and so do their
+  // IDs. Entries are in ascending byte order of their names; a decoded list may hold
+  // null entries, which every operation passes over.
+  std::optional<std::vector<NodePtr>> Nodes;
+
+  Error Insert(NodePtr node);
+  struct SearchResult {
+    size_t index = 0;
+    NodePtr node;
+    Error err;
+  };
+  SearchResult BinarySearch(std::string_view name) const;
+  Result<NodePtr> Find(std::string_view name) const;
+  bool Equals(const Tree& other) const;
+  std::vector<ID> Subtrees() const;
+  // "Tree<%d nodes>"
+  std::string String() const;
+
+  Result<std::string> MarshalJSON() const;
+  Error UnmarshalJSON(std::string_view data);
+
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    return Members(Member("nodes", &Tree::Nodes));
+  }
+};
+
+using TreePtr = std::shared_ptr<Tree>;
+
+// The stored text of a tree: its JSON text and one line feed. The tree's ID is the
+// SHA-256 of exactly these bytes.
+Result<std::string> EncodeTreeBlob(const Tree& t);
+// The ID that storing the tree would give.
+Result<ID> TreeID(const Tree& t);
+// Decodes a loaded tree blob (one well-formed JSON value, white space around it
+// allowed) into a new tree.
+Result<TreePtr> DecodeTreeBlob(std::string_view blob);
+
+}  // namespace engine1
