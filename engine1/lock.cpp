@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine1/repository/repository.h"
 #include "lib/quantumbuffer/quantumbuffer.h"
 #include "lib/sync/channel.h"
 
@@ -100,6 +101,18 @@ Result<std::string> SealedBackendRepository::LoadJSONUnpacked(const Context& ctx
   if (Hash(std::span<const uint8_t>(*data)) != id) return Fail(errors::Errorf("load %v: invalid data returned", h.String()));
   auto plain = crypto::Decrypt(key_, *data);
   if (!plain) return Fail(errors::Wrap(plain.error(), "decrypt"));
+  return std::string(plain->begin(), plain->end());
+}
+
+Backend& RepositoryLocks::LockBackend() { return repo_.Backend(); }
+
+Result<ID> RepositoryLocks::SaveJSONUnpacked(const Context& ctx, const FileType& t, std::string_view json) {
+  return repo_.SaveUnpacked(ctx, t, lib::io::AsBytes(json));
+}
+
+Result<std::string> RepositoryLocks::LoadJSONUnpacked(const Context& ctx, const FileType& t, const ID& id) {
+  auto plain = repo_.LoadAndDecrypt(ctx, t, id);
+  if (!plain) return Fail(plain.error());
   return std::string(plain->begin(), plain->end());
 }
 
@@ -287,8 +300,25 @@ Error Lock::CheckForOtherLocks(const Context& ctx) const {
 }
 
 Result<std::shared_ptr<Lock>> NewLockOfKind(const Context& ctx, LockRepository& repo, bool exclusive) {
+  // Not owned: the caller keeps the repository alive.
+  return NewLockOfKind(ctx, std::shared_ptr<LockRepository>(std::shared_ptr<void>(), &repo), exclusive);
+}
+
+Result<std::shared_ptr<Lock>> NewLockOfKind(const Context& ctx, repository::Repository& repo, bool exclusive) {
+  return NewLockOfKind(ctx, std::make_shared<RepositoryLocks>(repo), exclusive);
+}
+
+Result<std::shared_ptr<Lock>> NewLock(const Context& ctx, repository::Repository& repo) {
+  return NewLockOfKind(ctx, repo, false);
+}
+
+Result<std::shared_ptr<Lock>> NewExclusiveLock(const Context& ctx, repository::Repository& repo) {
+  return NewLockOfKind(ctx, repo, true);
+}
+
+Result<std::shared_ptr<Lock>> NewLockOfKind(const Context& ctx, std::shared_ptr<LockRepository> repo, bool exclusive) {
   auto lock = std::make_shared<Lock>();
-  lock->repo_ = &repo;
+  lock->repo_ = std::move(repo);
   lock->Info.Time = lib::json::Time::Local(ctx.Clock().Now());
   lock->Info.Exclusive = exclusive;
   lock->Info.Hostname = HostName();

@@ -23,6 +23,10 @@
 #include "lib/json/time.h"
 #include "lib/localsocket/localsocket.h"
 
+namespace engine1::repository {
+class Repository;
+}
+
 namespace engine1 {
 
 using lib::context::Context;
@@ -85,6 +89,18 @@ class SealedBackendRepository final : public LockRepository {
  private:
   Backend& be_;
   crypto::Key key_;
+};
+
+// LockRepository over the repository object: its backend and its sealed whole files.
+class RepositoryLocks final : public LockRepository {
+ public:
+  explicit RepositoryLocks(repository::Repository& repo) : repo_(repo) {}
+  Backend& LockBackend() override;
+  Result<ID> SaveJSONUnpacked(const Context& ctx, const FileType& t, std::string_view json) override;
+  Result<std::string> LoadJSONUnpacked(const Context& ctx, const FileType& t, const ID& id) override;
+
+ private:
+  repository::Repository& repo_;
 };
 
 enum class LockStaleness : int { Fresh = 0, Stale = 1, Expired = 2 };
@@ -155,11 +171,11 @@ class Lock {
   Result<std::string> ToJSON() const { return lib::json::Marshal(Info); }
 
  private:
-  friend Result<std::shared_ptr<Lock>> NewLockOfKind(const Context&, LockRepository&, bool);
+  friend Result<std::shared_ptr<Lock>> NewLockOfKind(const Context&, std::shared_ptr<LockRepository>, bool);
   friend Result<std::shared_ptr<Lock>> LoadLock(const Context&, LockRepository&, const ID&);
   Error Commit(const Context& ctx);
   Error CheckForOtherLocks(const Context& ctx) const;
-  LockRepository* repo_ = nullptr;
+  std::shared_ptr<LockRepository> repo_;
   std::optional<ID> lockID_;
   std::shared_ptr<LockSocket> sock_;
   Error lost_;
@@ -180,7 +196,13 @@ std::optional<Lock> GetIsAlreadyLocked(const Error& err);
 
 Result<std::shared_ptr<Lock>> NewLock(const Context& ctx, LockRepository& repo);
 Result<std::shared_ptr<Lock>> NewExclusiveLock(const Context& ctx, LockRepository& repo);
+// The repository must outlive the lock.
 Result<std::shared_ptr<Lock>> NewLockOfKind(const Context& ctx, LockRepository& repo, bool exclusive);
+Result<std::shared_ptr<Lock>> NewLockOfKind(const Context& ctx, std::shared_ptr<LockRepository> repo, bool exclusive);
+// The same on the repository object.
+Result<std::shared_ptr<Lock>> NewLock(const Context& ctx, repository::Repository& repo);
+Result<std::shared_ptr<Lock>> NewExclusiveLock(const Context& ctx, repository::Repository& repo);
+Result<std::shared_ptr<Lock>> NewLockOfKind(const Context& ctx, repository::Repository& repo, bool exclusive);
 Result<std::shared_ptr<Lock>> LoadLock(const Context& ctx, LockRepository& repo, const ID& id);
 // Loads every lock file; fn gets the ID, the lock (null when it failed to load) and the
 // load error. An error from fn ends the walk and is returned.

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine1/index/memoryidx/memoryidx.h"
 #include "engine1/lockmanager.h"
+#include "engine1/repository/repository.h"
 #include "tests/support/clock_driver.h"
 #include "tests/support/memory_backend.h"
 #include "tests/support/pipe_dir.h"
@@ -356,6 +358,26 @@ TEST_F(LockTest, ManagerRefreshesRegisteredLocksForItsWholeLife) {
   be_.ClearFaults();
   EXPECT_FALSE(mgr.UnlockAndDeregisterAll(ctx_));
   EXPECT_TRUE(mgr.Locks().empty());
+}
+
+TEST_F(LockTest, LocksInARepositoryObject) {
+  auto be = std::make_shared<MemoryBackend>();
+  repository::Repository repo(be, std::make_shared<index::memoryidx::MemoryIndexFactory>());
+  ASSERT_FALSE(repo.Init(ctx_, "secret"));
+  Result<std::shared_ptr<Lock>> x = Fail(Error()), s = Fail(Error());
+  DriveUntilDone(*clock_, {[&] { x = NewExclusiveLock(ctx_, repo); }});
+  ASSERT_TRUE(x) << x.error().Text();
+  DriveUntilDone(*clock_, {[&] { s = NewLock(ctx_, repo); }});
+  ASSERT_FALSE(s);
+  EXPECT_TRUE(GetIsAlreadyLocked(s.error())->Info.Exclusive);
+  // Written as the repository writes its whole files: readable through its own loader.
+  RepositoryLocks view(repo);
+  auto loaded = LoadLock(ctx_, view, *(*x)->LockID());
+  ASSERT_TRUE(loaded) << loaded.error().Text();
+  EXPECT_EQ((*loaded)->Info.PID, getpid());
+  ASSERT_FALSE((*x)->Unlock(ctx_));
+  DriveUntilDone(*clock_, {[&] { s = NewLock(ctx_, repo); }});
+  EXPECT_TRUE(s);
 }
 
 }  // namespace

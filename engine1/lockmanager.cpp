@@ -33,7 +33,14 @@ void LockManager::RefreshLoop() {
 }
 
 Result<std::shared_ptr<Lock>> LockManager::NewLock(const Context& ctx, LockRepository& repo, bool exclusive) {
-  auto lock = NewLockOfKind(ctx, repo, exclusive);
+  return Register(NewLockOfKind(ctx, repo, exclusive));
+}
+
+Result<std::shared_ptr<Lock>> LockManager::NewLock(const Context& ctx, repository::Repository& repo, bool exclusive) {
+  return Register(NewLockOfKind(ctx, repo, exclusive));
+}
+
+Result<std::shared_ptr<Lock>> LockManager::Register(Result<std::shared_ptr<Lock>> lock) {
   if (!lock) return lock;
   std::lock_guard l(mu_);
   locks_.push_back(*lock);

@@ -19,6 +19,7 @@ class LockManager {
   LockManager& operator=(const LockManager&) = delete;
 
   Result<std::shared_ptr<Lock>> NewLock(const Context& ctx, LockRepository& repo, bool exclusive);
+  Result<std::shared_ptr<Lock>> NewLock(const Context& ctx, repository::Repository& repo, bool exclusive);
   Error UnlockAndDeregister(const Context& ctx, const std::shared_ptr<Lock>& lock);
   Error UnlockAndDeregisterAll(const Context& ctx);
   // The registered locks, in the order taken.
@@ -27,6 +28,7 @@ class LockManager {
   static constexpr auto kRefreshPeriod = std::chrono::seconds(300);
 
  private:
+  Result<std::shared_ptr<Lock>> Register(Result<std::shared_ptr<Lock>> lock);
   void RefreshLoop();
   mutable std::mutex mu_;
   std::vector<std::shared_ptr<Lock>> locks_;
