@@ -4,8 +4,15 @@
 
 #include "engine1/lock.h"
 #include "engine1/lockmanager.h"
+#include "engine1/repository/repository.h"
 
 namespace engine1_cmd::config {
+
+lib::Result<std::unique_ptr<engine1::LockRepository>> LockView(engine1::repository::Repository& repo) {
+  if (!repo.Key()) return Fail(lib::errors::New("Encryption key not set for Storage Vault"));
+  return std::unique_ptr<engine1::LockRepository>(
+      std::make_unique<engine1::SealedBackendRepository>(repo.Backend(), *repo.Key()));
+}
 
 lib::Result<EngineLock> LockRepo(const lib::context::Context& ctx, engine1::LockRepository& repo) {
   return engine1::ProcessLockManager().NewLock(ctx, repo, false);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "engine1/lock.h"
 #include "lib/clock/clock.h"
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
@@ -110,14 +111,18 @@ lib::Result<std::optional<Lock>> LockRepoExclusive_WithAutoUnlock(const lib::con
 
 }  // namespace engine1_cmd::config
 
-namespace engine1 {
-class Lock;
-class LockRepository;
-}  // namespace engine1
+namespace engine1::repository {
+class Repository;
+}
 
 namespace engine1_cmd::config {
 
 using EngineLock = std::shared_ptr<engine1::Lock>;
+
+// The lock files of an open repository (sealed under its master key). The view must
+// outlive every lock taken through it: the lock manager refreshes them through it.
+// Fails with "Encryption key not set for Storage Vault" before the key is found.
+lib::Result<std::unique_ptr<engine1::LockRepository>> LockView(engine1::repository::Repository& repo);
 
 // The rules' operations over the process's lock manager and a repository, with lines
 // on standard output.

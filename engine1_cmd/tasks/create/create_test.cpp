@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine1/repository/repository.h"
+#include "engine1_cmd/config/locks.h"
 #include "engine1_cmd/config/repo.h"
 #include "tests/support/memory_backend.h"
 
@@ -166,7 +167,15 @@ TEST_F(InitFixture, OpenRepositoryNeedsLocationAndTheRightKey) {
   ASSERT_TRUE(repo) << repo.error().Text();
   EXPECT_EQ(lines.substr(0, 27), "Initialized Storage Vault (");
   EXPECT_EQ(lines.substr(27, 10), (*repo)->Config().ID.substr(0, 10));
+  auto view = config::LockView(**repo);
+  ASSERT_TRUE(view) << view.error().Text();
+  EXPECT_EQ(&(*view)->LockBackend(), &(*repo)->Backend());
   (*repo)->Close().Ignore();
+
+  engine1::repository::Repository unopened(be, global.IndexStorageType);
+  auto none = config::LockView(unopened);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().Text(), "Encryption key not set for Storage Vault");
 
   struct Case {
     std::string repo, password, text;
