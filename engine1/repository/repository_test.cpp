@@ -11,7 +11,9 @@
 #include "engine1/index/memoryidx/memoryidx.h"
 #include "engine1/repository/key.h"
 #include "lib/fs/fs.h"
+#include "engine1/backend/backend.h"
 #include "libquarn/storage/common/common.h"
+#include "libquarn/storage/local/local.h"
 #include "tests/support/memory_backend.h"
 
 namespace engine1::repository {
@@ -555,6 +557,83 @@ TEST_F(RepositoryTest, CloseReportsTheBackendFirst) {
   InitRepo();
   be_->AddFault(Fault{.op = Op::Close, .nth = 0, .err = lib::errors::New("close failed")});
   EXPECT_EQ(repo_->Close().Text(), "close failed");
+}
+
+TEST_F(RepositoryTest, LocalFolderVaultRoundTrip) {
+  std::string vault = tmp_ + "/vault";
+  ASSERT_FALSE(lib::fs::MkdirAll(vault, 0755));
+  auto open = [&] {
+    auto loc = std::make_shared<libquarn::storage::local::Local>(vault, nullptr, nullptr);
+    return std::make_shared<engine1::backend::Backend>(loc);
+  };
+  std::vector<std::string> blobs;
+  for (int i = 0; i < 300; ++i) blobs.push_back("local blob " + std::to_string(i % 120) + std::string(2000, 'x'));
+  {
+    auto be = open();
+    ASSERT_FALSE(be->CreateFromAlreadyOpen(Bg()));
+    Repository repo(be, MemFactory());
+    ASSERT_FALSE(repo.Init(Bg(), "pw"));
+    for (const std::string& b : blobs) ASSERT_TRUE(repo.SaveBlob_UnknownID(Bg(), DataBlob, lib::io::AsBytes(b), true));
+    ASSERT_FALSE(repo.Flush(Bg()));
+    ASSERT_FALSE(repo.SaveIndex(Bg()));
+    for (const ID& pack : repo.NewPacksThisJob()) {
+      std::string path = vault + "/data/" + pack.String().substr(0, 2) + "/" + pack.String();
+      auto f = lib::fs::Open(path);
+      ASSERT_TRUE(f) << path;
+      auto all = lib::io::ReadAll(**f);
+      ASSERT_TRUE(all);
+      EXPECT_EQ(Sha256Hex(*all), pack.String());
+    }
+    ASSERT_FALSE(repo.Close());
+  }
+  Repository again(open(), MemFactory());
+  EXPECT_EQ(again.SearchKey(Bg(), "wrong").Text(), "Couldn't decrypt Vault contents");
+  Repository right(open(), MemFactory());
+  ASSERT_FALSE(right.SearchKey(Bg(), "pw"));
+  ASSERT_FALSE(right.LoadIndex(Bg()));
+  for (const std::string& b : blobs) {
+    auto got = right.LoadBlob(Bg(), DataBlob, Hash(b));
+    ASSERT_TRUE(got) << got.error().Text();
+    EXPECT_EQ(lib::io::AsText(*got), b);
+  }
+  EXPECT_EQ(TempFiles(), 1u) << "only the vault folder";
+}
+
+TEST_F(RepositoryTest, IndexSavesBesideBlobSavesLoseNoEntry) {
+  InitRepo();
+  std::atomic<bool> done{false};
+  std::atomic<int> failures{0};
+  std::jthread saver([&] {
+    while (!done) {
+      if (repo_->SaveIndex(Bg())) failures++;
+    }
+  });
+  {
+    std::vector<std::jthread> ts;
+    for (int t = 0; t < 4; ++t) {
+      ts.emplace_back([&, t] {
+        for (int i = 0; i < 150; ++i) {
+          std::string c = std::to_string(t) + "/" + std::to_string(i);
+          if (!repo_->SaveBlob_UnknownID(Bg(), DataBlob, lib::io::AsBytes(c), false)) failures++;
+          if (i % 10 == 0 && repo_->Flush(Bg())) failures++;
+        }
+      });
+    }
+  }
+  done = true;
+  saver.join();
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  ASSERT_FALSE(repo_->SaveIndex(Bg()));
+  ASSERT_EQ(failures, 0);
+  Repository again(CopyOf(*be_), MemFactory());
+  ASSERT_FALSE(again.SearchKey(Bg(), "secret"));
+  ASSERT_FALSE(again.LoadIndex(Bg()));
+  for (int t = 0; t < 4; ++t) {
+    for (int i = 0; i < 150; ++i) {
+      std::string c = std::to_string(t) + "/" + std::to_string(i);
+      EXPECT_TRUE(again.IndexLookupAny(Hash(c), DataBlob)) << c;
+    }
+  }
 }
 
 // ---- parallel listing
