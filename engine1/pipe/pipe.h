@@ -1,0 +1,203 @@
+// The virtual file system of a files-mode backup: the backup roots (folders and files on
+// several drives, shares or snapshots) joined into one tree whose top levels are virtual
+// folders leading down to the roots, and the two walks over it: the job walk that feeds
+// the archiver's pipeline (children before their folder) and the callback walk of the
+// counting scan.
+//
+// VFS paths are names joined by the style's separator; the top is the empty path. A disk
+// path is the path on disk an item is read from. Windows paths (drive letters, shares,
+// shadow-copy devices, "C__" names) are handled under PathStyle::Windows(); the platform
+// style is that of this system's paths.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine1/filter/filter.h"
+#include "engine1/filter/rewrite/rewrite.h"
+#include "lib/context/context.h"
+#include "lib/errors/errors.h"
+#include "lib/fs/fileinfo.h"
+#include "lib/sync/channel.h"
+
+namespace engine1 {
+struct Node;
+}
+
+namespace engine1::pipe {
+
+struct PathStyle {
+  char sep = '/';
+  bool windows = false;  // drive letters, shares and device roots; "C__" names
+  static PathStyle Platform() { return {filter::rewrite::kPlatformSeparator, false}; }
+  static PathStyle Windows() { return {'\\', true}; }
+};
+
+// ---- Root preparation (pure) ----
+
+std::string stripTrailingDirectorySlashes(std::string_view p);
+// "c:\x" -> "C:\x": the first byte upper-cased when the second is ":".
+std::string driveLettersUppercase(std::string_view p);
+// Each of : * ? " < > | becomes "__".
+std::string filterSpecialPathCharacters(std::string_view p);
+// The disk path of a backup root: trailing separators removed, cleaned lexically, and a
+// share root, bare drive or shadow-copy device root given its separator back.
+std::string makeWellFormedDiskPath(std::string_view p, PathStyle style = PathStyle::Platform());
+// The VFS path under which a root (given as its disk path) is placed.
+std::string makeVfsPath(std::string_view diskPath, const filter::rewrite::RewriteRootPathSet& rewrites,
+                        PathStyle style = PathStyle::Platform());
+
+// ---- The tree ----
+
+// A virtual folder's file information: a folder 0755 at the Unix epoch.
+class VfsVirtualDirInfo : public lib::fs::FileInfo {
+ public:
+  VfsVirtualDirInfo(std::string fullVfsPath, std::string fullDiskPath, char sep)
+      : fullVfsPath_(std::move(fullVfsPath)), fullDiskPath_(std::move(fullDiskPath)), sep_(sep) {}
+  std::string Name() const override;
+  int64_t Size() const override { return 0; }
+  lib::fs::FileMode Mode() const override { return 0x800001ED; }
+  lib::fs::Time ModTime() const override { return lib::fs::Time{}; }
+  bool IsDir() const override { return true; }
+  const std::any& Sys() const override { return sys_; }
+
+ private:
+  std::string fullVfsPath_;
+  std::string fullDiskPath_;
+  char sep_;
+  std::any sys_;
+};
+
+class Vfs {
+ public:
+  // A real node stands for a disk path and has no children map; a virtual node has an
+  // empty realpath and a children map.
+  std::string realpath;
+  std::optional<std::map<std::string, std::unique_ptr<Vfs>>> children;
+  PathStyle style = PathStyle::Platform();
+
+  static std::unique_ptr<Vfs> Virtual(PathStyle style);
+  static std::unique_ptr<Vfs> Real(std::string realpath, PathStyle style);
+
+  lib::Error AddChild(std::string_view vfsPath, std::unique_ptr<Vfs> node);
+  // The disk path of a VFS path; empty for a virtual folder.
+  std::string Diskpath(std::string_view vfsPath) const;
+  struct StatResult {
+    lib::fs::FileInfoPtr info;
+    std::string diskPath;
+  };
+  lib::Result<StatResult> LStat(std::string_view vfsPath) const;
+  // Child names in byte order.
+  // ctx bears the clock of the retry wait of a busy disk folder.
+  lib::Result<std::vector<std::string>> Subdirs(
+      std::string_view vfsPath, const lib::context::Context& ctx = lib::context::Context::Background()) const;
+
+  struct SearchResult {
+    const Vfs* node;
+    std::string consumed;
+    std::string rest;
+  };
+  SearchResult search(std::string_view vfsPath) const;
+};
+
+// Builds the tree and writes every warning, with a line feed, to standard error.
+std::unique_ptr<Vfs> NewVfs(std::vector<std::string> roots, const filter::rewrite::RewriteRootPathSet& rewrites,
+                            PathStyle style = PathStyle::Platform());
+std::pair<std::vector<std::string>, std::unique_ptr<Vfs>> newVfs_CollectWarnings(
+    std::vector<std::string> roots, const filter::rewrite::RewriteRootPathSet& rewrites,
+    PathStyle style = PathStyle::Platform());
+void flattenEmptyComponents(Vfs& node);
+
+// The names of a disk folder in byte order; a "resource busy" failure is retried once
+// after 50 ms (on the context's clock).
+lib::Result<std::vector<std::string>> readRealDirNames(const lib::context::Context& ctx, std::string_view path);
+lib::Result<std::vector<std::string>> readRealDirNames_once(std::string_view path);
+// The reader behind readRealDirNames (tests replace it).
+using DirReader = std::function<lib::Result<std::vector<std::string>>(std::string_view)>;
+void SetDirReaderForTest(DirReader r);
+
+// ---- The job walk ----
+
+// The result queue of one item: one slot, so that the consumer never waits when it
+// delivers; an empty pointer means the item failed.
+using NodePtr = std::shared_ptr<Node>;
+using ResultQueue = std::shared_ptr<lib::sync::Channel<NodePtr>>;
+ResultQueue NewResultQueue();
+
+class Job {
+ public:
+  virtual ~Job() = default;
+  virtual std::string DiskPath() const = 0;
+  virtual lib::Error Error() const = 0;
+  virtual lib::fs::FileInfoPtr Info() const = 0;
+  virtual ResultQueue Result() const = 0;
+  virtual std::string VfsPath() const = 0;
+};
+using JobPtr = std::shared_ptr<Job>;
+
+// An item that is not a folder.
+class Entry : public Job {
+ public:
+  std::string vfspath;
+  std::string diskpath;
+  lib::fs::FileInfoPtr info;
+  lib::Error error;
+  ResultQueue result;
+  // The parent snapshot's node of the same path, when the archiver reuses it.
+  NodePtr Node;
+
+  std::string DiskPath() const override { return diskpath; }
+  lib::Error Error() const override { return error; }
+  lib::fs::FileInfoPtr Info() const override { return info; }
+  ResultQueue Result() const override { return result; }
+  std::string VfsPath() const override { return vfspath; }
+};
+
+// A folder; Entries holds the result queues of its allowed children in walk order.
+class Dir : public Job {
+ public:
+  std::string vfspath;
+  lib::Error error;
+  lib::fs::FileInfoPtr info;
+  std::vector<ResultQueue> Entries;
+  ResultQueue result;
+
+  // A folder's node is named by its VFS path; asking for its disk path is a fault.
+  [[noreturn]] std::string DiskPath() const override;
+  lib::Error Error() const override { return error; }
+  lib::fs::FileInfoPtr Info() const override { return info; }
+  ResultQueue Result() const override { return result; }
+  std::string VfsPath() const override { return vfspath; }
+};
+
+using JobQueue = lib::sync::Channel<JobPtr>;
+
+// Walks the tree of the roots and sends one job per allowed item, a folder's subtree
+// before the folder; closes the job queue when it returns.
+void Walk(const lib::context::Context& ctx, const std::vector<std::string>& roots, const filter::FilterSet& fs,
+          JobQueue& out, ResultQueue topResult, PathStyle style = PathStyle::Platform());
+
+// ---- The callback walk ----
+
+class MiniWalker {
+ public:
+  const Vfs* vfs = nullptr;
+  const filter::FilterSet* Fs = nullptr;
+  std::function<lib::Error(const lib::fs::FileInfo&, const std::string& vfsPath, const std::string& diskPath)> Cb;
+  std::function<void(const lib::Error&)> Log;
+
+  // Normally started at the empty path; logs "Operation interrupted" once when the
+  // context ended.
+  void Walk(const lib::context::Context& ctx, std::string_view vfsPath) const;
+
+ private:
+  void walk(const lib::context::Context& ctx, const std::string& vfsPath) const;
+};
+
+}  // namespace engine1::pipe

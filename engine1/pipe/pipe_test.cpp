@@ -1,0 +1,273 @@
+#include "engine1/pipe/pipe.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "lib/clock/clock.h"
+#include "lib/sync/scope_guard.h"
+#include "tests/support/clock_driver.h"
+#include "tests/support/temp_dir.h"
+
+namespace engine1::pipe {
+namespace {
+
+using filter::rewrite::RewriteRootPathSet;
+using lib::Error;
+
+// The tree as text: name, ":" and the real path, or name and its children in braces.
+std::string Shape(const Vfs& v) {
+  if (!v.children) return "=" + v.realpath;
+  std::string out = "{";
+  bool first = true;
+  for (const auto& [name, child] : *v.children) {
+    if (!first) out += " ";
+    first = false;
+    out += name + Shape(*child);
+  }
+  return out + "}";
+}
+
+struct Built {
+  std::vector<std::string> warnings;
+  std::string shape;
+};
+Built BuildWindows(std::vector<std::string> roots, const RewriteRootPathSet& rw = RewriteRootPathSet::Windows()) {
+  auto [w, v] = newVfs_CollectWarnings(std::move(roots), rw, PathStyle::Windows());
+  return {w, Shape(*v)};
+}
+
+TEST(VfsRoots, PreparingRoots) {
+  struct Case {
+    const char* in;
+    const char* disk;
+    const char* vfs;
+  } windows[] = {
+      {"c:\\Users\\Ann", "c:\\Users\\Ann", "C__\\Users\\Ann"},
+      {"C:\\A\\", "C:\\A", "C__\\A"},
+      {"C:", "C:\\", "C__"},
+      {"c:\\", "c:\\", "C__"},
+      {"C:/x/./y/../z//", "C:\\x\\z", "C__\\x\\z"},
+      {"\\\\server\\share\\", "\\\\server\\share\\", "\\\\server\\share"},
+      {"\\\\?\\GLOBALROOT\\Device\\HarddiskVolumeShadowCopy12", "\\\\?\\GLOBALROOT\\Device\\HarddiskVolumeShadowCopy12\\",
+       "\\\\__\\GLOBALROOT\\Device\\HarddiskVolumeShadowCopy12"},
+      {"D:\\a<b>|\"*", "D:\\a<b>|\"*", "D__\\a__b________"},
+      {"/", "/", ""},
+  };
+  auto rw = RewriteRootPathSet::Windows();
+  for (const auto& c : windows) {
+    std::string disk = makeWellFormedDiskPath(c.in, PathStyle::Windows());
+    EXPECT_EQ(disk, c.disk) << c.in;
+    EXPECT_EQ(makeVfsPath(disk, rw, PathStyle::Windows()), c.vfs) << c.in;
+  }
+  // This platform's paths: cleaned, nothing renamed.
+  EXPECT_EQ(makeWellFormedDiskPath("/home/ann//x/../y/"), "/home/ann/y");
+  EXPECT_EQ(makeWellFormedDiskPath("/"), "/");
+  EXPECT_EQ(makeVfsPath("/srv/a:b", RewriteRootPathSet()), "/srv/a:b");
+  EXPECT_EQ(driveLettersUppercase("x:"), "X:");
+  EXPECT_EQ(driveLettersUppercase("x"), "x");
+}
+
+TEST(VfsTree, Shapes) {
+  struct Case {
+    std::vector<std::string> roots;
+    const char* shape;
+  } cases[] = {
+      {{"D:\\Data", "C:\\Data"}, "{C__{Data=C:\\Data} D__{Data=D:\\Data}}"},
+      {{"C:\\Users\\Ann"}, "{Ann=C:\\Users\\Ann}"},
+      {{"C:\\"}, "{C__=C:\\}"},
+      {{"\\\\server\\share"}, "{share=\\\\server\\share\\}"},
+      {{"\\\\server\\share", "C:\\"}, "{C__=C:\\ __BLANK__DIR__00000001{server{share=\\\\server\\share\\}}}"},
+      {{}, "{}"},
+      {{"C:\\A", "C:\\B\\x"}, "{A=C:\\A B{x=C:\\B\\x}}"},
+  };
+  for (const auto& c : cases) {
+    auto b = BuildWindows(c.roots);
+    EXPECT_TRUE(b.warnings.empty()) << c.shape;
+    EXPECT_EQ(b.shape, c.shape);
+  }
+}
+
+TEST(VfsTree, Conflicts) {
+  auto b = BuildWindows({"C:\\A\\B", "C:\\A"});
+  EXPECT_EQ(b.shape, "{A=C:\\A}");
+  EXPECT_EQ(b.warnings, std::vector<std::string>{"Invalid path 'C:\\A\\B': Mount path conflict: Can't mount path "
+                                                 "'C__\\A\\B' inside real directory 'C:\\A'!"});
+  b = BuildWindows({"C:\\A", "C:\\A\\B\\C"});
+  EXPECT_EQ(b.warnings,
+            std::vector<std::string>{"Invalid path 'C:\\A\\B\\C': A parent directory is already selected"});
+  b = BuildWindows({"C:\\A", "C:\\A\\"});
+  EXPECT_EQ(b.warnings, std::vector<std::string>{"Invalid path 'C:\\A': Selected multiple times"});
+  // A root sorted before its enclosing folder (the lower-case drive letter) is absorbed
+  // by the folder, which reports what it replaced.
+  b = BuildWindows({"c:\\A", "C:\\A\\x", "C:\\A\\y"});
+  EXPECT_EQ(b.shape, "{A=c:\\A}");
+  EXPECT_EQ(b.warnings, std::vector<std::string>{"Invalid path 'c:\\A': Mount path conflict: Can't mount path "
+                                                 "'C__\\A\\x, C__\\A\\y' inside real directory 'c:\\A'!"});
+}
+
+TEST(VfsTree, RewrittenRootsAndResolving) {
+  auto rw = RewriteRootPathSet::Windows();
+  rw.Add("\\\\?\\GLOBALROOT\\Device\\HarddiskVolumeShadowCopy5\\", "C:\\");
+  auto [w, v] = newVfs_CollectWarnings(
+      {"\\\\?\\GLOBALROOT\\Device\\HarddiskVolumeShadowCopy5\\Users", "D:\\x"}, rw, PathStyle::Windows());
+  EXPECT_TRUE(w.empty());
+  EXPECT_EQ(Shape(*v), "{C__{Users=\\\\?\\GLOBALROOT\\Device\\HarddiskVolumeShadowCopy5\\Users} D__{x=D:\\x}}");
+  EXPECT_EQ(v->Diskpath("C__\\Users\\ann\\f.txt"), "\\\\?\\GLOBALROOT\\Device\\HarddiskVolumeShadowCopy5\\Users\\ann\\f.txt");
+  EXPECT_EQ(v->Diskpath("C__"), "");
+  auto st = v->LStat("C__");
+  ASSERT_TRUE(st);
+  EXPECT_EQ(st->diskPath, "");
+  EXPECT_EQ(st->info->Name(), "C__");
+  EXPECT_EQ(st->info->Mode(), 0x800001EDu);
+  EXPECT_TRUE(st->info->IsDir());
+  EXPECT_EQ(st->info->ModTime(), lib::fs::Time{});
+  EXPECT_EQ(*v->Subdirs(""), (std::vector<std::string>{"C__", "D__"}));
+}
+
+// A folder tree on disk for the walks.
+class WalkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = dir_ / "src";
+    for (auto d : {"", "/sub", "/sub/deep", "/empty"}) std::filesystem::create_directories(root_ + d);
+    for (auto f : {"/a.txt", "/b.tmp", "/sub/c.txt", "/sub/deep/d.txt"}) std::ofstream(root_ + f) << "x";
+  }
+  void TearDown() override { SetDirReaderForTest(nullptr); }
+
+  // The jobs of a walk as "D path" or "E path", with the error where there is one.
+  std::vector<std::string> Jobs(const filter::FilterSet& fs, const lib::context::Context& ctx,
+                                std::vector<std::shared_ptr<Dir>>* dirs = nullptr) {
+    JobQueue q;
+    std::thread t([&] { Walk(ctx, {root_}, fs, q, NewResultQueue()); });
+    std::vector<std::string> out;
+    while (true) {
+      auto j = q.Recv(lib::context::Context::Background());
+      if (!j || !*j) break;
+      auto job = **j;
+      bool isDir = static_cast<bool>(std::dynamic_pointer_cast<Dir>(job));
+      if (isDir && dirs) dirs->push_back(std::dynamic_pointer_cast<Dir>(job));
+      std::string line = (isDir ? "D " : "E ") + job->VfsPath();
+      if (!isDir) EXPECT_EQ(job->DiskPath(), root_ + "/" + job->VfsPath().substr(4)) << line;
+      if (job->Error()) line += " (" + job->Error().Text() + ")";
+      out.push_back(line);
+    }
+    t.join();
+    return out;
+  }
+
+  tests::support::TempDir dir_;
+  std::string root_;
+};
+
+TEST_F(WalkTest, JobsArriveChildrenFirstUnderTheFilter) {
+  filter::FilterSet fs = filter::NewFilterSet();
+  ASSERT_FALSE(fs.AddGMatchExclusions({"*.tmp"}));
+  std::vector<std::shared_ptr<Dir>> dirs;
+  auto jobs = Jobs(fs, lib::context::Context::Background(), &dirs);
+  EXPECT_EQ(jobs, (std::vector<std::string>{"E src/a.txt", "D src/empty", "E src/sub/c.txt", "E src/sub/deep/d.txt",
+                                            "D src/sub/deep", "D src/sub", "D src", "D "}));
+  ASSERT_EQ(dirs.size(), 5u);
+  EXPECT_EQ(dirs[4]->Entries.size(), 1u);  // the top holds the single root
+  EXPECT_EQ(dirs[3]->Entries.size(), 3u);  // a.txt, empty, sub; b.tmp left out
+  EXPECT_EQ(dirs[0]->Entries.size(), 0u);
+  EXPECT_EQ(dirs[3]->Info()->Name(), "src");
+}
+
+TEST_F(WalkTest, UnreadableItemsAndBusyFolders) {
+  int busy = 0;
+  SetDirReaderForTest([&](std::string_view path) -> lib::Result<std::vector<std::string>> {
+    if (path == root_) return std::vector<std::string>{".DFSFolderLink", "a.txt", "ghost"};
+    if (path == root_ + "/sub" && busy++ == 0) return lib::Fail(lib::errors::New("Readdirnames: device or resource busy"));
+    if (path == root_ + "/sub") return std::vector<std::string>{"c.txt"};
+    return lib::Fail(lib::errors::New("Readdirnames: denied"));
+  });
+  auto clock = std::make_shared<lib::clock::FakeClock>();
+  auto ctx = lib::context::WithClock(lib::context::Context::Background(), clock);
+  filter::FilterSet fs = filter::NewFilterSet();
+  std::vector<std::string> jobs;
+  tests::support::DriveUntilDone(*clock, {[&] { jobs = Jobs(fs, ctx); }});
+  ASSERT_EQ(jobs.size(), 4u);
+  EXPECT_EQ(jobs[0], "E src/a.txt");
+  // The name that vanished is still a job, with its cause; the unreadable link is not.
+  EXPECT_EQ(jobs[1].rfind("E src/ghost (Lstat: ", 0), 0u) << jobs[1];
+  EXPECT_EQ(jobs[2], "D src");
+  EXPECT_EQ(jobs[3], "D ");
+
+  // The busy folder is read once more, after the wait.
+  MiniWalker mw;
+  auto vfs = NewVfs({root_ + "/sub"}, fs.NameRewrites);
+  mw.vfs = vfs.get();
+  mw.Fs = &fs;
+  std::vector<std::string> seen, logged;
+  mw.Cb = [&](const lib::fs::FileInfo&, const std::string& v, const std::string&) {
+    seen.push_back(v);
+    return Error();
+  };
+  mw.Log = [&](const lib::Error& e) { logged.push_back(e.Text()); };
+  tests::support::DriveUntilDone(*clock, {[&] { mw.Walk(ctx, ""); }});
+  EXPECT_EQ(busy, 2);
+  EXPECT_EQ(seen, (std::vector<std::string>{"sub/c.txt", "sub", ""}));
+  EXPECT_TRUE(logged.empty());
+}
+
+TEST_F(WalkTest, MiniWalkerReportsProblemsAndCallbackErrors) {
+  filter::FilterSet fs = filter::NewFilterSet();
+  ASSERT_FALSE(fs.AddGMatchExclusions({"deep"}));
+  auto vfs = NewVfs({root_, dir_ / "missing"}, fs.NameRewrites);
+  MiniWalker mw;
+  mw.vfs = vfs.get();
+  mw.Fs = &fs;
+  std::vector<std::string> seen, logged;
+  mw.Cb = [&](const lib::fs::FileInfo& fi, const std::string& v, const std::string& disk) {
+    seen.push_back(v);
+    if (!v.empty() && !fi.IsDir()) EXPECT_EQ(disk.substr(disk.size() - 5), v.substr(v.size() - 5));
+    return v == "src/a.txt" ? lib::errors::New("cb failed") : Error();
+  };
+  mw.Log = [&](const lib::Error& e) { logged.push_back(e.Text()); };
+  mw.Walk(lib::context::Context::Background(), "");
+  EXPECT_EQ(seen, (std::vector<std::string>{"src/a.txt", "src/b.tmp", "src/empty", "src/sub/c.txt", "src/sub", "src", ""}));
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[0].rfind("Lstat: ", 0), 0u) << logged[0];
+  EXPECT_EQ(logged[1], "cb failed");
+}
+
+TEST_F(WalkTest, CancellationStopsBothWalks) {
+  auto [ctx, cancel] = lib::context::WithCancel(lib::context::Context::Background());
+  JobQueue q;
+  std::thread t([&] { Walk(ctx, {root_}, filter::NewFilterSet(), q, NewResultQueue()); });
+  auto first = q.Recv(lib::context::Context::Background());
+  ASSERT_TRUE(first && *first);
+  cancel();
+  t.join();
+  size_t more = 0;
+  while (true) {
+    auto j = q.Recv(lib::context::Context::Background());
+    if (!j || !*j) break;
+    ++more;
+  }
+  EXPECT_EQ(more, 0u);  // closed, nothing further sent
+
+  auto vfs = NewVfs({root_}, {});
+  filter::FilterSet fs = filter::NewFilterSet();
+  MiniWalker mw{vfs.get(), &fs, nullptr, nullptr};
+  std::vector<std::string> logged;
+  mw.Log = [&](const lib::Error& e) { logged.push_back(e.Text()); };
+  mw.Walk(ctx, "");
+  EXPECT_EQ(logged, std::vector<std::string>{"Operation interrupted"});
+}
+
+TEST(VfsTree, PlatformRoots) {
+  auto [w, v] = newVfs_CollectWarnings({"/srv/b", "/home/ann"}, RewriteRootPathSet());
+  EXPECT_TRUE(w.empty());
+  EXPECT_EQ(Shape(*v), "{home{ann=/home/ann} srv{b=/srv/b}}");
+  EXPECT_EQ(v->Diskpath("home/ann/x/y"), "/home/ann/x/y");
+  auto [w2, v2] = newVfs_CollectWarnings({"/"}, RewriteRootPathSet());
+  EXPECT_EQ(Shape(*v2), "{ROOT=/}");
+  EXPECT_EQ(v2->Diskpath("ROOT/etc"), "/etc");
+}
+
+}  // namespace
+}  // namespace engine1::pipe

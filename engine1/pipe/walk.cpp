@@ -1,0 +1,136 @@
+#include "engine1/pipe/pipe.h"
+#include "lib/protecttrace/protecttrace.h"
+#include "lib/sync/scope_guard.h"
+#include "quarnc/sz/sz.h"
+
+namespace engine1::pipe {
+
+using lib::Error;
+namespace errors = lib::errors;
+
+namespace {
+
+std::string JoinVfs(const std::string& a, const std::string& b, char sep) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return a + sep + b;
+}
+
+class JobWalker {
+ public:
+  JobWalker(const lib::context::Context& ctx, const Vfs& vfs, const filter::FilterSet& fs, JobQueue& out)
+      : ctx_(ctx), vfs_(vfs), fs_(fs), out_(out) {}
+
+  // False once the walk has to stop (the context ended).
+  bool Walk(const std::string& vfsPath, lib::fs::FileInfoPtr info, const std::string& diskPath,
+            const ResultQueue& result) {
+    std::string disk = diskPath;
+    if (!info) {
+      auto st = vfs_.LStat(vfsPath);
+      if (!st) {
+        if (fs_.ShouldAllowFile(disk, nullptr)) {
+          auto d = std::make_shared<Dir>();
+          d->vfspath = vfsPath;
+          d->error = errors::Wrap(st.error(), "Lstat");
+          d->result = result;
+          Send(d);
+        }
+        return !ctx_.Done();
+      }
+      info = st->info;
+      disk = st->diskPath;
+    }
+    if (!info->IsDir()) {
+      if (!fs_.ShouldAllowFile(disk, info.get())) return true;
+      auto e = std::make_shared<Entry>();
+      e->vfspath = vfsPath;
+      e->diskpath = disk;
+      e->info = info;
+      e->result = result;
+      return Send(e);
+    }
+    auto dir = std::make_shared<Dir>();
+    dir->vfspath = vfsPath;
+    dir->info = info;
+    dir->result = result;
+    auto names = vfs_.Subdirs(vfsPath, ctx_);
+    if (!names) {
+      dir->error = names.error();
+      return Send(dir);
+    }
+    for (const auto& name : *names) {
+      if (ctx_.Done()) return false;
+      std::string child = JoinVfs(vfsPath, name, vfs_.style.sep);
+      if (child == vfsPath) continue;
+      auto st = vfs_.LStat(child);
+      std::string childDisk = st ? st->diskPath : vfs_.Diskpath(child);
+      lib::fs::FileInfoPtr childInfo = st ? st->info : nullptr;
+      if (!fs_.ShouldAllowFile(childDisk, childInfo.get())) continue;
+      ResultQueue q = NewResultQueue();
+      dir->Entries.push_back(q);
+      if (st) {
+        if (!Walk(child, childInfo, childDisk, q)) return false;
+      } else {
+        auto e = std::make_shared<Entry>();
+        e->vfspath = child;
+        e->diskpath = childDisk;
+        e->error = errors::Wrap(st.error(), "Lstat");
+        e->result = q;
+        if (!Send(e)) return false;
+      }
+    }
+    return Send(dir);
+  }
+
+ private:
+  bool Send(JobPtr job) { return !out_.Send(ctx_, std::move(job)); }
+
+  const lib::context::Context& ctx_;
+  const Vfs& vfs_;
+  const filter::FilterSet& fs_;
+  JobQueue& out_;
+};
+
+}  // namespace
+
+ResultQueue NewResultQueue() { return std::make_shared<lib::sync::Channel<NodePtr>>(1); }
+
+std::string Dir::DiskPath() const { lib::protecttrace::Panic("don't call Dir.Diskpath()"); }
+
+void Walk(const lib::context::Context& ctx, const std::vector<std::string>& roots, const filter::FilterSet& fs,
+          JobQueue& out, ResultQueue topResult, PathStyle style) {
+  lib::sync::ScopeGuard closeQueue([&] { out.Close(); });
+  auto vfs = NewVfs(roots, fs.NameRewrites, style);
+  JobWalker(ctx, *vfs, fs, out).Walk("", nullptr, "", topResult);
+}
+
+void MiniWalker::Walk(const lib::context::Context& ctx, std::string_view vfsPath) const {
+  walk(ctx, std::string(vfsPath));
+  if (ctx.Done() && Log) Log(errors::New(quarnc::sz::Tr("Operation interrupted")));
+}
+
+void MiniWalker::walk(const lib::context::Context& ctx, const std::string& vfsPath) const {
+  auto st = vfs->LStat(vfsPath);
+  if (!st) {
+    if (Fs->ShouldAllowFile(vfs->Diskpath(vfsPath), nullptr) && Log) Log(errors::Wrap(st.error(), "Lstat"));
+    return;
+  }
+  if (!Fs->ShouldAllowFile(st->diskPath, st->info.get()) || ctx.Done()) return;
+  if (st->info->IsDir()) {
+    auto names = vfs->Subdirs(vfsPath, ctx);
+    if (!names) {
+      if (Log) Log(errors::Wrapf(names.error(), "Reading subdirectories of <%s>", vfsPath));
+    } else {
+      for (const auto& name : *names) {
+        if (ctx.Done()) return;
+        std::string child = JoinVfs(vfsPath, name, vfs->style.sep);
+        if (child != vfsPath) walk(ctx, child);
+      }
+    }
+  }
+  if (Cb) {
+    if (auto err = Cb(*st->info, vfsPath, st->diskPath); err && Log) Log(err);
+  }
+}
+
+}  // namespace engine1::pipe
