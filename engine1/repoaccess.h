@@ -49,3 +49,34 @@ class RepoAccess {
 };
 
 }  // namespace engine1
+
+namespace engine1::repository {
+class Repository;
+}
+
+namespace engine1 {
+
+// The repository object seen through RepoAccess.
+class RepositoryAccess final : public RepoAccess {
+ public:
+  explicit RepositoryAccess(repository::Repository& r) : r_(r) {}
+  engine1::Backend& Backend() override;
+  Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) override;
+  Result<std::vector<std::vector<uint8_t>>> LoadMultiBlobs(const Context& ctx,
+                                                           const std::vector<BlobHandle>& blobs) override;
+  Result<ID> SaveBlob_UnknownID(const Context& ctx, BlobType t, std::span<const uint8_t> plain,
+                                bool compress) override;
+  Result<PackedBlob> IndexLookupAny(const ID& id, BlobType t) override;
+  Result<std::vector<uint8_t>> LoadAndDecrypt(const Context& ctx, const FileType& t, const ID& id) override;
+  Result<std::vector<uint8_t>> LoadAndDecrypt_KnownLength(const Context& ctx, const FileType& t, const ID& id,
+                                                          int64_t length) override;
+  Result<ID> SaveUnpacked(const Context& ctx, const FileType& t, std::span<const uint8_t> plain) override;
+  Error List(const Context& ctx, const FileType& t, const std::function<Error(const ID&)>& fn) override;
+  Error StatList(const Context& ctx, const FileType& t,
+                 const std::function<Error(const libquarn::storage::common::StatListInfo&)>& fn) override;
+
+ private:
+  repository::Repository& r_;
+};
+
+}  // namespace engine1

@@ -1,0 +1,89 @@
+#include "engine1/multiloader/multiloader.h"
+
+#include "engine1/index/master_index.h"
+#include "lib/retry/retry.h"
+
+namespace engine1::multiloader {
+
+MultiLoader::MultiLoader(const Context& ctx, RepoAccess& r) : r_(r) {
+  auto [c, cancel] = lib::context::WithCancel(ctx);
+  ctx_ = c;
+  cancel_ = cancel;
+  for (int i = 0; i < kMaxParallel; i++) workers_.emplace_back([this] { Worker(); });
+}
+
+MultiLoader::~MultiLoader() {
+  cancel_();
+  {
+    std::lock_guard l(mu_);
+    cv_.notify_all();
+  }
+  workers_.clear();
+}
+
+// One batch at a time: a free worker takes whatever waits, up to four requests, so a
+// lone request is loaded at once and requests that arrive while every worker is busy
+// fill the next batch.
+void MultiLoader::Worker() {
+  auto wake = ctx_.OnCancel([this] {
+    std::lock_guard l(mu_);
+    cv_.notify_all();
+  });
+  for (;;) {
+    std::vector<Request> batch;
+    {
+      std::unique_lock l(mu_);
+      cv_.wait(l, [&] { return ctx_.Done() || !pending_.empty(); });
+      if (ctx_.Done()) return;
+      while (!pending_.empty() && batch.size() < kMaxPerRequest) {
+        batch.push_back(std::move(pending_.front()));
+        pending_.pop_front();
+      }
+      cv_.notify_all();  // room for waiting callers
+    }
+    std::vector<BlobHandle> handles;
+    for (const auto& q : batch) handles.push_back(q.h);
+    auto res = r_.LoadMultiBlobs(ctx_, handles);
+    for (size_t i = 0; i < batch.size(); i++) {
+      Reply reply = res ? Reply((*res)[i]) : r_.LoadBlob(ctx_, batch[i].h.Type, batch[i].h.ID);
+      // The slot holds one reply; a requester that stopped waiting leaves it unclaimed.
+      (void)batch[i].reply->TrySend(std::move(reply));
+    }
+  }
+}
+
+Result<std::vector<uint8_t>> MultiLoader::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
+  auto slot = std::make_shared<lib::sync::Channel<Reply>>(1);
+  {
+    auto wake = ctx.OnCancel([this] {
+      std::lock_guard l(mu_);
+      cv_.notify_all();
+    });
+    std::unique_lock l(mu_);
+    cv_.wait(l, [&] { return ctx.Done() || pending_.size() < kIncoming + kMaxPerRequest; });
+    if (Error e = ctx.Err()) return lib::Fail(e);
+    pending_.push_back(Request{BlobHandle{id, t}, slot});
+    cv_.notify_all();
+  }
+  auto got = slot->Recv(ctx);
+  if (!got) return lib::Fail(got.error());
+  if (!*got) return lib::Fail(ctx.Err() ? ctx.Err() : lib::context::Canceled());
+  return std::move(**got);
+}
+
+Result<TreePtr> MultiLoader::LoadTree(const Context& ctx, const ID& id) {
+  std::vector<uint8_t> bytes;
+  Error err = lib::retry::Call(ctx, [&](const Context& c) -> lib::retry::Outcome {
+    auto b = LoadBlob(c, TreeBlob, id);
+    if (!b) {
+      bool final = dynamic_cast<const index::ErrBlobNotFoundInAnyIndex*>(b.error().Get()) != nullptr;
+      return {b.error(), !final};
+    }
+    bytes = std::move(*b);
+    return {};
+  });
+  if (err) return lib::Fail(err);
+  return DecodeTreeBlob(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace engine1::multiloader

@@ -1,0 +1,64 @@
+// Lets many tasks load single blobs at once while the storage sees fewer, larger
+// requests: requests that arrive while the loaders are busy are gathered into batches
+// of up to four blobs, each loaded with one LoadMultiBlobs call, five batches at a time.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine1/repoaccess.h"
+#include "engine1/tree.h"
+#include "lib/context/context.h"
+#include "lib/sync/channel.h"
+
+namespace engine1::multiloader {
+
+inline constexpr int kMaxParallel = 5;
+inline constexpr size_t kMaxPerRequest = 4;
+// Requests that may wait to be batched before callers of LoadBlob wait to enqueue.
+inline constexpr size_t kIncoming = 20;
+
+class MultiLoader {
+ public:
+  // Runs until ctx ends or the loader is destroyed (which ends its tasks and waits
+  // for them).
+  MultiLoader(const Context& ctx, RepoAccess& r);
+  ~MultiLoader();
+  MultiLoader(const MultiLoader&) = delete;
+  MultiLoader& operator=(const MultiLoader&) = delete;
+
+  // The blob's bytes. A batch that fails as a whole is not blamed on every request in
+  // it: each of its requests is then loaded on its own (through LoadBlob of the
+  // repository, which also tries other copies).
+  Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id);
+  // The decoded tree; storage failures are retried by the default policy, a blob that
+  // no index holds is not.
+  Result<TreePtr> LoadTree(const Context& ctx, const ID& id);
+
+ private:
+  using Reply = Result<std::vector<uint8_t>>;
+  struct Request {
+    BlobHandle h;
+    std::shared_ptr<lib::sync::Channel<Reply>> reply;
+  };
+  void Worker();
+
+  RepoAccess& r_;
+  Context ctx_;
+  lib::context::CancelFunc cancel_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<Request> pending_;
+  std::vector<std::jthread> workers_;
+};
+
+// Shorthand for NewMultiLoader.
+inline std::unique_ptr<MultiLoader> NewMultiLoader(const Context& ctx, RepoAccess& r) {
+  return std::make_unique<MultiLoader>(ctx, r);
+}
+
+}  // namespace engine1::multiloader

@@ -1,0 +1,122 @@
+#include "engine1/multiloader/multiloader.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine1/index/master_index.h"
+#include "tests/support/fake_repo.h"
+
+namespace engine1::multiloader {
+namespace {
+
+using lib::context::Context;
+using tests::support::Fault;
+using tests::support::FakeRepo;
+using tests::support::Op;
+
+std::vector<ID> SaveBlobs(FakeRepo& repo, int n) {
+  std::vector<ID> ids;
+  for (int i = 0; i < n; i++) {
+    std::string s = "blob " + std::to_string(i);
+    ids.push_back(*repo.SaveBlob_UnknownID(Context::Background(), DataBlob,
+                                           std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()), false));
+  }
+  repo.Flush();
+  return ids;
+}
+
+TEST(MultiLoader, SingleRequestAndManyConcurrentOnes) {
+  FakeRepo repo;
+  auto ids = SaveBlobs(repo, 60);
+  auto ctx = Context::Background();
+  MultiLoader ml(ctx, repo);
+  auto one = ml.LoadBlob(ctx, DataBlob, ids[0]);
+  ASSERT_TRUE(one);
+  EXPECT_EQ(std::string(one->begin(), one->end()), "blob 0");
+  EXPECT_EQ(repo.MultiCalls(), 1);
+  EXPECT_EQ(repo.LargestBatch(), 1u);
+
+  // Slow storage keeps every worker busy, so waiting requests are batched.
+  repo.Mem().AddFault(Fault{.op = Op::LoadMulti, .nth = 0, .delay = std::chrono::milliseconds(20)});
+  std::atomic<int> good{0};
+  {
+    std::vector<std::jthread> callers;
+    for (int i = 0; i < 60; i++) {
+      callers.emplace_back([&, i] {
+        auto b = ml.LoadBlob(ctx, DataBlob, ids[i]);
+        if (b && std::string(b->begin(), b->end()) == "blob " + std::to_string(i)) good++;
+      });
+    }
+  }
+  EXPECT_EQ(good.load(), 60);
+  EXPECT_LE(repo.LargestBatch(), kMaxPerRequest);
+  EXPECT_LT(repo.MultiCalls(), 61);
+}
+
+TEST(MultiLoader, ABadBlobFailsOnlyItsOwnRequest) {
+  FakeRepo repo;
+  auto ids = SaveBlobs(repo, 8);
+  ID missing;
+  missing.bytes.fill(9);
+  auto pb = *repo.IndexLookupAny(ids[1], DataBlob);
+  repo.Damage(pb);
+  auto ctx = Context::Background();
+  MultiLoader ml(ctx, repo);
+  repo.Mem().AddFault(Fault{.op = Op::LoadMulti, .nth = 0, .delay = std::chrono::milliseconds(20)});
+  std::vector<Result<std::vector<uint8_t>>> got(10, lib::Fail(lib::errors::New("unset")));
+  {
+    std::vector<std::jthread> callers;
+    for (int i = 0; i < 8; i++) callers.emplace_back([&, i] { got[i] = ml.LoadBlob(ctx, DataBlob, ids[i]); });
+    callers.emplace_back([&] { got[8] = ml.LoadBlob(ctx, DataBlob, missing); });
+  }
+  for (int i = 0; i < 8; i++) {
+    if (i == 1) {
+      ASSERT_FALSE(got[i]);
+      EXPECT_NE(got[i].error().Text().find("hash mismatch"), std::string::npos) << got[i].error().Text();
+    } else {
+      EXPECT_TRUE(got[i]) << i << ": " << got[i].error().Text();
+    }
+  }
+  ASSERT_FALSE(got[8]);
+  EXPECT_TRUE(lib::errors::As<index::ErrBlobNotFoundInAnyIndex>(got[8].error()));
+}
+
+TEST(MultiLoader, TreesAndCancellation) {
+  FakeRepo repo;
+  Tree t;
+  t.Nodes.emplace();
+  auto blob = *EncodeTreeBlob(t);
+  ID tid = *repo.SaveBlob_UnknownID(Context::Background(), TreeBlob,
+                                    std::span(reinterpret_cast<const uint8_t*>(blob.data()), blob.size()), true);
+  repo.Flush();
+  auto ctx = Context::Background();
+  MultiLoader ml(ctx, repo);
+  auto tree = ml.LoadTree(ctx, tid);
+  ASSERT_TRUE(tree) << tree.error().Text();
+  EXPECT_TRUE(tree->get()->Nodes);
+
+  // An unknown tree is not retried.
+  int before = repo.MultiCalls();
+  ID unknown;
+  unknown.bytes.fill(3);
+  auto nf = ml.LoadTree(ctx, unknown);
+  ASSERT_FALSE(nf);
+  EXPECT_TRUE(lib::errors::As<index::ErrBlobNotFoundInAnyIndex>(nf.error()));
+  EXPECT_EQ(repo.MultiCalls(), before + 1);
+
+  // A caller whose context ends stops waiting at once.
+  repo.Mem().AddFault(Fault{.op = Op::LoadMulti, .nth = 0, .delay = std::chrono::seconds(30)});
+  auto [c, cancel] = lib::context::WithCancel(ctx);
+  std::jthread canceller([&, cancel = cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    cancel();
+  });
+  auto r = ml.LoadBlob(c, TreeBlob, tid);
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(lib::errors::Is(r.error(), lib::context::Canceled()));
+}
+
+}  // namespace
+}  // namespace engine1::multiloader

@@ -1,0 +1,206 @@
+#include "engine1/packindex/packindex.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "engine1/walk/walk.h"
+#include "lib/fmt/sprintf.h"
+#include "lib/sync/channel.h"
+
+namespace engine1::packindex {
+
+Result<std::string> Encode(const PackIndex& pi) { return lib::json::Marshal(pi); }
+
+Result<PackIndex> Decode(std::string_view text) {
+  PackIndex pi;
+  if (Error e = lib::json::Unmarshal(text, pi)) return lib::Fail(e);
+  return pi;
+}
+
+Result<ID> PackIndex::Save(const Context& ctx, RepoAccess& repo) const {
+  auto text = Encode(*this);
+  if (!text) return lib::Fail(lib::errors::Wrap(text.error(), "json.Marshal"));
+  return repo.SaveUnpacked(ctx, PackIndexFile,
+                           std::span(reinterpret_cast<const uint8_t*>(text->data()), text->size()));
+}
+
+PackIndex CreateFromJob(const ID& snapshot, const std::vector<ID>& newPacks, const std::set<ID>& existingPacks) {
+  PackIndex pi;
+  pi.ThisSnapshot = snapshot;
+  pi.ReferencedPacks.emplace();
+  for (const auto& p : newPacks) pi.ReferencedPacks->insert(p.String());
+  for (const auto& p : existingPacks) pi.ReferencedPacks->insert(p.String());
+  return pi;
+}
+
+Result<PackIndex> GeneratePackIndexForSnapshot(const Context& ctx, RepoAccess& repo, const Snapshot& sn) {
+  if (!sn.Tree) return lib::Fail(lib::errors::New("Missing tree in snapshot"));
+  auto [dctx, cancel] = lib::context::WithCancel(ctx);
+  lib::sync::Channel<walk::TreeJob> nodes(0);
+  lib::sync::Channel<BlobHandle> lookups(0);
+  Error walkErr;
+  std::atomic<uint64_t> missing{0};
+  std::mutex resultMu;
+  std::set<std::string> result;
+  const ID root = *sn.Tree;
+  {
+    std::vector<std::jthread> workers;
+    for (int i = 0; i < 4; i++) {
+      workers.emplace_back([&] {
+        std::set<std::string> own;
+        for (;;) {
+          auto got = lookups.Recv(dctx);
+          if (!got || !*got) break;
+          auto pb = repo.IndexLookupAny((*got)->ID, (*got)->Type);
+          if (!pb) {
+            std::fprintf(stderr, "A referenced data chunk was not found!\nMissing content: \"%s\"\n",
+                         (*got)->ID.String().c_str());
+            missing++;
+            continue;
+          }
+          own.insert(pb->PackID.String());
+        }
+        std::lock_guard l(resultMu);
+        result.merge(own);
+      });
+    }
+    {
+      std::jthread walker([&] {
+        walk::Tree(dctx, repo, root, false, nodes);
+        (void)lookups.Send(dctx, BlobHandle{root, TreeBlob});
+      });
+      std::jthread reader([&] {
+        for (;;) {
+          auto got = nodes.Recv(dctx);
+          if (!got || !*got) return;
+          const walk::TreeJob& job = **got;
+          if (job.Error) {
+            walkErr = job.Error;
+            cancel();
+            continue;
+          }
+          if (!job.Node) continue;
+          if (job.Node->Subtree && lookups.Send(dctx, BlobHandle{*job.Node->Subtree, TreeBlob})) return;
+          if (job.Node->Content) {
+            for (const auto& id : *job.Node->Content) {
+              if (lookups.Send(dctx, BlobHandle{id, DataBlob})) return;
+            }
+          }
+        }
+      });
+    }
+    lookups.Close();
+  }
+  cancel();
+  if (walkErr) return lib::Fail(walkErr);
+  if (Error e = ctx.Err()) return lib::Fail(e);
+  if (missing > 0) {
+    return lib::Fail(lib::errors::Errorf("%d referenced data chunks of snapshot %s are missing from the index",
+                                         missing.load(), sn.ID() ? sn.ID()->Str() : std::string("[nil]")));
+  }
+  PackIndex pi;
+  pi.ThisSnapshot = sn.ID() ? *sn.ID() : ID{};
+  pi.ReferencedPacks = std::move(result);
+  return pi;
+}
+
+Error WithAllPackIndexes(const Context& ctx, const std::function<void(const std::string&)>& log, RepoAccess& repo,
+                         const std::vector<SnapshotPtr>& snapshots, const WithPackindexFunc& fn) {
+  std::map<ID, SnapshotPtr> byID;
+  for (const auto& s : snapshots) {
+    if (s && s->ID()) byID[*s->ID()] = s;
+  }
+  std::set<ID> have;
+  Error err = repo.List(ctx, PackIndexFile, [&](const ID& file) -> Error {
+    auto plain = repo.LoadAndDecrypt(ctx, PackIndexFile, file);
+    if (!plain) return plain.error();
+    auto pi = Decode(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
+    if (!pi) return pi.error();
+    if (byID.contains(pi->ThisSnapshot)) {
+      have.insert(pi->ThisSnapshot);
+      return fn(file, *pi);
+    }
+    return repo.Backend().Remove(ctx, Handle{PackIndexFile, file.String()});
+  });
+  if (err) return err;
+  for (const auto& [id, sn] : byID) {
+    if (have.contains(id)) continue;
+    if (log) log(lib::fmt::Sprintf("Optimising snapshot '%s', please wait...", id.Str()));
+    auto pi = GeneratePackIndexForSnapshot(ctx, repo, *sn);
+    if (!pi) return pi.error();
+    auto file = pi->Save(ctx, repo);
+    if (!file) return file.error();
+    if (Error e = fn(*file, *pi)) return e;
+  }
+  return {};
+}
+
+}  // namespace engine1::packindex
+
+void lib::json::Codec<engine1::packindex::PackIndex>::Write(lib::json::Writer& w,
+                                                           const engine1::packindex::PackIndex& p) {
+  w.BeginObject();
+  w.Key("t");
+  lib::json::Write(w, p.ThisSnapshot);
+  w.Key("rp");
+  if (!p.ReferencedPacks) {
+    w.Null();
+  } else {
+    w.BeginObject();
+    for (const auto& id : *p.ReferencedPacks) {
+      w.Key(id);
+      w.BeginObject();
+      w.EndObject();
+    }
+    w.EndObject();
+  }
+  w.EndObject();
+}
+
+void lib::json::Codec<engine1::packindex::PackIndex>::Read(lib::json::Reader& r, engine1::packindex::PackIndex& p) {
+  if (r.IsNull()) {
+    r.Null();
+    return;
+  }
+  r.Delim('{');
+  while (r.Ok() && !r.IsDelim('}')) {
+    std::string key(r.Key());
+    if (!r.Ok()) return;
+    if (key == "t") {
+      if (r.IsNull()) r.Null();
+      else lib::json::Read(r, p.ThisSnapshot);
+    } else if (key == "rp") {
+      if (r.IsNull()) {
+        r.Null();
+        continue;
+      }
+      std::set<std::string> packs;
+      r.Delim('{');
+      while (r.Ok() && !r.IsDelim('}')) {
+        std::string id(r.Key());
+        if (!r.Ok()) return;
+        if (auto parsed = engine1::ParseID(id); !parsed) {
+          r.AddError(lib::errors::Wrap(parsed.error(), "pack ID " + lib::fmt::Quote(id)));
+          return;
+        }
+        if (r.IsNull()) {
+          r.Null();
+        } else {
+          if (!r.IsDelim('{')) {
+            r.Fail("expected {");
+            return;
+          }
+          r.Skip();
+        }
+        packs.insert(std::move(id));
+      }
+      r.Delim('}');
+      if (r.Ok()) p.ReferencedPacks = std::move(packs);
+    } else {
+      r.Skip();
+    }
+  }
+  r.Delim('}');
+}

@@ -1,0 +1,50 @@
+// The pack index of a snapshot: the set of packs that hold its trees and file
+// contents, from which clean-up learns which packs the remaining snapshots need.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine1/id.h"
+#include "engine1/repoaccess.h"
+#include "engine1/snapshot.h"
+
+namespace engine1::packindex {
+
+struct PackIndex {
+  ID ThisSnapshot;
+  // Pack IDs as 64 lower-case hex digits; absent only in documents made elsewhere.
+  std::optional<std::set<std::string>> ReferencedPacks;
+
+  // Stores the pack index as a new file of type packindex; its ID.
+  Result<ID> Save(const Context& ctx, RepoAccess& repo) const;
+};
+
+using WithPackindexFunc = std::function<Error(const ID& file, const PackIndex& pi)>;
+
+// The packs this job wrote and the existing packs it reused; nothing is read.
+PackIndex CreateFromJob(const ID& snapshot, const std::vector<ID>& newPacks, const std::set<ID>& existingPacks);
+
+// Walks the snapshot's trees and looks every blob up in the index. An unreadable tree
+// fails the generation, and so does a blob that no index holds (each reported on
+// standard error): a pack index that leaves out a needed pack must never be stored.
+Result<PackIndex> GeneratePackIndexForSnapshot(const Context& ctx, RepoAccess& repo, const Snapshot& sn);
+
+// Hands the pack index of every given snapshot to fn, generating and storing the
+// missing ones, and deletes the pack index files of snapshots not among them.
+Error WithAllPackIndexes(const Context& ctx, const std::function<void(const std::string&)>& log, RepoAccess& repo,
+                         const std::vector<SnapshotPtr>& snapshots, const WithPackindexFunc& fn);
+
+Result<std::string> Encode(const PackIndex& pi);
+Result<PackIndex> Decode(std::string_view text);
+
+}  // namespace engine1::packindex
+
+template <>
+struct lib::json::Codec<engine1::packindex::PackIndex> {
+  static void Write(lib::json::Writer& w, const engine1::packindex::PackIndex& p);
+  static void Read(lib::json::Reader& r, engine1::packindex::PackIndex& p);
+};

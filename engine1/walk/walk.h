@@ -1,0 +1,38 @@
+// Visits every node of a snapshot from its root tree and hands the caller one job per
+// node, depth first in name order, every folder after its contents and the root last;
+// the trees of folders are loaded in parallel ahead of the walk.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine1/node.h"
+#include "engine1/repoaccess.h"
+#include "engine1/tree.h"
+#include "lib/context/context.h"
+#include "lib/sync/channel.h"
+
+namespace engine1::walk {
+
+struct TreeJob {
+  std::string Path;
+  lib::Error Error;
+  NodePtr Node;  // absent for the root
+  TreePtr Tree;  // the root, and folders whose tree loaded
+};
+
+inline constexpr int kTreeLoaders = 20;
+
+// Walks the snapshot whose root tree is root and sends one job per node into jobs;
+// failures travel in the jobs. Closes jobs and returns once the walk has ended and its
+// loaders are done. Paths are joined with "/" and cleaned (this platform's own form
+// too, so platformSpecificPaths changes nothing here).
+void Tree(const Context& ctx, RepoAccess& repo, const ID& root, bool platformSpecificPaths,
+          lib::sync::Channel<TreeJob>& jobs);
+
+// Translates the warning about an unloadable folder tree; the engine's entry installs
+// the message catalogue here.
+void SetMessageTranslator(std::function<std::string(std::string_view)> tr);
+
+}  // namespace engine1::walk

@@ -1,0 +1,120 @@
+#include "engine1/walk/walk.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/support/fake_repo.h"
+
+namespace engine1::walk {
+namespace {
+
+using lib::context::Context;
+using tests::support::FakeRepo;
+
+NodePtr File(std::string name) {
+  auto n = std::make_shared<Node>();
+  n->Name = std::move(name);
+  n->Type = "file";
+  n->Content.emplace();
+  return n;
+}
+NodePtr Dir(std::string name, const ID& sub) {
+  auto n = std::make_shared<Node>();
+  n->Name = std::move(name);
+  n->Type = "dir";
+  n->Subtree = sub;
+  return n;
+}
+ID Save(FakeRepo& repo, const engine1::Tree& t) {
+  auto blob = EncodeTreeBlob(t);
+  return *repo.SaveBlob_UnknownID(Context::Background(), TreeBlob,
+                                  std::span(reinterpret_cast<const uint8_t*>(blob->data()), blob->size()), true);
+}
+
+std::vector<TreeJob> Collect(FakeRepo& repo, const ID& root) {
+  lib::sync::Channel<TreeJob> jobs(0);
+  std::vector<TreeJob> out;
+  std::jthread consumer([&] {
+    for (;;) {
+      auto j = jobs.Recv(Context::Background());
+      if (!j || !*j) return;
+      out.push_back(std::move(**j));
+    }
+  });
+  Tree(Context::Background(), repo, root, false, jobs);
+  consumer.join();
+  return out;
+}
+
+// root: a (file), b/ {c (file), e/ {}}, d/ (tree missing from the index), f (file)
+TEST(Walk, OrderPathsAndMissingSubtree) {
+  FakeRepo repo;
+  engine1::Tree e;
+  e.Nodes.emplace();
+  ID eID = Save(repo, e);
+  engine1::Tree b;
+  ASSERT_FALSE(b.Insert(File("c")));
+  ASSERT_FALSE(b.Insert(Dir("e", eID)));
+  ID bID = Save(repo, b);
+  engine1::Tree d;
+  ASSERT_FALSE(d.Insert(File("lost")));
+  ID dID = Save(repo, d);
+  engine1::Tree root;
+  for (auto n : {File("a"), Dir("b", bID), Dir("d", dID), File("f")}) ASSERT_FALSE(root.Insert(n));
+  ID rootID = Save(repo, root);
+  repo.Flush();
+  repo.DropFromIndex(dID, TreeBlob);
+
+  testing::internal::CaptureStderr();
+  auto jobs = Collect(repo, rootID);
+  std::string err = testing::internal::GetCapturedStderr();
+  std::vector<std::string> paths;
+  for (auto& j : jobs) paths.push_back(j.Path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"a", "b/c", "b/e", "b", "d", "f", ""}));
+  EXPECT_FALSE(jobs.back().Node);
+  ASSERT_TRUE(jobs.back().Tree);
+  EXPECT_EQ(jobs.back().Tree->Nodes->size(), 4u);
+  EXPECT_TRUE(jobs[3].Tree);  // b carries its own tree
+  EXPECT_EQ(jobs[3].Node->Name, "b");
+  ASSERT_TRUE(jobs[4].Error);
+  EXPECT_TRUE(jobs[4].Node);
+  EXPECT_FALSE(jobs[4].Tree);
+  EXPECT_EQ(err, "Couldn't load <tree/" + dID.Str() + "> for subdirectory 'd': " + jobs[4].Error.Text() + "\n");
+  for (size_t i = 0; i < jobs.size(); i++) {
+    if (i != 4) EXPECT_FALSE(jobs[i].Error) << jobs[i].Path;
+  }
+}
+
+TEST(Walk, UnloadableRootGivesOneJob) {
+  FakeRepo repo;
+  ID missing;
+  missing.bytes.fill(7);
+  auto jobs = Collect(repo, missing);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].Path, "");
+  EXPECT_TRUE(jobs[0].Error);
+  EXPECT_FALSE(jobs[0].Node);
+}
+
+TEST(Walk, CancelWhileTheConsumerIsSlow) {
+  FakeRepo repo;
+  engine1::Tree root;
+  for (int i = 0; i < 50; i++) ASSERT_FALSE(root.Insert(File("f" + std::to_string(i))));
+  ID rootID = Save(repo, root);
+  repo.Flush();
+  auto [ctx, cancel] = lib::context::WithCancel(Context::Background());
+  lib::sync::Channel<TreeJob> jobs(0);
+  std::jthread walker([&] { Tree(ctx, repo, rootID, true, jobs); });
+  auto first = jobs.Recv(Context::Background());
+  ASSERT_TRUE(first && *first);
+  cancel();
+  walker.join();  // returns without anyone reading further
+  size_t rest = 0;
+  while (auto j = jobs.TryRecv()) rest++;
+  EXPECT_LT(rest, 2u);
+  EXPECT_TRUE(jobs.Closed());
+}
+
+}  // namespace
+}  // namespace engine1::walk
