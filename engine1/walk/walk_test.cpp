@@ -82,7 +82,9 @@ TEST(Walk, OrderPathsAndMissingSubtree) {
   EXPECT_FALSE(jobs[4].Tree);
   EXPECT_EQ(err, "Couldn't load <tree/" + dID.Str() + "> for subdirectory 'd': " + jobs[4].Error.Text() + "\n");
   for (size_t i = 0; i < jobs.size(); i++) {
-    if (i != 4) EXPECT_FALSE(jobs[i].Error) << jobs[i].Path;
+    if (i != 4) {
+      EXPECT_FALSE(jobs[i].Error) << jobs[i].Path;
+    }
   }
 }
 
