@@ -20,15 +20,12 @@
 #include <vector>
 
 #include "engine1/filter/filter.h"
+#include "engine1/node.h"
 #include "engine1/filter/rewrite/rewrite.h"
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "lib/fs/fileinfo.h"
 #include "lib/sync/channel.h"
-
-namespace engine1 {
-struct Node;
-}
 
 namespace engine1::pipe {
 
@@ -126,7 +123,7 @@ void SetDirReaderForTest(DirReader r);
 
 // The result queue of one item: one slot, so that the consumer never waits when it
 // delivers; an empty pointer means the item failed.
-using NodePtr = std::shared_ptr<Node>;
+using engine1::NodePtr;
 using ResultQueue = std::shared_ptr<lib::sync::Channel<NodePtr>>;
 ResultQueue NewResultQueue();
 
@@ -138,6 +135,8 @@ class Job {
   virtual lib::fs::FileInfoPtr Info() const = 0;
   virtual ResultQueue Result() const = 0;
   virtual std::string VfsPath() const = 0;
+  // The item's node made from its file information.
+  virtual lib::Result<NodePtr> MakeNode() const = 0;
 };
 using JobPtr = std::shared_ptr<Job>;
 
@@ -157,6 +156,8 @@ class Entry : public Job {
   lib::fs::FileInfoPtr Info() const override { return info; }
   ResultQueue Result() const override { return result; }
   std::string VfsPath() const override { return vfspath; }
+  // Named by the last element of the disk path.
+  lib::Result<NodePtr> MakeNode() const override;
 };
 
 // A folder; Entries holds the result queues of its allowed children in walk order.
@@ -174,6 +175,8 @@ class Dir : public Job {
   lib::fs::FileInfoPtr Info() const override { return info; }
   ResultQueue Result() const override { return result; }
   std::string VfsPath() const override { return vfspath; }
+  // Named by the last element of the VFS path.
+  lib::Result<NodePtr> MakeNode() const override;
 };
 
 using JobQueue = lib::sync::Channel<JobPtr>;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "lib/clock/clock.h"
+#include "lib/fs/fs.h"
 #include "lib/sync/scope_guard.h"
 #include "tests/support/clock_driver.h"
 #include "tests/support/temp_dir.h"
@@ -174,6 +175,25 @@ TEST_F(WalkTest, JobsArriveChildrenFirstUnderTheFilter) {
   EXPECT_EQ(dirs[3]->Entries.size(), 3u);  // a.txt, empty, sub; b.tmp left out
   EXPECT_EQ(dirs[0]->Entries.size(), 0u);
   EXPECT_EQ(dirs[3]->Info()->Name(), "src");
+  auto node = dirs[3]->MakeNode();
+  ASSERT_TRUE(node) << node.error().Text();
+  EXPECT_EQ((*node)->Name, "src");
+  EXPECT_EQ((*node)->Type, "dir");
+}
+
+TEST_F(WalkTest, EntriesMakeTheirNodesFromTheDiskPath) {
+  auto info = lib::fs::Lstat(root_ + "/sub/c.txt");
+  ASSERT_TRUE(info);
+  Entry e;
+  e.vfspath = "src/sub/c.txt";
+  e.diskpath = root_ + "/sub/c.txt";
+  e.info = *info;
+  auto node = e.MakeNode();
+  ASSERT_TRUE(node) << node.error().Text();
+  EXPECT_EQ((*node)->Name, "c.txt");
+  EXPECT_EQ((*node)->Type, "file");
+  EXPECT_EQ((*node)->Size, 1u);
+  EXPECT_EQ((*node)->Path, root_ + "/sub/c.txt");
 }
 
 TEST_F(WalkTest, UnreadableItemsAndBusyFolders) {

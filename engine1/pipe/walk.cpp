@@ -95,6 +95,16 @@ class JobWalker {
 
 ResultQueue NewResultQueue() { return std::make_shared<lib::sync::Channel<NodePtr>>(1); }
 
+lib::Result<NodePtr> Entry::MakeNode() const {
+  if (!info) return lib::Fail(errors::New("no file information"));
+  return engine1::NodeFromFileInfo(diskpath, *info);
+}
+
+lib::Result<NodePtr> Dir::MakeNode() const {
+  if (!info) return lib::Fail(errors::New("no file information"));
+  return engine1::NodeFromFileInfo(vfspath, *info);
+}
+
 std::string Dir::DiskPath() const { lib::protecttrace::Panic("don't call Dir.Diskpath()"); }
 
 void Walk(const lib::context::Context& ctx, const std::vector<std::string>& roots, const filter::FilterSet& fs,
