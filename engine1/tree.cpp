@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine1/repoaccess.h"
 #include "lib/fmt/sprintf.h"
 
 namespace engine1 {
@@ -109,6 +110,19 @@ Result<TreePtr> DecodeTreeBlob(std::string_view blob) {
   auto t = std::make_shared<Tree>();
   if (Error e = t->UnmarshalJSON(blob)) return lib::Fail(e);
   return t;
+}
+
+Result<ID> SaveTree(const Context& ctx, RepoAccess& repo, const Tree& t) {
+  auto blob = EncodeTreeBlob(t);
+  if (!blob) return lib::Fail(blob.error());
+  return repo.SaveBlob_UnknownID(ctx, TreeBlob,
+                                 std::span(reinterpret_cast<const uint8_t*>(blob->data()), blob->size()), true);
+}
+
+Result<TreePtr> LoadTree(const Context& ctx, RepoAccess& repo, const ID& id) {
+  auto b = repo.LoadBlob(ctx, TreeBlob, id);
+  if (!b) return lib::Fail(b.error());
+  return DecodeTreeBlob(std::string_view(reinterpret_cast<const char*>(b->data()), b->size()));
 }
 
 }  // namespace engine1

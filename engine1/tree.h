@@ -10,10 +10,13 @@
 
 #include "engine1/id.h"
 #include "engine1/node.h"
+#include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "lib/json/record.h"
 
 namespace engine1 {
+
+using lib::context::Context;
 
 // "node already present"
 const Error& ErrNodeAlreadyPresent();
@@ -58,5 +61,12 @@ Result<ID> TreeID(const Tree& t);
 // Decodes a loaded tree blob (one well-formed JSON value, white space around it
 // allowed) into a new tree.
 Result<TreePtr> DecodeTreeBlob(std::string_view blob);
+
+class RepoAccess;
+
+// Stores the tree as a compressed tree blob; its ID is the SHA-256 of the stored text.
+Result<ID> SaveTree(const Context& ctx, RepoAccess& repo, const Tree& t);
+// Loads and decodes a tree blob; either error is returned unchanged.
+Result<TreePtr> LoadTree(const Context& ctx, RepoAccess& repo, const ID& id);
 
 }  // namespace engine1

@@ -106,6 +106,15 @@ TEST(MultiLoader, TreesAndCancellation) {
   EXPECT_TRUE(lib::errors::As<index::ErrBlobNotFoundInAnyIndex>(nf.error()));
   EXPECT_EQ(repo.MultiCalls(), before + 1);
 
+  // A storage failure is retried (the first retry follows at once).
+  before = repo.MultiCalls();
+  repo.Mem().AddFault(Fault{.op = Op::LoadMulti, .nth = 1, .err = lib::errors::New("storage down")});
+  repo.Mem().AddFault(Fault{.op = Op::Load, .nth = 1, .err = lib::errors::New("storage down")});
+  repo.Mem().ResetCalls();
+  auto retried = ml.LoadTree(ctx, tid);
+  ASSERT_TRUE(retried) << retried.error().Text();
+  EXPECT_EQ(repo.MultiCalls(), before + 2);
+
   // A caller whose context ends stops waiting at once.
   repo.Mem().AddFault(Fault{.op = Op::LoadMulti, .nth = 0, .delay = std::chrono::seconds(30)});
   auto [c, cancel] = lib::context::WithCancel(ctx);

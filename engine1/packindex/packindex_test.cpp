@@ -55,7 +55,7 @@ class SnapshotFixture : public ::testing::Test {
     n->Content = std::move(content);
     return n;
   }
-  ID SaveTree(const engine1::Tree& t) { return *repo->SaveBlob_UnknownID(Bg(), TreeBlob, B(*EncodeTreeBlob(t)), true); }
+  ID SaveTree(const engine1::Tree& t) { return *engine1::SaveTree(Bg(), *access, t); }
   std::string PackOf(const ID& id, BlobType t) { return repo->IndexLookupAny(id, t)->PackID.String(); }
 
   std::shared_ptr<MemoryBackend> be;
@@ -73,6 +73,10 @@ TEST_F(SnapshotFixture, GenerateAndRegenerate) {
   EXPECT_EQ(want.size(), 2u);  // one data pack, one tree pack
   EXPECT_EQ(*pi->ReferencedPacks, want);
   EXPECT_EQ(pi->ThisSnapshot, *sn->ID());
+  // The stored trees load back through the repository as they were written.
+  auto loaded = engine1::LoadTree(Bg(), *access, rootID);
+  ASSERT_TRUE(loaded) << loaded.error().Text();
+  EXPECT_EQ(*TreeID(**loaded), rootID);
   auto again = GeneratePackIndexForSnapshot(Bg(), *access, *sn);
   ASSERT_TRUE(again);
   EXPECT_EQ(*again->ReferencedPacks, want);
