@@ -499,12 +499,20 @@ class NoIDStore final : public index::indexcommon::Index {
   Error AddToSupersedes(const std::vector<engine1::ID>& ids) override { return in_->AddToSupersedes(ids); }
   Error Close() override {
     closed = true;
+    if (closeErr) return closeErr;
     return in_->Close();
   }
   Error Each(const Context& ctx, const index::EachFunc& fn) override { return in_->Each(ctx, fn); }
   Error Encode(lib::io::Writer& w) override { return in_->Encode(w); }
   Result<bool> Final() override { return in_->Final(); }
-  Error Finalize(lib::io::Writer& w) override { return in_->Finalize(w); }
+  Error Finalize(lib::io::Writer& w) override {
+    if (finalizeErr) {
+      // Part of the document, then the failure.
+      lib::io::WriteString(w, "{\"packs\":[").Ignore();
+      return finalizeErr;
+    }
+    return in_->Finalize(w);
+  }
   Result<bool> Full() override { return in_->Full(); }
   Result<engine1::ID> ID() override { return in_->ID(); }
   Result<uint64_t> Length() override { return in_->Length(); }
@@ -518,6 +526,7 @@ class NoIDStore final : public index::indexcommon::Index {
   Error Store(const PackedBlob& pb) override { return in_->Store(pb); }
   Result<std::vector<engine1::ID>*> Supersedes() override { return in_->Supersedes(); }
   bool closed = false;
+  Error closeErr, finalizeErr;
 
  private:
   std::shared_ptr<index::indexcommon::Index> in_;
@@ -553,10 +562,48 @@ TEST_F(RepositoryTest, IndexWhoseIDCannotBeSetFailsTheLoad) {
 }
 
 TEST_F(RepositoryTest, CloseReportsTheBackendFirst) {
-  // The memory backend's Close succeeds; a failing location's close wins over the index.
+  auto mem = std::make_shared<index::memoryidx::MemoryIndexFactory>();
+  auto store = std::make_shared<NoIDStore>(*mem->NewEmpty());
+  store->closeErr = lib::errors::New("index close failed");
+  for (bool backendFails : {true, false}) {
+    auto be = std::make_shared<MemoryBackend>();
+    Repository repo(be, mem);
+    repo.MasterIndex().Insert(store);
+    if (backendFails) be->AddFault(Fault{.op = Op::Close, .nth = 0, .err = lib::errors::New("close failed")});
+    EXPECT_EQ(repo.Close().Text(), backendFails ? "close failed" : "index close failed");
+    EXPECT_TRUE(be->Closed() || backendFails);
+  }
+}
+
+TEST_F(RepositoryTest, SavingOneStore) {
   InitRepo();
-  be_->AddFault(Fault{.op = Op::Close, .nth = 0, .err = lib::errors::New("close failed")});
-  EXPECT_EQ(repo_->Close().Text(), "close failed");
+  auto mem = std::make_shared<index::memoryidx::MemoryIndexFactory>();
+  auto store = *mem->NewEmpty();
+  ASSERT_FALSE(store->Store(PackedBlob{Hash("pack"), Hash("blob"), 40, 0, DataBlob}));
+  auto id = SaveIndex(Bg(), *repo_, *store);
+  ASSERT_TRUE(id);
+  EXPECT_TRUE(*store->Final());
+  EXPECT_TRUE(store->ID()->IsNull()) << "the store's own ID is not set";
+  auto back = repo_->loadSingleIndex(Bg(), *id, static_cast<int64_t>(be_->Get("index/" + id->String())->size()));
+  ASSERT_TRUE(back);
+  EXPECT_EQ((*back)->LookupAny(Hash("blob"), DataBlob)->PackID, Hash("pack"));
+
+  // A store that fails while writing its document: the save fails with that error and
+  // stores nothing.
+  auto failing = std::make_shared<NoIDStore>(*mem->NewEmpty());
+  failing->finalizeErr = lib::errors::New("cannot write");
+  be_->ResetCalls();
+  auto bad = SaveIndex(Bg(), *repo_, *failing);
+  ASSERT_FALSE(bad);
+  EXPECT_THAT(bad.error().Text(), HasSubstr("cannot write"));
+  EXPECT_EQ(be_->Calls(Op::Save), 0);
+
+  // A storage that refuses the file: the writer is released, the storage's error comes back.
+  Error boom = lib::errors::New("refused");
+  be_->AddFault(Fault{.op = Op::Save, .nth = 0, .err = boom});
+  auto big = *mem->NewEmpty();
+  for (int i = 0; i < 5000; ++i) ASSERT_FALSE(big->Store(PackedBlob{Hash("p"), Hash(std::to_string(i)), 9, 0, DataBlob}));
+  EXPECT_EQ(SaveIndex(Bg(), *repo_, *big).error(), boom);
 }
 
 TEST_F(RepositoryTest, LocalFolderVaultRoundTrip) {
