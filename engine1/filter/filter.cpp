@@ -22,18 +22,6 @@ constexpr const char* kSystemExclusions[] = {
     R"([/\\].dropbox.cache[/\\]qebcobkqbgpbzfynfuwbof[/\\]placeholder\.[a-zA-Z0-9]+$)",
 };
 
-// One line in one write, so that lines of other tasks never split it.
-void WriteLine(int fd, const std::string& line) {
-  const char* p = line.data();
-  size_t n = line.size();
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w <= 0) return;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-}
-
 const Error& ErrBadPattern() {
   static const Error e = lib::errors::New("syntax error in pattern");
   return e;
@@ -163,6 +151,17 @@ std::string_view LastElement(std::string_view path) {
 
 std::string normalise(std::string_view s) { return rewrite::normalise(s); }
 
+void WriteWhole(int fd, std::string_view text) {
+  const char* p = text.data();
+  size_t n = text.size();
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w <= 0) return;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
 FilterSet NewFilterSet() {
   FilterSet fs;
   for (const char* expr : kSystemExclusions) fs.systemExclusions.push_back(std::make_shared<const re2::RE2>(expr));
@@ -207,7 +206,7 @@ bool FilterSet::ShouldAllowFile(std::string_view path, const lib::fs::FileInfo* 
   if (!platformIsAllowed(rewritten, info)) return false;
   for (const auto& re : systemExclusions) {
     if (re2::RE2::PartialMatch(rewritten, *re)) {
-      WriteLine(1, lib::fmt::Sprintf("Excluding system path '%s'\n", rewritten));
+      WriteWhole(1, lib::fmt::Sprintf("Excluding system path '%s'\n", rewritten));
       return false;
     }
   }
@@ -216,7 +215,7 @@ bool FilterSet::ShouldAllowFile(std::string_view path, const lib::fs::FileInfo* 
   }
   auto m = GMatch_Any(GMatchExclusions, rewritten);
   if (!m) {
-    WriteLine(2, lib::fmt::Sprintf("Error processing exclude pattern: %v\n", m.error()));
+    WriteWhole(2, lib::fmt::Sprintf("Error processing exclude pattern: %v\n", m.error()));
     return true;
   }
   return !*m;

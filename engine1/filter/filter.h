@@ -61,6 +61,10 @@ std::pair<bool, size_t> hasDoubleWildcard(const std::vector<std::string>& patter
 // "\" turned into "/", lower-cased.
 std::string normalise(std::string_view s);
 
+// Writes the text to the file descriptor (1 or 2) in one write, so that the lines of
+// other tasks never split it. The data path's item lines all go through it.
+void WriteWhole(int fd, std::string_view text);
+
 // Component-wise, case-sensitive prefix test on "/"-separated paths: a/b/c has the
 // prefix a/b, a/bc does not.
 bool PathHasPrefix(std::string_view path, std::string_view prefix);

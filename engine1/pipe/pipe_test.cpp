@@ -151,7 +151,9 @@ class WalkTest : public ::testing::Test {
       bool isDir = static_cast<bool>(std::dynamic_pointer_cast<Dir>(job));
       if (isDir && dirs) dirs->push_back(std::dynamic_pointer_cast<Dir>(job));
       std::string line = (isDir ? "D " : "E ") + job->VfsPath();
-      if (!isDir) EXPECT_EQ(job->DiskPath(), root_ + "/" + job->VfsPath().substr(4)) << line;
+      if (!isDir) {
+        EXPECT_EQ(job->DiskPath(), root_ + "/" + job->VfsPath().substr(4)) << line;
+      }
       if (job->Error()) line += " (" + job->Error().Text() + ")";
       out.push_back(line);
     }
@@ -243,7 +245,9 @@ TEST_F(WalkTest, MiniWalkerReportsProblemsAndCallbackErrors) {
   std::vector<std::string> seen, logged;
   mw.Cb = [&](const lib::fs::FileInfo& fi, const std::string& v, const std::string& disk) {
     seen.push_back(v);
-    if (!v.empty() && !fi.IsDir()) EXPECT_EQ(disk.substr(disk.size() - 5), v.substr(v.size() - 5));
+    if (!v.empty() && !fi.IsDir()) {
+      EXPECT_EQ(disk.substr(disk.size() - 5), v.substr(v.size() - 5));
+    }
     return v == "src/a.txt" ? lib::errors::New("cb failed") : Error();
   };
   mw.Log = [&](const lib::Error& e) { logged.push_back(e.Text()); };
@@ -270,7 +274,7 @@ TEST_F(WalkTest, CancellationStopsBothWalks) {
   }
   EXPECT_EQ(more, 0u);  // closed, nothing further sent
 
-  auto vfs = NewVfs({root_}, {});
+  auto vfs = NewVfs({root_}, RewriteRootPathSet());
   filter::FilterSet fs = filter::NewFilterSet();
   MiniWalker mw{vfs.get(), &fs, nullptr, nullptr};
   std::vector<std::string> logged;

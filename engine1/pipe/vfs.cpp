@@ -42,7 +42,7 @@ std::string CleanWindows(std::string_view in) {
     std::replace(cleaned.begin(), cleaned.end(), '/', '\\');
     if (cleaned != "." || out.empty()) out += cleaned;
   }
-  if (out.empty()) out = ".";
+  if (out.empty()) return std::string(".");
   return out;
 }
 
@@ -227,11 +227,7 @@ std::pair<std::vector<std::string>, std::unique_ptr<Vfs>> newVfs_CollectWarnings
 std::unique_ptr<Vfs> NewVfs(std::vector<std::string> roots, const filter::rewrite::RewriteRootPathSet& rewrites,
                             PathStyle style) {
   auto [warnings, vfs] = newVfs_CollectWarnings(std::move(roots), rewrites, style);
-  for (const auto& w : warnings) {
-    std::string line = w + "\n";
-    ssize_t n = ::write(2, line.data(), line.size());
-    (void)n;
-  }
+  for (const auto& w : warnings) filter::WriteWhole(2, w + "\n");
   return std::move(vfs);
 }
 

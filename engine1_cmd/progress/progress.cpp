@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "engine1/filter/filter.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/format/format.h"
 #include "quarnc/sz/sz.h"
@@ -16,17 +17,7 @@ using std::chrono::nanoseconds;
 namespace {
 
 // One line in one write, so that lines of other tasks never split it.
-void Print(const std::string& text) {
-  std::string line = text + "\n";
-  const char* p = line.data();
-  size_t n = line.size();
-  while (n > 0) {
-    ssize_t w = ::write(1, p, n);
-    if (w <= 0) return;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-}
+void Print(const std::string& text) { engine1::filter::WriteWhole(1, text + "\n"); }
 
 class BackendTracker : public TransferStatsTracker {
  public:

@@ -1,0 +1,204 @@
+#include "engine1/archiver/archiver.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "engine1/chunker/chunker.h"
+#include "lib/fmt/sprintf.h"
+#include "lib/fs/backup.h"
+#include "lib/fs/compressible/compressible.h"
+#include "lib/protecttrace/protecttrace.h"
+#include "lib/sync/channel.h"
+#include "quarnc/sz/sz.h"
+
+namespace engine1::archiver {
+
+namespace errors = lib::errors;
+
+namespace {
+
+std::string CurrentUserName() {
+  struct passwd pw, *out = nullptr;
+  std::vector<char> buf(16384);
+  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &out) != 0 || !out) return "";
+  return out->pw_name;
+}
+
+using ResultChannel = lib::sync::Channel<saveResult>;
+
+}  // namespace
+
+const Error& ErrUploadAbandoned() {
+  static const Error e = errors::New("Upload abandoned");
+  return e;
+}
+
+Archiver::Archiver(repository::Repository& repo, int maxConcurrency)
+    : Fs(filter::NewFilterSet()), repo_(repo), blobSem_(lib::semaphore::Must(kBlobSaves)),
+      maxConcurrency_(maxConcurrency) {
+  Warn = [](const std::string& path, const lib::fs::FileInfo*, const Error& err) {
+    filter::WriteWhole(2, lib::fmt::Sprintf("Warning for %s: %s\n", path, err.Text()));
+  };
+}
+
+std::unique_ptr<Archiver> New(repository::Repository& repo, int maxConcurrency) {
+  return std::make_unique<Archiver>(repo, maxConcurrency);
+}
+
+std::vector<uint8_t> Archiver::getBuf() {
+  std::lock_guard l(poolMu_);
+  if (!pool_.empty()) {
+    auto b = std::move(pool_.back());
+    pool_.pop_back();
+    return b;
+  }
+  std::vector<uint8_t> b;
+  b.reserve(kChunkBufferSize);
+  return b;
+}
+
+void Archiver::freeBuf(std::vector<uint8_t> b) {
+  std::lock_guard l(poolMu_);
+  if (pool_.size() < kBlobSaves) pool_.push_back(std::move(b));
+}
+
+Result<std::vector<saveResult>> Archiver::SaveIOReader(const Context& ctx, engine1::Progress* p, Node&,
+                                                       lib::io::Reader& rd, bool compressible) {
+  chunker::Chunker chk(rd, repo_.Config().ChunkerPolynomial);
+  std::vector<std::shared_ptr<ResultChannel>> queues;
+  std::vector<std::jthread> tasks;  // joined on every way out
+  Error readErr;
+  while (true) {
+    if (ctx.Done()) {
+      readErr = ErrUploadAbandoned();
+      break;
+    }
+    auto chunk = chk.Next(getBuf());
+    if (!chunk) {
+      if (!errors::Is(chunk.error(), lib::io::Eof())) readErr = chunk.error();
+      break;
+    }
+    auto q = std::make_shared<ResultChannel>(1);
+    queues.push_back(q);
+    blobSem_->GetToken();
+    tasks.emplace_back([this, &ctx, p, q, compressible, data = std::move(chunk->Data)]() mutable {
+      lib::protecttrace::DeferHandler([&] {
+        saveResult res;
+        res.id = Hash(std::span<const uint8_t>(data));
+        res.bytes = data.size();
+        if (auto err = repo_.SaveBlob_KnownID(ctx, DataBlob, data, compressible, res.id)) {
+          res.err = errors::Wrap(errors::Make<vaultWriteError>(err), "Couldn't save data chunk");
+        } else {
+          engine1::Stat s;
+          s.Bytes = res.bytes;
+          engine1::Report(p, s);
+        }
+        q->Send(ctx, std::move(res)).Ignore();
+        blobSem_->ReleaseToken();
+        freeBuf(std::move(data));
+      });
+    });
+  }
+  if (readErr) return lib::Fail(readErr);
+  std::vector<saveResult> out;
+  for (auto& q : queues) {
+    auto r = q->Recv(ctx);
+    if (!r) return lib::Fail(r.error());
+    if (!*r) return lib::Fail(ctx.Err() ? ctx.Err() : ErrUploadAbandoned());
+    if ((*r)->err) return lib::Fail((*r)->err);
+    out.push_back(std::move(**r));
+  }
+  return out;
+}
+
+void maybeWarnIfSizeChanged(const Node& node, uint64_t bytesRead) {
+  uint64_t expected = node.Size;
+  if (bytesRead == expected) return;
+  if (bytesRead > expected && (node.Path.find("log") != std::string::npos || node.Type == "winefs")) return;
+  if (bytesRead > 0) {
+    filter::WriteWhole(1, lib::fmt::Sprintf(quarnc::sz::Tr("Notice for '%s': size changed during backup (expected %d bytes, got %d)") + "\n",
+                                   node.Path, expected, bytesRead));
+  } else {
+    filter::WriteWhole(2, lib::fmt::Sprintf(quarnc::sz::Tr("Error for '%s': file truncated (expected %d bytes, got %d)") + "\n",
+                                   node.Path, expected, uint64_t{0}));
+  }
+}
+
+void updateNodeContent(Node& node, const std::vector<saveResult>& results, bool isStream) {
+  std::vector<ID> content;
+  std::vector<uint64_t> offsets;
+  uint64_t total = 0;
+  for (const auto& r : results) {
+    content.push_back(r.id);
+    offsets.push_back(total);
+    total += r.bytes;
+  }
+  node.Content = std::move(content);
+  node.ContentOffsets = std::move(offsets);
+  if (!isStream) maybeWarnIfSizeChanged(node, total);
+  node.Size = total;
+}
+
+std::pair<NodePtr, Error> Archiver::reloadFileIfChanged(NodePtr node, lib::fs::FileForBackup& file) {
+  if (lib::fs::FixPath(node->Path).starts_with("\\\\?\\GLOBALROOT\\Device\\HarddiskVolumeShadowCopy"))
+    return {node, {}};
+  auto info = file.Stat();
+  if (!info) return {node, errors::Wrap(info.error(), "Stat")};
+  const auto& fi = **info;
+  if (fi.ModTime() == node->ModTime.ToTimePoint() && static_cast<uint64_t>(fi.Size()) == node->Size &&
+      NodeTypeFromFileInfo(fi) == node->Type)
+    return {node, {}};
+  auto fresh = NodeFromFileInfo(node->Path, fi);
+  if (!fresh) {
+    if (Warn) Warn(node->Path, &fi, fresh.error());
+    return {node, {}};
+  }
+  return {*fresh, {}};
+}
+
+std::pair<NodePtr, Error> Archiver::SaveFile(const Context& ctx, engine1::Progress* p, NodePtr node) {
+  std::unique_ptr<lib::fs::FileForBackup> file;
+  if (node->Type == "winefs") {
+    auto f = lib::fs::OpenForBackup_WinEFS(node->Path);
+    if (!f) return {node, errors::Wrap(f.error(), "Open")};
+    file = std::move(*f);
+  } else if (node->Type == "file" && node->Size == 0) {
+    file = lib::fs::OpenZeroByteFile(node->Path);
+  } else {
+    auto f = lib::fs::OpenForBackup(node->Path);
+    if (!f) return {node, errors::Wrap(f.error(), "Open")};
+    file = std::move(*f);
+  }
+  struct Closer {
+    lib::fs::FileForBackup* f;
+    ~Closer() { f->Close().Ignore(); }
+  } closer{file.get()};
+  auto [current, err] = reloadFileIfChanged(node, *file);
+  if (err) return {current, err};
+  node = current;
+  bool compress = lib::fs::compressible::Filename(node->Name);
+  auto results = SaveIOReader(ctx, p, *node, *file, compress);
+  if (!results) return {node, results.error()};
+  updateNodeContent(*node, *results, false);
+  return {node, {}};
+}
+
+Result<NodePtr> Archiver::SaveStream(const Context& ctx, engine1::Progress* p, const std::string& name,
+                                     lib::io::Reader& rd) {
+  auto node = std::make_shared<Node>();
+  node->Name = name;
+  node->Type = "file";
+  node->Mode = 0644;
+  auto now = lib::json::Time::Local(std::chrono::system_clock::now());
+  node->ModTime = node->AccessTime = node->ChangeTime = now;
+  node->Links = 1;
+  node->User = CurrentUserName();
+  auto results = SaveIOReader(ctx, p, *node, rd, true);
+  if (!results) return lib::Fail(results.error());
+  updateNodeContent(*node, *results, true);
+  return node;
+}
+
+}  // namespace engine1::archiver

@@ -1,0 +1,89 @@
+// The engine's writer of backup data: streams cut into content-defined chunks, each
+// saved as a data blob with a bounded number of saves in flight, and the chunk list
+// recorded in the file's node.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine1/filter/filter.h"
+#include "engine1/id.h"
+#include "engine1/node.h"
+#include "engine1/progress.h"
+#include "engine1/repository/repository.h"
+#include "lib/context/context.h"
+#include "lib/errors/errors.h"
+#include "lib/fs/fs.h"
+#include "lib/io/io.h"
+#include "lib/semaphore/semaphore.h"
+
+namespace engine1::archiver {
+
+using lib::Error;
+using lib::Result;
+using lib::context::Context;
+
+struct saveResult {
+  ID id;
+  uint64_t bytes = 0;
+  Error err;
+};
+
+// Marks an error that came from writing to the vault; reads as its cause.
+class vaultWriteError : public lib::errors::ErrorBase {
+ public:
+  explicit vaultWriteError(Error e) : e_(std::move(e)) {}
+  std::string Text() const override { return e_.Text(); }
+  Error Unwrap() const override { return e_; }
+
+ private:
+  Error e_;
+};
+
+// "Upload abandoned"
+const Error& ErrUploadAbandoned();
+
+inline constexpr size_t kChunkBufferSize = 524288;
+inline constexpr int kBlobSaves = 32;
+
+class Archiver {
+ public:
+  // Told of every problem with a single item; by default "Warning for %s: %s" on
+  // standard error.
+  std::function<void(const std::string& path, const lib::fs::FileInfo* info, const Error& err)> Warn;
+  filter::FilterSet Fs;
+
+  Archiver(repository::Repository& repo, int maxConcurrency);
+
+  Result<std::vector<saveResult>> SaveIOReader(const Context& ctx, engine1::Progress* p, Node& node,
+                                               lib::io::Reader& rd, bool compressible);
+  // On failure the node is still returned beside the error, its Path naming the file.
+  std::pair<NodePtr, Error> SaveFile(const Context& ctx, engine1::Progress* p, NodePtr node);
+  Result<NodePtr> SaveStream(const Context& ctx, engine1::Progress* p, const std::string& name, lib::io::Reader& rd);
+
+  std::pair<NodePtr, Error> reloadFileIfChanged(NodePtr node, lib::fs::FileForBackup& file);
+  int MaxConcurrency() const { return maxConcurrency_; }
+  repository::Repository& Repo() { return repo_; }
+
+ private:
+  std::vector<uint8_t> getBuf();
+  void freeBuf(std::vector<uint8_t> b);
+
+  repository::Repository& repo_;
+  std::shared_ptr<lib::semaphore::Semaphore> blobSem_;
+  int maxConcurrency_;
+  std::mutex poolMu_;
+  std::vector<std::vector<uint8_t>> pool_;
+};
+
+std::unique_ptr<Archiver> New(repository::Repository& repo, int maxConcurrency);
+
+// Content, offsets and size from the saved chunks; for a file the total is compared
+// with the node's size first.
+void updateNodeContent(Node& node, const std::vector<saveResult>& results, bool isStream);
+void maybeWarnIfSizeChanged(const Node& node, uint64_t bytesRead);
+
+}  // namespace engine1::archiver

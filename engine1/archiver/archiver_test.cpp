@@ -1,0 +1,160 @@
+#include "engine1/archiver/archiver.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+#include "engine1/index/memoryidx/memoryidx.h"
+#include "tests/support/memory_backend.h"
+#include "tests/support/temp_dir.h"
+
+namespace engine1::archiver {
+namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
+using testing::internal::GetCapturedStdout;
+
+const Context& Bg() {
+  static const Context c = Context::Background();
+  return c;
+}
+
+class ArchiverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    repo_ = std::make_unique<repository::Repository>(std::make_shared<tests::support::MemoryBackend>(),
+                                                     std::make_shared<index::memoryidx::MemoryIndexFactory>());
+    ASSERT_FALSE(repo_->Init(Bg(), "secret"));
+    arch_ = New(*repo_, 2);
+  }
+  std::unique_ptr<repository::Repository> repo_;
+  std::unique_ptr<Archiver> arch_;
+};
+
+std::vector<uint8_t> RandomBytes(size_t n) {
+  std::mt19937_64 rng(42);
+  std::vector<uint8_t> out(n);
+  for (auto& b : out) b = static_cast<uint8_t>(rng());
+  return out;
+}
+
+TEST_F(ArchiverTest, StreamsAreChunkedInOrder) {
+  auto data = RandomBytes(6 << 20);
+  lib::io::BytesReader rd(data);
+  engine1::Progress progress;
+  progress.Start();
+  auto node = arch_->SaveStream(Bg(), &progress, "stdout.bin", rd);
+  progress.Done();
+  ASSERT_TRUE(node) << node.error().Text();
+  const Node& n = **node;
+  EXPECT_EQ(n.Name, "stdout.bin");
+  EXPECT_EQ(n.Type, "file");
+  EXPECT_EQ(n.Mode, 0644u);
+  EXPECT_EQ(n.Links, 1u);
+  EXPECT_EQ(n.Size, data.size());
+  ASSERT_TRUE(n.Content);
+  ASSERT_GT(n.Content->size(), 1u);
+  ASSERT_EQ(n.ContentOffsets.size(), n.Content->size());
+  EXPECT_EQ(n.ContentOffsets[0], 0u);
+  // Each chunk is named by the hash of its own bytes, in file order.
+  for (size_t i = 0; i < n.Content->size(); ++i) {
+    uint64_t end = i + 1 < n.Content->size() ? n.ContentOffsets[i + 1] : data.size();
+    std::span<const uint8_t> chunk(data.data() + n.ContentOffsets[i], end - n.ContentOffsets[i]);
+    EXPECT_EQ((*n.Content)[i], Hash(chunk)) << i;
+  }
+  EXPECT_EQ(progress.GetStatistics().Bytes, data.size());
+
+  lib::io::BytesReader empty(std::string{});
+  auto e = arch_->SaveStream(Bg(), nullptr, "empty", empty);
+  ASSERT_TRUE(e);
+  ASSERT_TRUE((*e)->Content);
+  EXPECT_TRUE((*e)->Content->empty());
+  EXPECT_EQ((*e)->Size, 0u);
+}
+
+TEST_F(ArchiverTest, CancelledUploadIsAbandoned) {
+  auto data = RandomBytes(1 << 20);
+  lib::io::BytesReader rd(data);
+  auto [ctx, cancel] = lib::context::WithCancel(Bg());
+  cancel();
+  auto r = arch_->SaveStream(ctx, nullptr, "x", rd);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), ErrUploadAbandoned());
+}
+
+TEST_F(ArchiverTest, FilesAreSavedAndRefreshedWhenChanged) {
+  tests::support::TempDir dir;
+  std::string path = dir / "grown.bin";
+  std::ofstream(path).close();
+  auto info = lib::fs::Lstat(path);
+  ASSERT_TRUE(info);
+  auto node = NodeFromFileInfo(path, **info);
+  ASSERT_TRUE(node);
+  // The empty file grew before its save: it is not opened, its node is refreshed and
+  // the truncation is reported with the new size.
+  std::ofstream(path) << "twelve bytes";
+  CaptureStderr();
+  auto [saved, err] = arch_->SaveFile(Bg(), nullptr, *node);
+  std::string errText = GetCapturedStderr();
+  ASSERT_FALSE(err) << err.Text();
+  EXPECT_EQ(saved->Size, 0u);
+  EXPECT_EQ(errText, "Error for '" + path + "': file truncated (expected 12 bytes, got 0)\n");
+
+  // An unchanged file is read whole.
+  info = lib::fs::Lstat(path);
+  node = NodeFromFileInfo(path, **info);
+  auto [again, err2] = arch_->SaveFile(Bg(), nullptr, *node);
+  ASSERT_FALSE(err2) << err2.Text();
+  EXPECT_EQ(again->Size, 12u);
+  ASSERT_EQ(again->Content->size(), 1u);
+  EXPECT_EQ((*again->Content)[0], Hash(std::string_view("twelve bytes")));
+
+  // A file that cannot be opened comes back with its node.
+  auto gone = std::make_shared<Node>(**node);
+  gone->Path = dir / "missing";
+  gone->Size = 5;
+  auto [n3, err3] = arch_->SaveFile(Bg(), nullptr, gone);
+  ASSERT_TRUE(err3);
+  EXPECT_EQ(err3.Text().rfind("Open: ", 0), 0u) << err3.Text();
+  EXPECT_EQ(n3->Path, dir / "missing");
+}
+
+TEST(SizeChange, Lines) {
+  struct Case {
+    const char* path;
+    const char* type;
+    uint64_t expected, read;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {"/d/a.bin", "file", 10, 10, "", ""},
+      {"/d/a.bin", "file", 10, 12, "Notice for '/d/a.bin': size changed during backup (expected 10 bytes, got 12)\n", ""},
+      {"/d/app.log", "file", 10, 12, "", ""},
+      {"/d/a.bin", "winefs", 10, 12, "", ""},
+      {"/d/app.log", "file", 10, 4, "Notice for '/d/app.log': size changed during backup (expected 10 bytes, got 4)\n", ""},
+      {"/d/a.bin", "file", 10, 0, "", "Error for '/d/a.bin': file truncated (expected 10 bytes, got 0)\n"},
+  };
+  for (const auto& c : cases) {
+    Node n;
+    n.Path = c.path;
+    n.Type = c.type;
+    n.Size = c.expected;
+    CaptureStdout();
+    CaptureStderr();
+    maybeWarnIfSizeChanged(n, c.read);
+    std::string err = GetCapturedStderr();
+    EXPECT_EQ(GetCapturedStdout(), c.out) << c.path << " " << c.read;
+    EXPECT_EQ(err, c.err) << c.path << " " << c.read;
+  }
+  Node n;
+  n.Size = 99;
+  updateNodeContent(n, {{Hash(std::string_view("a")), 3, {}}, {Hash(std::string_view("b")), 4, {}}}, true);
+  EXPECT_EQ(n.ContentOffsets, (std::vector<uint64_t>{0, 3}));
+  EXPECT_EQ(n.Size, 7u);
+}
+
+}  // namespace
+}  // namespace engine1::archiver
