@@ -15,7 +15,9 @@
 #include "lib/flags/flags.h"
 #include "lib/json/json.h"
 #include "lib/version/version.h"
+#include "engine1/lock.h"
 #include "quarnc/checktimezone/checktimezone.h"
+#include "quarnc/tasks/checkprocess/checkprocess.h"
 #include "quarnc/filteredlog/filteredlog.h"
 #include "quarnc/stdio/stdio.h"
 #include "quarnc/sz/sz.h"
@@ -156,6 +158,11 @@ int Start() {
   if (const char* lang = std::getenv("QUARN_LANG"); lang && quarnc::sz::KnownLanguage(lang)) {
     quarnc::sz::GettextSetLanguage(lang);
   }
+
+  // Lock holders on this device are judged by a process lookup, and the lock
+  // conflict line is shown in the chosen language.
+  quarnc::tasks::checkprocess::InstallAsLockProcessLookup();
+  engine1::SetLockMessageTranslator([](std::string_view t) { return quarnc::sz::Tr(t); });
 
   // Writes to a reader that has gone fail with an error instead of ending the process.
   std::signal(SIGPIPE, SIG_IGN);

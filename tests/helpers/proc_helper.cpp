@@ -96,11 +96,7 @@ int TakeLock(const std::string& dir, bool exclusive, const std::string& what) {
   engine1::LockInfoAboutThisJob().Device = "dev-test";
   if (const char* lang = std::getenv("QUARN_LANG")) quarnc::sz::GettextSetLanguage(lang);
   engine1::SetLockMessageTranslator([](std::string_view t) { return quarnc::sz::Tr(t); });
-  engine1::SetProcessLookup([](int64_t pid) -> lib::Result<engine1::ProcessAnswer> {
-    auto r = quarnc::tasks::checkprocess::Lookup(pid);
-    if (!r) return lib::Fail(r.error());
-    return engine1::ProcessAnswer{r->PID, r->PIDInUse, r->BinaryName};
-  });
+  quarnc::tasks::checkprocess::InstallAsLockProcessLookup();
   tests::helpers::DirBackend be(dir);
   engine1::SealedBackendRepository repo(be, tests::helpers::SharedTestKey());
   auto clock = std::make_shared<lib::clock::FakeClock>();

@@ -9,33 +9,14 @@
 #include <fstream>
 
 #include "lib/fmt/sprintf.h"
+#include "lib/json/record.h"
+#include "engine1/lock.h"
 
 namespace quarnc::tasks::checkprocess {
 
 namespace errors = lib::errors;
 
 namespace {
-
-// A JSON string with the system's escapes (HTML-sensitive characters as \u00XX).
-std::string JSONString(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == '<' || c == '>' || c == '&') {
-          out += lib::fmt::Sprintf("\\u%04x", static_cast<int>(c));
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
 
 // The executable's file name as the system knows it: the last element of the program
 // file's path, else (for processes whose file we may not read) the kernel's name.
@@ -58,8 +39,8 @@ std::string BinaryNameOf(const std::string& procDir) {
 }  // namespace
 
 std::string ProcessCheckResponse::ToJSON() const {
-  return lib::fmt::Sprintf("{\"PID\":%d,\"PIDInUse\":%s,\"BinaryName\":%s}", PID,
-                           PIDInUse ? "true" : "false", JSONString(BinaryName));
+  // Nothing in the record can fail to encode.
+  return lib::json::Marshal(*this).value_or(std::string());
 }
 
 Result<ProcessCheckResponse> Lookup(int64_t pid) {
@@ -117,4 +98,14 @@ Error CheckProcess(const lib::context::Context&, std::string_view extraData, std
   return {};
 }
 
+}  // namespace quarnc::tasks::checkprocess
+
+namespace quarnc::tasks::checkprocess {
+void InstallAsLockProcessLookup() {
+  engine1::SetProcessLookup([](int64_t pid) -> lib::Result<engine1::ProcessAnswer> {
+    auto r = Lookup(pid);
+    if (!r) return lib::Fail(r.error());
+    return engine1::ProcessAnswer{r->PID, r->PIDInUse, r->BinaryName};
+  });
+}
 }  // namespace quarnc::tasks::checkprocess

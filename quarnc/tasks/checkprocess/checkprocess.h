@@ -10,6 +10,7 @@
 
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
+#include "lib/json/record.h"
 
 namespace quarnc::tasks::checkprocess {
 
@@ -25,6 +26,12 @@ struct ProcessCheckResponse {
   // {"PID":4242,"PIDInUse":true,"BinaryName":"torvik"}
   std::string ToJSON() const;
   bool operator==(const ProcessCheckResponse&) const = default;
+
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    return Members(Member("PID", &ProcessCheckResponse::PID), Member("PIDInUse", &ProcessCheckResponse::PIDInUse),
+                   Member("BinaryName", &ProcessCheckResponse::BinaryName));
+  }
 };
 
 // Looks the ID up in a snapshot of the processes running now. An ID that no process
@@ -44,4 +51,9 @@ Error TaskCheckProcess(const lib::context::Context& ctx, const CommandLineArgume
   return CheckProcess(ctx, args.ExtraData, stdout);
 }
 
+}  // namespace quarnc::tasks::checkprocess
+
+namespace quarnc::tasks::checkprocess {
+// Makes the repository locks judge this device's lock holders by this lookup.
+void InstallAsLockProcessLookup();
 }  // namespace quarnc::tasks::checkprocess
