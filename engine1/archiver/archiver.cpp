@@ -6,6 +6,9 @@
 #include <thread>
 
 #include "engine1/chunker/chunker.h"
+#include "engine1/handle.h"
+#include "engine1/packindex/packindex.h"
+#include "engine1/repoaccess.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/backup.h"
 #include "lib/fs/compressible/compressible.h"
@@ -33,6 +36,61 @@ using ResultChannel = lib::sync::Channel<saveResult>;
 const Error& ErrUploadAbandoned() {
   static const Error e = errors::New("Upload abandoned");
   return e;
+}
+
+const Error& ErrQuotaExceeded() {
+  static const Error e = errors::New("Exceeded available quota! An incomplete snapshot has been saved.");
+  return e;
+}
+
+void Archiver::saveIndexes(const Context& ctx) {
+  while (!lib::context::Sleep(ctx, std::chrono::seconds(30))) {
+    Error err = repo_.SaveFullIndex(ctx);
+    if (!err) continue;
+    if (ctx.Done()) return;
+    filter::WriteWhole(2, lib::fmt::Sprintf("Saving preliminary index: %s\n", err.Text()));
+  }
+}
+
+SnapshotResult Archiver::snapshotCommon(const Context& ctx, engine1::Progress* p, const std::string& sourceRef,
+                                        uint64_t quota, const snapshotImplementationFn& body) {
+  engine1::Start(p);
+  struct Stop {
+    engine1::Progress* p;
+    ~Stop() { engine1::Done(p); }
+  } stop{p};
+  auto [snapCtx, cancelSnap] = lib::context::WithCancel(ctx);
+  if (quota != 0 && p) p->SetOverageProperties([cancel = cancelSnap] { cancel(); }, quota);
+  auto sn = NewSnapshot();
+  if (!sn) return {nullptr, {}, sn.error()};
+  (*sn)->SourceRef = sourceRef;
+
+  Error bodyErr;
+  {
+    auto [saverCtx, cancelSaver] = lib::context::WithCancel(snapCtx);
+    std::jthread saver([this, c = saverCtx] { saveIndexes(c); });
+    bodyErr = body(snapCtx, **sn);
+    cancelSaver();
+  }
+  if (bodyErr) return {nullptr, {}, bodyErr};
+  // The snapshot context may have ended through the quota; what was written is still
+  // finished and saved under the caller's context.
+  if (auto err = repo_.Flush(ctx)) return {nullptr, {}, err};
+  if (auto err = repo_.SaveIndex(ctx)) return {nullptr, {}, err};
+  if (p) (*sn)->Stats = p->GetStatistics();
+  auto id = repo_.SaveJSONUnpacked(ctx, SnapshotFile, **sn);
+  if (!id) return {nullptr, {}, id.error()};
+  (*sn)->SetRawID(*id);
+  {
+    RepositoryAccess access(repo_);
+    // Without a pack index the snapshot still stands; clean-up generates it later.
+    if (auto pi = packindex::GeneratePackIndexForSnapshot(ctx, access, **sn)) {
+      auto saved = pi->Save(ctx, access);
+      (void)saved;
+    }
+  }
+  Error quotaErr = p && p->HasCalledOverageHandler() ? ErrQuotaExceeded() : Error();
+  return {*sn, *id, quotaErr};
 }
 
 Archiver::Archiver(repository::Repository& repo, int maxConcurrency)

@@ -14,6 +14,7 @@
 #include "engine1/node.h"
 #include "engine1/progress.h"
 #include "engine1/repository/repository.h"
+#include "engine1/snapshot.h"
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "lib/fs/fs.h"
@@ -46,6 +47,18 @@ class vaultWriteError : public lib::errors::ErrorBase {
 // "Upload abandoned"
 const Error& ErrUploadAbandoned();
 
+// "Exceeded available quota! An incomplete snapshot has been saved."
+const Error& ErrQuotaExceeded();
+
+// The body of one snapshot mode.
+using snapshotImplementationFn = std::function<Error(const Context& ctx, Snapshot& sn)>;
+
+struct SnapshotResult {
+  SnapshotPtr sn;  // null when no snapshot was saved
+  ID id{};
+  Error err;
+};
+
 inline constexpr size_t kChunkBufferSize = 524288;
 inline constexpr int kBlobSaves = 32;
 
@@ -63,6 +76,14 @@ class Archiver {
   // On failure the node is still returned beside the error, its Path naming the file.
   std::pair<NodePtr, Error> SaveFile(const Context& ctx, engine1::Progress* p, NodePtr node);
   Result<NodePtr> SaveStream(const Context& ctx, engine1::Progress* p, const std::string& name, lib::io::Reader& rd);
+
+  // The frame of every snapshot mode: progress, quota watch, index saver beside the
+  // body, then flush, index, snapshot and its pack index. A quota of 0 is no quota.
+  SnapshotResult snapshotCommon(const Context& ctx, engine1::Progress* p, const std::string& sourceRef,
+                                uint64_t quota, const snapshotImplementationFn& body);
+  // Every 30 seconds (on the context's clock) until the context ends: the full index
+  // stores are written out.
+  void saveIndexes(const Context& ctx);
 
   std::pair<NodePtr, Error> reloadFileIfChanged(NodePtr node, lib::fs::FileForBackup& file);
   int MaxConcurrency() const { return maxConcurrency_; }

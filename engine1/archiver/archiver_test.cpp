@@ -5,7 +5,11 @@
 #include <fstream>
 #include <random>
 
+#include "engine1/handle.h"
 #include "engine1/index/memoryidx/memoryidx.h"
+#include "engine1/repoaccess.h"
+#include "engine1/tree.h"
+#include "lib/clock/clock.h"
 #include "tests/support/memory_backend.h"
 #include "tests/support/temp_dir.h"
 
@@ -120,6 +124,64 @@ TEST_F(ArchiverTest, FilesAreSavedAndRefreshedWhenChanged) {
   ASSERT_TRUE(err3);
   EXPECT_EQ(err3.Text().rfind("Open: ", 0), 0u) << err3.Text();
   EXPECT_EQ(n3->Path, dir / "missing");
+}
+
+TEST_F(ArchiverTest, SnapshotFrame) {
+  engine1::Progress progress;
+  auto res = arch_->snapshotCommon(Bg(), &progress, "item-1", 0, [&](const Context& ctx, Snapshot& sn) {
+    lib::io::BytesReader rd(std::string("stream content"));
+    auto node = arch_->SaveStream(ctx, &progress, "s", rd);
+    if (!node) return node.error();
+    Tree tree;
+    if (auto err = tree.Insert(*node)) return err;
+    RepositoryAccess access(*repo_);
+    auto treeID = SaveTree(ctx, access, tree);
+    if (!treeID) return treeID.error();
+    sn.Tree = *treeID;
+    return Error();
+  });
+  ASSERT_FALSE(res.err) << res.err.Text();
+  ASSERT_TRUE(res.sn);
+  EXPECT_EQ(res.sn->SourceRef, "item-1");
+  EXPECT_EQ(res.sn->Stats.Bytes, 14u);
+  std::string stored;
+  ASSERT_FALSE(repo_->LoadJSONUnpacked(Bg(), SnapshotFile, res.id, [&](std::string_view json) {
+    stored = std::string(json);
+    return Error();
+  }));
+  EXPECT_NE(stored.find("\"comment\":\"item-1\""), std::string::npos) << stored;
+
+  // A failing body leaves no snapshot.
+  auto failed = arch_->snapshotCommon(Bg(), nullptr, "item-2", 0,
+                                      [](const Context&, Snapshot&) { return lib::errors::New("body failed"); });
+  EXPECT_EQ(failed.err.Text(), "body failed");
+  EXPECT_FALSE(failed.sn);
+  int snapshots = 0;
+  ASSERT_FALSE(repo_->Backend().List(Bg(), Handle{SnapshotFile, ""}, [&](const std::string&) {
+    ++snapshots;
+    return Error();
+  }));
+  EXPECT_EQ(snapshots, 1);
+}
+
+TEST_F(ArchiverTest, ReachingTheQuotaCancelsTheBodyAndKeepsTheSnapshot) {
+  auto clock = std::make_shared<lib::clock::FakeClock>();
+  engine1::Progress progress;
+  progress.Clock = clock;
+  progress.OnUpdate = [](const Stat&, std::chrono::nanoseconds, bool) {};
+  auto res = arch_->snapshotCommon(Bg(), &progress, "item", 10, [&](const Context& ctx, Snapshot&) {
+    Stat s;
+    s.Bytes = 20;
+    progress.Report(s);
+    for (int i = 0; i < 20 && !ctx.Done(); ++i) {
+      clock->WaitForTimers(1);
+      if (!ctx.Done()) clock->Advance(std::chrono::milliseconds(250));
+    }
+    EXPECT_TRUE(ctx.Done());
+    return Error();
+  });
+  EXPECT_EQ(res.err, ErrQuotaExceeded());
+  EXPECT_TRUE(res.sn);
 }
 
 TEST(SizeChange, Lines) {
