@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "engine1/multiloader/multiloader.h"
+#include "engine1/repoaccess.h"
 #include "engine1/repository/repository.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/backupwrite.h"
@@ -82,21 +84,28 @@ struct timespec ToTimespec(const Time& t) {
   return ts;
 }
 
-class RepositoryBlobLoader final : public BlobLoader {
+class MultiBlobLoader final : public BlobLoader {
  public:
-  explicit RepositoryBlobLoader(repository::Repository& repo) : repo_(repo) {}
+  MultiBlobLoader(const Context& ctx, RepoAccess& repo, std::shared_ptr<RepoAccess> keep)
+      : keep_(std::move(keep)), ml_(ctx, repo) {}
   Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) override {
-    return repo_.LoadBlob(ctx, t, id);
+    return ml_.LoadBlob(ctx, t, id);
   }
 
  private:
-  repository::Repository& repo_;
+  std::shared_ptr<RepoAccess> keep_;  // declared first: the loader's tasks end before it goes
+  multiloader::MultiLoader ml_;
 };
 
 }  // namespace
 
+BlobLoaderFactory MultiLoaders(RepoAccess& repo) {
+  return [&repo](const Context& ctx) { return std::make_shared<MultiBlobLoader>(ctx, repo, nullptr); };
+}
+
 BlobLoaderFactory RepositoryLoaders(repository::Repository& repo) {
-  return [&repo](const Context&) { return std::make_shared<RepositoryBlobLoader>(repo); };
+  auto access = std::make_shared<RepositoryAccess>(repo);
+  return [access](const Context& ctx) { return std::make_shared<MultiBlobLoader>(ctx, *access, access); };
 }
 
 Error RestoreTimestamps(const Node& node, std::string_view path) {

@@ -16,9 +16,12 @@ namespace engine1 {
 namespace repository {
 class Repository;
 }
+class RepoAccess;
 
-// The loader of each content restore over the repository: checked plaintexts of data
-// blobs, other copies tried when one is damaged.
+// A fresh multi-loader over repo for each content restore, its tasks ended when that
+// restore returns. repo must outlive the restores.
+BlobLoaderFactory MultiLoaders(RepoAccess& repo);
+// The same over the repository object.
 BlobLoaderFactory RepositoryLoaders(repository::Repository& repo);
 
 // Restores node at path. A file's content is written under a temporary name in the

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
 #include <map>
 #include <mutex>
 
@@ -16,6 +19,7 @@
 #include "lib/fs/fs.h"
 #include "lib/winefs/marker.h"
 #include "lib/winefs/winefs.h"
+#include "tests/support/fake_repo.h"
 #include "tests/support/memory_backend.h"
 #include "tests/support/temp_dir.h"
 
@@ -365,6 +369,80 @@ TEST(StreamRestoreContentTo, ContentOnlyForFiles) {
     ASSERT_FALSE(StreamRestoreContentTo(Context::Background(), n, sink, blobs.Factory(), nullptr));
     EXPECT_EQ(sink.String(), "");
   }
+}
+
+// Counts the blobs that the multi-loader asks the repository for.
+class CountingRepo : public tests::support::FakeRepo {
+ public:
+  Result<std::vector<std::vector<uint8_t>>> LoadMultiBlobs(const Context& ctx,
+                                                           const std::vector<BlobHandle>& blobs) override {
+    {
+      std::lock_guard l(mu);
+      requested += static_cast<int>(blobs.size());
+      cv.notify_all();
+    }
+    return FakeRepo::LoadMultiBlobs(ctx, blobs);
+  }
+  int Requested() {
+    std::lock_guard l(mu);
+    return requested;
+  }
+  bool WaitRequested(int n) {
+    std::unique_lock l(mu);
+    return cv.wait_for(l, std::chrono::seconds(10), [&] { return requested >= n; });
+  }
+  std::mutex mu;
+  std::condition_variable cv;
+  int requested = 0;
+};
+
+class HeldSink : public lib::io::Writer {
+ public:
+  Result<size_t> Write(std::span<const uint8_t> p) override {
+    std::unique_lock l(mu);
+    cv.wait(l, [&] { return !hold; });
+    data.insert(data.end(), p.begin(), p.end());
+    return p.size();
+  }
+  void Release() {
+    std::lock_guard l(mu);
+    hold = false;
+    cv.notify_all();
+  }
+  std::mutex mu;
+  std::condition_variable cv;
+  bool hold = true;
+  std::string data;
+};
+
+// Through the multi-loader, a sink whose first write does not return leaves the blob
+// being written and the 30 after it requested from the repository, and no more.
+TEST(StreamRestoreContentTo, StuckSinkBoundsTheBlobsRequested) {
+  CountingRepo repo;
+  std::string text;
+  std::vector<ID> ids;
+  for (int i = 0; i < 100; ++i) {
+    std::string piece = "blob " + std::to_string(i) + ";";
+    text += piece;
+    auto id = repo.SaveBlob_UnknownID(Context::Background(), DataBlob, lib::io::AsBytes(piece), false);
+    ASSERT_TRUE(id);
+    ids.push_back(*id);
+  }
+  repo.Flush();
+  Node n = FileNode(ids, text.size());
+  HeldSink sink;
+  Error err;
+  std::thread t([&] { err = StreamRestoreContentTo(Context::Background(), n, sink, MultiLoaders(repo), nullptr); });
+  ASSERT_TRUE(repo.WaitRequested(31));
+  // Room for a faulty read-ahead to overrun the bound while the sink is stuck.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(repo.Requested(), 31);
+  sink.Release();
+  t.join();
+  ASSERT_FALSE(err) << err.Text();
+  EXPECT_EQ(sink.data, text);
+  EXPECT_EQ(repo.Requested(), 100);
+  EXPECT_LE(repo.LargestBatch(), 4u);
 }
 
 // The raw form of an encrypted file goes back through the import, under a temporary
