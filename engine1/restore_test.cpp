@@ -14,7 +14,9 @@
 #include <mutex>
 
 #include "engine1/index/memoryidx/memoryidx.h"
+#include "engine1/repoaccess.h"
 #include "engine1/repository/repository.h"
+#include "engine1/tree.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
 #include "lib/winefs/marker.h"
@@ -127,6 +129,7 @@ void ExpectSame(const Entry& want, const std::string& path) {
     got->AccessTime = want.node->AccessTime;
   }
   got->Content = want.node->Content;
+  got->Subtree = want.node->Subtree;
   if (want.node->Type == "dir") got->Name = want.node->Name;
   EXPECT_TRUE(got->Equals(*want.node)) << "got " << got->MarshalJSON().value_or("?") << "\nwant "
                                        << want.node->MarshalJSON().value_or("?");
@@ -232,8 +235,43 @@ TEST(CreateAt, SnapshotInARepositoryRestoresEqual) {
     return ids;
   });
   ASSERT_FALSE(saveErr) << saveErr.Text();
+  RepositoryAccess access(repo);
+  // Each folder's children go into its tree, the root folder into a top tree.
+  std::function<void(Entry&)> store = [&](Entry& e) {
+    if (e.node->Type != "dir") return;
+    Tree t;
+    t.Nodes.emplace();
+    for (auto& c : e.children) {
+      store(c);
+      ASSERT_FALSE(t.Insert(c.node));
+    }
+    auto id = SaveTree(Context::Background(), access, t);
+    ASSERT_TRUE(id) << id.error().Text();
+    e.node->Subtree = *id;
+  };
+  store(snap);
+  Tree top;
+  ASSERT_FALSE(top.Insert(snap.node));
+  auto topID = SaveTree(Context::Background(), access, top);
+  ASSERT_TRUE(topID);
   ASSERT_FALSE(repo.Flush(Context::Background()));
-  ASSERT_FALSE(Restore(snap, tmp / "dst", RepositoryLoaders(repo), nullptr));
+
+  // The restore works from the stored trees alone.
+  auto loaders = RepositoryLoaders(repo);
+  std::function<Error(const Node&, const std::string&)> restore = [&](const Node& n, const std::string& path) {
+    if (Error err = CreateAt(Context::Background(), n, path, loaders, nullptr)) return err;
+    if (n.Type != "dir") return Error();
+    auto t = LoadTree(Context::Background(), access, *n.Subtree);
+    if (!t) return t.error();
+    for (const auto& c : *(*t)->Nodes) {
+      if (Error err = restore(*c, path + "/" + c->Name)) return err;
+    }
+    return RestoreTimestamps(n, path);
+  };
+  auto t = LoadTree(Context::Background(), access, *topID);
+  ASSERT_TRUE(t);
+  ASSERT_EQ((*t)->Nodes->size(), 1u);
+  ASSERT_FALSE(restore(*(*t)->Nodes->front(), tmp / "dst"));
   CheckRestored(tmp, snap, big);
 }
 
