@@ -1,6 +1,7 @@
 #include "engine1/multiloader/multiloader.h"
 
 #include "engine1/index/master_index.h"
+#include "lib/protecttrace/protecttrace.h"
 #include "lib/retry/retry.h"
 
 namespace engine1::multiloader {
@@ -9,7 +10,9 @@ MultiLoader::MultiLoader(const Context& ctx, RepoAccess& r) : r_(r) {
   auto [c, cancel] = lib::context::WithCancel(ctx);
   ctx_ = c;
   cancel_ = cancel;
-  for (int i = 0; i < kMaxParallel; i++) workers_.emplace_back([this] { Worker(); });
+  for (int i = 0; i < kMaxParallel; i++) {
+    workers_.emplace_back([this] { lib::protecttrace::DeferHandler([this] { Worker(); }); });
+  }
 }
 
 MultiLoader::~MultiLoader() {
