@@ -3,6 +3,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <deque>
 #include <thread>
 
 #include "engine1/chunker/chunker.h"
@@ -126,7 +128,13 @@ Result<std::vector<saveResult>> Archiver::SaveIOReader(const Context& ctx, engin
                                                        lib::io::Reader& rd, bool compressible) {
   chunker::Chunker chk(rd, repo_.Config().ChunkerPolynomial);
   std::vector<std::shared_ptr<ResultChannel>> queues;
-  std::vector<std::jthread> tasks;  // joined on every way out
+  // Save tasks, joined on every way out; finished ones are joined as reading goes on, so
+  // that a long stream never holds more than about 32 threads.
+  struct Task {
+    std::shared_ptr<std::atomic<bool>> done;
+    std::jthread thread;
+  };
+  std::deque<Task> tasks;
   Error readErr;
   while (true) {
     if (ctx.Done()) {
@@ -141,7 +149,9 @@ Result<std::vector<saveResult>> Archiver::SaveIOReader(const Context& ctx, engin
     auto q = std::make_shared<ResultChannel>(1);
     queues.push_back(q);
     blobSem_->GetToken();
-    tasks.emplace_back([this, &ctx, p, q, compressible, data = std::move(chunk->Data)]() mutable {
+    while (!tasks.empty() && tasks.front().done->load()) tasks.pop_front();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    tasks.push_back({done, std::jthread([this, &ctx, p, q, compressible, done, data = std::move(chunk->Data)]() mutable {
       lib::protecttrace::DeferHandler([&] {
         saveResult res;
         res.id = Hash(std::span<const uint8_t>(data));
@@ -154,10 +164,11 @@ Result<std::vector<saveResult>> Archiver::SaveIOReader(const Context& ctx, engin
           engine1::Report(p, s);
         }
         q->Send(ctx, std::move(res)).Ignore();
-        blobSem_->ReleaseToken();
         freeBuf(std::move(data));
+        done->store(true);
+        blobSem_->ReleaseToken();
       });
-    });
+    })});
   }
   if (readErr) return lib::Fail(readErr);
   std::vector<saveResult> out;

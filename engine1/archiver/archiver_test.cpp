@@ -29,11 +29,12 @@ const Context& Bg() {
 class ArchiverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    repo_ = std::make_unique<repository::Repository>(std::make_shared<tests::support::MemoryBackend>(),
-                                                     std::make_shared<index::memoryidx::MemoryIndexFactory>());
+    be_ = std::make_shared<tests::support::MemoryBackend>();
+    repo_ = std::make_unique<repository::Repository>(be_, std::make_shared<index::memoryidx::MemoryIndexFactory>());
     ASSERT_FALSE(repo_->Init(Bg(), "secret"));
     arch_ = New(*repo_, 2);
   }
+  std::shared_ptr<tests::support::MemoryBackend> be_;
   std::unique_ptr<repository::Repository> repo_;
   std::unique_ptr<Archiver> arch_;
 };
@@ -77,6 +78,17 @@ TEST_F(ArchiverTest, StreamsAreChunkedInOrder) {
   ASSERT_TRUE((*e)->Content);
   EXPECT_TRUE((*e)->Content->empty());
   EXPECT_EQ((*e)->Size, 0u);
+}
+
+TEST_F(ArchiverTest, FailedChunkSavesAreVaultWriteErrors) {
+  be_->AddFault({.op = tests::support::Op::Save, .type = DataFile, .times = 1000, .err = lib::errors::New("disk full")});
+  auto data = RandomBytes(40 << 20);
+  lib::io::BytesReader rd(data);
+  auto r = arch_->SaveStream(Bg(), nullptr, "big", rd);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().Text().rfind("Couldn't save data chunk: ", 0), 0u) << r.error().Text();
+  EXPECT_NE(r.error().Text().find("disk full"), std::string::npos) << r.error().Text();
+  EXPECT_TRUE(lib::errors::As<vaultWriteError>(r.error()));
 }
 
 TEST_F(ArchiverTest, CancelledUploadIsAbandoned) {
