@@ -1,39 +1,45 @@
 #include "engine1/backend/backend.h"
 
 #include "lib/fs/fs.h"
+#include "lib/json/json.h"
+#include "libquarn/crypto/crypto.h"
+#include "libquarn/storage/local/local.h"
+#include "libquarn/storage/storage.h"
+#include "libquarn/storage/tempcache/tempcache.h"
+#include "quarnc/sz/sz.h"
 
 namespace engine1::backend {
 
 namespace common = libquarn::storage::common;
 
-Error Backend::AssertValidPrePrefix(const Context& ctx, std::string_view dir) { return loc_->AssertDirExists(ctx, dir); }
+Error Backend::AssertValidPrePrefix(const Context& ctx, std::string_view dir) { return Loc()->AssertDirExists(ctx, dir); }
 
-Error Backend::Close() { return loc_->Close(); }
+Error Backend::Close() { return Loc()->Close(); }
 
 Error Backend::CreateFromAlreadyOpen(const Context& ctx) {
   return CreateLayout(
-      ctx, [&](const Context& c, std::string_view p) { return loc_->Test(c, p); },
-      [&](const Context& c, std::string_view d) { return loc_->AssertDirExists(c, d); });
+      ctx, [&](const Context& c, std::string_view p) { return Loc()->Test(c, p); },
+      [&](const Context& c, std::string_view d) { return Loc()->AssertDirExists(c, d); });
 }
 
 Error Backend::DeleteEntireForPrePrefix(const Context& ctx, std::string_view dir) {
-  return loc_->DeleteDirRecursive(ctx, dir);
+  return Loc()->DeleteDirRecursive(ctx, dir);
 }
 
-std::shared_ptr<lib::freespace::Information> Backend::FreeSpace() { return loc_->FreeSpace(); }
-int64_t Backend::GetDownloadedByteCount() { return loc_->GetDownloadedByteCount(); }
-int64_t Backend::GetUploadedByteCount() { return loc_->GetUploadedByteCount(); }
+std::shared_ptr<lib::freespace::Information> Backend::FreeSpace() { return Loc()->FreeSpace(); }
+int64_t Backend::GetDownloadedByteCount() { return Loc()->GetDownloadedByteCount(); }
+int64_t Backend::GetUploadedByteCount() { return Loc()->GetUploadedByteCount(); }
 
 Error Backend::List(const Context& ctx, const Handle& h, const std::function<Error(const std::string&)>& fn) {
   const ListPlan plan = ListPlanFor(h.Type);
-  return loc_->List(ctx, plan.dir, plan.recursive,
+  return Loc()->List(ctx, plan.dir, plan.recursive,
                     [&](const std::string& reported) { return fn(ListedName(h.Type, reported)); });
 }
 
 Error Backend::StatList(const Context& ctx, const Handle& h,
                         const std::function<Error(const common::StatListInfo&)>& fn) {
   const ListPlan plan = ListPlanFor(h.Type);
-  return loc_->StatList(ctx, plan.dir, plan.recursive, [&](const common::StatListInfo& info) {
+  return Loc()->StatList(ctx, plan.dir, plan.recursive, [&](const common::StatListInfo& info) {
     return fn(common::StatListInfo{ListedName(h.Type, info.Name), info.Size});
   });
 }
@@ -41,7 +47,7 @@ Error Backend::StatList(const Context& ctx, const Handle& h,
 Result<size_t> Backend::Load(const Context& ctx, const Handle& h, std::span<uint8_t> buf, int64_t off) {
   auto path = PathOf(h);
   if (!path) return lib::Fail(path.error());
-  common::LoadResult r = loc_->Load(ctx, *path, buf, off);
+  common::LoadResult r = Loc()->Load(ctx, *path, buf, off);
   if (r.err && !lib::errors::Is(r.err, lib::io::ErrUnexpectedEof()) && !lib::errors::Is(r.err, lib::io::Eof())) {
     return lib::Fail(r.err);
   }
@@ -51,7 +57,7 @@ Result<size_t> Backend::Load(const Context& ctx, const Handle& h, std::span<uint
 Result<std::vector<uint8_t>> Backend::LoadFull(const Context& ctx, const Handle& h) {
   auto path = PathOf(h);
   if (!path) return lib::Fail(path.error());
-  return loc_->LoadFull(ctx, *path);
+  return Loc()->LoadFull(ctx, *path);
 }
 
 Result<std::vector<std::vector<uint8_t>>> Backend::LoadMulti(const Context& ctx,
@@ -63,44 +69,91 @@ Result<std::vector<std::vector<uint8_t>>> Backend::LoadMulti(const Context& ctx,
     // mapped without a check.
     reqs.push_back(common::LoadMultiParams{lib::fs::Clean(r.H.Type.Path(r.H.Name)), r.Len, r.Off});
   }
-  return loc_->LoadMulti(ctx, reqs);
+  return Loc()->LoadMulti(ctx, reqs);
 }
 
 Result<std::unique_ptr<lib::io::ReadCloser>> Backend::LoadStream(const Context& ctx, const Handle& h, int64_t off,
                                                                  int64_t length) {
   auto path = PathOf(h);
   if (!path) return lib::Fail(path.error());
-  return loc_->LoadStream(ctx, *path, off, length);
+  return Loc()->LoadStream(ctx, *path, off, length);
 }
 
-bool Backend::MaybeEnableCaching() { return false; }
+bool Backend::MaybeEnableCaching() {
+  auto cur = Loc();
+  if (dynamic_cast<libquarn::storage::local::Local*>(cur.get())) return false;
+  if (dynamic_cast<libquarn::storage::tempcache::CacheBackend*>(cur.get())) return true;
+  *cachingNewWrites_ = true;
+  // The rule holds the flag, not the adapter, so that the layer never outlives what
+  // it reads.
+  auto caching = cachingNewWrites_;
+  auto layer = std::make_shared<libquarn::storage::tempcache::CacheBackend>(
+      cur, [caching](std::string_view path) -> Result<bool> {
+        return caching->load() && path.find("data/") != std::string_view::npos;
+      });
+  // Two tasks enabling at once put one layer in place; the loser's layer is dropped.
+  std::shared_ptr<StorageLocation> expected = cur;
+  loc_.compare_exchange_strong(expected, std::move(layer));
+  return true;
+}
 
-void Backend::StopNewCachedWrites() { cachingNewWrites_ = false; }
+void Backend::StopNewCachedWrites() { *cachingNewWrites_ = false; }
 
 Error Backend::Remove(const Context& ctx, const Handle& h) {
   auto path = PathOf(h);
   if (!path) return path.error();
-  return loc_->Remove(ctx, *path);
+  return Loc()->Remove(ctx, *path);
 }
 
 Error Backend::Save(const Context& ctx, const Handle& h, lib::quantumbuffer::QuantumBuffer& buf) {
   auto path = PathOf(h);
   if (!path) return path.error();
-  return loc_->Save(ctx, *path, buf, kTempFolder);
+  return Loc()->Save(ctx, *path, buf, kTempFolder);
 }
 
 Result<common::FileInfo> Backend::Stat(const Context& ctx, const Handle& h) {
   auto path = PathOf(h);
   if (!path) return lib::Fail(path.error());
-  return loc_->Stat(ctx, *path);
+  return Loc()->Stat(ctx, *path);
 }
 
-Result<int64_t> Backend::StorageSize(const Context& ctx, std::string_view dir) { return loc_->StorageSize(ctx, dir); }
+Result<int64_t> Backend::StorageSize(const Context& ctx, std::string_view dir) { return Loc()->StorageSize(ctx, dir); }
 
 Result<bool> Backend::Test(const Context& ctx, const Handle& h) {
   auto path = PathOf(h);
   if (!path) return lib::Fail(path.error());
-  return loc_->Test(ctx, *path);
+  return Loc()->Test(ctx, *path);
+}
+
+Result<std::shared_ptr<Backend>> Open(const Context& ctx, const std::string& location_json,
+                                      const common::AccessLimitations& limits) {
+  libquarn::DestinationLocation loc;
+  if (Error e = lib::json::Unmarshal(location_json, loc)) return lib::Fail(e);
+  auto opened = libquarn::storage::Open(ctx, std::move(loc), limits);
+  if (!opened) return lib::Fail(opened.error());
+  return std::make_shared<Backend>(std::move(*opened));
+}
+
+Error DecryptFields(libquarn::DestinationLocation& loc, std::string_view accountPassword) {
+  switch (loc.DestinationType) {
+    case libquarn::DestinationTypeLocal: {
+      auto plain = libquarn::crypto::DecryptString(loc.LocalcopyWinSMBPassword, accountPassword,
+                                                   static_cast<int>(loc.LocalcopyWinSMBPasswordFormat));
+      if (!plain) return lib::errors::Wrap(plain.error(), quarnc::sz::Tr("Loading network credentials for Storage Vault"));
+      loc.LocalcopyWinSMBPassword = std::move(*plain);
+      loc.LocalcopyWinSMBPasswordFormat = libquarn::PasswordFormatPlain;
+      return {};
+    }
+    case libquarn::DestinationTypeSpanned:
+      if (loc.SpanTargets) {
+        for (auto& t : *loc.SpanTargets) {
+          if (Error e = DecryptFields(t, accountPassword)) return e;
+        }
+      }
+      return {};
+    default:
+      return {};
+  }
 }
 
 }  // namespace engine1::backend

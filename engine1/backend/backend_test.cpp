@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/json/json.h"
+#include "lib/quantumbuffer/quantumbuffer.h"
+#include "libquarn/crypto/crypto.h"
+#include "libquarn/storage/local/local.h"
+#include "libquarn/storage/tempcache/tempcache.h"
 #include "tests/support/memory_location.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine1::backend {
 namespace {
@@ -42,7 +48,6 @@ TEST(StorageAdapter, MapsEveryCallToTheLayout) {
                               "Load snapshots/s1", "Test snapshots/s1", "Test snapshots/s2",
                               "Stat data/0f/" + name, "AssertDirExists some/prefix", "DeleteDirRecursive snapshots"}))
       << ::testing::PrintToString(loc->Calls());
-  EXPECT_FALSE(be.MaybeEnableCaching());
 }
 
 TEST(StorageAdapter, CreateFromAlreadyOpen) {
@@ -70,6 +75,105 @@ TEST(StorageAdapter, CreateFromAlreadyOpen) {
   Backend be3(withConfig);
   EXPECT_EQ(be3.CreateFromAlreadyOpen(Context::Background()), ErrConfigFileAlreadyExists());
   EXPECT_EQ(withConfig->CountCalls("AssertDirExists"), 0);
+}
+
+Error SaveText(Backend& be, const Handle& h, const std::string& text) {
+  auto qb = lib::quantumbuffer::FromBytes(std::vector<uint8_t>(text.begin(), text.end()));
+  return be.Save(Context::Background(), h, *qb);
+}
+
+TEST(StorageAdapter, CachingTakesInDataFilesUntilStopped) {
+  auto loc = std::make_shared<MemoryLocation>();
+  Backend be(loc);
+  const auto ctx = Context::Background();
+  const std::string a = "ab" + std::string(62, '1'), b = "cd" + std::string(62, '2'), c = "ef" + std::string(62, '3');
+  loc->Put("data/ef/" + c, "remote");
+
+  ASSERT_TRUE(be.MaybeEnableCaching());
+  EXPECT_TRUE(be.CachingNewWrites());
+  auto* layer = &be.Location();
+  EXPECT_NE(dynamic_cast<libquarn::storage::tempcache::CacheBackend*>(layer), nullptr);
+  ASSERT_TRUE(be.MaybeEnableCaching());  // the layer in place is kept
+  EXPECT_EQ(&be.Location(), layer);
+
+  ASSERT_FALSE(SaveText(be, {DataFile, a}, "written"));
+  ASSERT_FALSE(SaveText(be, {SnapshotFile, "s1"}, "snap"));
+  EXPECT_TRUE(loc->Has("data/ab/" + a));
+  loc->ClearCalls();
+  for (int i = 0; i < 2; i++) {
+    EXPECT_EQ(*be.LoadFull(ctx, {DataFile, a}), std::vector<uint8_t>({'w', 'r', 'i', 't', 't', 'e', 'n'}));
+    EXPECT_TRUE(be.LoadFull(ctx, {DataFile, c}));  // fetched once, then read locally
+    EXPECT_TRUE(be.LoadFull(ctx, {SnapshotFile, "s1"}));
+  }
+  EXPECT_EQ(loc->CountCalls("Load") + loc->CountCalls("LoadStream"), 3) << ::testing::PrintToString(loc->Calls());
+
+  be.StopNewCachedWrites();
+  EXPECT_FALSE(be.CachingNewWrites());
+  EXPECT_EQ(&be.Location(), layer);
+  ASSERT_FALSE(SaveText(be, {DataFile, b}, "later"));
+  loc->ClearCalls();
+  EXPECT_TRUE(be.LoadFull(ctx, {DataFile, a}));  // what the layer holds stays
+  EXPECT_TRUE(be.LoadFull(ctx, {DataFile, b}));
+  EXPECT_EQ(loc->CountCalls("Load") + loc->CountCalls("LoadStream"), 1) << ::testing::PrintToString(loc->Calls());
+  EXPECT_EQ(loc->CountCalls("Load"), 1);
+
+  // A layer in place answers at once; new writes stay off.
+  ASSERT_TRUE(be.MaybeEnableCaching());
+  EXPECT_FALSE(be.CachingNewWrites());
+  EXPECT_EQ(&be.Location(), layer);
+}
+
+TEST(StorageAdapter, OpensLocationJsonAndNeverCachesAFolder) {
+  tests::support::TempDir dir;
+  libquarn::DestinationLocation dl;
+  dl.DestinationType = libquarn::DestinationTypeLocal;
+  dl.LocalcopyPath = dir.Path();
+  auto json = lib::json::Marshal(dl);
+  ASSERT_TRUE(json);
+  auto be = Open(Context::Background(), *json, {});
+  ASSERT_TRUE(be) << be.error().Text();
+  ASSERT_FALSE((*be)->CreateFromAlreadyOpen(Context::Background()));
+  for (int i = 0; i < 2; i++) EXPECT_FALSE((*be)->MaybeEnableCaching());
+  EXPECT_FALSE((*be)->CachingNewWrites());
+  EXPECT_NE(dynamic_cast<libquarn::storage::local::Local*>(&(*be)->Location()), nullptr);
+  ASSERT_FALSE((*be)->Close());
+
+  EXPECT_FALSE(Open(Context::Background(), "{not json", {}));
+  // A password that was never decrypted is the folder backend's refusal, unchanged.
+  dl.LocalcopyWinSMBPasswordFormat = libquarn::crypto::kFormatMethodA;
+  auto refused = Open(Context::Background(), *lib::json::Marshal(dl), {});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().Text(), "Decryption missing");
+}
+
+TEST(StorageAdapter, DecryptFields) {
+  const std::string account = "account password";
+  auto sealed = libquarn::crypto::EncryptString("share secret", account, libquarn::crypto::kFormatMethodA);
+  ASSERT_TRUE(sealed);
+  libquarn::DestinationLocation first, second, other;
+  first.DestinationType = second.DestinationType = libquarn::DestinationTypeLocal;
+  first.LocalcopyWinSMBPassword = *sealed;
+  first.LocalcopyWinSMBPasswordFormat = libquarn::crypto::kFormatMethodA;
+  second.LocalcopyWinSMBPassword = "not a sealed text";
+  second.LocalcopyWinSMBPasswordFormat = libquarn::crypto::kFormatMethodA;
+  libquarn::DestinationLocation spanned;
+  spanned.DestinationType = libquarn::DestinationTypeSpanned;
+  spanned.SpanTargets = std::vector<libquarn::DestinationLocation>{first, second};
+
+  Error e = DecryptFields(spanned, account);
+  ASSERT_TRUE(e);
+  EXPECT_TRUE(e.Text().starts_with("Loading network credentials for Storage Vault: ")) << e.Text();
+  EXPECT_EQ((*spanned.SpanTargets)[0].LocalcopyWinSMBPassword, "share secret");
+  EXPECT_EQ((*spanned.SpanTargets)[0].LocalcopyWinSMBPasswordFormat, 0u);
+  EXPECT_EQ((*spanned.SpanTargets)[1].LocalcopyWinSMBPassword, "not a sealed text");
+  EXPECT_EQ((*spanned.SpanTargets)[1].LocalcopyWinSMBPasswordFormat, 2000u);
+
+  ASSERT_FALSE(DecryptFields(first, account));
+  EXPECT_EQ(first.LocalcopyWinSMBPassword, "share secret");
+  ASSERT_FALSE(DecryptFields(first, "anything"));  // plain already: left as it is
+  EXPECT_EQ(first.LocalcopyWinSMBPassword, "share secret");
+  other.DestinationType = libquarn::DestinationTypeSpanned;  // no targets
+  EXPECT_FALSE(DecryptFields(other, account));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine1/backend/backend.h"
 #include "engine1/repository/repository.h"
+#include "engine1/treecache/treecache.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/json/json.h"
 #include "libquarn/destinationlocation.h"
@@ -27,11 +28,9 @@ int64_t UnixSeconds(lib::clock::TimePoint t) {
 lib::Result<std::shared_ptr<engine1::Backend>> OpenEngineBackend(
     const lib::context::Context& ctx, const std::string& location_json,
     const libquarn::storage::common::AccessLimitations& limits) {
-  libquarn::DestinationLocation loc;
-  if (lib::Error e = lib::json::Unmarshal(location_json, loc)) return Fail(e);
-  auto opened = libquarn::storage::Open(ctx, std::move(loc), limits);
-  if (!opened) return Fail(opened.error());
-  return std::shared_ptr<engine1::Backend>(std::make_shared<engine1::backend::Backend>(std::move(*opened)));
+  auto be = engine1::backend::Open(ctx, location_json, limits);
+  if (!be) return Fail(be.error());
+  return std::shared_ptr<engine1::Backend>(std::move(*be));
 }
 
 void SetBackendOpener(BackendOpener opener) {
@@ -84,6 +83,30 @@ lib::Result<std::shared_ptr<engine1::repository::Repository>> OpenRepository(con
     return Fail(failure);
   }
   return repo;
+}
+
+bool CachedSnapshotSet::Add(const engine1::ID& id) {
+  std::lock_guard<std::mutex> l(mu_);
+  return ids_.insert(id.String()).second;
+}
+
+lib::Error MaybeBuildCache(const lib::context::Context& ctx, CachedSnapshotSet& cached, engine1::RepoAccess& repo,
+                           const std::vector<engine1::ID>& snapshots, const std::function<void()>& notice) {
+  if (snapshots.empty()) return {};
+  for (const auto& id : snapshots) {
+    if (!cached.Add(id)) return {};
+  }
+  lib::Error e = engine1::treecache::Cache(ctx, repo, snapshots, notice);
+  if (lib::errors::Is(e, engine1::repository::ErrCacheUnavailable())) return {};
+  return e;
+}
+
+lib::Error MaybeBuildCache(const lib::context::Context& ctx, const GlobalOptions&,
+                           engine1::repository::Repository& repo, const std::vector<engine1::ID>& snapshots,
+                           const std::function<void()>& notice) {
+  static CachedSnapshotSet processSet;
+  engine1::RepositoryAccess access(repo);
+  return MaybeBuildCache(ctx, processSet, access, snapshots, notice);
 }
 
 lib::Result<int64_t> HandleVaultStorageStats(const lib::context::Context& ctx, const GlobalOptions&,

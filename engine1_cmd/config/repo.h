@@ -3,9 +3,14 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine1/backend.h"
+#include "engine1/id.h"
+#include "engine1/repoaccess.h"
 #include "engine1/index/indexcommon/indexcommon.h"
 #include "engine1_cmd/config/config.h"
 #include "lib/clock/clock.h"
@@ -43,6 +48,28 @@ void SetBackendOpener(BackendOpener opener);
 // The engine backend of the options' vault; the opener's error unchanged.
 lib::Result<std::shared_ptr<engine1::Backend>> OpenBackend(const lib::context::Context& ctx,
                                                            const GlobalOptions& global);
+
+// The snapshots whose trees have been pre-loaded; only ever grows.
+class CachedSnapshotSet {
+ public:
+  // Adds the ID; false when it was there already.
+  bool Add(const engine1::ID& id);
+
+ private:
+  std::mutex mu_;
+  std::set<std::string> ids_;
+};
+
+// Pre-loads the trees of the snapshots into the vault's cache layer: nothing for an
+// empty list or as soon as one of them is found in the set (the IDs before it stay
+// recorded); otherwise the tree cache runs, calling notice when it starts building. A
+// vault that cannot cache (a local or network folder) is success without caching.
+lib::Error MaybeBuildCache(const lib::context::Context& ctx, CachedSnapshotSet& cached, engine1::RepoAccess& repo,
+                           const std::vector<engine1::ID>& snapshots, const std::function<void()>& notice);
+// The same with the process's set.
+lib::Error MaybeBuildCache(const lib::context::Context& ctx, const GlobalOptions& global,
+                           engine1::repository::Repository& repo, const std::vector<engine1::ID>& snapshots,
+                           const std::function<void()>& notice);
 
 // Measures the whole vault for the parent: "Checking Storage Vault free space...", then
 // (for a size above 0) "This Storage Vault contains %s.", then
