@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@
 #include "lib/fs/fs.h"
 #include "lib/io/io.h"
 #include "lib/semaphore/semaphore.h"
+#include "lib/sync/channel.h"
+
+namespace engine1::pipe {
+class Entry;
+class Dir;
+}  // namespace engine1::pipe
 
 namespace engine1::archiver {
 
@@ -84,6 +91,15 @@ class Archiver {
   // Every 30 seconds (on the context's clock) until the context ends: the full index
   // stores are written out.
   void saveIndexes(const Context& ctx);
+
+  // Files mode (files.cpp): the roots walked through the virtual file system, merged
+  // with the parent snapshot's tree so that unchanged files keep their chunks, and
+  // saved bottom up by MaxConcurrency() file and folder workers inside snapshotCommon.
+  SnapshotResult Snapshot(const Context& ctx, engine1::Progress* p, const std::vector<std::string>& roots,
+                          const std::optional<ID>& parent, const std::string& sourceRef, uint64_t quota);
+  Error fileWorker(const Context& ctx, engine1::Progress* p,
+                   lib::sync::Channel<std::shared_ptr<pipe::Entry>>& in);
+  Error dirWorker(const Context& ctx, engine1::Progress* p, lib::sync::Channel<std::shared_ptr<pipe::Dir>>& in);
 
   std::pair<NodePtr, Error> reloadFileIfChanged(NodePtr node, lib::fs::FileForBackup& file);
   int MaxConcurrency() const { return maxConcurrency_; }

@@ -1,0 +1,397 @@
+#include "engine1/archiver/files.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unordered_set>
+
+#include "engine1/repoaccess.h"
+#include "engine1/snapshot.h"
+#include "engine1/tree.h"
+#include "lib/fs/fs.h"
+#include "lib/sync/scope_guard.h"
+
+namespace engine1::archiver {
+
+namespace errors = lib::errors;
+
+namespace {
+
+const Context& NoCancel() {
+  static const Context c = Context::Background();
+  return c;
+}
+
+void PrintLine(const std::string& s) { std::fprintf(stderr, "%s\n", s.c_str()); }
+
+bool IsCancellation(const Error& err) {
+  return errors::Is(err, lib::context::Canceled()) || errors::Is(err, lib::context::DeadlineExceeded());
+}
+
+void CountError(engine1::Progress* p) {
+  Stat s;
+  s.Errors = 1;
+  engine1::Report(p, s);
+}
+
+}  // namespace
+
+std::vector<std::string> NormalisePaths(const std::vector<std::string>& paths) {
+  std::vector<std::string> out;
+  std::unordered_set<std::string> seen;
+  for (const auto& p : paths) {
+    if (!seen.insert(p).second) continue;
+    std::error_code ec;
+    auto abs = std::filesystem::absolute(std::filesystem::path(p), ec);
+    if (ec || p.empty()) {
+      out.push_back(p);
+      continue;
+    }
+    out.push_back(lib::fs::Clean(abs.string()));
+  }
+  return out;
+}
+
+std::string parentDirOf(const std::string& path) {
+  auto pos = path.rfind(filter::rewrite::kPlatformSeparator);
+  if (pos == std::string::npos) return ".";
+  return lib::fs::Clean(path.substr(0, pos == 0 ? 1 : pos));
+}
+
+pipe::JobPtr archiveJob::Copy() const {
+  if (!hasOld || !old.Node) return new_;
+  auto entry = std::dynamic_pointer_cast<pipe::Entry>(new_);
+  if (!entry || !entry->info || !IsRegularFile(entry->info.get())) return new_;
+  if (old.Node->IsNewer(entry->diskpath, *entry->info)) return new_;
+  auto copy = std::make_shared<pipe::Entry>(*entry);
+  copy->Node = old.Node;
+  return copy;
+}
+
+void copyJobs(const Context& ctx, pipe::JobQueue& in, MergedQueue& out) {
+  for (;;) {
+    auto job = in.Recv(ctx);
+    if (!job || !*job) return;
+    if (out.Send(ctx, std::move(**job))) return;
+  }
+}
+
+void archivePipe::compare(const Context& ctx, MergedQueue& out) {
+  lib::sync::ScopeGuard closeOut([&] { out.Close(); });
+  auto pass = [&](const archiveJob& j) { return !out.Send(ctx, j.Copy()); };
+  walk::TreeJob oldJob;
+  pipe::JobPtr newJob;
+  bool loadOld = true, loadNew = true;
+  for (;;) {
+    if (loadOld) {
+      // The parent walker always ends its stream, so this wait needs no context.
+      auto r = Old->Recv(NoCancel());
+      if (!r || !*r) {
+        if (!loadNew && newJob && !pass(archiveJob{false, {}, newJob})) return;
+        copyJobs(ctx, *New, out);
+        return;
+      }
+      oldJob = std::move(**r);
+      loadOld = false;
+    }
+    if (loadNew) {
+      auto r = New->Recv(ctx);
+      if (!r || !*r) return;
+      newJob = std::move(**r);
+      loadNew = false;
+    }
+    const std::string newPath = newJob->VfsPath();
+    const std::string oldDir = parentDirOf(oldJob.Path), newDir = parentDirOf(newPath);
+    if (oldJob.Path == newPath) {
+      if (!pass(archiveJob{true, oldJob, newJob})) return;
+      loadOld = loadNew = true;
+    } else if (oldDir < newDir) {
+      if (!pass(archiveJob{false, {}, newJob})) return;
+      loadNew = true;
+    } else if (oldDir > newDir) {
+      loadOld = true;
+    } else if (oldJob.Path < newPath) {
+      loadOld = true;
+    } else {
+      if (!pass(archiveJob{false, {}, newJob})) return;
+      loadNew = true;
+    }
+  }
+}
+
+Error Archiver::fileWorker(const Context& ctx, engine1::Progress* p,
+                           lib::sync::Channel<std::shared_ptr<pipe::Entry>>& in) {
+  for (;;) {
+    auto got = in.Recv(ctx);
+    if (!got) return got.error();
+    if (!*got) return Error();
+    auto e = std::move(**got);
+    auto fail = [&](const lib::fs::FileInfo* info, const Error& err) -> Error {
+      if (Warn) Warn(e->vfspath, info, err);
+      if (auto sendErr = e->result->Send(ctx, nullptr)) return sendErr;
+      CountError(p);
+      return Error();
+    };
+    if (e->error) {
+      if (auto err = fail(e->info.get(), e->error)) return err;
+      continue;
+    }
+    auto made = e->MakeNode();
+    if (!made) {
+      if (auto err = fail(e->info.get(), made.error())) return err;
+      continue;
+    }
+    NodePtr node = *made;
+    bool reused = false;
+    if (e->Node && e->Node->Content) {
+      std::set<ID> packs;
+      bool all = true;
+      for (const auto& id : *e->Node->Content) {
+        auto pb = repo_.IndexLookupAny(id, DataBlob);
+        if (!pb) {
+          all = false;
+          break;
+        }
+        packs.insert(pb->PackID);
+      }
+      if (all) {
+        node->Content = e->Node->Content;
+        node->ContentOffsets = e->Node->ContentOffsets;
+        repo_.DependOnExistingPacks(packs);
+        reused = true;
+      }
+    }
+    if ((node->Type != "file" && node->Type != "winefs") || reused) {
+      Stat s;
+      s.Bytes = node->Size;
+      engine1::Report(p, s);
+    } else {
+      auto [saved, err] = SaveFile(ctx, p, node);
+      if (err) {
+        std::string path = saved ? saved->Path : node->Path;
+        std::fprintf(stderr, "Error for %s: %s\n", path.c_str(), err.Text().c_str());
+        if (auto sendErr = fail(nullptr, err)) return sendErr;
+        continue;
+      }
+      node = saved;
+    }
+    if (auto err = e->result->Send(ctx, node)) return err;
+    Stat s;
+    s.Files = 1;
+    if (node->Type == "winefs") s.EFSFiles = 1;
+    engine1::Report(p, s);
+  }
+}
+
+Error Archiver::dirWorker(const Context& ctx, engine1::Progress* p, lib::sync::Channel<std::shared_ptr<pipe::Dir>>& in) {
+  RepositoryAccess access(repo_);
+  for (;;) {
+    auto got = in.Recv(ctx);
+    if (!got) return got.error();
+    if (!*got) return Error();
+    auto d = std::move(**got);
+    auto fail = [&](const lib::fs::FileInfo* info, const Error& err) -> Error {
+      if (Warn) Warn(d->vfspath, info, err);
+      CountError(p);
+      return d->result->Send(ctx, nullptr);
+    };
+    if (d->error) {
+      if (auto err = fail(d->info.get(), errors::Wrap(d->error, "Couldn't check directory contents"))) return err;
+      continue;
+    }
+    Tree tree;
+    tree.Nodes.emplace();
+    uint64_t dirs = 0, files = 0, bytes = 0;
+    bool known = true;
+    for (const auto& q : d->Entries) {
+      auto res = q->Recv(ctx);
+      if (!res) return res.error();
+      if (!*res || !**res) continue;
+      NodePtr child = **res;
+      if (child->Type == "dir") {
+        dirs++;
+        if (child->DirRecursiveCountKnown) {
+          dirs += child->DirRecursiveDirectories;
+          files += child->DirRecursiveFiles;
+          bytes += child->DirRecursiveBytes;
+        } else {
+          known = false;
+        }
+        if (!child->Subtree || child->Subtree->IsNull()) return errors::New("invalid null subtree engine1.ID");
+      } else {
+        files++;
+        bytes += child->Size;
+      }
+      // A second item of the same name stays out of the tree, though it was counted.
+      (void)tree.Insert(child);
+    }
+    NodePtr node;
+    if (d->vfspath.empty()) {
+      node = std::make_shared<Node>();
+    } else {
+      auto made = d->MakeNode();
+      if (!made) {
+        if (auto err = fail(d->info.get(), made.error())) return err;
+        continue;
+      }
+      node = *made;
+    }
+    node->DirRecursiveCountKnown = known;
+    node->DirRecursiveDirectories = known ? dirs : 0;
+    node->DirRecursiveFiles = known ? files : 0;
+    node->DirRecursiveBytes = known ? bytes : 0;
+    auto id = SaveTree(ctx, access, tree);
+    if (!id) return errors::Wrap(id.error(), "Couldn't save folder details");
+    if (id->IsNull()) return errors::New("invalid null subtree engine1.ID return from SaveTreeJSON()");
+    node->Subtree = *id;
+    if (auto err = d->result->Send(ctx, node)) return err;
+    if (!d->vfspath.empty()) {
+      Stat s;
+      s.Dirs = 1;
+      engine1::Report(p, s);
+    }
+  }
+}
+
+SnapshotResult Archiver::Snapshot(const Context& ctx, engine1::Progress* p, const std::vector<std::string>& roots,
+                                  const std::optional<ID>& parent, const std::string& sourceRef, uint64_t quota) {
+  return snapshotCommon(ctx, p, sourceRef, quota, [&](const Context& sctx, engine1::Snapshot& sn) -> Error {
+    auto paths = NormalisePaths(roots);
+    RepositoryAccess access(repo_);
+
+    // The pipeline's tasks share one cancellable context, so that a failed folder save
+    // stops the walk, the merge, the splitter and every worker.
+    auto [wctx, wcancel] = lib::context::WithCancel(sctx);
+    lib::sync::ScopeGuard cancelAll([&] { wcancel(); });
+
+    lib::sync::Channel<walk::TreeJob> oldJobs;
+    std::jthread treeWalker;
+    // Stops the parent walker once the merge has read all it needs of it.
+    auto [tctx, tcancel] = lib::context::WithCancel(wctx);
+    lib::sync::ScopeGuard stopTree([&] {
+      tcancel();
+      if (treeWalker.joinable()) treeWalker.join();
+    });
+    SnapshotPtr parentSn;
+    if (parent) {
+      if (auto loaded = LoadSnapshot(sctx, access, *parent); loaded && *loaded && (*loaded)->Tree) {
+        parentSn = *loaded;
+      }
+    }
+    if (parentSn) {
+      sn.Parent = *parent;
+      ID root = *parentSn->Tree;
+      treeWalker = std::jthread([&, root, c = tctx] {
+        RepositoryAccess a(repo_);
+        walk::Tree(c, a, root, true, oldJobs);
+      });
+    } else {
+      oldJobs.Close();
+    }
+
+    pipe::JobQueue diskJobs;
+    auto topResult = pipe::NewResultQueue();
+    MergedQueue merged;
+    lib::sync::Channel<std::shared_ptr<pipe::Entry>> fileJobs;
+    lib::sync::Channel<std::shared_ptr<pipe::Dir>> dirJobs;
+
+    std::mutex errMu;
+    Error fatal;
+    auto setFatal = [&](Error err) {
+      {
+        std::lock_guard l(errMu);
+        if (!fatal) fatal = err;
+      }
+      wcancel();
+    };
+
+    std::vector<std::jthread> tasks;
+    tasks.emplace_back([&, c = wctx] { pipe::Walk(c, paths, Fs, diskJobs, topResult); });
+    tasks.emplace_back([&, c = wctx] {
+      archivePipe ap{&oldJobs, &diskJobs};
+      ap.compare(c, merged);
+      tcancel();
+    });
+    tasks.emplace_back([&, c = wctx] {
+      lib::sync::ScopeGuard closeQueues([&] {
+        fileJobs.Close();
+        dirJobs.Close();
+      });
+      for (;;) {
+        auto got = merged.Recv(c);
+        if (!got || !*got) return;
+        pipe::JobPtr job = std::move(**got);
+        if (!job) {
+          setFatal(errors::New("nil job received"));
+          return;
+        }
+        if (auto e = std::dynamic_pointer_cast<pipe::Entry>(job)) {
+          if (fileJobs.Send(c, std::move(e))) return;
+        } else if (auto d = std::dynamic_pointer_cast<pipe::Dir>(job)) {
+          if (dirJobs.Send(c, std::move(d))) return;
+        } else {
+          setFatal(errors::Errorf("unknown job type %v", job->VfsPath()));
+          return;
+        }
+      }
+    });
+    const int n = std::max(1, maxConcurrency_);
+    for (int i = 0; i < n; i++) {
+      tasks.emplace_back([&, c = wctx] {
+        if (auto err = fileWorker(c, p, fileJobs)) {
+          PrintLine(err.Text());
+          if (!IsCancellation(err)) setFatal(err);
+        }
+      });
+      tasks.emplace_back([&, c = wctx] {
+        if (auto err = dirWorker(c, p, dirJobs)) {
+          PrintLine(err.Text());
+          if (!IsCancellation(err)) setFatal(err);
+        }
+      });
+    }
+    for (auto& t : tasks) t.join();
+
+    if (auto err = sctx.Err()) return err;
+    if (fatal) return fatal;
+    auto top = topResult->Recv(sctx);
+    if (!top) return top.error();
+    if (!*top || !**top || !(**top)->Subtree) return errors::New("the top folder could not be stored");
+    sn.Tree = *(**top)->Subtree;
+    return Error();
+  });
+}
+
+Result<engine1::Stat> Scan(const Context& ctx, const std::vector<std::string>& roots, const filter::FilterSet& fs,
+                           engine1::Progress* p) {
+  engine1::Start(p);
+  lib::sync::ScopeGuard done([&] { engine1::Done(p); });
+  auto vfs = pipe::NewVfs(NormalisePaths(roots), fs.NameRewrites);
+  Stat total;
+  pipe::MiniWalker w;
+  w.vfs = vfs.get();
+  w.Fs = &fs;
+  w.Cb = [&](const lib::fs::FileInfo& info, const std::string&, const std::string&) -> Error {
+    Stat s;
+    if (info.IsDir()) {
+      s.Dirs = 1;
+    } else {
+      s.Files = 1;
+      if (IsRegularFile(&info)) s.Bytes = static_cast<uint64_t>(std::max<int64_t>(0, info.Size()));
+    }
+    engine1::Report(p, s);
+    total.Add(s);
+    return Error();
+  };
+  w.Log = [](const Error& err) { PrintLine(err.Text()); };
+  w.Walk(ctx, "");
+  Stat out;
+  out.Files = total.Files;
+  out.Dirs = total.Dirs;
+  out.Bytes = total.Bytes;
+  return out;
+}
+
+}  // namespace engine1::archiver
