@@ -1,6 +1,8 @@
 #include "engine1_cmd/tasks/tasks.h"
 
+#include "engine1_cmd/tasks/browse/browse.h"
 #include "engine1_cmd/tasks/create/create.h"
+#include "engine1_cmd/tasks/search/search.h"
 #include "lib/fmt/sprintf.h"
 
 namespace engine1_cmd::tasks {
@@ -38,7 +40,8 @@ lib::Result<Created> MakeBrowseOneShot(config::GlobalOptions* global, const std:
   if (args.size() != 1 && args.size() != 2) {
     return Fail(lib::errors::New("Usage: browse-oneshot snapshotid [tree]"));
   }
-  return NotBuilt<kBrowseOneShot>(global, args);
+  std::string tree = args.size() == 2 ? args[1] : "";
+  return Created{std::make_unique<browse::CmdBrowseOneShot>(global, args[0], std::move(tree)), {}};
 }
 
 }  // namespace
@@ -46,10 +49,10 @@ lib::Result<Created> MakeBrowseOneShot(config::GlobalOptions* global, const std:
 const std::vector<Verb>& Table() {
   // verb, line-safe, low CPU priority, constructor
   static const std::vector<Verb> table = {
-      {kLs, false, false, NotBuilt<kLs>},
+      {kLs, false, false, FromOptions<browse::CmdLs>},
       {kCat, false, false, NotBuilt<kCat>},
       {kKey, true, false, NotBuilt<kKey>},
-      {kFind, false, false, NotBuilt<kFind>},
+      {kFind, false, false, search::NewCmdSearch},
       {kInit, true, false, FromOptions<create::CmdInit>},
       {kList, false, false, NotBuilt<kList>},
       {kBackup, true, true, NotBuilt<kBackup>},
@@ -59,9 +62,9 @@ const std::vector<Verb>& Table() {
       {kRestore, true, false, NotBuilt<kRestore>},
       {kDedupSize, false, false, NotBuilt<kDedupSize>},
       {kLockAudit, false, false, NotBuilt<kLockAudit>},
-      {kSnapshots, false, false, NotBuilt<kSnapshots>},
+      {kSnapshots, false, false, browse::NewCmdSnapshots},
       {kDeepVerify, true, false, NotBuilt<kDeepVerify>},
-      {kInfoServer, false, false, NotBuilt<kInfoServer>},
+      {kInfoServer, false, false, FromOptions<browse::CmdInfoServer>},
       {kRebuildIndex, true, false, NotBuilt<kRebuildIndex>},
       {kBrowseOneShot, false, false, MakeBrowseOneShot},
   };

@@ -1,0 +1,257 @@
+#include "engine1_cmd/tasks/browse/browse.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "engine1/handle.h"
+#include "engine1/id.h"
+#include "engine1/node.h"
+#include "engine1/repoaccess.h"
+#include "engine1/repository/repository.h"
+#include "engine1/snapshot.h"
+#include "engine1/tree.h"
+#include "engine1/walk/walk.h"
+#include "engine1_cmd/config/locks.h"
+#include "engine1_cmd/config/repo.h"
+#include "lib/encoding/base64/base64.h"
+#include "lib/flags/flags.h"
+#include "lib/fmt/sprintf.h"
+#include "lib/sync/channel.h"
+#include "lib/sync/scope_guard.h"
+#include "libquarn/engine1records.h"
+#include "libquarn/storedobject.h"
+#include "quarnc/sz/sz.h"
+
+namespace engine1_cmd::tasks::browse {
+
+using engine1::repository::Repository;
+using quarnc::sz::Tr;
+
+namespace {
+
+void Print(const Output& out, std::string_view text) {
+  if (out) {
+    out(text);
+    return;
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+// The repository of the options' vault, closed when the holder goes.
+struct OpenRepo {
+  std::shared_ptr<Repository> repo;
+  std::unique_ptr<engine1::RepositoryAccess> access;
+  OpenRepo() = default;
+  OpenRepo(OpenRepo&&) = default;
+  explicit OpenRepo(std::shared_ptr<Repository> r) : repo(std::move(r)) {}
+  ~OpenRepo() {
+    if (repo) repo->Close().Ignore();
+  }
+};
+
+// The vault's repository with its index loaded; either error unchanged.
+lib::Result<OpenRepo> OpenWithIndex(const lib::context::Context& ctx, const config::GlobalOptions& global) {
+  auto opened = config::OpenRepository(ctx, global);
+  if (!opened) return Fail(opened.error());
+  OpenRepo o(*opened);
+  if (Error e = o.repo->LoadIndex(ctx)) return Fail(e);
+  o.access = std::make_unique<engine1::RepositoryAccess>(*o.repo);
+  return o;
+}
+
+lib::Result<std::vector<libquarn::StoredObject>> StoredObjects(const engine1::Tree& t) {
+  std::vector<libquarn::StoredObject> objs;
+  if (t.Nodes) {
+    for (const engine1::NodePtr& n : *t.Nodes) {
+      if (n) objs.push_back(n->ToLibquarnStoredObject());
+    }
+  }
+  return objs;
+}
+
+}  // namespace
+
+lib::Result<Created> NewCmdSnapshots(config::GlobalOptions* global, const std::vector<std::string>& args) {
+  auto cmd = std::make_unique<CmdSnapshots>(global);
+  lib::flags::FlagSet fs("snapshots");
+  fs.BoolVar(&cmd->NoLock, "nolock", false, "");
+  if (Error e = fs.Parse(args)) return Fail(e);
+  return Created{std::move(cmd), fs.Args()};
+}
+
+Error CmdSnapshots::Execute(const lib::context::Context& ctx, const std::vector<std::string>& args) {
+  if (!args.empty()) return lib::errors::New("wrong number of arguments");
+  auto opened = config::OpenRepository(ctx, *global);
+  if (!opened) return lib::errors::Errorf(Tr("Couldn't connect to Storage Vault: %s"), opened.error().Text());
+  OpenRepo holder(*opened);
+  Repository& repo = **opened;
+
+  std::unique_ptr<engine1::LockRepository> view;
+  config::EngineLock lock;
+  if (!NoLock) {
+    auto v = config::LockView(repo);
+    if (!v) return v.error();
+    view = std::move(*v);
+    auto l = config::LockRepo(ctx, *view);
+    if (!l) return l.error();
+    lock = *l;
+  }
+  lib::sync::ScopeGuard unlock([&] {
+    if (lock) config::UnlockRepo(ctx, lock).Ignore();
+  });
+
+  engine1::RepositoryAccess access(repo);
+  auto all = engine1::LoadAllSnapshots(ctx, access);
+  if (!all) return lib::errors::Wrapf(all.error(), "Loading snapshot");
+  std::map<std::string, engine1::SnapshotPtr> byID;
+  for (const engine1::SnapshotPtr& sn : *all) {
+    if (sn && sn->ID()) byID[sn->ID()->String()] = sn;
+  }
+  auto text = lib::json::Marshal(byID);
+  if (!text) return lib::errors::Wrapf(text.error(), "Loading snapshot");
+  Print(out, *text + "\n");
+  return nullptr;
+}
+
+Error CmdLs::Execute(const lib::context::Context& ctx, const std::vector<std::string>& args) {
+  if (args.size() != 1) return lib::errors::New("wrong number of arguments");
+  auto opened = OpenWithIndex(ctx, *global);
+  if (!opened) return opened.error();
+  engine1::RepoAccess& access = *opened->access;
+
+  auto id = engine1::ParseID(args[0]);
+  if (!id) return id.error();
+  auto sn = engine1::LoadSnapshot(ctx, access, *id);
+  if (!sn) return sn.error();
+  if (!(*sn)->Tree) return lib::errors::Errorf("Snapshot %s has no tree", id->Str());
+
+  first = true;
+  lib::sync::Channel<engine1::walk::TreeJob> jobs(0);
+  Error failed;
+  std::thread printer([&] {
+    while (true) {
+      auto job = jobs.Recv(lib::context::Context());
+      if (!job || !*job) return;
+      const engine1::walk::TreeJob& j = **job;
+      if (failed) continue;  // only where exit returns (tests): the walk is drained
+      if (j.Error) {
+        std::string line = lib::fmt::Sprintf("Error browsing files: %s\n", j.Error.Text());
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        failed = j.Error;
+        exit(1);
+        continue;
+      }
+      if (!j.Node) continue;
+      libquarn::Engine1FileList entry{j.Path, j.Node->Type, j.Node->Size, j.Node->ModTime.Unix()};
+      auto text = lib::json::Marshal(entry);
+      std::string piece = first ? "[" : ",";
+      first = false;
+      if (text) piece += *text;
+      Print(out, piece);
+    }
+  });
+  engine1::walk::Tree(ctx, access, *(*sn)->Tree, false, jobs);
+  printer.join();
+  if (failed) return failed;
+  Print(out, first ? "[]" : "]");
+  return nullptr;
+}
+
+Error CmdBrowseOneShot::Execute(const lib::context::Context& ctx, const std::vector<std::string>&) {
+  auto opened = OpenWithIndex(ctx, *global);
+  if (!opened) return opened.error();
+  engine1::RepoAccess& access = *opened->access;
+
+  std::string treeText = tree;
+  if (treeText.empty()) {
+    auto id = engine1::ParseID(snapshotID);
+    if (!id) return id.error();
+    auto sn = engine1::LoadSnapshot(ctx, access, *id);
+    if (!sn) return sn.error();
+    if (!(*sn)->Tree) return lib::errors::Errorf("Snapshot %s has no tree", id->Str());
+    treeText = (*sn)->Tree->String();
+  }
+  auto treeID = engine1::ParseID(treeText);
+  if (!treeID) return treeID.error();
+  auto t = engine1::LoadTree(ctx, access, *treeID);
+  if (!t) return t.error();
+
+  Print(out, "[");
+  bool firstNode = true;
+  if ((*t)->Nodes) {
+    for (const engine1::NodePtr& n : *(*t)->Nodes) {
+      if (!n) continue;
+      auto text = lib::json::Marshal(n->ToLibquarnStoredObject());
+      if (!text) return text.error();
+      Print(out, firstNode ? *text : "," + *text);
+      firstNode = false;
+    }
+  }
+  Print(out, "]");
+  return nullptr;
+}
+
+Error CmdInfoServer::Execute(const lib::context::Context& ctx, const std::vector<std::string>&) {
+  auto opened = OpenWithIndex(ctx, *global);
+  if (!opened) return opened.error();
+  engine1::RepoAccess& access = *opened->access;
+  const auto& b64 = lib::encoding::base64::StdEncoding();
+
+  std::string line;
+  while (true) {
+    // One line, at most kMaxRequestLine bytes with its line feed.
+    line.clear();
+    bool ended = false, eof = false;
+    while (line.size() < kMaxRequestLine) {
+      int c = std::fgetc(in);
+      if (c == EOF) {
+        eof = true;
+        break;
+      }
+      if (c == '\n') {
+        ended = true;
+        break;
+      }
+      line.push_back(static_cast<char>(c));
+    }
+    if (!ended && !eof) return nullptr;  // longer than the limit
+    if (eof && line.empty()) return nullptr;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) {
+      if (eof) return nullptr;
+      continue;
+    }
+
+    infoServerResponse reply{line, {}};
+    if (line.size() >= 2 && line.compare(0, 2, "T ") == 0) {
+      auto id = engine1::ParseID(std::string_view(line).substr(2));
+      if (!id) return id.error();
+      auto t = engine1::LoadTree(ctx, access, *id);
+      if (!t) return lib::errors::Wrapf(t.error(), "Loading <tree/%s>", id->Str());
+      auto objs = StoredObjects(**t);
+      auto text = lib::json::Marshal(*objs);
+      if (!text) return text.error();
+      reply.Response.text = *text;
+    } else if (line.size() >= 2 && line.compare(0, 2, "S ") == 0) {
+      auto id = engine1::ParseID(std::string_view(line).substr(2));
+      if (!id) return id.error();
+      auto sn = engine1::LoadSnapshot(ctx, access, *id);
+      if (!sn) return lib::errors::Wrapf(sn.error(), "Loading <snapshot/%s>", id->Str());
+      auto text = lib::json::Marshal(**sn);
+      if (!text) return text.error();
+      reply.Response.text = *text;
+    } else {
+      return lib::errors::Errorf("Invalid request '%s'", b64.EncodeToString(line));
+    }
+    auto json = lib::json::Marshal(reply);
+    if (!json) return json.error();
+    Print(out, b64.EncodeToString(*json + "\n") + "\n");
+    if (eof) return nullptr;
+  }
+}
+
+}  // namespace engine1_cmd::tasks::browse

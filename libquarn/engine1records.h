@@ -1,0 +1,56 @@
+// What the engine's listing and search verbs print, and what the client's actions read
+// back from them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lib/json/record.h"
+#include "libquarn/storedobject.h"
+
+namespace libquarn {
+
+// One entry of the engine's flat file listing.
+struct Engine1FileList {
+  std::string Path;
+  StoredObjectType Type;
+  uint64_t SizeBytes = 0;
+  int64_t ModifyTime = 0;  // Unix seconds
+
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    return Members(Member("p", &Engine1FileList::Path), Member("t", &Engine1FileList::Type),
+                   Member("s", &Engine1FileList::SizeBytes), Member("m", &Engine1FileList::ModifyTime));
+  }
+  bool operator==(const Engine1FileList&) const = default;
+};
+
+// One search hit; the texts are carried as the engine's find verb writes them.
+struct Engine1Search {
+  std::string Path;
+  std::string Name;
+  std::string Type;
+  std::string Mode;
+  std::string ModTime;
+  std::string AccessTime;
+  std::string ChangeTime;
+  uint64_t Size = 0;
+
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    return Members(Member("path", &Engine1Search::Path), Member("name", &Engine1Search::Name),
+                   Member("type", &Engine1Search::Type), Member("mode", &Engine1Search::Mode, kOmitEmpty),
+                   Member("mtime", &Engine1Search::ModTime, kOmitEmpty),
+                   Member("atime", &Engine1Search::AccessTime, kOmitEmpty),
+                   Member("ctime", &Engine1Search::ChangeTime, kOmitEmpty),
+                   Member("size", &Engine1Search::Size, kOmitEmpty));
+  }
+  bool operator==(const Engine1Search&) const = default;
+};
+
+// The hits of a search, keyed by snapshot ID (64 lower-case hex digits).
+using Engine1SearchList = std::map<std::string, std::vector<Engine1Search>>;
+
+}  // namespace libquarn

@@ -1,0 +1,267 @@
+// The browsing verbs ("snapshots", "ls", "browse-oneshot", "infoserver") and "find"
+// against a local-folder vault whose trees and snapshot were stored through the
+// repository itself.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine1/node.h"
+#include "engine1/repoaccess.h"
+#include "engine1/repository/repository.h"
+#include "engine1/snapshot.h"
+#include "engine1/tree.h"
+#include "engine1_cmd/config/config.h"
+#include "engine1_cmd/config/repo.h"
+#include "lib/encoding/base64/base64.h"
+#include "tests/support/torvik_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tests::support::TorvikRun;
+
+constexpr int64_t kMtime = 1767323045;  // 2026-01-02 03:04:05 UTC
+
+engine1::NodePtr File(const std::string& name, uint64_t size) {
+  auto n = std::make_shared<engine1::Node>();
+  n->Name = name;
+  n->Type = "file";
+  n->Mode = 0644;
+  n->Size = size;
+  n->ModTime = lib::json::Time::FromUnix(kMtime);
+  return n;
+}
+
+engine1::NodePtr Dir(const std::string& name, const engine1::ID& subtree) {
+  auto n = std::make_shared<engine1::Node>();
+  n->Name = name;
+  n->Type = "dir";
+  n->Mode = 0x80000000u | 0755;
+  n->ModTime = lib::json::Time::FromUnix(kMtime);
+  n->Subtree = subtree;
+  return n;
+}
+
+struct BrowseVault : ::testing::Test {
+  void SetUp() override {
+    char tmpl[] = "/tmp/torvik-browse-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    vault = tmpl;
+    env = {{"QUARN_DEVICE_ID", "device-1"},
+           {"QUARN_ENGINE1_PASSWORD", "vault key"},
+           {"TZ", "UTC"},
+           {"QUARN_ENGINE1_REPOSITORY", R"({"DestinationType":1002,"LocalcopyPath":")" + vault + R"("})"}};
+    TorvikRun r = Engine({"init"});
+    ASSERT_EQ(r.code, 0) << r.err;
+  }
+  void TearDown() override { fs::remove_all(vault); }
+
+  TorvikRun Engine(std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.begin(), "engine");
+    return tests::support::RunTorvik(std::move(args), env, input);
+  }
+
+  // Stores the trees given (children before parents) and one snapshot of the last.
+  void Store(const std::vector<engine1::Tree>& trees) {
+    engine1_cmd::config::EngineEnvironment e;
+    e.Repository = env["QUARN_ENGINE1_REPOSITORY"];
+    e.Password = env["QUARN_ENGINE1_PASSWORD"];
+    engine1_cmd::config::GlobalOptions g = engine1_cmd::config::FromEnvironment(e);
+    lib::context::Context ctx;
+    auto repo = engine1_cmd::config::OpenRepository(ctx, g);
+    ASSERT_TRUE(repo) << repo.error().Text();
+    engine1::RepositoryAccess access(**repo);
+    engine1::ID last;
+    for (const engine1::Tree& t : trees) {
+      auto id = engine1::SaveTree(ctx, access, t);
+      ASSERT_TRUE(id) << id.error().Text();
+      treeIDs.push_back(*id);
+      last = *id;
+    }
+    ASSERT_FALSE((*repo)->Flush(ctx));
+    ASSERT_FALSE((*repo)->SaveIndex(ctx));
+    engine1::Snapshot sn;
+    sn.Time = lib::json::Time::FromUnix(kMtime);
+    sn.Tree = last;
+    sn.SourceRef = "item-1";
+    sn.Hostname = "host-a";
+    sn.Username = "me";
+    auto sid = engine1::SaveSnapshot(ctx, access, sn);
+    ASSERT_TRUE(sid) << sid.error().Text();
+    snapshotIDs.push_back(sid->String());
+    ASSERT_FALSE((*repo)->Close());
+  }
+
+  // Root: folder d holding a.txt (5 bytes), then top.txt (3 bytes).
+  void StoreSample() {
+    engine1::Tree sub, root;
+    sub.Nodes = std::vector<engine1::NodePtr>{File("a.txt", 5)};
+    auto subID = engine1::TreeID(sub);
+    ASSERT_TRUE(subID);
+    root.Nodes = std::vector<engine1::NodePtr>{Dir("d", *subID), File("top.txt", 3)};
+    ASSERT_NO_FATAL_FAILURE(Store({sub, root}));
+  }
+
+  std::string vault;
+  std::map<std::string, std::string> env;
+  std::vector<engine1::ID> treeIDs;
+  std::vector<std::string> snapshotIDs;
+};
+
+TEST_F(BrowseVault, EmptyVaultHasNoSnapshots) {
+  TorvikRun r = Engine({"snapshots", "--nolock"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "{}\n");
+  r = Engine({"snapshots", "extra"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "wrong number of arguments\n");
+}
+
+TEST_F(BrowseVault, SnapshotsLsAndOneFolder) {
+  ASSERT_NO_FATAL_FAILURE(StoreSample());
+  ASSERT_EQ(snapshotIDs.size(), 1u);
+  const std::string snap = snapshotIDs[0];
+  const std::string sub = treeIDs[0].String(), root = treeIDs[1].String();
+
+  TorvikRun all = Engine({"snapshots"});
+  ASSERT_EQ(all.code, 0) << all.err;
+  TorvikRun nolock = Engine({"snapshots", "--nolock"});
+  ASSERT_EQ(nolock.code, 0) << nolock.err;
+  EXPECT_EQ(all.out, nolock.out);
+  // The lock file is gone again.
+  const std::string sampleRecord = "{\"" + snap + "\":{\"time\":\"2026-01-02T03:04:05Z\",\"tree\":\"" + root +
+                                   "\",\"comment\":\"item-1\",\"hostname\":\"host-a\",\"username\":\"me\","
+                                   "\"s\":{\"Files\":0,\"Dirs\":0,\"Bytes\":0,\"Trees\":0,\"Blobs\":0,\"Errors\":0,"
+                                   "\"EFSFiles\":0}}}\n";
+  EXPECT_EQ(all.out, sampleRecord);
+  EXPECT_TRUE(fs::is_empty(vault + "/locks"));
+
+  TorvikRun ls = Engine({"ls", snap});
+  ASSERT_EQ(ls.code, 0) << ls.err;
+  EXPECT_EQ(ls.out,
+            "[{\"p\":\"d/a.txt\",\"t\":\"file\",\"s\":5,\"m\":1767323045},"
+            "{\"p\":\"d\",\"t\":\"dir\",\"s\":0,\"m\":1767323045},"
+            "{\"p\":\"top.txt\",\"t\":\"file\",\"s\":3,\"m\":1767323045}]");
+  ls = Engine({"ls"});
+  EXPECT_EQ(ls.code, 1);
+  EXPECT_EQ(ls.err, "wrong number of arguments\n");
+
+  const std::string rootListing = "[{\"name\":\"d\",\"mtime\":1767323045,\"type\":\"dir\",\"subtree\":\"" + sub +
+                                  "\",\"size\":0},{\"name\":\"top.txt\",\"mtime\":1767323045,\"type\":\"file\","
+                                  "\"subtree\":\"\",\"size\":3}]";
+  TorvikRun one = Engine({"browse-oneshot", snap});
+  ASSERT_EQ(one.code, 0) << one.err;
+  EXPECT_EQ(one.out, rootListing);
+  one = Engine({"browse-oneshot", snap, ""});
+  ASSERT_EQ(one.code, 0) << one.err;
+  EXPECT_EQ(one.out, rootListing);
+  // With a tree, the snapshot ID is never looked at.
+  one = Engine({"browse-oneshot", "not-an-id", sub});
+  ASSERT_EQ(one.code, 0) << one.err;
+  EXPECT_EQ(one.out, "[{\"name\":\"a.txt\",\"mtime\":1767323045,\"type\":\"file\",\"subtree\":\"\",\"size\":5}]");
+}
+
+TEST_F(BrowseVault, LsStopsAtAnUnreadableFolderAndFindWarns) {
+  engine1::Tree root;
+  root.Nodes = std::vector<engine1::NodePtr>{Dir("gone", engine1::Hash(std::string_view("no such tree"))),
+                                             File("x.txt", 1)};
+  ASSERT_NO_FATAL_FAILURE(Store({root}));
+  TorvikRun ls = Engine({"ls", snapshotIDs[0]});
+  EXPECT_EQ(ls.code, 1);
+  EXPECT_EQ(ls.out, "");  // nothing before the failing folder
+  EXPECT_NE(ls.err.find("Error browsing files: "), std::string::npos) << ls.err;
+
+  TorvikRun find = Engine({"find", "--snapshotId", snapshotIDs[0], "--filename", "x"});
+  ASSERT_EQ(find.code, 0) << find.err;
+  EXPECT_NE(find.err.find("for subdirectory 'gone'"), std::string::npos) << find.err;
+  EXPECT_EQ(find.out, "{\"" + snapshotIDs[0] +
+                          "\":[{\"path\":\"x.txt\",\"name\":\"x.txt\",\"type\":\"file\",\"mode\":\"-rw-r--r--\","
+                          "\"mtime\":\"2026-01-02 03:04:05 +0000 UTC\",\"atime\":\"0001-01-01 00:00:00 +0000 UTC\","
+                          "\"ctime\":\"0001-01-01 00:00:00 +0000 UTC\",\"size\":1}]}\n");
+}
+
+TEST_F(BrowseVault, FindMatchesAndFilesSharedTrees) {
+  ASSERT_NO_FATAL_FAILURE(StoreSample());
+  const std::string snap = snapshotIDs[0];
+  const std::string hit = "{\"path\":\"d/a.txt\",\"name\":\"a.txt\",\"type\":\"file\",\"mode\":\"-rw-r--r--\","
+                          "\"mtime\":\"2026-01-02 03:04:05 +0000 UTC\",\"atime\":\"0001-01-01 00:00:00 +0000 UTC\","
+                          "\"ctime\":\"0001-01-01 00:00:00 +0000 UTC\",\"size\":5}";
+  TorvikRun r = Engine({"find", "--snapshotId", snap, "--filename", "A.TXT", "--caseignore"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"" + snap + "\":[" + hit + "]}\n");
+
+  // Without caseignore nothing matches; the key is still there. The snapshot given
+  // twice is one key.
+  r = Engine({"find", "-snapshotId", snap, "-snapshotId", snap, "-filename", "A.TXT"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"" + snap + "\":[]}\n");
+
+  // A second snapshot of the same root tree gets the same hits.
+  engine1::Tree sub, root;
+  sub.Nodes = std::vector<engine1::NodePtr>{File("a.txt", 5)};
+  root.Nodes = std::vector<engine1::NodePtr>{Dir("d", treeIDs[0]), File("top.txt", 3)};
+  ASSERT_NO_FATAL_FAILURE(Store({sub, root}));
+  ASSERT_EQ(snapshotIDs.size(), 2u);
+  r = Engine({"find", "--snapshotId", snapshotIDs[1], "--snapshotId", snap, "--filename", "a.", "--exactmatch",
+              "--caseignore"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"" + std::min(snap, snapshotIDs[1]) + "\":[],\"" + std::max(snap, snapshotIDs[1]) + "\":[]}\n");
+  r = Engine({"find", "--snapshotId", snapshotIDs[1], "--snapshotId", snap, "--filename", "A.txt", "--exactmatch",
+              "--caseignore"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"" + std::min(snap, snapshotIDs[1]) + "\":[" + hit + "],\"" +
+                       std::max(snap, snapshotIDs[1]) + "\":[" + hit + "]}\n");
+
+  // Unanchored regular expressions; exactmatch changes nothing then.
+  r = Engine({"find", "--snapshotId", snap, "--filename", "^a\\.t", "--byregex", "--exactmatch"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"" + snap + "\":[" + hit + "]}\n");
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"find", "--snapshotId", snap}, "filename to search missing. got these arguments [--snapshotId " + snap + "]"},
+      {{"find", "--filename", "null"}, "filename to search missing. got these arguments [--filename null]"},
+      {{"find", "--filename", "a"}, "No snapshot supplied"},
+      {{"find", "--filename", "a", "--snapshotId", "abcd"},
+       "Incorrect snapshot id entered: Invalid filename <abcd> (wrong length)"},
+  };
+  for (const Case& c : cases) {
+    TorvikRun f = Engine(c.args);
+    EXPECT_EQ(f.code, 1) << c.err;
+    EXPECT_EQ(f.out, "");
+    EXPECT_EQ(f.err, c.err + "\n");
+  }
+  r = Engine({"find", "--nosuchflag"});
+  EXPECT_EQ(r.code, 2);
+}
+
+TEST_F(BrowseVault, InfoServerAnswersTreesUntilABadLine) {
+  ASSERT_NO_FATAL_FAILURE(StoreSample());
+  const std::string sub = treeIDs[0].String();
+  std::string upper = sub;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  TorvikRun r = Engine({"infoserver"}, "\nT " + upper + "\r\nt " + sub + "\nT " + sub + "\n");
+  EXPECT_EQ(r.code, 1);
+  const auto& b64 = lib::encoding::base64::StdEncoding();
+  ASSERT_EQ(r.out.back(), '\n');
+  ASSERT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;  // one reply, then the bad line ends it
+  auto reply = b64.DecodeString(r.out.substr(0, r.out.size() - 1));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(*reply, "{\"Request\":\"T " + upper +
+                        "\",\"Response\":[{\"name\":\"a.txt\",\"mtime\":1767323045,\"type\":\"file\","
+                        "\"subtree\":\"\",\"size\":5}]}\n");
+  EXPECT_EQ(r.err, "Invalid request '" + b64.EncodeToString("t " + sub) + "'\n");
+
+  r = Engine({"infoserver"}, "");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
