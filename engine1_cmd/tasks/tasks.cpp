@@ -2,6 +2,7 @@
 
 #include "engine1_cmd/tasks/browse/browse.h"
 #include "engine1_cmd/tasks/create/create.h"
+#include "engine1_cmd/tasks/restore/restore.h"
 #include "engine1_cmd/tasks/search/search.h"
 #include "lib/fmt/sprintf.h"
 
@@ -59,7 +60,7 @@ const std::vector<Verb>& Table() {
       {kRemove, true, false, NotBuilt<kRemove>},
       {kUnlock, true, false, NotBuilt<kUnlock>},
       {kCleanup, true, false, NotBuilt<kCleanup>},
-      {kRestore, true, false, NotBuilt<kRestore>},
+      {kRestore, true, false, restore::NewCmdRestore},
       {kDedupSize, false, false, NotBuilt<kDedupSize>},
       {kLockAudit, false, false, NotBuilt<kLockAudit>},
       {kSnapshots, false, false, browse::NewCmdSnapshots},

@@ -1,0 +1,143 @@
+#include "engine1_cmd/tasks/restore/restore.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "engine1/repository/repository.h"
+#include "engine1/filter/filter.h"
+#include "engine1_cmd/config/locks.h"
+#include "engine1_cmd/config/repo.h"
+#include "engine1_cmd/progress/progress.h"
+#include "lib/fmt/sprintf.h"
+#include "lib/sync/scope_guard.h"
+#include "quarnc/sz/sz.h"
+
+namespace engine1_cmd::tasks::restore {
+
+using quarnc::sz::Tr;
+
+namespace {
+
+void Out(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void ErrLine(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+const Error& ErrMissingArgument() {
+  static const Error e = lib::errors::New("Malformed request (missing argument)");
+  return e;
+}
+
+std::string collapseLeadingSlashes(std::string_view path) {
+  if (path.empty() || path.front() != '/') return std::string(path);
+  size_t i = path.find_first_not_of('/');
+  if (i == std::string_view::npos) return "/";
+  return "/" + std::string(path.substr(i));
+}
+
+lib::Result<Created> NewCmdRestore(config::GlobalOptions* global, const std::vector<std::string>& args) {
+  auto cmd = std::make_unique<CmdRestore>(global);
+  lib::flags::FlagSet fs("restore");
+  fs.Var(&cmd->Include, "include", "tree path to restore (repeatable)");
+  fs.Uint64Var(&cmd->KnownFileCount, "file-count", 0, "number of files expected");
+  fs.Uint64Var(&cmd->KnownByteCount, "byte-count", 0, "number of content bytes expected");
+  fs.Uint64Var(&cmd->KnownDirCount, "dir-count", 0, "number of folders expected");
+  fs.BoolVar(&cmd->NoLock, "no-lock", false, "run without the shared repository lock");
+  cmd->RestoreOpts.FromFlagSet(fs);
+  if (Error e = fs.Parse(args)) return Fail(e);
+  return Created{std::move(cmd), fs.Args()};
+}
+
+Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<std::string>& args) {
+  if (args.size() != 1) return ErrMissingArgument();
+
+  auto opened = config::OpenRepository(ctx, *global);
+  if (!opened) return opened.error();
+  std::shared_ptr<engine1::repository::Repository> repo = *opened;
+  lib::sync::ScopeGuard closeRepo([&] { repo->Close().Ignore(); });
+
+  std::unique_ptr<engine1::LockRepository> lockView;
+  config::EngineLock lock;
+  lib::sync::ScopeGuard unlock([&] {
+    if (lock) config::UnlockRepo(lib::context::WithoutCancel(ctx), lock).Ignore();
+  });
+  if (!NoLock) {
+    auto view = config::LockView(*repo);
+    if (!view) return view.error();
+    lockView = std::move(*view);
+    auto l = config::LockRepo_RetryIfExclusive(ctx, config::EngineLockOps(*lockView));
+    if (!l) return l.error();
+    lock = *l;
+  }
+
+  if (Error e = repo->LoadIndex(ctx)) return e;
+  auto id = engine1::ParseID(args[0]);
+  if (!id) return id.error();
+  auto made = Restorer::NewRestorer(ctx, *repo, *id);
+  if (!made) return made.error();
+  Restorer& res = **made;
+
+  if (!Include.items.empty()) {
+    std::vector<std::string> includes;
+    for (const auto& inc : Include.items) includes.push_back(collapseLeadingSlashes(inc));
+    Include.items = includes;
+    res.SelectFilter = [includes](std::string_view path, const engine1::Node&) {
+      for (const auto& inc : includes) {
+        if (engine1::filter::PathHasPrefix(path, inc)) return true;
+      }
+      return false;
+    };
+  }
+
+  Out(lib::fmt::Sprintf(Tr("Restoring %s to %s"), res.Snapshot().String(), RestoreOpts.Describe()) + "\n");
+
+  std::vector<engine1::ID> snaps{*id};
+  auto buildCache = [&] {
+    Error e = config::MaybeBuildCache(ctx, *global, *repo, snaps, [] { Out(Tr("Building cache...") + "\n"); });
+    if (e) Out(lib::fmt::Sprintf(Tr("Couldn't build cache: %s"), e.Text()) + "\n");
+  };
+
+  engine1::Stat expected;
+  if (Include.items.empty() && res.Snapshot().Stats.Files > 0) {
+    expected = res.Snapshot().Stats;
+    expected.Errors = 0;
+    Out(Tr("Finding items to restore...") + "\n");
+  } else if (KnownFileCount > 0 || KnownDirCount > 0) {
+    expected.Files = KnownFileCount;
+    expected.Dirs = KnownDirCount;
+    expected.Bytes = KnownByteCount;
+    Out(Tr("Finding items to restore...") + "\n");
+  } else {
+    buildCache();
+    Out(Tr("Finding items to restore, please wait...") + "\n");
+    auto [st, e] = res.GetRestoreStat(ctx);
+    expected = st;
+    if (e) Out(lib::fmt::Sprintf(Tr("Warning while finding items to restore: %s"), e.Text()) + "\n");
+  }
+
+  buildCache();
+  Out(Tr("Working...") + "\n");
+
+  auto progress = progress::NewRestoreProgress(expected, progress::TrackBackend(repo->Backend()));
+  res.SetProgress(progress.get());
+  Error err = res.RestoreTo(ctx, RestoreOpts);
+
+  engine1::Stat got = progress->GetStatistics();
+  if (got.Errors > 0) {
+    ErrLine(lib::fmt::Sprintf(Tr("Encountered %d error(s)."), got.Errors) + "\n");
+  } else if (got.Files == 0) {
+    ErrLine(Tr("No files were restored!") + "\n");
+  }
+  Out(lib::fmt::Sprintf("CONTROL UPLOADSIZE %d\nCONTROL DOWNLOADSIZE %d\n", repo->GetUploadStats(),
+                        repo->GetDownloadStats()));
+  return err;
+}
+
+}  // namespace engine1_cmd::tasks::restore

@@ -1,0 +1,229 @@
+#include "engine1_cmd/tasks/restore/restorer.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <thread>
+
+#include "engine1/repository/repository.h"
+#include "engine1/restore.h"
+#include "lib/fmt/sprintf.h"
+#include "lib/fs/fs.h"
+#include "lib/io/io.h"
+#include "lib/sync/channel.h"
+#include "quarnc/sz/sz.h"
+
+namespace engine1_cmd::tasks::restore {
+
+void RestoreOptions::FromFlagSet(lib::flags::FlagSet& fs) {
+  fs.IntVar(&Type, "RestoreType", 0, "restore target kind");
+  fs.BoolVar(&OverwriteExistingFiles, "RestoreOverwriteExistingFiles", false, "replace existing items");
+  fs.StringVar(&DestPath, "RestoreDestPath", "", "target folder or program command line");
+}
+
+std::string RestoreOptions::Describe() const {
+  switch (Type) {
+    case 0:
+      return DestPath;
+    case 1:
+      return "nowhere (download only)";
+    case 2:
+    case 3:
+      return "Program Input";
+    default:
+      return "???";
+  }
+}
+
+const Error& ErrInvalidRestoreType() {
+  static const Error e = lib::errors::New("Invalid restore type selected");
+  return e;
+}
+
+lib::Result<std::string> SafeTargetPath(std::string_view dest, std::string_view treePath, std::string_view name) {
+  auto bad = [&] { return Fail(lib::errors::Errorf("refusing unsafe item path %q", treePath)); };
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+      name.find('\0') != std::string_view::npos) {
+    return bad();
+  }
+  if (treePath.empty() || treePath.front() == '/') return bad();
+  size_t start = 0;
+  while (start <= treePath.size()) {
+    size_t end = treePath.find('/', start);
+    if (end == std::string_view::npos) end = treePath.size();
+    std::string_view comp = treePath.substr(start, end - start);
+    if (comp.empty() || comp == "." || comp == "..") return bad();
+    start = end + 1;
+  }
+  return lib::fs::Join(dest, treePath);
+}
+
+namespace {
+
+// Refuses a target whose folders below dest include a symbolic link: writing through
+// one could land outside the restore folder.
+Error CheckNoLinkedParents(std::string_view dest, std::string_view treePath) {
+  std::string cur(dest);
+  size_t start = 0;
+  while (true) {
+    size_t end = treePath.find('/', start);
+    if (end == std::string_view::npos) return nullptr;
+    cur = lib::fs::Join(cur, treePath.substr(start, end - start));
+    struct stat st {};
+    if (::lstat(cur.c_str(), &st) != 0) {
+      if (errno == ENOENT) return nullptr;  // the rest is made by the restore
+      return lib::errors::PathError("lstat", cur, errno);
+    }
+    if (S_ISLNK(st.st_mode)) {
+      return lib::errors::Errorf("refusing to restore through the symbolic link %q", cur);
+    }
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+Restorer::Restorer(engine1::repository::Repository& repo, std::unique_ptr<engine1::RepositoryAccess> access,
+                   engine1::SnapshotPtr sn)
+    : SelectFilter([](std::string_view, const engine1::Node&) { return true; }),
+      repo_(repo),
+      access_(std::move(access)),
+      sn_(std::move(sn)),
+      loaders_(engine1::RepositoryLoaders(repo)) {}
+
+lib::Result<std::unique_ptr<Restorer>> Restorer::NewRestorer(const Context& ctx, engine1::repository::Repository& repo,
+                                                             const engine1::ID& id) {
+  auto access = std::make_unique<engine1::RepositoryAccess>(repo);
+  auto sn = engine1::LoadSnapshot(ctx, *access, id);
+  if (!sn) return Fail(sn.error());
+  return std::unique_ptr<Restorer>(new Restorer(repo, std::move(access), std::move(*sn)));
+}
+
+void Restorer::reportError(const std::string& line) {
+  if (errOut) {
+    errOut(line);
+    return;
+  }
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+Error Restorer::walk(const Context& ctx, const std::function<void(const engine1::walk::TreeJob&)>& handle) {
+  if (!sn_->Tree) return lib::errors::New("snapshot has no tree");
+  auto [child, cancel] = lib::context::WithCancel(ctx);
+  lib::sync::Channel<engine1::walk::TreeJob> jobs(0);
+  Error result;
+  std::thread consumer([&, c = child, cancel = cancel] {
+    while (true) {
+      auto got = jobs.Recv(c);
+      if (!got || !*got) break;
+      const engine1::walk::TreeJob& job = **got;
+      if (job.Error) {
+        result = job.Error;
+        break;
+      }
+      if (!job.Node) continue;
+      if (!SelectFilter(job.Path, *job.Node)) continue;
+      handle(job);
+    }
+    cancel();
+  });
+  engine1::walk::Tree(child, *access_, *sn_->Tree, false, jobs);
+  consumer.join();
+  cancel();
+  if (!result && ctx.Err()) return ctx.Err();
+  return result;
+}
+
+std::pair<engine1::Stat, Error> Restorer::GetRestoreStat(const Context& ctx) {
+  engine1::Stat st;
+  Error e = walk(ctx, [&](const engine1::walk::TreeJob& job) {
+    if (job.Node->Type == "dir") {
+      st.Dirs++;
+    } else {
+      st.Files++;
+      st.Bytes += job.Node->Size;
+      if (job.Node->Content) st.Blobs += job.Node->Content->size();
+    }
+  });
+  return {st, e};
+}
+
+Error Restorer::restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJob& job, bool overwrite) {
+  const engine1::Node& node = *job.Node;
+  auto target = SafeTargetPath(opts_.DestPath, job.Path, node.Name);
+  if (!target) return target.error();
+  if (Error e = CheckNoLinkedParents(opts_.DestPath, job.Path)) return e;
+  struct stat st {};
+  bool exists = ::lstat(target->c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) return lib::errors::PathError("lstat", *target, errno);
+  // Folders this restore made for the items beneath them are still to be finished by
+  // their own item (mode and times), even when existing items are kept.
+  bool madeHere = exists && S_ISDIR(st.st_mode) && node.Type == "dir" && madeDirs_.contains(*target);
+  if (exists && !overwrite && !madeHere) {
+    // Something is there already (a link counts as itself, never as what it names).
+    return nullptr;
+  }
+  if (exists && node.Type == "dir" && S_ISLNK(st.st_mode)) {
+    return lib::errors::Errorf("refusing to restore a folder over the symbolic link %q", *target);
+  }
+  if (exists && node.Type == "symlink" && !S_ISDIR(st.st_mode)) {
+    // A link cannot be made over an entry; replacing one never follows it.
+    if (Error e = lib::fs::Remove(*target)) return e;
+  }
+  Error e = engine1::CreateAt(ctx, node, *target, loaders_, progress_);
+  if (!e && node.Type == "dir" && !exists) madeDirs_.insert(*target);
+  if (e && lib::fs::IsNotExist(e)) {
+    std::string parent = lib::fs::ParentForMkdirAll(*target);
+    for (std::string p = parent; p.size() > opts_.DestPath.size(); p = lib::fs::ParentForMkdirAll(p)) {
+      struct stat pst {};
+      if (::lstat(p.c_str(), &pst) == 0) break;
+      madeDirs_.insert(p);
+    }
+    Error m = lib::fs::MkdirAll(parent, 0700);
+    if (m && !lib::fs::IsExist(m)) return m;
+    e = engine1::CreateAt(ctx, node, *target, loaders_, progress_);
+  }
+  if (e) return e;
+  if (node.Type == "dir") return engine1::RestoreTimestamps(node, *target);
+  return nullptr;
+}
+
+Error Restorer::restoreNodeAsNull(const Context& ctx, const engine1::walk::TreeJob& job) {
+  return engine1::StreamRestoreContentTo(ctx, *job.Node, lib::io::Discard(), loaders_, progress_);
+}
+
+Error Restorer::RestoreTo(const Context& ctx, const RestoreOptions& opts) {
+  opts_ = opts;
+  restoreTargetFn target;
+  switch (opts.Type) {
+    case 0:
+      target = [ow = opts.OverwriteExistingFiles](Restorer& r, const Context& c, const engine1::walk::TreeJob& j) {
+        return r.restoreNodeAsFile(c, j, ow);
+      };
+      break;
+    case 1:
+      target = [](Restorer& r, const Context& c, const engine1::walk::TreeJob& j) { return r.restoreNodeAsNull(c, j); };
+      break;
+    default:
+      return ErrInvalidRestoreType();
+  }
+  engine1::Start(progress_);
+  Error e = walk(ctx, [&](const engine1::walk::TreeJob& job) {
+    if (Error ie = target(*this, ctx, job)) {
+      reportError(lib::fmt::Sprintf("Ignoring error for %s: %s\n", job.Path, ie.Text()));
+      engine1::Report(progress_, engine1::Stat{.Errors = 1});
+      return;
+    }
+    if (job.Node->Type == "dir") {
+      engine1::Report(progress_, engine1::Stat{.Dirs = 1});
+    } else {
+      engine1::Report(progress_, engine1::Stat{.Files = 1});
+    }
+  });
+  engine1::Done(progress_);
+  return e;
+}
+
+}  // namespace engine1_cmd::tasks::restore

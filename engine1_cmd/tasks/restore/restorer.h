@@ -1,0 +1,98 @@
+// Walks the tree of one snapshot and rebuilds the items its filter accepts: into a
+// folder, or nowhere (content loaded and dropped). Also counts those items ahead of a
+// restore.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "engine1/id.h"
+#include "engine1/node.h"
+#include "engine1/progress.h"
+#include "engine1/repoaccess.h"
+#include "engine1/restorecontent.h"
+#include "engine1/snapshot.h"
+#include "engine1/walk/walk.h"
+#include "lib/context/context.h"
+#include "lib/errors/errors.h"
+#include "lib/flags/flags.h"
+
+namespace engine1::repository {
+class Repository;
+}
+
+namespace engine1_cmd::tasks::restore {
+
+using lib::Error;
+using lib::context::Context;
+
+// Where restored data goes: Type 0 files into DestPath, 1 nowhere, 2 one program run per
+// item, 3 one tar stream into one program.
+struct RestoreOptions {
+  int Type = 0;
+  bool OverwriteExistingFiles = false;
+  std::string DestPath;
+
+  // Registers "RestoreType", "RestoreOverwriteExistingFiles" and "RestoreDestPath".
+  void FromFlagSet(lib::flags::FlagSet& fs);
+  // DestPath, "nowhere (download only)", "Program Input" or "???".
+  std::string Describe() const;
+};
+
+// "Invalid restore type selected"
+const Error& ErrInvalidRestoreType();
+
+class Restorer;
+using restoreTargetFn = std::function<Error(Restorer&, const Context&, const engine1::walk::TreeJob&)>;
+
+class Restorer {
+ public:
+  // Loads the snapshot; its load failure is the error.
+  static lib::Result<std::unique_ptr<Restorer>> NewRestorer(const Context& ctx, engine1::repository::Repository& repo,
+                                                             const engine1::ID& id);
+
+  // Counts the selected items: folders in Dirs, everything else in Files, Bytes and
+  // Blobs. A tree that cannot be loaded ends the count with its error and the counts so
+  // far.
+  std::pair<engine1::Stat, Error> GetRestoreStat(const Context& ctx);
+
+  // Restores every selected item. Failed items are reported on standard error and
+  // counted as errors without failing the restore; an unknown kind, a tree that cannot
+  // be loaded or a cancelled context does fail it.
+  [[nodiscard]] Error RestoreTo(const Context& ctx, const RestoreOptions& opts);
+
+  void SetProgress(engine1::Progress* p) { progress_ = p; }
+  const engine1::Snapshot& Snapshot() const { return *sn_; }
+
+  // True for the items to restore (tree path, node); accepts all by default.
+  std::function<bool(std::string_view, const engine1::Node&)> SelectFilter;
+
+  // Where the per-item error lines go (standard error by default).
+  std::function<void(const std::string&)> errOut;
+
+ private:
+  Restorer(engine1::repository::Repository& repo, std::unique_ptr<engine1::RepositoryAccess> access,
+           engine1::SnapshotPtr sn);
+  Error walk(const Context& ctx, const std::function<void(const engine1::walk::TreeJob&)>& handle);
+  Error restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJob& job, bool overwrite);
+  Error restoreNodeAsNull(const Context& ctx, const engine1::walk::TreeJob& job);
+  void reportError(const std::string& line);
+
+  engine1::repository::Repository& repo_;
+  std::unique_ptr<engine1::RepositoryAccess> access_;
+  engine1::SnapshotPtr sn_;
+  engine1::BlobLoaderFactory loaders_;
+  engine1::Progress* progress_ = nullptr;
+  RestoreOptions opts_{-1, false, {}};
+  // Folders under the target that this restore created.
+  std::set<std::string> madeDirs_;
+};
+
+// The target path of an item under dest, or an error when the item's tree path or
+// name could lead outside dest ("..", ".", separators, absolute forms, empty names).
+lib::Result<std::string> SafeTargetPath(std::string_view dest, std::string_view treePath, std::string_view name);
+
+}  // namespace engine1_cmd::tasks::restore

@@ -1,0 +1,384 @@
+#include "engine1_cmd/tasks/restore/restorer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "engine1/filter/filter.h"
+#include "engine1/index/memoryidx/memoryidx.h"
+#include "engine1/repoaccess.h"
+#include "engine1/repository/repository.h"
+#include "engine1/snapshot.h"
+#include "engine1/tree.h"
+#include "lib/fs/fs.h"
+#include "lib/io/io.h"
+#include "tests/support/memory_backend.h"
+#include "tests/support/temp_dir.h"
+
+namespace engine1_cmd::tasks::restore {
+namespace {
+
+using engine1::ID;
+using engine1::Node;
+using engine1::NodePtr;
+using engine1::Tree;
+namespace fs = lib::fs;
+
+const Context kBg = Context::Background();
+
+std::string ReadText(const std::string& path) {
+  auto f = fs::Open(path);
+  if (!f) return "<missing>";
+  auto b = lib::io::ReadAll(**f);
+  return b ? std::string(b->begin(), b->end()) : "<unreadable>";
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  auto f = fs::Create(path);
+  ASSERT_TRUE(f) << path;
+  ASSERT_FALSE(lib::io::WriteString(**f, text));
+}
+
+void SetTimes(const std::string& path, int64_t sec, long nsec) {
+  struct timespec ts[2] = {{sec - 50, nsec}, {sec, nsec}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), ts, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> n;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) n.push_back(e.path().filename().string());
+  std::sort(n.begin(), n.end());
+  return n;
+}
+
+// A repository over an in-memory store that trees and snapshots are saved into
+// directly, as a backup would leave them.
+struct Repo {
+  engine1::repository::Repository repo{std::make_shared<tests::support::MemoryBackend>(),
+                                       std::make_shared<engine1::index::memoryidx::MemoryIndexFactory>()};
+  engine1::RepositoryAccess access{repo};
+
+  Repo() { EXPECT_FALSE(repo.Init(kBg, "secret")); }
+
+  std::vector<ID> Blobs(const std::string& data) {
+    std::vector<ID> ids;
+    for (size_t off = 0; off < data.size(); off += 1000) {
+      std::string_view part = std::string_view(data).substr(off, 1000);
+      auto id = repo.SaveBlob_UnknownID(
+          kBg, engine1::DataBlob, std::span(reinterpret_cast<const uint8_t*>(part.data()), part.size()), true);
+      EXPECT_TRUE(id);
+      if (id) ids.push_back(*id);
+    }
+    return ids;
+  }
+
+  // The folder's entries as a stored tree (nodes made from the disk), recursively.
+  ID StoreFolder(const std::string& dir) {
+    Tree t;
+    t.Nodes.emplace();
+    for (const auto& name : Names(dir)) {
+      std::string p = dir + "/" + name;
+      auto info = fs::Lstat(p);
+      EXPECT_TRUE(info);
+      auto n = engine1::NodeFromFileInfo(p, **info);
+      EXPECT_TRUE(n);
+      NodePtr node = *n;
+      if (node->Type == "file") {
+        std::string data = ReadText(p);
+        node->Content = Blobs(data);
+        node->Size = data.size();
+      } else if (node->Type == "dir") {
+        node->Subtree = StoreFolder(p);
+      }
+      EXPECT_FALSE(t.Insert(node));
+    }
+    return Save(t);
+  }
+
+  ID Save(const Tree& t) {
+    auto id = engine1::SaveTree(kBg, access, t);
+    EXPECT_TRUE(id) << id.error().Text();
+    return *id;
+  }
+
+  ID Snapshot(const ID& root) {
+    EXPECT_FALSE(repo.Flush(kBg));
+    engine1::Snapshot sn;
+    sn.Tree = root;
+    sn.SourceRef = "item";
+    auto id = engine1::SaveSnapshot(kBg, access, sn);
+    EXPECT_TRUE(id) << id.error().Text();
+    return *id;
+  }
+
+  std::unique_ptr<restore::Restorer> Make(const ID& snap) {
+    auto r = Restorer::NewRestorer(kBg, repo, snap);
+    EXPECT_TRUE(r) << r.error().Text();
+    if (!r) return nullptr;
+    (*r)->errOut = [this](const std::string& line) { errors += line; };
+    return std::move(*r);
+  }
+
+  std::string errors;
+};
+
+// A source folder with files, an empty file, folders and a link, at nanosecond times.
+std::string MakeSource(const tests::support::TempDir& tmp) {
+  std::string src = tmp / "src";
+  EXPECT_EQ(::mkdir(src.c_str(), 0755), 0);
+  EXPECT_EQ(::mkdir((src + "/docs").c_str(), 0750), 0);
+  EXPECT_EQ(::mkdir((src + "/docs/deep").c_str(), 0700), 0);
+  EXPECT_EQ(::mkdir((src + "/other").c_str(), 0755), 0);
+  std::string big(5500, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 + i / 7);
+  WriteText(src + "/top.txt", "top");
+  WriteText(src + "/docs/big.bin", big);
+  WriteText(src + "/docs/deep/empty", "");
+  WriteText(src + "/other/o.txt", "other");
+  SetTimes(src + "/other/o.txt", 1050000000, 999);
+  EXPECT_EQ(::chmod((src + "/top.txt").c_str(), 0640), 0);
+  EXPECT_EQ(::chmod((src + "/docs/big.bin").c_str(), 0444), 0);
+  EXPECT_EQ(::symlink("docs/big.bin", (src + "/link").c_str()), 0);
+  SetTimes(src + "/top.txt", 1600000000, 123456789);
+  SetTimes(src + "/docs/big.bin", 1500000000, 999999999);
+  SetTimes(src + "/docs/deep/empty", 1400000000, 1);
+  SetTimes(src + "/docs/deep", 1300000000, 500);
+  SetTimes(src + "/docs", 1200000000, 42);
+  SetTimes(src + "/other", 1100000000, 7);
+  SetTimes(src + "/link", 1000000000, 3);
+  return src;
+}
+
+// Type, the writable bit (the one permission a restore carries over, as on Windows),
+// nanosecond modification time (not for links, whose times stay as made) and content
+// digest or link target of everything under the folder.
+std::map<std::string, std::string> Describe(const std::string& root) {
+  std::map<std::string, std::string> out;
+  std::function<void(const std::string&, const std::string&)> visit = [&](const std::string& dir,
+                                                                          const std::string& rel) {
+    for (const auto& name : Names(dir)) {
+      std::string p = dir + "/" + name, r = rel.empty() ? name : rel + "/" + name;
+      struct stat st {};
+      ::lstat(p.c_str(), &st);
+      std::string d = std::to_string(st.st_mode & S_IFMT) + ((st.st_mode & S_IWUSR) ? " rw" : " ro");
+      if (!S_ISLNK(st.st_mode)) {
+        d += " " + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+      }
+      if (S_ISREG(st.st_mode)) d += " " + engine1::Hash(ReadText(p)).String();
+      if (S_ISLNK(st.st_mode)) d += " -> " + *fs::Readlink(p);
+      out[r] = d;
+      if (S_ISDIR(st.st_mode)) visit(p, r);
+    }
+  };
+  visit(root, "");
+  return out;
+}
+
+TEST(Restorer, SnapshotRestoresEqualIntoANewFolder) {
+  tests::support::TempDir tmp;
+  std::string src = MakeSource(tmp);
+  Repo r;
+  ID snap = r.Snapshot(r.StoreFolder(src));
+  auto res = r.Make(snap);
+  ASSERT_TRUE(res);
+
+  auto [st, err] = res->GetRestoreStat(kBg);
+  ASSERT_FALSE(err) << err.Text();
+  EXPECT_EQ(st.Dirs, 3u);
+  EXPECT_EQ(st.Files, 5u);
+  EXPECT_GE(st.Bytes, 3u + 5500 + 5);
+  EXPECT_EQ(st.Blobs, 1u + 6 + 1);
+
+  engine1::Progress progress;
+  res->SetProgress(&progress);
+  ASSERT_FALSE(res->RestoreTo(kBg, {0, false, tmp / "dst"}));
+  EXPECT_EQ(r.errors, "");
+  engine1::Stat got = progress.GetStatistics();
+  EXPECT_EQ(got.Files, 5u);
+  EXPECT_EQ(got.Dirs, 3u);
+  EXPECT_EQ(got.Errors, 0u);
+  auto want = Describe(src), have = Describe(tmp / "dst");
+  EXPECT_EQ(want.size(), 8u);
+  EXPECT_EQ(have, want);
+}
+
+TEST(Restorer, IncludeFilterRestoresOnlyTheChosenFolder) {
+  tests::support::TempDir tmp;
+  std::string src = MakeSource(tmp);
+  Repo r;
+  auto res = r.Make(r.Snapshot(r.StoreFolder(src)));
+  ASSERT_TRUE(res);
+  res->SelectFilter = [](std::string_view path, const Node&) { return engine1::filter::PathHasPrefix(path, "docs"); };
+  auto [st, err] = res->GetRestoreStat(kBg);
+  ASSERT_FALSE(err);
+  EXPECT_EQ(st.Dirs, 2u);
+  EXPECT_EQ(st.Files, 2u);
+  ASSERT_FALSE(res->RestoreTo(kBg, {0, false, tmp / "dst"}));
+  auto want = Describe(src), have = Describe(tmp / "dst");
+  std::erase_if(want, [](const auto& kv) { return !kv.first.starts_with("docs"); });
+  EXPECT_EQ(have, want);
+
+  // A file whose folder was not chosen: the folder is made, private, with its own times.
+  auto one = r.Make(r.Snapshot(r.StoreFolder(src)));
+  one->SelectFilter = [](std::string_view path, const Node&) { return path == "docs/deep/empty"; };
+  ASSERT_FALSE(one->RestoreTo(kBg, {0, false, tmp / "one"}));
+  struct stat st2 {};
+  ASSERT_EQ(::stat((tmp / "one/docs/deep").c_str(), &st2), 0);
+  EXPECT_EQ(st2.st_mode & 07777, 0700u);
+  EXPECT_NE(st2.st_mtim.tv_sec, 1300000000);
+  EXPECT_EQ(Names(tmp / "one"), std::vector<std::string>{"docs"});
+  EXPECT_EQ(ReadText(tmp / "one/docs/deep/empty"), "");
+}
+
+TEST(Restorer, ExistingItemsAreKeptOrReplaced) {
+  tests::support::TempDir tmp;
+  std::string src = MakeSource(tmp);
+  Repo r;
+  ID snap = r.Snapshot(r.StoreFolder(src));
+  std::string dst = tmp / "dst";
+  ASSERT_EQ(::mkdir(dst.c_str(), 0755), 0);
+  WriteText(dst + "/top.txt", "mine");
+
+  auto keep = r.Make(snap);
+  engine1::Progress progress;
+  keep->SetProgress(&progress);
+  ASSERT_FALSE(keep->RestoreTo(kBg, {0, false, dst}));
+  EXPECT_EQ(ReadText(dst + "/top.txt"), "mine");
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(progress.GetStatistics().Files, 5u);
+
+  auto replace = r.Make(snap);
+  ASSERT_FALSE(replace->RestoreTo(kBg, {0, true, dst}));
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(Describe(dst), Describe(src));
+}
+
+// A snapshot made to escape the target: names with "..", separators or an empty name,
+// and a link followed by a folder of the same name whose content would land wherever
+// the link points.
+TEST(Restorer, HostileSnapshotWritesNothingOutsideTheTarget) {
+  tests::support::TempDir tmp;
+  std::string outside = tmp / "outside";
+  ASSERT_EQ(::mkdir(outside.c_str(), 0755), 0);
+  Repo r;
+  auto file = [&](std::string name) {
+    auto n = std::make_shared<Node>();
+    n->Name = std::move(name);
+    n->Type = "file";
+    n->Mode = 0644;
+    n->Content = r.Blobs("evil");
+    n->Size = 4;
+    return n;
+  };
+  auto dir = [&](std::string name, std::vector<NodePtr> children) {
+    Tree t;
+    t.Nodes = std::move(children);
+    auto n = std::make_shared<Node>();
+    n->Name = std::move(name);
+    n->Type = "dir";
+    n->Mode = 0755 | fs::ModeDir;
+    n->Subtree = r.Save(t);
+    return n;
+  };
+  auto link = std::make_shared<Node>();
+  link->Name = "d";
+  link->Type = "symlink";
+  link->Mode = 0777 | fs::ModeSymlink;
+  link->LinkTarget = outside;
+  Tree root;
+  root.Nodes = std::vector<NodePtr>{file("../x"),
+                                    file(".."),
+                                    file("a/../../y"),
+                                    file(""),
+                                    dir("..", {file("z")}),
+                                    dir("sub", {file("../../w"), file("ok")}),
+                                    link,
+                                    dir("d", {file("pwn")})};
+  ID snap = r.Snapshot(r.Save(root));
+  std::string dst = tmp / "dst";
+  auto res = r.Make(snap);
+  engine1::Progress progress;
+  res->SetProgress(&progress);
+  ASSERT_FALSE(res->RestoreTo(kBg, {0, true, dst}));
+  EXPECT_EQ(Names(outside), std::vector<std::string>{});
+  EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{"dst", "outside"}));
+  EXPECT_EQ(ReadText(dst + "/sub/ok"), "evil");
+  EXPECT_NE(r.errors.find("Ignoring error for d/pwn: "), std::string::npos) << r.errors;
+  EXPECT_GE(progress.GetStatistics().Errors, 7u) << r.errors;
+
+  // A link that was in the target folder before the restore is not followed either.
+  std::string dst2 = tmp / "dst2";
+  ASSERT_EQ(::mkdir(dst2.c_str(), 0755), 0);
+  ASSERT_EQ(::symlink(outside.c_str(), (dst2 + "/sub").c_str()), 0);
+  auto again = r.Make(snap);
+  ASSERT_FALSE(again->RestoreTo(kBg, {0, true, dst2}));
+  EXPECT_EQ(Names(outside), std::vector<std::string>{});
+}
+
+TEST(Restorer, NowhereAndUnknownKinds) {
+  tests::support::TempDir tmp;
+  std::string src = MakeSource(tmp);
+  Repo r;
+  ID snap = r.Snapshot(r.StoreFolder(src));
+  auto res = r.Make(snap);
+  engine1::Progress progress;
+  res->SetProgress(&progress);
+  ASSERT_FALSE(res->RestoreTo(kBg, {1, false, tmp / "dst"}));
+  EXPECT_FALSE(fs::Lstat(tmp / "dst"));
+  EXPECT_EQ(progress.GetStatistics().Files, 5u);
+  EXPECT_EQ(progress.GetStatistics().Bytes, 3u + 5500 + 5);
+
+  auto bad = r.Make(snap);
+  bool started = false;
+  engine1::Progress p2;
+  p2.OnStart = [&] { started = true; };
+  bad->SetProgress(&p2);
+  Error e = bad->RestoreTo(kBg, {9, false, tmp / "dst"});
+  EXPECT_TRUE(lib::errors::Is(e, ErrInvalidRestoreType()));
+  EXPECT_EQ(e.Text(), "Invalid restore type selected");
+  EXPECT_FALSE(started);
+}
+
+TEST(Restorer, CancelledRestoreFails) {
+  tests::support::TempDir tmp;
+  std::string src = MakeSource(tmp);
+  Repo r;
+  auto res = r.Make(r.Snapshot(r.StoreFolder(src)));
+  auto [ctx, cancel] = lib::context::WithCancel(kBg);
+  cancel();
+  EXPECT_TRUE(res->RestoreTo(ctx, {0, false, tmp / "dst"}));
+}
+
+TEST(Restorer, UnloadableSubtreeEndsTheWalkWithItsError) {
+  Repo r;
+  tests::support::TempDir tmp;
+  auto n = std::make_shared<Node>();
+  n->Name = "gone";
+  n->Type = "dir";
+  n->Mode = 0755 | fs::ModeDir;
+  n->Subtree = engine1::Hash(std::span<const uint8_t>());
+  Tree root;
+  root.Nodes = std::vector<NodePtr>{n};
+  auto res = r.Make(r.Snapshot(r.Save(root)));
+  auto [st, err] = res->GetRestoreStat(kBg);
+  EXPECT_TRUE(err);
+  EXPECT_TRUE(res->RestoreTo(kBg, {0, false, tmp / "dst"}));
+}
+
+TEST(Restorer, SafeTargetPath) {
+  EXPECT_EQ(*SafeTargetPath("/r", "a/b", "b"), "/r/a/b");
+  for (auto [path, name] : std::vector<std::pair<std::string, std::string>>{
+           {"..", ".."}, {"../x", "x"}, {"a/../b", "b"}, {"/etc/x", "x"}, {"a//b", "b"}, {"a/.", "."}, {"x", ""},
+           {"a/b", "a/b"}}) {
+    EXPECT_FALSE(SafeTargetPath("/r", path, name)) << path << " " << name;
+  }
+}
+
+}  // namespace
+}  // namespace engine1_cmd::tasks::restore
