@@ -262,6 +262,25 @@ TEST_F(BrowseVault, InfoServerAnswersTreesUntilABadLine) {
   r = Engine({"infoserver"}, "");
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "");
+
+  // A snapshot, then a line past the limit ends the server with success.
+  const std::string snap = snapshotIDs[0];
+  r = Engine({"infoserver"}, "S " + snap + "\n" + std::string(70000, 'T') + "\nT " + sub + "\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+  reply = b64.DecodeString(r.out.substr(0, r.out.size() - 1));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(*reply, "{\"Request\":\"S " + snap + "\",\"Response\":{\"time\":\"2026-01-02T03:04:05Z\",\"tree\":\"" +
+                        treeIDs[1].String() +
+                        "\",\"comment\":\"item-1\",\"hostname\":\"host-a\",\"username\":\"me\",\"s\":{\"Files\":0,"
+                        "\"Dirs\":0,\"Bytes\":0,\"Trees\":0,\"Blobs\":0,\"Errors\":0,\"EFSFiles\":0}}}\n");
+
+  // A line holding only T, or an ID with a blank after it, ends the server.
+  for (const std::string& bad : {std::string("T"), "T " + sub + " "}) {
+    r = Engine({"infoserver"}, bad + "\n");
+    EXPECT_EQ(r.code, 1) << bad;
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 }  // namespace

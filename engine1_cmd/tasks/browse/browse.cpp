@@ -32,13 +32,15 @@ using quarnc::sz::Tr;
 
 namespace {
 
-void Print(const Output& out, std::string_view text) {
+// Listings are flushed once at their end; the information server's replies one by
+// one, as its client waits for each.
+void Print(const Output& out, std::string_view text, bool flush = true) {
   if (out) {
     out(text);
     return;
   }
   std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  if (flush) std::fflush(stdout);
 }
 
 // The repository of the options' vault, closed when the holder goes.
@@ -151,7 +153,7 @@ Error CmdLs::Execute(const lib::context::Context& ctx, const std::vector<std::st
       std::string piece = first ? "[" : ",";
       first = false;
       if (text) piece += *text;
-      Print(out, piece);
+      Print(out, piece, false);
     }
   });
   engine1::walk::Tree(ctx, access, *(*sn)->Tree, false, jobs);
@@ -180,14 +182,17 @@ Error CmdBrowseOneShot::Execute(const lib::context::Context& ctx, const std::vec
   auto t = engine1::LoadTree(ctx, access, *treeID);
   if (!t) return t.error();
 
-  Print(out, "[");
+  Print(out, "[", false);
   bool firstNode = true;
   if ((*t)->Nodes) {
     for (const engine1::NodePtr& n : *(*t)->Nodes) {
       if (!n) continue;
       auto text = lib::json::Marshal(n->ToLibquarnStoredObject());
-      if (!text) return text.error();
-      Print(out, firstNode ? *text : "," + *text);
+      if (!text) {
+        std::fflush(stdout);
+        return text.error();
+      }
+      Print(out, firstNode ? *text : "," + *text, false);
       firstNode = false;
     }
   }
