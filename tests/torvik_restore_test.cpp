@@ -1,0 +1,211 @@
+// "torvik engine restore" against a local-folder vault whose snapshot was stored
+// through the repository directly.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "engine1/index/memoryidx/memoryidx.h"
+#include "engine1/repoaccess.h"
+#include "engine1/repository/repository.h"
+#include "engine1/snapshot.h"
+#include "engine1/tree.h"
+#include "engine1_cmd/config/repo.h"
+#include "lib/fs/fileinfo.h"
+#include "tests/support/torvik_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine1::Node;
+using engine1::NodePtr;
+using engine1::Tree;
+using lib::context::Context;
+using tests::support::TorvikRun;
+
+const Context kBg = Context::Background();
+
+TorvikRun Engine(std::vector<std::string> args, const std::map<std::string, std::string>& env) {
+  args.insert(args.begin(), "engine");
+  return tests::support::RunTorvik(std::move(args), env);
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+struct RestoreVault : ::testing::Test {
+  void SetUp() override {
+    char tmpl[] = "/tmp/torvik-restore-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    vault = root + "/vault";
+    fs::create_directory(vault);
+    json = R"({"DestinationType":1002,"LocalcopyPath":")" + vault + R"("})";
+    env = {{"QUARN_DEVICE_ID", "device-1"}, {"QUARN_ENGINE1_PASSWORD", "vault key"}, {"QUARN_ENGINE1_REPOSITORY", json}};
+    TorvikRun r = Engine({"init"}, env);
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    engine1_cmd::config::GlobalOptions g;
+    g.Repo = json;
+    g.Password = "vault key";
+    g.IndexStorageType = std::make_shared<engine1::index::memoryidx::MemoryIndexFactory>();
+    auto opened = engine1_cmd::config::OpenRepository(kBg, g);
+    ASSERT_TRUE(opened) << opened.error().Text();
+    repo = *opened;
+    access = std::make_unique<engine1::RepositoryAccess>(*repo);
+  }
+  void TearDown() override {
+    access.reset();
+    if (repo) repo->Close().Ignore();
+    fs::remove_all(root);
+  }
+
+  NodePtr File(std::string name, const std::string& data, int64_t sec, uint32_t nsec) {
+    auto n = std::make_shared<Node>();
+    n->Name = std::move(name);
+    n->Type = "file";
+    n->Mode = 0644;
+    n->ModTime = engine1::Time::FromUnix(sec, nsec);
+    n->AccessTime = n->ModTime;
+    n->Content.emplace();
+    if (!data.empty()) {
+      auto id = repo->SaveBlob_UnknownID(
+          kBg, engine1::DataBlob, std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()), true);
+      EXPECT_TRUE(id);
+      n->Content->push_back(*id);
+    }
+    n->Size = data.size();
+    return n;
+  }
+  NodePtr Dir(std::string name, std::vector<NodePtr> children, int64_t sec) {
+    Tree t;
+    t.Nodes = std::move(children);
+    auto n = std::make_shared<Node>();
+    n->Name = std::move(name);
+    n->Type = "dir";
+    n->Mode = 0755 | lib::fs::ModeDir;
+    n->ModTime = engine1::Time::FromUnix(sec, 250);
+    n->AccessTime = n->ModTime;
+    n->Subtree = *engine1::SaveTree(kBg, *access, t);
+    return n;
+  }
+  // Stores the tree, the index and a snapshot whose statistics count files.
+  std::string Snapshot(std::vector<NodePtr> top, uint64_t files) {
+    Tree t;
+    t.Nodes = std::move(top);
+    auto root_id = engine1::SaveTree(kBg, *access, t);
+    EXPECT_TRUE(root_id);
+    EXPECT_FALSE(repo->Flush(kBg));
+    EXPECT_FALSE(repo->SaveIndex(kBg));
+    engine1::Snapshot sn;
+    sn.Tree = *root_id;
+    sn.SourceRef = "item";
+    sn.Stats.Files = files;
+    auto id = engine1::SaveSnapshot(kBg, *access, sn);
+    EXPECT_TRUE(id);
+    return id->String();
+  }
+  std::string Standard() {
+    return Snapshot({Dir("docs", {File("a.txt", "alpha", 1600000000, 123456789), File("b.txt", "", 1500000000, 1)},
+                         1400000000),
+                     File("top.txt", "top", 1300000000, 999999999)},
+                    3);
+  }
+
+  std::string root, vault, json;
+  std::map<std::string, std::string> env;
+  std::shared_ptr<engine1::repository::Repository> repo;
+  std::unique_ptr<engine1::RepositoryAccess> access;
+};
+
+int64_t MtimeNs(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return -1;
+  return st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+TEST_F(RestoreVault, WholeSnapshotIntoAFolder) {
+  std::string id = Standard();
+  std::string dst = root + "/dst";
+  TorvikRun r = Engine({"restore", "-RestoreType", "0", "-RestoreDestPath", dst, "--", id}, env);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find(" to " + dst + "\nFinding items to restore...\nWorking...\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Restored 1 directories, 3 files in "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nCONTROL UPLOADSIZE "), std::string::npos) << r.out;
+  EXPECT_EQ(Read(dst + "/docs/a.txt"), "alpha");
+  EXPECT_EQ(Read(dst + "/top.txt"), "top");
+  EXPECT_TRUE(fs::is_regular_file(dst + "/docs/b.txt"));
+  EXPECT_EQ(MtimeNs(dst + "/docs/a.txt"), 1600000000123456789LL);
+  EXPECT_EQ(MtimeNs(dst + "/docs/b.txt"), 1500000000000000001LL);
+  EXPECT_EQ(MtimeNs(dst + "/top.txt"), 1300000000999999999LL);
+  EXPECT_EQ(MtimeNs(dst + "/docs"), 1400000000000000250LL);
+  // The shared lock is gone again.
+  EXPECT_TRUE(fs::is_empty(vault + "/locks"));
+}
+
+TEST_F(RestoreVault, IncludeRestoresOnlyTheChosenFolderAndCounts) {
+  std::string id = Standard();
+  std::string dst = root + "/dst";
+  TorvikRun r = Engine({"restore", "-RestoreDestPath", dst, "--byte-count", "100", "--include", "docs", "--", id}, env);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Finding items to restore, please wait...\nWorking...\n"), std::string::npos) << r.out;
+  EXPECT_EQ(Read(dst + "/docs/a.txt"), "alpha");
+  EXPECT_FALSE(fs::exists(dst + "/top.txt"));
+
+  // A leading "/" keeps an include from matching tree paths.
+  r = Engine({"restore", "-RestoreDestPath", root + "/none", "--include", "///docs", "--", id}, env);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "No files were restored!\n");
+  EXPECT_FALSE(fs::exists(root + "/none/docs"));
+}
+
+TEST_F(RestoreVault, HostileNamesStayInsideTheTarget) {
+  std::string id = Snapshot({File("../x", "evil", 1, 0), Dir("..", {File("y", "evil", 1, 0)}, 1),
+                             File("ok", "fine", 1, 0)},
+                            3);
+  std::string dst = root + "/dst";
+  TorvikRun r = Engine({"restore", "-RestoreDestPath", dst, "-RestoreOverwriteExistingFiles", "--", id}, env);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("Ignoring error for ../x: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Encountered 3 error(s).\n"), std::string::npos) << r.err;
+  EXPECT_EQ(Read(dst + "/ok"), "fine");
+  EXPECT_FALSE(fs::exists(root + "/x"));
+  EXPECT_FALSE(fs::exists(root + "/y"));
+}
+
+TEST_F(RestoreVault, RequestErrors) {
+  std::string id = Standard();
+  TorvikRun r = Engine({"restore", "-RestoreDestPath", root + "/dst"}, env);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "Malformed request (missing argument)\n");
+  r = Engine({"restore", "--", id, id}, env);
+  EXPECT_EQ(r.err, "Malformed request (missing argument)\n");
+  r = Engine({"restore", "--", id.substr(0, 8)}, env);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out.find("CONTROL"), std::string::npos);
+
+  r = Engine({"restore", "-RestoreType", "5", "--", id}, env);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find(" to ???\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("CONTROL DOWNLOADSIZE "), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "No files were restored!\nInvalid restore type selected\n");
+
+  // Nowhere: content is read and nothing is written.
+  r = Engine({"restore", "-RestoreType", "1", "--no-lock", "--", id}, env);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find(" to nowhere (download only)\n"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(root + "/dst"));
+}
+
+}  // namespace
