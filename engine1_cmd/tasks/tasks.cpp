@@ -1,5 +1,6 @@
 #include "engine1_cmd/tasks/tasks.h"
 
+#include "engine1_cmd/tasks/backup/backup.h"
 #include "engine1_cmd/tasks/browse/browse.h"
 #include "engine1_cmd/tasks/create/create.h"
 #include "engine1_cmd/tasks/restore/restore.h"
@@ -56,7 +57,7 @@ const std::vector<Verb>& Table() {
       {kFind, false, false, search::NewCmdSearch},
       {kInit, true, false, FromOptions<create::CmdInit>},
       {kList, false, false, NotBuilt<kList>},
-      {kBackup, true, true, NotBuilt<kBackup>},
+      {kBackup, true, true, backup::NewCmdBackup},
       {kRemove, true, false, NotBuilt<kRemove>},
       {kUnlock, true, false, NotBuilt<kUnlock>},
       {kCleanup, true, false, NotBuilt<kCleanup>},

@@ -1,0 +1,214 @@
+// "torvik engine backup" of a generated folder into a local-folder vault, as a backup
+// job starts it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "lib/encoding/base64/base64.h"
+#include "tests/support/torvik_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using EngineRun = tests::support::TorvikRun;
+
+EngineRun Engine(std::vector<std::string> args, const std::map<std::string, std::string>& env) {
+  args.insert(args.begin(), "engine");
+  return tests::support::RunTorvik(std::move(args), env);
+}
+
+std::string RandomBytes(size_t n, uint32_t seed) {
+  std::mt19937 gen(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(gen());
+  return s;
+}
+
+void WriteFile(const fs::path& p, const std::string& data) {
+  std::ofstream out(p, std::ios::binary);
+  out << data;
+}
+
+struct BackupVault : ::testing::Test {
+  void SetUp() override {
+    char tmpl[] = "/tmp/torvik-backup-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    base = tmpl;
+    vault = base + "/vault";
+    src = base + "/src";
+    fs::create_directories(vault);
+    fs::create_directories(src + "/sub/deeper");
+    WriteFile(src + "/a.bin", RandomBytes(300000, 1));
+    WriteFile(src + "/sub/b.bin", RandomBytes(300000, 2));
+    WriteFile(src + "/sub/deeper/c.txt", "hello\n");
+    env = {{"QUARN_DEVICE_ID", "device-1"},
+           {"QUARN_ENGINE1_PASSWORD", "vault key"},
+           {"QUARN_ENGINE1_REPOSITORY", R"({"DestinationType":1002,"LocalcopyPath":")" + vault + R"("})"}};
+    EngineRun r = Engine({"init"}, env);
+    ASSERT_EQ(r.code, 0) << r.err;
+  }
+  void TearDown() override { fs::remove_all(base); }
+
+  EngineRun Backup(std::map<std::string, std::string> extra = {}, std::vector<std::string> paths = {}) {
+    if (paths.empty()) paths = {src};
+    std::map<std::string, std::string> e = env;
+    for (auto& [k, v] : extra) e[k] = v;
+    std::vector<std::string> args = {"backup", "-c", "item-1", "--"};
+    for (const auto& p : paths) args.push_back(lib::encoding::base64::EncodeToString(p));
+    return Engine(args, e);
+  }
+
+  // Pack files of the vault and their total size.
+  std::map<std::string, uintmax_t> Packs() const {
+    std::map<std::string, uintmax_t> out;
+    for (const auto& e : fs::recursive_directory_iterator(vault + "/data")) {
+      if (e.is_regular_file()) out[e.path().filename()] = e.file_size();
+    }
+    return out;
+  }
+  size_t Snapshots() const {
+    size_t n = 0;
+    if (!fs::is_directory(vault + "/snapshots")) return 0;
+    for (const auto& e : fs::directory_iterator(vault + "/snapshots")) n += e.is_regular_file();
+    return n;
+  }
+
+  std::string base, vault, src;
+  std::map<std::string, std::string> env;
+};
+
+// The lines that start with one of the prefixes, in order of appearance.
+void ExpectInOrder(const std::string& out, const std::vector<std::string>& prefixes) {
+  size_t at = 0;
+  for (const auto& p : prefixes) {
+    size_t found = out.find(p, at);
+    ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << p << "\n" << out;
+    at = found + p.size();
+  }
+}
+
+std::string SnapshotID(const std::string& out) {
+  std::smatch m;
+  static const std::regex re("(^|\n)CONTROL SNAPSHOTID ([0-9a-f]{64})\n");
+  if (!std::regex_search(out, m, re)) return "";
+  return m[2];
+}
+
+TEST_F(BackupVault, FirstUnchangedAndChangedBackups) {
+  EngineRun r = Backup();
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  ExpectInOrder(r.out, {"Checking Storage Vault free space...\n", "CONTROL REPOUSAGE ", "Scanning 1 path(s)...\n",
+                        "Found 3 files (", "CONTROL TOTALDIRS ", "CONTROL TOTALFILES 3\n", "Duration: ",
+                        "CONTROL TOTALFILES 3\n", "CONTROL SNAPSHOTID ", "Backup job saved (", "CONTROL UPLOADSIZE ",
+                        "CONTROL DOWNLOADSIZE ", "Checking Storage Vault free space...\n", "CONTROL REPOUSAGE "});
+  EXPECT_EQ(r.out.find("Deduplicating"), std::string::npos);
+  const std::string first = SnapshotID(r.out);
+  ASSERT_EQ(first.size(), 64u) << r.out;
+  EXPECT_NE(r.out.find("Backup job saved (" + first.substr(0, 8) + ").\n"), std::string::npos);
+  const auto packsAfterFirst = Packs();
+  uintmax_t firstBytes = 0;
+  for (auto& [n, s] : packsAfterFirst) firstBytes += s;
+  EXPECT_GT(firstBytes, 600000u);
+
+  // Nothing changed: every file is taken over from the parent, no pack is written.
+  r = Backup();
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  ExpectInOrder(r.out, {"CONTROL REPOUSAGE ", "Deduplicating based on previous backup job (" + first.substr(0, 8) + ")\n",
+                        "Scanning 1 path(s)...\n", "CONTROL TOTALFILES 3\n", "CONTROL SNAPSHOTID "});
+  const std::string second = SnapshotID(r.out);
+  ASSERT_EQ(second.size(), 64u);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(Packs(), packsAfterFirst);
+  EXPECT_EQ(Snapshots(), 2u);
+
+  // One file changed: only its chunks (and the changed folder trees) are written.
+  WriteFile(src + "/sub/b.bin", RandomBytes(300000, 3));
+  r = Backup();
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  const std::string third = SnapshotID(r.out);
+  ASSERT_EQ(third.size(), 64u);
+  EXPECT_NE(r.out.find("Deduplicating based on previous backup job (" + second.substr(0, 8) + ")\n"),
+            std::string::npos);
+  uintmax_t newBytes = 0;
+  for (auto& [n, s] : Packs()) {
+    if (!packsAfterFirst.contains(n)) newBytes += s;
+  }
+  EXPECT_GE(newBytes, 300000u);
+  EXPECT_LT(newBytes, 400000u);
+}
+
+TEST_F(BackupVault, MissingAndInvalidIncludePaths) {
+  EngineRun r = Backup({}, {src + "/nothing-here", src + "/sub"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "Missing: '" + src + "/nothing-here'\n");
+  EXPECT_NE(r.out.find("Scanning 1 path(s)...\n"), std::string::npos);
+  EXPECT_NE(r.out.find("CONTROL TOTALFILES 2\n"), std::string::npos) << r.out;
+  EXPECT_EQ(SnapshotID(r.out).size(), 64u);
+
+  r = Backup({}, {src + "/nothing-here"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Couldn't find any of the selected directories/files"), std::string::npos) << r.err;
+
+  r = Engine({"backup", "-c", "item-1", "--", "not base64!"}, env);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Invalid include path ("), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("CONTROL REPOUSAGE"), std::string::npos) << r.out;
+  EXPECT_EQ(Snapshots(), 1u);
+}
+
+TEST_F(BackupVault, LimitsEndTheRunAndTheVaultStillWorks) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::string out, err;
+  };
+  const std::vector<Case> cases = {
+      {{{"QUARN_PROTECTION_LIMIT", "0"}},
+       "CONTROL QUOTAFAIL\n",
+       "There's no free quota to run this job. Reduce the size of other Protected Items before retrying.\n"
+       "Abandoning backup job (Protected Item quota exceeded)\n"},
+      {{{"QUARN_PROTECTION_LIMIT", "many"}}, "", "invalid syntax"},
+      {{{"QUARN_PROTECTION_LIMIT", "1000"}},
+       "CONTROL QUOTAFAIL\n",
+       "backup would exceed Protected Item quota limit (1000B remaining).\n"
+       "Abandoning backup job (Protected Item quota exceeded)\n"},
+      {{{"QUARN_STORAGE_LIMIT", "1"}},
+       "CONTROL QUOTAFAIL\n",
+       "There's no free quota to run this job. Clean up data from this Storage Vault before retrying.\n"
+       "Abandoning backup job (Storage Vault quota exceeded)\n"},
+      {{{"QUARN_STORAGE_LIMIT", "1x"}}, "", "invalid syntax"},
+      {{{"QUARN_STOP_AFTER", "0"}}, "CONTROL OPERATION_CANCELLED\n", "Interrupting backup job (exceeded time limit of "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env.begin()->first + "=" + c.env.begin()->second);
+    EngineRun r = Backup(c.env);
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(SnapshotID(r.out), "") << r.out;
+    EXPECT_EQ(Snapshots(), 0u);
+  }
+  // The quota refusal of the scan comes before anything is written: no second measure.
+  EngineRun r = Backup({{"QUARN_PROTECTION_LIMIT", "1000"}});
+  EXPECT_EQ(r.out.find("Checking Storage Vault free space..."), r.out.rfind("Checking Storage Vault free space..."));
+
+  // Limits that leave room, and then none: the vault takes a normal backup.
+  r = Backup({{"QUARN_PROTECTION_LIMIT", "100000000"}, {"QUARN_STORAGE_LIMIT", "100000000"},
+              {"QUARN_STOP_AFTER", "600"}});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(SnapshotID(r.out).size(), 64u);
+  r = Backup();
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Deduplicating based on previous backup job ("), std::string::npos);
+  EXPECT_EQ(Snapshots(), 2u);
+}
+
+}  // namespace
