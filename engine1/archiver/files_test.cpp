@@ -11,6 +11,7 @@
 
 #include "engine1/index/memoryidx/memoryidx.h"
 #include "engine1/repoaccess.h"
+#include "engine1/tree.h"
 #include "engine1/walk/walk.h"
 #include "tests/support/memory_backend.h"
 #include "tests/support/temp_dir.h"
@@ -213,21 +214,59 @@ TEST_F(FilesModeTest, ChangedFileSavesOnlyItsNewChunks) {
   EXPECT_EQ(DataBlobs(), blobs + fresh + 1);
 }
 
-TEST_F(FilesModeTest, UnreadableFileIsLeftOutAndCounted) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  fs::permissions(root_ + "/sub/deeper/mid.bin", fs::perms::none);
-  engine1::Stat stat;
-  CaptureStderr();
-  auto res = Backup(2, std::nullopt, &stat);
-  std::string errText = GetCapturedStderr();
-  fs::permissions(root_ + "/sub/deeper/mid.bin", fs::perms::owner_all);
-  ASSERT_FALSE(res.err) << res.err.Text();
+TEST_F(FilesModeTest, FailedItemIsLeftOutOfItsFolderAndCounted) {
+  auto entryFor = [](const std::string& vfs, const std::string& disk) {
+    auto e = std::make_shared<pipe::Entry>();
+    e->vfspath = vfs;
+    e->diskpath = disk;
+    auto info = lib::fs::Lstat(disk);
+    if (info) e->info = *info;
+    e->result = pipe::NewResultQueue();
+    return e;
+  };
+  auto bad = entryFor("data/mid.bin", root_ + "/sub/deeper/mid.bin");
+  bad->error = lib::errors::New("permission denied");
+  auto good = entryFor("data/small.txt", root_ + "/small.txt");
+  auto dir = std::make_shared<pipe::Dir>();
+  dir->vfspath = "data";
+  dir->info = *lib::fs::Lstat(root_);
+  dir->Entries = {bad->result, good->result};
+  dir->result = pipe::NewResultQueue();
+
+  lib::sync::Channel<std::shared_ptr<pipe::Entry>> files(2);
+  ASSERT_FALSE(files.Send(Bg(), bad));
+  ASSERT_FALSE(files.Send(Bg(), good));
+  files.Close();
+  lib::sync::Channel<std::shared_ptr<pipe::Dir>> dirs(1);
+  ASSERT_FALSE(dirs.Send(Bg(), dir));
+  dirs.Close();
+
+  auto arch = New(*repo_, 1);
+  std::vector<std::string> warned;
+  arch->Warn = [&](const std::string& path, const lib::fs::FileInfo*, const Error&) { warned.push_back(path); };
+  engine1::Progress progress;
+  progress.Start();
+  ASSERT_FALSE(arch->fileWorker(Bg(), &progress, files));
+  ASSERT_FALSE(arch->dirWorker(Bg(), &progress, dirs));
+  auto stat = progress.GetStatistics();
+  progress.Done();
+  EXPECT_EQ(warned, std::vector<std::string>{"data/mid.bin"});
   EXPECT_EQ(stat.Errors, 1u);
-  EXPECT_NE(errText.find("mid.bin"), std::string::npos) << errText;
-  auto nodes = Nodes(res);
-  EXPECT_FALSE(nodes.count("data/sub/deeper/mid.bin"));
-  EXPECT_TRUE(nodes["data/sub/deeper"]->DirRecursiveCountKnown);
-  EXPECT_EQ(nodes["data"]->DirRecursiveFiles, 2u);
+  EXPECT_EQ(stat.Files, 1u);
+  EXPECT_EQ(stat.Dirs, 1u);
+
+  auto node = dir->result->TryRecv();
+  ASSERT_TRUE(node && *node);
+  EXPECT_EQ((*node)->Name, "data");
+  EXPECT_TRUE((*node)->DirRecursiveCountKnown);
+  EXPECT_EQ((*node)->DirRecursiveFiles, 1u);
+  EXPECT_EQ((*node)->DirRecursiveBytes, 5u);
+  RepositoryAccess access(*repo_);
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  auto tree = LoadTree(Bg(), access, *(*node)->Subtree);
+  ASSERT_TRUE(tree) << tree.error().Text();
+  ASSERT_EQ((*tree)->Nodes->size(), 1u);
+  EXPECT_EQ((*(*tree)->Nodes)[0]->Name, "small.txt");
 }
 
 TEST(FilesModeMerge, FolderPartsAndPathsOrderTheMerge) {
@@ -290,6 +329,38 @@ TEST_F(FilesModeTest, CancelledBackupFailsWithoutSnapshotTree) {
   auto res = arch->Snapshot(ctx, nullptr, {root_}, std::nullopt, "item", 0);
   GetCapturedStderr();
   EXPECT_TRUE(lib::errors::Is(res.err, lib::context::Canceled())) << res.err.Text();
+}
+
+}  // namespace
+}  // namespace engine1::archiver
+
+namespace engine1::archiver {
+namespace {
+
+TEST_F(FilesModeTest, OldNodeWithChunksMissingFromTheIndexIsReadAnew) {
+  std::string path = root_ + "/small.txt";
+  auto info = lib::fs::Lstat(path);
+  ASSERT_TRUE(info) << info.error().Text();
+  auto entry = std::make_shared<pipe::Entry>();
+  entry->vfspath = "data/small.txt";
+  entry->diskpath = path;
+  entry->info = *info;
+  entry->result = pipe::NewResultQueue();
+  auto old = std::make_shared<Node>();
+  old->Type = "file";
+  old->Content = std::vector<ID>{Hash(std::span<const uint8_t>(RandomBytes(16, 5)))};
+  entry->Node = old;
+
+  lib::sync::Channel<std::shared_ptr<pipe::Entry>> in(1);
+  ASSERT_FALSE(in.Send(Bg(), entry));
+  in.Close();
+  auto arch = New(*repo_, 1);
+  ASSERT_FALSE(arch->fileWorker(Bg(), nullptr, in));
+  auto got = entry->result->TryRecv();
+  ASSERT_TRUE(got && *got);
+  EXPECT_NE((*got)->Content, old->Content);
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  EXPECT_EQ(Content(**got), ReadFile(path));
 }
 
 }  // namespace
