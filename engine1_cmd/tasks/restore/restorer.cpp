@@ -8,6 +8,7 @@
 
 #include "engine1/repository/repository.h"
 #include "engine1/restore.h"
+#include "engine1_cmd/tasks/restore/program.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
 #include "lib/io/io.h"
@@ -194,6 +195,26 @@ Error Restorer::restoreNodeAsNull(const Context& ctx, const engine1::walk::TreeJ
   return engine1::StreamRestoreContentTo(ctx, *job.Node, lib::io::Discard(), loaders_, progress_);
 }
 
+Error Restorer::restoreNodeAsProcess(const Context& ctx, const engine1::walk::TreeJob& job) {
+  auto prog = Program::Start(opts_.DestPath);
+  if (!prog) return prog.error();
+  Program& p = **prog;
+  Error feedErr;
+  std::thread feeder([&] {
+    feedErr = engine1::StreamRestoreContentTo(ctx, *job.Node, p, loaders_, progress_);
+    p.AbortInput();
+  });
+  Error runErr = p.Wait(ctx);
+  // A program that ended without reading all of its input leaves the feeder waiting.
+  p.AbortInput();
+  feeder.join();
+  if (runErr) return runErr;
+  // A program may end without reading all of its input; but one that succeeded on
+  // input cut short by a content failure did not get the item.
+  if (feedErr && !p.InputRefused()) return feedErr;
+  return nullptr;
+}
+
 Error Restorer::RestoreTo(const Context& ctx, const RestoreOptions& opts) {
   opts_ = opts;
   restoreTargetFn target;
@@ -205,6 +226,11 @@ Error Restorer::RestoreTo(const Context& ctx, const RestoreOptions& opts) {
       break;
     case 1:
       target = [](Restorer& r, const Context& c, const engine1::walk::TreeJob& j) { return r.restoreNodeAsNull(c, j); };
+      break;
+    case 2:
+      target = [](Restorer& r, const Context& c, const engine1::walk::TreeJob& j) {
+        return r.restoreNodeAsProcess(c, j);
+      };
       break;
     default:
       return ErrInvalidRestoreType();

@@ -1,5 +1,6 @@
 // Walks the tree of one snapshot and rebuilds the items its filter accepts: into a
-// folder, or nowhere (content loaded and dropped). Also counts those items ahead of a
+// folder, nowhere (content loaded and dropped), or as the input of one program run per
+// item. Also counts those items ahead of a
 // restore.
 #pragma once
 
@@ -79,6 +80,7 @@ class Restorer {
   Error walk(const Context& ctx, const std::function<void(const engine1::walk::TreeJob&)>& handle);
   Error restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJob& job, bool overwrite);
   Error restoreNodeAsNull(const Context& ctx, const engine1::walk::TreeJob& job);
+  Error restoreNodeAsProcess(const Context& ctx, const engine1::walk::TreeJob& job);
   void reportError(const std::string& line);
 
   engine1::repository::Repository& repo_;

@@ -371,6 +371,38 @@ TEST(Restorer, UnloadableSubtreeEndsTheWalkWithItsError) {
   EXPECT_TRUE(res->RestoreTo(kBg, {0, false, tmp / "dst"}));
 }
 
+// Each item runs the program once with its content as input, folders and links with
+// empty input, in walk order; a failing run is that item's error only.
+TEST(Restorer, ProgramPerItem) {
+  tests::support::TempDir tmp;
+  std::string src = MakeSource(tmp);
+  Repo r;
+  auto res = r.Make(r.Snapshot(r.StoreFolder(src)));
+  res->SelectFilter = [](std::string_view path, const Node&) { return engine1::filter::PathHasPrefix(path, "docs"); };
+  std::string log = tmp / "log";
+  ::setenv("QUARN_SECRET_FOR_TEST", "hidden", 1);
+  engine1::Progress progress;
+  res->SetProgress(&progress);
+  std::string cmd = "{ echo \"run ${QUARN_SECRET_FOR_TEST:-clean}\"; wc -c; } >> '" + log +
+                    "'; test \"$(wc -c < '" + log + "')\" -lt 30";
+  ASSERT_FALSE(res->RestoreTo(kBg, {2, false, cmd}));
+  ::unsetenv("QUARN_SECRET_FOR_TEST");
+  // docs/big.bin, docs/deep/empty, docs/deep, docs; the log passes 30 bytes after the
+  // second run, so the third and fourth fail.
+  EXPECT_EQ(ReadText(log), "run clean\n5500\nrun clean\n0\nrun clean\n0\nrun clean\n0\n");
+  engine1::Stat st = progress.GetStatistics();
+  EXPECT_EQ(st.Files, 2u);
+  EXPECT_EQ(st.Dirs, 0u);
+  EXPECT_EQ(st.Errors, 2u);
+  EXPECT_EQ(r.errors, "Ignoring error for docs/deep: exit status 1\nIgnoring error for docs: exit status 1\n");
+
+  // A program that reads nothing and ends does not hold the restore up.
+  auto quick = r.Make(r.Snapshot(r.StoreFolder(src)));
+  r.errors.clear();
+  ASSERT_FALSE(quick->RestoreTo(kBg, {2, false, "exit 0"}));
+  EXPECT_EQ(r.errors, "");
+}
+
 TEST(Restorer, SafeTargetPath) {
   EXPECT_EQ(*SafeTargetPath("/r", "a/b", "b"), "/r/a/b");
   for (auto [path, name] : std::vector<std::pair<std::string, std::string>>{
