@@ -211,4 +211,57 @@ TEST_F(BackupVault, LimitsEndTheRunAndTheVaultStillWorks) {
   EXPECT_EQ(Snapshots(), 2u);
 }
 
+// The vault's size in the last measurement of a run.
+uint64_t LastVaultSize(const std::string& out) {
+  size_t at = out.rfind("CONTROL REPOUSAGE ");
+  if (at == std::string::npos) return 0;
+  size_t end = out.find('\n', at);
+  std::string line = out.substr(at, end - at);
+  return std::stoull(line.substr(line.rfind(',') + 1));
+}
+
+TEST_F(BackupVault, ParentChoiceAndStorageQuota) {
+  EngineRun r = Backup();
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  const std::string first = SnapshotID(r.out);
+  const uint64_t size = LastVaultSize(r.out);
+  ASSERT_GT(size, 0u);
+
+  // "-f" wins over "--parent": every file is read again.
+  r = Engine({"backup", "-f", "--parent", first, "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)},
+             env);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("Deduplicating"), std::string::npos) << r.out;
+  // Another Protected Item has no parent in this vault.
+  r = Engine({"backup", "-c", "item-2", "--", lib::encoding::base64::EncodeToString(src)}, env);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("Deduplicating"), std::string::npos) << r.out;
+  const uint64_t now = LastVaultSize(r.out);
+
+  // One byte below the vault's size is refused before anything runs; a limit equal to
+  // it passes, and the watcher's first check at once counts this run's lock upload.
+  r = Backup({{"QUARN_STORAGE_LIMIT", std::to_string(now - 1)}});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Clean up data from this Storage Vault before retrying."), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("CONTROL UPLOADSIZE"), std::string::npos) << r.out;
+  r = Backup({{"QUARN_STORAGE_LIMIT", std::to_string(now)}});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err.find("There's no free quota"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Interrupting backup job (exceeded Storage Vault quota of "), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("CONTROL QUOTAFAIL\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("CONTROL UPLOADSIZE "), std::string::npos) << r.out;
+  EXPECT_EQ(SnapshotID(r.out), "");
+  EXPECT_EQ(Snapshots(), 3u);
+
+  // A snapshot file that does not load fails the search for the parent, whatever its item.
+  WriteFile(vault + "/snapshots/" + std::string(64, 'a'), "not a snapshot");
+  r = Backup();
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Error loading snapshot aaaaaaaa: "), std::string::npos) << r.err;
+  EXPECT_EQ(SnapshotID(r.out), "");
+  fs::remove(vault + "/snapshots/" + std::string(64, 'a'));
+  r = Backup();
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+}
+
 }  // namespace
