@@ -78,6 +78,7 @@ lib::Result<size_t> Program::Write(std::span<const uint8_t> p) {
 }
 
 void Program::CloseInput() {
+  std::lock_guard l(fdMu_);
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
@@ -85,6 +86,7 @@ void Program::CloseInput() {
 }
 
 void Program::AbortInput() {
+  std::lock_guard l(fdMu_);
   if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 #include <string_view>
@@ -28,7 +29,7 @@ class Program final : public lib::io::Writer {
 
   // Writes to the program's input; fails once the program no longer reads it.
   lib::Result<size_t> Write(std::span<const uint8_t> p) override;
-  // Ends the program's input.
+  // Ends the program's input (on the thread that writes).
   void CloseInput();
   // Makes every pending and later Write fail (safe from another thread than the
   // writer's).
@@ -45,6 +46,9 @@ class Program final : public lib::io::Writer {
   int fd_;
   bool waited_ = false;
   std::atomic<bool> refused_{false};
+  // Closing and shutting the input down may come from different threads; Write runs on
+  // the one thread that also closes.
+  std::mutex fdMu_;
 };
 
 }  // namespace engine1_cmd::tasks::restore

@@ -9,6 +9,7 @@
 #include "engine1/repository/repository.h"
 #include "engine1/restore.h"
 #include "engine1_cmd/tasks/restore/program.h"
+#include "engine1_cmd/tasks/restore/tarball.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
 #include "lib/io/io.h"
@@ -232,6 +233,15 @@ Error Restorer::RestoreTo(const Context& ctx, const RestoreOptions& opts) {
         return r.restoreNodeAsProcess(c, j);
       };
       break;
+    case 3: {
+      auto tar = std::make_shared<tarballRestore>();
+      if (Error e = tar->Setup(ctx, opts.DestPath)) return e;
+      tar_ = tar;
+      target = [tar](Restorer& r, const Context& c, const engine1::walk::TreeJob& j) {
+        return tar->restore(c, j, r.loaders_, r.progress_);
+      };
+      break;
+    }
     default:
       return ErrInvalidRestoreType();
   }
@@ -248,6 +258,13 @@ Error Restorer::RestoreTo(const Context& ctx, const RestoreOptions& opts) {
       engine1::Report(progress_, engine1::Stat{.Files = 1});
     }
   });
+  if (tar_) {
+    // The archive's end blocks, the end of the program's input, and its result: a
+    // failing program fails the restore.
+    Error done = tar_->Done();
+    tar_.reset();
+    if (!e) e = done;
+  }
   engine1::Done(progress_);
   return e;
 }

@@ -1,6 +1,6 @@
 // Walks the tree of one snapshot and rebuilds the items its filter accepts: into a
-// folder, nowhere (content loaded and dropped), or as the input of one program run per
-// item. Also counts those items ahead of a
+// folder, nowhere (content loaded and dropped), as the input of one program run per
+// item, or as the entries of one tar stream into one program. Also counts those items ahead of a
 // restore.
 #pragma once
 
@@ -47,6 +47,7 @@ struct RestoreOptions {
 const Error& ErrInvalidRestoreType();
 
 class Restorer;
+class tarballRestore;
 using restoreTargetFn = std::function<Error(Restorer&, const Context&, const engine1::walk::TreeJob&)>;
 
 class Restorer {
@@ -89,6 +90,7 @@ class Restorer {
   engine1::BlobLoaderFactory loaders_;
   engine1::Progress* progress_ = nullptr;
   RestoreOptions opts_{-1, false, {}};
+  std::shared_ptr<tarballRestore> tar_;
   // Folders under the target that this restore created.
   std::set<std::string> madeDirs_;
 };

@@ -158,7 +158,7 @@ std::string MakeSource(const tests::support::TempDir& tmp) {
 // Type, the writable bit (the one permission a restore carries over, as on Windows),
 // nanosecond modification time (not for links, whose times stay as made) and content
 // digest or link target of everything under the folder.
-std::map<std::string, std::string> Describe(const std::string& root) {
+std::map<std::string, std::string> Describe(const std::string& root, bool seconds = false) {
   std::map<std::string, std::string> out;
   std::function<void(const std::string&, const std::string&)> visit = [&](const std::string& dir,
                                                                           const std::string& rel) {
@@ -168,7 +168,7 @@ std::map<std::string, std::string> Describe(const std::string& root) {
       ::lstat(p.c_str(), &st);
       std::string d = std::to_string(st.st_mode & S_IFMT) + ((st.st_mode & S_IWUSR) ? " rw" : " ro");
       if (!S_ISLNK(st.st_mode)) {
-        d += " " + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+        d += " " + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(seconds ? 0 : st.st_mtim.tv_nsec);
       }
       if (S_ISREG(st.st_mode)) d += " " + engine1::Hash(ReadText(p)).String();
       if (S_ISLNK(st.st_mode)) d += " -> " + *fs::Readlink(p);
@@ -401,6 +401,34 @@ TEST(Restorer, ProgramPerItem) {
   r.errors.clear();
   ASSERT_FALSE(quick->RestoreTo(kBg, {2, false, "exit 0"}));
   EXPECT_EQ(r.errors, "");
+}
+
+// The stream is read back by the system's tar: entries named by tree path, content and
+// modification times as stored.
+TEST(Restorer, TarStreamIntoAProgram) {
+  tests::support::TempDir tmp;
+  std::string src = MakeSource(tmp);
+  Repo r;
+  ID snap = r.Snapshot(r.StoreFolder(src));
+  std::string out = tmp / "out";
+  ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
+  auto res = r.Make(snap);
+  engine1::Progress progress;
+  res->SetProgress(&progress);
+  ASSERT_FALSE(res->RestoreTo(kBg, {3, false, "tar -xf - -C '" + out + "'"}));
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(progress.GetStatistics().Files, 5u);
+  EXPECT_EQ(progress.GetStatistics().Dirs, 3u);
+  // Whole seconds: the plainest header format that holds the fields is chosen, and
+  // that is ustar here.
+  EXPECT_EQ(Describe(out), Describe(src, true));
+
+  // A program that fails ends the restore with its error; later items say so.
+  auto failing = r.Make(snap);
+  r.errors.clear();
+  Error e = failing->RestoreTo(kBg, {3, false, "exit 3"});
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e.Text(), "exit status 3");
 }
 
 TEST(Restorer, SafeTargetPath) {

@@ -1,0 +1,50 @@
+// Restoring into one tar stream that one program reads as its input.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+#include "engine1/node.h"
+#include "engine1/restorecontent.h"
+#include "engine1/progress.h"
+#include "engine1/walk/walk.h"
+#include "engine1_cmd/tasks/restore/program.h"
+#include "lib/context/context.h"
+#include "lib/errors/errors.h"
+
+struct archive;
+
+namespace engine1_cmd::tasks::restore {
+
+class tarballRestore {
+ public:
+  tarballRestore() = default;
+  ~tarballRestore();
+  tarballRestore(const tarballRestore&) = delete;
+  tarballRestore& operator=(const tarballRestore&) = delete;
+
+  // Starts the program and the archive on its input.
+  [[nodiscard]] lib::Error Setup(const lib::context::Context& ctx, std::string_view command);
+  // One entry named by the item's tree path; sockets get none. Fails with "Process
+  // exited" once the program has ended.
+  [[nodiscard]] lib::Error restore(const lib::context::Context& ctx, const engine1::walk::TreeJob& job,
+                                   const engine1::BlobLoaderFactory& loaders, engine1::Progress* progress);
+  // The program's result, and whether it has ended.
+  std::pair<lib::Error, bool> getProcExitErr();
+  // Ends the archive and the program's input, waits for the program and gives its
+  // result.
+  [[nodiscard]] lib::Error Done();
+
+ private:
+  std::unique_ptr<Program> prog_;
+  archive* t_ = nullptr;
+  std::thread waiter_;
+  std::mutex procMut_;
+  bool procExited_ = false;
+  lib::Error procExit_;
+  bool done_ = false;
+};
+
+}  // namespace engine1_cmd::tasks::restore
