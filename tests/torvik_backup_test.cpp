@@ -200,9 +200,10 @@ TEST_F(BackupVault, LimitsEndTheRunAndTheVaultStillWorks) {
   EngineRun r = Backup({{"QUARN_PROTECTION_LIMIT", "1000"}});
   EXPECT_EQ(r.out.find("Checking Storage Vault free space..."), r.out.rfind("Checking Storage Vault free space..."));
 
-  // Limits that leave room, and then none: the vault takes a normal backup.
+  // Limits that leave room (a time limit too long for the clock is no limit), and then
+  // none: the vault takes a normal backup.
   r = Backup({{"QUARN_PROTECTION_LIMIT", "100000000"}, {"QUARN_STORAGE_LIMIT", "100000000"},
-              {"QUARN_STOP_AFTER", "600"}});
+              {"QUARN_STOP_AFTER", "9223372036854775807"}});
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(SnapshotID(r.out).size(), 64u);
   r = Backup();

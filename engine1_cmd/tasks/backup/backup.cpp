@@ -256,7 +256,9 @@ Error CmdBackup::Execute(const Context& parentCtx, const std::vector<std::string
     auto secs = parseInt64(v);
     if (!secs) return secs.error();
     tasks.emplace_back([c = ctx, cancel, n = *secs] {
-      if (n > 0 && lib::context::Sleep(c, std::chrono::seconds(n))) return;
+      // Beyond a century the wait would overflow the clock's nanoseconds and fire at once.
+      constexpr int64_t kLongest = int64_t{100} * 366 * 24 * 3600;
+      if (n > 0 && lib::context::Sleep(c, std::chrono::seconds(std::min(n, kLongest)))) return;
       if (c.Done()) return;
       ErrOut(lib::fmt::Sprintf(Tr("Interrupting backup job (exceeded time limit of %s)"),
                                lib::format::Seconds(static_cast<uint64_t>(std::max<int64_t>(n, 0)))) +
