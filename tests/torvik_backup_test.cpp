@@ -239,13 +239,15 @@ TEST_F(BackupVault, ParentChoiceAndStorageQuota) {
   EXPECT_EQ(r.out.find("Deduplicating"), std::string::npos) << r.out;
   const uint64_t now = LastVaultSize(r.out);
 
-  // One byte below the vault's size is refused before anything runs; a limit equal to
-  // it passes, and the watcher's first check at once counts this run's lock upload.
-  r = Backup({{"QUARN_STORAGE_LIMIT", std::to_string(now - 1)}});
+  // Below the vault's size is refused before anything runs. A limit a little above it
+  // passes, and the watcher's first check at once counts this run's lock upload (some
+  // 150 bytes). The measured size holds a lock file, whose length varies by a few bytes
+  // from run to run, so the limits keep a margin.
+  r = Backup({{"QUARN_STORAGE_LIMIT", std::to_string(now - 1000)}});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("Clean up data from this Storage Vault before retrying."), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("CONTROL UPLOADSIZE"), std::string::npos) << r.out;
-  r = Backup({{"QUARN_STORAGE_LIMIT", std::to_string(now)}});
+  r = Backup({{"QUARN_STORAGE_LIMIT", std::to_string(now + 60)}});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err.find("There's no free quota"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Interrupting backup job (exceeded Storage Vault quota of "), std::string::npos) << r.err;
