@@ -1,5 +1,7 @@
 #include "lib/fs/backupwrite.h"
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -95,6 +97,29 @@ Result<size_t> RestoreFile::Write(std::span<const uint8_t> p) {
   return total;
 }
 
+namespace {
+// The process's file-creation mask, read without changing it (umask(2) can only be
+// read by setting it, which would race with other threads creating files).
+mode_t ProcessUmask() {
+  static const mode_t mask = [] {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    mode_t m = 022;
+    if (!f) return m;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+      unsigned v = 0;
+      if (std::sscanf(line, "Umask: %o", &v) == 1) {
+        m = static_cast<mode_t>(v & 0777);
+        break;
+      }
+    }
+    std::fclose(f);
+    return m;
+  }();
+  return mask;
+}
+}  // namespace
+
 Error RestoreFile::Commit() {
   if (done_) return MakePathErrno("close", temp_, EBADF);
   done_ = true;
@@ -104,6 +129,9 @@ Error RestoreFile::Commit() {
     pending_.clear();
   }
   if (!err && skipped_ && ::ftruncate(fd_, offset_) != 0) err = MakePathErrno("truncate", temp_, errno);
+  // The temporary copy was private while it was incomplete; in place, the file gets the
+  // permissions a newly created file of this process would have.
+  if (!err && ::fchmod(fd_, 0666 & ~ProcessUmask()) != 0) err = MakePathErrno("chmod", temp_, errno);
   if (::close(fd_) != 0 && !err) err = MakePathErrno("close", temp_, errno);
   fd_ = -1;
   if (!err) err = Rename(temp_, path_);

@@ -63,6 +63,12 @@ TEST(RestoreFile, AppearsUnderItsNameOnlyWhenCommitted) {
   EXPECT_EQ(ReadFileText(path), "new content");
   EXPECT_FALSE(Exists(temp));
   EXPECT_EQ(Entries(dir.Path()).size(), 1u);
+  // Private while incomplete; in place it has a new file's permissions, not 0600.
+  mode_t mask = ::umask(022);
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
 TEST(RestoreFile, AbandonedFileLeavesNothing) {
