@@ -302,12 +302,20 @@ TEST(Restorer, HostileSnapshotWritesNothingOutsideTheTarget) {
                                     dir("d", {file("pwn")})};
   ID snap = r.Snapshot(r.Save(root));
   std::string dst = tmp / "dst";
+
+  // The same names never become tar entries either.
+  std::string listing = tmp / "listing";
+  auto tar = r.Make(snap);
+  ASSERT_FALSE(tar->RestoreTo(kBg, {3, false, "tar -tf - > '" + listing + "'"}));
+  EXPECT_EQ(ReadText(listing), "sub/ok\nsub/\nd\nd/pwn\nd/\n") << r.errors;
+  r.errors.clear();
+
   auto res = r.Make(snap);
   engine1::Progress progress;
   res->SetProgress(&progress);
   ASSERT_FALSE(res->RestoreTo(kBg, {0, true, dst}));
   EXPECT_EQ(Names(outside), std::vector<std::string>{});
-  EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{"dst", "outside"}));
+  EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{"dst", "listing", "outside"}));
   EXPECT_EQ(ReadText(dst + "/sub/ok"), "evil");
   EXPECT_NE(r.errors.find("Ignoring error for d/pwn: "), std::string::npos) << r.errors;
   EXPECT_GE(progress.GetStatistics().Errors, 7u) << r.errors;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "engine1/restore.h"
+#include "engine1_cmd/tasks/restore/restorer.h"
 #include "lib/fmt/sprintf.h"
 
 namespace engine1_cmd::tasks::restore {
@@ -86,6 +87,8 @@ lib::Error tarballRestore::restore(const lib::context::Context& ctx, const engin
   if (exited) return exitErr ? lib::errors::Wrap(exitErr, "Process exited") : lib::errors::New("Process exited");
   const engine1::Node& node = *job.Node;
   if (node.Type == "socket") return nullptr;
+  // An entry name that climbs out of the folder it is unpacked into is not written.
+  if (auto safe = SafeTargetPath(".", job.Path, node.Name); !safe) return safe.error();
   engine1::TarHeader h = node.MakeTarHeader();
   std::unique_ptr<archive_entry, void (*)(archive_entry*)> e(archive_entry_new(), archive_entry_free);
   archive_entry_set_pathname(e.get(), job.Path.c_str());
