@@ -47,20 +47,24 @@ class Channel {
     auto h = ctx.OnCancel([this] { WakeAll(); });
     std::unique_lock l(mu_);
     // Room: below capacity, or for a hand-over an empty slot.
-    cv_.wait(l, [&] { return closed_ || ctx.Done() || buf_.size() < std::max<size_t>(cap_, 1); });
+    sendCv_.wait(l, [&] { return closed_ || buf_.size() < std::max<size_t>(cap_, 1) || ctx.Done(); });
     if (closed_) return ErrClosed();
-    if (auto e = ctx.Err()) return e;
+    if (auto e = ctx.Err()) {
+      // Room we may have been woken for goes to the next sender.
+      if (buf_.size() < std::max<size_t>(cap_, 1)) sendCv_.notify_one();
+      return e;
+    }
     buf_.push_back(std::move(v));
     uint64_t seq = ++pushed_;
-    NotifyLocked();
+    NotifyPushLocked();
     if (cap_ > 0) return {};
     // Hand-over: wait until this value has been taken.
-    cv_.wait(l, [&] { return taken_ >= seq || closed_ || ctx.Done(); });
+    takenCv_.wait(l, [&] { return taken_ >= seq || closed_ || ctx.Done(); });
     if (taken_ >= seq) return {};
     // Not taken: the one slot still holds this value; withdraw it.
     buf_.pop_back();
     pushed_--;
-    cv_.notify_all();
+    sendCv_.notify_one();
     if (closed_) return ErrClosed();
     return ctx.Err();
   }
@@ -73,7 +77,7 @@ class Channel {
     if (cap_ == 0 ? (receivers_ == 0 || !buf_.empty()) : buf_.size() >= cap_) return false;
     buf_.push_back(std::move(v));
     ++pushed_;
-    NotifyLocked();
+    NotifyPushLocked();
     return true;
   }
 
@@ -82,8 +86,7 @@ class Channel {
     auto h = ctx.OnCancel([this] { WakeAll(); });  // see Send
     std::unique_lock l(mu_);
     receivers_++;
-    cv_.notify_all();
-    cv_.wait(l, [&] { return !buf_.empty() || closed_ || ctx.Done(); });
+    recvCv_.wait(l, [&] { return !buf_.empty() || closed_ || ctx.Done(); });
     receivers_--;
     if (!buf_.empty()) return std::optional<T>(TakeLocked());
     if (closed_) return std::optional<T>();
@@ -100,7 +103,7 @@ class Channel {
   void Close() {
     std::lock_guard l(mu_);
     closed_ = true;
-    NotifyLocked();
+    NotifyAllLocked();
   }
 
   bool Closed() const {
@@ -132,21 +135,36 @@ class Channel {
     T v = std::move(buf_.front());
     buf_.pop_front();
     taken_++;
-    cv_.notify_all();
+    // One slot freed: one sender may go on; a hand-over sender waits for its value.
+    sendCv_.notify_one();
+    if (cap_ == 0) takenCv_.notify_all();
+    // Values left over for other receivers (a receiver woken for one that was then
+    // taken by TryRecv would otherwise keep others asleep).
+    if (!buf_.empty()) recvCv_.notify_one();
     return v;
   }
-  void NotifyLocked() {
-    cv_.notify_all();
+  void NotifyPushLocked() {
+    recvCv_.notify_one();
+    for (auto& w : wakers_) w->Wake();
+  }
+  void NotifyAllLocked() {
+    recvCv_.notify_all();
+    sendCv_.notify_all();
+    takenCv_.notify_all();
     for (auto& w : wakers_) w->Wake();
   }
   void WakeAll() {
     std::lock_guard l(mu_);
-    cv_.notify_all();
+    recvCv_.notify_all();
+    sendCv_.notify_all();
+    takenCv_.notify_all();
   }
 
   const size_t cap_;
   mutable std::mutex mu_;
-  std::condition_variable cv_;
+  // Receivers wait on recvCv_, senders for room on sendCv_, hand-over senders for
+  // their value to be taken on takenCv_: each change wakes only who it concerns.
+  std::condition_variable recvCv_, sendCv_, takenCv_;
   std::deque<T> buf_;
   bool closed_ = false;
   size_t receivers_ = 0;

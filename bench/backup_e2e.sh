@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# End-to-end backup and restore timings against a local vault.
+# Usage: bench/backup_e2e.sh [total-MB] [small-files]   (defaults: 2000 MB, 100000 files)
+# Generates a tree (many small files and some large ones, half of the bytes
+# compressible), then times with peak memory: a first backup, an unchanged re-backup,
+# a re-backup with 1 % of the files changed, a restore to a folder and a restore to
+# nowhere. The pipeline's own limit (zstd level 5 + SHA-256 on all cores) comes from
+# bench/repository_bench's baseline.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QUARN_BUILD_DIR:-$root/build}
+total_mb=${1:-2000}
+small=${2:-100000}
+work=${QUARN_BENCH_DIR:-$(mktemp -d)}
+trap 'rm -rf "$work"' EXIT
+src=$work/src
+mkdir -p "$src"
+
+echo "generating $small small files and $total_mb MB in all under $src"
+python3 - "$src" "$total_mb" "$small" <<'PY'
+import os, random, sys
+src, total_mb, small = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+rnd = random.Random(1)
+words = [bytes(rnd.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(rnd.randint(2, 9))) for _ in range(5000)]
+def compressible(n):
+    out = bytearray()
+    while len(out) < n:
+        out += rnd.choice(words) + b" "
+    return bytes(out[:n])
+small_bytes = 0
+for i in range(small):
+    d = os.path.join(src, "d%03d" % (i % 500), "e%02d" % (i % 37))
+    os.makedirs(d, exist_ok=True)
+    n = rnd.randint(100, 8000)
+    data = compressible(n) if i % 2 else os.urandom(n)
+    with open(os.path.join(d, "f%06d.txt" % i), "wb") as f:
+        f.write(data)
+    small_bytes += n
+left = max(0, total_mb * 1024 * 1024 - small_bytes)
+big = os.path.join(src, "big")
+os.makedirs(big, exist_ok=True)
+k = 0
+while left > 0:
+    n = min(left, 64 * 1024 * 1024)
+    with open(os.path.join(big, "large%03d.bin" % k), "wb") as f:
+        half = n // 2
+        f.write(os.urandom(half))
+        f.write(compressible(n - half))
+    left -= n
+    k += 1
+PY
+
+cd "$build/torvik"
+export QUARN_ENGINE1_REPOSITORY="{\"DestinationType\":1002,\"LocalcopyPath\":\"$work/vault\"}"
+export QUARN_ENGINE1_PASSWORD=bench QUARN_DEVICE_ID=bench
+./torvik engine init >/dev/null
+arg=$(printf %s "$src" | base64 -w0)
+
+run() {  # name, command...
+  local name=$1; shift
+  /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$work/$name.log" 2>&1 || { cat "$work/$name.log"; exit 1; }
+  read -r secs kb < "$work/time"
+  printf '%-22s %8.2f s  peak %6d MB\n' "$name" "$secs" $((kb / 1024))
+}
+
+run first-backup ./torvik engine backup -c bench -- "$arg"
+run unchanged-backup ./torvik engine backup -c bench -- "$arg"
+python3 - "$src" <<'PY'
+import os, sys
+files = sorted(os.path.join(r, f) for r, _, fs in os.walk(sys.argv[1]) for f in fs)
+for p in files[::100]:
+    with open(p, "r+b") as f:
+        f.write(os.urandom(64))
+PY
+run changed-1pct-backup ./torvik engine backup -c bench -- "$arg"
+id=$(awk '/^CONTROL SNAPSHOTID /{print $3}' "$work/changed-1pct-backup.log")
+run restore-to-folder ./torvik engine restore -RestoreDestPath "$work/restored" -- "$id"
+run restore-to-nowhere ./torvik engine restore -RestoreType 1 -- "$id"
+diff -rq "$src" "$work/restored/src" >/dev/null && echo "restored tree is identical"
+if [ -x "$build/bench/repository_bench" ]; then
+  echo "pipeline limit (zstd level 5 + SHA-256, 1 MiB blobs):"
+  "$build/bench/repository_bench" --benchmark_filter='ZstdSha256/threads:8' 2>/dev/null | grep -E 'ZstdSha256' || true
+fi
