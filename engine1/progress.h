@@ -132,20 +132,7 @@ namespace engine1::detail {
 // to ASCII letter case (names: the record's member names).
 template <lib::json::Record T>
 void ReadFoldingCase(lib::json::Reader& r, T& v, std::initializer_list<std::string_view> names) {
-  if (r.IsNull()) {
-    r.Null();
-    return;
-  }
-  r.Delim('{');
-  while (r.Ok() && !r.IsDelim('}')) {
-    std::string key(r.Key());
-    if (!r.Ok()) return;
-    if (r.IsNull()) {
-      r.Null();
-      continue;
-    }
-    if (lib::json::ReadMember(r, v, key)) continue;
-    bool found = false;
+  lib::json::ReadRecordMembers(r, v, [&](const std::string& key) {
     for (auto n : names) {
       if (n.size() != key.size()) continue;
       bool eq = true;
@@ -154,13 +141,12 @@ void ReadFoldingCase(lib::json::Reader& r, T& v, std::initializer_list<std::stri
         eq = lower(n[i]) == lower(key[i]);
       }
       if (eq) {
-        found = lib::json::ReadMember(r, v, n);
-        break;
+        if (!lib::json::ReadMember(r, v, n)) r.Skip();
+        return;
       }
     }
-    if (!found) r.Skip();
-  }
-  r.Delim('}');
+    r.Skip();
+  });
 }
 }  // namespace engine1::detail
 

@@ -263,27 +263,34 @@ T IntFromString(Reader& r) {
   return r.IntFromString<T>();
 }
 
+// Reads a record's object: null leaves it as it is, a null member keeps its field, and a
+// key that names no member goes to onUnknown(key), which must read or skip its value.
+template <typename T, typename F>
+void ReadRecordMembers(Reader& r, T& v, F&& onUnknown) {
+  if (r.IsNull()) {
+    r.Null();
+    return;
+  }
+  r.Delim('{');
+  while (r.Ok() && !r.IsDelim('}')) {
+    std::string key(r.Key());
+    if (!r.Ok()) return;
+    if (r.IsNull()) {
+      r.Null();
+      continue;
+    }
+    if (!ReadMember(r, v, key)) onUnknown(key);
+  }
+  r.Delim('}');
+}
+
 template <typename T>
 void ReadValue(Reader& r, T& v, unsigned flags) {
   if (!r.Ok()) return;
   if constexpr (HasCodec<T>) {
     Codec<T>::Read(r, v);
   } else if constexpr (Record<T>) {
-    if (r.IsNull()) {
-      r.Null();
-      return;
-    }
-    r.Delim('{');
-    while (r.Ok() && !r.IsDelim('}')) {
-      std::string key(r.Key());
-      if (!r.Ok()) return;
-      if (r.IsNull()) {
-        r.Null();
-        continue;
-      }
-      if (!ReadMember(r, v, key)) r.Skip();
-    }
-    r.Delim('}');
+    ReadRecordMembers(r, v, [&r](const std::string&) { r.Skip(); });
   } else if constexpr (SelfCoded<T>) {
     v.ReadJSON(r);
   } else if constexpr (std::is_same_v<T, bool>) {
@@ -484,6 +491,8 @@ bool ReadMember(Reader& r, T& rec, std::string_view key) {
 }
 
 }  // namespace detail
+
+using detail::ReadRecordMembers;
 
 // Appends the JSON of v to a shared writer (WriteJSON of a record).
 template <typename T>
