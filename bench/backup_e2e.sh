@@ -11,11 +11,21 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUARN_BUILD_DIR:-$root/build}
 total_mb=${1:-2000}
 small=${2:-100000}
-work=${QUARN_BENCH_DIR:-$(mktemp -d)}
-trap 'rm -rf "$work"' EXIT
+# QUARN_BENCH_DIR keeps the generated tree between runs (the vault and restores are
+# made anew each time); without it everything lives in a temporary folder.
+if [ -n "${QUARN_BENCH_DIR:-}" ]; then
+  work=$QUARN_BENCH_DIR
+  rm -rf "$work/vault" "$work/restored"
+else
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+fi
 src=$work/src
+if [ -f "$work/src.done" ]; then
+  echo "reusing the tree under $src"
+else
+rm -rf "$src"
 mkdir -p "$src"
-
 echo "generating $small small files and $total_mb MB in all under $src"
 python3 - "$src" "$total_mb" "$small" <<'PY'
 import os, random, sys
@@ -49,6 +59,8 @@ while left > 0:
     left -= n
     k += 1
 PY
+touch "$work/src.done"
+fi
 
 cd "$build/torvik"
 export QUARN_ENGINE1_REPOSITORY="{\"DestinationType\":1002,\"LocalcopyPath\":\"$work/vault\"}"
