@@ -83,14 +83,8 @@ SnapshotResult Archiver::snapshotCommon(const Context& ctx, engine1::Progress* p
   auto id = repo_.SaveJSONUnpacked(ctx, SnapshotFile, **sn);
   if (!id) return {nullptr, {}, id.error()};
   (*sn)->SetRawID(*id);
-  {
-    RepositoryAccess access(repo_);
-    // Without a pack index the snapshot still stands; clean-up generates it later.
-    if (auto pi = packindex::GeneratePackIndexForSnapshot(ctx, access, **sn)) {
-      auto saved = pi->Save(ctx, access);
-      (void)saved;
-    }
-  }
+  // Without a pack index the snapshot still stands; clean-up generates it later.
+  (void)repo_.GenerateAndSavePackIndex(ctx, *id);
   Error quotaErr = p && p->HasCalledOverageHandler() ? ErrQuotaExceeded() : Error();
   return {*sn, *id, quotaErr};
 }

@@ -19,6 +19,9 @@ namespace errors = lib::errors;
 
 namespace {
 
+// Items waiting between two stages of the pipeline.
+constexpr size_t kStageQueue = 256;
+
 const Context& NoCancel() {
   static const Context c = Context::Background();
   return c;
@@ -266,7 +269,11 @@ SnapshotResult Archiver::Snapshot(const Context& ctx, engine1::Progress* p, cons
     auto [wctx, wcancel] = lib::context::WithCancel(sctx);
     lib::sync::ScopeGuard cancelAll([&] { wcancel(); });
 
-    lib::sync::Channel<walk::TreeJob> oldJobs;
+    // The stages hand items on through buffered queues: a hand-over per item would
+    // cost two thread switches for every file of the backup. Folders still follow
+    // their entries in every queue, so a folder task never waits on an entry that is
+    // queued behind it.
+    lib::sync::Channel<walk::TreeJob> oldJobs(kStageQueue);
     std::jthread treeWalker;
     // Stops the parent walker once the merge has read all it needs of it.
     auto [tctx, tcancel] = lib::context::WithCancel(wctx);
@@ -291,11 +298,11 @@ SnapshotResult Archiver::Snapshot(const Context& ctx, engine1::Progress* p, cons
       oldJobs.Close();
     }
 
-    pipe::JobQueue diskJobs;
+    pipe::JobQueue diskJobs(kStageQueue);
     auto topResult = pipe::NewResultQueue();
-    MergedQueue merged;
-    lib::sync::Channel<std::shared_ptr<pipe::Entry>> fileJobs;
-    lib::sync::Channel<std::shared_ptr<pipe::Dir>> dirJobs;
+    MergedQueue merged(kStageQueue);
+    lib::sync::Channel<std::shared_ptr<pipe::Entry>> fileJobs(kStageQueue);
+    lib::sync::Channel<std::shared_ptr<pipe::Dir>> dirJobs(kStageQueue);
 
     std::mutex errMu;
     Error fatal;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine1/index/memoryidx/memoryidx.h"
+#include "engine1/packindex/packindex.h"
 #include "engine1/repoaccess.h"
 #include "engine1/tree.h"
 #include "engine1/walk/walk.h"
@@ -95,6 +96,32 @@ class FilesModeTest : public ::testing::Test {
     return out;
   }
 
+  // The repository as a new process opens it: no record of earlier jobs' packs.
+  void Reopen() {
+    repo_ = std::make_unique<repository::Repository>(be_, std::make_shared<index::memoryidx::MemoryIndexFactory>());
+    ASSERT_FALSE(repo_->SearchKey(Bg(), "secret"));
+    ASSERT_FALSE(repo_->LoadIndex(Bg()));
+  }
+
+  // The stored pack index of the snapshot must name every pack its trees and content
+  // live in (clean-up deletes the packs no pack index names), and no other.
+  void ExpectPackIndexCovers(const SnapshotResult& res) {
+    RepositoryAccess access(*repo_);
+    auto walked = packindex::GeneratePackIndexForSnapshot(Bg(), access, *res.sn);
+    ASSERT_TRUE(walked) << walked.error().Text();
+    std::optional<packindex::PackIndex> stored;
+    ASSERT_FALSE(access.List(Bg(), PackIndexFile, [&](const ID& file) -> Error {
+      auto plain = access.LoadAndDecrypt(Bg(), PackIndexFile, file);
+      if (!plain) return plain.error();
+      auto pi = packindex::Decode(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
+      if (!pi) return pi.error();
+      if (pi->ThisSnapshot == res.id) stored = *pi;
+      return Error();
+    }));
+    ASSERT_TRUE(stored && stored->ReferencedPacks);
+    EXPECT_EQ(*stored->ReferencedPacks, *walked->ReferencedPacks);
+  }
+
   std::vector<uint8_t> Content(const Node& n) {
     RepositoryAccess access(*repo_);
     std::vector<uint8_t> out;
@@ -163,6 +190,9 @@ TEST_F(FilesModeTest, SecondRunWithParentReusesEveryFile) {
   WriteFile(mid, RandomBytes(700000, 9));
   fs::last_write_time(mid, mtime);
 
+  // A new process: the pack index of a job that wrote no data knows the data packs
+  // only from the files it took over.
+  Reopen();
   engine1::Stat stat;
   auto second = Backup(4, first.id, &stat);
   ASSERT_FALSE(second.err) << second.err.Text();
@@ -171,6 +201,8 @@ TEST_F(FilesModeTest, SecondRunWithParentReusesEveryFile) {
   EXPECT_EQ(stat.Files, 3u);
   EXPECT_EQ(stat.Bytes, 5u + kBig + 700000u);
 
+  ExpectPackIndexCovers(first);
+  ExpectPackIndexCovers(second);
   auto a = Nodes(first), b = Nodes(second);
   ASSERT_EQ(a.size(), b.size());
   for (const auto& [path, n] : a) {
@@ -196,8 +228,10 @@ TEST_F(FilesModeTest, ChangedFileSavesOnlyItsNewChunks) {
   fs::remove(root_ + "/small.txt");
   WriteFile(root_ + "/new.txt", {'n', 'e', 'w'});
 
+  Reopen();
   auto second = Backup(4, first.id);
   ASSERT_FALSE(second.err) << second.err.Text();
+  ExpectPackIndexCovers(second);
   auto nodes = Nodes(second);
   EXPECT_FALSE(nodes.count("data/small.txt"));
   ASSERT_TRUE(nodes.count("data/new.txt"));

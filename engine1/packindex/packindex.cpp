@@ -35,11 +35,19 @@ PackIndex CreateFromJob(const ID& snapshot, const std::vector<ID>& newPacks, con
   return pi;
 }
 
+namespace {
+constexpr size_t kNodeQueue = 256;
+constexpr size_t kBatchQueue = 16;
+constexpr size_t kBatch = 256;
+}  // namespace
+
 Result<PackIndex> GeneratePackIndexForSnapshot(const Context& ctx, RepoAccess& repo, const Snapshot& sn) {
   if (!sn.Tree) return lib::Fail(lib::errors::New("Missing tree in snapshot"));
   auto [dctx, cancel] = lib::context::WithCancel(ctx);
-  lib::sync::Channel<walk::TreeJob> nodes(0);
-  lib::sync::Channel<BlobHandle> lookups(0);
+  // Handles travel in batches through buffered queues: one hand-over per blob would
+  // cost more than the lookup it carries.
+  lib::sync::Channel<walk::TreeJob> nodes(kNodeQueue);
+  lib::sync::Channel<std::vector<BlobHandle>> lookups(kBatchQueue);
   Error walkErr;
   std::atomic<uint64_t> missing{0};
   std::mutex resultMu;
@@ -53,14 +61,16 @@ Result<PackIndex> GeneratePackIndexForSnapshot(const Context& ctx, RepoAccess& r
         for (;;) {
           auto got = lookups.Recv(dctx);
           if (!got || !*got) break;
-          auto pb = repo.IndexLookupAny((*got)->ID, (*got)->Type);
-          if (!pb) {
-            std::fprintf(stderr, "A referenced data chunk was not found!\nMissing content: \"%s\"\n",
-                         (*got)->ID.String().c_str());
-            missing++;
-            continue;
+          for (const BlobHandle& h : **got) {
+            auto pb = repo.IndexLookupAny(h.ID, h.Type);
+            if (!pb) {
+              std::fprintf(stderr, "A referenced data chunk was not found!\nMissing content: \"%s\"\n",
+                           h.ID.String().c_str());
+              missing++;
+              continue;
+            }
+            own.insert(pb->PackID.String());
           }
-          own.insert(pb->PackID.String());
         }
         std::lock_guard l(resultMu);
         result.merge(own);
@@ -69,12 +79,25 @@ Result<PackIndex> GeneratePackIndexForSnapshot(const Context& ctx, RepoAccess& r
     {
       std::jthread walker([&] {
         walk::Tree(dctx, repo, root, false, nodes);
-        (void)lookups.Send(dctx, BlobHandle{root, TreeBlob});
       });
       std::jthread reader([&] {
+        std::vector<BlobHandle> batch;
+        auto flush = [&]() -> bool {
+          if (batch.empty()) return true;
+          bool ok = !lookups.Send(dctx, std::move(batch));
+          batch = {};
+          batch.reserve(kBatch);
+          return ok;
+        };
+        auto add = [&](BlobHandle h) -> bool {
+          batch.push_back(std::move(h));
+          return batch.size() < kBatch || flush();
+        };
+        batch.reserve(kBatch);
         for (;;) {
           auto got = nodes.Recv(dctx);
-          if (!got || !*got) return;
+          if (!got) return;
+          if (!*got) break;
           const walk::TreeJob& job = **got;
           if (job.Error) {
             walkErr = job.Error;
@@ -82,13 +105,15 @@ Result<PackIndex> GeneratePackIndexForSnapshot(const Context& ctx, RepoAccess& r
             continue;
           }
           if (!job.Node) continue;
-          if (job.Node->Subtree && lookups.Send(dctx, BlobHandle{*job.Node->Subtree, TreeBlob})) return;
+          if (job.Node->Subtree && !add(BlobHandle{*job.Node->Subtree, TreeBlob})) return;
           if (job.Node->Content) {
             for (const auto& id : *job.Node->Content) {
-              if (lookups.Send(dctx, BlobHandle{id, DataBlob})) return;
+              if (!add(BlobHandle{id, DataBlob})) return;
             }
           }
         }
+        // The walk has ended: the root tree goes with the last batch.
+        if (!dctx.Done() && add(BlobHandle{root, TreeBlob})) (void)flush();
       });
     }
     lookups.Close();

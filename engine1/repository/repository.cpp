@@ -1,5 +1,8 @@
 #include "engine1/repository/repository.h"
 
+#include "engine1/packindex/packindex.h"
+#include "engine1/repoaccess.h"
+
 #include <cstdio>
 #include <thread>
 
@@ -385,6 +388,17 @@ std::vector<engine1::ID> Repository::NewPacksThisJob() {
 std::set<engine1::ID> Repository::ExistingPacksThisJob() {
   std::lock_guard l(existingPacksThisJobMut_);
   return existingPacksThisJob_;
+}
+
+Error Repository::GenerateAndSavePackIndex(const Context& ctx, const engine1::ID& snapshot) {
+  packindex::PackIndex pi;
+  WithPacksThisJob([&](const std::vector<engine1::ID>& written, const std::set<engine1::ID>& depended) {
+    pi = packindex::CreateFromJob(snapshot, written, depended);
+  });
+  RepositoryAccess access(*this);
+  auto saved = pi.Save(ctx, access);
+  if (!saved) return saved.error();
+  return {};
 }
 
 void Repository::WithPacksThisJob(

@@ -207,6 +207,10 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   // Runs fn with both records held (the record of packs depended on taken first).
   void WithPacksThisJob(
       const std::function<void(const std::vector<engine1::ID>& written, const std::set<engine1::ID>& depended)>& fn);
+  // Stores the pack index of snapshot from the packs this job wrote and depended on:
+  // every blob the job's snapshot names was either written into one of them or found
+  // in one, so no tree needs to be read again.
+  Error GenerateAndSavePackIndex(const Context& ctx, const engine1::ID& snapshot);
 
   // ---- listing
   // IDs of the files of type t; names that are not IDs are skipped.

@@ -1,5 +1,6 @@
 #include "lib/context/context.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -21,6 +22,8 @@ struct State : std::enable_shared_from_this<State> {
   std::mutex mu;
   std::condition_variable cv;
   bool cancellable = false;
+  // Set once err is, after it: a reader that sees true finds err set under mu.
+  std::atomic<bool> done{false};
   Error err;
   Error cause;
   std::optional<TimePoint> deadline;
@@ -45,6 +48,7 @@ struct State : std::enable_shared_from_this<State> {
       if (err || !cancellable) return;
       err = std::move(e);
       cause = c ? std::move(c) : err;
+      done.store(true, std::memory_order_release);
       cbs.swap(callbacks);
       t = std::move(timer);
       runner = std::this_thread::get_id();
@@ -138,9 +142,17 @@ void Link(const Context& parent, const std::shared_ptr<State>& s) {
 Context::Context() : s_(Root()) {}
 Context Context::Background() { return Context(); }
 
+bool Context::Done() const {
+  for (State* s = s_.get(); s; s = s->parent.get()) {
+    if (s->cancellable) return s->done.load(std::memory_order_acquire);
+  }
+  return false;
+}
+
 Error Context::Err() const {
   for (State* s = s_.get(); s; s = s->parent.get()) {
     if (s->cancellable) {
+      if (!s->done.load(std::memory_order_acquire)) return {};
       std::lock_guard l(s->mu);
       return s->err;
     }

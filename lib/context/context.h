@@ -49,7 +49,8 @@ class Context {
 
   // Null until cancelled; then Canceled(), DeadlineExceeded() or the parent's error.
   Error Err() const;
-  bool Done() const { return static_cast<bool>(Err()); }
+  // Reads one flag, without taking a lock: channels ask it on every operation.
+  bool Done() const;
   // The cause given at cancellation, else Err().
   Error Cause() const;
   std::optional<TimePoint> Deadline() const;

@@ -41,6 +41,19 @@ class Channel {
 
   // Null on success; ErrClosed() when closed; the context's error when cancelled.
   lib::Error Send(const lib::context::Context& ctx, T v) {
+    // Most sends into a buffered channel find room: they neither wait nor need to hear
+    // of the context's cancellation, so they register nothing with it.
+    if (cap_ > 0) {
+      std::lock_guard l(mu_);
+      if (closed_) return ErrClosed();
+      if (buf_.size() < cap_) {
+        if (ctx.Done()) return ctx.Err();
+        buf_.push_back(std::move(v));
+        ++pushed_;
+        NotifyPushLocked();
+        return {};
+      }
+    }
     // Registered before the lock is taken and dropped after it is released: the
     // callback takes the lock itself, at once when the context is already cancelled,
     // and dropping it waits for a callback that another thread is running.
@@ -83,6 +96,12 @@ class Channel {
 
   // A value; std::nullopt when closed and drained; the context's error when cancelled.
   lib::Result<std::optional<T>> Recv(const lib::context::Context& ctx) {
+    {
+      // A value that is already there is taken without registering with the context.
+      std::lock_guard l(mu_);
+      if (!buf_.empty()) return std::optional<T>(TakeLocked());
+      if (closed_) return std::optional<T>();
+    }
     auto h = ctx.OnCancel([this] { WakeAll(); });  // see Send
     std::unique_lock l(mu_);
     receivers_++;
