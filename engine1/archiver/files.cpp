@@ -73,22 +73,39 @@ pipe::JobPtr archiveJob::Copy() const {
   return copy;
 }
 
-void copyJobs(const Context& ctx, pipe::JobQueue& in, MergedQueue& out) {
+namespace {
+
+// Jobs are handed on in runs, flushed whenever this stage would wait for input.
+constexpr size_t kJobRun = 64;
+
+void copyJobs(const Context& ctx, pipe::JobQueue& in, lib::sync::Batcher<pipe::JobPtr>& out) {
   for (;;) {
+    if (out.FlushBeforeWaitingOn(ctx, in)) return;
     auto job = in.Recv(ctx);
-    if (!job || !*job) return;
+    if (!job || !*job) break;
     if (out.Send(ctx, std::move(**job))) return;
   }
+  (void)out.Flush(ctx);
 }
 
-void archivePipe::compare(const Context& ctx, MergedQueue& out) {
-  lib::sync::ScopeGuard closeOut([&] { out.Close(); });
+}  // namespace
+
+void copyJobs(const Context& ctx, pipe::JobQueue& in, MergedQueue& out) {
+  lib::sync::Batcher<pipe::JobPtr> b(out, kJobRun);
+  copyJobs(ctx, in, b);
+}
+
+void archivePipe::compare(const Context& ctx, MergedQueue& merged) {
+  lib::sync::ScopeGuard closeOut([&] { merged.Close(); });
+  lib::sync::Batcher<pipe::JobPtr> out(merged, kJobRun);
+  lib::sync::ScopeGuard flushOut([&] { (void)out.Flush(ctx); });
   auto pass = [&](const archiveJob& j) { return !out.Send(ctx, j.Copy()); };
   walk::TreeJob oldJob;
   pipe::JobPtr newJob;
   bool loadOld = true, loadNew = true;
   for (;;) {
     if (loadOld) {
+      if (out.FlushBeforeWaitingOn(ctx, *Old)) return;
       // The parent walker always ends its stream, so this wait needs no context.
       auto r = Old->Recv(NoCancel());
       if (!r || !*r) {
@@ -100,6 +117,7 @@ void archivePipe::compare(const Context& ctx, MergedQueue& out) {
       loadOld = false;
     }
     if (loadNew) {
+      if (out.FlushBeforeWaitingOn(ctx, *New)) return;
       auto r = New->Recv(ctx);
       if (!r || !*r) return;
       newJob = std::move(**r);
@@ -326,7 +344,14 @@ SnapshotResult Archiver::Snapshot(const Context& ctx, engine1::Progress* p, cons
         fileJobs.Close();
         dirJobs.Close();
       });
+      lib::sync::Batcher<std::shared_ptr<pipe::Entry>> files(fileJobs, kJobRun);
+      lib::sync::Batcher<std::shared_ptr<pipe::Dir>> dirs(dirJobs, kJobRun);
+      // A folder job waits for its entries' results, so entries held back always
+      // leave before the folder jobs that follow them.
+      auto flush = [&] { return !files.Flush(c) && !dirs.Flush(c); };
+      lib::sync::ScopeGuard flushAll([&] { (void)flush(); });
       for (;;) {
+        if (!merged.ReadyToRecv() && !flush()) return;
         auto got = merged.Recv(c);
         if (!got || !*got) return;
         pipe::JobPtr job = std::move(**got);
@@ -335,9 +360,11 @@ SnapshotResult Archiver::Snapshot(const Context& ctx, engine1::Progress* p, cons
           return;
         }
         if (auto e = std::dynamic_pointer_cast<pipe::Entry>(job)) {
-          if (fileJobs.Send(c, std::move(e))) return;
+          if (files.Send(c, std::move(e))) return;
         } else if (auto d = std::dynamic_pointer_cast<pipe::Dir>(job)) {
-          if (dirJobs.Send(c, std::move(d))) return;
+          // Folder jobs leave only after the entries before them.
+          if (dirs.Held() + 1 >= dirs.Max() && files.Flush(c)) return;
+          if (dirs.Send(c, std::move(d))) return;
         } else {
           setFatal(errors::Errorf("unknown job type %v", job->VfsPath()));
           return;

@@ -19,7 +19,10 @@ std::string JoinVfs(const std::string& a, const std::string& b, char sep) {
 class JobWalker {
  public:
   JobWalker(const lib::context::Context& ctx, const Vfs& vfs, const filter::FilterSet& fs, JobQueue& out)
-      : ctx_(ctx), vfs_(vfs), fs_(fs), out_(out) {}
+      : ctx_(ctx), vfs_(vfs), fs_(fs), out_(out, kJobRun) {}
+
+  // The jobs still held back; false when they could not be sent.
+  bool Flush() { return !out_.Flush(ctx_); }
 
   // False once the walk has to stop (the context ended).
   bool Walk(const std::string& vfsPath, lib::fs::FileInfoPtr info, const std::string& diskPath,
@@ -83,12 +86,16 @@ class JobWalker {
   }
 
  private:
+  // The walk waits for nothing but room in its queue, so it may hold jobs back and
+  // hand them on in runs.
+  static constexpr size_t kJobRun = 64;
+
   bool Send(JobPtr job) { return !out_.Send(ctx_, std::move(job)); }
 
   const lib::context::Context& ctx_;
   const Vfs& vfs_;
   const filter::FilterSet& fs_;
-  JobQueue& out_;
+  lib::sync::Batcher<JobPtr> out_;
 };
 
 }  // namespace
@@ -111,7 +118,8 @@ void Walk(const lib::context::Context& ctx, const std::vector<std::string>& root
           JobQueue& out, ResultQueue topResult, PathStyle style) {
   lib::sync::ScopeGuard closeQueue([&] { out.Close(); });
   auto vfs = NewVfs(roots, fs.NameRewrites, style);
-  JobWalker(ctx, *vfs, fs, out).Walk("", nullptr, "", topResult);
+  JobWalker w(ctx, *vfs, fs, out);
+  if (w.Walk("", nullptr, "", topResult)) w.Flush();
 }
 
 void MiniWalker::Walk(const lib::context::Context& ctx, std::string_view vfsPath) const {

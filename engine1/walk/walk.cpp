@@ -31,7 +31,10 @@ struct LoadRequest {
 
 class treeWalker {
  public:
-  treeWalker(lib::sync::Channel<LoadRequest>& req, lib::sync::Channel<TreeJob>& out) : req_(req), out_(out) {}
+  treeWalker(lib::sync::Channel<LoadRequest>& req, lib::sync::Channel<TreeJob>& out) : req_(req), out_(out, kJobRun) {}
+
+  // The jobs still held back; false when they could not be sent.
+  bool Flush(const Context& ctx) { return !out_.Flush(ctx); }
 
   // False when the walk was cancelled.
   bool Walk(const Context& ctx, const std::string& path, const ID& id) {
@@ -52,6 +55,8 @@ class treeWalker {
   }
   // The load's result; nullopt when cancelled.
   std::optional<LoadResult> Await(const Context& ctx, lib::sync::Channel<LoadResult>& slot) {
+    // Jobs are held back only while the walk runs on; never while it waits.
+    if (out_.FlushBeforeWaitingOn(ctx, slot)) return std::nullopt;
     auto got = slot.Recv(ctx);
     if (!got || !*got) return std::nullopt;
     return std::move(**got);
@@ -99,8 +104,10 @@ class treeWalker {
     return true;
   }
 
+  static constexpr size_t kJobRun = 64;
+
   lib::sync::Channel<LoadRequest>& req_;
-  lib::sync::Channel<TreeJob>& out_;
+  lib::sync::Batcher<TreeJob> out_;
 };
 
 }  // namespace
@@ -127,7 +134,7 @@ void Tree(const Context& ctx, RepoAccess& repo, const ID& root, bool, lib::sync:
       });
     }
     treeWalker w(requests, jobs);
-    w.Walk(cctx, "", root);
+    if (w.Walk(cctx, "", root)) w.Flush(cctx);
     jobs.Close();
     requests.Close();
     cancel();

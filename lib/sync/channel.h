@@ -3,6 +3,7 @@
 // buffered and then see the end. Every wait also wakes on its context's cancellation.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -80,6 +81,38 @@ class Channel {
     sendCv_.notify_one();
     if (closed_) return ErrClosed();
     return ctx.Err();
+  }
+
+  // Sends every value of values in order, as one Send each would, but takes the lock
+  // and wakes receivers once per run that fits: a producer that hands over many
+  // values at a time does not pay a wake-up for each. On an error the values not yet
+  // sent are dropped.
+  lib::Error SendMany(const lib::context::Context& ctx, std::vector<T>& values) {
+    size_t i = 0;
+    while (i < values.size()) {
+      if (cap_ > 0) {
+        std::lock_guard l(mu_);
+        if (closed_) return ErrClosed();
+        if (buf_.size() < cap_) {
+          if (ctx.Done()) return ctx.Err();
+          size_t k = std::min(cap_ - buf_.size(), values.size() - i);
+          for (size_t j = 0; j < k; ++j) buf_.push_back(std::move(values[i + j]));
+          pushed_ += k;
+          i += k;
+          if (k >= receivers_) {
+            recvCv_.notify_all();
+          } else {
+            for (size_t j = 0; j < k; ++j) recvCv_.notify_one();
+          }
+          for (auto& w : wakers_) w->Wake();
+          continue;
+        }
+      }
+      // No room (or a hand-over): wait as a single send does.
+      if (lib::Error e = Send(ctx, std::move(values[i]))) return e;
+      ++i;
+    }
+    return {};
   }
 
   // Non-blocking send: false when it would have to wait (always, for capacity 0
@@ -189,6 +222,45 @@ class Channel {
   size_t receivers_ = 0;
   uint64_t pushed_ = 0, taken_ = 0;
   std::vector<std::shared_ptr<detail::Waker>> wakers_;
+};
+
+// Collects values for one channel and sends them in runs of up to max (SendMany), so
+// that a producer faster than its consumers does not wake one for every value. The
+// producer flushes before it waits for anything else (its own input, a load), so that
+// nothing it holds back can be what another task waits for, and when it ends.
+template <typename T>
+class Batcher {
+ public:
+  Batcher(Channel<T>& ch, size_t max) : ch_(ch), max_(max) { buf_.reserve(max); }
+  Batcher(const Batcher&) = delete;
+  Batcher& operator=(const Batcher&) = delete;
+
+  // Errors of the channel show at the flush that meets them.
+  lib::Error Send(const lib::context::Context& ctx, T v) {
+    buf_.push_back(std::move(v));
+    if (buf_.size() >= max_) return Flush(ctx);
+    return {};
+  }
+  lib::Error Flush(const lib::context::Context& ctx) {
+    if (buf_.empty()) return {};
+    lib::Error e = ch_.SendMany(ctx, buf_);
+    buf_.clear();
+    return e;
+  }
+  size_t Held() const { return buf_.size(); }
+  size_t Max() const { return max_; }
+
+  // Flushes when r has nothing to receive: a Recv on it would wait.
+  template <typename U>
+  lib::Error FlushBeforeWaitingOn(const lib::context::Context& ctx, const Channel<U>& r) {
+    if (buf_.empty() || r.ReadyToRecv()) return {};
+    return Flush(ctx);
+  }
+
+ private:
+  Channel<T>& ch_;
+  size_t max_;
+  std::vector<T> buf_;
 };
 
 // Waits until one of the channels has a value (or is closed) or the context is

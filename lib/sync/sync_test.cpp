@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -142,6 +143,68 @@ TEST(Channel, ManyProducersAndConsumersLoseNothing) {
     EXPECT_EQ(count.load(), n) << cap;
     EXPECT_EQ(sum.load(), n * (n - 1) / 2) << cap;
   }
+}
+
+TEST(Channel, SendManyKeepsOrderAndWaitsForRoom) {
+  for (size_t cap : {size_t{0}, size_t{3}, size_t{64}}) {
+    Channel<int> ch(cap);
+    std::vector<int> got;
+    std::jthread consumer([&] {
+      for (;;) {
+        auto v = ch.Recv(Context::Background());
+        if (!v || !v->has_value()) return;
+        got.push_back(**v);
+      }
+    });
+    std::vector<int> values;
+    for (int i = 0; i < 200; i++) values.push_back(i);
+    for (int run = 0; run < 4; run++) {
+      std::vector<int> part(values.begin() + run * 50, values.begin() + (run + 1) * 50);
+      ASSERT_FALSE(ch.SendMany(Context::Background(), part)) << cap;
+    }
+    ch.Close();
+    consumer.join();
+    EXPECT_EQ(got, values) << cap;
+  }
+}
+
+TEST(Channel, SendManyStopsOnCloseAndCancellation) {
+  Channel<int> closed(4);
+  closed.Close();
+  std::vector<int> v{1, 2};
+  EXPECT_TRUE(lib::errors::Is(closed.SendMany(Context::Background(), v), ErrClosed()));
+
+  // Two values fit; the third waits for room until the context ends.
+  Channel<int> full(2);
+  auto [ctx, cancel] = lib::context::WithCancel(Context::Background());
+  std::jthread canceller([c = cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    c();
+  });
+  std::vector<int> three{1, 2, 3};
+  EXPECT_TRUE(lib::errors::Is(full.SendMany(ctx, three), lib::context::Canceled()));
+  EXPECT_EQ(full.Size(), 2u);
+}
+
+TEST(Batcher, HoldsValuesUntilFullFlushedOrItsProducerWaits) {
+  Channel<int> out(16), in(4);
+  Batcher<int> b(out, 3);
+  const Context bg = Context::Background();
+  ASSERT_FALSE(b.Send(bg, 1));
+  ASSERT_FALSE(b.Send(bg, 2));
+  EXPECT_EQ(out.Size(), 0u);
+  ASSERT_FALSE(b.Send(bg, 3));  // full: sent as one run
+  EXPECT_EQ(out.Size(), 3u);
+
+  ASSERT_FALSE(b.Send(bg, 4));
+  ASSERT_FALSE(in.Send(bg, 0));
+  ASSERT_FALSE(b.FlushBeforeWaitingOn(bg, in));  // input ready: the producer goes on
+  EXPECT_EQ(out.Size(), 3u);
+  ASSERT_TRUE(in.TryRecv());
+  ASSERT_FALSE(b.FlushBeforeWaitingOn(bg, in));  // the producer would wait: flushed
+  EXPECT_EQ(out.Size(), 4u);
+  ASSERT_FALSE(b.Flush(bg));  // nothing held
+  for (int want = 1; want <= 4; want++) EXPECT_EQ(*out.TryRecv(), want);
 }
 
 TEST(TaskGroup, FirstErrorKeptAndOthersCancelled) {
