@@ -6,6 +6,7 @@
 #include <uuid/uuid.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 
@@ -44,16 +45,34 @@ bool IsPermission(const Error& err) {
 
 // ---- Path wrappers ----
 
+namespace {
+
+// The process's file-creation mask, read without changing it (umask(2) can only be
+// read by setting it, which would race with files other threads create meanwhile).
+mode_t ProcessUmask() {
+  static const mode_t mask = [] {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    mode_t m = 022;
+    if (!f) return m;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+      unsigned v = 0;
+      if (std::sscanf(line, "Umask: %o", &v) == 1) {
+        m = static_cast<mode_t>(v & 0777);
+        break;
+      }
+    }
+    std::fclose(f);
+    return m;
+  }();
+  return mask;
+}
+
+}  // namespace
+
 Error Chmod(std::string_view path, FileMode mode) {
   std::string p(path);
-  struct stat st {};
-  if (::stat(p.c_str(), &st) != 0) return MakePathErrno("chmod", p, errno);
-  mode_t m = st.st_mode & 07777;
-  if (mode & 0200) {
-    m |= S_IWUSR;
-  } else {
-    m &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
-  }
+  const mode_t m = static_cast<mode_t>(mode & 0777) & ~ProcessUmask();
   if (::chmod(p.c_str(), m) != 0) return MakePathErrno("chmod", p, errno);
   return nullptr;
 }

@@ -142,8 +142,9 @@ Result<FilePtr> Create(std::string_view path);
 
 // ---- Path wrappers ----
 
-// Only the read-only state changes: the owner-write bit of mode (0200) makes the file
-// writable by its owner; without it every write bit is cleared.
+// Sets the permission bits of mode (0777), less the process's umask: a mode stored
+// elsewhere (a Windows snapshot records every writable file as 0666) never makes a
+// file more open than one this process would create.
 Error Chmod(std::string_view path, FileMode mode);
 Error Mkdir(std::string_view path, FileMode mode);
 Result<std::string> Readlink(std::string_view path);

@@ -138,7 +138,10 @@ TEST(NativeInfo, AttributesFromTheDisk) {
   ASSERT_TRUE(fi) << fi.error().Text();
   EXPECT_EQ((*fi)->Name(), "f");
   EXPECT_EQ((*fi)->Size(), 5);
-  EXPECT_EQ((*fi)->Mode(), 0666u);
+  // The permission bits are the file's own.
+  struct stat st {};
+  ASSERT_EQ(::stat((tmp / "f").c_str(), &st), 0);
+  EXPECT_EQ((*fi)->Mode(), st.st_mode & 0777);
   const auto* rec = AttributeData(**fi);
   ASSERT_NE(rec, nullptr);
   EXPECT_EQ(rec->FileSizeLow, 5u);
@@ -148,17 +151,22 @@ TEST(NativeInfo, AttributesFromTheDisk) {
   ASSERT_NE(Unix(**fi), nullptr);
   EXPECT_EQ(Unix(**fi)->nlink, 1u);
 
-  ASSERT_FALSE(Chmod(tmp / "f", 0444));
-  fi = Stat(tmp / "f");
-  EXPECT_EQ((*fi)->Mode(), 0444u);
-  EXPECT_TRUE(AttributeData(**fi)->FileAttributes & kAttrReadonly);
-  ASSERT_FALSE(Chmod(tmp / "f", 0666));
-  EXPECT_EQ((*Stat(tmp / "f"))->Mode(), 0666u);
+  // Chmod sets the bits less the umask: a stored 0666 never makes a file
+  // world-writable under the usual 022.
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  for (FileMode set : {FileMode{0444}, FileMode{0755}, FileMode{0600}, FileMode{0666}, FileMode{0700}}) {
+    ASSERT_FALSE(Chmod(tmp / "f", set));
+    fi = Stat(tmp / "f");
+    EXPECT_EQ((*fi)->Mode(), set & ~mask) << std::oct << set;
+    EXPECT_EQ((AttributeData(**fi)->FileAttributes & kAttrReadonly) != 0, (set & 0200) == 0) << std::oct << set;
+  }
 
+  ASSERT_EQ(::chmod(tmp.path().c_str(), 0750), 0);
   auto dir = Stat(tmp.path());
   ASSERT_TRUE(dir);
   EXPECT_TRUE((*dir)->IsDir());
-  EXPECT_EQ((*dir)->Mode(), ModeDir | 0777);
+  EXPECT_EQ((*dir)->Mode(), ModeDir | 0750);
 
   // A sparse file: the attribute comes from the allocated blocks.
   {

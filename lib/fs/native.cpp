@@ -60,6 +60,9 @@ FileMode ModeOf(const struct statx& st, uint32_t attrs) {
   if (type == S_IFCHR) kind = HandleKind::CharDevice;
   if (type == S_IFIFO) kind = HandleKind::Pipe;
   FileMode mode = ModeFromAttributes(attrs, kind);
+  // The attributes know only read-only or not; here the permission bits themselves
+  // are at hand, and a restore on this system puts them back.
+  if (type != S_IFLNK) mode = (mode & ~ModePerm) | (st.stx_mode & 0777);
   if (type == S_IFCHR || type == S_IFBLK) mode |= ModeDevice;
   if (type == S_IFSOCK) mode |= ModeSocket;
   return mode;

@@ -141,6 +141,7 @@ std::string MakeSource(const tests::support::TempDir& tmp) {
   WriteText(src + "/docs/big.bin", big);
   WriteText(src + "/docs/deep/empty", "");
   WriteText(src + "/other/o.txt", "other");
+  EXPECT_EQ(::chmod((src + "/other/o.txt").c_str(), 0755), 0);
   SetTimes(src + "/other/o.txt", 1050000000, 999);
   EXPECT_EQ(::chmod((src + "/top.txt").c_str(), 0640), 0);
   EXPECT_EQ(::chmod((src + "/docs/big.bin").c_str(), 0444), 0);
@@ -155,8 +156,7 @@ std::string MakeSource(const tests::support::TempDir& tmp) {
   return src;
 }
 
-// Type, the writable bit (the one permission a restore carries over, as on Windows),
-// nanosecond modification time (not for links, whose times stay as made) and content
+// Type, permission bits, nanosecond modification time (not for links, whose times stay as made) and content
 // digest or link target of everything under the folder.
 std::map<std::string, std::string> Describe(const std::string& root, bool seconds = false) {
   std::map<std::string, std::string> out;
@@ -166,7 +166,9 @@ std::map<std::string, std::string> Describe(const std::string& root, bool second
       std::string p = dir + "/" + name, r = rel.empty() ? name : rel + "/" + name;
       struct stat st {};
       ::lstat(p.c_str(), &st);
-      std::string d = std::to_string(st.st_mode & S_IFMT) + ((st.st_mode & S_IWUSR) ? " rw" : " ro");
+      char perm[8];
+      std::snprintf(perm, sizeof perm, " %04o", static_cast<unsigned>(st.st_mode & 07777));
+      std::string d = std::to_string(st.st_mode & S_IFMT) + perm;
       if (!S_ISLNK(st.st_mode)) {
         d += " " + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(seconds ? 0 : st.st_mtim.tv_nsec);
       }
