@@ -4,8 +4,10 @@
 # Generates a tree (many small files and some large ones, half of the bytes
 # compressible), then times with peak memory: a first backup, an unchanged re-backup,
 # a re-backup with 1 % of the files changed, a restore to a folder and a restore to
-# nowhere. The pipeline's own limit (zstd level 5 + SHA-256 on all cores) comes from
-# bench/repository_bench's baseline.
+# nowhere. The pipeline's own limits on all cores come from bench/repository_bench's
+# baseline for a backup (zstd level 5 + SHA-256) and from bench/restore_bench for a
+# restore (open sealed blobs: decrypt, verify, decompress, and write them to files);
+# restores also show their throughput in MB/s of the tree's bytes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUARN_BUILD_DIR:-$root/build}
@@ -68,11 +70,16 @@ export QUARN_ENGINE1_PASSWORD=bench QUARN_DEVICE_ID=bench
 ./torvik engine init >/dev/null
 arg=$(printf %s "$src" | base64 -w0)
 
-run() {  # name, command...
+tree_bytes=$(du -sb "$src" | awk '{print $1}')
+run() {  # name, command...; with rate=1 also the tree's MB/s
   local name=$1; shift
   /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$work/$name.log" 2>&1 || { cat "$work/$name.log"; exit 1; }
   read -r secs kb < "$work/time"
-  printf '%-22s %8.2f s  peak %6d MB\n' "$name" "$secs" $((kb / 1024))
+  printf '%-22s %8.2f s  peak %6d MB' "$name" "$secs" $((kb / 1024))
+  if [ "${rate:-0}" = 1 ]; then
+    awk -v b="$tree_bytes" -v s="$secs" 'BEGIN { printf "  %8.1f MB/s", b / 1e6 / s }'
+  fi
+  printf '\n'
 }
 
 run first-backup ./torvik engine backup -c bench -- "$arg"
@@ -86,10 +93,18 @@ for p in files[::100]:
 PY
 run changed-1pct-backup ./torvik engine backup -c bench -- "$arg"
 id=$(awk '/^CONTROL SNAPSHOTID /{print $3}' "$work/changed-1pct-backup.log")
-run restore-to-folder ./torvik engine restore -RestoreDestPath "$work/restored" -- "$id"
-run restore-to-nowhere ./torvik engine restore -RestoreType 1 -- "$id"
+rate=1 run restore-to-folder ./torvik engine restore -RestoreDestPath "$work/restored" -- "$id"
+rate=1 run restore-to-nowhere ./torvik engine restore -RestoreType 1 -- "$id"
 diff -rq "$src" "$work/restored/src" >/dev/null && echo "restored tree is identical"
 if [ -x "$build/bench/repository_bench" ]; then
   echo "pipeline limit (zstd level 5 + SHA-256, 1 MiB blobs):"
   "$build/bench/repository_bench" --benchmark_filter='ZstdSha256/threads:8' 2>/dev/null | grep -E 'ZstdSha256' || true
+fi
+if [ -x "$build/bench/restore_bench" ]; then
+  echo "restore pipeline limit (open sealed blobs and write them to files, $(nproc) threads):"
+  "$build/bench/restore_bench" --benchmark_filter="OpenSealedAndWrite/threads:$(nproc)/" 2>/dev/null |
+    awk '/OpenSealedAndWrite/ { for (i = 1; i <= NF; i++) if ($i ~ /^bytes_per_second=/) {
+      v = substr($i, 18); u = substr(v, length(v) - 2); n = v + 0
+      if (u == "G/s") n *= 1073.741824; else if (u == "M/s") n *= 1.048576; else if (u == "k/s") n *= 0.001024
+      printf "  %.1f MB/s\n", n } }' || true
 fi

@@ -4,9 +4,6 @@
 
 #include <cerrno>
 
-#include "engine1/multiloader/multiloader.h"
-#include "engine1/repoaccess.h"
-#include "engine1/repository/repository.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/backupwrite.h"
 #include "lib/fs/fs.h"
@@ -22,7 +19,7 @@ namespace fs = lib::fs;
 Error NotImplemented(const std::string& type) { return errors::Errorf("filetype %q not implemented!\n", type); }
 
 // The content restore of one node into a sink (nothing for an empty or absent content).
-Error RestoreNodeContent(const Context& ctx, const Node& node, lib::io::Writer& w, const BlobLoaderFactory& loaders,
+Error RestoreNodeContent(const Context& ctx, const Node& node, lib::io::Writer& w, BlobLoader& loader,
                          Progress* progress) {
   if (node.Size == 0 || !node.Content || node.Content->empty()) return nullptr;
   BlobWrittenFunc report;
@@ -34,16 +31,14 @@ Error RestoreNodeContent(const Context& ctx, const Node& node, lib::io::Writer& 
       progress->Report(s);
     };
   }
-  // The tasks work on their own copy of the content list.
-  std::vector<ID> content = *node.Content;
-  return RestoreContent(ctx, content, loaders, w, report);
+  return RestoreContent(ctx, *node.Content, loader, w, report);
 }
 
-Error RestoreFileAt(const Context& ctx, const Node& node, std::string_view path, const BlobLoaderFactory& loaders,
+Error RestoreFileAt(const Context& ctx, const Node& node, std::string_view path, BlobLoader& loader,
                     Progress* progress) {
   auto f = fs::RestoreFile::Create(path, 0600);
   if (!f) return errors::Wrap(f.error(), "OpenFile");
-  if (Error err = RestoreNodeContent(ctx, node, **f, loaders, progress)) {
+  if (Error err = RestoreNodeContent(ctx, node, **f, loader, progress)) {
     (*f)->Close().Ignore();
     return err;
   }
@@ -51,12 +46,12 @@ Error RestoreFileAt(const Context& ctx, const Node& node, std::string_view path,
   return nullptr;
 }
 
-Error RestoreEfsAt(const Context& ctx, const Node& node, std::string_view path, const BlobLoaderFactory& loaders,
+Error RestoreEfsAt(const Context& ctx, const Node& node, std::string_view path, BlobLoader& loader,
                    Progress* progress) {
   std::string temp = fs::RestoreTempPath(path);
   auto w = lib::winefs::OpenForRestore(temp);
   if (!w) return errors::Wrap(w.error(), "OpenFile");
-  Error err = RestoreNodeContent(ctx, node, **w, loaders, progress);
+  Error err = RestoreNodeContent(ctx, node, **w, loader, progress);
   // Close ends the import and is where its own result is reported.
   Error closeErr = (*w)->Close();
   if (!err) err = closeErr;
@@ -84,28 +79,10 @@ struct timespec ToTimespec(const Time& t) {
   return ts;
 }
 
-class MultiBlobLoader final : public BlobLoader {
- public:
-  MultiBlobLoader(const Context& ctx, RepoAccess& repo, std::shared_ptr<RepoAccess> keep)
-      : keep_(std::move(keep)), ml_(ctx, repo) {}
-  Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) override {
-    return ml_.LoadBlob(ctx, t, id);
-  }
-
- private:
-  std::shared_ptr<RepoAccess> keep_;  // declared first: the loader's tasks end before it goes
-  multiloader::MultiLoader ml_;
-};
-
 }  // namespace
 
-BlobLoaderFactory MultiLoaders(RepoAccess& repo) {
-  return [&repo](const Context& ctx) { return std::make_shared<MultiBlobLoader>(ctx, repo, nullptr); };
-}
-
-BlobLoaderFactory RepositoryLoaders(repository::Repository& repo) {
-  auto access = std::make_shared<RepositoryAccess>(repo);
-  return [access](const Context& ctx) { return std::make_shared<MultiBlobLoader>(ctx, *access, access); };
+bool HasRestoreContent(const Node& node) {
+  return (node.Type == "file" || node.Type == "winefs") && node.Size > 0 && node.Content && !node.Content->empty();
 }
 
 Error RestoreTimestamps(const Node& node, std::string_view path) {
@@ -116,13 +93,13 @@ Error RestoreTimestamps(const Node& node, std::string_view path) {
   return nullptr;
 }
 
-Error CreateAt(const Context& ctx, const Node& node, std::string_view path, const BlobLoaderFactory& loaders,
+Error CreateAt(const Context& ctx, const Node& node, std::string_view path, BlobLoader& loader,
                Progress* progress) {
   const std::string& type = node.Type;
   if (type == "file") {
-    if (Error err = RestoreFileAt(ctx, node, path, loaders, progress)) return err;
+    if (Error err = RestoreFileAt(ctx, node, path, loader, progress)) return err;
   } else if (type == "winefs") {
-    if (Error err = RestoreEfsAt(ctx, node, path, loaders, progress)) return err;
+    if (Error err = RestoreEfsAt(ctx, node, path, loader, progress)) return err;
   } else if (type == "dir") {
     if (Error err = fs::Mkdir(path, node.Mode)) {
       auto st = fs::Stat(path);
@@ -149,9 +126,9 @@ Error CreateAt(const Context& ctx, const Node& node, std::string_view path, cons
 }
 
 Error StreamRestoreContentTo(const Context& ctx, const Node& node, lib::io::Writer& w,
-                             const BlobLoaderFactory& loaders, Progress* progress) {
+                             BlobLoader& loader, Progress* progress) {
   const std::string& type = node.Type;
-  if (type == "file" || type == "winefs") return RestoreNodeContent(ctx, node, w, loaders, progress);
+  if (type == "file" || type == "winefs") return RestoreNodeContent(ctx, node, w, loader, progress);
   if (type == "dev" || type == "dir" || type == "fifo" || type == "socket" || type == "chardev" ||
       type == "symlink") {
     return nullptr;

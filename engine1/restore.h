@@ -13,28 +13,22 @@
 
 namespace engine1 {
 
-namespace repository {
-class Repository;
-}
-class RepoAccess;
-
-// A fresh multi-loader over repo for each content restore, its tasks ended when that
-// restore returns. repo must outlive the restores.
-BlobLoaderFactory MultiLoaders(RepoAccess& repo);
-// The same over the repository object.
-BlobLoaderFactory RepositoryLoaders(repository::Repository& repo);
-
 // Restores node at path. A file's content is written under a temporary name in the
 // same folder and renamed to path only when complete. Then the owner (only when the
 // process may give files away), the permissions (not for links) and the times (not for
 // folders) are set; every step runs and the first failure is the result.
 [[nodiscard]] Error CreateAt(const Context& ctx, const Node& node, std::string_view path,
-                             const BlobLoaderFactory& loaders, Progress* progress);
+                             BlobLoader& loader, Progress* progress);
 
 // Writes the content of a "file" or "winefs" node into w; other known types write
-// nothing.
+// nothing. Content blobs come from loader (for a whole restore, the item's loader of a
+// ContentReadAhead), one after another, each reported to progress once written.
 [[nodiscard]] Error StreamRestoreContentTo(const Context& ctx, const Node& node, lib::io::Writer& w,
-                                           const BlobLoaderFactory& loaders, Progress* progress);
+                                           BlobLoader& loader, Progress* progress);
+
+// True for a node whose restore writes content blobs: a "file" or "winefs" node with a
+// size and content.
+bool HasRestoreContent(const Node& node);
 
 // Sets the access and modification times of path from the node, in nanoseconds
 // (nothing for a link).

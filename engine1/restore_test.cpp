@@ -51,9 +51,6 @@ class MemBlobs : public BlobLoader {
     if (it == blobs_.end()) return lib::Fail(lib::errors::Errorf("blob %s not found", id.Str()));
     return it->second;
   }
-  BlobLoaderFactory Factory() {
-    return [this](const Context&) { return std::shared_ptr<BlobLoader>(std::shared_ptr<BlobLoader>{}, this); };
-  }
 
  private:
   std::mutex mu_;
@@ -109,10 +106,10 @@ Entry Snap(const std::string& path, const AddBlobs& add) {
 }
 
 // As the restore commands do: entries first, a folder's times after its children.
-Error Restore(const Entry& e, const std::string& path, const BlobLoaderFactory& loaders, Progress* progress) {
-  if (Error err = CreateAt(Context::Background(), *e.node, path, loaders, progress)) return err;
+Error Restore(const Entry& e, const std::string& path, BlobLoader& loader, Progress* progress) {
+  if (Error err = CreateAt(Context::Background(), *e.node, path, loader, progress)) return err;
   for (const auto& c : e.children) {
-    if (Error err = Restore(c, path + "/" + c.node->Name, loaders, progress)) return err;
+    if (Error err = Restore(c, path + "/" + c.node->Name, loader, progress)) return err;
   }
   if (e.node->Type == "dir") return RestoreTimestamps(*e.node, path);
   return nullptr;
@@ -203,7 +200,7 @@ TEST(CreateAt, SnapshotOfAFolderRestoresEqual) {
 
   Progress progress;
   progress.Start();
-  ASSERT_FALSE(Restore(snap, tmp / "dst", blobs.Factory(), &progress));
+  ASSERT_FALSE(Restore(snap, tmp / "dst", blobs, &progress));
   Stat st = progress.GetStatistics();
   progress.Done();
   EXPECT_EQ(st.Bytes, 5 + big.size() + 300000);
@@ -256,10 +253,16 @@ TEST(CreateAt, SnapshotInARepositoryRestoresEqual) {
   ASSERT_TRUE(topID);
   ASSERT_FALSE(repo.Flush(Context::Background()));
 
-  // The restore works from the stored trees alone.
-  auto loaders = RepositoryLoaders(repo);
+  // The restore works from the stored trees alone, each file's content through the
+  // read-ahead.
+  RepoBlobLoader direct(access);
+  ContentReadAhead ahead(Context::Background(), direct, ReadAheadLimits{.Workers = 3, .Bytes = 10000});
   std::function<Error(const Node&, const std::string&)> restore = [&](const Node& n, const std::string& path) {
-    if (Error err = CreateAt(Context::Background(), n, path, loaders, nullptr)) return err;
+    std::unique_ptr<ContentReadAhead::Item> item;
+    if (HasRestoreContent(n)) item = ahead.Queue(*n.Content, n.Size);
+    BlobLoader& loader = item ? static_cast<BlobLoader&>(*item) : direct;
+    if (Error err = CreateAt(Context::Background(), n, path, loader, nullptr)) return err;
+    item.reset();
     if (n.Type != "dir") return Error();
     auto t = LoadTree(Context::Background(), access, *n.Subtree);
     if (!t) return t.error();
@@ -292,7 +295,7 @@ TEST(CreateAt, FileTimesToTheNanosecondAndEmptyContents) {
   MemBlobs blobs;
   std::string text = "some content";
   Node n = FileNode(blobs.Add(lib::io::AsBytes(text), 3), text.size());
-  ASSERT_FALSE(CreateAt(Context::Background(), n, tmp / "f", blobs.Factory(), nullptr));
+  ASSERT_FALSE(CreateAt(Context::Background(), n, tmp / "f", blobs, nullptr));
   // Times first: reading the file may move its access time.
   struct stat st {};
   ASSERT_EQ(::stat((tmp / "f").c_str(), &st), 0);
@@ -305,12 +308,12 @@ TEST(CreateAt, FileTimesToTheNanosecondAndEmptyContents) {
   // Size 0, and a size with no content, both give an empty file.
   for (auto [name, node] : {std::pair{"z1", FileNode({}, 0)}, std::pair{"z2", FileNode({}, 10)}}) {
     if (std::string(name) == "z2") node.Content.reset();
-    ASSERT_FALSE(CreateAt(Context::Background(), node, tmp / name, blobs.Factory(), nullptr));
+    ASSERT_FALSE(CreateAt(Context::Background(), node, tmp / name, blobs, nullptr));
     EXPECT_EQ(ReadText(tmp / name), "");
   }
   // An existing file is replaced.
   Node again = FileNode(blobs.Add(lib::io::AsBytes(std::string("xy"))), 2);
-  ASSERT_FALSE(CreateAt(Context::Background(), again, tmp / "f", blobs.Factory(), nullptr));
+  ASSERT_FALSE(CreateAt(Context::Background(), again, tmp / "f", blobs, nullptr));
   EXPECT_EQ(ReadText(tmp / "f"), "xy");
 }
 
@@ -321,7 +324,7 @@ TEST(CreateAt, FailedContentLeavesNoFileAndKeepsTheOldOne) {
   auto ids = blobs.Add(lib::io::AsBytes(text));
   ids.insert(ids.begin() + 2, Hash(std::string_view("never stored")));
   Node n = FileNode(ids, text.size() + 12);
-  Error err = CreateAt(Context::Background(), n, tmp / "f", blobs.Factory(), nullptr);
+  Error err = CreateAt(Context::Background(), n, tmp / "f", blobs, nullptr);
   ASSERT_TRUE(err);
   EXPECT_EQ(err.Text().rfind("Write: blob ", 0), 0u) << err.Text();
   EXPECT_TRUE(Names(tmp.Path()).empty());
@@ -330,12 +333,12 @@ TEST(CreateAt, FailedContentLeavesNoFileAndKeepsTheOldOne) {
     auto f = fs::Create(tmp / "keep");
     ASSERT_FALSE(lib::io::WriteString(**f, "previous"));
   }
-  ASSERT_TRUE(CreateAt(Context::Background(), n, tmp / "keep", blobs.Factory(), nullptr));
+  ASSERT_TRUE(CreateAt(Context::Background(), n, tmp / "keep", blobs, nullptr));
   EXPECT_EQ(ReadText(tmp / "keep"), "previous");
   EXPECT_EQ(Names(tmp.Path()), std::vector<std::string>{"keep"});
 
   // A folder that cannot take the file fails to open it.
-  err = CreateAt(Context::Background(), n, tmp / "missing/f", blobs.Factory(), nullptr);
+  err = CreateAt(Context::Background(), n, tmp / "missing/f", blobs, nullptr);
   ASSERT_TRUE(err);
   EXPECT_EQ(err.Text().rfind("OpenFile: ", 0), 0u) << err.Text();
 }
@@ -353,37 +356,37 @@ TEST(CreateAt, TypesThatAreNotFiles) {
   };
   // A folder that already exists is fine, and its permissions are still set.
   ASSERT_EQ(::mkdir((tmp / "d").c_str(), 0500), 0);
-  ASSERT_FALSE(CreateAt(Context::Background(), make("dir"), tmp / "d", blobs.Factory(), nullptr));
+  ASSERT_FALSE(CreateAt(Context::Background(), make("dir"), tmp / "d", blobs, nullptr));
   struct stat st {};
   ASSERT_EQ(::stat((tmp / "d").c_str(), &st), 0);
   EXPECT_TRUE(st.st_mode & S_IWUSR);
   // A folder over a file is a failure.
   ASSERT_TRUE(fs::Create(tmp / "file"));
-  Error err = CreateAt(Context::Background(), make("dir"), tmp / "file", blobs.Factory(), nullptr);
+  Error err = CreateAt(Context::Background(), make("dir"), tmp / "file", blobs, nullptr);
   ASSERT_TRUE(err);
   EXPECT_EQ(err.Text().rfind("Mkdir: ", 0), 0u) << err.Text();
 
   Node link = make("symlink");
   link.Mode = 0x08000000 | 0777;
   link.LinkTarget = "../elsewhere";
-  ASSERT_FALSE(CreateAt(Context::Background(), link, tmp / "l", blobs.Factory(), nullptr));
+  ASSERT_FALSE(CreateAt(Context::Background(), link, tmp / "l", blobs, nullptr));
   EXPECT_EQ(fs::Readlink(tmp / "l").value_or(""), "../elsewhere");
-  err = CreateAt(Context::Background(), link, tmp / "l", blobs.Factory(), nullptr);
+  err = CreateAt(Context::Background(), link, tmp / "l", blobs, nullptr);
   ASSERT_TRUE(err);
   EXPECT_EQ(err.Text().rfind("Symlink: ", 0), 0u) << err.Text();
 
-  ASSERT_FALSE(CreateAt(Context::Background(), make("socket"), tmp / "s", blobs.Factory(), nullptr));
+  ASSERT_FALSE(CreateAt(Context::Background(), make("socket"), tmp / "s", blobs, nullptr));
   for (const char* t : {"fifo", "dev", "chardev"}) {
-    err = CreateAt(Context::Background(), make(t), tmp / t, blobs.Factory(), nullptr);
+    err = CreateAt(Context::Background(), make(t), tmp / t, blobs, nullptr);
     ASSERT_TRUE(err);
     EXPECT_EQ(err.Text(), "device nodes cannot be created on windows");
   }
   for (const char* t : {"", "weird\"one"}) {
-    err = CreateAt(Context::Background(), make(t), tmp / "w", blobs.Factory(), nullptr);
+    err = CreateAt(Context::Background(), make(t), tmp / "w", blobs, nullptr);
     ASSERT_TRUE(err);
     EXPECT_EQ(err.Text(), "filetype " + lib::fmt::Quote(t) + " not implemented!\n");
     lib::io::BufferWriter sink;
-    err = StreamRestoreContentTo(Context::Background(), make(t), sink, blobs.Factory(), nullptr);
+    err = StreamRestoreContentTo(Context::Background(), make(t), sink, blobs, nullptr);
     ASSERT_TRUE(err);
     EXPECT_EQ(err.Text(), "filetype " + lib::fmt::Quote(t) + " not implemented!\n");
   }
@@ -398,89 +401,15 @@ TEST(StreamRestoreContentTo, ContentOnlyForFiles) {
   for (const char* t : {"file", "winefs"}) {
     n.Type = t;
     lib::io::BufferWriter sink;
-    ASSERT_FALSE(StreamRestoreContentTo(Context::Background(), n, sink, blobs.Factory(), nullptr));
+    ASSERT_FALSE(StreamRestoreContentTo(Context::Background(), n, sink, blobs, nullptr));
     EXPECT_EQ(sink.String(), text);
   }
   for (const char* t : {"dev", "dir", "fifo", "socket", "chardev", "symlink"}) {
     n.Type = t;
     lib::io::BufferWriter sink;
-    ASSERT_FALSE(StreamRestoreContentTo(Context::Background(), n, sink, blobs.Factory(), nullptr));
+    ASSERT_FALSE(StreamRestoreContentTo(Context::Background(), n, sink, blobs, nullptr));
     EXPECT_EQ(sink.String(), "");
   }
-}
-
-// Counts the blobs that the multi-loader asks the repository for.
-class CountingRepo : public tests::support::FakeRepo {
- public:
-  Result<std::vector<std::vector<uint8_t>>> LoadMultiBlobs(const Context& ctx,
-                                                           const std::vector<BlobHandle>& blobs) override {
-    {
-      std::lock_guard l(mu);
-      requested += static_cast<int>(blobs.size());
-      cv.notify_all();
-    }
-    return FakeRepo::LoadMultiBlobs(ctx, blobs);
-  }
-  int Requested() {
-    std::lock_guard l(mu);
-    return requested;
-  }
-  bool WaitRequested(int n) {
-    std::unique_lock l(mu);
-    return cv.wait_for(l, std::chrono::seconds(10), [&] { return requested >= n; });
-  }
-  std::mutex mu;
-  std::condition_variable cv;
-  int requested = 0;
-};
-
-class HeldSink : public lib::io::Writer {
- public:
-  Result<size_t> Write(std::span<const uint8_t> p) override {
-    std::unique_lock l(mu);
-    cv.wait(l, [&] { return !hold; });
-    data.insert(data.end(), p.begin(), p.end());
-    return p.size();
-  }
-  void Release() {
-    std::lock_guard l(mu);
-    hold = false;
-    cv.notify_all();
-  }
-  std::mutex mu;
-  std::condition_variable cv;
-  bool hold = true;
-  std::string data;
-};
-
-// Through the multi-loader, a sink whose first write does not return leaves the blob
-// being written and the 30 after it requested from the repository, and no more.
-TEST(StreamRestoreContentTo, StuckSinkBoundsTheBlobsRequested) {
-  CountingRepo repo;
-  std::string text;
-  std::vector<ID> ids;
-  for (int i = 0; i < 100; ++i) {
-    std::string piece = "blob " + std::to_string(i) + ";";
-    text += piece;
-    auto id = repo.SaveBlob_UnknownID(Context::Background(), DataBlob, lib::io::AsBytes(piece), false);
-    ASSERT_TRUE(id);
-    ids.push_back(*id);
-  }
-  repo.Flush();
-  Node n = FileNode(ids, text.size());
-  HeldSink sink;
-  Error err;
-  std::thread t([&] { err = StreamRestoreContentTo(Context::Background(), n, sink, MultiLoaders(repo), nullptr); });
-  ASSERT_TRUE(repo.WaitRequested(31));
-  // Room for a faulty read-ahead to overrun the bound while the sink is stuck.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(repo.Requested(), 31);
-  sink.Release();
-  t.join();
-  ASSERT_FALSE(err) << err.Text();
-  EXPECT_EQ(sink.data, text);
-  EXPECT_EQ(repo.Requested(), 100);
-  EXPECT_LE(repo.LargestBatch(), 4u);
 }
 
 // The raw form of an encrypted file goes back through the import, under a temporary
@@ -503,14 +432,14 @@ TEST(CreateAt, EncryptedFileFromItsRawForm) {
   Node n = FileNode(blobs.Add(*raw, 7), raw->size());
   n.Type = "winefs";
   ASSERT_EQ(::mkdir((tmp / "out").c_str(), 0755), 0);
-  ASSERT_FALSE(CreateAt(Context::Background(), n, tmp / "out/secret", blobs.Factory(), nullptr));
+  ASSERT_FALSE(CreateAt(Context::Background(), n, tmp / "out/secret", blobs, nullptr));
   EXPECT_EQ(ReadText(tmp / "out/secret"), "classified");
   EXPECT_EQ(Names(tmp / "out"), std::vector<std::string>{"secret"});
 
   // A raw form cut short fails the import and leaves nothing.
   Node cut = FileNode(blobs.Add(std::span(*raw).first(raw->size() / 2), 7), raw->size() / 2);
   cut.Type = "winefs";
-  Error err = CreateAt(Context::Background(), cut, tmp / "out/cut", blobs.Factory(), nullptr);
+  Error err = CreateAt(Context::Background(), cut, tmp / "out/cut", blobs, nullptr);
   ASSERT_TRUE(err);
   EXPECT_EQ(err.Text().rfind("Restore: ", 0), 0u) << err.Text();
   EXPECT_EQ(Names(tmp / "out"), std::vector<std::string>{"secret"});

@@ -1,114 +1,202 @@
 #include "engine1/restorecontent.h"
 
-#include <map>
-#include <optional>
-#include <thread>
+#include <algorithm>
 
-#include "lib/sync/channel.h"
+#include "engine1/repoaccess.h"
+#include "lib/protecttrace/protecttrace.h"
 
 namespace engine1 {
 
-namespace {
+Result<std::vector<uint8_t>> RepoBlobLoader::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
+  return repo_.LoadBlob(ctx, t, id);
+}
 
-struct LoadTask {
-  size_t index = 0;
-  ID id;
-};
-
-struct LoadResult {
-  size_t index = 0;
-  std::vector<uint8_t> bytes;
-  Error err;
-};
-
-}  // namespace
-
-Error RestoreContent(const Context& ctx, const std::vector<ID>& content, const BlobLoaderFactory& loaders,
-                     lib::io::Writer& sink, const BlobWrittenFunc& onWritten) {
-  if (content.empty()) return nullptr;
-  // inner ends when the writer has finished (or ctx ends): it releases every wait of
-  // the feeder and the loaders, and ends the private loader's tasks.
-  auto [inner, finish] = lib::context::WithCancel(ctx);
-  std::shared_ptr<BlobLoader> loader = loaders(inner);
-
-  lib::sync::Channel<LoadTask> tasks(0);
-  lib::sync::Channel<bool> tokens(kRestoreTokenQueue);
-  // Room for every result that can be outstanding (the read-ahead and the blob being
-  // written), so that a loader never waits for the writer and the read-ahead stays
-  // full while the sink is slow.
-  lib::sync::Channel<LoadResult> results(kRestoreReadAhead + 1);
-
-  Error writeErr;
-  {
-    std::vector<std::jthread> threads;
-    threads.reserve(kRestoreLoaders + 1);
-
-    threads.emplace_back([&, inner = inner] {
-      for (size_t i = 0; i < content.size(); ++i) {
-        if (i >= kRestoreReadAhead) {
-          auto tok = tokens.Recv(inner);
-          if (!tok || !*tok) break;
-        }
-        if (tasks.Send(inner, LoadTask{i, content[i]})) break;
-      }
-      tasks.Close();
-    });
-
-    for (int l = 0; l < kRestoreLoaders; ++l) {
-      threads.emplace_back([&, inner = inner] {
-        for (;;) {
-          auto t = tasks.Recv(inner);
-          if (!t || !*t) return;
-          auto bytes = loader->LoadBlob(inner, DataBlob, (*t)->id);
-          LoadResult r{(*t)->index, {}, nullptr};
-          bool failed = !bytes;
-          if (failed) {
-            r.err = bytes.error();
-          } else {
-            r.bytes = std::move(*bytes);
-          }
-          if (results.Send(inner, std::move(r)) || failed) return;
-        }
-      });
-    }
-
-    // The writer runs on this task: it alone touches the sink and the progress.
-    std::map<size_t, std::vector<uint8_t>> held;
-    size_t next = 0;
-    while (next < content.size()) {
-      auto it = held.find(next);
-      if (it != held.end()) {
-        std::vector<uint8_t> bytes = std::move(it->second);
-        held.erase(it);
-        tokens.TrySend(true);
-        if (Error err = lib::io::WriteAll(sink, bytes)) {
-          writeErr = err;
-          break;
-        }
-        if (onWritten) onWritten(bytes.size());
-        ++next;
-        continue;
-      }
-      auto r = results.Recv(ctx);
-      if (!r) {
-        writeErr = r.error();
-        break;
-      }
-      if (!*r) {
-        writeErr = lib::context::Canceled();
-        break;
-      }
-      if ((*r)->err) {
-        writeErr = (*r)->err;
-        break;
-      }
-      held.emplace((*r)->index, std::move((*r)->bytes));
-    }
-    finish();
-    // The threads join here.
+Error RestoreContent(const Context& ctx, const std::vector<ID>& content, BlobLoader& loader, lib::io::Writer& sink,
+                     const BlobWrittenFunc& onWritten) {
+  for (const ID& id : content) {
+    if (Error err = ctx.Err()) return lib::errors::Wrap(err, "Write");
+    auto bytes = loader.LoadBlob(ctx, DataBlob, id);
+    if (!bytes) return lib::errors::Wrap(bytes.error(), "Write");
+    if (Error err = lib::io::WriteAll(sink, *bytes)) return lib::errors::Wrap(err, "Write");
+    if (onWritten) onWritten(bytes->size());
   }
-  if (writeErr) return lib::errors::Wrap(writeErr, "Write");
   return nullptr;
+}
+
+ContentReadAhead::ContentReadAhead(const Context& ctx, BlobLoader& source, ReadAheadLimits limits)
+    : source_(source), budget_(std::max<uint64_t>(limits.Bytes, 1)) {
+  auto [c, cancel] = lib::context::WithCancel(ctx);
+  ctx_ = c;
+  cancel_ = cancel;
+  int n = limits.Workers;
+  if (n <= 0) n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  workers_.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    workers_.emplace_back([this] { lib::protecttrace::DeferHandler([this] { worker(); }); });
+  }
+}
+
+ContentReadAhead::~ContentReadAhead() {
+  cancel_();
+  {
+    std::lock_guard l(mu_);
+    workCv_.notify_all();
+    readyCv_.notify_all();
+  }
+  workers_.clear();
+}
+
+std::unique_ptr<ContentReadAhead::Item> ContentReadAhead::Queue(const std::vector<ID>& content, uint64_t size) {
+  std::lock_guard l(mu_);
+  uint64_t first = base_ + slots_.size();
+  uint64_t most = std::min(size, kMaxDataBlobSize);
+  for (const ID& id : content) {
+    Slot& s = slots_.emplace_back();
+    s.id = id;
+    s.reserved = most;
+  }
+  if (!content.empty()) wakeWorkerLocked();
+  return std::unique_ptr<Item>(new Item(*this, first, first + content.size()));
+}
+
+bool ContentReadAhead::workReadyLocked() {
+  while (next_ < base_ + slots_.size() && slot(next_).state == State::Done) next_++;
+  if (next_ >= base_ + slots_.size()) return false;
+  return reserved_ == 0 || reserved_ + slot(next_).reserved <= budget_;
+}
+
+// Waking a worker costs about as much as loading a small blob, so sleeping workers
+// are woken for a batch of queued slots, or at once when the writer waits for one.
+void ContentReadAhead::wakeWorkerLocked() {
+  if (idle_ == 0 || !workReadyLocked()) return;
+  uint64_t backlog = base_ + slots_.size() - next_;
+  if (backlog >= kWakeBatch || readySeq_ != UINT64_MAX) workCv_.notify_one();
+}
+
+void ContentReadAhead::popDoneLocked() {
+  while (!slots_.empty() && slots_.front().state == State::Done) {
+    slots_.pop_front();
+    base_++;
+  }
+  next_ = std::max(next_, base_);
+}
+
+void ContentReadAhead::dropLocked(uint64_t seq) {
+  Slot& s = slot(seq);
+  switch (s.state) {
+    case State::Queued:
+      s.state = State::Done;
+      break;
+    case State::Loading:
+      s.dropped = true;  // its worker lets it go
+      break;
+    case State::Loaded:
+      reserved_ -= s.reserved;
+      s.result = std::vector<uint8_t>{};
+      s.state = State::Done;
+      break;
+    case State::Done:
+      break;
+  }
+}
+
+// Loads in queue order. A slot waits for room in the budget unless nothing else is
+// reserved, so one item larger than the budget still moves.
+void ContentReadAhead::worker() {
+  auto wake = ctx_.OnCancel([this] {
+    std::lock_guard l(mu_);
+    workCv_.notify_all();
+    readyCv_.notify_all();
+  });
+  std::unique_lock l(mu_);
+  for (;;) {
+    if (!workReadyLocked() && !ctx_.Done()) {
+      idle_++;
+      workCv_.wait(l, [&] { return ctx_.Done() || workReadyLocked(); });
+      idle_--;
+    }
+    if (ctx_.Done()) return;
+    uint64_t seq = next_++;
+    Slot& s = slot(seq);
+    s.state = State::Loading;
+    reserved_ += s.reserved;
+    ID id = s.id;
+    // More to start: let the next idle worker have it.
+    wakeWorkerLocked();
+    l.unlock();
+    auto got = source_.LoadBlob(ctx_, DataBlob, id);
+    l.lock();
+    Slot& d = slot(seq);  // a loading slot is never popped
+    if (d.dropped) {
+      reserved_ -= d.reserved;
+      d.state = State::Done;
+      popDoneLocked();
+      l.unlock();
+      got = std::vector<uint8_t>{};  // freed outside the lock
+      l.lock();
+      continue;
+    }
+    uint64_t real = got ? got->size() : 0;
+    // A blob larger than its reservation (a damaged or unusual repository) keeps the
+    // bound honest by what it really holds.
+    reserved_ = reserved_ - d.reserved + real;
+    d.reserved = real;
+    d.result = std::move(got);
+    d.state = State::Loaded;
+    if (seq == readySeq_) readyCv_.notify_one();
+  }
+}
+
+Result<std::vector<uint8_t>> ContentReadAhead::take(const Context& ctx, uint64_t seq) {
+  // Dropped only after the lock is released: dropping waits for a running callback,
+  // which takes the lock.
+  lib::context::CallbackHandle wake;
+  std::unique_lock l(mu_);
+  if (slot(seq).state != State::Loaded) {
+    // Most blobs are ready when their turn comes; only a wait needs the wake-up.
+    l.unlock();
+    wake = ctx.OnCancel([this] {
+      std::lock_guard g(mu_);
+      readyCv_.notify_all();
+    });
+    l.lock();
+    readySeq_ = seq;
+    wakeWorkerLocked();
+    readyCv_.wait(l, [&] { return slot(seq).state == State::Loaded || ctx.Done() || ctx_.Done(); });
+    readySeq_ = UINT64_MAX;
+  }
+  Slot& s = slot(seq);
+  if (s.state != State::Loaded) {
+    dropLocked(seq);
+    popDoneLocked();
+    wakeWorkerLocked();
+    Error e = ctx.Err() ? ctx.Err() : ctx_.Err();
+    return lib::Fail(e);
+  }
+  Result<std::vector<uint8_t>> r = std::move(s.result);
+  reserved_ -= s.reserved;
+  s.state = State::Done;
+  popDoneLocked();
+  wakeWorkerLocked();
+  return r;
+}
+
+ContentReadAhead::Item::~Item() {
+  if (pos_ >= end_) return;
+  std::lock_guard l(ra_.mu_);
+  for (uint64_t seq = pos_; seq < end_; ++seq) ra_.dropLocked(seq);
+  ra_.popDoneLocked();
+  ra_.wakeWorkerLocked();
+}
+
+Result<std::vector<uint8_t>> ContentReadAhead::Item::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
+  bool inTurn = false;
+  if (pos_ < end_ && t == DataBlob) {
+    std::lock_guard l(ra_.mu_);
+    inTurn = ra_.slot(pos_).id == id;
+  }
+  if (!inTurn) return ra_.source_.LoadBlob(ctx, t, id);
+  return ra_.take(ctx, pos_++);
 }
 
 }  // namespace engine1

@@ -1,11 +1,17 @@
-// The content of a restored file: its data blobs loaded in parallel and written to a
-// byte sink strictly in content order, with a bounded read-ahead.
+// The content of a restored file: its data blobs written to a byte sink strictly in
+// content order. The blobs come from a loader; for a whole restore that loader is the
+// read-ahead below, which loads the blobs of the items to come on one pool of workers
+// while the items before them are written.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine1/blob.h"
@@ -20,32 +26,122 @@ using lib::Error;
 using lib::Result;
 using lib::context::Context;
 
-// What a content restore needs of the multi-loader: one blob at a time, from any
-// number of tasks at once.
+class RepoAccess;
+
+// One blob at a time, from any number of tasks at once.
 class BlobLoader {
  public:
   virtual ~BlobLoader() = default;
   virtual Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) = 0;
 };
 
-// Makes the loader private to one content restore; its tasks live as long as ctx.
-using BlobLoaderFactory = std::function<std::shared_ptr<BlobLoader>(const Context& ctx)>;
+// Loads straight from the repository, on the calling task.
+class RepoBlobLoader final : public BlobLoader {
+ public:
+  explicit RepoBlobLoader(RepoAccess& repo) : repo_(repo) {}
+  Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) override;
 
-// Called by the writer task after each blob has been written, with its length.
+ private:
+  RepoAccess& repo_;
+};
+
+// Called after each blob has been written, with its length.
 using BlobWrittenFunc = std::function<void(size_t bytes)>;
 
-inline constexpr int kRestoreLoaders = 15;
-// Blob i (i >= kRestoreReadAhead) is requested only once the writer has begun to
-// write blob i - kRestoreReadAhead.
-inline constexpr size_t kRestoreReadAhead = 30;
-inline constexpr size_t kRestoreTokenQueue = 45;
+// Loads the data blobs of content one after another through loader and writes them to
+// sink in order. Any failure (a load, a write, ctx's cancellation) is returned wrapped
+// with "Write".
+[[nodiscard]] Error RestoreContent(const Context& ctx, const std::vector<ID>& content, BlobLoader& loader,
+                                   lib::io::Writer& sink, const BlobWrittenFunc& onWritten = nullptr);
 
-// Loads the data blobs of content through a fresh loader (on a child context of ctx
-// that ends when this returns) by 15 loader tasks, and writes them to sink in order.
-// Any failure (a load, a write, ctx's cancellation) is returned wrapped with "Write".
-// Returns only after every task of its own has ended.
-[[nodiscard]] Error RestoreContent(const Context& ctx, const std::vector<ID>& content,
-                                   const BlobLoaderFactory& loaders, lib::io::Writer& sink,
-                                   const BlobWrittenFunc& onWritten = nullptr);
+struct ReadAheadLimits {
+  // Loading tasks; 0 for one per core.
+  int Workers = 0;
+  // Plaintext bytes that may be loading or loaded ahead of the writer. A blob's share is
+  // reserved before its load (as the most it can be: its item's size, at most one
+  // chunk) and cut to its real length once loaded, so the bound holds for any data.
+  uint64_t Bytes = 96u << 20;
+};
+
+// The largest plaintext a data blob can have (the chunker's largest chunk).
+inline constexpr uint64_t kMaxDataBlobSize = 8u << 20;
+
+// Loads the data blobs of queued items ahead of their writer, on a fixed pool of
+// workers, in the order they were queued and within the byte bound. The writer takes
+// each item's blobs through that item's own loader (Item) and ends the item, which
+// drops whatever of it the writer did not take. Items must end in the order they
+// were queued, and before the read-ahead.
+class ContentReadAhead {
+ public:
+  class Item;
+
+  // Workers load through source; they run until ctx ends or the read-ahead is
+  // destroyed, which ends and waits for them.
+  ContentReadAhead(const Context& ctx, BlobLoader& source, ReadAheadLimits limits = {});
+  ~ContentReadAhead();
+  ContentReadAhead(const ContentReadAhead&) = delete;
+  ContentReadAhead& operator=(const ContentReadAhead&) = delete;
+
+  // Queues the data blobs of one item's content behind everything queued before;
+  // size is the content's length. Never waits: how many items are queued is the
+  // caller's bound.
+  std::unique_ptr<Item> Queue(const std::vector<ID>& content, uint64_t size);
+
+  int Workers() const { return static_cast<int>(workers_.size()); }
+
+ private:
+  enum class State { Queued, Loading, Loaded, Done };
+  struct Slot {
+    ID id;
+    uint64_t reserved = 0;
+    State state = State::Queued;
+    bool dropped = false;  // the writer no longer wants it (while it loads)
+    Result<std::vector<uint8_t>> result{std::vector<uint8_t>{}};
+  };
+  Slot& slot(uint64_t seq) { return slots_[seq - base_]; }
+  void worker();
+  // Drops slot seq; mu_ held.
+  void dropLocked(uint64_t seq);
+  void popDoneLocked();
+  // True when a worker could start on the next slot now; mu_ held.
+  bool workReadyLocked();
+  void wakeWorkerLocked();
+  Result<std::vector<uint8_t>> take(const Context& ctx, uint64_t seq);
+
+  BlobLoader& source_;
+  Context ctx_;
+  lib::context::CancelFunc cancel_;
+  uint64_t budget_;
+  std::mutex mu_;
+  // Workers wait on workCv_ for a slot and room; the writer on readyCv_ for the one
+  // slot it takes next (readySeq_). Each is woken only for what it waits for: a pool
+  // woken for every blob would spend its time in the scheduler.
+  std::condition_variable workCv_;
+  std::condition_variable readyCv_;
+  static constexpr uint64_t kWakeBatch = 8;
+  int idle_ = 0;                     // workers waiting on workCv_
+  uint64_t readySeq_ = UINT64_MAX;   // the slot the writer waits for
+  std::deque<Slot> slots_;
+  uint64_t base_ = 0;     // sequence number of slots_.front()
+  uint64_t next_ = 0;     // the next slot for a worker to load
+  uint64_t reserved_ = 0; // bytes reserved by slots loading or loaded
+  std::vector<std::jthread> workers_;
+};
+
+// The loader of one queued item: its blobs in their queued order come from the
+// read-ahead; any other request (a blob out of turn, another type) is loaded from the
+// source directly. Ending it drops the blobs the writer did not take.
+class ContentReadAhead::Item final : public BlobLoader {
+ public:
+  ~Item() override;
+  Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) override;
+
+ private:
+  friend class ContentReadAhead;
+  Item(ContentReadAhead& ra, uint64_t first, uint64_t end) : ra_(ra), pos_(first), end_(end) {}
+  ContentReadAhead& ra_;
+  uint64_t pos_;
+  uint64_t end_;
+};
 
 }  // namespace engine1

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "lib/errors/errors.h"
@@ -16,190 +17,266 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<uint8_t> BlobBytes(size_t i) {
-  std::vector<uint8_t> b(1 + i % 7, static_cast<uint8_t>(i));
-  return b;
-}
+std::vector<uint8_t> BlobBytes(size_t i, size_t len) { return std::vector<uint8_t>(len, static_cast<uint8_t>(i)); }
 
-// Serves blob i for the ID Hash of BlobBytes(i); counts requests and remembers the most
-// that were ever made ahead of the sink's finished writes.
-class FakeLoader : public BlobLoader {
+// Serves the blobs it was given by ID. Loads can be held (one ID until released, or
+// every load until its context ends) or fail for one ID; it records what was asked.
+class FakeSource : public BlobLoader {
  public:
-  explicit FakeLoader(size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      auto b = BlobBytes(i);
-      ID id = Hash(b);
-      ids.push_back(id);
-      byID[id] = b;
-    }
+  ID Add(size_t i, size_t len = 0) {
+    auto b = BlobBytes(i, len ? len : 1 + i % 7);
+    b.push_back(static_cast<uint8_t>(i >> 8));
+    ID id = Hash(b);
+    std::lock_guard l(mu);
+    byID[id] = b;
+    return id;
   }
   Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) override {
-    EXPECT_EQ(t, DataBlob);
-    {
-      std::lock_guard l(mu);
-      requests++;
-      maxAhead = std::max(maxAhead, requests - written);
-      cv.notify_all();
-    }
-    if (failID && *failID == id) return lib::Fail(lib::errors::New("pack unreadable"));
-    if (blockLoads) {
+    std::unique_lock l(mu);
+    requests++;
+    asked.push_back(id);
+    if (t != DataBlob) trees++;
+    cv.notify_all();
+    if (blockAll) {
+      l.unlock();
       ctx.Wait();
+      l.lock();
+      returned++;
+      cv.notify_all();
       return lib::Fail(ctx.Err());
     }
-    // Later blobs tend to come back first.
-    if (shuffle) std::this_thread::yield();
+    if (held && *held == id) {
+      cv.wait(l, [&] { return !held || ctx.Done(); });
+      if (ctx.Done()) return lib::Fail(ctx.Err());
+    }
+    returned++;
+    cv.notify_all();
+    if (failID && *failID == id) return lib::Fail(lib::errors::New("pack unreadable"));
     return byID.at(id);
   }
-  void Written() {
-    std::lock_guard l(mu);
-    written++;
-  }
-  bool WaitRequests(int n) {
+  bool WaitFor(const std::function<bool()>& cond) {
     std::unique_lock l(mu);
-    return cv.wait_for(l, 10s, [&] { return requests >= n; });
+    return cv.wait_for(l, 10s, cond);
   }
   int Requests() {
     std::lock_guard l(mu);
     return requests;
   }
-
-  std::vector<ID> ids;
-  std::map<ID, std::vector<uint8_t>> byID;
-  std::optional<ID> failID;
-  bool blockLoads = false;
-  bool shuffle = true;
-  std::mutex mu;
-  std::condition_variable cv;
-  int requests = 0, written = 0, maxAhead = 0;
-};
-
-BlobLoaderFactory FactoryOf(std::shared_ptr<FakeLoader> l, std::atomic<int>* made = nullptr) {
-  return [l, made](const Context&) -> std::shared_ptr<BlobLoader> {
-    if (made) (*made)++;
-    return l;
-  };
-}
-
-// A sink that records, can hold its first write until released, or fail.
-class Sink : public lib::io::Writer {
- public:
-  explicit Sink(FakeLoader* l) : loader(l) {}
-  Result<size_t> Write(std::span<const uint8_t> p) override {
-    std::unique_lock lk(mu);
-    writes++;
-    if (failFirst) return lib::Fail(lib::errors::New("disk full"));
-    if (hold) cv.wait(lk, [&] { return !hold; });
-    data.insert(data.end(), p.begin(), p.end());
-    lk.unlock();
-    if (loader) loader->Written();
-    return p.size();
-  }
   void Release() {
-    std::lock_guard lk(mu);
-    hold = false;
+    std::lock_guard l(mu);
+    held.reset();
     cv.notify_all();
   }
-  FakeLoader* loader;
+
   std::mutex mu;
   std::condition_variable cv;
-  bool hold = false;
-  bool failFirst = false;
-  int writes = 0;
-  std::vector<uint8_t> data;
+  std::map<ID, std::vector<uint8_t>> byID;
+  std::vector<ID> asked;
+  std::optional<ID> held, failID;
+  bool blockAll = false;
+  int requests = 0, returned = 0, trees = 0;
 };
 
-std::vector<uint8_t> Expected(size_t n) {
+// Takes every blob of an item through its loader, as a content restore does.
+Result<std::vector<uint8_t>> TakeAll(const Context& ctx, BlobLoader& item, const std::vector<ID>& ids) {
   std::vector<uint8_t> out;
-  for (size_t i = 0; i < n; ++i) {
-    auto b = BlobBytes(i);
-    out.insert(out.end(), b.begin(), b.end());
+  for (const ID& id : ids) {
+    auto b = item.LoadBlob(ctx, DataBlob, id);
+    if (!b) return lib::Fail(b.error());
+    out.insert(out.end(), b->begin(), b->end());
   }
   return out;
 }
 
-TEST(RestoreContent, WritesBlobsInContentOrderAndReportsEach) {
-  for (size_t n : {1, 2, 29, 30, 31, 100, 257}) {
-    auto loader = std::make_shared<FakeLoader>(n);
-    Sink sink(loader.get());
-    size_t reported = 0, blobs = 0;
-    Error err = RestoreContent(Context::Background(), loader->ids, FactoryOf(loader), sink, [&](size_t b) {
-      reported += b;
-      blobs++;
-    });
-    ASSERT_FALSE(err) << err.Text();
-    EXPECT_EQ(sink.data, Expected(n)) << n;
-    EXPECT_EQ(blobs, n);
-    EXPECT_EQ(reported, Expected(n).size());
+std::vector<uint8_t> Concat(FakeSource& src, const std::vector<ID>& ids) {
+  std::vector<uint8_t> out;
+  for (const ID& id : ids) out.insert(out.end(), src.byID.at(id).begin(), src.byID.at(id).end());
+  return out;
+}
+
+// A context that ends a test which would otherwise hang on a faulty bound.
+Context Bounded() { return lib::context::WithTimeout(Context::Background(), 20s).ctx; }
+
+class Recorder : public lib::io::Writer {
+ public:
+  Result<size_t> Write(std::span<const uint8_t> p) override {
+    if (fail) return lib::Fail(lib::errors::New("disk full"));
+    data.insert(data.end(), p.begin(), p.end());
+    return p.size();
   }
-}
+  bool fail = false;
+  std::vector<uint8_t> data;
+};
 
-TEST(RestoreContent, EmptyContentMakesNoLoader) {
-  auto loader = std::make_shared<FakeLoader>(0);
-  std::atomic<int> made = 0;
-  Sink sink(loader.get());
-  EXPECT_FALSE(RestoreContent(Context::Background(), {}, FactoryOf(loader, &made), sink));
-  EXPECT_EQ(made.load(), 0);
-  EXPECT_EQ(sink.writes, 0);
-}
+TEST(RestoreContent, WritesBlobsInOrderReportsEachAndWrapsFailures) {
+  FakeSource src;
+  std::vector<ID> ids;
+  for (size_t i = 0; i < 40; ++i) ids.push_back(src.Add(i));
+  Recorder sink;
+  size_t blobs = 0, bytes = 0;
+  ASSERT_FALSE(RestoreContent(Context::Background(), ids, src, sink, [&](size_t n) {
+    blobs++;
+    bytes += n;
+  }));
+  EXPECT_EQ(sink.data, Concat(src, ids));
+  EXPECT_EQ(blobs, ids.size());
+  EXPECT_EQ(bytes, sink.data.size());
 
-// A sink whose first write does not return holds the read-ahead at the blob being
-// written and the 30 after it.
-TEST(RestoreContent, StuckSinkLeavesThirtyOneBlobsRequested) {
-  auto loader = std::make_shared<FakeLoader>(100);
-  Sink sink(loader.get());
-  sink.hold = true;
-  Error err;
-  std::thread t([&] { err = RestoreContent(Context::Background(), loader->ids, FactoryOf(loader), sink); });
-  ASSERT_TRUE(loader->WaitRequests(31));
-  // Give a faulty feeder the chance to overrun the bound while the sink is stuck.
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(loader->Requests(), 31);
-  EXPECT_EQ(sink.writes, 1);
-  sink.Release();
-  t.join();
-  ASSERT_FALSE(err) << err.Text();
-  EXPECT_EQ(sink.data, Expected(100));
-  EXPECT_EQ(loader->requests, 100);
-  EXPECT_EQ(loader->maxAhead, 31);
-}
+  src.failID = ids[7];
+  Recorder cut;
+  EXPECT_EQ(RestoreContent(Context::Background(), ids, src, cut).Text(), "Write: pack unreadable");
+  // Nothing after the missing blob reaches the sink.
+  EXPECT_EQ(cut.data, Concat(src, std::vector<ID>(ids.begin(), ids.begin() + 7)));
 
-TEST(RestoreContent, FailuresAreWrappedWithWriteAndEndEveryTask) {
-  {
-    auto loader = std::make_shared<FakeLoader>(100);
-    Sink sink(loader.get());
-    sink.failFirst = true;
-    Error err = RestoreContent(Context::Background(), loader->ids, FactoryOf(loader), sink);
-    ASSERT_TRUE(err);
-    EXPECT_EQ(err.Text(), "Write: disk full");
-    EXPECT_EQ(sink.writes, 1);
-    EXPECT_LE(loader->Requests(), 31);
-  }
-  {
-    auto loader = std::make_shared<FakeLoader>(50);
-    loader->failID = loader->ids[7];
-    Sink sink(loader.get());
-    Error err = RestoreContent(Context::Background(), loader->ids, FactoryOf(loader), sink);
-    ASSERT_TRUE(err);
-    EXPECT_EQ(err.Text(), "Write: pack unreadable");
-    // Nothing after the missing blob reaches the sink.
-    EXPECT_LE(sink.data.size(), Expected(7).size());
-  }
-}
+  Recorder full;
+  full.fail = true;
+  EXPECT_EQ(RestoreContent(Context::Background(), ids, src, full).Text(), "Write: disk full");
 
-TEST(RestoreContent, CancellationEndsWaitingLoadersAndTheWriter) {
-  auto loader = std::make_shared<FakeLoader>(100);
-  loader->blockLoads = true;
-  Sink sink(loader.get());
   auto [ctx, cancel] = lib::context::WithCancel(Context::Background());
-  Error err;
-  std::thread t([&, ctx = ctx] { err = RestoreContent(ctx, loader->ids, FactoryOf(loader), sink); });
-  ASSERT_TRUE(loader->WaitRequests(15));
   cancel();
-  t.join();
-  ASSERT_TRUE(err);
-  EXPECT_EQ(err.Text(), "Write: " + lib::context::Canceled().Text());
-  EXPECT_EQ(sink.writes, 0);
-  EXPECT_EQ(loader->Requests(), 15);
+  Recorder none;
+  EXPECT_EQ(RestoreContent(ctx, ids, src, none).Text(), "Write: " + lib::context::Canceled().Text());
+  EXPECT_TRUE(none.data.empty());
+}
+
+// The first blob of the first item comes back last; every item still gets its own
+// bytes in content order, and the later loads went on while the first one was held.
+TEST(ContentReadAhead, KeepsQueueOrderWhenLaterBlobsLoadFirst) {
+  FakeSource src;
+  std::vector<std::vector<ID>> items;
+  size_t n = 0;
+  for (size_t k : {3, 1, 1, 4, 1, 2}) {
+    std::vector<ID> ids;
+    for (size_t i = 0; i < k; ++i) ids.push_back(src.Add(n++));
+    items.push_back(ids);
+  }
+  src.held = items[0][0];
+  ContentReadAhead ahead(Context::Background(), src, ReadAheadLimits{.Workers = 4});
+  std::vector<std::unique_ptr<ContentReadAhead::Item>> queued;
+  for (const auto& ids : items) queued.push_back(ahead.Queue(ids, 100));
+  // Everything else is loaded while the first blob is still out.
+  ASSERT_TRUE(src.WaitFor([&] { return src.returned == static_cast<int>(n) - 1; }));
+  src.Release();
+  Context ctx = Bounded();
+  for (size_t i = 0; i < items.size(); ++i) {
+    auto got = TakeAll(ctx, *queued[i], items[i]);
+    ASSERT_TRUE(got) << got.error().Text();
+    EXPECT_EQ(*got, Concat(src, items[i])) << i;
+    queued[i].reset();
+  }
+  EXPECT_EQ(src.Requests(), static_cast<int>(n));
+}
+
+// Blobs of 100 bytes under a bound of 300: while the writer takes nothing, three are
+// loaded; each one taken lets one more in.
+TEST(ContentReadAhead, ByteBoundHoldsWhileTheWriterWaits) {
+  FakeSource src;
+  std::vector<ID> ids;
+  for (size_t i = 0; i < 20; ++i) ids.push_back(src.Add(i, 100));
+  ContentReadAhead ahead(Context::Background(), src, ReadAheadLimits{.Workers = 4, .Bytes = 303});
+  std::vector<std::unique_ptr<ContentReadAhead::Item>> queued;
+  for (const ID& id : ids) queued.push_back(ahead.Queue({id}, 101));
+  ASSERT_TRUE(src.WaitFor([&] { return src.requests >= 3; }));
+  // Room for a faulty bound to be overrun.
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(src.Requests(), 3);
+  Context ctx = Bounded();
+  ASSERT_TRUE(TakeAll(ctx, *queued[0], {ids[0]}));
+  queued[0].reset();
+  ASSERT_TRUE(src.WaitFor([&] { return src.requests >= 4; }));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(src.Requests(), 4);
+  for (size_t i = 1; i < ids.size(); ++i) {
+    auto got = TakeAll(ctx, *queued[i], {ids[i]});
+    ASSERT_TRUE(got) << got.error().Text();
+    EXPECT_EQ(*got, src.byID.at(ids[i]));
+    queued[i].reset();
+  }
+}
+
+// An item ended before (or in the middle of) its blobs gives its share back; a blob
+// that fails is that item's error alone.
+TEST(ContentReadAhead, DroppedItemsAndFailedBlobsLeaveTheOthersWhole) {
+  FakeSource src;
+  std::vector<std::vector<ID>> items;
+  size_t n = 0;
+  for (size_t k : {2, 3, 1, 2, 1}) {
+    std::vector<ID> ids;
+    for (size_t i = 0; i < k; ++i) ids.push_back(src.Add(n++, 100));
+    items.push_back(ids);
+  }
+  src.failID = items[3][1];
+  // A bound that one item fills: a share not given back would stop the rest.
+  ContentReadAhead ahead(Context::Background(), src, ReadAheadLimits{.Workers = 2, .Bytes = 350});
+  std::vector<std::unique_ptr<ContentReadAhead::Item>> queued;
+  for (const auto& ids : items) queued.push_back(ahead.Queue(ids, ids.size() * 101));
+  Context ctx = Bounded();
+  queued[0].reset();  // skipped whole
+  ASSERT_TRUE(queued[1]->LoadBlob(ctx, DataBlob, items[1][0]));
+  queued[1].reset();  // cut short after its first blob
+  auto two = TakeAll(ctx, *queued[2], items[2]);
+  ASSERT_TRUE(two) << two.error().Text();
+  EXPECT_EQ(*two, Concat(src, items[2]));
+  queued[2].reset();
+  auto three = TakeAll(ctx, *queued[3], items[3]);
+  ASSERT_FALSE(three);
+  EXPECT_EQ(three.error().Text(), "pack unreadable");
+  queued[3].reset();
+  auto four = TakeAll(ctx, *queued[4], items[4]);
+  ASSERT_TRUE(four) << four.error().Text();
+  EXPECT_EQ(*four, Concat(src, items[4]));
+}
+
+// A request that is not the item's next blob (a retried content, another type) is
+// loaded from the source on the spot; the item's own blobs still follow.
+TEST(ContentReadAhead, RequestsOutOfTurnGoToTheSource) {
+  FakeSource src;
+  std::vector<ID> ids{src.Add(1), src.Add(2)};
+  ContentReadAhead ahead(Context::Background(), src, ReadAheadLimits{.Workers = 1});
+  auto item = ahead.Queue(ids, 50);
+  ASSERT_TRUE(src.WaitFor([&] { return src.returned == 2; }));
+  Context ctx = Bounded();
+  auto second = item->LoadBlob(ctx, DataBlob, ids[1]);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(*second, src.byID.at(ids[1]));
+  ASSERT_TRUE(item->LoadBlob(ctx, TreeBlob, ids[0]));
+  EXPECT_EQ(src.Requests(), 4);
+  EXPECT_EQ(src.trees, 1);
+  auto all = TakeAll(ctx, *item, ids);
+  ASSERT_TRUE(all);
+  EXPECT_EQ(*all, Concat(src, ids));
+  EXPECT_EQ(src.Requests(), 4);
+}
+
+// Cancelling ends the writer's wait and every worker's load; so does destroying the
+// read-ahead while its loads hang.
+TEST(ContentReadAhead, CancellationEndsTheWriterAndEveryWorker) {
+  FakeSource src;
+  src.blockAll = true;
+  std::vector<ID> ids;
+  for (size_t i = 0; i < 10; ++i) ids.push_back(src.Add(i));
+  {
+    auto [ctx, cancel] = lib::context::WithCancel(Context::Background());
+    ContentReadAhead ahead(ctx, src, ReadAheadLimits{.Workers = 3});
+    auto item = ahead.Queue(ids, 100);
+    ASSERT_TRUE(src.WaitFor([&] { return src.requests == 3; }));
+    Result<std::vector<uint8_t>> got = std::vector<uint8_t>{};
+    std::thread writer([&, ctx = ctx] { got = item->LoadBlob(ctx, DataBlob, ids[0]); });
+    cancel();
+    writer.join();
+    ASSERT_FALSE(got);
+    EXPECT_TRUE(lib::errors::Is(got.error(), lib::context::Canceled()));
+    ASSERT_TRUE(src.WaitFor([&] { return src.returned == 3; }));
+    item.reset();
+  }
+  EXPECT_EQ(src.Requests(), 3);
+  {
+    ContentReadAhead ahead(Context::Background(), src, ReadAheadLimits{.Workers = 2});
+    auto item = ahead.Queue(ids, 100);
+    ASSERT_TRUE(src.WaitFor([&] { return src.requests == 5; }));
+    item.reset();
+  }
+  EXPECT_EQ(src.returned, 5);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ Restorer::Restorer(engine1::repository::Repository& repo, std::unique_ptr<engine
       repo_(repo),
       access_(std::move(access)),
       sn_(std::move(sn)),
-      loaders_(engine1::RepositoryLoaders(repo)) {}
+      direct_(*access_) {}
 
 lib::Result<std::unique_ptr<Restorer>> Restorer::NewRestorer(const Context& ctx, engine1::repository::Repository& repo,
                                                              const engine1::ID& id) {
@@ -114,7 +114,9 @@ void Restorer::reportError(const std::string& line) {
 Error Restorer::walk(const Context& ctx, const std::function<void(const engine1::walk::TreeJob&)>& handle) {
   if (!sn_->Tree) return lib::errors::New("snapshot has no tree");
   auto [child, cancel] = lib::context::WithCancel(ctx);
-  lib::sync::Channel<engine1::walk::TreeJob> jobs(0);
+  // The walk may run a little ahead of the consumer: a hand-over per item would cost
+  // two task switches each, more than handling most items.
+  lib::sync::Channel<engine1::walk::TreeJob> jobs(kWalkAhead);
   Error result;
   std::thread consumer([&, c = child, cancel = cancel] {
     while (true) {
@@ -174,7 +176,7 @@ Error Restorer::restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJ
     // A link cannot be made over an entry; replacing one never follows it.
     if (Error e = lib::fs::Remove(*target)) return e;
   }
-  Error e = engine1::CreateAt(ctx, node, *target, loaders_, progress_);
+  Error e = engine1::CreateAt(ctx, node, *target, *content_, progress_);
   if (!e && node.Type == "dir" && !exists) madeDirs_.insert(*target);
   if (e && lib::fs::IsNotExist(e)) {
     std::string parent = lib::fs::ParentForMkdirAll(*target);
@@ -185,15 +187,25 @@ Error Restorer::restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJ
     }
     Error m = lib::fs::MkdirAll(parent, 0700);
     if (m && !lib::fs::IsExist(m)) return m;
-    e = engine1::CreateAt(ctx, node, *target, loaders_, progress_);
+    e = engine1::CreateAt(ctx, node, *target, *content_, progress_);
   }
   if (e) return e;
   if (node.Type == "dir") return engine1::RestoreTimestamps(node, *target);
   return nullptr;
 }
 
+bool Restorer::wantsContent(const engine1::walk::TreeJob& job) const {
+  if (opts_.Type != 0 || opts_.OverwriteExistingFiles) return true;
+  auto target = SafeTargetPath(opts_.DestPath, job.Path, job.Node->Name);
+  if (!target) return false;
+  struct stat st {};
+  // The restore only adds entries, so one that is there now is still there when its
+  // item comes up and is kept; if not, its content is loaded then.
+  return ::lstat(target->c_str(), &st) != 0;
+}
+
 Error Restorer::restoreNodeAsNull(const Context& ctx, const engine1::walk::TreeJob& job) {
-  return engine1::StreamRestoreContentTo(ctx, *job.Node, lib::io::Discard(), loaders_, progress_);
+  return engine1::StreamRestoreContentTo(ctx, *job.Node, lib::io::Discard(), *content_, progress_);
 }
 
 Error Restorer::restoreNodeAsProcess(const Context& ctx, const engine1::walk::TreeJob& job) {
@@ -202,7 +214,7 @@ Error Restorer::restoreNodeAsProcess(const Context& ctx, const engine1::walk::Tr
   Program& p = **prog;
   Error feedErr;
   std::thread feeder([&] {
-    feedErr = engine1::StreamRestoreContentTo(ctx, *job.Node, p, loaders_, progress_);
+    feedErr = engine1::StreamRestoreContentTo(ctx, *job.Node, p, *content_, progress_);
     p.AbortInput();
   });
   Error runErr = p.Wait(ctx);
@@ -238,7 +250,7 @@ Error Restorer::RestoreTo(const Context& ctx, const RestoreOptions& opts) {
       if (Error e = tar->Setup(ctx, opts.DestPath)) return e;
       tar_ = tar;
       target = [tar](Restorer& r, const Context& c, const engine1::walk::TreeJob& j) {
-        return tar->restore(c, j, r.loaders_, r.progress_);
+        return tar->restore(c, j, *r.content_, r.progress_);
       };
       break;
     }
@@ -246,18 +258,50 @@ Error Restorer::RestoreTo(const Context& ctx, const RestoreOptions& opts) {
       return ErrInvalidRestoreType();
   }
   engine1::Start(progress_);
-  Error e = walk(ctx, [&](const engine1::walk::TreeJob& job) {
-    if (Error ie = target(*this, ctx, job)) {
-      reportError(lib::fmt::Sprintf("Ignoring error for %s: %s\n", job.Path, ie.Text()));
-      engine1::Report(progress_, engine1::Stat{.Errors = 1});
-      return;
-    }
-    if (job.Node->Type == "dir") {
-      engine1::Report(progress_, engine1::Stat{.Dirs = 1});
-    } else {
-      engine1::Report(progress_, engine1::Stat{.Files = 1});
-    }
-  });
+  // The walk hands the selected items over in order, each with its content queued on
+  // the read-ahead; this task's writer restores them one at a time in that order, so
+  // output, progress and error lines keep the walk's order while the loads of later
+  // items overlap with the writes of earlier ones.
+  struct Pending {
+    engine1::walk::TreeJob job;
+    std::unique_ptr<engine1::ContentReadAhead::Item> content;
+  };
+  Error e;
+  {
+    engine1::ContentReadAhead ahead(ctx, direct_, readAhead);
+    lib::sync::Channel<Pending> pending(std::max<size_t>(readAheadItems, 1));
+    std::thread writer([&] {
+      for (;;) {
+        auto got = pending.Recv(ctx);
+        if (!got || !*got || ctx.Err()) break;
+        Pending& p = **got;
+        content_ = p.content ? static_cast<engine1::BlobLoader*>(p.content.get()) : &direct_;
+        Error ie = target(*this, ctx, p.job);
+        content_ = &direct_;
+        p.content.reset();
+        if (ie) {
+          reportError(lib::fmt::Sprintf("Ignoring error for %s: %s\n", p.job.Path, ie.Text()));
+          engine1::Report(progress_, engine1::Stat{.Errors = 1});
+        } else if (p.job.Node->Type == "dir") {
+          engine1::Report(progress_, engine1::Stat{.Dirs = 1});
+        } else {
+          engine1::Report(progress_, engine1::Stat{.Files = 1});
+        }
+      }
+      // Whatever the walk still hands over (only when cancelled) is dropped.
+      pending.Close();
+    });
+    e = walk(ctx, [&](const engine1::walk::TreeJob& job) {
+      Pending p{job, nullptr};
+      if (engine1::HasRestoreContent(*job.Node) && wantsContent(job)) {
+        p.content = ahead.Queue(*job.Node->Content, job.Node->Size);
+      }
+      // Waits while the writer is the whole item bound behind; ends when it stops.
+      (void)pending.Send(ctx, std::move(p));
+    });
+    pending.Close();
+    writer.join();
+  }
   if (tar_) {
     // The archive's end blocks, the end of the program's input, and its result: a
     // failing program fails the restore.

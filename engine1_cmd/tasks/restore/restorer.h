@@ -75,6 +75,13 @@ class Restorer {
   // Where the per-item error lines go (standard error by default).
   std::function<void(const std::string&)> errOut;
 
+  // How far content is loaded ahead of the item being restored.
+  engine1::ReadAheadLimits readAhead;
+  // Items handed from the walk to the restoring task ahead of it.
+  size_t readAheadItems = kReadAheadItems;
+  static constexpr size_t kReadAheadItems = 512;
+  static constexpr size_t kWalkAhead = 256;
+
  private:
   Restorer(engine1::repository::Repository& repo, std::unique_ptr<engine1::RepositoryAccess> access,
            engine1::SnapshotPtr sn);
@@ -83,11 +90,17 @@ class Restorer {
   Error restoreNodeAsNull(const Context& ctx, const engine1::walk::TreeJob& job);
   Error restoreNodeAsProcess(const Context& ctx, const engine1::walk::TreeJob& job);
   void reportError(const std::string& line);
+  // Whether the content of a selected item is worth loading ahead: not for an item that
+  // a restore which keeps existing entries will skip.
+  bool wantsContent(const engine1::walk::TreeJob& job) const;
 
   engine1::repository::Repository& repo_;
   std::unique_ptr<engine1::RepositoryAccess> access_;
   engine1::SnapshotPtr sn_;
-  engine1::BlobLoaderFactory loaders_;
+  engine1::RepoBlobLoader direct_;
+  // Where the content of the item being restored comes from: its read-ahead, or the
+  // repository directly.
+  engine1::BlobLoader* content_ = &direct_;
   engine1::Progress* progress_ = nullptr;
   RestoreOptions opts_{-1, false, {}};
   std::shared_ptr<tarballRestore> tar_;

@@ -15,6 +15,7 @@
 #include "engine1/repository/repository.h"
 #include "engine1/snapshot.h"
 #include "engine1/tree.h"
+#include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
 #include "lib/io/io.h"
 #include "tests/support/memory_backend.h"
@@ -439,6 +440,62 @@ TEST(Restorer, TarStreamIntoAProgram) {
   Error e = failing->RestoreTo(kBg, {3, false, "exit 3"});
   ASSERT_TRUE(e);
   EXPECT_EQ(e.Text(), "exit status 3");
+}
+
+// Forty files restored with a small read-ahead, one of them with a blob that no index
+// holds: that file alone fails, with its own line, and every other item keeps its
+// content and its place in the walk's order (the program-per-item log shows it).
+TEST(Restorer, AFailedBlobIsOnlyItsItemsError) {
+  Repo r;
+  Tree root;
+  root.Nodes.emplace();
+  std::string want;
+  for (int i = 0; i < 40; ++i) {
+    auto n = std::make_shared<Node>();
+    n->Name = lib::fmt::Sprintf("f%02d", i);
+    n->Type = "file";
+    n->Mode = 0644;
+    std::string data = lib::fmt::Sprintf("content %d ", i) + std::string(i % 3 == 0 ? 2500 : 10, 'a' + i % 26) + "\n";
+    if (i == 17) {
+      n->Content = std::vector<ID>{engine1::Hash(std::string("no such blob"))};
+    } else {
+      n->Content = r.Blobs(data);
+      want += data;
+    }
+    n->Size = data.size();
+    ASSERT_FALSE(root.Insert(n));
+  }
+  ID snap = r.Snapshot(r.Save(root));
+  auto setup = [](Restorer& res) {
+    res.readAhead = engine1::ReadAheadLimits{.Workers = 4, .Bytes = 6000};
+    res.readAheadItems = 3;
+  };
+  const std::string line = "Ignoring error for f17: Write: <chunk/";
+  for (int kind : {0, 1, 2}) {
+    SCOPED_TRACE(kind);
+    tests::support::TempDir tmp;
+    std::string log = tmp / "log";
+    auto res = r.Make(snap);
+    setup(*res);
+    r.errors.clear();
+    engine1::Progress progress;
+    res->SetProgress(&progress);
+    std::string dest = kind == 0 ? tmp / "dst" : kind == 2 ? "cat >> '" + log + "'" : "";
+    ASSERT_FALSE(res->RestoreTo(kBg, {kind, false, dest}));
+    EXPECT_EQ(r.errors.rfind(line, 0), 0u) << r.errors;
+    EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1);
+    EXPECT_EQ(progress.GetStatistics().Errors, 1u);
+    EXPECT_EQ(progress.GetStatistics().Files, 39u);
+    if (kind == 0) {
+      std::string got;
+      for (int i = 0; i < 40; ++i) got += i == 17 ? "" : ReadText(tmp / lib::fmt::Sprintf("dst/f%02d", i));
+      EXPECT_EQ(got, want);
+      EXPECT_FALSE(fs::Lstat(tmp / "dst/f17"));
+    }
+    if (kind == 2) {
+      EXPECT_EQ(ReadText(log), want);
+    }
+  }
 }
 
 TEST(Restorer, SafeTargetPath) {

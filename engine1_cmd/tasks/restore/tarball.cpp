@@ -82,7 +82,7 @@ std::pair<lib::Error, bool> tarballRestore::getProcExitErr() {
 }
 
 lib::Error tarballRestore::restore(const lib::context::Context& ctx, const engine1::walk::TreeJob& job,
-                                   const engine1::BlobLoaderFactory& loaders, engine1::Progress* progress) {
+                                   engine1::BlobLoader& loader, engine1::Progress* progress) {
   auto [exitErr, exited] = getProcExitErr();
   if (exited) return exitErr ? lib::errors::Wrap(exitErr, "Process exited") : lib::errors::New("Process exited");
   const engine1::Node& node = *job.Node;
@@ -120,7 +120,7 @@ lib::Error tarballRestore::restore(const lib::context::Context& ctx, const engin
   if (!h.ChangeTime.IsZero()) SetTime(e.get(), archive_entry_set_ctime, h.ChangeTime);
   if (archive_write_header(t_, e.get()) != ARCHIVE_OK) return ArchiveError(t_, "tar header");
   EntryWriter w(t_, size);
-  lib::Error err = engine1::StreamRestoreContentTo(ctx, node, w, loaders, progress);
+  lib::Error err = engine1::StreamRestoreContentTo(ctx, node, w, loader, progress);
   if (!err && w.Left() > 0) err = lib::errors::Errorf("archive/tar: missed writing %d bytes", w.Left());
   if (archive_write_finish_entry(t_) != ARCHIVE_OK && !err) err = ArchiveError(t_, "tar flush");
   return err;

@@ -30,7 +30,7 @@ class tarballRestore {
   // One entry named by the item's tree path; sockets get none. Fails with "Process
   // exited" once the program has ended.
   [[nodiscard]] lib::Error restore(const lib::context::Context& ctx, const engine1::walk::TreeJob& job,
-                                   const engine1::BlobLoaderFactory& loaders, engine1::Progress* progress);
+                                   engine1::BlobLoader& loader, engine1::Progress* progress);
   // The program's result, and whether it has ended.
   std::pair<lib::Error, bool> getProcExitErr();
   // Ends the archive and the program's input, waits for the program and gives its
