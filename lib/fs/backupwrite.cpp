@@ -97,29 +97,6 @@ Result<size_t> RestoreFile::Write(std::span<const uint8_t> p) {
   return total;
 }
 
-namespace {
-// The process's file-creation mask, read without changing it (umask(2) can only be
-// read by setting it, which would race with other threads creating files).
-mode_t ProcessUmask() {
-  static const mode_t mask = [] {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    mode_t m = 022;
-    if (!f) return m;
-    char line[256];
-    while (std::fgets(line, sizeof line, f)) {
-      unsigned v = 0;
-      if (std::sscanf(line, "Umask: %o", &v) == 1) {
-        m = static_cast<mode_t>(v & 0777);
-        break;
-      }
-    }
-    std::fclose(f);
-    return m;
-  }();
-  return mask;
-}
-}  // namespace
-
 Error RestoreFile::Commit() {
   if (done_) return MakePathErrno("close", temp_, EBADF);
   done_ = true;

@@ -45,8 +45,6 @@ bool IsPermission(const Error& err) {
 
 // ---- Path wrappers ----
 
-namespace {
-
 // The process's file-creation mask, read without changing it (umask(2) can only be
 // read by setting it, which would race with files other threads create meanwhile).
 mode_t ProcessUmask() {
@@ -67,8 +65,6 @@ mode_t ProcessUmask() {
   }();
   return mask;
 }
-
-}  // namespace
 
 Error Chmod(std::string_view path, FileMode mode) {
   std::string p(path);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <memory>
@@ -141,6 +142,9 @@ Result<FilePtr> Open(std::string_view path);
 Result<FilePtr> Create(std::string_view path);
 
 // ---- Path wrappers ----
+
+// The process's file-creation mask, read once without changing it.
+mode_t ProcessUmask();
 
 // Sets the permission bits of mode (0777), less the process's umask: a mode stored
 // elsewhere (a Windows snapshot records every writable file as 0666) never makes a
