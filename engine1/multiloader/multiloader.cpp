@@ -19,7 +19,8 @@ MultiLoader::~MultiLoader() {
   cancel_();
   {
     std::lock_guard l(mu_);
-    cv_.notify_all();
+    work_.notify_all();
+    room_.notify_all();
   }
   workers_.clear();
 }
@@ -30,19 +31,22 @@ MultiLoader::~MultiLoader() {
 void MultiLoader::Worker() {
   auto wake = ctx_.OnCancel([this] {
     std::lock_guard l(mu_);
-    cv_.notify_all();
+    work_.notify_all();
+    room_.notify_all();
   });
   for (;;) {
     std::vector<Request> batch;
     {
       std::unique_lock l(mu_);
-      cv_.wait(l, [&] { return ctx_.Done() || !pending_.empty(); });
+      work_.wait(l, [&] { return ctx_.Done() || !pending_.empty(); });
       if (ctx_.Done()) return;
       while (!pending_.empty() && batch.size() < kMaxPerRequest) {
         batch.push_back(std::move(pending_.front()));
         pending_.pop_front();
       }
-      cv_.notify_all();  // room for waiting callers
+      room_.notify_all();  // for callers waiting to enqueue
+      // Requests left over go to another free worker.
+      if (!pending_.empty()) work_.notify_one();
     }
     std::vector<BlobHandle> handles;
     for (const auto& q : batch) handles.push_back(q.h);
@@ -58,15 +62,23 @@ void MultiLoader::Worker() {
 Result<std::vector<uint8_t>> MultiLoader::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
   auto slot = std::make_shared<lib::sync::Channel<Reply>>(1);
   {
-    auto wake = ctx.OnCancel([this] {
-      std::lock_guard l(mu_);
-      cv_.notify_all();
-    });
     std::unique_lock l(mu_);
-    cv_.wait(l, [&] { return ctx.Done() || pending_.size() < kIncoming + kMaxPerRequest; });
+    if (pending_.size() >= kIncoming + kMaxPerRequest) {
+      // The callback takes mu_ itself: registered and dropped without holding it.
+      l.unlock();
+      auto wake = ctx.OnCancel([this] {
+        std::lock_guard g(mu_);
+        room_.notify_all();
+      });
+      l.lock();
+      room_.wait(l, [&] { return ctx.Done() || pending_.size() < kIncoming + kMaxPerRequest; });
+      l.unlock();
+      wake.Reset();
+      l.lock();
+    }
     if (Error e = ctx.Err()) return lib::Fail(e);
     pending_.push_back(Request{BlobHandle{id, t}, slot});
-    cv_.notify_all();
+    work_.notify_one();
   }
   auto got = slot->Recv(ctx);
   if (!got) return lib::Fail(got.error());

@@ -51,7 +51,9 @@ class MultiLoader {
   Context ctx_;
   lib::context::CancelFunc cancel_;
   std::mutex mu_;
-  std::condition_variable cv_;
+  // Workers wait for requests, callers for room in the queue: each change wakes only
+  // the side it concerns.
+  std::condition_variable work_, room_;
   std::deque<Request> pending_;
   std::vector<std::jthread> workers_;
 };

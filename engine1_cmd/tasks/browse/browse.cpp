@@ -32,6 +32,9 @@ using quarnc::sz::Tr;
 
 namespace {
 
+// Walk jobs waiting for the printer: a hand-over would switch threads for every entry.
+constexpr size_t kWalkQueue = 256;
+
 // Listings are flushed once at their end; the information server's replies one by
 // one, as its client waits for each.
 void Print(const Output& out, std::string_view text, bool flush = true) {
@@ -132,7 +135,7 @@ Error CmdLs::Execute(const lib::context::Context& ctx, const std::vector<std::st
   if (!(*sn)->Tree) return lib::errors::Errorf("Snapshot %s has no tree", id->Str());
 
   first = true;
-  lib::sync::Channel<engine1::walk::TreeJob> jobs(0);
+  lib::sync::Channel<engine1::walk::TreeJob> jobs(kWalkQueue);
   Error failed;
   std::thread printer([&] {
     while (true) {
