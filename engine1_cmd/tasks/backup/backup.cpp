@@ -165,6 +165,9 @@ Error CmdBackup::Execute(const Context& parentCtx, const std::vector<std::string
     auto m = newFileBackup(args, Force, Parent, Excludes, RegExcludes, RewriteRoots, NoEFSWarning);
     if (!m) return m.error();
     mode = std::move(*m);
+  } else if (backupMode == 1 && !args.empty()) {
+    // The request comes on standard input, never as arguments.
+    return lib::errors::New("wrong number of parameters");
   } else {
     return lib::errors::New(backupMode == 1 ? "Multi-stream backups are not available in this build"
                                             : "Disk-image backups are not available in this build");

@@ -40,6 +40,15 @@ TEST(BackupFlags, ParsedUntilTheFirstPositional) {
   EXPECT_EQ(Cmd(*c).backupMode, 2);
 }
 
+TEST(BackupFlags, MultiStreamTakesNoArguments) {
+  config::GlobalOptions global;
+  auto c = NewCmdBackup(&global, {"--save-stdin-multi", "-c", "item", "extra"});
+  ASSERT_TRUE(c);
+  lib::Error err = c->command->Execute(lib::context::Context::Background(), c->args);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.Text(), "wrong number of parameters");
+}
+
 TEST(BackupFlags, Errors) {
   config::GlobalOptions global;
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
