@@ -38,12 +38,13 @@ void MultiLoader::Worker() {
     std::vector<Request> batch;
     {
       std::unique_lock l(mu_);
-      work_.wait(l, [&] { return ctx_.Done() || !pending_.empty(); });
+      work_.wait(l, [&] { return ctx_.Done() || (!pending_.empty() && busy_ < kMaxParallel); });
       if (ctx_.Done()) return;
       while (!pending_.empty() && batch.size() < kMaxPerRequest) {
         batch.push_back(std::move(pending_.front()));
         pending_.pop_front();
       }
+      busy_++;
       room_.notify_all();  // for callers waiting to enqueue
       // Requests left over go to another free worker.
       if (!pending_.empty()) work_.notify_one();
@@ -56,10 +57,32 @@ void MultiLoader::Worker() {
       // The slot holds one reply; a requester that stopped waiting leaves it unclaimed.
       (void)batch[i].reply->TrySend(std::move(reply));
     }
+    std::lock_guard l(mu_);
+    busy_--;
   }
 }
 
 Result<std::vector<uint8_t>> MultiLoader::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
+  {
+    // A lone request, with a load to spare, is loaded at once on the caller's task, as
+    // a worker would load it: handing it over would cost more than most loads.
+    std::unique_lock l(mu_);
+    if (pending_.empty() && busy_ < kMaxParallel && !ctx_.Done()) {
+      busy_++;
+      l.unlock();
+      Reply reply = [&]() -> Reply {
+        auto res = r_.LoadMultiBlobs(ctx, {BlobHandle{id, t}});
+        if (res) return std::move(res->front());
+        // A caller whose context ended stops at once, as it would stop waiting.
+        if (Error e = ctx.Err()) return lib::Fail(e);
+        return r_.LoadBlob(ctx, t, id);
+      }();
+      l.lock();
+      busy_--;
+      if (!pending_.empty()) work_.notify_one();
+      return reply;
+    }
+  }
   auto slot = std::make_shared<lib::sync::Channel<Reply>>(1);
   {
     std::unique_lock l(mu_);

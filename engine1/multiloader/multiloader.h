@@ -1,6 +1,8 @@
 // Lets many tasks load single blobs at once while the storage sees fewer, larger
 // requests: requests that arrive while the loaders are busy are gathered into batches
-// of up to four blobs, each loaded with one LoadMultiBlobs call, five batches at a time.
+// of up to four blobs, each loaded with one LoadMultiBlobs call, five loads at a time.
+// A request that finds nothing waiting and a load to spare is loaded at once on the
+// caller's task.
 #pragma once
 
 #include <condition_variable>
@@ -54,6 +56,7 @@ class MultiLoader {
   // Workers wait for requests, callers for room in the queue: each change wakes only
   // the side it concerns.
   std::condition_variable work_, room_;
+  int busy_ = 0;  // loads under way, by workers or on a caller's task; at most kMaxParallel
   std::deque<Request> pending_;
   std::vector<std::jthread> workers_;
 };

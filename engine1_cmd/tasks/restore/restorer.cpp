@@ -64,13 +64,18 @@ lib::Result<std::string> SafeTargetPath(std::string_view dest, std::string_view 
 namespace {
 
 // Refuses a target whose folders below dest include a symbolic link: writing through
-// one could land outside the restore folder.
-Error CheckNoLinkedParents(std::string_view dest, std::string_view treePath) {
+// one could land outside the restore folder. complete tells whether every folder was
+// there (and so was checked).
+Error CheckNoLinkedParents(std::string_view dest, std::string_view treePath, bool& complete) {
+  complete = false;
   std::string cur(dest);
   size_t start = 0;
   while (true) {
     size_t end = treePath.find('/', start);
-    if (end == std::string_view::npos) return nullptr;
+    if (end == std::string_view::npos) {
+      complete = true;
+      return nullptr;
+    }
     cur = lib::fs::Join(cur, treePath.substr(start, end - start));
     struct stat st {};
     if (::lstat(cur.c_str(), &st) != 0) {
@@ -158,7 +163,7 @@ Error Restorer::restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJ
   const engine1::Node& node = *job.Node;
   auto target = SafeTargetPath(opts_.DestPath, job.Path, node.Name);
   if (!target) return target.error();
-  if (Error e = CheckNoLinkedParents(opts_.DestPath, job.Path)) return e;
+  if (Error e = checkParents(job.Path)) return e;
   struct stat st {};
   bool exists = ::lstat(target->c_str(), &st) == 0;
   if (!exists && errno != ENOENT) return lib::errors::PathError("lstat", *target, errno);
@@ -172,6 +177,9 @@ Error Restorer::restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJ
   if (exists && node.Type == "dir" && S_ISLNK(st.st_mode)) {
     return lib::errors::Errorf("refusing to restore a folder over the symbolic link %q", *target);
   }
+  // Links are the one thing a restore makes that could turn a checked folder path into
+  // one that leads elsewhere.
+  if (node.Type == "symlink") checkedParent_.clear();
   if (exists && node.Type == "symlink" && !S_ISDIR(st.st_mode)) {
     // A link cannot be made over an entry; replacing one never follows it.
     if (Error e = lib::fs::Remove(*target)) return e;
@@ -191,6 +199,22 @@ Error Restorer::restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJ
   }
   if (e) return e;
   if (node.Type == "dir") return engine1::RestoreTimestamps(node, *target);
+  return nullptr;
+}
+
+Error Restorer::checkParents(std::string_view treePath) {
+  size_t slash = treePath.rfind('/');
+  if (slash == std::string_view::npos) return nullptr;  // right under the target folder
+  std::string_view parent = treePath.substr(0, slash);
+  // The items of one folder come one after another: its folders are checked once.
+  if (!checkedParent_.empty() && parent == checkedParent_) return nullptr;
+  bool complete = false;
+  if (Error e = CheckNoLinkedParents(opts_.DestPath, treePath, complete)) return e;
+  if (complete) {
+    checkedParent_.assign(parent);
+  } else {
+    checkedParent_.clear();
+  }
   return nullptr;
 }
 
@@ -230,6 +254,7 @@ Error Restorer::restoreNodeAsProcess(const Context& ctx, const engine1::walk::Tr
 
 Error Restorer::RestoreTo(const Context& ctx, const RestoreOptions& opts) {
   opts_ = opts;
+  checkedParent_.clear();
   restoreTargetFn target;
   switch (opts.Type) {
     case 0:

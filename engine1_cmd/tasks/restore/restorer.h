@@ -93,6 +93,8 @@ class Restorer {
   // Whether the content of a selected item is worth loading ahead: not for an item that
   // a restore which keeps existing entries will skip.
   bool wantsContent(const engine1::walk::TreeJob& job) const;
+  // Refuses an item whose folders below the target include a symbolic link.
+  Error checkParents(std::string_view treePath);
 
   engine1::repository::Repository& repo_;
   std::unique_ptr<engine1::RepositoryAccess> access_;
@@ -106,6 +108,9 @@ class Restorer {
   std::shared_ptr<tarballRestore> tar_;
   // Folders under the target that this restore created.
   std::set<std::string> madeDirs_;
+  // The tree path of the folder whose folders were last found to be real folders, all
+  // there; cleared whenever this restore makes a link.
+  std::string checkedParent_;
 };
 
 // The target path of an item under dest, or an error when the item's tree path or
