@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "engine1/multiloader/multiloader.h"
@@ -24,14 +25,54 @@ std::string Tr(std::string_view s) {
 }
 
 using LoadResult = Result<TreePtr>;
+
+constexpr size_t kRequestQueue = 8192;
 struct LoadRequest {
   ID id;
   std::shared_ptr<lib::sync::Channel<LoadResult>> result;
 };
 
+// Trees loaded ahead of the walk: when a loader has a tree, it asks at once for the
+// trees of its folders, so that the walk, which goes depth first and waits for each
+// subtree in turn, mostly finds them loaded. Bounded in number; a request that does
+// not fit is simply made later by the walk itself.
+class LoadAhead {
+ public:
+  explicit LoadAhead(lib::sync::Channel<LoadRequest>& req) : req_(req) {}
+
+  void Children(const engine1::Tree& t) {
+    if (!t.Nodes) return;
+    for (const auto& n : *t.Nodes) {
+      if (!n || n->Type != "dir" || !n->Subtree) continue;
+      std::lock_guard l(mu_);
+      if (ahead_.size() >= kMaxAhead || ahead_.contains(*n->Subtree)) continue;
+      auto slot = std::make_shared<lib::sync::Channel<LoadResult>>(1);
+      if (!req_.TrySend(LoadRequest{*n->Subtree, slot})) return;
+      ahead_.emplace(*n->Subtree, std::move(slot));
+    }
+  }
+  // The slot of a load asked for ahead, taken out; null when there is none.
+  std::shared_ptr<lib::sync::Channel<LoadResult>> Take(const ID& id) {
+    std::lock_guard l(mu_);
+    auto it = ahead_.find(id);
+    if (it == ahead_.end()) return nullptr;
+    auto slot = std::move(it->second);
+    ahead_.erase(it);
+    return slot;
+  }
+
+ private:
+  static constexpr size_t kMaxAhead = 4096;
+
+  lib::sync::Channel<LoadRequest>& req_;
+  std::mutex mu_;
+  std::unordered_map<ID, std::shared_ptr<lib::sync::Channel<LoadResult>>> ahead_;
+};
+
 class treeWalker {
  public:
-  treeWalker(lib::sync::Channel<LoadRequest>& req, lib::sync::Channel<TreeJob>& out) : req_(req), out_(out, kJobRun) {}
+  treeWalker(lib::sync::Channel<LoadRequest>& req, LoadAhead& ahead, lib::sync::Channel<TreeJob>& out)
+      : req_(req), ahead_(ahead), out_(out, kJobRun) {}
 
   // The jobs still held back; false when they could not be sent.
   bool Flush(const Context& ctx) { return !out_.Flush(ctx); }
@@ -49,6 +90,7 @@ class treeWalker {
 
  private:
   std::optional<std::shared_ptr<lib::sync::Channel<LoadResult>>> Request(const Context& ctx, const ID& id) {
+    if (auto early = ahead_.Take(id)) return early;
     auto slot = std::make_shared<lib::sync::Channel<LoadResult>>(1);
     if (req_.Send(ctx, LoadRequest{id, slot})) return std::nullopt;
     return slot;
@@ -107,6 +149,7 @@ class treeWalker {
   static constexpr size_t kJobRun = 64;
 
   lib::sync::Channel<LoadRequest>& req_;
+  LoadAhead& ahead_;
   lib::sync::Batcher<TreeJob> out_;
 };
 
@@ -119,7 +162,9 @@ void SetMessageTranslator(std::function<std::string(std::string_view)> tr) {
 
 void Tree(const Context& ctx, RepoAccess& repo, const ID& root, bool, lib::sync::Channel<TreeJob>& jobs) {
   auto [cctx, cancel] = lib::context::WithCancel(ctx);
-  lib::sync::Channel<LoadRequest> requests(0);
+  // Room for the loads asked for ahead besides the walk's own.
+  lib::sync::Channel<LoadRequest> requests(kRequestQueue);
+  LoadAhead ahead(requests);
   {
     multiloader::MultiLoader loader(cctx, repo);
     std::vector<std::jthread> loaders;
@@ -129,11 +174,12 @@ void Tree(const Context& ctx, RepoAccess& repo, const ID& root, bool, lib::sync:
           auto got = requests.Recv(c);
           if (!got || !*got) return;
           auto t = loader.LoadTree(c, (*got)->id);
+          if (t && *t) ahead.Children(**t);
           if ((*got)->result->Send(c, std::move(t))) return;
         }
       });
     }
-    treeWalker w(requests, jobs);
+    treeWalker w(requests, ahead, jobs);
     if (w.Walk(cctx, "", root)) w.Flush(cctx);
     jobs.Close();
     requests.Close();

@@ -88,6 +88,37 @@ TEST(Walk, OrderPathsAndMissingSubtree) {
   }
 }
 
+// Folders that share one tree (identical contents) are each walked in full, in order,
+// however far ahead their trees were loaded.
+TEST(Walk, SharedSubtreesWalkedOnceForEachFolder) {
+  FakeRepo repo;
+  engine1::Tree leaf;
+  ASSERT_FALSE(leaf.Insert(File("x")));
+  ID leafID = Save(repo, leaf);
+  engine1::Tree mid;
+  ASSERT_FALSE(mid.Insert(Dir("in", leafID)));
+  ASSERT_FALSE(mid.Insert(File("y")));
+  ID midID = Save(repo, mid);
+  engine1::Tree root;
+  std::vector<std::string> want;
+  for (int i = 0; i < 40; i++) {
+    std::string name = "d" + std::to_string(100 + i);
+    ASSERT_FALSE(root.Insert(Dir(name, midID)));
+    for (const char* p : {"/in/x", "/in", "/y", ""}) want.push_back(name + p);
+  }
+  want.push_back("");
+  ID rootID = Save(repo, root);
+  repo.Flush();
+
+  auto jobs = Collect(repo, rootID);
+  std::vector<std::string> paths;
+  for (auto& j : jobs) {
+    EXPECT_FALSE(j.Error) << j.Path;
+    paths.push_back(j.Path);
+  }
+  EXPECT_EQ(paths, want);
+}
+
 TEST(Walk, UnloadableRootGivesOneJob) {
   FakeRepo repo;
   ID missing;
