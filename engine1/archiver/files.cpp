@@ -21,6 +21,7 @@ namespace {
 
 // Items waiting between two stages of the pipeline.
 constexpr size_t kStageQueue = 256;
+constexpr int kScanTasks = 4;
 
 const Context& NoCancel() {
   static const Context c = Context::Background();
@@ -404,6 +405,7 @@ Result<engine1::Stat> Scan(const Context& ctx, const std::vector<std::string>& r
   lib::sync::ScopeGuard done([&] { engine1::Done(p); });
   auto vfs = pipe::NewVfs(NormalisePaths(roots), fs.NameRewrites);
   Stat total;
+  std::mutex totalMu;
   pipe::MiniWalker w;
   w.vfs = vfs.get();
   w.Fs = &fs;
@@ -416,11 +418,14 @@ Result<engine1::Stat> Scan(const Context& ctx, const std::vector<std::string>& r
       if (IsRegularFile(&info)) s.Bytes = static_cast<uint64_t>(std::max<int64_t>(0, info.Size()));
     }
     engine1::Report(p, s);
+    std::lock_guard l(totalMu);
     total.Add(s);
     return Error();
   };
   w.Log = [](const Error& err) { PrintLine(err.Text()); };
-  w.Walk(ctx, "");
+  // Only counts: the order of the walk does not matter, and the folders are read by
+  // several tasks at once.
+  w.WalkParallel(ctx, "", kScanTasks);
   Stat out;
   out.Files = total.Files;
   out.Dirs = total.Dirs;

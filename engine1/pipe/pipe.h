@@ -198,9 +198,20 @@ class MiniWalker {
   // Normally started at the empty path; logs "Operation interrupted" once when the
   // context ended.
   void Walk(const lib::context::Context& ctx, std::string_view vfsPath) const;
+  // The same calls as Walk, made by several tasks at once and in no fixed order (a
+  // folder may come before its entries): Cb and Log must be safe to call from them.
+  void WalkParallel(const lib::context::Context& ctx, std::string_view vfsPath, int tasks) const;
 
  private:
+  struct Item {
+    std::string vfsPath;
+    std::optional<lib::Result<Vfs::StatResult>> st;  // when already known
+  };
   void walk(const lib::context::Context& ctx, const std::string& vfsPath) const;
+  // One item, and below it everything (more null: entries in name order, a folder
+  // after its entries) or all but the folders among a folder's entries, which go to
+  // more.
+  void visit(const lib::context::Context& ctx, Item item, std::vector<Item>* more) const;
 };
 
 }  // namespace engine1::pipe

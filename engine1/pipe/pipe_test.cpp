@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "lib/clock/clock.h"
@@ -252,10 +254,36 @@ TEST_F(WalkTest, MiniWalkerReportsProblemsAndCallbackErrors) {
   };
   mw.Log = [&](const lib::Error& e) { logged.push_back(e.Text()); };
   mw.Walk(lib::context::Context::Background(), "");
-  EXPECT_EQ(seen, (std::vector<std::string>{"src/a.txt", "src/b.tmp", "src/empty", "src/sub/c.txt", "src/sub", "src", ""}));
+  const std::vector<std::string> all{"src/a.txt", "src/b.tmp", "src/empty", "src/sub/c.txt", "src/sub", "src", ""};
+  EXPECT_EQ(seen, all);
   ASSERT_EQ(logged.size(), 2u);
   EXPECT_EQ(logged[0].rfind("Lstat: ", 0), 0u) << logged[0];
   EXPECT_EQ(logged[1], "cb failed");
+
+  // Several tasks at once: the same calls, in some order.
+  std::mutex mu;
+  auto cb = mw.Cb;
+  mw.Cb = [&](const lib::fs::FileInfo& fi, const std::string& v, const std::string& disk) {
+    std::lock_guard l(mu);
+    return cb(fi, v, disk);
+  };
+  mw.Log = [&](const lib::Error& e) {
+    std::lock_guard l(mu);
+    logged.push_back(e.Text());
+  };
+  auto sequential = logged;
+  std::sort(sequential.begin(), sequential.end());
+  for (int tasks : {1, 3, 8}) {
+    seen.clear();
+    logged.clear();
+    mw.WalkParallel(lib::context::Context::Background(), "", tasks);
+    std::sort(seen.begin(), seen.end());
+    auto want = all;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(seen, want) << tasks;
+    std::sort(logged.begin(), logged.end());
+    EXPECT_EQ(logged, sequential) << tasks;
+  }
 }
 
 TEST_F(WalkTest, CancellationStopsBothWalks) {

@@ -1,4 +1,10 @@
 #include "engine1/pipe/pipe.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include "lib/protecttrace/protecttrace.h"
 #include "lib/sync/scope_guard.h"
 #include "quarnc/sz/sz.h"
@@ -127,8 +133,45 @@ void MiniWalker::Walk(const lib::context::Context& ctx, std::string_view vfsPath
   if (ctx.Done() && Log) Log(errors::New(quarnc::sz::Tr("Operation interrupted")));
 }
 
-void MiniWalker::walk(const lib::context::Context& ctx, const std::string& vfsPath) const {
-  auto st = vfs->LStat(vfsPath);
+void MiniWalker::WalkParallel(const lib::context::Context& ctx, std::string_view vfsPath, int tasks) const {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::deque<Item> queue;
+  size_t busy = 0;
+  queue.push_back(Item{std::string(vfsPath), std::nullopt});
+  auto work = [&] {
+    for (;;) {
+      Item item;
+      {
+        std::unique_lock l(mu);
+        // Finished when nothing is queued and no task can queue more.
+        cv.wait(l, [&] { return !queue.empty() || busy == 0; });
+        if (queue.empty()) return;
+        item = std::move(queue.front());
+        queue.pop_front();
+        busy++;
+      }
+      std::vector<Item> more;
+      visit(ctx, std::move(item), &more);
+      {
+        std::lock_guard l(mu);
+        for (auto& m : more) queue.push_back(std::move(m));
+        busy--;
+      }
+      cv.notify_all();
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (int i = 1; i < std::max(1, tasks); i++) workers.emplace_back(work);
+    work();
+  }
+  if (ctx.Done() && Log) Log(errors::New(quarnc::sz::Tr("Operation interrupted")));
+}
+
+void MiniWalker::visit(const lib::context::Context& ctx, Item item, std::vector<Item>* more) const {
+  const std::string& vfsPath = item.vfsPath;
+  auto st = item.st ? std::move(*item.st) : vfs->LStat(vfsPath);
   if (!st) {
     if (Fs->ShouldAllowFile(vfs->Diskpath(vfsPath), nullptr) && Log) Log(errors::Wrap(st.error(), "Lstat"));
     return;
@@ -142,13 +185,23 @@ void MiniWalker::walk(const lib::context::Context& ctx, const std::string& vfsPa
       for (const auto& name : *names) {
         if (ctx.Done()) return;
         std::string child = JoinVfs(vfsPath, name, vfs->style.sep);
-        if (child != vfsPath) walk(ctx, child);
+        if (child == vfsPath) continue;
+        Item c{child, vfs->LStat(child)};
+        if (more && *c.st && (**c.st).info->IsDir()) {
+          more->push_back(std::move(c));
+        } else {
+          visit(ctx, std::move(c), more);
+        }
       }
     }
   }
   if (Cb) {
     if (auto err = Cb(*st->info, vfsPath, st->diskPath); err && Log) Log(err);
   }
+}
+
+void MiniWalker::walk(const lib::context::Context& ctx, const std::string& vfsPath) const {
+  visit(ctx, Item{vfsPath, std::nullopt}, nullptr);
 }
 
 }  // namespace engine1::pipe
