@@ -4,10 +4,11 @@
 # Generates a tree (many small files and some large ones, half of the bytes
 # compressible), then times with peak memory: a first backup, an unchanged re-backup,
 # a re-backup with 1 % of the files changed, a restore to a folder and a restore to
-# nowhere. The pipeline's own limits on all cores come from bench/repository_bench's
-# baseline for a backup (zstd level 5 + SHA-256) and from bench/restore_bench for a
-# restore (open sealed blobs: decrypt, verify, decompress, and write them to files);
-# restores also show their throughput in MB/s of the tree's bytes.
+# nowhere. The pipeline's own limits on all cores come from bench/pipeline_bench for a
+# backup (chunking, SHA-256, zstd level 5, AES-256-CTR + Poly1305) and from
+# bench/restore_bench for a restore (open sealed blobs: decrypt, verify, decompress,
+# and write them to files); the first backup and the restores also show their
+# throughput in MB/s of the tree's bytes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUARN_BUILD_DIR:-$root/build}
@@ -82,7 +83,7 @@ run() {  # name, command...; with rate=1 also the tree's MB/s
   printf '\n'
 }
 
-run first-backup ./torvik engine backup -c bench -- "$arg"
+rate=1 run first-backup ./torvik engine backup -c bench -- "$arg"
 run unchanged-backup ./torvik engine backup -c bench -- "$arg"
 python3 - "$src" <<'PY'
 import os, sys
@@ -96,15 +97,16 @@ id=$(awk '/^CONTROL SNAPSHOTID /{print $3}' "$work/changed-1pct-backup.log")
 rate=1 run restore-to-folder ./torvik engine restore -RestoreDestPath "$work/restored" -- "$id"
 rate=1 run restore-to-nowhere ./torvik engine restore -RestoreType 1 -- "$id"
 diff -rq "$src" "$work/restored/src" >/dev/null && echo "restored tree is identical"
-if [ -x "$build/bench/repository_bench" ]; then
-  echo "pipeline limit (zstd level 5 + SHA-256, 1 MiB blobs):"
-  "$build/bench/repository_bench" --benchmark_filter='ZstdSha256/threads:8' 2>/dev/null | grep -E 'ZstdSha256' || true
-fi
-if [ -x "$build/bench/restore_bench" ]; then
-  echo "restore pipeline limit (open sealed blobs and write them to files, $(nproc) threads):"
-  "$build/bench/restore_bench" --benchmark_filter="OpenSealedAndWrite/threads:$(nproc)/" 2>/dev/null |
-    awk '/OpenSealedAndWrite/ { for (i = 1; i <= NF; i++) if ($i ~ /^bytes_per_second=/) {
+# A benchmark's bytes_per_second on all cores, in MB/s.
+limit() {  # program, benchmark name
+  [ -x "$build/bench/$1" ] || return 0
+  "$build/bench/$1" --benchmark_filter="$2/threads:$(nproc)/" 2>/dev/null |
+    awk -v name="$2" '$0 ~ name { for (i = 1; i <= NF; i++) if ($i ~ /^bytes_per_second=/) {
       v = substr($i, 18); u = substr(v, length(v) - 2); n = v + 0
       if (u == "G/s") n *= 1073.741824; else if (u == "M/s") n *= 1.048576; else if (u == "k/s") n *= 0.001024
       printf "  %.1f MB/s\n", n } }' || true
-fi
+}
+echo "backup pipeline limit (chunking, SHA-256, zstd level 5, AES-256-CTR + Poly1305; $(nproc) threads):"
+limit pipeline_bench ChunkHashCompressSeal
+echo "restore pipeline limit (open sealed blobs and write them to files, $(nproc) threads):"
+limit restore_bench OpenSealedAndWrite

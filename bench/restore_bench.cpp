@@ -18,13 +18,14 @@
 #include <string>
 #include <thread>
 
+#include "bench/corpus.h"
 #include "engine1/crypto/crypto.h"
 #include "engine1/id.h"
 
 namespace {
 
 namespace crypto = engine1::crypto;
-using Bytes = std::vector<uint8_t>;
+using bench::Bytes;
 
 constexpr size_t kLargeBlob = 1 << 20;
 constexpr int kSmallBlobs = 2000;  // about 8 MB
@@ -33,22 +34,6 @@ constexpr int kLargePerFile = 8;
 // Small files spread over folders, as in a real tree (one folder would make its lock
 // the limit).
 constexpr int kFolders = 64;
-
-Bytes Content(size_t n, bool compressible, std::mt19937_64& rng) {
-  Bytes b(n);
-  if (!compressible) {
-    for (auto& c : b) c = static_cast<uint8_t>(rng());
-    return b;
-  }
-  static const char* words[] = {"alpha", "vault", "index", "restore", "the", "of", "snapshot", "pack", "blob", "tree"};
-  size_t i = 0;
-  while (i < n) {
-    const char* w = words[rng() % 10];
-    for (const char* p = w; *p && i < n; ++p) b[i++] = static_cast<uint8_t>(*p);
-    if (i < n) b[i++] = ' ';
-  }
-  return b;
-}
 
 struct Sealed {
   Bytes object;
@@ -62,18 +47,12 @@ struct Corpus {
   std::vector<Sealed> blobs;
   uint64_t plainBytes = 0;
   Corpus() {
-    std::mt19937_64 rng(7);
-    std::uniform_int_distribution<size_t> small(100, 8000);
-    auto add = [&](Bytes plain, bool large) {
+    bench::Mix(7, kLargeBlobs, kLargeBlob, kSmallBlobs, [&](Bytes plain, bool large) {
       auto obj = crypto::Encrypt(key, plain, true);
       if (!obj) std::abort();
       plainBytes += plain.size();
       blobs.push_back(Sealed{std::move(*obj), engine1::Hash(plain), plain.size(), large});
-    };
-    // The large ones first: the work is handed out in order, so the small files
-    // share out the tail evenly.
-    for (int i = 0; i < kLargeBlobs; ++i) add(Content(kLargeBlob, i % 2 == 1, rng), true);
-    for (int i = 0; i < kSmallBlobs; ++i) add(Content(small(rng), i % 2 == 1, rng), false);
+    });
   }
 };
 
