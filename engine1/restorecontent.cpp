@@ -70,7 +70,7 @@ bool ContentReadAhead::workReadyLocked() {
 void ContentReadAhead::wakeWorkerLocked() {
   if (idle_ == 0 || !workReadyLocked()) return;
   uint64_t backlog = base_ + slots_.size() - next_;
-  if (backlog >= kWakeBatch || readySeq_ != UINT64_MAX) workCv_.notify_one();
+  if (backlog >= kWakeBatch || waiters_ > 0) workCv_.notify_one();
 }
 
 void ContentReadAhead::popDoneLocked() {
@@ -143,7 +143,7 @@ void ContentReadAhead::worker() {
     d.reserved = real;
     d.result = std::move(got);
     d.state = State::Loaded;
-    if (seq == readySeq_) readyCv_.notify_one();
+    if (waiters_ > 0) readyCv_.notify_all();
   }
 }
 
@@ -160,10 +160,10 @@ Result<std::vector<uint8_t>> ContentReadAhead::take(const Context& ctx, uint64_t
       readyCv_.notify_all();
     });
     l.lock();
-    readySeq_ = seq;
+    waiters_++;
     wakeWorkerLocked();
     readyCv_.wait(l, [&] { return slot(seq).state == State::Loaded || ctx.Done() || ctx_.Done(); });
-    readySeq_ = UINT64_MAX;
+    waiters_--;
   }
   Slot& s = slot(seq);
   if (s.state != State::Loaded) {

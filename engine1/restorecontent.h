@@ -67,10 +67,11 @@ struct ReadAheadLimits {
 inline constexpr uint64_t kMaxDataBlobSize = 8u << 20;
 
 // Loads the data blobs of queued items ahead of their writer, on a fixed pool of
-// workers, in the order they were queued and within the byte bound. The writer takes
+// workers, in the order they were queued and within the byte bound. A writer takes
 // each item's blobs through that item's own loader (Item) and ends the item, which
-// drops whatever of it the writer did not take. Items must end in the order they
-// were queued, and before the read-ahead.
+// drops whatever of it the writer did not take. Several writers may work on different
+// items at once as long as every item queued before one that a writer waits for is
+// taken or ended by someone; all items end before the read-ahead.
 class ContentReadAhead {
  public:
   class Item;
@@ -113,14 +114,14 @@ class ContentReadAhead {
   lib::context::CancelFunc cancel_;
   uint64_t budget_;
   std::mutex mu_;
-  // Workers wait on workCv_ for a slot and room; the writer on readyCv_ for the one
-  // slot it takes next (readySeq_). Each is woken only for what it waits for: a pool
-  // woken for every blob would spend its time in the scheduler.
+  // Workers wait on workCv_ for a slot and room; writers on readyCv_ for the slot they
+  // take next. Each is woken only for what it waits for: a pool woken for every blob
+  // would spend its time in the scheduler.
   std::condition_variable workCv_;
   std::condition_variable readyCv_;
   static constexpr uint64_t kWakeBatch = 8;
-  int idle_ = 0;                     // workers waiting on workCv_
-  uint64_t readySeq_ = UINT64_MAX;   // the slot the writer waits for
+  int idle_ = 0;     // workers waiting on workCv_
+  int waiters_ = 0;  // writers waiting on readyCv_
   std::deque<Slot> slots_;
   uint64_t base_ = 0;     // sequence number of slots_.front()
   uint64_t next_ = 0;     // the next slot for a worker to load

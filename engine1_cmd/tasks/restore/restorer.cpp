@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <condition_variable>
+#include <deque>
 #include <thread>
 
 #include "engine1/repository/repository.h"
@@ -159,7 +161,8 @@ std::pair<engine1::Stat, Error> Restorer::GetRestoreStat(const Context& ctx) {
   return {st, e};
 }
 
-Error Restorer::restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJob& job, bool overwrite) {
+Error Restorer::restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJob& job, bool overwrite,
+                                  engine1::BlobLoader& content) {
   const engine1::Node& node = *job.Node;
   auto target = SafeTargetPath(opts_.DestPath, job.Path, node.Name);
   if (!target) return target.error();
@@ -169,7 +172,11 @@ Error Restorer::restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJ
   if (!exists && errno != ENOENT) return lib::errors::PathError("lstat", *target, errno);
   // Folders this restore made for the items beneath them are still to be finished by
   // their own item (mode and times), even when existing items are kept.
-  bool madeHere = exists && S_ISDIR(st.st_mode) && node.Type == "dir" && madeDirs_.contains(*target);
+  bool madeHere = false;
+  if (exists && S_ISDIR(st.st_mode) && node.Type == "dir") {
+    std::lock_guard l(fsMu_);
+    madeHere = madeDirs_.contains(*target);
+  }
   if (exists && !overwrite && !madeHere) {
     // Something is there already (a link counts as itself, never as what it names).
     return nullptr;
@@ -179,23 +186,30 @@ Error Restorer::restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJ
   }
   // Links are the one thing a restore makes that could turn a checked folder path into
   // one that leads elsewhere.
-  if (node.Type == "symlink") checkedParent_.clear();
+  if (node.Type == "symlink") {
+    std::lock_guard l(fsMu_);
+    checkedParent_.clear();
+  }
   if (exists && node.Type == "symlink" && !S_ISDIR(st.st_mode)) {
     // A link cannot be made over an entry; replacing one never follows it.
     if (Error e = lib::fs::Remove(*target)) return e;
   }
-  Error e = engine1::CreateAt(ctx, node, *target, *content_, progress_);
-  if (!e && node.Type == "dir" && !exists) madeDirs_.insert(*target);
+  Error e = engine1::CreateAt(ctx, node, *target, content, progress_);
+  if (!e && node.Type == "dir" && !exists) {
+    std::lock_guard l(fsMu_);
+    madeDirs_.insert(*target);
+  }
   if (e && lib::fs::IsNotExist(e)) {
     std::string parent = lib::fs::ParentForMkdirAll(*target);
     for (std::string p = parent; p.size() > opts_.DestPath.size(); p = lib::fs::ParentForMkdirAll(p)) {
       struct stat pst {};
       if (::lstat(p.c_str(), &pst) == 0) break;
+      std::lock_guard l(fsMu_);
       madeDirs_.insert(p);
     }
     Error m = lib::fs::MkdirAll(parent, 0700);
     if (m && !lib::fs::IsExist(m)) return m;
-    e = engine1::CreateAt(ctx, node, *target, *content_, progress_);
+    e = engine1::CreateAt(ctx, node, *target, content, progress_);
   }
   if (e) return e;
   if (node.Type == "dir") return engine1::RestoreTimestamps(node, *target);
@@ -207,9 +221,13 @@ Error Restorer::checkParents(std::string_view treePath) {
   if (slash == std::string_view::npos) return nullptr;  // right under the target folder
   std::string_view parent = treePath.substr(0, slash);
   // The items of one folder come one after another: its folders are checked once.
-  if (!checkedParent_.empty() && parent == checkedParent_) return nullptr;
+  {
+    std::lock_guard l(fsMu_);
+    if (!checkedParent_.empty() && parent == checkedParent_) return nullptr;
+  }
   bool complete = false;
   if (Error e = CheckNoLinkedParents(opts_.DestPath, treePath, complete)) return e;
+  std::lock_guard l(fsMu_);
   if (complete) {
     checkedParent_.assign(parent);
   } else {
@@ -228,17 +246,19 @@ bool Restorer::wantsContent(const engine1::walk::TreeJob& job) const {
   return ::lstat(target->c_str(), &st) != 0;
 }
 
-Error Restorer::restoreNodeAsNull(const Context& ctx, const engine1::walk::TreeJob& job) {
-  return engine1::StreamRestoreContentTo(ctx, *job.Node, lib::io::Discard(), *content_, progress_);
+Error Restorer::restoreNodeAsNull(const Context& ctx, const engine1::walk::TreeJob& job,
+                                  engine1::BlobLoader& content) {
+  return engine1::StreamRestoreContentTo(ctx, *job.Node, lib::io::Discard(), content, progress_);
 }
 
-Error Restorer::restoreNodeAsProcess(const Context& ctx, const engine1::walk::TreeJob& job) {
+Error Restorer::restoreNodeAsProcess(const Context& ctx, const engine1::walk::TreeJob& job,
+                                     engine1::BlobLoader& content) {
   auto prog = Program::Start(opts_.DestPath);
   if (!prog) return prog.error();
   Program& p = **prog;
   Error feedErr;
   std::thread feeder([&] {
-    feedErr = engine1::StreamRestoreContentTo(ctx, *job.Node, p, *content_, progress_);
+    feedErr = engine1::StreamRestoreContentTo(ctx, *job.Node, p, content, progress_);
     p.AbortInput();
   });
   Error runErr = p.Wait(ctx);
@@ -252,30 +272,168 @@ Error Restorer::restoreNodeAsProcess(const Context& ctx, const engine1::walk::Tr
   return nullptr;
 }
 
+struct Restorer::Pending {
+  engine1::walk::TreeJob job;
+  std::unique_ptr<engine1::ContentReadAhead::Item> content;
+};
+
+void Restorer::finishItem(const engine1::walk::TreeJob& job, const Error& err) {
+  if (err) {
+    reportError(lib::fmt::Sprintf("Ignoring error for %s: %s\n", job.Path, err.Text()));
+    engine1::Report(progress_, engine1::Stat{.Errors = 1});
+  } else if (job.Node->Type == "dir") {
+    engine1::Report(progress_, engine1::Stat{.Dirs = 1});
+  } else {
+    engine1::Report(progress_, engine1::Stat{.Files = 1});
+  }
+}
+
+// Items are taken and finished (error line, progress) strictly in walk order. Into a
+// folder, regular files and folders run side by side on a few helper tasks: a folder
+// starts only once everything beneath it (all handed over before it) is done, so its
+// times are still set last. Every other item (a link above all) waits until all before
+// it are done and runs alone, and two items with the same path never run at once.
+void Restorer::writeItems(const Context& ctx, lib::sync::Channel<Pending>& pending, const restoreTargetFn& target) {
+  auto run = [&](Pending& p) {
+    Error err = target(*this, ctx, p.job, p.content ? static_cast<engine1::BlobLoader&>(*p.content) : direct_);
+    p.content.reset();
+    return err;
+  };
+  int helpers = opts_.Type == 0 ? std::max(fileWriters, 1) : 1;
+  if (helpers == 1) {
+    for (;;) {
+      auto got = pending.Recv(ctx);
+      if (!got || !*got || ctx.Err()) return;
+      Error err = run(**got);
+      finishItem((*got)->job, err);
+    }
+  }
+
+  struct Slot {
+    Pending p;
+    bool done = false;
+    Error err;
+  };
+  std::mutex mu;
+  std::condition_variable cv;
+  std::deque<std::shared_ptr<Slot>> order;    // started, not yet finished, in walk order
+  std::deque<std::shared_ptr<Slot>> queue;    // ready for the helpers
+  std::vector<std::shared_ptr<Slot>> blocked; // folders waiting for what is beneath them
+  std::multiset<std::string> running;         // paths of the items in order
+  bool closing = false;
+  // True while something beneath the folder at path is not done; mu held.
+  auto busyBeneath = [&](const std::string& path) {
+    for (const auto& o : order) {
+      const std::string& q = o->p.job.Path;
+      if (!o->done && q.size() > path.size() && q[path.size()] == '/' && q.starts_with(path)) return true;
+    }
+    return false;
+  };
+  auto release = [&] {
+    for (size_t k = 0; k < blocked.size();) {
+      if (busyBeneath(blocked[k]->p.job.Path)) {
+        ++k;
+        continue;
+      }
+      queue.push_back(blocked[k]);
+      blocked.erase(blocked.begin() + static_cast<ptrdiff_t>(k));
+    }
+  };
+  std::vector<std::jthread> pool;
+  for (int i = 0; i < helpers; ++i) {
+    pool.emplace_back([&] {
+      std::unique_lock l(mu);
+      for (;;) {
+        cv.wait(l, [&] { return closing || !queue.empty(); });
+        if (queue.empty()) return;
+        auto s = queue.front();
+        queue.pop_front();
+        l.unlock();
+        Error err = run(s->p);
+        l.lock();
+        s->err = err;
+        s->done = true;
+        if (!blocked.empty()) release();
+        cv.notify_all();
+      }
+    });
+  }
+  // Finishes the leading items that are done; with all, waits for every one.
+  auto finish = [&](std::unique_lock<std::mutex>& l, bool all) {
+    for (;;) {
+      if (all) cv.wait(l, [&] { return order.empty() || order.front()->done; });
+      if (order.empty() || !order.front()->done) return;
+      auto s = order.front();
+      order.pop_front();
+      running.erase(running.find(s->p.job.Path));
+      l.unlock();
+      finishItem(s->p.job, s->err);
+      l.lock();
+    }
+  };
+  const size_t limit = static_cast<size_t>(helpers) * 8;
+  for (;;) {
+    auto got = pending.Recv(ctx);
+    if (!got || !*got || ctx.Err()) break;
+    auto s = std::make_shared<Slot>(Slot{std::move(**got), false, nullptr});
+    const engine1::walk::TreeJob& job = s->p.job;
+    const std::string& type = job.Node->Type;
+    std::unique_lock l(mu);
+    finish(l, false);
+    if ((type != "file" && type != "dir") || running.contains(job.Path)) {
+      finish(l, true);
+      l.unlock();
+      Error err = run(s->p);
+      finishItem(job, err);
+      continue;
+    }
+    while (order.size() >= limit) {
+      cv.wait(l);
+      finish(l, false);
+    }
+    running.insert(job.Path);
+    order.push_back(s);
+    if (type == "dir" && busyBeneath(job.Path)) {
+      blocked.push_back(s);
+    } else {
+      queue.push_back(s);
+      cv.notify_all();
+    }
+  }
+  std::unique_lock l(mu);
+  finish(l, true);
+  closing = true;
+  cv.notify_all();
+}
+
 Error Restorer::RestoreTo(const Context& ctx, const RestoreOptions& opts) {
   opts_ = opts;
   checkedParent_.clear();
   restoreTargetFn target;
+  using engine1::BlobLoader;
+  using engine1::walk::TreeJob;
   switch (opts.Type) {
     case 0:
-      target = [ow = opts.OverwriteExistingFiles](Restorer& r, const Context& c, const engine1::walk::TreeJob& j) {
-        return r.restoreNodeAsFile(c, j, ow);
+      target = [ow = opts.OverwriteExistingFiles](Restorer& r, const Context& c, const TreeJob& j, BlobLoader& l) {
+        return r.restoreNodeAsFile(c, j, ow, l);
       };
       break;
     case 1:
-      target = [](Restorer& r, const Context& c, const engine1::walk::TreeJob& j) { return r.restoreNodeAsNull(c, j); };
+      target = [](Restorer& r, const Context& c, const TreeJob& j, BlobLoader& l) {
+        return r.restoreNodeAsNull(c, j, l);
+      };
       break;
     case 2:
-      target = [](Restorer& r, const Context& c, const engine1::walk::TreeJob& j) {
-        return r.restoreNodeAsProcess(c, j);
+      target = [](Restorer& r, const Context& c, const TreeJob& j, BlobLoader& l) {
+        return r.restoreNodeAsProcess(c, j, l);
       };
       break;
     case 3: {
       auto tar = std::make_shared<tarballRestore>();
       if (Error e = tar->Setup(ctx, opts.DestPath)) return e;
       tar_ = tar;
-      target = [tar](Restorer& r, const Context& c, const engine1::walk::TreeJob& j) {
-        return tar->restore(c, j, *r.content_, r.progress_);
+      target = [tar](Restorer& r, const Context& c, const TreeJob& j, BlobLoader& l) {
+        return tar->restore(c, j, l, r.progress_);
       };
       break;
     }
@@ -284,35 +442,15 @@ Error Restorer::RestoreTo(const Context& ctx, const RestoreOptions& opts) {
   }
   engine1::Start(progress_);
   // The walk hands the selected items over in order, each with its content queued on
-  // the read-ahead; this task's writer restores them one at a time in that order, so
-  // output, progress and error lines keep the walk's order while the loads of later
-  // items overlap with the writes of earlier ones.
-  struct Pending {
-    engine1::walk::TreeJob job;
-    std::unique_ptr<engine1::ContentReadAhead::Item> content;
-  };
+  // the read-ahead; the writer restores them in that order (see writeItems), so output,
+  // progress and error lines keep the walk's order while the loads of later items
+  // overlap with the writes of earlier ones.
   Error e;
   {
     engine1::ContentReadAhead ahead(ctx, direct_, readAhead);
     lib::sync::Channel<Pending> pending(std::max<size_t>(readAheadItems, 1));
     std::thread writer([&] {
-      for (;;) {
-        auto got = pending.Recv(ctx);
-        if (!got || !*got || ctx.Err()) break;
-        Pending& p = **got;
-        content_ = p.content ? static_cast<engine1::BlobLoader*>(p.content.get()) : &direct_;
-        Error ie = target(*this, ctx, p.job);
-        content_ = &direct_;
-        p.content.reset();
-        if (ie) {
-          reportError(lib::fmt::Sprintf("Ignoring error for %s: %s\n", p.job.Path, ie.Text()));
-          engine1::Report(progress_, engine1::Stat{.Errors = 1});
-        } else if (p.job.Node->Type == "dir") {
-          engine1::Report(progress_, engine1::Stat{.Dirs = 1});
-        } else {
-          engine1::Report(progress_, engine1::Stat{.Files = 1});
-        }
-      }
+      writeItems(ctx, pending, target);
       // Whatever the walk still hands over (only when cancelled) is dropped.
       pending.Close();
     });

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "lib/flags/flags.h"
+#include "lib/sync/channel.h"
 
 namespace engine1::repository {
 class Repository;
@@ -48,7 +50,9 @@ const Error& ErrInvalidRestoreType();
 
 class Restorer;
 class tarballRestore;
-using restoreTargetFn = std::function<Error(Restorer&, const Context&, const engine1::walk::TreeJob&)>;
+// The item's content comes from the loader given with it.
+using restoreTargetFn =
+    std::function<Error(Restorer&, const Context&, const engine1::walk::TreeJob&, engine1::BlobLoader&)>;
 
 class Restorer {
  public:
@@ -81,14 +85,23 @@ class Restorer {
   size_t readAheadItems = kReadAheadItems;
   static constexpr size_t kReadAheadItems = 512;
   static constexpr size_t kWalkAhead = 256;
+  // Regular files restored into a folder at once (each with its own tasks' share of
+  // creating, writing, naming and stamping); 1 restores strictly one at a time.
+  int fileWriters = kFileWriters;
+  static constexpr int kFileWriters = 8;
 
  private:
   Restorer(engine1::repository::Repository& repo, std::unique_ptr<engine1::RepositoryAccess> access,
            engine1::SnapshotPtr sn);
   Error walk(const Context& ctx, const std::function<void(const engine1::walk::TreeJob&)>& handle);
-  Error restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJob& job, bool overwrite);
-  Error restoreNodeAsNull(const Context& ctx, const engine1::walk::TreeJob& job);
-  Error restoreNodeAsProcess(const Context& ctx, const engine1::walk::TreeJob& job);
+  Error restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJob& job, bool overwrite,
+                          engine1::BlobLoader& content);
+  Error restoreNodeAsNull(const Context& ctx, const engine1::walk::TreeJob& job, engine1::BlobLoader& content);
+  Error restoreNodeAsProcess(const Context& ctx, const engine1::walk::TreeJob& job, engine1::BlobLoader& content);
+  // Restores the handed-over items in order through target; see RestoreTo.
+  struct Pending;
+  void writeItems(const Context& ctx, lib::sync::Channel<Pending>& pending, const restoreTargetFn& target);
+  void finishItem(const engine1::walk::TreeJob& job, const Error& err);
   void reportError(const std::string& line);
   // Whether the content of a selected item is worth loading ahead: not for an item that
   // a restore which keeps existing entries will skip.
@@ -100,12 +113,11 @@ class Restorer {
   std::unique_ptr<engine1::RepositoryAccess> access_;
   engine1::SnapshotPtr sn_;
   engine1::RepoBlobLoader direct_;
-  // Where the content of the item being restored comes from: its read-ahead, or the
-  // repository directly.
-  engine1::BlobLoader* content_ = &direct_;
   engine1::Progress* progress_ = nullptr;
   RestoreOptions opts_{-1, false, {}};
   std::shared_ptr<tarballRestore> tar_;
+  // Guards madeDirs_ and checkedParent_ while files are restored side by side.
+  std::mutex fsMu_;
   // Folders under the target that this restore created.
   std::set<std::string> madeDirs_;
   // The tree path of the folder whose folders were last found to be real folders, all

@@ -442,9 +442,10 @@ TEST(Restorer, TarStreamIntoAProgram) {
   EXPECT_EQ(e.Text(), "exit status 3");
 }
 
-// Forty files restored with a small read-ahead, one of them with a blob that no index
-// holds: that file alone fails, with its own line, and every other item keeps its
-// content and its place in the walk's order (the program-per-item log shows it).
+// Forty files restored with a small read-ahead, two of them with a blob that no index
+// holds: those alone fail, each with its own line in walk order (also when files are
+// written side by side), and every other item keeps its content and its place in the
+// walk's order (the program-per-item log shows it).
 TEST(Restorer, AFailedBlobIsOnlyItsItemsError) {
   Repo r;
   Tree root;
@@ -456,7 +457,7 @@ TEST(Restorer, AFailedBlobIsOnlyItsItemsError) {
     n->Type = "file";
     n->Mode = 0644;
     std::string data = lib::fmt::Sprintf("content %d ", i) + std::string(i % 3 == 0 ? 2500 : 10, 'a' + i % 26) + "\n";
-    if (i == 17) {
+    if (i == 17 || i == 29) {
       n->Content = std::vector<ID>{engine1::Hash(std::string("no such blob"))};
     } else {
       n->Content = r.Blobs(data);
@@ -470,7 +471,10 @@ TEST(Restorer, AFailedBlobIsOnlyItsItemsError) {
     res.readAhead = engine1::ReadAheadLimits{.Workers = 4, .Bytes = 6000};
     res.readAheadItems = 3;
   };
-  const std::string line = "Ignoring error for f17: Write: <chunk/";
+  const std::string missing = engine1::Hash(std::string("no such blob")).Str();
+  const std::string lines = "Ignoring error for f17: Write: <chunk/" + missing +
+                            "> not present in any index\nIgnoring error for f29: Write: <chunk/" + missing +
+                            "> not present in any index\n";
   for (int kind : {0, 1, 2}) {
     SCOPED_TRACE(kind);
     tests::support::TempDir tmp;
@@ -482,19 +486,75 @@ TEST(Restorer, AFailedBlobIsOnlyItsItemsError) {
     res->SetProgress(&progress);
     std::string dest = kind == 0 ? tmp / "dst" : kind == 2 ? "cat >> '" + log + "'" : "";
     ASSERT_FALSE(res->RestoreTo(kBg, {kind, false, dest}));
-    EXPECT_EQ(r.errors.rfind(line, 0), 0u) << r.errors;
-    EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1);
-    EXPECT_EQ(progress.GetStatistics().Errors, 1u);
-    EXPECT_EQ(progress.GetStatistics().Files, 39u);
+    EXPECT_EQ(r.errors, lines);
+    EXPECT_EQ(progress.GetStatistics().Errors, 2u);
+    EXPECT_EQ(progress.GetStatistics().Files, 38u);
     if (kind == 0) {
       std::string got;
-      for (int i = 0; i < 40; ++i) got += i == 17 ? "" : ReadText(tmp / lib::fmt::Sprintf("dst/f%02d", i));
+      for (int i = 0; i < 40; ++i) {
+        if (i != 17 && i != 29) got += ReadText(tmp / lib::fmt::Sprintf("dst/f%02d", i));
+      }
       EXPECT_EQ(got, want);
       EXPECT_FALSE(fs::Lstat(tmp / "dst/f17"));
+      EXPECT_FALSE(fs::Lstat(tmp / "dst/f29"));
     }
     if (kind == 2) {
       EXPECT_EQ(ReadText(log), want);
     }
+  }
+}
+
+// With files written side by side, every folder still gets its times after all that
+// is beneath it was made (a file made later would move them), nested folders included.
+TEST(Restorer, FolderTimesComeLastWithFilesWrittenSideBySide) {
+  Repo r;
+  Tree root;
+  root.Nodes.emplace();
+  auto dirNode = [](const std::string& name, int64_t sec, const ID& sub) {
+    auto n = std::make_shared<Node>();
+    n->Name = name;
+    n->Type = "dir";
+    n->Mode = 0755 | fs::ModeDir;
+    n->ModTime = engine1::Time::FromUnix(sec, 0);
+    n->AccessTime = n->ModTime;
+    n->Subtree = sub;
+    return n;
+  };
+  for (int d = 0; d < 12; ++d) {
+    Tree t;
+    t.Nodes.emplace();
+    for (int f = 0; f < 7; ++f) {
+      auto n = std::make_shared<Node>();
+      n->Name = lib::fmt::Sprintf("f%d", f);
+      n->Type = "file";
+      n->Mode = 0644;
+      std::string data = lib::fmt::Sprintf("%d/%d", d, f);
+      n->Content = r.Blobs(data);
+      n->Size = data.size();
+      ASSERT_FALSE(t.Insert(n));
+    }
+    Tree inner;
+    inner.Nodes.emplace();
+    ASSERT_FALSE(inner.Insert(dirNode("inner", 1100000000 + d, r.Save(t))));
+    ASSERT_FALSE(t.Insert(dirNode("sub", 1200000000 + d, r.Save(inner))));
+    ASSERT_FALSE(root.Insert(dirNode(lib::fmt::Sprintf("d%02d", d), 1000000000 + d, r.Save(t))));
+  }
+  auto res = r.Make(r.Snapshot(r.Save(root)));
+  res->fileWriters = 8;
+  tests::support::TempDir tmp;
+  ASSERT_FALSE(res->RestoreTo(kBg, {0, false, tmp / "dst"}));
+  EXPECT_EQ(r.errors, "");
+  auto mtime = [](const std::string& p) {
+    struct stat st {};
+    ::lstat(p.c_str(), &st);
+    return static_cast<int64_t>(st.st_mtim.tv_sec);
+  };
+  for (int d = 0; d < 12; ++d) {
+    std::string dir = tmp / lib::fmt::Sprintf("dst/d%02d", d);
+    EXPECT_EQ(mtime(dir), 1000000000 + d) << dir;
+    EXPECT_EQ(mtime(dir + "/sub"), 1200000000 + d) << dir;
+    EXPECT_EQ(mtime(dir + "/sub/inner"), 1100000000 + d) << dir;
+    EXPECT_EQ(ReadText(dir + "/sub/inner/f6"), lib::fmt::Sprintf("%d/6", d));
   }
 }
 
