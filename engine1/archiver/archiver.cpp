@@ -1,21 +1,19 @@
 #include "engine1/archiver/archiver.h"
 
+#include <malloc.h>
 #include <pwd.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <deque>
+#include <algorithm>
+#include <condition_variable>
 #include <thread>
 
 #include "engine1/chunker/chunker.h"
 #include "engine1/handle.h"
-#include "engine1/packindex/packindex.h"
-#include "engine1/repoaccess.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/backup.h"
 #include "lib/fs/compressible/compressible.h"
 #include "lib/protecttrace/protecttrace.h"
-#include "lib/sync/channel.h"
 #include "quarnc/sz/sz.h"
 
 namespace engine1::archiver {
@@ -30,8 +28,6 @@ std::string CurrentUserName() {
   if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &out) != 0 || !out) return "";
   return out->pw_name;
 }
-
-using ResultChannel = lib::sync::Channel<saveResult>;
 
 }  // namespace
 
@@ -89,9 +85,27 @@ SnapshotResult Archiver::snapshotCommon(const Context& ctx, engine1::Progress* p
   return {*sn, *id, quotaErr};
 }
 
+namespace {
+
+// Blocks of this size or more come straight from the system and go back to it when
+// freed. Without a fixed threshold the allocator raises it to the largest block freed
+// so far, and the megabyte chunk buffers of many saving threads then stay behind,
+// free but held, in every thread's heap.
+constexpr size_t kSystemBlockThreshold = 1 << 20;
+
+void LimitHeapRetention() {
+  static std::once_flag once;
+  std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, static_cast<int>(kSystemBlockThreshold)); });
+}
+
+}  // namespace
+
 Archiver::Archiver(repository::Repository& repo, int maxConcurrency)
     : Fs(filter::NewFilterSet()), repo_(repo), blobSem_(lib::semaphore::Must(kBlobSaves)),
-      maxConcurrency_(maxConcurrency) {
+      maxConcurrency_(maxConcurrency),
+      bufs_(kChunkBufferSize, kChunkBytesInFlight, kIdleChunkBuffers, kIdleChunkBytes),
+      workers_(SaveThreads()) {
+  LimitHeapRetention();
   Warn = [](const std::string& path, const lib::fs::FileInfo*, const Error& err) {
     filter::WriteWhole(2, lib::fmt::Sprintf("Warning for %s: %s\n", path, err.Text()));
   };
@@ -101,79 +115,121 @@ std::unique_ptr<Archiver> New(repository::Repository& repo, int maxConcurrency) 
   return std::make_unique<Archiver>(repo, maxConcurrency);
 }
 
-std::vector<uint8_t> Archiver::getBuf() {
-  std::lock_guard l(poolMu_);
-  if (!pool_.empty()) {
-    auto b = std::move(pool_.back());
-    pool_.pop_back();
-    return b;
-  }
-  std::vector<uint8_t> b;
-  b.reserve(kChunkBufferSize);
-  return b;
+int SaveThreads() {
+  const int cpus = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(2 * cpus, 4, kBlobSaves);
 }
 
-void Archiver::freeBuf(std::vector<uint8_t> b) {
-  std::lock_guard l(poolMu_);
-  if (pool_.size() < kBlobSaves) pool_.push_back(std::move(b));
+std::vector<uint8_t> Archiver::getBuf() { return bufs_.Get(); }
+
+void Archiver::freeBuf(std::vector<uint8_t> b) { bufs_.Put(std::move(b)); }
+
+std::unique_ptr<chunker::Chunker> Archiver::takeChunker(lib::io::Reader& rd) {
+  {
+    std::lock_guard l(chunkersMu_);
+    if (!chunkers_.empty()) {
+      auto c = std::move(chunkers_.back());
+      chunkers_.pop_back();
+      c->Reset(rd, repo_.Config().ChunkerPolynomial);
+      return c;
+    }
+  }
+  return std::make_unique<chunker::Chunker>(rd, repo_.Config().ChunkerPolynomial);
 }
+
+void Archiver::putChunker(std::unique_ptr<chunker::Chunker> c) {
+  std::lock_guard l(chunkersMu_);
+  chunkers_.push_back(std::move(c));
+}
+
+namespace {
+
+// The saves of one stream: results in chunk order, and how many are still running.
+struct streamSaves {
+  std::mutex mu;
+  std::condition_variable done;
+  size_t running = 0;
+  std::vector<saveResult> results;
+
+  void Finish(size_t i, saveResult r) {
+    {
+      std::lock_guard l(mu);
+      results[i] = std::move(r);
+      --running;
+    }
+    done.notify_all();
+  }
+  // Every save refers to the stream's context and progress: all must end first.
+  void WaitAll() {
+    std::unique_lock l(mu);
+    done.wait(l, [&] { return running == 0; });
+  }
+};
+
+}  // namespace
 
 Result<std::vector<saveResult>> Archiver::SaveIOReader(const Context& ctx, engine1::Progress* p, Node&,
                                                        lib::io::Reader& rd, bool compressible) {
-  chunker::Chunker chk(rd, repo_.Config().ChunkerPolynomial);
-  std::vector<std::shared_ptr<ResultChannel>> queues;
-  // Save tasks, joined on every way out; finished ones are joined as reading goes on, so
-  // that a long stream never holds more than about 32 threads.
-  struct Task {
-    std::shared_ptr<std::atomic<bool>> done;
-    std::jthread thread;
-  };
-  std::deque<Task> tasks;
+  std::unique_ptr<chunker::Chunker> chk = takeChunker(rd);
+  struct ChunkerBack {
+    Archiver* a;
+    std::unique_ptr<chunker::Chunker>& c;
+    ~ChunkerBack() { a->putChunker(std::move(c)); }
+  } chunkerBack{this, chk};
+  streamSaves saves;
   Error readErr;
-  while (true) {
+  while (!chk->Ended()) {
     if (ctx.Done()) {
       readErr = ErrUploadAbandoned();
       break;
     }
-    auto chunk = chk.Next(getBuf());
+    auto chunk = chk->Next(getBuf());
     if (!chunk) {
       if (!errors::Is(chunk.error(), lib::io::Eof())) readErr = chunk.error();
       break;
     }
-    auto q = std::make_shared<ResultChannel>(1);
-    queues.push_back(q);
     blobSem_->GetToken();
-    while (!tasks.empty() && tasks.front().done->load()) tasks.pop_front();
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    tasks.push_back({done, std::jthread([this, &ctx, p, q, compressible, done, data = std::move(chunk->Data)]() mutable {
-      lib::protecttrace::DeferHandler([&] {
-        saveResult res;
-        res.id = Hash(std::span<const uint8_t>(data));
-        res.bytes = data.size();
-        if (auto err = repo_.SaveBlob_KnownID(ctx, DataBlob, data, compressible, res.id)) {
-          res.err = errors::Wrap(errors::Make<vaultWriteError>(err), "Couldn't save data chunk");
-        } else {
-          engine1::Stat s;
-          s.Bytes = res.bytes;
-          engine1::Report(p, s);
-        }
-        q->Send(ctx, std::move(res)).Ignore();
-        freeBuf(std::move(data));
-        done->store(true);
-        blobSem_->ReleaseToken();
-      });
-    })});
+    const size_t reserved = chunk->Data.capacity();
+    bufs_.Reserve(reserved);
+    size_t index;
+    {
+      std::lock_guard l(saves.mu);
+      index = saves.results.size();
+      saves.results.emplace_back();
+      ++saves.running;
+    }
+    auto save = [this, &ctx, p, &saves, index, reserved, compressible, data = std::move(chunk->Data)]() mutable {
+      saveResult res;
+      res.id = Hash(std::span<const uint8_t>(data));
+      res.bytes = data.size();
+      if (auto err = repo_.SaveBlob_KnownID(ctx, DataBlob, data, compressible, res.id)) {
+        res.err = errors::Wrap(errors::Make<vaultWriteError>(err), "Couldn't save data chunk");
+      } else {
+        engine1::Stat s;
+        s.Bytes = res.bytes;
+        engine1::Report(p, s);
+      }
+      freeBuf(std::move(data));
+      bufs_.Release(reserved);
+      blobSem_->ReleaseToken();
+      saves.Finish(index, std::move(res));
+    };
+    // A stream of one chunk (most files) is saved by its reader: there is nothing to
+    // read meanwhile, and handing it to another thread and waiting for it costs more
+    // than saving a small chunk.
+    if (index == 0 && chk->Ended()) {
+      save();
+    } else {
+      workers_.Submit(std::move(save));
+    }
   }
+  saves.WaitAll();
   if (readErr) return lib::Fail(readErr);
-  std::vector<saveResult> out;
-  for (auto& q : queues) {
-    auto r = q->Recv(ctx);
-    if (!r) return lib::Fail(r.error());
-    if (!*r) return lib::Fail(ctx.Err() ? ctx.Err() : ErrUploadAbandoned());
-    if ((*r)->err) return lib::Fail((*r)->err);
-    out.push_back(std::move(**r));
+  for (auto& r : saves.results) {
+    // A save cut short by the cancellation reports the cancellation itself.
+    if (r.err) return lib::Fail(ctx.Err() ? ctx.Err() : r.err);
   }
-  return out;
+  return std::move(saves.results);
 }
 
 void maybeWarnIfSizeChanged(const Node& node, uint64_t bytesRead) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine1/archiver/savepool.h"
+#include "engine1/chunker/chunker.h"
 #include "engine1/filter/filter.h"
 #include "engine1/id.h"
 #include "engine1/node.h"
@@ -68,6 +70,16 @@ struct SnapshotResult {
 
 inline constexpr size_t kChunkBufferSize = 524288;
 inline constexpr int kBlobSaves = 32;
+// Bytes of chunk buffers (by capacity) handed to saves that have not ended: the
+// memory of in-flight chunks stays bounded however large the chunks are.
+inline constexpr size_t kChunkBytesInFlight = 64 << 20;
+// Idle chunk buffers kept for reuse, and their total capacity.
+inline constexpr size_t kIdleChunkBuffers = kBlobSaves;
+inline constexpr size_t kIdleChunkBytes = 32 << 20;
+
+// Threads that run chunk saves: twice the processors (a save also waits on the pack's
+// upload), at least 4 and at most kBlobSaves.
+int SaveThreads();
 
 class Archiver {
  public:
@@ -108,12 +120,18 @@ class Archiver {
  private:
   std::vector<uint8_t> getBuf();
   void freeBuf(std::vector<uint8_t> b);
+  // A chunker over rd from the idle ones (their read buffers are reused), or a new one.
+  std::unique_ptr<chunker::Chunker> takeChunker(lib::io::Reader& rd);
+  void putChunker(std::unique_ptr<chunker::Chunker> c);
 
   repository::Repository& repo_;
   std::shared_ptr<lib::semaphore::Semaphore> blobSem_;
   int maxConcurrency_;
-  std::mutex poolMu_;
-  std::vector<std::vector<uint8_t>> pool_;
+  chunkBuffers bufs_;
+  std::mutex chunkersMu_;
+  std::vector<std::unique_ptr<chunker::Chunker>> chunkers_;
+  // Last, so that its threads end before what their saves use.
+  saveWorkers workers_;
 };
 
 std::unique_ptr<Archiver> New(repository::Repository& repo, int maxConcurrency);

@@ -46,6 +46,9 @@ class Chunker {
   // The next chunk, its bytes in buf (emptied first, grown when needed). At the end of
   // the input: lib::io::Eof(), unchanged.
   lib::Result<Chunk> Next(std::vector<uint8_t> buf);
+  // The input has ended and its last chunk was handed out: Next can only give Eof(), so
+  // a caller need not hand it a buffer.
+  bool Ended() const { return closed_ && bpos_ >= bmax_; }
 
   uint64_t MinSize = kMinSize;
   uint64_t MaxSize = kMaxSize;

@@ -220,7 +220,6 @@ class StoredReader final : public lib::io::ReadCloser {
 
 constexpr uint64_t kMaxTrustedContentSize = uint64_t{4} << 30;
 constexpr size_t kOpenChunk = 128 * 1024;
-constexpr size_t kKeptBuffer = 16 * 1024 * 1024;
 
 // Per-thread zstd contexts and the scratch buffer of chunked opening: made once per
 // thread instead of once per object, which for megabyte blobs costs as much as the
@@ -229,8 +228,6 @@ struct ThreadState {
   ZSTD_CCtx* c = ZSTD_createCCtx();
   ZSTD_DCtx* d = ZSTD_createDCtx();
   Bytes scratch = Bytes(kOpenChunk);
-  // Output of one-shot compression; kept between calls up to kKeptBuffer.
-  Bytes zbuf;
   ~ThreadState() {
     ZSTD_freeCCtx(c);
     ZSTD_freeDCtx(d);
@@ -371,40 +368,49 @@ Result<Bytes> SealWithIV(const Key& key, std::span<const uint8_t, kIVSize> iv, s
   return out;
 }
 
-Result<Bytes> Encrypt(const Key& key, std::span<const uint8_t> data, bool compress) {
-  if (!key.Valid()) return lib::Fail(ErrInvalidKey());
+Error EncryptInto(const Key& key, std::span<const uint8_t> data, bool compress, Bytes& out) {
+  if (!key.Valid()) return ErrInvalidKey();
   const uint64_t n = data.size();
   if (!compress) {
-    Bytes out(kIVSize + 8 + n + kMACSize);
+    out.resize(kIVSize + 8 + n + kMACSize);
     uint8_t* f = out.data() + kIVSize;
     f[0] = kFrameStored;
+    f[1] = f[2] = f[3] = 0;
     PutLE32(f + 4, static_cast<uint32_t>(n));
     if (n > 0) std::memcpy(f + 8, data.data(), n);
     SealInPlace(key, out);
-    return out;
+    return {};
   }
   uint64_t bound = CompressBound(n);
   if (bound > kOneShotBoundLimit) {
     lib::io::BytesReader r(data);
     auto cf = CompressOnlyStreaming(r);
-    if (!cf) return lib::Fail(cf.error());
-    if (static_cast<uint64_t>(cf->bytesRead) != n) return lib::Fail(lib::io::ErrShortWrite());
-    return EncryptAlreadyCompressed(key, cf->frame);
+    if (!cf) return cf.error();
+    if (static_cast<uint64_t>(cf->bytesRead) != n) return lib::io::ErrShortWrite();
+    auto sealed = EncryptAlreadyCompressed(key, cf->frame);
+    if (!sealed) return sealed.error();
+    out = std::move(*sealed);
+    return {};
   }
   ThreadState& t = Local();
-  if (!t.c) return lib::Fail(New("zstd: cannot create compressor"));
-  // The compressor writes into the thread's warm buffer; the object is then made at
-  // its exact size.
-  if (t.zbuf.size() < bound) t.zbuf.resize(bound);
-  size_t rc = ZSTD_compressCCtx(t.c, t.zbuf.data(), bound, data.data(), n, kZstdLevel);
-  if (ZSTD_isError(rc)) return lib::Fail(ZstdError(rc));
-  Bytes out(kIVSize + 8 + rc + kMACSize);
+  if (!t.c) return New("zstd: cannot create compressor");
+  // The compressor writes straight into the object, which is then cut to its size: no
+  // second buffer and no copy.
+  out.resize(kIVSize + 8 + bound + kMACSize);
   uint8_t* f = out.data() + kIVSize;
+  size_t rc = ZSTD_compressCCtx(t.c, f + 8, bound, data.data(), n, kZstdLevel);
+  if (ZSTD_isError(rc)) return ZstdError(rc);
   f[0] = kFrameZstd;
+  f[1] = f[2] = f[3] = 0;
   PutLE32(f + 4, static_cast<uint32_t>(n));
-  std::memcpy(f + 8, t.zbuf.data(), rc);
-  if (t.zbuf.size() > kKeptBuffer) Bytes().swap(t.zbuf);
+  out.resize(kIVSize + 8 + rc + kMACSize);
   SealInPlace(key, out);
+  return {};
+}
+
+Result<Bytes> Encrypt(const Key& key, std::span<const uint8_t> data, bool compress) {
+  Bytes out;
+  if (Error err = EncryptInto(key, data, compress, out)) return lib::Fail(err);
   return out;
 }
 

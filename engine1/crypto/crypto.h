@@ -95,6 +95,9 @@ const Error& ErrUnauthenticated();
 
 // Builds the frame (compressed or stored) and seals it.
 Result<Bytes> Encrypt(const Key& key, std::span<const uint8_t> data, bool compress);
+// Encrypt into out, whose capacity is reused: a caller that seals many objects keeps
+// one buffer instead of allocating one per object. out's content is replaced.
+Error EncryptInto(const Key& key, std::span<const uint8_t> data, bool compress, Bytes& out);
 // Seals a prepared frame.
 Result<Bytes> EncryptAlreadyCompressed(const Key& key, std::span<const uint8_t> frame);
 

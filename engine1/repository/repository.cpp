@@ -1,15 +1,17 @@
 #include "engine1/repository/repository.h"
 
-#include "engine1/packindex/packindex.h"
-#include "engine1/repoaccess.h"
-
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <thread>
 
+#include "engine1/packindex/packindex.h"
+#include "engine1/repoaccess.h"
 #include "engine1/repository/key.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
 #include "lib/iowrappers/hashing/hashing.h"
+#include "lib/protecttrace/protecttrace.h"
 #include "lib/quantumbuffer/quantumbuffer.h"
 #include "libquarn/storage/common/common.h"
 
@@ -170,9 +172,15 @@ Error Repository::SaveBlob_KnownID(const Context& ctx, BlobType t, std::span<con
     DependOnExistingPack(found->PackID);
     return {};
   }
-  auto sealed = Encrypt(plaintext, compress);
-  if (!sealed) return sealed.error();
-  return SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(ctx, t, *sealed, id);
+  auto k = needKey();
+  if (!k) return k.error();
+  // Each saving thread seals into its own buffer, kept between blobs up to a limit, so
+  // that many threads sealing megabyte chunks do not churn (and fragment) the heap.
+  thread_local Bytes sealed;
+  Error err = crypto::EncryptInto(**k, plaintext, compress, sealed);
+  if (!err) err = SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(ctx, t, sealed, id);
+  if (sealed.capacity() > kKeptSealBuffer) Bytes().swap(sealed);
+  return err;
 }
 
 namespace {
@@ -267,26 +275,44 @@ Error Repository::savePacker(const Context& ctx, Packer& p) {
 
 Error Repository::Flush(const Context& ctx) {
   std::lock_guard l(pm_);
-  size_t saved = 0;
-  // Packs already uploaded leave the list even on an early return, so that a later
-  // flush cannot finish and upload them a second time.
-  auto dropSaved = [&] { packers_.erase(packers_.begin(), packers_.begin() + static_cast<ptrdiff_t>(saved)); };
-  for (PackerPtr& p : packers_) {
-    Error err = savePacker(ctx, *p);
-    if (err) {
-      // Like a failed save from the blob path, the failed pack is not kept either.
-      ++saved;
-      dropSaved();
-      return err;
+  const size_t n = packers_.size();
+  if (n == 0) return {};
+  // The open packs are uploaded several at once: one after another, the end of a job
+  // waits out every upload's round trip in turn. Once a save fails or the context is
+  // cancelled no further upload starts; those already running finish.
+  std::vector<Error> errs(n);
+  std::vector<uint8_t> tried(n, 0);
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  auto upload = [&] {
+    for (;;) {
+      if (stop.load()) return;
+      const size_t i = next++;
+      if (i >= n) return;
+      tried[i] = 1;
+      errs[i] = savePacker(ctx, *packers_[i]);
+      if (errs[i] || ctx.Err()) stop.store(true);
     }
-    ++saved;
-    if (Error e = ctx.Err()) {
-      dropSaved();
-      return e;
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (size_t t = 1; t < std::min<size_t>(n, kFlushUploads); ++t) {
+      helpers.emplace_back([&] { lib::protecttrace::DeferHandler(upload); });
     }
+    upload();
   }
-  packers_.clear();
-  return {};
+  // Packs already tried leave the list even on an early return: an uploaded one must
+  // not be finished and uploaded a second time by a later flush, and a failed one is
+  // not kept, as on the blob path.
+  size_t kept = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (!tried[i]) packers_[kept++] = std::move(packers_[i]);
+  }
+  packers_.resize(kept);
+  for (const Error& err : errs) {
+    if (err) return err;
+  }
+  return ctx.Err();
 }
 
 Result<Bytes> Repository::loadBlobFrom(const Context& ctx, const PackedBlob& pb) {

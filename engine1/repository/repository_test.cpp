@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine1/index/memoryidx/memoryidx.h"
+#include "engine1/packindex/packindex.h"
 #include "engine1/repository/key.h"
 #include "lib/fs/fs.h"
 #include "engine1/backend/backend.h"
@@ -155,6 +156,41 @@ TEST_F(RepositoryTest, ManyWritersSaveDeduplicatedPacksThatAFreshOpenReadsBack) 
   EXPECT_TRUE(again.NewPacksThisJob().empty());
   EXPECT_EQ(again.ExistingPacksThisJob().size(), written.size());
   ASSERT_FALSE(again.Close());
+}
+
+// A backup's pack index comes from what the job wrote and reused, not from its trees.
+TEST_F(RepositoryTest, PackIndexOfAJobNamesThePacksItWroteAndReused) {
+  InitRepo();
+  ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, Data("first job"), true));
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  ASSERT_FALSE(repo_->SaveIndex(Bg()));
+  ASSERT_EQ(repo_->NewPacksThisJob().size(), 1u);
+  const ID old = repo_->NewPacksThisJob()[0];
+
+  Repository again(CopyOf(*be_), MemFactory());
+  ASSERT_FALSE(again.SearchKey(Bg(), "secret"));
+  ASSERT_FALSE(again.LoadIndex(Bg()));
+  ASSERT_TRUE(again.SaveBlob_UnknownID(Bg(), DataBlob, Data("first job"), true));
+  ASSERT_TRUE(again.SaveBlob_UnknownID(Bg(), TreeBlob, Data("second job"), true));
+  ASSERT_FALSE(again.Flush(Bg()));
+  ASSERT_EQ(again.NewPacksThisJob().size(), 1u);
+  const ID fresh = again.NewPacksThisJob()[0];
+  const ID snap = Hash(Data("snapshot"));
+  ASSERT_FALSE(again.GenerateAndSavePackIndex(Bg(), snap));
+
+  std::vector<ID> files;
+  ASSERT_FALSE(again.List(Bg(), PackIndexFile, [&](const ID& id) -> Error {
+    files.push_back(id);
+    return {};
+  }));
+  ASSERT_EQ(files.size(), 1u);
+  auto plain = again.LoadAndDecrypt(Bg(), PackIndexFile, files[0]);
+  ASSERT_TRUE(plain) << plain.error().Text();
+  auto pi = packindex::Decode(lib::io::AsText(*plain));
+  ASSERT_TRUE(pi) << pi.error().Text();
+  EXPECT_EQ(pi->ThisSnapshot, snap);
+  ASSERT_TRUE(pi->ReferencedPacks);
+  EXPECT_EQ(*pi->ReferencedPacks, (std::set<std::string>{old.String(), fresh.String()}));
 }
 
 TEST_F(RepositoryTest, OpeningAndCreating) {
@@ -412,6 +448,44 @@ TEST_F(RepositoryTest, FailedUploadLeavesBlobsUnindexedAndNoTempFile) {
   EXPECT_TRUE(repo_->NewPacksThisJob().empty());
   ASSERT_FALSE(repo_->Flush(Bg()));
   EXPECT_TRUE(DataPaths(*be_).empty());
+}
+
+// Flush uploads several packs at once: a failed upload still takes every pack that was
+// uploaded out of the open list, and a second flush uploads exactly the rest.
+TEST_F(RepositoryTest, ParallelFlushKeepsTheFailureAndDropsEveryUploadedPack) {
+  InitRepo();
+  constexpr int kPacks = 40;
+  auto content = [](int i) { return "pack content " + std::to_string(i); };
+  // Each blob in a pack of its own: all packers are held while they are made.
+  std::vector<PackerPtr> packs;
+  for (int i = 0; i < kPacks; ++i) {
+    std::string c = content(i);
+    auto sealed = repo_->Encrypt(lib::io::AsBytes(c), false);
+    ASSERT_TRUE(sealed);
+    auto p = repo_->takePacker(DataBlob, sealed->size());
+    ASSERT_TRUE(p);
+    ASSERT_TRUE((*p)->Add(DataBlob, Hash(c), *sealed));
+    packs.push_back(std::move(*p));
+  }
+  for (auto& p : packs) repo_->insertPacker(std::move(p));
+  ASSERT_EQ(repo_->countPacker(), static_cast<size_t>(kPacks));
+
+  Error boom = lib::errors::New("upload failed");
+  be_->AddFault(Fault{.op = Op::Save, .type = DataFile, .nth = 5, .err = boom});
+  EXPECT_EQ(repo_->Flush(Bg()), boom);
+  const size_t uploaded = repo_->NewPacksThisJob().size();
+  EXPECT_GE(uploaded, 4u);
+  EXPECT_EQ(DataPaths(*be_).size(), uploaded);
+  // Uploaded and failed packs have left the list; the untried ones wait in it.
+  EXPECT_EQ(repo_->countPacker(), kPacks - uploaded - 1);
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  EXPECT_EQ(repo_->countPacker(), 0u);
+  EXPECT_EQ(repo_->NewPacksThisJob().size(), static_cast<size_t>(kPacks - 1));
+  EXPECT_EQ(DataPaths(*be_).size(), static_cast<size_t>(kPacks - 1));
+  int indexed = 0;
+  for (int i = 0; i < kPacks; ++i) indexed += repo_->IndexLookupAny(Hash(content(i)), DataBlob) ? 1 : 0;
+  EXPECT_EQ(indexed, kPacks - 1) << "only the failed pack's blob is unindexed";
+  EXPECT_EQ(TempFiles(), 0u);
 }
 
 TEST_F(RepositoryTest, StreamingSaveHashesWhatItReads) {
