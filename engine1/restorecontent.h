@@ -60,7 +60,7 @@ struct ReadAheadLimits {
   // Plaintext bytes that may be loading or loaded ahead of the writer. A blob's share is
   // reserved before its load (as the most it can be: its item's size, at most one
   // chunk) and cut to its real length once loaded, so the bound holds for any data.
-  uint64_t Bytes = 96u << 20;
+  uint64_t Bytes = 64u << 20;
 };
 
 // The largest plaintext a data blob can have (the chunker's largest chunk).
