@@ -152,11 +152,11 @@ struct streamSaves {
   std::vector<saveResult> results;
 
   void Finish(size_t i, saveResult r) {
-    {
-      std::lock_guard l(mu);
-      results[i] = std::move(r);
-      --running;
-    }
+    // Notified under the lock: once the reader sees the last save finished, it may
+    // return and end this record.
+    std::lock_guard l(mu);
+    results[i] = std::move(r);
+    --running;
     done.notify_all();
   }
   // Every save refers to the stream's context and progress: all must end first.

@@ -75,7 +75,7 @@ inline constexpr int kBlobSaves = 32;
 inline constexpr size_t kChunkBytesInFlight = 64 << 20;
 // Idle chunk buffers kept for reuse, and their total capacity.
 inline constexpr size_t kIdleChunkBuffers = kBlobSaves;
-inline constexpr size_t kIdleChunkBytes = 32 << 20;
+inline constexpr size_t kIdleChunkBytes = 16 << 20;
 
 // Threads that run chunk saves: twice the processors (a save also waits on the pack's
 // upload), at least 4 and at most kBlobSaves.
