@@ -85,8 +85,8 @@ class Restorer {
   size_t readAheadItems = kReadAheadItems;
   static constexpr size_t kReadAheadItems = 512;
   static constexpr size_t kWalkAhead = 256;
-  // Regular files restored into a folder at once (each with its own tasks' share of
-  // creating, writing, naming and stamping); 1 restores strictly one at a time.
+  // How many files and folders a restore into a folder works on at once (each item is
+  // still finished and reported in walk order); 1 restores one item at a time.
   int fileWriters = kFileWriters;
   static constexpr int kFileWriters = 8;
 
