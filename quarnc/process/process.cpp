@@ -20,6 +20,7 @@
 #include "lib/sync/scope_guard.h"
 #include "lib/utf16le/utf16le.h"
 #include "quarnc/process/cmdline.h"
+#include "quarnc/sz/sz.h"
 #include "quarnc/terminator/terminator.h"
 
 extern char** environ;
@@ -318,7 +319,7 @@ void Dispatch(Channel<std::string>& out, Channel<std::string>& err, const LineFu
 
 const Error& ErrCouldntStartProcess() {
   // The catalogue holds no translation of this text yet.
-  static const Error e = errors::New("Couldn't start process");
+  static const Error e = errors::New(quarnc::sz::Tr("Couldn't start process"));
   return e;
 }
 
