@@ -315,7 +315,9 @@ void Restorer::writeItems(const Context& ctx, lib::sync::Channel<Pending>& pendi
     Error err;
   };
   std::mutex mu;
-  std::condition_variable cv;
+  // Helpers wait on workCv for queued items, this task on doneCv for finished ones.
+  std::condition_variable workCv, doneCv;
+  bool waiting = false;  // this task waits on doneCv
   std::deque<std::shared_ptr<Slot>> order;    // started, not yet finished, in walk order
   std::deque<std::shared_ptr<Slot>> queue;    // ready for the helpers
   std::vector<std::shared_ptr<Slot>> blocked; // folders waiting for what is beneath them
@@ -337,6 +339,7 @@ void Restorer::writeItems(const Context& ctx, lib::sync::Channel<Pending>& pendi
       }
       queue.push_back(blocked[k]);
       blocked.erase(blocked.begin() + static_cast<ptrdiff_t>(k));
+      workCv.notify_one();
     }
   };
   std::vector<std::jthread> pool;
@@ -344,7 +347,7 @@ void Restorer::writeItems(const Context& ctx, lib::sync::Channel<Pending>& pendi
     pool.emplace_back([&] {
       std::unique_lock l(mu);
       for (;;) {
-        cv.wait(l, [&] { return closing || !queue.empty(); });
+        workCv.wait(l, [&] { return closing || !queue.empty(); });
         if (queue.empty()) return;
         auto s = queue.front();
         queue.pop_front();
@@ -354,14 +357,18 @@ void Restorer::writeItems(const Context& ctx, lib::sync::Channel<Pending>& pendi
         s->err = err;
         s->done = true;
         if (!blocked.empty()) release();
-        cv.notify_all();
+        if (waiting) doneCv.notify_one();
       }
     });
   }
   // Finishes the leading items that are done; with all, waits for every one.
   auto finish = [&](std::unique_lock<std::mutex>& l, bool all) {
     for (;;) {
-      if (all) cv.wait(l, [&] { return order.empty() || order.front()->done; });
+      if (all) {
+        waiting = true;
+        doneCv.wait(l, [&] { return order.empty() || order.front()->done; });
+        waiting = false;
+      }
       if (order.empty() || !order.front()->done) return;
       auto s = order.front();
       order.pop_front();
@@ -388,7 +395,9 @@ void Restorer::writeItems(const Context& ctx, lib::sync::Channel<Pending>& pendi
       continue;
     }
     while (order.size() >= limit) {
-      cv.wait(l);
+      waiting = true;
+      doneCv.wait(l, [&] { return order.front()->done; });
+      waiting = false;
       finish(l, false);
     }
     running.insert(job.Path);
@@ -397,13 +406,13 @@ void Restorer::writeItems(const Context& ctx, lib::sync::Channel<Pending>& pendi
       blocked.push_back(s);
     } else {
       queue.push_back(s);
-      cv.notify_all();
+      workCv.notify_one();
     }
   }
   std::unique_lock l(mu);
   finish(l, true);
   closing = true;
-  cv.notify_all();
+  workCv.notify_all();
 }
 
 Error Restorer::RestoreTo(const Context& ctx, const RestoreOptions& opts) {
