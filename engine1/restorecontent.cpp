@@ -30,6 +30,7 @@ ContentReadAhead::ContentReadAhead(const Context& ctx, BlobLoader& source, ReadA
   cancel_ = cancel;
   int n = limits.Workers;
   if (n <= 0) n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  nWorkers_ = n;
   workers_.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     workers_.emplace_back([this] { lib::protecttrace::DeferHandler([this] { worker(); }); });
@@ -67,10 +68,14 @@ bool ContentReadAhead::workReadyLocked() {
 
 // Waking a worker costs about as much as loading a small blob, so sleeping workers
 // are woken for a batch of queued slots, or at once when the writer waits for one.
+// A short backlog is left to the workers still running, which take it before they
+// sleep; so that one slow load cannot hold it up, one worker more is woken while at
+// most one runs.
 void ContentReadAhead::wakeWorkerLocked() {
   if (idle_ == 0 || !workReadyLocked()) return;
   uint64_t backlog = base_ + slots_.size() - next_;
-  if (backlog >= kWakeBatch || waiters_ > 0) workCv_.notify_one();
+  int running = nWorkers_ - idle_;
+  if (backlog >= kWakeBatch || waiters_ > 0 || running <= 1) workCv_.notify_one();
 }
 
 void ContentReadAhead::popDoneLocked() {

@@ -88,7 +88,7 @@ class ContentReadAhead {
   // caller's bound.
   std::unique_ptr<Item> Queue(const std::vector<ID>& content, uint64_t size);
 
-  int Workers() const { return static_cast<int>(workers_.size()); }
+  int Workers() const { return nWorkers_; }
 
  private:
   enum class State { Queued, Loading, Loaded, Done };
@@ -120,8 +120,9 @@ class ContentReadAhead {
   std::condition_variable workCv_;
   std::condition_variable readyCv_;
   static constexpr uint64_t kWakeBatch = 8;
-  int idle_ = 0;     // workers waiting on workCv_
-  int waiters_ = 0;  // writers waiting on readyCv_
+  int nWorkers_ = 0;  // set before the first worker starts
+  int idle_ = 0;      // workers waiting on workCv_
+  int waiters_ = 0;   // writers waiting on readyCv_
   std::deque<Slot> slots_;
   uint64_t base_ = 0;     // sequence number of slots_.front()
   uint64_t next_ = 0;     // the next slot for a worker to load

@@ -46,7 +46,17 @@ class FakeSource : public BlobLoader {
       return lib::Fail(ctx.Err());
     }
     if (held && *held == id) {
+      l.unlock();
+      // A load held here still ends with its context (a failed test then ends too).
+      auto wake = ctx.OnCancel([this] {
+        std::lock_guard g(mu);
+        cv.notify_all();
+      });
+      l.lock();
       cv.wait(l, [&] { return !held || ctx.Done(); });
+      l.unlock();
+      wake.Reset();
+      l.lock();
       if (ctx.Done()) return lib::Fail(ctx.Err());
     }
     returned++;

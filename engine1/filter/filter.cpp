@@ -164,7 +164,18 @@ void WriteWhole(int fd, std::string_view text) {
 
 FilterSet NewFilterSet() {
   FilterSet fs;
-  for (const char* expr : kSystemExclusions) fs.systemExclusions.push_back(std::make_shared<const re2::RE2>(expr));
+  std::string any;
+  for (std::string_view expr : kSystemExclusions) {
+    fs.systemExclusions.push_back(std::make_shared<const re2::RE2>(re2::StringPiece(expr.data(), expr.size())));
+    // "(?i)x" becomes "(?i:x)", so that the flag stays with its own alternative.
+    if (!any.empty()) any += '|';
+    if (expr.starts_with("(?i)")) {
+      any += "(?i:" + std::string(expr.substr(4)) + ")";
+    } else {
+      any += "(?:" + std::string(expr) + ")";
+    }
+  }
+  fs.anySystemExclusion = std::make_shared<const re2::RE2>(any);
   return fs;
 }
 
@@ -204,11 +215,9 @@ bool FilterSet::ShouldAllowFile(std::string_view path, const lib::fs::FileInfo* 
   if (path.empty()) return true;
   std::string rewritten = NameRewrites.Apply(path);
   if (!platformIsAllowed(rewritten, info)) return false;
-  for (const auto& re : systemExclusions) {
-    if (re2::RE2::PartialMatch(rewritten, *re)) {
-      WriteWhole(1, lib::fmt::Sprintf("Excluding system path '%s'\n", rewritten));
-      return false;
-    }
+  if (anySystemExclusion && re2::RE2::PartialMatch(rewritten, *anySystemExclusion)) {
+    WriteWhole(1, lib::fmt::Sprintf("Excluding system path '%s'\n", rewritten));
+    return false;
   }
   for (const auto& re : RegexExclusions) {
     if (re2::RE2::PartialMatch(rewritten, *re)) return false;

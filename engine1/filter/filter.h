@@ -47,6 +47,8 @@ class FilterSet {
   bool platformIsAllowed(std::string_view path, const lib::fs::FileInfo* info) const;
 
   std::vector<std::shared_ptr<const re2::RE2>> systemExclusions;
+  // All of them as one expression: every path of a backup is matched against it.
+  std::shared_ptr<const re2::RE2> anySystemExclusion;
 };
 
 // The eight system exclusions, no user rules, no rewrites (rules for this platform's

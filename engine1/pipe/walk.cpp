@@ -30,10 +30,12 @@ class JobWalker {
   // The jobs still held back; false when they could not be sent.
   bool Flush() { return !out_.Flush(ctx_); }
 
-  // False once the walk has to stop (the context ended).
+  // False once the walk has to stop (the context ended). An item given with its
+  // information has passed the filters already (its folder's loop checked it).
   bool Walk(const std::string& vfsPath, lib::fs::FileInfoPtr info, const std::string& diskPath,
             const ResultQueue& result) {
     std::string disk = diskPath;
+    const bool filtered = info != nullptr;
     if (!info) {
       auto st = vfs_.LStat(vfsPath);
       if (!st) {
@@ -50,7 +52,7 @@ class JobWalker {
       disk = st->diskPath;
     }
     if (!info->IsDir()) {
-      if (!fs_.ShouldAllowFile(disk, info.get())) return true;
+      if (!filtered && !fs_.ShouldAllowFile(disk, info.get())) return true;
       auto e = std::make_shared<Entry>();
       e->vfspath = vfsPath;
       e->diskpath = disk;
