@@ -75,6 +75,9 @@ SnapshotResult Archiver::snapshotCommon(const Context& ctx, engine1::Progress* p
   // finished and saved under the caller's context.
   if (auto err = repo_.Flush(ctx)) return {nullptr, {}, err};
   if (auto err = repo_.SaveIndex(ctx)) return {nullptr, {}, err};
+  // Chunks of other files went down with a pack that could not be stored: a snapshot
+  // would name data the vault does not hold.
+  if (auto err = repo_.LostBlobs()) return {nullptr, {}, errors::Wrap(err, "Couldn't save data chunk")};
   if (p) (*sn)->Stats = p->GetStatistics();
   auto id = repo_.SaveJSONUnpacked(ctx, SnapshotFile, **sn);
   if (!id) return {nullptr, {}, id.error()};

@@ -355,6 +355,32 @@ TEST_F(FilesModeTest, ScanCountsTopAndFolders) {
 namespace engine1::archiver {
 namespace {
 
+// A pack fills with the chunks of one file and is stored while the next file is
+// saved; when that upload fails, only the second file sees the error, but the first
+// file's chunks went down with the pack: no snapshot may name them.
+TEST_F(FilesModeTest, PackLostDuringTheBackupFailsItWithoutASnapshot) {
+  std::string only = dir_ / "two";
+  fs::create_directories(only);
+  WriteFile(only + "/a.bin", RandomBytes(3 << 20, 21));
+  WriteFile(only + "/b.bin", RandomBytes(3 << 20, 22));
+  // Only the first pack upload fails.
+  be_->AddFault({.op = tests::support::Op::Save, .type = DataFile, .nth = 1, .times = 1,
+                 .err = lib::errors::New("disk full")});
+  auto arch = New(*repo_, 1);
+  CaptureStderr();
+  auto res = arch->Snapshot(Bg(), nullptr, {only}, std::nullopt, "item", 0);
+  GetCapturedStderr();
+  ASSERT_TRUE(res.err);
+  EXPECT_NE(res.err.Text().find("disk full"), std::string::npos) << res.err.Text();
+  EXPECT_FALSE(res.sn);
+  size_t snapshots = 0;
+  ASSERT_FALSE(be_->List(Bg(), Handle{SnapshotFile, ""}, [&](const std::string&) -> Error {
+    snapshots++;
+    return Error();
+  }));
+  EXPECT_EQ(snapshots, 0u);
+}
+
 TEST_F(FilesModeTest, CancelledBackupFailsWithoutSnapshotTree) {
   auto [ctx, cancel] = lib::context::WithCancel(Bg());
   cancel();

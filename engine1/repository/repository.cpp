@@ -235,7 +235,17 @@ Error Repository::SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(const Con
     insertPacker(std::move(*p));
     return {};
   }
-  return savePacker(ctx, **p);
+  Error err = savePacker(ctx, **p);
+  if (err) {
+    std::lock_guard l(lostMu_);
+    if (!lost_) lost_ = err;
+  }
+  return err;
+}
+
+Error Repository::LostBlobs() {
+  std::lock_guard l(lostMu_);
+  return lost_;
 }
 
 Error Repository::storeBlobEntries(const engine1::ID& pack, const std::vector<Blob>& blobs) {

@@ -203,6 +203,11 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   }
 
   // ---- the packs of this job
+  // The first failure to store a full pack during the job. The blobs of that pack were
+  // reported saved when they were added to it, so a snapshot of this job could name
+  // blobs that the vault does not hold: such a job must not store its snapshot.
+  Error LostBlobs();
+
   void DependOnExistingPack(const engine1::ID& pack);
   void DependOnExistingPacks(const std::set<engine1::ID>& packs);
   // Every pack this process wrote, in the order their uploads completed.
@@ -278,6 +283,8 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   // One index save at a time, so that no store is written out twice.
   std::mutex saveIndexMu_;
   std::mutex newPacksThisJobMut_;
+  std::mutex lostMu_;
+  Error lost_;
   std::vector<engine1::ID> newPacksThisJob_;
   std::mutex existingPacksThisJobMut_;
   std::set<engine1::ID> existingPacksThisJob_;

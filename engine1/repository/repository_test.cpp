@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <random>
 #include <thread>
 
 #include "engine1/index/memoryidx/memoryidx.h"
@@ -448,6 +449,33 @@ TEST_F(RepositoryTest, FailedUploadLeavesBlobsUnindexedAndNoTempFile) {
   EXPECT_TRUE(repo_->NewPacksThisJob().empty());
   ASSERT_FALSE(repo_->Flush(Bg()));
   EXPECT_TRUE(DataPaths(*be_).empty());
+}
+
+// A pack that fills while blobs are saved is stored at once; when that fails, the
+// blobs saved into it before (reported saved at the time) are gone, and the job
+// learns it from LostBlobs.
+TEST_F(RepositoryTest, FullPackLostDuringTheJobIsRecorded) {
+  InitRepo();
+  Error boom = lib::errors::New("upload failed");
+  be_->AddFault(Fault{.op = Op::Save, .type = DataFile, .nth = 1, .times = 1, .err = boom});
+  std::mt19937_64 rng(5);
+  Error failed;
+  int saved = 0;
+  for (int i = 0; i < 8 && !failed; ++i) {
+    std::vector<uint8_t> b(1 << 20);
+    for (auto& c : b) c = static_cast<uint8_t>(rng());
+    auto id = repo_->SaveBlob_UnknownID(Bg(), DataBlob, b, false);
+    if (id) {
+      saved++;
+    } else {
+      failed = id.error();
+    }
+  }
+  ASSERT_TRUE(failed);
+  EXPECT_GT(saved, 0);  // blobs before the failing one were accepted into the pack
+  EXPECT_EQ(repo_->LostBlobs(), boom);
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  EXPECT_EQ(repo_->LostBlobs(), boom);  // a later flush does not bring them back
 }
 
 // Flush uploads several packs at once: a failed upload still takes every pack that was
