@@ -79,6 +79,7 @@ namespace {
 // Jobs are handed on in runs, flushed whenever this stage would wait for input.
 constexpr size_t kJobRun = 64;
 
+// Passes every job from in to out until in ends or the context is cancelled.
 void copyJobs(const Context& ctx, pipe::JobQueue& in, lib::sync::Batcher<pipe::JobPtr>& out) {
   for (;;) {
     if (out.FlushBeforeWaitingOn(ctx, in)) return;
@@ -90,11 +91,6 @@ void copyJobs(const Context& ctx, pipe::JobQueue& in, lib::sync::Batcher<pipe::J
 }
 
 }  // namespace
-
-void copyJobs(const Context& ctx, pipe::JobQueue& in, MergedQueue& out) {
-  lib::sync::Batcher<pipe::JobPtr> b(out, kJobRun);
-  copyJobs(ctx, in, b);
-}
 
 void archivePipe::compare(const Context& ctx, MergedQueue& merged) {
   lib::sync::ScopeGuard closeOut([&] { merged.Close(); });

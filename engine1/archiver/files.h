@@ -48,9 +48,6 @@ struct archivePipe {
   void compare(const Context& ctx, MergedQueue& out);
 };
 
-// Passes every job from in to out until in ends or the context is cancelled.
-void copyJobs(const Context& ctx, pipe::JobQueue& in, MergedQueue& out);
-
 // The folder part of a path as compared by the merge: "." for a single element.
 std::string parentDirOf(const std::string& path);
 

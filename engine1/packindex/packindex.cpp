@@ -36,7 +36,6 @@ PackIndex CreateFromJob(const ID& snapshot, const std::vector<ID>& newPacks, con
 }
 
 namespace {
-constexpr size_t kNodeQueue = 256;
 constexpr size_t kBatchQueue = 16;
 constexpr size_t kBatch = 256;
 }  // namespace
@@ -46,7 +45,7 @@ Result<PackIndex> GeneratePackIndexForSnapshot(const Context& ctx, RepoAccess& r
   auto [dctx, cancel] = lib::context::WithCancel(ctx);
   // Handles travel in batches through buffered queues: one hand-over per blob would
   // cost more than the lookup it carries.
-  lib::sync::Channel<walk::TreeJob> nodes(kNodeQueue);
+  lib::sync::Channel<walk::TreeJob> nodes(walk::kJobQueue);
   lib::sync::Channel<std::vector<BlobHandle>> lookups(kBatchQueue);
   Error walkErr;
   std::atomic<uint64_t> missing{0};

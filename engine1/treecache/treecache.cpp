@@ -10,11 +10,6 @@
 
 namespace engine1::treecache {
 
-namespace {
-// Walk jobs waiting to be taken: a hand-over would switch threads for every entry.
-constexpr size_t kWalkQueue = 256;
-}  // namespace
-
 Error Cache(const Context& ctx, RepoAccess& repo, const std::vector<ID>& snapshots, const std::function<void()>& start) {
   if (snapshots.empty()) return {};
   auto& be = repo.Backend();
@@ -33,12 +28,12 @@ Error Cache(const Context& ctx, RepoAccess& repo, const std::vector<ID>& snapsho
   }
 
   auto [cctx, cancel] = lib::context::WithCancel(ctx);
-  lib::sync::Channel<walk::TreeJob> jobs(kWalkQueue);
+  lib::sync::Channel<walk::TreeJob> jobs(walk::kJobQueue);
   std::atomic<size_t> running{roots.size()};
   std::vector<std::jthread> walks;
   for (const auto& root : roots) {
     walks.emplace_back([&, root] {
-      lib::sync::Channel<walk::TreeJob> own(kWalkQueue);
+      lib::sync::Channel<walk::TreeJob> own(walk::kJobQueue);
       std::jthread forward([&] {
         for (;;) {
           auto got = own.Recv(cctx);

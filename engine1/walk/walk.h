@@ -3,6 +3,7 @@
 // the trees of folders are loaded in parallel ahead of the walk.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ struct TreeJob {
 };
 
 inline constexpr int kTreeLoaders = 20;
+// Room for walk jobs waiting for their consumer: a hand-over would switch threads for
+// every entry.
+inline constexpr size_t kJobQueue = 256;
 
 // Walks the snapshot whose root tree is root and sends one job per node into jobs;
 // failures travel in the jobs. Closes jobs and returns once the walk has ended and its

@@ -32,9 +32,6 @@ using quarnc::sz::Tr;
 
 namespace {
 
-// Walk jobs waiting for the printer: a hand-over would switch threads for every entry.
-constexpr size_t kWalkQueue = 256;
-
 // Listings are flushed once at their end; the information server's replies one by
 // one, as its client waits for each.
 void Print(const Output& out, std::string_view text, bool flush = true) {
@@ -135,7 +132,7 @@ Error CmdLs::Execute(const lib::context::Context& ctx, const std::vector<std::st
   if (!(*sn)->Tree) return lib::errors::Errorf("Snapshot %s has no tree", id->Str());
 
   first = true;
-  lib::sync::Channel<engine1::walk::TreeJob> jobs(kWalkQueue);
+  lib::sync::Channel<engine1::walk::TreeJob> jobs(engine1::walk::kJobQueue);
   Error failed;
   std::thread printer([&] {
     while (true) {
