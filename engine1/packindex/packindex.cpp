@@ -184,47 +184,32 @@ void lib::json::Codec<engine1::packindex::PackIndex>::Write(lib::json::Writer& w
 }
 
 void lib::json::Codec<engine1::packindex::PackIndex>::Read(lib::json::Reader& r, engine1::packindex::PackIndex& p) {
-  if (r.IsNull()) {
-    r.Null();
-    return;
-  }
-  r.Delim('{');
-  while (r.Ok() && !r.IsDelim('}')) {
-    std::string key(r.Key());
-    if (!r.Ok()) return;
-    if (key == "t") {
-      if (r.IsNull()) r.Null();
-      else lib::json::Read(r, p.ThisSnapshot);
-    } else if (key == "rp") {
+  lib::json::ReadRecordMembers(r, p, [&](const std::string& key) {
+    if (key != "rp") {
+      r.Skip();
+      return;
+    }
+    std::set<std::string> packs;
+    r.Delim('{');
+    while (r.Ok() && !r.IsDelim('}')) {
+      std::string id(r.Key());
+      if (!r.Ok()) return;
+      if (auto parsed = engine1::ParseID(id); !parsed) {
+        r.AddError(lib::errors::Wrap(parsed.error(), "pack ID " + lib::fmt::Quote(id)));
+        return;
+      }
       if (r.IsNull()) {
         r.Null();
-        continue;
-      }
-      std::set<std::string> packs;
-      r.Delim('{');
-      while (r.Ok() && !r.IsDelim('}')) {
-        std::string id(r.Key());
-        if (!r.Ok()) return;
-        if (auto parsed = engine1::ParseID(id); !parsed) {
-          r.AddError(lib::errors::Wrap(parsed.error(), "pack ID " + lib::fmt::Quote(id)));
+      } else {
+        if (!r.IsDelim('{')) {
+          r.Fail("expected {");
           return;
         }
-        if (r.IsNull()) {
-          r.Null();
-        } else {
-          if (!r.IsDelim('{')) {
-            r.Fail("expected {");
-            return;
-          }
-          r.Skip();
-        }
-        packs.insert(std::move(id));
+        r.Skip();
       }
-      r.Delim('}');
-      if (r.Ok()) p.ReferencedPacks = std::move(packs);
-    } else {
-      r.Skip();
+      packs.insert(std::move(id));
     }
-  }
-  r.Delim('}');
+    r.Delim('}');
+    if (r.Ok()) p.ReferencedPacks = std::move(packs);
+  });
 }

@@ -21,6 +21,13 @@ struct PackIndex {
 
   // Stores the pack index as a new file of type packindex; its ID.
   Result<ID> Save(const Context& ctx, RepoAccess& repo) const;
+
+  // The members the record reader fills itself; "rp", a set written as an object of
+  // empty objects, is read by the codec below.
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    return Members(Member("t", &PackIndex::ThisSnapshot));
+  }
 };
 
 using WithPackindexFunc = std::function<Error(const ID& file, const PackIndex& pi)>;
