@@ -20,10 +20,7 @@ namespace fs = std::filesystem;
 
 using EngineRun = tests::support::TorvikRun;
 
-EngineRun Engine(std::vector<std::string> args, const std::map<std::string, std::string>& env) {
-  args.insert(args.begin(), "engine");
-  return tests::support::RunTorvik(std::move(args), env);
-}
+using tests::support::RunEngine;
 
 std::string RandomBytes(size_t n, uint32_t seed) {
   std::mt19937 gen(seed);
@@ -52,7 +49,7 @@ struct BackupVault : ::testing::Test {
     env = {{"QUARN_DEVICE_ID", "device-1"},
            {"QUARN_ENGINE1_PASSWORD", "vault key"},
            {"QUARN_ENGINE1_REPOSITORY", R"({"DestinationType":1002,"LocalcopyPath":")" + vault + R"("})"}};
-    EngineRun r = Engine({"init"}, env);
+    EngineRun r = RunEngine({"init"}, env);
     ASSERT_EQ(r.code, 0) << r.err;
   }
   void TearDown() override { fs::remove_all(base); }
@@ -63,7 +60,7 @@ struct BackupVault : ::testing::Test {
     for (auto& [k, v] : extra) e[k] = v;
     std::vector<std::string> args = {"backup", "-c", "item-1", "--"};
     for (const auto& p : paths) args.push_back(lib::encoding::base64::EncodeToString(p));
-    return Engine(args, e);
+    return RunEngine(args, e);
   }
 
   // Pack files of the vault and their total size.
@@ -158,7 +155,7 @@ TEST_F(BackupVault, MissingAndInvalidIncludePaths) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("Couldn't find any of the selected directories/files"), std::string::npos) << r.err;
 
-  r = Engine({"backup", "-c", "item-1", "--", "not base64!"}, env);
+  r = RunEngine({"backup", "-c", "item-1", "--", "not base64!"}, env);
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("Invalid include path ("), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("CONTROL REPOUSAGE"), std::string::npos) << r.out;
@@ -229,12 +226,12 @@ TEST_F(BackupVault, ParentChoiceAndStorageQuota) {
   ASSERT_GT(size, 0u);
 
   // "-f" wins over "--parent": every file is read again.
-  r = Engine({"backup", "-f", "--parent", first, "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)},
+  r = RunEngine({"backup", "-f", "--parent", first, "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)},
              env);
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("Deduplicating"), std::string::npos) << r.out;
   // Another Protected Item has no parent in this vault.
-  r = Engine({"backup", "-c", "item-2", "--", lib::encoding::base64::EncodeToString(src)}, env);
+  r = RunEngine({"backup", "-c", "item-2", "--", lib::encoding::base64::EncodeToString(src)}, env);
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("Deduplicating"), std::string::npos) << r.out;
   const uint64_t now = LastVaultSize(r.out);

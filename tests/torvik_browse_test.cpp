@@ -61,8 +61,7 @@ struct BrowseVault : ::testing::Test {
   void TearDown() override { fs::remove_all(vault); }
 
   TorvikRun Engine(std::vector<std::string> args, const std::string& input = "") {
-    args.insert(args.begin(), "engine");
-    return tests::support::RunTorvik(std::move(args), env, input);
+    return tests::support::RunEngine(std::move(args), env, input);
   }
 
   // Stores the trees given (children before parents) and one snapshot of the last.

@@ -19,10 +19,7 @@ namespace fs = std::filesystem;
 
 using EngineRun = tests::support::TorvikRun;
 
-EngineRun Engine(std::vector<std::string> args, const std::map<std::string, std::string>& env) {
-  args.insert(args.begin(), "engine");
-  return tests::support::RunTorvik(std::move(args), env);
-}
+using tests::support::RunEngine;
 
 struct InitVault : ::testing::Test {
   void SetUp() override {
@@ -45,7 +42,7 @@ struct InitVault : ::testing::Test {
 };
 
 TEST_F(InitVault, EmptyVaultThenSecondRun) {
-  EngineRun r = Engine({"init"}, env);
+  EngineRun r = RunEngine({"init"}, env);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::string first = "Initialized Storage Vault (";
@@ -61,7 +58,7 @@ TEST_F(InitVault, EmptyVaultThenSecondRun) {
   EXPECT_EQ(DataFolders(), 256u);
   const auto config_time = fs::last_write_time(vault + "/config");
 
-  r = Engine({"init"}, env);
+  r = RunEngine({"init"}, env);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "CONTROL INIT_PERFORMED_ALREADY\n");
   EXPECT_EQ(r.err, "Failed to initialize Storage Vault: config file already exists\n");
@@ -73,7 +70,7 @@ TEST_F(InitVault, EmptyVaultThenSecondRun) {
 
 TEST_F(InitVault, ExistingConfigIsReportedAndNothingIsWritten) {
   { std::ofstream(vault + "/config") << "x"; }
-  EngineRun r = Engine({"init"}, env);
+  EngineRun r = RunEngine({"init"}, env);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "CONTROL INIT_PERFORMED_ALREADY\n");
   EXPECT_EQ(r.err, "Failed to initialize Storage Vault: config file already exists\n");
@@ -83,7 +80,7 @@ TEST_F(InitVault, ExistingConfigIsReportedAndNothingIsWritten) {
 
 TEST_F(InitVault, MissingKeyLeavesTheFolders) {
   env.erase("QUARN_ENGINE1_PASSWORD");
-  EngineRun r = Engine({"init", "ignored"}, env);
+  EngineRun r = RunEngine({"init", "ignored"}, env);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "Invalid encryption key specified\n");
   for (const char* d : {"data", "snapshots", "index", "locks", "keys", "packindex", "tmp"}) {
@@ -97,11 +94,11 @@ TEST_F(InitVault, MissingKeyLeavesTheFolders) {
 TEST_F(InitVault, MessagesFollowQuarnLangExactly) {
   env.erase("QUARN_ENGINE1_PASSWORD");
   env["QUARN_LANG"] = "de_DE";
-  EngineRun r = Engine({"init"}, env);
+  EngineRun r = RunEngine({"init"}, env);
   EXPECT_EQ(r.err, "Ungültiger Verschlüsselungsschlüssel angegeben\n");
   for (const char* lang : {"de_de", "deDE", "", "xx_XX"}) {
     env["QUARN_LANG"] = lang;
-    r = Engine({"init"}, env);
+    r = RunEngine({"init"}, env);
     EXPECT_EQ(r.err, "Invalid encryption key specified\n") << lang;
   }
 }
@@ -109,13 +106,13 @@ TEST_F(InitVault, MessagesFollowQuarnLangExactly) {
 TEST_F(InitVault, MissingLocationOrDevice) {
   auto no_repo = env;
   no_repo.erase("QUARN_ENGINE1_REPOSITORY");
-  EngineRun r = Engine({"init"}, no_repo);
+  EngineRun r = RunEngine({"init"}, no_repo);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "Storage Vault not specified\n");
 
   auto no_device = env;
   no_device.erase("QUARN_DEVICE_ID");
-  r = Engine({"init"}, no_device);
+  r = RunEngine({"init"}, no_device);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "Missing device ID\n");
   EXPECT_EQ(r.out, "");

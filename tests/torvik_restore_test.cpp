@@ -31,10 +31,7 @@ using tests::support::TorvikRun;
 
 const Context kBg = Context::Background();
 
-TorvikRun Engine(std::vector<std::string> args, const std::map<std::string, std::string>& env) {
-  args.insert(args.begin(), "engine");
-  return tests::support::RunTorvik(std::move(args), env);
-}
+using tests::support::RunEngine;
 
 std::string Read(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -52,7 +49,7 @@ struct RestoreVault : ::testing::Test {
     fs::create_directory(vault);
     json = R"({"DestinationType":1002,"LocalcopyPath":")" + vault + R"("})";
     env = {{"QUARN_DEVICE_ID", "device-1"}, {"QUARN_ENGINE1_PASSWORD", "vault key"}, {"QUARN_ENGINE1_REPOSITORY", json}};
-    TorvikRun r = Engine({"init"}, env);
+    TorvikRun r = RunEngine({"init"}, env);
     ASSERT_EQ(r.code, 0) << r.err;
 
     engine1_cmd::config::GlobalOptions g;
@@ -137,7 +134,7 @@ int64_t MtimeNs(const std::string& path) {
 TEST_F(RestoreVault, WholeSnapshotIntoAFolder) {
   std::string id = Standard();
   std::string dst = root + "/dst";
-  TorvikRun r = Engine({"restore", "-RestoreType", "0", "-RestoreDestPath", dst, "--", id}, env);
+  TorvikRun r = RunEngine({"restore", "-RestoreType", "0", "-RestoreDestPath", dst, "--", id}, env);
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find(" to " + dst + "\nFinding items to restore...\nWorking...\n"), std::string::npos) << r.out;
@@ -157,14 +154,14 @@ TEST_F(RestoreVault, WholeSnapshotIntoAFolder) {
 TEST_F(RestoreVault, IncludeRestoresOnlyTheChosenFolderAndCounts) {
   std::string id = Standard();
   std::string dst = root + "/dst";
-  TorvikRun r = Engine({"restore", "-RestoreDestPath", dst, "--byte-count", "100", "--include", "docs", "--", id}, env);
+  TorvikRun r = RunEngine({"restore", "-RestoreDestPath", dst, "--byte-count", "100", "--include", "docs", "--", id}, env);
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("Finding items to restore, please wait...\nWorking...\n"), std::string::npos) << r.out;
   EXPECT_EQ(Read(dst + "/docs/a.txt"), "alpha");
   EXPECT_FALSE(fs::exists(dst + "/top.txt"));
 
   // A leading "/" keeps an include from matching tree paths.
-  r = Engine({"restore", "-RestoreDestPath", root + "/none", "--include", "///docs", "--", id}, env);
+  r = RunEngine({"restore", "-RestoreDestPath", root + "/none", "--include", "///docs", "--", id}, env);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "No files were restored!\n");
   EXPECT_FALSE(fs::exists(root + "/none/docs"));
@@ -175,7 +172,7 @@ TEST_F(RestoreVault, HostileNamesStayInsideTheTarget) {
                              File("ok", "fine", 1, 0)},
                             3);
   std::string dst = root + "/dst";
-  TorvikRun r = Engine({"restore", "-RestoreDestPath", dst, "-RestoreOverwriteExistingFiles", "--", id}, env);
+  TorvikRun r = RunEngine({"restore", "-RestoreDestPath", dst, "-RestoreOverwriteExistingFiles", "--", id}, env);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("Ignoring error for ../x: "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Encountered 3 error(s).\n"), std::string::npos) << r.err;
@@ -186,23 +183,23 @@ TEST_F(RestoreVault, HostileNamesStayInsideTheTarget) {
 
 TEST_F(RestoreVault, RequestErrors) {
   std::string id = Standard();
-  TorvikRun r = Engine({"restore", "-RestoreDestPath", root + "/dst"}, env);
+  TorvikRun r = RunEngine({"restore", "-RestoreDestPath", root + "/dst"}, env);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "Malformed request (missing argument)\n");
-  r = Engine({"restore", "--", id, id}, env);
+  r = RunEngine({"restore", "--", id, id}, env);
   EXPECT_EQ(r.err, "Malformed request (missing argument)\n");
-  r = Engine({"restore", "--", id.substr(0, 8)}, env);
+  r = RunEngine({"restore", "--", id.substr(0, 8)}, env);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out.find("CONTROL"), std::string::npos);
 
-  r = Engine({"restore", "-RestoreType", "5", "--", id}, env);
+  r = RunEngine({"restore", "-RestoreType", "5", "--", id}, env);
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find(" to ???\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("CONTROL DOWNLOADSIZE "), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "No files were restored!\nInvalid restore type selected\n");
 
   // Nowhere: content is read and nothing is written.
-  r = Engine({"restore", "-RestoreType", "1", "--no-lock", "--", id}, env);
+  r = RunEngine({"restore", "-RestoreType", "1", "--no-lock", "--", id}, env);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find(" to nowhere (download only)\n"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(root + "/dst"));

@@ -72,4 +72,9 @@ TorvikRun RunTorvik(std::vector<std::string> args, std::map<std::string, std::st
   return r;
 }
 
+TorvikRun RunEngine(std::vector<std::string> args, std::map<std::string, std::string> env, const std::string& input) {
+  args.insert(args.begin(), "engine");
+  return RunTorvik(std::move(args), std::move(env), input);
+}
+
 }  // namespace tests::support

@@ -19,5 +19,8 @@ std::string BuildDir();
 
 TorvikRun RunTorvik(std::vector<std::string> args, std::map<std::string, std::string> env = {},
                     const std::string& input = "");
+// RunTorvik of "engine" followed by args.
+TorvikRun RunEngine(std::vector<std::string> args, std::map<std::string, std::string> env = {},
+                    const std::string& input = "");
 
 }  // namespace tests::support
