@@ -47,7 +47,9 @@ std::vector<uint8_t> RandomBytes(size_t n) {
 }
 
 TEST_F(ArchiverTest, StreamsAreChunkedInOrder) {
-  auto data = RandomBytes(6 << 20);
+  // Longer than two maximum chunks: the repository's chunker polynomial is random, so
+  // a shorter stream can come out as one chunk and prove nothing about the order.
+  auto data = RandomBytes(2 * chunker::kMaxSize + (1 << 20));
   lib::io::BytesReader rd(data);
   engine1::Progress progress;
   progress.Start();
