@@ -5,11 +5,29 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace bench {
 
 using Bytes = std::vector<uint8_t>;
+
+// The compressible kind is text over a vocabulary of 5000 random words of 2 to 9
+// letters, as in the tree the script generates: zstd's speed depends on how
+// repetitive the text is, so a smaller vocabulary would overstate the limit.
+inline const std::vector<std::string>& Vocabulary() {
+  static const std::vector<std::string> words = [] {
+    std::mt19937_64 rng(5000);
+    std::uniform_int_distribution<int> len(2, 9), letter('a', 'z');
+    std::vector<std::string> w(5000);
+    for (auto& s : w) {
+      s.resize(static_cast<size_t>(len(rng)));
+      for (auto& c : s) c = static_cast<char>(letter(rng));
+    }
+    return w;
+  }();
+  return words;
+}
 
 inline Bytes Content(size_t n, bool compressible, std::mt19937_64& rng) {
   Bytes b(n);
@@ -17,11 +35,11 @@ inline Bytes Content(size_t n, bool compressible, std::mt19937_64& rng) {
     for (auto& c : b) c = static_cast<uint8_t>(rng());
     return b;
   }
-  static const char* words[] = {"alpha", "vault", "index", "restore", "the", "of", "snapshot", "pack", "blob", "tree"};
+  const auto& words = Vocabulary();
   size_t i = 0;
   while (i < n) {
-    const char* w = words[rng() % 10];
-    for (const char* p = w; *p && i < n; ++p) b[i++] = static_cast<uint8_t>(*p);
+    const std::string& w = words[rng() % words.size()];
+    for (size_t k = 0; k < w.size() && i < n; ++k) b[i++] = static_cast<uint8_t>(w[k]);
     if (i < n) b[i++] = ' ';
   }
   return b;

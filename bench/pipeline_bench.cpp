@@ -10,6 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 #include "bench/corpus.h"
@@ -53,41 +56,91 @@ bool SaveChunk(const crypto::Key& key, std::span<const uint8_t> chunk) {
   return sealed.has_value();
 }
 
+// The work on all cores, shared out as the archiver shares it: a file is cut by one
+// thread (content-defined chunking runs from the start of the file), and its chunks
+// are sealed by whichever threads are free, so one large file does not leave the
+// others idle at the end. Chunks waiting to be sealed go before the next file.
+class Work {
+ public:
+  explicit Work(const Corpus& c) : c_(c) {}
+
+  void Run() {
+    Bytes buf;
+    buf.reserve(engine1::chunker::kMaxSize);
+    std::unique_lock lk(mu_);
+    for (;;) {
+      if (!ready_.empty()) {
+        Bytes chunk = std::move(ready_.front());
+        ready_.pop_front();
+        lk.unlock();
+        Seal(chunk);
+        lk.lock();
+        continue;
+      }
+      if (next_ < c_.files.size()) {
+        const Bytes& f = c_.files[next_++];
+        ++cutting_;
+        lk.unlock();
+        Cut(f, buf);
+        lk.lock();
+        if (--cutting_ == 0) cv_.notify_all();
+        continue;
+      }
+      if (cutting_ == 0) return;
+      cv_.wait(lk);
+    }
+  }
+
+  size_t Chunks() const { return chunks_; }
+  bool Failed() const { return failures_ > 0; }
+
+ private:
+  void Seal(std::span<const uint8_t> chunk) {
+    if (!SaveChunk(c_.key, chunk)) failures_++;
+    chunks_++;
+  }
+
+  void Cut(const Bytes& f, Bytes& buf) {
+    if (f.size() < engine1::chunker::kMinSize) {
+      Seal(f);
+      return;
+    }
+    lib::io::BytesReader rd(std::span<const uint8_t>(f.data(), f.size()));
+    engine1::chunker::Chunker ch(rd, kPol);
+    for (;;) {
+      auto chunk = ch.Next(std::move(buf));
+      if (!chunk) break;
+      {
+        std::lock_guard g(mu_);
+        ready_.emplace_back(chunk->Data.begin(), chunk->Data.end());
+      }
+      cv_.notify_one();
+      buf = std::move(chunk->Data);
+    }
+  }
+
+  const Corpus& c_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<Bytes> ready_;
+  size_t next_ = 0;
+  int cutting_ = 0;
+  std::atomic<size_t> chunks_{0};
+  std::atomic<int> failures_{0};
+};
+
 void BM_ChunkHashCompressSeal(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
   const Corpus& c = TheCorpus();
   size_t chunks = 0;
   for (auto _ : state) {
-    std::atomic<size_t> next{0}, made{0};
-    std::atomic<int> failures{0};
+    Work w(c);
     {
       std::vector<std::jthread> ts;
-      for (int t = 0; t < threads; ++t) {
-        ts.emplace_back([&] {
-          Bytes buf;
-          buf.reserve(engine1::chunker::kMaxSize);
-          for (size_t i = next++; i < c.files.size(); i = next++) {
-            const Bytes& f = c.files[i];
-            if (f.size() < engine1::chunker::kMinSize) {
-              if (!SaveChunk(c.key, f)) failures++;
-              made++;
-              continue;
-            }
-            lib::io::BytesReader rd(std::span<const uint8_t>(f.data(), f.size()));
-            engine1::chunker::Chunker ch(rd, kPol);
-            for (;;) {
-              auto chunk = ch.Next(std::move(buf));
-              if (!chunk) break;
-              if (!SaveChunk(c.key, chunk->Data)) failures++;
-              made++;
-              buf = std::move(chunk->Data);
-            }
-          }
-        });
-      }
+      for (int t = 0; t < threads; ++t) ts.emplace_back([&] { w.Run(); });
     }
-    if (failures > 0) state.SkipWithError("a chunk did not seal");
-    chunks = made;
+    if (w.Failed()) state.SkipWithError("a chunk did not seal");
+    chunks = w.Chunks();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.bytes));
   state.counters["chunks"] = benchmark::Counter(static_cast<double>(chunks));
