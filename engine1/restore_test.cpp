@@ -135,7 +135,9 @@ void ExpectSame(const Entry& want, const std::string& path) {
     names.push_back(c.node->Name);
     ExpectSame(c, path + "/" + c.node->Name);
   }
-  if (want.node->Type == "dir") EXPECT_EQ(Names(path), names);
+  if (want.node->Type == "dir") {
+    EXPECT_EQ(Names(path), names);
+  }
 }
 
 void SetTimes(const std::string& path, int64_t sec, long nsec) {

@@ -223,11 +223,17 @@ Error Archiver::dirWorker(const Context& ctx, engine1::Progress* p, lib::sync::C
     tree.Nodes.emplace();
     uint64_t dirs = 0, files = 0, bytes = 0;
     bool known = true;
-    for (const auto& q : d->Entries) {
-      auto res = q->Recv(ctx);
+    // The results are awaited from the last entry back: entries finish roughly in
+    // order, so by the time the last is done the others mostly are too, and the task
+    // is woken about once per folder rather than once per entry.
+    std::vector<NodePtr> children(d->Entries.size());
+    for (size_t i = d->Entries.size(); i-- > 0;) {
+      auto res = d->Entries[i]->Recv(ctx);
       if (!res) return res.error();
-      if (!*res || !**res) continue;
-      NodePtr child = **res;
+      if (*res) children[i] = std::move(**res);
+    }
+    for (auto& child : children) {
+      if (!child) continue;
       if (child->Type == "dir") {
         dirs++;
         if (child->DirRecursiveCountKnown) {
@@ -289,6 +295,7 @@ SnapshotResult Archiver::Snapshot(const Context& ctx, engine1::Progress* p, cons
     // their entries in every queue, so a folder task never waits on an entry that is
     // queued behind it.
     lib::sync::Channel<walk::TreeJob> oldJobs(kStageQueue);
+    oldJobs.WakeSendersAt(kStageQueue / 2);
     std::jthread treeWalker;
     // Stops the parent walker once the merge has read all it needs of it.
     auto [tctx, tcancel] = lib::context::WithCancel(wctx);
@@ -318,6 +325,12 @@ SnapshotResult Archiver::Snapshot(const Context& ctx, engine1::Progress* p, cons
     MergedQueue merged(kStageQueue);
     lib::sync::Channel<std::shared_ptr<pipe::Entry>> fileJobs(kStageQueue);
     lib::sync::Channel<std::shared_ptr<pipe::Dir>> dirJobs(kStageQueue);
+    // No stage waits on what the stage before it does next: each queue's producer
+    // can sleep until half of it is free (the parent walker's queue is set so above).
+    diskJobs.WakeSendersAt(kStageQueue / 2);
+    merged.WakeSendersAt(kStageQueue / 2);
+    fileJobs.WakeSendersAt(kStageQueue / 2);
+    dirJobs.WakeSendersAt(kStageQueue / 2);
 
     std::mutex errMu;
     Error fatal;

@@ -206,7 +206,9 @@ TEST_F(FilesModeTest, SecondRunWithParentReusesEveryFile) {
   auto a = Nodes(first), b = Nodes(second);
   ASSERT_EQ(a.size(), b.size());
   for (const auto& [path, n] : a) {
-    if (n->Type == "file") EXPECT_EQ(b[path]->Content, n->Content) << path;
+    if (n->Type == "file") {
+      EXPECT_EQ(b[path]->Content, n->Content) << path;
+    }
   }
 
   // Without the parent the file is read anew.

@@ -17,21 +17,31 @@ void MasterIndex::Insert(IndexPtr idx) {
 
 Result<IndexPtr> MasterIndex::Decode(std::unique_ptr<lib::io::ReadCloser> rd) { return ist_->NewDecode(std::move(rd)); }
 
-Error MasterIndex::Store(const PackedBlob& pb) {
+Error MasterIndex::Store(const PackedBlob& pb) { return StoreMany(std::span<const PackedBlob>(&pb, 1)); }
+
+Error MasterIndex::StoreMany(std::span<const PackedBlob> pbs) {
+  if (pbs.empty()) return {};
   std::unique_lock l(idxMutex_);
   for (const IndexPtr& idx : idx_) {
     auto final = idx->Final();
     if (!final) return final.error();
-    if (!*final) return idx->Store(pb);
+    if (*final) continue;
+    for (const PackedBlob& pb : pbs) {
+      if (Error err = idx->Store(pb)) return err;
+    }
+    return {};
   }
   auto fresh = ist_->NewEmpty();
   if (!fresh) return fresh.error();
-  if (Error err = (*fresh)->Store(pb)) {
+  if (Error err = (*fresh)->Store(pbs.front())) {
     // The new store did not take the blob: it is not kept (and releases what it holds).
     (*fresh)->Close().Ignore();
     return err;
   }
   idx_.push_back(std::move(*fresh));
+  for (const PackedBlob& pb : pbs.subspan(1)) {
+    if (Error err = idx_.back()->Store(pb)) return err;
+  }
   return {};
 }
 

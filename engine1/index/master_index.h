@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <shared_mutex>
+#include <span>
 #include <vector>
 
 #include "engine1/index/indexcommon/indexcommon.h"
@@ -37,6 +38,9 @@ class MasterIndex {
   // Only decodes; the caller decides whether to Insert the result.
   Result<IndexPtr> Decode(std::unique_ptr<lib::io::ReadCloser> rd);
   Error Store(const PackedBlob& pb);
+  // Records the blobs in order under one hold of the lock, as a Store of each would:
+  // a pack's blobs go in together, not one lookup-blocking write at a time.
+  Error StoreMany(std::span<const PackedBlob> pbs);
   Result<PackedBlob> LookupAny(const engine1::ID& id, BlobType t);
   Result<std::vector<PackedBlob>> LookupAll(const engine1::ID& id, BlobType t);
   Result<std::vector<PackedBlob>> ListPack(const engine1::ID& pack);

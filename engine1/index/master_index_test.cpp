@@ -191,6 +191,18 @@ TEST(MasterIndex, StoreGoesToFirstOpenStoreOrANewOne) {
   mi2.Insert(bad);
   EXPECT_EQ(mi2.Store(Entry(MakeID(0xa), MakeID(1))), bad->finalErr);
   EXPECT_EQ(mi2.NotFinalIndexes().error(), bad->finalErr);
+
+  // A run of blobs goes, in order, where a Store of each would: here into one new store.
+  auto f3 = std::make_shared<ScriptedFactory>();
+  MasterIndex mi3(f3);
+  mi3.Insert(FinalStore({}, MakeID(0xe2)));
+  std::vector<PackedBlob> run{Entry(MakeID(0xb), MakeID(1)), Entry(MakeID(0xb), MakeID(2)),
+                              Entry(MakeID(0xb), MakeID(3))};
+  ASSERT_FALSE(mi3.StoreMany(run));
+  ASSERT_FALSE(mi3.StoreMany({}));
+  ASSERT_EQ(f3->made.size(), 1u);
+  EXPECT_EQ(*f3->made[0]->Length(), 3u);
+  for (const auto& pb : run) EXPECT_TRUE(mi3.LookupAny(pb.ID, pb.Type));
 }
 
 TEST(MasterIndex, FullIndexes) {

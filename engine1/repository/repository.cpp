@@ -249,11 +249,11 @@ Error Repository::LostBlobs() {
 }
 
 Error Repository::storeBlobEntries(const engine1::ID& pack, const std::vector<Blob>& blobs) {
+  std::vector<PackedBlob> pbs;
+  pbs.reserve(blobs.size());
+  for (const Blob& b : blobs) pbs.push_back(PackedBlob::Of(pack, b));
   std::shared_lock l(finalizeMu_);
-  for (const Blob& b : blobs) {
-    if (Error err = idx_->Store(PackedBlob::Of(pack, b))) return err;
-  }
-  return {};
+  return idx_->StoreMany(pbs);
 }
 
 Error Repository::savePacker(const Context& ctx, Packer& p) {

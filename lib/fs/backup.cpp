@@ -117,6 +117,7 @@ class LinuxBackupReader final : public io::ReadCloser {
   int AddAttributes(int fd) {
     ssize_t n = ::flistxattr(fd, nullptr, 0);
     if (n < 0) return (errno == ENOTSUP) ? 0 : errno;
+    if (n == 0) return 0;  // most files: no attributes to list
     std::vector<char> names(static_cast<size_t>(n) + 1);
     n = ::flistxattr(fd, names.data(), names.size());
     if (n < 0) return (errno == ENOTSUP) ? 0 : errno;

@@ -40,6 +40,16 @@ class Channel {
   Channel(const Channel&) = delete;
   Channel& operator=(const Channel&) = delete;
 
+  // Senders waiting for room are woken only once the buffer has drained to n values
+  // (n below the capacity), and then all at once: a stage that keeps its queue full
+  // would otherwise be woken, and run for one value, after every value its consumers
+  // take. Only for a channel whose receivers never wait on what its senders do next,
+  // since a receiver that stops taking above the mark leaves them asleep.
+  void WakeSendersAt(size_t n) {
+    std::lock_guard l(mu_);
+    wakeMark_ = std::min(n, cap_ > 0 ? cap_ - 1 : 0);
+  }
+
   // Null on success; ErrClosed() when closed; the context's error when cancelled.
   lib::Error Send(const lib::context::Context& ctx, T v) {
     // Most sends into a buffered channel find room: they neither wait nor need to hear
@@ -61,7 +71,9 @@ class Channel {
     auto h = ctx.OnCancel([this] { WakeAll(); });
     std::unique_lock l(mu_);
     // Room: below capacity, or for a hand-over an empty slot.
+    senders_++;
     sendCv_.wait(l, [&] { return closed_ || buf_.size() < std::max<size_t>(cap_, 1) || ctx.Done(); });
+    senders_--;
     if (closed_) return ErrClosed();
     if (auto e = ctx.Err()) {
       // Room we may have been woken for goes to the next sender.
@@ -187,8 +199,15 @@ class Channel {
     T v = std::move(buf_.front());
     buf_.pop_front();
     taken_++;
-    // One slot freed: one sender may go on; a hand-over sender waits for its value.
-    sendCv_.notify_one();
+    // One slot freed: one sender may go on (or, past the wake mark, all of them); a
+    // hand-over sender waits for its value.
+    if (senders_ > 0) {
+      if (!wakeMark_) {
+        sendCv_.notify_one();
+      } else if (buf_.size() <= *wakeMark_) {
+        sendCv_.notify_all();
+      }
+    }
     if (cap_ == 0) takenCv_.notify_all();
     // Values left over for other receivers (a receiver woken for one that was then
     // taken by TryRecv would otherwise keep others asleep).
@@ -219,7 +238,8 @@ class Channel {
   std::condition_variable recvCv_, sendCv_, takenCv_;
   std::deque<T> buf_;
   bool closed_ = false;
-  size_t receivers_ = 0;
+  size_t receivers_ = 0, senders_ = 0;
+  std::optional<size_t> wakeMark_;
   uint64_t pushed_ = 0, taken_ = 0;
   std::vector<std::shared_ptr<detail::Waker>> wakers_;
 };

@@ -186,6 +186,36 @@ TEST(Channel, SendManyStopsOnCloseAndCancellation) {
   EXPECT_EQ(full.Size(), 2u);
 }
 
+TEST(Channel, SendersWokenAtTheMarkAllGoOnAndLoseNothing) {
+  // Several producers keep a marked channel full while a slow consumer drains it: every
+  // value arrives, each producer's in its order, and Close still wakes a waiting sender.
+  Channel<int> ch(8);
+  ch.WakeSendersAt(4);
+  constexpr int kSenders = 3, kEach = 500;
+  std::vector<std::jthread> senders;
+  for (int s = 0; s < kSenders; s++) {
+    senders.emplace_back([&, s] {
+      for (int i = 0; i < kEach; i++) ASSERT_FALSE(ch.Send(Context::Background(), s * kEach + i));
+    });
+  }
+  std::vector<int> last(kSenders, -1);
+  for (int n = 0; n < kSenders * kEach; n++) {
+    auto v = ch.Recv(Context::Background());
+    ASSERT_TRUE(v && v->has_value());
+    int s = **v / kEach;
+    EXPECT_GT(**v, last[s]);
+    last[s] = **v;
+    if (n % 50 == 0) std::this_thread::yield();
+  }
+  senders.clear();
+  for (int s = 0; s < kSenders; s++) EXPECT_EQ(last[s], s * kEach + kEach - 1);
+
+  for (int i = 0; i < 8; i++) ASSERT_FALSE(ch.Send(Context::Background(), i));
+  std::jthread blocked([&] { EXPECT_TRUE(lib::errors::Is(ch.Send(Context::Background(), 9), ErrClosed())); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ch.Close();
+}
+
 TEST(Batcher, HoldsValuesUntilFullFlushedOrItsProducerWaits) {
   Channel<int> out(16), in(4);
   Batcher<int> b(out, 3);
