@@ -244,6 +244,9 @@ TEST_F(BackupVault, ParentChoiceAndStorageQuota) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("Clean up data from this Storage Vault before retrying."), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("CONTROL UPLOADSIZE"), std::string::npos) << r.out;
+  // The scan, begun before the vault was opened, shows none of its lines.
+  EXPECT_EQ(r.out.find("Found "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("CONTROL TOTALFILES"), std::string::npos) << r.out;
   r = Backup({{"QUARN_STORAGE_LIMIT", std::to_string(now + 60)}});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err.find("There's no free quota"), std::string::npos) << r.err;

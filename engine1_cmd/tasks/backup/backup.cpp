@@ -173,6 +173,7 @@ Error CmdBackup::Execute(const Context& parentCtx, const std::vector<std::string
                                             : "Disk-image backups are not available in this build");
   }
 
+  mode->Prepare(ctx);
   auto repo = config::OpenRepository(ctx, *global);
   if (!repo) return repo.error();
   repo_ = *repo;

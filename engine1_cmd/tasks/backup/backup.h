@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine1/filter/filter.h"
@@ -35,6 +36,8 @@ class backupMode {
   virtual ~backupMode() = default;
   // Whether the mode has begun to write into the vault.
   virtual bool DidActuallyTryToWriteThingsToTheVault() const = 0;
+  // Begins what the mode can do before the vault is open and locked; Exec takes it up.
+  virtual void Prepare(const Context&) {}
   [[nodiscard]] virtual Error Exec(const Context& ctx, engine1::repository::Repository& repo,
                                    const std::string& sourceRef, const std::optional<engine1::ID>& parent,
                                    int concurrency, bool hasProtectionLimit, uint64_t protectionLimit) = 0;
@@ -43,7 +46,12 @@ class backupMode {
 // Files mode: folders and files under the include paths.
 class fileBackup final : public backupMode {
  public:
+  ~fileBackup() override;
   bool DidActuallyTryToWriteThingsToTheVault() const override { return didActuallyTryToWriteThingsToTheVault; }
+  // Starts the scan of the include paths: it reads only the source, so it runs while
+  // the vault is opened, locked (which waits the better part of a second) and its
+  // index loaded. Its lines are held back until Exec reaches them.
+  void Prepare(const Context& ctx) override;
   Error Exec(const Context& ctx, engine1::repository::Repository& repo, const std::string& sourceRef,
              const std::optional<engine1::ID>& parent, int concurrency, bool hasProtectionLimit,
              uint64_t protectionLimit) override;
@@ -55,6 +63,10 @@ class fileBackup final : public backupMode {
   engine1::filter::FilterSet fset = engine1::filter::NewFilterSet();
   bool noEFSWarning = false;
   size_t userExclusions = 0;
+
+ private:
+  class scanAhead;
+  std::unique_ptr<scanAhead> scan_;
 };
 
 // Files mode from the positional arguments (standard base64 of each include path).

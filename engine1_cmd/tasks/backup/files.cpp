@@ -1,5 +1,10 @@
 // Files mode of the backup verb.
 
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 #include "engine1/archiver/archiver.h"
 #include "engine1/archiver/files.h"
 #include "engine1/filter/rewrite/rewrite.h"
@@ -50,6 +55,66 @@ Result<std::unique_ptr<fileBackup>> newFileBackup(const std::vector<std::string>
   return fb;
 }
 
+// The scan on a task of its own, with the scan progress's lines held back until Show:
+// of the periodic lines only the latest is kept, and the closing lines follow it.
+class fileBackup::scanAhead {
+ public:
+  scanAhead(const Context& parent, std::vector<std::string> target, const engine1::filter::FilterSet& fs)
+      : progress_(progress::NewScanProgress()) {
+    auto [ctx, cancel] = lib::context::WithCancel(parent);
+    cancel_ = cancel;
+    auto hold = [this](engine1::ProgressFunc f, std::function<void()>& slot) -> engine1::ProgressFunc {
+      if (!f) return nullptr;
+      return [this, f, &slot](const engine1::Stat& s, std::chrono::nanoseconds e, bool t) {
+        std::lock_guard l(mu_);
+        if (shown_) {
+          f(s, e, t);
+        } else {
+          slot = [f, s, e, t] { f(s, e, t); };
+        }
+      };
+    };
+    progress_->OnUpdate = hold(std::move(progress_->OnUpdate), heldUpdate_);
+    progress_->OnDone = hold(std::move(progress_->OnDone), heldDone_);
+    task_ = std::jthread([this, c = ctx, target = std::move(target), &fs] {
+      result_ = engine1::archiver::Scan(c, target, fs, progress_.get());
+    });
+  }
+  ~scanAhead() {
+    cancel_();
+    if (task_.joinable()) task_.join();
+  }
+
+  // Lets the lines out (those held first) and waits for the scan's end.
+  Result<engine1::Stat> Show() {
+    {
+      std::lock_guard l(mu_);
+      shown_ = true;
+      for (auto* held : {&heldUpdate_, &heldDone_}) {
+        if (*held) (*held)();
+        *held = nullptr;
+      }
+    }
+    task_.join();
+    return std::move(*result_);
+  }
+
+ private:
+  progress::ProgressPtr progress_;
+  lib::context::CancelFunc cancel_;
+  std::mutex mu_;
+  bool shown_ = false;
+  std::function<void()> heldUpdate_, heldDone_;
+  std::optional<Result<engine1::Stat>> result_;
+  std::jthread task_;
+};
+
+fileBackup::~fileBackup() = default;
+
+void fileBackup::Prepare(const Context& ctx) {
+  if (!scan_) scan_ = std::make_unique<scanAhead>(ctx, target, fset);
+}
+
 Error fileBackup::Exec(const Context& ctx, engine1::repository::Repository& repo, const std::string& sourceRef,
                        const std::optional<engine1::ID>& parent, int concurrency, bool hasProtectionLimit,
                        uint64_t protectionLimit) {
@@ -58,8 +123,9 @@ Error fileBackup::Exec(const Context& ctx, engine1::repository::Repository& repo
   } else {
     Out(lib::fmt::Sprintf(Tr("Scanning %d path(s), excluding %d path(s)..."), target.size(), userExclusions) + "\n");
   }
-  auto scanProgress = progress::NewScanProgress();
-  auto found = engine1::archiver::Scan(ctx, target, fset, scanProgress.get());
+  Prepare(ctx);
+  auto found = scan_->Show();
+  scan_.reset();
   if (!found) return found.error();
   if (Error e = ctx.Err()) return e;
   if (hasProtectionLimit && protectionLimit < found->Bytes) {
