@@ -42,7 +42,7 @@ ContentReadAhead::~ContentReadAhead() {
   {
     std::lock_guard l(mu_);
     workCv_.notify_all();
-    readyCv_.notify_all();
+    wakeWritersLocked();
   }
   workers_.clear();
 }
@@ -78,6 +78,12 @@ void ContentReadAhead::wakeWorkerLocked() {
   if (backlog >= kWakeBatch || waiters_ > 0 || running <= 1) workCv_.notify_one();
 }
 
+void ContentReadAhead::wakeWritersLocked() {
+  for (Slot& s : slots_) {
+    if (s.waiter) s.waiter->notify_all();
+  }
+}
+
 void ContentReadAhead::popDoneLocked() {
   while (!slots_.empty() && slots_.front().state == State::Done) {
     slots_.pop_front();
@@ -111,7 +117,7 @@ void ContentReadAhead::worker() {
   auto wake = ctx_.OnCancel([this] {
     std::lock_guard l(mu_);
     workCv_.notify_all();
-    readyCv_.notify_all();
+    wakeWritersLocked();
   });
   std::unique_lock l(mu_);
   for (;;) {
@@ -148,26 +154,29 @@ void ContentReadAhead::worker() {
     d.reserved = real;
     d.result = std::move(got);
     d.state = State::Loaded;
-    if (waiters_ > 0) readyCv_.notify_all();
+    if (d.waiter) d.waiter->notify_one();
   }
 }
 
 Result<std::vector<uint8_t>> ContentReadAhead::take(const Context& ctx, uint64_t seq) {
-  // Dropped only after the lock is released: dropping waits for a running callback,
-  // which takes the lock.
+  // The handle outlives the lock and goes before the condition: dropping it waits for
+  // a running callback, which takes the lock and wakes the condition.
+  std::condition_variable ready;
   lib::context::CallbackHandle wake;
   std::unique_lock l(mu_);
   if (slot(seq).state != State::Loaded) {
     // Most blobs are ready when their turn comes; only a wait needs the wake-up.
     l.unlock();
-    wake = ctx.OnCancel([this] {
+    wake = ctx.OnCancel([this, &ready] {
       std::lock_guard g(mu_);
-      readyCv_.notify_all();
+      ready.notify_all();
     });
     l.lock();
     waiters_++;
+    slot(seq).waiter = &ready;
     wakeWorkerLocked();
-    readyCv_.wait(l, [&] { return slot(seq).state == State::Loaded || ctx.Done() || ctx_.Done(); });
+    ready.wait(l, [&] { return slot(seq).state == State::Loaded || ctx.Done() || ctx_.Done(); });
+    slot(seq).waiter = nullptr;
     waiters_--;
   }
   Slot& s = slot(seq);

@@ -97,6 +97,8 @@ class ContentReadAhead {
     uint64_t reserved = 0;
     State state = State::Queued;
     bool dropped = false;  // the writer no longer wants it (while it loads)
+    // The writer waiting for this slot: a load wakes only whoever waits for it.
+    std::condition_variable* waiter = nullptr;
     Result<std::vector<uint8_t>> result{std::vector<uint8_t>{}};
   };
   Slot& slot(uint64_t seq) { return slots_[seq - base_]; }
@@ -107,6 +109,8 @@ class ContentReadAhead {
   // True when a worker could start on the next slot now; mu_ held.
   bool workReadyLocked();
   void wakeWorkerLocked();
+  // Wakes every waiting writer (at the end of the read-ahead); mu_ held.
+  void wakeWritersLocked();
   Result<std::vector<uint8_t>> take(const Context& ctx, uint64_t seq);
 
   BlobLoader& source_;
@@ -114,15 +118,14 @@ class ContentReadAhead {
   lib::context::CancelFunc cancel_;
   uint64_t budget_;
   std::mutex mu_;
-  // Workers wait on workCv_ for a slot and room; writers on readyCv_ for the slot they
-  // take next. Each is woken only for what it waits for: a pool woken for every blob
-  // would spend its time in the scheduler.
+  // Workers wait on workCv_ for a slot and room; a writer on its own condition, named
+  // by the slot it takes next. Each is woken only for what it waits for: a pool woken
+  // for every blob would spend its time in the scheduler.
   std::condition_variable workCv_;
-  std::condition_variable readyCv_;
   static constexpr uint64_t kWakeBatch = 8;
   int nWorkers_ = 0;  // set before the first worker starts
   int idle_ = 0;      // workers waiting on workCv_
-  int waiters_ = 0;   // writers waiting on readyCv_
+  int waiters_ = 0;   // writers waiting for their slot
   std::deque<Slot> slots_;
   uint64_t base_ = 0;     // sequence number of slots_.front()
   uint64_t next_ = 0;     // the next slot for a worker to load

@@ -28,7 +28,9 @@ TEST(ChunkBuffers, BytesInFlightStayWithinTheLimit) {
         size_t w = worst.load();
         while (now > w && !worst.compare_exchange_weak(w, now)) {
         }
-        if (n <= kLimit) EXPECT_LE(now, kLimit);
+        if (n <= kLimit) {
+          EXPECT_LE(now, kLimit);
+        }
         std::this_thread::yield();
         inFlight -= n;
         bufs.Release(n);

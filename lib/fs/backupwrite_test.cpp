@@ -99,17 +99,24 @@ TEST(RestoreFile, ZeroBlocksBecomeHoles) {
   std::vector<uint8_t> content(16 * 4096 + 100, 0);
   for (size_t i = 0; i < 4096; ++i) content[i] = 'a';
   for (size_t i = 8 * 4096 + 5; i < 8 * 4096 + 50; ++i) content[i] = 'b';
-  auto f = RestoreFile::Create(path, 0600);
-  ASSERT_TRUE(f);
-  // Pieces that do not follow block boundaries.
-  for (size_t off = 0; off < content.size(); off += 1000) {
-    size_t n = std::min<size_t>(1000, content.size() - off);
-    ASSERT_FALSE(io::WriteAll(**f, std::span(content).subspan(off, n)));
+  for (size_t c = 16 * 4096 + 1; c < content.size(); ++c) content[c] = 'c';
+  // Pieces that do not follow block boundaries, the whole at once (runs of blocks with
+  // data and of zeros), and a piece short of a block before the rest.
+  for (std::vector<size_t> pieces : {std::vector<size_t>(content.size() / 1000 + 1, 1000),
+                                     std::vector<size_t>{content.size()}, std::vector<size_t>{100, content.size()}}) {
+    auto f = RestoreFile::Create(path, 0600);
+    ASSERT_TRUE(f);
+    size_t off = 0;
+    for (size_t piece : pieces) {
+      size_t n = std::min(piece, content.size() - off);
+      ASSERT_FALSE(io::WriteAll(**f, std::span(content).subspan(off, n)));
+      off += n;
+    }
+    ASSERT_FALSE((*f)->Commit());
+    auto got = ReadFileText(path);
+    EXPECT_EQ(got, std::string(content.begin(), content.end())) << pieces.size();
+    EXPECT_LT(AllocatedBytes(path), static_cast<int64_t>(content.size()) / 2) << pieces.size();
   }
-  ASSERT_FALSE((*f)->Commit());
-  auto got = ReadFileText(path);
-  EXPECT_EQ(got, std::string(content.begin(), content.end()));
-  EXPECT_LT(AllocatedBytes(path), static_cast<int64_t>(content.size()) / 2);
 
   // Content that ends in a hole still has its full length.
   std::string tail = dir / "tail";

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/random.h>
 #include <unistd.h>
-#include <uuid/uuid.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -196,11 +198,39 @@ Result<ReparseType> GetReparseType(std::string_view path, const FileInfo& info) 
 // ---- Temporary files ----
 
 std::string NewUUID() {
-  uuid_t u;
-  uuid_generate_random(u);
-  char s[37];
-  uuid_unparse_lower(u, s);
-  return std::string(s, 36);
+  // Random bytes come from the kernel a pool at a time, per thread: a restore names a
+  // temporary file for every file it writes, on several threads, and a generator
+  // behind one process-wide lock made them queue for it.
+  constexpr size_t kPool = 512;
+  thread_local uint8_t pool[kPool];
+  thread_local size_t used = kPool;
+  if (used + 16 > kPool) {
+    size_t got = 0;
+    while (got < kPool) {
+      ssize_t n = ::getrandom(pool + got, kPool - got, 0);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        std::abort();  // no source of randomness: nothing sound to fall back on
+      }
+      got += static_cast<size_t>(n);
+    }
+    used = 0;
+  }
+  uint8_t u[16];
+  std::memcpy(u, pool + used, 16);
+  std::memset(pool + used, 0, 16);
+  used += 16;
+  u[6] = static_cast<uint8_t>((u[6] & 0x0f) | 0x40);  // version 4
+  u[8] = static_cast<uint8_t>((u[8] & 0x3f) | 0x80);  // RFC 4122 variant
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(36);
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
+    out.push_back(kHex[u[i] >> 4]);
+    out.push_back(kHex[u[i] & 0xf]);
+  }
+  return out;
 }
 
 Result<FilePtr> TempFile(std::string_view dir, std::string_view prefix) {

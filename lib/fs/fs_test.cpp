@@ -8,6 +8,8 @@
 
 #include <regex>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "lib/fs/testutil_test.h"
 #include "lib/utf16le/utf16le.h"
@@ -70,6 +72,28 @@ TEST(PathForm, Predicates) {
   EXPECT_EQ(Clean("a//b/../c/."), "a/c");
   EXPECT_EQ(Clean("/../x"), "/x");
   EXPECT_EQ(Clean(""), ".");
+}
+
+TEST(NewUUID, RandomVersion4FormDistinctAcrossThreads) {
+  static const std::regex form("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  constexpr int kThreads = 4, kEach = 3000;  // several refills of each thread's pool
+  std::vector<std::vector<std::string>> got(kThreads);
+  {
+    std::vector<std::jthread> ts;
+    for (int t = 0; t < kThreads; ++t) {
+      ts.emplace_back([&, t] {
+        for (int i = 0; i < kEach; ++i) got[t].push_back(NewUUID());
+      });
+    }
+  }
+  std::set<std::string> all;
+  for (const auto& v : got) {
+    for (const auto& u : v) {
+      ASSERT_TRUE(std::regex_match(u, form)) << u;
+      all.insert(u);
+    }
+  }
+  EXPECT_EQ(all.size(), size_t{kThreads} * kEach);
 }
 
 TEST(FileInfoRules, ModeWordFromAttributes) {

@@ -2,7 +2,6 @@
 
 #include <lmdb.h>
 #include <unistd.h>
-#include <uuid/uuid.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <mutex>
 
 #include "lib/fmt/sprintf.h"
+#include "lib/fs/fs.h"
 
 namespace engine1::index::boltidx {
 
@@ -150,12 +150,8 @@ Error BoltIndex::Open() {
 }
 
 Result<std::shared_ptr<BoltIndex>> newBoltIndex(std::shared_ptr<lib::clock::Clock> clock) {
-  uuid_t u;
-  uuid_generate_random(u);
-  char text[37];
-  uuid_unparse_lower(u, text);
   std::shared_ptr<BoltIndex> idx(new BoltIndex());
-  idx->dbfilename_ = TempDir() + "/engine1-indexdb-" + text;
+  idx->dbfilename_ = TempDir() + "/engine1-indexdb-" + lib::fs::NewUUID();
   if (Error err = idx->Open()) return lib::Fail(err);
   idx->clock_ = std::move(clock);
   idx->created_ = idx->clock_->Now();
