@@ -153,4 +153,6 @@ BENCHMARK(BM_ChunkHashCompressSeal)
     ->Arg(static_cast<int64_t>(std::max(1u, std::thread::hardware_concurrency())))
     ->ArgName("threads")
     ->UseRealTime()
+    // Several seconds of runs: one short run on a shared machine is mostly noise.
+    ->MinTime(3.0)
     ->Unit(benchmark::kMillisecond);
