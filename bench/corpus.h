@@ -1,11 +1,15 @@
-// File contents shaped like bench/backup_e2e.sh's tree, for the benchmarks that
-// measure a pipeline's own limit: half of every kind of file compressible (words of
-// text), half random.
+// What the benchmarks that measure a pipeline's own limit share: file contents shaped
+// like bench/backup_e2e.sh's tree (half of every kind of file compressible, words of
+// text, half random), and how they are run.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bench {
@@ -55,6 +59,17 @@ void Mix(uint64_t seed, int large, size_t largeSize, int small, Add&& add) {
   for (int i = 0; i < large; ++i) add(Content(largeSize, i % 2 == 1, rng), true);
   std::uniform_int_distribution<size_t> smallSize(100, 8000);
   for (int i = 0; i < small; ++i) add(Content(smallSize(rng), i % 2 == 1, rng), false);
+}
+
+// On one thread and on every core (the argument "threads"), in wall-clock time, for
+// several seconds each: one short run on a shared machine is mostly noise.
+inline void PipelineLimitRuns(benchmark::internal::Benchmark* b) {
+  b->Arg(1)
+      ->Arg(static_cast<int64_t>(std::max(1u, std::thread::hardware_concurrency())))
+      ->ArgName("threads")
+      ->UseRealTime()
+      ->MinTime(3.0)
+      ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace bench

@@ -130,10 +130,4 @@ void BM_OpenSealedAndWrite(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_OpenSealedAndWrite)
-    ->Arg(1)
-    ->Arg(static_cast<int64_t>(std::max(1u, std::thread::hardware_concurrency())))
-    ->ArgName("threads")
-    ->UseRealTime()
-    // Several seconds of runs: one short run on a shared machine is mostly noise.
-    ->MinTime(3.0)
-    ->Unit(benchmark::kMillisecond);
+->Apply(bench::PipelineLimitRuns);

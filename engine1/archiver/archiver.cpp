@@ -1,6 +1,5 @@
 #include "engine1/archiver/archiver.h"
 
-#include <malloc.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -88,27 +87,12 @@ SnapshotResult Archiver::snapshotCommon(const Context& ctx, engine1::Progress* p
   return {*sn, *id, quotaErr};
 }
 
-namespace {
-
-// Blocks of this size or more come straight from the system and go back to it when
-// freed. Without a fixed threshold the allocator raises it to the largest block freed
-// so far, and the megabyte chunk buffers of many saving threads then stay behind,
-// free but held, in every thread's heap.
-constexpr size_t kSystemBlockThreshold = 1 << 20;
-
-void LimitHeapRetention() {
-  static std::once_flag once;
-  std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, static_cast<int>(kSystemBlockThreshold)); });
-}
-
-}  // namespace
-
 Archiver::Archiver(repository::Repository& repo, int maxConcurrency)
     : Fs(filter::NewFilterSet()), repo_(repo), blobSem_(lib::semaphore::Must(kBlobSaves)),
       maxConcurrency_(maxConcurrency),
       bufs_(kChunkBufferSize, kChunkBytesInFlight, kIdleChunkBuffers, kIdleChunkBytes),
       workers_(SaveThreads()) {
-  LimitHeapRetention();
+  repository::LimitHeapRetention();
   Warn = [](const std::string& path, const lib::fs::FileInfo*, const Error& err) {
     filter::WriteWhole(2, lib::fmt::Sprintf("Warning for %s: %s\n", path, err.Text()));
   };

@@ -76,10 +76,8 @@ pipe::JobPtr archiveJob::Copy() const {
 
 namespace {
 
-// Jobs are handed on in runs, flushed whenever this stage would wait for input.
-constexpr size_t kJobRun = 64;
-
-// Passes every job from in to out until in ends or the context is cancelled.
+// Passes every job from in to out until in ends or the context is cancelled, in runs
+// flushed whenever this stage would wait for input.
 void copyJobs(const Context& ctx, pipe::JobQueue& in, lib::sync::Batcher<pipe::JobPtr>& out) {
   for (;;) {
     if (out.FlushBeforeWaitingOn(ctx, in)) return;
@@ -94,7 +92,7 @@ void copyJobs(const Context& ctx, pipe::JobQueue& in, lib::sync::Batcher<pipe::J
 
 void archivePipe::compare(const Context& ctx, MergedQueue& merged) {
   lib::sync::ScopeGuard closeOut([&] { merged.Close(); });
-  lib::sync::Batcher<pipe::JobPtr> out(merged, kJobRun);
+  lib::sync::Batcher<pipe::JobPtr> out(merged);
   lib::sync::ScopeGuard flushOut([&] { (void)out.Flush(ctx); });
   auto pass = [&](const archiveJob& j) { return !out.Send(ctx, j.Copy()); };
   walk::TreeJob oldJob;
@@ -354,8 +352,8 @@ SnapshotResult Archiver::Snapshot(const Context& ctx, engine1::Progress* p, cons
         fileJobs.Close();
         dirJobs.Close();
       });
-      lib::sync::Batcher<std::shared_ptr<pipe::Entry>> files(fileJobs, kJobRun);
-      lib::sync::Batcher<std::shared_ptr<pipe::Dir>> dirs(dirJobs, kJobRun);
+      lib::sync::Batcher<std::shared_ptr<pipe::Entry>> files(fileJobs);
+      lib::sync::Batcher<std::shared_ptr<pipe::Dir>> dirs(dirJobs);
       // A folder job waits for its entries' results, so entries held back always
       // leave before the folder jobs that follow them.
       auto flush = [&] { return !files.Flush(c) && !dirs.Flush(c); };

@@ -25,7 +25,7 @@ std::string JoinVfs(const std::string& a, const std::string& b, char sep) {
 class JobWalker {
  public:
   JobWalker(const lib::context::Context& ctx, const Vfs& vfs, const filter::FilterSet& fs, JobQueue& out)
-      : ctx_(ctx), vfs_(vfs), fs_(fs), out_(out, kJobRun) {}
+      : ctx_(ctx), vfs_(vfs), fs_(fs), out_(out) {}
 
   // The jobs still held back; false when they could not be sent.
   bool Flush() { return !out_.Flush(ctx_); }
@@ -94,15 +94,13 @@ class JobWalker {
   }
 
  private:
-  // The walk waits for nothing but room in its queue, so it may hold jobs back and
-  // hand them on in runs.
-  static constexpr size_t kJobRun = 64;
-
   bool Send(JobPtr job) { return !out_.Send(ctx_, std::move(job)); }
 
   const lib::context::Context& ctx_;
   const Vfs& vfs_;
   const filter::FilterSet& fs_;
+  // The walk waits for nothing but room in its queue, so it may hold jobs back and
+  // hand them on in runs.
   lib::sync::Batcher<JobPtr> out_;
 };
 

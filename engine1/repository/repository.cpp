@@ -1,5 +1,7 @@
 #include "engine1/repository/repository.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -37,6 +39,11 @@ const Error& ErrCacheUnavailable() {
 const Error& ErrAlreadyInitialized() {
   static const Error e = New("The Storage Vault is already initialized");
   return e;
+}
+
+void LimitHeapRetention() {
+  static std::once_flag once;
+  std::call_once(once, [] { ::mallopt(M_MMAP_THRESHOLD, 1 << 20); });
 }
 
 // ---- Packer

@@ -67,6 +67,14 @@ inline constexpr size_t kFlushUploads = 8;
 // Tasks that load index files at once.
 inline constexpr int kIndexLoaders = 20;
 
+// Makes heap blocks of 1 MiB and more come straight from the system and go back to it
+// when freed, for the whole process (once; later calls do nothing). Blobs and chunk
+// buffers of that size are made on one task and freed on another: with glibc's
+// adaptive threshold, raised to the largest block freed so far, they soon come from
+// per-task heaps that keep, free but held, what they once held. Smaller ones are still
+// reused, sparing the page faults of fresh mappings.
+void LimitHeapRetention();
+
 // One open pack: the pack writer over a hashing writer over a local temporary file
 // (removed when closed). Held by one task at a time.
 class Packer {

@@ -72,7 +72,7 @@ class LoadAhead {
 class treeWalker {
  public:
   treeWalker(lib::sync::Channel<LoadRequest>& req, LoadAhead& ahead, lib::sync::Channel<TreeJob>& out)
-      : req_(req), ahead_(ahead), out_(out, kJobRun) {}
+      : req_(req), ahead_(ahead), out_(out) {}
 
   // The jobs still held back; false when they could not be sent.
   bool Flush(const Context& ctx) { return !out_.Flush(ctx); }
@@ -145,8 +145,6 @@ class treeWalker {
     }
     return true;
   }
-
-  static constexpr size_t kJobRun = 64;
 
   lib::sync::Channel<LoadRequest>& req_;
   LoadAhead& ahead_;

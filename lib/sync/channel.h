@@ -251,7 +251,10 @@ class Channel {
 template <typename T>
 class Batcher {
  public:
-  Batcher(Channel<T>& ch, size_t max) : ch_(ch), max_(max) { buf_.reserve(max); }
+  // Long enough that wake-ups are rare, short enough that a consumer soon has work.
+  static constexpr size_t kRun = 64;
+
+  explicit Batcher(Channel<T>& ch, size_t max = kRun) : ch_(ch), max_(max) { buf_.reserve(max); }
   Batcher(const Batcher&) = delete;
   Batcher& operator=(const Batcher&) = delete;
 

@@ -318,7 +318,7 @@ void Dispatch(Channel<std::string>& out, Channel<std::string>& err, const LineFu
 }  // namespace
 
 const Error& ErrCouldntStartProcess() {
-  // The catalogue holds no translation of this text yet.
+  // Translated at its first use.
   static const Error e = errors::New(quarnc::sz::Tr("Couldn't start process"));
   return e;
 }

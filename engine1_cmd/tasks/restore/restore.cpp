@@ -1,7 +1,5 @@
 #include "engine1_cmd/tasks/restore/restore.h"
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <memory>
 
@@ -129,12 +127,9 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
 
   auto progress = progress::NewRestoreProgress(expected, progress::TrackBackend(repo->Backend()));
   res.SetProgress(progress.get());
-  // Content blobs of up to a few MiB are made on the loading tasks and freed on the
-  // writing ones. glibc's adaptive mmap threshold soon moves such blocks into per-task
-  // heaps, which keep what they once held; with a fixed threshold the larger ones go
-  // back to the system when freed and the process stays near the read-ahead's bound
-  // (the smaller ones are reused, sparing the page faults of fresh mappings).
-  ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+  // Content blobs are made on the loading tasks and freed on the writing ones: the
+  // process stays near the read-ahead's bound only if the large ones go back.
+  engine1::repository::LimitHeapRetention();
   Error err = res.RestoreTo(ctx, RestoreOpts);
 
   engine1::Stat got = progress->GetStatistics();
