@@ -270,7 +270,9 @@ Error Repository::savePacker(const Context& ctx, Packer& p) {
   if (auto pos = f.Seek(0, lib::io::Whence::Start); !pos) return Wrap(pos.error(), "Seek");
   engine1::ID id = p.HashSoFar();
   {
-    auto buf = lib::quantumbuffer::FromFile_KnownLength(f, static_cast<int64_t>(*total));
+    // The pack file is complete and holds nothing else, so a local vault may take it.
+    auto buf = lib::quantumbuffer::FromFile_KnownLength(f, static_cast<int64_t>(*total),
+                                                        {p.TempPath(), f.Fd()});
     if (Error err = be_->Save(ctx, Handle{DataFile, id.String()}, *buf)) return err;
   }
   if (Error err = f.Close()) return Wrap(err, "close tempfile");

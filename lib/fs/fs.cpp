@@ -241,25 +241,37 @@ Result<FilePtr> TempFile(std::string_view dir, std::string_view prefix) {
   return std::make_unique<File>(fd, name, true);
 }
 
+namespace {
+
+// The first free name "temp-<random number>" in dir for which make (given the name)
+// succeeds; make returns 0 or an errno, and EEXIST tries the next name. A failure is
+// the path error of op.
+template <class Make>
+Result<std::string> NewTempName(const std::string& dir, const char* op, Make make) {
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  for (int attempt = 0; attempt < 10000; ++attempt) {
+    std::string name = Join(dir, "temp-" + std::to_string(rng() % 4294967296ULL));
+    int e = make(name);
+    if (e == 0) return name;
+    if (e != EEXIST) return Fail(MakePathErrno(op, name, e));
+  }
+  return Fail(MakePathErrno(op, dir, EEXIST));
+}
+
+}  // namespace
+
 CopyToTempfileResult CopyToTempfile(std::string_view dir, io::Reader& r) {
   CopyToTempfileResult res;
   std::string d = dir.empty() ? TempDir() : std::string(dir);
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
   FilePtr f;
-  for (int attempt = 0; attempt < 10000; ++attempt) {
-    std::string name = Join(d, "temp-" + std::to_string(rng() % 4294967296ULL));
-    auto o = OpenFile(name, O_RDWR | O_CREAT | O_EXCL, 0600);
-    if (o) {
-      f = std::move(*o);
-      break;
-    }
-    if (!IsExist(o.error())) {
-      res.err = errors::Wrap(o.error(), "TempFile");
-      return res;
-    }
-  }
-  if (!f) {
-    res.err = errors::Wrap(MakePathErrno("open", d, EEXIST), "TempFile");
+  auto name = NewTempName(d, "open", [&](const std::string& n) {
+    int fd = ::open(n.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    f = std::make_unique<File>(fd, n);
+    return 0;
+  });
+  if (!name) {
+    res.err = errors::Wrap(name.error(), "TempFile");
     return res;
   }
   std::vector<uint8_t> buf(128 * 1024);
@@ -287,6 +299,29 @@ CopyToTempfileResult CopyToTempfile(std::string_view dir, io::Reader& r) {
     return res;
   }
   res.path = std::move(path);
+  return res;
+}
+
+CopyToTempfileResult LinkToTempfile(std::string_view dir, const std::string& src, int fd) {
+  CopyToTempfileResult res;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    res.err = errors::Wrap(MakePathErrno("stat", src, errno), "Stat");
+    return res;
+  }
+  std::string d = dir.empty() ? TempDir() : std::string(dir);
+  auto name = NewTempName(d, "link", [&](const std::string& n) { return ::link(src.c_str(), n.c_str()) == 0 ? 0 : errno; });
+  if (!name) {
+    res.err = errors::Wrap(name.error(), "TempFile");
+    return res;
+  }
+  if (::fsync(fd) != 0) {
+    res.err = errors::Wrap(MakePathErrno("sync", src, errno), "Sync");
+    ::unlink(name->c_str());
+    return res;
+  }
+  res.path = std::move(*name);
+  res.written = static_cast<int64_t>(st.st_size);
   return res;
 }
 

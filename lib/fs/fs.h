@@ -209,6 +209,13 @@ struct CopyToTempfileResult {
 // On failure: empty path, the bytes copied so far and the cause wrapped with the step
 // ("TempFile", "Write", "Sync", "Close"); the file is not removed.
 [[nodiscard]] CopyToTempfileResult CopyToTempfile(std::string_view dir, io::Reader& r);
+// Gives the file at src (open as fd) a second name in dir, chosen as CopyToTempfile
+// chooses its own, and syncs it: a copy without copying, for a file that is not
+// written to any more. written is the file's size. On failure: empty path and the
+// cause wrapped with the step ("Stat", "TempFile", "Sync"); a name already made is
+// removed again. A link refused across file systems (or by one without them) fails
+// at "TempFile"; the caller may then copy instead.
+[[nodiscard]] CopyToTempfileResult LinkToTempfile(std::string_view dir, const std::string& src, int fd);
 
 // A new random version-4 UUID in its 36-character lower-case form.
 std::string NewUUID();

@@ -73,9 +73,9 @@ Result<std::unique_ptr<QuantumBuffer>> FromReadSeekerAt(std::shared_ptr<ReadSeek
   return std::unique_ptr<QuantumBuffer>(std::make_unique<ReadSeekerAtBackedQB>(std::move(rsa), *end));
 }
 
-std::unique_ptr<FileBackedQBKnownLen> FromFile_KnownLength(ReadSeekerAt& file, int64_t length) {
+std::unique_ptr<FileBackedQBKnownLen> FromFile_KnownLength(ReadSeekerAt& file, int64_t length, OnDiskFile disk) {
   (void)file.Seek(0, lib::io::Whence::Start);
-  return std::make_unique<FileBackedQBKnownLen>(file, length);
+  return std::make_unique<FileBackedQBKnownLen>(file, length, std::move(disk));
 }
 
 }  // namespace lib::quantumbuffer

@@ -23,9 +23,18 @@ struct Length {
   bool known;
 };
 
+// A file on the local disk whose whole content is a buffer's bytes: a store on the
+// same disk may take the file itself (a hard link) instead of copying the bytes.
+struct OnDiskFile {
+  std::string path;
+  int fd = -1;  // open on path, for the sync that makes the taken file durable
+};
+
 class QuantumBuffer {
  public:
   virtual ~QuantumBuffer() = default;
+  // The file that holds exactly this buffer's bytes, if any.
+  virtual const OnDiskFile* OnDisk() const { return nullptr; }
   // A read-seeker over the whole body. Slice-backed buffers give a new, independent
   // reader at 0 on every call; read-seeker- and file-backed ones give their one
   // shared stream at its current position (seek to 0 to read again).
@@ -76,8 +85,9 @@ Result<std::unique_ptr<QuantumBuffer>> FromReadSeekerAt(std::shared_ptr<ReadSeek
 // whoever opened it, and must outlive the buffer.
 class FileBackedQBKnownLen final : public QuantumBuffer {
  public:
-  FileBackedQBKnownLen(ReadSeekerAt& file, int64_t knownLen)
-      : f_(std::make_shared<NonClosingReadSeekerAt>(file)), knownLen_(knownLen) {}
+  FileBackedQBKnownLen(ReadSeekerAt& file, int64_t knownLen, OnDiskFile disk = {})
+      : f_(std::make_shared<NonClosingReadSeekerAt>(file)), knownLen_(knownLen), disk_(std::move(disk)) {}
+  const OnDiskFile* OnDisk() const override { return disk_.fd >= 0 ? &disk_ : nullptr; }
   Result<std::shared_ptr<ReadSeekerAt>> GetBuffered() override { return f_; }
   std::shared_ptr<lib::io::Reader> GetUnbuffered() override { return f_; }
   Length Len() const override { return {knownLen_, true}; }
@@ -86,10 +96,12 @@ class FileBackedQBKnownLen final : public QuantumBuffer {
  private:
   std::shared_ptr<NonClosingReadSeekerAt> f_;
   int64_t knownLen_;
+  OnDiskFile disk_;
 };
 
 // Seeks the file to 0 (a failure of that seek is not reported); the length is taken
-// as given.
-std::unique_ptr<FileBackedQBKnownLen> FromFile_KnownLength(ReadSeekerAt& file, int64_t length);
+// as given. disk names the file when the caller vouches that it holds the buffer's
+// bytes and nothing else.
+std::unique_ptr<FileBackedQBKnownLen> FromFile_KnownLength(ReadSeekerAt& file, int64_t length, OnDiskFile disk = {});
 
 }  // namespace lib::quantumbuffer

@@ -73,6 +73,8 @@ void Domain::SetUnlimited() {
   b_.reset();
 }
 
+bool Domain::Limited() { return Current() != nullptr; }
+
 std::shared_ptr<Bucket> Domain::Current() {
   std::lock_guard l(mu_);
   return b_;

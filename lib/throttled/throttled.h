@@ -101,6 +101,8 @@ class Domain {
   // fills.
   void SetLimit(int64_t bytesPerSecond);
   void SetUnlimited();
+  // Whether a limit is in force now.
+  bool Limited();
 
   // An absent stream gives an absent stream; while unlimited the stream itself.
   std::unique_ptr<lib::io::Reader> Reader(std::unique_ptr<lib::io::Reader> r);

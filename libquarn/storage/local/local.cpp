@@ -169,9 +169,17 @@ Error Local::Save(const Context& ctx, std::string_view path, lib::quantumbuffer:
                   std::string_view tmpdir) {
   Token token(sem_.get());
   if (Error e = AssertDirExists(ctx, tmpdir)) return e;
-  std::unique_ptr<lib::io::Reader> src = std::make_unique<SharedReader>(buf.GetUnbuffered());
-  if (td_) src = td_->Reader(std::move(src));
-  auto copied = lib::fs::CopyToTempfile(FsPath(tmpdir), *src);
+  // A buffer that is a whole file of this disk is taken as it is: writing the bytes a
+  // second time would double the disk traffic of every pack. Across file systems, or
+  // under a speed limit that a link would bypass, they are copied.
+  lib::fs::CopyToTempfileResult copied;
+  const lib::quantumbuffer::OnDiskFile* disk = td_ && td_->Limited() ? nullptr : buf.OnDisk();
+  if (disk) copied = lib::fs::LinkToTempfile(FsPath(tmpdir), disk->path, disk->fd);
+  if (!disk || copied.path.empty()) {
+    std::unique_ptr<lib::io::Reader> src = std::make_unique<SharedReader>(buf.GetUnbuffered());
+    if (td_) src = td_->Reader(std::move(src));
+    copied = lib::fs::CopyToTempfile(FsPath(tmpdir), *src);
+  }
   writtenBytes_->fetch_add(copied.written);
   if (copied.err) return copied.err;
   const std::string& tmp = copied.path;

@@ -1,7 +1,9 @@
 #include "libquarn/storage/local/local.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "lib/fs/fs.h"
 #include "lib/quantumbuffer/quantumbuffer.h"
 #include "lib/semaphore/semaphore.h"
+#include "lib/throttled/throttled.h"
 #include "lib/winsmb/winsmb.h"
 #include "tests/support/temp_dir.h"
 
@@ -119,6 +122,64 @@ TEST_F(LocalTest, SaveOfShortBodyFails) {
   EXPECT_EQ(e.Text(), "Only wrote 90/100 bytes");
   EXPECT_FALSE(*loc->Test(ctx, "index/i1"));
   EXPECT_TRUE(Names("tmp", true).empty());
+}
+
+// A buffer that is a whole file of the vault's disk is stored as that file (a second
+// name for it); under a speed limit, from another disk, or when the file does not
+// hold the length the buffer claims, the bytes go through a copy as for any buffer.
+TEST_F(LocalTest, SaveTakesAWholeFileOfTheSameDisk) {
+  struct stat vault {};
+  ASSERT_EQ(::stat(base.c_str(), &vault), 0);
+  std::string shm = "/dev/shm";
+  struct stat other {};
+  bool otherDisk = ::stat(shm.c_str(), &other) == 0 && other.st_dev != vault.st_dev && ::access(shm.c_str(), W_OK) == 0;
+  struct Case {
+    const char* name;
+    std::string dir;
+    bool limited;
+    int64_t claimed;  // -1: the file's own length
+    bool linked;
+    const char* err;
+  } cases[] = {
+      {"same disk", root, false, -1, true, ""},
+      {"speed limit", root, true, -1, false, ""},
+      {"other disk", shm, false, -1, false, ""},
+      {"longer than claimed", root, false, 4, false, "Only wrote 9/4 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.dir == shm && !otherDisk) continue;
+    auto td = std::make_shared<lib::throttled::Domain>();
+    if (c.limited) td->SetLimit(int64_t{1} << 30);
+    auto l = Open(ctx, base, "", "", 0, td, nullptr, false);
+    ASSERT_TRUE(l);
+    tests::support::TempDir srcDir{"localsrc"};
+    std::string src = c.dir == shm ? shm + "/" + std::string(c.name) + std::to_string(::getpid()) : srcDir / "pack";
+    WriteFile(src, "pack body");
+    auto f = lib::fs::OpenFile(src, O_RDWR, 0);
+    ASSERT_TRUE(f);
+    int64_t before = (*l)->GetUploadedByteCount();
+    auto qb = lib::quantumbuffer::FromFile_KnownLength(**f, c.claimed < 0 ? 9 : c.claimed, {src, (*f)->Fd()});
+    std::string name = std::string("data/") + c.name;
+    Error e = (*l)->Save(ctx, name, *qb, "tmp");
+    struct stat s {}, d {};
+    ASSERT_EQ(::stat(src.c_str(), &s), 0);
+    EXPECT_EQ(ReadFile(src), "pack body");  // the source is left as it was
+    if (*c.err) {
+      ASSERT_TRUE(e);
+      EXPECT_EQ(e.Text(), c.err);
+      EXPECT_FALSE(*(*l)->Test(ctx, name));
+    } else {
+      ASSERT_FALSE(e) << e.Text();
+      EXPECT_EQ(ReadFile(base + "/" + name), "pack body");
+      ASSERT_EQ(::stat((base + "/" + name).c_str(), &d), 0);
+      EXPECT_EQ(d.st_ino == s.st_ino && d.st_dev == s.st_dev, c.linked);
+      EXPECT_EQ((*l)->GetUploadedByteCount() - before, 9);
+    }
+    EXPECT_TRUE(Names("tmp", true).empty());
+    (*f)->Close().Ignore();
+    if (c.dir == shm) ::unlink(src.c_str());
+  }
 }
 
 TEST_F(LocalTest, LoadsAndStreams) {
