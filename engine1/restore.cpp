@@ -34,16 +34,40 @@ Error RestoreNodeContent(const Context& ctx, const Node& node, lib::io::Writer& 
   return RestoreContent(ctx, *node.Content, loader, w, report);
 }
 
+bool MayGiveFilesAway() {
+  static const bool root = ::geteuid() == 0;
+  return root;
+}
+
+struct timespec ToTimespec(const Time& t);
+
+// The owner step: the owner can be set only by a process that may give files away;
+// elsewhere the entry keeps the restoring account as its owner, as it would on Windows.
+Error OwnerStep(const Error& err) {
+  if (err && fs::IsPermission(err)) return nullptr;
+  return err ? errors::Wrap(err, "Lchown") : nullptr;
+}
+
+// A file's metadata steps run on the open file before it gets its name, so they need
+// no lookup of that name; a failure among them is reported, as for other entries, only
+// once the file is in place.
 Error RestoreFileAt(const Context& ctx, const Node& node, std::string_view path, BlobLoader& loader,
                     Progress* progress) {
   auto f = fs::RestoreFile::Create(path, 0600);
   if (!f) return errors::Wrap(f.error(), "OpenFile");
-  if (Error err = RestoreNodeContent(ctx, node, **f, loader, progress)) {
-    (*f)->Close().Ignore();
+  fs::RestoreFile& file = **f;
+  if (Error err = RestoreNodeContent(ctx, node, file, loader, progress)) {
+    file.Close().Ignore();
     return err;
   }
-  if (Error err = (*f)->Commit()) return errors::Wrap(err, "Close");
-  return nullptr;
+  if (Error err = file.EndContent()) return errors::Wrap(err, "Close");
+  Error first = MayGiveFilesAway() ? OwnerStep(file.SetOwner(node.UID, node.GID)) : nullptr;
+  if (Error err = file.SetMode(node.Mode); err && !first) first = errors::Wrap(err, "Chmod");
+  if (Error err = file.SetTimes(ToTimespec(node.AccessTime), ToTimespec(node.ModTime)); err && !first) {
+    first = errors::Wrap(err, "UtimesNano");
+  }
+  if (Error err = file.Commit()) return errors::Wrap(err, "Close");
+  return first;
 }
 
 Error RestoreEfsAt(const Context& ctx, const Node& node, std::string_view path, BlobLoader& loader,
@@ -63,13 +87,9 @@ Error RestoreEfsAt(const Context& ctx, const Node& node, std::string_view path, 
   return nullptr;
 }
 
-// The owner can be set only by a process that may give files away; elsewhere the
-// entry keeps the restoring account as its owner, as it would on Windows.
 Error RestoreOwner(const Node& node, std::string_view path) {
-  if (::geteuid() != 0) return nullptr;
-  Error err = fs::Lchown(path, node.UID, node.GID);
-  if (err && fs::IsPermission(err)) return nullptr;
-  return err ? errors::Wrap(err, "Lchown") : nullptr;
+  if (!MayGiveFilesAway()) return nullptr;
+  return OwnerStep(fs::Lchown(path, node.UID, node.GID));
 }
 
 struct timespec ToTimespec(const Time& t) {
@@ -97,7 +117,7 @@ Error CreateAt(const Context& ctx, const Node& node, std::string_view path, Blob
                Progress* progress) {
   const std::string& type = node.Type;
   if (type == "file") {
-    if (Error err = RestoreFileAt(ctx, node, path, loader, progress)) return err;
+    return RestoreFileAt(ctx, node, path, loader, progress);
   } else if (type == "winefs") {
     if (Error err = RestoreEfsAt(ctx, node, path, loader, progress)) return err;
   } else if (type == "dir") {

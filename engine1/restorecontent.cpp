@@ -158,12 +158,13 @@ void ContentReadAhead::worker() {
   }
 }
 
-Result<std::vector<uint8_t>> ContentReadAhead::take(const Context& ctx, uint64_t seq) {
+std::optional<Result<std::vector<uint8_t>>> ContentReadAhead::take(const Context& ctx, uint64_t seq, const ID& id) {
   // The handle outlives the lock and goes before the condition: dropping it waits for
   // a running callback, which takes the lock and wakes the condition.
   std::condition_variable ready;
   lib::context::CallbackHandle wake;
   std::unique_lock l(mu_);
+  if (slot(seq).id != id) return std::nullopt;
   if (slot(seq).state != State::Loaded) {
     // Most blobs are ready when their turn comes; only a wait needs the wake-up.
     l.unlock();
@@ -185,7 +186,7 @@ Result<std::vector<uint8_t>> ContentReadAhead::take(const Context& ctx, uint64_t
     popDoneLocked();
     wakeWorkerLocked();
     Error e = ctx.Err() ? ctx.Err() : ctx_.Err();
-    return lib::Fail(e);
+    return Result<std::vector<uint8_t>>(lib::Fail(e));
   }
   Result<std::vector<uint8_t>> r = std::move(s.result);
   reserved_ -= s.reserved;
@@ -204,13 +205,13 @@ ContentReadAhead::Item::~Item() {
 }
 
 Result<std::vector<uint8_t>> ContentReadAhead::Item::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
-  bool inTurn = false;
   if (pos_ < end_ && t == DataBlob) {
-    std::lock_guard l(ra_.mu_);
-    inTurn = ra_.slot(pos_).id == id;
+    if (auto r = ra_.take(ctx, pos_, id)) {
+      pos_++;
+      return std::move(*r);
+    }
   }
-  if (!inTurn) return ra_.source_.LoadBlob(ctx, t, id);
-  return ra_.take(ctx, pos_++);
+  return ra_.source_.LoadBlob(ctx, t, id);
 }
 
 }  // namespace engine1

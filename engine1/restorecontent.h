@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -111,7 +112,9 @@ class ContentReadAhead {
   void wakeWorkerLocked();
   // Wakes every waiting writer (at the end of the read-ahead); mu_ held.
   void wakeWritersLocked();
-  Result<std::vector<uint8_t>> take(const Context& ctx, uint64_t seq);
+  // Slot seq's blob once loaded, when it is the blob id; nullopt (and nothing taken)
+  // when it is another.
+  std::optional<Result<std::vector<uint8_t>>> take(const Context& ctx, uint64_t seq, const ID& id);
 
   BlobLoader& source_;
   Context ctx_;

@@ -46,10 +46,27 @@ std::string RestoreTempPath(std::string_view path) {
 }
 
 Result<std::unique_ptr<RestoreFile>> RestoreFile::Create(std::string_view path, uint32_t perm) {
+  // A file without a name needs neither a name made up for it nor a rename into place
+  // (the costliest step of restoring a small file), and a crash leaves nothing behind.
+  std::string dir = DirName(path);
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, perm & 07777);
+  if (fd >= 0) return std::unique_ptr<RestoreFile>(new RestoreFile(fd, std::string(path), ""));
+  // Only a file system without such files (or an old kernel) takes the named way; any
+  // other failure, a missing folder above all, is reported as the create's.
+  const int e = errno;
   std::string temp = RestoreTempPath(path);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, perm & 07777);
+  if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL) return Fail(MakePathErrno("open", temp, e));
+  fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, perm & 07777);
   if (fd < 0) return Fail(MakePathErrno("open", temp, errno));
   return std::unique_ptr<RestoreFile>(new RestoreFile(fd, std::string(path), std::move(temp)));
+}
+
+int RestoreFile::LinkAs(const std::string& to) const {
+  if (::linkat(fd_, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  // Naming the open file directly needs a privilege; its entry under /proc does not.
+  if (errno != ENOENT && errno != EPERM && errno != EINVAL) return errno;
+  std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 RestoreFile::~RestoreFile() { Close().Ignore(); }
@@ -64,7 +81,7 @@ Error RestoreFile::WriteBlock(std::span<const uint8_t> p) {
     ssize_t n = ::pwrite(fd_, p.data(), p.size(), offset_);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return MakePathErrno("write", temp_, errno);
+      return MakePathErrno("write", Named(), errno);
     }
     offset_ += n;
     p = p.subspan(static_cast<size_t>(n));
@@ -74,7 +91,7 @@ Error RestoreFile::WriteBlock(std::span<const uint8_t> p) {
 }
 
 Result<size_t> RestoreFile::Write(std::span<const uint8_t> p) {
-  if (done_ || fd_ < 0) return lib::Fail(MakePathErrno("write", temp_, EBADF));
+  if (done_ || ended_ || fd_ < 0) return lib::Fail(MakePathErrno("write", Named(), EBADF));
   size_t total = p.size();
   constexpr size_t kBlock = static_cast<size_t>(kRestoreHoleBlock);
   while (!p.empty()) {
@@ -97,22 +114,66 @@ Result<size_t> RestoreFile::Write(std::span<const uint8_t> p) {
   return total;
 }
 
-Error RestoreFile::Commit() {
-  if (done_) return MakePathErrno("close", temp_, EBADF);
-  done_ = true;
-  Error err;
+Error RestoreFile::EndContent() {
+  if (ended_) return endErr_;
+  ended_ = true;
+  if (done_ || fd_ < 0) return endErr_ = MakePathErrno("close", Named(), EBADF);
   if (!pending_.empty()) {
-    err = WriteBlock(pending_);
+    endErr_ = WriteBlock(pending_);
     pending_.clear();
   }
-  if (!err && skipped_ && ::ftruncate(fd_, offset_) != 0) err = MakePathErrno("truncate", temp_, errno);
+  if (!endErr_ && skipped_ && ::ftruncate(fd_, offset_) != 0) endErr_ = MakePathErrno("truncate", Named(), errno);
+  return endErr_;
+}
+
+Error RestoreFile::SetOwner(uint32_t uid, uint32_t gid) {
+  if (Error err = EndContent()) return err;
+  if (::fchown(fd_, uid, gid) != 0) return MakePathErrno("lchown", path_, errno);
+  return nullptr;
+}
+
+Error RestoreFile::SetMode(FileMode mode) {
+  if (Error err = EndContent()) return err;
+  if (::fchmod(fd_, static_cast<mode_t>(mode & 0777) & ~ProcessUmask()) != 0) {
+    return MakePathErrno("chmod", path_, errno);
+  }
+  modeSet_ = true;
+  return nullptr;
+}
+
+Error RestoreFile::SetTimes(const struct timespec& atime, const struct timespec& mtime) {
+  if (Error err = EndContent()) return err;
+  struct timespec ts[2] = {atime, mtime};
+  if (::futimens(fd_, ts) != 0) return MakePathErrno("utimensat", path_, errno);
+  return nullptr;
+}
+
+Error RestoreFile::Commit() {
+  if (done_) return MakePathErrno("close", Named(), EBADF);
+  Error err = EndContent();
+  done_ = true;
   // The temporary copy was private while it was incomplete; in place, the file gets the
   // permissions a newly created file of this process would have.
-  if (!err && ::fchmod(fd_, 0666 & ~ProcessUmask()) != 0) err = MakePathErrno("chmod", temp_, errno);
-  if (::close(fd_) != 0 && !err) err = MakePathErrno("close", temp_, errno);
+  if (!err && !modeSet_ && ::fchmod(fd_, 0666 & ~ProcessUmask()) != 0) err = MakePathErrno("chmod", Named(), errno);
+  if (!err && temp_.empty()) {
+    int e = LinkAs(path_);
+    if (e == EEXIST) {
+      // Something has the name already: the file gets a temporary name beside it and
+      // replaces it by a rename, as a named temporary file would.
+      temp_ = RestoreTempPath(path_);
+      e = LinkAs(temp_);
+      if (e != 0) {
+        err = MakePathErrno("link", temp_, e);
+        temp_.clear();
+      }
+    } else if (e != 0) {
+      err = MakePathErrno("link", path_, e);
+    }
+  }
+  if (::close(fd_) != 0 && !err) err = MakePathErrno("close", Named(), errno);
   fd_ = -1;
-  if (!err) err = Rename(temp_, path_);
-  if (err) ::unlink(temp_.c_str());
+  if (!err && !temp_.empty()) err = Rename(temp_, path_);
+  if (err && !temp_.empty()) ::unlink(temp_.c_str());
   return err;
 }
 
@@ -120,9 +181,10 @@ Error RestoreFile::Close() {
   if (done_) return nullptr;
   done_ = true;
   Error err;
-  if (fd_ >= 0 && ::close(fd_) != 0) err = MakePathErrno("close", temp_, errno);
+  if (fd_ >= 0 && ::close(fd_) != 0) err = MakePathErrno("close", Named(), errno);
   fd_ = -1;
-  ::unlink(temp_.c_str());
+  // A file without a name goes with its last handle.
+  if (!temp_.empty()) ::unlink(temp_.c_str());
   return err;
 }
 

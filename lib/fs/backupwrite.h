@@ -22,13 +22,16 @@ namespace lib::fs {
 // ".", the base name, ".restore-" and a random UUID.
 std::string RestoreTempPath(std::string_view path);
 
-// A file being restored. Its content goes to a new file under RestoreTempPath(path);
-// Commit moves it to path (replacing a file there), so a restore that fails midway
+// A file being restored. Its content goes to a new file without a name in path's
+// folder, or where the file system has no such files under RestoreTempPath(path);
+// Commit gives it its name (replacing a file there), so a restore that fails midway
 // never leaves a partial file under the real name. Whole blocks of zeros are not
-// written but skipped, so that they become holes of a sparse file.
+// written but skipped, so that they become holes of a sparse file. The owner, mode
+// and times can be set before Commit, on the open file: no lookup of its name, and
+// the file appears complete.
 class RestoreFile final : public io::WriteCloser {
  public:
-  // Creates the temporary file exclusively with the permission bits perm.
+  // Creates the new file with the permission bits perm.
   static Result<std::unique_ptr<RestoreFile>> Create(std::string_view path, uint32_t perm);
   // Removes the temporary file unless it was committed.
   ~RestoreFile() override;
@@ -36,14 +39,24 @@ class RestoreFile final : public io::WriteCloser {
   RestoreFile& operator=(const RestoreFile&) = delete;
 
   Result<size_t> Write(std::span<const uint8_t> p) override;
-  // Sets the file's length (a trailing hole), closes it and renames it into place. A
-  // failure of any of these, the close included, is returned and the temporary file is
-  // removed.
+  // The content ends here: the last piece of a block is written and the length set
+  // (a trailing hole). Writes fail afterwards. Commit and the setters below do it
+  // first; a failure is returned again by each of them.
+  [[nodiscard]] Error EndContent();
+  // As Lchown, Chmod and UtimesNano of path do, with their errors (naming path).
+  [[nodiscard]] Error SetOwner(uint32_t uid, uint32_t gid);
+  [[nodiscard]] Error SetMode(FileMode mode);
+  [[nodiscard]] Error SetTimes(const struct timespec& atime, const struct timespec& mtime);
+  // Ends the content, gives the file its name (a file of that name is replaced) and
+  // closes it. Without SetMode the file gets the permissions a newly created file of
+  // this process would have. A failure of any step, the close included, is returned
+  // and the new file is removed.
   [[nodiscard]] Error Commit();
   // Gives up: closes and removes the temporary file. Nothing happens after Commit.
   Error Close() override;
 
   const std::string& Path() const { return path_; }
+  // The temporary name, empty while the file has none.
   const std::string& TempPath() const { return temp_; }
   // Bytes of content so far.
   int64_t Size() const { return offset_ + static_cast<int64_t>(pending_.size()); }
@@ -51,6 +64,10 @@ class RestoreFile final : public io::WriteCloser {
  private:
   RestoreFile(int fd, std::string path, std::string temp) : fd_(fd), path_(std::move(path)), temp_(std::move(temp)) {}
   Error WriteBlock(std::span<const uint8_t> p);
+  // The path that errors of the content name.
+  const std::string& Named() const { return temp_.empty() ? path_ : temp_; }
+  // Gives the file without a name the name to (0 or an errno).
+  int LinkAs(const std::string& to) const;
 
   int fd_;
   std::string path_;
@@ -58,6 +75,9 @@ class RestoreFile final : public io::WriteCloser {
   int64_t offset_ = 0;  // where pending_ begins, always at a block boundary
   std::vector<uint8_t> pending_;
   bool skipped_ = false;  // the last block written was left as a hole
+  bool ended_ = false;    // EndContent ran; endErr_ is its result
+  Error endErr_;
+  bool modeSet_ = false;
   bool done_ = false;
 };
 

@@ -54,14 +54,18 @@ TEST(RestoreFile, AppearsUnderItsNameOnlyWhenCommitted) {
   auto f = RestoreFile::Create(path, 0600);
   ASSERT_TRUE(f) << f.error().Text();
   ASSERT_FALSE(io::WriteString(**f, "new content"));
-  // The old file is untouched while the new one is written beside it.
+  // The old file is untouched while the new one is written, without a name or, where
+  // the file system has no such files, under a temporary one beside it.
   EXPECT_EQ(ReadFileText(path), "old content");
   std::string temp = (*f)->TempPath();
-  EXPECT_EQ(temp.rfind(dir.Path() + "/.a.txt.restore-", 0), 0u) << temp;
-  EXPECT_TRUE(Exists(temp));
+  if (temp.empty()) {
+    EXPECT_EQ(Entries(dir.Path()).size(), 1u);
+  } else {
+    EXPECT_EQ(temp.rfind(dir.Path() + "/.a.txt.restore-", 0), 0u) << temp;
+    EXPECT_TRUE(Exists(temp));
+  }
   ASSERT_FALSE((*f)->Commit());
   EXPECT_EQ(ReadFileText(path), "new content");
-  EXPECT_FALSE(Exists(temp));
   EXPECT_EQ(Entries(dir.Path()).size(), 1u);
   // Private while incomplete; in place it has a new file's permissions, not 0600.
   mode_t mask = ::umask(022);
@@ -98,6 +102,7 @@ TEST(RestoreFile, ZeroBlocksBecomeHoles) {
   std::string path = dir / "sparse";
   std::vector<uint8_t> content(16 * 4096 + 100, 0);
   for (size_t i = 0; i < 4096; ++i) content[i] = 'a';
+  for (size_t i = 2 * 4096 + 7; i < 5 * 4096 - 3; ++i) content[i] = 'd';  // a run of three blocks
   for (size_t i = 8 * 4096 + 5; i < 8 * 4096 + 50; ++i) content[i] = 'b';
   for (size_t c = 16 * 4096 + 1; c < content.size(); ++c) content[c] = 'c';
   // Pieces that do not follow block boundaries, the whole at once (runs of blocks with
@@ -129,6 +134,35 @@ TEST(RestoreFile, ZeroBlocksBecomeHoles) {
   auto st = Stat(tail);
   ASSERT_TRUE(st);
   EXPECT_EQ((*st)->Size(), 3 * 4096);
+}
+
+// Owner, mode and times set on the open file before Commit are those of the file in
+// place; a partial last block and a trailing hole are written first, so they do not
+// move its modification time.
+TEST(RestoreFile, MetadataSetBeforeCommitHolds) {
+  tests::support::TempDir dir;
+  for (const std::vector<uint8_t>& content : {std::vector<uint8_t>(5000, 'x'), std::vector<uint8_t>(3 * 4096, 0),
+                                              std::vector<uint8_t>{}}) {
+    std::string path = dir / ("m" + std::to_string(content.size()));
+    auto f = RestoreFile::Create(path, 0600);
+    ASSERT_TRUE(f);
+    ASSERT_FALSE(io::WriteAll(**f, content));
+    struct timespec at {1600000000, 123456789}, mt {1500000000, 987654321};
+    ASSERT_FALSE((*f)->SetOwner(::geteuid(), ::getegid()));
+    ASSERT_FALSE((*f)->SetMode(0751));
+    ASSERT_FALSE((*f)->SetTimes(at, mt));
+    EXPECT_FALSE((*f)->Write(content).has_value());  // the content has ended
+    ASSERT_FALSE((*f)->Commit());
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, static_cast<off_t>(content.size()));
+    EXPECT_EQ(st.st_mode & 0777, 0751u & ~ProcessUmask());
+    EXPECT_EQ(st.st_mtim.tv_sec, mt.tv_sec);
+    EXPECT_EQ(st.st_mtim.tv_nsec, mt.tv_nsec);
+    EXPECT_EQ(st.st_atim.tv_nsec, at.tv_nsec);
+    EXPECT_EQ(ReadFileText(path), std::string(content.begin(), content.end()));
+  }
+  EXPECT_EQ(Entries(dir.Path()).size(), 3u);  // no temporary names left
 }
 
 TEST(RestoreMetadata, NanosecondTimesAndOwner) {
