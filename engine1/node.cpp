@@ -155,7 +155,9 @@ bool Node::IsNewer(std::string_view, const lib::fs::FileInfo& info) const {
   if (!Time::FromTimePoint(info.ModTime()).Equal(ModTime)) return true;
   const auto* w = lib::fs::AttributeData(info);
   if (!w) return false;
-  Time created = LocalFromFiletime(w->CreationTime);
+  // Equal compares the instants alone, so the zone's offset (a look-up behind a lock
+  // of the C library that every task making nodes takes) is not needed here.
+  Time created = Time::FromTimePoint(lib::fs::TimeFromFiletime(w->CreationTime));
   return !(ChangeTime.Equal(created) && Inode == 0);
 }
 

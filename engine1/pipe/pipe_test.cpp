@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -183,6 +185,32 @@ TEST_F(WalkTest, JobsArriveChildrenFirstUnderTheFilter) {
   ASSERT_TRUE(node) << node.error().Text();
   EXPECT_EQ((*node)->Name, "src");
   EXPECT_EQ((*node)->Type, "dir");
+}
+
+// Folders are listed ahead of the walk on helper tasks; the jobs still come in the
+// walk's own order: children first, names in byte order, each folder after its items.
+TEST_F(WalkTest, ManyFoldersKeepTheWalkOrder) {
+  std::filesystem::remove_all(root_);
+  std::vector<std::string> want;
+  std::function<void(const std::string&, const std::string&, int)> make = [&](const std::string& disk,
+                                                                             const std::string& vfs, int depth) {
+    std::filesystem::create_directories(disk);
+    std::vector<std::string> names;
+    for (int i = 0; i < (depth == 0 ? 40 : 6); i++) names.push_back((i % 3 == 0 ? "f" : "d") + std::to_string(10 + i));
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      if (name[0] == 'd' && depth < 2) {
+        make(disk + "/" + name, vfs + "/" + name, depth + 1);
+      } else {
+        std::ofstream(disk + "/" + name) << "x";
+        want.push_back("E " + vfs + "/" + name);
+      }
+    }
+    want.push_back("D " + vfs);
+  };
+  make(root_, "src", 0);
+  want.push_back("D ");
+  EXPECT_EQ(Jobs(filter::NewFilterSet(), lib::context::Context::Background()), want);
 }
 
 TEST_F(WalkTest, EntriesMakeTheirNodesFromTheDiskPath) {

@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include "lib/protecttrace/protecttrace.h"
 #include "lib/sync/scope_guard.h"
 #include "quarnc/sz/sz.h"
@@ -22,10 +23,122 @@ std::string JoinVfs(const std::string& a, const std::string& b, char sep) {
   return a + sep + b;
 }
 
+// A folder's names in byte order and the information of each child, by name.
+struct Listing {
+  lib::Result<std::vector<std::string>> names{std::vector<std::string>{}};
+  std::vector<lib::Result<Vfs::StatResult>> stats;
+};
+
+Listing ListFolder(const lib::context::Context& ctx, const Vfs& vfs, const std::string& vfsPath) {
+  Listing l;
+  l.names = vfs.Subdirs(vfsPath, ctx);
+  if (!l.names) return l;
+  l.stats.reserve(l.names->size());
+  for (const auto& name : *l.names) {
+    if (ctx.Done()) break;
+    l.stats.push_back(vfs.LStat(JoinVfs(vfsPath, name, vfs.style.sep)));
+  }
+  return l;
+}
+
+// Folders listed ahead of the walk. The walk is one task and would otherwise wait for
+// one file's information after another; here helpers list the folders it will enter
+// next. Requests made last are served first, so that the folders of the walk's newest
+// folder, which it enters next, are not queued behind all the ones left for later;
+// a folder the walk reaches before a helper took it up is listed by the walk itself.
+class ListAhead {
+ public:
+  ListAhead(const lib::context::Context& ctx, const Vfs& vfs, int helpers) : ctx_(ctx), vfs_(vfs) {
+    for (int i = 0; i < helpers; i++) helpers_.emplace_back([this] { lib::protecttrace::DeferHandler([this] { Work(); }); });
+  }
+  ~ListAhead() {
+    {
+      std::lock_guard l(mu_);
+      stop_ = true;
+    }
+    workCv_.notify_all();
+    helpers_.clear();
+  }
+  ListAhead(const ListAhead&) = delete;
+  ListAhead& operator=(const ListAhead&) = delete;
+
+  // Asks for the folders, in walk order, unless too many are asked for already.
+  void Request(const std::vector<std::string>& vfsPaths) {
+    if (vfsPaths.empty()) return;
+    {
+      std::lock_guard l(mu_);
+      for (auto it = vfsPaths.rbegin(); it != vfsPaths.rend(); ++it) {
+        if (slots_.size() >= kMaxAhead) break;
+        auto [slot, added] = slots_.try_emplace(*it);
+        if (added) queue_.push_front(*it);
+      }
+    }
+    workCv_.notify_all();
+  }
+
+  // The folder's listing, from a helper when it was asked for, else made here.
+  Listing Take(const std::string& vfsPath) {
+    std::unique_lock l(mu_);
+    auto it = slots_.find(vfsPath);
+    if (it == slots_.end()) {
+      l.unlock();
+      return ListFolder(ctx_, vfs_, vfsPath);
+    }
+    if (it->second.state == State::Queued) {
+      // Not started: cheaper to list it now than to wait for a helper.
+      slots_.erase(it);
+      l.unlock();
+      return ListFolder(ctx_, vfs_, vfsPath);
+    }
+    doneCv_.wait(l, [&] { return it->second.state == State::Done; });
+    Listing got = std::move(it->second.listing);
+    slots_.erase(it);
+    return got;
+  }
+
+ private:
+  enum class State { Queued, Listing, Done };
+  struct Slot {
+    State state = State::Queued;
+    Listing listing;
+  };
+  static constexpr size_t kMaxAhead = 4096;
+
+  void Work() {
+    std::unique_lock l(mu_);
+    for (;;) {
+      workCv_.wait(l, [&] { return stop_ || !queue_.empty(); });
+      if (stop_) return;
+      std::string path = std::move(queue_.front());
+      queue_.pop_front();
+      auto it = slots_.find(path);
+      // Taken up by the walk itself meanwhile.
+      if (it == slots_.end() || it->second.state != State::Queued) continue;
+      it->second.state = State::Listing;
+      l.unlock();
+      Listing listing = ListFolder(ctx_, vfs_, path);
+      l.lock();
+      it = slots_.find(path);  // a listing slot stays until the walk takes it
+      it->second.listing = std::move(listing);
+      it->second.state = State::Done;
+      doneCv_.notify_all();
+    }
+  }
+
+  const lib::context::Context& ctx_;
+  const Vfs& vfs_;
+  std::mutex mu_;
+  std::condition_variable workCv_, doneCv_;
+  bool stop_ = false;
+  std::deque<std::string> queue_;
+  std::unordered_map<std::string, Slot> slots_;
+  std::vector<std::jthread> helpers_;
+};
+
 class JobWalker {
  public:
   JobWalker(const lib::context::Context& ctx, const Vfs& vfs, const filter::FilterSet& fs, JobQueue& out)
-      : ctx_(ctx), vfs_(vfs), fs_(fs), out_(out) {}
+      : ctx_(ctx), vfs_(vfs), fs_(fs), out_(out), ahead_(ctx, vfs, kListHelpers) {}
 
   // The jobs still held back; false when they could not be sent.
   bool Flush() { return !out_.Flush(ctx_); }
@@ -64,19 +177,36 @@ class JobWalker {
     dir->vfspath = vfsPath;
     dir->info = info;
     dir->result = result;
-    auto names = vfs_.Subdirs(vfsPath, ctx_);
-    if (!names) {
-      dir->error = names.error();
+    Listing listing = ahead_.Take(vfsPath);
+    if (!listing.names) {
+      dir->error = listing.names.error();
       return Send(dir);
     }
-    for (const auto& name : *names) {
+    const auto& names = *listing.names;
+    // A listing cut short by the end of the context.
+    if (ctx_.Done() || listing.stats.size() != names.size()) return false;
+    // The filters decide first, so that only folders the walk will enter are listed
+    // ahead.
+    std::vector<std::string> children(names.size());
+    std::vector<uint8_t> allowed(names.size(), 0);
+    std::vector<std::string> folders;
+    for (size_t i = 0; i < names.size(); i++) {
+      children[i] = JoinVfs(vfsPath, names[i], vfs_.style.sep);
+      if (children[i] == vfsPath) continue;
+      const auto& st = listing.stats[i];
+      std::string childDisk = st ? st->diskPath : vfs_.Diskpath(children[i]);
+      if (!fs_.ShouldAllowFile(childDisk, st ? st->info.get() : nullptr)) continue;
+      allowed[i] = 1;
+      if (st && st->info->IsDir()) folders.push_back(children[i]);
+    }
+    ahead_.Request(folders);
+    for (size_t i = 0; i < names.size(); i++) {
       if (ctx_.Done()) return false;
-      std::string child = JoinVfs(vfsPath, name, vfs_.style.sep);
-      if (child == vfsPath) continue;
-      auto st = vfs_.LStat(child);
+      if (!allowed[i]) continue;
+      const std::string& child = children[i];
+      auto& st = listing.stats[i];
       std::string childDisk = st ? st->diskPath : vfs_.Diskpath(child);
       lib::fs::FileInfoPtr childInfo = st ? st->info : nullptr;
-      if (!fs_.ShouldAllowFile(childDisk, childInfo.get())) continue;
       ResultQueue q = NewResultQueue();
       dir->Entries.push_back(q);
       if (st) {
@@ -96,12 +226,15 @@ class JobWalker {
  private:
   bool Send(JobPtr job) { return !out_.Send(ctx_, std::move(job)); }
 
+  static constexpr int kListHelpers = 4;
+
   const lib::context::Context& ctx_;
   const Vfs& vfs_;
   const filter::FilterSet& fs_;
   // The walk waits for nothing but room in its queue, so it may hold jobs back and
   // hand them on in runs.
   lib::sync::Batcher<JobPtr> out_;
+  ListAhead ahead_;
 };
 
 }  // namespace
