@@ -74,6 +74,9 @@ arg=$(printf %s "$src" | base64 -w0)
 tree_bytes=$(du -sb "$src" | awk '{print $1}')
 run() {  # name, command...; with rate=1 also the tree's MB/s
   local name=$1; shift
+  # The write-back of what the step before wrote (or removed) would otherwise land in
+  # this step's time.
+  sync
   /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$work/$name.log" 2>&1 || { cat "$work/$name.log"; exit 1; }
   read -r secs kb < "$work/time"
   printf '%-22s %8.2f s  peak %6d MB' "$name" "$secs" $((kb / 1024))
