@@ -48,7 +48,7 @@ ContentReadAhead::~ContentReadAhead() {
 }
 
 std::unique_ptr<ContentReadAhead::Item> ContentReadAhead::Queue(const std::vector<ID>& content, uint64_t size) {
-  std::lock_guard l(mu_);
+  std::unique_lock l(mu_);
   uint64_t first = base_ + slots_.size();
   uint64_t most = std::min(size, kMaxDataBlobSize);
   for (const ID& id : content) {
@@ -56,7 +56,9 @@ std::unique_ptr<ContentReadAhead::Item> ContentReadAhead::Queue(const std::vecto
     s.id = id;
     s.reserved = most;
   }
-  if (!content.empty()) wakeWorkerLocked();
+  const bool wake = !content.empty() && workerWantedLocked();
+  l.unlock();
+  if (wake) workCv_.notify_one();
   return std::unique_ptr<Item>(new Item(*this, first, first + content.size()));
 }
 
@@ -71,11 +73,15 @@ bool ContentReadAhead::workReadyLocked() {
 // A short backlog is left to the workers still running, which take it before they
 // sleep; so that one slow load cannot hold it up, one worker more is woken while at
 // most one runs.
-void ContentReadAhead::wakeWorkerLocked() {
-  if (idle_ == 0 || !workReadyLocked()) return;
+bool ContentReadAhead::workerWantedLocked() {
+  if (idle_ == 0 || !workReadyLocked()) return false;
   uint64_t backlog = base_ + slots_.size() - next_;
   int running = nWorkers_ - idle_;
-  if (backlog >= kWakeBatch || waiters_ > 0 || running <= 1) workCv_.notify_one();
+  return backlog >= kWakeBatch || waiters_ > 0 || running <= 1;
+}
+
+void ContentReadAhead::wakeWorkerLocked() {
+  if (workerWantedLocked()) workCv_.notify_one();
 }
 
 void ContentReadAhead::wakeWritersLocked() {
@@ -132,9 +138,11 @@ void ContentReadAhead::worker() {
     s.state = State::Loading;
     reserved_ += s.reserved;
     ID id = s.id;
-    // More to start: let the next idle worker have it.
-    wakeWorkerLocked();
+    // More to start: let the next idle worker have it. The wake-up comes after the
+    // unlock, so that the woken worker does not at once wait for the lock.
+    const bool wake = workerWantedLocked();
     l.unlock();
+    if (wake) workCv_.notify_one();
     auto got = source_.LoadBlob(ctx_, DataBlob, id);
     l.lock();
     Slot& d = slot(seq);  // a loading slot is never popped
@@ -192,7 +200,9 @@ std::optional<Result<std::vector<uint8_t>>> ContentReadAhead::take(const Context
   reserved_ -= s.reserved;
   s.state = State::Done;
   popDoneLocked();
-  wakeWorkerLocked();
+  const bool another = workerWantedLocked();
+  l.unlock();
+  if (another) workCv_.notify_one();
   return r;
 }
 

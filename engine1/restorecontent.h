@@ -109,6 +109,8 @@ class ContentReadAhead {
   void popDoneLocked();
   // True when a worker could start on the next slot now; mu_ held.
   bool workReadyLocked();
+  // Whether an idle worker should be woken for the slots queued now; mu_ held.
+  bool workerWantedLocked();
   void wakeWorkerLocked();
   // Wakes every waiting writer (at the end of the read-ahead); mu_ held.
   void wakeWritersLocked();

@@ -313,6 +313,7 @@ void Restorer::writeItems(const Context& ctx, lib::sync::Channel<Pending>& pendi
     Pending p;
     bool done = false;
     Error err;
+    size_t beneath = 0;  // a waiting folder: the items beneath it not yet done
   };
   std::mutex mu;
   // Helpers wait on workCv for queued items, this task on doneCv for finished ones.
@@ -323,17 +324,22 @@ void Restorer::writeItems(const Context& ctx, lib::sync::Channel<Pending>& pendi
   std::vector<std::shared_ptr<Slot>> blocked; // folders waiting for what is beneath them
   std::multiset<std::string> running;         // paths of the items in order
   bool closing = false;
-  // True while something beneath the folder at path is not done; mu held.
-  auto busyBeneath = [&](const std::string& path) {
-    for (const auto& o : order) {
-      const std::string& q = o->p.job.Path;
-      if (!o->done && q.size() > path.size() && q[path.size()] == '/' && q.starts_with(path)) return true;
-    }
-    return false;
+  auto isBeneath = [](const std::string& q, const std::string& path) {
+    return q.size() > path.size() && q[path.size()] == '/' && q.starts_with(path);
   };
-  auto release = [&] {
+  // The items beneath the folder at path that are not done; mu held. Everything beneath
+  // a folder is handed over before it, so the count only goes down afterwards.
+  auto countBeneath = [&](const std::string& path) {
+    size_t n = 0;
+    for (const auto& o : order) n += !o->done && isBeneath(o->p.job.Path, path);
+    return n;
+  };
+  // Item s is done: the folders above it that wait have one item less to wait for, and
+  // those with none left are queued; mu held. Counting, rather than looking through
+  // every item in progress for every waiting folder, keeps the lock's holds short.
+  auto release = [&](const Slot& s) {
     for (size_t k = 0; k < blocked.size();) {
-      if (busyBeneath(blocked[k]->p.job.Path)) {
+      if (!isBeneath(s.p.job.Path, blocked[k]->p.job.Path) || --blocked[k]->beneath > 0) {
         ++k;
         continue;
       }
@@ -356,7 +362,7 @@ void Restorer::writeItems(const Context& ctx, lib::sync::Channel<Pending>& pendi
         l.lock();
         s->err = err;
         s->done = true;
-        if (!blocked.empty()) release();
+        if (!blocked.empty()) release(*s);
         if (waiting) doneCv.notify_one();
       }
     });
@@ -402,7 +408,7 @@ void Restorer::writeItems(const Context& ctx, lib::sync::Channel<Pending>& pendi
     }
     running.insert(job.Path);
     order.push_back(s);
-    if (type == "dir" && busyBeneath(job.Path)) {
+    if (type == "dir" && (s->beneath = countBeneath(job.Path)) > 0) {
       blocked.push_back(s);
     } else {
       queue.push_back(s);
