@@ -56,9 +56,9 @@ std::unique_ptr<ContentReadAhead::Item> ContentReadAhead::Queue(const std::vecto
     s.id = id;
     s.reserved = most;
   }
-  const bool wake = !content.empty() && workerWantedLocked();
+  const bool another = !content.empty() && workerWantedLocked();
   l.unlock();
-  if (wake) workCv_.notify_one();
+  if (another) workCv_.notify_one();
   return std::unique_ptr<Item>(new Item(*this, first, first + content.size()));
 }
 
@@ -140,9 +140,9 @@ void ContentReadAhead::worker() {
     ID id = s.id;
     // More to start: let the next idle worker have it. The wake-up comes after the
     // unlock, so that the woken worker does not at once wait for the lock.
-    const bool wake = workerWantedLocked();
+    const bool another = workerWantedLocked();
     l.unlock();
-    if (wake) workCv_.notify_one();
+    if (another) workCv_.notify_one();
     auto got = source_.LoadBlob(ctx_, DataBlob, id);
     l.lock();
     Slot& d = slot(seq);  // a loading slot is never popped

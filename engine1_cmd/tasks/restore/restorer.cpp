@@ -188,7 +188,7 @@ Error Restorer::restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJ
   // one that leads elsewhere.
   if (node.Type == "symlink") {
     std::lock_guard l(fsMu_);
-    checkedParent_.clear();
+    checkedParents_.clear();
   }
   if (exists && node.Type == "symlink" && !S_ISDIR(st.st_mode)) {
     // A link cannot be made over an entry; replacing one never follows it.
@@ -209,6 +209,9 @@ Error Restorer::restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJ
     }
     Error m = lib::fs::MkdirAll(parent, 0700);
     if (m && !lib::fs::IsExist(m)) return m;
+    // The folders above the item are all real folders now: those that were there had
+    // no link among them (checkParents), the rest were just made.
+    if (size_t slash = job.Path.rfind('/'); slash != std::string::npos) rememberChecked(job.Path.substr(0, slash));
     e = engine1::CreateAt(ctx, node, *target, content, progress_);
   }
   if (e) return e;
@@ -221,25 +224,30 @@ Error Restorer::checkParents(std::string_view treePath) {
   if (slash == std::string_view::npos) return nullptr;  // right under the target folder
   std::string_view parent = treePath.substr(0, slash);
   // The items of one folder come one after another: its folders are checked once.
+  std::string key(parent);
   {
     std::lock_guard l(fsMu_);
-    if (!checkedParent_.empty() && parent == checkedParent_) return nullptr;
+    if (checkedParents_.contains(key)) return nullptr;
   }
   bool complete = false;
   if (Error e = CheckNoLinkedParents(opts_.DestPath, treePath, complete)) return e;
-  std::lock_guard l(fsMu_);
-  if (complete) {
-    checkedParent_.assign(parent);
-  } else {
-    checkedParent_.clear();
-  }
+  if (complete) rememberChecked(std::move(key));
   return nullptr;
+}
+
+void Restorer::rememberChecked(std::string parent) {
+  std::lock_guard l(fsMu_);
+  if (checkedParents_.size() >= kCheckedParents) checkedParents_.clear();
+  checkedParents_.insert(std::move(parent));
 }
 
 bool Restorer::wantsContent(const engine1::walk::TreeJob& job) const {
   if (opts_.Type != 0 || opts_.OverwriteExistingFiles) return true;
   auto target = SafeTargetPath(opts_.DestPath, job.Path, job.Node->Name);
   if (!target) return false;
+  // Into a folder that was not there, nothing is in the way but what this restore
+  // makes (its item checks again), so no look is needed for each item.
+  if (freshTarget_) return true;
   struct stat st {};
   // The restore only adds entries, so one that is there now is still there when its
   // item comes up and is kept; if not, its content is loaded then.
@@ -423,7 +431,11 @@ void Restorer::writeItems(const Context& ctx, lib::sync::Channel<Pending>& pendi
 
 Error Restorer::RestoreTo(const Context& ctx, const RestoreOptions& opts) {
   opts_ = opts;
-  checkedParent_.clear();
+  checkedParents_.clear();
+  {
+    struct stat st {};
+    freshTarget_ = opts.Type == 0 && ::lstat(opts.DestPath.c_str(), &st) != 0 && errno == ENOENT;
+  }
   restoreTargetFn target;
   using engine1::BlobLoader;
   using engine1::walk::TreeJob;

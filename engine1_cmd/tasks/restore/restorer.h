@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "engine1/id.h"
 #include "engine1/node.h"
@@ -108,6 +109,8 @@ class Restorer {
   bool wantsContent(const engine1::walk::TreeJob& job) const;
   // Refuses an item whose folders below the target include a symbolic link.
   Error checkParents(std::string_view treePath);
+  // Notes that the folders down to the tree path parent are all real folders.
+  void rememberChecked(std::string parent);
 
   engine1::repository::Repository& repo_;
   std::unique_ptr<engine1::RepositoryAccess> access_;
@@ -116,13 +119,17 @@ class Restorer {
   engine1::Progress* progress_ = nullptr;
   RestoreOptions opts_{-1, false, {}};
   std::shared_ptr<tarballRestore> tar_;
-  // Guards madeDirs_ and checkedParent_ while files are restored side by side.
+  // Guards madeDirs_ and checkedParents_ while files are restored side by side.
   std::mutex fsMu_;
   // Folders under the target that this restore created.
   std::set<std::string> madeDirs_;
-  // The tree path of the folder whose folders were last found to be real folders, all
-  // there; cleared whenever this restore makes a link.
-  std::string checkedParent_;
+  // The tree paths of folders whose folders were found to be real folders, all there;
+  // cleared whenever this restore makes a link, and when full. More than one, since the
+  // helpers restore the items of a few folders at once.
+  std::unordered_set<std::string> checkedParents_;
+  // The restore folder was not there when the restore began.
+  bool freshTarget_ = false;
+  static constexpr size_t kCheckedParents = 256;
 };
 
 // The target path of an item under dest, or an error when the item's tree path or
