@@ -48,7 +48,7 @@ ContentReadAhead::~ContentReadAhead() {
 }
 
 std::unique_ptr<ContentReadAhead::Item> ContentReadAhead::Queue(const std::vector<ID>& content, uint64_t size) {
-  std::unique_lock l(mu_);
+  std::lock_guard l(mu_);
   uint64_t first = base_ + slots_.size();
   uint64_t most = std::min(size, kMaxDataBlobSize);
   for (const ID& id : content) {
@@ -56,9 +56,7 @@ std::unique_ptr<ContentReadAhead::Item> ContentReadAhead::Queue(const std::vecto
     s.id = id;
     s.reserved = most;
   }
-  const bool another = !content.empty() && workerWantedLocked();
-  l.unlock();
-  if (another) workCv_.notify_one();
+  if (!content.empty()) wakeWorkerLocked();
   return std::unique_ptr<Item>(new Item(*this, first, first + content.size()));
 }
 
@@ -120,7 +118,7 @@ void ContentReadAhead::dropLocked(uint64_t seq) {
 // Loads in queue order. A slot waits for room in the budget unless nothing else is
 // reserved, so one item larger than the budget still moves.
 void ContentReadAhead::worker() {
-  auto wake = ctx_.OnCancel([this] {
+  auto onCancel = ctx_.OnCancel([this] {
     std::lock_guard l(mu_);
     workCv_.notify_all();
     wakeWritersLocked();
@@ -200,9 +198,7 @@ std::optional<Result<std::vector<uint8_t>>> ContentReadAhead::take(const Context
   reserved_ -= s.reserved;
   s.state = State::Done;
   popDoneLocked();
-  const bool another = workerWantedLocked();
-  l.unlock();
-  if (another) workCv_.notify_one();
+  wakeWorkerLocked();
   return r;
 }
 
