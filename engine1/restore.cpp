@@ -39,7 +39,12 @@ bool MayGiveFilesAway() {
   return root;
 }
 
-struct timespec ToTimespec(const Time& t);
+struct timespec ToTimespec(const Time& t) {
+  struct timespec ts {};
+  ts.tv_sec = static_cast<time_t>(t.Unix());
+  ts.tv_nsec = static_cast<long>(t.Nanos());
+  return ts;
+}
 
 // The owner step: the owner can be set only by a process that may give files away;
 // elsewhere the entry keeps the restoring account as its owner, as it would on Windows.
@@ -90,13 +95,6 @@ Error RestoreEfsAt(const Context& ctx, const Node& node, std::string_view path, 
 Error RestoreOwner(const Node& node, std::string_view path) {
   if (!MayGiveFilesAway()) return nullptr;
   return OwnerStep(fs::Lchown(path, node.UID, node.GID));
-}
-
-struct timespec ToTimespec(const Time& t) {
-  struct timespec ts {};
-  ts.tv_sec = static_cast<time_t>(t.Unix());
-  ts.tv_nsec = static_cast<long>(t.Nanos());
-  return ts;
 }
 
 }  // namespace

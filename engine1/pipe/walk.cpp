@@ -187,15 +187,15 @@ class JobWalker {
     if (ctx_.Done() || listing.stats.size() != names.size()) return false;
     // The filters decide first, so that only folders the walk will enter are listed
     // ahead.
-    std::vector<std::string> children(names.size());
+    std::vector<std::string> children(names.size()), disks(names.size());
     std::vector<uint8_t> allowed(names.size(), 0);
     std::vector<std::string> folders;
     for (size_t i = 0; i < names.size(); i++) {
       children[i] = JoinVfs(vfsPath, names[i], vfs_.style.sep);
       if (children[i] == vfsPath) continue;
       const auto& st = listing.stats[i];
-      std::string childDisk = st ? st->diskPath : vfs_.Diskpath(children[i]);
-      if (!fs_.ShouldAllowFile(childDisk, st ? st->info.get() : nullptr)) continue;
+      disks[i] = st ? st->diskPath : vfs_.Diskpath(children[i]);
+      if (!fs_.ShouldAllowFile(disks[i], st ? st->info.get() : nullptr)) continue;
       allowed[i] = 1;
       if (st && st->info->IsDir()) folders.push_back(children[i]);
     }
@@ -205,7 +205,7 @@ class JobWalker {
       if (!allowed[i]) continue;
       const std::string& child = children[i];
       auto& st = listing.stats[i];
-      std::string childDisk = st ? st->diskPath : vfs_.Diskpath(child);
+      const std::string& childDisk = disks[i];
       lib::fs::FileInfoPtr childInfo = st ? st->info : nullptr;
       ResultQueue q = NewResultQueue();
       dir->Entries.push_back(q);

@@ -224,14 +224,13 @@ Error Restorer::checkParents(std::string_view treePath) {
   if (slash == std::string_view::npos) return nullptr;  // right under the target folder
   std::string_view parent = treePath.substr(0, slash);
   // The items of one folder come one after another: its folders are checked once.
-  std::string key(parent);
   {
     std::lock_guard l(fsMu_);
-    if (checkedParents_.contains(key)) return nullptr;
+    if (checkedParents_.contains(parent)) return nullptr;
   }
   bool complete = false;
   if (Error e = CheckNoLinkedParents(opts_.DestPath, treePath, complete)) return e;
-  if (complete) rememberChecked(std::move(key));
+  if (complete) rememberChecked(std::string(parent));
   return nullptr;
 }
 

@@ -126,7 +126,11 @@ class Restorer {
   // The tree paths of folders whose folders were found to be real folders, all there;
   // cleared whenever this restore makes a link, and when full. More than one, since the
   // helpers restore the items of a few folders at once.
-  std::unordered_set<std::string> checkedParents_;
+  struct PathHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_set<std::string, PathHash, std::equal_to<>> checkedParents_;
   // The restore folder was not there when the restore began.
   bool freshTarget_ = false;
   static constexpr size_t kCheckedParents = 256;
