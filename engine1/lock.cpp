@@ -316,6 +316,14 @@ Result<std::shared_ptr<Lock>> NewExclusiveLock(const Context& ctx, repository::R
   return NewLockOfKind(ctx, repo, true);
 }
 
+namespace {
+constexpr const char* kWhileLockWaitsKey = "engine1.lock.while-waiting";
+}  // namespace
+
+Context WhileLockWaits(const Context& ctx, std::function<void()> fn) {
+  return lib::context::WithValue(ctx, kWhileLockWaitsKey, std::move(fn));
+}
+
 Result<std::shared_ptr<Lock>> NewLockOfKind(const Context& ctx, std::shared_ptr<LockRepository> repo, bool exclusive) {
   auto lock = std::make_shared<Lock>();
   lock->repo_ = std::move(repo);
@@ -328,7 +336,12 @@ Result<std::shared_ptr<Lock>> NewLockOfKind(const Context& ctx, std::shared_ptr<
 
   if (auto e = lock->CheckForOtherLocks(ctx)) return Fail(e);
   if (auto e = lock->Commit(ctx)) return Fail(e);
-  lib::context::Sleep(lib::context::WithoutCancel(ctx), kPreStartWait).Ignore();
+  const auto committed = ctx.Clock().Now();
+  if (const std::any* v = ctx.Value(kWhileLockWaitsKey)) {
+    if (const auto* fn = std::any_cast<std::function<void()>>(v); fn && *fn) (*fn)();
+  }
+  // The wait counts from the lock file's writing, whatever the call above took.
+  lib::context::Sleep(lib::context::WithoutCancel(ctx), kPreStartWait - (ctx.Clock().Now() - committed)).Ignore();
   if (auto e = lock->CheckForOtherLocks(ctx)) {
     lock->Unlock(ctx).Ignore();
     return Fail(e);

@@ -194,6 +194,14 @@ class ErrAlreadyLocked final : public lib::errors::ErrorBase {
 // The conflicting lock of an ErrAlreadyLocked, also one wrapped in other errors.
 std::optional<Lock> GetIsAlreadyLocked(const Error& err);
 
+// A context under which taking a lock calls fn once its own lock file is written,
+// before the wait that ends with the second check. From then on no exclusive lock can
+// change the repository while that file stands: an exclusive taker that had not seen
+// it yet sees it at its own second check and backs off. Reading the repository from
+// fn on is therefore sound; writing must wait until the lock is returned, since the
+// second check can still make this taker back off.
+Context WhileLockWaits(const Context& ctx, std::function<void()> fn);
+
 Result<std::shared_ptr<Lock>> NewLock(const Context& ctx, LockRepository& repo);
 Result<std::shared_ptr<Lock>> NewExclusiveLock(const Context& ctx, LockRepository& repo);
 // The repository must outlive the lock.

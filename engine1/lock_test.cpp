@@ -298,6 +298,35 @@ TEST_F(LockTest, StalenessOfLocksOfThisDevice) {
   EXPECT_EQ((*moved)->Staleness(*clock_), LockStaleness::Stale) << "an answer for another ID does not count";
 }
 
+// The hook runs once the lock file stands and before the second check; the wait after
+// it counts from the file's writing, so work done in the hook shortens it.
+TEST_F(LockTest, WorkWhileTheLockWaits) {
+  for (auto work : {300ms, 1000ms}) {
+    int calls = 0, filesSeen = -1;
+    const auto start = clock_->Now();
+    Context hooked = WhileLockWaits(ctx_, [&] {
+      calls++;
+      filesSeen = LockFiles();
+      clock_->Advance(work);
+    });
+    Result<std::shared_ptr<Lock>> r = Fail(Error());
+    DriveUntilDone(*clock_, {[&] { r = NewLockOfKind(hooked, repo_, true); }});
+    ASSERT_TRUE(r) << r.error().Text();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(filesSeen, 1);
+    EXPECT_EQ(clock_->Now() - start, std::max<lib::clock::Duration>(work, 800ms));
+
+    // Refused at the first check: nothing was written, and the hook is not called.
+    calls = 0;
+    Result<std::shared_ptr<Lock>> refused = Fail(Error());
+    DriveUntilDone(*clock_, {[&] { refused = NewLockOfKind(hooked, repo_, false); }});
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(LockFiles(), 1);
+    ASSERT_FALSE((*r)->Unlock(ctx_));
+  }
+}
+
 TEST_F(LockTest, Descriptions) {
   Lock l;
   l.Info.Time = lib::json::Time::FromTimePoint(clock_->Now() - 3723s, 7200);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <fstream>
 #include <map>
 #include <random>
@@ -11,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "engine1/index/memoryidx/memoryidx.h"
+#include "engine1/lock.h"
+#include "engine1/repository/repository.h"
+#include "engine1_cmd/config/repo.h"
 #include "lib/encoding/base64/base64.h"
 #include "tests/support/torvik_run.h"
 
@@ -265,6 +272,107 @@ TEST_F(BackupVault, ParentChoiceAndStorageQuota) {
   fs::remove(vault + "/snapshots/" + std::string(64, 'a'));
   r = Backup();
   ASSERT_EQ(r.code, 0) << r.out << r.err;
+}
+
+// The path of the first lock file that appears in the vault (waiting up to 30 s).
+std::string AwaitLockFile(const std::string& vault) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < until) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(vault + "/locks", ec)) return e.path();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return "";
+}
+
+size_t FilesUnder(const std::string& dir) {
+  size_t n = 0;
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(dir, ec)) n += e.is_regular_file();
+  return n;
+}
+
+// Enough data to fill packs while the lock is still being taken.
+void AddLargeFiles(const std::string& src) {
+  for (int i = 0; i < 4; ++i) WriteFile(src + "/large" + std::to_string(i) + ".bin", RandomBytes(6 << 20, 10 + i));
+}
+
+// The backup starts its work while its lock is taken. When the lock's second check
+// fails, none of that work may show: no line of it, nothing in the vault.
+TEST_F(BackupVault, LockThatBacksOffLeavesNoTraceOfTheWorkBegun) {
+  AddLargeFiles(src);
+  auto run = std::async(std::launch::async, [&] { return Backup(); });
+  const std::string own = AwaitLockFile(vault);
+  ASSERT_FALSE(own.empty());
+  // A file that cannot be read counts as a lock in the way.
+  const std::string bad = vault + "/locks/" + std::string(64, 'e');
+  WriteFile(bad, "not a lock");
+  EngineRun r = run.get();
+  EXPECT_NE(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("lock file " + std::string(8, 'e') + " cannot be checked"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("Checking Storage Vault free space"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("CONTROL"), std::string::npos) << r.out;
+  EXPECT_EQ(FilesUnder(vault + "/data"), 0u);
+  EXPECT_EQ(FilesUnder(vault + "/index"), 0u);
+  EXPECT_EQ(Snapshots(), 0u);
+  EXPECT_FALSE(fs::exists(own)) << "the backup released its lock";
+
+  fs::remove(bad);
+  r = Backup();
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(Snapshots(), 1u);
+}
+
+// An exclusive lock that appears during the wait makes the backup back off, wait and
+// try again (15 s later); the work begun under the first attempt is dropped and the
+// backup runs afresh: its lines appear once, and what it saved restores.
+TEST_F(BackupVault, ExclusiveLockDuringTheWaitMeansAFreshStartLater) {
+  AddLargeFiles(src);
+  engine1_cmd::config::GlobalOptions g;
+  g.Repo = env["QUARN_ENGINE1_REPOSITORY"];
+  g.Password = "vault key";
+  g.IndexStorageType = std::make_shared<engine1::index::memoryidx::MemoryIndexFactory>();
+  auto repo = engine1_cmd::config::OpenRepository(lib::context::Context::Background(), g);
+  ASSERT_TRUE(repo) << repo.error().Text();
+  engine1::SealedBackendRepository locks((*repo)->Backend(), *(*repo)->Key());
+  engine1::LockInfo other;
+  other.Time = lib::json::Time::Local(lib::clock::Real()->Now());
+  other.Exclusive = true;
+  other.Hostname = "elsewhere";
+  other.PID = 1;
+  auto json = lib::json::Marshal(other);
+  ASSERT_TRUE(json);
+
+  auto run = std::async(std::launch::async, [&] { return Backup(); });
+  ASSERT_FALSE(AwaitLockFile(vault).empty());
+  auto id = locks.SaveJSONUnpacked(lib::context::Context::Background(), engine1::LockFile, *json);
+  ASSERT_TRUE(id) << id.error().Text();
+  // Long enough for the backup's second check to meet it.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_EQ(FilesUnder(vault + "/data"), 0u) << "nothing written under the attempt that backed off";
+  fs::remove(vault + "/locks/" + id->String());
+  EngineRun r = run.get();
+  (*repo)->Close().Ignore();
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  size_t checks = 0;
+  for (size_t at = 0; (at = r.out.find("Checking Storage Vault free space...\n", at)) != std::string::npos; ++at) {
+    checks++;
+  }
+  EXPECT_EQ(checks, 2u) << "once before and once after the run\n" << r.out;
+  EXPECT_EQ(Snapshots(), 1u);
+  const std::string snap = SnapshotID(r.out);
+  ASSERT_EQ(snap.size(), 64u);
+  const std::string dest = base + "/restored";
+  EngineRun back = RunEngine({"restore", "-RestoreDestPath", dest, "--", snap}, env);
+  ASSERT_EQ(back.code, 0) << back.out << back.err;
+  const std::string leaf = fs::path(src).filename();
+  for (const auto& e : fs::recursive_directory_iterator(src)) {
+    if (!e.is_regular_file()) continue;
+    auto rel = fs::relative(e.path(), src);
+    std::ifstream a(e.path(), std::ios::binary), b(fs::path(dest) / leaf / rel, std::ios::binary);
+    std::string x((std::istreambuf_iterator<char>(a)), {}), y((std::istreambuf_iterator<char>(b)), {});
+    EXPECT_TRUE(x == y) << rel;
+  }
 }
 
 }  // namespace

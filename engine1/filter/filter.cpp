@@ -5,6 +5,7 @@
 
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
+#include "lib/heldoutput/heldoutput.h"
 
 namespace engine1::filter {
 
@@ -152,6 +153,7 @@ std::string_view LastElement(std::string_view path) {
 std::string normalise(std::string_view s) { return rewrite::normalise(s); }
 
 void WriteWhole(int fd, std::string_view text) {
+  lib::heldoutput::StreamLock lock(fd);
   const char* p = text.data();
   size_t n = text.size();
   while (n > 0) {

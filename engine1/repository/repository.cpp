@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "engine1/backend/heldwrites.h"
 #include "engine1/packindex/packindex.h"
 #include "engine1/repoaccess.h"
 #include "engine1/repository/key.h"
@@ -242,7 +243,9 @@ Error Repository::SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(const Con
     insertPacker(std::move(*p));
     return {};
   }
-  Error err = savePacker(ctx, **p);
+  if (holdPack(*p)) return {};
+  Error err = saveHeldPacks(ctx, false);
+  if (!err) err = savePacker(ctx, **p);
   if (err) {
     std::lock_guard l(lostMu_);
     if (!lost_) lost_ = err;
@@ -292,11 +295,54 @@ Error Repository::savePacker(const Context& ctx, Packer& p) {
   return storeBlobEntries(id, p.Blobs());
 }
 
+void Repository::HoldPacksWhileShut(std::shared_ptr<engine1::backend::WriteGate> gate) {
+  std::lock_guard l(heldMu_);
+  packGate_ = std::move(gate);
+}
+
+bool Repository::holdPack(PackerPtr& p) {
+  std::lock_guard l(heldMu_);
+  if (!packGate_ || !packGate_->Shut()) return false;
+  heldPacks_.push_back(std::move(p));
+  return true;
+}
+
+Error Repository::saveHeldPacks(const Context& ctx, bool wait) {
+  std::shared_ptr<engine1::backend::WriteGate> gate;
+  {
+    std::lock_guard l(heldMu_);
+    if (!packGate_) return {};
+    gate = packGate_;
+  }
+  if (wait) {
+    if (Error err = gate->Wait(ctx)) return err;
+  } else if (gate->Shut()) {
+    return {};
+  }
+  std::vector<PackerPtr> held;
+  {
+    std::lock_guard l(heldMu_);
+    held.swap(heldPacks_);
+  }
+  if (held.empty()) return {};
+  Error err = saveAll(ctx, held);
+  if (err) {
+    std::lock_guard l(lostMu_);
+    if (!lost_) lost_ = err;
+  }
+  return err;
+}
+
 Error Repository::Flush(const Context& ctx) {
+  if (Error err = saveHeldPacks(ctx, true)) return err;
   std::lock_guard l(pm_);
-  const size_t n = packers_.size();
+  return saveAll(ctx, packers_);
+}
+
+Error Repository::saveAll(const Context& ctx, std::vector<PackerPtr>& list) {
+  const size_t n = list.size();
   if (n == 0) return {};
-  // The open packs are uploaded several at once: one after another, the end of a job
+  // The packs are uploaded several at once: one after another, the end of a job
   // waits out every upload's round trip in turn. Once a save fails or the context is
   // cancelled no further upload starts; those already running finish.
   std::vector<Error> errs(n);
@@ -309,7 +355,7 @@ Error Repository::Flush(const Context& ctx) {
       const size_t i = next++;
       if (i >= n) return;
       tried[i] = 1;
-      errs[i] = savePacker(ctx, *packers_[i]);
+      errs[i] = savePacker(ctx, *list[i]);
       if (errs[i] || ctx.Err()) stop.store(true);
     }
   };
@@ -325,9 +371,9 @@ Error Repository::Flush(const Context& ctx) {
   // not kept, as on the blob path.
   size_t kept = 0;
   for (size_t i = 0; i < n; ++i) {
-    if (!tried[i]) packers_[kept++] = std::move(packers_[i]);
+    if (!tried[i]) list[kept++] = std::move(list[i]);
   }
-  packers_.resize(kept);
+  list.resize(kept);
   for (const Error& err : errs) {
     if (err) return err;
   }

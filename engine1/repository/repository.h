@@ -40,6 +40,10 @@ namespace lib::iowrappers::hashing {
 class Writer;
 }
 
+namespace engine1::backend {
+class WriteGate;
+}
+
 namespace engine1::repository {
 
 using Bytes = std::vector<uint8_t>;
@@ -165,6 +169,13 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   // ---- accessors
   engine1::Backend& Backend() { return *be_; }
   const std::shared_ptr<engine1::Backend>& BackendPtr() const { return be_; }
+  // Puts be (usually a layer over the current backend) in its place. Only while no
+  // other task uses the repository: references taken before keep the old one.
+  void ReplaceBackend(std::shared_ptr<engine1::Backend> be) { be_ = std::move(be); }
+  // While gate is shut, full packs are kept (as their local files) instead of being
+  // uploaded, so that the job goes on; they are uploaded once it opens, by the next
+  // pack to fill up or by Flush at the latest. Their blobs enter the index only then.
+  void HoldPacksWhileShut(std::shared_ptr<engine1::backend::WriteGate> gate);
   engine1::Config Config() const { return cfg_; }
   // Null until SearchKey or Init succeeds.
   const crypto::Key* Key() const { return key_.get(); }
@@ -272,6 +283,12 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
 
   // Finishes, uploads and records one pack.
   Error savePacker(const Context& ctx, Packer& p);
+  // Saves the packs of the list several at once; those tried leave it.
+  Error saveAll(const Context& ctx, std::vector<PackerPtr>& list);
+  // Keeps p when packs are held (true), else leaves it to the caller.
+  bool holdPack(PackerPtr& p);
+  // Uploads the held packs once the gate is open; with wait, waits for it to decide.
+  Error saveHeldPacks(const Context& ctx, bool wait);
 
  private:
   Result<Bytes> loadBlobFrom(const Context& ctx, const PackedBlob& pb);
@@ -282,6 +299,9 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   void setKey(const crypto::Key& k);
 
   std::shared_ptr<engine1::Backend> be_;
+  std::mutex heldMu_;
+  std::shared_ptr<engine1::backend::WriteGate> packGate_;
+  std::vector<PackerPtr> heldPacks_;
   engine1::Config cfg_;
   std::string keyName_;
   std::unique_ptr<index::MasterIndex> idx_;

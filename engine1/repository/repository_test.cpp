@@ -14,6 +14,7 @@
 #include "engine1/repository/key.h"
 #include "lib/fs/fs.h"
 #include "engine1/backend/backend.h"
+#include "engine1/backend/heldwrites.h"
 #include "libquarn/storage/common/common.h"
 #include "libquarn/storage/local/local.h"
 #include "tests/support/memory_backend.h"
@@ -847,6 +848,56 @@ TEST(StatFilesInParallel, HandsEveryFileToAWorker) {
   cancel();
   got = StatFilesInParallel(c, files, IndexFile, 2, [&](const Context&, const ID&, int64_t) { return Error{}; });
   EXPECT_EQ(got, lib::context::Canceled());
+}
+
+std::vector<std::vector<uint8_t>> RandomBlobs(int n, size_t size, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::vector<std::vector<uint8_t>> out(static_cast<size_t>(n), std::vector<uint8_t>(size));
+  for (auto& b : out) {
+    for (auto& c : b) c = static_cast<uint8_t>(rng());
+  }
+  return out;
+}
+
+// While the gate is shut, packs that fill up are kept as local files and the saving
+// goes on; once it opens they are stored and indexed. A failed gate stores none and
+// leaves no temporary file.
+TEST_F(RepositoryTest, PacksHeldWhileTheGateIsShut) {
+  InitRepo();
+  auto gate = std::make_shared<engine1::backend::WriteGate>();
+  repo_->HoldPacksWhileShut(gate);
+  auto blobs = RandomBlobs(12, 1 << 20, 7);
+  for (const auto& b : blobs) ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, b, false));
+  EXPECT_TRUE(DataPaths(*be_).empty());
+  EXPECT_GE(TempFiles(), 2u) << "the full packs wait as files";
+  EXPECT_FALSE(repo_->IndexLookupAny(Hash(blobs[0]), DataBlob)) << "not indexed before it is stored";
+
+  gate->Open();
+  // The next full pack takes the held ones along.
+  for (const auto& b : RandomBlobs(5, 1 << 20, 8)) ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, b, false));
+  EXPECT_GE(DataPaths(*be_).size(), 3u);
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  EXPECT_EQ(TempFiles(), 0u);
+  for (const auto& b : blobs) {
+    auto back = repo_->LoadBlob(Bg(), DataBlob, Hash(b));
+    ASSERT_TRUE(back) << back.error().Text();
+    EXPECT_EQ(*back, b);
+  }
+  EXPECT_EQ(DataPaths(*be_).size(), repo_->NewPacksThisJob().size());
+
+  // Another job whose gate fails.
+  TearDown();
+  SetUp();
+  InitRepo();
+  auto failing = std::make_shared<engine1::backend::WriteGate>();
+  repo_->HoldPacksWhileShut(failing);
+  for (const auto& b : RandomBlobs(9, 1 << 20, 9)) ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, b, false));
+  Error no = lib::errors::New("not locked");
+  failing->Fail(no);
+  EXPECT_EQ(repo_->Flush(Bg()), no);
+  EXPECT_TRUE(DataPaths(*be_).empty());
+  repo_.reset();
+  EXPECT_EQ(TempFiles(), 0u);
 }
 
 }  // namespace

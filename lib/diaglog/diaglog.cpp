@@ -6,6 +6,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "lib/heldoutput/heldoutput.h"
+
 namespace lib::diaglog {
 
 namespace {
@@ -15,6 +17,7 @@ int g_flags = kStdFlags;
 }  // namespace
 
 lib::errors::Error WriteStderr(std::string_view line) {
+  lib::heldoutput::StreamLock lock(STDERR_FILENO);
   size_t done = 0;
   while (done < line.size()) {
     ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);

@@ -4,14 +4,17 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
+#include "engine1/backend/heldwrites.h"
 #include "engine1/handle.h"
 #include "engine1_cmd/config/locks.h"
 #include "engine1_cmd/config/repo.h"
 #include "lib/encoding/base64/base64.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/format/format.h"
+#include "lib/heldoutput/heldoutput.h"
 #include "lib/sebackup/sebackup.h"
 #include "quarnc/sz/sz.h"
 
@@ -149,6 +152,84 @@ Result<engine1::ID> findLatestSnapshot(const Context& ctx, engine1::repository::
   return *latest;
 }
 
+namespace {
+
+// The job run while its lock is being taken: it starts once the lock file is written
+// (from then on the vault can be read, see WhileLockWaits), with its writes held at the
+// gate and its output held in memory. When the lock is taken it is kept: what it wrote
+// on its outputs appears and its writes go through. When the attempt backs off instead
+// it is abandoned: stopped, its output dropped, and nothing of it reached the vault.
+class runAhead {
+ public:
+  explicit runAhead(std::shared_ptr<engine1::backend::WriteGate> gate) : gate_(std::move(gate)) {}
+  ~runAhead() { Abandon(); }
+
+  // Starts job on a task of its own, unless one was started before.
+  void Start(const Context& ctx, std::function<Error(const Context&)> job) {
+    if (tried_) return;
+    tried_ = true;
+    hold_.emplace();
+    if (!hold_->Ok()) {
+      hold_.reset();
+      return;
+    }
+    auto [c, cancel] = lib::context::WithCancel(ctx);
+    cancel_ = cancel;
+    started_ = true;
+    running_ = true;
+    task_ = std::jthread([this, c = c, job = std::move(job)] { result_ = job(c); });
+  }
+
+  bool Running() const { return running_; }
+  // Whether a job was started, even if abandoned since: the repository and the backup
+  // mode then carry what it did.
+  bool Started() const { return started_; }
+
+  void Abandon() {
+    if (!running_) return;
+    running_ = false;
+    gate_->Fail(lib::errors::New("The Storage Vault lock was not taken"));
+    cancel_();
+    task_.join();
+    hold_->Release(false);
+    hold_.reset();
+  }
+
+  // The lock is held: lets the job's output and writes through and waits for its end.
+  Error Keep() {
+    running_ = false;
+    gate_->Open();
+    hold_->Release(true);
+    hold_.reset();
+    task_.join();
+    return result_;
+  }
+
+ private:
+  std::shared_ptr<engine1::backend::WriteGate> gate_;
+  std::optional<lib::heldoutput::Hold> hold_;
+  lib::context::CancelFunc cancel_;
+  bool tried_ = false, started_ = false, running_ = false;
+  Error result_;
+  std::jthread task_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<backupMode>> CmdBackup::newMode(const std::vector<std::string>& args) {
+  if (backupMode == 0) {
+    auto m = newFileBackup(args, Force, Parent, Excludes, RegExcludes, RewriteRoots, NoEFSWarning);
+    if (!m) return Fail(m.error());
+    return std::unique_ptr<backup::backupMode>(std::move(*m));
+  }
+  if (backupMode == 1 && !args.empty()) {
+    // The request comes on standard input, never as arguments.
+    return Fail(lib::errors::New("wrong number of parameters"));
+  }
+  return Fail(lib::errors::New(backupMode == 1 ? "Multi-stream backups are not available in this build"
+                                               : "Disk-image backups are not available in this build"));
+}
+
 Error CmdBackup::Execute(const Context& parentCtx, const std::vector<std::string>& args) {
   auto wc = lib::context::WithCancel(parentCtx);
   const Context ctx = wc.ctx;
@@ -160,20 +241,9 @@ Error CmdBackup::Execute(const Context& parentCtx, const std::vector<std::string
 
   if (!lib::sebackup::EnableSEBackupPrivilege()) Out(Tr("This backup process can access protected files.") + "\n");
 
-  std::unique_ptr<backup::backupMode> mode;
-  if (backupMode == 0) {
-    auto m = newFileBackup(args, Force, Parent, Excludes, RegExcludes, RewriteRoots, NoEFSWarning);
-    if (!m) return m.error();
-    mode = std::move(*m);
-  } else if (backupMode == 1 && !args.empty()) {
-    // The request comes on standard input, never as arguments.
-    return lib::errors::New("wrong number of parameters");
-  } else {
-    return lib::errors::New(backupMode == 1 ? "Multi-stream backups are not available in this build"
-                                            : "Disk-image backups are not available in this build");
-  }
-
-  mode->Prepare(ctx);
+  auto mode = newMode(args);
+  if (!mode) return mode.error();
+  (*mode)->Prepare(ctx);
   auto repo = config::OpenRepository(ctx, *global);
   if (!repo) return repo.error();
   repo_ = *repo;
@@ -186,12 +256,52 @@ Error CmdBackup::Execute(const Context& parentCtx, const std::vector<std::string
   auto view = config::LockView(r);
   if (!view) return view.error();
   lockView_ = std::move(*view);
-  auto lock = config::LockRepo_RetryIfExclusive(ctx, config::EngineLockOps(*lockView_));
-  if (!lock) return lock.error();
+
+  auto gate = std::make_shared<engine1::backend::WriteGate>();
+  r.ReplaceBackend(std::make_shared<engine1::backend::HeldWritesBackend>(r.BackendPtr(), gate));
+  r.HoldPacksWhileShut(gate);
+  runAhead ahead(gate);
+  auto ops = config::EngineLockOps(*lockView_);
+  ops.shared = [&ahead, take = ops.shared](const Context& c) {
+    auto l = take(c);
+    // Before the rules print or wait: the job must be gone, and the outputs back.
+    if (!l) ahead.Abandon();
+    return l;
+  };
+  const Context lockCtx = engine1::WhileLockWaits(ctx, [&] {
+    ahead.Start(ctx, [&](const Context& c) { return runLocked(c, r, **mode); });
+  });
+  auto lock = config::LockRepo_RetryIfExclusive(lockCtx, ops);
+  if (!lock) {
+    ahead.Abandon();
+    return lock.error();
+  }
   struct UnlockOnExit {
     config::EngineLock lock;
     ~UnlockOnExit() { config::UnlockRepo(lib::context::Context::Background(), lock).Ignore(); }
   } unlockOnExit{*lock};
+
+  if (ahead.Running()) return ahead.Keep();
+  gate->Open();
+  if (!ahead.Started()) return runLocked(ctx, r, **mode);
+  // An abandoned job left its state in the repository and the mode: both are made anew.
+  auto fresh = newMode(args);
+  if (!fresh) return fresh.error();
+  (*fresh)->Prepare(ctx);
+  auto again = config::OpenRepository(ctx, *global);
+  if (!again) return again.error();
+  struct CloseAgainOnExit {
+    engine1::repository::Repository& r;
+    ~CloseAgainOnExit() { r.Close().Ignore(); }
+  } closeAgainOnExit{**again};
+  return runLocked(ctx, **again, **fresh);
+}
+
+Error CmdBackup::runLocked(const Context& parentCtx, engine1::repository::Repository& r, backup::backupMode& runMode) {
+  auto wc = lib::context::WithCancel(parentCtx);
+  const Context ctx = wc.ctx;
+  const auto cancel = wc.cancel;
+  backup::backupMode* const mode = &runMode;
 
   int64_t startSize = 0;
   bool measured = false;
@@ -290,7 +400,7 @@ Error CmdBackup::Execute(const Context& parentCtx, const std::vector<std::string
         ErrOut(Tr("The Storage Vault appeared to decrease in size during the backup job.") + "\n");
       }
     }
-  } endSteps{this, r, mode.get(), measured, startSize};
+  } endSteps{this, r, mode, measured, startSize};
 
   std::optional<engine1::ID> parent;
   if (!Force && !Parent.empty()) {

@@ -93,6 +93,10 @@ class CmdBackup final : public commandInterface {
   int backupMode = 0;
 
  private:
+  Result<std::unique_ptr<backup::backupMode>> newMode(const std::vector<std::string>& args);
+  // Everything after the lock is taken.
+  Error runLocked(const Context& ctx, engine1::repository::Repository& r, backup::backupMode& mode);
+
   // Kept until the command is destroyed: the process's lock manager refreshes and
   // finally releases the lock through the view, which works over the repository.
   std::shared_ptr<engine1::repository::Repository> repo_;

@@ -1,0 +1,77 @@
+#include "engine1/backend/heldwrites.h"
+
+#include "libquarn/storage/common/common.h"
+
+namespace engine1::backend {
+
+void WriteGate::Open() {
+  std::lock_guard l(mu_);
+  if (decided_) return;
+  decided_ = true;
+  cv_.notify_all();
+}
+
+void WriteGate::Fail(Error err) {
+  std::lock_guard l(mu_);
+  if (decided_) return;
+  decided_ = true;
+  err_ = std::move(err);
+  cv_.notify_all();
+}
+
+bool WriteGate::Shut() {
+  std::lock_guard l(mu_);
+  return !decided_;
+}
+
+Error WriteGate::Wait(const Context& ctx) {
+  {
+    std::lock_guard l(mu_);
+    if (decided_) return err_;
+  }
+  // The context's end must wake this waiter, which the condition alone would not. The
+  // callback may run at once, so it is set up before the lock is taken.
+  auto h = ctx.OnCancel([this] {
+    std::lock_guard g(mu_);
+    cv_.notify_all();
+  });
+  std::unique_lock l(mu_);
+  cv_.wait(l, [&] { return decided_ || ctx.Done(); });
+  if (decided_) return err_;
+  return ctx.Err();
+}
+
+Error HeldWritesBackend::AssertValidPrePrefix(const Context& ctx, std::string_view dir) {
+  if (Error e = gate_->Wait(ctx)) return e;
+  return inner_->AssertValidPrePrefix(ctx, dir);
+}
+
+Error HeldWritesBackend::CreateFromAlreadyOpen(const Context& ctx) {
+  if (Error e = gate_->Wait(ctx)) return e;
+  return inner_->CreateFromAlreadyOpen(ctx);
+}
+
+Error HeldWritesBackend::DeleteEntireForPrePrefix(const Context& ctx, std::string_view dir) {
+  if (Error e = gate_->Wait(ctx)) return e;
+  return inner_->DeleteEntireForPrePrefix(ctx, dir);
+}
+
+Error HeldWritesBackend::Remove(const Context& ctx, const Handle& h) {
+  if (h.Type != LockFile) {
+    if (Error e = gate_->Wait(ctx)) return e;
+  }
+  return inner_->Remove(ctx, h);
+}
+
+Error HeldWritesBackend::Save(const Context& ctx, const Handle& h, lib::quantumbuffer::QuantumBuffer& buf) {
+  if (h.Type != LockFile) {
+    if (Error e = gate_->Wait(ctx)) return e;
+  }
+  return inner_->Save(ctx, h, buf);
+}
+
+Result<libquarn::storage::common::FileInfo> HeldWritesBackend::Stat(const Context& ctx, const Handle& h) {
+  return inner_->Stat(ctx, h);
+}
+
+}  // namespace engine1::backend
