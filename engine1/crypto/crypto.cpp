@@ -414,7 +414,7 @@ Result<Bytes> Encrypt(const Key& key, std::span<const uint8_t> data, bool compre
   return out;
 }
 
-Result<CompressedFrame> CompressOnlyStreaming(lib::io::Reader& r) {
+Result<CompressedFrame> CompressOnlyStreaming(lib::io::Reader& r, int workers) {
   CompressedFrame cf;
   cf.frame = {kFrameZstd, 0, 0, 0, 0, 0, 0, 0};
   ZSTD_CCtx* c = ZSTD_createCCtx();
@@ -425,6 +425,8 @@ Result<CompressedFrame> CompressOnlyStreaming(lib::io::Reader& r) {
   } freeC{c};
   size_t rc = ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, kZstdLevel);
   if (ZSTD_isError(rc)) return lib::Fail(ZstdError(rc));
+  // A library built without threads refuses; the frame is then made on this task.
+  if (workers > 0) ZSTD_CCtx_setParameter(c, ZSTD_c_nbWorkers, workers);
 
   Bytes in(ZSTD_CStreamInSize());
   const size_t outChunk = ZSTD_CStreamOutSize();
@@ -458,8 +460,8 @@ Result<CompressedFrame> CompressOnlyStreaming(lib::io::Reader& r) {
   return cf;
 }
 
-Result<Bytes> EncryptStream(const Key& key, lib::io::Reader& r) {
-  auto cf = CompressOnlyStreaming(r);
+Result<Bytes> EncryptStream(const Key& key, lib::io::Reader& r, int workers) {
+  auto cf = CompressOnlyStreaming(r, workers);
   if (!cf) return lib::Fail(cf.error());
   return EncryptAlreadyCompressed(key, cf->frame);
 }

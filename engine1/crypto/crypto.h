@@ -105,10 +105,12 @@ struct CompressedFrame {
   Bytes frame;
   int64_t bytesRead = 0;
 };
-// An 0xA1 frame of everything r gives, compressed while reading.
-Result<CompressedFrame> CompressOnlyStreaming(lib::io::Reader& r);
+// An 0xA1 frame of everything r gives, compressed while reading. With workers, that
+// many tasks compress parts of the input side by side (into the same kind of frame),
+// where the library can.
+Result<CompressedFrame> CompressOnlyStreaming(lib::io::Reader& r, int workers = 0);
 // CompressOnlyStreaming, then EncryptAlreadyCompressed.
-Result<Bytes> EncryptStream(const Key& key, lib::io::Reader& r);
+Result<Bytes> EncryptStream(const Key& key, lib::io::Reader& r, int workers = 0);
 
 // Opens the envelope and the frame.
 Result<Bytes> Decrypt(const Key& key, std::span<const uint8_t> object);

@@ -283,6 +283,24 @@ TEST(Seal, CompressStreamingFramesAndErrors) {
   ASSERT_TRUE(obj.has_value());
   EXPECT_EQ(*Decrypt(key, *obj), Bytes(5000, 'q'));
 
+  // With several compressing tasks: input far larger than one task's part, of mixed
+  // kinds, and read in the reader's small steps; one frame that opens to the same bytes.
+  Bytes big;
+  for (int i = 0; i < 24; ++i) {
+    Bytes part = (i % 3 == 0) ? RandomBytes(1 << 20, static_cast<uint32_t>(i)) : Bytes(1 << 20, static_cast<uint8_t>('a' + i));
+    big.insert(big.end(), part.begin(), part.end());
+  }
+  lib::io::BytesReader many(big);
+  auto cf = CompressOnlyStreaming(many, 4);
+  ASSERT_TRUE(cf.has_value()) << cf.error().Text();
+  EXPECT_EQ(cf->bytesRead, static_cast<int64_t>(big.size()));
+  EXPECT_LT(cf->frame.size(), big.size() / 2);
+  auto sealed = EncryptAlreadyCompressed(key, cf->frame);
+  ASSERT_TRUE(sealed.has_value());
+  auto back = Decrypt(key, *sealed);
+  ASSERT_TRUE(back.has_value()) << back.error().Text();
+  EXPECT_TRUE(*back == big);
+
   struct FailingReader : lib::io::Reader {
     int calls = 0;
     Result<size_t> Read(std::span<uint8_t> p) override {

@@ -121,7 +121,9 @@ Result<Bytes> Repository::Encrypt(std::span<const uint8_t> plaintext, bool compr
 Result<Bytes> Repository::EncryptStreaming(lib::io::Reader& plaintext) const {
   auto k = needKey();
   if (!k) return lib::Fail(k.error());
-  return crypto::EncryptStream(**k, plaintext);
+  // Index files are the large ones: at the end of a job the compression of the index
+  // would otherwise be a single task that everything waits for.
+  return crypto::EncryptStream(**k, plaintext, kStreamCompressWorkers);
 }
 
 Result<Bytes> Repository::Decrypt(std::span<const uint8_t> ciphertext) const {

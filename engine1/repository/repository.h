@@ -68,6 +68,8 @@ inline constexpr size_t kMaxOpenPackers = 200;
 inline constexpr size_t kKeptSealBuffer = 4 << 20;
 // Open packs that Flush uploads at once.
 inline constexpr size_t kFlushUploads = 8;
+// Compressing tasks of a streamed repository file.
+inline constexpr int kStreamCompressWorkers = 4;
 // Tasks that load index files at once.
 inline constexpr int kIndexLoaders = 20;
 
