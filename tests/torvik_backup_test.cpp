@@ -8,6 +8,7 @@
 #include <future>
 #include <thread>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <regex>
@@ -323,17 +324,18 @@ TEST_F(BackupVault, LockThatBacksOffLeavesNoTraceOfTheWorkBegun) {
   EXPECT_EQ(Snapshots(), 1u);
 }
 
-// An exclusive lock that appears during the wait makes the backup back off, wait and
-// try again (15 s later); the work begun under the first attempt is dropped and the
-// backup runs afresh: its lines appear once, and what it saved restores.
-TEST_F(BackupVault, ExclusiveLockDuringTheWaitMeansAFreshStartLater) {
-  AddLargeFiles(src);
+// Runs job while an exclusive lock of another device appears beside the job's own lock
+// file (so the job's second check meets it) and goes again 2 s later; the job's result.
+EngineRun WithExclusiveLockDuringTheWait(const std::string& vault, const std::string& repoJSON,
+                                         const std::function<EngineRun()>& job,
+                                         const std::function<void()>& whileThere = {}) {
   engine1_cmd::config::GlobalOptions g;
-  g.Repo = env["QUARN_ENGINE1_REPOSITORY"];
+  g.Repo = repoJSON;
   g.Password = "vault key";
   g.IndexStorageType = std::make_shared<engine1::index::memoryidx::MemoryIndexFactory>();
   auto repo = engine1_cmd::config::OpenRepository(lib::context::Context::Background(), g);
-  ASSERT_TRUE(repo) << repo.error().Text();
+  EXPECT_TRUE(repo) << repo.error().Text();
+  if (!repo) return {};
   engine1::SealedBackendRepository locks((*repo)->Backend(), *(*repo)->Key());
   engine1::LockInfo other;
   other.Time = lib::json::Time::Local(lib::clock::Real()->Now());
@@ -341,18 +343,38 @@ TEST_F(BackupVault, ExclusiveLockDuringTheWaitMeansAFreshStartLater) {
   other.Hostname = "elsewhere";
   other.PID = 1;
   auto json = lib::json::Marshal(other);
-  ASSERT_TRUE(json);
 
-  auto run = std::async(std::launch::async, [&] { return Backup(); });
-  ASSERT_FALSE(AwaitLockFile(vault).empty());
+  auto run = std::async(std::launch::async, job);
+  EXPECT_FALSE(AwaitLockFile(vault).empty());
   auto id = locks.SaveJSONUnpacked(lib::context::Context::Background(), engine1::LockFile, *json);
-  ASSERT_TRUE(id) << id.error().Text();
-  // Long enough for the backup's second check to meet it.
+  EXPECT_TRUE(id) << id.error().Text();
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  EXPECT_EQ(FilesUnder(vault + "/data"), 0u) << "nothing written under the attempt that backed off";
-  fs::remove(vault + "/locks/" + id->String());
+  if (whileThere) whileThere();
+  if (id) fs::remove(vault + "/locks/" + id->String());
   EngineRun r = run.get();
   (*repo)->Close().Ignore();
+  return r;
+}
+
+// Whether every file under src has the same bytes under dest.
+void ExpectSameFiles(const std::string& src, const std::string& dest) {
+  for (const auto& e : fs::recursive_directory_iterator(src)) {
+    if (!e.is_regular_file()) continue;
+    auto rel = fs::relative(e.path(), src);
+    std::ifstream a(e.path(), std::ios::binary), b(fs::path(dest) / rel, std::ios::binary);
+    std::string x((std::istreambuf_iterator<char>(a)), {}), y((std::istreambuf_iterator<char>(b)), {});
+    EXPECT_TRUE(x == y) << rel;
+  }
+}
+
+// An exclusive lock that appears during the wait makes the backup back off, wait and
+// try again (15 s later); the work begun under the first attempt is dropped and the
+// backup runs afresh: its lines appear once, and what it saved restores.
+TEST_F(BackupVault, ExclusiveLockDuringTheWaitMeansAFreshStartLater) {
+  AddLargeFiles(src);
+  EngineRun r = WithExclusiveLockDuringTheWait(
+      vault, env["QUARN_ENGINE1_REPOSITORY"], [&] { return Backup(); },
+      [&] { EXPECT_EQ(FilesUnder(vault + "/data"), 0u) << "nothing written under the attempt that backed off"; });
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   size_t checks = 0;
   for (size_t at = 0; (at = r.out.find("Checking Storage Vault free space...\n", at)) != std::string::npos; ++at) {
@@ -362,17 +384,15 @@ TEST_F(BackupVault, ExclusiveLockDuringTheWaitMeansAFreshStartLater) {
   EXPECT_EQ(Snapshots(), 1u);
   const std::string snap = SnapshotID(r.out);
   ASSERT_EQ(snap.size(), 64u);
+
+  // A restore meeting the same: it reads the vault again after waiting, and restores.
   const std::string dest = base + "/restored";
-  EngineRun back = RunEngine({"restore", "-RestoreDestPath", dest, "--", snap}, env);
+  EngineRun back = WithExclusiveLockDuringTheWait(vault, env["QUARN_ENGINE1_REPOSITORY"], [&] {
+    return RunEngine({"restore", "-RestoreDestPath", dest, "--", snap}, env);
+  });
   ASSERT_EQ(back.code, 0) << back.out << back.err;
-  const std::string leaf = fs::path(src).filename();
-  for (const auto& e : fs::recursive_directory_iterator(src)) {
-    if (!e.is_regular_file()) continue;
-    auto rel = fs::relative(e.path(), src);
-    std::ifstream a(e.path(), std::ios::binary), b(fs::path(dest) / leaf / rel, std::ios::binary);
-    std::string x((std::istreambuf_iterator<char>(a)), {}), y((std::istreambuf_iterator<char>(b)), {});
-    EXPECT_TRUE(x == y) << rel;
-  }
+  EXPECT_NE(back.out.find("Restoring <Snapshot " + snap.substr(0, 8)), std::string::npos) << back.out;
+  ExpectSameFiles(src, dest + "/" + fs::path(src).filename().string());
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "engine1/repository/repository.h"
 #include "engine1/filter/filter.h"
+#include "engine1/lock.h"
 #include "engine1_cmd/config/locks.h"
 #include "engine1_cmd/config/repo.h"
 #include "engine1_cmd/progress/progress.h"
@@ -61,7 +64,31 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
   auto opened = config::OpenRepository(ctx, *global);
   if (!opened) return opened.error();
   std::shared_ptr<engine1::repository::Repository> repo = *opened;
+  // The repository the lock was taken through: it must outlast the lock.
+  std::shared_ptr<engine1::repository::Repository> lockedThrough = repo;
+  lib::sync::ScopeGuard closeLocked([&] {
+    if (lockedThrough != repo) lockedThrough->Close().Ignore();
+  });
   lib::sync::ScopeGuard closeRepo([&] { repo->Close().Ignore(); });
+
+  // The index and the snapshot are read while the lock is taken: from the writing of
+  // its own lock file on, the vault can be read (see WhileLockWaits). When the attempt
+  // backs off, what was read is dropped.
+  struct readAhead {
+    std::jthread task;
+    lib::context::CancelFunc cancel;
+    bool started = false, running = false;
+    Error indexErr;
+    std::optional<lib::Result<std::unique_ptr<Restorer>>> made;
+    void Abandon() {
+      if (!running) return;
+      running = false;
+      cancel();
+      task.join();
+    }
+    ~readAhead() { Abandon(); }
+  } ahead;
+  const auto wanted = engine1::ParseID(args[0]);
 
   std::unique_ptr<engine1::LockRepository> lockView;
   config::EngineLock lock;
@@ -72,15 +99,50 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
     auto view = config::LockView(*repo);
     if (!view) return view.error();
     lockView = std::move(*view);
-    auto l = config::LockRepo_RetryIfExclusive(ctx, config::EngineLockOps(*lockView));
-    if (!l) return l.error();
+    auto ops = config::EngineLockOps(*lockView);
+    ops.shared = [&ahead, take = ops.shared](const lib::context::Context& c) {
+      auto l = take(c);
+      if (!l) ahead.Abandon();
+      return l;
+    };
+    lib::context::Context lockCtx = ctx;
+    if (wanted) {
+      lockCtx = engine1::WhileLockWaits(ctx, [&] {
+        if (ahead.started) return;
+        ahead.started = ahead.running = true;
+        auto [c, cancel] = lib::context::WithCancel(ctx);
+        ahead.cancel = cancel;
+        ahead.task = std::jthread([&ahead, &repo, id = *wanted, c = c] {
+          ahead.indexErr = repo->LoadIndex(c);
+          if (!ahead.indexErr) ahead.made = Restorer::NewRestorer(c, *repo, id);
+        });
+      });
+    }
+    auto l = config::LockRepo_RetryIfExclusive(lockCtx, ops);
+    if (!l) {
+      ahead.Abandon();
+      return l.error();
+    }
     lock = *l;
   }
 
-  if (Error e = repo->LoadIndex(ctx)) return e;
-  auto id = engine1::ParseID(args[0]);
-  if (!id) return id.error();
-  auto made = Restorer::NewRestorer(ctx, *repo, *id);
+  lib::Result<std::unique_ptr<Restorer>> made = lib::Fail(Error());
+  if (ahead.running) {
+    ahead.running = false;
+    ahead.task.join();
+    if (ahead.indexErr) return ahead.indexErr;
+    made = std::move(*ahead.made);
+  } else {
+    if (ahead.started) {
+      // What the abandoned attempt read may be out of date by now.
+      auto again = config::OpenRepository(ctx, *global);
+      if (!again) return again.error();
+      repo = *again;
+    }
+    if (Error e = repo->LoadIndex(ctx)) return e;
+    if (!wanted) return wanted.error();
+    made = Restorer::NewRestorer(ctx, *repo, *wanted);
+  }
   if (!made) return made.error();
   Restorer& res = **made;
 
@@ -98,7 +160,7 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
 
   Out(lib::fmt::Sprintf(Tr("Restoring %s to %s"), res.Snapshot().String(), RestoreOpts.Describe()) + "\n");
 
-  std::vector<engine1::ID> snaps{*id};
+  std::vector<engine1::ID> snaps{*wanted};
   auto buildCache = [&] {
     Error e = config::MaybeBuildCache(ctx, *global, *repo, snaps, [] { Out(Tr("Building cache...") + "\n"); });
     if (e) Out(lib::fmt::Sprintf(Tr("Couldn't build cache: %s"), e.Text()) + "\n");
