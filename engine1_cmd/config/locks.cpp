@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "engine1/backend/heldwrites.h"
 #include "engine1/lock.h"
 #include "engine1/lockmanager.h"
 #include "engine1/repository/repository.h"
+#include "lib/heldoutput/heldoutput.h"
 
 namespace engine1_cmd::config {
 
@@ -45,6 +47,50 @@ LockOps<EngineLock> EngineLockOps(engine1::LockRepository& repo) {
     std::fflush(stdout);
   };
   return ops;
+}
+
+AheadOfLock::AheadOfLock(std::shared_ptr<engine1::backend::WriteGate> gate, bool holdOutput)
+    : gate_(std::move(gate)), holdOutput_(holdOutput) {}
+
+AheadOfLock::~AheadOfLock() { Abandon(); }
+
+lib::context::Context AheadOfLock::Starting(const lib::context::Context& ctx,
+                                            std::function<lib::Error(const lib::context::Context&)> job) {
+  return engine1::WhileLockWaits(ctx, [this, ctx, job = std::move(job)] { start(ctx, job); });
+}
+
+void AheadOfLock::start(const lib::context::Context& ctx,
+                        std::function<lib::Error(const lib::context::Context&)> job) {
+  if (started_) return;
+  if (holdOutput_) {
+    hold_ = std::make_unique<lib::heldoutput::Hold>();
+    if (!hold_->Ok()) {
+      hold_.reset();
+      return;
+    }
+  }
+  auto [c, cancel] = lib::context::WithCancel(ctx);
+  cancel_ = cancel;
+  started_ = running_ = true;
+  task_ = std::jthread([this, c = c, job = std::move(job)] { result_ = job(c); });
+}
+
+void AheadOfLock::Abandon() {
+  if (!running_) return;
+  running_ = false;
+  if (gate_) gate_->Fail(lib::errors::New("The Storage Vault lock was not taken"));
+  cancel_();
+  task_.join();
+  hold_.reset();
+}
+
+lib::Error AheadOfLock::Keep() {
+  running_ = false;
+  if (gate_) gate_->Open();
+  if (hold_) hold_->Release(true);
+  hold_.reset();
+  task_.join();
+  return result_;
 }
 
 }  // namespace engine1_cmd::config

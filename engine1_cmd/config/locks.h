@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "engine1/lock.h"
 #include "lib/clock/clock.h"
@@ -114,6 +115,12 @@ lib::Result<std::optional<Lock>> LockRepoExclusive_WithAutoUnlock(const lib::con
 namespace engine1::repository {
 class Repository;
 }
+namespace engine1::backend {
+class WriteGate;
+}
+namespace lib::heldoutput {
+class Hold;
+}
 
 namespace engine1_cmd::config {
 
@@ -133,5 +140,54 @@ lib::Result<EngineLock> LockRepo(const lib::context::Context& ctx, engine1::Lock
 lib::Result<EngineLock> LockRepoExclusive(const lib::context::Context& ctx, engine1::LockRepository& repo);
 // Removes the lock's file and drops it from the manager; on failure it stays listed.
 [[nodiscard]] lib::Error UnlockRepo(const lib::context::Context& ctx, const EngineLock& lock);
+
+// A job begun while a lock is being taken: it starts on a task of its own once the
+// attempt's lock file is written (see engine1::WhileLockWaits), and is kept when the
+// lock is taken or abandoned when the attempt backs off. With a gate, its writes wait
+// at it until kept (an abandoned job's writes fail); with held output, what it writes
+// on standard output and standard error appears only when kept.
+class AheadOfLock {
+ public:
+  AheadOfLock(std::shared_ptr<engine1::backend::WriteGate> gate, bool holdOutput);
+  // Abandons a job still running.
+  ~AheadOfLock();
+  AheadOfLock(const AheadOfLock&) = delete;
+  AheadOfLock& operator=(const AheadOfLock&) = delete;
+
+  // The context for taking the lock: its first written lock file starts job, unless a
+  // job was started before.
+  lib::context::Context Starting(const lib::context::Context& ctx,
+                                 std::function<lib::Error(const lib::context::Context&)> job);
+  // The rules' operations, a failed shared attempt abandoning the job before the rules
+  // print or wait.
+  template <typename Lock>
+  LockOps<Lock> AbandoningOnFailure(LockOps<Lock> ops) {
+    ops.shared = [this, take = std::move(ops.shared)](const lib::context::Context& c) {
+      auto l = take(c);
+      if (!l) Abandon();
+      return l;
+    };
+    return ops;
+  }
+
+  bool Running() const { return running_; }
+  // Whether a job was started, even if abandoned since: what it changed stays.
+  bool Started() const { return started_; }
+  // Stops the job and waits for its end.
+  void Abandon();
+  // Lets the job's writes and output through and waits for its end; its result.
+  lib::Error Keep();
+
+ private:
+  void start(const lib::context::Context& ctx, std::function<lib::Error(const lib::context::Context&)> job);
+
+  std::shared_ptr<engine1::backend::WriteGate> gate_;
+  bool holdOutput_;
+  std::unique_ptr<lib::heldoutput::Hold> hold_;
+  lib::context::CancelFunc cancel_;
+  bool started_ = false, running_ = false;
+  lib::Error result_;
+  std::jthread task_;
+};
 
 }  // namespace engine1_cmd::config

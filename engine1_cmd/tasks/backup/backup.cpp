@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <thread>
 
 #include "engine1/backend/heldwrites.h"
@@ -14,7 +13,6 @@
 #include "lib/encoding/base64/base64.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/format/format.h"
-#include "lib/heldoutput/heldoutput.h"
 #include "lib/sebackup/sebackup.h"
 #include "quarnc/sz/sz.h"
 
@@ -152,70 +150,6 @@ Result<engine1::ID> findLatestSnapshot(const Context& ctx, engine1::repository::
   return *latest;
 }
 
-namespace {
-
-// The job run while its lock is being taken: it starts once the lock file is written
-// (from then on the vault can be read, see WhileLockWaits), with its writes held at the
-// gate and its output held in memory. When the lock is taken it is kept: what it wrote
-// on its outputs appears and its writes go through. When the attempt backs off instead
-// it is abandoned: stopped, its output dropped, and nothing of it reached the vault.
-class runAhead {
- public:
-  explicit runAhead(std::shared_ptr<engine1::backend::WriteGate> gate) : gate_(std::move(gate)) {}
-  ~runAhead() { Abandon(); }
-
-  // Starts job on a task of its own, unless one was started before.
-  void Start(const Context& ctx, std::function<Error(const Context&)> job) {
-    if (tried_) return;
-    tried_ = true;
-    hold_.emplace();
-    if (!hold_->Ok()) {
-      hold_.reset();
-      return;
-    }
-    auto [c, cancel] = lib::context::WithCancel(ctx);
-    cancel_ = cancel;
-    started_ = true;
-    running_ = true;
-    task_ = std::jthread([this, c = c, job = std::move(job)] { result_ = job(c); });
-  }
-
-  bool Running() const { return running_; }
-  // Whether a job was started, even if abandoned since: the repository and the backup
-  // mode then carry what it did.
-  bool Started() const { return started_; }
-
-  void Abandon() {
-    if (!running_) return;
-    running_ = false;
-    gate_->Fail(lib::errors::New("The Storage Vault lock was not taken"));
-    cancel_();
-    task_.join();
-    hold_->Release(false);
-    hold_.reset();
-  }
-
-  // The lock is held: lets the job's output and writes through and waits for its end.
-  Error Keep() {
-    running_ = false;
-    gate_->Open();
-    hold_->Release(true);
-    hold_.reset();
-    task_.join();
-    return result_;
-  }
-
- private:
-  std::shared_ptr<engine1::backend::WriteGate> gate_;
-  std::optional<lib::heldoutput::Hold> hold_;
-  lib::context::CancelFunc cancel_;
-  bool tried_ = false, started_ = false, running_ = false;
-  Error result_;
-  std::jthread task_;
-};
-
-}  // namespace
-
 Result<std::unique_ptr<backupMode>> CmdBackup::newMode(const std::vector<std::string>& args) {
   if (backupMode == 0) {
     auto m = newFileBackup(args, Force, Parent, Excludes, RegExcludes, RewriteRoots, NoEFSWarning);
@@ -260,18 +194,11 @@ Error CmdBackup::Execute(const Context& parentCtx, const std::vector<std::string
   auto gate = std::make_shared<engine1::backend::WriteGate>();
   r.ReplaceBackend(std::make_shared<engine1::backend::HeldWritesBackend>(r.BackendPtr(), gate));
   r.HoldPacksWhileShut(gate);
-  runAhead ahead(gate);
-  auto ops = config::EngineLockOps(*lockView_);
-  ops.shared = [&ahead, take = ops.shared](const Context& c) {
-    auto l = take(c);
-    // Before the rules print or wait: the job must be gone, and the outputs back.
-    if (!l) ahead.Abandon();
-    return l;
-  };
-  const Context lockCtx = engine1::WhileLockWaits(ctx, [&] {
-    ahead.Start(ctx, [&](const Context& c) { return runLocked(c, r, **mode); });
-  });
-  auto lock = config::LockRepo_RetryIfExclusive(lockCtx, ops);
+  // The job begins while the lock is taken, its writes held at the gate and its output
+  // in memory until the lock is held.
+  config::AheadOfLock ahead(gate, true);
+  const Context lockCtx = ahead.Starting(ctx, [&](const Context& c) { return runLocked(c, r, **mode); });
+  auto lock = config::LockRepo_RetryIfExclusive(lockCtx, ahead.AbandoningOnFailure(config::EngineLockOps(*lockView_)));
   if (!lock) {
     ahead.Abandon();
     return lock.error();

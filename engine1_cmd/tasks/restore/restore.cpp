@@ -3,11 +3,9 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "engine1/repository/repository.h"
 #include "engine1/filter/filter.h"
-#include "engine1/lock.h"
 #include "engine1_cmd/config/locks.h"
 #include "engine1_cmd/config/repo.h"
 #include "engine1_cmd/progress/progress.h"
@@ -72,22 +70,10 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
   lib::sync::ScopeGuard closeRepo([&] { repo->Close().Ignore(); });
 
   // The index and the snapshot are read while the lock is taken: from the writing of
-  // its own lock file on, the vault can be read (see WhileLockWaits). When the attempt
-  // backs off, what was read is dropped.
-  struct readAhead {
-    std::jthread task;
-    lib::context::CancelFunc cancel;
-    bool started = false, running = false;
-    Error indexErr;
-    std::optional<lib::Result<std::unique_ptr<Restorer>>> made;
-    void Abandon() {
-      if (!running) return;
-      running = false;
-      cancel();
-      task.join();
-    }
-    ~readAhead() { Abandon(); }
-  } ahead;
+  // its own lock file on, the vault can be read. When the attempt backs off, what was
+  // read is dropped.
+  std::optional<lib::Result<std::unique_ptr<Restorer>>> madeAhead;
+  config::AheadOfLock ahead(nullptr, false);
   const auto wanted = engine1::ParseID(args[0]);
 
   std::unique_ptr<engine1::LockRepository> lockView;
@@ -99,26 +85,15 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
     auto view = config::LockView(*repo);
     if (!view) return view.error();
     lockView = std::move(*view);
-    auto ops = config::EngineLockOps(*lockView);
-    ops.shared = [&ahead, take = ops.shared](const lib::context::Context& c) {
-      auto l = take(c);
-      if (!l) ahead.Abandon();
-      return l;
-    };
     lib::context::Context lockCtx = ctx;
     if (wanted) {
-      lockCtx = engine1::WhileLockWaits(ctx, [&] {
-        if (ahead.started) return;
-        ahead.started = ahead.running = true;
-        auto [c, cancel] = lib::context::WithCancel(ctx);
-        ahead.cancel = cancel;
-        ahead.task = std::jthread([&ahead, &repo, id = *wanted, c = c] {
-          ahead.indexErr = repo->LoadIndex(c);
-          if (!ahead.indexErr) ahead.made = Restorer::NewRestorer(c, *repo, id);
-        });
+      lockCtx = ahead.Starting(ctx, [&repo, &madeAhead, id = *wanted](const lib::context::Context& c) -> Error {
+        if (Error e = repo->LoadIndex(c)) return e;
+        madeAhead = Restorer::NewRestorer(c, *repo, id);
+        return {};
       });
     }
-    auto l = config::LockRepo_RetryIfExclusive(lockCtx, ops);
+    auto l = config::LockRepo_RetryIfExclusive(lockCtx, ahead.AbandoningOnFailure(config::EngineLockOps(*lockView)));
     if (!l) {
       ahead.Abandon();
       return l.error();
@@ -127,13 +102,11 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
   }
 
   lib::Result<std::unique_ptr<Restorer>> made = lib::Fail(Error());
-  if (ahead.running) {
-    ahead.running = false;
-    ahead.task.join();
-    if (ahead.indexErr) return ahead.indexErr;
-    made = std::move(*ahead.made);
+  if (ahead.Running()) {
+    if (Error e = ahead.Keep()) return e;
+    made = std::move(*madeAhead);
   } else {
-    if (ahead.started) {
+    if (ahead.Started()) {
       // What the abandoned attempt read may be out of date by now.
       auto again = config::OpenRepository(ctx, *global);
       if (!again) return again.error();
