@@ -100,3 +100,4 @@ BENCHMARK(BM_ProfileDecodeRepairEncode)->Arg(1)->Arg(2)->Unit(benchmark::kMillis
 BENCHMARK(BM_ReaderSkip)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
