@@ -238,4 +238,144 @@ TEST_F(RepairVault, DamagedLockFilesFailTheAuditAndOnlyUnlockRemovesThem) {
   EXPECT_TRUE(fs::is_directory(vault + "/locks/" + unreadable));
 }
 
+// A vault with two snapshots of a small folder: a.bin changes between them.
+struct PacksVault : RepairVault {
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(RepairVault::SetUp());
+    src = base + "/src";
+    fs::create_directories(src + "/sub");
+    WriteFile(src + "/a.bin", RandomBytes(200000, 1));
+    WriteFile(src + "/sub/c.txt", "hello\n");
+    ASSERT_NO_FATAL_FAILURE(Backup());
+    contents.push_back({ReadFile(src + "/a.bin"), ReadFile(src + "/sub/c.txt")});
+    WriteFile(src + "/a.bin", RandomBytes(150000, 2));
+    ASSERT_NO_FATAL_FAILURE(Backup());
+    contents.push_back({ReadFile(src + "/a.bin"), ReadFile(src + "/sub/c.txt")});
+  }
+
+  void Backup() {
+    std::set<std::string> before = Files(vault + "/snapshots");
+    TorvikRun r = Engine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    for (const std::string& f : Files(vault + "/snapshots")) {
+      if (!before.count(f)) snapshots.push_back(f);
+    }
+  }
+
+  // Restores every snapshot and compares its files with what was backed up.
+  void ExpectRestores() {
+    for (size_t i = 0; i < snapshots.size(); i++) {
+      std::string dst = base + "/restore-" + std::to_string(i);
+      TorvikRun r = Engine({"restore", "-RestoreDestPath", dst, "--", snapshots[i]});
+      ASSERT_EQ(r.code, 0) << r.out << r.err;
+      std::map<std::string, std::string> got;
+      for (const auto& e : fs::recursive_directory_iterator(dst)) {
+        if (e.is_regular_file()) got[e.path().filename()] = ReadFile(e.path());
+      }
+      EXPECT_EQ(got.size(), 2u);
+      EXPECT_TRUE(got["a.bin"] == contents[i].first) << "snapshot " << i;
+      EXPECT_EQ(got["c.txt"], contents[i].second);
+    }
+  }
+
+  // The path of the smallest pack file (the one holding the trees) or of the largest.
+  std::string Pack(bool smallest) {
+    std::string best;
+    uintmax_t size = smallest ? UINTMAX_MAX : 0;
+    for (const auto& e : fs::recursive_directory_iterator(vault + "/data")) {
+      if (!e.is_regular_file()) continue;
+      if (smallest ? e.file_size() < size : e.file_size() > size) {
+        size = e.file_size();
+        best = e.path();
+      }
+    }
+    return best;
+  }
+
+  // Overwrites the last bytes of the file: its header length and the end of the header.
+  static void DamageTail(const std::string& path) {
+    std::string b = ReadFile(path);
+    for (size_t i = b.size() - 8; i < b.size(); i++) b[i] = static_cast<char>(b[i] ^ 0x5a);
+    WriteFile(path, b);
+  }
+
+  std::string src;
+  std::vector<std::string> snapshots;
+  std::vector<std::pair<std::string, std::string>> contents;
+};
+
+TEST_F(PacksVault, RebuildIndexReplacesEveryIndexFile) {
+  std::set<std::string> old = Files(vault + "/index");
+  ASSERT_FALSE(old.empty());
+  for (const std::string& f : old) fs::remove(vault + "/index/" + f);
+  TorvikRun r = Engine({"rebuild-index"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  for (const char* line : {"Finding data packs...\n", "Finding current indexes...\n", "Saving updated index...\n",
+                           "Removing 0 obsolete indexes...\n"}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << " in " << r.out;
+  }
+  EXPECT_EQ(Files(vault + "/index").size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+
+  // Once more over an index that exists: the one file is superseded and removed.
+  std::set<std::string> first = Files(vault + "/index");
+  r = Engine({"rebuild-index"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Removing 1 obsolete indexes...\n"), std::string::npos) << r.out;
+  std::set<std::string> second = Files(vault + "/index");
+  EXPECT_EQ(second.size(), 1u);
+  EXPECT_NE(second, first);
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+}
+
+TEST_F(PacksVault, RebuildIndexWithADamagedPackChangesNothing) {
+  std::string pack = Pack(false);
+  DamageTail(pack);
+  std::set<std::string> before = Files(vault + "/index");
+  TorvikRun r = Engine({"rebuild-index"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Couldn't index contents of pack <data/" + fs::path(pack).filename().string() + ">: "),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with("Couldn't index contents of all packs\n")) << r.err;
+  EXPECT_EQ(r.out.find("Saving updated index..."), std::string::npos) << r.out;
+  EXPECT_EQ(Files(vault + "/index"), before);
+}
+
+TEST_F(PacksVault, DeepVerifyOfACleanVault) {
+  TorvikRun r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_TRUE(r.out.starts_with("CONTROL INFO CONTROL PROGRESS 0.00||-|1|0|0|0|0|0|0|\n")) << r.out;
+  EXPECT_NE(r.out.find("Starting deep verification...\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nScan complete.\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(PacksVault, DeepVerifyReportsADamagedHeader) {
+  std::string pack = fs::path(Pack(false)).filename();
+  DamageTail(Pack(false));
+  TorvikRun r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Contents(<pack/" + pack.substr(0, 8) + ">): "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" (skipping)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Scan complete.\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "Please contact your support agent for more information.\n");
+}
+
+TEST_F(PacksVault, DeepVerifyReportsADamagedTree) {
+  std::string path = Pack(true);
+  std::string b = ReadFile(path);
+  b[0] = static_cast<char>(b[0] ^ 0x01);  // inside the first tree blob, not the header
+  WriteFile(path, b);
+  TorvikRun r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  std::string pack = fs::path(path).filename().string().substr(0, 8);
+  EXPECT_NE(r.err.find("Loading <tree/"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("> from <pack/" + pack + ">: "), std::string::npos) << r.err;
+  EXPECT_TRUE(r.err.ends_with(" (skipping)\nPlease contact your support agent for more information.\n")) << r.err;
+  EXPECT_NE(r.out.find("Scan complete.\n"), std::string::npos) << r.out;
+}
+
 }  // namespace
+
