@@ -22,23 +22,15 @@
 #include "engine1_cmd/config/locks.h"
 #include "engine1_cmd/config/repo.h"
 #include "lib/encoding/base64/base64.h"
-#include "tests/support/pipe_dir.h"
-#include "tests/support/torvik_run.h"
+#include "tests/support/engine_vault.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using tests::support::FileNames;
+using tests::support::ReadFile;
 using tests::support::TorvikRun;
-
-std::string ReadFile(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-void WriteFile(const std::string& p, const std::string& data) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << data;
-}
+using tests::support::WriteFile;
 
 std::string RandomBytes(size_t n, unsigned seed) {
   std::mt19937 g(seed);
@@ -61,50 +53,13 @@ int64_t Now() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// The names of the files in one folder of the vault (data: in its sub-folders).
-std::set<std::string> Files(const std::string& dir) {
-  std::set<std::string> out;
-  if (!fs::exists(dir)) return out;
-  for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    if (e.is_regular_file()) out.insert(e.path().filename());
-  }
-  return out;
-}
-
-struct RepairVault : tests::support::PipeDirTest {
-  void SetUp() override {
-    PipeDirTest::SetUp();
-    char tmpl[] = "/tmp/torvik-repair-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    base = tmpl;
-    vault = base + "/vault";
-    fs::create_directories(vault);
-    env = {{"QUARN_DEVICE_ID", "device-1"},
-           {"QUARN_ENGINE1_PASSWORD", "vault key"},
-           {"QUARN_PIPE_DIR", dir_},
-           {"TZ", "UTC"},
-           {"QUARN_ENGINE1_REPOSITORY", R"({"DestinationType":1002,"LocalcopyPath":")" + vault + R"("})"}};
-    TorvikRun r = Engine({"init"});
-    ASSERT_EQ(r.code, 0) << r.err;
-  }
+struct RepairVault : tests::support::EngineVaultTest {
   void TearDown() override {
     for (pid_t p : children) {
       ::kill(p, SIGKILL);
       ::waitpid(p, nullptr, 0);
     }
-    fs::remove_all(base);
-    PipeDirTest::TearDown();
-  }
-
-  TorvikRun Engine(std::vector<std::string> args, const std::string& input = "") {
-    return tests::support::RunEngine(std::move(args), env, input);
-  }
-
-  engine1_cmd::config::GlobalOptions Options() {
-    engine1_cmd::config::EngineEnvironment e;
-    e.Repository = env["QUARN_ENGINE1_REPOSITORY"];
-    e.Password = env["QUARN_ENGINE1_PASSWORD"];
-    return engine1_cmd::config::FromEnvironment(e);
+    EngineVaultTest::TearDown();
   }
 
   // Seals the lock record's JSON under the vault's master key as a lock file; its ID.
@@ -165,11 +120,9 @@ struct RepairVault : tests::support::PipeDirTest {
     staleJSON = R"({"time":")" + TimeText(now - 40 * 60) +
                 R"(","exclusive":false,"hostname":"host-b","username":"bob","pid":4242,"gid":50,"device":"device-2"})";
     stale = PlantLock(staleJSON);
-    ASSERT_EQ(Files(vault + "/locks"), (std::set<std::string>{fresh, expired, stale}));
+    ASSERT_EQ(FileNames(vault + "/locks"), (std::set<std::string>{fresh, expired, stale}));
   }
 
-  std::string base, vault;
-  std::map<std::string, std::string> env;
   std::vector<pid_t> children;
   std::string fresh, expired, stale, freshJSON, expiredJSON, staleJSON;
 };
@@ -187,7 +140,7 @@ TEST_F(RepairVault, LockAuditRemovesOnlyExpiredAndPrintsTheRecord) {
   EXPECT_EQ(r.out, R"({"CompletedOK":true,"RemovedExpired":{")" + expired + "\":" + expiredJSON +
                        R"(},"StillPresent":{)" + present + "}}\n");
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(Files(vault + "/locks"), (std::set<std::string>{fresh, stale}));
+  EXPECT_EQ(FileNames(vault + "/locks"), (std::set<std::string>{fresh, stale}));
 }
 
 TEST_F(RepairVault, UnlockChoosesWhatGoesByItsFlags) {
@@ -195,16 +148,16 @@ TEST_F(RepairVault, UnlockChoosesWhatGoesByItsFlags) {
   TorvikRun r = Engine({"unlock", "--remove-only-expired", "--remove-all"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "Storage Vault unlocked.\n\n");
-  EXPECT_EQ(Files(vault + "/locks"), (std::set<std::string>{fresh, stale}));
+  EXPECT_EQ(FileNames(vault + "/locks"), (std::set<std::string>{fresh, stale}));
 
   r = Engine({"unlock"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "Storage Vault unlocked.\n\n");
-  EXPECT_EQ(Files(vault + "/locks"), (std::set<std::string>{fresh}));
+  EXPECT_EQ(FileNames(vault + "/locks"), (std::set<std::string>{fresh}));
 
   r = Engine({"unlock", "-remove-all"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(Files(vault + "/locks"), (std::set<std::string>{}));
+  EXPECT_EQ(FileNames(vault + "/locks"), (std::set<std::string>{}));
 
   r = Engine({"unlock", "--no-such-flag"});
   EXPECT_EQ(r.code, 1);
@@ -225,7 +178,7 @@ TEST_F(RepairVault, DamagedLockFilesFailTheAuditAndOnlyUnlockRemovesThem) {
 
   r = Engine({"unlock", "--remove-only-expired"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(Files(vault + "/locks"), (std::set<std::string>{empty, forged}));
+  EXPECT_EQ(FileNames(vault + "/locks"), (std::set<std::string>{empty, forged}));
 
   fs::create_directories(vault + "/locks/" + unreadable);
   r = Engine({"unlock"});
@@ -234,7 +187,7 @@ TEST_F(RepairVault, DamagedLockFilesFailTheAuditAndOnlyUnlockRemovesThem) {
   EXPECT_NE(r.out.find("Removed damaged lock file " + forged + "\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find(unreadable), std::string::npos) << r.out;
   EXPECT_TRUE(r.out.ends_with("Storage Vault unlocked.\n\n")) << r.out;
-  EXPECT_TRUE(Files(vault + "/locks").empty());
+  EXPECT_TRUE(FileNames(vault + "/locks").empty());
   EXPECT_TRUE(fs::is_directory(vault + "/locks/" + unreadable));
 }
 
@@ -254,10 +207,10 @@ struct PacksVault : RepairVault {
   }
 
   void Backup() {
-    std::set<std::string> before = Files(vault + "/snapshots");
+    std::set<std::string> before = FileNames(vault + "/snapshots");
     TorvikRun r = Engine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)});
     ASSERT_EQ(r.code, 0) << r.out << r.err;
-    for (const std::string& f : Files(vault + "/snapshots")) {
+    for (const std::string& f : FileNames(vault + "/snapshots")) {
       if (!before.count(f)) snapshots.push_back(f);
     }
   }
@@ -305,7 +258,7 @@ struct PacksVault : RepairVault {
 };
 
 TEST_F(PacksVault, RebuildIndexReplacesEveryIndexFile) {
-  std::set<std::string> old = Files(vault + "/index");
+  std::set<std::string> old = FileNames(vault + "/index");
   ASSERT_FALSE(old.empty());
   for (const std::string& f : old) fs::remove(vault + "/index/" + f);
   TorvikRun r = Engine({"rebuild-index"});
@@ -315,15 +268,15 @@ TEST_F(PacksVault, RebuildIndexReplacesEveryIndexFile) {
                            "Removing 0 obsolete indexes...\n"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << " in " << r.out;
   }
-  EXPECT_EQ(Files(vault + "/index").size(), 1u);
+  EXPECT_EQ(FileNames(vault + "/index").size(), 1u);
   ASSERT_NO_FATAL_FAILURE(ExpectRestores());
 
   // Once more over an index that exists: the one file is superseded and removed.
-  std::set<std::string> first = Files(vault + "/index");
+  std::set<std::string> first = FileNames(vault + "/index");
   r = Engine({"rebuild-index"});
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("Removing 1 obsolete indexes...\n"), std::string::npos) << r.out;
-  std::set<std::string> second = Files(vault + "/index");
+  std::set<std::string> second = FileNames(vault + "/index");
   EXPECT_EQ(second.size(), 1u);
   EXPECT_NE(second, first);
   ASSERT_NO_FATAL_FAILURE(ExpectRestores());
@@ -332,7 +285,7 @@ TEST_F(PacksVault, RebuildIndexReplacesEveryIndexFile) {
 TEST_F(PacksVault, RebuildIndexWithADamagedPackChangesNothing) {
   std::string pack = Pack(false);
   DamageTail(pack);
-  std::set<std::string> before = Files(vault + "/index");
+  std::set<std::string> before = FileNames(vault + "/index");
   TorvikRun r = Engine({"rebuild-index"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("Couldn't index contents of pack <data/" + fs::path(pack).filename().string() + ">: "),
@@ -340,7 +293,7 @@ TEST_F(PacksVault, RebuildIndexWithADamagedPackChangesNothing) {
       << r.err;
   EXPECT_TRUE(r.err.ends_with("Couldn't index contents of all packs\n")) << r.err;
   EXPECT_EQ(r.out.find("Saving updated index..."), std::string::npos) << r.out;
-  EXPECT_EQ(Files(vault + "/index"), before);
+  EXPECT_EQ(FileNames(vault + "/index"), before);
 }
 
 TEST_F(PacksVault, DeepVerifyOfACleanVault) {
