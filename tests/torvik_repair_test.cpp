@@ -10,6 +10,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <map>
 #include <random>
 #include <set>
@@ -22,6 +24,7 @@
 #include "engine1_cmd/config/locks.h"
 #include "engine1_cmd/config/repo.h"
 #include "lib/encoding/base64/base64.h"
+#include "quarnc/terminator/terminator.h"
 #include "tests/support/engine_vault.h"
 
 namespace {
@@ -328,6 +331,25 @@ TEST_F(PacksVault, DeepVerifyReportsADamagedTree) {
   EXPECT_NE(r.err.find("> from <pack/" + pack + ">: "), std::string::npos) << r.err;
   EXPECT_TRUE(r.err.ends_with(" (skipping)\nPlease contact your support agent for more information.\n")) << r.err;
   EXPECT_NE(r.out.find("Scan complete.\n"), std::string::npos) << r.out;
+}
+
+TEST_F(PacksVault, CancelledDeepVerifyIsNoPass) {
+  // Slow transfers keep the scan running while the cancel arrives.
+  env["QUARN_LIMIT_VAULT_SPEED_BPS"] = "200";
+  env["QUARN_TERMINATE"] = "deepverify-cancel";
+  auto run = std::async(std::launch::async, [&] { return Engine({"deepverify"}); });
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (FileNames(vault + "/locks").empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_FALSE(FileNames(vault + "/locks").empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_FALSE(quarnc::terminator::TerminateOther("deepverify-cancel"));
+  TorvikRun r = run.get();
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  EXPECT_EQ(r.out.find("Scan complete."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("CONTROL OPERATION_CANCELLED\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(FileNames(vault + "/locks").empty());
 }
 
 }  // namespace

@@ -116,6 +116,8 @@ Error CmdRebuildIndex::Execute(const lib::context::Context& ctx, const std::vect
   uint64_t entries = 0;
   Error e = AllPacks(ctx, repo, [&](const Result& r) -> Error {
     if (r.Err) {
+      // A read cut short by the end of the run says nothing of the pack.
+      if (ctx.Done()) return ctx.Cause();
       packFailed = true;
       Err(Sprintf("Couldn't index contents of pack <data/%s>: %s", r.PackID.String(), r.Err.Text()));
       return {};
@@ -130,6 +132,7 @@ Error CmdRebuildIndex::Execute(const lib::context::Context& ctx, const std::vect
     return {};
   });
   if (e) return e;
+  if (ctx.Done()) return ctx.Cause();
   if (packFailed) return lib::errors::New("Couldn't index contents of all packs");
 
   engine1::Done(p.get());
