@@ -159,7 +159,8 @@ TEST_F(DbgVault, CatPrintsObjects) {
   EXPECT_EQ(engine1::Hash(r.out).String(), id);
   EXPECT_EQ(r.err, "");
 
-  std::string tampered = ReadFile(pack);
+  const std::string original = ReadFile(pack);
+  std::string tampered = original;
   tampered[0] = static_cast<char>(tampered[0] ^ 1);
   WriteFile(pack, tampered);
   r = Engine({"cat", "pack", id});
@@ -167,6 +168,7 @@ TEST_F(DbgVault, CatPrintsObjects) {
   EXPECT_EQ(r.out, tampered);
   EXPECT_EQ(r.err, "Warning: Hash mismatch (Expected '" + id + "' but data has '" + engine1::Hash(tampered).String() +
                        "')\n");
+  WriteFile(pack, original);  // the blobs below may live in it
 
   std::string snap = *FileNames(vault + "/snapshots").begin();
   r = Engine({"cat", "snapshot", snap});
