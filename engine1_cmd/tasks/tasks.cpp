@@ -3,6 +3,9 @@
 #include "engine1_cmd/tasks/backup/backup.h"
 #include "engine1_cmd/tasks/browse/browse.h"
 #include "engine1_cmd/tasks/create/create.h"
+#include "engine1_cmd/tasks/dbg/dbg.h"
+#include "engine1_cmd/tasks/key/key.h"
+#include "engine1_cmd/tasks/repair/repair.h"
 #include "engine1_cmd/tasks/restore/restore.h"
 #include "engine1_cmd/tasks/search/search.h"
 #include "lib/fmt/sprintf.h"
@@ -52,22 +55,22 @@ const std::vector<Verb>& Table() {
   // verb, line-safe, low CPU priority, constructor
   static const std::vector<Verb> table = {
       {kLs, false, false, FromOptions<browse::CmdLs>},
-      {kCat, false, false, NotBuilt<kCat>},
-      {kKey, true, false, NotBuilt<kKey>},
+      {kCat, false, false, FromOptions<dbg::CmdCat>},
+      {kKey, true, false, FromOptions<key::CmdKey>},
       {kFind, false, false, search::NewCmdSearch},
       {kInit, true, false, FromOptions<create::CmdInit>},
-      {kList, false, false, NotBuilt<kList>},
+      {kList, false, false, dbg::NewCmdList},
       {kBackup, true, true, backup::NewCmdBackup},
       {kRemove, true, false, NotBuilt<kRemove>},
-      {kUnlock, true, false, NotBuilt<kUnlock>},
+      {kUnlock, true, false, repair::NewCmdUnlock},
       {kCleanup, true, false, NotBuilt<kCleanup>},
       {kRestore, true, false, restore::NewCmdRestore},
       {kDedupSize, false, false, NotBuilt<kDedupSize>},
-      {kLockAudit, false, false, NotBuilt<kLockAudit>},
+      {kLockAudit, false, false, FromOptions<repair::CmdLockAudit>},
       {kSnapshots, false, false, browse::NewCmdSnapshots},
-      {kDeepVerify, true, false, NotBuilt<kDeepVerify>},
+      {kDeepVerify, true, false, FromOptions<repair::CmdDeepVerify>},
       {kInfoServer, false, false, FromOptions<browse::CmdInfoServer>},
-      {kRebuildIndex, true, false, NotBuilt<kRebuildIndex>},
+      {kRebuildIndex, true, false, FromOptions<repair::CmdRebuildIndex>},
       {kBrowseOneShot, false, false, MakeBrowseOneShot},
   };
   return table;

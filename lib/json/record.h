@@ -534,6 +534,14 @@ Result<std::string> Marshal(const T& v, WriterOptions opts = {}) {
   return w.Take();
 }
 
+// Marshal's text laid out by Indent with two blanks a level and no prefix.
+template <typename T>
+Result<std::string> MarshalIndent(const T& v) {
+  auto text = Marshal(v);
+  if (!text) return text;
+  return Indent(*text);
+}
+
 // Decodes a whole document into v (UnmarshalJSON): a malformed document is refused
 // before anything is changed; null leaves v unchanged; after the value only white
 // space may follow.

@@ -235,4 +235,69 @@ Result<std::string> Compact(std::string_view json, bool escape_html) {
   return out;
 }
 
+Result<std::string> Indent(std::string_view json, std::string_view prefix, std::string_view indent) {
+  if (auto e = Validate(json)) return Fail(e);
+  std::string out;
+  out.reserve(json.size() * 2);
+  int depth = 0;
+  auto newline = [&] {
+    out += '\n';
+    out += prefix;
+    for (int d = 0; d < depth; d++) out += indent;
+  };
+  size_t i = 0;
+  while (i < json.size()) {
+    char c = json[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      i++;
+      continue;
+    }
+    if (c == '"') {
+      size_t j = i + 1;
+      while (j < json.size() && json[j] != '"') j += json[j] == '\\' ? 2 : 1;
+      out.append(json, i, j + 1 - i);
+      i = j + 1;
+      continue;
+    }
+    if (c == '{' || c == '[') {
+      // An empty container stays on its line.
+      size_t j = i + 1;
+      while (j < json.size() && (json[j] == ' ' || json[j] == '\t' || json[j] == '\n' || json[j] == '\r')) j++;
+      char close = c == '{' ? '}' : ']';
+      if (j < json.size() && json[j] == close) {
+        out += c;
+        out += close;
+        i = j + 1;
+        continue;
+      }
+      out += c;
+      depth++;
+      newline();
+      i++;
+      continue;
+    }
+    if (c == '}' || c == ']') {
+      depth--;
+      newline();
+      out += c;
+      i++;
+      continue;
+    }
+    if (c == ',') {
+      out += c;
+      newline();
+      i++;
+      continue;
+    }
+    if (c == ':') {
+      out += ": ";
+      i++;
+      continue;
+    }
+    out += c;
+    i++;
+  }
+  return out;
+}
+
 }  // namespace lib::json

@@ -74,4 +74,10 @@ std::string QuoteString(std::string_view s, bool escape_html = true);
 // well-formed JSON.
 Result<std::string> Compact(std::string_view json, bool escape_html = true);
 
+// Lays compact JSON out for people: one member or element per line, each level
+// indented by indent after prefix, a blank after each member's colon; empty objects
+// and arrays stay "{}" and "[]". Strings are copied as they are. The input must be
+// well-formed JSON.
+Result<std::string> Indent(std::string_view json, std::string_view prefix = "", std::string_view indent = "  ");
+
 }  // namespace lib::json

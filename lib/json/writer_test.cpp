@@ -120,3 +120,25 @@ TEST(WriterTest, CompactRemovesBlanksAndEscapes) {
 
 }  // namespace
 }  // namespace lib::json
+
+TEST(WriterTest, IndentLaysOutOneMemberPerLine) {
+  // Hand-written from the layout rule: two blanks a level, ": " after keys, empty
+  // containers kept closed, strings (with their escapes and structural characters)
+  // untouched.
+  struct Case {
+    const char* in;
+    const char* want;
+  } cases[] = {
+      {R"({"a":1,"b":[true,null],"c":{},"d":[]})",
+       "{\n  \"a\": 1,\n  \"b\": [\n    true,\n    null\n  ],\n  \"c\": {},\n  \"d\": []\n}"},
+      {R"({"s":"x:{,}\"\u003c"})", "{\n  \"s\": \"x:{,}\\\"\\u003c\"\n}"},
+      {R"([{"k":"v"}])", "[\n  {\n    \"k\": \"v\"\n  }\n]"},
+      {"7", "7"},
+  };
+  for (const Case& c : cases) {
+    auto got = lib::json::Indent(c.in);
+    ASSERT_TRUE(got) << c.in;
+    EXPECT_EQ(*got, c.want) << c.in;
+  }
+  EXPECT_FALSE(lib::json::Indent("{\"a\":"));
+}

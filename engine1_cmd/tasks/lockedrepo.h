@@ -1,0 +1,44 @@
+// The vault's repository as a verb holds it: opened from the process's options,
+// optionally under a shared or exclusive lock, and released (the lock first, then the
+// repository) on every way out.
+#pragma once
+
+#include <memory>
+
+#include "engine1/lock.h"
+#include "engine1_cmd/config/config.h"
+#include "engine1_cmd/config/locks.h"
+#include "lib/context/context.h"
+
+namespace engine1::repository {
+class Repository;
+}
+
+namespace engine1_cmd::tasks {
+
+class LockedRepo {
+ public:
+  LockedRepo() = default;
+  ~LockedRepo();
+  LockedRepo(const LockedRepo&) = delete;
+  LockedRepo& operator=(const LockedRepo&) = delete;
+
+  // OpenRepository's error unchanged.
+  [[nodiscard]] lib::Error Open(const lib::context::Context& ctx, const config::GlobalOptions& global);
+  // A single attempt at the shared lock.
+  [[nodiscard]] lib::Error LockShared(const lib::context::Context& ctx);
+  // The exclusive lock; expired locks in the way are cleared, any other holder fails it.
+  [[nodiscard]] lib::Error LockExclusive(const lib::context::Context& ctx);
+
+  engine1::repository::Repository& Repo() { return *repo_; }
+  // The repository's lock files; valid once opened.
+  lib::Result<engine1::LockRepository*> Locks();
+
+ private:
+  std::shared_ptr<engine1::repository::Repository> repo_;
+  std::unique_ptr<engine1::LockRepository> view_;
+  config::EngineLock lock_;
+  lib::context::Context ctx_;
+};
+
+}  // namespace engine1_cmd::tasks

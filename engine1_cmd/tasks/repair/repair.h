@@ -1,0 +1,85 @@
+// The verbs that look after a Storage Vault's repository as a whole: "lockaudit" and
+// "unlock" deal with its lock files, "rebuild-index" builds its index again from the
+// pack headers, "deepverify" reads every pack header and every tree blob.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine1/blob.h"
+#include "engine1/id.h"
+#include "engine1_cmd/config/config.h"
+#include "engine1_cmd/tasks/tasks.h"
+
+namespace engine1::repository {
+class Repository;
+}
+
+namespace engine1_cmd::tasks::repair {
+
+class CmdLockAudit final : public commandInterface {
+ public:
+  explicit CmdLockAudit(config::GlobalOptions* global) : global(global) {}
+  Error Execute(const lib::context::Context& ctx, const std::vector<std::string>& args) override;
+  bool SafeForExtraStdoutMessages() const override { return false; }
+  bool ShouldReduceCPUPriority() const override { return false; }
+
+  config::GlobalOptions* global;
+};
+
+class CmdUnlock final : public commandInterface {
+ public:
+  explicit CmdUnlock(config::GlobalOptions* global) : global(global) {}
+  Error Execute(const lib::context::Context& ctx, const std::vector<std::string>& args) override;
+  bool SafeForExtraStdoutMessages() const override { return true; }
+  bool ShouldReduceCPUPriority() const override { return false; }
+
+  bool RemoveAll = false;
+  // Wins over RemoveAll.
+  bool RemoveOnlyExpired = false;
+  config::GlobalOptions* global;
+};
+
+// Makes "unlock" and parses its flags; the positional rest is ignored by Execute.
+lib::Result<Created> NewCmdUnlock(config::GlobalOptions* global, const std::vector<std::string>& args);
+
+class CmdRebuildIndex final : public commandInterface {
+ public:
+  explicit CmdRebuildIndex(config::GlobalOptions* global) : global(global) {}
+  Error Execute(const lib::context::Context& ctx, const std::vector<std::string>& args) override;
+  bool SafeForExtraStdoutMessages() const override { return true; }
+  bool ShouldReduceCPUPriority() const override { return false; }
+
+  config::GlobalOptions* global;
+};
+
+class CmdDeepVerify final : public commandInterface {
+ public:
+  explicit CmdDeepVerify(config::GlobalOptions* global) : global(global) {}
+  Error Execute(const lib::context::Context& ctx, const std::vector<std::string>& args) override;
+  bool SafeForExtraStdoutMessages() const override { return true; }
+  bool ShouldReduceCPUPriority() const override { return false; }
+
+  config::GlobalOptions* global;
+};
+
+// One pack file as its header reads.
+struct Result {
+  engine1::ID PackID;
+  int64_t Size = 0;
+  std::vector<engine1::Blob> Entries;
+  Error Err;  // why the header could not be read
+};
+
+// Pack readers of AllPacks.
+inline constexpr int kPackReaders = 10;
+
+// Reads the header of every pack file with kPackReaders tasks and calls fn with each,
+// one call at a time, in the order the reads finish. The first error of fn stops the
+// reading. The listing's error comes first, then fn's.
+Error AllPacks(const lib::context::Context& ctx, engine1::repository::Repository& repo,
+               const std::function<Error(const Result&)>& fn);
+
+}  // namespace engine1_cmd::tasks::repair

@@ -1,0 +1,38 @@
+// A local-folder Storage Vault made by torvik's "init" in a temporary folder, with the
+// environment of an engine process for it and a pipe folder of its own (local sockets
+// of the test and of its engine processes meet there).
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine1_cmd/config/config.h"
+#include "tests/support/pipe_dir.h"
+#include "tests/support/torvik_run.h"
+
+namespace tests::support {
+
+class EngineVaultTest : public PipeDirTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // torvik's engine mode with the vault's environment.
+  TorvikRun Engine(std::vector<std::string> args, const std::string& input = "");
+  // The options an engine process of the vault has, for opening it within the test.
+  engine1_cmd::config::GlobalOptions Options();
+
+  std::string base;   // the temporary folder, removed at the end
+  std::string vault;  // base + "/vault"
+  std::map<std::string, std::string> env;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& data);
+// The names of the regular files under the folder (sub-folders included); none when
+// it does not exist.
+std::set<std::string> FileNames(const std::string& dir);
+
+}  // namespace tests::support

@@ -1,0 +1,356 @@
+// The repair verbs ("lockaudit", "unlock", "rebuild-index", "deepverify") against a
+// local-folder vault: lock files planted with chosen holders and times, index files
+// deleted, pack files damaged.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine1/lock.h"
+#include "engine1/repository/repository.h"
+#include "engine1_cmd/config/config.h"
+#include "engine1_cmd/config/locks.h"
+#include "engine1_cmd/config/repo.h"
+#include "lib/encoding/base64/base64.h"
+#include "quarnc/terminator/terminator.h"
+#include "tests/support/engine_vault.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tests::support::FileNames;
+using tests::support::ReadFile;
+using tests::support::TorvikRun;
+using tests::support::WriteFile;
+
+std::string RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 g(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(g());
+  return s;
+}
+
+// RFC 3339 in UTC, whole seconds.
+std::string TimeText(int64_t unix) {
+  time_t t = unix;
+  tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buf;
+}
+
+int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+struct RepairVault : tests::support::EngineVaultTest {
+  void TearDown() override {
+    for (pid_t p : children) {
+      ::kill(p, SIGKILL);
+      ::waitpid(p, nullptr, 0);
+    }
+    EngineVaultTest::TearDown();
+  }
+
+  // Seals the lock record's JSON under the vault's master key as a lock file; its ID.
+  std::string PlantLock(const std::string& json) {
+    lib::context::Context ctx;
+    auto repo = engine1_cmd::config::OpenRepository(ctx, Options());
+    EXPECT_TRUE(repo) << repo.error().Text();
+    if (!repo) return "";
+    auto view = engine1_cmd::config::LockView(**repo);
+    auto id = (*view)->SaveJSONUnpacked(ctx, engine1::LockFile, json);
+    EXPECT_TRUE(id) << id.error().Text();
+    (*repo)->Close().Ignore();
+    return id ? id->String() : "";
+  }
+
+  // A process that answers the lock's socket as a live holder does; its PID.
+  pid_t StartHolder(const std::string& id) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    std::string bin = tests::support::BuildDir() + "/tests/helpers/lock_socket_holder";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(fds[1], 1);
+      ::close(fds[0]);
+      ::execl(bin.c_str(), bin.c_str(), id.c_str(), nullptr);
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    children.push_back(pid);
+    char buf[6] = {};
+    EXPECT_EQ(::read(fds[0], buf, 6), 6);
+    EXPECT_EQ(std::string(buf, 6), "ready\n");
+    ::close(fds[0]);
+    return pid;
+  }
+
+  // A PID that ran a moment ago and runs no more.
+  static pid_t GonePID() {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+  }
+
+  // The three holders of the lock tests: fresh (a running holder of this device),
+  // expired (a gone process of this device), stale (another device, 40 minutes old).
+  void PlantThree() {
+    const int64_t now = Now();
+    // The fresh record names PID 1, a running process of another program: only the
+    // holder's answer on the lock's socket keeps it from being judged expired.
+    freshJSON = R"({"time":")" + TimeText(now) +
+                R"(","exclusive":false,"hostname":"host-a","username":"alice","pid":1,"uid":1000,"device":"device-1","job":"job-7","src":"item-1","dest":"vault-1"})";
+    fresh = PlantLock(freshJSON);
+    StartHolder(fresh);
+    expiredJSON = R"({"time":")" + TimeText(now) + R"(","exclusive":true,"hostname":"host-a","username":"alice","pid":)" +
+                  std::to_string(GonePID()) + R"(,"device":"device-1"})";
+    expired = PlantLock(expiredJSON);
+    staleJSON = R"({"time":")" + TimeText(now - 40 * 60) +
+                R"(","exclusive":false,"hostname":"host-b","username":"bob","pid":4242,"gid":50,"device":"device-2"})";
+    stale = PlantLock(staleJSON);
+    ASSERT_EQ(FileNames(vault + "/locks"), (std::set<std::string>{fresh, expired, stale}));
+  }
+
+  std::vector<pid_t> children;
+  std::string fresh, expired, stale, freshJSON, expiredJSON, staleJSON;
+};
+
+TEST_F(RepairVault, LockAuditRemovesOnlyExpiredAndPrintsTheRecord) {
+  TorvikRun r = Engine({"lockaudit"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, R"({"CompletedOK":true,"RemovedExpired":{},"StillPresent":{}})" "\n");
+
+  ASSERT_NO_FATAL_FAILURE(PlantThree());
+  r = Engine({"lockaudit", "ignored"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::string present = fresh < stale ? "\"" + fresh + "\":" + freshJSON + ",\"" + stale + "\":" + staleJSON
+                                      : "\"" + stale + "\":" + staleJSON + ",\"" + fresh + "\":" + freshJSON;
+  EXPECT_EQ(r.out, R"({"CompletedOK":true,"RemovedExpired":{")" + expired + "\":" + expiredJSON +
+                       R"(},"StillPresent":{)" + present + "}}\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(FileNames(vault + "/locks"), (std::set<std::string>{fresh, stale}));
+}
+
+TEST_F(RepairVault, UnlockChoosesWhatGoesByItsFlags) {
+  ASSERT_NO_FATAL_FAILURE(PlantThree());
+  TorvikRun r = Engine({"unlock", "--remove-only-expired", "--remove-all"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "Storage Vault unlocked.\n\n");
+  EXPECT_EQ(FileNames(vault + "/locks"), (std::set<std::string>{fresh, stale}));
+
+  r = Engine({"unlock"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "Storage Vault unlocked.\n\n");
+  EXPECT_EQ(FileNames(vault + "/locks"), (std::set<std::string>{fresh}));
+
+  r = Engine({"unlock", "-remove-all"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(FileNames(vault + "/locks"), (std::set<std::string>{}));
+
+  r = Engine({"unlock", "--no-such-flag"});
+  EXPECT_EQ(r.code, 1);
+}
+
+TEST_F(RepairVault, DamagedLockFilesFailTheAuditAndOnlyUnlockRemovesThem) {
+  // An empty file and one that does not open under the master key; a folder in a lock
+  // file's place cannot be read at all and proves nothing.
+  const std::string empty(64, 'a'), forged(64, 'b'), unreadable(64, 'c');
+  WriteFile(vault + "/locks/" + empty, "");
+  WriteFile(vault + "/locks/" + forged, RandomBytes(200, 3));
+  TorvikRun r = Engine({"lockaudit"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.err.find("Loading lock <aaaaaaaa>: ") != std::string::npos ||
+              r.err.find("Loading lock <bbbbbbbb>: ") != std::string::npos)
+      << r.err;
+
+  r = Engine({"unlock", "--remove-only-expired"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(FileNames(vault + "/locks"), (std::set<std::string>{empty, forged}));
+
+  fs::create_directories(vault + "/locks/" + unreadable);
+  r = Engine({"unlock"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Removed damaged lock file " + empty + "\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Removed damaged lock file " + forged + "\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(unreadable), std::string::npos) << r.out;
+  EXPECT_TRUE(r.out.ends_with("Storage Vault unlocked.\n\n")) << r.out;
+  EXPECT_TRUE(FileNames(vault + "/locks").empty());
+  EXPECT_TRUE(fs::is_directory(vault + "/locks/" + unreadable));
+}
+
+// A vault with two snapshots of a small folder: a.bin changes between them.
+struct PacksVault : RepairVault {
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(RepairVault::SetUp());
+    src = base + "/src";
+    fs::create_directories(src + "/sub");
+    WriteFile(src + "/a.bin", RandomBytes(200000, 1));
+    WriteFile(src + "/sub/c.txt", "hello\n");
+    ASSERT_NO_FATAL_FAILURE(Backup());
+    contents.push_back({ReadFile(src + "/a.bin"), ReadFile(src + "/sub/c.txt")});
+    WriteFile(src + "/a.bin", RandomBytes(150000, 2));
+    ASSERT_NO_FATAL_FAILURE(Backup());
+    contents.push_back({ReadFile(src + "/a.bin"), ReadFile(src + "/sub/c.txt")});
+  }
+
+  void Backup() {
+    std::set<std::string> before = FileNames(vault + "/snapshots");
+    TorvikRun r = Engine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    for (const std::string& f : FileNames(vault + "/snapshots")) {
+      if (!before.count(f)) snapshots.push_back(f);
+    }
+  }
+
+  // Restores every snapshot and compares its files with what was backed up.
+  void ExpectRestores() {
+    for (size_t i = 0; i < snapshots.size(); i++) {
+      std::string dst = base + "/restore-" + std::to_string(i);
+      TorvikRun r = Engine({"restore", "-RestoreDestPath", dst, "--", snapshots[i]});
+      ASSERT_EQ(r.code, 0) << r.out << r.err;
+      std::map<std::string, std::string> got;
+      for (const auto& e : fs::recursive_directory_iterator(dst)) {
+        if (e.is_regular_file()) got[e.path().filename()] = ReadFile(e.path());
+      }
+      EXPECT_EQ(got.size(), 2u);
+      EXPECT_TRUE(got["a.bin"] == contents[i].first) << "snapshot " << i;
+      EXPECT_EQ(got["c.txt"], contents[i].second);
+    }
+  }
+
+  // The path of the smallest pack file (the one holding the trees) or of the largest.
+  std::string Pack(bool smallest) {
+    std::string best;
+    uintmax_t size = smallest ? UINTMAX_MAX : 0;
+    for (const auto& e : fs::recursive_directory_iterator(vault + "/data")) {
+      if (!e.is_regular_file()) continue;
+      if (smallest ? e.file_size() < size : e.file_size() > size) {
+        size = e.file_size();
+        best = e.path();
+      }
+    }
+    return best;
+  }
+
+  // Overwrites the last bytes of the file: its header length and the end of the header.
+  static void DamageTail(const std::string& path) {
+    std::string b = ReadFile(path);
+    for (size_t i = b.size() - 8; i < b.size(); i++) b[i] = static_cast<char>(b[i] ^ 0x5a);
+    WriteFile(path, b);
+  }
+
+  std::string src;
+  std::vector<std::string> snapshots;
+  std::vector<std::pair<std::string, std::string>> contents;
+};
+
+TEST_F(PacksVault, RebuildIndexReplacesEveryIndexFile) {
+  std::set<std::string> old = FileNames(vault + "/index");
+  ASSERT_FALSE(old.empty());
+  for (const std::string& f : old) fs::remove(vault + "/index/" + f);
+  TorvikRun r = Engine({"rebuild-index"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  for (const char* line : {"Finding data packs...\n", "Finding current indexes...\n", "Saving updated index...\n",
+                           "Removing 0 obsolete indexes...\n"}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << " in " << r.out;
+  }
+  EXPECT_EQ(FileNames(vault + "/index").size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+
+  // Once more over an index that exists: the one file is superseded and removed.
+  std::set<std::string> first = FileNames(vault + "/index");
+  r = Engine({"rebuild-index"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Removing 1 obsolete indexes...\n"), std::string::npos) << r.out;
+  std::set<std::string> second = FileNames(vault + "/index");
+  EXPECT_EQ(second.size(), 1u);
+  EXPECT_NE(second, first);
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+}
+
+TEST_F(PacksVault, RebuildIndexWithADamagedPackChangesNothing) {
+  std::string pack = Pack(false);
+  DamageTail(pack);
+  std::set<std::string> before = FileNames(vault + "/index");
+  TorvikRun r = Engine({"rebuild-index"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Couldn't index contents of pack <data/" + fs::path(pack).filename().string() + ">: "),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with("Couldn't index contents of all packs\n")) << r.err;
+  EXPECT_EQ(r.out.find("Saving updated index..."), std::string::npos) << r.out;
+  EXPECT_EQ(FileNames(vault + "/index"), before);
+}
+
+TEST_F(PacksVault, DeepVerifyOfACleanVault) {
+  TorvikRun r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_TRUE(r.out.starts_with("CONTROL INFO CONTROL PROGRESS 0.00||-|1|0|0|0|0|0|0|\n")) << r.out;
+  EXPECT_NE(r.out.find("Starting deep verification...\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nScan complete.\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(PacksVault, DeepVerifyReportsADamagedHeader) {
+  std::string pack = fs::path(Pack(false)).filename();
+  DamageTail(Pack(false));
+  TorvikRun r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Contents(<pack/" + pack.substr(0, 8) + ">): "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" (skipping)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Scan complete.\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "Please contact your support agent for more information.\n");
+}
+
+TEST_F(PacksVault, DeepVerifyReportsADamagedTree) {
+  std::string path = Pack(true);
+  std::string b = ReadFile(path);
+  b[0] = static_cast<char>(b[0] ^ 0x01);  // inside the first tree blob, not the header
+  WriteFile(path, b);
+  TorvikRun r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  std::string pack = fs::path(path).filename().string().substr(0, 8);
+  EXPECT_NE(r.err.find("Loading <tree/"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("> from <pack/" + pack + ">: "), std::string::npos) << r.err;
+  EXPECT_TRUE(r.err.ends_with(" (skipping)\nPlease contact your support agent for more information.\n")) << r.err;
+  EXPECT_NE(r.out.find("Scan complete.\n"), std::string::npos) << r.out;
+}
+
+TEST_F(PacksVault, CancelledDeepVerifyIsNoPass) {
+  // Slow transfers keep the scan running while the cancel arrives.
+  env["QUARN_LIMIT_VAULT_SPEED_BPS"] = "200";
+  env["QUARN_TERMINATE"] = "deepverify-cancel";
+  auto run = std::async(std::launch::async, [&] { return Engine({"deepverify"}); });
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (FileNames(vault + "/locks").empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_FALSE(FileNames(vault + "/locks").empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_FALSE(quarnc::terminator::TerminateOther("deepverify-cancel"));
+  TorvikRun r = run.get();
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  EXPECT_EQ(r.out.find("Scan complete."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("CONTROL OPERATION_CANCELLED\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(FileNames(vault + "/locks").empty());
+}
+
+}  // namespace
+
