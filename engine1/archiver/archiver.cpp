@@ -9,6 +9,7 @@
 
 #include "engine1/chunker/chunker.h"
 #include "engine1/handle.h"
+#include "engine1/repoaccess.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/backup.h"
 #include "lib/fs/compressible/compressible.h"
@@ -85,6 +86,24 @@ SnapshotResult Archiver::snapshotCommon(const Context& ctx, engine1::Progress* p
   (void)repo_.GenerateAndSavePackIndex(ctx, *id);
   Error quotaErr = p && p->HasCalledOverageHandler() ? ErrQuotaExceeded() : Error();
   return {*sn, *id, quotaErr};
+}
+
+Error Archiver::finishRoot(const Context& ctx, engine1::Progress* p, const Tree& root, bool askedButNoneStored,
+                           const std::string& noneStored, engine1::Snapshot& sn) {
+  // A snapshot without any of the items asked for would count as a good backup of the
+  // Protected Item (retention keeps it in place of one that holds data).
+  if (askedButNoneStored) {
+    if (Error err = ctx.Err()) return err;
+    return errors::New(noneStored);
+  }
+  RepositoryAccess access(repo_);
+  auto id = SaveTree(ctx, access, root);
+  if (!id) {
+    engine1::Report(p, Stat{.Errors = 1});
+    return errors::Wrap(id.error(), "Error saving tree");
+  }
+  sn.Tree = *id;
+  return {};
 }
 
 Archiver::Archiver(repository::Repository& repo, int maxConcurrency)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine1/archiver/ntDeviceParams/ntDeviceParams.h"
 #include "engine1/archiver/savepool.h"
 #include "engine1/chunker/chunker.h"
 #include "engine1/filter/filter.h"
@@ -18,6 +19,7 @@
 #include "engine1/progress.h"
 #include "engine1/repository/repository.h"
 #include "engine1/snapshot.h"
+#include "engine1/tree.h"
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "lib/fs/fs.h"
@@ -109,6 +111,21 @@ class Archiver {
   // saved bottom up by MaxConcurrency() file and folder workers inside snapshotCommon.
   SnapshotResult Snapshot(const Context& ctx, engine1::Progress* p, const std::vector<std::string>& roots,
                           const std::optional<ID>& parent, const std::string& sourceRef, uint64_t quota);
+  // Multi-stream mode (multistream.cpp): the standard output of each program of the
+  // request (JSON) as one file in the snapshot's root.
+  SnapshotResult StreamMulti(const Context& ctx, engine1::Progress* p, std::string_view request,
+                             const std::string& sourceRef, uint64_t quota);
+  // Disk-image mode (ntdevices.cpp): per disk that has a chosen entry, a folder named
+  // by its ID with one extent file per chosen entry read and the descriptor
+  // "disk.vmdk". Free clusters are stored as zeros unless forensic.
+  SnapshotResult SnapshotNTDevices(const Context& ctx, engine1::Progress* p,
+                                   const std::vector<ntDeviceParams::WinDisk>& disks, const std::string& sourceRef,
+                                   uint64_t quota, bool forensic);
+  // The end of a body that stores items into the snapshot's root: when items were
+  // asked for and none was stored there is no snapshot (the error is the cancellation,
+  // or noneStored); else the root tree is saved as the snapshot's tree.
+  Error finishRoot(const Context& ctx, engine1::Progress* p, const Tree& root, bool askedButNoneStored,
+                   const std::string& noneStored, engine1::Snapshot& sn);
   Error fileWorker(const Context& ctx, engine1::Progress* p,
                    lib::sync::Channel<std::shared_ptr<pipe::Entry>>& in);
   Error dirWorker(const Context& ctx, engine1::Progress* p, lib::sync::Channel<std::shared_ptr<pipe::Dir>>& in);

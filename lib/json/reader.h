@@ -39,9 +39,17 @@ class ParseError : public errors::ErrorBase {
 
 enum class Kind { kNone, kNull, kBool, kNumber, kString, kBeginObject, kEndObject, kBeginArray, kEndArray, kEnd };
 
+// How a document is decoded into records.
+struct ReaderOptions {
+  // Member names match a record's keys without regard to ASCII letter case when no key
+  // matches exactly (for documents written by hand or by other programs).
+  bool case_insensitive_keys = false;
+};
+
 class Reader {
  public:
-  explicit Reader(std::string_view data) : data_(data) {}
+  explicit Reader(std::string_view data, ReaderOptions opts = {}) : data_(data), opts_(opts) {}
+  const ReaderOptions& Options() const { return opts_; }
 
   // The kind of the next token without reading it: kEnd after the top-level value,
   // kNone after an error.
@@ -129,6 +137,7 @@ class Reader {
   bool ParseIntError(std::string_view fn, std::string_view s, bool range, size_t at);
 
   std::string_view data_;
+  ReaderOptions opts_;
   size_t pos_ = 0;
   bool has_tok_ = false;
   Kind kind_ = Kind::kNone;

@@ -17,7 +17,9 @@
 // leaves a member out when it is 0, false, "", a list or map without entries (absent
 // or present) or an absent optional; a nested record is always written.
 //
-// Decoding: keys match exactly (case-sensitive); unknown members are skipped with
+// Decoding: keys match exactly (case-sensitive, unless the reader's
+// case_insensitive_keys option is set: then a key differing in letter case only
+// matches when no key matches exactly); unknown members are skipped with
 // their values; a member whose value is null keeps the field; nested records decode
 // over their current values; a list is replaced (each element decoded into a fresh
 // one); a map is replaced by the object's members, and an object with no members
@@ -157,6 +159,18 @@ template <typename T> void ReadValue(Reader& r, T& v, unsigned flags);
 template <typename T> bool IsEmptyValue(const T& v);
 template <typename T> void WriteMembers(Writer& w, const T& rec);
 template <typename T> bool ReadMember(Reader& r, T& rec, std::string_view key);
+
+// ASCII letter case folded on both sides.
+inline bool KeyEqualFold(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
 
 template <typename T>
 constexpr bool IsIntegral = std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>;
@@ -460,42 +474,53 @@ void WriteMembers(Writer& w, const T& rec) {
 }
 
 template <typename R, typename F, typename C>
-bool ReadField(Reader& r, R& rec, const FieldDesc<R, F, C>& m, std::string_view key) {
-  if (key != m.name) return false;
+bool ReadField(Reader& r, R& rec, const FieldDesc<R, F, C>& m, std::string_view key, bool fold) {
+  if (fold ? !KeyEqualFold(key, m.name) : key != m.name) return false;
   if constexpr (std::is_void_v<C>) ReadValue(r, rec.*(m.ptr), m.flags);
   else C::Read(r, rec.*(m.ptr));
   return true;
 }
 template <typename R, typename E>
-bool ReadField(Reader&, R&, const EmbedDesc<R, E>&, std::string_view) {
+bool ReadField(Reader&, R&, const EmbedDesc<R, E>&, std::string_view, bool) {
   return false;
 }
 template <typename R, typename B>
-bool ReadField(Reader&, R&, const BaseDesc<B>&, std::string_view) {
+bool ReadField(Reader&, R&, const BaseDesc<B>&, std::string_view, bool) {
   return false;
 }
+template <typename T>
+bool ReadMemberAs(Reader& r, T& rec, std::string_view key, bool fold);
 template <typename R, typename F, typename C>
-bool ReadEmbedded(Reader&, R&, const FieldDesc<R, F, C>&, std::string_view) {
+bool ReadEmbedded(Reader&, R&, const FieldDesc<R, F, C>&, std::string_view, bool) {
   return false;
 }
 template <typename R, typename E>
-bool ReadEmbedded(Reader& r, R& rec, const EmbedDesc<R, E>& m, std::string_view key) {
-  return ReadMember(r, rec.*(m.ptr), key);
+bool ReadEmbedded(Reader& r, R& rec, const EmbedDesc<R, E>& m, std::string_view key, bool fold) {
+  return ReadMemberAs(r, rec.*(m.ptr), key, fold);
 }
 template <typename R, typename B>
-bool ReadEmbedded(Reader& r, R& rec, const BaseDesc<B>&, std::string_view key) {
-  return ReadMember(r, static_cast<B&>(rec), key);
+bool ReadEmbedded(Reader& r, R& rec, const BaseDesc<B>&, std::string_view key, bool fold) {
+  return ReadMemberAs(r, static_cast<B&>(rec), key, fold);
 }
 
-// Reads the value of the member named key into rec; false when no member has that key.
 template <typename T>
-bool ReadMember(Reader& r, T& rec, std::string_view key) {
+bool ReadMemberAs(Reader& r, T& rec, std::string_view key, bool fold) {
   constexpr auto ms = T::JsonMembers();
   constexpr size_t n = std::tuple_size_v<std::remove_cvref_t<decltype(ms)>>;
   return [&]<size_t... I>(std::index_sequence<I...>) {
     // Own members take the key before embedded ones.
-    return (ReadField(r, rec, std::get<I>(ms), key) || ...) || (ReadEmbedded(r, rec, std::get<I>(ms), key) || ...);
+    return (ReadField(r, rec, std::get<I>(ms), key, fold) || ...) ||
+           (ReadEmbedded(r, rec, std::get<I>(ms), key, fold) || ...);
   }(std::make_index_sequence<n>{});
+}
+
+// Reads the value of the member named key into rec; false when no member has that key.
+// With the reader's case-insensitive option, an exact match is preferred over one
+// that differs in letter case only.
+template <typename T>
+bool ReadMember(Reader& r, T& rec, std::string_view key) {
+  if (ReadMemberAs(r, rec, key, false)) return true;
+  return r.Options().case_insensitive_keys && ReadMemberAs(r, rec, key, true);
 }
 
 }  // namespace detail
@@ -546,9 +571,9 @@ Result<std::string> MarshalIndent(const T& v) {
 // before anything is changed; null leaves v unchanged; after the value only white
 // space may follow.
 template <typename T>
-Error Unmarshal(std::string_view data, T& v) {
+Error Unmarshal(std::string_view data, T& v, ReaderOptions opts = {}) {
   if (Error e = Validate(data)) return e;
-  Reader r(data);
+  Reader r(data, opts);
   Read(r, v);
   r.Consumed();
   return r.Err();

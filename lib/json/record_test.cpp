@@ -294,5 +294,40 @@ TEST(RecordTest, ListsOfReferencesKeepNullEntries) {
   EXPECT_EQ(Enc(r), R"({"nodes":[null,{"name":"x","m":801,"mtime":"0001-01-01T00:00:00Z","content":null,"q":"0","salt":"","set":null}]})");
 }
 
+
+struct TwoCases {
+  std::string Exact, exact;
+  std::string Path;
+  Inner Nested;
+  static constexpr auto JsonMembers() {
+    return Members(Member("Exact", &TwoCases::Exact), Member("exact", &TwoCases::exact),
+                   Member("Path", &TwoCases::Path), Member("Nested", &TwoCases::Nested));
+  }
+};
+
+TEST(RecordTest, CaseInsensitiveKeysAreAnOptionOfTheReader) {
+  const std::string doc = R"({"PATH":"/x","EXACT":"a","exact":"b","nested":{"x":"in","n":3}})";
+  TwoCases strict;
+  ASSERT_FALSE(Unmarshal(doc, strict));
+  EXPECT_EQ(strict.Path, "");
+  EXPECT_EQ(strict.exact, "b");
+  EXPECT_EQ(strict.Nested.X, "");
+
+  TwoCases folded;
+  ASSERT_FALSE(Unmarshal(doc, folded, ReaderOptions{.case_insensitive_keys = true}));
+  EXPECT_EQ(folded.Path, "/x");
+  // "EXACT" matches no key exactly, so it goes to the first member that it folds to;
+  // "exact" matches its own member exactly and does not touch "Exact" again.
+  EXPECT_EQ(folded.Exact, "a");
+  EXPECT_EQ(folded.exact, "b");
+  // Nested records are read with the same option.
+  EXPECT_EQ(folded.Nested.X, "in");
+  EXPECT_EQ(folded.Nested.N, 3);
+  // Only ASCII letters fold.
+  TwoCases other;
+  ASSERT_FALSE(Unmarshal(R"({"Pa\u0074h":"y","P\u00c1TH":"z"})", other, ReaderOptions{.case_insensitive_keys = true}));
+  EXPECT_EQ(other.Path, "y");
+}
+
 }  // namespace
 }  // namespace lib::json

@@ -1,5 +1,6 @@
 // The Linux stand-in of the native calls and device controls: object-manager paths
-// map to /dev ("\Device\sda1" is /dev/sda1; "\", "\Device" and "\GLOBAL??" list /dev),
+// map to the device folder, QUARN_DEVICE_DIR or /dev ("\Device\sda1" is /dev/sda1;
+// "\", "\Device" and "\GLOBAL??" list it),
 // devices are block devices or image files, exclusive opens and volume locks are
 // advisory locks, partition information comes from the partition table in the bytes
 // of the disk, and the volume bitmap from an ext2/3/4 file system, else every cluster
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -51,23 +53,47 @@ std::string NameOf(const ObjectAttributes& oa) {
   return utf16le::FromUTF16(std::u16string_view(oa.ObjectName->Buffer, oa.ObjectName->Length / 2));
 }
 
-// "\Device\x\y" and "\GLOBAL??\x" to /dev/x/y; other paths are native paths already.
-std::string DevPath(const std::string& obj) {
+// The folder that the object manager's device namespace maps to: QUARN_DEVICE_DIR,
+// else /dev.
+std::string DeviceDir() {
+  const char* d = std::getenv("QUARN_DEVICE_DIR");
+  std::string dir = d && *d ? d : "/dev";
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+bool IsObjectPath(const std::string& obj, size_t* prefixLength = nullptr) {
   for (const char* prefix : {"\\Device", "\\GLOBAL??", "\\??"}) {
     size_t n = std::strlen(prefix);
     if (obj.compare(0, n, prefix) == 0 && (obj.size() == n || obj[n] == '\\')) {
-      std::string rest = obj.substr(n);
-      std::replace(rest.begin(), rest.end(), '\\', '/');
-      return "/dev" + rest;
+      if (prefixLength) *prefixLength = n;
+      return true;
     }
   }
-  if (obj == "\\") return "/dev";
-  return obj;
+  return obj == "\\";
+}
+
+// "\Device\x\y" and "\GLOBAL??\x" to <device folder>/x/y; other paths are native
+// paths already.
+std::string DevPath(const std::string& obj) {
+  size_t n = 0;
+  if (!IsObjectPath(obj, &n)) return obj;
+  std::string rest = obj.substr(n);
+  std::replace(rest.begin(), rest.end(), '\\', '/');
+  return DeviceDir() + rest;
+}
+
+// Whether a native path lies in the device folder (nothing is ever created there).
+bool InDeviceDir(const std::string& path) {
+  std::string dir = DeviceDir();
+  std::string p = fs::Clean(path);
+  return p == dir || (p.size() > dir.size() && p.compare(0, dir.size(), dir) == 0 && p[dir.size()] == '/');
 }
 
 std::string ObjectPathOf(const std::string& dev) {
-  if (dev.compare(0, 5, "/dev/") != 0) return dev;
-  std::string rest = dev.substr(4);
+  std::string dir = DeviceDir();
+  if (dev.size() <= dir.size() || dev.compare(0, dir.size(), dir) != 0 || dev[dir.size()] != '/') return dev;
+  std::string rest = dev.substr(dir.size());
   std::replace(rest.begin(), rest.end(), '/', '\\');
   return "\\Device" + rest;
 }
@@ -149,12 +175,17 @@ class LinuxNtApi final : public NtApi {
  public:
   Call NtCreateFile(int* fd, uint32_t access, const ObjectAttributes& oa, uint32_t, uint32_t share,
                     uint32_t disposition, uint32_t) override {
-    std::string path = DevPath(NameOf(oa));
+    const std::string name = NameOf(oa);
+    const std::string path = DevPath(name);
     int flags = O_CLOEXEC | ((access & kGenericWrite) ? O_RDWR : O_RDONLY);
-    if (disposition == kFileOpenIf) flags |= O_CREAT;
     struct stat st {};
-    bool isBlock = ::stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
-    if (share == 0 && isBlock) flags |= O_EXCL;  // exclusive open of a block device
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    // FILE_OPEN_IF makes a missing file, but never anything in the device namespace:
+    // devices are there or they are not (a mistyped device name is an error).
+    if (disposition == kFileOpenIf && !exists && !IsObjectPath(name) && !InDeviceDir(path)) flags |= O_CREAT;
+    // An exclusive open of an existing block device also claims it in the kernel
+    // (O_EXCL without O_CREAT): a device that is mounted or claimed is refused.
+    if (share == 0 && exists && S_ISBLK(st.st_mode)) flags |= O_EXCL;
     int f = ::open(path.c_str(), flags, 0600);
     if (f < 0) return {StatusFromErrno(errno), 0};
     // Sharing: an exclusive open holds an exclusive lock, a shared open a shared one.
@@ -169,7 +200,7 @@ class LinuxNtApi final : public NtApi {
 
   Call NtOpenDirectoryObject(uintptr_t* handle, uint32_t, const ObjectAttributes& oa) override {
     std::string obj = NameOf(oa);
-    std::string dir = (obj == "\\GLOBAL??" || obj == "\\??") ? "/dev" : DevPath(obj);
+    std::string dir = (obj == "\\GLOBAL??" || obj == "\\??") ? DeviceDir() : DevPath(obj);
     auto f = fs::Open(dir);
     if (!f) return {StatusFromErrno(fs::IsNotExist(f.error()) ? ENOENT : EACCES), 0};
     auto st = (*f)->Stat();

@@ -2,10 +2,18 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/loop.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "lib/fs/testutil_test.h"
 #include "lib/ntapi/detectfilesystem/detectfilesystem.h"
@@ -193,6 +201,148 @@ TEST(Opening, ModesAndSharing) {
   auto created = OpenForBackup(tmp / "new.img", 6);
   ASSERT_TRUE(created);
   EXPECT_TRUE(fs::Stat(tmp / "new.img").has_value());
+}
+
+// QUARN_DEVICE_DIR for the length of a test.
+class DeviceDirFor {
+ public:
+  explicit DeviceDirFor(const std::string& dir) {
+    if (const char* old = std::getenv("QUARN_DEVICE_DIR")) old_ = old;
+    ::setenv("QUARN_DEVICE_DIR", dir.c_str(), 1);
+  }
+  ~DeviceDirFor() {
+    if (old_) ::setenv("QUARN_DEVICE_DIR", old_->c_str(), 1);
+    else ::unsetenv("QUARN_DEVICE_DIR");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(Opening, DeviceNamespaceIsTheDeviceFolderAndNothingIsCreatedThere) {
+  TempFolder tmp;
+  DeviceDirFor devices(tmp.path());
+  fs::testing::WriteFile(tmp / "HarddiskVolume3", std::string(8192, 'v'));
+  ASSERT_FALSE(fs::Mkdir(tmp / "Harddisk0", 0755));
+  fs::testing::WriteFile(tmp / "Harddisk0/Partition0", std::string(4096, 'd'));
+  for (int mode = 1; mode <= 6; ++mode) {
+    auto f = OpenForBackup("\\Device\\HarddiskVolume3", mode);
+    ASSERT_TRUE(f) << mode << ": " << f.error().Text();
+    uint8_t b[4];
+    ASSERT_TRUE((*f)->Read(b));
+    EXPECT_EQ(b[0], 'v');
+  }
+  auto whole = OpenSharedUnsafe("\\Device\\Harddisk0\\Partition0");
+  ASSERT_TRUE(whole) << whole.error().Text();
+  whole->reset();
+
+  // A device that is not there is an error in every mode, and nothing is made: not
+  // through the object path nor through a native path in the device folder.
+  for (int mode = 1; mode <= 6; ++mode) {
+    auto missing = OpenForBackup("\\Device\\HarddiskVolume9", mode);
+    ASSERT_FALSE(missing) << mode;
+    EXPECT_THAT(missing.error().Text(), ::testing::HasSubstr("The object name is not found")) << mode;
+    EXPECT_FALSE(OpenForBackup(tmp / "HarddiskVolume8", mode)) << mode;
+  }
+  EXPECT_FALSE(fs::Lstat(tmp / "HarddiskVolume9").has_value());
+  EXPECT_FALSE(fs::Lstat(tmp / "HarddiskVolume8").has_value());
+  EXPECT_EQ(DirContents("\\Device").value(), (std::vector<std::string>{"Harddisk0", "HarddiskVolume3"}));
+}
+
+// A loop device over an image file, detached at the end.
+class LoopDevice {
+ public:
+  explicit LoopDevice(const std::string& image) {
+    int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+    if (control < 0) {
+      why_ = std::string("no /dev/loop-control: ") + std::strerror(errno);
+      return;
+    }
+    for (int attempt = 0; attempt < 10 && fd_ < 0; ++attempt) {
+      int n = ::ioctl(control, LOOP_CTL_GET_FREE);
+      if (n < 0) {
+        why_ = std::string("LOOP_CTL_GET_FREE: ") + std::strerror(errno);
+        break;
+      }
+      std::string dev = "/dev/loop" + std::to_string(n);
+      int fd = ::open(dev.c_str(), O_RDWR | O_CLOEXEC);
+      if (fd < 0) {
+        why_ = "open " + dev + ": " + std::strerror(errno);
+        continue;
+      }
+      int img = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
+      int rc = ::ioctl(fd, LOOP_SET_FD, img);
+      int e = errno;
+      ::close(img);
+      if (rc != 0) {
+        ::close(fd);
+        why_ = std::string("LOOP_SET_FD: ") + std::strerror(e);
+        if (e == EBUSY) continue;  // taken by another process meanwhile
+        break;
+      }
+      fd_ = fd;
+      number_ = n;
+    }
+    ::close(control);
+  }
+  ~LoopDevice() {
+    if (fd_ >= 0) {
+      ::ioctl(fd_, LOOP_CLR_FD, 0);
+      ::close(fd_);
+    }
+  }
+  bool Ok() const { return fd_ >= 0; }
+  const std::string& Why() const { return why_; }
+  dev_t Device() const { return makedev(7, static_cast<unsigned>(number_)); }
+
+ private:
+  int fd_ = -1;
+  int number_ = -1;
+  std::string why_;
+};
+
+TEST(Opening, ExclusiveOpensOfABlockDevice) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+  TempFolder tmp;
+  std::string content;
+  for (int i = 0; i < 256; ++i) content += std::string(256, static_cast<char>(i));
+  fs::testing::WriteFile(tmp / "volume.img", content);
+  LoopDevice loop(tmp / "volume.img");
+  if (!loop.Ok()) GTEST_SKIP() << "no loop device: " << loop.Why();
+  ASSERT_FALSE(fs::Mkdir(tmp / "dev", 0755));
+  DeviceDirFor devices(tmp / "dev");
+  std::string node = tmp / "dev/HarddiskVolume3";
+  ASSERT_EQ(::mknod(node.c_str(), S_IFBLK | 0600, loop.Device()), 0) << std::strerror(errno);
+  std::string second = tmp / "dev/HarddiskVolume4";  // another node of the same device
+  ASSERT_EQ(::mknod(second.c_str(), S_IFBLK | 0600, loop.Device()), 0) << std::strerror(errno);
+
+  for (int mode : {4, 5, 6}) {
+    auto f = OpenForBackup("\\Device\\HarddiskVolume3", mode);
+    ASSERT_TRUE(f) << mode << ": " << f.error().Text();
+    std::vector<uint8_t> got(content.size());
+    ASSERT_TRUE(io::ReadFull(**f, got)) << mode;
+    EXPECT_EQ(io::AsText(got), content) << mode;
+    // While it is held, no other exclusive open succeeds, through either node: the
+    // kernel's claim covers the device, the lock its node.
+    auto again = OpenForBackup("\\Device\\HarddiskVolume4", 4);
+    ASSERT_FALSE(again) << mode;
+    EXPECT_EQ(again.error().Text(), "OpenForBackup: NtCreateFile: Filesystem sharing violation");
+    EXPECT_FALSE(OpenForBackup(node, 5)) << mode;
+    EXPECT_FALSE(OpenSharedUnsafe(node)) << mode;
+  }
+  // Released with the handle: shared and exclusive opens work again.
+  auto shared = OpenSharedUnsafe("\\Device\\HarddiskVolume4");
+  ASSERT_TRUE(shared) << shared.error().Text();
+  shared->reset();
+  auto excl = OpenForBackup("\\Device\\HarddiskVolume3", 4);
+  ASSERT_TRUE(excl) << excl.error().Text();
+  excl->reset();
+  // A missing device stays missing; the device nodes stay device nodes.
+  EXPECT_FALSE(OpenForBackup("\\Device\\HarddiskVolume5", 4));
+  EXPECT_FALSE(fs::Lstat(tmp / "dev/HarddiskVolume5").has_value());
+  struct stat st {};
+  ASSERT_EQ(::stat(node.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISBLK(st.st_mode));
 }
 
 // An MBR disk image with two primary partitions, and a GPT one with an EFI partition.

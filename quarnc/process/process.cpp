@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "lib/fs/fs.h"
 #include "lib/sync/channel.h"
 #include "lib/sync/scope_guard.h"
 #include "lib/utf16le/utf16le.h"
@@ -101,7 +102,7 @@ Result<ExecPlan> PlanExec(const LaunchableProcess& p) {
     }
   }
   if (shellText) return ExecPlan{"/bin/sh", {"/bin/sh", "-c", *shellText}};
-  auto file = FindProgram(argv[0]);
+  auto file = FindProgram(p.HasWinNativeArgs && !p.NativeProgram.empty() ? p.NativeProgram : argv[0]);
   if (!file) return Fail(file.error());
   return ExecPlan{*file, std::move(argv)};
 }
@@ -172,9 +173,20 @@ struct Started {
 Result<Started> Start(const LaunchableProcess& p, const Context& runCtx, int in, int out, int err) {
   auto plan = PlanExec(p);
   if (!plan) return Fail(plan.error());
+  // The spawn's own failure would name the program, not the folder.
+  if (!p.Dir.empty()) {
+    struct stat st{};
+    if (stat(p.Dir.c_str(), &st) != 0) return Fail(errors::PathError("chdir", p.Dir, errno));
+    if (!S_ISDIR(st.st_mode)) return Fail(errors::PathError("chdir", p.Dir, ENOTDIR));
+  }
   bool own = IsQuarnSubprocessWithTerminator(p.Env);
   if (!own && runCtx.Done()) return Fail(errors::Wrap(runCtx.Err(), "exec"));
-  auto env = ApplyProcessEnvironment(p.Env);
+  std::vector<std::string> env;
+  if (p.ExactEnv) {
+    for (const auto& [k, v] : p.EnvList) env.push_back(k + "=" + v);
+  } else {
+    env = ApplyProcessEnvironment(p.Env);
+  }
 
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
@@ -182,6 +194,7 @@ Result<Started> Start(const LaunchableProcess& p, const Context& runCtx, int in,
   if (in >= 0) posix_spawn_file_actions_adddup2(&fa, in, 0);
   if (out >= 0) posix_spawn_file_actions_adddup2(&fa, out, 1);
   if (err >= 0) posix_spawn_file_actions_adddup2(&fa, err, 2);
+  if (!p.Dir.empty()) posix_spawn_file_actions_addchdir_np(&fa, p.Dir.c_str());
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -482,6 +495,33 @@ Error LaunchableProcess::RunPassthrough(const Context& ctx) const {
   {
     StdinFeeder feeder(StdinData, std::exchange(in.w, -1));
     result = started->child->Wait();
+  }
+  started->watch.Reset();
+  return result;
+}
+
+Error LaunchableProcess::RunStreaming(const Context& ctx,
+                                      const std::function<Error(lib::io::Reader& out)>& consume) const {
+  IgnoreSigpipe();
+  auto [runCtx, cancel] = lib::context::WithCancel(ctx);
+  lib::sync::ScopeGuard cancelOnReturn([c = cancel] { c(); });
+  Pipe in, out;
+  if (auto e = in.Open()) return e;
+  if (auto e = out.Open()) return e;
+  auto started = Start(*this, runCtx, in.r, out.w, -1);
+  if (!started) return started.error();
+  in.CloseR();
+  out.CloseW();
+  Error result;
+  {
+    StdinFeeder feeder(StdinData, std::exchange(in.w, -1));
+    lib::fs::File stream(std::exchange(out.r, -1), "|1");
+    Error consumed = consume(stream);
+    // A consumer that gave up leaves a child that may block on its full pipe.
+    if (consumed) cancel();
+    stream.Close().Ignore();
+    Error waited = started->child->Wait();
+    result = consumed ? consumed : waited;
   }
   started->watch.Reset();
   return result;

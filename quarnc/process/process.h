@@ -38,6 +38,13 @@ struct LaunchableProcess {
   std::shared_ptr<lib::io::Reader> StdinData;
   bool HasWinNativeArgs = false;
   std::string WinNativeArgs;  // the whole command line when HasWinNativeArgs
+  // The program file started for a raw command line that is not the command
+  // interpreter's; empty: the line's first argument.
+  std::string NativeProgram;
+  // Env is the child's whole environment (entries in its order), not overrides.
+  bool ExactEnv = false;
+  std::vector<std::pair<std::string, std::string>> EnvList;  // the entries when ExactEnv
+  std::string Dir;  // working folder; empty: this process's
 
   void SetStdinString(std::string_view text);
   void SetNativeArgs(std::string_view line);
@@ -53,6 +60,10 @@ struct LaunchableProcess {
   Error RunUTF16(const Context& ctx, const LineFunc& onStdout, const LineFunc& onStderr) const;
   // The child writes to this process's own standard output and error.
   Error RunPassthrough(const Context& ctx) const;
+  // The child's standard output as a stream handed to consume, its standard error this
+  // process's own; then the child is waited for. An error of consume is returned once
+  // the child has been stopped (killed, unless it is one of ours) and collected.
+  Error RunStreaming(const Context& ctx, const std::function<Error(lib::io::Reader& out)>& consume) const;
   // RunWait on a task of its own; the outcome is dropped.
   void RunIgnore() const;
   void RunIgnoreContext(const Context& ctx) const;

@@ -22,15 +22,31 @@ std::string GetLineFromFd(int fd) {
 
 std::string GetLineFromStdin() { return GetLineFromFd(STDIN_FILENO); }
 
-std::string GetAllFromFd(int fd) {
+namespace {
+// Reads fd to its end; *err is set when a read fails, with what came before it kept.
+std::string ReadToEnd(int fd, int* err) {
   std::string out;
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) *err = errno;
     if (n <= 0) break;
     out.append(buf, static_cast<size_t>(n));
   }
+  return out;
+}
+}  // namespace
+
+std::string GetAllFromFd(int fd) {
+  int err = 0;
+  return ReadToEnd(fd, &err);
+}
+
+lib::Result<std::string> ReadAllFromFd(int fd) {
+  int err = 0;
+  std::string out = ReadToEnd(fd, &err);
+  if (err != 0) return lib::Fail(lib::errors::Wrap(lib::errors::FromErrno(err), "read |0"));
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "lib/context/context.h"
+#include "lib/errors/errors.h"
 
 namespace quarnc::stdio {
 
@@ -22,6 +23,8 @@ std::string GetLineFromFd(int fd);
 // read until then is returned.
 std::string GetStdin();
 std::string GetAllFromFd(int fd);
+// Everything that remains on fd up to its end; a read error is returned.
+lib::Result<std::string> ReadAllFromFd(int fd);
 
 // The standard-output heartbeat: every 15 seconds (first 15 seconds after the call,
 // then 15 seconds after each print) prints the line and a line feed on standard output;

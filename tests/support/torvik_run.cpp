@@ -6,6 +6,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 namespace tests::support {
@@ -75,6 +78,39 @@ TorvikRun RunTorvik(std::vector<std::string> args, std::map<std::string, std::st
 TorvikRun RunEngine(std::vector<std::string> args, std::map<std::string, std::string> env, const std::string& input) {
   args.insert(args.begin(), "engine");
   return RunTorvik(std::move(args), std::move(env), input);
+}
+
+LocalVault::LocalVault(const std::string& folder) : path(folder + "/vault") {
+  std::filesystem::create_directories(path);
+  env = {{"QUARN_DEVICE_ID", "device-1"},
+         {"QUARN_ENGINE1_PASSWORD", "vault key"},
+         {"QUARN_ENGINE1_REPOSITORY", R"({"DestinationType":1002,"LocalcopyPath":")" + path + R"("})"}};
+  init = RunEngine({"init"}, env);
+}
+
+size_t LocalVault::Snapshots() const {
+  size_t n = 0;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(path + "/snapshots", ec)) n += e.is_regular_file();
+  return n;
+}
+
+TorvikRun LocalVault::Restore(const std::string& id, const std::string& dst) const {
+  return RunEngine({"restore", "-RestoreType", "0", "-RestoreDestPath", dst, "--", id}, env);
+}
+
+std::string SnapshotIDIn(const std::string& out) {
+  std::smatch m;
+  static const std::regex re("(^|\n)CONTROL SNAPSHOTID ([0-9a-f]{64})\n");
+  if (!std::regex_search(out, m, re)) return "";
+  return m[2];
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
 }
 
 }  // namespace tests::support

@@ -23,4 +23,22 @@ TorvikRun RunTorvik(std::vector<std::string> args, std::map<std::string, std::st
 TorvikRun RunEngine(std::vector<std::string> args, std::map<std::string, std::string> env = {},
                     const std::string& input = "");
 
+// A local-folder vault made by "torvik engine init" in folder + "/vault", with the
+// environment that opens it.
+struct LocalVault {
+  explicit LocalVault(const std::string& folder);
+  std::string path;
+  std::map<std::string, std::string> env;
+  TorvikRun init;  // the outcome of "init"
+  // Snapshot files in the vault.
+  size_t Snapshots() const;
+  // Restores the whole snapshot id into dst ("restore -RestoreType 0").
+  TorvikRun Restore(const std::string& id, const std::string& dst) const;
+};
+
+// The ID of "CONTROL SNAPSHOTID", or empty when out has none.
+std::string SnapshotIDIn(const std::string& out);
+// The whole content of a file (empty when it cannot be read).
+std::string ReadWhole(const std::string& path);
+
 }  // namespace tests::support

@@ -156,12 +156,14 @@ Result<std::unique_ptr<backupMode>> CmdBackup::newMode(const std::vector<std::st
     if (!m) return Fail(m.error());
     return std::unique_ptr<backup::backupMode>(std::move(*m));
   }
-  if (backupMode == 1 && !args.empty()) {
-    // The request comes on standard input, never as arguments.
-    return Fail(lib::errors::New("wrong number of parameters"));
+  if (backupMode == 1) {
+    auto m = newStdinMultiBackup(args);
+    if (!m) return Fail(m.error());
+    return std::unique_ptr<backup::backupMode>(std::move(*m));
   }
-  return Fail(lib::errors::New(backupMode == 1 ? "Multi-stream backups are not available in this build"
-                                               : "Disk-image backups are not available in this build"));
+  auto m = newNtDeviceBackup(args, ForensicMode);
+  if (!m) return Fail(m.error());
+  return std::unique_ptr<backup::backupMode>(std::move(*m));
 }
 
 Error CmdBackup::Execute(const Context& parentCtx, const std::vector<std::string>& args) {
@@ -197,7 +199,10 @@ Error CmdBackup::Execute(const Context& parentCtx, const std::vector<std::string
   // The job begins while the lock is taken, its writes held at the gate and its output
   // in memory until the lock is held.
   config::AheadOfLock ahead(gate, true);
-  const Context lockCtx = ahead.Starting(ctx, [&](const Context& c) { return runLocked(c, r, **mode); });
+  // Programs and devices are read only once the lock is held: an attempt that backs
+  // off would run the programs twice, and their request was read from standard input.
+  const Context lockCtx =
+      backupMode == 0 ? ahead.Starting(ctx, [&](const Context& c) { return runLocked(c, r, **mode); }) : ctx;
   auto lock = config::LockRepo_RetryIfExclusive(lockCtx, ahead.AbandoningOnFailure(config::EngineLockOps(*lockView_)));
   if (!lock) {
     ahead.Abandon();

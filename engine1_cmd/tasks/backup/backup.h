@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine1/archiver/ntDeviceParams/ntDeviceParams.h"
 #include "engine1/filter/filter.h"
 #include "engine1/id.h"
 #include "engine1/lock.h"
@@ -73,6 +74,39 @@ Result<std::unique_ptr<fileBackup>> newFileBackup(const std::vector<std::string>
                                                   const std::string& parent, const std::vector<std::string>& excludes,
                                                   const std::vector<std::string>& regExcludes,
                                                   const std::string& rewriteRoots, bool noEFSWarning);
+
+// Multi-stream mode: the standard output of the programs that the request on standard
+// input names, one file each in the snapshot's root.
+class stdinMultiBackup final : public backupMode {
+ public:
+  bool DidActuallyTryToWriteThingsToTheVault() const override { return didActuallyTryToWriteThingsToTheVault; }
+  Error Exec(const Context& ctx, engine1::repository::Repository& repo, const std::string& sourceRef,
+             const std::optional<engine1::ID>& parent, int concurrency, bool hasProtectionLimit,
+             uint64_t protectionLimit) override;
+
+  std::string multiParams;  // the request as read, decoded by the archiver
+  bool didActuallyTryToWriteThingsToTheVault = false;
+};
+
+// Reads the request from standard input to its end; no positional argument is taken.
+Result<std::unique_ptr<stdinMultiBackup>> newStdinMultiBackup(const std::vector<std::string>& args);
+
+// Disk-image mode: the chosen partitions of the disk list on standard input, one
+// folder per disk with its extent files and descriptor.
+class ntdeviceBackup final : public backupMode {
+ public:
+  bool DidActuallyTryToWriteThingsToTheVault() const override { return didActuallyTryToWriteThingsToTheVault; }
+  Error Exec(const Context& ctx, engine1::repository::Repository& repo, const std::string& sourceRef,
+             const std::optional<engine1::ID>& parent, int concurrency, bool hasProtectionLimit,
+             uint64_t protectionLimit) override;
+
+  std::vector<engine1::archiver::ntDeviceParams::WinDisk> ntDevParams;
+  bool didActuallyTryToWriteThingsToTheVault = false;
+  bool forensicMode = false;
+};
+
+// Reads the disk list (JSON) from standard input; no positional argument is taken.
+Result<std::unique_ptr<ntdeviceBackup>> newNtDeviceBackup(const std::vector<std::string>& args, bool forensicMode);
 
 class CmdBackup final : public commandInterface {
  public:

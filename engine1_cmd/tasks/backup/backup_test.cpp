@@ -49,6 +49,18 @@ TEST(BackupFlags, MultiStreamTakesNoArguments) {
   EXPECT_EQ(err.Text(), "wrong number of parameters");
 }
 
+TEST(BackupFlags, DiskImagesTakeNoArguments) {
+  config::GlobalOptions global;
+  auto c = NewCmdBackup(&global, {"--save-nt-devices", "--forensic-mode", "-c", "item", "extra"});
+  ASSERT_TRUE(c);
+  EXPECT_TRUE(Cmd(*c).ForensicMode);
+  lib::Error err = c->command->Execute(lib::context::Context::Background(), c->args);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.Text(), "wrong number of parameters");
+  EXPECT_EQ(newNtDeviceBackup({"x"}, false).error().Text(), "wrong number of parameters");
+  EXPECT_EQ(newStdinMultiBackup({"x"}).error().Text(), "wrong number of parameters");
+}
+
 TEST(BackupFlags, Errors) {
   config::GlobalOptions global;
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
