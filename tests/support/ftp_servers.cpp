@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace tests::support {
@@ -167,6 +168,10 @@ std::unique_ptr<PureFtpd> PureFtpd::Start(std::string& whyNot) {
   std::string passwd = d + "/passwd", pdb = d + "/passwd.pdb";
   if (!Run("printf '%s\\n%s\\n' '" + std::string(kPassword) + "' '" + kPassword + "' | pure-pw useradd " + kUser +
            " -u nobody -g nogroup -d '" + s->home_ + "' -f '" + passwd + "' >/dev/null 2>&1") ||
+      // pure-pw hashes with argon2 at a cost of seconds per log-in; a SHA-512 crypt hash
+      // in its place keeps every new connection of the tests and benchmarks quick.
+      !Run("h=$(openssl passwd -6 '" + std::string(kPassword) + "') && awk -F: -v OFS=: -v h=\"$h\" '$1==\"" +
+           kUser + "\"{$2=h}1' '" + passwd + "' > '" + passwd + ".new' && mv '" + passwd + ".new' '" + passwd + "'") ||
       !Run("pure-pw mkdb '" + pdb + "' -f '" + passwd + "' >/dev/null 2>&1")) {
     whyNot = "pure-pw failed";
     return nullptr;
@@ -209,19 +214,21 @@ PureFtpd::~PureFtpd() {
 }
 
 int EstablishedTo(int port) {
+  // The file is no snapshot: a socket can be listed twice while the table changes
+  // under the reader, so sockets are told apart by their peer's address.
   std::ifstream in("/proc/net/tcp");
   std::string line;
   std::getline(in, line);
-  int n = 0;
+  std::set<std::string> peers;
   char want[8];
   std::snprintf(want, sizeof want, "%04X", port);
   while (std::getline(in, line)) {
     std::istringstream ls(line);
     std::string sl, local, remote, st;
     ls >> sl >> local >> remote >> st;
-    if (st == "01" && local.size() > 5 && local.substr(local.size() - 4) == want) n++;
+    if (st == "01" && local.size() > 5 && local.substr(local.size() - 4) == want) peers.insert(remote);
   }
-  return n;
+  return static_cast<int>(peers.size());
 }
 
 // ---- the double ----
