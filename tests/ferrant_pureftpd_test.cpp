@@ -13,28 +13,11 @@ namespace {
 using libquarn::ferrant::Client;
 using libquarn::ferrant::Config;
 using libquarn::ferrant::DialConfig;
+using tests::support::LimitedSink;
 using tests::support::PureFtpd;
 
-std::string Content(size_t n) {
-  std::string s(n, '\0');
-  for (size_t i = 0; i < n; i++) s[i] = static_cast<char>((i * 131 + i / 4093) & 0xff);
-  return s;
-}
+std::string Content(size_t n) { return tests::support::PatternBytes(n); }
 
-class LimitedSink final : public lib::io::Writer {
- public:
-  explicit LimitedSink(size_t n) : left_(n) {}
-  lib::Result<size_t> Write(std::span<const uint8_t> p) override {
-    size_t take = std::min(left_, p.size());
-    data.append(reinterpret_cast<const char*>(p.data()), take);
-    left_ -= take;
-    return take;
-  }
-  std::string data;
-
- private:
-  size_t left_;
-};
 
 int CodeOf(const lib::Error& e) {
   auto* f = lib::errors::As<libquarn::ferrant::Error>(e);

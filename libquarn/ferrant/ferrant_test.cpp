@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "tests/support/ftp_servers.h"
 
@@ -10,6 +11,7 @@ namespace libquarn::ferrant {
 namespace {
 
 using tests::support::FtpDouble;
+using tests::support::LimitedSink;
 
 int CodeOf(const lib::Error& e) {
   auto* f = lib::errors::As<Error>(e);
@@ -26,27 +28,8 @@ bool Has(const std::vector<std::string>& cmds, const std::string& line) {
   return std::find(cmds.begin(), cmds.end(), line) != cmds.end();
 }
 
-std::string Content(size_t n) {
-  std::string s(n, '\0');
-  for (size_t i = 0; i < n; i++) s[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
-  return s;
-}
+std::string Content(size_t n) { return tests::support::PatternBytes(n); }
 
-// A sink that takes at most n bytes.
-class LimitedSink final : public lib::io::Writer {
- public:
-  explicit LimitedSink(size_t n) : left_(n) {}
-  lib::Result<size_t> Write(std::span<const uint8_t> p) override {
-    size_t take = std::min(left_, p.size());
-    data.append(reinterpret_cast<const char*>(p.data()), take);
-    left_ -= take;
-    return take;
-  }
-  std::string data;
-
- private:
-  size_t left_;
-};
 
 struct Env {
   FtpDouble& server;
@@ -415,6 +398,59 @@ TEST(FerrantDouble, ScriptedServers) {
          EXPECT_EQ(CountPrefix(e.server.Commands(), "PORT 127,0,0,1,"), 1);
          EXPECT_EQ(CountPrefix(e.server.Commands(), "EPSV"), 0);
        }},
+      {"a cut upload resumes from the server's size",
+       [](auto& o, auto&) { o.cutFirstStorAfter = 100000; }, {},
+       [](Env& e) {
+         std::string content = Content(3 << 20);
+         lib::io::BytesReader src(content);
+         auto err = e.client.Store("up", src);
+         ASSERT_FALSE(err) << err.Text();
+         EXPECT_TRUE(e.server.File("up") == content);
+         auto cmds = e.server.Commands();
+         EXPECT_TRUE(Has(cmds, "REST 100000"));
+         EXPECT_EQ(CountPrefix(cmds, "STOR up"), 2);
+       }},
+      {"a cut upload from an unseekable source cannot resume",
+       [](auto& o, auto&) { o.cutFirstStorAfter = 100000; }, {},
+       [](Env& e) {
+         lib::io::BytesReader bytes(Content(3 << 20));
+         lib::io::LimitedReader src(bytes, 3 << 20);  // reads only, no seeking
+         auto err = e.client.Store("up", src);
+         ASSERT_TRUE(err);
+         EXPECT_TRUE(err.Text().ends_with("(can't resume)")) << err.Text();
+         EXPECT_TRUE(TemporaryOf(err));
+         EXPECT_EQ(CountPrefix(e.server.Commands(), "REST"), 0);
+       }},
+      {"a data connection on which nothing moves times out",
+       [](auto&, auto& cfg) { cfg.Timeout = std::chrono::milliseconds(300); },
+       [](FtpDouble::Session& s, const std::string& verb, const std::string&) {
+         if (verb != "RETR") return false;
+         s.Reply("150 here it comes, slowly");
+         std::this_thread::sleep_for(std::chrono::milliseconds(800));
+         return true;
+       },
+       [](Env& e) {
+         e.server.PutFile("slow", "x");
+         lib::io::BufferWriter sink;
+         auto err = e.client.Retrieve("slow", sink, 0);
+         ASSERT_TRUE(err);
+         EXPECT_NE(err.Text().find("i/o timeout"), std::string::npos) << err.Text();
+         EXPECT_TRUE(TemporaryOf(err));
+       }},
+      {"a refused TYPE is asked again next time", {},
+       [](FtpDouble::Session& s, const std::string& verb, const std::string&) {
+         if (verb != "TYPE" || s.Count("TYPE") != 1) return false;
+         s.Reply("504 not now");
+         return true;
+       },
+       [](Env& e) {
+         e.server.PutFile("f", "abc");
+         lib::io::BufferWriter a, b;
+         EXPECT_EQ(CodeOf(e.client.Retrieve("f", a, 0)), 504);
+         ASSERT_FALSE(e.client.Retrieve("f", b, 0));
+         EXPECT_EQ(b.String(), "abc");
+         EXPECT_EQ(CountPrefix(e.server.Commands(), "TYPE I"), 2);
+       }},
       {"a reply line without a separator breaks the connection", {},
        [](FtpDouble::Session& s, const std::string& verb, const std::string&) {
          if (verb != "DELE") return false;
@@ -510,6 +546,24 @@ TEST(FerrantPool, BrokenConnectionsAreReplacedAndTheLimitHolds) {
   EXPECT_FALSE((*client)->Close());
   auto r = (*client)->Getwd();
   EXPECT_FALSE(r.has_value());
+}
+
+TEST(FerrantPool, TwoHostsNeverResumeAnUpload) {
+  FtpDouble::Options o;
+  o.cutFirstStorAfter = 100000;
+  FtpDouble server(o);
+  Config cfg;
+  cfg.User = "tester";
+  cfg.Password = "secret";
+  // The same address twice: two hosts, each with its own share of the pool.
+  auto client = DialConfig(cfg, {server.HostPort(), server.HostPort()});
+  ASSERT_TRUE(client.has_value());
+  ASSERT_EQ((*client)->hosts().size(), 2u);
+  lib::io::BytesReader src(Content(3 << 20));
+  auto err = (*client)->Store("up", src);
+  ASSERT_TRUE(err);
+  EXPECT_TRUE(err.Text().ends_with("(can't resume)")) << err.Text();
+  EXPECT_EQ(CountPrefix(server.Commands(), "REST"), 0);
 }
 
 TEST(FerrantRaw, RawConnectionsStayOutsideThePool) {

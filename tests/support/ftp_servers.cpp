@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -136,6 +137,19 @@ struct Stream {
 };
 
 }  // namespace
+
+lib::Result<size_t> LimitedSink::Write(std::span<const uint8_t> p) {
+  size_t take = std::min(left_, p.size());
+  data.append(reinterpret_cast<const char*>(p.data()), take);
+  left_ -= take;
+  return take;
+}
+
+std::string PatternBytes(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; i++) s[i] = static_cast<char>((i * 131 + i / 4093) & 0xff);
+  return s;
+}
 
 TestCert MakeTestCert(const std::string& dir, const std::string& name) {
   TestCert c;
@@ -487,15 +501,26 @@ bool FtpDouble::Default(Session& s, const std::string& verb, const std::string& 
     if (!openData(data)) return true;
     std::string got;
     char tmp[65536];
-    for (long n; (n = data.Read(tmp, sizeof tmp)) > 0;) got.append(tmp, static_cast<size_t>(n));
-    data.Close();
+    const int64_t cut = stors_++ == 0 ? o_.cutFirstStorAfter : -1;
+    for (long n; (n = data.Read(tmp, sizeof tmp)) > 0;) {
+      got.append(tmp, static_cast<size_t>(n));
+      if (cut >= 0 && static_cast<int64_t>(got.size()) >= cut) break;
+    }
+    if (cut >= 0) {
+      got.resize(std::min<size_t>(got.size(), static_cast<size_t>(cut)));
+      linger lg{1, 0};
+      setsockopt(data.fd, SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
+      data.Close(false);
+    } else {
+      data.Close();
+    }
     {
       std::lock_guard l(mu_);
       std::string& f = files_[arg];
       f = im.rest > 0 ? f.substr(0, static_cast<size_t>(std::min<int64_t>(im.rest, f.size()))) + got : got;
     }
     im.rest = 0;
-    s.Reply("226 stored");
+    s.Reply(cut >= 0 ? "426 connection cut" : "226 stored");
   } else if (verb == "MLSD" || verb == "LIST") {
     if (verb == "MLSD" && !o_.mlsd) {
       s.Reply("500 unknown command");

@@ -13,11 +13,26 @@
 #include <thread>
 #include <vector>
 
+#include "lib/io/io.h"
 #include "tests/support/temp_dir.h"
 
 typedef struct ssl_ctx_st SSL_CTX;
 
 namespace tests::support {
+
+// A sink that takes at most n bytes, as a ranged read's buffer does.
+class LimitedSink final : public lib::io::Writer {
+ public:
+  explicit LimitedSink(size_t n) : left_(n) {}
+  lib::Result<size_t> Write(std::span<const uint8_t> p) override;
+  std::string data;
+
+ private:
+  size_t left_;
+};
+
+// n bytes of a fixed pattern that does not repeat within small ranges.
+std::string PatternBytes(size_t n);
 
 // A self-signed certificate for 127.0.0.1 made by the openssl command: key and
 // certificate together in pem, the certificate alone (the CA to trust) in cert.
@@ -70,6 +85,9 @@ class FtpDouble {
     std::vector<std::string> listing;  // LIST and MLSD lines
     // The first RETR sends only this many bytes and ends with 426 (negative: off).
     int64_t cutFirstRetrAfter = -1;
+    // The first STOR takes only this many bytes, then resets its data connection and
+    // ends with 426 (negative: off).
+    int64_t cutFirstStorAfter = -1;
     int64_t sizeDelta = 0;  // added to SIZE replies
   };
   class Session;
@@ -117,6 +135,7 @@ class FtpDouble {
   std::atomic<int> sessions_{0};
   std::atomic<int> freshData_{0};
   std::atomic<int> retrs_{0};
+  std::atomic<int> stors_{0};
 };
 
 }  // namespace tests::support
