@@ -233,6 +233,7 @@ Result<std::shared_ptr<persistentConn>> Client::getIdleConn() {
   const size_t limit = hosts_.size() * static_cast<size_t>(config_.ConnectionsPerHost);
   for (;;) {
     std::unique_lock l(mu_);
+    if (closed_) return Fail(textErr("client closed"));
     size_t total = 0;
     for (auto& [h, n] : numConnsPerHost_) total += static_cast<size_t>(n);
     std::string host;
