@@ -98,10 +98,8 @@ void BM_Retrieve64MiB(benchmark::State& state) {
   state.SetLabel(tls ? "ferrant, explicit TLS" : "ferrant, plain");
 }
 
-void BM_CurlRetrieve64MiB(benchmark::State& state) {
-  if (!Ready(state)) return;
-  bool tls = state.range(0) != 0;
-  std::string cmd = S().Curl(tls) + " -o /dev/null ftp://" + S().server->HostPort() + "/" + kBigName;
+// Runs the curl command once per iteration: the whole of what a user would wait for.
+void TimeCurl(benchmark::State& state, const std::string& cmd, bool tls) {
   for (auto _ : state) {
     if (std::system(cmd.c_str()) != 0) {
       state.SkipWithError("curl failed");
@@ -110,6 +108,12 @@ void BM_CurlRetrieve64MiB(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBig));
   state.SetLabel(tls ? "curl, --ssl-reqd" : "curl, plain");
+}
+
+void BM_CurlRetrieve64MiB(benchmark::State& state) {
+  if (!Ready(state)) return;
+  bool tls = state.range(0) != 0;
+  TimeCurl(state, S().Curl(tls) + " -o /dev/null ftp://" + S().server->HostPort() + "/" + kBigName, tls);
 }
 
 void BM_Store64MiB(benchmark::State& state) {
@@ -129,15 +133,7 @@ void BM_Store64MiB(benchmark::State& state) {
 void BM_CurlStore64MiB(benchmark::State& state) {
   if (!Ready(state)) return;
   bool tls = state.range(0) != 0;
-  std::string cmd = S().Curl(tls) + " -T '" + S().localFile + "' ftp://" + S().server->HostPort() + "/up-curl.bin";
-  for (auto _ : state) {
-    if (std::system(cmd.c_str()) != 0) {
-      state.SkipWithError("curl failed");
-      return;
-    }
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBig));
-  state.SetLabel(tls ? "curl, --ssl-reqd" : "curl, plain");
+  TimeCurl(state, S().Curl(tls) + " -T '" + S().localFile + "' ftp://" + S().server->HostPort() + "/up-curl.bin", tls);
 }
 
 // Ranged reads at random offsets; each ends its control connection (the server's reply
