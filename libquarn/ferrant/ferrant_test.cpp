@@ -350,6 +350,33 @@ TEST(FerrantDouble, ScriptedServers) {
          ASSERT_FALSE(r.has_value());
          EXPECT_NE(e.log.String().find("error in ReadDir"), std::string::npos);
        }},
+      {"listing lines up to 65536 bytes with their line end",
+       [](auto& o, auto&) {
+         const std::string head = "type=file;size=1;modify=20230102030405; ";
+         o.listing = {head + std::string(65534 - head.size(), 'n')};
+       },
+       {},
+       [](Env& e) {
+         auto r = e.client.ReadDir("/");
+         ASSERT_TRUE(r.has_value()) << r.error().Text();
+         ASSERT_EQ(r->size(), 1u);
+         EXPECT_EQ((*r)[0].Name().size(), 65534 - 40u);
+       }},
+      {"a longer listing line is a temporary read failure",
+       [](auto& o, auto&) {
+         const std::string head = "type=file;size=1;modify=20230102030405; ";
+         o.listing = {head + std::string(65535 - head.size(), 'n')};
+       },
+       {},
+       [](Env& e) {
+         auto r = e.client.ReadDir("/");
+         ASSERT_FALSE(r.has_value());
+         EXPECT_TRUE(r.error().Text().starts_with("error reading MLSD / data: ")) << r.error().Text();
+         EXPECT_TRUE(TemporaryOf(r.error()));
+         // The final reply was read: the connection serves on.
+         ASSERT_TRUE(e.client.Getwd().has_value());
+         EXPECT_EQ(e.server.Sessions(), 1);
+       }},
       {"Stat by MLST", [](auto& o, auto&) { o.listing = {"type=file;size=42;modify=20230102030405; /d/f"}; }, {},
        [](Env& e) {
          auto st = e.client.Stat("/d/f");
