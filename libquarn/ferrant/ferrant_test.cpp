@@ -197,6 +197,18 @@ TEST(FerrantDouble, ScriptedServers) {
          EXPECT_EQ(err.Text(), "sent 5 bytes, but size is 6");
          EXPECT_TRUE(TemporaryOf(err));
        }},
+      {"without SIZE an upload ends without a size comparison",
+       [](auto& o, auto&) {
+         o.sizeDelta = 1;
+         o.features = {"REST STREAM", "MLSD"};
+       },
+       {},
+       [](Env& e) {
+         lib::io::BytesReader src(std::string("12345"));
+         auto err = e.client.Store("up", src);
+         ASSERT_FALSE(err) << err.Text();
+         EXPECT_EQ(CountPrefix(e.server.Commands(), "SIZE"), 0);
+       }},
       {"4xx refusals are temporary, 5xx ones are not", {},
        [](FtpDouble::Session& s, const std::string& verb, const std::string& arg) {
          if (verb != "DELE") return false;
@@ -555,6 +567,12 @@ TEST(FerrantPool, BrokenConnectionsAreReplacedAndTheLimitHolds) {
   ASSERT_FALSE((*client)->Retrieve("f", sink, 4096));
   EXPECT_EQ(sink.data, Content(200000).substr(4096, 1000));
   ASSERT_TRUE((*client)->Getwd().has_value());
+  EXPECT_EQ(server.Sessions(), 2);
+  // A file that ends before the sink is full ends the download successfully, and the
+  // connection, whose final reply was read, serves on.
+  LimitedSink roomy(1 << 20);
+  ASSERT_FALSE((*client)->Retrieve("f", roomy, 4096));
+  EXPECT_EQ(roomy.data.size(), 200000u - 4096);
   EXPECT_EQ(server.Sessions(), 2);
   // Parallel operations share at most two connections.
   std::vector<std::thread> ts;
