@@ -205,7 +205,7 @@ Error TCPConn::Wait(bool forWrite) {
   for (;;) {
     if (closed_) return errors::Make<NetError>(op, remote_, errors::New("use of closed network connection"), false, false);
     int ms = 0;
-    if (!PollWait(forWrite ? wd_ : rd_, ms)) return TimeoutError(op, remote_);
+    if (!PollWait(Deadline(Deadline::duration(forWrite ? wd_.load() : rd_.load())), ms)) return TimeoutError(op, remote_);
     pollfd p{fd_, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0};
     int rc = ::poll(&p, 1, ms);
     if (rc < 0) {

@@ -73,8 +73,8 @@ class TCPConn final : public Conn {
   lib::Result<size_t> Read(std::span<uint8_t> p) override;
   lib::Result<size_t> Write(std::span<const uint8_t> p) override;
   lib::Error Close() override;
-  void SetReadDeadline(Deadline d) override { rd_ = d; }
-  void SetWriteDeadline(Deadline d) override { wd_ = d; }
+  void SetReadDeadline(Deadline d) override { rd_ = d.time_since_epoch().count(); }
+  void SetWriteDeadline(Deadline d) override { wd_ = d.time_since_epoch().count(); }
   std::string LocalAddr() const override { return local_; }
   std::string RemoteAddr() const override { return remote_; }
   int Fd() const { return fd_; }
@@ -84,7 +84,8 @@ class TCPConn final : public Conn {
  private:
   int fd_;
   std::atomic<bool> closed_{false};
-  Deadline rd_{}, wd_{};
+  // Atomic: a close from another thread sets the write deadline of its closing alert.
+  std::atomic<Deadline::rep> rd_{0}, wd_{0};
   std::string local_, remote_;
 };
 
