@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine1/repoaccess.h"
+#include "lib/bufferpool/bufferpool.h"
 #include "lib/protecttrace/protecttrace.h"
 
 namespace engine1 {
@@ -17,8 +18,12 @@ Error RestoreContent(const Context& ctx, const std::vector<ID>& content, BlobLoa
     if (Error err = ctx.Err()) return lib::errors::Wrap(err, "Write");
     auto bytes = loader.LoadBlob(ctx, DataBlob, id);
     if (!bytes) return lib::errors::Wrap(bytes.error(), "Write");
-    if (Error err = lib::io::WriteAll(sink, *bytes)) return lib::errors::Wrap(err, "Write");
-    if (onWritten) onWritten(bytes->size());
+    Error err = lib::io::WriteAll(sink, *bytes);
+    const size_t n = bytes->size();
+    // Written: the next blob to load takes its buffer with the pages already in place.
+    lib::bufferpool::Give(std::move(*bytes));
+    if (err) return lib::errors::Wrap(err, "Write");
+    if (onWritten) onWritten(n);
   }
   return nullptr;
 }
@@ -107,6 +112,7 @@ void ContentReadAhead::dropLocked(uint64_t seq) {
       break;
     case State::Loaded:
       reserved_ -= s.reserved;
+      if (s.result) lib::bufferpool::Give(std::move(*s.result));
       s.result = std::vector<uint8_t>{};
       s.state = State::Done;
       break;
@@ -149,7 +155,7 @@ void ContentReadAhead::worker() {
       d.state = State::Done;
       popDoneLocked();
       l.unlock();
-      got = std::vector<uint8_t>{};  // freed outside the lock
+      if (got) lib::bufferpool::Give(std::move(*got));  // outside the lock
       l.lock();
       continue;
     }

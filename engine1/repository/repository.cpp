@@ -12,6 +12,7 @@
 #include "engine1/repoaccess.h"
 #include "engine1/repository/key.h"
 #include "lib/fmt/sprintf.h"
+#include "lib/bufferpool/bufferpool.h"
 #include "lib/fs/fs.h"
 #include "lib/iowrappers/hashing/hashing.h"
 #include "lib/protecttrace/protecttrace.h"
@@ -184,12 +185,13 @@ Error Repository::SaveBlob_KnownID(const Context& ctx, BlobType t, std::span<con
   }
   auto k = needKey();
   if (!k) return k.error();
-  // Each saving thread seals into its own buffer, kept between blobs up to a limit, so
-  // that many threads sealing megabyte chunks do not churn (and fragment) the heap.
-  thread_local Bytes sealed;
+  // The sealing buffer comes from the shared pool already as long as the sealed blob
+  // can be, so that neither the heap's fresh pages nor the vector's filling-in are paid
+  // per blob; the pool bounds what is kept between blobs.
+  Bytes sealed = lib::bufferpool::Take(crypto::SealedBound(plaintext.size(), compress));
   Error err = crypto::EncryptInto(**k, plaintext, compress, sealed);
   if (!err) err = SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(ctx, t, sealed, id);
-  if (sealed.capacity() > kKeptSealBuffer) Bytes().swap(sealed);
+  lib::bufferpool::Give(std::move(sealed));
   return err;
 }
 
@@ -383,7 +385,13 @@ Error Repository::saveAll(const Context& ctx, std::vector<PackerPtr>& list) {
 }
 
 Result<Bytes> Repository::loadBlobFrom(const Context& ctx, const PackedBlob& pb) {
-  Bytes buf(pb.Length);
+  // The sealed blob is read over whatever the pooled buffer held and given back once
+  // opened.
+  Bytes buf = lib::bufferpool::Take(pb.Length);
+  struct GiveBack {
+    Bytes& b;
+    ~GiveBack() { lib::bufferpool::Give(std::move(b)); }
+  } giveBack{buf};
   auto n = be_->Load(ctx, Handle{DataFile, pb.PackID.String()}, buf, static_cast<int64_t>(pb.Offset));
   if (!n) return lib::Fail(n.error());
   if (*n != buf.size()) {

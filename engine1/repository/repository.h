@@ -64,8 +64,6 @@ inline constexpr uint64_t kMaxPackSize = 16 * 1024 * 1024;
 inline constexpr uint64_t kMinPackSize = 4 * 1024 * 1024;
 // Open packs that may wait for more blobs.
 inline constexpr size_t kMaxOpenPackers = 200;
-// The sealing buffer that each saving thread keeps between blobs, at most.
-inline constexpr size_t kKeptSealBuffer = 4 << 20;
 // Open packs that Flush uploads at once.
 inline constexpr size_t kFlushUploads = 8;
 // Compressing tasks of a streamed repository file.
