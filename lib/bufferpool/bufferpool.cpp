@@ -56,12 +56,25 @@ void Give(Bytes&& b) {
   Bytes mine = std::move(b);
   b.clear();
   if (mine.capacity() < kMinKept || mine.capacity() > kMaxKeptBytes) return;
+  std::vector<Bytes> evicted;
   Pool& p = TheInstance();
   std::unique_lock l(p.mu);
+  // When full, smaller buffers make room for a larger one: a large one serves any
+  // request, a small one misses the large blobs, which then cost a fresh mapping each.
+  while (!p.kept.empty() &&
+         (p.kept.size() >= kMaxKeptBuffers || p.bytes + mine.capacity() > kMaxKeptBytes)) {
+    auto smallest = std::min_element(p.kept.begin(), p.kept.end(),
+                                     [](const Bytes& a, const Bytes& b) { return a.capacity() < b.capacity(); });
+    if (smallest->capacity() >= mine.capacity()) break;
+    p.bytes -= smallest->capacity();
+    Bytes out = std::move(*smallest);
+    *smallest = std::move(p.kept.back());
+    p.kept.pop_back();
+    evicted.push_back(std::move(out));
+  }
   if (p.kept.size() < kMaxKeptBuffers && p.bytes + mine.capacity() <= kMaxKeptBytes) {
     p.bytes += mine.capacity();
     p.kept.push_back(std::move(mine));
-    return;
   }
   l.unlock();
   // Freed outside the lock: unmapping a large block is a system call.

@@ -16,8 +16,8 @@ using Bytes = std::vector<uint8_t>;
 // Buffers below this capacity are not kept: the heap reuses small blocks itself.
 inline constexpr size_t kMinKept = 256 * 1024;
 // Capacity that the pool holds at most, and buffers it holds at most.
-inline constexpr size_t kMaxKeptBytes = 32u << 20;
-inline constexpr size_t kMaxKeptBuffers = 24;
+inline constexpr size_t kMaxKeptBytes = 64u << 20;
+inline constexpr size_t kMaxKeptBuffers = 32;
 
 // A buffer of size n. Its bytes are unspecified (whatever a former use left), except
 // where it had to grow: a caller overwrites all of them. Prefers a kept buffer that
