@@ -455,6 +455,12 @@ Result<std::vector<Bytes>> Repository::LoadMultiBlobs(const Context& ctx, const 
   if (got->size() != reads.size()) return lib::Fail(Errorf("Requested %d files, got %d", reads.size(), got->size()));
   std::vector<Bytes> out;
   out.reserve(handles.size());
+  struct GiveBack {
+    std::vector<Bytes>& all;
+    ~GiveBack() {
+      for (Bytes& b : all) lib::bufferpool::Give(std::move(b));
+    }
+  } giveBack{*got};
   for (size_t i = 0; i < handles.size(); ++i) {
     const Bytes& stored = (*got)[i];
     if (stored.size() != lengths[i]) {

@@ -11,6 +11,8 @@
 
 #include "engine1/index/memoryidx/memoryidx.h"
 #include "engine1/packindex/packindex.h"
+#include "engine1/repoaccess.h"
+#include "engine1/restorecontent.h"
 #include "engine1/repository/key.h"
 #include "lib/fs/fs.h"
 #include "engine1/backend/backend.h"
@@ -93,6 +95,61 @@ class RepositoryTest : public ::testing::Test {
   std::shared_ptr<MemoryBackend> be_;
   std::unique_ptr<Repository> repo_;
 };
+
+// The restore's read-ahead loads the blobs of one pack with ranged multi-loads: the
+// storage sees one request per run of blobs (within the batch bounds), not one per
+// blob, and a multi-load that fails is made good blob by blob.
+TEST_F(RepositoryTest, ReadAheadLoadsTheBlobsOfAPackInBatches) {
+  InitRepo();
+  constexpr int kItems = 3, kPerItem = 20;
+  constexpr size_t kBlobSize = 100 * 1000;
+  std::mt19937 rnd(5);
+  std::vector<std::vector<ID>> items(kItems);
+  std::map<ID, Bytes> want;
+  for (int i = 0; i < kItems; ++i) {
+    for (int b = 0; b < kPerItem; ++b) {
+      Bytes d(kBlobSize);
+      for (auto& x : d) x = static_cast<uint8_t>(rnd());
+      auto id = repo_->SaveBlob_UnknownID(Bg(), DataBlob, d, false);
+      ASSERT_TRUE(id);
+      items[i].push_back(*id);
+      want[*id] = std::move(d);
+    }
+  }
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  const size_t packs = DataPaths(*be_).size();
+  ASSERT_GE(packs, 1u);
+
+  RepositoryAccess access(*repo_);
+  RepoBlobLoader source(access);
+  auto restoreAll = [&]() -> int {
+    be_->ResetCalls();
+    // A bound that the reservations (each blob its item's size, here) never reach.
+    ContentReadAhead ahead(Bg(), source, ReadAheadLimits{4, 1u << 30});
+    std::vector<std::unique_ptr<ContentReadAhead::Item>> queued;
+    for (const auto& content : items) queued.push_back(ahead.Queue(content, content.size() * kBlobSize));
+    for (int i = 0; i < kItems; ++i) {
+      for (const ID& id : items[i]) {
+        auto got = queued[i]->LoadBlob(Bg(), DataBlob, id);
+        EXPECT_TRUE(got) << (got ? "" : got.error().Text());
+        if (got) EXPECT_TRUE(*got == want[id]);
+      }
+    }
+    return be_->Calls(Op::Load, DataFile) + be_->Calls(Op::LoadMulti, DataFile);
+  };
+  const int blobs = kItems * kPerItem;
+  // Each request holds up to the batch's bytes; runs also end where a pack does.
+  const int most = static_cast<int>(blobs * kBlobSize / kMaxBatchBytes + packs + kItems) + 1;
+  int requests = restoreAll();
+  EXPECT_LE(requests, most) << blobs << " blobs in " << packs << " packs";
+  EXPECT_EQ(be_->Calls(Op::Load, DataFile), 0);
+
+  // Every multi-load fails: each blob is then loaded on its own, and all arrive whole.
+  be_->AddFault(Fault{.op = Op::LoadMulti, .nth = 0, .err = lib::errors::New("storage hiccup")});
+  restoreAll();
+  EXPECT_EQ(be_->Calls(Op::Load, DataFile), blobs);
+  be_->ClearFaults();
+}
 
 TEST_F(RepositoryTest, ManyWritersSaveDeduplicatedPacksThatAFreshOpenReadsBack) {
   InitRepo();
