@@ -97,7 +97,59 @@ size_t packerManager::countPacker() {
 Repository::Repository(std::shared_ptr<engine1::Backend> be, std::shared_ptr<index::IndexFactory> factory)
     : be_(std::move(be)), idx_(std::make_unique<index::MasterIndex>(std::move(factory))) {}
 
-Repository::~Repository() = default;
+Repository::~Repository() {
+  // Packs still queued are dropped with their local files, as open ones are.
+  {
+    std::lock_guard l(saveMu_);
+    saversStop_ = true;
+    saveWork_.notify_all();
+  }
+  for (std::thread& t : savers_) t.join();
+}
+
+bool Repository::queuePackSave(const Context& ctx, PackerPtr& p) {
+  std::lock_guard l(saveMu_);
+  if (saversStop_ || saveQueue_.size() >= kQueuedPackSaves) return false;
+  saveQueue_.emplace_back(ctx, std::move(p));
+  const size_t busy = saveQueue_.size() + static_cast<size_t>(savesRunning_);
+  if (savers_.size() < static_cast<size_t>(kPackSavers) && busy > savers_.size()) {
+    savers_.emplace_back([this] { lib::protecttrace::DeferHandler([this] { packSaver(); }); });
+  }
+  saveWork_.notify_one();
+  return true;
+}
+
+void Repository::packSaver() {
+  std::unique_lock l(saveMu_);
+  for (;;) {
+    saveWork_.wait(l, [&] { return saversStop_ || !saveQueue_.empty(); });
+    if (saversStop_) return;
+    auto [ctx, p] = std::move(saveQueue_.front());
+    saveQueue_.pop_front();
+    savesRunning_++;
+    l.unlock();
+    saveFullPack(ctx, *p).Ignore();
+    p.reset();
+    l.lock();
+    savesRunning_--;
+    if (saveQueue_.empty() && savesRunning_ == 0) saveIdle_.notify_all();
+  }
+}
+
+void Repository::WaitPackSaves() {
+  std::unique_lock l(saveMu_);
+  saveIdle_.wait(l, [&] { return saveQueue_.empty() && savesRunning_ == 0; });
+}
+
+Error Repository::saveFullPack(const Context& ctx, Packer& p) {
+  Error err = saveHeldPacks(ctx, false);
+  if (!err) err = savePacker(ctx, p);
+  if (err) {
+    std::lock_guard l(lostMu_);
+    if (!lost_) lost_ = err;
+  }
+  return err;
+}
 
 Error Repository::Close() {
   Error idxErr = idx_->Close();
@@ -248,13 +300,11 @@ Error Repository::SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(const Con
     return {};
   }
   if (holdPack(*p)) return {};
-  Error err = saveHeldPacks(ctx, false);
-  if (!err) err = savePacker(ctx, **p);
-  if (err) {
-    std::lock_guard l(lostMu_);
-    if (!lost_) lost_ = err;
-  }
-  return err;
+  // A failed save of an earlier pack ends the job's saving as it would have on the
+  // task that filled that pack.
+  if (Error err = LostBlobs()) return err;
+  if (queuePackSave(ctx, *p)) return {};
+  return saveFullPack(ctx, **p);
 }
 
 Error Repository::LostBlobs() {
@@ -338,6 +388,7 @@ Error Repository::saveHeldPacks(const Context& ctx, bool wait) {
 }
 
 Error Repository::Flush(const Context& ctx) {
+  WaitPackSaves();
   if (Error err = saveHeldPacks(ctx, true)) return err;
   std::lock_guard l(pm_);
   return saveAll(ctx, packers_);

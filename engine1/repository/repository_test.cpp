@@ -468,6 +468,7 @@ TEST_F(RepositoryTest, PackerManagerLimits) {
   ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, partial, false));
   be_->ResetCalls();
   ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, big, false));
+  repo_->WaitPackSaves();
   EXPECT_EQ(be_->Calls(Op::Save, DataFile), 1);
   EXPECT_EQ(repo_->countPacker(), 1u) << "the 3.5 MiB pack still waits";
   auto alone = repo_->ListPack(Bg(), repo_->NewPacksThisJob().back());
@@ -488,6 +489,7 @@ TEST_F(RepositoryTest, PackerManagerLimits) {
   be_->ResetCalls();
   // (A tree blob: it fits none of the 200 data packs, so the list stays full.)
   ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), TreeBlob, Data("one more"), false));
+  repo_->WaitPackSaves();
   EXPECT_EQ(be_->Calls(Op::Save, DataFile), 1);
   EXPECT_EQ(repo_->countPacker(), 200u);
   EXPECT_TRUE(repo_->IndexLookupAny(Hash("one more"), TreeBlob));
@@ -519,7 +521,9 @@ TEST_F(RepositoryTest, FullPackLostDuringTheJobIsRecorded) {
   std::mt19937_64 rng(5);
   Error failed;
   int saved = 0;
-  for (int i = 0; i < 8 && !failed; ++i) {
+  // The full pack is saved in the background: the failure reaches a later save once
+  // known, and the job through LostBlobs in any case.
+  for (int i = 0; i < 16 && !failed; ++i) {
     std::vector<uint8_t> b(1 << 20);
     for (auto& c : b) c = static_cast<uint8_t>(rng());
     auto id = repo_->SaveBlob_UnknownID(Bg(), DataBlob, b, false);
@@ -528,8 +532,9 @@ TEST_F(RepositoryTest, FullPackLostDuringTheJobIsRecorded) {
     } else {
       failed = id.error();
     }
+    if (i == 4) repo_->WaitPackSaves();
   }
-  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed, boom);
   EXPECT_GT(saved, 0);  // blobs before the failing one were accepted into the pack
   EXPECT_EQ(repo_->LostBlobs(), boom);
   ASSERT_FALSE(repo_->Flush(Bg()));
@@ -932,6 +937,7 @@ TEST_F(RepositoryTest, PacksHeldWhileTheGateIsShut) {
   gate->Open();
   // The next full pack takes the held ones along.
   for (const auto& b : RandomBlobs(5, 1 << 20, 8)) ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, b, false));
+  repo_->WaitPackSaves();
   EXPECT_GE(DataPaths(*be_).size(), 3u);
   ASSERT_FALSE(repo_->Flush(Bg()));
   EXPECT_EQ(TempFiles(), 0u);
