@@ -16,7 +16,7 @@ using Bytes = std::vector<uint8_t>;
 // Buffers below this capacity are not kept: the heap reuses small blocks itself.
 inline constexpr size_t kMinKept = 256 * 1024;
 // Capacity that the pool holds at most, and buffers it holds at most.
-inline constexpr size_t kMaxKeptBytes = 64u << 20;
+inline constexpr size_t kMaxKeptBytes = 48u << 20;
 inline constexpr size_t kMaxKeptBuffers = 32;
 
 // A buffer of size n. Its bytes are unspecified (whatever a former use left), except
