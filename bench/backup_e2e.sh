@@ -30,38 +30,7 @@ else
 rm -rf "$src"
 mkdir -p "$src"
 echo "generating $small small files and $total_mb MB in all under $src"
-python3 - "$src" "$total_mb" "$small" <<'PY'
-import os, random, sys
-src, total_mb, small = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-rnd = random.Random(1)
-words = [bytes(rnd.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(rnd.randint(2, 9))) for _ in range(5000)]
-def compressible(n):
-    out = bytearray()
-    while len(out) < n:
-        out += rnd.choice(words) + b" "
-    return bytes(out[:n])
-small_bytes = 0
-for i in range(small):
-    d = os.path.join(src, "d%03d" % (i % 500), "e%02d" % (i % 37))
-    os.makedirs(d, exist_ok=True)
-    n = rnd.randint(100, 8000)
-    data = compressible(n) if i % 2 else os.urandom(n)
-    with open(os.path.join(d, "f%06d.txt" % i), "wb") as f:
-        f.write(data)
-    small_bytes += n
-left = max(0, total_mb * 1024 * 1024 - small_bytes)
-big = os.path.join(src, "big")
-os.makedirs(big, exist_ok=True)
-k = 0
-while left > 0:
-    n = min(left, 64 * 1024 * 1024)
-    with open(os.path.join(big, "large%03d.bin" % k), "wb") as f:
-        half = n // 2
-        f.write(os.urandom(half))
-        f.write(compressible(n - half))
-    left -= n
-    k += 1
-PY
+python3 "$root/bench/gen_tree.py" tree "$src" "$total_mb" "$small"
 touch "$work/src.done"
 fi
 

@@ -19,6 +19,8 @@
 #include "engine1/chunker/chunker.h"
 #include "engine1/crypto/crypto.h"
 #include "engine1/id.h"
+#include "engine1/repository/repository.h"
+#include "lib/bufferpool/bufferpool.h"
 #include "lib/io/io.h"
 
 namespace {
@@ -51,9 +53,12 @@ const Corpus& TheCorpus() {
 bool SaveChunk(const crypto::Key& key, std::span<const uint8_t> chunk) {
   engine1::ID id = engine1::Hash(chunk);
   benchmark::DoNotOptimize(id);
-  auto sealed = crypto::Encrypt(key, chunk, true);
+  // Sealed as a save seals: into a pooled buffer as long as the object can be.
+  std::vector<uint8_t> sealed = lib::bufferpool::Take(crypto::SealedBound(chunk.size(), true));
+  lib::Error err = crypto::EncryptInto(key, chunk, true, sealed);
   benchmark::DoNotOptimize(sealed);
-  return sealed.has_value();
+  lib::bufferpool::Give(std::move(sealed));
+  return !err;
 }
 
 // The work on all cores, shared out as the archiver shares it: a file is cut by one
@@ -131,6 +136,8 @@ class Work {
 
 void BM_ChunkHashCompressSeal(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
+  // The heap settings of the real backup, so that this limit is one it can reach.
+  engine1::repository::LimitHeapRetention();
   const Corpus& c = TheCorpus();
   size_t chunks = 0;
   for (auto _ : state) {

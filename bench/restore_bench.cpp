@@ -21,6 +21,8 @@
 #include "bench/corpus.h"
 #include "engine1/crypto/crypto.h"
 #include "engine1/id.h"
+#include "engine1/repository/repository.h"
+#include "lib/bufferpool/bufferpool.h"
 
 namespace {
 
@@ -73,6 +75,9 @@ bool WriteAll(int fd, const Bytes& b, off_t off) {
 
 void BM_OpenSealedAndWrite(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
+  // The heap settings and buffer reuse of the real restore, so that this limit is
+  // one the restore can reach.
+  engine1::repository::LimitHeapRetention();
   const Corpus& c = TheCorpus();
   std::string dir = std::filesystem::temp_directory_path() / ("restore_bench." + std::to_string(::getpid()));
   for (int d = 0; d < kFolders; ++d) std::filesystem::create_directories(dir + "/d" + std::to_string(d));
@@ -106,6 +111,7 @@ void BM_OpenSealedAndWrite(benchmark::State& state) {
               if (fd < 0 || !WriteAll(fd, *plain, 0)) failures++;
               if (fd >= 0) ::close(fd);
             }
+            lib::bufferpool::Give(std::move(*plain));
           }
         });
       }

@@ -3,12 +3,45 @@
 #include <algorithm>
 
 #include "engine1/repoaccess.h"
+#include "lib/bufferpool/bufferpool.h"
 #include "lib/protecttrace/protecttrace.h"
 
 namespace engine1 {
 
+std::optional<BlobPlace> BlobLoader::Place(BlobType, const ID&) { return std::nullopt; }
+
+std::vector<Result<std::vector<uint8_t>>> BlobLoader::LoadBlobs(const Context& ctx, BlobType t,
+                                                                const std::vector<ID>& ids) {
+  std::vector<Result<std::vector<uint8_t>>> out;
+  out.reserve(ids.size());
+  for (const ID& id : ids) out.push_back(LoadBlob(ctx, t, id));
+  return out;
+}
+
 Result<std::vector<uint8_t>> RepoBlobLoader::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
   return repo_.LoadBlob(ctx, t, id);
+}
+
+std::optional<BlobPlace> RepoBlobLoader::Place(BlobType t, const ID& id) {
+  auto pb = repo_.IndexLookupAny(id, t);
+  if (!pb) return std::nullopt;
+  return BlobPlace{pb->PackID, pb->Length};
+}
+
+std::vector<Result<std::vector<uint8_t>>> RepoBlobLoader::LoadBlobs(const Context& ctx, BlobType t,
+                                                                    const std::vector<ID>& ids) {
+  if (ids.size() > 1) {
+    std::vector<BlobHandle> handles;
+    handles.reserve(ids.size());
+    for (const ID& id : ids) handles.push_back(BlobHandle{id, t});
+    if (auto all = repo_.LoadMultiBlobs(ctx, handles); all && all->size() == ids.size()) {
+      std::vector<Result<std::vector<uint8_t>>> out;
+      out.reserve(ids.size());
+      for (auto& b : *all) out.emplace_back(std::move(b));
+      return out;
+    }
+  }
+  return BlobLoader::LoadBlobs(ctx, t, ids);
 }
 
 Error RestoreContent(const Context& ctx, const std::vector<ID>& content, BlobLoader& loader, lib::io::Writer& sink,
@@ -17,8 +50,12 @@ Error RestoreContent(const Context& ctx, const std::vector<ID>& content, BlobLoa
     if (Error err = ctx.Err()) return lib::errors::Wrap(err, "Write");
     auto bytes = loader.LoadBlob(ctx, DataBlob, id);
     if (!bytes) return lib::errors::Wrap(bytes.error(), "Write");
-    if (Error err = lib::io::WriteAll(sink, *bytes)) return lib::errors::Wrap(err, "Write");
-    if (onWritten) onWritten(bytes->size());
+    Error err = lib::io::WriteAll(sink, *bytes);
+    const size_t n = bytes->size();
+    // Written: the next blob to load takes its buffer with the pages already in place.
+    lib::bufferpool::Give(std::move(*bytes));
+    if (err) return lib::errors::Wrap(err, "Write");
+    if (onWritten) onWritten(n);
   }
   return nullptr;
 }
@@ -48,12 +85,17 @@ ContentReadAhead::~ContentReadAhead() {
 }
 
 std::unique_ptr<ContentReadAhead::Item> ContentReadAhead::Queue(const std::vector<ID>& content, uint64_t size) {
+  // Looked up before the lock: the workers need not wait for the index.
+  std::vector<std::optional<BlobPlace>> places;
+  places.reserve(content.size());
+  for (const ID& id : content) places.push_back(source_.Place(DataBlob, id));
   std::lock_guard l(mu_);
   uint64_t first = base_ + slots_.size();
   uint64_t most = std::min(size, kMaxDataBlobSize);
-  for (const ID& id : content) {
+  for (size_t i = 0; i < content.size(); ++i) {
     Slot& s = slots_.emplace_back();
-    s.id = id;
+    s.id = content[i];
+    s.place = std::move(places[i]);
     s.reserved = most;
   }
   if (!content.empty()) wakeWorkerLocked();
@@ -107,6 +149,7 @@ void ContentReadAhead::dropLocked(uint64_t seq) {
       break;
     case State::Loaded:
       reserved_ -= s.reserved;
+      if (s.result) lib::bufferpool::Give(std::move(*s.result));
       s.result = std::vector<uint8_t>{};
       s.state = State::Done;
       break;
@@ -131,37 +174,71 @@ void ContentReadAhead::worker() {
       idle_--;
     }
     if (ctx_.Done()) return;
-    uint64_t seq = next_++;
-    Slot& s = slot(seq);
-    s.state = State::Loading;
-    reserved_ += s.reserved;
-    ID id = s.id;
+    std::vector<uint64_t> seqs = claimLocked();
+    std::vector<ID> ids;
+    ids.reserve(seqs.size());
+    for (uint64_t seq : seqs) ids.push_back(slot(seq).id);
     // More to start: let the next idle worker have it. The wake-up comes after the
     // unlock, so that the woken worker does not at once wait for the lock.
     const bool another = workerWantedLocked();
     l.unlock();
     if (another) workCv_.notify_one();
-    auto got = source_.LoadBlob(ctx_, DataBlob, id);
-    l.lock();
-    Slot& d = slot(seq);  // a loading slot is never popped
-    if (d.dropped) {
-      reserved_ -= d.reserved;
-      d.state = State::Done;
-      popDoneLocked();
-      l.unlock();
-      got = std::vector<uint8_t>{};  // freed outside the lock
-      l.lock();
-      continue;
+    std::vector<Result<std::vector<uint8_t>>> got;
+    if (ids.size() == 1) {
+      got.push_back(source_.LoadBlob(ctx_, DataBlob, ids[0]));
+    } else {
+      got = source_.LoadBlobs(ctx_, DataBlob, ids);
     }
-    uint64_t real = got ? got->size() : 0;
-    // A blob larger than its reservation (a damaged or unusual repository) keeps the
-    // bound honest by what it really holds.
-    reserved_ = reserved_ - d.reserved + real;
-    d.reserved = real;
-    d.result = std::move(got);
-    d.state = State::Loaded;
-    if (d.waiter) d.waiter->notify_one();
+    std::vector<std::vector<uint8_t>> unwanted;
+    l.lock();
+    bool popped = false;
+    for (size_t i = 0; i < seqs.size(); ++i) {
+      Slot& d = slot(seqs[i]);  // a loading slot is never popped
+      Result<std::vector<uint8_t>> r =
+          i < got.size() ? std::move(got[i]) : Result<std::vector<uint8_t>>(lib::Fail(lib::errors::New("blob not loaded")));
+      if (d.dropped) {
+        reserved_ -= d.reserved;
+        d.state = State::Done;
+        popped = true;
+        if (r) unwanted.push_back(std::move(*r));
+        continue;
+      }
+      uint64_t real = r ? r->size() : 0;
+      // A blob larger than its reservation (a damaged or unusual repository) keeps the
+      // bound honest by what it really holds.
+      reserved_ = reserved_ - d.reserved + real;
+      d.reserved = real;
+      d.result = std::move(r);
+      d.state = State::Loaded;
+      if (d.waiter) d.waiter->notify_one();
+    }
+    if (popped) popDoneLocked();
+    if (!unwanted.empty()) {
+      l.unlock();
+      for (auto& b : unwanted) lib::bufferpool::Give(std::move(b));  // outside the lock
+      l.lock();
+    }
   }
+}
+
+std::vector<uint64_t> ContentReadAhead::claimLocked() {
+  std::vector<uint64_t> seqs;
+  uint64_t stored = 0;
+  const std::optional<BlobPlace> first = slot(next_).place;
+  for (;;) {
+    uint64_t seq = next_;
+    Slot& s = slot(seq);
+    s.state = State::Loading;
+    reserved_ += s.reserved;
+    seqs.push_back(seq);
+    next_++;
+    if (s.place) stored += s.place->Length;
+    if (!first || seqs.size() >= kMaxBatchBlobs || next_ >= base_ + slots_.size()) break;
+    Slot& n = slot(next_);
+    if (n.state != State::Queued || !n.place || n.place->Pack != first->Pack) break;
+    if (stored + n.place->Length > kMaxBatchBytes || reserved_ + n.reserved > budget_) break;
+  }
+  return seqs;
 }
 
 std::optional<Result<std::vector<uint8_t>>> ContentReadAhead::take(const Context& ctx, uint64_t seq, const ID& id) {

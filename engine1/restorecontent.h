@@ -29,18 +29,37 @@ using lib::context::Context;
 
 class RepoAccess;
 
-// One blob at a time, from any number of tasks at once.
+// Where a blob is stored: its pack and its stored length.
+struct BlobPlace {
+  ID Pack;
+  uint64_t Length = 0;
+};
+
+// One blob at a time, from any number of tasks at once; a loader that knows where
+// blobs are stored can also load several of one pack in one request.
 class BlobLoader {
  public:
   virtual ~BlobLoader() = default;
   virtual Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) = 0;
+  // Where the blob is stored; nullopt when the loader cannot tell (its blobs are then
+  // loaded one by one).
+  virtual std::optional<BlobPlace> Place(BlobType t, const ID& id);
+  // Blobs of one pack, one result per ID in order. By default each is loaded on its
+  // own.
+  virtual std::vector<Result<std::vector<uint8_t>>> LoadBlobs(const Context& ctx, BlobType t,
+                                                              const std::vector<ID>& ids);
 };
 
-// Loads straight from the repository, on the calling task.
+// Loads straight from the repository, on the calling task. Blobs of one pack are loaded
+// with one ranged multi-load; when that fails as a whole each is loaded on its own, so
+// that other copies are tried and a failure is the blob's own.
 class RepoBlobLoader final : public BlobLoader {
  public:
   explicit RepoBlobLoader(RepoAccess& repo) : repo_(repo) {}
   Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) override;
+  std::optional<BlobPlace> Place(BlobType t, const ID& id) override;
+  std::vector<Result<std::vector<uint8_t>>> LoadBlobs(const Context& ctx, BlobType t,
+                                                      const std::vector<ID>& ids) override;
 
  private:
   RepoAccess& repo_;
@@ -66,6 +85,12 @@ struct ReadAheadLimits {
 
 // The largest plaintext a data blob can have (the chunker's largest chunk).
 inline constexpr uint64_t kMaxDataBlobSize = 8u << 20;
+// One load of the read-ahead takes the next queued blobs while they are stored in the
+// same pack, up to this many and this many stored bytes: a remote vault sees one
+// request per run of blobs, and the runs stay small enough that the workers still
+// load side by side.
+inline constexpr size_t kMaxBatchBlobs = 16;
+inline constexpr uint64_t kMaxBatchBytes = 4u << 20;
 
 // Loads the data blobs of queued items ahead of their writer, on a fixed pool of
 // workers, in the order they were queued and within the byte bound. A writer takes
@@ -95,6 +120,7 @@ class ContentReadAhead {
   enum class State { Queued, Loading, Loaded, Done };
   struct Slot {
     ID id;
+    std::optional<BlobPlace> place;
     uint64_t reserved = 0;
     State state = State::Queued;
     bool dropped = false;  // the writer no longer wants it (while it loads)
@@ -104,6 +130,8 @@ class ContentReadAhead {
   };
   Slot& slot(uint64_t seq) { return slots_[seq - base_]; }
   void worker();
+  // Takes the slots of the next load from next_ on (at least one); mu_ held.
+  std::vector<uint64_t> claimLocked();
   // Drops slot seq; mu_ held.
   void dropLocked(uint64_t seq);
   void popDoneLocked();

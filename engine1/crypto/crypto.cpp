@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "engine1/id.h"
+#include "lib/bufferpool/bufferpool.h"
 #include "libquarn/crypto/gzip.h"
 #include "libquarn/crypto/primitives.h"
 
@@ -258,7 +259,7 @@ Result<Bytes> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint3
     // as the payload could expand.
     cap = std::min<uint64_t>(cap, std::max<uint64_t>(ct.size(), 1) * 64);
   }
-  Bytes out(cap);
+  Bytes out = lib::bufferpool::Take(cap);
   size_t pos = 0;
   bool frameDone = false;
   auto step = [&](ZSTD_inBuffer& in) -> Error {
@@ -408,6 +409,15 @@ Error EncryptInto(const Key& key, std::span<const uint8_t> data, bool compress, 
   return {};
 }
 
+size_t SealedBound(size_t n, bool compress) {
+  if (!compress) return kIVSize + 8 + n + kMACSize;
+  uint64_t bound = CompressBound(n);
+  // Above the one-shot limit the object is made by the stream compressor, in its own
+  // buffer.
+  if (bound > kOneShotBoundLimit) return 0;
+  return static_cast<size_t>(kIVSize + 8 + bound + kMACSize);
+}
+
 Result<Bytes> Encrypt(const Key& key, std::span<const uint8_t> data, bool compress) {
   Bytes out;
   if (Error err = EncryptInto(key, data, compress, out)) return lib::Fail(err);
@@ -539,7 +549,7 @@ Result<Bytes> Decrypt(const Key& key, std::span<const uint8_t> object) {
     if (GetLE32(head + 4) != static_cast<uint32_t>(ct->size() - 8)) {
       return lib::Fail(New("0xA2 decompression size too small"));
     }
-    Bytes out(ct->size() - 8);
+    Bytes out = lib::bufferpool::Take(ct->size() - 8);
     ctr.Apply(ct->data() + 8, out.data(), out.size());
     return out;
   }

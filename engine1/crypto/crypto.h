@@ -98,6 +98,9 @@ Result<Bytes> Encrypt(const Key& key, std::span<const uint8_t> data, bool compre
 // Encrypt into out, whose capacity is reused: a caller that seals many objects keeps
 // one buffer instead of allocating one per object. out's content is replaced.
 Error EncryptInto(const Key& key, std::span<const uint8_t> data, bool compress, Bytes& out);
+// The most that EncryptInto makes out hold on the way (0 where it uses a buffer of its
+// own): an out at least this long is never grown, so its bytes are never filled in.
+size_t SealedBound(size_t n, bool compress);
 // Seals a prepared frame.
 Result<Bytes> EncryptAlreadyCompressed(const Key& key, std::span<const uint8_t> frame);
 

@@ -12,6 +12,7 @@
 #include "engine1/repoaccess.h"
 #include "engine1/repository/key.h"
 #include "lib/fmt/sprintf.h"
+#include "lib/bufferpool/bufferpool.h"
 #include "lib/fs/fs.h"
 #include "lib/iowrappers/hashing/hashing.h"
 #include "lib/protecttrace/protecttrace.h"
@@ -96,7 +97,59 @@ size_t packerManager::countPacker() {
 Repository::Repository(std::shared_ptr<engine1::Backend> be, std::shared_ptr<index::IndexFactory> factory)
     : be_(std::move(be)), idx_(std::make_unique<index::MasterIndex>(std::move(factory))) {}
 
-Repository::~Repository() = default;
+Repository::~Repository() {
+  // Packs still queued are dropped with their local files, as open ones are.
+  {
+    std::lock_guard l(saveMu_);
+    saversStop_ = true;
+    saveWork_.notify_all();
+  }
+  for (std::thread& t : savers_) t.join();
+}
+
+bool Repository::queuePackSave(const Context& ctx, PackerPtr& p) {
+  std::lock_guard l(saveMu_);
+  if (saversStop_ || saveQueue_.size() >= kQueuedPackSaves) return false;
+  saveQueue_.emplace_back(ctx, std::move(p));
+  const size_t busy = saveQueue_.size() + static_cast<size_t>(savesRunning_);
+  if (savers_.size() < static_cast<size_t>(kPackSavers) && busy > savers_.size()) {
+    savers_.emplace_back([this] { lib::protecttrace::DeferHandler([this] { packSaver(); }); });
+  }
+  saveWork_.notify_one();
+  return true;
+}
+
+void Repository::packSaver() {
+  std::unique_lock l(saveMu_);
+  for (;;) {
+    saveWork_.wait(l, [&] { return saversStop_ || !saveQueue_.empty(); });
+    if (saversStop_) return;
+    auto [ctx, p] = std::move(saveQueue_.front());
+    saveQueue_.pop_front();
+    savesRunning_++;
+    l.unlock();
+    saveFullPack(ctx, *p).Ignore();
+    p.reset();
+    l.lock();
+    savesRunning_--;
+    if (saveQueue_.empty() && savesRunning_ == 0) saveIdle_.notify_all();
+  }
+}
+
+void Repository::WaitPackSaves() {
+  std::unique_lock l(saveMu_);
+  saveIdle_.wait(l, [&] { return saveQueue_.empty() && savesRunning_ == 0; });
+}
+
+Error Repository::saveFullPack(const Context& ctx, Packer& p) {
+  Error err = saveHeldPacks(ctx, false);
+  if (!err) err = savePacker(ctx, p);
+  if (err) {
+    std::lock_guard l(lostMu_);
+    if (!lost_) lost_ = err;
+  }
+  return err;
+}
 
 Error Repository::Close() {
   Error idxErr = idx_->Close();
@@ -184,12 +237,13 @@ Error Repository::SaveBlob_KnownID(const Context& ctx, BlobType t, std::span<con
   }
   auto k = needKey();
   if (!k) return k.error();
-  // Each saving thread seals into its own buffer, kept between blobs up to a limit, so
-  // that many threads sealing megabyte chunks do not churn (and fragment) the heap.
-  thread_local Bytes sealed;
+  // The sealing buffer comes from the shared pool already as long as the sealed blob
+  // can be, so that neither the heap's fresh pages nor the vector's filling-in are paid
+  // per blob; the pool bounds what is kept between blobs.
+  Bytes sealed = lib::bufferpool::Take(crypto::SealedBound(plaintext.size(), compress));
   Error err = crypto::EncryptInto(**k, plaintext, compress, sealed);
   if (!err) err = SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(ctx, t, sealed, id);
-  if (sealed.capacity() > kKeptSealBuffer) Bytes().swap(sealed);
+  lib::bufferpool::Give(std::move(sealed));
   return err;
 }
 
@@ -246,13 +300,11 @@ Error Repository::SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(const Con
     return {};
   }
   if (holdPack(*p)) return {};
-  Error err = saveHeldPacks(ctx, false);
-  if (!err) err = savePacker(ctx, **p);
-  if (err) {
-    std::lock_guard l(lostMu_);
-    if (!lost_) lost_ = err;
-  }
-  return err;
+  // A failed save of an earlier pack ends the job's saving as it would have on the
+  // task that filled that pack.
+  if (Error err = LostBlobs()) return err;
+  if (queuePackSave(ctx, *p)) return {};
+  return saveFullPack(ctx, **p);
 }
 
 Error Repository::LostBlobs() {
@@ -336,6 +388,7 @@ Error Repository::saveHeldPacks(const Context& ctx, bool wait) {
 }
 
 Error Repository::Flush(const Context& ctx) {
+  WaitPackSaves();
   if (Error err = saveHeldPacks(ctx, true)) return err;
   std::lock_guard l(pm_);
   return saveAll(ctx, packers_);
@@ -383,7 +436,13 @@ Error Repository::saveAll(const Context& ctx, std::vector<PackerPtr>& list) {
 }
 
 Result<Bytes> Repository::loadBlobFrom(const Context& ctx, const PackedBlob& pb) {
-  Bytes buf(pb.Length);
+  // The sealed blob is read over whatever the pooled buffer held and given back once
+  // opened.
+  Bytes buf = lib::bufferpool::Take(pb.Length);
+  struct GiveBack {
+    Bytes& b;
+    ~GiveBack() { lib::bufferpool::Give(std::move(b)); }
+  } giveBack{buf};
   auto n = be_->Load(ctx, Handle{DataFile, pb.PackID.String()}, buf, static_cast<int64_t>(pb.Offset));
   if (!n) return lib::Fail(n.error());
   if (*n != buf.size()) {
@@ -447,6 +506,12 @@ Result<std::vector<Bytes>> Repository::LoadMultiBlobs(const Context& ctx, const 
   if (got->size() != reads.size()) return lib::Fail(Errorf("Requested %d files, got %d", reads.size(), got->size()));
   std::vector<Bytes> out;
   out.reserve(handles.size());
+  struct GiveBack {
+    std::vector<Bytes>& all;
+    ~GiveBack() {
+      for (Bytes& b : all) lib::bufferpool::Give(std::move(b));
+    }
+  } giveBack{*got};
   for (size_t i = 0; i < handles.size(); ++i) {
     const Bytes& stored = (*got)[i];
     if (stored.size() != lengths[i]) {

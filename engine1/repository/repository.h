@@ -9,7 +9,10 @@
 // once. SearchKey and Init are called once, before concurrent use begins.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -64,10 +67,14 @@ inline constexpr uint64_t kMaxPackSize = 16 * 1024 * 1024;
 inline constexpr uint64_t kMinPackSize = 4 * 1024 * 1024;
 // Open packs that may wait for more blobs.
 inline constexpr size_t kMaxOpenPackers = 200;
-// The sealing buffer that each saving thread keeps between blobs, at most.
-inline constexpr size_t kKeptSealBuffer = 4 << 20;
 // Open packs that Flush uploads at once.
 inline constexpr size_t kFlushUploads = 8;
+// Full packs are saved by tasks of the repository's own, so that the task whose blob
+// filled a pack does not wait for the storage (a local vault's sync, a remote upload);
+// at most this many at once, with at most kQueuedPackSaves waiting. A pack that finds
+// the queue full is saved by its own task, which bounds the packs (local files) kept.
+inline constexpr int kPackSavers = 3;
+inline constexpr size_t kQueuedPackSaves = 6;
 // Compressing tasks of a streamed repository file.
 inline constexpr int kStreamCompressWorkers = 4;
 // Tasks that load index files at once.
@@ -228,6 +235,8 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   // reported saved when they were added to it, so a snapshot of this job could name
   // blobs that the vault does not hold: such a job must not store its snapshot.
   Error LostBlobs();
+  // Waits until the full packs handed to the pack savers are saved (or lost).
+  void WaitPackSaves();
 
   void DependOnExistingPack(const engine1::ID& pack);
   void DependOnExistingPacks(const std::set<engine1::ID>& packs);
@@ -291,6 +300,12 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   bool holdPack(PackerPtr& p);
   // Uploads the held packs once the gate is open; with wait, waits for it to decide.
   Error saveHeldPacks(const Context& ctx, bool wait);
+  // Saves a full pack (and any held packs the open gate lets go) and records a failure
+  // as lost blobs.
+  Error saveFullPack(const Context& ctx, Packer& p);
+  // Hands p to the pack savers; false (p kept) when their queue is full.
+  bool queuePackSave(const Context& ctx, PackerPtr& p);
+  void packSaver();
 
  private:
   Result<Bytes> loadBlobFrom(const Context& ctx, const PackedBlob& pb);
@@ -318,6 +333,13 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   std::vector<engine1::ID> newPacksThisJob_;
   std::mutex existingPacksThisJobMut_;
   std::set<engine1::ID> existingPacksThisJob_;
+  // The pack savers: their queue, how many run a save, and whether they are to end.
+  std::mutex saveMu_;
+  std::condition_variable saveWork_, saveIdle_;
+  std::deque<std::pair<Context, PackerPtr>> saveQueue_;
+  int savesRunning_ = 0;
+  bool saversStop_ = false;
+  std::vector<std::thread> savers_;
 };
 
 // Saves one index store as a new index file of the repository; the new file's ID. The

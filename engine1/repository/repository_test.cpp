@@ -11,6 +11,8 @@
 
 #include "engine1/index/memoryidx/memoryidx.h"
 #include "engine1/packindex/packindex.h"
+#include "engine1/repoaccess.h"
+#include "engine1/restorecontent.h"
 #include "engine1/repository/key.h"
 #include "lib/fs/fs.h"
 #include "engine1/backend/backend.h"
@@ -93,6 +95,61 @@ class RepositoryTest : public ::testing::Test {
   std::shared_ptr<MemoryBackend> be_;
   std::unique_ptr<Repository> repo_;
 };
+
+// The restore's read-ahead loads the blobs of one pack with ranged multi-loads: the
+// storage sees one request per run of blobs (within the batch bounds), not one per
+// blob, and a multi-load that fails is made good blob by blob.
+TEST_F(RepositoryTest, ReadAheadLoadsTheBlobsOfAPackInBatches) {
+  InitRepo();
+  constexpr int kItems = 3, kPerItem = 20;
+  constexpr size_t kBlobSize = 100 * 1000;
+  std::mt19937 rnd(5);
+  std::vector<std::vector<ID>> items(kItems);
+  std::map<ID, Bytes> want;
+  for (int i = 0; i < kItems; ++i) {
+    for (int b = 0; b < kPerItem; ++b) {
+      Bytes d(kBlobSize);
+      for (auto& x : d) x = static_cast<uint8_t>(rnd());
+      auto id = repo_->SaveBlob_UnknownID(Bg(), DataBlob, d, false);
+      ASSERT_TRUE(id);
+      items[i].push_back(*id);
+      want[*id] = std::move(d);
+    }
+  }
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  const size_t packs = DataPaths(*be_).size();
+  ASSERT_GE(packs, 1u);
+
+  RepositoryAccess access(*repo_);
+  RepoBlobLoader source(access);
+  auto restoreAll = [&]() -> int {
+    be_->ResetCalls();
+    // A bound that the reservations (each blob its item's size, here) never reach.
+    ContentReadAhead ahead(Bg(), source, ReadAheadLimits{4, 1u << 30});
+    std::vector<std::unique_ptr<ContentReadAhead::Item>> queued;
+    for (const auto& content : items) queued.push_back(ahead.Queue(content, content.size() * kBlobSize));
+    for (int i = 0; i < kItems; ++i) {
+      for (const ID& id : items[i]) {
+        auto got = queued[i]->LoadBlob(Bg(), DataBlob, id);
+        EXPECT_TRUE(got) << (got ? "" : got.error().Text());
+        if (got) EXPECT_TRUE(*got == want[id]);
+      }
+    }
+    return be_->Calls(Op::Load, DataFile) + be_->Calls(Op::LoadMulti, DataFile);
+  };
+  const int blobs = kItems * kPerItem;
+  // Each request holds up to the batch's bytes; runs also end where a pack does.
+  const int most = static_cast<int>(blobs * kBlobSize / kMaxBatchBytes + packs + kItems) + 1;
+  int requests = restoreAll();
+  EXPECT_LE(requests, most) << blobs << " blobs in " << packs << " packs";
+  EXPECT_EQ(be_->Calls(Op::Load, DataFile), 0);
+
+  // Every multi-load fails: each blob is then loaded on its own, and all arrive whole.
+  be_->AddFault(Fault{.op = Op::LoadMulti, .nth = 0, .err = lib::errors::New("storage hiccup")});
+  restoreAll();
+  EXPECT_EQ(be_->Calls(Op::Load, DataFile), blobs);
+  be_->ClearFaults();
+}
 
 TEST_F(RepositoryTest, ManyWritersSaveDeduplicatedPacksThatAFreshOpenReadsBack) {
   InitRepo();
@@ -411,6 +468,7 @@ TEST_F(RepositoryTest, PackerManagerLimits) {
   ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, partial, false));
   be_->ResetCalls();
   ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, big, false));
+  repo_->WaitPackSaves();
   EXPECT_EQ(be_->Calls(Op::Save, DataFile), 1);
   EXPECT_EQ(repo_->countPacker(), 1u) << "the 3.5 MiB pack still waits";
   auto alone = repo_->ListPack(Bg(), repo_->NewPacksThisJob().back());
@@ -431,6 +489,7 @@ TEST_F(RepositoryTest, PackerManagerLimits) {
   be_->ResetCalls();
   // (A tree blob: it fits none of the 200 data packs, so the list stays full.)
   ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), TreeBlob, Data("one more"), false));
+  repo_->WaitPackSaves();
   EXPECT_EQ(be_->Calls(Op::Save, DataFile), 1);
   EXPECT_EQ(repo_->countPacker(), 200u);
   EXPECT_TRUE(repo_->IndexLookupAny(Hash("one more"), TreeBlob));
@@ -462,7 +521,9 @@ TEST_F(RepositoryTest, FullPackLostDuringTheJobIsRecorded) {
   std::mt19937_64 rng(5);
   Error failed;
   int saved = 0;
-  for (int i = 0; i < 8 && !failed; ++i) {
+  // The full pack is saved in the background: the failure reaches a later save once
+  // known, and the job through LostBlobs in any case.
+  for (int i = 0; i < 16 && !failed; ++i) {
     std::vector<uint8_t> b(1 << 20);
     for (auto& c : b) c = static_cast<uint8_t>(rng());
     auto id = repo_->SaveBlob_UnknownID(Bg(), DataBlob, b, false);
@@ -471,8 +532,9 @@ TEST_F(RepositoryTest, FullPackLostDuringTheJobIsRecorded) {
     } else {
       failed = id.error();
     }
+    if (i == 4) repo_->WaitPackSaves();
   }
-  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed, boom);
   EXPECT_GT(saved, 0);  // blobs before the failing one were accepted into the pack
   EXPECT_EQ(repo_->LostBlobs(), boom);
   ASSERT_FALSE(repo_->Flush(Bg()));
@@ -875,6 +937,7 @@ TEST_F(RepositoryTest, PacksHeldWhileTheGateIsShut) {
   gate->Open();
   // The next full pack takes the held ones along.
   for (const auto& b : RandomBlobs(5, 1 << 20, 8)) ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, b, false));
+  repo_->WaitPackSaves();
   EXPECT_GE(DataPaths(*be_).size(), 3u);
   ASSERT_FALSE(repo_->Flush(Bg()));
   EXPECT_EQ(TempFiles(), 0u);

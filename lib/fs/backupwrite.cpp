@@ -29,8 +29,10 @@ std::string BaseOf(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+// Word-wide through memcmp: a block of data usually differs within its first bytes,
+// and a zero block is compared at memory speed.
 bool AllZero(std::span<const uint8_t> p) {
-  return std::all_of(p.begin(), p.end(), [](uint8_t b) { return b == 0; });
+  return p.empty() || (p[0] == 0 && std::memcmp(p.data(), p.data() + 1, p.size() - 1) == 0);
 }
 
 uint64_t Le(const uint8_t* p, int n) {
@@ -71,22 +73,42 @@ int RestoreFile::LinkAs(const std::string& to) const {
 
 RestoreFile::~RestoreFile() { Close().Ignore(); }
 
-Error RestoreFile::WriteBlock(std::span<const uint8_t> p) {
-  if (AllZero(p)) {
-    offset_ += static_cast<int64_t>(p.size());
-    skipped_ = true;
-    return nullptr;
-  }
+Error RestoreFile::WriteRun(std::span<const uint8_t> p, int64_t at) {
   while (!p.empty()) {
-    ssize_t n = ::pwrite(fd_, p.data(), p.size(), offset_);
+    ssize_t n = ::pwrite(fd_, p.data(), p.size(), at);
     if (n < 0) {
       if (errno == EINTR) continue;
       return MakePathErrno("write", Named(), errno);
     }
-    offset_ += n;
+    at += n;
     p = p.subspan(static_cast<size_t>(n));
   }
-  skipped_ = false;
+  return nullptr;
+}
+
+// Consecutive data blocks go out in one call (a blob is one run unless it holds a
+// block of zeros), so that a large file costs a write per run, not per block.
+Error RestoreFile::WriteBlocks(std::span<const uint8_t> p) {
+  constexpr size_t kBlock = static_cast<size_t>(kRestoreHoleBlock);
+  size_t run = 0;  // where the run of data blocks not yet written begins in p
+  size_t at = 0;
+  while (at < p.size()) {
+    size_t n = std::min(kBlock, p.size() - at);
+    if (AllZero(p.subspan(at, n))) {
+      if (at > run) {
+        if (Error err = WriteRun(p.subspan(run, at - run), offset_ + static_cast<int64_t>(run))) return err;
+      }
+      run = at + n;
+      skipped_ = true;
+    } else {
+      skipped_ = false;
+    }
+    at += n;
+  }
+  if (at > run) {
+    if (Error err = WriteRun(p.subspan(run, at - run), offset_ + static_cast<int64_t>(run))) return err;
+  }
+  offset_ += static_cast<int64_t>(p.size());
   return nullptr;
 }
 
@@ -98,15 +120,16 @@ Result<size_t> RestoreFile::Write(std::span<const uint8_t> p) {
     // Whole blocks of the file go straight through; pieces of one are gathered first,
     // so that a hole is judged on the whole block however the content arrives.
     if (pending_.empty() && p.size() >= kBlock) {
-      if (Error err = WriteBlock(p.first(kBlock))) return lib::Fail(err);
-      p = p.subspan(kBlock);
+      size_t whole = p.size() / kBlock * kBlock;
+      if (Error err = WriteBlocks(p.first(whole))) return lib::Fail(err);
+      p = p.subspan(whole);
       continue;
     }
     size_t n = std::min(kBlock - pending_.size(), p.size());
     pending_.insert(pending_.end(), p.begin(), p.begin() + static_cast<ptrdiff_t>(n));
     p = p.subspan(n);
     if (pending_.size() == kBlock) {
-      Error err = WriteBlock(pending_);
+      Error err = WriteBlocks(pending_);
       pending_.clear();
       if (err) return lib::Fail(err);
     }
@@ -119,7 +142,7 @@ Error RestoreFile::EndContent() {
   ended_ = true;
   if (done_ || fd_ < 0) return endErr_ = MakePathErrno("close", Named(), EBADF);
   if (!pending_.empty()) {
-    endErr_ = WriteBlock(pending_);
+    endErr_ = WriteBlocks(pending_);
     pending_.clear();
   }
   if (!endErr_ && skipped_ && ::ftruncate(fd_, offset_) != 0) endErr_ = MakePathErrno("truncate", Named(), errno);

@@ -63,7 +63,10 @@ class RestoreFile final : public io::WriteCloser {
 
  private:
   RestoreFile(int fd, std::string path, std::string temp) : fd_(fd), path_(std::move(path)), temp_(std::move(temp)) {}
-  Error WriteBlock(std::span<const uint8_t> p);
+  // Writes p (whole blocks, the last one possibly short) at offset_, leaving its zero
+  // blocks as holes, and moves offset_ past it.
+  Error WriteBlocks(std::span<const uint8_t> p);
+  Error WriteRun(std::span<const uint8_t> p, int64_t at);
   // The path that errors of the content name.
   const std::string& Named() const { return temp_.empty() ? path_ : temp_; }
   // Gives the file without a name the name to (0 or an errno).

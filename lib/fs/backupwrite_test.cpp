@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,38 @@ TEST(RestoreFile, ZeroBlocksBecomeHoles) {
   auto st = Stat(tail);
   ASSERT_TRUE(st);
   EXPECT_EQ((*st)->Size(), 3 * 4096);
+}
+
+// The write calls this process has made so far (-1 where the kernel keeps no count).
+int64_t WriteCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  int64_t v = 0;
+  while (io >> key >> v) {
+    if (key == "syscw:") return v;
+  }
+  return -1;
+}
+
+// A blob's worth of data reaches the file in a few calls, not one per block; a zero
+// block inside it still splits it around a hole.
+TEST(RestoreFile, ConsecutiveDataBlocksGoOutInOneCall) {
+  if (WriteCalls() < 0) GTEST_SKIP() << "no write count in /proc/self/io";
+  tests::support::TempDir dir;
+  std::string path = dir / "runs";
+  std::vector<uint8_t> content(8u << 20);
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>(i * 7 + 1);
+  std::fill_n(content.begin() + 100 * 4096, 4096, 0);
+  auto f = RestoreFile::Create(path, 0600);
+  ASSERT_TRUE(f);
+  int64_t before = WriteCalls();
+  ASSERT_FALSE(io::WriteAll(**f, content));
+  int64_t calls = WriteCalls() - before;
+  ASSERT_FALSE((*f)->Commit());
+  EXPECT_LE(calls, 8) << "write calls for " << content.size() / 4096 << " blocks";
+  auto got = ReadFileText(path);
+  EXPECT_TRUE(got == std::string(content.begin(), content.end()));
+  EXPECT_LE(AllocatedBytes(path), static_cast<int64_t>(content.size()) - 4096);
 }
 
 // Owner, mode and times set on the open file before Commit are those of the file in

@@ -1,5 +1,6 @@
 #include "libquarn/storage/common/common.h"
 
+#include "lib/bufferpool/bufferpool.h"
 #include "lib/bytesreadcloser/bytesreadcloser.h"
 #include "lib/fs/fs.h"
 
@@ -33,7 +34,8 @@ Result<std::vector<std::vector<uint8_t>>> LoadMultiFallback(const Context& ctx, 
   std::vector<std::vector<uint8_t>> out;
   out.reserve(reqs.size());
   for (const auto& q : reqs) {
-    std::vector<uint8_t> buf(static_cast<size_t>(q.Len < 0 ? 0 : q.Len));
+    // Read over whatever the pooled buffer held: a caller may give it back once used.
+    std::vector<uint8_t> buf = lib::bufferpool::Take(static_cast<size_t>(q.Len < 0 ? 0 : q.Len));
     LoadResult r = loc.Load(ctx, q.FilePath, buf, static_cast<int64_t>(q.Offset));
     if (r.err) return Fail(r.err);
     if (static_cast<int64_t>(r.n) != q.Len)

@@ -1,0 +1,63 @@
+"""Generates the benchmark trees: many small files and some large ones, half of the
+bytes compressible text and half random.
+
+  gen_tree.py tree DIR TOTAL_MB SMALL_FILES   small files in DIR/dNNN/eNN, the rest
+                                              of TOTAL_MB as 64 MB files in DIR/big
+  gen_tree.py file PATH BYTES                 one file: random first half, text after
+"""
+import os
+import random
+import sys
+
+rnd = random.Random(1)
+words = [bytes(rnd.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(rnd.randint(2, 9))) for _ in range(5000)]
+
+
+def compressible(n):
+    # Words average five bytes with their space: a few more than needed, then cut.
+    return b" ".join(rnd.choices(words, k=n // 5 + 16))[:n]
+
+
+def write_half_and_half(f, n):
+    half = n // 2
+    left = half
+    while left > 0:
+        k = min(left, 8 << 20)
+        f.write(os.urandom(k))
+        left -= k
+    left = n - half
+    while left > 0:
+        k = min(left, 8 << 20)
+        f.write(compressible(k))
+        left -= k
+
+
+def tree(src, total_mb, small):
+    small_bytes = 0
+    for i in range(small):
+        d = os.path.join(src, "d%03d" % (i % 500), "e%02d" % (i % 37))
+        os.makedirs(d, exist_ok=True)
+        n = rnd.randint(100, 8000)
+        data = compressible(n) if i % 2 else os.urandom(n)
+        with open(os.path.join(d, "f%06d.txt" % i), "wb") as f:
+            f.write(data)
+        small_bytes += n
+    left = max(0, total_mb * 1024 * 1024 - small_bytes)
+    big = os.path.join(src, "big")
+    os.makedirs(big, exist_ok=True)
+    k = 0
+    while left > 0:
+        n = min(left, 64 * 1024 * 1024)
+        with open(os.path.join(big, "large%03d.bin" % k), "wb") as f:
+            write_half_and_half(f, n)
+        left -= n
+        k += 1
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "tree":
+        tree(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    else:
+        os.makedirs(os.path.dirname(sys.argv[2]) or ".", exist_ok=True)
+        with open(sys.argv[2], "wb") as f:
+            write_half_and_half(f, int(sys.argv[3]))
