@@ -85,6 +85,29 @@ struct UserProfileConfig {
   bool CanBackupPair(std::string_view sourceID, std::string_view destinationID) const;
   // The rule exists and both its Protected Item and its Storage Vault do.
   bool CanBackupRule(std::string_view ruleID) const;
+
+  // The account password and the secrets kept under it (profilesecrets.cpp).
+  // New hashes are made in format 102 when 100 (or 0) is asked for: 100 would keep the
+  // login key itself. A failure leaves the password fields unchanged.
+  lib::Error SetPass_Password(std::string_view password, int64_t format);
+  lib::Error SetPass_Lkey(std::string_view loginKey, int64_t format);
+  bool CheckPass_Password(std::string_view password) const;
+  bool CheckPass_Lkey(std::string_view loginKey) const;
+  // Seals plain secrets under the password (format 2002); changes nothing when the
+  // password does not open the first 2002 secret. Errors are dropped.
+  void UpgradeEncryptionFormats(std::string_view password);
+  // Every secret ends in format 2002 under the new password (empty ones plain and
+  // empty); a 2000 or 2001 secret fails. Recovery stays on, refreshed, when it was.
+  lib::Error ReEncryptSecrets_ByPassword(std::string_view currentPassword, std::string_view newPassword);
+  lib::Error ReEncryptSecrets_ByRKEY(std::string_view recoveryKey, std::string_view newPassword);
+  // The stored recovery key opens the first encrypted vault key (true without one).
+  bool IsRecoveryCodeValid() const;
+
+ private:
+  lib::Error reEncryptInternal(std::string_view oldRKEY, std::string_view newPassword,
+                               bool preventChangeIfCurrentFormat);
+  lib::Error reEncryptWithKeys(std::string_view oldRKEY, std::string_view newRKEY,
+                               bool preventChangeIfCurrentFormat);
 };
 
 // None for a well-formed user name: at least 6 bytes of a-z, A-Z, 0-9, "_", "@", ".", "-".
