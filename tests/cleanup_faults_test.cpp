@@ -462,12 +462,14 @@ TEST_F(FaultTable, CleanupSurvivesEveryFailingCall) {
 
 TEST_F(FaultTable, RemoveSurvivesEveryFailingCall) {
   auto allowed = AsAllowed(history);
-  Files reduced = history.specs[1].files;
+  // The oldest snapshot's content of dir/a.bin is its own, and so are its trees: they
+  // are pruned once the changed trees stand.
+  Files reduced = history.specs[0].files;
   reduced.erase("dir/a.bin");
-  allowed[history.specs[1].time].push_back(reduced);
+  allowed[history.specs[0].time].push_back(reduced);
   std::set<int64_t> required;
   for (const auto& s : history.specs) required.insert(s.time);
-  RunTable("remove", [&] { return Remove(history.ids[1], "dir/a.bin"); }, allowed, required);
+  RunTable("remove", [&] { return Remove(history.ids[0], "dir/a.bin"); }, allowed, required);
 }
 
 }  // namespace
