@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -150,8 +151,14 @@ TEST_F(CleanupVault, DeletingOneSnapshotPrunesOnlyItsPacks) {
   ASSERT_EQ(Files("snapshots").size(), 5u);
   const auto packsBefore = Names("data");
 
+  // What an interrupted job left in the temporary folder goes too.
+  WriteFile(vault + "/tmp/left-behind", "x");
   TorvikRun r = Cleanup(R"({"ReallyDelete":true,"DeleteSnapshots":[")" + a1 + R"("],"ErrorIfLocked":true})");
   ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Cleanup complete!\nRemoved 1 old temporary file(s) from the Storage Vault.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(fs::exists(vault + "/tmp/left-behind"));
   ExpectInOrder(r.out, {"Removing 1 old backup job(s)...\n", "Removing job from ", " (" + a1.substr(0, 8) + ")...\n",
                         "Searching Storage Vault for excess data no longer referenced by any job...\n",
                         "Search complete (found " + std::to_string(written.size()) + "/" +
@@ -200,6 +207,24 @@ TEST_F(CleanupVault, DeletingOneSnapshotPrunesOnlyItsPacks) {
   ASSERT_EQ(lib::json::Unmarshal(d.out.substr(lockLine.size()), again), lib::Error());
   ASSERT_TRUE(again.Components);
   EXPECT_EQ(again.Components->size(), cm.Components->size());
+
+  // The per-pack table instead of the result: only for exactly "1".
+  d = RunEngine({"dedupsize"}, [&] {
+    auto e = env;
+    e["QUARN_DDS_FULL_PACKINFO"] = "1";
+    return e;
+  }());
+  EXPECT_EQ(d.code, 1);
+  EXPECT_NE(d.err.find("Abandoned"), std::string::npos) << d.err;
+  ASSERT_EQ(d.out.rfind(lockLine + "pack\tsize\tusedby\n", 0), 0u) << d.out;
+  EXPECT_EQ(static_cast<size_t>(std::count(d.out.begin(), d.out.end(), '\n')), expected.size() + 2) << d.out;
+  EXPECT_NE(d.out.find(std::string("CURRENT/item-A") + '\0' + "CURRENT/item-B"), std::string::npos);
+  d = RunEngine({"dedupsize"}, [&] {
+    auto e = env;
+    e["QUARN_DDS_FULL_PACKINFO"] = "true";
+    return e;
+  }());
+  EXPECT_EQ(d.code, 0) << d.err;
 
   ExpectRestoresAs(a3, a, "srcA");
   ExpectRestoresAs(a2, a, "srcA");
