@@ -27,6 +27,9 @@ torvik="$build/torvik/torvik"
 export QUARN_ENGINE1_REPOSITORY="{\"DestinationType\":1002,\"LocalcopyPath\":\"$work/vault\"}"
 export QUARN_ENGINE1_PASSWORD=bench QUARN_DEVICE_ID=bench QUARN_ON_DISK_INDEXES=1
 export BORG_PASSPHRASE=bench BORG_REPO=$work/borg BORG_UNKNOWN_UNENCRYPTED_REPO_ACCESS_IS_OK=yes
+# borg's cache and security records belong with the repository's state: both are reset
+# together before each timed run.
+export BORG_BASE_DIR=$work/borgstate
 arg=$(printf %s "$src" | base64 -w0)
 
 if [ ! -f "$work/states.done" ]; then
@@ -67,6 +70,11 @@ PY
   cp -a "$work/borg" "$work/borg.orig"
   touch "$work/states.done"
 fi
+if [ ! -d "$work/borgstate.orig" ]; then
+  rm -rf "$work/borg" "$BORG_BASE_DIR" && cp -a "$work/borg.orig" "$work/borg"
+  borg list "$work/borg" >/dev/null 2>&1
+  cp -a "$BORG_BASE_DIR" "$work/borgstate.orig"
+fi
 echo "vault $(du -sh "$work/vault.orig" | cut -f1), borg $(du -sh "$work/borg.orig" | cut -f1), $(wc -l < "$work/ids") snapshots"
 
 half=$((snaps / 2))
@@ -90,7 +98,7 @@ timed() {
 }
 fresh_vault='rm -rf "$work/vault" && cp -a "$work/vault.orig" "$work/vault"'
 no_packindex='rm -rf "$work/vault" && cp -a "$work/vault.orig" "$work/vault" && rm -f "$work"/vault/packindex/*'
-fresh_borg='rm -rf "$borg_work" && cp -a "$work/borg.orig" "$borg_work"'
+fresh_borg='rm -rf "$borg_work" "$BORG_BASE_DIR" && cp -a "$work/borg.orig" "$borg_work" && cp -a "$work/borgstate.orig" "$BORG_BASE_DIR"'
 borg_work=$work/borg
 
 cd "$build/torvik"
@@ -101,7 +109,8 @@ timed "cleanup with nothing to delete" "$fresh_vault" \
   sh -c "printf %s '{\"ReallyDelete\":true}' | exec '$torvik' engine cleanup"
 timed "first cleanup, every pack index made" "$no_packindex" \
   sh -c "printf %s '{\"ReallyDelete\":true}' | exec '$torvik' engine cleanup"
-if ! "$torvik" engine rebuild-index 2>&1 </dev/null | grep -q "not available"; then
+probe=$("$torvik" engine rebuild-index 2>&1 </dev/null || true)
+if [[ $probe != *"not available"* ]]; then
   eval "$fresh_vault"
   timed "rebuild-index" "$fresh_vault" "$torvik" engine rebuild-index
 fi
