@@ -2,8 +2,10 @@
 
 #include "engine1_cmd/tasks/backup/backup.h"
 #include "engine1_cmd/tasks/browse/browse.h"
+#include "engine1_cmd/tasks/cleanup/cleanup.h"
 #include "engine1_cmd/tasks/create/create.h"
 #include "engine1_cmd/tasks/dbg/dbg.h"
+#include "engine1_cmd/tasks/delete/delete.h"
 #include "engine1_cmd/tasks/key/key.h"
 #include "engine1_cmd/tasks/repair/repair.h"
 #include "engine1_cmd/tasks/restore/restore.h"
@@ -13,12 +15,6 @@
 namespace engine1_cmd::tasks {
 
 namespace {
-
-// A verb whose command is not part of this build yet.
-template <const char* kVerb>
-lib::Result<Created> NotBuilt(config::GlobalOptions*, const std::vector<std::string>&) {
-  return Fail(lib::errors::Errorf("The engine verb '%s' is not available in this build", kVerb));
-}
 
 constexpr char kLs[] = "ls";
 constexpr char kCat[] = "cat";
@@ -61,11 +57,11 @@ const std::vector<Verb>& Table() {
       {kInit, true, false, FromOptions<create::CmdInit>},
       {kList, false, false, dbg::NewCmdList},
       {kBackup, true, true, backup::NewCmdBackup},
-      {kRemove, true, false, NotBuilt<kRemove>},
+      {kRemove, true, false, del::NewCmdDelete},
       {kUnlock, true, false, repair::NewCmdUnlock},
-      {kCleanup, true, false, NotBuilt<kCleanup>},
+      {kCleanup, true, false, FromOptions<cleanup::CmdCleanup>},
       {kRestore, true, false, restore::NewCmdRestore},
-      {kDedupSize, false, false, NotBuilt<kDedupSize>},
+      {kDedupSize, false, false, FromOptions<cleanup::CmdDedupSize>},
       {kLockAudit, false, false, FromOptions<repair::CmdLockAudit>},
       {kSnapshots, false, false, browse::NewCmdSnapshots},
       {kDeepVerify, true, false, FromOptions<repair::CmdDeepVerify>},
