@@ -244,7 +244,7 @@ HttpServer::Outcome HttpServer::Handle(HttpRequest req) {
     o.reply.Body = "no such endpoint";
   }
   if (fault) o.cutAt = fault->CutBodyAt;
-  LoggedRequest l{req.Method, req.Endpoint, req.Headers, static_cast<int64_t>(req.Body.size()),
+  LoggedRequest l{req.Method, req.Target, req.Endpoint, req.Headers, static_cast<int64_t>(req.Body.size()),
                   o.drop ? 0 : o.reply.Status};
   inFlight_.fetch_sub(1);
   std::lock_guard<std::mutex> g(mu_);

@@ -44,6 +44,7 @@ struct HttpReply {
 
 struct LoggedRequest {
   std::string Method;
+  std::string Target;
   std::string Endpoint;
   HttpHeaders Headers;
   int64_t BodySize = 0;
@@ -62,6 +63,29 @@ struct Fault {
   // this many body bytes, then close.
   int64_t CutBodyAt = -1;
   int Times = 1;
+
+  static Fault WithStatus(int status, std::string body = {}) {
+    Fault f;
+    f.Status = status;
+    f.Body = std::move(body);
+    return f;
+  }
+  static Fault Delayed(std::chrono::milliseconds d, int times = 1) {
+    Fault f;
+    f.Delay = d;
+    f.Times = times;
+    return f;
+  }
+  static Fault Dropped() {
+    Fault f;
+    f.Drop = true;
+    return f;
+  }
+  static Fault CutAt(int64_t n) {
+    Fault f;
+    f.CutBodyAt = n;
+    return f;
+  }
 };
 
 class HttpServer {
