@@ -100,12 +100,7 @@ void ExpectInOrder(const std::string& out, const std::vector<std::string>& prefi
   }
 }
 
-std::string SnapshotID(const std::string& out) {
-  std::smatch m;
-  static const std::regex re("(^|\n)CONTROL SNAPSHOTID ([0-9a-f]{64})\n");
-  if (!std::regex_search(out, m, re)) return "";
-  return m[2];
-}
+using tests::support::SnapshotID;
 
 TEST_F(BackupVault, FirstUnchangedAndChangedBackups) {
   EngineRun r = Backup();

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <thread>
 
 namespace tests::support {
@@ -75,6 +76,13 @@ TorvikRun RunTorvik(std::vector<std::string> args, std::map<std::string, std::st
 TorvikRun RunEngine(std::vector<std::string> args, std::map<std::string, std::string> env, const std::string& input) {
   args.insert(args.begin(), "engine");
   return RunTorvik(std::move(args), std::move(env), input);
+}
+
+std::string SnapshotID(const std::string& out) {
+  std::smatch m;
+  static const std::regex re("(^|\n)CONTROL SNAPSHOTID ([0-9a-f]{64})\n");
+  if (!std::regex_search(out, m, re)) return "";
+  return m[2];
 }
 
 }  // namespace tests::support

@@ -23,4 +23,7 @@ TorvikRun RunTorvik(std::vector<std::string> args, std::map<std::string, std::st
 TorvikRun RunEngine(std::vector<std::string> args, std::map<std::string, std::string> env = {},
                     const std::string& input = "");
 
+// The snapshot ID of a backup's "CONTROL SNAPSHOTID" line; empty when there is none.
+std::string SnapshotID(const std::string& out);
+
 }  // namespace tests::support

@@ -5,6 +5,11 @@
 
 namespace libquarn::storage::common {
 
+const Error& ErrInvalidOperation() {
+  static const Error e = lib::errors::New("Invalid operation");
+  return e;
+}
+
 
 Result<int64_t> RecursiveStorageSize(const Context& ctx, StorageLocation& loc, std::string_view dir) {
   int64_t total = 0;

@@ -156,6 +156,11 @@ class StorageLocation {
   ::lib::Result<int64_t> StorageSize(const ::lib::context::Context& ctx, std::string_view dir) override;         \
   ::lib::Result<bool> Test(const ::lib::context::Context& ctx, std::string_view path) override;
 
+// "Invalid operation": the folder operations of a store that has no folders (the
+// server's own storage). Nothing is half made when they fail, so the repository's
+// layout passes over it.
+const Error& ErrInvalidOperation();
+
 // The sum of the sizes that a recursive StatList of the folder reports.
 Result<int64_t> RecursiveStorageSize(const Context& ctx, StorageLocation& loc, std::string_view dir);
 // Stat (failure wrapped "Stat"), then one Load of that size at 0; a file that shrank

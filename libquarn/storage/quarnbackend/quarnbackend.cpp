@@ -66,7 +66,7 @@ class CountingReader final : public lib::io::Reader {
   lib::iowrappers::Counter c_;
 };
 
-Error InvalidOperation() { return errors::New("Invalid operation"); }
+Error InvalidOperation() { return common::ErrInvalidOperation(); }
 
 }  // namespace
 
