@@ -32,6 +32,9 @@ class Semaphore;
 namespace lib::throttled {
 class Domain;
 }
+namespace lib::httpclient {
+class Client;
+}
 
 namespace libquarn::storage::common {
 
@@ -173,10 +176,16 @@ Result<std::vector<std::vector<uint8_t>>> LoadMultiFallback(const Context& ctx, 
 // Removes every file that a recursive List of the folder reports; folders stay.
 Error DeleteAllDataFallback(const Context& ctx, StorageLocation& loc, std::string_view dir);
 // One Load of length bytes at off, returned as an in-memory stream whose Close does
-// nothing; any error of the Load (ErrUnexpectedEof included) is returned instead.
+// nothing; any error of the Load (ErrUnexpectedEof included) is returned instead, and
+// a negative length is an error.
 Result<std::unique_ptr<lib::io::ReadCloser>> DefaultLoadStreamImplementation(const Context& ctx,
                                                                              StorageLocation& loc,
                                                                              std::string_view path, int64_t off,
                                                                              int64_t length);
+
+// A new HTTP client with the standard transport settings (proxy from the environment,
+// 30 s connect time-out and keep-alive, dual-stack dialling, 100 idle connections kept
+// for 90 s, 1 s wait for a 100-continue), for the HTTP backends that keep their own.
+std::unique_ptr<lib::httpclient::Client> Transport();
 
 }  // namespace libquarn::storage::common
