@@ -21,7 +21,8 @@ namespace errors = lib::errors;
 // Reply bytes held while the caller has not read them; beyond this the transfer is
 // paused until the caller catches up.
 constexpr size_t kMaxBuffered = 1 << 20;
-// libcurl's receive buffer: larger than its default, for fewer calls on fast links.
+// libcurl's receive and send buffers: larger than its defaults, for fewer calls on fast
+// links.
 constexpr long kReceiveBuffer = 256 * 1024;
 
 void GlobalInit() {
@@ -292,6 +293,7 @@ Error Transfer::Start(const Request& req) {
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+  curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, kReceiveBuffer);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.ConnectTimeout.count()));
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 0L);
   curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
