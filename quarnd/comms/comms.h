@@ -23,6 +23,27 @@ namespace quarnd::comms {
   void WriteJSON(::lib::json::Writer& w) const { ::lib::json::Write(w, *this); }                        \
   void ReadJSON(::lib::json::Reader& r) { ::lib::json::Read(r, *this); }
 
+// A list of texts in which a null element is an error (not an empty text); null for
+// the whole list keeps the field.
+struct TextListCodec {
+  using List = std::optional<std::vector<std::string>>;
+  static void Write(lib::json::Writer& w, const List& v) { lib::json::Write(w, v); }
+  static void Read(lib::json::Reader& r, List& v) {
+    if (r.IsNull()) {
+      r.Null();
+      return;
+    }
+    r.Delim('[');
+    std::vector<std::string> out;
+    while (r.Ok() && !r.IsDelim(']')) {
+      if (r.IsNull()) return r.Fail("null in a list of texts");
+      out.push_back(r.String());
+    }
+    r.Delim(']');
+    if (r.Ok()) v = std::move(out);
+  }
+};
+
 // Reply of "api/v1/bucket/test".
 struct TestResponse : libquarn::QuarnAPIResponseMessage {
   bool Exists = false;
@@ -92,7 +113,7 @@ struct ListBucketContentsResponse {
   std::optional<std::vector<std::string>> Paths;
   static constexpr auto JsonMembers() {
     using namespace lib::json;
-    return Members(Member("Paths", &ListBucketContentsResponse::Paths));
+    return Members(MemberWith<TextListCodec>("Paths", &ListBucketContentsResponse::Paths));
   }
   bool operator==(const ListBucketContentsResponse&) const = default;
   QUARND_COMMS_JSON_CODEC

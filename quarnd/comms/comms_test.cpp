@@ -45,6 +45,14 @@ TEST(Comms, ListsTellAbsentFromEmpty) {
   ASSERT_FALSE(l.UnmarshalJSON(R"({"Paths":["x","y"]})"));
   ASSERT_FALSE(l.UnmarshalJSON(R"({"Paths":["z"]})"));
   EXPECT_EQ(*l.Paths, std::vector<std::string>{"z"}) << "a decoded list replaces the old one";
+  EXPECT_TRUE(l.UnmarshalJSON(R"({"Paths":["a",null]})")) << "a null text in the list fails";
+  EXPECT_TRUE(l.UnmarshalJSON(R"({"Paths":["a",1]})"));
+  ListBucketContentsResponse fresh;
+  ASSERT_FALSE(fresh.UnmarshalJSON(R"({"Paths":null})"));
+  EXPECT_FALSE(fresh.Paths.has_value());
+  ASSERT_FALSE(fresh.UnmarshalJSON(R"({"Paths":[]})"));
+  ASSERT_TRUE(fresh.Paths.has_value());
+  EXPECT_EQ(*fresh.MarshalJSON(), R"({"Paths":[]})");
 }
 
 TEST(Comms, MultiGetRequestLeavesOutZeroOffsetAndLength) {

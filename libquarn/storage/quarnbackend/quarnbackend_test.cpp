@@ -366,4 +366,33 @@ TEST_F(QuarnBackendTest, TheFactoryOpensType1003WithoutAPrefix) {
   EXPECT_EQ(srv->Requests("api/v1/bucket/test").back().Header("X-Quarn-Path"), "config");
 }
 
+// Over HTTPS the server's certificate is verified: a self-signed one only passes once
+// SSL_CERT_FILE names it.
+TEST(QuarnBackendTLS, TheServerCertificateMustBeTrusted) {
+  tests::support::TempDir dir;
+  auto cert = tests::support::MakeSelfSignedCert(dir.Path());
+  ASSERT_TRUE(cert) << cert.error().Text();
+  StorageServer srv(StorageServer::Settings{dir.Path() + "/store", "b1", "k1", {cert->Cert, cert->Key}});
+  ASSERT_FALSE(srv.Start());
+  const std::string url = "https://localhost:" + std::to_string(srv.Port()) + "/";
+  const char* old = std::getenv("SSL_CERT_FILE");
+  const std::string saved = old ? old : "";
+  ::unsetenv("SSL_CERT_FILE");
+  const Context ctx = Context::Background();
+  auto untrusted = qb::Open(ctx, url, {{"X-Quarn-Bucket", "b1"}, {"X-Quarn-BucketKey", "k1"}}, nullptr, nullptr, false);
+  EXPECT_FALSE(untrusted);
+  EXPECT_TRUE(srv.Requests().empty()) << "nothing reaches an unverified server";
+  ::setenv("SSL_CERT_FILE", cert->Cert.c_str(), 1);
+  auto trusted = qb::Open(ctx, url, {{"X-Quarn-Bucket", "b1"}, {"X-Quarn-BucketKey", "k1"}}, nullptr, nullptr, false);
+  EXPECT_TRUE(trusted) << trusted.error().Text();
+  if (trusted) {
+    EXPECT_EQ(*(*trusted)->Test(ctx, "config"), false);
+  }
+  if (old) {
+    ::setenv("SSL_CERT_FILE", saved.c_str(), 1);
+  } else {
+    ::unsetenv("SSL_CERT_FILE");
+  }
+}
+
 }  // namespace
