@@ -9,6 +9,8 @@
 
 #include "lib/context/context.h"
 #include "lib/io/io.h"
+#include "lib/throttled/throttled.h"
+#include "tests/support/clock_driver.h"
 #include "tests/support/http_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -192,6 +194,36 @@ TEST_F(HttpClientTest, NoServerIsAnError) {
   auto r = c.Do(Context::Background(), req);
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().Text().find("HTTP request failed"), std::string::npos) << r.error().Text();
+}
+
+// The body sent and the reply read both draw from the request's throttle domain: at
+// 1 MiB/s (a full bucket of 1 MiB to begin with) 2 MiB up and 2 MiB down take 3 s.
+TEST_F(HttpClientTest, BodyAndReplyDrawFromTheThrottleDomain) {
+  auto clock = std::make_shared<lib::clock::FakeClock>();
+  auto domain = std::make_shared<lib::throttled::Domain>(clock);
+  domain->SetLimit(1 << 20);
+  Client c;
+  std::string data = Pattern(2 << 20);
+  const auto t0 = clock->Now();
+  std::string got;
+  tests::support::DriveUntilDone(*clock, {[&] {
+    lib::io::BytesReader body(data);
+    Request req;
+    req.Method = "POST";
+    req.URL = srv.URL() + "echo";
+    req.Body = &body;
+    req.ContentLength = static_cast<int64_t>(data.size());
+    req.Throttle = domain;
+    auto r = c.Do(Context::Background(), req);
+    ASSERT_TRUE(r) << r.error().Text();
+    auto all = lib::io::ReadAllString(**r);
+    ASSERT_TRUE(all);
+    got = *all;
+  }});
+  EXPECT_TRUE(got == data);
+  const auto spent = clock->Now() - t0;
+  EXPECT_GE(spent, std::chrono::milliseconds(2900));
+  EXPECT_LE(spent, std::chrono::milliseconds(3100));
 }
 
 TEST(HttpClientTLS, TheServerCertificateIsVerifiedAgainstSSL_CERT_FILE) {
