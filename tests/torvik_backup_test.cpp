@@ -35,8 +35,6 @@ using tests::support::RunEngine;
 using tests::support::SnapshotID;
 using tests::support::WriteFile;
 
-
-
 struct BackupVault : ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/torvik-backup-XXXXXX";
@@ -84,8 +82,6 @@ struct BackupVault : ::testing::Test {
   std::string base, vault, src;
   std::map<std::string, std::string> env;
 };
-
-
 
 TEST_F(BackupVault, FirstUnchangedAndChangedBackups) {
   EngineRun r = Backup();

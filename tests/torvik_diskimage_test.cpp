@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/engine_output.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/torvik_run.h"
 
@@ -30,7 +31,7 @@ const char* const kDiskID = "5a2d9c1e-0b7f-5d3a-9e8c-1f2a3b4c5d6e";
 constexpr int64_t kImageSize = 64 << 20;
 
 const auto& Read = tests::support::ReadWhole;
-const auto& SnapshotID = tests::support::SnapshotIDIn;
+using tests::support::SnapshotID;
 
 void Write(const std::string& path, const std::string& data) {
   std::ofstream out(path, std::ios::binary);

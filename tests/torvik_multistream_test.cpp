@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/engine_output.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/torvik_run.h"
 
@@ -22,7 +23,7 @@ using tests::support::RunEngine;
 using tests::support::TorvikRun;
 
 const auto& Read = tests::support::ReadWhole;
-const auto& SnapshotID = tests::support::SnapshotIDIn;
+using tests::support::SnapshotID;
 
 struct MultiStream : ::testing::Test {
   void SetUp() override {

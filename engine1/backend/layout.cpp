@@ -2,6 +2,7 @@
 
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
+#include "libquarn/storage/common/common.h"
 
 namespace engine1::backend {
 
@@ -36,11 +37,17 @@ Error CreateLayout(const Context& ctx, const TestFunc& test, const AssertDirFunc
   if (Error err = ctx.Err()) return err;
   auto exists = test(ctx, "config");
   if (exists && *exists) return ErrConfigFileAlreadyExists();
+  // A store without folders refuses every folder and has nothing half made.
+  auto made = [&](std::string_view dir) -> Error {
+    Error err = assertDir(ctx, dir);
+    if (err && lib::errors::Is(err, libquarn::storage::common::ErrInvalidOperation())) return {};
+    return err;
+  };
   for (const FileType& t : GetAllFileTypesWithTopLevelFolders()) {
-    if (Error err = assertDir(ctx, t.Dirpath())) return err;
+    if (Error err = made(t.Dirpath())) return err;
   }
   for (int i = 0; i < 256; i++) {
-    if (Error err = assertDir(ctx, lib::fmt::Sprintf("data/%02x", i))) return err;
+    if (Error err = made(lib::fmt::Sprintf("data/%02x", i))) return err;
   }
   return {};
 }

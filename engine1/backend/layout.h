@@ -48,6 +48,7 @@ std::string ListedName(const FileType& t, std::string_view reported);
 // absence); else the folder of every type of GetAllFileTypesWithTopLevelFolders and
 // the 256 folders "data/%02x", in that order. The first folder that cannot be made
 // ends the work with that folder's error: a half-made vault is not reported as made.
+// A store without folders (ErrInvalidOperation of every folder) passes.
 using TestFunc = std::function<Result<bool>(const Context& ctx, std::string_view path)>;
 using AssertDirFunc = std::function<Error(const Context& ctx, std::string_view dir)>;
 Error CreateLayout(const Context& ctx, const TestFunc& test, const AssertDirFunc& assertDir);

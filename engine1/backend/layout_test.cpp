@@ -1,6 +1,7 @@
 #include "engine1/backend/layout.h"
 
 #include <gtest/gtest.h>
+#include "libquarn/storage/common/common.h"
 
 namespace engine1::backend {
 namespace {
@@ -113,3 +114,21 @@ TEST(Layout, CreateLayout) {
 
 }  // namespace
 }  // namespace engine1::backend
+
+namespace {
+
+// The server's own storage has no folders: every folder is refused as an invalid
+// operation, and the layout is still made (only the config file will hold it).
+TEST(Layout, AStoreWithoutFoldersIsLaidOut) {
+  using engine1::backend::CreateLayout;
+  int calls = 0;
+  auto absent = [](const lib::context::Context&, std::string_view) -> lib::Result<bool> { return false; };
+  auto noFolders = [&](const lib::context::Context&, std::string_view) {
+    calls++;
+    return libquarn::storage::common::ErrInvalidOperation();
+  };
+  EXPECT_FALSE(CreateLayout(lib::context::Context::Background(), absent, noFolders));
+  EXPECT_EQ(calls, 7 + 256);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "lib/throttled/throttled.h"
 #include "libquarn/storage/inside/inside.h"
 #include "libquarn/storage/local/local.h"
+#include "libquarn/storage/quarnbackend/quarnbackend.h"
 
 namespace libquarn::storage {
 
@@ -69,9 +70,15 @@ lib::Result<std::shared_ptr<StorageLocation>> Open(const lib::context::Context& 
     // the prefix layer is fixed here: S3Prefix(S3Subdir), SFTPRemotePath or the SFTP
     // home folder, the FTP home folder or FTPCustomBaseDirectory, AZBPrefix,
     // Swift.Prefix and B2Prefix(B2.Prefix). 1003 takes no prefix.
+    case DestinationTypeQuarn: {
+      auto q = quarnbackend::Open(ctx, loc.QuarnServer,
+                                  {{"X-Quarn-Bucket", loc.QuarnBucket}, {"X-Quarn-BucketKey", loc.QuarnBucketKey}},
+                                  lim.SpeedLimit, lim.ConnLimit, lim.SanitiseErrors);
+      if (!q) return Fail(q.error());
+      return std::shared_ptr<StorageLocation>(*q);
+    }
     case DestinationTypeS3:
     case DestinationTypeSFTP:
-    case DestinationTypeQuarn:
     case DestinationTypeFTP:
     case DestinationTypeAzure:
     case DestinationTypeSwift:

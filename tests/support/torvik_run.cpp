@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -97,13 +96,6 @@ size_t LocalVault::Snapshots() const {
 
 TorvikRun LocalVault::Restore(const std::string& id, const std::string& dst) const {
   return RunEngine({"restore", "-RestoreType", "0", "-RestoreDestPath", dst, "--", id}, env);
-}
-
-std::string SnapshotIDIn(const std::string& out) {
-  std::smatch m;
-  static const std::regex re("(^|\n)CONTROL SNAPSHOTID ([0-9a-f]{64})\n");
-  if (!std::regex_search(out, m, re)) return "";
-  return m[2];
 }
 
 std::string ReadWhole(const std::string& path) {

@@ -36,8 +36,6 @@ struct LocalVault {
   TorvikRun Restore(const std::string& id, const std::string& dst) const;
 };
 
-// The ID of "CONTROL SNAPSHOTID", or empty when out has none.
-std::string SnapshotIDIn(const std::string& out);
 // The whole content of a file (empty when it cannot be read).
 std::string ReadWhole(const std::string& path);
 

@@ -3,8 +3,16 @@
 #include "lib/bufferpool/bufferpool.h"
 #include "lib/bytesreadcloser/bytesreadcloser.h"
 #include "lib/fs/fs.h"
+#include "lib/httpclient/httpclient.h"
 
 namespace libquarn::storage::common {
+
+std::unique_ptr<lib::httpclient::Client> Transport() { return lib::httpclient::Transport(); }
+
+const Error& ErrInvalidOperation() {
+  static const Error e = lib::errors::New("Invalid operation");
+  return e;
+}
 
 
 Result<int64_t> RecursiveStorageSize(const Context& ctx, StorageLocation& loc, std::string_view dir) {
@@ -56,7 +64,8 @@ Result<std::unique_ptr<lib::io::ReadCloser>> DefaultLoadStreamImplementation(con
                                                                              StorageLocation& loc,
                                                                              std::string_view path, int64_t off,
                                                                              int64_t length) {
-  std::vector<uint8_t> buf(static_cast<size_t>(length < 0 ? 0 : length));
+  if (length < 0) return Fail(lib::errors::New("Unexpected negative length"));
+  std::vector<uint8_t> buf(static_cast<size_t>(length));
   LoadResult r = loc.Load(ctx, path, buf, off);
   if (r.err) return Fail(r.err);
   buf.resize(std::min(r.n, buf.size()));

@@ -32,6 +32,9 @@ class Semaphore;
 namespace lib::throttled {
 class Domain;
 }
+namespace lib::httpclient {
+class Client;
+}
 
 namespace libquarn::storage::common {
 
@@ -156,6 +159,11 @@ class StorageLocation {
   ::lib::Result<int64_t> StorageSize(const ::lib::context::Context& ctx, std::string_view dir) override;         \
   ::lib::Result<bool> Test(const ::lib::context::Context& ctx, std::string_view path) override;
 
+// "Invalid operation": the folder operations of a store that has no folders (the
+// server's own storage). Nothing is half made when they fail, so the repository's
+// layout passes over it.
+const Error& ErrInvalidOperation();
+
 // The sum of the sizes that a recursive StatList of the folder reports.
 Result<int64_t> RecursiveStorageSize(const Context& ctx, StorageLocation& loc, std::string_view dir);
 // Stat (failure wrapped "Stat"), then one Load of that size at 0; a file that shrank
@@ -168,10 +176,16 @@ Result<std::vector<std::vector<uint8_t>>> LoadMultiFallback(const Context& ctx, 
 // Removes every file that a recursive List of the folder reports; folders stay.
 Error DeleteAllDataFallback(const Context& ctx, StorageLocation& loc, std::string_view dir);
 // One Load of length bytes at off, returned as an in-memory stream whose Close does
-// nothing; any error of the Load (ErrUnexpectedEof included) is returned instead.
+// nothing; any error of the Load (ErrUnexpectedEof included) is returned instead, and
+// a negative length is an error.
 Result<std::unique_ptr<lib::io::ReadCloser>> DefaultLoadStreamImplementation(const Context& ctx,
                                                                              StorageLocation& loc,
                                                                              std::string_view path, int64_t off,
                                                                              int64_t length);
+
+// A new HTTP client with the standard transport settings (proxy from the environment,
+// 30 s connect time-out and keep-alive, dual-stack dialling, 100 idle connections kept
+// for 90 s, 1 s wait for a 100-continue), for the HTTP backends that keep their own.
+std::unique_ptr<lib::httpclient::Client> Transport();
 
 }  // namespace libquarn::storage::common

@@ -116,6 +116,10 @@ TEST_F(FallbackTest, LoadStream) {
   auto past = loc.LoadStream(ctx, "f", 4, 5);
   ASSERT_FALSE(past);
   EXPECT_TRUE(lib::errors::Is(past.error(), lib::io::ErrUnexpectedEof()));
+  // A negative length is the caller's mistake, not an empty range.
+  auto negative = loc.LoadStream(ctx, "f", 0, -1);
+  ASSERT_FALSE(negative);
+  EXPECT_EQ(negative.error().Text(), "Unexpected negative length");
 }
 
 }  // namespace

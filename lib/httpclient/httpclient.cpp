@@ -1,0 +1,497 @@
+#include "lib/httpclient/httpclient.h"
+
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "lib/throttled/throttled.h"
+
+namespace lib::httpclient {
+
+namespace {
+
+namespace errors = lib::errors;
+
+// Reply bytes held while the caller has not read them; beyond this the transfer is
+// paused until the caller catches up.
+constexpr size_t kMaxBuffered = 1 << 20;
+// libcurl's receive and send buffers: larger than its defaults, for fewer calls on fast
+// links.
+constexpr long kReceiveBuffer = 256 * 1024;
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+std::string HostOf(std::string_view url) {
+  size_t s = url.find("://");
+  size_t b = s == std::string_view::npos ? 0 : s + 3;
+  size_t e = url.find_first_of("/?#", b);
+  return std::string(url.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b));
+}
+
+// A borrowed stream as an owned one, so that a throttle domain can wrap it.
+class BorrowedReader final : public lib::io::Reader {
+ public:
+  explicit BorrowedReader(lib::io::Reader& r) : r_(r) {}
+  Result<size_t> Read(std::span<uint8_t> p) override { return r_.Read(p); }
+
+ private:
+  lib::io::Reader& r_;
+};
+
+// One transfer slot: an easy handle in a multi handle of its own. The multi handle
+// keeps the slot's connections open between requests.
+struct Slot {
+  CURLM* multi = nullptr;
+  CURL* easy = nullptr;
+  std::string host;
+  Slot() {
+    multi = curl_multi_init();
+    easy = curl_easy_init();
+    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 4L);
+  }
+  ~Slot() {
+    if (easy) curl_easy_cleanup(easy);
+    if (multi) curl_multi_cleanup(multi);
+  }
+};
+
+}  // namespace
+
+struct Client::Impl : std::enable_shared_from_this<Client::Impl> {
+  Settings settings;
+  CURLSH* share = nullptr;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+  std::mutex mu;
+  std::vector<std::unique_ptr<Slot>> idle;
+  std::atomic<int64_t> connections{0};
+
+  explicit Impl(Settings s) : settings(std::move(s)) {
+    GlobalInit();
+    share = curl_share_init();
+    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Impl::Lock);
+    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Impl::Unlock);
+    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  }
+  ~Impl() {
+    idle.clear();
+    curl_share_cleanup(share);
+  }
+
+  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* p) {
+    static_cast<Impl*>(p)->locks[static_cast<size_t>(data) % CURL_LOCK_DATA_LAST].lock();
+  }
+  static void Unlock(CURL*, curl_lock_data data, void* p) {
+    static_cast<Impl*>(p)->locks[static_cast<size_t>(data) % CURL_LOCK_DATA_LAST].unlock();
+  }
+
+  std::unique_ptr<Slot> Take(const std::string& host) {
+    {
+      std::lock_guard<std::mutex> g(mu);
+      for (size_t i = idle.size(); i-- > 0;) {
+        if (idle[i]->host == host) {
+          auto s = std::move(idle[i]);
+          idle.erase(idle.begin() + static_cast<ptrdiff_t>(i));
+          return s;
+        }
+      }
+      if (!idle.empty()) {
+        auto s = std::move(idle.front());
+        idle.erase(idle.begin());
+        return s;
+      }
+    }
+    return std::make_unique<Slot>();
+  }
+
+  void Give(std::unique_ptr<Slot> s) {
+    std::lock_guard<std::mutex> g(mu);
+    size_t sameHost = 0;
+    for (const auto& i : idle) sameHost += i->host == s->host;
+    if (idle.size() < settings.MaxIdleConns && sameHost < settings.MaxIdleConnsPerHost) idle.push_back(std::move(s));
+  }
+};
+
+namespace {
+
+class Transfer final : public Response {
+ public:
+  Transfer(std::shared_ptr<Client::Impl> client, std::unique_ptr<Slot> slot, Context ctx)
+      : client_(std::move(client)), slot_(std::move(slot)), ctx_(std::move(ctx)) {}
+  ~Transfer() override { Release(); }
+
+  Error Start(const Request& req);
+  // Runs the transfer until the reply's headers are in; a failure to get them.
+  Error AwaitHeaders();
+
+  int Status() const override { return status_; }
+  std::string Get(std::string_view name) const override {
+    for (const auto& [k, v] : headers_) {
+      if (k.size() == name.size() && strncasecmp(k.data(), name.data(), k.size()) == 0) return v;
+    }
+    return {};
+  }
+  const Headers& Header() const override { return headers_; }
+
+  Result<size_t> Read(std::span<uint8_t> p) override { return reply_->Read(p); }
+  Error Close() override {
+    Release();
+    return {};
+  }
+
+  Result<size_t> ReadRaw(std::span<uint8_t> p);
+
+ private:
+  class RawReader final : public lib::io::Reader {
+   public:
+    explicit RawReader(Transfer& t) : t_(t) {}
+    Result<size_t> Read(std::span<uint8_t> p) override { return t_.ReadRaw(p); }
+
+   private:
+    Transfer& t_;
+  };
+
+  static size_t OnHeader(char* data, size_t size, size_t n, void* p);
+  static size_t OnWrite(char* data, size_t size, size_t n, void* p);
+  static size_t OnRead(char* data, size_t size, size_t n, void* p);
+  static int OnSeek(void* p, curl_off_t off, int origin);
+  static int OnProgress(void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+  static int OnSockopt(void* p, curl_socket_t, curlsocktype purpose);
+
+  // One round of the transfer: moves data, waits a little when there is nothing.
+  void Step();
+  Error Failure() const;
+  void Release();
+
+  std::shared_ptr<Client::Impl> client_;
+  std::unique_ptr<Slot> slot_;
+  Context ctx_;
+  lib::context::CallbackHandle wake_;
+  curl_slist* list_ = nullptr;
+  std::array<char, CURL_ERROR_SIZE> errbuf_{};
+  bool added_ = false;
+
+  lib::io::ReadSeeker* body_ = nullptr;
+  std::unique_ptr<lib::io::Reader> bodyReader_;
+  Error bodyErr_;
+
+  int status_ = 0;
+  Headers headers_;
+  bool headersDone_ = false;
+  bool done_ = false;
+  CURLcode result_ = CURLE_OK;
+
+  std::string buf_;
+  size_t pos_ = 0;
+  bool paused_ = false;
+  std::unique_ptr<lib::io::Reader> reply_;
+};
+
+size_t Transfer::OnHeader(char* data, size_t size, size_t n, void* p) {
+  auto* t = static_cast<Transfer*>(p);
+  std::string_view line(data, size * n);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.starts_with("HTTP/")) {
+    // A new status line: an interim reply (100 Continue) is followed by the real one.
+    t->headers_.clear();
+    size_t sp = line.find(' ');
+    t->status_ = sp == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(sp + 1, 3)).c_str());
+  } else if (line.empty()) {
+    if (t->status_ >= 200) t->headersDone_ = true;
+  } else {
+    size_t c = line.find(':');
+    if (c != std::string_view::npos) {
+      std::string_view v = line.substr(c + 1);
+      while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+      t->headers_.emplace_back(std::string(line.substr(0, c)), std::string(v));
+    }
+  }
+  return size * n;
+}
+
+size_t Transfer::OnWrite(char* data, size_t size, size_t n, void* p) {
+  auto* t = static_cast<Transfer*>(p);
+  if (t->buf_.size() - t->pos_ >= kMaxBuffered) {
+    t->paused_ = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  if (t->pos_ > 0 && t->pos_ == t->buf_.size()) {
+    t->buf_.clear();
+    t->pos_ = 0;
+  }
+  t->buf_.append(data, size * n);
+  return size * n;
+}
+
+size_t Transfer::OnRead(char* data, size_t size, size_t n, void* p) {
+  auto* t = static_cast<Transfer*>(p);
+  if (!t->bodyReader_) return 0;
+  auto got = t->bodyReader_->Read(std::span(reinterpret_cast<uint8_t*>(data), size * n));
+  if (!got) {
+    if (got.error() == lib::io::Eof()) return 0;
+    t->bodyErr_ = got.error();
+    return CURL_READFUNC_ABORT;
+  }
+  return *got;
+}
+
+int Transfer::OnSeek(void* p, curl_off_t off, int origin) {
+  auto* t = static_cast<Transfer*>(p);
+  if (!t->body_) return CURL_SEEKFUNC_CANTSEEK;
+  lib::io::Whence w = origin == SEEK_SET ? lib::io::Whence::Start
+                      : origin == SEEK_CUR ? lib::io::Whence::Current
+                                           : lib::io::Whence::End;
+  auto r = t->body_->Seek(static_cast<int64_t>(off), w);
+  if (!r) {
+    t->bodyErr_ = r.error();
+    return CURL_SEEKFUNC_FAIL;
+  }
+  return CURL_SEEKFUNC_OK;
+}
+
+int Transfer::OnProgress(void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Transfer*>(p)->ctx_.Done() ? 1 : 0;
+}
+
+int Transfer::OnSockopt(void* p, curl_socket_t, curlsocktype purpose) {
+  if (purpose == CURLSOCKTYPE_IPCXN) static_cast<Client::Impl*>(p)->connections.fetch_add(1);
+  return CURL_SOCKOPT_OK;
+}
+
+Error Transfer::Start(const Request& req) {
+  for (const auto& [k, v] : req.Header) {
+    if (k.empty() || !ValidHeaderText(k) || k.find(':') != std::string::npos)
+      return errors::Errorf("Invalid HTTP header name %q", k);
+    // The value is not shown: it may be a key.
+    if (!ValidHeaderText(v)) return errors::Errorf("The value of the HTTP header %s holds a line break", k);
+  }
+  if (!ValidHeaderText(req.URL) || req.URL.find_first_of(" \t") != std::string::npos)
+    return errors::New("The request address holds white space or a line break");
+
+  CURL* e = slot_->easy;
+  const Settings& s = client_->settings;
+  curl_easy_reset(e);
+  curl_easy_setopt(e, CURLOPT_URL, req.URL.c_str());
+  curl_easy_setopt(e, CURLOPT_SHARE, client_->share);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf_.data());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+  curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, kReceiveBuffer);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.ConnectTimeout.count()));
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 0L);
+  curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl_easy_setopt(e, CURLOPT_TCP_KEEPIDLE, static_cast<long>(s.KeepAlive.count()));
+  curl_easy_setopt(e, CURLOPT_TCP_KEEPINTVL, static_cast<long>(s.KeepAlive.count()));
+  curl_easy_setopt(e, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_WHATEVER);
+  curl_easy_setopt(e, CURLOPT_HAPPY_EYEBALLS_TIMEOUT_MS, static_cast<long>(s.HappyEyeballsDelay.count()));
+  curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, static_cast<long>(s.IdleConnTimeout.count()));
+  curl_easy_setopt(e, CURLOPT_EXPECT_100_TIMEOUT_MS, static_cast<long>(s.ExpectContinueTimeout.count()));
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (std::string ca = Env("SSL_CERT_FILE"); !ca.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, ca.c_str());
+  if (std::string dir = Env("SSL_CERT_DIR"); !dir.empty()) curl_easy_setopt(e, CURLOPT_CAPATH, dir.c_str());
+  if (s.ProxyFromEnvironment) {
+    std::string no = Env("no_proxy");
+    if (no.empty()) no = Env("NO_PROXY");
+    if (no != "*") no += std::string(no.empty() ? "" : ",") + "localhost,127.0.0.1,::1";
+    curl_easy_setopt(e, CURLOPT_NOPROXY, no.c_str());
+  } else {
+    curl_easy_setopt(e, CURLOPT_PROXY, "");
+  }
+
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnWrite);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(e, CURLOPT_READFUNCTION, &Transfer::OnRead);
+  curl_easy_setopt(e, CURLOPT_READDATA, this);
+  curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &Transfer::OnSeek);
+  curl_easy_setopt(e, CURLOPT_SEEKDATA, this);
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, &Transfer::OnSockopt);
+  curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, client_.get());
+
+  body_ = req.Body;
+  if (body_) {
+    auto r = std::unique_ptr<lib::io::Reader>(std::make_unique<BorrowedReader>(*body_));
+    bodyReader_ = req.Throttle ? req.Throttle->Reader(std::move(r)) : std::move(r);
+  }
+  const curl_off_t len = body_ ? static_cast<curl_off_t>(req.ContentLength) : 0;
+  if (req.Method == "GET") {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  } else if (req.Method == "HEAD") {
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+  } else if (req.Method == "PUT") {
+    curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, len);
+  } else {
+    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    if (body_) {
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, len);
+    } else {
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, "");
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+    }
+    if (req.Method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, req.Method.c_str());
+  }
+
+  // Only the caller's headers: libcurl's own Accept, Content-Type of forms and
+  // Expect are left out unless the caller sets them.
+  bool hasExpect = false, hasType = false, hasAccept = false;
+  for (const auto& [k, v] : req.Header) {
+    hasExpect |= strcasecmp(k.c_str(), "Expect") == 0;
+    hasType |= strcasecmp(k.c_str(), "Content-Type") == 0;
+    hasAccept |= strcasecmp(k.c_str(), "Accept") == 0;
+    std::string line = v.empty() ? k + ";" : k + ": " + v;
+    list_ = curl_slist_append(list_, line.c_str());
+  }
+  if (!hasExpect) list_ = curl_slist_append(list_, "Expect:");
+  if (!hasType) list_ = curl_slist_append(list_, "Content-Type:");
+  if (!hasAccept) list_ = curl_slist_append(list_, "Accept:");
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, list_);
+
+  slot_->host = HostOf(req.URL);
+  if (curl_multi_add_handle(slot_->multi, e) != CURLM_OK) return errors::New("HTTP transfer could not start");
+  added_ = true;
+  CURLM* multi = slot_->multi;
+  wake_ = ctx_.OnCancel([multi] { curl_multi_wakeup(multi); });
+
+  auto raw = std::unique_ptr<lib::io::Reader>(std::make_unique<RawReader>(*this));
+  reply_ = req.Throttle ? req.Throttle->Reader(std::move(raw)) : std::move(raw);
+  return {};
+}
+
+void Transfer::Step() {
+  int running = 0;
+  size_t before = buf_.size() - pos_;
+  bool hdr = headersDone_;
+  curl_multi_perform(slot_->multi, &running);
+  int left = 0;
+  while (CURLMsg* m = curl_multi_info_read(slot_->multi, &left)) {
+    if (m->msg == CURLMSG_DONE) {
+      done_ = true;
+      result_ = m->data.result;
+    }
+  }
+  if (done_ || ctx_.Done() || hdr != headersDone_ || buf_.size() - pos_ != before) return;
+  curl_multi_poll(slot_->multi, nullptr, 0, 1000, nullptr);
+}
+
+Error Transfer::Failure() const {
+  if (ctx_.Done()) return ctx_.Err();
+  if (bodyErr_) return bodyErr_;
+  if (result_ == CURLE_OK) return {};
+  std::string detail = errbuf_[0] ? std::string(errbuf_.data()) : std::string(curl_easy_strerror(result_));
+  while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) detail.pop_back();
+  return errors::Errorf("HTTP request failed: %s", detail);
+}
+
+Error Transfer::AwaitHeaders() {
+  while (!headersDone_ && !done_ && !ctx_.Done()) Step();
+  if (ctx_.Done()) return ctx_.Err();
+  if (done_ && result_ != CURLE_OK) return Failure();
+  if (!headersDone_) return errors::New("HTTP request failed: the reply had no status");
+  return {};
+}
+
+Result<size_t> Transfer::ReadRaw(std::span<uint8_t> p) {
+  if (p.empty()) return size_t{0};
+  while (true) {
+    if (!slot_) return Fail(lib::io::ErrClosedPipe());
+    if (pos_ < buf_.size()) {
+      size_t n = std::min(p.size(), buf_.size() - pos_);
+      std::memcpy(p.data(), buf_.data() + pos_, n);
+      pos_ += n;
+      if (pos_ == buf_.size()) {
+        buf_.clear();
+        pos_ = 0;
+      }
+      return n;
+    }
+    if (paused_) {
+      paused_ = false;
+      curl_easy_pause(slot_->easy, CURLPAUSE_CONT);
+      continue;
+    }
+    if (done_) {
+      if (Error e = Failure()) return Fail(e);
+      return Fail(lib::io::Eof());
+    }
+    if (ctx_.Done()) return Fail(ctx_.Err());
+    Step();
+  }
+}
+
+void Transfer::Release() {
+  if (!slot_) return;
+  wake_.Reset();
+  if (added_) curl_multi_remove_handle(slot_->multi, slot_->easy);
+  added_ = false;
+  // The easy handle keeps pointers to the list and the buffers of this transfer.
+  curl_easy_reset(slot_->easy);
+  if (list_) curl_slist_free_all(list_);
+  list_ = nullptr;
+  client_->Give(std::move(slot_));
+}
+
+}  // namespace
+
+Settings DefaultSettings() { return Settings{}; }
+
+Client::Client(Settings s) : impl_(std::make_shared<Impl>(std::move(s))) {}
+Client::~Client() = default;
+
+Result<std::unique_ptr<Response>> Client::Do(const Context& ctx, const Request& req) {
+  if (Error e = ctx.Err()) return Fail(e);
+  auto t = std::make_unique<Transfer>(impl_, impl_->Take(HostOf(req.URL)), ctx);
+  if (Error e = t->Start(req)) return Fail(e);
+  if (Error e = t->AwaitHeaders()) return Fail(e);
+  return std::unique_ptr<Response>(std::move(t));
+}
+
+int64_t Client::ConnectionsOpened() const { return impl_->connections.load(); }
+
+Client& Default() {
+  // Never destroyed: tasks may still hold replies while the process ends.
+  static Client* c = new Client(DefaultSettings());
+  return *c;
+}
+
+std::unique_ptr<Client> Transport() { return std::make_unique<Client>(DefaultSettings()); }
+
+int64_t Discard(const Context& ctx, lib::io::ReadCloser& body) {
+  int64_t n = 0;
+  if (!ctx.Done()) {
+    std::vector<uint8_t> buf(32 * 1024);
+    while (true) {
+      auto got = body.Read(buf);
+      if (!got) break;
+      n += static_cast<int64_t>(*got);
+    }
+  }
+  body.Close().Ignore();
+  return n;
+}
+
+bool ValidHeaderText(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }
+
+}  // namespace lib::httpclient

@@ -1,0 +1,267 @@
+#include "lib/httpclient/httpclient.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "lib/context/context.h"
+#include "lib/io/io.h"
+#include "lib/throttled/throttled.h"
+#include "tests/support/clock_driver.h"
+#include "tests/support/http_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using lib::context::Context;
+using lib::httpclient::Client;
+using lib::httpclient::Request;
+using tests::support::Fault;
+using tests::support::HttpReply;
+using tests::support::HttpRequest;
+using tests::support::HttpServer;
+
+std::string Pattern(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; i++) s[i] = static_cast<char>((i * 131 + i / 7) & 0xff);
+  return s;
+}
+
+struct HttpClientTest : ::testing::Test {
+  void SetUp() override {
+    srv.Route("echo", [](const HttpRequest& r) {
+      HttpReply rep{200, r.Body, {}};
+      rep.Headers.emplace_back("X-Length", r.Header("Content-Length"));
+      rep.Headers.emplace_back("X-Method", r.Method);
+      return rep;
+    });
+    srv.Route("big", [this](const HttpRequest&) { return HttpReply{200, big, {}}; });
+    srv.Route("status", [](const HttpRequest& r) { return HttpReply{std::atoi(r.Header("X-Want").c_str()), "why", {}}; });
+    ASSERT_FALSE(srv.Start());
+  }
+  std::string Get(Client& c, const std::string& path, int* status = nullptr) {
+    Request req;
+    req.URL = srv.URL() + path;
+    auto r = c.Do(Context::Background(), req);
+    EXPECT_TRUE(r) << r.error().Text();
+    if (!r) return {};
+    if (status) *status = (*r)->Status();
+    auto all = lib::io::ReadAllString(**r);
+    EXPECT_TRUE(all);
+    (*r)->Close().Ignore();
+    return all ? *all : std::string();
+  }
+  std::string big = Pattern(3 << 20);
+  HttpServer srv;
+};
+
+TEST_F(HttpClientTest, PostsASeekableBodyAndStreamsTheReply) {
+  Client c;
+  std::string data = Pattern(3 << 20);
+  lib::io::BytesReader body(data);
+  Request req;
+  req.Method = "POST";
+  req.URL = srv.URL() + "echo";
+  req.Header = {{"X-Empty", ""}, {"User-Agent", "agent/1"}};
+  req.Body = &body;
+  req.ContentLength = static_cast<int64_t>(data.size());
+  auto r = c.Do(Context::Background(), req);
+  ASSERT_TRUE(r) << r.error().Text();
+  EXPECT_EQ((*r)->Status(), 200);
+  EXPECT_EQ((*r)->Get("x-length"), std::to_string(data.size()));
+  EXPECT_EQ((*r)->Get("X-Method"), "POST");
+  // Small reads: the transfer is paused while the caller lags behind.
+  std::string got;
+  std::vector<uint8_t> buf(1000);
+  while (true) {
+    auto n = (*r)->Read(buf);
+    if (!n) {
+      EXPECT_EQ(n.error(), lib::io::Eof());
+      break;
+    }
+    got.append(reinterpret_cast<char*>(buf.data()), *n);
+  }
+  EXPECT_TRUE(got == data);
+  (*r)->Close().Ignore();
+  auto log = srv.Requests("echo");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].BodySize, static_cast<int64_t>(data.size()));
+  EXPECT_EQ(log[0].Header("User-Agent"), "agent/1");
+  EXPECT_EQ(log[0].Header("Expect"), "") << "no 100-continue wait unless asked for";
+  EXPECT_EQ(log[0].Header("Content-Type"), "");
+  bool sawEmpty = false;
+  for (const auto& [k, v] : log[0].Headers) sawEmpty |= k == "X-Empty" && v.empty();
+  EXPECT_TRUE(sawEmpty) << "a header with an empty value is still sent";
+}
+
+TEST_F(HttpClientTest, AnyStatusIsAReply) {
+  Client c;
+  for (int want : {200, 204, 403, 404, 503}) {
+    Request req;
+    req.URL = srv.URL() + "status";
+    req.Header = {{"X-Want", std::to_string(want)}};
+    auto r = c.Do(Context::Background(), req);
+    ASSERT_TRUE(r) << r.error().Text();
+    EXPECT_EQ((*r)->Status(), want);
+    lib::httpclient::Discard(Context::Background(), **r);
+  }
+}
+
+TEST_F(HttpClientTest, ConnectionsAreReusedAcrossRequestsAndTasks) {
+  Client c;
+  for (int i = 0; i < 10; i++) EXPECT_EQ(Get(c, "echo").size(), 0u);
+  EXPECT_EQ(c.ConnectionsOpened(), 1);
+  EXPECT_EQ(srv.ConnectionsAccepted(), 1);
+
+  std::vector<std::thread> ts;
+  for (int t = 0; t < 4; t++) {
+    ts.emplace_back([&] {
+      for (int i = 0; i < 10; i++) EXPECT_EQ(Get(c, "big").size(), big.size());
+    });
+  }
+  for (auto& t : ts) t.join();
+  EXPECT_LE(c.ConnectionsOpened(), 4);
+  EXPECT_EQ(c.ConnectionsOpened(), srv.ConnectionsAccepted());
+}
+
+TEST_F(HttpClientTest, AReplyClosedUnreadDoesNotSpoilTheNextRequest) {
+  Client c;
+  Request req;
+  req.URL = srv.URL() + "big";
+  auto r = c.Do(Context::Background(), req);
+  ASSERT_TRUE(r);
+  std::vector<uint8_t> buf(100);
+  ASSERT_TRUE((*r)->Read(buf));
+  (*r)->Close().Ignore();
+  EXPECT_EQ(Get(c, "big").size(), big.size());
+}
+
+TEST_F(HttpClientTest, HeadersWithLineBreaksAreRefusedBeforeSending) {
+  Client c;
+  for (auto [name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"X-Quarn-Path", "a\r\nX-Evil: 1"}, {"X-Quarn-Path", "a\nb"}, {"X-Bad\r\nName", "v"}}) {
+    Request req;
+    req.URL = srv.URL() + "echo";
+    req.Header = {{name, value}};
+    auto r = c.Do(Context::Background(), req);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().Text().find("X-Evil"), std::string::npos) << "the value is not shown";
+  }
+  EXPECT_TRUE(srv.Requests().empty());
+  EXPECT_EQ(srv.ConnectionsAccepted(), 0);
+}
+
+TEST_F(HttpClientTest, CancellationEndsAWaitForTheReplyAndAReadOfTheBody) {
+  Client c;
+  Fault slow;
+  slow.Delay = std::chrono::milliseconds(1500);
+  srv.AddFault("echo", slow);
+  auto [ctx, cancel] = lib::context::WithCancel(Context::Background());
+  std::thread t([cancel = cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    cancel();
+  });
+  auto start = std::chrono::steady_clock::now();
+  Request req;
+  req.URL = srv.URL() + "echo";
+  auto r = c.Do(ctx, req);
+  t.join();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), lib::context::Canceled());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+
+  auto [ctx2, cancel2] = lib::context::WithCancel(Context::Background());
+  req.URL = srv.URL() + "big";
+  auto r2 = c.Do(ctx2, req);
+  ASSERT_TRUE(r2);
+  std::vector<uint8_t> buf(1000);
+  ASSERT_TRUE((*r2)->Read(buf));
+  cancel2();
+  auto n = (*r2)->Read(std::span(buf));
+  while (n) n = (*r2)->Read(buf);  // what was already buffered may still come
+  EXPECT_EQ(n.error(), lib::context::Canceled());
+}
+
+TEST_F(HttpClientTest, NoServerIsAnError) {
+  Client c;
+  int port = srv.Port();
+  srv.Stop();
+  Request req;
+  req.URL = "http://127.0.0.1:" + std::to_string(port) + "/echo";
+  auto r = c.Do(Context::Background(), req);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().Text().find("HTTP request failed"), std::string::npos) << r.error().Text();
+}
+
+// The body sent and the reply read both draw from the request's throttle domain: at
+// 1 MiB/s (a full bucket of 1 MiB to begin with) 2 MiB up and 2 MiB down take 3 s.
+TEST_F(HttpClientTest, BodyAndReplyDrawFromTheThrottleDomain) {
+  auto clock = std::make_shared<lib::clock::FakeClock>();
+  auto domain = std::make_shared<lib::throttled::Domain>(clock);
+  domain->SetLimit(1 << 20);
+  Client c;
+  std::string data = Pattern(2 << 20);
+  const auto t0 = clock->Now();
+  std::string got;
+  tests::support::DriveUntilDone(*clock, {[&] {
+    lib::io::BytesReader body(data);
+    Request req;
+    req.Method = "POST";
+    req.URL = srv.URL() + "echo";
+    req.Body = &body;
+    req.ContentLength = static_cast<int64_t>(data.size());
+    req.Throttle = domain;
+    auto r = c.Do(Context::Background(), req);
+    ASSERT_TRUE(r) << r.error().Text();
+    auto all = lib::io::ReadAllString(**r);
+    ASSERT_TRUE(all);
+    got = *all;
+  }});
+  EXPECT_TRUE(got == data);
+  const auto spent = clock->Now() - t0;
+  EXPECT_GE(spent, std::chrono::milliseconds(2900));
+  EXPECT_LE(spent, std::chrono::milliseconds(3100));
+}
+
+TEST(HttpClientTLS, TheServerCertificateIsVerifiedAgainstSSL_CERT_FILE) {
+  tests::support::TempDir dir;
+  auto cert = tests::support::MakeSelfSignedCert(dir.Path());
+  ASSERT_TRUE(cert) << cert.error().Text();
+  HttpServer srv(HttpServer::Options{cert->Cert, cert->Key});
+  srv.Route("hello", [](const HttpRequest&) { return HttpReply{200, "hi", {}}; });
+  ASSERT_FALSE(srv.Start());
+  ASSERT_EQ(srv.URL().substr(0, 8), "https://");
+
+  const char* old = std::getenv("SSL_CERT_FILE");
+  std::string saved = old ? old : "";
+  ::unsetenv("SSL_CERT_FILE");
+  Request req;
+  req.URL = srv.URL() + "hello";
+  {
+    Client c;
+    auto r = c.Do(Context::Background(), req);
+    EXPECT_FALSE(r) << "a self-signed certificate is not trusted by the system store";
+  }
+  ::setenv("SSL_CERT_FILE", cert->Cert.c_str(), 1);
+  {
+    Client c;
+    auto r = c.Do(Context::Background(), req);
+    ASSERT_TRUE(r) << r.error().Text();
+    auto all = lib::io::ReadAllString(**r);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(*all, "hi");
+    (*r)->Close().Ignore();
+    // A second request reuses the TLS connection.
+    auto r2 = c.Do(Context::Background(), req);
+    ASSERT_TRUE(r2);
+    lib::httpclient::Discard(Context::Background(), **r2);
+    EXPECT_EQ(c.ConnectionsOpened(), 1);
+  }
+  if (old) ::setenv("SSL_CERT_FILE", saved.c_str(), 1);
+  else ::unsetenv("SSL_CERT_FILE");
+}
+
+}  // namespace

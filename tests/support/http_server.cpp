@@ -1,0 +1,264 @@
+#include "tests/support/http_server.h"
+
+#include <strings.h>
+#include <sys/socket.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+namespace tests::support {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+namespace ssl = net::ssl;
+using tcp = net::ip::tcp;
+
+std::string HeaderValue(const HttpHeaders& h, std::string_view name) {
+  for (const auto& [k, v] : h) {
+    if (k.size() == name.size() && strncasecmp(k.data(), name.data(), k.size()) == 0) return v;
+  }
+  return {};
+}
+
+struct HttpServer::Impl {
+  net::io_context ioc;
+  tcp::acceptor acceptor{ioc};
+  std::unique_ptr<ssl::context> tls;
+  std::thread acceptTask;
+  std::mutex mu;
+  bool stopping = false;
+  std::vector<std::thread> conns;
+  std::set<int> openFds;
+
+  void Track(int fd) {
+    std::lock_guard<std::mutex> g(mu);
+    openFds.insert(fd);
+  }
+  void Untrack(int fd) {
+    std::lock_guard<std::mutex> g(mu);
+    openFds.erase(fd);
+  }
+};
+
+namespace {
+
+std::string ReasonOf(int status) {
+  std::string_view r = http::obsolete_reason(static_cast<http::status>(status));
+  return r.empty() ? "Status" : std::string(r);
+}
+
+template <class Stream>
+void Serve(HttpServer& srv, Stream& s) {
+  beast::flat_buffer buf;
+  while (true) {
+    http::request_parser<http::string_body> p;
+    p.body_limit(uint64_t{1} << 32);
+    beast::error_code ec;
+    http::read(s, buf, p, ec);
+    if (ec) return;
+    auto& req = p.get();
+    HttpRequest r;
+    r.Method = std::string(req.method_string());
+    r.Target = std::string(req.target());
+    std::string_view path = r.Target;
+    if (size_t q = path.find('?'); q != std::string_view::npos) path = path.substr(0, q);
+    while (path.starts_with('/')) path.remove_prefix(1);
+    r.Endpoint = std::string(path);
+    for (const auto& f : req) r.Headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+    r.Body = std::move(req.body());
+    const bool keep = req.keep_alive();
+    const unsigned version = req.version();
+
+    HttpServer::Outcome o = srv.Handle(std::move(r));
+    if (o.drop) return;
+    if (o.cutAt >= 0) {
+      std::string raw = "HTTP/1.1 " + std::to_string(o.reply.Status) + " " + ReasonOf(o.reply.Status) +
+                        "\r\nContent-Length: " + std::to_string(o.reply.Body.size()) + "\r\n\r\n" +
+                        o.reply.Body.substr(0, static_cast<size_t>(o.cutAt));
+      net::write(s, net::buffer(raw), ec);
+      return;
+    }
+    http::response<http::string_body> res{static_cast<http::status>(o.reply.Status), version};
+    for (const auto& [k, v] : o.reply.Headers) res.set(k, v);
+    const int st = o.reply.Status;
+    if (st != 204 && st != 304 && st >= 200) res.body() = std::move(o.reply.Body);
+    res.prepare_payload();
+    res.keep_alive(keep);
+    http::write(s, res, ec);
+    if (ec || !keep) return;
+  }
+}
+
+}  // namespace
+
+HttpServer::HttpServer(Options o) : opts_(std::move(o)), impl_(std::make_unique<Impl>()) {}
+
+HttpServer::~HttpServer() { Stop(); }
+
+lib::Error HttpServer::Start() {
+  beast::error_code ec;
+  if (!opts_.CertFile.empty()) {
+    impl_->tls = std::make_unique<ssl::context>(ssl::context::tls_server);
+    impl_->tls->use_certificate_chain_file(opts_.CertFile, ec);
+    if (!ec) impl_->tls->use_private_key_file(opts_.KeyFile, ssl::context::pem, ec);
+    if (ec) return lib::errors::Errorf("test server: TLS set-up: %s", ec.message());
+  }
+  tcp::endpoint ep(net::ip::make_address("127.0.0.1"), 0);
+  impl_->acceptor.open(ep.protocol(), ec);
+  if (!ec) impl_->acceptor.set_option(net::socket_base::reuse_address(true), ec);
+  if (!ec) impl_->acceptor.bind(ep, ec);
+  if (!ec) impl_->acceptor.listen(net::socket_base::max_listen_connections, ec);
+  if (ec) return lib::errors::Errorf("test server: listen: %s", ec.message());
+  port_ = impl_->acceptor.local_endpoint().port();
+  impl_->acceptTask = std::thread([this] {
+    while (true) {
+      tcp::socket sock(impl_->ioc);
+      beast::error_code aec;
+      impl_->acceptor.accept(sock, aec);
+      {
+        std::lock_guard<std::mutex> g(impl_->mu);
+        if (impl_->stopping) return;
+      }
+      if (aec) continue;
+      accepted_.fetch_add(1);
+      sock.set_option(tcp::no_delay(true), aec);
+      int fd = sock.native_handle();
+      impl_->Track(fd);
+      std::lock_guard<std::mutex> g(impl_->mu);
+      impl_->conns.emplace_back([this, fd, s = std::move(sock)]() mutable {
+        beast::error_code cec;
+        if (impl_->tls) {
+          ssl::stream<tcp::socket> ts(std::move(s), *impl_->tls);
+          ts.handshake(ssl::stream_base::server, cec);
+          if (!cec) {
+            Serve(*this, ts);
+            ts.shutdown(cec);
+          }
+          impl_->Untrack(fd);
+          ts.next_layer().close(cec);
+        } else {
+          Serve(*this, s);
+          impl_->Untrack(fd);
+          s.shutdown(tcp::socket::shutdown_both, cec);
+          s.close(cec);
+        }
+      });
+    }
+  });
+  return {};
+}
+
+void HttpServer::Stop() {
+  if (!impl_->acceptTask.joinable()) return;
+  {
+    std::lock_guard<std::mutex> g(impl_->mu);
+    impl_->stopping = true;
+    for (int fd : impl_->openFds) ::shutdown(fd, SHUT_RDWR);
+  }
+  ::shutdown(impl_->acceptor.native_handle(), SHUT_RDWR);
+  impl_->acceptTask.join();
+  beast::error_code ec;
+  impl_->acceptor.close(ec);
+  std::vector<std::thread> conns;
+  {
+    std::lock_guard<std::mutex> g(impl_->mu);
+    conns.swap(impl_->conns);
+    for (int fd : impl_->openFds) ::shutdown(fd, SHUT_RDWR);
+  }
+  for (auto& t : conns) t.join();
+}
+
+std::string HttpServer::URL() const {
+  return std::string(opts_.CertFile.empty() ? "http" : "https") + "://127.0.0.1:" + std::to_string(port_) + "/";
+}
+
+void HttpServer::Route(std::string endpoint, Handler h) {
+  std::lock_guard<std::mutex> g(mu_);
+  routes_[std::move(endpoint)] = std::move(h);
+}
+
+void HttpServer::AddFault(std::string endpoint, Fault f) {
+  std::lock_guard<std::mutex> g(mu_);
+  faults_[std::move(endpoint)].push_back(std::move(f));
+}
+
+void HttpServer::ClearFaults() {
+  std::lock_guard<std::mutex> g(mu_);
+  faults_.clear();
+}
+
+std::vector<LoggedRequest> HttpServer::Requests() const {
+  std::lock_guard<std::mutex> g(mu_);
+  return log_;
+}
+
+std::vector<LoggedRequest> HttpServer::Requests(std::string_view endpoint) const {
+  std::lock_guard<std::mutex> g(mu_);
+  std::vector<LoggedRequest> out;
+  for (const auto& r : log_) {
+    if (r.Endpoint == endpoint) out.push_back(r);
+  }
+  return out;
+}
+
+void HttpServer::ClearLog() {
+  std::lock_guard<std::mutex> g(mu_);
+  log_.clear();
+}
+
+HttpServer::Outcome HttpServer::Handle(HttpRequest req) {
+  int now = inFlight_.fetch_add(1) + 1;
+  for (int m = maxInFlight_.load(); now > m && !maxInFlight_.compare_exchange_weak(m, now);) {
+  }
+  std::optional<Fault> fault;
+  Handler h;
+  {
+    std::lock_guard<std::mutex> g(mu_);
+    auto it = faults_.find(req.Endpoint);
+    if (it != faults_.end() && !it->second.empty()) {
+      Fault& f = it->second.front();
+      fault = f;
+      if (--f.Times <= 0) it->second.erase(it->second.begin());
+    }
+    if (auto r = routes_.find(req.Endpoint); r != routes_.end()) h = r->second;
+  }
+  Outcome o;
+  if (fault && fault->Delay.count() > 0) std::this_thread::sleep_for(fault->Delay);
+  if (fault && fault->Drop) {
+    o.drop = true;
+  } else if (fault && fault->Status != 0) {
+    o.reply.Status = fault->Status;
+    o.reply.Body = fault->Body;
+  } else if (h) {
+    o.reply = h(req);
+  } else {
+    o.reply.Status = 404;
+    o.reply.Body = "no such endpoint";
+  }
+  if (fault) o.cutAt = fault->CutBodyAt;
+  LoggedRequest l{req.Method, req.Target, req.Endpoint, req.Headers, static_cast<int64_t>(req.Body.size()),
+                  o.drop ? 0 : o.reply.Status};
+  inFlight_.fetch_sub(1);
+  std::lock_guard<std::mutex> g(mu_);
+  log_.push_back(std::move(l));
+  return o;
+}
+
+lib::Result<CertFiles> MakeSelfSignedCert(const std::string& dir) {
+  CertFiles f{dir + "/server.crt", dir + "/server.key"};
+  std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 2 -subj /CN=localhost"
+                    " -addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout '" +
+                    f.Key + "' -out '" + f.Cert + "' >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) return lib::Fail(lib::errors::New("openssl req failed"));
+  return f;
+}
+
+}  // namespace tests::support

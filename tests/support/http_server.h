@@ -1,0 +1,158 @@
+// An HTTP(S) server for tests, on 127.0.0.1 and a port the system picks. Handlers are
+// registered per path; every request is logged (endpoint, headers, body size, the
+// status sent); failures are scripted per endpoint (a status with a short body, a
+// delay, a dropped connection, a reply cut short). Each connection is served on a
+// task of its own, so requests of several clients overlap as they would on a real
+// server. The storage server and the later test backup server build on it.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lib/errors/errors.h"
+
+namespace tests::support {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// The value of the first header of that name, any letter case; empty when absent.
+std::string HeaderValue(const HttpHeaders& h, std::string_view name);
+
+struct HttpRequest {
+  std::string Method;
+  std::string Target;    // as sent: "/api/v1/bucket/get?x=1"
+  std::string Endpoint;  // the path without its leading "/" and without the query
+  HttpHeaders Headers;
+  std::string Body;
+  std::string Header(std::string_view name) const { return HeaderValue(Headers, name); }
+};
+
+struct HttpReply {
+  int Status = 200;
+  std::string Body;
+  HttpHeaders Headers;
+};
+
+struct LoggedRequest {
+  std::string Method;
+  std::string Target;
+  std::string Endpoint;
+  HttpHeaders Headers;
+  int64_t BodySize = 0;
+  int Status = 0;  // 0: no reply was sent (dropped)
+  std::string Header(std::string_view name) const { return HeaderValue(Headers, name); }
+};
+
+// A scripted failure, used by the next Times requests to its endpoint, in the order
+// the faults were added.
+struct Fault {
+  std::chrono::milliseconds Delay{0};  // before anything else
+  bool Drop = false;                   // close the connection without a reply
+  int Status = 0;                      // reply with this status and Body instead of the handler
+  std::string Body;
+  // With the handler's (or the fault's) reply: announce the whole length but send only
+  // this many body bytes, then close.
+  int64_t CutBodyAt = -1;
+  int Times = 1;
+
+  static Fault WithStatus(int status, std::string body = {}) {
+    Fault f;
+    f.Status = status;
+    f.Body = std::move(body);
+    return f;
+  }
+  static Fault Delayed(std::chrono::milliseconds d, int times = 1) {
+    Fault f;
+    f.Delay = d;
+    f.Times = times;
+    return f;
+  }
+  static Fault Dropped() {
+    Fault f;
+    f.Drop = true;
+    return f;
+  }
+  static Fault CutAt(int64_t n) {
+    Fault f;
+    f.CutBodyAt = n;
+    return f;
+  }
+};
+
+class HttpServer {
+ public:
+  using Handler = std::function<HttpReply(const HttpRequest&)>;
+
+  struct Options {
+    // HTTPS with this certificate and key (PEM files); plain HTTP when empty.
+    std::string CertFile, KeyFile;
+  };
+
+  explicit HttpServer(Options o = {});
+  virtual ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Listens and serves; the port is known after this.
+  lib::Error Start();
+  // Closes the listener and every connection and waits for their tasks. Also done by
+  // the destructor.
+  void Stop();
+  int Port() const { return port_; }
+  // "http://127.0.0.1:PORT/" (https when serving TLS).
+  std::string URL() const;
+
+  // The handler of one endpoint ("api/v1/bucket/get"); unknown endpoints get 404.
+  void Route(std::string endpoint, Handler h);
+  void AddFault(std::string endpoint, Fault f);
+  void ClearFaults();
+
+  std::vector<LoggedRequest> Requests() const;
+  // The logged requests to one endpoint.
+  std::vector<LoggedRequest> Requests(std::string_view endpoint) const;
+  void ClearLog();
+  // The most requests that were being handled at one time (from the request's arrival
+  // to its reply), since the start or the last ResetInFlight.
+  int MaxInFlight() const { return maxInFlight_.load(); }
+  void ResetInFlight() { maxInFlight_.store(0); }
+  int64_t ConnectionsAccepted() const { return accepted_.load(); }
+
+  struct Impl;
+
+  // Runs one request: faults, handler, log. Used by the connection tasks.
+  struct Outcome {
+    bool drop = false;
+    HttpReply reply;
+    int64_t cutAt = -1;
+  };
+  Outcome Handle(HttpRequest req);
+
+ private:
+  Options opts_;
+  std::unique_ptr<Impl> impl_;
+  int port_ = 0;
+  mutable std::mutex mu_;
+  std::map<std::string, Handler> routes_;
+  std::map<std::string, std::vector<Fault>> faults_;
+  std::vector<LoggedRequest> log_;
+  std::atomic<int> inFlight_{0}, maxInFlight_{0};
+  std::atomic<int64_t> accepted_{0};
+};
+
+// A self-signed certificate for "localhost" and 127.0.0.1, made by the openssl command
+// in folder dir: the paths of the certificate and the key.
+struct CertFiles {
+  std::string Cert, Key;
+};
+lib::Result<CertFiles> MakeSelfSignedCert(const std::string& dir);
+
+}  // namespace tests::support
