@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -393,6 +394,39 @@ TEST_F(BackupVault, ExclusiveLockDuringTheWaitMeansAFreshStartLater) {
   ASSERT_EQ(back.code, 0) << back.out << back.err;
   EXPECT_NE(back.out.find("Restoring <Snapshot " + snap.substr(0, 8)), std::string::npos) << back.out;
   ExpectSameFiles(src, dest + "/" + fs::path(src).filename().string());
+}
+
+// On this platform a name is the bytes of its directory entry: a backslash is no
+// separator and "X:" no drive, so names that the Windows rules would fold together stay
+// apart, each with its own content, through a backup and a restore.
+TEST_F(BackupVault, NamesAreKeptByteExact) {
+  const std::string odd = src + "/odd";
+  fs::create_directories(odd + "/dir\\with\\backslashes");
+  const std::vector<std::string> names = {"same.txt", "a\\same.txt", "b\\same.txt", "a:",     "a__",  "X:",
+                                          "X__",      "c:d",         "c__d",        "trail\\", "\\lead", "q?*|<>\""};
+  for (size_t i = 0; i < names.size(); ++i) WriteFile(odd + "/" + names[i], "content " + std::to_string(i) + "\n");
+  WriteFile(odd + "/dir\\with\\backslashes/inner", "inner\n");
+  EngineRun r = Backup();
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  const std::string snap = SnapshotID(r.out);
+  ASSERT_EQ(snap.size(), 64u) << r.out;
+  const std::string dest = base + "/restored";
+  EngineRun back = RunEngine({"restore", "-RestoreDestPath", dest, "--", snap}, env);
+  ASSERT_EQ(back.code, 0) << back.out << back.err;
+  const std::string got = dest + "/" + fs::path(src).filename().string() + "/odd";
+  std::vector<std::string> listed;
+  for (const auto& e : fs::directory_iterator(got)) listed.push_back(e.path().filename().string());
+  std::sort(listed.begin(), listed.end());
+  std::vector<std::string> want = names;
+  want.push_back("dir\\with\\backslashes");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(listed, want);
+  ExpectSameFiles(src, dest + "/" + fs::path(src).filename().string());
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::ifstream f(got + "/" + names[i], std::ios::binary);
+    std::string x((std::istreambuf_iterator<char>(f)), {});
+    EXPECT_EQ(x, "content " + std::to_string(i) + "\n") << names[i];
+  }
 }
 
 }  // namespace
