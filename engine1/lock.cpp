@@ -380,10 +380,35 @@ Error Lock::Refresh(const Context& ctx) {
   if (*exists) return errors::Errorf("Delete: %s", rm);
   // Someone removed our lock while we held it: others may have taken the repository
   // since. The lock is gone; its holder must not go on as if it still had it.
-  be.Remove(ctx, LockHandle(*lockID_)).Ignore();
+  markLost(ctx);
+  return lost_;
+}
+
+void Lock::markLost(const Context& ctx) {
+  if (lockID_) repo_->LockBackend().Remove(ctx, LockHandle(*lockID_)).Ignore();
   lockID_.reset();
   lost_ = errors::New("The Storage Vault was unlocked while this job was still running");
+  auto fns = std::move(whenLost_);
+  whenLost_.clear();
+  for (auto& fn : fns) fn(lost_);
+}
+
+Error Lock::Check(const Context& ctx) {
+  if (lost_) return lost_;
+  if (!lockID_ || !repo_) return {};
+  auto exists = repo_->LockBackend().Test(ctx, LockHandle(*lockID_));
+  if (!exists) return errors::Wrap(exists.error(), "Test");
+  if (*exists) return {};
+  markLost(ctx);
   return lost_;
+}
+
+void Lock::WhenLost(std::function<void(const Error&)> fn) {
+  if (lost_) {
+    fn(lost_);
+    return;
+  }
+  whenLost_.push_back(std::move(fn));
 }
 
 Error Lock::Unlock(const Context& ctx) {
