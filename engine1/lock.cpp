@@ -231,7 +231,7 @@ void LockSocket::Start(const ID& id) {
   std::lock_guard l(mu_);
   auto srv = lib::localsocket::NewServer(LockSocketName(id));
   if (!srv) {
-    WriteStderr(lib::fmt::Sprintf("Couldn't hold local lock: %s", srv.error()));
+    WriteStderr(lib::fmt::Sprintf("Couldn't hold local lock: %s\n", srv.error()));
     return;
   }
   listener_ = std::shared_ptr<lib::localsocket::Listener>(std::move(*srv));
@@ -387,6 +387,7 @@ Error Lock::Refresh(const Context& ctx) {
 void Lock::markLost(const Context& ctx) {
   if (lockID_) repo_->LockBackend().Remove(ctx, LockHandle(*lockID_)).Ignore();
   lockID_.reset();
+  if (sock_) sock_->Stop();
   lost_ = errors::New("The Storage Vault was unlocked while this job was still running");
   auto fns = std::move(whenLost_);
   whenLost_.clear();
@@ -415,9 +416,13 @@ Error Lock::Unlock(const Context& ctx) {
   if (!lockID_) return {};
   auto& be = repo_->LockBackend();
   Error rm = be.Remove(ctx, LockHandle(*lockID_));
-  if (!rm) return {};
-  auto exists = be.Test(ctx, LockHandle(*lockID_));
-  if (!exists || *exists) return rm;
+  if (rm) {
+    auto exists = be.Test(ctx, LockHandle(*lockID_));
+    if (!exists || *exists) return rm;
+  }
+  // No lock file names the socket any more: its files need not pile up in the pipe
+  // folder until the process ends.
+  if (sock_) sock_->Stop();
   return {};
 }
 

@@ -119,8 +119,11 @@ TEST_F(LockTest, SharedAndExclusiveConflicts) {
   EXPECT_FALSE(other->Info.Exclusive);
   EXPECT_EQ(LockFiles(), 2) << "the refused lock leaves no file";
 
+  const std::string sockA = lib::localsocket::PipePath(LockSocketName(*(*a)->LockID()));
+  EXPECT_TRUE(std::filesystem::exists(sockA));
   ASSERT_FALSE((*a)->Unlock(ctx_));
   ASSERT_FALSE((*b)->Unlock(ctx_));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_)) << "released locks leave no socket behind";
   auto ex = Take(true);
   ASSERT_TRUE(ex);
   auto s = Take(false);
