@@ -103,6 +103,22 @@ TEST(CrashReport, FaultInProtectedTaskPrintsEncryptedReportAndExits255) {
   EXPECT_EQ(report->find("Panic"), std::string::npos) << "raising helpers are left out:\n" << *report;
 }
 
+// While output is held in memory, the crash lines still reach the real standard error;
+// what was held is dropped with the process.
+TEST(CrashReport, FaultWhileOutputIsHeldReachesTheRealStandardError) {
+  unsetenv(lib::protecttrace::kCrashReportKeyEnv);
+  Outcome o = RunHelper("held", {});
+  EXPECT_EQ(o.code, 255);
+  EXPECT_EQ(o.out, "");
+  auto lines = Lines(o.err);
+  ASSERT_EQ(lines.size(), 2u) << o.err;
+  EXPECT_EQ(lines[0], kEnglish);
+  auto report = libquarn::crypto::DecryptString(lines[1], lib::protecttrace::CrashReportKey().value(),
+                                                libquarn::crypto::kFormatMethodB);
+  ASSERT_TRUE(report) << report.error().Text();
+  EXPECT_TRUE(report->starts_with("index out of range [7] with length 3\n")) << *report;
+}
+
 TEST(CrashReport, ConfiguredKeyEncryptsTheReport) {
   const std::string hex = "00112233445566778899aabbccddeeff";
   Outcome o = RunHelper("exception", {{lib::protecttrace::kCrashReportKeyEnv, hex}});
