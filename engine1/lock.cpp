@@ -231,7 +231,7 @@ void LockSocket::Start(const ID& id) {
   std::lock_guard l(mu_);
   auto srv = lib::localsocket::NewServer(LockSocketName(id));
   if (!srv) {
-    WriteStderr(lib::fmt::Sprintf("Couldn't hold local lock: %s", srv.error()));
+    WriteStderr(lib::fmt::Sprintf("Couldn't hold local lock: %s\n", srv.error()));
     return;
   }
   listener_ = std::shared_ptr<lib::localsocket::Listener>(std::move(*srv));
@@ -380,19 +380,49 @@ Error Lock::Refresh(const Context& ctx) {
   if (*exists) return errors::Errorf("Delete: %s", rm);
   // Someone removed our lock while we held it: others may have taken the repository
   // since. The lock is gone; its holder must not go on as if it still had it.
-  be.Remove(ctx, LockHandle(*lockID_)).Ignore();
-  lockID_.reset();
-  lost_ = errors::New("The Storage Vault was unlocked while this job was still running");
+  markLost(ctx);
   return lost_;
+}
+
+void Lock::markLost(const Context& ctx) {
+  if (lockID_) repo_->LockBackend().Remove(ctx, LockHandle(*lockID_)).Ignore();
+  lockID_.reset();
+  if (sock_) sock_->Stop();
+  lost_ = errors::New("The Storage Vault was unlocked while this job was still running");
+  auto fns = std::move(whenLost_);
+  whenLost_.clear();
+  for (auto& fn : fns) fn(lost_);
+}
+
+Error Lock::Check(const Context& ctx) {
+  if (lost_) return lost_;
+  if (!lockID_ || !repo_) return {};
+  auto exists = repo_->LockBackend().Test(ctx, LockHandle(*lockID_));
+  if (!exists) return errors::Wrap(exists.error(), "Test");
+  if (*exists) return {};
+  markLost(ctx);
+  return lost_;
+}
+
+void Lock::WhenLost(std::function<void(const Error&)> fn) {
+  if (lost_) {
+    fn(lost_);
+    return;
+  }
+  whenLost_.push_back(std::move(fn));
 }
 
 Error Lock::Unlock(const Context& ctx) {
   if (!lockID_) return {};
   auto& be = repo_->LockBackend();
   Error rm = be.Remove(ctx, LockHandle(*lockID_));
-  if (!rm) return {};
-  auto exists = be.Test(ctx, LockHandle(*lockID_));
-  if (!exists || *exists) return rm;
+  if (rm) {
+    auto exists = be.Test(ctx, LockHandle(*lockID_));
+    if (!exists || *exists) return rm;
+  }
+  // No lock file names the socket any more: its files need not pile up in the pipe
+  // folder until the process ends.
+  if (sock_) sock_->Stop();
   return {};
 }
 

@@ -166,8 +166,15 @@ class Lock {
   std::string String() const;
   std::string String(lib::clock::Clock& clock) const;
   const std::optional<ID>& LockID() const { return lockID_; }
+  // Asks whether the lock's file is still there; when someone removed it, the lock is
+  // lost (as a refresh that finds it gone) and that error is returned. Like Refresh,
+  // called under the lock manager's mutex.
+  Error Check(const Context& ctx);
   // Set once the lock was found removed by someone else: it is no longer held.
   const Error& Lost() const { return lost_; }
+  // fn is called once with the loss when the lock is found lost (at once when it is
+  // already); it runs on the task that found it and must not block.
+  void WhenLost(std::function<void(const Error&)> fn);
   Result<std::string> ToJSON() const { return lib::json::Marshal(Info); }
 
  private:
@@ -178,7 +185,9 @@ class Lock {
   std::shared_ptr<LockRepository> repo_;
   std::optional<ID> lockID_;
   std::shared_ptr<LockSocket> sock_;
+  void markLost(const Context& ctx);
   Error lost_;
+  std::vector<std::function<void(const Error&)>> whenLost_;
 };
 
 // The conflict: another lock stands in the way.

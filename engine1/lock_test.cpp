@@ -1,6 +1,8 @@
 #include "engine1/lock.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 #include <poll.h>
 #include <unistd.h>
 
@@ -117,8 +119,11 @@ TEST_F(LockTest, SharedAndExclusiveConflicts) {
   EXPECT_FALSE(other->Info.Exclusive);
   EXPECT_EQ(LockFiles(), 2) << "the refused lock leaves no file";
 
+  const std::string sockA = lib::localsocket::PipePath(LockSocketName(*(*a)->LockID()));
+  EXPECT_TRUE(std::filesystem::exists(sockA));
   ASSERT_FALSE((*a)->Unlock(ctx_));
   ASSERT_FALSE((*b)->Unlock(ctx_));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_)) << "released locks leave no socket behind";
   auto ex = Take(true);
   ASSERT_TRUE(ex);
   auto s = Take(false);
@@ -202,6 +207,9 @@ TEST_F(LockTest, RefreshMovesTheFileAndReportsALostLock) {
   EXPECT_EQ(e.Text(), "The Storage Vault was unlocked while this job was still running");
   EXPECT_EQ((*l)->Lost(), e);
   EXPECT_EQ(LockFiles(), 0) << "a lost lock does not come back";
+  Error told;
+  (*l)->WhenLost([&](const Error& err) { told = err; });
+  EXPECT_EQ(told, e) << "told at once when lost already";
   EXPECT_FALSE((*l)->Unlock(ctx_));
 
   // A failed write keeps the old file as the lock's.
@@ -387,6 +395,50 @@ TEST_F(LockTest, ManagerRefreshesRegisteredLocksForItsWholeLife) {
   be_.ClearFaults();
   EXPECT_FALSE(mgr.UnlockAndDeregisterAll(ctx_));
   EXPECT_TRUE(mgr.Locks().empty());
+}
+
+// A job learns of its lock's loss from the refresher, or from its own check before it
+// commits its work, and is told once.
+TEST_F(LockTest, ALostLockIsToldToItsJob) {
+  LockManager mgr(clock_);
+  Result<std::shared_ptr<Lock>> a = Fail(Error()), b = Fail(Error());
+  DriveUntilDone(*clock_, {[&] { a = mgr.NewLock(ctx_, repo_, false); }});
+  DriveUntilDone(*clock_, {[&] { b = mgr.NewLock(ctx_, repo_, false); }}, 1);
+  ASSERT_TRUE(a && b);
+  std::atomic<int> toldA = 0, toldB = 0;
+  mgr.WhenLost(*a, [&](const Error&) { toldA++; });
+  mgr.WhenLost(*b, [&](const Error&) { toldB++; });
+  EXPECT_FALSE(mgr.Check(ctx_, *a)) << "its file stands";
+  EXPECT_FALSE(mgr.Lost(*a));
+
+  // a's file is removed by someone else: the next refresh finds it gone.
+  ASSERT_FALSE(be_.Remove(ctx_, Handle{LockFile, (*a)->LockID()->String()}));
+  clock_->WaitForTimers(1);
+  clock_->Advance(300s);
+  for (int i = 0; i < 5000 && toldA == 0; i++) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(toldA, 1);
+  EXPECT_EQ(toldB, 0);
+  ASSERT_TRUE(mgr.Lost(*a));
+  EXPECT_EQ(mgr.Lost(*a).Text(), "The Storage Vault was unlocked while this job was still running");
+  EXPECT_EQ(mgr.Check(ctx_, *a), mgr.Lost(*a));
+  EXPECT_EQ(toldA, 1) << "told once";
+
+  // b's file is removed between refreshes: its check finds it.
+  for (int i = 0; i < 5000 && be_.Calls(Op::Save, LockFile) < 4; i++) std::this_thread::sleep_for(1ms);
+  ASSERT_FALSE(RemoveAllLocks(ctx_, repo_));
+  Error e = mgr.Check(ctx_, *b);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e, mgr.Lost(*b));
+  EXPECT_EQ(toldB, 1);
+  EXPECT_EQ(LockFiles(), 0);
+
+  // A check that cannot ask is no loss.
+  Result<std::shared_ptr<Lock>> c = Fail(Error());
+  DriveUntilDone(*clock_, {[&] { c = mgr.NewLock(ctx_, repo_, false); }}, 1);
+  ASSERT_TRUE(c);
+  be_.AddFault(Fault{.op = Op::Test, .type = LockFile, .nth = 0, .err = errors::New("offline")});
+  EXPECT_EQ(mgr.Check(ctx_, *c).Text(), "Test: offline");
+  EXPECT_FALSE(mgr.Lost(*c));
 }
 
 TEST_F(LockTest, LocksInARepositoryObject) {

@@ -68,6 +68,21 @@ Error LockManager::UnlockAndDeregisterAll(const Context& ctx) {
   return {};
 }
 
+Error LockManager::Check(const Context& ctx, const std::shared_ptr<Lock>& lock) {
+  std::lock_guard l(mu_);
+  return lock->Check(ctx);
+}
+
+void LockManager::WhenLost(const std::shared_ptr<Lock>& lock, std::function<void(const Error&)> fn) {
+  std::lock_guard l(mu_);
+  lock->WhenLost(std::move(fn));
+}
+
+Error LockManager::Lost(const std::shared_ptr<Lock>& lock) const {
+  std::lock_guard l(mu_);
+  return lock->Lost();
+}
+
 std::vector<std::shared_ptr<Lock>> LockManager::Locks() const {
   std::lock_guard l(mu_);
   return locks_;

@@ -22,6 +22,12 @@ class LockManager {
   Result<std::shared_ptr<Lock>> NewLock(const Context& ctx, repository::Repository& repo, bool exclusive);
   Error UnlockAndDeregister(const Context& ctx, const std::shared_ptr<Lock>& lock);
   Error UnlockAndDeregisterAll(const Context& ctx);
+  // Whether the lock's file still stands (Lock::Check, under the manager's mutex).
+  Error Check(const Context& ctx, const std::shared_ptr<Lock>& lock);
+  // fn is told of the lock's loss, found by a refresh or a check (Lock::WhenLost).
+  void WhenLost(const std::shared_ptr<Lock>& lock, std::function<void(const Error&)> fn);
+  // The lock's loss, or no error while it is held.
+  Error Lost(const std::shared_ptr<Lock>& lock) const;
   // The registered locks, in the order taken.
   std::vector<std::shared_ptr<Lock>> Locks() const;
 

@@ -55,8 +55,16 @@ std::string SystemUsername(uint32_t uid) {
 
 }  // namespace
 
-std::string NodeNameFromPath(std::string_view path) {
+std::string NodeNameFromPath(std::string_view path, bool windowsPath) {
   if (path.empty()) return ".";
+  if (!windowsPath) {
+    // Here a name is the bytes of its directory entry: only "/" separates, and neither
+    // a backslash nor a colon means anything.
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    if (path == "/") return "/";
+    size_t i = path.rfind('/');
+    return std::string(i == std::string_view::npos ? path : path.substr(i + 1));
+  }
   char lastSep = path.find('\\') != std::string_view::npos ? '\\' : '/';
   while (!path.empty() && IsSep(path.back())) {
     lastSep = path.back();
@@ -113,9 +121,9 @@ libquarn::StoredObjectType NodeTypeFromFileInfo(const lib::fs::FileInfo& info) {
 
 bool IsRegularFile(const lib::fs::FileInfo* info) { return info && (info->Mode() & 0x8F000000u) == 0; }
 
-Result<NodePtr> NodeFromFileInfo(std::string_view path, const lib::fs::FileInfo& info) {
+Result<NodePtr> NodeFromFileInfo(std::string_view path, const lib::fs::FileInfo& info, bool windowsPath) {
   auto n = std::make_shared<Node>();
-  n->Name = NodeNameFromPath(path);
+  n->Name = NodeNameFromPath(path, windowsPath);
   n->Mode = info.Mode() & kNodeModeMask;
   n->ModTime = ValidateNodeTime(Time::Local(info.ModTime()));
   n->Type = NodeTypeFromFileInfo(info);

@@ -100,8 +100,9 @@ struct Node {
 
 using NodePtr = std::shared_ptr<Node>;
 
-// A new node for the entry at path with its file information.
-Result<NodePtr> NodeFromFileInfo(std::string_view path, const lib::fs::FileInfo& info);
+// A new node for the entry at path with its file information; windowsPath picks the
+// Windows name rules (below) for a path of that form.
+Result<NodePtr> NodeFromFileInfo(std::string_view path, const lib::fs::FileInfo& info, bool windowsPath = false);
 // The node type with the Windows rule (an encrypted regular file is "winefs").
 libquarn::StoredObjectType NodeTypeFromFileInfo(const lib::fs::FileInfo& info);
 // The node type from the mode word alone; "" for an unknown combination.
@@ -109,10 +110,12 @@ libquarn::StoredObjectType NodeTypeFromFileInfo_Default(const lib::fs::FileInfo&
 // info is present and its mode has none of the bits 0x8F000000.
 bool IsRegularFile(const lib::fs::FileInfo* info);
 
-// The node name of a path: its last element, a volume name not counting as one; a
-// path with nothing left gives the separator; a drive letter standing as an element
-// ("C:") becomes "C__".
-std::string NodeNameFromPath(std::string_view path);
+// The node name of a path: its last element. For a path of this platform that is the
+// bytes after the last "/" ("/" itself for the root), so that two directory entries
+// never share a name. For a Windows path (windowsPath) both separators count, a volume
+// name is not an element, a path with nothing left gives the separator, and a drive
+// letter standing as an element ("C:") becomes "C__".
+std::string NodeNameFromPath(std::string_view path, bool windowsPath = false);
 // Times outside the years 1901 to 9998 (in their own offset) become
 // 1975-01-01T12:00:00Z.
 Time ValidateNodeTime(const Time& t);

@@ -22,12 +22,20 @@ TEST(NodeName, WindowsAndLinuxPaths) {
   struct Case {
     const char* path;
     const char* name;
-  } cases[] = {
+  } windows[] = {
       {"\\C:", "C__"},       {"C:\\data", "data"},   {"C:\\", "\\"},          {"C:\\dir\\f.txt\\\\", "f.txt"},
       {"\\\\srv\\share", "\\"}, {"\\\\srv\\share\\x", "x"}, {"/home/u/f", "f"}, {"/", "/"},
       {"rel", "rel"},
   };
-  for (const auto& c : cases) EXPECT_EQ(NodeNameFromPath(c.path), c.name) << c.path;
+  for (const auto& c : windows) EXPECT_EQ(NodeNameFromPath(c.path, true), c.name) << c.path;
+  // Here a name is the bytes of the entry: backslashes and colons are plain bytes.
+  Case platform[] = {
+      {"/home/u/f", "f"},          {"/", "/"},           {"//", "/"},
+      {"rel", "rel"},              {"/d/a\\same.txt", "a\\same.txt"}, {"/d/X:", "X:"},
+      {"/d/C:\\", "C:\\"},         {"/d/\\\\srv\\share", "\\\\srv\\share"}, {"/d/sub/", "sub"},
+      {"C:", "C:"},
+  };
+  for (const auto& c : platform) EXPECT_EQ(NodeNameFromPath(c.path), c.name) << c.path;
 }
 
 TEST(NodeTime, Validation) {
@@ -95,7 +103,7 @@ TEST_F(LocalZone, NodeFromFileInfo) {
   const uint64_t ft = (static_cast<uint64_t>(unix) + 11644473600ull) * 10000000ull + 5000000ull;
   Win32FileAttributeData w{0x20, ft - 10000000ull, ft + 10000000ull, ft, 1, 2};
   SimpleFileInfo fi("f.txt", 99, 0x40000000u | 0x10000000u | 0644, At(unix, 500000000), w);
-  auto n = NodeFromFileInfo("C:\\data\\f.txt", fi);
+  auto n = NodeFromFileInfo("C:\\data\\f.txt", fi, true);
   ASSERT_TRUE(n) << n.error().Text();
   const Node& node = **n;
   EXPECT_EQ(node.Name, "f.txt");

@@ -82,25 +82,44 @@ std::vector<std::string> Lines(const std::string& s) {
 
 const char* kEnglish = "Crashed! Please submit the following report to your support representative.";
 
-TEST(CrashReport, FaultInProtectedTaskPrintsEncryptedReportAndExits255) {
+// The helper's fault in a protected task, as the two lines on standard error with the
+// built-in key; the decrypted report, or "" after reporting the failure.
+std::string BuiltInKeyReport(const std::string& mode) {
   unsetenv(lib::protecttrace::kCrashReportKeyEnv);
-  Outcome o = RunHelper("panic", {});
+  Outcome o = RunHelper(mode, {});
   EXPECT_EQ(o.code, 255);
   EXPECT_EQ(o.out, "");
-  ASSERT_TRUE(o.err.ends_with("\n"));
+  EXPECT_TRUE(o.err.ends_with("\n"));
   auto lines = Lines(o.err);
-  ASSERT_EQ(lines.size(), 2u) << o.err;
+  if (lines.size() != 2u) {
+    ADD_FAILURE() << o.err;
+    return "";
+  }
   EXPECT_EQ(lines[0], kEnglish);
-
   auto report = libquarn::crypto::DecryptString(lines[1], lib::protecttrace::CrashReportKey().value(),
                                                 libquarn::crypto::kFormatMethodB);
-  ASSERT_TRUE(report) << report.error().Text();
+  if (!report) {
+    ADD_FAILURE() << report.error().Text();
+    return "";
+  }
   EXPECT_TRUE(report->starts_with("index out of range [7] with length 3\n")) << *report;
+  return *report;
+}
+
+TEST(CrashReport, FaultInProtectedTaskPrintsEncryptedReportAndExits255) {
+  const std::string report = BuiltInKeyReport("panic");
+  ASSERT_FALSE(report.empty());
   // The trace names the faulting function and its source line, innermost first.
-  size_t faulty = report->find("FaultyIndexing");
-  ASSERT_NE(faulty, std::string::npos) << *report;
-  EXPECT_NE(report->find("crash_helper.cpp:", faulty), std::string::npos) << *report;
-  EXPECT_EQ(report->find("Panic"), std::string::npos) << "raising helpers are left out:\n" << *report;
+  size_t faulty = report.find("FaultyIndexing");
+  ASSERT_NE(faulty, std::string::npos) << report;
+  EXPECT_NE(report.find("crash_helper.cpp:", faulty), std::string::npos) << report;
+  EXPECT_EQ(report.find("Panic"), std::string::npos) << "raising helpers are left out:\n" << report;
+}
+
+// While output is held in memory, the crash lines still reach the real standard error;
+// what was held is dropped with the process.
+TEST(CrashReport, FaultWhileOutputIsHeldReachesTheRealStandardError) {
+  EXPECT_FALSE(BuiltInKeyReport("held").empty());
 }
 
 TEST(CrashReport, ConfiguredKeyEncryptsTheReport) {

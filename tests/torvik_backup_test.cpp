@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -77,6 +78,28 @@ struct BackupVault : ::testing::Test {
     if (!fs::is_directory(vault + "/snapshots")) return 0;
     for (const auto& e : fs::directory_iterator(vault + "/snapshots")) n += e.is_regular_file();
     return n;
+  }
+
+  // Backs up, then restores that snapshot into a fresh folder: the restored copy of
+  // src, or "" after reporting the failure.
+  std::string BackupAndRestore() {
+    EngineRun r = Backup();
+    if (r.code != 0) {
+      ADD_FAILURE() << r.out << r.err;
+      return "";
+    }
+    const std::string snap = SnapshotID(r.out);
+    if (snap.size() != 64u) {
+      ADD_FAILURE() << r.out;
+      return "";
+    }
+    const std::string dest = base + "/restored";
+    EngineRun back = RunEngine({"restore", "-RestoreDestPath", dest, "--", snap}, env);
+    if (back.code != 0) {
+      ADD_FAILURE() << back.out << back.err;
+      return "";
+    }
+    return dest + "/" + fs::path(src).filename().string();
   }
 
   std::string base, vault, src;
@@ -369,6 +392,57 @@ TEST_F(BackupVault, ExclusiveLockDuringTheWaitMeansAFreshStartLater) {
   ASSERT_EQ(back.code, 0) << back.out << back.err;
   EXPECT_NE(back.out.find("Restoring <Snapshot " + snap.substr(0, 8)), std::string::npos) << back.out;
   ExpectSameFiles(src, dest + "/" + fs::path(src).filename().string());
+}
+
+// On this platform a name is the bytes of its directory entry: a backslash is no
+// separator and "X:" no drive, so names that the Windows rules would fold together stay
+// apart, each with its own content, through a backup and a restore.
+TEST_F(BackupVault, NamesAreKeptByteExact) {
+  const std::string odd = src + "/odd";
+  fs::create_directories(odd + "/dir\\with\\backslashes");
+  const std::vector<std::string> names = {"same.txt", "a\\same.txt", "b\\same.txt", "a:",     "a__",  "X:",
+                                          "X__",      "c:d",         "c__d",        "trail\\", "\\lead", "q?*|<>\""};
+  for (size_t i = 0; i < names.size(); ++i) WriteFile(odd + "/" + names[i], "content " + std::to_string(i) + "\n");
+  WriteFile(odd + "/dir\\with\\backslashes/inner", "inner\n");
+  const std::string restored = BackupAndRestore();
+  ASSERT_FALSE(restored.empty());
+  const std::string got = restored + "/odd";
+  std::vector<std::string> listed;
+  for (const auto& e : fs::directory_iterator(got)) listed.push_back(e.path().filename().string());
+  std::sort(listed.begin(), listed.end());
+  std::vector<std::string> want = names;
+  want.push_back("dir\\with\\backslashes");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(listed, want);
+  ExpectSameFiles(src, restored);
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::ifstream f(got + "/" + names[i], std::ios::binary);
+    std::string x((std::istreambuf_iterator<char>(f)), {});
+    EXPECT_EQ(x, "content " + std::to_string(i) + "\n") << names[i];
+  }
+}
+
+// A job whose lock files are removed while it runs has lost its lock: others may have
+// changed the vault since. It ends with that error and saves no snapshot; the vault
+// stays sound and the next backup succeeds.
+TEST_F(BackupVault, ALostLockEndsTheJobWithoutASnapshot) {
+  AddLargeFiles(src);
+  auto run = std::async(std::launch::async, [&] { return Backup({{"QUARN_LIMIT_VAULT_SPEED_BPS", "6000000"}}); });
+  ASSERT_FALSE(AwaitLockFile(vault).empty());
+  // Past the lock's wait, while the throttled uploads run.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  for (const auto& e : fs::directory_iterator(vault + "/locks")) fs::remove(e.path());
+  EngineRun r = run.get();
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("The Storage Vault was unlocked while this job was still running"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(SnapshotID(r.out), "") << r.out;
+  EXPECT_EQ(Snapshots(), 0u);
+  EXPECT_TRUE(fs::is_empty(vault + "/locks")) << "nothing is written under a lost lock";
+
+  const std::string restored = BackupAndRestore();
+  ASSERT_FALSE(restored.empty());
+  ExpectSameFiles(src, restored);
 }
 
 }  // namespace

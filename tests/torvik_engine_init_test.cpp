@@ -119,4 +119,16 @@ TEST_F(InitVault, MissingLocationOrDevice) {
   EXPECT_FALSE(fs::exists(vault + "/data"));
 }
 
+// A config file that cannot be asked about (a link that loops) may still be a vault's:
+// init fails and lays out nothing.
+TEST_F(InitVault, AConfigThatCannotBeCheckedIsNoAbsence) {
+  fs::create_symlink("config", vault + "/config");
+  EngineRun r = RunEngine({"init"}, env);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("Failed to initialize Storage Vault: ", 0), 0u) << r.err;
+  EXPECT_FALSE(fs::exists(vault + "/data"));
+  EXPECT_FALSE(fs::exists(vault + "/keys"));
+}
+
 }  // namespace

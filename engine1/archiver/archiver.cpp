@@ -280,6 +280,8 @@ std::pair<NodePtr, Error> Archiver::reloadFileIfChanged(NodePtr node, lib::fs::F
     if (Warn) Warn(node->Path, &fi, fresh.error());
     return {node, {}};
   }
+  // The name is the entry's, as the walk gave it; the path alone may not tell its form.
+  (*fresh)->Name = node->Name;
   return {*fresh, {}};
 }
 

@@ -51,12 +51,15 @@ TEST(StorageAdapter, MapsEveryCallToTheLayout) {
 }
 
 TEST(StorageAdapter, CreateFromAlreadyOpen) {
-  // A test of the config file that fails counts as absence.
+  // A test of the config file that fails is no absence: nothing is laid out.
   auto loc = std::make_shared<MemoryLocation>();
   loc->fail = [](std::string_view op, std::string_view) -> lib::Error {
     return op == "Test" ? lib::errors::New("offline") : lib::Error();
   };
   Backend be(loc);
+  EXPECT_EQ(be.CreateFromAlreadyOpen(Context::Background()).Text(), "offline");
+  EXPECT_EQ(loc->CountCalls("AssertDirExists"), 0);
+  loc->fail = nullptr;
   ASSERT_FALSE(be.CreateFromAlreadyOpen(Context::Background()));
   EXPECT_EQ(loc->CountCalls("AssertDirExists"), 7 + 256);
 

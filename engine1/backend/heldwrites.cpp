@@ -19,6 +19,32 @@ void WriteGate::Fail(Error err) {
   cv_.notify_all();
 }
 
+void WriteGate::Revoke(Error err) {
+  std::lock_guard l(mu_);
+  decided_ = true;
+  if (!err_) err_ = std::move(err);
+  cv_.notify_all();
+}
+
+void WriteGate::CheckBeforeSnapshot(std::function<Error(const Context&)> check) {
+  std::lock_guard l(mu_);
+  snapshotCheck_ = std::move(check);
+}
+
+Error WriteGate::WaitForSnapshot(const Context& ctx) {
+  if (Error e = Wait(ctx)) return e;
+  std::function<Error(const Context&)> check;
+  {
+    std::lock_guard l(mu_);
+    check = snapshotCheck_;
+  }
+  if (check) {
+    if (Error e = check(ctx)) return e;
+  }
+  // The check may have revoked the gate.
+  return Wait(ctx);
+}
+
 bool WriteGate::Shut() {
   std::lock_guard l(mu_);
   return !decided_;
@@ -64,7 +90,9 @@ Error HeldWritesBackend::Remove(const Context& ctx, const Handle& h) {
 }
 
 Error HeldWritesBackend::Save(const Context& ctx, const Handle& h, lib::quantumbuffer::QuantumBuffer& buf) {
-  if (h.Type != LockFile) {
+  if (h.Type == SnapshotFile) {
+    if (Error e = gate_->WaitForSnapshot(ctx)) return e;
+  } else if (h.Type != LockFile) {
     if (Error e = gate_->Wait(ctx)) return e;
   }
   return inner_->Save(ctx, h, buf);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -12,14 +13,22 @@
 
 namespace engine1::backend {
 
-// Shut until Open or Fail; either is final.
+// Shut until Open or Fail; either is final, but for Revoke.
 class WriteGate {
  public:
   void Open();
   // Writers waiting and those to come get err.
   void Fail(Error err);
+  // Like Fail, also once opened: the writes that come later get err (the first one
+  // given stays).
+  void Revoke(Error err);
+  // check is asked before a snapshot file is written through the gate; its error
+  // keeps the snapshot from being written.
+  void CheckBeforeSnapshot(std::function<Error(const Context&)> check);
   // Waits until the gate opens (no error) or fails, or the context ends.
   Error Wait(const Context& ctx);
+  // Wait, then the snapshot check.
+  Error WaitForSnapshot(const Context& ctx);
   // Neither opened nor failed yet.
   bool Shut();
 
@@ -28,6 +37,7 @@ class WriteGate {
   std::condition_variable cv_;
   bool decided_ = false;
   Error err_;
+  std::function<Error(const Context&)> snapshotCheck_;
 };
 
 class HeldWritesBackend final : public engine1::Backend {

@@ -74,5 +74,34 @@ TEST(HeldWrites, AFailedGateOrAnEndedContextReleasesWritersWithAnError) {
   EXPECT_TRUE(h.gate->Wait(ctx));
 }
 
+// A job that lost its lock: the snapshot is written only after its check passes, and a
+// revoked gate fails every later write, also once opened.
+TEST(HeldWrites, TheSnapshotCheckAndARevokedGate) {
+  Gated g;
+  g.gate->Open();
+  int checks = 0;
+  Error verdict;
+  g.gate->CheckBeforeSnapshot([&](const Context&) {
+    checks++;
+    return verdict;
+  });
+  ASSERT_FALSE(SaveText(g.be, {DataFile, kName}, "pack"));
+  EXPECT_EQ(checks, 0) << "asked for snapshots only";
+  ASSERT_FALSE(SaveText(g.be, {SnapshotFile, kName}, "sn"));
+  EXPECT_EQ(checks, 1);
+  EXPECT_TRUE(g.mem->Has("snapshots/" + kName));
+
+  const std::string other = "cd" + std::string(62, '2');
+  verdict = lib::errors::New("lock lost");
+  EXPECT_EQ(SaveText(g.be, {SnapshotFile, other}, "sn").Text(), "lock lost");
+  EXPECT_FALSE(g.mem->Has("snapshots/" + other));
+
+  g.gate->Revoke(lib::errors::New("lock lost"));
+  g.gate->Revoke(lib::errors::New("later"));
+  EXPECT_EQ(SaveText(g.be, {DataFile, other}, "pack").Text(), "lock lost");
+  EXPECT_EQ(g.be.Remove(Context::Background(), {SnapshotFile, kName}).Text(), "lock lost");
+  EXPECT_FALSE(SaveText(g.be, {LockFile, other}, "lock")) << "lock files still pass";
+}
+
 }  // namespace
 }  // namespace engine1::backend

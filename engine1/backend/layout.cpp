@@ -35,8 +35,10 @@ std::string ListedName(const FileType& t, std::string_view reported) {
 
 Error CreateLayout(const Context& ctx, const TestFunc& test, const AssertDirFunc& assertDir) {
   if (Error err = ctx.Err()) return err;
+  // A question that fails tells nothing: the vault may well hold a config file.
   auto exists = test(ctx, "config");
-  if (exists && *exists) return ErrConfigFileAlreadyExists();
+  if (!exists) return exists.error();
+  if (*exists) return ErrConfigFileAlreadyExists();
   // A store without folders refuses every folder and has nothing half made.
   auto made = [&](std::string_view dir) -> Error {
     Error err = assertDir(ctx, dir);

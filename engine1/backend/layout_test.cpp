@@ -90,9 +90,10 @@ TEST(Layout, CreateLayout) {
   EXPECT_EQ(tested, "config");
   EXPECT_TRUE(made.empty());
 
-  // A failed test counts as absence.
+  // A failed test is no answer: its error, nothing made.
   auto broken = [](const Context&, std::string_view) -> Result<bool> { return lib::Fail(lib::errors::New("offline")); };
-  ASSERT_FALSE(CreateLayout(Context::Background(), broken, record));
+  EXPECT_EQ(CreateLayout(Context::Background(), broken, record).Text(), "offline");
+  EXPECT_TRUE(made.empty());
 
   // The first folder that cannot be made ends the work with its error.
   made.clear();

@@ -192,12 +192,10 @@ void lib::json::Codec<engine1::packindex::PackIndex>::Read(lib::json::Reader& r,
     std::set<std::string> packs;
     r.Delim('{');
     while (r.Ok() && !r.IsDelim('}')) {
+      // Kept as texts: one key written elsewhere in another form must not make the
+      // whole record unreadable.
       std::string id(r.Key());
       if (!r.Ok()) return;
-      if (auto parsed = engine1::ParseID(id); !parsed) {
-        r.AddError(lib::errors::Wrap(parsed.error(), "pack ID " + lib::fmt::Quote(id)));
-        return;
-      }
       if (r.IsNull()) {
         r.Null();
       } else {

@@ -173,7 +173,10 @@ TEST(PackIndexJSON, Forms) {
   ASSERT_TRUE(n);
   EXPECT_EQ(n->ReferencedPacks->size(), 1u);
   EXPECT_FALSE(Decode(R"({"rp":{")" + p1.String() + R"(":true}})"));
-  EXPECT_FALSE(Decode(R"({"rp":{"nothex":{}}})"));
+  // Keys are texts: a foreign one is kept beside the others.
+  auto foreign = Decode(R"({"rp":{"nothex":{},")" + p1.String() + R"(":{}}})");
+  ASSERT_TRUE(foreign);
+  EXPECT_EQ(*foreign->ReferencedPacks, (std::set<std::string>{"nothex", p1.String()}));
   EXPECT_FALSE(Decode(R"({"t":"zz"})"));
   EXPECT_FALSE(Decode(R"({"t":)"));
 }

@@ -38,7 +38,8 @@ struct PathStyle {
 
 // ---- Root preparation (pure) ----
 
-std::string stripTrailingDirectorySlashes(std::string_view p);
+// Under the platform style only "/" is a separator.
+std::string stripTrailingDirectorySlashes(std::string_view p, PathStyle style = PathStyle::Windows());
 // "c:\x" -> "C:\x": the first byte upper-cased when the second is ":".
 std::string driveLettersUppercase(std::string_view p);
 // Each of : * ? " < > | becomes "__".
@@ -150,6 +151,8 @@ class Entry : public Job {
   ResultQueue result;
   // The parent snapshot's node of the same path, when the archiver reuses it.
   NodePtr Node;
+  // The paths are Windows paths, named by the Windows rules.
+  bool windowsPaths = false;
 
   std::string DiskPath() const override { return diskpath; }
   lib::Error Error() const override { return error; }
@@ -168,6 +171,7 @@ class Dir : public Job {
   lib::fs::FileInfoPtr info;
   std::vector<ResultQueue> Entries;
   ResultQueue result;
+  bool windowsPaths = false;
 
   // A folder's node is named by its VFS path; asking for its disk path is a fault.
   [[noreturn]] std::string DiskPath() const override;

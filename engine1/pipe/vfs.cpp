@@ -69,8 +69,8 @@ DirReader& Reader() {
 
 }  // namespace
 
-std::string stripTrailingDirectorySlashes(std::string_view p) {
-  while (!p.empty() && IsSep(p.back())) p.remove_suffix(1);
+std::string stripTrailingDirectorySlashes(std::string_view p, PathStyle style) {
+  while (!p.empty() && (style.windows ? IsSep(p.back()) : p.back() == style.sep)) p.remove_suffix(1);
   return std::string(p);
 }
 
@@ -93,7 +93,7 @@ std::string filterSpecialPathCharacters(std::string_view p) {
 
 std::string makeWellFormedDiskPath(std::string_view p, PathStyle style) {
   if (p == "/") return std::string(p);
-  std::string s = stripTrailingDirectorySlashes(p);
+  std::string s = stripTrailingDirectorySlashes(p, style);
   if (!style.windows) return s.empty() ? "/" : lib::fs::Clean(s);
   static const re2::RE2 bareDrive(R"(^[a-zA-Z]:$)");
   static const re2::RE2 shareRoot(R"(^\\\\[^\\]+\\[^\\]+$)");
@@ -106,7 +106,7 @@ std::string makeWellFormedDiskPath(std::string_view p, PathStyle style) {
 
 std::string makeVfsPath(std::string_view diskPath, const filter::rewrite::RewriteRootPathSet& rewrites,
                         PathStyle style) {
-  std::string v = stripTrailingDirectorySlashes(rewrites.Apply(diskPath));
+  std::string v = stripTrailingDirectorySlashes(rewrites.Apply(diskPath), style);
   if (!style.windows) return v;
   return filterSpecialPathCharacters(driveLettersUppercase(v));
 }

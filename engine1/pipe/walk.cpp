@@ -154,6 +154,7 @@ class JobWalker {
       if (!st) {
         if (fs_.ShouldAllowFile(disk, nullptr)) {
           auto d = std::make_shared<Dir>();
+          d->windowsPaths = vfs_.style.windows;
           d->vfspath = vfsPath;
           d->error = errors::Wrap(st.error(), "Lstat");
           d->result = result;
@@ -167,6 +168,7 @@ class JobWalker {
     if (!info->IsDir()) {
       if (!filtered && !fs_.ShouldAllowFile(disk, info.get())) return true;
       auto e = std::make_shared<Entry>();
+      e->windowsPaths = vfs_.style.windows;
       e->vfspath = vfsPath;
       e->diskpath = disk;
       e->info = info;
@@ -174,6 +176,7 @@ class JobWalker {
       return Send(e);
     }
     auto dir = std::make_shared<Dir>();
+    dir->windowsPaths = vfs_.style.windows;
     dir->vfspath = vfsPath;
     dir->info = info;
     dir->result = result;
@@ -213,6 +216,7 @@ class JobWalker {
         if (!Walk(child, childInfo, childDisk, q)) return false;
       } else {
         auto e = std::make_shared<Entry>();
+        e->windowsPaths = vfs_.style.windows;
         e->vfspath = child;
         e->diskpath = childDisk;
         e->error = errors::Wrap(st.error(), "Lstat");
@@ -243,12 +247,12 @@ ResultQueue NewResultQueue() { return std::make_shared<lib::sync::Channel<NodePt
 
 lib::Result<NodePtr> Entry::MakeNode() const {
   if (!info) return lib::Fail(errors::New("no file information"));
-  return engine1::NodeFromFileInfo(diskpath, *info);
+  return engine1::NodeFromFileInfo(diskpath, *info, windowsPaths);
 }
 
 lib::Result<NodePtr> Dir::MakeNode() const {
   if (!info) return lib::Fail(errors::New("no file information"));
-  return engine1::NodeFromFileInfo(vfspath, *info);
+  return engine1::NodeFromFileInfo(vfspath, *info, windowsPaths);
 }
 
 std::string Dir::DiskPath() const { lib::protecttrace::Panic("don't call Dir.Diskpath()"); }

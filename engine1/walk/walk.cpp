@@ -9,6 +9,7 @@
 #include "engine1/multiloader/multiloader.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
+#include "quarnc/sz/sz.h"
 
 namespace engine1::walk {
 
@@ -21,7 +22,7 @@ std::function<std::string(std::string_view)>& Translator() {
 }
 std::string Tr(std::string_view s) {
   std::lock_guard l(trMu);
-  return Translator() ? Translator()(s) : std::string(s);
+  return Translator() ? Translator()(s) : quarnc::sz::Tr(s);
 }
 
 using LoadResult = Result<TreePtr>;

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "quarnc/sz/sz.h"
 #include "tests/support/fake_repo.h"
 
 namespace engine1::walk {
@@ -81,6 +82,13 @@ TEST(Walk, OrderPathsAndMissingSubtree) {
   EXPECT_TRUE(jobs[4].Node);
   EXPECT_FALSE(jobs[4].Tree);
   EXPECT_EQ(err, "Couldn't load <tree/" + dID.Str() + "> for subdirectory 'd': " + jobs[4].Error.Text() + "\n");
+  // The line speaks the process's language.
+  quarnc::sz::GettextSetLanguage("de_DE");
+  testing::internal::CaptureStderr();
+  auto again = Collect(repo, rootID);
+  std::string de = testing::internal::GetCapturedStderr();
+  quarnc::sz::GettextSetLanguage("en_US");
+  EXPECT_EQ(de.rfind("Konnte <tree/" + dID.Str() + "> für das Unterverzeichnis 'd' nicht laden: ", 0), 0u) << de;
   for (size_t i = 0; i < jobs.size(); i++) {
     if (i != 4) {
       EXPECT_FALSE(jobs[i].Error) << jobs[i].Path;

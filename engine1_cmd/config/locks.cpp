@@ -28,6 +28,24 @@ lib::Error UnlockRepo(const lib::context::Context& ctx, const EngineLock& lock) 
   return engine1::ProcessLockManager().UnlockAndDeregister(ctx, lock);
 }
 
+void EndJobWhenLost(const EngineLock& lock, lib::context::CancelFunc cancel,
+                    std::shared_ptr<engine1::backend::WriteGate> gate) {
+  auto& mgr = engine1::ProcessLockManager();
+  if (gate) {
+    gate->CheckBeforeSnapshot([lock](const lib::context::Context& ctx) {
+      // Only a failed question passes: the vault may be slow, the lock is likely held.
+      lib::Error e = engine1::ProcessLockManager().Check(ctx, lock);
+      return engine1::ProcessLockManager().Lost(lock) ? e : lib::Error();
+    });
+  }
+  mgr.WhenLost(lock, [cancel = std::move(cancel), gate = std::move(gate)](const lib::Error& lost) {
+    if (gate) gate->Revoke(lost);
+    cancel(lost);
+  });
+}
+
+lib::Error LockLost(const EngineLock& lock) { return engine1::ProcessLockManager().Lost(lock); }
+
 LockOps<EngineLock> EngineLockOps(engine1::LockRepository& repo) {
   LockOps<EngineLock> ops;
   ops.shared = [&repo](const lib::context::Context& ctx) { return LockRepo(ctx, repo); };

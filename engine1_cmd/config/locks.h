@@ -141,6 +141,14 @@ lib::Result<EngineLock> LockRepoExclusive(const lib::context::Context& ctx, engi
 // Removes the lock's file and drops it from the manager; on failure it stays listed.
 [[nodiscard]] lib::Error UnlockRepo(const lib::context::Context& ctx, const EngineLock& lock);
 
+// Ends the job when its lock is found lost (by a refresh, or by the check that the
+// gate asks for before a snapshot is written): from then on the writes through gate
+// fail with the loss, and cancel ends the job's context with it. Either may be empty.
+void EndJobWhenLost(const EngineLock& lock, lib::context::CancelFunc cancel,
+                    std::shared_ptr<engine1::backend::WriteGate> gate);
+// The lock's loss, or no error while it is held.
+lib::Error LockLost(const EngineLock& lock);
+
 // A job begun while a lock is being taken: it starts on a task of its own once the
 // attempt's lock file is written (see engine1::WhileLockWaits), and is kept when the
 // lock is taken or abandoned when the attempt backs off. With a gate, its writes wait

@@ -69,6 +69,8 @@ TEST(PathForm, Predicates) {
   EXPECT_EQ(ParentForMkdirAll("/a/b"), "/a");
   EXPECT_EQ(ParentForMkdirAll("/a"), "");
   EXPECT_EQ(ParentForMkdirAll("a"), "");
+  EXPECT_EQ(ParentForMkdirAll("/d/a\\b\\c"), "/d");
+  EXPECT_EQ(ParentForMkdirAll("/d/a\\b/c"), "/d/a\\b");
   EXPECT_EQ(Clean("a//b/../c/."), "a/c");
   EXPECT_EQ(Clean("/../x"), "/x");
   EXPECT_EQ(Clean(""), ".");

@@ -169,9 +169,12 @@ bool IsVolumeName(std::string_view path) {
 }
 
 std::string ParentForMkdirAll(std::string_view path) {
+  // A native path splits at "/" alone: a backslash is a byte of a name here. Only a path
+  // that starts with a Windows volume name takes the Windows separators.
+  auto sep = WindowsVolumeLen(path) > 0 ? IsSep : [](char c) { return c == '/'; };
   size_t i = path.size();
-  while (i > 0 && IsSep(path[i - 1])) --i;
-  while (i > 0 && !IsSep(path[i - 1])) --i;
+  while (i > 0 && sep(path[i - 1])) --i;
+  while (i > 0 && !sep(path[i - 1])) --i;
   if (i == 0) return {};
   return std::string(path.substr(0, i - 1));
 }

@@ -59,14 +59,24 @@ PeerCred ReadPeer(int fd) {
   return p;
 }
 
-Error EnsureDir(const std::string& dir) {
-  if (mkdir(dir.c_str(), 0777) == 0) {
-    // A rendezvous folder for every account, like /tmp: only owners remove their files.
-    chmod(dir.c_str(), 01777);
-    return {};
+// Whoever can write in the pipe folder could bind our names first, answer our clients
+// and hold our name locks: it must be a real folder of this account (or root's) that no
+// other account can write.
+Error CheckDir(const std::string& dir) {
+  struct stat st{};
+  if (lstat(dir.c_str(), &st) != 0) return errors::PathError("stat", dir, errno);
+  if (S_ISLNK(st.st_mode)) return errors::Errorf("the pipe folder %s is a symbolic link", dir);
+  if (!S_ISDIR(st.st_mode)) return errors::Errorf("the pipe folder %s is not a folder", dir);
+  if (st.st_uid != geteuid() && st.st_uid != 0) {
+    return errors::Errorf("the pipe folder %s belongs to another account (uid %d)", dir, st.st_uid);
   }
-  if (errno == EEXIST) return {};
-  return errors::PathError("mkdir", dir, errno);
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) return errors::Errorf("the pipe folder %s is writable by other accounts", dir);
+  return {};
+}
+
+Error EnsureDir(const std::string& dir) {
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return errors::PathError("mkdir", dir, errno);
+  return CheckDir(dir);
 }
 
 // Opens and exclusively locks the name's lock file; -1 with errno EWOULDBLOCK when a
@@ -97,7 +107,7 @@ int AcquireNameLock(const std::string& lockPath) {
 std::string PipeDir() {
   const char* d = std::getenv("QUARN_PIPE_DIR");
   if (d && *d) return d;
-  return kDefaultPipeDir;
+  return std::string(kDefaultPipeDirPrefix) + std::to_string(geteuid());
 }
 
 std::string PipePath(std::string_view name) { return PipeDir() + "/" + std::string(name); }
@@ -259,8 +269,13 @@ Result<std::unique_ptr<Conn>> NewClient(std::string_view name) {
 }
 
 Result<std::unique_ptr<Conn>> NewClient(const lib::context::Context& ctx, std::string_view name) {
-  std::string path = PipePath(name);
+  std::string dir = PipeDir();
+  std::string path = dir + "/" + std::string(name);
   if (auto e = CheckName(name, path)) return Fail(e);
+  // A folder that is not there has no server either: connecting tells so.
+  if (struct stat st{}; lstat(dir.c_str(), &st) == 0 || errno != ENOENT) {
+    if (auto e = CheckDir(dir)) return Fail(errors::Wrapf(e, "open %s", path));
+  }
   sockaddr_un a = AddrOf(path);
   auto& clock = ctx.Clock();
   auto start = clock.Now();
@@ -274,7 +289,12 @@ Result<std::unique_ptr<Conn>> NewClient(const lib::context::Context& ctx, std::s
     if (r == 0) {
       int fl = fcntl(fd, F_GETFL);
       fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-      return std::make_unique<Conn>(fd);
+      auto conn = std::make_unique<Conn>(fd);
+      // Nothing goes to a server of another account: it is not ours, whatever it serves.
+      if (uid_t uid = conn->Peer().uid; uid != geteuid() && uid != 0) {
+        return Fail(errors::Errorf("open %s: served by another account (uid %d)", path, uid));
+      }
+      return conn;
     }
     int e = errno;
     close(fd);

@@ -1,11 +1,14 @@
 // Local sockets: byte-stream endpoints that other processes of this computer reach by
-// name. A name is served as a Unix domain socket in one pipe folder (QUARN_PIPE_DIR, or
-// a short default path), so that every process of every account finds it in one place.
+// name. A name is served as a Unix domain socket in the pipe folder (QUARN_PIPE_DIR, or
+// a private folder of the account under /tmp). The folder is trusted only when it is a
+// real folder of this account or root's that no other account can write: else another
+// account could bind our names, answer our clients or hold our name locks.
 //
 // One process serves a name at a time: a second server of a live name fails, while the
 // file of a server that has died is removed and the name served again. By default only
 // the serving account and root may connect; features that must be reached from other
-// local accounts ask for that explicitly. Every connection knows its peer's identity.
+// local accounts ask for that explicitly. A client talks only to a server of its own
+// account or root's. Every connection knows its peer's identity.
 #pragma once
 
 #include <sys/types.h>
@@ -26,9 +29,10 @@ namespace lib::localsocket {
 using lib::Error;
 using lib::Result;
 
-// The folder that holds every served name: QUARN_PIPE_DIR, else the default below.
+// The folder that holds every served name: QUARN_PIPE_DIR, else the default prefix and
+// the effective user ID. A server makes it (mode 0700) when missing.
 std::string PipeDir();
-inline constexpr const char* kDefaultPipeDir = "/tmp/quarn.pipe";
+inline constexpr const char* kDefaultPipeDirPrefix = "/tmp/quarn.pipe-";
 // The socket file of a name (the folder, "/" and the name).
 std::string PipePath(std::string_view name);
 
@@ -102,12 +106,14 @@ class Listener {
 };
 
 // Serves name. Fails with "open PATH: ..." when the name is served by a live process
-// (this one included) or the socket cannot be made.
+// (this one included), the pipe folder is not to be trusted, or the socket cannot be
+// made.
 Result<std::unique_ptr<Listener>> NewServer(std::string_view name, const ServerOptions& opts = {});
 
 // Connects to name. While the server is busy (its queue of waiting clients is full),
 // tries again every 10 ms until 2 s have passed since the call; any other failure,
-// such as a name that nobody serves, returns at once as "open PATH: ...".
+// such as a name that nobody serves, an untrusted pipe folder or a server of another
+// account, returns at once as "open PATH: ...".
 // The waits run on the context's clock and end early when it is cancelled.
 Result<std::unique_ptr<Conn>> NewClient(std::string_view name);
 Result<std::unique_ptr<Conn>> NewClient(const lib::context::Context& ctx, std::string_view name);

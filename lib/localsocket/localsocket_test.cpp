@@ -237,5 +237,96 @@ TEST_F(LocalSocketTest, OtherAccountsAreKeptOutUnlessAllowed) {
   t2.join();
 }
 
+// A pipe folder that another account could write in, or that leads elsewhere, is
+// refused by servers and clients alike, with an error that names it.
+TEST_F(LocalSocketTest, AnUntrustedPipeFolderIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a folder of another account";
+  const std::string theirs = dir_ + "/theirs", shared = dir_ + "/shared", link = dir_ + "/link";
+  ASSERT_EQ(mkdir(theirs.c_str(), 0700), 0);
+  ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(symlink(dir_.c_str(), link.c_str()), 0);
+  struct Case {
+    std::string dir, why;
+  } cases[] = {
+      {theirs, "the pipe folder " + theirs + " belongs to another account (uid 65534)"},
+      {shared, "the pipe folder " + shared + " is writable by other accounts"},
+      {link, "the pipe folder " + link + " is a symbolic link"},
+  };
+  for (const auto& c : cases) {
+    setenv("QUARN_PIPE_DIR", c.dir.c_str(), 1);
+    auto srv = NewServer("quarn.x");
+    ASSERT_FALSE(srv) << c.dir;
+    EXPECT_EQ(srv.error().Text(), "open " + c.dir + "/quarn.x: " + c.why);
+    auto cli = NewClient("quarn.x");
+    ASSERT_FALSE(cli) << c.dir;
+    EXPECT_EQ(cli.error().Text(), "open " + c.dir + "/quarn.x: " + c.why);
+  }
+  EXPECT_FALSE(std::filesystem::exists(theirs + "/.lock-quarn.x"));
+
+  // A missing folder is made private to this account.
+  const std::string made = dir_ + "/made";
+  setenv("QUARN_PIPE_DIR", made.c_str(), 1);
+  auto srv = NewServer("quarn.x");
+  ASSERT_TRUE(srv) << srv.error().Text();
+  struct stat st{};
+  ASSERT_EQ(lstat(made.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  // Closing removes the socket and its name lock.
+  (*srv)->Close();
+  EXPECT_TRUE(std::filesystem::is_empty(made));
+  setenv("QUARN_PIPE_DIR", dir_.c_str(), 1);
+
+  // Without QUARN_PIPE_DIR the folder is the account's own.
+  unsetenv("QUARN_PIPE_DIR");
+  EXPECT_EQ(PipeDir(), "/tmp/quarn.pipe-" + std::to_string(geteuid()));
+  setenv("QUARN_PIPE_DIR", dir_.c_str(), 1);
+
+  // A path beyond the socket limit is one clear line.
+  const std::string deep = dir_ + "/" + std::string(120, 'd');
+  setenv("QUARN_PIPE_DIR", deep.c_str(), 1);
+  auto far = NewServer("quarn.x");
+  ASSERT_FALSE(far);
+  EXPECT_EQ(far.error().Text(), "open " + deep + "/quarn.x: pipe path is too long");
+  setenv("QUARN_PIPE_DIR", dir_.c_str(), 1);
+}
+
+// A client sends nothing to a server that runs under another account, even in a folder
+// it trusts: the server could be anyone's.
+TEST_F(LocalSocketTest, AClientRefusesAServerOfAnotherAccount) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
+  const std::string path = dir_ + "/quarn.foreign";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    // Bound here, listening as "nobody": the peer identity is the listener's.
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    strcpy(a.sun_path, path.c_str());
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) _exit(1);
+    if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(2);
+    if (listen(fd, 4) != 0) _exit(3);
+    if (write(ready[1], "r", 1) != 1) _exit(4);
+    int c = accept(fd, nullptr, nullptr);
+    char buf[8];
+    // What the client sent, as the exit code: 0 when nothing.
+    ssize_t n = c >= 0 ? read(c, buf, sizeof buf) : -1;
+    _exit(n > 0 ? 10 : 0);
+  }
+  close(ready[1]);
+  char r;
+  ASSERT_EQ(read(ready[0], &r, 1), 1);
+  close(ready[0]);
+  auto cli = NewClient("quarn.foreign");
+  ASSERT_FALSE(cli);
+  EXPECT_EQ(cli.error().Text(), "open " + path + ": served by another account (uid 65534)");
+  int st = 0;
+  waitpid(pid, &st, 0);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the client sent nothing";
+}
+
 }  // namespace
 }  // namespace lib::localsocket

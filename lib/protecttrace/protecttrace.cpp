@@ -2,6 +2,7 @@
 
 #include <backtrace.h>
 #include <cxxabi.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,7 +10,6 @@
 #include <memory>
 #include <mutex>
 
-#include "lib/diaglog/diaglog.h"
 #include "libquarn/crypto/crypto.h"
 #include "quarnc/sz/sz.h"
 
@@ -78,7 +78,21 @@ int OnFrame(void* data, uintptr_t pc, const char* file, int line, const char* fu
   return ++c->frames >= 200 ? 1 : 0;
 }
 
-void WriteAll(std::string_view s) { lib::diaglog::WriteStderr(s).Ignore(); }
+// The process's standard error as it was at start-up. While output is held in memory
+// (the backup's lock wait), descriptor 2 is a memory file that ends with the process:
+// the crash lines go where the user sees them, whatever is held.
+const int kRealStderr = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+
+// Written without the stream lock: the fault may have left it held.
+void WriteAll(std::string_view s) {
+  const int fd = kRealStderr >= 0 ? kRealStderr : STDERR_FILENO;
+  while (!s.empty()) {
+    ssize_t n = ::write(fd, s.data(), s.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    s.remove_prefix(static_cast<size_t>(n));
+  }
+}
 
 [[noreturn]] void secondLevelHandler(const std::string& value) {
   WriteAll(lib::fmt::Sprintf("[Error] %s\n", value));

@@ -212,10 +212,16 @@ Error CmdBackup::Execute(const Context& parentCtx, const std::vector<std::string
     config::EngineLock lock;
     ~UnlockOnExit() { config::UnlockRepo(lib::context::Context::Background(), lock).Ignore(); }
   } unlockOnExit{*lock};
+  // Without its lock the job must not go on: others may have changed the vault since.
+  config::EndJobWhenLost(*lock, cancel, gate);
+  auto unlessLost = [&](Error e) {
+    if (Error lost = config::LockLost(*lock)) return lost;
+    return e;
+  };
 
-  if (ahead.Running()) return ahead.Keep();
+  if (ahead.Running()) return unlessLost(ahead.Keep());
   gate->Open();
-  if (!ahead.Started()) return runLocked(ctx, r, **mode);
+  if (!ahead.Started()) return unlessLost(runLocked(ctx, r, **mode));
   // An abandoned job left its state in the repository and the mode: both are made anew.
   auto fresh = newMode(args);
   if (!fresh) return fresh.error();
@@ -226,7 +232,7 @@ Error CmdBackup::Execute(const Context& parentCtx, const std::vector<std::string
     engine1::repository::Repository& r;
     ~CloseAgainOnExit() { r.Close().Ignore(); }
   } closeAgainOnExit{**again};
-  return runLocked(ctx, **again, **fresh);
+  return unlessLost(runLocked(ctx, **again, **fresh));
 }
 
 Error CmdBackup::runLocked(const Context& parentCtx, engine1::repository::Repository& r, backup::backupMode& runMode) {

@@ -430,9 +430,8 @@ TEST(Restorer, TarStreamIntoAProgram) {
   EXPECT_EQ(r.errors, "");
   EXPECT_EQ(progress.GetStatistics().Files, 5u);
   EXPECT_EQ(progress.GetStatistics().Dirs, 3u);
-  // Whole seconds: the plainest header format that holds the fields is chosen, and
-  // that is ustar here.
-  EXPECT_EQ(Describe(out), Describe(src, true));
+  // The entries keep their times to the nanosecond (pax records).
+  EXPECT_EQ(Describe(out), Describe(src));
 
   // A program that fails ends the restore with its error; later items say so.
   auto failing = r.Make(snap);

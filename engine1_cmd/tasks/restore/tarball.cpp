@@ -68,7 +68,9 @@ lib::Error tarballRestore::Setup(const lib::context::Context& ctx, std::string_v
     prog_->AbortInput();
   });
   t_ = archive_write_new();
-  archive_write_set_format_pax_restricted(t_);
+  // The pax form: restricted pax writes whole seconds in plain ustar headers, and the
+  // entries' times carry nanoseconds, access and change times.
+  archive_write_set_format_pax(t_);
   archive_write_set_bytes_in_last_block(t_, 1);
   if (archive_write_open(t_, prog_.get(), nullptr, WriteCallback, nullptr) != ARCHIVE_OK) {
     return ArchiveError(t_, "tar open");
