@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,5 +53,29 @@ struct Engine1Search {
 
 // The hits of a search, keyed by snapshot ID (64 lower-case hex digits).
 using Engine1SearchList = std::map<std::string, std::vector<Engine1Search>>;
+
+// One snapshot of a Storage Vault. The engine's snapshot list does not carry Paths, so
+// snapshots read from it have none (written null).
+struct Engine1Snapshot {
+  std::string Time;    // RFC 3339, fractional seconds allowed
+  std::string Parent;  // empty when none
+  std::string Tree;
+  std::optional<std::vector<std::string>> Paths;
+  std::string SourceRef;  // the Protected Item's ID; the key is "comment"
+  std::string Hostname;
+  std::string Username;
+
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    using T = Engine1Snapshot;
+    return Members(Member("time", &T::Time), Member("parent", &T::Parent), Member("tree", &T::Tree),
+                   Member("paths", &T::Paths), Member("comment", &T::SourceRef), Member("hostname", &T::Hostname),
+                   Member("username", &T::Username));
+  }
+  bool operator==(const Engine1Snapshot&) const = default;
+};
+
+// The snapshots of a vault, keyed by snapshot ID (64 lower-case hex digits).
+using Engine1SnapshotList = std::map<std::string, Engine1Snapshot>;
 
 }  // namespace libquarn

@@ -560,7 +560,121 @@ void Reader::Consumed() {
   }
 }
 
+namespace {
+
+// One pass over the bytes with the reader's grammar and nothing else: no tokens, no
+// errors. It may refuse what the reader accepts (the reader then judges and words the
+// error), never the other way round.
+bool QuickValid(std::string_view d) {
+  const char* p = d.data();
+  const char* end = p + d.size();
+  std::vector<char> open;  // '{' or '['
+  auto ws = [&] {
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
+  };
+  auto digit = [&] { return p < end && *p >= '0' && *p <= '9'; };
+  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+  auto string = [&] {  // at the opening quote
+    for (++p; p < end; ++p) {
+      unsigned char c = static_cast<unsigned char>(*p);
+      if (c == '"') {
+        ++p;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c != '\\') continue;
+      if (++p >= end) return false;
+      switch (*p) {
+        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
+        case 'u':
+          if (end - p < 5 || !hex(p[1]) || !hex(p[2]) || !hex(p[3]) || !hex(p[4])) return false;
+          p += 4;
+          break;
+        default: return false;
+      }
+    }
+    return false;
+  };
+  auto number = [&] {
+    if (*p == '-') ++p;
+    if (p < end && *p == '0') ++p;
+    else if (digit()) while (digit()) ++p;
+    else return false;
+    if (p < end && *p == '.') {
+      ++p;
+      if (!digit()) return false;
+      while (digit()) ++p;
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+      ++p;
+      if (p < end && (*p == '+' || *p == '-')) ++p;
+      if (!digit()) return false;
+      while (digit()) ++p;
+    }
+    return p == end || *p == ',' || *p == '}' || *p == ']' || *p == ' ' || *p == '\t' || *p == '\n' || *p == '\r';
+  };
+  auto literal = [&](std::string_view w) {
+    if (static_cast<size_t>(end - p) < w.size() || std::string_view(p, w.size()) != w) return false;
+    p += w.size();
+    return true;
+  };
+  // A value, then (inside containers) separators and closers, until the top value ends.
+  for (;;) {
+    ws();
+    if (p >= end) return false;
+    bool ok;
+    switch (*p) {
+      case '{':
+      case '[': {
+        char o = *p++;
+        ws();
+        if (p < end && *p == (o == '{' ? '}' : ']')) {
+          ++p;
+          ok = true;
+          break;
+        }
+        open.push_back(o);
+        if (o == '{') {
+          if (p >= end || *p != '"' || !string()) return false;
+          ws();
+          if (p >= end || *p++ != ':') return false;
+        }
+        continue;  // the first value of the container
+      }
+      case '"': ok = string(); break;
+      case 't': ok = literal("true"); break;
+      case 'f': ok = literal("false"); break;
+      case 'n': ok = literal("null"); break;
+      default: ok = (*p == '-' || (*p >= '0' && *p <= '9')) && number();
+    }
+    if (!ok) return false;
+    // After a value: close containers or move to the next member or element.
+    for (;;) {
+      ws();
+      if (open.empty()) return p == end;
+      if (p >= end) return false;
+      char o = open.back();
+      if (*p == (o == '{' ? '}' : ']')) {
+        ++p;
+        open.pop_back();
+        continue;
+      }
+      if (*p++ != ',') return false;
+      ws();
+      if (o == '{') {
+        if (p >= end || *p != '"' || !string()) return false;
+        ws();
+        if (p >= end || *p++ != ':') return false;
+      }
+      break;
+    }
+  }
+}
+
+}  // namespace
+
 Error Validate(std::string_view data) {
+  if (QuickValid(data)) return nullptr;
   Reader r(data);
   r.SkipValue(false);
   r.Consumed();

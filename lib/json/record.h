@@ -272,14 +272,22 @@ void ReadRecordMembers(Reader& r, T& v, F&& onUnknown) {
     return;
   }
   r.Delim('{');
+  std::string held;
   while (r.Ok() && !r.IsDelim('}')) {
-    std::string key(r.Key());
+    std::string_view key = r.Key();
     if (!r.Ok()) return;
+    // A key without escapes is a view of the document, which outlives the read; only
+    // a decoded one lives in the reader's buffer and must be kept apart.
+    std::string_view doc = r.Data();
+    if (key.data() < doc.data() || key.data() + key.size() > doc.data() + doc.size()) {
+      held.assign(key);
+      key = held;
+    }
     if (r.IsNull()) {
       r.Null();
       continue;
     }
-    if (!ReadMember(r, v, key)) onUnknown(key);
+    if (!ReadMember(r, v, key)) onUnknown(std::string(key));
   }
   r.Delim('}');
 }

@@ -33,11 +33,9 @@ lib::Result<OSInfo> Get() {
 }
 
 std::string ToJSON(const OSInfo& info) {
-  auto v = lib::json::Value::MakeObject();
-  if (!info.Version.empty()) v.Set("version", lib::json::Value::String(info.Version));
-  if (!info.Distribution.empty()) v.Set("distribution", lib::json::Value::String(info.Distribution));
-  if (!info.Build.empty()) v.Set("build", lib::json::Value::String(info.Build));
-  return v.Encode();
+  lib::json::Writer w;
+  lib::json::Write(w, info);
+  return w.Take();
 }
 
 lib::Result<std::string> GetJSON() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lib/errors/errors.h"
+#include "lib/json/record.h"
 
 namespace lib::osinfo {
 
@@ -15,6 +16,14 @@ struct OSInfo {
   std::string Build;         // "build", from "CurrentBuild"
 
   std::string String() const;
+
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    return Members(Member("version", &OSInfo::Version, kOmitEmpty),
+                   Member("distribution", &OSInfo::Distribution, kOmitEmpty),
+                   Member("build", &OSInfo::Build, kOmitEmpty));
+  }
+  bool operator==(const OSInfo&) const = default;
 };
 
 // Reads one string value of the CurrentVersion key.

@@ -32,7 +32,8 @@ class CmdRestore final : public commandInterface {
   uint64_t KnownByteCount = 0;
   uint64_t KnownDirCount = 0;
   bool NoLock = false;
-  RestoreOptions RestoreOpts;
+  // Where the data goes; its flags are the ones every parent passes on.
+  libquarn::RestoreJobAdvancedOptions RestoreOpts;
   config::GlobalOptions* global;
 };
 

@@ -20,26 +20,6 @@
 
 namespace engine1_cmd::tasks::restore {
 
-void RestoreOptions::FromFlagSet(lib::flags::FlagSet& fs) {
-  fs.IntVar(&Type, "RestoreType", 0, "restore target kind");
-  fs.BoolVar(&OverwriteExistingFiles, "RestoreOverwriteExistingFiles", false, "replace existing items");
-  fs.StringVar(&DestPath, "RestoreDestPath", "", "target folder or program command line");
-}
-
-std::string RestoreOptions::Describe() const {
-  switch (Type) {
-    case 0:
-      return DestPath;
-    case 1:
-      return "nowhere (download only)";
-    case 2:
-    case 3:
-      return "Program Input";
-    default:
-      return "???";
-  }
-}
-
 const Error& ErrInvalidRestoreType() {
   static const Error e = lib::errors::New("Invalid restore type selected");
   return e;
@@ -241,7 +221,7 @@ void Restorer::rememberChecked(std::string parent) {
 }
 
 bool Restorer::wantsContent(const engine1::walk::TreeJob& job) const {
-  if (opts_.Type != 0 || opts_.OverwriteExistingFiles) return true;
+  if (opts_.Type != libquarn::RestoreTypeFolder || opts_.OverwriteExistingFiles) return true;
   auto target = SafeTargetPath(opts_.DestPath, job.Path, job.Node->Name);
   if (!target) return false;
   // Into a folder that was not there, nothing is in the way but what this restore
@@ -306,7 +286,7 @@ void Restorer::writeItems(const Context& ctx, lib::sync::Channel<Pending>& pendi
     p.content.reset();
     return err;
   };
-  int helpers = opts_.Type == 0 ? std::max(fileWriters, 1) : 1;
+  int helpers = opts_.Type == libquarn::RestoreTypeFolder ? std::max(fileWriters, 1) : 1;
   if (helpers == 1) {
     for (;;) {
       auto got = pending.Recv(ctx);
@@ -428,33 +408,33 @@ void Restorer::writeItems(const Context& ctx, lib::sync::Channel<Pending>& pendi
   workCv.notify_all();
 }
 
-Error Restorer::RestoreTo(const Context& ctx, const RestoreOptions& opts) {
+Error Restorer::RestoreTo(const Context& ctx, const libquarn::RestoreJobAdvancedOptions& opts) {
   opts_ = opts;
   checkedParents_.clear();
   {
     struct stat st {};
-    freshTarget_ = opts.Type == 0 && ::lstat(opts.DestPath.c_str(), &st) != 0 && errno == ENOENT;
+    freshTarget_ = opts.Type == libquarn::RestoreTypeFolder && ::lstat(opts.DestPath.c_str(), &st) != 0 && errno == ENOENT;
   }
   restoreTargetFn target;
   using engine1::BlobLoader;
   using engine1::walk::TreeJob;
   switch (opts.Type) {
-    case 0:
+    case libquarn::RestoreTypeFolder:
       target = [ow = opts.OverwriteExistingFiles](Restorer& r, const Context& c, const TreeJob& j, BlobLoader& l) {
         return r.restoreNodeAsFile(c, j, ow, l);
       };
       break;
-    case 1:
+    case libquarn::RestoreTypeNowhere:
       target = [](Restorer& r, const Context& c, const TreeJob& j, BlobLoader& l) {
         return r.restoreNodeAsNull(c, j, l);
       };
       break;
-    case 2:
+    case libquarn::RestoreTypeProgramPerFile:
       target = [](Restorer& r, const Context& c, const TreeJob& j, BlobLoader& l) {
         return r.restoreNodeAsProcess(c, j, l);
       };
       break;
-    case 3: {
+    case libquarn::RestoreTypeProgramTar: {
       auto tar = std::make_shared<tarballRestore>();
       if (Error e = tar->Setup(ctx, opts.DestPath)) return e;
       tar_ = tar;

@@ -23,6 +23,7 @@
 #include "lib/errors/errors.h"
 #include "lib/flags/flags.h"
 #include "lib/sync/channel.h"
+#include "libquarn/commandoptions.h"
 
 namespace engine1::repository {
 class Repository;
@@ -32,19 +33,6 @@ namespace engine1_cmd::tasks::restore {
 
 using lib::Error;
 using lib::context::Context;
-
-// Where restored data goes: Type 0 files into DestPath, 1 nowhere, 2 one program run per
-// item, 3 one tar stream into one program.
-struct RestoreOptions {
-  int Type = 0;
-  bool OverwriteExistingFiles = false;
-  std::string DestPath;
-
-  // Registers "RestoreType", "RestoreOverwriteExistingFiles" and "RestoreDestPath".
-  void FromFlagSet(lib::flags::FlagSet& fs);
-  // DestPath, "nowhere (download only)", "Program Input" or "???".
-  std::string Describe() const;
-};
 
 // "Invalid restore type selected"
 const Error& ErrInvalidRestoreType();
@@ -69,7 +57,7 @@ class Restorer {
   // Restores every selected item. Failed items are reported on standard error and
   // counted as errors without failing the restore; an unknown kind, a tree that cannot
   // be loaded or a cancelled context does fail it.
-  [[nodiscard]] Error RestoreTo(const Context& ctx, const RestoreOptions& opts);
+  [[nodiscard]] Error RestoreTo(const Context& ctx, const libquarn::RestoreJobAdvancedOptions& opts);
 
   void SetProgress(engine1::Progress* p) { progress_ = p; }
   const engine1::Snapshot& Snapshot() const { return *sn_; }
@@ -117,7 +105,7 @@ class Restorer {
   engine1::SnapshotPtr sn_;
   engine1::RepoBlobLoader direct_;
   engine1::Progress* progress_ = nullptr;
-  RestoreOptions opts_{-1, false, {}};
+  libquarn::RestoreJobAdvancedOptions opts_{-1, false, {}};
   std::shared_ptr<tarballRestore> tar_;
   // Guards madeDirs_ and checkedParents_ while files are restored side by side.
   std::mutex fsMu_;
