@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <mutex>
 
 #include "libquarn/crypto/crypto.h"
 #include "tests/support/http_server.h"
+#include "tests/support/temp_dir.h"
 
 namespace quarnc::job {
 namespace {
@@ -120,6 +122,35 @@ TEST_F(API, ProfileCalls) {
   EXPECT_EQ(f[5], (std::pair<std::string, std::string>{"ProfileHash", "h1"}));
   Answer("api/v1/user/set-profile-hash", 200, R"({"ProfileHash":7})");
   EXPECT_FALSE(setProfile_json_nomutex_INTERNAL(args_, "{}", "h1").has_value());
+}
+
+}  // namespace
+}  // namespace quarnc::job
+
+namespace quarnc::job {
+namespace {
+
+TEST(APIOverTLS, TheServerIsVerifiedAgainstSSL_CERT_FILE) {
+  tests::support::TempDir dir;
+  auto cert = tests::support::MakeSelfSignedCert(dir.Path());
+  ASSERT_TRUE(cert) << cert.error().Text();
+  HttpServer srv(HttpServer::Options{cert->Cert, cert->Key});
+  srv.Route("api/v1/news/get-all", [](const HttpRequest&) { return HttpReply{200, "[]", {}}; });
+  ASSERT_FALSE(srv.Start());
+  CommandLineArguments args;
+  args.ServerURL = srv.URL();
+  ASSERT_TRUE(args.ServerURL.starts_with("https://"));
+  const char* old = std::getenv("SSL_CERT_FILE");
+  std::string saved = old ? old : "";
+  ::unsetenv("SSL_CERT_FILE");
+  auto untrusted = GetNews(args);
+  EXPECT_FALSE(untrusted.has_value()) << "a certificate of an unknown CA is refused";
+  ::setenv("SSL_CERT_FILE", cert->Cert.c_str(), 1);
+  auto trusted = GetNews(args);
+  ASSERT_TRUE(trusted.has_value()) << trusted.error().Text();
+  EXPECT_EQ(*trusted, "[]");
+  if (old) ::setenv("SSL_CERT_FILE", saved.c_str(), 1);
+  else ::unsetenv("SSL_CERT_FILE");
 }
 
 }  // namespace
