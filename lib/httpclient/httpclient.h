@@ -56,6 +56,8 @@ struct Settings {
   // With a request header "Expect: 100-continue": how long to wait for the interim
   // reply before the body is sent anyway. Without that header none is sent.
   std::chrono::milliseconds ExpectContinueTimeout{1000};
+  // The whole request, from connecting to the last byte of the reply read; 0: none.
+  std::chrono::milliseconds RequestTimeout{0};
 };
 
 // The settings of the process-wide default client and of Transport(): one set, since

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +15,8 @@
 #include "lib/errors/errors.h"
 #include "lib/json/record.h"
 #include "libquarn/apiresponse.h"
+#include "libquarn/storedobject.h"
+#include "libquarn/userprofile.h"
 
 namespace quarnd::comms {
 
@@ -116,6 +120,84 @@ struct ListBucketContentsResponse {
     return Members(MemberWith<TextListCodec>("Paths", &ListBucketContentsResponse::Paths));
   }
   bool operator==(const ListBucketContentsResponse&) const = default;
+  QUARND_COMMS_JSON_CODEC
+};
+
+// One snapshot of a Storage Vault as the dispatcher reports it; Source is the
+// snapshot's source reference (the Protected Item ID a backup writes there).
+struct VaultSnapshot {
+  std::string Snapshot;
+  std::string Source;
+  int64_t CreateTime = 0;  // Unix seconds
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    using T = VaultSnapshot;
+    return Members(Member("Snapshot", &T::Snapshot), Member("Source", &T::Source),
+                   Member("CreateTime", &T::CreateTime));
+  }
+  bool operator==(const VaultSnapshot&) const = default;
+  QUARND_COMMS_JSON_CODEC
+};
+
+// Reply of "api/v1/user/set-profile-hash": the hash of the profile now stored.
+struct GetProfileHashResponseMessage : libquarn::QuarnAPIResponseMessage {
+  std::string ProfileHash;
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    using T = GetProfileHashResponseMessage;
+    return Members(Member("ProfileHash", &T::ProfileHash), EmbedBase<libquarn::QuarnAPIResponseMessage>());
+  }
+  bool operator==(const GetProfileHashResponseMessage&) const = default;
+  QUARND_COMMS_JSON_CODEC
+};
+
+// Reply of "api/v1/user/get-profile-and-hash". The profile is decoded as it comes;
+// the profile cache repairs it after its own checks.
+struct GetProfileAndHashResponseMessage : libquarn::QuarnAPIResponseMessage {
+  std::string ProfileHash;
+  std::unique_ptr<libquarn::UserProfileConfig> Profile;
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    using T = GetProfileAndHashResponseMessage;
+    return Members(Member("ProfileHash", &T::ProfileHash), Member("Profile", &T::Profile),
+                   EmbedBase<libquarn::QuarnAPIResponseMessage>());
+  }
+  QUARND_COMMS_JSON_CODEC
+};
+
+// The dispatcher's reply to "VAULT_SNAPSHOTS": every snapshot of the vault.
+struct DispatcherVaultSnapshotsResponse : libquarn::QuarnAPIResponseMessage {
+  std::optional<std::vector<VaultSnapshot>> Snapshots;
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    using T = DispatcherVaultSnapshotsResponse;
+    return Members(Member("Snapshots", &T::Snapshots), EmbedBase<libquarn::QuarnAPIResponseMessage>());
+  }
+  bool operator==(const DispatcherVaultSnapshotsResponse&) const = default;
+  QUARND_COMMS_JSON_CODEC
+};
+
+// The dispatcher's reply to "JOB_FILES": the file tree of a snapshot.
+struct DispatcherStoredObjectsResponse : libquarn::QuarnAPIResponseMessage {
+  std::optional<std::vector<libquarn::StoredObject>> StoredObjects;
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    using T = DispatcherStoredObjectsResponse;
+    return Members(Member("StoredObjects", &T::StoredObjects), EmbedBase<libquarn::QuarnAPIResponseMessage>());
+  }
+  QUARND_COMMS_JSON_CODEC
+};
+
+// The dispatcher's reply to "IMPORT_SOURCES": each import source's consistent
+// identifier mapped to its display name. An object without pairs leaves no map.
+struct DispatcherAdminSourcesResponse : libquarn::QuarnAPIResponseMessage {
+  std::optional<std::map<std::string, std::string>> ImportSources;
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    using T = DispatcherAdminSourcesResponse;
+    return Members(Member("ImportSources", &T::ImportSources), EmbedBase<libquarn::QuarnAPIResponseMessage>());
+  }
+  bool operator==(const DispatcherAdminSourcesResponse&) const = default;
   QUARND_COMMS_JSON_CODEC
 };
 

@@ -1,0 +1,72 @@
+// The record of one "cmd" invocation: the account's credentials, the server address,
+// this device's ID, the selections the action works on and the option records of the
+// jobs. Everything that talks to the backup server takes its credentials from here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib/errors/errors.h"
+#include "libquarn/commandoptions.h"
+
+namespace quarnc::config {
+
+// Form fields of a request, in the order they are sent; each name once.
+using URLValues = std::vector<std::pair<std::string, std::string>>;
+
+struct CommandLineArguments : libquarn::BackupJobAdvancedOptions,
+                              libquarn::RestoreJobAdvancedOptions,
+                              libquarn::SearchOptions,
+                              libquarn::DeleteOptions {
+  std::string Username;
+  std::string Password;
+  std::string ServerURL;
+  std::string CurrentDeviceID;
+  std::string SelectedSource;
+  std::string SelectedDestination;
+  std::string SelectedBackupRule;
+  std::string SelectedJob;
+  std::string SelectedSnapshot;
+  std::string SelectedPath;
+  std::string SelectedProvider;
+  std::string SelectedHostname;
+  int64_t SelectedPort = 3306;
+  std::string SelectedImport;
+  bool RestoreAll = false;
+  std::string FriendlyName;
+  int64_t KnownFileCount = -1;
+  int64_t KnownDirCount = -1;
+  int64_t KnownByteCount = -1;
+  std::string ExtraData;
+
+  // The credential part of a child's "cmd" command line. The password never goes on
+  // the command line: with "-PasswordOnStdin" the caller writes it as the child's
+  // first line of standard input.
+  std::vector<std::string> MakeCredentialArgs() const;
+  // Lower-case hex SHA-1 of "$$" user "$$" password "$$" server "$$".
+  std::string GetHashIdentifier() const;
+  // The four authentication fields of every account and job API call.
+  URLValues GetURLValues() const;
+  // "ws" + the server address from its fifth character: http:// becomes ws://,
+  // https:// becomes wss://. A shorter address (validation skipped) gives "ws".
+  std::string GetWebsocketBaseURL() const;
+
+  // Sets CurrentDeviceID; when the device cannot be identified, prints the reason
+  // and ends the process with exit code 1.
+  void LoadDeviceID();
+  // Checks the user name and the server address (completing a missing final "/");
+  // on failure prints the reason and ends the process with exit code 1.
+  void Validate();
+
+  // The checks of Validate without printing or exiting: the translated reason of the
+  // first failure, or none (the server address possibly completed).
+  lib::Error CheckValid();
+};
+
+// Whether the address is "http(s)://" (any case), a host part without "/", and one
+// final "/".
+bool IsWellFormedServerURL(std::string_view url);
+
+}  // namespace quarnc::config
