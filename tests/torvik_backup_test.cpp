@@ -20,6 +20,7 @@
 #include "engine1/repository/repository.h"
 #include "engine1_cmd/config/repo.h"
 #include "lib/encoding/base64/base64.h"
+#include "tests/support/engine_output.h"
 #include "tests/support/torvik_run.h"
 
 namespace {
@@ -28,19 +29,13 @@ namespace fs = std::filesystem;
 
 using EngineRun = tests::support::TorvikRun;
 
+using tests::support::ExpectInOrder;
+using tests::support::RandomBytes;
 using tests::support::RunEngine;
+using tests::support::SnapshotID;
+using tests::support::WriteFile;
 
-std::string RandomBytes(size_t n, uint32_t seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(gen());
-  return s;
-}
 
-void WriteFile(const fs::path& p, const std::string& data) {
-  std::ofstream out(p, std::ios::binary);
-  out << data;
-}
 
 struct BackupVault : ::testing::Test {
   void SetUp() override {
@@ -90,22 +85,7 @@ struct BackupVault : ::testing::Test {
   std::map<std::string, std::string> env;
 };
 
-// The lines that start with one of the prefixes, in order of appearance.
-void ExpectInOrder(const std::string& out, const std::vector<std::string>& prefixes) {
-  size_t at = 0;
-  for (const auto& p : prefixes) {
-    size_t found = out.find(p, at);
-    ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << p << "\n" << out;
-    at = found + p.size();
-  }
-}
 
-std::string SnapshotID(const std::string& out) {
-  std::smatch m;
-  static const std::regex re("(^|\n)CONTROL SNAPSHOTID ([0-9a-f]{64})\n");
-  if (!std::regex_search(out, m, re)) return "";
-  return m[2];
-}
 
 TEST_F(BackupVault, FirstUnchangedAndChangedBackups) {
   EngineRun r = Backup();

@@ -2,7 +2,9 @@
 
 #include "engine1_cmd/tasks/backup/backup.h"
 #include "engine1_cmd/tasks/browse/browse.h"
+#include "engine1_cmd/tasks/cleanup/cleanup.h"
 #include "engine1_cmd/tasks/create/create.h"
+#include "engine1_cmd/tasks/delete/delete.h"
 #include "engine1_cmd/tasks/restore/restore.h"
 #include "engine1_cmd/tasks/search/search.h"
 #include "lib/fmt/sprintf.h"
@@ -58,11 +60,11 @@ const std::vector<Verb>& Table() {
       {kInit, true, false, FromOptions<create::CmdInit>},
       {kList, false, false, NotBuilt<kList>},
       {kBackup, true, true, backup::NewCmdBackup},
-      {kRemove, true, false, NotBuilt<kRemove>},
+      {kRemove, true, false, del::NewCmdDelete},
       {kUnlock, true, false, NotBuilt<kUnlock>},
-      {kCleanup, true, false, NotBuilt<kCleanup>},
+      {kCleanup, true, false, FromOptions<cleanup::CmdCleanup>},
       {kRestore, true, false, restore::NewCmdRestore},
-      {kDedupSize, false, false, NotBuilt<kDedupSize>},
+      {kDedupSize, false, false, FromOptions<cleanup::CmdDedupSize>},
       {kLockAudit, false, false, NotBuilt<kLockAudit>},
       {kSnapshots, false, false, browse::NewCmdSnapshots},
       {kDeepVerify, true, false, NotBuilt<kDeepVerify>},

@@ -58,6 +58,28 @@ bool Is(const Error& err, const Error& target) {
   return false;
 }
 
+std::string CombinedError::Text() const {
+  std::string out = errs_.size() == 1 ? std::string("1 error: ") : std::to_string(errs_.size()) + " errors: ";
+  for (size_t i = 0; i < errs_.size(); i++) {
+    if (i > 0) out += "; ";
+    out += errs_[i].Text();
+  }
+  return out;
+}
+
+bool CombinedError::IsHook(const Error& target) const {
+  for (const Error& e : errs_) {
+    if (Is(e, target)) return true;
+  }
+  return false;
+}
+
+Error Combine(std::vector<Error> errs) {
+  std::erase_if(errs, [](const Error& e) { return !e; });
+  if (errs.empty()) return {};
+  return Make<CombinedError>(std::move(errs));
+}
+
 std::string ErrnoError::Text() const {
   char buf[256];
   return std::string(strerror_r(code_, buf, sizeof buf));

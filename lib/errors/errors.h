@@ -152,6 +152,21 @@ Error FromErrno(int code);
 // Wraps errno as "op path: text".
 Error PathError(std::string_view op, std::string_view path, int code);
 
+// Several failures as one error: "1 error: " and the one text, or "%d errors: " and the
+// texts joined by "; ", in order. Is looks through every member.
+class CombinedError : public ErrorBase {
+ public:
+  explicit CombinedError(std::vector<Error> errs) : errs_(std::move(errs)) {}
+  std::string Text() const override;
+  bool IsHook(const Error& target) const override;
+  const std::vector<Error>& Errors() const { return errs_; }
+
+ private:
+  std::vector<Error> errs_;
+};
+// Null errors are dropped; null when none is left.
+Error Combine(std::vector<Error> errs);
+
 // Makes an error of kind T (T derives from ErrorBase).
 template <typename T, typename... A>
 Error Make(A&&... a) {

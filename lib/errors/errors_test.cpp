@@ -67,5 +67,17 @@ TEST(Errors, AsFindsOutermostOfKind) {
   EXPECT_EQ(out, outer);
 }
 
+TEST(Errors, CombinedCountsItsMembers) {
+  EXPECT_FALSE(Combine({}));
+  EXPECT_FALSE(Combine({Error(), Error()}));
+  Error a = New("a failed"), b = FromErrno(ENOENT);
+  EXPECT_EQ(Combine({Error(), a}).Text(), "1 error: a failed");
+  Error both = Combine({a, Error(), Wrap(b, "open x")});
+  EXPECT_EQ(both.Text(), "2 errors: a failed; open x: " + FromErrno(ENOENT).Text());
+  EXPECT_TRUE(Is(both, a));
+  EXPECT_TRUE(Is(Wrap(both, "outer"), FromErrno(ENOENT)));
+  EXPECT_FALSE(Is(both, New("a failed")));
+}
+
 }  // namespace
 }  // namespace lib::errors

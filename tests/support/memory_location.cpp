@@ -72,10 +72,12 @@ lib::Error MemoryLocation::AssertDirExists(const Context&, std::string_view dir)
 lib::Error MemoryLocation::Close() { return Enter("Close", ""); }
 lib::Error MemoryLocation::DeleteDirRecursive(const Context&, std::string_view dir) {
   if (Error e = Enter("DeleteDirRecursive", dir)) return e;
-  std::lock_guard l(mu_);
-  std::string d(dir);
-  for (auto it = files_.begin(); it != files_.end();) it = Under(it->first, d) ? files_.erase(it) : std::next(it);
-  return {};
+  {
+    std::lock_guard l(mu_);
+    std::string d(dir);
+    for (auto it = files_.begin(); it != files_.end();) it = Under(it->first, d) ? files_.erase(it) : std::next(it);
+  }
+  return failAfter ? failAfter("DeleteDirRecursive", dir) : lib::Error();
 }
 std::shared_ptr<lib::freespace::Information> MemoryLocation::FreeSpace() {
   Enter("FreeSpace", "").Ignore();
@@ -133,9 +135,11 @@ lib::Result<std::unique_ptr<lib::io::ReadCloser>> MemoryLocation::LoadStream(con
 }
 lib::Error MemoryLocation::Remove(const Context&, std::string_view path) {
   if (Error e = Enter("Remove", path)) return e;
-  std::lock_guard l(mu_);
-  if (files_.erase(std::string(path)) == 0) return ErrMemoryNotFound();
-  return {};
+  {
+    std::lock_guard l(mu_);
+    if (files_.erase(std::string(path)) == 0) return ErrMemoryNotFound();
+  }
+  return failAfter ? failAfter("Remove", path) : lib::Error();
 }
 lib::Error MemoryLocation::Save(const Context&, std::string_view path, lib::quantumbuffer::QuantumBuffer& buf,
                                 std::string_view tmpdir) {
@@ -145,10 +149,12 @@ lib::Error MemoryLocation::Save(const Context&, std::string_view path, lib::quan
   if (auto pos = (*rd)->Seek(0, lib::io::Whence::Start); !pos) return pos.error();
   auto bytes = lib::io::ReadAllString(**rd);
   if (!bytes) return bytes.error();
-  std::lock_guard l(mu_);
-  up_ += static_cast<int64_t>(bytes->size());
-  files_[std::string(path)] = std::move(*bytes);
-  return {};
+  {
+    std::lock_guard l(mu_);
+    up_ += static_cast<int64_t>(bytes->size());
+    files_[std::string(path)] = std::move(*bytes);
+  }
+  return failAfter ? failAfter("Save", path) : lib::Error();
 }
 lib::Result<libquarn::storage::common::FileInfo> MemoryLocation::Stat(const Context&, std::string_view path) {
   if (Error e = Enter("Stat", path)) return lib::Fail(e);

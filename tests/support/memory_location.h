@@ -25,6 +25,9 @@ class MemoryLocation : public StorageLocation {
   // Called first by every operation with its name and (mapped) path; an error is
   // returned by that operation.
   std::function<Error(std::string_view op, std::string_view path)> fail;
+  // Called by the changing operations (Save, Remove, DeleteDirRecursive) once their
+  // change is made: an error is then returned as if it had failed ("apply, then fail").
+  std::function<Error(std::string_view op, std::string_view path)> failAfter;
 
   void Put(std::string path, std::string data);
   // The file's bytes; "" when absent (Has tells).

@@ -1,0 +1,293 @@
+#include "engine1_cmd/tasks/cleanup/cleanup.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <set>
+
+#include "engine1/index/master_index.h"
+#include "engine1/packindex/packindex.h"
+#include "engine1/repoaccess.h"
+#include "engine1/repository/key.h"
+#include "engine1/repository/repository.h"
+#include "engine1_cmd/config/repo.h"
+#include "engine1_cmd/tasks/backup/backup.h"
+#include "lib/encoding/base64/base64.h"
+#include "lib/fmt/sprintf.h"
+#include "lib/json/reader.h"
+#include "lib/retry/retry.h"
+#include "lib/sync/scope_guard.h"
+#include "quarnc/sz/sz.h"
+
+namespace engine1_cmd::tasks::cleanup {
+
+using backup::ErrOut;
+using backup::Out;
+using engine1::Handle;
+using engine1::ID;
+using engine1::SnapshotPtr;
+using engine1::repository::Repository;
+using quarnc::sz::Tr;
+
+namespace {
+
+// Another cleanup's exclusive lock younger than this makes a cleanup step aside.
+constexpr auto kConcurrentCleanupWindow = std::chrono::minutes(30);
+
+// Reads standard input up to the end of its first JSON value (an object or array ends
+// with its closing bracket; anything else is read to the end of input), so that a
+// parent which keeps the stream open is not waited for.
+std::string ReadFirstValue(std::FILE* in) {
+  std::string text;
+  int depth = 0;
+  bool started = false, inString = false, escaped = false, bracketed = false;
+  for (int c; (c = std::getc(in)) != EOF;) {
+    text.push_back(static_cast<char>(c));
+    if (!started) {
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+      started = true;
+      bracketed = c == '{' || c == '[';
+      if (!bracketed) continue;
+    }
+    if (!bracketed) continue;
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    else if (c == '{' || c == '[') depth++;
+    else if ((c == '}' || c == ']') && --depth == 0) break;
+  }
+  return text;
+}
+
+void Line(const std::string& text) { Out(text + "\n"); }
+void ErrLineOut(const std::string& text) { ErrOut(text + "\n"); }
+
+// Removes one file, retried at a fixed pace for at least 5 attempts and 5 seconds. A
+// removal that failed may still have happened: once the file is found gone, it is done.
+Error RemoveWithRetry(const Context& ctx, engine1::Backend& be, const Handle& h) {
+  lib::retry::TimeBoundRetryer policy(5, std::chrono::seconds(5), std::chrono::milliseconds(100));
+  bool tried = false;
+  return policy.Perform(ctx, lib::retry::AnyErrorIsRetryable([&](const Context& c) -> Error {
+    if (tried) {
+      auto present = be.Test(c, h);
+      if (present && !*present) return {};
+    }
+    tried = true;
+    return be.Remove(c, h);
+  }));
+}
+
+void RemoveTemporaryFiles(const Context& ctx, engine1::Backend& be) {
+  int removed = 0;
+  Error e = be.List(ctx, Handle{engine1::TmpFile, ""}, [&](const std::string& name) -> Error {
+    if (Error r = be.Remove(ctx, Handle{engine1::TmpFile, name})) return r;
+    removed++;
+    return {};
+  });
+  if (e) ErrLineOut(lib::fmt::Sprintf(Tr("Removing old temporary files: %s"), e.Text()));
+  if (removed > 0) Line(lib::fmt::Sprintf(Tr("Removed %d old temporary file(s) from the Storage Vault."), removed));
+}
+
+// Whether the lock error is another exclusive lock recent enough to be a running cleanup.
+bool BusyWithCleanup(const Context& ctx, const config::LockOps<config::EngineLock>& ops, const Error& err) {
+  auto other = ops.conflict(err);
+  return other && other->exclusive && other->staleness != config::BlockingLock::kExpired &&
+         ctx.Clock().Now() - other->time < kConcurrentCleanupWindow;
+}
+
+}  // namespace
+
+lib::Result<CmdCleanupConfiguration> DecodeRequest(std::string_view text) {
+  CmdCleanupConfiguration req;
+  lib::json::Reader r(text);
+  if (r.Peek() != lib::json::Kind::kBeginObject && r.Ok()) {
+    if (r.Peek() == lib::json::Kind::kEnd) return Fail(lib::errors::New("Malformed request: no request on standard input"));
+    return Fail(lib::errors::New("Malformed request: expected a JSON object"));
+  }
+  lib::json::Read(r, req);
+  if (Error e = r.Err()) return Fail(lib::errors::Wrap(e, "Malformed request"));
+  return req;
+}
+
+std::string ErrPackidxForSnapshotPointsToMissingPack::Text() const {
+  return lib::fmt::Sprintf("<packindex/%s> says <snapshot/%s> depends on missing pack <data/%s>", Packindex.Str(),
+                           Snapshot.Str(), Pack.Str());
+}
+
+Error ErrSomethingNonrestorable() {
+  return lib::errors::New(
+      Tr("Some backup snapshots are non-restorable! Please contact your support agent for more information."));
+}
+
+lib::Result<std::vector<SnapshotPtr>> ApplyDeleteSnapshotFiles(const Context& ctx, const CmdCleanupConfiguration& req,
+                                                               Repository& repo) {
+  engine1::RepositoryAccess access(repo);
+  auto all = engine1::LoadAllSnapshots(ctx, access);
+  if (!all) return Fail(all.error());
+  std::vector<SnapshotPtr> snaps = std::move(*all);
+  std::sort(snaps.begin(), snaps.end(), [](const SnapshotPtr& a, const SnapshotPtr& b) { return b->Time.Before(a->Time); });
+  const std::set<std::string> wanted(req.DeleteSnapshots.begin(), req.DeleteSnapshots.end());
+  std::vector<SnapshotPtr> kept;
+  for (const SnapshotPtr& sn : snaps) {
+    const ID id = sn->ID().value_or(ID{});
+    if (!wanted.contains(id.String())) {
+      kept.push_back(sn);
+      continue;
+    }
+    Line(lib::fmt::Sprintf(Tr("Removing job from %s (%s)..."), engine1::repository::LongTimeText(sn->Time), id.Str()));
+    if (Error e = repo.Backend().Remove(ctx, Handle{engine1::SnapshotFile, id.String()})) return Fail(e);
+  }
+  return kept;
+}
+
+Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, Repository& repo,
+                        const std::vector<SnapshotPtr>& remaining) {
+  PackIsReferenced packs;
+  if (Error e = repo.List(ctx, engine1::DataFile, [&](const ID& id) -> Error {
+        packs.emplace(id, false);
+        return {};
+      })) {
+    return lib::errors::Wrap(e, "List packs");
+  }
+
+  std::set<ID> missing;
+  if (Error e = repo.MasterIndex().Each(ctx, [&](const Context&, const engine1::PackedBlob& pb) -> Error {
+        if (!packs.contains(pb.PackID)) missing.insert(pb.PackID);
+        return {};
+      })) {
+    return e;
+  }
+  if (!missing.empty()) {
+    return lib::errors::Errorf(
+        "Found %d packs in index but not appearing on disk. Reindex needed! Please contact your support agent for "
+        "more information.",
+        missing.size());
+  }
+
+  bool nonrestorable = false;
+  engine1::RepositoryAccess access(repo);
+  Error e = engine1::packindex::WithAllPackIndexes(
+      ctx, Line, access, remaining, [&](const ID& file, const engine1::packindex::PackIndex& pi) -> Error {
+        // A pack index that lists nothing cannot say which packs its snapshot needs:
+        // pruning on it would delete that snapshot's data.
+        if (!pi.ReferencedPacks) return lib::errors::Errorf("<packindex/%s> lists no packs", file.Str());
+        for (const std::string& text : *pi.ReferencedPacks) {
+          auto pack = engine1::ParseID(text);
+          if (!pack) return pack.error();
+          auto it = packs.find(*pack);
+          if (it == packs.end()) {
+            ErrLineOut(ErrPackidxForSnapshotPointsToMissingPack(file, pi.ThisSnapshot, *pack).Text());
+            nonrestorable = true;
+            packs.emplace(*pack, true);
+          } else {
+            it->second = true;
+          }
+        }
+        return {};
+      });
+  if (e) return lib::errors::Wrap(e, "packindex");
+  if (nonrestorable) ErrLineOut(ErrSomethingNonrestorable().Text());
+
+  size_t unreferenced = 0;
+  for (const auto& [id, referenced] : packs) unreferenced += referenced ? 0 : 1;
+  Line(lib::fmt::Sprintf(Tr("Search complete (found %d/%d unreferenced packs)"), unreferenced, packs.size()));
+  if (unreferenced == 0 || !req.ReallyDelete) return {};
+  Line(Tr("Removing unreferenced data..."));
+  if (Error pe = RemoveUneededPacksFromRepo(ctx, repo, packs)) return pe;
+  Line(Tr("Cleanup complete!"));
+  return {};
+}
+
+Error RemoveUneededPacksFromRepo(const Context& parent, Repository& repo, const PackIsReferenced& packs) {
+  auto [ctx, cancel] = lib::context::WithCancel(parent);
+  lib::sync::ScopeGuard stop([&] { cancel(); });
+
+  auto rebuilt = repo.MasterIndex().RebuildIndex(ctx, [&](const ID& pack) {
+    auto it = packs.find(pack);
+    return it == packs.end() || it->second;
+  });
+  if (!rebuilt) return rebuilt.error();
+  engine1::index::IndexPtr fresh = *rebuilt;
+  lib::sync::ScopeGuard closeFresh([&] { fresh->Close().Ignore(); });
+  // The superseded list is read before the store is written out: it must be the list
+  // that the stored file carries.
+  auto superseded = fresh->Supersedes();
+  if (!superseded) return superseded.error();
+  const std::vector<ID> old = **superseded;
+  auto saved = engine1::repository::SaveIndex(ctx, repo, *fresh);
+  if (!saved) return saved.error();
+
+  std::set<std::string> stored;
+  if (Error e = repo.Backend().List(ctx, Handle{engine1::IndexFile, ""}, [&](const std::string& name) -> Error {
+        stored.insert(name);
+        return {};
+      })) {
+    return e;
+  }
+  for (const ID& id : old) {
+    if (!stored.contains(id.String())) continue;
+    if (Error e = RemoveWithRetry(ctx, repo.Backend(), Handle{engine1::IndexFile, id.String()})) return e;
+  }
+  for (const auto& [id, referenced] : packs) {
+    if (referenced) continue;
+    if (Error e = RemoveWithRetry(ctx, repo.Backend(), Handle{engine1::DataFile, id.String()})) return e;
+  }
+  return {};
+}
+
+Error CmdCleanup::Execute(const Context& ctx, const std::vector<std::string>&) {
+  auto req = DecodeRequest(ReadFirstValue(stdin));
+  if (!req) return req.error();
+  return Run(ctx, *req);
+}
+
+Error CmdCleanup::Run(const Context& ctx, const CmdCleanupConfiguration& req) {
+  Line(lib::fmt::Sprintf(Tr("Removing %d old backup job(s)..."), req.DeleteSnapshots.size()));
+  auto opened = config::OpenRepository(ctx, *global);
+  if (!opened) return opened.error();
+  std::shared_ptr<Repository> repo = *opened;
+  lib::sync::ScopeGuard closeRepo([&] { repo->Close().Ignore(); });
+
+  auto view = config::LockView(*repo);
+  if (!view) return view.error();
+  const auto ops = config::EngineLockOps(**view);
+  // Stepping aside for a running cleanup is right only when there was nothing to do for
+  // certain: snapshots the caller wants gone must not stay, nor a conflict the caller
+  // wants to hear of pass as success.
+  const bool maySkip = req.DeleteSnapshots.empty() && !req.ErrorIfLocked;
+  auto got = config::LockRepoExclusive_WithAutoUnlock(ctx, ops, maySkip, kConcurrentCleanupWindow);
+  if (!got) {
+    if (req.ErrorIfLocked || (!req.DeleteSnapshots.empty() && BusyWithCleanup(ctx, ops, got.error()))) {
+      return got.error();
+    }
+    Line(got.error().Text());
+    return {};
+  }
+  if (!*got) return {};
+  config::EngineLock lock = **got;
+  lib::sync::ScopeGuard unlock([&] { config::UnlockRepo(lib::context::WithoutCancel(ctx), lock).Ignore(); });
+
+  if (Error e = repo->LoadIndex(ctx)) return e;
+  auto remaining = ApplyDeleteSnapshotFiles(ctx, req, *repo);
+  if (!remaining) return remaining.error();
+  Line(Tr("Searching Storage Vault for excess data no longer referenced by any job..."));
+  if (Error e = ValidatePackindex(ctx, req, *repo, *remaining)) return e;
+  RemoveTemporaryFiles(ctx, repo->Backend());
+  if (auto size = config::HandleVaultStorageStats(ctx, *global, *repo); !size) {
+    ErrLineOut(lib::fmt::Sprintf(Tr("Couldn't determine the size of the Storage Vault: %s"), size.error().Text()));
+  }
+  Line(Tr("Analyzing vault content..."));
+  auto measured = generateDedupSizeStatistics(ctx, *repo, lock, *remaining);
+  if (!measured) return lib::errors::Wrap(measured.error(), Tr("Couldn't analyze vault content"));
+  auto text = lib::json::Marshal(*measured);
+  if (!text) return text.error();
+  Line("CONTROL VAULTSTATS " + lib::encoding::base64::EncodeToString(*text));
+  Line(Tr("Completed analyzing vault content."));
+  return {};
+}
+
+}  // namespace engine1_cmd::tasks::cleanup
