@@ -3,6 +3,7 @@
 #include "lib/fs/fs.h"
 #include "lib/semaphore/semaphore.h"
 #include "lib/throttled/throttled.h"
+#include "libquarn/storage/ftp/ftp.h"
 #include "libquarn/storage/inside/inside.h"
 #include "libquarn/storage/local/local.h"
 
@@ -70,9 +71,17 @@ lib::Result<std::shared_ptr<StorageLocation>> Open(const lib::context::Context& 
     // home folder, the FTP home folder or FTPCustomBaseDirectory, AZBPrefix,
     // Swift.Prefix and B2Prefix(B2.Prefix). 1003 takes no prefix.
     case DestinationTypeS3:
+    case DestinationTypeFTP: {
+      const FTPDestinationLocation& f = loc;
+      ftp::Settings s{f.FTPServer,     f.FTPUsername, f.FTPPassword,       f.FTPBaseUseHomeDirectory,
+                      f.FTPCustomBaseDirectory, f.FTPSMode, f.FTPPort, f.FTPMaxConnections, f.FTPAcceptInvalidSSL, {}};
+      auto b = ftp::Open(ctx, s, lim.SpeedLimit);
+      if (!b) return Fail(b.error());
+      std::string prefix = f.FTPBaseUseHomeDirectory ? (*b)->InitialHomeDirectory() : f.FTPCustomBaseDirectory;
+      return inside::Open(ctx, *b, prefix);
+    }
     case DestinationTypeSFTP:
     case DestinationTypeQuarn:
-    case DestinationTypeFTP:
     case DestinationTypeAzure:
     case DestinationTypeSwift:
     case DestinationTypeB2:
