@@ -6,6 +6,7 @@
 #include "libquarn/storage/ftp/ftp.h"
 #include "libquarn/storage/inside/inside.h"
 #include "libquarn/storage/local/local.h"
+#include "libquarn/storage/spanned/spanned.h"
 
 namespace libquarn::storage {
 
@@ -61,10 +62,7 @@ lib::Result<std::shared_ptr<StorageLocation>> Open(const lib::context::Context& 
           targets.push_back(*opened);
         }
       }
-      if (targets.empty()) return Fail(errors::New("Spanning zero targets"));
-      if (targets.size() == 1) return targets[0];
-      closeAll();
-      return Fail(NotInThisBuild(loc.DestinationType));
+      return spanned::Open(ctx, std::move(targets));
     }
     // The backends of these types come with their own packages; their folder under
     // the prefix layer is fixed here: S3Prefix(S3Subdir), SFTPRemotePath or the SFTP
