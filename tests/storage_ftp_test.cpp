@@ -225,6 +225,50 @@ TEST_P(FtpStoragePureFtpd, EngineBackupAndRestore) {
   fs::remove_all(root);
 }
 
+// A spanned vault over two local folders and the FTP server.
+TEST_P(FtpStoragePureFtpd, SpannedVaultOverLocalFoldersAndFtp) {
+  if (GetParam()) GTEST_SKIP() << "plain only";
+  char tmpl[] = "/tmp/span-vault-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  std::string root = tmpl, src = root + "/src";
+  fs::create_directories(src);
+  for (int i = 0; i < 12; i++)
+    tests::support::WriteFile(src + "/f" + std::to_string(i), tests::support::RandomBytes(900000, 100 + i));
+  std::string json = R"({"DestinationType":1006,"SpanTargets":[{"DestinationType":1002,"LocalcopyPath":")" + root +
+                     R"(/t1"},{"DestinationType":1002,"LocalcopyPath":")" + root +
+                     R"(/t2"},{"DestinationType":1004,"FTPServer":")" + server_->HostPort() + R"(","FTPUsername":")" +
+                     PureFtpd::kUser + R"(","FTPPassword":")" + PureFtpd::kPassword +
+                     R"(","FTPCustomBaseDirectory":"span"}]})";
+  fs::create_directories(root + "/t1");
+  fs::create_directories(root + "/t2");
+  std::map<std::string, std::string> env = {{"QUARN_DEVICE_ID", "device-1"},
+                                            {"QUARN_ENGINE1_PASSWORD", "vault key"},
+                                            {"QUARN_ENGINE1_REPOSITORY", json}};
+  auto r = tests::support::RunEngine({"init"}, env);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  r = tests::support::RunEngine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)}, env);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  std::string id = tests::support::SnapshotID(r.out);
+  ASSERT_FALSE(id.empty()) << r.out;
+  auto files = [](const std::string& d) {
+    size_t n = 0;
+    if (fs::is_directory(d))
+      for (const auto& e : fs::recursive_directory_iterator(d)) n += e.is_regular_file();
+    return n;
+  };
+  size_t n1 = files(root + "/t1"), n2 = files(root + "/t2"), n3 = files(server_->Home() + "/span");
+  EXPECT_GT(n1 + n2 + n3, 3u);
+  std::string dst = root + "/dst";
+  r = tests::support::RunEngine({"restore", "-RestoreDestPath", dst, "--", id}, env);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  std::string restored;
+  for (const auto& e : fs::recursive_directory_iterator(dst))
+    if (e.path().filename() == "f0") restored = e.path().parent_path();
+  ASSERT_FALSE(restored.empty());
+  EXPECT_EQ(std::system(("diff -r " + src + " " + restored).c_str()), 0);
+  fs::remove_all(root);
+}
+
 INSTANTIATE_TEST_SUITE_P(PlainAndTLS, FtpStoragePureFtpd, ::testing::Bool(),
                          [](const auto& i) { return i.param ? std::string("ExplicitTLS") : std::string("Plain"); });
 
