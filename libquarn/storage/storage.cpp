@@ -3,9 +3,11 @@
 #include "lib/fs/fs.h"
 #include "lib/semaphore/semaphore.h"
 #include "lib/throttled/throttled.h"
+#include "libquarn/storage/ftp/ftp.h"
 #include "libquarn/storage/inside/inside.h"
 #include "libquarn/storage/local/local.h"
 #include "libquarn/storage/quarnbackend/quarnbackend.h"
+#include "libquarn/storage/spanned/spanned.h"
 
 namespace libquarn::storage {
 
@@ -61,10 +63,7 @@ lib::Result<std::shared_ptr<StorageLocation>> Open(const lib::context::Context& 
           targets.push_back(*opened);
         }
       }
-      if (targets.empty()) return Fail(errors::New("Spanning zero targets"));
-      if (targets.size() == 1) return targets[0];
-      closeAll();
-      return Fail(NotInThisBuild(loc.DestinationType));
+      return spanned::Open(ctx, std::move(targets));
     }
     // The backends of these types come with their own packages; their folder under
     // the prefix layer is fixed here: S3Prefix(S3Subdir), SFTPRemotePath or the SFTP
@@ -77,9 +76,17 @@ lib::Result<std::shared_ptr<StorageLocation>> Open(const lib::context::Context& 
       if (!q) return Fail(q.error());
       return std::shared_ptr<StorageLocation>(*q);
     }
+    case DestinationTypeFTP: {
+      const FTPDestinationLocation& f = loc;
+      ftp::Settings s{f.FTPServer,     f.FTPUsername, f.FTPPassword,       f.FTPBaseUseHomeDirectory,
+                      f.FTPCustomBaseDirectory, f.FTPSMode, f.FTPPort, f.FTPMaxConnections, f.FTPAcceptInvalidSSL, {}};
+      auto b = ftp::Open(ctx, s, lim.SpeedLimit);
+      if (!b) return Fail(b.error());
+      std::string prefix = f.FTPBaseUseHomeDirectory ? (*b)->InitialHomeDirectory() : f.FTPCustomBaseDirectory;
+      return inside::Open(ctx, *b, prefix);
+    }
     case DestinationTypeS3:
     case DestinationTypeSFTP:
-    case DestinationTypeFTP:
     case DestinationTypeAzure:
     case DestinationTypeSwift:
     case DestinationTypeB2:

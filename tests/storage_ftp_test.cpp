@@ -1,0 +1,336 @@
+// The FTP storage location against pure-ftpd on loopback (plain and explicit TLS) and
+// the scripted FTP double (servers without MLSD or SIZE), and a vault on pure-ftpd
+// backed up and restored by the engine.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "lib/encoding/base64/base64.h"
+#include "lib/io/io.h"
+#include "lib/quantumbuffer/quantumbuffer.h"
+#include "libquarn/storage/ftp/ftp.h"
+#include "libquarn/storage/storage.h"
+#include "tests/support/engine_output.h"
+#include "tests/support/ftp_servers.h"
+#include "tests/support/torvik_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using libquarn::storage::ftp::FTPBackend;
+using libquarn::storage::ftp::Settings;
+using tests::support::FtpDouble;
+using tests::support::PureFtpd;
+
+const lib::context::Context kBg;
+
+struct Buffer {
+  explicit Buffer(const std::string& s)
+      : bytes(std::make_unique<lib::io::BytesReader>(std::vector<uint8_t>(s.begin(), s.end()))),
+        qb(lib::quantumbuffer::FromFile_KnownLength(*bytes, static_cast<int64_t>(s.size()))) {}
+  std::unique_ptr<lib::io::BytesReader> bytes;
+  std::unique_ptr<lib::quantumbuffer::FileBackedQBKnownLen> qb;
+};
+
+std::string Slurp(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::string Text(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+TEST(FtpHostPort, ServerTextPortAndModeDefaults) {
+  struct Case {
+    std::string server;
+    int64_t mode, port;
+    std::string host;
+    int want;
+  } cases[] = {
+      {"ftp.example:2121", 0, 21, "ftp.example", 2121},
+      {"ftp.example", 1, 0, "ftp.example", 990},
+      {"ftp.example", 2, 0, "ftp.example", 21},
+      {"ftp.example", 0, 2100, "ftp.example", 2100},
+      {"[::1]:2121", 2, 0, "::1", 2121},
+      {"::1", 0, 0, "::1", 21},
+      {"ftp.example:", 0, 33, "ftp.example", 33},
+  };
+  for (const auto& c : cases) {
+    auto hp = libquarn::storage::ftp::HostPort(c.server, c.mode, c.port);
+    ASSERT_TRUE(hp) << c.server << ": " << hp.error().Text();
+    EXPECT_EQ(hp->first, c.host) << c.server;
+    EXPECT_EQ(hp->second, c.want) << c.server;
+  }
+  auto bad = libquarn::storage::ftp::HostPort("h", 3, 0);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().Text(), "Unknown FTP security type '3'");
+  EXPECT_FALSE(libquarn::storage::ftp::HostPort("h:port", 0, 0));
+}
+
+class FtpStoragePureFtpd : public ::testing::TestWithParam<bool> {
+ protected:
+  static void SetUpTestSuite() { server_ = PureFtpd::Start(whyNot_).release(); }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    if (!server_) GTEST_SKIP() << whyNot_;
+  }
+  Settings Make(const std::string& base) const {
+    Settings s;
+    s.FTPServer = server_->HostPort();
+    s.FTPUsername = PureFtpd::kUser;
+    s.FTPPassword = PureFtpd::kPassword;
+    s.FTPCustomBaseDirectory = base;
+    s.FTPSMode = GetParam() ? 2 : 0;
+    s.CAFile = server_->CAFile();
+    return s;
+  }
+  static PureFtpd* server_;
+  static std::string whyNot_;
+};
+PureFtpd* FtpStoragePureFtpd::server_ = nullptr;
+std::string FtpStoragePureFtpd::whyNot_;
+
+TEST_P(FtpStoragePureFtpd, SaveLoadListRemove) {
+  std::string base = GetParam() ? "/tls" : "/plain";
+  auto b = libquarn::storage::ftp::Open(kBg, Make(base), nullptr);
+  ASSERT_TRUE(b) << b.error().Text();
+  auto& s = **b;
+  EXPECT_TRUE(fs::is_directory(server_->Home() + base));
+
+  std::string content = tests::support::PatternBytes(5000);
+  Buffer buf(content);
+  ASSERT_FALSE(s.Save(kBg, base + "/data/ab/pack1", *buf.qb, base + "/tmp"));
+  EXPECT_EQ(Slurp(server_->Home() + base + "/data/ab/pack1"), content);
+  EXPECT_TRUE(fs::is_empty(server_->Home() + base + "/tmp"));
+  EXPECT_EQ(s.GetUploadedByteCount(), 5000);
+
+  auto t = s.Test(kBg, base + "/data/ab/pack1");
+  ASSERT_TRUE(t) << t.error().Text();
+  EXPECT_TRUE(*t);
+  for (std::string missing : {base + "/data/ab/none", base + "/nofolder/none"}) {
+    auto m = s.Test(kBg, missing);
+    ASSERT_TRUE(m) << m.error().Text();
+    EXPECT_FALSE(*m) << missing;
+  }
+  auto st = s.Stat(kBg, base + "/data/ab/none");
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().Text(), "Error checking file size");
+  auto st2 = s.Stat(kBg, base + "/data/ab/pack1");
+  ASSERT_TRUE(st2);
+  EXPECT_EQ(st2->Size, 5000);
+
+  std::vector<uint8_t> part(100);
+  auto lr = s.Load(kBg, base + "/data/ab/pack1", part, 1000);
+  ASSERT_FALSE(lr.err) << lr.err.Text();
+  EXPECT_EQ(lr.n, 100u);
+  EXPECT_EQ(Text(part), content.substr(1000, 100));
+  EXPECT_EQ(s.GetDownloadedByteCount(), 100);
+  // A read past the end gives the bytes there are and the unexpected end.
+  std::vector<uint8_t> tail(200);
+  lr = s.Load(kBg, base + "/data/ab/pack1", tail, 4900);
+  EXPECT_EQ(lr.n, 100u);
+  EXPECT_TRUE(lib::errors::Is(lr.err, lib::io::ErrUnexpectedEof())) << lr.err.Text();
+  auto full = s.LoadFull(kBg, base + "/data/ab/pack1");
+  ASSERT_TRUE(full);
+  EXPECT_EQ(Text(*full), content);
+
+  // Saving over a stored file fails before the rename (which pure-ftpd would let
+  // replace it) and leaves neither the file nor a temporary file changed.
+  Buffer other("other bytes");
+  lib::Error again = s.Save(kBg, base + "/data/ab/pack1", *other.qb, base + "/tmp");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again.Text(), "File '" + base + "/data/ab/pack1' already exists");
+  EXPECT_EQ(Slurp(server_->Home() + base + "/data/ab/pack1"), content);
+  EXPECT_TRUE(fs::is_empty(server_->Home() + base + "/tmp"));
+
+  Buffer small("x");
+  ASSERT_FALSE(s.Save(kBg, base + "/data/cd/pack2", *small.qb, base + "/tmp"));
+  Buffer config("c");
+  ASSERT_FALSE(s.Save(kBg, base + "/config", *config.qb, base + "/tmp"));
+  std::set<std::string> names;
+  ASSERT_FALSE(s.StatList(kBg, base + "/data", true, [&](const libquarn::storage::common::StatListInfo& i) {
+    names.insert(i.Name + ":" + std::to_string(i.Size));
+    return lib::Error();
+  }));
+  EXPECT_EQ(names, (std::set<std::string>{"ab/pack1:5000", "cd/pack2:1"}));
+  names.clear();
+  ASSERT_FALSE(s.List(kBg, base, false, [&](const std::string& n) {
+    names.insert(n);
+    return lib::Error();
+  }));
+  EXPECT_EQ(names, (std::set<std::string>{"config"}));
+  lib::Error stop = lib::errors::New("stop here");
+  EXPECT_EQ(s.List(kBg, base, true, [&](const std::string&) { return stop; }), stop);
+  auto size = s.StorageSize(kBg, base);
+  ASSERT_TRUE(size);
+  EXPECT_EQ(*size, 5002);
+
+  ASSERT_FALSE(s.DeleteDirRecursive(kBg, base + "/data"));
+  EXPECT_FALSE(fs::exists(server_->Home() + base + "/data/ab/pack1"));
+  EXPECT_FALSE(fs::exists(server_->Home() + base + "/data/cd/pack2"));
+  EXPECT_TRUE(fs::exists(server_->Home() + base + "/config"));
+  EXPECT_TRUE(s.Remove(kBg, base + "/data/none"));
+  ASSERT_FALSE(s.Close());
+}
+
+TEST_P(FtpStoragePureFtpd, CertificateOfAnotherAuthority) {
+  if (!GetParam()) GTEST_SKIP() << "TLS only";
+  Settings s = Make("/certs");
+  s.CAFile = server_->WrongCAFile();
+  auto refused = libquarn::storage::ftp::Open(kBg, s, nullptr);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().Text().find("Finding base directory: "), std::string::npos) << refused.error().Text();
+  s.FTPAcceptInvalidSSL = true;
+  auto accepted = libquarn::storage::ftp::Open(kBg, s, nullptr);
+  ASSERT_TRUE(accepted) << accepted.error().Text();
+}
+
+// A vault on the server, backed up into and restored from by the engine.
+TEST_P(FtpStoragePureFtpd, EngineBackupAndRestore) {
+  char tmpl[] = "/tmp/ftp-vault-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  std::string root = tmpl, src = root + "/src";
+  fs::create_directories(src + "/sub");
+  tests::support::WriteFile(src + "/a.bin", tests::support::RandomBytes(400000, 7));
+  tests::support::WriteFile(src + "/sub/b.txt", "hello\n");
+  std::string base = GetParam() ? "vaults/tls" : "vaults/plain";
+  std::string json = R"({"DestinationType":1004,"FTPServer":")" + server_->HostPort() + R"(","FTPUsername":")" +
+                     PureFtpd::kUser + R"(","FTPPassword":")" + PureFtpd::kPassword +
+                     R"(","FTPCustomBaseDirectory":")" + base + R"(","FTPSMode":)" + (GetParam() ? "2" : "0") + "}";
+  std::map<std::string, std::string> env = {{"QUARN_DEVICE_ID", "device-1"},
+                                            {"QUARN_ENGINE1_PASSWORD", "vault key"},
+                                            {"QUARN_ENGINE1_REPOSITORY", json},
+                                            {"SSL_CERT_FILE", server_->CAFile()}};
+  auto r = tests::support::RunEngine({"init"}, env);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  r = tests::support::RunEngine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)}, env);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  std::string id = tests::support::SnapshotID(r.out);
+  ASSERT_FALSE(id.empty()) << r.out;
+  EXPECT_TRUE(fs::is_regular_file(server_->Home() + "/" + base + "/config"));
+  EXPECT_FALSE(fs::is_empty(server_->Home() + "/" + base + "/snapshots"));
+  std::string dst = root + "/dst";
+  r = tests::support::RunEngine({"restore", "-RestoreDestPath", dst, "--", id}, env);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  std::string restored;
+  for (const auto& e : fs::recursive_directory_iterator(dst))
+    if (e.path().filename() == "a.bin") restored = e.path().parent_path();
+  ASSERT_FALSE(restored.empty());
+  EXPECT_EQ(std::system(("diff -r " + src + " " + restored).c_str()), 0);
+  fs::remove_all(root);
+}
+
+// A spanned vault over two local folders and the FTP server.
+TEST_P(FtpStoragePureFtpd, SpannedVaultOverLocalFoldersAndFtp) {
+  if (GetParam()) GTEST_SKIP() << "plain only";
+  char tmpl[] = "/tmp/span-vault-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  std::string root = tmpl, src = root + "/src";
+  fs::create_directories(src);
+  for (int i = 0; i < 12; i++)
+    tests::support::WriteFile(src + "/f" + std::to_string(i), tests::support::RandomBytes(900000, 100 + i));
+  std::string json = R"({"DestinationType":1006,"SpanTargets":[{"DestinationType":1002,"LocalcopyPath":")" + root +
+                     R"(/t1"},{"DestinationType":1002,"LocalcopyPath":")" + root +
+                     R"(/t2"},{"DestinationType":1004,"FTPServer":")" + server_->HostPort() + R"(","FTPUsername":")" +
+                     PureFtpd::kUser + R"(","FTPPassword":")" + PureFtpd::kPassword +
+                     R"(","FTPCustomBaseDirectory":"span"}]})";
+  fs::create_directories(root + "/t1");
+  fs::create_directories(root + "/t2");
+  std::map<std::string, std::string> env = {{"QUARN_DEVICE_ID", "device-1"},
+                                            {"QUARN_ENGINE1_PASSWORD", "vault key"},
+                                            {"QUARN_ENGINE1_REPOSITORY", json}};
+  auto r = tests::support::RunEngine({"init"}, env);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  r = tests::support::RunEngine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)}, env);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  std::string id = tests::support::SnapshotID(r.out);
+  ASSERT_FALSE(id.empty()) << r.out;
+  auto files = [](const std::string& d) {
+    size_t n = 0;
+    if (fs::is_directory(d))
+      for (const auto& e : fs::recursive_directory_iterator(d)) n += e.is_regular_file();
+    return n;
+  };
+  size_t n1 = files(root + "/t1"), n2 = files(root + "/t2"), n3 = files(server_->Home() + "/span");
+  EXPECT_GT(n1 + n2 + n3, 3u);
+  std::string dst = root + "/dst";
+  r = tests::support::RunEngine({"restore", "-RestoreDestPath", dst, "--", id}, env);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  std::string restored;
+  for (const auto& e : fs::recursive_directory_iterator(dst))
+    if (e.path().filename() == "f0") restored = e.path().parent_path();
+  ASSERT_FALSE(restored.empty());
+  EXPECT_EQ(std::system(("diff -r " + src + " " + restored).c_str()), 0);
+  fs::remove_all(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndTLS, FtpStoragePureFtpd, ::testing::Bool(),
+                         [](const auto& i) { return i.param ? std::string("ExplicitTLS") : std::string("Plain"); });
+
+Settings DoubleSettings(const FtpDouble& d) {
+  Settings s;
+  s.FTPServer = d.HostPort();
+  s.FTPUsername = "tester";
+  s.FTPPassword = "secret";
+  s.FTPBaseUseHomeDirectory = true;
+  return s;
+}
+
+TEST(FtpStorageDouble, ListOnlyServerWithoutSize) {
+  FtpDouble::Options o;
+  o.features = {"EPSV", "PASV"};
+  o.mlsd = false;
+  o.listing = {"-rw-r--r--   1 owner group        11 Jan  1  2024 there", "drwxr-xr-x   2 owner group        0 Jan  1  2024 sub"};
+  FtpDouble d(o);
+  d.PutFile("there", "eleven byte");
+  auto b = libquarn::storage::ftp::Open(kBg, DoubleSettings(d), nullptr);
+  ASSERT_TRUE(b) << b.error().Text();
+  auto yes = (*b)->Test(kBg, "/there");
+  ASSERT_TRUE(yes) << yes.error().Text();
+  EXPECT_TRUE(*yes);
+  auto no = (*b)->Test(kBg, "/absent");
+  ASSERT_TRUE(no) << no.error().Text();
+  EXPECT_FALSE(*no);
+  std::vector<std::string> names;
+  ASSERT_FALSE((*b)->List(kBg, "/", false, [&](const std::string& n) {
+    names.push_back(n);
+    return lib::Error();
+  }));
+  EXPECT_EQ(names, std::vector<std::string>{"there"});
+}
+
+TEST(FtpStorageDouble, RangedReadStartsAtTheOffset) {
+  FtpDouble d(FtpDouble::Options{});
+  std::string content = tests::support::PatternBytes(3000);
+  d.PutFile("pack", content);
+  auto b = libquarn::storage::ftp::Open(kBg, DoubleSettings(d), nullptr);
+  ASSERT_TRUE(b) << b.error().Text();
+  std::vector<uint8_t> buf(100);
+  auto r = (*b)->Load(kBg, "pack", buf, 1000);
+  ASSERT_FALSE(r.err) << r.err.Text();
+  EXPECT_EQ(r.n, 100u);
+  EXPECT_EQ(Text(buf), content.substr(1000, 100));
+  EXPECT_EQ((*b)->GetDownloadedByteCount(), 100);
+  auto cmds = d.Commands();
+  EXPECT_NE(std::find(cmds.begin(), cmds.end(), "REST 1000"), cmds.end());
+  auto stream = (*b)->LoadStream(kBg, "pack", 1000, 100);
+  ASSERT_TRUE(stream);
+  (*stream)->Close().Ignore();
+  EXPECT_EQ((*b)->GetDownloadedByteCount(), 200);
+}
+
+TEST(FtpStorageOpen, UnknownSecurityModeFailsOpen) {
+  Settings s;
+  s.FTPServer = "127.0.0.1";
+  s.FTPSMode = 3;
+  auto b = libquarn::storage::ftp::Open(kBg, s, nullptr);
+  ASSERT_FALSE(b);
+  EXPECT_EQ(b.error().Text(), "Unknown FTP security type '3'");
+}
+
+}  // namespace
