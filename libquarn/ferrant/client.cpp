@@ -74,6 +74,9 @@ Result<std::string> LineReader::ReadLine() {
   for (;;) {
     size_t nl = buf_.find('\n', pos_);
     if (nl != std::string::npos) {
+      // The bound holds however the bytes arrived: a line found whole in one read is
+      // held to it as well as one still waiting for its end.
+      if (nl + 1 - pos_ > max_) return Fail(errors::New("line too long"));
       std::string line = buf_.substr(pos_, nl - pos_);
       pos_ = nl + 1;
       if (!line.empty() && line.back() == '\r') line.pop_back();

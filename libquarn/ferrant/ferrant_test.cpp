@@ -1,4 +1,5 @@
 #include "libquarn/ferrant/ferrant.h"
+#include "libquarn/ferrant/conn.h"
 
 #include <gtest/gtest.h>
 
@@ -633,6 +634,30 @@ TEST(FerrantRaw, RawConnectionsStayOutsideThePool) {
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->code, 257);
   EXPECT_FALSE((*raw)->Close());
+}
+
+// The line bound must not depend on how the bytes were cut into reads: a line that
+// arrives whole after a short first read is refused like one that arrives in pieces.
+TEST(LineReader, TheBoundHoldsWhateverTheReadSizes) {
+  const std::string line = std::string(65535, 'n') + "\r\n";
+  for (size_t first : {size_t{1}, size_t{100}, size_t{65536}}) {
+    SCOPED_TRACE(first);
+    size_t at = 0;
+    bool firstRead = true;
+    LineReader r(
+        [&](std::span<uint8_t> p) -> lib::Result<size_t> {
+          if (at == line.size()) return std::unexpected(lib::io::Eof());
+          size_t n = std::min({p.size(), line.size() - at, firstRead ? first : line.size()});
+          firstRead = false;
+          std::copy_n(line.data() + at, n, p.data());
+          at += n;
+          return n;
+        },
+        65536);
+    auto got = r.ReadLine();
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error().Text(), "line too long");
+  }
 }
 
 }  // namespace
