@@ -429,8 +429,13 @@ TEST_F(BackupVault, ALostLockEndsTheJobWithoutASnapshot) {
   AddLargeFiles(src);
   auto run = std::async(std::launch::async, [&] { return Backup({{"QUARN_LIMIT_VAULT_SPEED_BPS", "6000000"}}); });
   ASSERT_FALSE(AwaitLockFile(vault).empty());
-  // Past the lock's wait, while the throttled uploads run.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // Writes reach the vault only once the lock is held: the first pack being stored
+  // marks the job as past the lock's wait, with the throttled uploads still running.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (FilesUnder(vault + "/data") + FilesUnder(vault + "/tmp") == 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_GT(FilesUnder(vault + "/data") + FilesUnder(vault + "/tmp"), 0u) << "no pack was stored";
   for (const auto& e : fs::directory_iterator(vault + "/locks")) fs::remove(e.path());
   EngineRun r = run.get();
   EXPECT_EQ(r.code, 1) << r.out << r.err;
