@@ -336,12 +336,12 @@ Result<std::shared_ptr<Lock>> NewLockOfKind(const Context& ctx, std::shared_ptr<
 
   if (auto e = lock->CheckForOtherLocks(ctx)) return Fail(e);
   if (auto e = lock->Commit(ctx)) return Fail(e);
-  const auto committed = ctx.Clock().Now();
+  const auto committed = ctx.Clock().Monotonic();
   if (const std::any* v = ctx.Value(kWhileLockWaitsKey)) {
     if (const auto* fn = std::any_cast<std::function<void()>>(v); fn && *fn) (*fn)();
   }
   // The wait counts from the lock file's writing, whatever the call above took.
-  lib::context::Sleep(lib::context::WithoutCancel(ctx), kPreStartWait - (ctx.Clock().Now() - committed)).Ignore();
+  lib::context::Sleep(lib::context::WithoutCancel(ctx), kPreStartWait - ctx.Clock().Elapsed(committed)).Ignore();
   if (auto e = lock->CheckForOtherLocks(ctx)) {
     lock->Unlock(ctx).Ignore();
     return Fail(e);

@@ -17,9 +17,9 @@ LockManager::~LockManager() {
 
 void LockManager::RefreshLoop() {
   auto& clock = ctx_.Clock();
-  auto next = clock.Now() + kRefreshPeriod;
+  auto next = clock.Monotonic() + kRefreshPeriod;
   for (;;) {
-    if (lib::context::Sleep(ctx_, next - clock.Now())) return;
+    if (lib::context::Sleep(ctx_, next - clock.Monotonic())) return;
     next += kRefreshPeriod;
     std::lock_guard l(mu_);
     for (auto& lock : locks_) {

@@ -121,6 +121,9 @@ TYPED_TEST(IndexStoreTest, SameEntryTwice) {
   for (uint32_t i = 0; i < 1999; i++) ASSERT_FALSE(idx->Store(this->Entry(MakeID(0xa), Numbered(i))));
   this->clock->Advance(120s);
   EXPECT_FALSE(*idx->Full());
+  // The age is a duration: a wall clock set a day ahead does not age the store.
+  this->clock->Step(24h);
+  EXPECT_FALSE(*idx->Full());
   ASSERT_FALSE(idx->Store(this->Entry(MakeID(0xa), Numbered(5000))));
   EXPECT_TRUE(*idx->Full());
 }

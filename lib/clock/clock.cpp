@@ -110,7 +110,17 @@ FakeClock::FakeClock(TimePoint start) : now_(start) {}
 
 TimePoint FakeClock::Now() const {
   std::lock_guard l(mu_);
-  return now_;
+  return now_ + std::chrono::duration_cast<TimePoint::duration>(wallOffset_);
+}
+
+Duration FakeClock::Monotonic() const {
+  std::lock_guard l(mu_);
+  return now_.time_since_epoch();
+}
+
+void FakeClock::Step(Duration d) {
+  std::lock_guard l(mu_);
+  wallOffset_ += d;
 }
 
 std::shared_ptr<Timer> FakeClock::AfterFunc(Duration d, std::function<void()> fn) {
@@ -160,20 +170,17 @@ void FakeClock::Advance(Duration d) {
 void FakeClock::Set(TimePoint t) {
   TimePoint now = Now();
   if (t > now) Advance(t - now);
-  else {
-    std::lock_guard l(mu_);
-    now_ = t;
-  }
+  else Step(t - now);
 }
 
 bool FakeClock::AdvanceToNext() {
-  TimePoint due;
+  Duration d;
   {
     std::lock_guard l(mu_);
     if (timers_.empty()) return false;
-    due = timers_.begin()->first;
+    d = timers_.begin()->first - now_;
   }
-  Set(due);
+  Advance(std::max(d, Duration::zero()));
   return true;
 }
 

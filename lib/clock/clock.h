@@ -27,6 +27,11 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual TimePoint Now() const = 0;
+  // A reading of the monotonic clock, for durations: it never steps when the wall
+  // clock is set. Only differences of two readings mean anything.
+  virtual Duration Monotonic() const { return Now().time_since_epoch(); }
+  // The time passed since an earlier Monotonic reading.
+  Duration Elapsed(Duration since) const { return Monotonic() - since; }
   // Runs fn on another thread (RealClock) or in Advance (FakeClock) once d has passed.
   virtual std::shared_ptr<Timer> AfterFunc(Duration d, std::function<void()> fn) = 0;
   Duration Since(TimePoint t) const { return Now() - t; }
@@ -36,6 +41,7 @@ class Clock {
 class RealClock final : public Clock {
  public:
   TimePoint Now() const override { return std::chrono::system_clock::now(); }
+  Duration Monotonic() const override { return std::chrono::steady_clock::now().time_since_epoch(); }
   std::shared_ptr<Timer> AfterFunc(Duration d, std::function<void()> fn) override;
 };
 
@@ -46,11 +52,17 @@ class FakeClock final : public Clock, public std::enable_shared_from_this<FakeCl
  public:
   explicit FakeClock(TimePoint start = TimePoint(std::chrono::seconds(1700000000)));
   TimePoint Now() const override;
+  Duration Monotonic() const override;
   std::shared_ptr<Timer> AfterFunc(Duration d, std::function<void()> fn) override;
-  // Moves the time forward, running every timer that falls due, in order of due time,
-  // on the calling thread (the clock's time is the timer's due time while it runs).
+  // Moves the time forward, wall and monotonic alike, running every timer that falls
+  // due, in order of due time, on the calling thread (the clock's time is the timer's
+  // due time while it runs).
   void Advance(Duration d);
+  // The wall time t: forward by Advance, backward by a step of the wall clock alone.
   void Set(TimePoint t);
+  // Steps the wall clock alone, as setting the system's time does: the monotonic
+  // reading and the timers stay where they are.
+  void Step(Duration d);
   // Number of timers not yet fired or stopped.
   size_t PendingTimers() const;
   // Blocks until at least n timers are pending (another thread has started a wait).
@@ -67,7 +79,8 @@ class FakeClock final : public Clock, public std::enable_shared_from_this<FakeCl
   bool StopTimer(TimePoint due, uint64_t id);
   mutable std::mutex mu_;
   mutable std::condition_variable cv_;
-  TimePoint now_;
+  TimePoint now_;  // the timers' timeline: the monotonic reading
+  Duration wallOffset_{0};  // wall time minus now_
   uint64_t next_ = 1;
   std::multimap<TimePoint, Entry> timers_;
 };

@@ -28,6 +28,30 @@ TEST(FakeClock, TimersFireInDueOrderAtTheirDueTime) {
   EXPECT_EQ(c->PendingTimers(), 0u);
 }
 
+// A step of the wall clock moves Now alone; the monotonic reading and the timers follow
+// Advance only.
+TEST(FakeClock, WallStepsLeaveTheMonotonicReading) {
+  auto c = std::make_shared<FakeClock>();
+  const auto wall = c->Now();
+  const auto mono = c->Monotonic();
+  bool fired = false;
+  auto t = c->AfterFunc(2s, [&] { fired = true; });
+  c->Step(-1h);
+  EXPECT_EQ(c->Now(), wall - 1h);
+  EXPECT_EQ(c->Elapsed(mono), 0s);
+  c->Set(wall - 2h);  // backward: a step
+  EXPECT_EQ(c->Elapsed(mono), 0s);
+  c->Advance(1s);
+  EXPECT_FALSE(fired);
+  EXPECT_EQ(c->Now(), wall - 2h + 1s);
+  EXPECT_TRUE(c->AdvanceToNext());
+  EXPECT_TRUE(fired);
+  EXPECT_EQ(c->Elapsed(mono), 2s);
+  const auto real = Real();
+  const auto r0 = real->Monotonic();
+  EXPECT_GE(real->Elapsed(r0), 0s);
+}
+
 TEST(FakeClock, TimerSetFromATimerAndAdvanceToNext) {
   auto c = std::make_shared<FakeClock>();
   auto t0 = c->Now();

@@ -1,5 +1,6 @@
 #include "lib/json/reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -34,18 +35,19 @@ std::string Reader::Excerpt(size_t from, size_t to) const {
 }
 
 void Reader::SyntaxError(size_t at) {
-  AddError(errors::Make<ParseError>("syntax error", at, Excerpt(tok_start_, at + 1)));
+  AddError(errors::Make<ParseError>("syntax error", base_ + at, Excerpt(tok_start_, at + 1)));
 }
 
 void Reader::EndOfData() {
   AddError(errors::Make<ParseError>(skipping_ ? "EOF reached while skipping array/object or token"
                                               : "Unexpected end of data",
-                                    data_.size(), Excerpt(tok_start_, data_.size())));
+                                    base_ + data_.size(), Excerpt(tok_start_, data_.size())));
 }
 
 void Reader::Invalid(std::string_view expected) {
   if (err_) return;
-  AddError(errors::Make<ParseError>("expected " + std::string(expected), tok_end_, Excerpt(tok_start_, tok_end_)));
+  AddError(
+      errors::Make<ParseError>("expected " + std::string(expected), base_ + tok_end_, Excerpt(tok_start_, tok_end_)));
 }
 
 void Reader::Fail(std::string reason) {
@@ -53,13 +55,13 @@ void Reader::Fail(std::string reason) {
   Fetch();
   size_t from = has_tok_ ? tok_start_ : pos_;
   size_t to = has_tok_ ? tok_end_ : pos_;
-  AddError(errors::Make<ParseError>(std::move(reason), from, Excerpt(from, to)));
+  AddError(errors::Make<ParseError>(std::move(reason), base_ + from, Excerpt(from, to)));
 }
 
 bool Reader::ParseIntError(std::string_view fn, std::string_view s, bool range, size_t at) {
   AddError(errors::Make<ParseError>(
-      std::string(fn) + ": parsing " + fmt::Quote(s) + (range ? ": value out of range" : ": invalid syntax"), at,
-      Excerpt(at, at + s.size())));
+      std::string(fn) + ": parsing " + fmt::Quote(s) + (range ? ": value out of range" : ": invalid syntax"),
+      base_ + at, Excerpt(at, at + s.size())));
   return false;
 }
 
@@ -72,8 +74,76 @@ void Reader::SkipWS() {
 }
 
 size_t Reader::Offset() {
-  if (Fetch() && has_tok_) return tok_start_;
-  return pos_;
+  if (Fetch() && has_tok_) return base_ + tok_start_;
+  return base_ + pos_;
+}
+
+bool Reader::More() {
+  if (!src_ || srcEnd_ || err_) return false;
+  // What was read is dropped once it is half of the window, so that each byte moves a
+  // bounded number of times.
+  size_t keep = std::min(pos_, pin_);
+  if (keep > 0 && keep >= own_.size() / 2) {
+    own_.erase(0, keep);
+    base_ += keep;
+    pos_ -= keep;
+    if (pin_ != std::string_view::npos) pin_ -= keep;
+    tok_start_ = tok_start_ >= keep ? tok_start_ - keep : 0;
+    tok_end_ = tok_end_ >= keep ? tok_end_ - keep : 0;
+    num_start_ = num_start_ >= keep ? num_start_ - keep : 0;
+  }
+  size_t old = own_.size();
+  own_.resize(old + piece_);
+  auto n = src_(std::span<char>(own_.data() + old, piece_));
+  own_.resize(old + (n ? *n : 0));
+  data_ = own_;
+  if (!n) {
+    srcEnd_ = true;
+    AddError(n.error());
+    return false;
+  }
+  if (*n == 0) srcEnd_ = true;
+  return *n > 0;
+}
+
+void Reader::EnsureToken() {
+  if (!src_) return;
+  for (;;) {
+    // The extent of the next token, with the separator and white space before it.
+    size_t i = pos_, n = data_.size();
+    auto ws = [&] {
+      while (i < n && (data_[i] == ' ' || data_[i] == '\t' || data_[i] == '\n' || data_[i] == '\r')) i++;
+    };
+    ws();
+    if (i < n && (data_[i] == ',' || data_[i] == ':')) {
+      i++;
+      ws();
+    }
+    bool whole = false;
+    if (i < n) {
+      char c = data_[i];
+      if (c == '"') {
+        for (size_t j = i + 1; j < n; j++) {
+          if (data_[j] == '\\') {
+            j++;
+          } else if (data_[j] == '"') {
+            whole = true;
+            break;
+          }
+        }
+      } else if (c == '{' || c == '}' || c == '[' || c == ']') {
+        whole = true;
+      } else {
+        size_t j = i;
+        while (j < n && data_[j] != ' ' && data_[j] != '\t' && data_[j] != '\n' && data_[j] != '\r' &&
+               data_[j] != ',' && data_[j] != ']' && data_[j] != '}' && data_[j] != ':' && data_[j] != '"') {
+          j++;
+        }
+        whole = j < n;
+      }
+    }
+    if (whole || !More()) return;
+  }
 }
 
 bool Reader::LexLiteral(std::string_view word, Kind k) {
@@ -230,6 +300,8 @@ bool Reader::LexValue(bool allow_close) {
 bool Reader::Fetch() {
   if (err_) return false;
   if (has_tok_) return true;
+  EnsureToken();
+  if (err_) return false;
   started_ = true;
   SkipWS();
   tok_start_ = pos_;
@@ -477,7 +549,7 @@ double Reader::Double() {
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec == std::errc::result_out_of_range) {
     AddError(errors::Make<ParseError>("strconv.ParseFloat: parsing " + fmt::Quote(s) + ": value out of range", at,
-                                      Excerpt(at, at + s.size())));
+                                      Excerpt(at - base_, at - base_ + s.size())));
     return 0;
   }
   return v;
@@ -489,7 +561,7 @@ json::Time Reader::Time() {
   if (!Ok()) return {};
   auto t = json::Time::ParseRFC3339(s);
   if (!t) {
-    AddError(errors::Make<ParseError>(t.error().Text(), at, Excerpt(at, at + s.size() + 2)));
+    AddError(errors::Make<ParseError>(t.error().Text(), at, Excerpt(at - base_, at - base_ + s.size() + 2)));
     return {};
   }
   return *t;
@@ -501,7 +573,7 @@ std::string Reader::Base64() {
   if (!Ok()) return {};
   auto b = encoding::base64::DecodeString(s);
   if (!b) {
-    AddError(errors::Make<ParseError>(b.error().Text(), at, Excerpt(at, at + s.size() + 2)));
+    AddError(errors::Make<ParseError>(b.error().Text(), at, Excerpt(at - base_, at - base_ + s.size() + 2)));
     return {};
   }
   return std::move(*b);
@@ -527,8 +599,10 @@ void Reader::SkipValue(bool skip_text) {
 
 std::string_view Reader::Raw() {
   if (!Fetch()) return {};
-  size_t start = tok_start_;
+  pin_ = tok_start_;
   Skip();
+  size_t start = pin_;
+  pin_ = std::string_view::npos;
   if (!Ok()) return {};
   return data_.substr(start, pos_ - start);
 }
@@ -545,6 +619,8 @@ void Reader::Consumed() {
   }
   has_tok_ = false;
   SkipWS();
+  while (pos_ >= data_.size() && More()) SkipWS();
+  if (err_) return;
   if (pos_ < data_.size()) {
     unsigned char c = static_cast<unsigned char>(data_[pos_]);
     std::string ch;
@@ -555,7 +631,7 @@ void Reader::Consumed() {
       std::string q = fmt::Quote(std::string(1, static_cast<char>(c)));
       ch = q.substr(1, q.size() - 2);
     }
-    AddError(errors::Make<ParseError>("invalid character '" + ch + "' after top-level value", pos_,
+    AddError(errors::Make<ParseError>("invalid character '" + ch + "' after top-level value", base_ + pos_,
                                       Excerpt(pos_, pos_ + 1)));
   }
 }

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -50,6 +52,14 @@ class Reader {
  public:
   explicit Reader(std::string_view data, ReaderOptions opts = {}) : data_(data), opts_(opts) {}
   const ReaderOptions& Options() const { return opts_; }
+  // Pieces of the document: the count of bytes put into the span, 0 at its end.
+  using Source = std::function<Result<size_t>(std::span<char>)>;
+  // Reads the document from src piece by piece: only the unread rest of what was read
+  // is kept (and a value being skipped), so a long document never lies whole in
+  // memory. Views that a read returns are valid until the next read, as always;
+  // offsets count from the document's start. A failed piece is the reader's error.
+  explicit Reader(Source src, size_t piece = 64 << 10, ReaderOptions opts = {})
+      : src_(std::move(src)), piece_(piece ? piece : 1), opts_(opts) {}
 
   // The kind of the next token without reading it: kEnd after the top-level value,
   // kNone after an error.
@@ -108,6 +118,11 @@ class Reader {
   // Byte offset of the next unread token (or of the end).
   size_t Offset();
   std::string_view Data() const { return data_; }
+  // Whether a view that a read returned stays valid after later reads: so for views of
+  // a document held in memory, never for one read from a source (its window moves).
+  bool Lasts(std::string_view v) const {
+    return !src_ && v.data() >= data_.data() && v.data() + v.size() <= data_.data() + data_.size();
+  }
   // Whether nothing has been read yet (the top-level value is next).
   bool AtStart() const { return !started_; }
 
@@ -136,6 +151,18 @@ class Reader {
   std::string Excerpt(size_t from, size_t to) const;
   bool ParseIntError(std::string_view fn, std::string_view s, bool range, size_t at);
 
+  // With a source: makes sure the next token lies whole in the window, as far as the
+  // document goes.
+  void EnsureToken();
+  // Appends the next piece of the source (dropping what was read); false at its end.
+  bool More();
+
+  Source src_;
+  size_t piece_ = 0;
+  std::string own_;     // the window over the source's document
+  size_t base_ = 0;     // document offset of the window's first byte
+  bool srcEnd_ = false;
+  size_t pin_ = std::string_view::npos;  // a skipped value's start, kept in the window
   std::string_view data_;
   ReaderOptions opts_;
   size_t pos_ = 0;

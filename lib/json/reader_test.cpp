@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "lib/json/value.h"
 
 namespace lib::json {
@@ -153,6 +156,59 @@ TEST(ValueTest, ParseKeepsOrderAndExactNumbers) {
   EXPECT_EQ(o.Encode(), R"({"k":7,"s":"\ufffd"})");
   EXPECT_FALSE(Value::Parse("[1,]"));
   EXPECT_FALSE(Value::Parse("{} {}"));
+}
+
+// A document read from a source piece by piece reads as the same text in memory, with
+// the same values and the same errors (offsets counting from the document's start),
+// wherever the pieces end.
+TEST(ReaderTest, FromASourceInPieces) {
+  auto from = [](const std::string& doc, size_t piece) {
+    auto at = std::make_shared<size_t>(0);
+    return Reader(
+        [doc, at](std::span<char> buf) -> Result<size_t> {
+          size_t n = std::min(buf.size(), doc.size() - *at);
+          std::copy_n(doc.data() + *at, n, buf.data());
+          *at += n;
+          return n;
+        },
+        piece);
+  };
+  const std::vector<std::string> docs = {
+      "{\"a\":[1,{\"b\":null}],\"long\":\"" + std::string(300, 'x') + "\\n\\u00e9\",\"n\":-12.5e+3}\n",
+      "", "{", "[1,]", "{\"a\" 1}", "01", "1.", "tru", "\"\\q\"", "{} x", "1 2", "[\"open", "{\"a\":1 }  ",
+  };
+  for (const auto& doc : docs) {
+    Reader whole(doc);
+    whole.Skip();
+    whole.Consumed();
+    const Error want = whole.Err();
+    for (size_t piece : {1, 2, 3, 7, 64}) {
+      Reader r = from(doc, piece);
+      r.Skip();
+      r.Consumed();
+      EXPECT_EQ(r.Err().Text(), want.Text()) << doc << " in pieces of " << piece;
+    }
+  }
+  for (size_t piece : {1, 4, 1000}) {
+    Reader r = from(" {\"key\" : \"v\\u00e9\", \"n\": [18446744073709551615, true], \"raw\": {\"x\": [1, 2]}} ", piece);
+    r.Delim('{');
+    EXPECT_EQ(r.Key(), "key");
+    EXPECT_EQ(r.String(), "v\u00e9");
+    EXPECT_EQ(r.Key(), "n");
+    r.Delim('[');
+    EXPECT_EQ(r.Uint64(), 18446744073709551615u);
+    EXPECT_TRUE(r.Bool());
+    r.Delim(']');
+    EXPECT_EQ(r.Key(), "raw");
+    EXPECT_EQ(r.Raw(), "{\"x\": [1, 2]}");
+    r.Delim('}');
+    r.Consumed();
+    EXPECT_TRUE(r.Ok()) << r.Err().Text();
+  }
+  // A failing source is the reader's error.
+  Reader broken([](std::span<char>) -> Result<size_t> { return lib::Fail(errors::New("disk gone")); });
+  EXPECT_EQ(broken.Peek(), Kind::kNone);
+  EXPECT_EQ(broken.Err().Text(), "disk gone");
 }
 
 }  // namespace

@@ -290,10 +290,9 @@ void ReadRecordMembers(Reader& r, T& v, F&& onUnknown) {
   while (r.Ok() && !r.IsDelim('}')) {
     std::string_view key = r.Key();
     if (!r.Ok()) return;
-    // A key without escapes is a view of the document, which outlives the read; only
-    // a decoded one lives in the reader's buffer and must be kept apart.
-    std::string_view doc = r.Data();
-    if (key.data() < doc.data() || key.data() + key.size() > doc.data() + doc.size()) {
+    // A key without escapes is a view of a document in memory, which outlives the read;
+    // a decoded one (in the reader's buffer) or one of a streamed window is kept apart.
+    if (!r.Lasts(key)) {
       held.assign(key);
       key = held;
     }

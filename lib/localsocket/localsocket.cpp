@@ -278,7 +278,7 @@ Result<std::unique_ptr<Conn>> NewClient(const lib::context::Context& ctx, std::s
   }
   sockaddr_un a = AddrOf(path);
   auto& clock = ctx.Clock();
-  auto start = clock.Now();
+  auto start = clock.Monotonic();
   for (;;) {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return Fail(errors::PathError("open", path, errno));
@@ -300,7 +300,7 @@ Result<std::unique_ptr<Conn>> NewClient(const lib::context::Context& ctx, std::s
     close(fd);
     if (e != EAGAIN && e != EWOULDBLOCK) return Fail(errors::PathError("open", path, e));
     // Every slot of the server is taken: wait for one to free up.
-    if (clock.Since(start) >= 2s) {
+    if (clock.Elapsed(start) >= 2s) {
       return Fail(errors::Errorf("open %s: timed out after 2s waiting for a busy pipe", path));
     }
     if (auto err = lib::context::Sleep(ctx, 10ms)) return Fail(errors::Wrapf(err, "open %s", path));

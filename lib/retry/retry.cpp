@@ -11,8 +11,8 @@ std::string RetriedError::Text() const {
 
 Error IncreasingDelayRetryer::Perform(const Context& ctx, const RunFunc& attempt) const {
   auto& clock = ctx.Clock();
-  const auto start = clock.Now();
-  auto since = [&] { return std::chrono::duration_cast<Duration>(clock.Now() - start); };
+  const auto start = clock.Monotonic();
+  auto since = [&] { return std::chrono::duration_cast<Duration>(clock.Elapsed(start)); };
   if (MaxAttempts <= 0) return lib::errors::Errorf("Retried %d times: no attempt was permitted", MaxAttempts);
   Duration wait{0};
   Error last;
@@ -32,12 +32,12 @@ Error IncreasingDelayRetryer::Perform(const Context& ctx, const RunFunc& attempt
 
 Error TimeBoundRetryer::Perform(const Context& ctx, const RunFunc& attempt) const {
   auto& clock = ctx.Clock();
-  const auto start = clock.Now();
+  const auto start = clock.Monotonic();
   int64_t n = 0;
   Error last;
   for (;;) {
     if (last) {
-      auto e = std::chrono::duration_cast<Duration>(clock.Now() - start);
+      auto e = std::chrono::duration_cast<Duration>(clock.Elapsed(start));
       if (e > MaxTimeLimit && n >= MinAttempts) return lib::errors::Make<RetriedError>(last, n, e);
       if (auto err = lib::context::Sleep(ctx, RetryDelay)) return err;
     }

@@ -122,6 +122,39 @@ TEST(Retry, TimeBoundStopsOnlyPastBothLimits) {
   EXPECT_EQ(lib::errors::As<RetriedError>(e2)->TotalAttempts(), 5);
 }
 
+// The time limit counts on the monotonic clock: the wall clock set an hour back (or
+// ahead) between attempts neither stretches nor skips it.
+TEST(Retry, TimeLimitsIgnoreStepsOfTheWallClock) {
+  for (auto step : {-1h, 1h}) {
+    Fixture fx;
+    Error t = lib::errors::New("T");
+    TimeBoundRetryer r(1, 10s, 1s);
+    bool stepped = false;
+    Error e = fx.Run(r, [&](const Context&) {
+      if (!stepped && fx.clock->Monotonic() >= std::chrono::seconds(1700000003)) {
+        fx.clock->Step(step);
+        stepped = true;
+      }
+      return Outcome{t, true};
+    });
+    auto* re = lib::errors::As<RetriedError>(e);
+    ASSERT_NE(re, nullptr) << e.Text();
+    EXPECT_TRUE(stepped);
+    EXPECT_EQ(re->TotalDuration(), 11s) << "stepped by " << step.count() << " h";
+    EXPECT_EQ(re->TotalAttempts(), 12);
+  }
+  // Waits of 0 s and 1 s, then an attempt that is not retried: 1 s in all.
+  Fixture fx;
+  IncreasingDelayRetryer inc(5, 1s);
+  int n = 0;
+  Error e = fx.Run(inc, [&](const Context&) {
+    fx.clock->Step(-10min);
+    return Outcome{lib::errors::New("T"), ++n < 3};
+  });
+  ASSERT_NE(lib::errors::As<RetriedError>(e), nullptr) << e.Text();
+  EXPECT_EQ(lib::errors::As<RetriedError>(e)->TotalDuration(), 1s);
+}
+
 TEST(Retry, TimeBoundReturnsNonRetryableAndSuccessBare) {
   Fixture fx;
   Error t = lib::errors::New("T");

@@ -154,7 +154,7 @@ Result<std::shared_ptr<BoltIndex>> newBoltIndex(std::shared_ptr<lib::clock::Cloc
   idx->dbfilename_ = TempDir() + "/engine1-indexdb-" + lib::fs::NewUUID();
   if (Error err = idx->Open()) return lib::Fail(err);
   idx->clock_ = std::move(clock);
-  idx->created_ = idx->clock_->Now();
+  idx->created_ = idx->clock_->Monotonic();
   return idx;
 }
 
@@ -313,7 +313,7 @@ Result<bool> BoltIndex::Full() {
   if (r.rc) return lib::Fail(MdbError(r.rc));
   MDB_stat st;
   if (int rc = mdb_stat(r.txn, dbi_, &st)) return lib::Fail(MdbError(rc));
-  const auto age = clock_->Now() - created_;
+  const auto age = clock_->Elapsed(created_);
   return storemeta::IsFull(static_cast<size_t>(st.ms_entries), age);
 }
 

@@ -83,7 +83,7 @@ class BoltIndex final : public indexcommon::Index {
   mutable std::shared_mutex m_;
   storemeta::StoreMeta meta_;
   std::shared_ptr<lib::clock::Clock> clock_;
-  lib::clock::TimePoint created_;
+  lib::clock::Duration created_;  // a monotonic reading
 };
 
 Result<std::shared_ptr<BoltIndex>> newBoltIndex(std::shared_ptr<lib::clock::Clock> clock = lib::clock::Real());

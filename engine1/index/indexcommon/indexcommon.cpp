@@ -69,8 +69,9 @@ Error EncodeIndex(Index& idx, const std::vector<engine1::ID>& supersedes, lib::i
   return WriteIndexDocument(w, supersedes, std::move(*packs));
 }
 
-Result<std::vector<engine1::ID>> DecodeJsonIndexText(std::string_view doc, const BlobCallback& fn) {
-  lib::json::Reader r(doc);
+namespace {
+
+Result<std::vector<engine1::ID>> DecodeWith(lib::json::Reader& r, const BlobCallback& fn) {
   // The token reader's own errors (malformed JSON, data ending early) come first.
   auto peek = [&r]() -> Result<Kind> {
     Kind k = r.Peek();
@@ -152,12 +153,30 @@ Result<std::vector<engine1::ID>> DecodeJsonIndexText(std::string_view doc, const
   return supersedes;
 }
 
+}  // namespace
+
+Result<std::vector<engine1::ID>> DecodeJsonIndexText(std::string_view doc, const BlobCallback& fn) {
+  lib::json::Reader r(doc);
+  return DecodeWith(r, fn);
+}
+
 Result<std::vector<engine1::ID>> DecodeJsonIndexStreaming(lib::io::ReadCloser& rd, const BlobCallback& fn) {
-  // The token reader works on text in memory: the document's text is held, but no tree
-  // of records is built; each blob record is handed on as soon as it is read.
-  auto doc = lib::io::ReadAll(rd);
-  if (!doc) return lib::Fail(doc.error());
-  return DecodeJsonIndexText(lib::io::AsText(*doc), fn);
+  // The document is read piece by piece: memory grows with what fn keeps, not with the
+  // document's text.
+  lib::json::Reader r([&rd](std::span<char> piece) -> Result<size_t> {
+    size_t got = 0;
+    // Pieces are filled: a short read is not the end, only the end-of-stream error is.
+    while (got < piece.size()) {
+      auto n = rd.Read(std::span<uint8_t>(reinterpret_cast<uint8_t*>(piece.data()) + got, piece.size() - got));
+      if (!n) {
+        if (n.error() == lib::io::Eof()) break;
+        return lib::Fail(n.error());
+      }
+      got += *n;
+    }
+    return got;
+  });
+  return DecodeWith(r, fn);
 }
 
 }  // namespace engine1::index::indexcommon

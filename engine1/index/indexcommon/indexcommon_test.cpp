@@ -211,6 +211,37 @@ TEST(DecodeStreaming, MalformedDocuments) {
   }
 }
 
+// The document is decoded as it is read: the first entries are handed on long before
+// the stream's end, so memory grows with what the callback keeps, not with the text.
+TEST(DecodeStreaming, EntriesArriveWhileTheStreamIsRead) {
+  std::string blobs;
+  for (int i = 0; i < 20000; i++) blobs += (i ? "," : "") + Blob(static_cast<uint8_t>(i), i % 2, i, 1);
+  const std::string doc = "{\"packs\":[" + Pack(1, blobs) + "]}";
+  ASSERT_GT(doc.size(), 1000000u);
+  struct Counting final : lib::io::ReadCloser {
+    lib::io::BytesReader r;
+    size_t read = 0;
+    explicit Counting(const std::string& d) : r(d) {}
+    // Short reads of a few bytes, as a slow stream delivers them.
+    Result<size_t> Read(std::span<uint8_t> p) override {
+      auto n = r.Read(p.first(std::min<size_t>(p.size(), 7)));
+      if (n) read += *n;
+      return n;
+    }
+    Error Close() override { return nullptr; }
+  } rc(doc);
+  size_t readAtFirst = 0, count = 0;
+  auto result = DecodeJsonIndexStreaming(rc, [&](const engine1::ID&, const BlobJSON& b) -> Error {
+    if (count++ == 0) readAtFirst = rc.read;
+    EXPECT_EQ(b.Offset, count - 1);
+    return nullptr;
+  });
+  ASSERT_TRUE(result.has_value()) << result.error().Text();
+  EXPECT_EQ(count, 20000u);
+  EXPECT_EQ(rc.read, doc.size());
+  EXPECT_LE(readAtFirst, 256u << 10) << "the first entry came only after " << readAtFirst << " bytes";
+}
+
 TEST(DecodeStreaming, CallbackErrorEndsDecoding) {
   Decoded d = Decode("{\"packs\":[" + Pack(1, Blob(2) + "," + Blob(3)) + "," + Pack(4, Blob(5) + "," + Blob(6)) + "]}", 2);
   ASSERT_FALSE(d.result.has_value());

@@ -67,7 +67,7 @@ size_t EntryTable::MemoryBytes() const {
 
 // ---- Index
 
-Index::Index(std::shared_ptr<lib::clock::Clock> clock) : clock_(std::move(clock)), created_(clock_->Now()) {}
+Index::Index(std::shared_ptr<lib::clock::Clock> clock) : clock_(std::move(clock)), created_(clock_->Monotonic()) {}
 
 EntryTable& Index::TableFor(BlobType t) { return t == DataBlob ? data_ : tree_; }
 
@@ -185,7 +185,7 @@ Result<uint64_t> Index::Length() {
 Result<bool> Index::Full() {
   std::shared_lock l(m_);
   const size_t n = data_.size() + tree_.size();
-  const auto age = clock_->Now() - created_;
+  const auto age = clock_->Elapsed(created_);
   return storemeta::IsFull(n, age);
 }
 

@@ -93,7 +93,7 @@ class Index final : public indexcommon::Index {
   std::vector<Wide> wide_;
   storemeta::StoreMeta meta_;
   std::shared_ptr<lib::clock::Clock> clock_;
-  lib::clock::TimePoint created_;
+  lib::clock::Duration created_;  // a monotonic reading
 };
 
 // Makes every store of a process that keeps its indexes in memory.
