@@ -32,16 +32,8 @@ size_t Occurrences(const std::string& text, const std::string& what) {
 
 enum class Mode { Plain, TLS, ActivePlain, ActiveTLS };
 
-class FerrantPureFtpd : public ::testing::TestWithParam<Mode> {
+class FerrantPureFtpd : public tests::support::PureFtpdSuite<Mode> {
  protected:
-  static void SetUpTestSuite() { server_ = PureFtpd::Start(whyNot_).release(); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override {
-    if (!server_) GTEST_SKIP() << whyNot_;
-  }
   Config MakeConfig() const {
     Config cfg;
     cfg.User = PureFtpd::kUser;
@@ -55,11 +47,7 @@ class FerrantPureFtpd : public ::testing::TestWithParam<Mode> {
     cfg.ActiveTransfers = m == Mode::ActivePlain || m == Mode::ActiveTLS;
     return cfg;
   }
-  static PureFtpd* server_;
-  static std::string whyNot_;
 };
-PureFtpd* FerrantPureFtpd::server_ = nullptr;
-std::string FerrantPureFtpd::whyNot_;
 
 TEST_P(FerrantPureFtpd, RoundTrip) {
   Config cfg = MakeConfig();

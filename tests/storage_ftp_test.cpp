@@ -69,16 +69,8 @@ TEST(FtpHostPort, ServerTextPortAndModeDefaults) {
   EXPECT_FALSE(libquarn::storage::ftp::HostPort("h:port", 0, 0));
 }
 
-class FtpStoragePureFtpd : public ::testing::TestWithParam<bool> {
+class FtpStoragePureFtpd : public tests::support::PureFtpdSuite<bool> {
  protected:
-  static void SetUpTestSuite() { server_ = PureFtpd::Start(whyNot_).release(); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override {
-    if (!server_) GTEST_SKIP() << whyNot_;
-  }
   Settings Make(const std::string& base) const {
     Settings s;
     s.FTPServer = server_->HostPort();
@@ -89,11 +81,7 @@ class FtpStoragePureFtpd : public ::testing::TestWithParam<bool> {
     s.CAFile = server_->CAFile();
     return s;
   }
-  static PureFtpd* server_;
-  static std::string whyNot_;
 };
-PureFtpd* FtpStoragePureFtpd::server_ = nullptr;
-std::string FtpStoragePureFtpd::whyNot_;
 
 TEST_P(FtpStoragePureFtpd, SaveLoadListRemove) {
   std::string base = GetParam() ? "/tls" : "/plain";

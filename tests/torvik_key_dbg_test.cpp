@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using tests::support::FileNames;
-using tests::support::ReadFile;
+using tests::support::ReadWhole;
 using tests::support::TorvikRun;
 using tests::support::WriteFile;
 
@@ -155,11 +155,11 @@ TEST_F(DbgVault, CatPrintsObjects) {
   std::string id = fs::path(pack).filename();
   r = Engine({"cat", "pack", id});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, ReadFile(pack));
+  EXPECT_EQ(r.out, ReadWhole(pack));
   EXPECT_EQ(engine1::Hash(r.out).String(), id);
   EXPECT_EQ(r.err, "");
 
-  const std::string original = ReadFile(pack);
+  const std::string original = ReadWhole(pack);
   std::string tampered = original;
   tampered[0] = static_cast<char>(tampered[0] ^ 1);
   WriteFile(pack, tampered);

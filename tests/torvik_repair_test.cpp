@@ -31,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using tests::support::FileNames;
-using tests::support::ReadFile;
+using tests::support::ReadWhole;
 using tests::support::TorvikRun;
 using tests::support::WriteFile;
 
@@ -203,10 +203,10 @@ struct PacksVault : RepairVault {
     WriteFile(src + "/a.bin", RandomBytes(200000, 1));
     WriteFile(src + "/sub/c.txt", "hello\n");
     ASSERT_NO_FATAL_FAILURE(Backup());
-    contents.push_back({ReadFile(src + "/a.bin"), ReadFile(src + "/sub/c.txt")});
+    contents.push_back({ReadWhole(src + "/a.bin"), ReadWhole(src + "/sub/c.txt")});
     WriteFile(src + "/a.bin", RandomBytes(150000, 2));
     ASSERT_NO_FATAL_FAILURE(Backup());
-    contents.push_back({ReadFile(src + "/a.bin"), ReadFile(src + "/sub/c.txt")});
+    contents.push_back({ReadWhole(src + "/a.bin"), ReadWhole(src + "/sub/c.txt")});
   }
 
   void Backup() {
@@ -226,7 +226,7 @@ struct PacksVault : RepairVault {
       ASSERT_EQ(r.code, 0) << r.out << r.err;
       std::map<std::string, std::string> got;
       for (const auto& e : fs::recursive_directory_iterator(dst)) {
-        if (e.is_regular_file()) got[e.path().filename()] = ReadFile(e.path());
+        if (e.is_regular_file()) got[e.path().filename()] = ReadWhole(e.path());
       }
       EXPECT_EQ(got.size(), 2u);
       EXPECT_TRUE(got["a.bin"] == contents[i].first) << "snapshot " << i;
@@ -250,7 +250,7 @@ struct PacksVault : RepairVault {
 
   // Overwrites the last bytes of the file: its header length and the end of the header.
   static void DamageTail(const std::string& path) {
-    std::string b = ReadFile(path);
+    std::string b = ReadWhole(path);
     for (size_t i = b.size() - 8; i < b.size(); i++) b[i] = static_cast<char>(b[i] ^ 0x5a);
     WriteFile(path, b);
   }
@@ -321,7 +321,7 @@ TEST_F(PacksVault, DeepVerifyReportsADamagedHeader) {
 
 TEST_F(PacksVault, DeepVerifyReportsADamagedTree) {
   std::string path = Pack(true);
-  std::string b = ReadFile(path);
+  std::string b = ReadWhole(path);
   b[0] = static_cast<char>(b[0] ^ 0x01);  // inside the first tree blob, not the header
   WriteFile(path, b);
   TorvikRun r = Engine({"deepverify"});

@@ -178,6 +178,17 @@ class BufferWriter final : public Writer {
 // A writer that accepts and drops everything.
 Writer& Discard();
 
+// A reader held with others, seen as one that a wrapper may own: reads go to it, and
+// it lives as long as any holder.
+class SharedReader final : public Reader {
+ public:
+  explicit SharedReader(std::shared_ptr<Reader> r) : r_(std::move(r)) {}
+  Result<size_t> Read(std::span<uint8_t> p) override { return r_->Read(p); }
+
+ private:
+  std::shared_ptr<Reader> r_;
+};
+
 // The readers one after another, as one stream. It borrows them.
 class MultiReader final : public Reader {
  public:

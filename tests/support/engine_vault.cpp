@@ -3,8 +3,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace tests::support {
 
@@ -41,16 +39,6 @@ engine1_cmd::config::GlobalOptions EngineVaultTest::Options() {
   e.Repository = env["QUARN_ENGINE1_REPOSITORY"];
   e.Password = env["QUARN_ENGINE1_PASSWORD"];
   return engine1_cmd::config::FromEnvironment(e);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-void WriteFile(const std::string& path, const std::string& data) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << data;
 }
 
 std::set<std::string> FileNames(const std::string& dir) {

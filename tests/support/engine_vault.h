@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine1_cmd/config/config.h"
+#include "tests/support/engine_output.h"
 #include "tests/support/pipe_dir.h"
 #include "tests/support/torvik_run.h"
 
@@ -29,8 +30,6 @@ class EngineVaultTest : public PipeDirTest {
   std::map<std::string, std::string> env;
 };
 
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& data);
 // The names of the regular files under the folder (sub-folders included); none when
 // it does not exist.
 std::set<std::string> FileNames(const std::string& dir);

@@ -4,6 +4,8 @@
 // listings, odd replies, cut data connections, a session-reuse demand).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <functional>
 #include <map>
@@ -63,6 +65,23 @@ class PureFtpd {
   TestCert cert_, wrong_;
   int port_ = 0;
   int pid_ = -1;
+};
+
+// A test suite sharing one pure-ftpd server: started before its first test, stopped
+// after its last, and every test skipped with the reason when it cannot run here.
+template <typename Param>
+class PureFtpdSuite : public ::testing::TestWithParam<Param> {
+ protected:
+  static void SetUpTestSuite() { server_ = PureFtpd::Start(whyNot_).release(); }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    if (!server_) GTEST_SKIP() << whyNot_;
+  }
+  static inline PureFtpd* server_ = nullptr;
+  static inline std::string whyNot_;
 };
 
 // Established connections to a loopback port at this moment (from /proc/net/tcp).

@@ -6,6 +6,7 @@
 
 #include "lib/freespace/freespace.h"
 #include "lib/fs/fs.h"
+#include "lib/io/io.h"
 #include "lib/iowrappers/iowrappers.h"
 #include "lib/quantumbuffer/quantumbuffer.h"
 #include "lib/retry/retry.h"
@@ -46,16 +47,6 @@ class growingWriter final : public lib::io::Writer {
     return p.size();
   }
   std::vector<uint8_t> data;
-};
-
-// A shared reader seen as one that a wrapper may own.
-class SharedReader final : public lib::io::Reader {
- public:
-  explicit SharedReader(std::shared_ptr<lib::io::Reader> r) : r_(std::move(r)) {}
-  Result<size_t> Read(std::span<uint8_t> p) override { return r_->Read(p); }
-
- private:
-  std::shared_ptr<lib::io::Reader> r_;
 };
 
 int ReplyCode(const Error& e) {
@@ -247,7 +238,7 @@ Error FTPBackend::Save(const Context&, std::string_view path, lib::quantumbuffer
   if (Error e = requireDirectories(tmp)) return e;
   std::string tmpName = lib::fs::Join(tmp, lib::fs::NewUUID());
 
-  std::unique_ptr<lib::io::Reader> src = std::make_unique<SharedReader>(buf.GetUnbuffered());
+  std::unique_ptr<lib::io::Reader> src = std::make_unique<lib::io::SharedReader>(buf.GetUnbuffered());
   if (td_) src = td_->Reader(std::move(src));
   auto measured = std::make_unique<lib::iowrappers::MeasuringReader>(std::move(src), uploadBytes_);
   auto removeTmp = [&] { c_->Delete(tmpName).Ignore(); };

@@ -10,6 +10,7 @@
 #include "lib/bytesreadcloser/bytesreadcloser.h"
 #include "lib/freespace/freespace.h"
 #include "lib/fs/fs.h"
+#include "lib/io/io.h"
 #include "lib/iowrappers/iowrappers.h"
 #include "lib/quantumbuffer/quantumbuffer.h"
 #include "lib/semaphore/semaphore.h"
@@ -39,16 +40,6 @@ class Local::Token {
 };
 
 namespace {
-
-// A shared reader seen as one that a wrapper may own.
-class SharedReader final : public lib::io::Reader {
- public:
-  explicit SharedReader(std::shared_ptr<lib::io::Reader> r) : r_(std::move(r)) {}
-  Result<size_t> Read(std::span<uint8_t> p) override { return r_->Read(p); }
-
- private:
-  std::shared_ptr<lib::io::Reader> r_;
-};
 
 // Moves from to to, failing with EEXIST when to exists: a stored file is never
 // replaced, not even by a save that races with another one.
@@ -176,7 +167,7 @@ Error Local::Save(const Context& ctx, std::string_view path, lib::quantumbuffer:
   const lib::quantumbuffer::OnDiskFile* disk = td_ && td_->Limited() ? nullptr : buf.OnDisk();
   if (disk) copied = lib::fs::LinkToTempfile(FsPath(tmpdir), disk->path, disk->fd);
   if (!disk || copied.path.empty()) {
-    std::unique_ptr<lib::io::Reader> src = std::make_unique<SharedReader>(buf.GetUnbuffered());
+    std::unique_ptr<lib::io::Reader> src = std::make_unique<lib::io::SharedReader>(buf.GetUnbuffered());
     if (td_) src = td_->Reader(std::move(src));
     copied = lib::fs::CopyToTempfile(FsPath(tmpdir), *src);
   }
