@@ -1,18 +1,27 @@
 #include "tests/support/backup_server.h"
 
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
 
 #include "lib/fs/fs.h"
 #include "lib/httpclient/form.h"
+#include "lib/httpclient/httpclient.h"
+#include "lib/io/io.h"
 #include "lib/json/record.h"
 #include "libquarn/crypto/crypto.h"
 #include "quarnd/comms/comms.h"
 #include "quarnd/search/search.h"
+#include "tests/support/torvik_run.h"
 
 namespace tests::support {
 
@@ -529,6 +538,86 @@ void BackupServer::RouteAPI() {
     st->log.clear();
     return Reply(200, "ok");
   });
+}
+
+lib::Result<std::unique_ptr<BackupServerProcess>> BackupServerProcess::Start(
+    const std::vector<std::pair<std::string, std::string>>& accounts) {
+  const std::string bin = BuildDir() + "/tests/helpers/test_backup_server";
+  std::vector<std::string> args = {bin, "--port", "0"};
+  for (const auto& [u, p] : accounts) {
+    args.insert(args.end(), {"--account", u, p});
+  }
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int out[2];
+  if (::pipe(out) != 0) return lib::Fail(lib::errors::New("pipe failed"));
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  posix_spawn_file_actions_addclose(&fa, out[0]);
+  posix_spawn_file_actions_addclose(&fa, out[1]);
+  std::unique_ptr<BackupServerProcess> p(new BackupServerProcess);
+  int rc = ::posix_spawn(&p->pid_, bin.c_str(), &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(out[1]);
+  if (rc != 0) {
+    ::close(out[0]);
+    p->pid_ = -1;
+    return lib::Fail(lib::errors::Errorf("starting %s: %s", bin, std::string(strerror(rc))));
+  }
+  // Its three lines, then nothing more is read: the pipe stays open until it ends.
+  std::string text;
+  char buf[512];
+  while (std::count(text.begin(), text.end(), '\n') < 3) {
+    ssize_t n = ::read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(out[0]);
+  for (size_t i = 0; i < text.size();) {
+    size_t j = text.find('\n', i);
+    if (j == std::string::npos) j = text.size();
+    std::string line = text.substr(i, j - i);
+    if (line.starts_with("HTTP ")) p->http_ = std::atoi(line.c_str() + 5);
+    if (line.starts_with("HTTPS ")) p->https_ = std::atoi(line.c_str() + 6);
+    if (line.starts_with("CA ")) p->ca_ = line.substr(3);
+    i = j + 1;
+  }
+  if (p->http_ == 0 || p->https_ == 0 || p->ca_.empty())
+    return lib::Fail(lib::errors::Errorf("test_backup_server did not start: %q", text));
+  return p;
+}
+
+BackupServerProcess::~BackupServerProcess() { Stop(); }
+
+int BackupServerProcess::Stop() {
+  if (pid_ <= 0) return -1;
+  ::kill(pid_, SIGTERM);
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  return status;
+}
+
+lib::Result<std::string> BackupServerProcess::Test(std::string_view path, const FormFields& fields) const {
+  static lib::httpclient::Client* client = new lib::httpclient::Client(lib::httpclient::DefaultSettings());
+  lib::io::BytesReader body(lib::httpclient::EncodeForm(fields));
+  lib::httpclient::Request req;
+  req.Method = "POST";
+  req.URL = HTTPURL() + "__test/" + std::string(path);
+  req.Header = {{"Content-Type", "application/x-www-form-urlencoded"}};
+  req.ContentLength = body.Size();
+  req.Body = &body;
+  auto resp = client->Do(lib::context::Context::Background(), req);
+  if (!resp) return lib::Fail(resp.error());
+  auto text = lib::io::ReadAllString(**resp);
+  int status = (*resp)->Status();
+  (*resp)->Close().Ignore();
+  if (!text) return text;
+  if (status != 200) return lib::Fail(lib::errors::Errorf("HTTP %d: %s", status, *text));
+  return text;
 }
 
 namespace {

@@ -128,4 +128,34 @@ class BackupServer : public StorageServer {
   std::shared_ptr<State> st_;
 };
 
+// The program tests/helpers/test_backup_server, started for a test (with "--port 0")
+// and stopped by its PID when destroyed. Its HTTP and HTTPS listeners share one state.
+class BackupServerProcess {
+ public:
+  // Starts it with these accounts (user name, password) and waits until it listens.
+  static lib::Result<std::unique_ptr<BackupServerProcess>> Start(
+      const std::vector<std::pair<std::string, std::string>>& accounts = {});
+  ~BackupServerProcess();
+  BackupServerProcess(const BackupServerProcess&) = delete;
+  BackupServerProcess& operator=(const BackupServerProcess&) = delete;
+
+  int Pid() const { return pid_; }
+  int HTTPPort() const { return http_; }
+  int HTTPSPort() const { return https_; }
+  // The CA that signed its certificate (for 127.0.0.1): for SSL_CERT_FILE.
+  const std::string& CA() const { return ca_; }
+  std::string HTTPURL() const { return "http://127.0.0.1:" + std::to_string(http_) + "/"; }
+  std::string HTTPSURL() const { return "https://127.0.0.1:" + std::to_string(https_) + "/"; }
+  // Posts a form to one of its "__test/..." paths ("script", "log", ...) over HTTP:
+  // the reply body, or an error for a status other than 200.
+  lib::Result<std::string> Test(std::string_view path, const FormFields& fields = {}) const;
+  // Sends SIGTERM and waits: the exit status as waitpid gives it (0 when stopped cleanly).
+  int Stop();
+
+ private:
+  BackupServerProcess() = default;
+  int pid_ = -1, http_ = 0, https_ = 0;
+  std::string ca_;
+};
+
 }  // namespace tests::support
