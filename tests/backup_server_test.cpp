@@ -16,6 +16,9 @@
 
 #include "lib/json/record.h"
 #include "lib/json/value.h"
+#include "lib/quantumbuffer/quantumbuffer.h"
+#include "lib/throttled/throttled.h"
+#include "libquarn/storage/quarnbackend/quarnbackend.h"
 #include "quarnc/job/api.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/http_upgrade.h"
@@ -105,6 +108,31 @@ TEST(TestBackupServerProgram, ServesBothListenersFromOneStateAndStopsByItsPID) {
   EXPECT_EQ(apiCalls, 8u) << *log;
 
   EXPECT_EQ((*srv)->Stop(), 0) << "SIGTERM stops it cleanly";
+}
+
+// The storage API is served at the same address as the account API, into the
+// server's own folder when none is given.
+TEST(TestBackupServerStorage, BucketsLiveBesideTheAccounts) {
+  namespace qb = libquarn::storage::quarnbackend;
+  std::string root;
+  {
+    tests::support::BackupServer srv;
+    ASSERT_FALSE(srv.Start());
+    root = srv.Root();
+    ASSERT_FALSE(root.empty());
+    auto ctx = lib::context::Context::Background();
+    auto b = qb::Open(ctx, srv.URL(), {{"X-Quarn-Bucket", "vault1"}, {"X-Quarn-BucketKey", "k"}},
+                      std::make_shared<lib::throttled::Domain>(), nullptr, true);
+    ASSERT_TRUE(b) << b.error().Text();
+    auto q = lib::quantumbuffer::FromString("chunk bytes");
+    ASSERT_FALSE((*b)->Save(ctx, "data/ab/abcd", *q, "tmp"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(srv.BucketDir("vault1") + "/data/ab/abcd"));
+    auto full = (*b)->LoadFull(ctx, "data/ab/abcd");
+    ASSERT_TRUE(full);
+    EXPECT_EQ(std::string(full->begin(), full->end()), "chunk bytes");
+    EXPECT_EQ(srv.Calls("api/v1/bucket/put").size(), 1u);
+  }
+  EXPECT_FALSE(std::filesystem::exists(root)) << "the server's own folder goes with it";
 }
 
 // A request that asks for an upgrade is handed over with its connection; others to the

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "lib/io/io.h"
+#include "lib/json/record.h"
 #include "libquarn/crypto/crypto.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/temp_dir.h"
@@ -140,8 +141,21 @@ TEST_F(API, RepliesAndTheirErrors) {
 
   server_.Script("api/v1/user/get-running", BackupServer::RawBody(R"([{"GUID":"j9"},{"GUID":"j10"}])"));
   EXPECT_EQ(GetJobIsRunning(args_, "s", "d", "").value()->GUID, "j9");
-  server_.Script("api/v1/user/get-running", BackupServer::RawBody(R"({"GUID":"j9"})"));
-  EXPECT_FALSE(GetJobIsRunning(args_, "s", "d", "").has_value()) << "an object where an array belongs";
+  // An undecodable body gives the decoder's own text, for every call that decodes.
+  for (const std::string body : {R"({"GUID":"j9"})", "[{\"GUID\":", R"([{"StartTime":"soon"}])"}) {
+    SCOPED_TRACE(body);
+    std::vector<libquarn::BackupJobDetail> want;
+    lib::Error decoder = lib::json::Unmarshal(body, want);
+    ASSERT_TRUE(decoder);
+    server_.Script("api/v1/user/get-running", BackupServer::RawBody(body));
+    auto running = GetJobIsRunning(args_, "s", "d", "");
+    ASSERT_FALSE(running.has_value());
+    EXPECT_EQ(running.error().Text(), decoder.Text());
+    server_.Script("api/v1/user/get-jobs", BackupServer::RawBody(body));
+    auto list = GetJobList(args_);
+    ASSERT_FALSE(list.has_value());
+    EXPECT_EQ(list.error().Text(), decoder.Text());
+  }
 }
 
 // A job from creation to completion, as the server records it and reports it back.
