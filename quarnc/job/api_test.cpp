@@ -258,6 +258,26 @@ TEST_F(API, NetworkFailuresOfWrappedCalls) {
   EXPECT_EQ(server_.Calls("api/v1/news/get-all").size(), 3u);
 }
 
+// Over http:// the calls work and the process says once that they travel unencrypted.
+TEST(APIOverPlainHTTP, WarnsOncePerProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        BackupServer srv;
+        srv.AddAccount("bob", "pw");
+        if (srv.Start()) std::exit(2);
+        CommandLineArguments args;
+        args.Username = "bob";
+        args.Password = "pw";
+        args.ServerURL = srv.URL();
+        bool ok = GetNews(args).has_value() && GetNews(args).has_value() &&
+                  job_create(args, libquarn::JobClassification::Backup, "s", "d").has_value();
+        std::exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0),
+      "^WARNING: The server address uses http://: the login key and job data travel unencrypted\n$");
+}
+
 TEST_F(API, ProfileCallsAndTheStaleHash) {
   auto p = getProfile_nomutex_INTERNAL(args_);
   ASSERT_TRUE(p.has_value()) << p.error().Text();
