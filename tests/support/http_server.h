@@ -113,6 +113,9 @@ class HttpServer {
 
   // The handler of one endpoint ("api/v1/bucket/get"); unknown endpoints get 404.
   void Route(std::string endpoint, Handler h);
+  // The handler of every endpoint without a route of its own (a proxy, a service
+  // whose paths carry names).
+  void Fallback(Handler h);
   void AddFault(std::string endpoint, Fault f);
   void ClearFaults();
 
@@ -142,6 +145,7 @@ class HttpServer {
   int port_ = 0;
   mutable std::mutex mu_;
   std::map<std::string, Handler> routes_;
+  Handler fallback_;
   std::map<std::string, std::vector<Fault>> faults_;
   std::vector<LoggedRequest> log_;
   std::atomic<int> inFlight_{0}, maxInFlight_{0};
