@@ -301,7 +301,7 @@ TEST_F(AzureBlob, AFailedBlockLeavesThePreviousContent) {
     return std::nullopt;
   };
   ASSERT_FALSE(Save(*b, "data/r", big));
-  EXPECT_EQ(Count("comp=block&"), 4u);  // 3 blocks + 1 retry
+  EXPECT_EQ(Count("/faults/data/r?comp=block&"), 4u);  // 3 blocks + 1 retry
   back = b->LoadFull(ctx_, "data/r");
   ASSERT_TRUE(back);
   EXPECT_TRUE(std::string(back->begin(), back->end()) == big);
