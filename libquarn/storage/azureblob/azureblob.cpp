@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "lib/bufferpool/bufferpool.h"
 #include "lib/encoding/base64/base64.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/freespace/freespace.h"
@@ -238,6 +239,13 @@ class BlockQueue {
       cv_.notify_all();
     });
   }
+  // Waits until the queue has room; false when cancelled first. With one producer
+  // the room stays until its Push.
+  bool WaitForRoom() {
+    std::unique_lock<std::mutex> g(mu_);
+    cv_.wait(g, [&] { return ctx_.Done() || q_.size() < cap_; });
+    return !ctx_.Done();
+  }
   // False when cancelled first.
   bool Push(WorkItem w) {
     std::unique_lock<std::mutex> g(mu_);
@@ -307,8 +315,11 @@ Error AzureBlobBackend::SaveBlocks(const Context& ctx, std::string_view path, li
   std::thread reader([&, dctx = dctx] {
     for (int64_t start = 0; start < size; start += kBlockSize) {
       const int64_t end = std::min(size, start + kBlockSize);
+      // A block is read only when the queue can take it: at most the queued and the
+      // uploading blocks are in memory, none waiting in the reader's hands.
+      if (!queue.WaitForRoom()) break;
       WorkItem w;
-      w.slice.resize(static_cast<size_t>(end - start));
+      w.slice = lib::bufferpool::Take(static_cast<size_t>(end - start));
       if (auto s = data.Seek(start, lib::io::Whence::Start); !s) {
         readerErr.Set(s.error());
         break;
@@ -345,6 +356,7 @@ Error AzureBlobBackend::SaveBlocks(const Context& ctx, std::string_view path, li
           return;
         }
         uploadBytes_->fetch_add(static_cast<int64_t>(w.slice.size()));
+        lib::bufferpool::Give(std::move(w.slice));
       }
     });
   }
