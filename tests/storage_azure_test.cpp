@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "lib/encoding/base64/base64.h"
 #include "lib/quantumbuffer/quantumbuffer.h"
@@ -317,6 +318,31 @@ TEST_F(AzureBlob, AFailedBlockLeavesThePreviousContent) {
   back = b->LoadFull(ctx_, "data/p");
   ASSERT_TRUE(back);
   EXPECT_EQ(std::string(back->begin(), back->end()), "previous bytes");
+}
+
+TEST_F(AzureBlob, ACancelStopsARunningRequest) {
+  auto b = Open("cancels");
+  ASSERT_TRUE(b);
+  ASSERT_FALSE(Save(*b, "slow", "content"));
+  // Shared with the proxy's tasks, which may outlive this body.
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  proxy_->Intercept = [release](const HttpRequest& r) -> std::optional<HttpReply> {
+    if (r.Method == "GET") {
+      while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return std::nullopt;
+  };
+  auto [cctx, cancel] = lib::context::WithCancel(ctx_);
+  std::thread canceller([&, cancel = cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    cancel();
+  });
+  std::vector<uint8_t> buf(7);
+  auto r = b->Load(cctx, "slow", buf, 0);
+  *release = true;
+  canceller.join();
+  ASSERT_TRUE(r.err);
+  EXPECT_TRUE(lib::errors::Is(r.err, lib::context::Canceled())) << r.err.Text();
 }
 
 TEST_F(AzureBlob, TorvikBacksUpAndRestoresAVaultOnBlobStorage) {

@@ -246,10 +246,11 @@ Result<int64_t> Client::GetProperties(const Context& ctx, std::string_view conta
   auto r = Send(ctx, c);
   if (!r) return Fail(r.error());
   const int st = (*r)->Status();
-  std::string len = (*r)->Get("Content-Length");
-  (*r)->Close().Ignore();
+  const std::string len = (*r)->Get("Content-Length");
   // A HEAD reply has no body: its error code comes in a header.
-  if (st != 200) return Fail(Error(std::make_shared<ServiceError>(st, (*r)->Get("x-ms-error-code"), "")));
+  const std::string code = (*r)->Get("x-ms-error-code");
+  (*r)->Close().Ignore();
+  if (st != 200) return Fail(Error(std::make_shared<ServiceError>(st, code, "")));
   char* end = nullptr;
   long long n = std::strtoll(len.c_str(), &end, 10);
   if (len.empty() || *end != '\0' || n < 0) return Fail(errors::Errorf("Blob %s has no valid length", blob));

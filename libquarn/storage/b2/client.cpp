@@ -229,7 +229,7 @@ std::optional<std::chrono::milliseconds> RetryAfter(const http::Response& r) {
 }  // namespace
 
 struct Client::Auth {
-  std::string token, apiURL, downloadURL;
+  std::string token, apiURL, downloadURL, accountID;
   int64_t recommendedPartSize = 0, absoluteMinimumPartSize = 0;
   uint64_t gen = 0;
 };
@@ -240,9 +240,6 @@ struct Client::Impl {
   mutable std::mutex mu;
   Auth auth;
   std::atomic<int64_t> requests{0};
-  // The account's own ID, as the authorisation names it (an application key's ID
-  // is not one).
-  std::string accountID;
 
   Auth Current() const {
     std::lock_guard<std::mutex> g(mu);
@@ -363,7 +360,9 @@ struct Client::Impl {
     auth.recommendedPartSize = rep.recommendedPartSize;
     auth.absoluteMinimumPartSize = rep.absoluteMinimumPartSize;
     auth.gen++;
-    if (!rep.accountId.empty()) accountID = rep.accountId;
+    // The account's own ID, as the authorisation names it: an application key's ID
+    // is not one.
+    auth.accountID = rep.accountId.empty() ? s.AccountID : rep.accountId;
     return {};
   }
 
@@ -394,7 +393,6 @@ Result<std::unique_ptr<Client>> Client::New(const Context& ctx, ClientSettings s
   auto impl = std::make_unique<Impl>();
   while (s.APIURL.ends_with('/')) s.APIURL.pop_back();
   impl->http = s.HTTP ? s.HTTP : std::shared_ptr<http::Client>(common::Transport());
-  impl->accountID = s.AccountID;
   impl->s = std::move(s);
   if (impl->s.MaxAttempts < 1) impl->s.MaxAttempts = 1;
   std::unique_ptr<Client> c(new Client(std::move(impl)));
@@ -414,7 +412,7 @@ int64_t Client::PartSize() const {
 }
 
 Result<Bucket> Client::BucketByName(const Context& ctx, std::string_view name) {
-  ListBucketsRequest req{impl_->accountID, std::string(name)};
+  ListBucketsRequest req{impl_->Current().accountID, std::string(name)};
   ListBucketsReply rep;
   if (Error e = impl_->CallJSON(ctx, "b2_list_buckets", req, rep)) return Fail(e);
   for (const auto& b : rep.buckets) {
