@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "lib/quantumbuffer/quantumbuffer.h"
 #include "lib/semaphore/semaphore.h"
@@ -9,7 +10,10 @@
 #include "libquarn/storage/storage.h"
 #include "tests/support/b2_double.h"
 #include "tests/support/clock_driver.h"
+#include "lib/encoding/base64/base64.h"
 #include "tests/support/engine_output.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/torvik_run.h"
 
 namespace {
 
@@ -351,6 +355,40 @@ TEST_F(B2, TheFactoryOpensB2VaultsUnderTheirPrefix) {
   auto qb = lib::quantumbuffer::FromString("cfg");
   ASSERT_FALSE((*l)->Save(ctx_, "config", *qb, "tmp"));
   EXPECT_EQ(srv_.Content(kBucket, "machine/one/config"), "cfg");
+}
+
+TEST_F(B2, TorvikBacksUpAndRestoresAVaultOnB2) {
+  namespace fs = std::filesystem;
+  // Small parts, so that the larger packs go up as large files.
+  srv_.SetPartSizes(256 << 10, 64 << 10);
+  tests::support::TempDir dir("b2-vault");
+  const std::string src = dir / "src";
+  fs::create_directories(src + "/sub");
+  tests::support::WriteFile(src + "/a.bin", RandomBytes(3 << 20, 21));
+  tests::support::WriteFile(src + "/sub/b.txt", "hello\n");
+  const std::string repo = R"({"DestinationType":1008,"B2":{"AccountID":")" + std::string(B2Double::kAccountID) +
+                           R"(","Key":")" + B2Double::kKey + R"(","Bucket":")" + kBucket +
+                           R"(","Prefix":"/vaults/one"}})";
+  std::map<std::string, std::string> env = {{"QUARN_DEVICE_ID", "device-1"},
+                                            {"QUARN_ENGINE1_PASSWORD", "vault key"},
+                                            {"QUARN_ENGINE1_REPOSITORY", repo},
+                                            {"QUARN_B2_API_URL", srv_.APIURL()}};
+  auto r = tests::support::RunEngine({"init"}, env);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  r = tests::support::RunEngine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)}, env);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  const std::string snap = tests::support::SnapshotID(r.out);
+  ASSERT_EQ(snap.size(), 64u) << r.out;
+  const std::string dest = dir / "restored";
+  r = tests::support::RunEngine({"restore", "-RestoreDestPath", dest, "--", snap}, env);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  const std::string cmd = "diff -r '" + src + "' '" + dest + "/src' >/dev/null";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  bool found = false;
+  srv_.Content(kBucket, "vaults/one/config", &found);
+  EXPECT_TRUE(found);
+  EXPECT_GT(srv_.Requests("b2api/v2/b2_finish_large_file").size(), 0u);
+  EXPECT_EQ(srv_.UnfinishedLargeFiles(), 0u);
 }
 
 }  // namespace
