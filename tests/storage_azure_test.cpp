@@ -195,6 +195,14 @@ TEST_F(AzureBlob, ReadsStatsTestsAndRemoves) {
   EXPECT_FALSE(*t);
   EXPECT_EQ(az::ServiceStatus(b->Remove(ctx_, "config")), 404);
 
+  ASSERT_FALSE(Save(*b, "empty", ""));
+  st = b->Stat(ctx_, "empty");
+  ASSERT_TRUE(st);
+  EXPECT_EQ(st->Size, 0);
+  auto none = b->LoadFull(ctx_, "empty");
+  ASSERT_TRUE(none) << none.error().Text();
+  EXPECT_TRUE(none->empty());
+
   auto [cctx, cancel] = lib::context::WithCancel(ctx_);
   cancel();
   proxy_->Server().ClearLog();

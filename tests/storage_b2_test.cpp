@@ -296,6 +296,22 @@ TEST_F(B2, ExpiredTokensAreRenewedAndBusyRepliesRetriedWithGrowingWaits) {
   EXPECT_EQ(srv_.Content(kBucket, "g"), "uploaded under a renewed token");
   EXPECT_EQ(srv_.Authorizations(), 3);
 
+  // A failed upload is sent again in full, to a fresh upload address.
+  srv_.SetPartSizes(64 << 10, 16 << 10);
+  auto parts = b2::Open(ctx_, Settings(), nullptr, nullptr, false);
+  ASSERT_TRUE(parts);
+  srv_.ClearLog();
+  srv_.AddFault("b2_upload_file", Fault::WithStatus(503, R"({"status":503,"code":"service_unavailable"})"));
+  srv_.AddFault("b2_upload_part", Fault::Dropped());
+  const std::string small = RandomBytes(1000, 8), large = RandomBytes(150 << 10, 9);
+  ASSERT_FALSE(Save(**parts, "small", small));
+  ASSERT_FALSE(Save(**parts, "large", large));
+  EXPECT_EQ(srv_.Content(kBucket, "small"), small);
+  EXPECT_EQ(srv_.Content(kBucket, "large"), large);
+  EXPECT_EQ(srv_.Requests("b2_upload_file").size(), 2u);
+  EXPECT_EQ(srv_.Requests("b2_upload_part").size(), 4u);  // 3 parts + 1 again
+  EXPECT_EQ(Calls("b2_get_upload_url"), 2u);
+
   // 429 and 503 are retried after 1 s and then 2 s on the context's clock.
   auto s = Settings();
   s.Client.FirstWait = std::chrono::seconds(1);
