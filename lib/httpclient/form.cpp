@@ -37,14 +37,16 @@ lib::Result<std::string> Unescape(std::string_view s) {
 
 }  // namespace
 
-std::string QueryEscape(std::string_view s) {
+namespace {
+
+std::string Escape(std::string_view s, bool keepSlash, bool plusForBlank) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;
   out.reserve(s.size());
   for (unsigned char c : s) {
-    if (Unreserved(c)) {
+    if (Unreserved(c) || (keepSlash && c == '/')) {
       out.push_back(static_cast<char>(c));
-    } else if (c == ' ') {
+    } else if (plusForBlank && c == ' ') {
       out.push_back('+');
     } else {
       out.push_back('%');
@@ -54,6 +56,12 @@ std::string QueryEscape(std::string_view s) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string QueryEscape(std::string_view s) { return Escape(s, false, true); }
+std::string PathEscape(std::string_view s) { return Escape(s, true, false); }
+std::string ComponentEscape(std::string_view s) { return Escape(s, false, false); }
 
 std::string EncodeForm(const FormFields& fields) {
   std::string out;

@@ -21,6 +21,27 @@ class Semaphore {
   virtual void ReleaseToken() = 0;
 };
 
+// Holds at most one token of a semaphore and gives it back when destroyed (or on
+// Release), so that every way out of the limited work returns it.
+class Token {
+ public:
+  explicit Token(Semaphore& s) : s_(&s) {}
+  Token(Token&& o) noexcept : s_(o.s_), held_(o.held_) { o.held_ = false; }
+  Token& operator=(Token&&) = delete;
+  ~Token() { Release(); }
+  // Waits for a token or the context's cancellation; true when it was taken.
+  bool Take(const lib::context::Context& ctx) { return held_ = s_->MaybeGetToken(ctx); }
+  void Release() {
+    if (held_) s_->ReleaseToken();
+    held_ = false;
+  }
+  bool Held() const { return held_; }
+
+ private:
+  Semaphore* s_;
+  bool held_ = false;
+};
+
 // "Invalid limit" for a limit of 0 or less.
 lib::Result<std::shared_ptr<Semaphore>> New(int64_t limit);
 // As New; a limit of 0 or less is a programming error: an unrecovered fault.

@@ -1,8 +1,12 @@
 #include "libquarn/storage/storage.h"
 
+#include <cstdlib>
+
 #include "lib/fs/fs.h"
 #include "lib/semaphore/semaphore.h"
 #include "lib/throttled/throttled.h"
+#include "libquarn/storage/azureblob/azureblob.h"
+#include "libquarn/storage/b2/b2.h"
 #include "libquarn/storage/ftp/ftp.h"
 #include "libquarn/storage/inside/inside.h"
 #include "libquarn/storage/local/local.h"
@@ -33,6 +37,16 @@ lib::Error NotInThisBuild(uint64_t type) {
 }
 
 }  // namespace
+
+std::string AzurePublicRealm() {
+  const char* v = std::getenv("QUARN_AZURE_PUBLIC_REALM");
+  return v && *v ? v : azureblob::kPublicCloudRealm;
+}
+
+std::string B2APIURL() {
+  const char* v = std::getenv("QUARN_B2_API_URL");
+  return v && *v ? v : b2::kDefaultAPIURL;
+}
 
 lib::Result<std::shared_ptr<StorageLocation>> Open(const lib::context::Context& ctx, DestinationLocation loc,
                                                    std::optional<AccessLimitations> limits) {
@@ -85,11 +99,26 @@ lib::Result<std::shared_ptr<StorageLocation>> Open(const lib::context::Context& 
       std::string prefix = f.FTPBaseUseHomeDirectory ? (*b)->InitialHomeDirectory() : f.FTPCustomBaseDirectory;
       return inside::Open(ctx, *b, prefix);
     }
+    case DestinationTypeAzure: {
+      const AzureDestinationLocation& a = loc;
+      auto b = azureblob::Open(ctx, a, lim.SpeedLimit, lim.ConnLimit, lim.SanitiseErrors, AzurePublicRealm());
+      if (!b) return Fail(b.error());
+      return inside::Open(ctx, *b, a.AZBPrefix);
+    }
+    case DestinationTypeB2: {
+      const B2DestinationLocation& v = loc.B2;
+      b2::OpenSettings s;
+      s.AccountID = v.AccountID;
+      s.ApplicationKey = v.Key;
+      s.Bucket = v.Bucket;
+      s.APIURL = B2APIURL();
+      auto b = b2::Open(ctx, s, lim.SpeedLimit, lim.ConnLimit, lim.SanitiseErrors);
+      if (!b) return Fail(b.error());
+      return inside::Open(ctx, *b, B2Prefix(v.Prefix));
+    }
     case DestinationTypeS3:
     case DestinationTypeSFTP:
-    case DestinationTypeAzure:
     case DestinationTypeSwift:
-    case DestinationTypeB2:
       return Fail(NotInThisBuild(loc.DestinationType));
     default:
       return Fail(errors::New("Unknown Storage Vault type"));

@@ -28,4 +28,11 @@ std::string S3Prefix(std::string_view subdir);
 // The folder of a B2 vault: Prefix stripped of every leading "/".
 std::string B2Prefix(std::string_view prefix);
 
+// The blob service domain of the public Azure cloud, for vaults that name no realm:
+// QUARN_AZURE_PUBLIC_REALM when set, else the cloud's own.
+std::string AzurePublicRealm();
+// The B2 service's authorisation address: QUARN_B2_API_URL when set, else the
+// service's own.
+std::string B2APIURL();
+
 }  // namespace libquarn::storage

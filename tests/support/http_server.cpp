@@ -102,8 +102,13 @@ void Serve(HttpServer& srv, Stream& s) {
     http::response<http::string_body> res{static_cast<http::status>(o.reply.Status), version};
     for (const auto& [k, v] : o.reply.Headers) res.set(k, v);
     const int st = o.reply.Status;
-    if (st != 204 && st != 304 && st >= 200) res.body() = std::move(o.reply.Body);
-    res.prepare_payload();
+    if (req.method() == http::verb::head) {
+      // A HEAD reply tells the length of what a GET would send, and sends nothing.
+      if (HeaderValue(o.reply.Headers, "Content-Length").empty()) res.content_length(0);
+    } else {
+      if (st != 204 && st != 304 && st >= 200) res.body() = std::move(o.reply.Body);
+      res.prepare_payload();
+    }
     res.keep_alive(keep);
     http::write(s, res, ec);
     if (ec || !keep) return;
@@ -200,6 +205,11 @@ void HttpServer::Route(std::string endpoint, Handler h) {
   routes_[std::move(endpoint)] = std::move(h);
 }
 
+void HttpServer::Fallback(Handler h) {
+  std::lock_guard<std::mutex> g(mu_);
+  fallback_ = std::move(h);
+}
+
 void HttpServer::RouteUpgrade(std::string endpoint, UpgradeHandler h) {
   std::lock_guard<std::mutex> g(mu_);
   upgrades_[std::move(endpoint)] = std::move(h);
@@ -264,7 +274,11 @@ HttpServer::Outcome HttpServer::Handle(HttpRequest req) {
       fault = f;
       if (--f.Times <= 0) it->second.erase(it->second.begin());
     }
-    if (auto r = routes_.find(req.Endpoint); r != routes_.end()) h = r->second;
+    if (auto r = routes_.find(req.Endpoint); r != routes_.end()) {
+      h = r->second;
+    } else {
+      h = fallback_;
+    }
   }
   Outcome o;
   if (fault && fault->Delay.count() > 0) std::this_thread::sleep_for(fault->Delay);

@@ -140,6 +140,9 @@ class HttpServer {
   // with the status 101.
   using UpgradeHandler = std::function<void(UpgradeConnection&)>;
   void RouteUpgrade(std::string endpoint, UpgradeHandler h);
+  // The handler of every endpoint without a route of its own (a proxy, a service
+  // whose paths carry names).
+  void Fallback(Handler h);
   void AddFault(std::string endpoint, Fault f);
   void ClearFaults();
   // Serve the faults of other, and faults added to either: for two listeners (HTTP
@@ -180,6 +183,7 @@ class HttpServer {
     std::map<std::string, std::vector<Fault>> byEndpoint;
   };
   std::shared_ptr<FaultTable> faults_ = std::make_shared<FaultTable>();
+  Handler fallback_;
   std::vector<LoggedRequest> log_;
   std::atomic<int> inFlight_{0}, maxInFlight_{0};
   std::atomic<int64_t> accepted_{0};

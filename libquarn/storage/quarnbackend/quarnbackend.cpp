@@ -29,19 +29,7 @@ std::shared_ptr<const lib::retry::Retryer> NormalPolicy() {
   return std::make_shared<lib::retry::TimeBoundRetryer>(3, 25min, 15s);
 }
 
-// Holds one connection token until destroyed.
-class Token {
- public:
-  explicit Token(lib::semaphore::Semaphore& s) : s_(s) {}
-  bool Take(const Context& ctx) { return held_ = s_.MaybeGetToken(ctx); }
-  ~Token() {
-    if (held_) s_.ReleaseToken();
-  }
-
- private:
-  lib::semaphore::Semaphore& s_;
-  bool held_ = false;
-};
+using Token = lib::semaphore::Token;
 
 // A borrowed seekable stream whose reads are counted.
 class CountingSeeker final : public lib::io::ReadSeeker {
