@@ -7,6 +7,7 @@
 #include "libquarn/storage/inside/inside.h"
 #include "libquarn/storage/local/local.h"
 #include "libquarn/storage/quarnbackend/quarnbackend.h"
+#include "libquarn/storage/s3/s3.h"
 #include "libquarn/storage/spanned/spanned.h"
 
 namespace libquarn::storage {
@@ -85,7 +86,14 @@ lib::Result<std::shared_ptr<StorageLocation>> Open(const lib::context::Context& 
       std::string prefix = f.FTPBaseUseHomeDirectory ? (*b)->InitialHomeDirectory() : f.FTPCustomBaseDirectory;
       return inside::Open(ctx, *b, prefix);
     }
-    case DestinationTypeS3:
+    case DestinationTypeS3: {
+      const S3DestinationLocation& l = loc;
+      s3::Settings s{l.S3Server,     l.S3UsesTLS, l.S3AccessKey,    l.S3SecretKey,
+                     l.S3BucketName, l.S3Subdir,  l.S3UsesV2Signing};
+      auto b = s3::Open(ctx, s, lim.SpeedLimit, lim.ConnLimit, lim.SanitiseErrors);
+      if (!b) return Fail(b.error());
+      return inside::Open(ctx, *b, S3Prefix(l.S3Subdir));
+    }
     case DestinationTypeSFTP:
     case DestinationTypeAzure:
     case DestinationTypeSwift:
