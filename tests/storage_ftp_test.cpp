@@ -14,6 +14,7 @@
 #include "libquarn/storage/ftp/ftp.h"
 #include "libquarn/storage/storage.h"
 #include "tests/support/engine_output.h"
+#include "tests/support/storage_buffer.h"
 #include "tests/support/ftp_servers.h"
 #include "tests/support/torvik_run.h"
 
@@ -27,20 +28,14 @@ using tests::support::PureFtpd;
 
 const lib::context::Context kBg;
 
-struct Buffer {
-  explicit Buffer(const std::string& s)
-      : bytes(std::make_unique<lib::io::BytesReader>(std::vector<uint8_t>(s.begin(), s.end()))),
-        qb(lib::quantumbuffer::FromFile_KnownLength(*bytes, static_cast<int64_t>(s.size()))) {}
-  std::unique_ptr<lib::io::BytesReader> bytes;
-  std::unique_ptr<lib::quantumbuffer::FileBackedQBKnownLen> qb;
-};
+using tests::support::Buffer;
+using tests::support::Text;
 
 std::string Slurp(const std::string& p) {
   std::ifstream f(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-std::string Text(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
 TEST(FtpHostPort, ServerTextPortAndModeDefaults) {
   struct Case {
@@ -202,14 +197,7 @@ TEST_P(FtpStoragePureFtpd, EngineBackupAndRestore) {
   ASSERT_FALSE(id.empty()) << r.out;
   EXPECT_TRUE(fs::is_regular_file(server_->Home() + "/" + base + "/config"));
   EXPECT_FALSE(fs::is_empty(server_->Home() + "/" + base + "/snapshots"));
-  std::string dst = root + "/dst";
-  r = tests::support::RunEngine({"restore", "-RestoreDestPath", dst, "--", id}, env);
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  std::string restored;
-  for (const auto& e : fs::recursive_directory_iterator(dst))
-    if (e.path().filename() == "a.bin") restored = e.path().parent_path();
-  ASSERT_FALSE(restored.empty());
-  EXPECT_EQ(std::system(("diff -r " + src + " " + restored).c_str()), 0);
+  EXPECT_EQ(tests::support::RestoreAndCompare(env, id, src, root + "/dst", "a.bin"), "");
   fs::remove_all(root);
 }
 

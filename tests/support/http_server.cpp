@@ -75,6 +75,7 @@ void Serve(HttpServer& srv, Stream& s) {
     for (const auto& f : req) r.Headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
     r.Body = std::move(req.body());
     const bool keep = req.keep_alive();
+    const bool isHead = req.method() == http::verb::head;
     const unsigned version = req.version();
 
     HttpServer::Outcome o = srv.Handle(std::move(r));
@@ -91,6 +92,10 @@ void Serve(HttpServer& srv, Stream& s) {
     const int st = o.reply.Status;
     if (st != 204 && st != 304 && st >= 200) res.body() = std::move(o.reply.Body);
     res.prepare_payload();
+    // A reply to HEAD announces the length of the body it does not send.
+    if (isHead) {
+      if (std::string n = HeaderValue(o.reply.Headers, "Content-Length"); !n.empty()) res.set(http::field::content_length, n);
+    }
     res.keep_alive(keep);
     http::write(s, res, ec);
     if (ec || !keep) return;

@@ -105,4 +105,16 @@ std::string ReadWhole(const std::string& path) {
   return s.str();
 }
 
+std::string RestoreAndCompare(const std::map<std::string, std::string>& env, const std::string& id,
+                              const std::string& src, const std::string& dst, const std::string& marker) {
+  TorvikRun r = RunEngine({"restore", "-RestoreDestPath", dst, "--", id}, env);
+  if (r.code != 0) return "restore failed: " + r.out + r.err;
+  std::string restored;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dst))
+    if (e.path().filename() == marker) restored = e.path().parent_path();
+  if (restored.empty()) return marker + " was not restored";
+  if (std::system(("diff -r '" + src + "' '" + restored + "'").c_str()) != 0) return "the restored copy differs";
+  return "";
+}
+
 }  // namespace tests::support

@@ -75,8 +75,9 @@ http::Request Client::Build(const Context& ctx, const Call& call) const {
   in.Headers.emplace_back("Host", c_.Host);
   for (const auto& h : call.Headers) in.Headers.push_back(h);
   if (c_.V2Signing) {
-    in.Headers.emplace_back("Date", HttpDate(now));
-    std::string resource = path;
+    // Some stores read no Date header for signing; x-amz-date is read by all.
+    in.Headers.emplace_back("X-Amz-Date", HttpDate(now));
+    std::string resource = UriEncode(path, true);
     if (!call.SubResource.empty()) resource += "?" + call.SubResource;
     std::string auth = "AWS " + c_.AccessKey + ":" + SignatureV2(c_.SecretKey, StringToSignV2(in, resource));
     req.Header = in.Headers;

@@ -135,7 +135,10 @@ std::string StringToSignV2(const SignInput& in, std::string_view resource) {
     auto it = h.find(name);
     return it == h.end() ? std::string() : it->second;
   };
-  std::string out = in.Method + "\n" + get("content-md5") + "\n" + get("content-type") + "\n" + get("date") + "\n";
+  // With an x-amz-date header the date line stays empty: that header is signed among
+  // the x-amz- headers instead.
+  const std::string date = h.contains("x-amz-date") ? std::string() : get("date");
+  std::string out = in.Method + "\n" + get("content-md5") + "\n" + get("content-type") + "\n" + date + "\n";
   for (const auto& [k, v] : h) {
     if (k.starts_with("x-amz-")) out += k + ":" + v + "\n";
   }

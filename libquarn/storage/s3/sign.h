@@ -46,7 +46,8 @@ std::string AuthorizationV4(const SignInput& in, std::string_view accessKey, std
 
 // The Signature Version 2 signature of a string to sign: base64 of its HMAC-SHA1.
 std::string SignatureV2(std::string_view secretKey, std::string_view stringToSign);
-// Method, Content-MD5, Content-Type, Date, the x-amz- headers and the resource
+// Method, Content-MD5, Content-Type, Date (empty when x-amz-date is sent), the x-amz-
+// headers and the resource
 // ("/bucket/key" with its sub-resource, such as "?location"), one a line.
 std::string StringToSignV2(const SignInput& in, std::string_view resource);
 

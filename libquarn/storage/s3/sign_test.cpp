@@ -44,6 +44,9 @@ TEST(S3Sign, PublishedExampleV2) {
   in.Headers.emplace_back("x-amz-meta-a", "one");
   EXPECT_EQ(StringToSignV2(in, "/b/k"),
             "GET\n\n\nTue, 27 Mar 2007 19:36:42 +0000\nx-amz-meta-a:one\nx-amz-meta-b:two\n/b/k");
+  in.Headers.emplace_back("X-Amz-Date", "Wed, 28 Mar 2007 01:49:49 +0000");
+  EXPECT_EQ(StringToSignV2(in, "/b/k"),
+            "GET\n\n\n\nx-amz-date:Wed, 28 Mar 2007 01:49:49 +0000\nx-amz-meta-a:one\nx-amz-meta-b:two\n/b/k");
 }
 
 TEST(S3Sign, DatesAndEncoding) {
