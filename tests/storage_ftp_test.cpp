@@ -217,15 +217,10 @@ TEST_P(FtpStoragePureFtpd, SpannedVaultOverLocalFoldersAndFtp) {
                      R"(","FTPCustomBaseDirectory":"span"}]})";
   fs::create_directories(root + "/t1");
   fs::create_directories(root + "/t2");
-  std::map<std::string, std::string> env = {{"QUARN_DEVICE_ID", "device-1"},
-                                            {"QUARN_ENGINE1_PASSWORD", "vault key"},
-                                            {"QUARN_ENGINE1_REPOSITORY", json}};
-  auto r = tests::support::RunEngine({"init"}, env);
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  r = tests::support::RunEngine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)}, env);
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  std::string id = tests::support::SnapshotID(r.out);
-  ASSERT_FALSE(id.empty()) << r.out;
+  auto env = tests::support::VaultEnv(json);
+  std::string why;
+  std::string id = tests::support::InitAndBackup(env, src, why);
+  ASSERT_FALSE(id.empty()) << why;
   auto files = [](const std::string& d) {
     size_t n = 0;
     if (fs::is_directory(d))
@@ -235,7 +230,7 @@ TEST_P(FtpStoragePureFtpd, SpannedVaultOverLocalFoldersAndFtp) {
   size_t n1 = files(root + "/t1"), n2 = files(root + "/t2"), n3 = files(server_->Home() + "/span");
   EXPECT_GT(n1 + n2 + n3, 3u);
   std::string dst = root + "/dst";
-  r = tests::support::RunEngine({"restore", "-RestoreDestPath", dst, "--", id}, env);
+  auto r = tests::support::RunEngine({"restore", "-RestoreDestPath", dst, "--", id}, env);
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   std::string restored;
   for (const auto& e : fs::recursive_directory_iterator(dst))

@@ -140,16 +140,11 @@ TEST_P(S3StorageS3rver, EngineBackupAndRestore) {
                      (GetParam().tls ? "true" : "false") +
                      R"(,"S3AccessKey":"S3RVER","S3SecretKey":"S3RVER","S3BucketName":"bucket-1","S3Subdir":"/team/v/","S3UsesV2Signing":)" +
                      (GetParam().v2 ? "true" : "false") + "}";
-  std::map<std::string, std::string> env = {{"QUARN_DEVICE_ID", "device-1"},
-                                            {"QUARN_ENGINE1_PASSWORD", "vault key"},
-                                            {"QUARN_ENGINE1_REPOSITORY", json}};
+  auto env = tests::support::VaultEnv(json);
   if (GetParam().tls) env["SSL_CERT_FILE"] = server_->CAFile();
-  auto r = tests::support::RunEngine({"init"}, env);
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  r = tests::support::RunEngine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)}, env);
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  std::string id = tests::support::SnapshotID(r.out);
-  ASSERT_FALSE(id.empty()) << r.out;
+  std::string why;
+  std::string id = tests::support::InitAndBackup(env, src, why);
+  ASSERT_FALSE(id.empty()) << why;
   // Every object of the vault lies under its folder.
   size_t objects = 0;
   for (const auto& e : fs::recursive_directory_iterator(server_->DataDir() + "/bucket-1")) {

@@ -9,6 +9,7 @@
 #include "libquarn/storage/quarnbackend/quarnbackend.h"
 #include "libquarn/storage/s3/s3.h"
 #include "libquarn/storage/spanned/spanned.h"
+#include "libquarn/storage/swift/swift.h"
 
 namespace libquarn::storage {
 
@@ -94,9 +95,13 @@ lib::Result<std::shared_ptr<StorageLocation>> Open(const lib::context::Context& 
       if (!b) return Fail(b.error());
       return inside::Open(ctx, *b, S3Prefix(l.S3Subdir));
     }
+    case DestinationTypeSwift: {
+      auto b = swift::Open(ctx, loc.Swift, lim.SpeedLimit, lim.ConnLimit, lim.SanitiseErrors);
+      if (!b) return Fail(b.error());
+      return inside::Open(ctx, *b, loc.Swift.Prefix);
+    }
     case DestinationTypeSFTP:
     case DestinationTypeAzure:
-    case DestinationTypeSwift:
     case DestinationTypeB2:
       return Fail(NotInThisBuild(loc.DestinationType));
     default:

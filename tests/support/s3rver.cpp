@@ -28,6 +28,23 @@ int FreeLoopbackPort() {
   return ntohs(a.sin_port);
 }
 
+int SpawnQuiet(std::vector<std::string> args, const std::string& log) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_RDWR);
+    int out = log.empty() ? -1 : ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    dup2(null, 0);
+    dup2(out >= 0 ? out : null, 1);
+    dup2(out >= 0 ? out : null, 2);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
 bool CanConnectLoopback(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
@@ -63,17 +80,7 @@ std::unique_ptr<S3rver> S3rver::Start(bool tls, std::string& whyNot) {
   if (tls) {
     args.insert(args.end(), {"--key", key, "--cert", s->cert_});
   }
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = ::open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+  pid_t pid = SpawnQuiet(args);
   s->pid_ = pid;
   for (int i = 0; i < 1500 && !CanConnectLoopback(s->port_); i++) {
     if (waitpid(pid, nullptr, WNOHANG) == pid) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -37,6 +38,9 @@ class S3rver {
 
 // A free TCP port on 127.0.0.1 (free when asked), and whether something listens there.
 int FreeLoopbackPort();
+// Starts the program (found on PATH when args[0] has no "/") with standard input from
+// /dev/null and both outputs to log (/dev/null when empty): its PID.
+int SpawnQuiet(std::vector<std::string> args, const std::string& log = "");
 bool CanConnectLoopback(int port);
 
 }  // namespace tests::support

@@ -1,5 +1,8 @@
 #include "tests/support/torvik_run.h"
 
+#include "lib/encoding/base64/base64.h"
+#include "tests/support/engine_output.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +106,22 @@ std::string ReadWhole(const std::string& path) {
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+std::map<std::string, std::string> VaultEnv(const std::string& json) {
+  return {{"QUARN_DEVICE_ID", "device-1"}, {"QUARN_ENGINE1_PASSWORD", "vault key"}, {"QUARN_ENGINE1_REPOSITORY", json}};
+}
+
+std::string InitAndBackup(const std::map<std::string, std::string>& env, const std::string& src, std::string& why) {
+  TorvikRun r = RunEngine({"init"}, env);
+  if (r.code != 0) {
+    why = "init failed: " + r.out + r.err;
+    return "";
+  }
+  r = RunEngine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)}, env);
+  std::string id = r.code == 0 ? SnapshotID(r.out) : std::string();
+  if (id.empty()) why = "backup failed: " + r.out + r.err;
+  return id;
 }
 
 std::string RestoreAndCompare(const std::map<std::string, std::string>& env, const std::string& id,
