@@ -289,6 +289,42 @@ TEST_F(SwiftStorageDouble, FailuresAreWrapped) {
   EXPECT_EQ(st->Size, 7);
 }
 
+TEST_F(SwiftStorageDouble, UploadsAreTypedAndCounted) {
+  auto b = swift::Open(kBg, Settings(), nullptr, nullptr, false);
+  ASSERT_TRUE(b) << b.error().Text();
+  // 202cb962ac59075b964b07152d234b70 is the MD5 of "123".
+  std::string stored;
+  srv_.Route("v1/AUTH_t/c/n", [&](const HttpRequest& r) {
+    if (r.Method == "HEAD") {
+      if (stored.empty()) return HttpReply{404, "", {}};
+      return HttpReply{200, "", {{"Content-Length", std::to_string(stored.size())}}};
+    }
+    stored = r.Body;
+    EXPECT_EQ(r.Header("Content-Type"), "binary/octet-stream");
+    return HttpReply{201, "", {{"Etag", "202cb962ac59075b964b07152d234b70"}}};
+  });
+  Buffer buf("123");
+  ASSERT_FALSE((*b)->Save(kBg, "n", *buf.qb, "tmp"));
+  EXPECT_EQ((*b)->GetUploadedByteCount(), 3);
+}
+
+TEST_F(SwiftStorageDouble, ACorruptedUploadCountsNothing) {
+  auto b = swift::Open(kBg, Settings(), nullptr, nullptr, false);
+  ASSERT_TRUE(b);
+  srv_.Route("v1/AUTH_t/c/bad", [](const HttpRequest& r) {
+    if (r.Method == "HEAD") return HttpReply{404, "", {}};
+    return HttpReply{201, "", {{"Etag", "00000000000000000000000000000000"}}};
+  });
+  auto clock = std::make_shared<lib::clock::FakeClock>();
+  auto ctx = lib::context::WithClock(kBg, clock);
+  Buffer buf("123");
+  lib::Error e;
+  tests::support::DriveUntilDone(*clock, {[&] { e = (*b)->Save(ctx, "bad", *buf.qb, "tmp"); }});
+  ASSERT_TRUE(e);
+  EXPECT_NE(e.Text().find("client.PutObject: Object corrupted"), std::string::npos) << e.Text();
+  EXPECT_EQ((*b)->GetUploadedByteCount(), 0);
+}
+
 TEST(SwiftStorageEngine, AuthURLWithoutVersionFailsInitAndWritesNothing) {
   std::string json =
       R"({"DestinationType":1007,"Swift":{"Username":"u","APIKey":"k","AuthURL":"http://127.0.0.1:1/auth","Container":"c"}})";

@@ -211,6 +211,7 @@ Result<std::unique_ptr<http::Response>> Connection::Send(const Context& ctx, con
       if (auto r = c.Body->Seek(0, lib::io::Whence::Start); !r) return Fail(r.error());
       req.Body = c.Body;
       req.ContentLength = c.Length;
+      req.Throttle = c.Throttle;
     } else if (c.Method == "PUT") {
       req.Header.emplace_back("Content-Length", "0");
     }
@@ -270,10 +271,11 @@ Result<int64_t> Connection::Object(const Context& ctx, const std::string& contai
 }
 
 Error Connection::ObjectPut(const Context& ctx, const std::string& container, const std::string& name,
-                            lib::io::Reader& body, int64_t length, const std::string& contentType) {
+                            lib::io::Reader& body, int64_t length, const std::string& contentType,
+                            std::shared_ptr<lib::throttled::Domain> td) {
   auto* seeker = dynamic_cast<HashingReader*>(&body);
   if (!seeker) return errors::New("swift: upload stream cannot be checked");
-  auto r = Send(ctx, {"PUT", container, name, "", {{"Content-Type", contentType}}, seeker, length});
+  auto r = Send(ctx, {"PUT", container, name, "", {{"Content-Type", contentType}}, seeker, length, std::move(td)});
   if (!r) return r.error();
   const int st = (*r)->Status();
   std::string etag = (*r)->Get("Etag");
@@ -281,7 +283,7 @@ Error Connection::ObjectPut(const Context& ctx, const std::string& container, co
   if (st < 200 || st > 299) return StatusError(st, "Container Not Found");
   std::string want = seeker->HexDigest();
   if (etag.size() >= 2 && etag.front() == '"' && etag.back() == '"') etag = etag.substr(1, etag.size() - 2);
-  if (etag != want) return errors::New("Object corrupted");
+  if (etag != want) return errors::Make<SwiftError>(st, "Object corrupted");
   return {};
 }
 
@@ -440,9 +442,10 @@ Error SwiftBackend::Save(const Context& ctx, std::string_view path, lib::quantum
     }
     if (!IsNotFound(size.error())) return {errors::Wrap(size.error(), "conn.Object"), true};
     if (!sem_->MaybeGetToken(actx)) return {actx.Err(), true};
-    Error e = conn_->ObjectPut(actx, container_, name, stream, length, "binary/octet-stream");
+    Error e = conn_->ObjectPut(actx, container_, name, stream, length, "binary/octet-stream", td_);
     sem_->ReleaseToken();
     if (e) {
+      // Only a request that got no reply may have stored the object unseen.
       if (!errors::As<SwiftError>(e)) lostReply = true;
       return {errors::Wrap(e, "client.PutObject"), true};
     }

@@ -64,8 +64,9 @@ class Connection {
   // The object's size; a missing object is an "Object Not Found" error.
   Result<int64_t> Object(const Context& ctx, const std::string& container, const std::string& name);
   // Uploads the stream, whose MD5 is checked against the ETag the store replies with.
+  // The body's bytes are drawn from td.
   Error ObjectPut(const Context& ctx, const std::string& container, const std::string& name, lib::io::Reader& body,
-                  int64_t length, const std::string& contentType);
+                  int64_t length, const std::string& contentType, std::shared_ptr<lib::throttled::Domain> td);
   Error ObjectDelete(const Context& ctx, const std::string& container, const std::string& name);
   // One page of the listing after marker; empty when the listing is exhausted.
   Result<std::vector<ObjectInfo>> ObjectsPage(const Context& ctx, const std::string& container,
@@ -78,6 +79,7 @@ class Connection {
     lib::httpclient::Headers Headers;
     lib::io::ReadSeeker* Body = nullptr;
     int64_t Length = -1;
+    std::shared_ptr<lib::throttled::Domain> Throttle = nullptr;
   };
   // With the token; a 401 authenticates again and sends once more (bodiless requests).
   Result<std::unique_ptr<lib::httpclient::Response>> Send(const Context& ctx, const Call& c);
