@@ -14,6 +14,7 @@
 #include "libquarn/storage/ftp/ftp.h"
 #include "libquarn/storage/storage.h"
 #include "tests/support/engine_output.h"
+#include "tests/support/storage_buffer.h"
 #include "tests/support/ftp_servers.h"
 #include "tests/support/torvik_run.h"
 
@@ -27,20 +28,14 @@ using tests::support::PureFtpd;
 
 const lib::context::Context kBg;
 
-struct Buffer {
-  explicit Buffer(const std::string& s)
-      : bytes(std::make_unique<lib::io::BytesReader>(std::vector<uint8_t>(s.begin(), s.end()))),
-        qb(lib::quantumbuffer::FromFile_KnownLength(*bytes, static_cast<int64_t>(s.size()))) {}
-  std::unique_ptr<lib::io::BytesReader> bytes;
-  std::unique_ptr<lib::quantumbuffer::FileBackedQBKnownLen> qb;
-};
+using tests::support::Buffer;
+using tests::support::Text;
 
 std::string Slurp(const std::string& p) {
   std::ifstream f(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-std::string Text(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
 TEST(FtpHostPort, ServerTextPortAndModeDefaults) {
   struct Case {
@@ -202,14 +197,7 @@ TEST_P(FtpStoragePureFtpd, EngineBackupAndRestore) {
   ASSERT_FALSE(id.empty()) << r.out;
   EXPECT_TRUE(fs::is_regular_file(server_->Home() + "/" + base + "/config"));
   EXPECT_FALSE(fs::is_empty(server_->Home() + "/" + base + "/snapshots"));
-  std::string dst = root + "/dst";
-  r = tests::support::RunEngine({"restore", "-RestoreDestPath", dst, "--", id}, env);
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  std::string restored;
-  for (const auto& e : fs::recursive_directory_iterator(dst))
-    if (e.path().filename() == "a.bin") restored = e.path().parent_path();
-  ASSERT_FALSE(restored.empty());
-  EXPECT_EQ(std::system(("diff -r " + src + " " + restored).c_str()), 0);
+  EXPECT_EQ(tests::support::RestoreAndCompare(env, id, src, root + "/dst", "a.bin"), "");
   fs::remove_all(root);
 }
 
@@ -229,15 +217,10 @@ TEST_P(FtpStoragePureFtpd, SpannedVaultOverLocalFoldersAndFtp) {
                      R"(","FTPCustomBaseDirectory":"span"}]})";
   fs::create_directories(root + "/t1");
   fs::create_directories(root + "/t2");
-  std::map<std::string, std::string> env = {{"QUARN_DEVICE_ID", "device-1"},
-                                            {"QUARN_ENGINE1_PASSWORD", "vault key"},
-                                            {"QUARN_ENGINE1_REPOSITORY", json}};
-  auto r = tests::support::RunEngine({"init"}, env);
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  r = tests::support::RunEngine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)}, env);
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  std::string id = tests::support::SnapshotID(r.out);
-  ASSERT_FALSE(id.empty()) << r.out;
+  auto env = tests::support::VaultEnv(json);
+  std::string why;
+  std::string id = tests::support::InitAndBackup(env, src, why);
+  ASSERT_FALSE(id.empty()) << why;
   auto files = [](const std::string& d) {
     size_t n = 0;
     if (fs::is_directory(d))
@@ -247,7 +230,7 @@ TEST_P(FtpStoragePureFtpd, SpannedVaultOverLocalFoldersAndFtp) {
   size_t n1 = files(root + "/t1"), n2 = files(root + "/t2"), n3 = files(server_->Home() + "/span");
   EXPECT_GT(n1 + n2 + n3, 3u);
   std::string dst = root + "/dst";
-  r = tests::support::RunEngine({"restore", "-RestoreDestPath", dst, "--", id}, env);
+  auto r = tests::support::RunEngine({"restore", "-RestoreDestPath", dst, "--", id}, env);
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   std::string restored;
   for (const auto& e : fs::recursive_directory_iterator(dst))

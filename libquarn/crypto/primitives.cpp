@@ -83,13 +83,17 @@ std::string Sha1(std::string_view data) { return DigestOf(EVP_sha1(), data); }
 std::string Sha256(std::string_view data) { return DigestOf(EVP_sha256(), data); }
 std::string Sha512(std::string_view data) { return DigestOf(EVP_sha512(), data); }
 
-std::string HmacSha256(std::string_view key, std::string_view data) {
+namespace {
+std::string Hmac(const EVP_MD* md, std::string_view key, std::string_view data) {
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
-  HMAC(EVP_sha256(), key.data(), int(key.size()), reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-       out, &n);
+  HMAC(md, key.data(), int(key.size()), reinterpret_cast<const unsigned char*>(data.data()), data.size(), out, &n);
   return std::string(reinterpret_cast<char*>(out), n);
 }
+}  // namespace
+
+std::string HmacSha256(std::string_view key, std::string_view data) { return Hmac(EVP_sha256(), key, data); }
+std::string HmacSha1(std::string_view key, std::string_view data) { return Hmac(EVP_sha1(), key, data); }
 
 lib::Result<std::string> Pbkdf2(Digest digest, std::string_view password, std::string_view salt, int iterations,
                                 size_t key_len) {

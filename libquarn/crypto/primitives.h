@@ -18,6 +18,7 @@ std::string Sha1(std::string_view data);
 std::string Sha256(std::string_view data);
 std::string Sha512(std::string_view data);
 std::string HmacSha256(std::string_view key, std::string_view data);
+std::string HmacSha1(std::string_view key, std::string_view data);
 
 enum class Digest { kSha1, kSha256, kSha512 };
 

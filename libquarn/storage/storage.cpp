@@ -11,7 +11,9 @@
 #include "libquarn/storage/inside/inside.h"
 #include "libquarn/storage/local/local.h"
 #include "libquarn/storage/quarnbackend/quarnbackend.h"
+#include "libquarn/storage/s3/s3.h"
 #include "libquarn/storage/spanned/spanned.h"
+#include "libquarn/storage/swift/swift.h"
 
 namespace libquarn::storage {
 
@@ -116,9 +118,20 @@ lib::Result<std::shared_ptr<StorageLocation>> Open(const lib::context::Context& 
       if (!b) return Fail(b.error());
       return inside::Open(ctx, *b, B2Prefix(v.Prefix));
     }
-    case DestinationTypeS3:
+    case DestinationTypeS3: {
+      const S3DestinationLocation& l = loc;
+      s3::Settings s{l.S3Server,     l.S3UsesTLS, l.S3AccessKey,    l.S3SecretKey,
+                     l.S3BucketName, l.S3Subdir,  l.S3UsesV2Signing};
+      auto b = s3::Open(ctx, s, lim.SpeedLimit, lim.ConnLimit, lim.SanitiseErrors);
+      if (!b) return Fail(b.error());
+      return inside::Open(ctx, *b, S3Prefix(l.S3Subdir));
+    }
+    case DestinationTypeSwift: {
+      auto b = swift::Open(ctx, loc.Swift, lim.SpeedLimit, lim.ConnLimit, lim.SanitiseErrors);
+      if (!b) return Fail(b.error());
+      return inside::Open(ctx, *b, loc.Swift.Prefix);
+    }
     case DestinationTypeSFTP:
-    case DestinationTypeSwift:
       return Fail(NotInThisBuild(loc.DestinationType));
     default:
       return Fail(errors::New("Unknown Storage Vault type"));

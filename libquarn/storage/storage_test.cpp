@@ -55,6 +55,14 @@ TEST_F(FactoryOpenTest, TypeCodes) {
   EXPECT_EQ(Open(ctx, l).error().Text(), "Spanning zero targets");
 }
 
+TEST_F(FactoryOpenTest, ObjectStoreSettingsAreCheckedBeforeAnyRequest) {
+  DestinationLocation l;
+  l.DestinationType = DestinationTypeS3;
+  EXPECT_EQ(Open(ctx, l).error().Text(), "s3: no region specified");
+  l.S3Server = "127.0.0.1:1";
+  EXPECT_EQ(Open(ctx, l).error().Text(), "s3: no bucket specified");
+}
+
 TEST_F(FactoryOpenTest, SpannedTargetsOpenInOrderAndFailAtTheFirstFailure) {
   DestinationLocation span;
   span.DestinationType = DestinationTypeSpanned;

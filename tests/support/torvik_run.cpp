@@ -1,5 +1,8 @@
 #include "tests/support/torvik_run.h"
 
+#include "lib/encoding/base64/base64.h"
+#include "tests/support/engine_output.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +106,34 @@ std::string ReadWhole(const std::string& path) {
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+std::map<std::string, std::string> VaultEnv(const std::string& json) {
+  return {{"QUARN_DEVICE_ID", "device-1"}, {"QUARN_ENGINE1_PASSWORD", "vault key"}, {"QUARN_ENGINE1_REPOSITORY", json}};
+}
+
+std::string InitAndBackup(const std::map<std::string, std::string>& env, const std::string& src, std::string& why) {
+  TorvikRun r = RunEngine({"init"}, env);
+  if (r.code != 0) {
+    why = "init failed: " + r.out + r.err;
+    return "";
+  }
+  r = RunEngine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)}, env);
+  std::string id = r.code == 0 ? SnapshotID(r.out) : std::string();
+  if (id.empty()) why = "backup failed: " + r.out + r.err;
+  return id;
+}
+
+std::string RestoreAndCompare(const std::map<std::string, std::string>& env, const std::string& id,
+                              const std::string& src, const std::string& dst, const std::string& marker) {
+  TorvikRun r = RunEngine({"restore", "-RestoreDestPath", dst, "--", id}, env);
+  if (r.code != 0) return "restore failed: " + r.out + r.err;
+  std::string restored;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dst))
+    if (e.path().filename() == marker) restored = e.path().parent_path();
+  if (restored.empty()) return marker + " was not restored";
+  if (std::system(("diff -r '" + src + "' '" + restored + "'").c_str()) != 0) return "the restored copy differs";
+  return "";
 }
 
 }  // namespace tests::support

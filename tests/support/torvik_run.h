@@ -36,6 +36,18 @@ struct LocalVault {
   TorvikRun Restore(const std::string& id, const std::string& dst) const;
 };
 
+// The engine environment of a vault whose storage location is json.
+std::map<std::string, std::string> VaultEnv(const std::string& json);
+// "init" of the vault, then a backup of folder src as item "item-1": the snapshot's ID,
+// or empty with what went wrong in why.
+std::string InitAndBackup(const std::map<std::string, std::string>& env, const std::string& src, std::string& why);
+
+// Restores snapshot id of the vault that env opens into dst and compares the restored
+// copy of folder src (found by the file marker, a name directly in src) with src by
+// "diff -r": empty when they are equal, else what went wrong.
+std::string RestoreAndCompare(const std::map<std::string, std::string>& env, const std::string& id,
+                              const std::string& src, const std::string& dst, const std::string& marker);
+
 // The whole content of a file (empty when it cannot be read).
 std::string ReadWhole(const std::string& path);
 

@@ -1,0 +1,270 @@
+#include "libquarn/storage/s3/client.h"
+
+#include <pugixml.hpp>
+
+#include <charconv>
+
+#include "libquarn/crypto/primitives.h"
+#include "libquarn/storage/s3/sign.h"
+
+namespace libquarn::storage::s3 {
+
+namespace errors = lib::errors;
+namespace http = lib::httpclient;
+
+std::string S3Error::Text() const {
+  std::string s = "HTTP " + std::to_string(status_);
+  if (!code_.empty()) s += " " + code_;
+  if (!message_.empty()) s += ": " + message_;
+  return s;
+}
+
+int StatusOf(const Error& err) {
+  const S3Error* e = errors::As<S3Error>(err);
+  return e ? e->Status() : 0;
+}
+
+bool IsHttp2NoErrorShutdown(const Error& err) {
+  std::string t = err.Text();
+  return t.find("ErrCode=NO_ERROR") != std::string::npos && t.find("http2") != std::string::npos;
+}
+
+namespace {
+
+std::string RegionOfHost(const std::string& hostPort) {
+  std::string host = hostPort.substr(0, hostPort.rfind(':') == std::string::npos ? hostPort.size() : hostPort.rfind(':'));
+  for (const char* lead : {"s3.", "s3-"}) {
+    if (!host.starts_with(lead)) continue;
+    std::string rest = host.substr(3);
+    size_t dot = rest.find('.');
+    if (dot == std::string::npos) continue;
+    std::string r = rest.substr(0, dot);
+    // A region names a place and a number: "eu-central-1".
+    if (r.find('-') != std::string::npos && !r.empty() && std::isdigit(static_cast<unsigned char>(r.back())))
+      return r;
+  }
+  return "us-east-1";
+}
+
+bool RetryableStatus(int st) { return st == 500 || st == 502 || st == 503 || st == 504; }
+
+}  // namespace
+
+Client::Client(ClientConfig c) : c_(std::move(c)), region_(RegionOfHost(c_.Host)) {
+  userAgent_ = "QuarnS3/1.0";
+  if (!c_.AppName.empty()) userAgent_ += " " + c_.AppName + "/" + c_.AppVersion;
+  if (c_.Attempts < 1) c_.Attempts = 1;
+}
+
+http::Client& Client::http() const { return c_.HTTP ? *c_.HTTP : http::Default(); }
+
+http::Request Client::Build(const Context& ctx, const Call& call) const {
+  std::string path = "/";
+  if (!call.Bucket.empty()) path += call.Bucket;
+  if (!call.Key.empty()) path += "/" + call.Key;
+  http::Request req;
+  req.Method = call.Method;
+  req.URL = (c_.TLS ? "https://" : "http://") + c_.Host + UriEncode(path, true);
+  std::string q = CanonicalQueryV4(call.Query);
+  if (!q.empty()) req.URL += "?" + q;
+  const auto now = ctx.Clock().Now();
+  SignInput in;
+  in.Method = call.Method;
+  in.Path = path;
+  in.Query = call.Query;
+  in.Headers.emplace_back("Host", c_.Host);
+  for (const auto& h : call.Headers) in.Headers.push_back(h);
+  if (c_.V2Signing) {
+    // Some stores read no Date header for signing; x-amz-date is read by all.
+    in.Headers.emplace_back("X-Amz-Date", HttpDate(now));
+    std::string resource = UriEncode(path, true);
+    if (!call.SubResource.empty()) resource += "?" + call.SubResource;
+    std::string auth = "AWS " + c_.AccessKey + ":" + SignatureV2(c_.SecretKey, StringToSignV2(in, resource));
+    req.Header = in.Headers;
+    req.Header.emplace_back("Authorization", auth);
+  } else {
+    std::string date = AmzDate(now);
+    in.PayloadHash = call.Body ? kUnsignedPayload : kEmptyPayloadHash;
+    in.Headers.emplace_back("X-Amz-Date", date);
+    in.Headers.emplace_back("X-Amz-Content-Sha256", in.PayloadHash);
+    std::string auth = AuthorizationV4(in, c_.AccessKey, c_.SecretKey, date, region_, "s3");
+    req.Header = in.Headers;
+    req.Header.emplace_back("Authorization", auth);
+  }
+  req.Header.emplace_back("User-Agent", userAgent_);
+  req.Body = call.Body;
+  req.ContentLength = call.Length;
+  if (call.Body || call.Method == "PUT") req.Header.emplace_back("Content-Length", std::to_string(call.Length));
+  return req;
+}
+
+Result<std::unique_ptr<http::Response>> Client::Send(const Context& ctx, const Call& call, bool* lostReply) {
+  Error last;
+  for (int attempt = 0; attempt < c_.Attempts; attempt++) {
+    if (attempt > 0) {
+      if (Error e = lib::context::Sleep(ctx, c_.RetryDelay * attempt); e) return Fail(e);
+    }
+    if (call.Body) {
+      if (auto r = call.Body->Seek(0, lib::io::Whence::Start); !r) return Fail(r.error());
+    }
+    auto resp = http().Do(ctx, Build(ctx, call));
+    if (!resp) {
+      if (ctx.Err()) return Fail(ctx.Err());
+      // Every transport fault is sent again, an HTTP/2 connection that the server
+      // shut down with NO_ERROR among them.
+      last = resp.error();
+      if (lostReply) *lostReply = true;
+      continue;
+    }
+    if (RetryableStatus((*resp)->Status()) && attempt + 1 < c_.Attempts) {
+      last = ReplyError(ctx, **resp);
+      continue;
+    }
+    return resp;
+  }
+  return Fail(last);
+}
+
+Error ReplyError(const Context& ctx, http::Response& r) {
+  std::string body;
+  if (auto all = lib::io::ReadAllString(r); all) body = std::move(*all);
+  r.Close().Ignore();
+  (void)ctx;
+  std::string code, message;
+  pugi::xml_document doc;
+  if (!body.empty() && doc.load_string(body.c_str())) {
+    auto e = doc.child("Error");
+    code = e.child_value("Code");
+    message = e.child_value("Message");
+  }
+  if (code.empty() && r.Status() == 404) code = "NotFound";
+  if (code.empty() && r.Status() == 412) code = "PreconditionFailed";
+  return errors::Make<S3Error>(r.Status(), code, message);
+}
+
+Result<std::unique_ptr<http::Response>> Client::Expect(const Context& ctx, const Call& call) {
+  auto r = Send(ctx, call);
+  if (!r) return r;
+  int st = (*r)->Status();
+  if (st < 200 || st > 299) return Fail(ReplyError(ctx, **r));
+  return r;
+}
+
+Result<bool> Client::BucketExists(const Context& ctx, const std::string& bucket) {
+  auto r = Send(ctx, MakeCall("HEAD", bucket));
+  if (!r) return Fail(r.error());
+  int st = (*r)->Status();
+  if (st == 404) {
+    (*r)->Close().Ignore();
+    return false;
+  }
+  if (st < 200 || st > 299) return Fail(ReplyError(ctx, **r));
+  http::Discard(ctx, **r);
+  return true;
+}
+
+Error Client::MakeBucket(const Context& ctx, const std::string& bucket) {
+  auto r = Expect(ctx, MakeCall("PUT", bucket));
+  if (!r) return r.error();
+  http::Discard(ctx, **r);
+  return {};
+}
+
+Result<std::string> Client::GetBucketLocation(const Context& ctx, const std::string& bucket) {
+  Call c = MakeCall("GET", bucket);
+  c.Query = {{"location", ""}};
+  c.SubResource = "location";
+  auto r = Expect(ctx, c);
+  if (!r) return Fail(r.error());
+  auto body = lib::io::ReadAllString(**r);
+  (*r)->Close().Ignore();
+  if (!body) return Fail(body.error());
+  pugi::xml_document doc;
+  if (!doc.load_string(body->c_str())) return Fail(errors::New("s3: unreadable bucket location reply"));
+  return std::string(doc.child_value("LocationConstraint"));
+}
+
+Result<std::unique_ptr<http::Response>> Client::GetObject(const Context& ctx, const std::string& bucket,
+                                                          const std::string& key, const std::string& range) {
+  Call c = MakeCall("GET", bucket, key);
+  if (!range.empty()) c.Headers.emplace_back("Range", range);
+  return Expect(ctx, c);
+}
+
+Client::PutResult Client::PutObject(const Context& ctx, const std::string& bucket, const std::string& key,
+                                    lib::io::ReadSeeker& body, int64_t length, const std::string& contentType,
+                                    bool ifNoneMatch) {
+  Call c = MakeCall("PUT", bucket, key);
+  c.Body = &body;
+  c.Length = length;
+  c.Headers.emplace_back("Content-Type", contentType);
+  if (ifNoneMatch) c.Headers.emplace_back("If-None-Match", "*");
+  PutResult out;
+  auto r = Send(ctx, c, &out.LostReply);
+  if (!r) {
+    out.Err = r.error();
+    return out;
+  }
+  out.Status = (*r)->Status();
+  if (out.Status < 200 || out.Status > 299) {
+    out.Err = ReplyError(ctx, **r);
+    return out;
+  }
+  http::Discard(ctx, **r);
+  return out;
+}
+
+Result<int64_t> Client::StatObject(const Context& ctx, const std::string& bucket, const std::string& key) {
+  auto r = Expect(ctx, MakeCall("HEAD", bucket, key));
+  if (!r) return Fail(r.error());
+  std::string len = (*r)->Get("Content-Length");
+  (*r)->Close().Ignore();
+  int64_t n = 0;
+  auto [p, ec] = std::from_chars(len.data(), len.data() + len.size(), n);
+  if (ec != std::errc() || p != len.data() + len.size())
+    return Fail(errors::Errorf("s3: the size %q of %s cannot be read", len, key));
+  return n;
+}
+
+Error Client::RemoveObject(const Context& ctx, const std::string& bucket, const std::string& key) {
+  auto r = Expect(ctx, MakeCall("DELETE", bucket, key));
+  if (!r) return r.error();
+  http::Discard(ctx, **r);
+  return {};
+}
+
+Error Client::ListObjects(const Context& ctx, const std::string& bucket, const std::string& prefix, bool recursive,
+                          const std::function<Error(const ObjectEntry&)>& fn) {
+  std::string token;
+  for (;;) {
+    if (Error e = ctx.Err(); e) return e;
+    Call c = MakeCall("GET", bucket);
+    c.Query = {{"list-type", "2"}, {"prefix", prefix}};
+    if (!recursive) c.Query.emplace_back("delimiter", "/");
+    if (!token.empty()) c.Query.emplace_back("continuation-token", token);
+    auto r = Expect(ctx, c);
+    if (!r) return r.error();
+    auto body = lib::io::ReadAllString(**r);
+    (*r)->Close().Ignore();
+    if (!body) return body.error();
+    pugi::xml_document doc;
+    if (!doc.load_string(body->c_str())) return errors::New("s3: unreadable listing reply");
+    auto root = doc.child("ListBucketResult");
+    for (auto n : root.children()) {
+      ObjectEntry e;
+      if (std::string_view(n.name()) == "Contents") {
+        e.Key = n.child_value("Key");
+        e.Size = n.child("Size").text().as_llong();
+      } else if (std::string_view(n.name()) == "CommonPrefixes") {
+        e.Key = n.child_value("Prefix");
+      } else {
+        continue;
+      }
+      if (Error err = fn(e); err) return err;
+    }
+    token = root.child_value("NextContinuationToken");
+    if (std::string_view(root.child_value("IsTruncated")) != "true" || token.empty()) return {};
+  }
+}
+
+}  // namespace libquarn::storage::s3

@@ -1,0 +1,311 @@
+#include "libquarn/storage/s3/s3.h"
+
+#include <cstdlib>
+
+#include "lib/freespace/freespace.h"
+#include "lib/quantumbuffer/quantumbuffer.h"
+#include "lib/retry/retry.h"
+#include "lib/semaphore/semaphore.h"
+#include "lib/throttled/throttled.h"
+
+namespace libquarn::storage::s3 {
+
+namespace errors = lib::errors;
+namespace http = lib::httpclient;
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+// Holds one connection token until destroyed.
+class Token {
+ public:
+  explicit Token(lib::semaphore::Semaphore& s) : s_(s) {}
+  bool Take(const Context& ctx) { return held_ = s_.MaybeGetToken(ctx); }
+  void Release() {
+    if (std::exchange(held_, false)) s_.ReleaseToken();
+  }
+  ~Token() { Release(); }
+
+ private:
+  lib::semaphore::Semaphore& s_;
+  bool held_ = false;
+};
+
+// A borrowed seekable stream, for the wrappers that take ownership of theirs.
+class Borrowed final : public lib::io::ReadSeeker {
+ public:
+  explicit Borrowed(lib::io::ReadSeeker& rs) : rs_(rs) {}
+  Result<size_t> Read(std::span<uint8_t> p) override { return rs_.Read(p); }
+  Result<int64_t> Seek(int64_t off, lib::io::Whence w) override { return rs_.Seek(off, w); }
+
+ private:
+  lib::io::ReadSeeker& rs_;
+};
+
+const Error& ErrKeyExists() {
+  static const Error e = errors::New("key already exists");
+  return e;
+}
+
+}  // namespace
+
+std::string ProviderHosts::WasabiHost(const std::string& region) const {
+  for (const auto& [r, h] : WasabiHosts)
+    if (r == region) return h;
+  if (region == "global") return "s3." + WasabiDomain;
+  return "s3." + region + "." + WasabiDomain;
+}
+
+ProviderHosts ProviderHosts::FromEnvironment() {
+  ProviderHosts h;
+  if (auto v = Env("QUARN_S3_GCS_HOST"); !v.empty()) h.GCS = v;
+  if (auto v = Env("QUARN_S3_WASABI_DOMAIN"); !v.empty()) h.WasabiDomain = v;
+  std::string list = Env("QUARN_S3_WASABI_HOSTS");
+  size_t pos = 0;
+  while (pos < list.size()) {
+    size_t end = list.find(',', pos);
+    if (end == std::string::npos) end = list.size();
+    std::string item = list.substr(pos, end - pos);
+    if (size_t eq = item.find('='); eq != std::string::npos)
+      h.WasabiHosts.emplace_back(item.substr(0, eq), item.substr(eq + 1));
+    pos = end + 1;
+  }
+  return h;
+}
+
+std::string MaybeTransformWasabiLocation(const Context& ctx, const std::string& server, const Settings& s,
+                                         const ProviderHosts& hosts, const Options& o) {
+  if (!Lower(server).ends_with("." + Lower(hosts.WasabiDomain))) return server;
+  for (const char* region : {"global", "us-west-1", "us-east-2", "eu-central-1", "us-east-1"}) {
+    ClientConfig c;
+    c.Host = hosts.WasabiHost(region);
+    c.TLS = true;
+    c.AccessKey = s.S3AccessKey;
+    c.SecretKey = s.S3SecretKey;
+    c.HTTP = o.HTTP;
+    c.Attempts = 1;
+    Client probe(c);
+    auto loc = probe.GetBucketLocation(ctx, s.S3BucketName);
+    if (!loc) continue;
+    if (loc->empty() || *loc == "us-east-1") return hosts.WasabiHost("global");
+    return hosts.WasabiHost(*loc);
+  }
+  return server;
+}
+
+S3Backend::S3Backend(std::unique_ptr<Client> client, std::unique_ptr<http::Client> ownHTTP, std::string bucket,
+                     std::optional<errors::Replacer> sanitiser, std::shared_ptr<lib::throttled::Domain> td,
+                     std::shared_ptr<lib::semaphore::Semaphore> sem)
+    : ownHTTP_(std::move(ownHTTP)),
+      client_(std::move(client)),
+      sem_(sem ? std::move(sem) : lib::semaphore::Infinite()),
+      bucketname_(std::move(bucket)),
+      sanitiser_(std::move(sanitiser)),
+      td_(td ? std::move(td) : std::make_shared<lib::throttled::Domain>()) {}
+
+Error S3Backend::Sanitise(Error e) const {
+  if (!e || !sanitiser_) return e;
+  return errors::Filter(std::move(e), *sanitiser_);
+}
+
+Result<std::shared_ptr<S3Backend>> Open(const Context& ctx, const Settings& s,
+                                        std::shared_ptr<lib::throttled::Domain> td,
+                                        std::shared_ptr<lib::semaphore::Semaphore> sem, bool sanitiseErrors,
+                                        const Options& o) {
+  if (s.S3Server.empty()) return Fail(errors::New("s3: no region specified"));
+  if (s.S3BucketName.empty()) return Fail(errors::New("s3: no bucket specified"));
+  const ProviderHosts hosts = o.Hosts ? *o.Hosts : ProviderHosts::FromEnvironment();
+
+  std::unique_ptr<http::Client> own;
+  Options opts = o;
+  if (!opts.HTTP) {
+    own = common::Transport();
+    opts.HTTP = own.get();
+  }
+  const std::string host = MaybeTransformWasabiLocation(ctx, s.S3Server, s, hosts, opts);
+  std::optional<errors::Replacer> sanitiser;
+  if (sanitiseErrors) sanitiser = errors::Replacer{{host, "{server}"}, {s.S3BucketName, "{bucket}"}};
+
+  ClientConfig c;
+  c.Host = host;
+  c.TLS = s.S3UsesTLS;
+  c.AccessKey = s.S3AccessKey;
+  c.SecretKey = s.S3SecretKey;
+  c.V2Signing = s.S3UsesV2Signing;
+  c.AppName = kAppName;
+  c.AppVersion = s.S3Server == hosts.GCS ? kGCSAppVersion : kAppVersion;
+  c.HTTP = opts.HTTP;
+  c.Attempts = o.ClientAttempts;
+  c.RetryDelay = o.ClientRetryDelay;
+  auto b = std::make_shared<S3Backend>(std::make_unique<Client>(c), std::move(own), s.S3BucketName, sanitiser,
+                                       std::move(td), std::move(sem));
+
+  if (Error e = b->EnsureBucket(ctx); e) return Fail(e);
+  return b;
+}
+
+Error S3Backend::EnsureBucket(const Context& ctx) {
+  auto exists = client_->BucketExists(ctx, bucketname_);
+  if (!exists) return errors::Wrap(Sanitise(exists.error()), "BucketExists");
+  if (*exists) return {};
+  if (Error e = client_->MakeBucket(ctx, bucketname_); e) return errors::Wrap(Sanitise(e), "MakeBucket");
+  return {};
+}
+
+Error S3Backend::AssertDirExists(const Context&, std::string_view) { return {}; }
+Error S3Backend::Close() { return {}; }
+Error S3Backend::DeleteDirRecursive(const Context& ctx, std::string_view dir) {
+  return common::DeleteAllDataFallback(ctx, *this, dir);
+}
+std::shared_ptr<lib::freespace::Information> S3Backend::FreeSpace() {
+  return std::make_shared<lib::freespace::Unlimited>();
+}
+int64_t S3Backend::GetDownloadedByteCount() { return downloaded_->load(); }
+int64_t S3Backend::GetUploadedByteCount() { return uploaded_->load(); }
+
+LoadResult S3Backend::Load(const Context& ctx, std::string_view path, std::span<uint8_t> buf, int64_t off) {
+  if (off < 0) return {0, errors::New("offset is negative")};
+  const int64_t length = static_cast<int64_t>(buf.size());
+  std::string range = length == 0 ? lib::fmt::Sprintf("bytes=%d-", off)
+                                  : lib::fmt::Sprintf("bytes=%d-%d", off, off + length - 1);
+  auto token = std::make_shared<Token>(*sem_);
+  if (!token->Take(ctx)) return {0, ctx.Err()};
+  auto resp = client_->GetObject(ctx, bucketname_, std::string(path), range);
+  if (!resp) return {0, Sanitise(resp.error())};
+  std::unique_ptr<lib::io::ReadCloser> body = td_->ReadCloser(std::move(*resp));
+  body = std::make_unique<lib::iowrappers::WrapReader>(std::move(body), [token] { token->Release(); });
+  lib::iowrappers::MeasuringReadCloser stream(std::move(body), downloaded_);
+  size_t n = 0;
+  Error err;
+  while (n < buf.size()) {
+    auto got = stream.Read(buf.subspan(n));
+    if (!got) {
+      err = errors::Is(got.error(), lib::io::Eof()) ? lib::io::ErrUnexpectedEof() : got.error();
+      break;
+    }
+    n += *got;
+  }
+  stream.Close().Ignore();
+  return {n, Sanitise(err)};
+}
+
+Result<std::vector<uint8_t>> S3Backend::LoadFull(const Context& ctx, std::string_view path) {
+  return common::LoadFullFallback(ctx, *this, path);
+}
+
+Result<std::vector<std::vector<uint8_t>>> S3Backend::LoadMulti(const Context& ctx,
+                                                               const std::vector<LoadMultiParams>& reqs) {
+  return common::LoadMultiFallback(ctx, *this, reqs);
+}
+
+Result<std::unique_ptr<lib::io::ReadCloser>> S3Backend::LoadStream(const Context& ctx, std::string_view path,
+                                                                   int64_t off, int64_t length) {
+  return common::DefaultLoadStreamImplementation(ctx, *this, path, off, length);
+}
+
+Error S3Backend::Remove(const Context& ctx, std::string_view path) {
+  Error e = client_->RemoveObject(ctx, bucketname_, std::string(path));
+  return e ? errors::Wrap(Sanitise(e), "Remove") : Error();
+}
+
+Error S3Backend::Save(const Context& ctx, std::string_view path, lib::quantumbuffer::QuantumBuffer& buf,
+                      std::string_view) {
+  Token token(*sem_);
+  if (!token.Take(ctx)) return ctx.Err();
+  auto buffered = buf.GetBuffered();
+  if (!buffered) return Sanitise(buffered.error());
+  lib::io::ReadSeeker& raw = **buffered;
+  int64_t length = 0;
+  if (auto l = buf.Len(); l.known) {
+    length = l.n;
+  } else {
+    auto end = raw.Seek(0, lib::io::Whence::End);
+    if (!end) return Sanitise(end.error());
+    length = *end;
+    if (auto st = raw.Seek(0, lib::io::Whence::Start); !st) return Sanitise(st.error());
+  }
+  auto stream = std::make_unique<lib::iowrappers::MeasuringReadSeeker>(
+      td_->ReadSeeker(std::make_unique<Borrowed>(raw)), uploaded_);
+  const std::string key(path);
+  bool lostReply = false;
+  int64_t reported = -1;
+  Error e = lib::retry::Call(ctx, [&](const Context& actx) -> lib::retry::Outcome {
+    if (auto st = stream->Seek(0, lib::io::Whence::Start); !st) return {st.error(), true};
+    const bool conditional = conditionalPuts_.load();
+    auto r = client_->PutObject(actx, bucketname_, key, *stream, length, "application/octet-stream", conditional);
+    lostReply = lostReply || r.LostReply;
+    if (!r.Err) {
+      reported = length;
+      return {};
+    }
+    if (conditional && r.Status == 501) {
+      // The store does not know conditional puts; it is asked no more.
+      conditionalPuts_.store(false);
+      return {r.Err, true};
+    }
+    if (conditional && r.Status == 412) {
+      // An earlier attempt may have stored the object without its reply arriving.
+      if (lostReply) {
+        if (auto size = client_->StatObject(actx, bucketname_, key); size && *size == length) {
+          reported = length;
+          return {};
+        }
+      }
+      return {ErrKeyExists(), false};
+    }
+    return {r.Err, true};
+  });
+  if (e) return errors::Wrap(Sanitise(e), "Save");
+  if (reported == -1) reported = length;
+  if (reported != length) return errors::Errorf("Only wrote %d/%d bytes", reported, length);
+  return {};
+}
+
+Result<FileInfo> S3Backend::Stat(const Context& ctx, std::string_view path) {
+  auto n = client_->StatObject(ctx, bucketname_, std::string(path));
+  if (!n) return Fail(n.error());
+  return FileInfo{*n};
+}
+
+Result<bool> S3Backend::Test(const Context& ctx, std::string_view path) {
+  auto n = client_->StatObject(ctx, bucketname_, std::string(path));
+  if (n) return true;
+  if (StatusOf(n.error()) == 404) return false;
+  return Fail(Sanitise(n.error()));
+}
+
+Error S3Backend::ListImpl(const Context& ctx, std::string_view dir, bool recursive, const common::StatListFunc& fn) {
+  std::string prefix(dir);
+  if (!prefix.empty() && !prefix.ends_with('/')) prefix += '/';
+  Error e = client_->ListObjects(ctx, bucketname_, prefix, recursive, [&](const ObjectEntry& o) -> Error {
+    if (Error c = ctx.Err(); c) return c;
+    if (o.Size == 0 && (o.Key == prefix || o.Key.ends_with('/'))) return {};
+    std::string name = o.Key.starts_with(prefix) ? o.Key.substr(prefix.size()) : o.Key;
+    return fn({name, o.Size});
+  });
+  if (e && ctx.Err() && errors::Is(e, ctx.Err())) return e;
+  return Sanitise(e);
+}
+
+Error S3Backend::List(const Context& ctx, std::string_view dir, bool recursive, const common::ListFunc& fn) {
+  return ListImpl(ctx, dir, recursive, [&](const common::StatListInfo& i) { return fn(i.Name); });
+}
+
+Error S3Backend::StatList(const Context& ctx, std::string_view dir, bool recursive, const common::StatListFunc& fn) {
+  return ListImpl(ctx, dir, recursive, fn);
+}
+
+Result<int64_t> S3Backend::StorageSize(const Context& ctx, std::string_view dir) {
+  return common::RecursiveStorageSize(ctx, *this, dir);
+}
+
+}  // namespace libquarn::storage::s3

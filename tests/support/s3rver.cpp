@@ -1,0 +1,107 @@
+#include "tests/support/s3rver.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "quarnc/sz/source_dir.h"
+#include "tests/support/http_server.h"
+
+namespace tests::support {
+
+int FreeLoopbackPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+int SpawnQuiet(std::vector<std::string> args, const std::string& log) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_RDWR);
+    int out = log.empty() ? -1 : ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    dup2(null, 0);
+    dup2(out >= 0 ? out : null, 1);
+    dup2(out >= 0 ? out : null, 2);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+bool CanConnectLoopback(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return ok;
+}
+
+std::unique_ptr<S3rver> S3rver::Start(bool tls, std::string& whyNot) {
+  const std::string bin = std::string(QUARN_SOURCE_DIR) + "/tests/npm/s3rver/node_modules/.bin/s3rver";
+  if (!std::filesystem::exists(bin)) {
+    whyNot = bin + " is missing (scripts/install.sh installs it)";
+    return nullptr;
+  }
+  std::unique_ptr<S3rver> s(new S3rver());
+  std::filesystem::create_directories(s->DataDir());
+  std::string key;
+  if (tls) {
+    auto c = MakeSelfSignedCert(s->dir_.Path());
+    if (!c) {
+      whyNot = c.error().Text();
+      return nullptr;
+    }
+    s->cert_ = c->Cert;
+    key = c->Key;
+  }
+  s->port_ = FreeLoopbackPort();
+  std::vector<std::string> args = {bin, "-d", s->DataDir(), "-a", "127.0.0.1", "-p", std::to_string(s->port_),
+                                   "--silent"};
+  if (tls) {
+    args.insert(args.end(), {"--key", key, "--cert", s->cert_});
+  }
+  pid_t pid = SpawnQuiet(args);
+  s->pid_ = pid;
+  for (int i = 0; i < 1500 && !CanConnectLoopback(s->port_); i++) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      s->pid_ = -1;
+      whyNot = "s3rver exited at start";
+      return nullptr;
+    }
+    usleep(10000);
+  }
+  if (!CanConnectLoopback(s->port_)) {
+    whyNot = "s3rver did not listen";
+    return nullptr;
+  }
+  return s;
+}
+
+S3rver::~S3rver() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+}  // namespace tests::support

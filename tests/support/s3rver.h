@@ -1,0 +1,46 @@
+// s3rver (the pinned npm package of tests/npm/s3rver) on 127.0.0.1 and a free port,
+// with its data in a temporary folder, over plain HTTP or over TLS with a self-signed
+// certificate for 127.0.0.1 and localhost. Stopped by its PID when the object goes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace tests::support {
+
+class S3rver {
+ public:
+  // Null with the reason in whyNot when the server cannot be started.
+  static std::unique_ptr<S3rver> Start(bool tls, std::string& whyNot);
+  ~S3rver();
+
+  int Port() const { return port_; }
+  std::string HostPort() const { return "127.0.0.1:" + std::to_string(port_); }
+  // The folder that holds the buckets.
+  std::string DataDir() const { return dir_.Path() + "/data"; }
+  // The certificate to trust (SSL_CERT_FILE) when serving TLS.
+  const std::string& CAFile() const { return cert_; }
+
+  // s3rver's fixed credentials.
+  static constexpr const char* kAccessKey = "S3RVER";
+  static constexpr const char* kSecretKey = "S3RVER";
+
+ private:
+  S3rver() = default;
+  TempDir dir_{"s3rver"};
+  int port_ = 0;
+  int pid_ = -1;
+  std::string cert_;
+};
+
+// A free TCP port on 127.0.0.1 (free when asked), and whether something listens there.
+int FreeLoopbackPort();
+// Starts the program (found on PATH when args[0] has no "/") with standard input from
+// /dev/null and both outputs to log (/dev/null when empty): its PID.
+int SpawnQuiet(std::vector<std::string> args, const std::string& log = "");
+bool CanConnectLoopback(int port);
+
+}  // namespace tests::support
