@@ -198,10 +198,11 @@ Error Repository::SearchKey(const Context& ctx, std::string_view password) {
   if (!k) return k.error();
   setKey(k->master);
   keyName_ = k->Name();
-  auto cfg = engine1::LoadConfig(ctx, *this);
-  if (!cfg) return cfg.error();
-  cfg_ = *cfg;
-  return {};
+  // What was read is kept even when it fails its checks: it tells what the vault is.
+  engine1::Config cfg;
+  Error e = engine1::LoadConfigInto(ctx, *this, cfg);
+  cfg_ = cfg;
+  return e;
 }
 
 Error Repository::Init(const Context& ctx, std::string_view password) {

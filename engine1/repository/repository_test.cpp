@@ -289,6 +289,22 @@ TEST_F(RepositoryTest, OpeningAndCreating) {
   EXPECT_EQ(right.KeyName(), repo_->KeyName());
 }
 
+// A config that fails its checks is still what the vault holds: the repository keeps
+// it beside the error, so its caller can tell what the vault is.
+TEST_F(RepositoryTest, AConfigFailingItsChecksIsKept) {
+  InitRepo();
+  engine1::Config future = repo_->Config();
+  future.Version = engine1::RepoVersion{kRepoVersion.value + 1};
+  ASSERT_FALSE(be_->Remove(Bg(), Handle{ConfigFile, ""}));
+  auto saved = repo_->SaveJSONUnpacked(Bg(), ConfigFile, future);
+  ASSERT_TRUE(saved) << saved.error().Text();
+  Repository again(be_, MemFactory());
+  Error err = again.SearchKey(Bg(), "secret");
+  EXPECT_EQ(err.Text(), "This Storage Vault is from the future. Please check if updated software is available.");
+  EXPECT_EQ(again.Config().Version.value, kRepoVersion.value + 1);
+  EXPECT_EQ(again.Config().ID, future.ID);
+}
+
 TEST_F(RepositoryTest, WholeFilesAreCheckedAgainstTheirNameBeforeDecryption) {
   InitRepo();
   auto a = repo_->SaveUnpacked(Bg(), SnapshotFile, Data("{\"x\":1}"));
