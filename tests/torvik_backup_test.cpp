@@ -450,4 +450,32 @@ TEST_F(BackupVault, ALostLockEndsTheJobWithoutASnapshot) {
   ExpectSameFiles(src, restored);
 }
 
+// A throttled backup that is stopped ends within its upload instead of after it, and
+// the temporary file of the pack it was storing goes with it: nothing stays in tmp/.
+TEST_F(BackupVault, AStoppedThrottledBackupLeavesNoTemporaryFiles) {
+  AddLargeFiles(src);
+  std::atomic<bool> done = false, sawUpload = false;
+  auto run = std::async(std::launch::async, [&] {
+    EngineRun r = Backup({{"QUARN_LIMIT_VAULT_SPEED_BPS", "100000"}, {"QUARN_STOP_AFTER", "3"}});
+    done = true;
+    return r;
+  });
+  while (!done) {
+    if (FilesUnder(vault + "/tmp") > 0) sawUpload = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EngineRun r = run.get();
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("CONTROL OPERATION_CANCELLED\n"), std::string::npos) << r.out;
+  EXPECT_EQ(SnapshotID(r.out), "") << r.out;
+  EXPECT_TRUE(sawUpload) << "the stop came before any upload began";
+  EXPECT_EQ(FilesUnder(vault + "/tmp"), 0u) << "a cut-short upload leaves no temporary file";
+  EXPECT_EQ(Snapshots(), 0u);
+
+  // The vault takes the next backup as usual.
+  const std::string restored = BackupAndRestore();
+  ASSERT_FALSE(restored.empty());
+  ExpectSameFiles(src, restored);
+}
+
 }  // namespace
