@@ -158,6 +158,17 @@ TEST_F(BackupVault, MissingAndInvalidIncludePaths) {
   EXPECT_NE(r.out.find("CONTROL TOTALFILES 2\n"), std::string::npos) << r.out;
   EXPECT_EQ(SnapshotID(r.out).size(), 64u);
 
+  // A path with a NUL byte names nothing, even where the part before the byte exists:
+  // it is missing, and its line shows the byte escaped.
+  r = Backup({}, {src + std::string("/sub\0/../..", 11), src + "/sub"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "Missing: '" + src + "/sub\\x00/../..'\n");
+  EXPECT_NE(r.out.find("CONTROL TOTALFILES 2\n"), std::string::npos) << r.out;
+  r = Backup({}, {src + std::string("/sub\0", 5)});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err.find('\0'), std::string::npos) << "no raw NUL on standard error";
+  EXPECT_NE(r.err.find("Couldn't find any of the selected directories/files"), std::string::npos) << r.err;
+
   r = Backup({}, {src + "/nothing-here"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("Couldn't find any of the selected directories/files"), std::string::npos) << r.err;
@@ -166,7 +177,7 @@ TEST_F(BackupVault, MissingAndInvalidIncludePaths) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("Invalid include path ("), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("CONTROL REPOUSAGE"), std::string::npos) << r.out;
-  EXPECT_EQ(Snapshots(), 1u);
+  EXPECT_EQ(Snapshots(), 2u);
 }
 
 TEST_F(BackupVault, LimitsEndTheRunAndTheVaultStillWorks) {
