@@ -921,6 +921,26 @@ TEST(StatFilesInParallel, HandsEveryFileToAWorker) {
   got = StatFilesInParallel(Bg(), files, IndexFile, 2, [&](const Context&, const ID&, int64_t) { return boom; });
   EXPECT_EQ(got, boom);
 
+  // Two files fail, one after the other: the first failure is the result, whatever
+  // the later one brings.
+  for (int round = 0; round < 10; ++round) {
+    ListedFiles two;
+    const ID first = Hash("first"), second = Hash("second");
+    two.entries = {{first.String(), 1}, {second.String(), 2}};
+    std::atomic<bool> firstFailed = false;
+    Error errFirst = lib::errors::New("first failure"), errSecond = lib::errors::New("second failure");
+    got = StatFilesInParallel(Bg(), two, IndexFile, 2, [&](const Context&, const ID& id, int64_t) -> Error {
+      if (id == first) {
+        firstFailed = true;
+        return errFirst;
+      }
+      while (!firstFailed) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      return errSecond;
+    });
+    EXPECT_EQ(got, errFirst) << got.Text();
+  }
+
   // A cancelled context.
   auto [c, cancel] = lib::context::WithCancel(Bg());
   cancel();
