@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "engine1/index/indexcommon/indexcommon.h"
@@ -22,17 +23,10 @@ using engine1::ID;
 using engine1::PackedBlob;
 using namespace engine1::index;
 
-uint64_t SplitMix(uint64_t& s) {
-  uint64_t z = (s += 0x9e3779b97f4a7c15ULL);
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-  return z ^ (z >> 31);
-}
-
-ID RandomID(uint64_t& s) {
+ID RandomID(std::mt19937_64& rng) {
   ID id;
   for (int i = 0; i < 4; i++) {
-    uint64_t v = SplitMix(s);
+    uint64_t v = rng();
     std::memcpy(id.bytes.data() + 8 * i, &v, 8);
   }
   return id;
@@ -64,7 +58,7 @@ std::string WriteIndexFile(size_t n) {
   if (fd < 0) std::abort();
   ::close(fd);
   memoryidx::Index idx(lib::clock::Real());
-  uint64_t s = 42;
+  std::mt19937_64 s(42);
   ID pack = RandomID(s);
   for (size_t i = 0; i < n; i++) {
     if (i % 100 == 0) pack = RandomID(s);
