@@ -29,19 +29,21 @@ lib::Result<Config> CreateConfig() {
   return cfg;
 }
 
-lib::Result<Config> LoadConfig(const Context& ctx, JSONUnpackedLoader& loader) {
-  Config cfg;
-  if (Error err = loader.LoadJSON(ctx, ConfigFile, engine1::ID{}, cfg)) return lib::Fail(err);
+Error LoadConfigInto(const Context& ctx, JSONUnpackedLoader& loader, Config& cfg) {
+  if (Error err = loader.LoadJSON(ctx, ConfigFile, engine1::ID{}, cfg)) return err;
   if (cfg.Version < kMinRepoVersion) {
-    return lib::Fail(lib::errors::New("This Storage Vault was created with older software and cannot be used."));
+    return lib::errors::New("This Storage Vault was created with older software and cannot be used.");
   }
   if (cfg.Version > kRepoVersion) {
-    return lib::Fail(
-        lib::errors::New("This Storage Vault is from the future. Please check if updated software is available."));
+    return lib::errors::New("This Storage Vault is from the future. Please check if updated software is available.");
   }
-  if (!cfg.ChunkerPolynomial.Irreducible()) {
-    return lib::Fail(lib::errors::New("This Storage Vault was created improperly (4)"));
-  }
+  if (!cfg.ChunkerPolynomial.Irreducible()) return lib::errors::New("This Storage Vault was created improperly (4)");
+  return {};
+}
+
+lib::Result<Config> LoadConfig(const Context& ctx, JSONUnpackedLoader& loader) {
+  Config cfg;
+  if (Error err = LoadConfigInto(ctx, loader, cfg)) return lib::Fail(err);
   return cfg;
 }
 

@@ -69,6 +69,8 @@ lib::Result<Config> CreateConfig();
 // Reads and checks the configuration of an opened repository. The loader's error is
 // returned unchanged.
 lib::Result<Config> LoadConfig(const Context& ctx, JSONUnpackedLoader& loader);
+// LoadConfig, leaving in cfg what was read even when it fails its checks.
+Error LoadConfigInto(const Context& ctx, JSONUnpackedLoader& loader, Config& cfg);
 
 }  // namespace engine1
 

@@ -5,6 +5,9 @@
 namespace engine1 {
 
 LockManager::LockManager(std::shared_ptr<lib::clock::Clock> clock) {
+  // The destructor cancels with this error value: made first, it outlives a manager
+  // that is itself a process-wide static.
+  (void)lib::context::Canceled();
   auto [ctx, cancel] = lib::context::WithCancel(lib::context::WithClock(Context::Background(), std::move(clock)));
   ctx_ = ctx;
   stop_ = cancel;

@@ -1,8 +1,11 @@
 #include "libquarn/apiresponse.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/must.h"
 
 namespace {
+
+using tests::support::Must;
 
 using libquarn::QuarnAPIResponseMessage;
 
@@ -43,10 +46,10 @@ TEST(QuarnAPIResponseMessage, BadFieldTypesFailToDecode) {
 TEST(QuarnAPIResponseMessage, EncodesBothMembersInOrder) {
   QuarnAPIResponseMessage m;
   m.Status = 200;
-  EXPECT_EQ(*m.MarshalJSON(), R"({"Status":200,"Message":""})");
+  EXPECT_EQ(Must(m.MarshalJSON()), R"({"Status":200,"Message":""})");
   m.Message = "a\"b";
   m.Status = -1;
-  EXPECT_EQ(*m.MarshalJSON(), R"({"Status":-1,"Message":"a\"b"})");
+  EXPECT_EQ(Must(m.MarshalJSON()), R"({"Status":-1,"Message":"a\"b"})");
 }
 
 }  // namespace

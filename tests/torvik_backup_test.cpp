@@ -158,6 +158,17 @@ TEST_F(BackupVault, MissingAndInvalidIncludePaths) {
   EXPECT_NE(r.out.find("CONTROL TOTALFILES 2\n"), std::string::npos) << r.out;
   EXPECT_EQ(SnapshotID(r.out).size(), 64u);
 
+  // A path with a NUL byte names nothing, even where the part before the byte exists:
+  // it is missing, and its line shows the byte escaped.
+  r = Backup({}, {src + std::string("/sub\0/../..", 11), src + "/sub"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "Missing: '" + src + "/sub\\x00/../..'\n");
+  EXPECT_NE(r.out.find("CONTROL TOTALFILES 2\n"), std::string::npos) << r.out;
+  r = Backup({}, {src + std::string("/sub\0", 5)});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err.find('\0'), std::string::npos) << "no raw NUL on standard error";
+  EXPECT_NE(r.err.find("Couldn't find any of the selected directories/files"), std::string::npos) << r.err;
+
   r = Backup({}, {src + "/nothing-here"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("Couldn't find any of the selected directories/files"), std::string::npos) << r.err;
@@ -166,7 +177,7 @@ TEST_F(BackupVault, MissingAndInvalidIncludePaths) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("Invalid include path ("), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("CONTROL REPOUSAGE"), std::string::npos) << r.out;
-  EXPECT_EQ(Snapshots(), 1u);
+  EXPECT_EQ(Snapshots(), 2u);
 }
 
 TEST_F(BackupVault, LimitsEndTheRunAndTheVaultStillWorks) {
@@ -445,6 +456,34 @@ TEST_F(BackupVault, ALostLockEndsTheJobWithoutASnapshot) {
   EXPECT_EQ(Snapshots(), 0u);
   EXPECT_TRUE(fs::is_empty(vault + "/locks")) << "nothing is written under a lost lock";
 
+  const std::string restored = BackupAndRestore();
+  ASSERT_FALSE(restored.empty());
+  ExpectSameFiles(src, restored);
+}
+
+// A throttled backup that is stopped ends within its upload instead of after it, and
+// the temporary file of the pack it was storing goes with it: nothing stays in tmp/.
+TEST_F(BackupVault, AStoppedThrottledBackupLeavesNoTemporaryFiles) {
+  AddLargeFiles(src);
+  std::atomic<bool> done = false, sawUpload = false;
+  auto run = std::async(std::launch::async, [&] {
+    EngineRun r = Backup({{"QUARN_LIMIT_VAULT_SPEED_BPS", "100000"}, {"QUARN_STOP_AFTER", "3"}});
+    done = true;
+    return r;
+  });
+  while (!done) {
+    if (FilesUnder(vault + "/tmp") > 0) sawUpload = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EngineRun r = run.get();
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("CONTROL OPERATION_CANCELLED\n"), std::string::npos) << r.out;
+  EXPECT_EQ(SnapshotID(r.out), "") << r.out;
+  EXPECT_TRUE(sawUpload) << "the stop came before any upload began";
+  EXPECT_EQ(FilesUnder(vault + "/tmp"), 0u) << "a cut-short upload leaves no temporary file";
+  EXPECT_EQ(Snapshots(), 0u);
+
+  // The vault takes the next backup as usual.
   const std::string restored = BackupAndRestore();
   ASSERT_FALSE(restored.empty());
   ExpectSameFiles(src, restored);

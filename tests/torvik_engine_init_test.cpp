@@ -131,4 +131,28 @@ TEST_F(InitVault, AConfigThatCannotBeCheckedIsNoAbsence) {
   EXPECT_FALSE(fs::exists(vault + "/keys"));
 }
 
+// A location that holds no vault (a mistyped or missing folder) says so; a wrong
+// password at a real vault is still reported as one.
+TEST_F(InitVault, AMissingVaultIsNoWrongPassword) {
+  std::map<std::string, std::string> missing = env;
+  missing["QUARN_ENGINE1_REPOSITORY"] = R"({"DestinationType":1002,"LocalcopyPath":")" + vault + R"(/no-such"})";
+  for (const auto& verb : std::vector<std::vector<std::string>>{{"snapshots"}, {"restore", "--", std::string(64, 'a')}}) {
+    EngineRun r = RunEngine(verb, missing);
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find("Can't access Storage Vault: There is no Storage Vault at this location (it has no "
+                                   "\"config\" file)"),
+              std::string::npos)
+        << r.out << r.err;
+    EXPECT_EQ((r.out + r.err).find("Couldn't decrypt Vault contents"), std::string::npos) << r.out << r.err;
+  }
+
+  ASSERT_EQ(RunEngine({"init"}, env).code, 0);
+  std::map<std::string, std::string> wrong = env;
+  wrong["QUARN_ENGINE1_PASSWORD"] = "not the key";
+  EngineRun r = RunEngine({"snapshots"}, wrong);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE((r.out + r.err).find("Can't access Storage Vault: Couldn't decrypt Vault contents"), std::string::npos)
+      << r.out << r.err;
+}
+
 }  // namespace

@@ -57,6 +57,7 @@ SnapshotResult Archiver::snapshotCommon(const Context& ctx, engine1::Progress* p
     engine1::Progress* p;
     ~Stop() { engine1::Done(p); }
   } stop{p};
+  repo_.SaveQueuedPacksUnder(ctx);
   auto [snapCtx, cancelSnap] = lib::context::WithCancel(ctx);
   if (quota != 0 && p) p->SetOverageProperties([cancel = cancelSnap] { cancel(); }, quota);
   auto sn = NewSnapshot();

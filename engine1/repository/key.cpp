@@ -109,6 +109,7 @@ Result<Key> SearchKey(const Context& ctx, Backend& be, std::string_view password
   const Error found = New("found key");
   std::optional<Key> result;
   Error firstFailure;
+  bool refused = false;
   Error err = be.List(ctx, Handle{KeyFile, ""}, [&](const std::string& name) -> Error {
     if (Error e = ctx.Err()) return e;
     auto k = OpenKey(ctx, be, name, password);
@@ -118,12 +119,18 @@ Result<Key> SearchKey(const Context& ctx, Backend& be, std::string_view password
     }
     // A key file of another password, or one that cannot be read or used: the
     // others may still open.
-    if (!lib::errors::Is(k.error(), crypto::ErrUnauthenticated()) && !firstFailure) firstFailure = k.error();
+    if (lib::errors::Is(k.error(), crypto::ErrUnauthenticated())) {
+      refused = true;
+    } else if (!firstFailure) {
+      firstFailure = k.error();
+    }
     return nullptr;
   });
   if (result) return std::move(*result);
   if (err && !lib::errors::Is(err, found)) return lib::Fail(err);
-  if (firstFailure) return lib::Fail(firstFailure);
+  // A sound key file that refused the password says more than a damaged one beside it:
+  // the password is the likely fault.
+  if (firstFailure && !refused) return lib::Fail(firstFailure);
   return lib::Fail(ErrNoKeyFound());
 }
 

@@ -69,8 +69,9 @@ Result<Key> LoadKey(const Context& ctx, Backend& be, const std::string& name);
 // wrong password gives crypto::ErrUnauthenticated().
 Result<Key> OpenKey(const Context& ctx, Backend& be, const std::string& name, std::string_view password);
 // Finds the key file that the password opens, trying them in listing order. Key files
-// that the password does not open are skipped, and so are damaged or unsupported ones;
-// when none opens, the first such file's error is the result, else ErrNoKeyFound().
+// that the password does not open are skipped, and so are damaged or unsupported ones.
+// When none opens: ErrNoKeyFound() if any refused the password or there was none, else
+// the first damaged file's error.
 Result<Key> SearchKey(const Context& ctx, Backend& be, std::string_view password);
 // Writes a new key file for the password around the given master key, or around a new
 // random one when master is null.

@@ -156,8 +156,15 @@ TEST(KeyFile, SearchSkipsOtherPasswordsAndBrokenFiles) {
   ASSERT_TRUE(found.has_value()) << found.error().Text();
   EXPECT_EQ(found->Name(), "9-mine");
 
-  // With no key file for the password, the first broken file's error is the result.
+  // A wrong password beside damaged files: a sound file refused it, so the password is
+  // what is reported, not the damage.
   s.files.erase("9-mine");
+  auto wrong = SearchKey(kCtx, s, "pw");
+  ASSERT_FALSE(wrong.has_value());
+  EXPECT_EQ(wrong.error(), ErrNoKeyFound()) << wrong.error().Text();
+
+  // Only damaged files: the first one's error is the result.
+  s.files.erase("0-other");
   auto none = SearchKey(kCtx, s, "pw");
   ASSERT_FALSE(none.has_value());
   EXPECT_EQ(none.error().Text(), "Unsupported KDF (was this Vault created with a newer software version?)");
@@ -165,6 +172,7 @@ TEST(KeyFile, SearchSkipsOtherPasswordsAndBrokenFiles) {
   // Only other passwords: the plain not-found error.
   s.files.erase("1-unsupported");
   s.files.erase("2-not-json");
+  Put(s, "0-other", Doc(*other));
   EXPECT_EQ(SearchKey(kCtx, s, "pw").error(), ErrNoKeyFound());
 
   // The storage's listing error.

@@ -110,13 +110,18 @@ Repository::~Repository() {
 bool Repository::queuePackSave(const Context& ctx, PackerPtr& p) {
   std::lock_guard l(saveMu_);
   if (saversStop_ || saveQueue_.size() >= kQueuedPackSaves) return false;
-  saveQueue_.emplace_back(ctx, std::move(p));
+  saveQueue_.emplace_back(queuedSaveCtx_ ? *queuedSaveCtx_ : ctx, std::move(p));
   const size_t busy = saveQueue_.size() + static_cast<size_t>(savesRunning_);
   if (savers_.size() < static_cast<size_t>(kPackSavers) && busy > savers_.size()) {
     savers_.emplace_back([this] { lib::protecttrace::DeferHandler([this] { packSaver(); }); });
   }
   saveWork_.notify_one();
   return true;
+}
+
+void Repository::SaveQueuedPacksUnder(const Context& ctx) {
+  std::lock_guard l(saveMu_);
+  queuedSaveCtx_ = ctx;
 }
 
 void Repository::packSaver() {
@@ -198,10 +203,11 @@ Error Repository::SearchKey(const Context& ctx, std::string_view password) {
   if (!k) return k.error();
   setKey(k->master);
   keyName_ = k->Name();
-  auto cfg = engine1::LoadConfig(ctx, *this);
-  if (!cfg) return cfg.error();
-  cfg_ = *cfg;
-  return {};
+  // What was read is kept even when it fails its checks: it tells what the vault is.
+  engine1::Config cfg;
+  Error e = engine1::LoadConfigInto(ctx, *this, cfg);
+  cfg_ = cfg;
+  return e;
 }
 
 Error Repository::Init(const Context& ctx, std::string_view password) {

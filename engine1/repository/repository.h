@@ -15,6 +15,7 @@
 #include <thread>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <set>
 #include <shared_mutex>
@@ -185,6 +186,10 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   // uploaded, so that the job goes on; they are uploaded once it opens, by the next
   // pack to fill up or by Flush at the latest. Their blobs enter the index only then.
   void HoldPacksWhileShut(std::shared_ptr<engine1::backend::WriteGate> gate);
+  // Full packs queued for saving are stored under ctx (the job's) rather than the
+  // context of the call that filled them, which may end with its worker group before
+  // the pack is stored; cancelling ctx still stops them.
+  void SaveQueuedPacksUnder(const Context& ctx);
   engine1::Config Config() const { return cfg_; }
   // Null until SearchKey or Init succeeds.
   const crypto::Key* Key() const { return key_.get(); }
@@ -337,6 +342,7 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   std::mutex saveMu_;
   std::condition_variable saveWork_, saveIdle_;
   std::deque<std::pair<Context, PackerPtr>> saveQueue_;
+  std::optional<Context> queuedSaveCtx_;
   int savesRunning_ = 0;
   bool saversStop_ = false;
   std::vector<std::thread> savers_;

@@ -289,6 +289,22 @@ TEST_F(RepositoryTest, OpeningAndCreating) {
   EXPECT_EQ(right.KeyName(), repo_->KeyName());
 }
 
+// A config that fails its checks is still what the vault holds: the repository keeps
+// it beside the error, so its caller can tell what the vault is.
+TEST_F(RepositoryTest, AConfigFailingItsChecksIsKept) {
+  InitRepo();
+  engine1::Config future = repo_->Config();
+  future.Version = engine1::RepoVersion{kRepoVersion.value + 1};
+  ASSERT_FALSE(be_->Remove(Bg(), Handle{ConfigFile, ""}));
+  auto saved = repo_->SaveJSONUnpacked(Bg(), ConfigFile, future);
+  ASSERT_TRUE(saved) << saved.error().Text();
+  Repository again(be_, MemFactory());
+  Error err = again.SearchKey(Bg(), "secret");
+  EXPECT_EQ(err.Text(), "This Storage Vault is from the future. Please check if updated software is available.");
+  EXPECT_EQ(again.Config().Version.value, kRepoVersion.value + 1);
+  EXPECT_EQ(again.Config().ID, future.ID);
+}
+
 TEST_F(RepositoryTest, WholeFilesAreCheckedAgainstTheirNameBeforeDecryption) {
   InitRepo();
   auto a = repo_->SaveUnpacked(Bg(), SnapshotFile, Data("{\"x\":1}"));
@@ -904,6 +920,26 @@ TEST(StatFilesInParallel, HandsEveryFileToAWorker) {
   files.err = {};
   got = StatFilesInParallel(Bg(), files, IndexFile, 2, [&](const Context&, const ID&, int64_t) { return boom; });
   EXPECT_EQ(got, boom);
+
+  // Two files fail, one after the other: the first failure is the result, whatever
+  // the later one brings.
+  for (int round = 0; round < 10; ++round) {
+    ListedFiles two;
+    const ID first = Hash("first"), second = Hash("second");
+    two.entries = {{first.String(), 1}, {second.String(), 2}};
+    std::atomic<bool> firstFailed = false;
+    Error errFirst = lib::errors::New("first failure"), errSecond = lib::errors::New("second failure");
+    got = StatFilesInParallel(Bg(), two, IndexFile, 2, [&](const Context&, const ID& id, int64_t) -> Error {
+      if (id == first) {
+        firstFailed = true;
+        return errFirst;
+      }
+      while (!firstFailed) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      return errSecond;
+    });
+    EXPECT_EQ(got, errFirst) << got.Text();
+  }
 
   // A cancelled context.
   auto [c, cancel] = lib::context::WithCancel(Bg());

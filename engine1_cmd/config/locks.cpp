@@ -46,6 +46,28 @@ void EndJobWhenLost(const EngineLock& lock, lib::context::CancelFunc cancel,
 
 lib::Error LockLost(const EngineLock& lock) { return engine1::ProcessLockManager().Lost(lock); }
 
+WhileLocked::WhileLocked(const lib::context::Context& ctx, EngineLock lock, engine1::repository::Repository* repo)
+    : lock_(std::move(lock)) {
+  auto [c, cancel] = lib::context::WithCancel(ctx);
+  ctx_ = c;
+  cancel_ = cancel;
+  std::shared_ptr<engine1::backend::WriteGate> gate;
+  if (repo) {
+    gate = std::make_shared<engine1::backend::WriteGate>();
+    gate->Open();
+    repo->ReplaceBackend(std::make_shared<engine1::backend::HeldWritesBackend>(repo->BackendPtr(), gate));
+  }
+  EndJobWhenLost(lock_, cancel_, std::move(gate));
+}
+
+WhileLocked::~WhileLocked() { cancel_(); }
+
+lib::Error WhileLocked::Run(const std::function<lib::Error(const lib::context::Context&)>& work) {
+  lib::Error e = work(ctx_);
+  if (lib::Error lost = LockLost(lock_)) return lost;
+  return e;
+}
+
 LockOps<EngineLock> EngineLockOps(engine1::LockRepository& repo) {
   LockOps<EngineLock> ops;
   ops.shared = [&repo](const lib::context::Context& ctx) { return LockRepo(ctx, repo); };

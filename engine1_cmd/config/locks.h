@@ -149,6 +149,27 @@ void EndJobWhenLost(const EngineLock& lock, lib::context::CancelFunc cancel,
 // The lock's loss, or no error while it is held.
 lib::Error LockLost(const EngineLock& lock);
 
+// A verb's work under a lock it holds. Once the lock is found lost the work's context
+// ends with the loss and the writes through the repository's backend fail (a snapshot
+// file is written only after a check that the lock still stands), and the verb reports
+// the loss whatever its work returned: others may have changed the vault since.
+class WhileLocked {
+ public:
+  // repo is null for work that writes nothing to the vault. Its backend is replaced by
+  // a layer over it, so the work must take its references to it after this.
+  WhileLocked(const lib::context::Context& ctx, EngineLock lock, engine1::repository::Repository* repo);
+  ~WhileLocked();
+  WhileLocked(const WhileLocked&) = delete;
+  WhileLocked& operator=(const WhileLocked&) = delete;
+
+  lib::Error Run(const std::function<lib::Error(const lib::context::Context&)>& work);
+
+ private:
+  EngineLock lock_;
+  lib::context::Context ctx_;
+  lib::context::CancelFunc cancel_;
+};
+
 // A job begun while a lock is being taken: it starts on a task of its own once the
 // attempt's lock file is written (see engine1::WhileLockWaits), and is kept when the
 // lock is taken or abandoned when the attempt backs off. With a gate, its writes wait

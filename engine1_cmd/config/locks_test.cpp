@@ -4,7 +4,14 @@
 
 #include <thread>
 
+#include "engine1/index/memoryidx/memoryidx.h"
+#include "engine1/lockmanager.h"
+#include "engine1/repository/repository.h"
+#include "lib/io/io.h"
 #include "lib/retry/retry.h"
+#include "tests/support/clock_driver.h"
+#include "tests/support/memory_backend.h"
+#include "tests/support/pipe_dir.h"
 
 namespace engine1_cmd::config {
 namespace {
@@ -173,6 +180,98 @@ TEST(ExclusiveLock, StepsAsideForARecentExclusiveHolder) {
     EXPECT_NE(lib::errors::As<ConflictError>(r.error()), nullptr);
     EXPECT_EQ(g.out, "");
   }
+}
+
+// Work under a real lock of the process's manager, in a vault in memory.
+class WorkUnderLock : public tests::support::PipeDirTest {
+ protected:
+  void SetUp() override {
+    PipeDirTest::SetUp();
+    ASSERT_FALSE(repo_.Init(ctx_, "secret"));
+    auto view = LockView(repo_);
+    ASSERT_TRUE(view);
+    view_ = std::move(*view);
+  }
+  void TearDown() override {
+    if (lock_) UnlockRepo(ctx_, lock_).Ignore();
+    PipeDirTest::TearDown();
+  }
+  void Take(bool exclusive) {
+    lib::Result<EngineLock> l = lib::Fail(lib::Error());
+    tests::support::DriveUntilDone(*clock_, {[&] { l = exclusive ? LockRepoExclusive(ctx_, *view_) : LockRepo(ctx_, *view_); }});
+    ASSERT_TRUE(l) << l.error().Text();
+    lock_ = *l;
+  }
+  void RemoveLockFiles() {
+    for (const std::string& p : be_->Paths()) {
+      if (p.starts_with("locks/")) {
+        ASSERT_FALSE(be_->Remove(ctx_, engine1::Handle{engine1::LockFile, p.substr(p.rfind('/') + 1)}));
+      }
+    }
+  }
+  size_t Files(std::string_view prefix) {
+    size_t n = 0;
+    for (const std::string& p : be_->Paths()) n += p.starts_with(prefix);
+    return n;
+  }
+  std::shared_ptr<lib::clock::FakeClock> clock_ = std::make_shared<lib::clock::FakeClock>();
+  lib::context::Context ctx_ = lib::context::WithClock(lib::context::Context::Background(), clock_);
+  std::shared_ptr<tests::support::MemoryBackend> be_ = std::make_shared<tests::support::MemoryBackend>();
+  engine1::repository::Repository repo_{be_, std::make_shared<engine1::index::memoryidx::MemoryIndexFactory>()};
+  std::unique_ptr<engine1::LockRepository> view_;
+  EngineLock lock_;
+};
+
+const std::string kLost = "The Storage Vault was unlocked while this job was still running";
+
+// Found lost while the work runs: its context ends with the loss, its later writes
+// fail, and the loss is what the verb reports even when the work itself succeeded.
+TEST_F(WorkUnderLock, ALostLockEndsTheWorkAndIsReported) {
+  Take(true);
+  WhileLocked held(ctx_, lock_, &repo_);
+  size_t indexesBefore = 0;
+  lib::Error got = held.Run([&](const lib::context::Context& ctx) -> lib::Error {
+    EXPECT_FALSE(ctx.Done());
+    EXPECT_TRUE(repo_.SaveUnpacked(ctx, engine1::IndexFile, lib::io::AsBytes("held")));
+    indexesBefore = Files("index/");
+    RemoveLockFiles();
+    EXPECT_TRUE(engine1::ProcessLockManager().Check(ctx, lock_));
+    EXPECT_TRUE(ctx.Done());
+    EXPECT_EQ(ctx.Cause().Text(), kLost);
+    auto after = repo_.SaveUnpacked(lib::context::WithoutCancel(ctx), engine1::IndexFile, lib::io::AsBytes("lost"));
+    EXPECT_FALSE(after);
+    if (!after) {
+      EXPECT_NE(after.error().Text().find(kLost), std::string::npos) << after.error().Text();
+    }
+    return {};
+  });
+  EXPECT_EQ(got.Text(), kLost);
+  EXPECT_EQ(Files("index/"), indexesBefore) << "nothing is written once the lock is lost";
+}
+
+// A snapshot file asks whether the lock still stands before it is written, so a loss
+// between refreshes keeps it out; with the lock held the work's own result stands.
+TEST_F(WorkUnderLock, ASnapshotIsWrittenOnlyUnderAStandingLock) {
+  Take(false);
+  {
+    WhileLocked held(ctx_, lock_, &repo_);
+    lib::Error mine = lib::errors::New("the work's own failure");
+    EXPECT_EQ(held.Run([&](const lib::context::Context& ctx) -> lib::Error {
+                EXPECT_TRUE(repo_.SaveUnpacked(ctx, engine1::SnapshotFile, lib::io::AsBytes("{}")));
+                return mine;
+              }),
+              mine);
+  }
+  EXPECT_EQ(Files("snapshots/"), 1u);
+  WhileLocked held(ctx_, lock_, &repo_);
+  lib::Error got = held.Run([&](const lib::context::Context& ctx) -> lib::Error {
+    RemoveLockFiles();
+    auto saved = repo_.SaveUnpacked(ctx, engine1::SnapshotFile, lib::io::AsBytes("{\"x\":1}"));
+    EXPECT_FALSE(saved);
+    return saved ? lib::Error() : saved.error();
+  });
+  EXPECT_EQ(got.Text(), kLost);
+  EXPECT_EQ(Files("snapshots/"), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine1/backend/backend.h"
+#include "engine1/repository/key.h"
 #include "engine1/repository/repository.h"
 #include "engine1/treecache/treecache.h"
 #include "lib/fmt/sprintf.h"
@@ -76,6 +77,12 @@ lib::Result<std::shared_ptr<engine1::repository::Repository>> OpenRepository(con
   if (global.Password.empty()) {
     failure = lib::errors::Errorf(Tr("Can't access Storage Vault: %s"), Tr("No encryption key is available"));
   } else if (lib::Error e = repo->SearchKey(ctx, global.Password)) {
+    // No key file opened: at a location that holds no vault at all (a mistyped folder),
+    // that is what the user must hear, not a wrong password.
+    if (lib::errors::Is(e, engine1::repository::ErrNoKeyFound())) {
+      auto exists = repo->Backend().Test(ctx, engine1::Handle{engine1::ConfigFile, ""});
+      if (exists && !*exists) e = lib::errors::New(Tr("There is no Storage Vault at this location (it has no \"config\" file)"));
+    }
     failure = lib::errors::Errorf(Tr("Can't access Storage Vault: %s"), e.Text());
   }
   if (failure) {

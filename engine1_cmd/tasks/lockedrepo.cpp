@@ -50,4 +50,11 @@ lib::Error LockedRepo::LockExclusive(const lib::context::Context& ctx) {
   return {};
 }
 
+lib::Error LockedRepo::Run(const lib::context::Context& ctx,
+                           const std::function<lib::Error(const lib::context::Context&)>& work) {
+  if (!lock_) return work(ctx);
+  config::WhileLocked held(ctx, lock_, repo_.get());
+  return held.Run(work);
+}
+
 }  // namespace engine1_cmd::tasks

@@ -3,6 +3,7 @@
 // repository) on every way out.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "engine1/lock.h"
@@ -29,6 +30,11 @@ class LockedRepo {
   [[nodiscard]] lib::Error LockShared(const lib::context::Context& ctx);
   // The exclusive lock; expired locks in the way are cleared, any other holder fails it.
   [[nodiscard]] lib::Error LockExclusive(const lib::context::Context& ctx);
+
+  // work under the lock taken, ended by its loss (config::WhileLocked); without a lock,
+  // work on the given context. The repository's backend is replaced when locked.
+  [[nodiscard]] lib::Error Run(const lib::context::Context& ctx,
+                               const std::function<lib::Error(const lib::context::Context&)>& work);
 
   engine1::repository::Repository& Repo() { return *repo_; }
   // The repository's lock files; valid once opened.

@@ -274,30 +274,28 @@ CopyToTempfileResult CopyToTempfile(std::string_view dir, io::Reader& r) {
     res.err = errors::Wrap(name.error(), "TempFile");
     return res;
   }
+  // A copy cut short (a full disk, a cancelled or failed read) leaves nothing behind:
+  // the caller never learns the name, so no one else could remove it.
+  auto fail = [&](Error cause, const char* step) {
+    res.err = errors::Wrap(std::move(cause), step);
+    f.reset();
+    ::unlink(name->c_str());
+    return res;
+  };
   std::vector<uint8_t> buf(128 * 1024);
   for (;;) {
     auto n = r.Read(buf);
     if (!n) {
       if (n.error() == io::Eof()) break;
-      res.err = errors::Wrap(n.error(), "Write");
-      return res;
+      return fail(n.error(), "Write");
     }
     auto w = f->Write(std::span<const uint8_t>(buf.data(), *n));
-    if (!w) {
-      res.err = errors::Wrap(w.error(), "Write");
-      return res;
-    }
+    if (!w) return fail(w.error(), "Write");
     res.written += static_cast<int64_t>(*n);
   }
-  if (Error err = f->Sync()) {
-    res.err = errors::Wrap(err, "Sync");
-    return res;
-  }
+  if (Error err = f->Sync()) return fail(err, "Sync");
   std::string path = f->Name();
-  if (Error err = f->Close()) {
-    res.err = errors::Wrap(err, "Close");
-    return res;
-  }
+  if (Error err = f->Close()) return fail(err, "Close");
   res.path = std::move(path);
   return res;
 }

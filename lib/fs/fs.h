@@ -207,7 +207,7 @@ struct CopyToTempfileResult {
 };
 // Stores the stream in a new file "temp-<random number>" in dir, synced and closed.
 // On failure: empty path, the bytes copied so far and the cause wrapped with the step
-// ("TempFile", "Write", "Sync", "Close"); the file is not removed.
+// ("TempFile", "Write", "Sync", "Close"); the file is removed.
 [[nodiscard]] CopyToTempfileResult CopyToTempfile(std::string_view dir, io::Reader& r);
 // Gives the file at src (open as fd) a second name in dir, chosen as CopyToTempfile
 // chooses its own, and syncs it: a copy without copying, for a file that is not

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -405,6 +407,9 @@ TEST(TempFiles, CopyToTempfile) {
   EXPECT_EQ(r3.err.Text(), "Write: boom");
   EXPECT_EQ(r3.written, 1);
   EXPECT_EQ(r3.path, "");
+  size_t left = 0;
+  for (const auto& e : std::filesystem::directory_iterator(tmp.path())) left += e.path() != r.path && e.path() != r2.path;
+  EXPECT_EQ(left, 0u) << "a failed copy leaves no file";
 
   io::BytesReader more(std::string("z"));
   auto r4 = CopyToTempfile(tmp / "missing", more);

@@ -9,8 +9,10 @@ namespace lib::throttled {
 Bucket::Bucket(double rate, double capacity, std::shared_ptr<lib::clock::Clock> clock)
     : rate_(rate), capacity_(capacity), clock_(std::move(clock)), tokens_(capacity), last_(clock_->Now()) {}
 
-void Bucket::Take(int64_t n) {
-  if (n <= 0) return;
+void Bucket::Take(int64_t n) { Take(n, lib::context::Context::Background()).Ignore(); }
+
+Error Bucket::Take(int64_t n, const lib::context::Context& parent) {
+  if (n <= 0) return {};
   lib::clock::TimePoint until;
   {
     std::lock_guard l(mu_);
@@ -21,14 +23,15 @@ void Bucket::Take(int64_t n) {
       last_ = now;
     }
     tokens_ -= static_cast<double>(n);
-    if (tokens_ >= 0) return;
+    if (tokens_ >= 0) return {};
     // The shortfall is made up at this absolute time, whoever else takes meanwhile.
     until = now + std::chrono::duration_cast<lib::clock::TimePoint::duration>(
                       std::chrono::duration<double>(-tokens_ / rate_));
   }
-  auto ctx = lib::context::WithClock(lib::context::Context::Background(), clock_);
+  auto ctx = lib::context::WithClock(parent, clock_);
   auto wait = until - clock_->Now();
-  if (wait > wait.zero()) lib::context::Sleep(ctx, std::chrono::duration_cast<lib::clock::Duration>(wait)).Ignore();
+  if (wait > wait.zero()) return lib::context::Sleep(ctx, std::chrono::duration_cast<lib::clock::Duration>(wait));
+  return {};
 }
 
 std::shared_ptr<Bucket> NewBucket(int64_t bytesPerSecond, std::shared_ptr<lib::clock::Clock> clock) {
@@ -48,7 +51,14 @@ Result<size_t> WriteThrottled(lib::io::Writer& w, Bucket& b, std::span<const uin
 }
 }  // namespace
 
-Result<size_t> ThrottledReader::Read(std::span<uint8_t> p) { return ReadThrottled(*r_, *b_, p); }
+Result<size_t> ThrottledReader::Read(std::span<uint8_t> p) {
+  if (ctx_.Done()) return Fail(ctx_.Cause());
+  auto got = r_->Read(p);
+  if (got && *got > 0) {
+    if (Error e = b_->Take(static_cast<int64_t>(*got), ctx_)) return Fail(ctx_.Cause() ? ctx_.Cause() : e);
+  }
+  return got;
+}
 Result<size_t> ThrottledWriter::Write(std::span<const uint8_t> p) { return WriteThrottled(*w_, *b_, p); }
 
 WrappedReadCloser::WrappedReadCloser(std::unique_ptr<lib::io::ReadCloser> rc, std::shared_ptr<Bucket> b)
@@ -84,6 +94,12 @@ std::unique_ptr<lib::io::Reader> Domain::Reader(std::unique_ptr<lib::io::Reader>
   auto b = Current();
   if (!r || !b) return r;
   return std::make_unique<ThrottledReader>(std::move(r), std::move(b));
+}
+
+std::unique_ptr<lib::io::Reader> Domain::Reader(std::unique_ptr<lib::io::Reader> r, const lib::context::Context& ctx) {
+  auto b = Current();
+  if (!r || !b) return r;
+  return std::make_unique<ThrottledReader>(std::move(r), std::move(b), ctx);
 }
 
 std::unique_ptr<lib::io::Writer> Domain::Writer(std::unique_ptr<lib::io::Writer> w) {

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "lib/clock/clock.h"
+#include "lib/context/context.h"
 #include "lib/io/io.h"
 
 namespace lib::throttled {
@@ -21,6 +22,8 @@ class Bucket {
  public:
   Bucket(double rate, double capacity, std::shared_ptr<lib::clock::Clock> clock);
   void Take(int64_t n);
+  // Take, its wait ended early by ctx: then ctx's error (the tokens stay taken).
+  Error Take(int64_t n, const lib::context::Context& ctx);
   double Rate() const { return rate_; }
   double Capacity() const { return capacity_; }
 
@@ -38,14 +41,18 @@ std::shared_ptr<Bucket> NewBucket(int64_t bytesPerSecond, std::shared_ptr<lib::c
 
 // Wrappers, each bound to the bucket that was current when it was made. Reads take
 // tokens after the inner read, by the bytes it returned; writes take them first.
+// A reader bound to a context fails with its error once it ends, even mid-wait.
 class ThrottledReader final : public lib::io::Reader {
  public:
-  ThrottledReader(std::unique_ptr<lib::io::Reader> r, std::shared_ptr<Bucket> b) : r_(std::move(r)), b_(std::move(b)) {}
+  ThrottledReader(std::unique_ptr<lib::io::Reader> r, std::shared_ptr<Bucket> b,
+                  lib::context::Context ctx = lib::context::Context::Background())
+      : r_(std::move(r)), b_(std::move(b)), ctx_(std::move(ctx)) {}
   Result<size_t> Read(std::span<uint8_t> p) override;
 
  private:
   std::unique_ptr<lib::io::Reader> r_;
   std::shared_ptr<Bucket> b_;
+  lib::context::Context ctx_;
 };
 
 class ThrottledWriter final : public lib::io::Writer {
@@ -106,6 +113,9 @@ class Domain {
 
   // An absent stream gives an absent stream; while unlimited the stream itself.
   std::unique_ptr<lib::io::Reader> Reader(std::unique_ptr<lib::io::Reader> r);
+  // A reader whose reads and waits end with ctx (an upload that is cancelled stops at
+  // once instead of after its transfer).
+  std::unique_ptr<lib::io::Reader> Reader(std::unique_ptr<lib::io::Reader> r, const lib::context::Context& ctx);
   std::unique_ptr<lib::io::Writer> Writer(std::unique_ptr<lib::io::Writer> w);
   std::unique_ptr<lib::io::ReadCloser> ReadCloser(std::unique_ptr<lib::io::ReadCloser> rc);
   std::unique_ptr<lib::io::WriteCloser> WriteCloser(std::unique_ptr<lib::io::WriteCloser> wc);

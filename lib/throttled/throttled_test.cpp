@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "tests/support/clock_driver.h"
 
 namespace lib::throttled {
@@ -53,6 +56,42 @@ TEST(Throttled, OneOrTwoReadersShareOneBudget) {
     auto took = std::chrono::duration<double>(clock->Now() - start).count();
     EXPECT_NEAR(took, 2.0, 0.02) << readers;
   }
+}
+
+// A throttled upload that is cancelled ends in its current wait, not after the
+// transfer: its read fails with the cancellation while the fake clock stands still.
+TEST(Throttled, AReaderBoundToAContextStopsInItsWait) {
+  auto clock = std::make_shared<FakeClock>();
+  Domain d(clock);
+  d.SetLimit(1000);
+  auto [ctx, cancel] = lib::context::WithCancel(lib::context::Context::Background());
+  auto r = d.Reader(Bytes(1000000), ctx);
+  std::vector<uint8_t> buf(100000);
+  std::atomic<bool> ended = false;
+  Result<size_t> got = 0;
+  std::thread reader([&] {
+    got = r->Read(buf);  // 100 s of tokens short
+    ended = true;
+  });
+  clock->WaitForTimers(1);
+  EXPECT_FALSE(ended);
+  const auto at = clock->Now();
+  cancel();
+  reader.join();
+  EXPECT_EQ(clock->Now(), at) << "no time had to pass";
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error(), lib::context::Canceled());
+  auto again = r->Read(buf);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error(), lib::context::Canceled());
+
+  // Unbound readers and a context that stays live still deliver every byte.
+  auto [live, stop] = lib::context::WithCancel(lib::context::Context::Background());
+  auto whole = d.Reader(Bytes(3000), live);
+  size_t total = 0;
+  tests::support::DriveUntilDone(*clock, {[&] { total = ReadAllOf(*whole); }});
+  EXPECT_EQ(total, 3000u);
+  stop();
 }
 
 // A writer that notes the fake time at which each write reaches it.

@@ -145,9 +145,20 @@ TEST(PasswordHashes, CheckEveryFormat) {
       {kHashLkeyBcrypt, HashSet_Lkey(lkey, kHashLkeyBcrypt).value()},
       {kHashLkeyBcryptSha512, HashSet_Lkey(lkey, kHashLkeyBcryptSha512).value()},
   };
+  // A comparison that stops at the shorter text would pass a prefix or an extension of
+  // the password. (Trailing zero bytes are left out: HMAC pads its key with them, so
+  // the login-key derivation cannot tell them apart.)
+  const std::string near[] = {"hunter3", "hunter", "hunter2x", "hunter2 ", "", "Hunter2"};
   for (const auto& c : cases) {
     EXPECT_TRUE(HashCheck_Password(pw, c.format, c.stored)) << c.format;
-    EXPECT_FALSE(HashCheck_Password("hunter3", c.format, c.stored)) << c.format;
+    for (const std::string& other : near) EXPECT_FALSE(HashCheck_Password(other, c.format, c.stored)) << c.format << " " << other;
+  }
+  // The stored side of the plain and login-key formats, cut short or extended.
+  for (int format : {kHashPlain, kHashLkey}) {
+    const std::string stored = format == kHashPlain ? pw : lkey;
+    for (const std::string& bad : {stored.substr(0, stored.size() - 1), stored + "x", std::string()}) {
+      EXPECT_FALSE(HashCheck_Password(pw, format, bad)) << format << " " << bad;
+    }
   }
   EXPECT_FALSE(HashCheck_Password(pw, 4, pw));
   EXPECT_FALSE(HashCheck_Password(pw, kHashBcrypt, "not base64!"));

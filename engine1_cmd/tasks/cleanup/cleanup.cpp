@@ -270,24 +270,27 @@ Error CmdCleanup::Run(const Context& ctx, const CmdCleanupConfiguration& req) {
   if (!*got) return {};
   config::EngineLock lock = **got;
   lib::sync::ScopeGuard unlock([&] { config::UnlockRepo(lib::context::WithoutCancel(ctx), lock).Ignore(); });
+  config::WhileLocked held(ctx, lock, repo.get());
+  return held.Run([&](const Context& ctx) -> Error {
 
-  if (Error e = repo->LoadIndex(ctx)) return e;
-  auto remaining = ApplyDeleteSnapshotFiles(ctx, req, *repo);
-  if (!remaining) return remaining.error();
-  Line(Tr("Searching Storage Vault for excess data no longer referenced by any job..."));
-  if (Error e = ValidatePackindex(ctx, req, *repo, *remaining)) return e;
-  RemoveTemporaryFiles(ctx, repo->Backend());
-  if (auto size = config::HandleVaultStorageStats(ctx, *global, *repo); !size) {
-    ErrLineOut(lib::fmt::Sprintf(Tr("Couldn't determine the size of the Storage Vault: %s"), size.error().Text()));
-  }
-  Line(Tr("Analyzing vault content..."));
-  auto measured = generateDedupSizeStatistics(ctx, *repo, lock, *remaining);
-  if (!measured) return lib::errors::Wrap(measured.error(), Tr("Couldn't analyze vault content"));
-  auto text = lib::json::Marshal(*measured);
-  if (!text) return text.error();
-  Line("CONTROL VAULTSTATS " + lib::encoding::base64::EncodeToString(*text));
-  Line(Tr("Completed analyzing vault content."));
-  return {};
+    if (Error e = repo->LoadIndex(ctx)) return e;
+    auto remaining = ApplyDeleteSnapshotFiles(ctx, req, *repo);
+    if (!remaining) return remaining.error();
+    Line(Tr("Searching Storage Vault for excess data no longer referenced by any job..."));
+    if (Error e = ValidatePackindex(ctx, req, *repo, *remaining)) return e;
+    RemoveTemporaryFiles(ctx, repo->Backend());
+    if (auto size = config::HandleVaultStorageStats(ctx, *global, *repo); !size) {
+      ErrLineOut(lib::fmt::Sprintf(Tr("Couldn't determine the size of the Storage Vault: %s"), size.error().Text()));
+    }
+    Line(Tr("Analyzing vault content..."));
+    auto measured = generateDedupSizeStatistics(ctx, *repo, lock, *remaining);
+    if (!measured) return lib::errors::Wrap(measured.error(), Tr("Couldn't analyze vault content"));
+    auto text = lib::json::Marshal(*measured);
+    if (!text) return text.error();
+    Line("CONTROL VAULTSTATS " + lib::encoding::base64::EncodeToString(*text));
+    Line(Tr("Completed analyzing vault content."));
+    return {};
+  });
 }
 
 }  // namespace engine1_cmd::tasks::cleanup

@@ -149,17 +149,20 @@ Error CmdDedupSize::Execute(const Context& ctx, const std::vector<std::string>&)
   auto lock = config::LockRepoExclusive(ctx, **view);
   if (!lock) return lock.error();
   lib::sync::ScopeGuard unlock([&] { config::UnlockRepo(lib::context::WithoutCancel(ctx), *lock).Ignore(); });
+  config::WhileLocked held(ctx, *lock, repo.get());
+  return held.Run([&](const Context& ctx) -> Error {
 
-  if (Error e = repo->LoadIndex(ctx)) return e;
-  engine1::RepositoryAccess access(*repo);
-  auto all = engine1::LoadAllSnapshots(ctx, access);
-  if (!all) return all.error();
-  auto measured = generateDedupSizeStatistics(ctx, *repo, *lock, *all);
-  if (!measured) return measured.error();
-  auto text = lib::json::Marshal(*measured);
-  if (!text) return text.error();
-  backup::Out(*text + "\n");
-  return {};
+    if (Error e = repo->LoadIndex(ctx)) return e;
+    engine1::RepositoryAccess access(*repo);
+    auto all = engine1::LoadAllSnapshots(ctx, access);
+    if (!all) return all.error();
+    auto measured = generateDedupSizeStatistics(ctx, *repo, *lock, *all);
+    if (!measured) return measured.error();
+    auto text = lib::json::Marshal(*measured);
+    if (!text) return text.error();
+    backup::Out(*text + "\n");
+    return {};
+  });
 }
 
 }  // namespace engine1_cmd::tasks::cleanup

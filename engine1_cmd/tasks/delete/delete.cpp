@@ -145,58 +145,61 @@ Error CmdDelete::Execute(const Context& ctx, const std::vector<std::string>&) {
   if (!*got) return lib::errors::New("The Storage Vault is locked by another process");
   config::EngineLock lock = **got;
   lib::sync::ScopeGuard unlock([&] { config::UnlockRepo(lib::context::WithoutCancel(ctx), lock).Ignore(); });
+  config::WhileLocked held(ctx, lock, repo.get());
+  return held.Run([&](const Context& ctx) -> Error {
 
-  if (Error e = repo->LoadIndex(ctx)) return e;
-  backup::Out(lib::fmt::Sprintf(Tr("Removing %d path(s) from <snapshot/%s>..."), filename.items.size(),
-                                snapshotId.Str()) +
-              "\n");
-  engine1::RepositoryAccess access(*repo);
-  auto loaded = engine1::LoadSnapshot(ctx, access, snapshotId);
-  if (!loaded) return lib::errors::Wrap(loaded.error(), "Loading snapshot");
-  engine1::Snapshot sn = **loaded;
-  if (!sn.Tree) return lib::errors::Errorf("<snapshot/%s> has no tree", snapshotId.Str());
+    if (Error e = repo->LoadIndex(ctx)) return e;
+    backup::Out(lib::fmt::Sprintf(Tr("Removing %d path(s) from <snapshot/%s>..."), filename.items.size(),
+                                  snapshotId.Str()) +
+                "\n");
+    engine1::RepositoryAccess access(*repo);
+    auto loaded = engine1::LoadSnapshot(ctx, access, snapshotId);
+    if (!loaded) return lib::errors::Wrap(loaded.error(), "Loading snapshot");
+    engine1::Snapshot sn = **loaded;
+    if (!sn.Tree) return lib::errors::Errorf("<snapshot/%s> has no tree", snapshotId.Str());
 
-  auto progress = progress::NewDeleteProgress(engine1::Stat{}, progress::TrackBackend(repo->Backend()));
-  progress->Start();
+    auto progress = progress::NewDeleteProgress(engine1::Stat{}, progress::TrackBackend(repo->Backend()));
+    progress->Start();
 
-  TreeNodeCache cache(access);
-  engine1::Stat removed;
-  ID root = *sn.Tree;
-  for (const std::string& path : filename.items) {
-    auto next = deleteOne(ctx, root, path, cache, progress.get(), removed);
-    if (!next) return lib::errors::Wrapf(next.error(), Tr("Error deleting file '%s'"), path);
-    root = *next;
-  }
-  if (Error e = cache.FlushTreeNodes(ctx, root)) return e;
+    TreeNodeCache cache(access);
+    engine1::Stat removed;
+    ID root = *sn.Tree;
+    for (const std::string& path : filename.items) {
+      auto next = deleteOne(ctx, root, path, cache, progress.get(), removed);
+      if (!next) return lib::errors::Wrapf(next.error(), Tr("Error deleting file '%s'"), path);
+      root = *next;
+    }
+    if (Error e = cache.FlushTreeNodes(ctx, root)) return e;
 
-  sn.Tree = root;
-  sn.Stats.Dirs -= std::min(sn.Stats.Dirs, removed.Dirs);
-  sn.Stats.Files -= std::min(sn.Stats.Files, removed.Files);
-  sn.Stats.Bytes -= std::min(sn.Stats.Bytes, removed.Bytes);
+    sn.Tree = root;
+    sn.Stats.Dirs -= std::min(sn.Stats.Dirs, removed.Dirs);
+    sn.Stats.Files -= std::min(sn.Stats.Files, removed.Files);
+    sn.Stats.Bytes -= std::min(sn.Stats.Bytes, removed.Bytes);
 
-  if (Error e = repo->SaveFullIndex(ctx)) return lib::errors::Wrap(e, "SaveFullIndex");
-  if (Error e = repo->Flush(ctx)) return lib::errors::Wrap(e, "Flush");
-  if (Error e = repo->SaveIndex(ctx)) return lib::errors::Wrap(e, "SaveIndex");
-  auto newID = engine1::SaveSnapshot(ctx, access, sn);
-  if (!newID) return lib::errors::Wrap(newID.error(), "Save");
-  auto pi = engine1::packindex::GeneratePackIndexForSnapshot(ctx, access, sn);
-  if (!pi) return lib::errors::Wrap(pi.error(), "Packindex");
-  if (auto saved = pi->Save(ctx, access); !saved) return lib::errors::Wrap(saved.error(), "Save");
-  if (Error e = repo->Backend().Remove(ctx, engine1::Handle{engine1::SnapshotFile, snapshotId.String()})) {
-    return lib::errors::Wrap(e, "Remove");
-  }
-  backup::Out(lib::fmt::Sprintf("CONTROL SNAPSHOTID %s\n", newID->String()));
-  backup::Out(lib::fmt::Sprintf(Tr("Backup job saved (%s)."), newID->Str()) + "\n");
+    if (Error e = repo->SaveFullIndex(ctx)) return lib::errors::Wrap(e, "SaveFullIndex");
+    if (Error e = repo->Flush(ctx)) return lib::errors::Wrap(e, "Flush");
+    if (Error e = repo->SaveIndex(ctx)) return lib::errors::Wrap(e, "SaveIndex");
+    auto newID = engine1::SaveSnapshot(ctx, access, sn);
+    if (!newID) return lib::errors::Wrap(newID.error(), "Save");
+    auto pi = engine1::packindex::GeneratePackIndexForSnapshot(ctx, access, sn);
+    if (!pi) return lib::errors::Wrap(pi.error(), "Packindex");
+    if (auto saved = pi->Save(ctx, access); !saved) return lib::errors::Wrap(saved.error(), "Save");
+    if (Error e = repo->Backend().Remove(ctx, engine1::Handle{engine1::SnapshotFile, snapshotId.String()})) {
+      return lib::errors::Wrap(e, "Remove");
+    }
+    backup::Out(lib::fmt::Sprintf("CONTROL SNAPSHOTID %s\n", newID->String()));
+    backup::Out(lib::fmt::Sprintf(Tr("Backup job saved (%s)."), newID->Str()) + "\n");
 
-  cleanup::CmdCleanupConfiguration req;
-  req.ReallyDelete = true;
-  req.DeleteSnapshots = {snapshotId.String()};
-  req.ErrorIfLocked = true;
-  auto remaining = cleanup::ApplyDeleteSnapshotFiles(ctx, req, *repo);
-  if (!remaining) return remaining.error();
-  if (Error e = cleanup::ValidatePackindex(ctx, req, *repo, *remaining)) return e;
-  progress->Done();
-  return {};
+    cleanup::CmdCleanupConfiguration req;
+    req.ReallyDelete = true;
+    req.DeleteSnapshots = {snapshotId.String()};
+    req.ErrorIfLocked = true;
+    auto remaining = cleanup::ApplyDeleteSnapshotFiles(ctx, req, *repo);
+    if (!remaining) return remaining.error();
+    if (Error e = cleanup::ValidatePackindex(ctx, req, *repo, *remaining)) return e;
+    progress->Done();
+    return {};
+  });
 }
 
 }  // namespace engine1_cmd::tasks::del

@@ -78,14 +78,15 @@ Error CmdKey::Execute(const lib::context::Context& ctx, const std::vector<std::s
   if (Error e = held.Open(ctx, *global)) return e;
   Repository* repo = &held.Repo();
   if (Error e = sub == "rm" || sub == "passwd" ? held.LockExclusive(ctx) : held.LockShared(ctx)) return e;
-
-  if (sub == "list") return listKeys(ctx, *repo);
-  if (sub == "rm") return deleteKey(ctx, *repo, args[1]);
-  if (sub == "passwd") return changePassword(ctx, *repo, newPassword);
-  auto k = addKey(ctx, *repo, newPassword);
-  if (!k) return k.error();
-  Print(lib::fmt::Sprintf("Saved new key (%s)\n", k->String()));
-  return {};
+  return held.Run(ctx, [&](const lib::context::Context& ctx) -> Error {
+    if (sub == "list") return listKeys(ctx, *repo);
+    if (sub == "rm") return deleteKey(ctx, *repo, args[1]);
+    if (sub == "passwd") return changePassword(ctx, *repo, newPassword);
+    auto k = addKey(ctx, *repo, newPassword);
+    if (!k) return k.error();
+    Print(lib::fmt::Sprintf("Saved new key (%s)\n", k->String()));
+    return {};
+  });
 }
 
 }  // namespace engine1_cmd::tasks::key

@@ -95,72 +95,74 @@ Error CmdRebuildIndex::Execute(const lib::context::Context& ctx, const std::vect
   LockedRepo held;
   if (Error e = held.Open(ctx, *global)) return e;
   if (Error e = held.LockExclusive(ctx)) return e;
-  Repository& repo = held.Repo();
+  return held.Run(ctx, [&](const lib::context::Context& ctx) -> Error {
+    Repository& repo = held.Repo();
 
-  Out(Tr("Finding data packs..."));
-  uint64_t packs = 0;
-  if (Error e = repo.List(ctx, engine1::DataFile, [&](const engine1::ID&) -> Error {
-        packs++;
-        return {};
-      })) {
-    return e;
-  }
-
-  progress::ProgressPtr p = progress::NewMaxProgress(packs, "packs");
-  engine1::Start(p.get());
-  lib::sync::ScopeGuard finish([&] { engine1::Done(p.get()); });
-
-  auto idx = global->IndexStorageType->NewEmpty();
-  if (!idx) return idx.error();
-  bool packFailed = false;
-  uint64_t entries = 0;
-  Error e = AllPacks(ctx, repo, [&](const Result& r) -> Error {
-    if (r.Err) {
-      // A read cut short by the end of the run says nothing of the pack.
-      if (ctx.Done()) return ctx.Cause();
-      packFailed = true;
-      Err(Sprintf("Couldn't index contents of pack <data/%s>: %s", r.PackID.String(), r.Err.Text()));
-      return {};
+    Out(Tr("Finding data packs..."));
+    uint64_t packs = 0;
+    if (Error e = repo.List(ctx, engine1::DataFile, [&](const engine1::ID&) -> Error {
+          packs++;
+          return {};
+        })) {
+      return e;
     }
-    entries += r.Entries.size();
-    for (const engine1::Blob& b : r.Entries) {
-      if (Error se = (*idx)->Store(engine1::PackedBlob::Of(r.PackID, b))) {
-        return lib::errors::Wrap(se, "Building replacement index");
+
+    progress::ProgressPtr p = progress::NewMaxProgress(packs, "packs");
+    engine1::Start(p.get());
+    lib::sync::ScopeGuard finish([&] { engine1::Done(p.get()); });
+
+    auto idx = global->IndexStorageType->NewEmpty();
+    if (!idx) return idx.error();
+    bool packFailed = false;
+    uint64_t entries = 0;
+    Error e = AllPacks(ctx, repo, [&](const Result& r) -> Error {
+      if (r.Err) {
+        // A read cut short by the end of the run says nothing of the pack.
+        if (ctx.Done()) return ctx.Cause();
+        packFailed = true;
+        Err(Sprintf("Couldn't index contents of pack <data/%s>: %s", r.PackID.String(), r.Err.Text()));
+        return {};
+      }
+      entries += r.Entries.size();
+      for (const engine1::Blob& b : r.Entries) {
+        if (Error se = (*idx)->Store(engine1::PackedBlob::Of(r.PackID, b))) {
+          return lib::errors::Wrap(se, "Building replacement index");
+        }
+      }
+      p->Report(engine1::Stat{.Blobs = 1});
+      return {};
+    });
+    if (e) return e;
+    if (ctx.Done()) return ctx.Cause();
+    if (packFailed) return lib::errors::New("Couldn't index contents of all packs");
+
+    engine1::Done(p.get());
+    uint64_t counted = p->GetStatistics().Blobs;
+    if (counted != packs) Err(Sprintf("Processed an unexpected number of packs (got %d expected %d)", counted, packs));
+
+    auto length = (*idx)->Length();
+    if (!length) return length.error();
+    if (*length != entries) {
+      Err(Sprintf("The new index holds %d entries but the pack headers list %d", *length, entries));
+    }
+
+    Out(Tr("Finding current indexes..."));
+    auto old = ListIDs(ctx, repo, engine1::IndexFile);
+    if (!old) return old.error();
+    if (Error se = (*idx)->AddToSupersedes(*old)) return se;
+
+    Out(Tr("Saving updated index..."));
+    auto saved = engine1::repository::SaveIndex(ctx, repo, **idx);
+    if (!saved) return saved.error();
+
+    Out(Sprintf(Tr("Removing %d obsolete indexes..."), old->size()));
+    for (const engine1::ID& id : *old) {
+      if (Error re = repo.Backend().Remove(ctx, engine1::Handle{engine1::IndexFile, id.String()})) {
+        Err(Sprintf("Delete <index/%s>: %s", id.Str(), re.Text()));
       }
     }
-    p->Report(engine1::Stat{.Blobs = 1});
     return {};
   });
-  if (e) return e;
-  if (ctx.Done()) return ctx.Cause();
-  if (packFailed) return lib::errors::New("Couldn't index contents of all packs");
-
-  engine1::Done(p.get());
-  uint64_t counted = p->GetStatistics().Blobs;
-  if (counted != packs) Err(Sprintf("Processed an unexpected number of packs (got %d expected %d)", counted, packs));
-
-  auto length = (*idx)->Length();
-  if (!length) return length.error();
-  if (*length != entries) {
-    Err(Sprintf("The new index holds %d entries but the pack headers list %d", *length, entries));
-  }
-
-  Out(Tr("Finding current indexes..."));
-  auto old = ListIDs(ctx, repo, engine1::IndexFile);
-  if (!old) return old.error();
-  if (Error se = (*idx)->AddToSupersedes(*old)) return se;
-
-  Out(Tr("Saving updated index..."));
-  auto saved = engine1::repository::SaveIndex(ctx, repo, **idx);
-  if (!saved) return saved.error();
-
-  Out(Sprintf(Tr("Removing %d obsolete indexes..."), old->size()));
-  for (const engine1::ID& id : *old) {
-    if (Error re = repo.Backend().Remove(ctx, engine1::Handle{engine1::IndexFile, id.String()})) {
-      Err(Sprintf("Delete <index/%s>: %s", id.Str(), re.Text()));
-    }
-  }
-  return {};
 }
 
 Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector<std::string>&) {
@@ -173,73 +175,75 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
   LockedRepo held;
   if (Error e = held.Open(ctx, *global)) return e;
   if (Error e = held.LockExclusive(ctx)) return e;
-  Repository& repo = held.Repo();
+  return held.Run(ctx, [&](const lib::context::Context& ctx) -> Error {
+    Repository& repo = held.Repo();
 
-  const std::string loading = Tr("Loading Storage Vault metadata for deep verification (%d/%d)...");
-  Out(Sprintf(loading, 1, 2));
-  if (Error e = repo.LoadIndex(ctx)) return e;
-  Out(Sprintf(loading, 2, 2));
+    const std::string loading = Tr("Loading Storage Vault metadata for deep verification (%d/%d)...");
+    Out(Sprintf(loading, 1, 2));
+    if (Error e = repo.LoadIndex(ctx)) return e;
+    Out(Sprintf(loading, 2, 2));
 
-  auto packs = ListIDs(ctx, repo, engine1::DataFile);
-  if (!packs) return lib::errors::Wrap(packs.error(), "List(Packs)");
+    auto packs = ListIDs(ctx, repo, engine1::DataFile);
+    if (!packs) return lib::errors::Wrap(packs.error(), "List(Packs)");
 
-  Out(Tr("Starting deep verification..."));
-  engine1::Stat expected;
-  expected.Files = packs->size();
-  progress::ProgressPtr p = progress::NewTransferProgress(expected, progress::TrackBackend(repo.Backend()));
-  engine1::Start(p.get());
-  lib::sync::ScopeGuard finish([&] { engine1::Done(p.get()); });
+    Out(Tr("Starting deep verification..."));
+    engine1::Stat expected;
+    expected.Files = packs->size();
+    progress::ProgressPtr p = progress::NewTransferProgress(expected, progress::TrackBackend(repo.Backend()));
+    engine1::Start(p.get());
+    lib::sync::ScopeGuard finish([&] { engine1::Done(p.get()); });
 
-  std::atomic<bool> failed{false};
-  lib::sync::Channel<engine1::PackedBlob> queue(0);
-  std::jthread producer([&] {
-    lib::sync::ScopeGuard close([&] { queue.Close(); });
-    for (const engine1::ID& pack : *packs) {
-      if (ctx.Done()) return;
-      auto listing = repo.ListPack(ctx, pack);
-      if (!listing) {
+    std::atomic<bool> failed{false};
+    lib::sync::Channel<engine1::PackedBlob> queue(0);
+    std::jthread producer([&] {
+      lib::sync::ScopeGuard close([&] { queue.Close(); });
+      for (const engine1::ID& pack : *packs) {
         if (ctx.Done()) return;
-        Out(Sprintf("Contents(<pack/%s>): %s (skipping)", pack.Str(), listing.error().Text()));
-        failed = true;
-        continue;
-      }
-      for (const engine1::Blob& b : listing->blobs) {
-        if (b.Type == engine1::DataBlob) continue;
-        if (queue.Send(ctx, engine1::PackedBlob::Of(pack, b))) return;
-      }
-      p->Report(engine1::Stat{.Files = 1});
-    }
-  });
-
-  engine1::RepositoryAccess access(repo);
-  {
-    engine1::multiloader::MultiLoader loader(ctx, access);
-    std::vector<std::jthread> loaders;
-    for (int i = 0; i < kBlobLoaders; i++) {
-      loaders.emplace_back([&] {
-        while (true) {
-          auto pb = queue.Recv(ctx);
-          if (!pb || !*pb) return;
-          auto blob = loader.LoadBlob(ctx, (*pb)->Type, (*pb)->ID);
-          if (!blob) {
-            if (ctx.Done()) return;
-            Err(Sprintf("Loading <tree/%s> from <pack/%s>: %s (skipping)", (*pb)->ID.Str(), (*pb)->PackID.Str(),
-                        blob.error().Text()));
-            failed = true;
-          }
+        auto listing = repo.ListPack(ctx, pack);
+        if (!listing) {
+          if (ctx.Done()) return;
+          Out(Sprintf("Contents(<pack/%s>): %s (skipping)", pack.Str(), listing.error().Text()));
+          failed = true;
+          continue;
         }
-      });
-    }
-    for (auto& t : loaders) t.join();
-  }
-  producer.join();
-  engine1::Done(p.get());
+        for (const engine1::Blob& b : listing->blobs) {
+          if (b.Type == engine1::DataBlob) continue;
+          if (queue.Send(ctx, engine1::PackedBlob::Of(pack, b))) return;
+        }
+        p->Report(engine1::Stat{.Files = 1});
+      }
+    });
 
-  // A scan cut short is not a pass.
-  if (ctx.Done()) return ctx.Cause();
-  Out(Tr("Scan complete."));
-  if (failed) Err(Tr("Please contact your support agent for more information."));
-  return {};
+    engine1::RepositoryAccess access(repo);
+    {
+      engine1::multiloader::MultiLoader loader(ctx, access);
+      std::vector<std::jthread> loaders;
+      for (int i = 0; i < kBlobLoaders; i++) {
+        loaders.emplace_back([&] {
+          while (true) {
+            auto pb = queue.Recv(ctx);
+            if (!pb || !*pb) return;
+            auto blob = loader.LoadBlob(ctx, (*pb)->Type, (*pb)->ID);
+            if (!blob) {
+              if (ctx.Done()) return;
+              Err(Sprintf("Loading <tree/%s> from <pack/%s>: %s (skipping)", (*pb)->ID.Str(), (*pb)->PackID.Str(),
+                          blob.error().Text()));
+              failed = true;
+            }
+          }
+        });
+      }
+      for (auto& t : loaders) t.join();
+    }
+    producer.join();
+    engine1::Done(p.get());
+
+    // A scan cut short is not a pass.
+    if (ctx.Done()) return ctx.Cause();
+    Out(Tr("Scan complete."));
+    if (failed) Err(Tr("Please contact your support agent for more information."));
+    return {};
+  });
 }
 
 }  // namespace engine1_cmd::tasks::repair

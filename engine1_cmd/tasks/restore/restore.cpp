@@ -101,81 +101,86 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
     lock = *l;
   }
 
-  lib::Result<std::unique_ptr<Restorer>> made = lib::Fail(Error());
-  if (ahead.Running()) {
-    if (Error e = ahead.Keep()) return e;
-    made = std::move(*madeAhead);
-  } else {
-    if (ahead.Started()) {
-      // What the abandoned attempt read may be out of date by now.
-      auto again = config::OpenRepository(ctx, *global);
-      if (!again) return again.error();
-      repo = *again;
-    }
-    if (Error e = repo->LoadIndex(ctx)) return e;
-    if (!wanted) return wanted.error();
-    made = Restorer::NewRestorer(ctx, *repo, *wanted);
-  }
-  if (!made) return made.error();
-  Restorer& res = **made;
-
-  if (!Include.items.empty()) {
-    std::vector<std::string> includes;
-    for (const auto& inc : Include.items) includes.push_back(collapseLeadingSlashes(inc));
-    Include.items = includes;
-    res.SelectFilter = [includes](std::string_view path, const engine1::Node&) {
-      for (const auto& inc : includes) {
-        if (engine1::filter::PathHasPrefix(path, inc)) return true;
+  auto work = [&](const lib::context::Context& ctx) -> Error {
+    lib::Result<std::unique_ptr<Restorer>> made = lib::Fail(Error());
+    if (ahead.Running()) {
+      if (Error e = ahead.Keep()) return e;
+      made = std::move(*madeAhead);
+    } else {
+      if (ahead.Started()) {
+        // What the abandoned attempt read may be out of date by now.
+        auto again = config::OpenRepository(ctx, *global);
+        if (!again) return again.error();
+        repo = *again;
       }
-      return false;
+      if (Error e = repo->LoadIndex(ctx)) return e;
+      if (!wanted) return wanted.error();
+      made = Restorer::NewRestorer(ctx, *repo, *wanted);
+    }
+    if (!made) return made.error();
+    Restorer& res = **made;
+
+    if (!Include.items.empty()) {
+      std::vector<std::string> includes;
+      for (const auto& inc : Include.items) includes.push_back(collapseLeadingSlashes(inc));
+      Include.items = includes;
+      res.SelectFilter = [includes](std::string_view path, const engine1::Node&) {
+        for (const auto& inc : includes) {
+          if (engine1::filter::PathHasPrefix(path, inc)) return true;
+        }
+        return false;
+      };
+    }
+
+    Out(lib::fmt::Sprintf(Tr("Restoring %s to %s"), res.Snapshot().String(), RestoreOpts.Describe()) + "\n");
+
+    std::vector<engine1::ID> snaps{*wanted};
+    auto buildCache = [&] {
+      Error e = config::MaybeBuildCache(ctx, *global, *repo, snaps, [] { Out(Tr("Building cache...") + "\n"); });
+      if (e) Out(lib::fmt::Sprintf(Tr("Couldn't build cache: %s"), e.Text()) + "\n");
     };
-  }
 
-  Out(lib::fmt::Sprintf(Tr("Restoring %s to %s"), res.Snapshot().String(), RestoreOpts.Describe()) + "\n");
+    engine1::Stat expected;
+    if (Include.items.empty() && res.Snapshot().Stats.Files > 0) {
+      expected = res.Snapshot().Stats;
+      expected.Errors = 0;
+      Out(Tr("Finding items to restore...") + "\n");
+    } else if (KnownFileCount > 0 || KnownDirCount > 0) {
+      expected.Files = KnownFileCount;
+      expected.Dirs = KnownDirCount;
+      expected.Bytes = KnownByteCount;
+      Out(Tr("Finding items to restore...") + "\n");
+    } else {
+      buildCache();
+      Out(Tr("Finding items to restore, please wait...") + "\n");
+      auto [st, e] = res.GetRestoreStat(ctx);
+      expected = st;
+      if (e) Out(lib::fmt::Sprintf(Tr("Warning while finding items to restore: %s"), e.Text()) + "\n");
+    }
 
-  std::vector<engine1::ID> snaps{*wanted};
-  auto buildCache = [&] {
-    Error e = config::MaybeBuildCache(ctx, *global, *repo, snaps, [] { Out(Tr("Building cache...") + "\n"); });
-    if (e) Out(lib::fmt::Sprintf(Tr("Couldn't build cache: %s"), e.Text()) + "\n");
-  };
-
-  engine1::Stat expected;
-  if (Include.items.empty() && res.Snapshot().Stats.Files > 0) {
-    expected = res.Snapshot().Stats;
-    expected.Errors = 0;
-    Out(Tr("Finding items to restore...") + "\n");
-  } else if (KnownFileCount > 0 || KnownDirCount > 0) {
-    expected.Files = KnownFileCount;
-    expected.Dirs = KnownDirCount;
-    expected.Bytes = KnownByteCount;
-    Out(Tr("Finding items to restore...") + "\n");
-  } else {
     buildCache();
-    Out(Tr("Finding items to restore, please wait...") + "\n");
-    auto [st, e] = res.GetRestoreStat(ctx);
-    expected = st;
-    if (e) Out(lib::fmt::Sprintf(Tr("Warning while finding items to restore: %s"), e.Text()) + "\n");
-  }
+    Out(Tr("Working...") + "\n");
 
-  buildCache();
-  Out(Tr("Working...") + "\n");
+    auto progress = progress::NewRestoreProgress(expected, progress::TrackBackend(repo->Backend()));
+    res.SetProgress(progress.get());
+    // Content blobs are made on the loading tasks and freed on the writing ones: the
+    // process stays near the read-ahead's bound only if the large ones go back.
+    engine1::repository::LimitHeapRetention();
+    Error err = res.RestoreTo(ctx, RestoreOpts);
 
-  auto progress = progress::NewRestoreProgress(expected, progress::TrackBackend(repo->Backend()));
-  res.SetProgress(progress.get());
-  // Content blobs are made on the loading tasks and freed on the writing ones: the
-  // process stays near the read-ahead's bound only if the large ones go back.
-  engine1::repository::LimitHeapRetention();
-  Error err = res.RestoreTo(ctx, RestoreOpts);
-
-  engine1::Stat got = progress->GetStatistics();
-  if (got.Errors > 0) {
-    ErrLine(lib::fmt::Sprintf(Tr("Encountered %d error(s)."), got.Errors) + "\n");
-  } else if (got.Files == 0) {
-    ErrLine(Tr("No files were restored!") + "\n");
-  }
-  Out(lib::fmt::Sprintf("CONTROL UPLOADSIZE %d\nCONTROL DOWNLOADSIZE %d\n", repo->GetUploadStats(),
-                        repo->GetDownloadStats()));
-  return err;
+    engine1::Stat got = progress->GetStatistics();
+    if (got.Errors > 0) {
+      ErrLine(lib::fmt::Sprintf(Tr("Encountered %d error(s)."), got.Errors) + "\n");
+    } else if (got.Files == 0) {
+      ErrLine(Tr("No files were restored!") + "\n");
+    }
+    Out(lib::fmt::Sprintf("CONTROL UPLOADSIZE %d\nCONTROL DOWNLOADSIZE %d\n", repo->GetUploadStats(),
+                          repo->GetDownloadStats()));
+    return err;
+  };
+  if (!lock) return work(ctx);
+  config::WhileLocked held(ctx, lock, nullptr);
+  return held.Run(work);
 }
 
 }  // namespace engine1_cmd::tasks::restore

@@ -363,7 +363,24 @@ TEST(Restorer, CancelledRestoreFails) {
   auto res = r.Make(r.Snapshot(r.StoreFolder(src)));
   auto [ctx, cancel] = lib::context::WithCancel(kBg);
   cancel();
-  EXPECT_TRUE(res->RestoreTo(ctx, {0, false, tmp / "dst"}));
+  Error before = res->RestoreTo(ctx, {0, false, tmp / "dst"});
+  EXPECT_TRUE(lib::errors::Is(before, lib::context::Canceled())) << before.Text();
+
+  // Cancelled mid-run, once the walk has reached the second folder: the result is the
+  // cancellation, not success nor another error, and the items after it are not made.
+  auto mid = r.Make(r.Snapshot(r.StoreFolder(src)));
+  auto [c2, cancel2] = lib::context::WithCancel(kBg);
+  std::vector<std::string> seen;
+  mid->SelectFilter = [&, cancel2 = cancel2](std::string_view path, const Node&) {
+    seen.emplace_back(path);
+    if (path == "other") cancel2();
+    return true;
+  };
+  Error got = mid->RestoreTo(c2, {0, false, tmp / "mid"});
+  ASSERT_TRUE(got);
+  EXPECT_TRUE(lib::errors::Is(got, lib::context::Canceled())) << got.Text();
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "other"), seen.end());
+  EXPECT_FALSE(fs::Lstat(tmp / "mid/top.txt")) << "restored after the cancellation";
 }
 
 TEST(Restorer, UnloadableSubtreeEndsTheWalkWithItsError) {

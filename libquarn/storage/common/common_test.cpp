@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/memory_location.h"
+#include "tests/support/must.h"
 
 namespace libquarn::storage::common {
 namespace {
+
+using tests::support::Must;
 
 // A location whose fallbacks are the shared ones, and whose Load can be told to
 // place fewer bytes than asked without an error.
@@ -96,7 +99,7 @@ TEST_F(FallbackTest, StorageSizeAndListingErrors) {
   loc.Put("v/s/b", "yy");
   loc.Put("v/s/t/c", "zzz");
   loc.Put("w/d", "qqqq");
-  EXPECT_EQ(*RecursiveStorageSize(ctx, loc, "v"), 6);
+  EXPECT_EQ(Must(RecursiveStorageSize(ctx, loc, "v")), 6);
   Error stop = lib::errors::New("stop");
   int seen = 0;
   Error e = loc.List(ctx, "v", true, [&](const std::string&) { return ++seen == 2 ? stop : Error(); });
@@ -108,11 +111,11 @@ TEST_F(FallbackTest, LoadStream) {
   loc.Put("f", "abcdef");
   auto s = loc.LoadStream(ctx, "f", 2, 3);
   ASSERT_TRUE(s);
-  EXPECT_EQ(*lib::io::ReadAllString(**s), "cde");
+  EXPECT_EQ(Must(lib::io::ReadAllString(**s)), "cde");
   EXPECT_FALSE((*s)->Close());
   auto empty = loc.LoadStream(ctx, "f", 0, 0);
   ASSERT_TRUE(empty);
-  EXPECT_EQ(*lib::io::ReadAllString(**empty), "");
+  EXPECT_EQ(Must(lib::io::ReadAllString(**empty)), "");
   auto past = loc.LoadStream(ctx, "f", 4, 5);
   ASSERT_FALSE(past);
   EXPECT_TRUE(lib::errors::Is(past.error(), lib::io::ErrUnexpectedEof()));

@@ -4,9 +4,12 @@
 
 #include "lib/quantumbuffer/quantumbuffer.h"
 #include "tests/support/memory_location.h"
+#include "tests/support/must.h"
 
 namespace libquarn::storage::inside {
 namespace {
+
+using tests::support::Must;
 
 TEST(PrefixTest, FullpathNeverLeavesThePrefix) {
   struct Case {
@@ -58,7 +61,7 @@ TEST(PrefixTest, OperationsMapEveryPath) {
   EXPECT_EQ(std::string((*multi)[0].begin(), (*multi)[0].end()), "bc");
   auto stream = loc->LoadStream(ctx, "/snapshots/s1", 1, 5);
   ASSERT_TRUE(stream);
-  EXPECT_EQ(*lib::io::ReadAllString(**stream), "bc");
+  EXPECT_EQ(Must(lib::io::ReadAllString(**stream)), "bc");
   std::vector<uint8_t> buf(2);
   EXPECT_EQ(loc->Load(ctx, "snapshots/sub/s2", buf, 0).n, 2u);
 

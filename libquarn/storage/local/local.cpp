@@ -168,7 +168,7 @@ Error Local::Save(const Context& ctx, std::string_view path, lib::quantumbuffer:
   if (disk) copied = lib::fs::LinkToTempfile(FsPath(tmpdir), disk->path, disk->fd);
   if (!disk || copied.path.empty()) {
     std::unique_ptr<lib::io::Reader> src = std::make_unique<lib::io::SharedReader>(buf.GetUnbuffered());
-    if (td_) src = td_->Reader(std::move(src));
+    if (td_) src = td_->Reader(std::move(src), ctx);
     copied = lib::fs::CopyToTempfile(FsPath(tmpdir), *src);
   }
   writtenBytes_->fetch_add(copied.written);

@@ -15,9 +15,12 @@
 #include "lib/throttled/throttled.h"
 #include "lib/winsmb/winsmb.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/must.h"
 
 namespace libquarn::storage::local {
 namespace {
+
+using tests::support::Must;
 
 std::string ReadFile(const std::string& p) {
   std::ifstream f(p, std::ios::binary);
@@ -168,7 +171,7 @@ TEST_F(LocalTest, SaveTakesAWholeFileOfTheSameDisk) {
     if (*c.err) {
       ASSERT_TRUE(e);
       EXPECT_EQ(e.Text(), c.err);
-      EXPECT_FALSE(*(*l)->Test(ctx, name));
+      EXPECT_FALSE(Must((*l)->Test(ctx, name)));
     } else {
       ASSERT_FALSE(e) << e.Text();
       EXPECT_EQ(ReadFile(base + "/" + name), "pack body");
@@ -201,7 +204,7 @@ TEST_F(LocalTest, LoadsAndStreams) {
   EXPECT_EQ(std::string((*multi)[1].begin(), (*multi)[1].end()), "789");
   auto s = loc->LoadStream(ctx, "snapshots/s", 5, 3);
   ASSERT_TRUE(s);
-  EXPECT_EQ(*lib::io::ReadAllString(**s), "567");
+  EXPECT_EQ(Must(lib::io::ReadAllString(**s)), "567");
   EXPECT_FALSE((*s)->Close());
   EXPECT_GE(loc->GetDownloadedByteCount(), 4 + 2 + 10 + 5 + 3);
   EXPECT_EQ(loc->Stat(ctx, "snapshots/s")->Size, 10);

@@ -18,8 +18,11 @@
 #include "tests/support/clock_driver.h"
 #include "tests/support/storage_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/must.h"
 
 namespace {
+
+using tests::support::Must;
 
 namespace qb = libquarn::storage::quarnbackend;
 using lib::context::Context;
@@ -74,15 +77,15 @@ TEST_F(QuarnBackendTest, EveryOperationRoundTripsThroughTheServer) {
   auto st = b->Stat(ctx, "data/ab/abcd");
   ASSERT_TRUE(st) << st.error().Text();
   EXPECT_EQ(st->Size, 10);
-  EXPECT_EQ(*b->Test(ctx, "config"), true);
-  EXPECT_EQ(*b->Test(ctx, "nothing"), false);
+  EXPECT_EQ(Must(b->Test(ctx, "config")), true);
+  EXPECT_EQ(Must(b->Test(ctx, "nothing")), false);
 
   std::vector<uint8_t> buf(4);
   auto r = b->Load(ctx, "data/ab/abcd", buf, 3);
   ASSERT_FALSE(r.err) << r.err.Text();
   EXPECT_EQ(r.n, 4u);
   EXPECT_EQ(Text(buf), "3456");
-  EXPECT_EQ(Text(*b->LoadFull(ctx, "data/ab/abcd")), "0123456789");
+  EXPECT_EQ(Text(Must(b->LoadFull(ctx, "data/ab/abcd"))), "0123456789");
   auto s = b->LoadStream(ctx, "data/ab/abcd", 8, 2);
   ASSERT_TRUE(s);
   EXPECT_EQ(*lib::io::ReadAllString(**s), "89");
@@ -125,10 +128,10 @@ TEST_F(QuarnBackendTest, EveryOperationRoundTripsThroughTheServer) {
                         }),
             stop);
   EXPECT_EQ(calls, 2);
-  EXPECT_EQ(*b->StorageSize(ctx, "data"), 14) << "the whole bucket, whatever the folder";
+  EXPECT_EQ(Must(b->StorageSize(ctx, "data")), 14) << "the whole bucket, whatever the folder";
 
   ASSERT_FALSE(b->Remove(ctx, "data/cd/x"));
-  EXPECT_FALSE(*b->Test(ctx, "data/cd/x"));
+  EXPECT_FALSE(Must(b->Test(ctx, "data/cd/x")));
   EXPECT_EQ(b->AssertDirExists(ctx, "data").Text(), "Invalid operation");
   EXPECT_EQ(b->DeleteDirRecursive(ctx, "data").Text(), "Invalid operation");
   EXPECT_EQ(b->Load(ctx, "config", buf, -1).err.Text(), "Unexpected negative offset");
@@ -153,7 +156,7 @@ TEST_F(QuarnBackendTest, EveryOperationRoundTripsThroughTheServer) {
   EXPECT_EQ(srv->Requests("api/v1/bucket/totalsize").back().Header("X-Quarn-Path"), "");
 
   ASSERT_FALSE(b->Delete(ctx));
-  EXPECT_EQ(*b->StorageSize(ctx, ""), 0);
+  EXPECT_EQ(Must(b->StorageSize(ctx, "")), 0);
   EXPECT_EQ(srv->Requests("api/v1/bucket/checkauth").size(), 1u);
 }
 
@@ -246,7 +249,7 @@ TEST_F(QuarnBackendTest, TestAndTotalSizeRepliesAreChecked) {
   EXPECT_EQ(t.error().Text(), "denied (403)");
   std::string total = "12345";
   srv->Route("api/v1/bucket/totalsize", [&](const HttpRequest&) { return HttpReply{200, total, {}}; });
-  EXPECT_EQ(*b->StorageSize(ctx, ""), 12345);
+  EXPECT_EQ(Must(b->StorageSize(ctx, "")), 12345);
   total = "12x";
   EXPECT_FALSE(b->StorageSize(ctx, ""));
   srv->Route("api/v1/bucket/stat", [](const HttpRequest&) { return HttpReply{200, R"({"Size":"3"})", {}}; });
@@ -362,7 +365,7 @@ TEST_F(QuarnBackendTest, TheFactoryOpensType1003WithoutAPrefix) {
   auto l = libquarn::storage::Open(ctx, loc);
   ASSERT_TRUE(l) << l.error().Text();
   Put("config", "c");
-  EXPECT_EQ(*(*l)->Test(ctx, "config"), true);
+  EXPECT_EQ(Must((*l)->Test(ctx, "config")), true);
   EXPECT_EQ(srv->Requests("api/v1/bucket/test").back().Header("X-Quarn-Path"), "config");
 }
 
@@ -386,7 +389,7 @@ TEST(QuarnBackendTLS, TheServerCertificateMustBeTrusted) {
   auto trusted = qb::Open(ctx, url, {{"X-Quarn-Bucket", "b1"}, {"X-Quarn-BucketKey", "k1"}}, nullptr, nullptr, false);
   EXPECT_TRUE(trusted) << trusted.error().Text();
   if (trusted) {
-    EXPECT_EQ(*(*trusted)->Test(ctx, "config"), false);
+    EXPECT_EQ(Must((*trusted)->Test(ctx, "config")), false);
   }
   if (old) {
     ::setenv("SSL_CERT_FILE", saved.c_str(), 1);

@@ -8,9 +8,12 @@
 
 #include "lib/quantumbuffer/quantumbuffer.h"
 #include "tests/support/memory_location.h"
+#include "tests/support/must.h"
 
 namespace libquarn::storage::tempcache {
 namespace {
+
+using tests::support::Must;
 
 std::string Text(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
@@ -46,11 +49,11 @@ TEST_F(TempCacheTest, SavedObjectIsReadBackLocally) {
   EXPECT_EQ(target->Get("data/ab/p1"), "packbytes");
   target->ClearCalls();
   EXPECT_EQ(LoadText("data/ab/p1", 4, 4), "byte");
-  EXPECT_EQ(Text(*cache->LoadFull(ctx, "data/ab/p1")), "packbytes");
+  EXPECT_EQ(Text(Must(cache->LoadFull(ctx, "data/ab/p1"))), "packbytes");
   auto s = cache->LoadStream(ctx, "data/ab/p1", 2, 1);
   ASSERT_TRUE(s);
   // A copy is read to its end; the length is not applied.
-  EXPECT_EQ(*lib::io::ReadAllString(**s), "ckbytes");
+  EXPECT_EQ(Must(lib::io::ReadAllString(**s)), "ckbytes");
   EXPECT_FALSE((*s)->Close());
   EXPECT_EQ(LoadText("data/ab/p1", 2), "pa");  // still readable after the stream closed
   EXPECT_EQ(target->CountCalls("Load") + target->CountCalls("LoadStream"), 0);
