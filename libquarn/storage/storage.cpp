@@ -7,6 +7,7 @@
 #include "libquarn/storage/inside/inside.h"
 #include "libquarn/storage/local/local.h"
 #include "libquarn/storage/quarnbackend/quarnbackend.h"
+#include "libquarn/storage/sftp/sftp.h"
 #include "libquarn/storage/spanned/spanned.h"
 
 namespace libquarn::storage {
@@ -85,8 +86,18 @@ lib::Result<std::shared_ptr<StorageLocation>> Open(const lib::context::Context& 
       std::string prefix = f.FTPBaseUseHomeDirectory ? (*b)->InitialHomeDirectory() : f.FTPCustomBaseDirectory;
       return inside::Open(ctx, *b, prefix);
     }
+    case DestinationTypeSFTP: {
+      const SFTPDestinationLocation& f = loc;
+      sftp::Settings s{f.SFTPServer,   f.SFTPUsername,   f.SFTPRemotePath,
+                       f.SFTPAuthMode, f.SFTPPassword,   f.SFTPPrivateKey,
+                       f.SFTPCustomAuth_UseKnownHostsFile, f.SFTPCustomAuth_KnownHostsFile};
+      auto b = sftp::Open(ctx, s, lim.SpeedLimit, lim.ConnLimit, lim.SanitiseErrors);
+      if (!b) return Fail(b.error());
+      std::string prefix = sftp::CleanRemotePath(f.SFTPRemotePath);
+      if (prefix.empty()) prefix = (*b)->InitialHomeDirectory();
+      return inside::Open(ctx, *b, prefix);
+    }
     case DestinationTypeS3:
-    case DestinationTypeSFTP:
     case DestinationTypeAzure:
     case DestinationTypeSwift:
     case DestinationTypeB2:
