@@ -137,7 +137,8 @@ Channel::~Channel() {
   Close();
   {
     std::lock_guard l(s_->mu_);
-    if (!freed_) {
+    // Disconnecting has freed the session's channels already.
+    if (!freed_ && !s_->disconnected_) {
       ssh_channel_free(c_);
       freed_ = true;
     }
@@ -158,6 +159,7 @@ Result<size_t> Channel::Read(std::span<uint8_t> p) {
     {
       std::lock_guard l(s_->mu_);
       if (closed_) return Fail(errors::New("ssh: the channel is closed"));
+      if (s_->disconnected_) return Fail(errors::New("ssh: the connection is closed"));
       int n = ssh_channel_read_nonblocking(c_, p.data(), static_cast<uint32_t>(std::min<size_t>(p.size(), 1 << 20)), 0);
       if (n > 0) return static_cast<size_t>(n);
       if (n == SSH_ERROR) return Fail(errors::Errorf("ssh: connection lost: %s", s_->lastError()));
@@ -180,6 +182,7 @@ Error Channel::Write(std::span<const uint8_t> p) {
   std::lock_guard l(s_->mu_);
   while (!p.empty()) {
     if (closed_) return errors::New("ssh: the channel is closed");
+    if (s_->disconnected_) return errors::New("ssh: the connection is closed");
     uint32_t len = static_cast<uint32_t>(std::min<size_t>(p.size(), 1 << 20));
     int n = ssh_channel_write(c_, p.data(), len);
     if (n == SSH_ERROR || n < 0) return errors::Errorf("ssh: write: %s", s_->lastError());
@@ -191,14 +194,14 @@ Error Channel::Write(std::span<const uint8_t> p) {
 
 void Channel::CloseWrite() {
   std::lock_guard l(s_->mu_);
-  if (!closed_ && ssh_channel_is_open(c_)) ssh_channel_send_eof(c_);
+  if (!closed_ && !s_->disconnected_ && ssh_channel_is_open(c_)) ssh_channel_send_eof(c_);
 }
 
 void Channel::Close() {
   if (closed_.exchange(true)) return;
   wake();
   std::lock_guard l(s_->mu_);
-  if (ssh_channel_is_open(c_)) ssh_channel_close(c_);
+  if (!s_->disconnected_ && ssh_channel_is_open(c_)) ssh_channel_close(c_);
 }
 
 }  // namespace libquarn::sshclient

@@ -30,6 +30,8 @@ namespace {
 
 constexpr auto kReconnectPause = std::chrono::seconds(10);
 constexpr auto kExternalCloseLimit = std::chrono::seconds(2);
+constexpr int kConnectedSlices = 20;
+constexpr int kAttemptsOnLostConnection = 3;
 
 // ---- transports ----
 
@@ -414,6 +416,7 @@ void SFTP::retryWorker() {
         }
         conn_ = *next;
         isConnected_ = true;
+        connectedCv_.notify_all();
         break;
       }
       lib::log::Warn(lib::fmt::Sprintf("Couldn't re-establish SFTP connection (%s)", next.error().Text()));
@@ -423,11 +426,49 @@ void SFTP::retryWorker() {
 }
 
 Error SFTP::waitForConnected(const Context& ctx) {
-  return lib::retry::Call(ctx, [&](const Context&) -> lib::retry::Outcome {
-    std::lock_guard l(propsMut_);
-    if (isConnected_) return {};
+  return lib::retry::Call(ctx, [&](const Context& c) -> lib::retry::Outcome {
+    // A reconnection usually takes well under a second: each test waits that long for
+    // it before it counts as failed, so operations go on as soon as it is made.
+    // A connection whose end the worker has not seen yet counts as gone.
+    std::unique_lock l(propsMut_);
+    auto usable = [&] { return isConnected_ && conn_ && !conn_->client->Ended(); };
+    for (int i = 0; i < kConnectedSlices && !usable() && shouldReconnect_ && !c.Done(); i++)
+      connectedCv_.wait_for(l, std::chrono::milliseconds(50));
+    if (usable()) return {};
     return {ErrLostConnection(), true};
   });
+}
+
+namespace {
+bool Failed(const Error& e) { return bool(e); }
+template <typename T>
+bool Failed(const Result<T>& r) {
+  return !r;
+}
+bool Failed(const common::LoadResult& r) { return bool(r.err) && !lib::errors::Is(r.err, lib::io::Eof()) &&
+                                                  !lib::errors::Is(r.err, lib::io::ErrUnexpectedEof()); }
+template <typename R>
+R FailWith(Error e) {
+  if constexpr (std::is_same_v<R, Error>) return e;
+  else if constexpr (std::is_same_v<R, common::LoadResult>) return common::LoadResult{0, e};
+  else return Fail(e);
+}
+}  // namespace
+
+template <typename F>
+auto SFTP::withConnection(const Context& ctx, F&& op) -> decltype(op(std::shared_ptr<Client>(), 0)) {
+  using R = decltype(op(std::shared_ptr<Client>(), 0));
+  lib::semaphore::Semaphore& sem = *sem_;
+  sem.GetToken();
+  lib::sync::ScopeGuard release([&] { sem.ReleaseToken(); });
+  for (int attempt = 0;; attempt++) {
+    auto c = begin(ctx);
+    if (!c) return FailWith<R>(c.error());
+    R r = op(*c, attempt);
+    // Only a failure that came with the end of the connection is tried again, and
+    // only a few times: the server may be dropping the connection on purpose.
+    if (!Failed(r) || !(*c)->Ended() || attempt + 1 >= kAttemptsOnLostConnection) return r;
+  }
 }
 
 Result<std::shared_ptr<Client>> SFTP::begin(const Context& ctx) {
@@ -438,16 +479,6 @@ Result<std::shared_ptr<Client>> SFTP::begin(const Context& ctx) {
 }
 
 namespace {
-
-// Holds one token of the connection semaphore for the life of an operation.
-class Token {
- public:
-  explicit Token(lib::semaphore::Semaphore& s) : s_(s) { s_.GetToken(); }
-  ~Token() { s_.ReleaseToken(); }
-
- private:
-  lib::semaphore::Semaphore& s_;
-};
 
 bool HasSlash(std::string_view p) { return p.find('/') != std::string_view::npos; }
 
@@ -510,6 +541,7 @@ Error SFTP::Close() {
     isConnected_ = false;
     c = conn_;
   }
+  connectedCv_.notify_all();
   stopWorker_();
   if (c) c->SafelyClose();
   return nullptr;
@@ -564,29 +596,28 @@ Error SFTP::StatList(const Context& ctx, std::string_view dir, bool recursive, c
 }
 
 common::LoadResult SFTP::Load(const Context& ctx, std::string_view path, std::span<uint8_t> buf, int64_t off) {
-  Token t(*sem_);
-  auto c = begin(ctx);
-  if (!c) return {0, c.error()};
-  if (off < 0) return {0, errors::New("Unexpected negative offset")};
-  auto f = (*c)->Open(std::string(path), kRead);
-  if (!f) return {0, errors::Wrap(f.error(), "Open")};
-  std::unique_ptr<lib::io::Reader> r = std::make_unique<FileReader>(**f, static_cast<uint64_t>(off));
-  if (td_) r = td_->Reader(std::move(r));
-  size_t got = 0;
-  Error err;
-  while (got < buf.size()) {
-    auto n = r->Read(buf.subspan(got));
-    if (!n) {
-      err = n.error();
-      break;
+  return withConnection(ctx, [&](const std::shared_ptr<Client>& c, int) -> common::LoadResult {
+    if (off < 0) return {0, errors::New("Unexpected negative offset")};
+    auto f = c->Open(std::string(path), kRead);
+    if (!f) return {0, errors::Wrap(f.error(), "Open")};
+    std::unique_ptr<lib::io::Reader> r = std::make_unique<FileReader>(**f, static_cast<uint64_t>(off));
+    if (td_) r = td_->Reader(std::move(r));
+    size_t got = 0;
+    Error err;
+    while (got < buf.size()) {
+      auto n = r->Read(buf.subspan(got));
+      if (!n) {
+        err = n.error();
+        break;
+      }
+      got += *n;
     }
-    got += *n;
-  }
-  downloaded_.fetch_add(static_cast<int64_t>(got));
-  if (err == lib::io::Eof()) err = got == 0 ? lib::io::Eof() : lib::io::ErrUnexpectedEof();
-  Error ce = (*f)->Close();
-  if (!err && ce) err = errors::Wrap(ce, "Close");
-  return {got, err};
+    downloaded_.fetch_add(static_cast<int64_t>(got));
+    if (err == lib::io::Eof()) err = got == 0 ? lib::io::Eof() : lib::io::ErrUnexpectedEof();
+    Error ce = (*f)->Close();
+    if (!err && ce) err = errors::Wrap(ce, "Close");
+    return {got, err};
+  });
 }
 
 Result<std::vector<uint8_t>> SFTP::LoadFull(const Context& ctx, std::string_view path) {
@@ -604,79 +635,81 @@ Result<std::unique_ptr<lib::io::ReadCloser>> SFTP::LoadStream(const Context& ctx
 }
 
 Error SFTP::Remove(const Context& ctx, std::string_view path) {
-  Token t(*sem_);
-  auto c = begin(ctx);
-  if (!c) return c.error();
-  return (*c)->Remove(std::string(path));
+  return withConnection(ctx, [&](const std::shared_ptr<Client>& c, int attempt) -> Error {
+    Error e = c->Remove(std::string(path));
+    // The first attempt may have removed the file and lost only its reply.
+    if (e && attempt > 0 && lib::fs::IsNotExist(e)) return nullptr;
+    return e;
+  });
 }
 
 Error SFTP::Save(const Context& ctx, std::string_view pathIn, lib::quantumbuffer::QuantumBuffer& buf,
                  std::string_view tmpdirIn) {
-  Token t(*sem_);
-  auto cr = begin(ctx);
-  if (!cr) return cr.error();
-  auto c = *cr;
-  std::string path(pathIn), tmpdir(tmpdirIn);
-  auto data = buf.GetBuffered();
-  if (!data) return data.error();
+  return withConnection(ctx, [&](const std::shared_ptr<Client>& c, int attempt) -> Error {
+    std::string path(pathIn), tmpdir(tmpdirIn);
+    auto data = buf.GetBuffered();
+    if (!data) return data.error();
 
-  if (Error e = ctx.Err()) return e;
-  if (HasSlash(tmpdir)) {
-    if (Error e = mkdirAll(ctx, c, tmpdir, kDirMode)) return errors::Wrap(e, "Creating temporary file");
-  }
-  std::string tmpName = tmpdir + "/" + lib::fs::NewUUID();
-  Attributes perms;
-  perms.Permissions = kFileMode;  // never readable by others, not even before the rename
-  auto f = c->Open(tmpName, kWrite | kCreate | kTruncate | kExclusive, perms);
-  if (!f) return errors::Wrap(f.error(), "Creating temporary file");
-  // A failed save leaves nothing behind in the temporary folder.
-  bool keepTmp = false;
-  lib::sync::ScopeGuard dropTmp([&] {
-    (*f)->Close().Ignore();
-    if (!keepTmp) c->Remove(tmpName).Ignore();
+    if (Error e = ctx.Err()) return e;
+    if (HasSlash(tmpdir)) {
+      if (Error e = mkdirAll(ctx, c, tmpdir, kDirMode)) return errors::Wrap(e, "Creating temporary file");
+    }
+    std::string tmpName = tmpdir + "/" + lib::fs::NewUUID();
+    Attributes perms;
+    perms.Permissions = kFileMode;  // never readable by others, not even before the rename
+    auto f = c->Open(tmpName, kWrite | kCreate | kTruncate | kExclusive, perms);
+    if (!f) return errors::Wrap(f.error(), "Creating temporary file");
+    // A failed save leaves nothing behind in the temporary folder.
+    bool renamed = false;
+    lib::sync::ScopeGuard dropTmp([&] {
+      (*f)->Close().Ignore();
+      if (!renamed) c->Remove(tmpName).Ignore();
+    });
+
+    if (auto sk = (*data)->Seek(0, lib::io::Whence::Start); !sk) return errors::Wrap(sk.error(), "Write");
+    std::unique_ptr<lib::io::Reader> src = std::make_unique<lib::io::SharedReader>(*data);
+    if (td_) src = td_->Reader(std::move(src));
+    std::vector<uint8_t> chunk(Client::kChunk * Client::kInFlight);
+    uint64_t written = 0;
+    for (;;) {
+      auto n = src->Read(chunk);
+      if (!n) {
+        if (n.error() == lib::io::Eof()) break;
+        return errors::Wrap(n.error(), "Write");
+      }
+      if (Error e = (*f)->WriteAt(std::span<const uint8_t>(chunk.data(), *n), written)) return errors::Wrap(e, "Write");
+      written += *n;
+      uploaded_.fetch_add(static_cast<int64_t>(*n));
+    }
+    auto len = buf.Len();
+    if (len.known && static_cast<int64_t>(written) != len.n)
+      return errors::Errorf("Only wrote %d/%d bytes", written, len.n);
+    // Servers report write failures (a full disk) at the latest when the file closes.
+    if (Error e = (*f)->Close()) return errors::Wrap(e, "Write");
+
+    if (Error e = ctx.Err()) return e;
+    if (HasSlash(path)) {
+      if (Error e = mkdirAll(ctx, c, ParentOf(path), kDirMode)) return e;
+    }
+    if (auto st = c->Lstat(path)) {
+      // An earlier attempt of this save that lost its connection after the rename has
+      // stored these bytes already.
+      if (attempt > 0 && st->Size && *st->Size == written) return nullptr;
+      return errors::Errorf("File '%s' already exists", path);
+    }
+    if (Error e = c->Rename(tmpName, path)) return errors::Wrap(e, "Rename");
+    renamed = true;
+    if (Error e = c->Chmod(path, kFileMode)) return errors::Wrap(e, "Chmod");
+    return nullptr;
   });
-
-  if (auto sk = (*data)->Seek(0, lib::io::Whence::Start); !sk) return errors::Wrap(sk.error(), "Write");
-  std::unique_ptr<lib::io::Reader> src = std::make_unique<lib::io::SharedReader>(*data);
-  if (td_) src = td_->Reader(std::move(src));
-  std::vector<uint8_t> chunk(Client::kChunk * Client::kInFlight);
-  uint64_t written = 0;
-  for (;;) {
-    auto n = src->Read(chunk);
-    if (!n) {
-      if (n.error() == lib::io::Eof()) break;
-      return errors::Wrap(n.error(), "Write");
-    }
-    if (Error e = (*f)->WriteAt(std::span<const uint8_t>(chunk.data(), *n), written)) {
-      return errors::Wrap(e, "Write");
-    }
-    written += *n;
-    uploaded_.fetch_add(static_cast<int64_t>(*n));
-  }
-  auto len = buf.Len();
-  if (len.known && static_cast<int64_t>(written) != len.n)
-    return errors::Errorf("Only wrote %d/%d bytes", written, len.n);
-  // Servers report write failures (a full disk) at the latest when the file closes.
-  if (Error e = (*f)->Close()) return errors::Wrap(e, "Write");
-
-  if (Error e = ctx.Err()) return e;
-  if (HasSlash(path)) {
-    if (Error e = mkdirAll(ctx, c, ParentOf(path), kDirMode)) return e;
-  }
-  if (c->Lstat(path)) return errors::Errorf("File '%s' already exists", path);
-  if (Error e = c->Rename(tmpName, path)) return errors::Wrap(e, "Rename");
-  keepTmp = true;
-  if (Error e = c->Chmod(path, kFileMode)) return errors::Wrap(e, "Chmod");
-  return nullptr;
 }
 
 Result<common::FileInfo> SFTP::Stat(const Context& ctx, std::string_view path) {
-  Token t(*sem_);
-  auto c = begin(ctx);
-  if (!c) return Fail(c.error());
-  auto st = (*c)->Lstat(std::string(path));
-  if (!st) return Fail(errors::Wrap(st.error(), "Lstat"));
-  return common::FileInfo{static_cast<int64_t>(st->Size.value_or(0))};
+  return withConnection(ctx, [&](const std::shared_ptr<Client>& c, int) -> Result<common::FileInfo> {
+    auto st = c->Lstat(std::string(path));
+    if (!st) return Fail(errors::Wrap(st.error(), "Lstat"));
+    return common::FileInfo{static_cast<int64_t>(st->Size.value_or(0))};
+  });
 }
 
 Result<int64_t> SFTP::StorageSize(const Context& ctx, std::string_view dir) {
@@ -684,13 +717,12 @@ Result<int64_t> SFTP::StorageSize(const Context& ctx, std::string_view dir) {
 }
 
 Result<bool> SFTP::Test(const Context& ctx, std::string_view path) {
-  Token t(*sem_);
-  auto c = begin(ctx);
-  if (!c) return Fail(c.error());
-  auto st = (*c)->Lstat(std::string(path));
-  if (st) return true;
-  if (lib::fs::IsNotExist(st.error())) return false;
-  return Fail(errors::Wrap(st.error(), "Lstat"));
+  return withConnection(ctx, [&](const std::shared_ptr<Client>& c, int) -> Result<bool> {
+    auto st = c->Lstat(std::string(path));
+    if (st) return true;
+    if (lib::fs::IsNotExist(st.error())) return false;
+    return Fail(errors::Wrap(st.error(), "Lstat"));
+  });
 }
 
 }  // namespace libquarn::storage::sftp

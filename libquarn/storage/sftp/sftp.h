@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -95,6 +96,10 @@ class SFTP final : public StorageLocation {
   // Takes a token, checks the context and waits for the connection.
   Result<std::shared_ptr<Client>> begin(const Context& ctx);
   Error waitForConnected(const Context& ctx);
+  // Runs op(client, attempt) under a token on the current connection; when the
+  // connection ends under it, runs it again on the next one.
+  template <typename F>
+  auto withConnection(const Context& ctx, F&& op) -> decltype(op(std::shared_ptr<Client>(), 0));
   Error mkdirAll(const Context& ctx, const std::shared_ptr<Client>& c, const std::string& dir, uint32_t mode);
   Error listInternal(const Context& ctx, std::string_view dir, bool recursive, const common::StatListFunc& fn);
 
@@ -102,6 +107,7 @@ class SFTP final : public StorageLocation {
   std::atomic<int64_t> downloaded_{0};
   Settings cfgForReconnection_;
   std::mutex propsMut_;
+  std::condition_variable connectedCv_;
   std::shared_ptr<RawConnection> conn_;
   bool isConnected_ = false;
   bool shouldReconnect_ = true;
