@@ -64,6 +64,9 @@ Result<std::shared_ptr<Session>> Session::Dial(const std::string& address, const
   ssh_options_set(s->s_, SSH_OPTIONS_HOST, host.c_str());
   ssh_options_set(s->s_, SSH_OPTIONS_PORT, &port);
   if (!cfg.User.empty()) ssh_options_set(s->s_, SSH_OPTIONS_USER, cfg.User.c_str());
+  // Requests are small and answered one by one: no waiting to fill a segment.
+  int nodelay = 1;
+  ssh_options_set(s->s_, SSH_OPTIONS_NODELAY, &nodelay);
   ssh_options_set(s->s_, SSH_OPTIONS_KNOWNHOSTS, "/dev/null");
   ssh_options_set(s->s_, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null");
   if (ssh_connect(s->s_) != SSH_OK) return Fail(errors::Errorf("ssh: connect to %s: %s", address, s->lastError()));
@@ -179,14 +182,32 @@ Result<size_t> Channel::Read(std::span<uint8_t> p) {
 }
 
 Error Channel::Write(std::span<const uint8_t> p) {
-  std::lock_guard l(s_->mu_);
   while (!p.empty()) {
-    if (closed_) return errors::New("ssh: the channel is closed");
-    if (s_->disconnected_) return errors::New("ssh: the connection is closed");
-    uint32_t len = static_cast<uint32_t>(std::min<size_t>(p.size(), 1 << 20));
-    int n = ssh_channel_write(c_, p.data(), len);
-    if (n == SSH_ERROR || n < 0) return errors::Errorf("ssh: write: %s", s_->lastError());
-    p = p.subspan(static_cast<size_t>(n));
+    int fd;
+    {
+      std::lock_guard l(s_->mu_);
+      if (closed_) return errors::New("ssh: the channel is closed");
+      if (s_->disconnected_) return errors::New("ssh: the connection is closed");
+      // Only what the peer's window takes: a write that waited for room while holding
+      // the session would keep the reader from draining the peer's replies, and a peer
+      // that stops reading until its replies drain would never give room.
+      uint32_t room = ssh_channel_window_size(c_);
+      if (room > 0) {
+        uint32_t len = static_cast<uint32_t>(std::min<size_t>({p.size(), room, 1 << 20}));
+        int n = ssh_channel_write(c_, p.data(), len);
+        if (n == SSH_ERROR || n < 0) return errors::Errorf("ssh: write: %s", s_->lastError());
+        p = p.subspan(static_cast<size_t>(n));
+        continue;
+      }
+      // Takes in what has arrived, a window adjustment among it.
+      if (ssh_channel_poll(c_, 0) == SSH_ERROR || !ssh_is_connected(s_->s_))
+        return errors::Errorf("ssh: write: %s", s_->lastError());
+      if (ssh_channel_window_size(c_) > 0) continue;
+      fd = ssh_get_fd(s_->s_);
+    }
+    wake();
+    pollfd fds[1] = {{fd, POLLIN, 0}};
+    if (::poll(fds, 1, kPollMillis) < 0 && errno != EINTR) return errors::FromErrno(errno);
   }
   wake();
   return nullptr;

@@ -487,24 +487,23 @@ Error Client::Mkdir(const std::string& path, const Attributes& a) {
 }
 
 Error Client::MkdirAll(const std::string& path) {
-  // The deepest folder that exists first, then the missing ones downwards; a folder
-  // another task made meanwhile counts as made.
-  if (auto st = Stat(path)) {
-    if (st->IsDir()) return nullptr;
-    return errors::Errorf("%s is not a directory", path);
-  }
+  // The folder itself first: its parent usually exists. Then the missing parents,
+  // upwards; a folder another task made meanwhile counts as made.
+  Error e = Mkdir(path);
+  if (!e) return nullptr;
+  auto st = Stat(path);
+  if (st) return st->IsDir() ? Error() : errors::Errorf("%s is not a directory", path);
   size_t slash = path.find_last_of('/');
   while (slash != std::string::npos && slash > 0 && path[slash - 1] == '/') slash--;
-  if (slash != std::string::npos && slash > 0) {
-    if (Error e = MkdirAll(path.substr(0, slash))) return e;
-  }
-  Error e = Mkdir(path);
-  if (e) {
-    auto st = Stat(path);
-    if (st && st->IsDir()) return nullptr;
-    return e;
-  }
-  return nullptr;
+  if (slash == std::string::npos || slash == 0) return e;
+  std::string parent = path.substr(0, slash);
+  if (auto pst = Stat(parent); pst) return e;  // the parent is there: the failure was the folder's own
+  if (Error pe = MkdirAll(parent)) return pe;
+  e = Mkdir(path);
+  if (!e) return nullptr;
+  st = Stat(path);
+  if (st && st->IsDir()) return nullptr;
+  return e;
 }
 
 Error Client::Remove(const std::string& path) {
