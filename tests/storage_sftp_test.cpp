@@ -404,7 +404,6 @@ void BackupAndRestore(const std::string& json, const std::string& root, std::map
   if (midway) side = std::thread(midway);
   r = tests::support::RunEngine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)}, env);
   if (side.joinable()) side.join();
-  if (r.code != 0) std::system(("find " + root + " -type f -printf '%s %p\\n' | grep -v /src/").c_str());
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   if (midway) EXPECT_NE(r.out.find("Lost SFTP connection ("), std::string::npos) << r.out << r.err;
   std::string id = tests::support::SnapshotID(r.out);

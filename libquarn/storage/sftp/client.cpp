@@ -391,11 +391,8 @@ Result<std::shared_ptr<Client::Pending>> Client::Send(uint8_t type, const std::v
     if (!e) e = t_->Write(body);
   }
   if (e) {
-    {
-      std::lock_guard l(mu_);
-      pending_.erase(id);
-    }
-    t_->Close();
+    // The stream is broken: the session ends now, not when the reader notices.
+    endAll(e);
     return Fail(errors::Wrap(e, "sftp: connection lost"));
   }
   return w;
