@@ -152,7 +152,7 @@ TEST_F(SshTunnel, TwoClientsTwoLogins) {
   EXPECT_EQ((*t)->LocalBindAddr.IP, "127.0.0.1");
   EXPECT_GT((*t)->LocalBindAddr.Port, 0);
   EXPECT_EQ((*t)->RemoteConnAddr(), "127.0.0.1:" + std::to_string(echo.Port()));
-  int before = server_->Sessions();
+  int before = server_->Logins();
   // Connections made before Start wait in the listener's queue.
   int a = Dial((*t)->LocalBindAddr.Port);
   ASSERT_GE(a, 0);
@@ -168,7 +168,7 @@ TEST_F(SshTunnel, TwoClientsTwoLogins) {
   EXPECT_EQ(ReadN(b, big.size()), big);
   writer.join();
   EXPECT_EQ(echo.Accepted(), 2);
-  EXPECT_EQ(server_->Sessions(), before + 2);  // one log-in for each client
+  EXPECT_EQ(server_->Logins(), before + 2);  // one log-in for each client
   // Ending the context stops new connections; the running ones go on.
   cancel.cancel();
   runner.join();

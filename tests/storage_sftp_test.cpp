@@ -228,7 +228,7 @@ TEST_F(SftpStorage, ConcurrentOperationsShareOneConnection) {
   std::string base = work_ / "many";
   auto b = OpenIt(KeySettings(base));
   ASSERT_TRUE(b) << b.error().Text();
-  int before = server_->Sessions();
+  int before = server_->Logins();
   std::vector<std::thread> ts;
   std::atomic<int> failures{0};
   for (int i = 0; i < 8; i++) {
@@ -236,14 +236,20 @@ TEST_F(SftpStorage, ConcurrentOperationsShareOneConnection) {
       std::string data = tests::support::RandomBytes(200000 + i, 50 + i);
       Buffer buf(data);
       std::string p = base + "/d/" + std::to_string(i);
-      if ((*b)->Save(kBg, p, *buf.qb, base + "/tmp")) failures++;
+      if (lib::Error e = (*b)->Save(kBg, p, *buf.qb, base + "/tmp")) {
+        failures++;
+        ADD_FAILURE() << e.Text();
+      }
       auto back = (*b)->LoadFull(kBg, p);
-      if (!back || Text(*back) != data) failures++;
+      if (!back || Text(*back) != data) {
+        failures++;
+        ADD_FAILURE() << (back ? "content differs" : back.error().Text());
+      }
     });
   }
   for (auto& t : ts) t.join();
   EXPECT_EQ(failures.load(), 0);
-  EXPECT_EQ(server_->Sessions(), before);
+  EXPECT_EQ(server_->Logins(), before);
   ASSERT_FALSE((*b)->Close());
 }
 

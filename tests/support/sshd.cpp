@@ -111,7 +111,7 @@ std::unique_ptr<Sshd> Sshd::Start(std::string& whyNot) {
                      "AllowTcpForwarding yes\n"
                      "MaxStartups 100\n"
                      "MaxSessions 100\n"
-                     "LogLevel ERROR\n"
+                     "LogLevel INFO\n"
                      "Subsystem sftp internal-sftp\n");
 
   // The wrapper: records its arguments, then runs the real client on the test's own
@@ -190,6 +190,13 @@ int Sshd::Sessions() const {
     pid_t ppid;
     if (rest >> state >> ppid && ppid == pid_) n++;
   }
+  return n;
+}
+
+int Sshd::Logins() const {
+  std::string log = ReadWhole(dir_ / "sshd.log");
+  int n = 0;
+  for (size_t at = 0; (at = log.find("Accepted ", at)) != std::string::npos; at++) n++;
   return n;
 }
 

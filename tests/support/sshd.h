@@ -36,8 +36,10 @@ class Sshd {
 
   // Kills every sshd process that serves a connection (the listener stays); how many.
   int KillSessions();
-  // Sessions served at this moment.
+  // Sessions served at this moment (connections that are still being set up count).
   int Sessions() const;
+  // Successful log-ins since the start (from the server's log).
+  int Logins() const;
 
   // The password account of mode 1: made once (useradd, chpasswd), root only; false
   // with the reason otherwise. Its files go into folders the test gives it.
