@@ -376,9 +376,13 @@ TEST_F(SftpStorage, ExternalProgram) {
   EXPECT_TRUE(*t);
   EXPECT_EQ(server_->WrapperRuns().size(), runs + 2);
   ASSERT_FALSE((*b)->Close());
-  lib::log::SetLogger(nullptr);
-  std::string log = logger->All();
-  EXPECT_NE(log.find("I Lost SFTP connection ("), std::string::npos) << log;
+
+  // ssh checks the host key itself: a key it does not expect fails the connection.
+  server_->WrapperKnowsWrongHostKey(true);
+  auto refused = OpenIt(s);
+  server_->WrapperKnowsWrongHostKey(false);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().Text().rfind("SFTP connection failed: ", 0), 0u) << refused.error().Text();
 
   // An address that ssh would read as an option never reaches it.
   std::string marker = work_ / "proxy-ran";
@@ -389,6 +393,11 @@ TEST_F(SftpStorage, ExternalProgram) {
   ASSERT_FALSE(r);
   EXPECT_FALSE(fs::exists(marker));
   EXPECT_EQ(server_->WrapperRuns().size(), before);
+  lib::log::SetLogger(nullptr);
+  std::string log = logger->All();
+  EXPECT_NE(log.find("I Lost SFTP connection ("), std::string::npos) << log;
+  // ssh's complaint about the host key reached the warning log.
+  EXPECT_NE(log.find("W ssh: "), std::string::npos) << log;
 }
 
 // Backs up a folder into a vault given by its JSON and restores it; diff -r clean.

@@ -117,21 +117,24 @@ std::unique_ptr<Sshd> Sshd::Start(std::string& whyNot) {
   // The wrapper: records its arguments, then runs the real client on the test's own
   // configuration, which names the key and the known-hosts file.
   s->wrapperDir_ = d + "/bin";
-  std::string clientCfg = d + "/ssh_config";
-  WriteFile(clientCfg, "Host *\n"
-                       "  User " + s->user_ + "\n"
-                       "  IdentityFile " + d + "/client_key\n"
-                       "  IdentitiesOnly yes\n"
-                       "  UserKnownHostsFile " + s->knownHosts_ + "\n"
-                       "  GlobalKnownHostsFile /dev/null\n"
-                       "  StrictHostKeyChecking yes\n"
-                       "  BatchMode yes\n"
-                       "  LogLevel ERROR\n");
+  for (const auto& [file, known] : {std::pair{d + "/ssh_config", s->knownHosts_},
+                                     std::pair{d + "/ssh_config_wrong", s->wrongKnownHosts_}})
+    WriteFile(file, "Host *\n"
+                    "  User " + s->user_ + "\n"
+                    "  IdentityFile " + d + "/client_key\n"
+                    "  IdentitiesOnly yes\n"
+                    "  UserKnownHostsFile " + known + "\n"
+                    "  GlobalKnownHostsFile /dev/null\n"
+                    "  StrictHostKeyChecking yes\n"
+                    "  BatchMode yes\n"
+                    "  LogLevel ERROR\n");
   chmod((d + "/client_key").c_str(), 0600);
   WriteFile(s->wrapperDir_ + "/ssh", "#!/bin/sh\n"
                                      "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo --; } >> '" +
                                          s->ArgvLog() + "'\n"
-                                         "exec /usr/bin/ssh -F '" + clientCfg + "' \"$@\"\n");
+                                         "cfg='" + d + "/ssh_config'\n"
+                                         "[ -e '" + d + "/wrong-host-key' ] && cfg='" + d + "/ssh_config_wrong'\n"
+                                         "exec /usr/bin/ssh -F \"$cfg\" \"$@\"\n");
   chmod((s->wrapperDir_ + "/ssh").c_str(), 0755);
 
   mkdir("/run/sshd", 0755);
@@ -175,22 +178,10 @@ int Sshd::KillSessions() {
   return static_cast<int>(all.size());
 }
 
-int Sshd::Sessions() const {
-  // Each connection is one child of the listener (with its own children below it).
-  int n = 0;
-  auto all = Descendants(pid_);
-  std::set<pid_t> set(all.begin(), all.end());
-  for (pid_t p : all) {
-    std::ifstream st("/proc/" + std::to_string(p) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(st)), std::istreambuf_iterator<char>());
-    size_t close = text.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(text.substr(close + 2));
-    char state;
-    pid_t ppid;
-    if (rest >> state >> ppid && ppid == pid_) n++;
-  }
-  return n;
+void Sshd::WrapperKnowsWrongHostKey(bool wrong) {
+  std::string flag = dir_ / "wrong-host-key";
+  if (wrong) WriteFile(flag, "");
+  else ::unlink(flag.c_str());
 }
 
 int Sshd::Logins() const {

@@ -36,8 +36,6 @@ class Sshd {
 
   // Kills every sshd process that serves a connection (the listener stays); how many.
   int KillSessions();
-  // Sessions served at this moment (connections that are still being set up count).
-  int Sessions() const;
   // Successful log-ins since the start (from the server's log).
   int Logins() const;
 
@@ -52,6 +50,8 @@ class Sshd {
   // list (one argument a line, then a line "--") to ArgvLog().
   const std::string& WrapperDir() const { return wrapperDir_; }
   std::string ArgvLog() const { return dir_ / "ssh-argv.log"; }
+  // Makes the wrapper's client expect another host key for the server (or not).
+  void WrapperKnowsWrongHostKey(bool wrong);
   // The argument lists of the wrapper's runs, in order.
   std::vector<std::vector<std::string>> WrapperRuns() const;
 
