@@ -359,7 +359,11 @@ TEST_F(SftpStorage, ExternalProgram) {
   s.SFTPAuthMode = 0;
   s.SFTPCustomAuth_UseKnownHostsFile = false;
   size_t runs = server_->WrapperRuns().size();
+  // Our own variables (keys, passwords) stay with us.
+  setenv("QUARN_ENGINE1_PASSWORD", "vault secret", 1);
   auto b = OpenIt(s);
+  unsetenv("QUARN_ENGINE1_PASSWORD");
+  EXPECT_EQ(tests::support::ReadWhole(server_->EnvLog()), "");
   ASSERT_TRUE(b) << b.error().Text() << logger->All();
   auto all = server_->WrapperRuns();
   ASSERT_EQ(all.size(), runs + 1);

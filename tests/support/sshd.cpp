@@ -132,6 +132,7 @@ std::unique_ptr<Sshd> Sshd::Start(std::string& whyNot) {
   WriteFile(s->wrapperDir_ + "/ssh", "#!/bin/sh\n"
                                      "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo --; } >> '" +
                                          s->ArgvLog() + "'\n"
+                                         "env | grep '^QUARN' >> '" + d + "/ssh-env.log'\n"
                                          "cfg='" + d + "/ssh_config'\n"
                                          "[ -e '" + d + "/wrong-host-key' ] && cfg='" + d + "/ssh_config_wrong'\n"
                                          "exec /usr/bin/ssh -F \"$cfg\" \"$@\"\n");

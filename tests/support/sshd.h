@@ -50,6 +50,8 @@ class Sshd {
   // list (one argument a line, then a line "--") to ArgvLog().
   const std::string& WrapperDir() const { return wrapperDir_; }
   std::string ArgvLog() const { return dir_ / "ssh-argv.log"; }
+  // The QUARN… variables that the wrapper's runs were given.
+  std::string EnvLog() const { return dir_ / "ssh-env.log"; }
   // Makes the wrapper's client expect another host key for the server (or not).
   void WrapperKnowsWrongHostKey(bool wrong);
   // The argument lists of the wrapper's runs, in order.
