@@ -1,11 +1,14 @@
 #include "libquarn/sshconnection.h"
 
 #include <libssh/libssh.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "lib/fmt/sprintf.h"
@@ -125,9 +128,39 @@ lib::Error SSHHostKeyCheck::Check(std::string_view address, const SSHKey& server
   return lib::errors::Errorf("ssh: the host %s is unknown: no known-hosts file lists its key", host);
 }
 
+namespace {
+
+std::mutex homeMu;
+std::function<std::string()> homeLookup;
+
+std::string AccountHome() {
+  passwd pw{}, *res = nullptr;
+  std::vector<char> buf(16384);
+  if (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &res) == 0 && res && res->pw_dir && *res->pw_dir)
+    return res->pw_dir;
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  return "";
+}
+
+}  // namespace
+
+std::string HomeDir() {
+  std::function<std::string()> f;
+  {
+    std::lock_guard l(homeMu);
+    f = homeLookup;
+  }
+  return f ? f() : AccountHome();
+}
+
+void SetHomeDirLookup(std::function<std::string()> lookup) {
+  std::lock_guard l(homeMu);
+  homeLookup = std::move(lookup);
+}
+
 std::vector<std::string> DefaultKnownHostsFiles() {
   std::vector<std::string> out;
-  if (const char* home = std::getenv("HOME"); home && *home) out.push_back(std::string(home) + "/.ssh/known_hosts");
+  if (std::string home = HomeDir(); !home.empty()) out.push_back(home + "/.ssh/known_hosts");
   out.push_back("/etc/ssh/ssh_known_hosts");
   return out;
 }

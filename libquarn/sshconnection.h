@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,7 +92,13 @@ struct SSHConnection {
   bool operator==(const SSHConnection&) const = default;
 };
 
-// ~/.ssh/known_hosts and /etc/ssh/ssh_known_hosts.
+// The home folder of the account that runs the process, where OpenSSH's client keeps
+// its files: the account database's entry, HOME only when the database has none.
+std::string HomeDir();
+// Replaces the lookup (tests point it at a folder of their own); null restores it.
+void SetHomeDirLookup(std::function<std::string()> lookup);
+
+// HomeDir()/.ssh/known_hosts and /etc/ssh/ssh_known_hosts.
 std::vector<std::string> DefaultKnownHostsFiles();
 
 // Parses a private key's text, without a passphrase.

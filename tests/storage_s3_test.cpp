@@ -380,7 +380,7 @@ TEST(S3StorageWasabi, DiscoveryPicksTheRegionalEndpoint) {
     return HttpReply{403, "<Error><Message>denied at " + r.Header("Host") + "</Message></Error>", {}};
   });
   const std::string port = std::to_string(srv.Port());
-  const std::string dead = std::to_string(tests::support::FreeLoopbackPort());
+  const std::string dead = std::to_string(tests::support::FreePort());
   s3::ProviderHosts h;
   h.WasabiDomain = "wasabi.test";
   h.WasabiHosts = {{"global", "127.0.0.1:" + dead},

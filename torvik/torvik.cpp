@@ -122,7 +122,7 @@ int RunMode(const lib::context::Context& root) {
     Error e = engine1_cmd::Engine1_cmd_main(root);
     if (!e) return 0;
     if (lib::errors::Is(e, lib::context::Canceled())) {
-      PrintErr(quarnc::sz::Tr("The task did not complete.") + "\n");
+      PrintErr(quarnc::sz::Tr("The task did not complete.") + "\n" + e.Text() + "\n");
     } else {
       PrintErr(e.Text() + "\n");
     }

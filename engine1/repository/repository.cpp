@@ -110,7 +110,11 @@ Repository::~Repository() {
 bool Repository::queuePackSave(const Context& ctx, PackerPtr& p) {
   std::lock_guard l(saveMu_);
   if (saversStop_ || saveQueue_.size() >= kQueuedPackSaves) return false;
-  saveQueue_.emplace_back(queuedSaveCtx_ ? *queuedSaveCtx_ : ctx, std::move(p));
+  // The save outlives the call that filled the pack, whose context (a task of the
+  // backup's pipeline) may end first; a store that heeds it would then lose the pack.
+  // A backup names its own context for them; Flush and the destructor bound how long
+  // queued saves run otherwise.
+  saveQueue_.emplace_back(queuedSaveCtx_ ? *queuedSaveCtx_ : lib::context::WithoutCancel(ctx), std::move(p));
   const size_t busy = saveQueue_.size() + static_cast<size_t>(savesRunning_);
   if (savers_.size() < static_cast<size_t>(kPackSavers) && busy > savers_.size()) {
     savers_.emplace_back([this] { lib::protecttrace::DeferHandler([this] { packSaver(); }); });

@@ -12,6 +12,7 @@
 #include "libquarn/storage/local/local.h"
 #include "libquarn/storage/quarnbackend/quarnbackend.h"
 #include "libquarn/storage/s3/s3.h"
+#include "libquarn/storage/sftp/sftp.h"
 #include "libquarn/storage/spanned/spanned.h"
 #include "libquarn/storage/swift/swift.h"
 
@@ -131,7 +132,17 @@ lib::Result<std::shared_ptr<StorageLocation>> Open(const lib::context::Context& 
       if (!b) return Fail(b.error());
       return inside::Open(ctx, *b, loc.Swift.Prefix);
     }
-    case DestinationTypeSFTP:
+    case DestinationTypeSFTP: {
+      const SFTPDestinationLocation& f = loc;
+      sftp::Settings s{f.SFTPServer,   f.SFTPUsername,   f.SFTPRemotePath,
+                       f.SFTPAuthMode, f.SFTPPassword,   f.SFTPPrivateKey,
+                       f.SFTPCustomAuth_UseKnownHostsFile, f.SFTPCustomAuth_KnownHostsFile};
+      auto b = sftp::Open(ctx, s, lim.SpeedLimit, lim.ConnLimit, lim.SanitiseErrors);
+      if (!b) return Fail(b.error());
+      std::string prefix = sftp::CleanRemotePath(f.SFTPRemotePath);
+      if (prefix.empty()) prefix = (*b)->InitialHomeDirectory();
+      return inside::Open(ctx, *b, prefix);
+    }
       return Fail(NotInThisBuild(loc.DestinationType));
     default:
       return Fail(errors::New("Unknown Storage Vault type"));

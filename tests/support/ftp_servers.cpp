@@ -1,4 +1,5 @@
 #include "tests/support/ftp_servers.h"
+#include "tests/support/loopback.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -27,9 +28,6 @@ namespace tests::support {
 namespace {
 
 bool Run(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
-
-int FreePort() { return FreeLoopbackPort(); }
-bool CanConnect(int port) { return CanConnectLoopback(port); }
 
 // A listener on 127.0.0.1 at a port the system picks.
 int ListenLoopback(int& port) {

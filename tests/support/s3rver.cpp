@@ -16,18 +16,6 @@
 
 namespace tests::support {
 
-int FreeLoopbackPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
 int SpawnQuiet(std::vector<std::string> args, const std::string& log) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -43,17 +31,6 @@ int SpawnQuiet(std::vector<std::string> args, const std::string& log) {
     _exit(127);
   }
   return pid;
-}
-
-bool CanConnectLoopback(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(fd);
-  return ok;
 }
 
 std::unique_ptr<S3rver> S3rver::Start(bool tls, std::string& whyNot) {
@@ -74,7 +51,7 @@ std::unique_ptr<S3rver> S3rver::Start(bool tls, std::string& whyNot) {
     s->cert_ = c->Cert;
     key = c->Key;
   }
-  s->port_ = FreeLoopbackPort();
+  s->port_ = FreePort();
   std::vector<std::string> args = {bin, "-d", s->DataDir(), "-a", "127.0.0.1", "-p", std::to_string(s->port_),
                                    "--silent"};
   if (tls) {
@@ -82,7 +59,7 @@ std::unique_ptr<S3rver> S3rver::Start(bool tls, std::string& whyNot) {
   }
   pid_t pid = SpawnQuiet(args);
   s->pid_ = pid;
-  for (int i = 0; i < 1500 && !CanConnectLoopback(s->port_); i++) {
+  for (int i = 0; i < 1500 && !CanConnect(s->port_); i++) {
     if (waitpid(pid, nullptr, WNOHANG) == pid) {
       s->pid_ = -1;
       whyNot = "s3rver exited at start";
@@ -90,7 +67,7 @@ std::unique_ptr<S3rver> S3rver::Start(bool tls, std::string& whyNot) {
     }
     usleep(10000);
   }
-  if (!CanConnectLoopback(s->port_)) {
+  if (!CanConnect(s->port_)) {
     whyNot = "s3rver did not listen";
     return nullptr;
   }

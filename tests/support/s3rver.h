@@ -3,6 +3,8 @@
 // certificate for 127.0.0.1 and localhost. Stopped by its PID when the object goes.
 #pragma once
 
+#include "tests/support/loopback.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,11 +38,8 @@ class S3rver {
   std::string cert_;
 };
 
-// A free TCP port on 127.0.0.1 (free when asked), and whether something listens there.
-int FreeLoopbackPort();
 // Starts the program (found on PATH when args[0] has no "/") with standard input from
 // /dev/null and both outputs to log (/dev/null when empty): its PID.
 int SpawnQuiet(std::vector<std::string> args, const std::string& log = "");
-bool CanConnectLoopback(int port);
 
 }  // namespace tests::support

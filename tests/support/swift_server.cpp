@@ -35,7 +35,7 @@ std::unique_ptr<SwiftServer> SwiftServer::Start(std::string& whyNot) {
   const std::string d = s->dir_.Path();
   ::chmod(d.c_str(), 0755);
   int ports[5];
-  for (int& p : ports) p = FreeLoopbackPort();
+  for (int& p : ports) p = FreePort();
   s->proxy_ = ports[0];
   std::string cmd = std::string(QUARN_SOURCE_DIR) + "/tests/support/swift_setup.sh '" + d + "'";
   for (int p : ports) cmd += " " + std::to_string(p);
@@ -51,7 +51,7 @@ std::unique_ptr<SwiftServer> SwiftServer::Start(std::string& whyNot) {
   }
   for (int i = 0; i < 600; i++) {
     bool all = true;
-    for (int p : {ports[1], ports[2], ports[3], ports[0]}) all = all && CanConnectLoopback(p);
+    for (int p : {ports[1], ports[2], ports[3], ports[0]}) all = all && CanConnect(p);
     if (all && !s->Authenticate().Token.empty()) return s;
     usleep(50000);
   }

@@ -1,0 +1,681 @@
+#include "libquarn/storage/sftp/client.h"
+
+#include <cerrno>
+#include <deque>
+
+#include "lib/io/io.h"
+
+namespace libquarn::storage::sftp {
+
+namespace errors = lib::errors;
+
+namespace {
+
+// Packet types.
+enum : uint8_t {
+  FXP_INIT = 1,
+  FXP_VERSION = 2,
+  FXP_OPEN = 3,
+  FXP_CLOSE = 4,
+  FXP_READ = 5,
+  FXP_WRITE = 6,
+  FXP_LSTAT = 7,
+  FXP_SETSTAT = 9,
+  FXP_OPENDIR = 11,
+  FXP_READDIR = 12,
+  FXP_REMOVE = 13,
+  FXP_MKDIR = 14,
+  FXP_REALPATH = 16,
+  FXP_STAT = 17,
+  FXP_RENAME = 18,
+  FXP_STATUS = 101,
+  FXP_HANDLE = 102,
+  FXP_DATA = 103,
+  FXP_NAME = 104,
+  FXP_ATTRS = 105,
+  FXP_EXTENDED = 200,
+  FXP_EXTENDED_REPLY = 201,
+};
+
+enum : uint32_t {
+  ATTR_SIZE = 0x1,
+  ATTR_UIDGID = 0x2,
+  ATTR_PERMISSIONS = 0x4,
+  ATTR_ACMODTIME = 0x8,
+  ATTR_EXTENDED = 0x80000000,
+};
+
+constexpr uint32_t kVersion = 3;
+// Far above any reply of this protocol (OpenSSH sends at most 256 KiB): a length
+// beyond it means the stream is not speaking SFTP.
+constexpr uint32_t kMaxPacket = 4 * 1024 * 1024;
+
+class Writer {
+ public:
+  void U8(uint8_t v) { b.push_back(v); }
+  void U32(uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
+  }
+  void U64(uint64_t v) {
+    for (int s = 56; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
+  }
+  void Str(std::string_view s) {
+    U32(static_cast<uint32_t>(s.size()));
+    b.insert(b.end(), s.begin(), s.end());
+  }
+  void Bytes(std::span<const uint8_t> s) {
+    U32(static_cast<uint32_t>(s.size()));
+    b.insert(b.end(), s.begin(), s.end());
+  }
+  void Attrs(const Attributes& a) {
+    uint32_t flags = 0;
+    if (a.Size) flags |= ATTR_SIZE;
+    if (a.Uid && a.Gid) flags |= ATTR_UIDGID;
+    if (a.Permissions) flags |= ATTR_PERMISSIONS;
+    if (a.Atime && a.Mtime) flags |= ATTR_ACMODTIME;
+    U32(flags);
+    if (flags & ATTR_SIZE) U64(*a.Size);
+    if (flags & ATTR_UIDGID) {
+      U32(*a.Uid);
+      U32(*a.Gid);
+    }
+    if (flags & ATTR_PERMISSIONS) U32(*a.Permissions);
+    if (flags & ATTR_ACMODTIME) {
+      U32(*a.Atime);
+      U32(*a.Mtime);
+    }
+  }
+  std::vector<uint8_t> b;
+};
+
+class Reader {
+ public:
+  explicit Reader(std::span<const uint8_t> d) : d_(d) {}
+  bool U8(uint8_t& v) {
+    if (d_.size() < 1) return false;
+    v = d_[0];
+    d_ = d_.subspan(1);
+    return true;
+  }
+  bool U32(uint32_t& v) {
+    if (d_.size() < 4) return false;
+    v = (uint32_t(d_[0]) << 24) | (uint32_t(d_[1]) << 16) | (uint32_t(d_[2]) << 8) | uint32_t(d_[3]);
+    d_ = d_.subspan(4);
+    return true;
+  }
+  bool U64(uint64_t& v) {
+    uint32_t hi, lo;
+    if (!U32(hi) || !U32(lo)) return false;
+    v = (uint64_t(hi) << 32) | lo;
+    return true;
+  }
+  bool Str(std::string& s) {
+    uint32_t n;
+    if (!U32(n) || d_.size() < n) return false;
+    s.assign(reinterpret_cast<const char*>(d_.data()), n);
+    d_ = d_.subspan(n);
+    return true;
+  }
+  bool Data(std::span<const uint8_t>& s) {
+    uint32_t n;
+    if (!U32(n) || d_.size() < n) return false;
+    s = d_.subspan(0, n);
+    d_ = d_.subspan(n);
+    return true;
+  }
+  bool Attrs(Attributes& a) {
+    uint32_t flags;
+    if (!U32(flags)) return false;
+    if (flags & ATTR_SIZE) {
+      uint64_t v;
+      if (!U64(v)) return false;
+      a.Size = v;
+    }
+    if (flags & ATTR_UIDGID) {
+      uint32_t u, g;
+      if (!U32(u) || !U32(g)) return false;
+      a.Uid = u;
+      a.Gid = g;
+    }
+    if (flags & ATTR_PERMISSIONS) {
+      uint32_t p;
+      if (!U32(p)) return false;
+      a.Permissions = p;
+    }
+    if (flags & ATTR_ACMODTIME) {
+      uint32_t at, mt;
+      if (!U32(at) || !U32(mt)) return false;
+      a.Atime = at;
+      a.Mtime = mt;
+    }
+    if (flags & ATTR_EXTENDED) {
+      uint32_t n;
+      if (!U32(n)) return false;
+      for (uint32_t i = 0; i < n; i++) {
+        std::string k, v;
+        if (!Str(k) || !Str(v)) return false;
+      }
+    }
+    return true;
+  }
+  bool Empty() const { return d_.empty(); }
+
+ private:
+  std::span<const uint8_t> d_;
+};
+
+Error ErrBadPacket(std::string_view what) { return errors::Errorf("sftp: malformed %s packet", what); }
+
+const char* StatusName(uint32_t code) {
+  switch (code) {
+    case kOK: return "SSH_FX_OK";
+    case kEOF: return "SSH_FX_EOF";
+    case kNoSuchFile: return "SSH_FX_NO_SUCH_FILE";
+    case kPermissionDenied: return "SSH_FX_PERMISSION_DENIED";
+    case kFailure: return "SSH_FX_FAILURE";
+    case kBadMessage: return "SSH_FX_BAD_MESSAGE";
+    case kNoConnection: return "SSH_FX_NO_CONNECTION";
+    case kConnectionLost: return "SSH_FX_CONNECTION_LOST";
+    case kOpUnsupported: return "SSH_FX_OP_UNSUPPORTED";
+    default: return "unknown status";
+  }
+}
+
+// The status of a reply that must be one: null for OK.
+Error StatusOf(const Client::Reply& r, std::string_view what) {
+  if (r.type != FXP_STATUS) return errors::Errorf("sftp: unexpected reply %d to %s", r.type, what);
+  Reader rd(r.body);
+  uint32_t code;
+  std::string msg, lang;
+  if (!rd.U32(code)) return ErrBadPacket("status");
+  rd.Str(msg);  // version 3 servers may leave out the message
+  if (code == kOK) return nullptr;
+  return errors::Make<StatusError>(code, msg);
+}
+
+Error ErrConnectionLost() { return errors::New("sftp: connection lost"); }
+
+}  // namespace
+
+std::string StatusError::Text() const {
+  if (message_.empty()) return lib::fmt::Sprintf("sftp: %s", StatusName(code_));
+  return lib::fmt::Sprintf("sftp: %q (%s)", message_, StatusName(code_));
+}
+
+bool StatusError::IsHook(const Error& target) const {
+  if (code_ != kNoSuchFile) return false;
+  const auto* e = dynamic_cast<const errors::ErrnoError*>(target.Get());
+  return e && e->Code() == ENOENT;
+}
+
+bool IsStatus(const Error& e, uint32_t code) {
+  const auto* s = errors::As<StatusError>(e);
+  return s && s->Code() == code;
+}
+
+// ---- Pending ----
+
+Result<Client::Reply> Client::Pending::Wait() {
+  std::unique_lock l(mu_);
+  cv_.wait(l, [&] { return r_.has_value(); });
+  return *r_;
+}
+
+void Client::Pending::Set(Result<Reply> r) {
+  {
+    std::lock_guard l(mu_);
+    if (r_) return;
+    r_ = std::move(r);
+  }
+  cv_.notify_all();
+}
+
+// ---- Client ----
+
+Result<std::shared_ptr<Client>> Client::Start(std::unique_ptr<Transport> t) {
+  std::shared_ptr<Client> c(new Client(std::move(t)));
+  if (Error e = c->handshake()) {
+    c->t_->Close();
+    return Fail(e);
+  }
+  c->reader_ = std::thread([c = c.get()] { c->readLoop(); });
+  return c;
+}
+
+Client::~Client() {
+  Close();
+  if (reader_.joinable()) reader_.join();
+}
+
+namespace {
+
+// Reads exactly p.size() bytes.
+Error ReadFull(Transport& t, std::span<uint8_t> p) {
+  size_t got = 0;
+  while (got < p.size()) {
+    auto n = t.Read(p.subspan(got));
+    if (!n) {
+      if (n.error() == lib::io::Eof() && got > 0) return lib::io::ErrUnexpectedEof();
+      return n.error();
+    }
+    got += *n;
+  }
+  return nullptr;
+}
+
+// One packet: its type and the rest.
+Result<std::pair<uint8_t, std::vector<uint8_t>>> ReadPacket(Transport& t) {
+  uint8_t hdr[4];
+  if (Error e = ReadFull(t, hdr)) return Fail(e);
+  uint32_t len = (uint32_t(hdr[0]) << 24) | (uint32_t(hdr[1]) << 16) | (uint32_t(hdr[2]) << 8) | uint32_t(hdr[3]);
+  if (len == 0 || len > kMaxPacket) return Fail(errors::Errorf("sftp: packet of %d bytes", len));
+  std::vector<uint8_t> body(len);
+  if (Error e = ReadFull(t, body)) return Fail(e == lib::io::Eof() ? lib::io::ErrUnexpectedEof() : e);
+  uint8_t type = body[0];
+  body.erase(body.begin());
+  return std::pair<uint8_t, std::vector<uint8_t>>{type, std::move(body)};
+}
+
+}  // namespace
+
+Error Client::handshake() {
+  Writer w;
+  w.U32(5);
+  w.U8(FXP_INIT);
+  w.U32(kVersion);
+  if (Error e = t_->Write(w.b)) return e;
+  auto p = ReadPacket(*t_);
+  if (!p) return p.error() == lib::io::Eof() ? errors::New("sftp: the server closed the stream") : p.error();
+  if (p->first != FXP_VERSION) return errors::Errorf("sftp: expected a version packet, got type %d", p->first);
+  Reader rd(p->second);
+  uint32_t version;
+  if (!rd.U32(version)) return ErrBadPacket("version");
+  if (version != kVersion) return errors::Errorf("sftp: the server speaks version %d, not 3", version);
+  while (!rd.Empty()) {
+    std::string name, data;
+    if (!rd.Str(name) || !rd.Str(data)) return ErrBadPacket("version");
+    extensions_.emplace_back(std::move(name), std::move(data));
+  }
+  return nullptr;
+}
+
+bool Client::HasExtension(std::string_view name, std::string_view version) const {
+  for (const auto& [n, v] : extensions_)
+    if (n == name && v == version) return true;
+  return false;
+}
+
+void Client::readLoop() {
+  Error why;
+  for (;;) {
+    auto p = ReadPacket(*t_);
+    if (!p) {
+      if (p.error() != lib::io::Eof()) why = p.error();
+      break;
+    }
+    Reader rd(p->second);
+    uint32_t id;
+    if (!rd.U32(id)) {
+      why = ErrBadPacket("reply");
+      break;
+    }
+    std::shared_ptr<Pending> w;
+    {
+      std::lock_guard l(mu_);
+      auto it = pending_.find(id);
+      if (it != pending_.end()) {
+        w = it->second;
+        pending_.erase(it);
+      }
+    }
+    if (!w) continue;  // a reply to a request whose caller gave up on it
+    p->second.erase(p->second.begin(), p->second.begin() + 4);
+    w->Set(Reply{p->first, std::move(p->second)});
+  }
+  endAll(why);
+}
+
+void Client::endAll(Error why) {
+  std::map<uint32_t, std::shared_ptr<Pending>> left;
+  {
+    std::lock_guard l(mu_);
+    if (!ended_) {
+      ended_ = true;
+      endReason_ = why;
+    }
+    left.swap(pending_);
+  }
+  t_->Close();
+  Error lost = why ? errors::Wrap(why, "sftp: connection lost") : ErrConnectionLost();
+  for (auto& [id, w] : left) w->Set(Fail(lost));
+  ended_cv_.notify_all();
+}
+
+void Client::Close() {
+  {
+    std::lock_guard l(mu_);
+    if (ended_) return;
+  }
+  // The reader sees the stream end and fails whatever still waits.
+  t_->Close();
+}
+
+Error Client::Wait() {
+  std::unique_lock l(mu_);
+  ended_cv_.wait(l, [&] { return ended_; });
+  return endReason_;
+}
+
+bool Client::Ended() {
+  std::lock_guard l(mu_);
+  return ended_;
+}
+
+Result<std::shared_ptr<Client::Pending>> Client::Send(uint8_t type, const std::vector<uint8_t>& body) {
+  auto w = std::make_shared<Pending>();
+  uint32_t id;
+  {
+    std::lock_guard l(mu_);
+    if (ended_) return Fail(endReason_ ? errors::Wrap(endReason_, "sftp: connection lost") : ErrConnectionLost());
+    id = nextId_++;
+    pending_[id] = w;
+  }
+  Writer h;
+  h.U32(static_cast<uint32_t>(body.size() + 5));
+  h.U8(type);
+  h.U32(id);
+  Error e;
+  {
+    std::lock_guard l(writeMu_);
+    e = t_->Write(h.b);
+    if (!e) e = t_->Write(body);
+  }
+  if (e) {
+    // The stream is broken: the session ends now, not when the reader notices.
+    endAll(e);
+    return Fail(errors::Wrap(e, "sftp: connection lost"));
+  }
+  return w;
+}
+
+Result<Client::Reply> Client::roundTrip(uint8_t type, const std::vector<uint8_t>& body) {
+  auto p = Send(type, body);
+  if (!p) return Fail(p.error());
+  return (*p)->Wait();
+}
+
+Error Client::statusOnly(uint8_t type, const std::vector<uint8_t>& body) {
+  auto r = roundTrip(type, body);
+  if (!r) return r.error();
+  return StatusOf(*r, "request");
+}
+
+Result<std::string> Client::handleReply(uint8_t type, const std::vector<uint8_t>& body) {
+  auto r = roundTrip(type, body);
+  if (!r) return Fail(r.error());
+  if (r->type != FXP_HANDLE) {
+    Error e = StatusOf(*r, "open");
+    return Fail(e ? e : errors::New("sftp: no handle in the reply"));
+  }
+  Reader rd(r->body);
+  std::string h;
+  if (!rd.Str(h)) return Fail(ErrBadPacket("handle"));
+  return h;
+}
+
+Error Client::closeHandle(const std::string& handle) {
+  Writer w;
+  w.Str(handle);
+  return statusOnly(FXP_CLOSE, w.b);
+}
+
+Result<std::string> Client::RealPath(const std::string& path) {
+  Writer w;
+  w.Str(path);
+  auto r = roundTrip(FXP_REALPATH, w.b);
+  if (!r) return Fail(r.error());
+  if (r->type != FXP_NAME) {
+    Error e = StatusOf(*r, "realpath");
+    return Fail(e ? e : errors::New("sftp: no name in the reply"));
+  }
+  Reader rd(r->body);
+  uint32_t n;
+  std::string name;
+  if (!rd.U32(n) || n < 1 || !rd.Str(name)) return Fail(ErrBadPacket("name"));
+  return name;
+}
+
+Result<Attributes> Client::stat(uint8_t type, const std::string& path) {
+  Writer w;
+  w.Str(path);
+  auto r = roundTrip(type, w.b);
+  if (!r) return Fail(r.error());
+  if (r->type != FXP_ATTRS) {
+    Error e = StatusOf(*r, "stat");
+    return Fail(e ? e : errors::New("sftp: no attributes in the reply"));
+  }
+  Reader rd(r->body);
+  Attributes a;
+  if (!rd.Attrs(a)) return Fail(ErrBadPacket("attributes"));
+  return a;
+}
+
+Result<Attributes> Client::Stat(const std::string& path) { return stat(FXP_STAT, path); }
+Result<Attributes> Client::Lstat(const std::string& path) { return stat(FXP_LSTAT, path); }
+
+Error Client::Setstat(const std::string& path, const Attributes& a) {
+  Writer w;
+  w.Str(path);
+  w.Attrs(a);
+  return statusOnly(FXP_SETSTAT, w.b);
+}
+
+Error Client::Chmod(const std::string& path, uint32_t mode) {
+  Attributes a;
+  a.Permissions = mode;
+  return Setstat(path, a);
+}
+
+Error Client::Mkdir(const std::string& path, const Attributes& a) {
+  Writer w;
+  w.Str(path);
+  w.Attrs(a);
+  return statusOnly(FXP_MKDIR, w.b);
+}
+
+Error Client::MkdirAll(const std::string& path) {
+  // The folder itself first: its parent usually exists. Then the missing parents,
+  // upwards; a folder another task made meanwhile counts as made.
+  Error e = Mkdir(path);
+  if (!e) return nullptr;
+  auto st = Stat(path);
+  if (st) return st->IsDir() ? Error() : errors::Errorf("%s is not a directory", path);
+  size_t slash = path.find_last_of('/');
+  while (slash != std::string::npos && slash > 0 && path[slash - 1] == '/') slash--;
+  if (slash == std::string::npos || slash == 0) return e;
+  std::string parent = path.substr(0, slash);
+  if (auto pst = Stat(parent); pst) return e;  // the parent is there: the failure was the folder's own
+  if (Error pe = MkdirAll(parent)) return pe;
+  e = Mkdir(path);
+  if (!e) return nullptr;
+  st = Stat(path);
+  if (st && st->IsDir()) return nullptr;
+  return e;
+}
+
+Error Client::Remove(const std::string& path) {
+  Writer w;
+  w.Str(path);
+  return statusOnly(FXP_REMOVE, w.b);
+}
+
+Error Client::Rename(const std::string& from, const std::string& to) {
+  Writer w;
+  w.Str(from);
+  w.Str(to);
+  return statusOnly(FXP_RENAME, w.b);
+}
+
+Result<std::vector<DirEntry>> Client::ReadDir(const std::string& path) {
+  Writer w;
+  w.Str(path);
+  auto h = handleReply(FXP_OPENDIR, w.b);
+  if (!h) return Fail(h.error());
+  std::vector<DirEntry> out;
+  Error err;
+  for (;;) {
+    Writer rq;
+    rq.Str(*h);
+    auto r = roundTrip(FXP_READDIR, rq.b);
+    if (!r) {
+      err = r.error();
+      break;
+    }
+    if (r->type == FXP_STATUS) {
+      Error e = StatusOf(*r, "readdir");
+      if (!IsStatus(e, kEOF)) err = e ? e : errors::New("sftp: readdir answered OK without names");
+      break;
+    }
+    if (r->type != FXP_NAME) {
+      err = errors::Errorf("sftp: unexpected reply %d to readdir", r->type);
+      break;
+    }
+    Reader rd(r->body);
+    uint32_t n;
+    if (!rd.U32(n)) {
+      err = ErrBadPacket("name");
+      break;
+    }
+    for (uint32_t i = 0; i < n && !err; i++) {
+      DirEntry d;
+      std::string longname;
+      if (!rd.Str(d.Name) || !rd.Str(longname) || !rd.Attrs(d.Attrs)) err = ErrBadPacket("name");
+      else if (d.Name != "." && d.Name != "..") out.push_back(std::move(d));
+    }
+    if (err) break;
+  }
+  Error ce = closeHandle(*h);
+  if (err) return Fail(err);
+  if (ce) return Fail(ce);
+  return out;
+}
+
+Result<StatVFS> Client::StatVFSOf(const std::string& path) {
+  if (!HasExtension("statvfs@openssh.com", "2"))
+    return Fail(errors::New("sftp: the server does not offer statvfs@openssh.com"));
+  Writer w;
+  w.Str("statvfs@openssh.com");
+  w.Str(path);
+  auto r = roundTrip(FXP_EXTENDED, w.b);
+  if (!r) return Fail(r.error());
+  if (r->type != FXP_EXTENDED_REPLY) {
+    Error e = StatusOf(*r, "statvfs");
+    return Fail(e ? e : errors::New("sftp: no statistics in the reply"));
+  }
+  Reader rd(r->body);
+  StatVFS s;
+  for (uint64_t* f : {&s.Bsize, &s.Frsize, &s.Blocks, &s.Bfree, &s.Bavail, &s.Files, &s.Ffree, &s.Favail, &s.Fsid,
+                      &s.Flag, &s.Namemax})
+    if (!rd.U64(*f)) return Fail(ErrBadPacket("statvfs"));
+  return s;
+}
+
+Result<std::unique_ptr<Client::File>> Client::Open(const std::string& path, uint32_t flags, const Attributes& a) {
+  Writer w;
+  w.Str(path);
+  w.U32(flags);
+  w.Attrs(a);
+  auto h = handleReply(FXP_OPEN, w.b);
+  if (!h) return Fail(h.error());
+  return std::make_unique<File>(shared_from_this(), std::move(*h));
+}
+
+// ---- File ----
+
+Client::File::~File() { Close().Ignore(); }
+
+Error Client::File::Close() {
+  if (closed_) return nullptr;
+  closed_ = true;
+  return c_->closeHandle(handle_);
+}
+
+Result<size_t> Client::File::ReadAt(std::span<uint8_t> p, uint64_t off) {
+  struct Req {
+    uint64_t off;
+    size_t len;
+    std::shared_ptr<Pending> w;
+  };
+  std::deque<Req> q;
+  size_t filled = 0, next = 0;
+  bool atEnd = false;
+  while (true) {
+    while (!atEnd && next < p.size() && q.size() < kInFlight) {
+      size_t len = std::min(kChunk, p.size() - next);
+      Writer w;
+      w.Str(handle_);
+      w.U64(off + next);
+      w.U32(static_cast<uint32_t>(len));
+      auto s = c_->Send(FXP_READ, w.b);
+      if (!s) return Fail(s.error());
+      q.push_back({next, len, *s});
+      next += len;
+    }
+    if (q.empty()) break;
+    Req rq = std::move(q.front());
+    q.pop_front();
+    auto r = rq.w->Wait();
+    if (!r) return Fail(r.error());
+    if (rq.off != filled) continue;  // beyond a short reply: asked again below
+    if (r->type == FXP_STATUS) {
+      Error e = StatusOf(*r, "read");
+      if (IsStatus(e, kEOF)) {
+        atEnd = true;
+        q.clear();
+        continue;
+      }
+      return Fail(e ? e : errors::New("sftp: read answered OK without data"));
+    }
+    if (r->type != FXP_DATA) return Fail(errors::Errorf("sftp: unexpected reply %d to read", r->type));
+    Reader rd(r->body);
+    std::span<const uint8_t> data;
+    if (!rd.Data(data) || data.size() > rq.len) return Fail(ErrBadPacket("data"));
+    std::copy(data.begin(), data.end(), p.begin() + static_cast<ptrdiff_t>(filled));
+    filled += data.size();
+    if (data.size() < rq.len) {
+      // A short reply need not be the end: ask again from where it stopped, and drop
+      // the replies to the requests after it.
+      q.clear();
+      next = filled;
+    }
+  }
+  return filled;
+}
+
+Error Client::File::WriteAt(std::span<const uint8_t> p, uint64_t off) {
+  std::deque<std::shared_ptr<Pending>> q;
+  size_t next = 0;
+  Error err;
+  while ((next < p.size() || !q.empty())) {
+    while (!err && next < p.size() && q.size() < kInFlight) {
+      size_t len = std::min(kChunk, p.size() - next);
+      Writer w;
+      w.Str(handle_);
+      w.U64(off + next);
+      w.Bytes(p.subspan(next, len));
+      auto s = c_->Send(FXP_WRITE, w.b);
+      if (!s) return s.error();
+      q.push_back(*s);
+      next += len;
+    }
+    if (q.empty()) break;
+    auto r = q.front()->Wait();
+    q.pop_front();
+    if (!r) return r.error();
+    if (Error e = StatusOf(*r, "write"); e && !err) err = e;
+    if (err) next = p.size();
+  }
+  return err;
+}
+
+}  // namespace libquarn::storage::sftp

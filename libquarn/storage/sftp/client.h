@@ -1,0 +1,197 @@
+// A client of the SFTP protocol, version 3, with OpenSSH's "statvfs@openssh.com"
+// extension, over any byte stream: an SSH channel of the "sftp" subsystem, or the
+// standard streams of an ssh program. One task reads the replies and hands each to the
+// request that waits for it, so many requests may be in flight from many tasks at once.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "lib/errors/errors.h"
+
+namespace libquarn::storage::sftp {
+
+using lib::Error;
+using lib::Result;
+
+// The byte stream under the protocol. Read is called by one task only (the reply
+// reader); Write may be called from several tasks, each call a whole packet. Close
+// makes a blocked Read return.
+class Transport {
+ public:
+  virtual ~Transport() = default;
+  // At least one byte, or an error; the end of the stream is lib::io::Eof().
+  virtual Result<size_t> Read(std::span<uint8_t> p) = 0;
+  virtual Error Write(std::span<const uint8_t> p) = 0;
+  virtual void Close() = 0;
+};
+
+// Status codes of SSH_FXP_STATUS.
+enum StatusCode : uint32_t {
+  kOK = 0,
+  kEOF = 1,
+  kNoSuchFile = 2,
+  kPermissionDenied = 3,
+  kFailure = 4,
+  kBadMessage = 5,
+  kNoConnection = 6,
+  kConnectionLost = 7,
+  kOpUnsupported = 8,
+};
+
+// A status reply other than OK. A missing file reads as ENOENT for lib::fs::IsNotExist.
+class StatusError final : public lib::errors::ErrorBase {
+ public:
+  StatusError(uint32_t code, std::string message) : code_(code), message_(std::move(message)) {}
+  std::string Text() const override;
+  bool IsHook(const Error& target) const override;
+  uint32_t Code() const { return code_; }
+
+ private:
+  uint32_t code_;
+  std::string message_;
+};
+bool IsStatus(const Error& e, uint32_t code);
+
+// File attributes; absent fields are not sent or were not reported.
+struct Attributes {
+  std::optional<uint64_t> Size;
+  std::optional<uint32_t> Uid, Gid;
+  std::optional<uint32_t> Permissions;  // with the file-type bits (S_IFDIR …) as reported
+  std::optional<uint32_t> Atime, Mtime;
+
+  bool IsDir() const { return Permissions && (*Permissions & 0170000) == 0040000; }
+  bool IsRegular() const { return Permissions && (*Permissions & 0170000) == 0100000; }
+};
+
+struct DirEntry {
+  std::string Name;
+  Attributes Attrs;
+};
+
+// statvfs@openssh.com.
+struct StatVFS {
+  uint64_t Bsize = 0, Frsize = 0, Blocks = 0, Bfree = 0, Bavail = 0, Files = 0, Ffree = 0, Favail = 0;
+  uint64_t Fsid = 0, Flag = 0, Namemax = 0;
+};
+
+// Open flags (SSH_FXF_…).
+enum OpenFlags : uint32_t {
+  kRead = 0x1,
+  kWrite = 0x2,
+  kAppend = 0x4,
+  kCreate = 0x8,
+  kTruncate = 0x10,
+  kExclusive = 0x20,
+};
+
+class Client : public std::enable_shared_from_this<Client> {
+ public:
+  // Sends the initialisation and reads the server's version; then starts the reader.
+  static Result<std::shared_ptr<Client>> Start(std::unique_ptr<Transport> t);
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  // Whether the server offers the extension (name and version as announced).
+  bool HasExtension(std::string_view name, std::string_view version) const;
+
+  Result<std::string> RealPath(const std::string& path);
+  Result<Attributes> Stat(const std::string& path);
+  Result<Attributes> Lstat(const std::string& path);
+  Error Setstat(const std::string& path, const Attributes& a);
+  Error Chmod(const std::string& path, uint32_t mode);
+  Error Mkdir(const std::string& path, const Attributes& a = {});
+  // Creates the folder and every missing parent; an existing folder is success.
+  Error MkdirAll(const std::string& path);
+  Error Remove(const std::string& path);
+  Error Rename(const std::string& from, const std::string& to);
+  Result<std::vector<DirEntry>> ReadDir(const std::string& path);
+  Result<StatVFS> StatVFSOf(const std::string& path);
+
+  class File;
+  Result<std::unique_ptr<File>> Open(const std::string& path, uint32_t flags, const Attributes& a = {});
+
+  // Ends the session: the stream is closed, waiting requests fail, the reader ends.
+  void Close();
+  // Blocks until the reader has ended; the reason (null for a clean end of the stream
+  // or for Close).
+  Error Wait();
+  bool Ended();
+
+  // The largest data length of one READ or WRITE request.
+  static constexpr size_t kChunk = 32 * 1024;
+  // Requests of one transfer kept in flight.
+  static constexpr size_t kInFlight = 16;
+
+  struct Reply;
+  class Pending;
+  // Sends one request (type, then the id, then body) and returns its pending reply.
+  Result<std::shared_ptr<Pending>> Send(uint8_t type, const std::vector<uint8_t>& body);
+
+ private:
+  explicit Client(std::unique_ptr<Transport> t) : t_(std::move(t)) {}
+  Error handshake();
+  void readLoop();
+  void endAll(Error why);
+  Result<Reply> roundTrip(uint8_t type, const std::vector<uint8_t>& body);
+  Error statusOnly(uint8_t type, const std::vector<uint8_t>& body);
+  Result<std::string> handleReply(uint8_t type, const std::vector<uint8_t>& body);
+  Error closeHandle(const std::string& handle);
+  Result<Attributes> stat(uint8_t type, const std::string& path);
+
+  std::unique_ptr<Transport> t_;
+  std::mutex writeMu_;
+  std::mutex mu_;
+  std::condition_variable ended_cv_;
+  uint32_t nextId_ = 1;
+  std::map<uint32_t, std::shared_ptr<Pending>> pending_;
+  bool ended_ = false;
+  Error endReason_;
+  std::vector<std::pair<std::string, std::string>> extensions_;
+  std::thread reader_;
+};
+
+struct Client::Reply {
+  uint8_t type = 0;
+  std::vector<uint8_t> body;  // after the id
+};
+
+class Client::Pending {
+ public:
+  Result<Reply> Wait();
+  void Set(Result<Reply> r);
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::optional<Result<Reply>> r_;
+};
+
+// An open file. Reads and writes at explicit offsets; several requests of one call
+// are kept in flight.
+class Client::File {
+ public:
+  File(std::shared_ptr<Client> c, std::string handle) : c_(std::move(c)), handle_(std::move(handle)) {}
+  ~File();
+  // Fills p from off; returns fewer bytes only where the file ends (0 at or past it).
+  Result<size_t> ReadAt(std::span<uint8_t> p, uint64_t off);
+  Error WriteAt(std::span<const uint8_t> p, uint64_t off);
+  Error Close();
+
+ private:
+  std::shared_ptr<Client> c_;
+  std::string handle_;
+  bool closed_ = false;
+};
+
+}  // namespace libquarn::storage::sftp

@@ -1,0 +1,128 @@
+// A vault on an SFTP server (type 1001). One connection serves every operation of a
+// backend object; it is made by the system's ssh program (mode 0, SFTP over its
+// standard streams), or through the SSH library with a password (mode 1) or a private
+// key (mode 2), and the same SFTP client speaks over either. A worker task reconnects
+// when the connection ends; operations that send requests wait for it a bounded time.
+// Paths are full server paths (the prefix layer above puts the vault's folder in
+// front).
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "lib/freespace/freespace.h"
+#include "libquarn/sshclient/sshclient.h"
+#include "libquarn/storage/common/common.h"
+#include "libquarn/storage/sftp/client.h"
+
+namespace libquarn::storage::sftp {
+
+using common::StorageLocation;
+using lib::context::Context;
+
+inline constexpr uint64_t kModeExternal = 0;
+inline constexpr uint64_t kModePassword = 1;
+inline constexpr uint64_t kModePrivateKey = 2;
+
+inline constexpr uint32_t kDirMode = 0700;
+inline constexpr uint32_t kFileMode = 0600;
+
+struct Settings {
+  std::string SFTPServer;  // host[:port]
+  std::string SFTPUsername;
+  std::string SFTPRemotePath;
+  uint64_t SFTPAuthMode = 0;
+  std::string SFTPPassword;    // secret
+  std::string SFTPPrivateKey;  // secret
+  bool SFTPCustomAuth_UseKnownHostsFile = false;
+  std::string SFTPCustomAuth_KnownHostsFile;
+};
+
+// "Lost SFTP connection": no connection is there to use.
+const Error& ErrLostConnection();
+
+// The remote path cleaned lexically ("a//b/./c/" is "a/b/c"); empty stays empty.
+std::string CleanRemotePath(std::string_view p);
+// The arguments of the ssh program for a server address (with its port) and a user.
+std::vector<std::string> ExternalSSHArgs(std::string_view server, std::string_view user);
+// An address that ssh would read as an option ("-oProxyCommand=…") or split, or that
+// holds a control character, is refused.
+Error CheckExternalHost(std::string_view host);
+
+// One connection that was made.
+class RawConnection {
+ public:
+  ~RawConnection();
+  std::shared_ptr<Client> client;
+  // Blocks until the transport has ended; the reason, null for a clean end.
+  Error WaitForExit();
+  // Closes the client and the transport; never fails, safe to call more than once.
+  void SafelyClose();
+
+ private:
+  friend Result<std::shared_ptr<RawConnection>> StartClient(const Settings& cfg);
+  std::shared_ptr<sshclient::Session> ssh_;  // modes 1 and 2
+  pid_t pid_ = -1;                           // mode 0
+  std::thread stderrReader_;
+  std::once_flag closeOnce_;
+};
+
+// Makes one connection from settings whose address has its port.
+Result<std::shared_ptr<RawConnection>> StartClient(const Settings& cfg);
+
+class SFTP final : public StorageLocation {
+ public:
+  ~SFTP() override;
+  LIBQUARN_STORAGE_LOCATION_OVERRIDES
+
+  // The server's folder for "." at the first connection.
+  const std::string& InitialHomeDirectory() const { return initialHomeDirectory_; }
+  const std::string& FreeSpaceCheckDir() const { return freeSpaceCheckDir_; }
+  // Whether a connection is there now.
+  bool Connected();
+
+ private:
+  friend Result<std::shared_ptr<SFTP>> Open(const Context&, const Settings&, std::shared_ptr<lib::throttled::Domain>,
+                                            std::shared_ptr<lib::semaphore::Semaphore>, bool);
+  SFTP() = default;
+  void retryWorker();
+  std::shared_ptr<RawConnection> current();
+  // Takes a token, checks the context and waits for the connection.
+  Result<std::shared_ptr<Client>> begin(const Context& ctx);
+  Error waitForConnected(const Context& ctx);
+  // Runs op(client, attempt) under a token on the current connection; when the
+  // connection ends under it, runs it again on the next one.
+  template <typename F>
+  auto withConnection(const Context& ctx, F&& op) -> decltype(op(std::shared_ptr<Client>(), 0));
+  Error mkdirAll(const Context& ctx, const std::shared_ptr<Client>& c, const std::string& dir, uint32_t mode);
+  Error listInternal(const Context& ctx, std::string_view dir, bool recursive, const common::StatListFunc& fn);
+
+  std::atomic<int64_t> uploaded_{0};
+  std::atomic<int64_t> downloaded_{0};
+  Settings cfgForReconnection_;
+  std::mutex propsMut_;
+  std::condition_variable connectedCv_;
+  std::shared_ptr<RawConnection> conn_;
+  bool isConnected_ = false;
+  bool shouldReconnect_ = true;
+  std::shared_ptr<lib::throttled::Domain> td_;
+  std::shared_ptr<lib::semaphore::Semaphore> sem_;
+  std::string initialHomeDirectory_;
+  std::string freeSpaceCheckDir_;
+  lib::context::CancelFunc stopWorker_;
+  lib::context::Context workerCtx_;
+  std::thread worker_;
+};
+
+// Connects (no retry), starts the reconnection worker and learns the server's folder.
+// The context is not watched: the connection outlives it.
+Result<std::shared_ptr<SFTP>> Open(const Context& ctx, const Settings& s, std::shared_ptr<lib::throttled::Domain> td,
+                                   std::shared_ptr<lib::semaphore::Semaphore> sem, bool sanitiseErrors);
+
+}  // namespace libquarn::storage::sftp

@@ -1,0 +1,225 @@
+#include "tests/support/sshd.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "tests/support/engine_output.h"
+#include "tests/support/loopback.h"
+#include "tests/support/torvik_run.h"
+
+namespace tests::support {
+
+namespace {
+
+bool Run(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
+
+
+// A new ed25519 key pair at path (private) and path.pub.
+bool KeyGen(const std::string& path) {
+  return Run("ssh-keygen -q -t ed25519 -N '' -C quarn-test -f '" + path + "' </dev/null >/dev/null 2>&1");
+}
+
+std::string AccountName() {
+  passwd pw{}, *res = nullptr;
+  char buf[16384];
+  if (getpwuid_r(geteuid(), &pw, buf, sizeof buf, &res) == 0 && res) return res->pw_name;
+  return "";
+}
+
+// Every process below pid (children, their children …).
+std::vector<pid_t> Descendants(pid_t root) {
+  std::multimap<pid_t, pid_t> children;
+  DIR* d = opendir("/proc");
+  if (!d) return {};
+  while (dirent* e = readdir(d)) {
+    pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+    if (pid <= 0) continue;
+    std::ifstream st("/proc/" + std::string(e->d_name) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(st)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(text.substr(close + 2));
+    char state;
+    pid_t ppid;
+    if (rest >> state >> ppid) children.emplace(ppid, pid);
+  }
+  closedir(d);
+  std::vector<pid_t> out, todo{root};
+  while (!todo.empty()) {
+    pid_t p = todo.back();
+    todo.pop_back();
+    auto [a, b] = children.equal_range(p);
+    for (auto it = a; it != b; ++it) {
+      out.push_back(it->second);
+      todo.push_back(it->second);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<Sshd> Sshd::Start(std::string& whyNot) {
+  if (access("/usr/sbin/sshd", X_OK) != 0 || access("/usr/bin/ssh", X_OK) != 0 ||
+      access("/usr/bin/ssh-keygen", X_OK) != 0) {
+    whyNot = "OpenSSH is not installed (scripts/install.sh installs openssh-server and openssh-client)";
+    return nullptr;
+  }
+  std::unique_ptr<Sshd> s(new Sshd);
+  const std::string& d = s->dir_.Path();
+  // sshd refuses keys and configurations in folders that others may write to.
+  chmod(d.c_str(), 0755);
+  s->user_ = AccountName();
+  if (!KeyGen(d + "/host_key") || !KeyGen(d + "/client_key") || !KeyGen(d + "/other_host_key")) {
+    whyNot = "ssh-keygen failed";
+    return nullptr;
+  }
+  s->clientKey_ = ReadWhole(d + "/client_key");
+  WriteFile(d + "/authorized_keys", ReadWhole(d + "/client_key.pub"));
+  chmod((d + "/authorized_keys").c_str(), 0600);
+  s->port_ = FreePort();
+  std::string name = "[127.0.0.1]:" + std::to_string(s->port_) + " ";
+  s->knownHosts_ = d + "/known_hosts";
+  WriteFile(s->knownHosts_, name + ReadWhole(d + "/host_key.pub"));
+  s->wrongKnownHosts_ = d + "/wrong_known_hosts";
+  WriteFile(s->wrongKnownHosts_, name + ReadWhole(d + "/other_host_key.pub"));
+  s->fakeHome_ = d + "/home";
+  WriteFile(s->fakeHome_ + "/.ssh/known_hosts", ReadWhole(s->knownHosts_));
+
+  std::string cfg = d + "/sshd_config";
+  WriteFile(cfg, "Port " + std::to_string(s->port_) +
+                     "\n"
+                     "ListenAddress 127.0.0.1\n"
+                     "HostKey " + d + "/host_key\n"
+                     "PidFile " + d + "/sshd.pid\n"
+                     "AuthorizedKeysFile " + d + "/authorized_keys\n"
+                     "UsePAM no\n"
+                     "StrictModes no\n"
+                     "PermitRootLogin yes\n"
+                     "PasswordAuthentication yes\n"
+                     "KbdInteractiveAuthentication no\n"
+                     "AllowTcpForwarding yes\n"
+                     "MaxStartups 100\n"
+                     "MaxSessions 100\n"
+                     "LogLevel INFO\n"
+                     "Subsystem sftp internal-sftp\n");
+
+  // The wrapper: records its arguments, then runs the real client on the test's own
+  // configuration, which names the key and the known-hosts file.
+  s->wrapperDir_ = d + "/bin";
+  for (const auto& [file, known] : {std::pair{d + "/ssh_config", s->knownHosts_},
+                                     std::pair{d + "/ssh_config_wrong", s->wrongKnownHosts_}})
+    WriteFile(file, "Host *\n"
+                    "  User " + s->user_ + "\n"
+                    "  IdentityFile " + d + "/client_key\n"
+                    "  IdentitiesOnly yes\n"
+                    "  UserKnownHostsFile " + known + "\n"
+                    "  GlobalKnownHostsFile /dev/null\n"
+                    "  StrictHostKeyChecking yes\n"
+                    "  BatchMode yes\n"
+                    "  LogLevel ERROR\n");
+  chmod((d + "/client_key").c_str(), 0600);
+  WriteFile(s->wrapperDir_ + "/ssh", "#!/bin/sh\n"
+                                     "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo --; } >> '" +
+                                         s->ArgvLog() + "'\n"
+                                         "env | grep '^QUARN' >> '" + d + "/ssh-env.log'\n"
+                                         "cfg='" + d + "/ssh_config'\n"
+                                         "[ -e '" + d + "/wrong-host-key' ] && cfg='" + d + "/ssh_config_wrong'\n"
+                                         "exec /usr/bin/ssh -F \"$cfg\" \"$@\"\n");
+  chmod((s->wrapperDir_ + "/ssh").c_str(), 0755);
+
+  mkdir("/run/sshd", 0755);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    int log = ::open((d + "/sshd.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    dup2(log >= 0 ? log : null, 2);
+    execl("/usr/sbin/sshd", "/usr/sbin/sshd", "-f", cfg.c_str(), "-D", "-e", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  s->pid_ = pid;
+  for (int i = 0; i < 500 && !CanConnect(s->port_); i++) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      s->pid_ = -1;
+      whyNot = "sshd exited at start: " + ReadWhole(d + "/sshd.log");
+      return nullptr;
+    }
+    usleep(10000);
+  }
+  if (!CanConnect(s->port_)) {
+    whyNot = "sshd did not listen";
+    return nullptr;
+  }
+  return s;
+}
+
+Sshd::~Sshd() {
+  if (pid_ > 0) {
+    KillSessions();
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+int Sshd::KillSessions() {
+  auto all = Descendants(pid_);
+  for (pid_t p : all) kill(p, SIGKILL);
+  return static_cast<int>(all.size());
+}
+
+void Sshd::WrapperKnowsWrongHostKey(bool wrong) {
+  std::string flag = dir_ / "wrong-host-key";
+  if (wrong) WriteFile(flag, "");
+  else ::unlink(flag.c_str());
+}
+
+int Sshd::Logins() const {
+  std::string log = ReadWhole(dir_ / "sshd.log");
+  int n = 0;
+  for (size_t at = 0; (at = log.find("Accepted ", at)) != std::string::npos; at++) n++;
+  return n;
+}
+
+bool Sshd::EnsurePasswordUser(std::string& whyNot) {
+  if (geteuid() != 0) {
+    whyNot = "a password account can only be made as root";
+    return false;
+  }
+  std::string u = kPasswordUser;
+  if (!Run("flock /tmp/quarn-test-useradd.lock sh -c 'id -u " + u + " >/dev/null 2>&1 || useradd -M -s /bin/sh " + u +
+           "' >/dev/null 2>&1") ||
+      !Run("printf '%s:%s\\n' '" + u + "' '" + kPassword + "' | chpasswd >/dev/null 2>&1")) {
+    whyNot = "useradd or chpasswd failed";
+    return false;
+  }
+  return true;
+}
+
+void Sshd::GiveToPasswordUser(const std::string& path) {
+  Run("chown -R " + std::string(kPasswordUser) + " '" + path + "'");
+}
+
+std::vector<std::vector<std::string>> Sshd::WrapperRuns() const {
+  std::vector<std::vector<std::string>> runs(1);
+  std::istringstream in(ReadWhole(ArgvLog()));
+  for (std::string line; std::getline(in, line);) {
+    if (line == "--") runs.emplace_back();
+    else runs.back().push_back(line);
+  }
+  runs.pop_back();
+  return runs;
+}
+
+}  // namespace tests::support
