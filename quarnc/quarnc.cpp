@@ -54,8 +54,8 @@ lib::Error Quarnc_cmd_main(const lib::context::Context& root) {
   fs.Parse(argv).Ignore();
 
   if (own.Elevate) {
-    // The elevator client is not part of this build.
-    sz::Warning(lib::fmt::Sprintf(sz::Tr("Could not submit command to elevator: %s"), "not available in this build"));
+    // The elevator client is not part of this build; the warning stays in English.
+    sz::Warning("Could not submit command to elevator: not available in this build");
     std::fflush(nullptr);
     std::exit(1);
   }
