@@ -230,7 +230,7 @@ TEST(HttpClientTLS, TheServerCertificateIsVerifiedAgainstSSL_CERT_FILE) {
   tests::support::TempDir dir;
   auto cert = tests::support::MakeSelfSignedCert(dir.Path());
   ASSERT_TRUE(cert) << cert.error().Text();
-  HttpServer srv(HttpServer::Options{cert->Cert, cert->Key});
+  HttpServer srv(HttpServer::Options::TLS(cert->Cert, cert->Key));
   srv.Route("hello", [](const HttpRequest&) { return HttpReply{200, "hi", {}}; });
   ASSERT_FALSE(srv.Start());
   ASSERT_EQ(srv.URL().substr(0, 8), "https://");

@@ -3,124 +3,290 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <mutex>
+#include <set>
 
+#include "lib/io/io.h"
+#include "lib/json/record.h"
 #include "libquarn/crypto/crypto.h"
-#include "tests/support/http_server.h"
+#include "tests/support/backup_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace quarnc::job {
 namespace {
 
+using tests::support::BackupServer;
 using tests::support::Fault;
-using tests::support::HttpReply;
-using tests::support::HttpRequest;
-using tests::support::HttpServer;
+using Pair = std::pair<std::string, std::string>;
 
-// The account and job API of a backup server, enough for the transport: every call
-// must carry the four authentication fields first (a wrong login key is refused with
-// Status 403), and each path answers what the test set.
+// The calls against the test backup server, with one account.
 class API : public testing::Test {
  protected:
   void SetUp() override {
+    server_.AddAccount("alice1", "secret", R"({"Username":"alice1"})");
     ASSERT_FALSE(server_.Start());
     args_.Username = "alice1";
     args_.Password = "secret";
     args_.ServerURL = server_.URL();
     args_.CurrentDeviceID = "dev1";
   }
-  void Answer(const std::string& path, int status, std::string body) {
-    server_.Route(path, [this, status, body](const HttpRequest& r) {
-      auto fields = lib::httpclient::DecodeForm(r.Body);
-      std::lock_guard<std::mutex> l(mu_);
-      forms_.push_back(fields ? *fields : lib::httpclient::FormFields{});
-      if (!fields || fields->size() < 4 || (*fields)[0] != std::pair<std::string, std::string>{"Username", "alice1"} ||
-          (*fields)[1].first != "AuthType" || (*fields)[1].second != "LKey" || (*fields)[2].first != "LKey" ||
-          (*fields)[2].second != libquarn::crypto::PassToLKEY("secret").value() || (*fields)[3].first != "DeviceID")
-        return HttpReply{200, R"({"Status":403,"Message":"Bad login"})", {}};
-      return HttpReply{status, body, {}};
-    });
+  BackupServer::Call Last(const std::string& path) {
+    auto calls = server_.Calls(path);
+    return calls.empty() ? BackupServer::Call{} : calls.back();
   }
-  lib::httpclient::FormFields LastForm() {
-    std::lock_guard<std::mutex> l(mu_);
-    return forms_.back();
-  }
-  HttpServer server_;
+  BackupServer server_;
   CommandLineArguments args_;
-  std::mutex mu_;
-  std::vector<lib::httpclient::FormFields> forms_;
 };
 
-TEST_F(API, JobCreateSendsAuthenticationFirstAndReadsTheID) {
-  Answer("api/v1/job/create", 200, R"({"Status":200,"Message":"job-42"})");
-  EXPECT_EQ(job_create(args_, libquarn::JobClassification::Backup, "src", "dst").value(), "job-42");
-  auto f = LastForm();
-  ASSERT_EQ(f.size(), 9u);
-  EXPECT_EQ(f[3], (std::pair<std::string, std::string>{"DeviceID", "dev1"}));
-  EXPECT_EQ(f[4], (std::pair<std::string, std::string>{"ClientVersion", "20.2.0"}));
-  EXPECT_EQ(f[5], (std::pair<std::string, std::string>{"Classification", "4001"}));
-  EXPECT_EQ(f[8].first, "CancellationID");
-  EXPECT_EQ(server_.Requests("api/v1/job/create")[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+TEST_F(API, JobCreateMakesTheJobAndReadsItsID) {
+  auto id = job_create(args_, libquarn::JobClassification::Backup, "src", "dst");
+  ASSERT_TRUE(id.has_value()) << id.error().Text();
+  auto job = server_.FindJob(*id);
+  ASSERT_TRUE(job);
+  EXPECT_EQ(job->Detail.Username, "alice1");
+  EXPECT_EQ(job->Detail.Classification, libquarn::JobClassification::Backup);
+  EXPECT_EQ(job->Detail.SourceGUID, "src");
+  EXPECT_EQ(job->Detail.DestinationGUID, "dst");
+  EXPECT_EQ(job->Detail.DeviceID, "dev1");
+  EXPECT_EQ(job->Detail.ClientVersion, "20.2.0");
+  EXPECT_EQ(job->Detail.Status, libquarn::JobStatus::Running);
 
+  auto f = Last("api/v1/job/create").Fields;
+  ASSERT_EQ(f.size(), 9u);
+  EXPECT_EQ(f[4], (Pair{"ClientVersion", "20.2.0"}));
+  EXPECT_EQ(f[5], (Pair{"Classification", "4001"}));
+  EXPECT_EQ(f[6], (Pair{"SourceGUID", "src"}));
+  EXPECT_EQ(f[7], (Pair{"DestinationGUID", "dst"}));
+  EXPECT_EQ(f[8].first, "CancellationID");
+  EXPECT_EQ(Last("api/v1/job/create").Headers.size() > 0 &&
+                tests::support::HeaderValue(Last("api/v1/job/create").Headers, "Content-Type") ==
+                    "application/x-www-form-urlencoded",
+            true);
+
+  server_.Script("api/v1/job/create", BackupServer::Envelope(403, "Your account is suspended"));
+  EXPECT_EQ(job_create(args_, libquarn::JobClassification::Backup, "src", "dst").error().Text(),
+            "403: Your account is suspended");
   args_.Password = "wrong";
   EXPECT_EQ(job_create(args_, libquarn::JobClassification::Backup, "src", "dst").error().Text(), "403: Bad login");
+  EXPECT_EQ(server_.Jobs("alice1").size(), 1u) << "refused calls make no job";
+}
+
+// Every call, once: each sends the four authentication fields first, in order, and
+// the login key is the one derived from the password.
+TEST_F(API, EveryCallSendsTheFourAuthenticationFieldsFirst) {
+  server_.SetSoftwareUpdate("windows-x86_64", "MZ installer");
+  auto id = job_create(args_, libquarn::JobClassification::Backup, "src", "dst").value();
+  EXPECT_FALSE(job_message_multi_nolocal(args_, id, {}));
+  EXPECT_FALSE(submitJobPartialProgressInfo(args_, id, {}));
+  EXPECT_TRUE(TestJobIsRunning(args_, "src", "dst", "").value());
+  EXPECT_TRUE(GetJobIsRunning(args_, "src", "dst", "").value().has_value());
+  EXPECT_TRUE(GetJobList(args_).has_value());
+  EXPECT_TRUE(GetJobListJSON_CustomSearch(args_, "and", "SourceGUID", "eq", "src", std::nullopt).has_value());
+  EXPECT_TRUE(GetJobInfo(args_, id).has_value());
+  EXPECT_TRUE(GetJobProperties(args_, id).has_value());
+  EXPECT_EQ(RegisterDevice(args_, "laptop").value().Status, 200);
+  EXPECT_TRUE(GetNews(args_).has_value());
+  auto upd = SoftwareUpdate(args_, "windows-x86_64");
+  ASSERT_TRUE(upd.has_value()) << upd.error().Text();
+  (*upd)->Close().Ignore();
+  EXPECT_TRUE(GetBucketOptions(args_).has_value());
+  EXPECT_EQ(AddStorageFromProvider(args_, "test-provider").value().Status, 200);
+  auto p = getProfile_nomutex_INTERNAL(args_);
+  ASSERT_TRUE(p.has_value()) << p.error().Text();
+  EXPECT_EQ(setProfile_json_nomutex_INTERNAL(args_, R"({"Username":"alice1"})", p->ProfileHash).value().Status, 200);
+  auto other = job_create(args_, libquarn::JobClassification::Backup, "src", "dst").value();
+  EXPECT_EQ(DeclareJobIsExpired(args_, other, id).value().Status, 200);
+  EXPECT_FALSE(SetJobStatus(args_, id, libquarn::JobStatus::Success));
+
+  const std::string lkey = libquarn::crypto::PassToLKEY("secret").value();
+  std::set<std::string> paths;
+  for (const auto& c : server_.Calls()) {
+    SCOPED_TRACE(c.Path);
+    EXPECT_EQ(c.Status, 200);
+    ASSERT_GE(c.Fields.size(), 4u);
+    EXPECT_EQ(c.Fields[0], (Pair{"Username", "alice1"}));
+    EXPECT_EQ(c.Fields[1], (Pair{"AuthType", "LKey"}));
+    EXPECT_EQ(c.Fields[2], (Pair{"LKey", lkey}));
+    EXPECT_EQ(c.Fields[3], (Pair{"DeviceID", "dev1"}));
+    paths.insert(c.Path);
+  }
+  EXPECT_EQ(paths.size(), 18u);  // GetJobList and GetJobListJSON share one
 }
 
 TEST_F(API, RepliesAndTheirErrors) {
-  Answer("api/v1/job/update-batch", 500, "oops");
-  Answer("api/v1/user/get-jobs", 500, "oops");
+  server_.Script("api/v1/job/update-batch", Fault::WithStatus(500, "oops"));
+  server_.Script("api/v1/user/get-jobs", Fault::WithStatus(500, "oops"));
   EXPECT_EQ(job_message_multi_nolocal(args_, "j", {}).Text(), "Malformed response from the server: HTTP 500");
   EXPECT_EQ(GetJobListJSON(args_).error().Text(), "HTTP 500");
 
-  Answer("api/v1/job/complete", 200, R"({"Message":"no status here at all"})");
+  server_.Script("api/v1/job/complete", BackupServer::RawBody(R"({"Message":"no status here at all"})"));
   EXPECT_EQ(SetJobStatus(args_, "j", libquarn::JobStatus::Success).Text(),
             R"(Malformed response from the server: Response <"{\"Message\":\""> is missing status field)");
-  Answer("api/v1/job/complete", 200, R"({"Status":0})");
+  server_.Script("api/v1/job/complete", BackupServer::RawBody(R"({"Status":0})"));
   EXPECT_EQ(SetJobStatus(args_, "j", libquarn::JobStatus::Success).Text(),
             R"(Malformed response from the server: Response <"{\"Status\":0}"> is missing status field)");
-  Answer("api/v1/job/complete", 200, R"({"Status":500,"Message":"full"})");
-  EXPECT_EQ(SetJobStatus(args_, "j", libquarn::JobStatus::Success, {{"TotalFiles", "3"}}).Text(), "full (500)");
-  EXPECT_EQ(LastForm()[6], (std::pair<std::string, std::string>{"TotalFiles", "3"}));
-  Answer("api/v1/job/complete", 200, "{not json");
+  server_.Script("api/v1/job/complete", BackupServer::Envelope(500, "full"));
+  EXPECT_EQ(SetJobStatus(args_, "j", libquarn::JobStatus::Success, {{"SetTotalFiles", "3"}}).Text(), "full (500)");
+  EXPECT_EQ(Last("api/v1/job/complete").Fields[6], (Pair{"SetTotalFiles", "3"}));
+  server_.Script("api/v1/job/complete", BackupServer::RawBody("{not json"));
   EXPECT_TRUE(SetJobStatus(args_, "j", libquarn::JobStatus::Success).Text().starts_with(
       "Malformed response from the server: "));
+  // The server's own refusal of an unknown job goes through ToError.
+  EXPECT_EQ(SetJobStatus(args_, "no-such-job", libquarn::JobStatus::Success).Text(), "No such job (404)");
 
   for (auto [status, want] : {std::pair{302, "running"}, {404, "idle"}, {200, "200: m"}}) {
-    Answer("api/v1/user/test-running", 200, R"({"Status":)" + std::to_string(status) + R"(,"Message":"m"})");
+    server_.Script("api/v1/user/test-running", BackupServer::Envelope(status, "m"));
     auto r = TestJobIsRunning(args_, "s", "d", "j");
     EXPECT_EQ(r ? (*r ? "running" : "idle") : r.error().Text(), want);
   }
 
-  Answer("api/v1/user/get-running", 200, "[]");
-  auto none = GetJobIsRunning(args_, "s", "d", "");
-  ASSERT_TRUE(none.has_value()) << none.error().Text();
-  EXPECT_FALSE(none->has_value());
-  Answer("api/v1/user/get-running", 200, R"([{"GUID":"j9"},{"GUID":"j10"}])");
+  server_.Script("api/v1/user/get-running", BackupServer::RawBody(R"([{"GUID":"j9"},{"GUID":"j10"}])"));
   EXPECT_EQ(GetJobIsRunning(args_, "s", "d", "").value()->GUID, "j9");
+  // An undecodable body gives the decoder's own text, for every call that decodes.
+  for (const std::string body : {R"({"GUID":"j9"})", "[{\"GUID\":", R"([{"StartTime":"soon"}])"}) {
+    SCOPED_TRACE(body);
+    std::vector<libquarn::BackupJobDetail> want;
+    lib::Error decoder = lib::json::Unmarshal(body, want);
+    ASSERT_TRUE(decoder);
+    server_.Script("api/v1/user/get-running", BackupServer::RawBody(body));
+    auto running = GetJobIsRunning(args_, "s", "d", "");
+    ASSERT_FALSE(running.has_value());
+    EXPECT_EQ(running.error().Text(), decoder.Text());
+    server_.Script("api/v1/user/get-jobs", BackupServer::RawBody(body));
+    auto list = GetJobList(args_);
+    ASSERT_FALSE(list.has_value());
+    EXPECT_EQ(list.error().Text(), decoder.Text());
+  }
+}
+
+// A job from creation to completion, as the server records it and reports it back.
+TEST_F(API, JobLifecycleOnTheServer) {
+  auto id = job_create(args_, libquarn::JobClassification::Backup, "src", "dst").value();
+  EXPECT_FALSE(GetJobIsRunning(args_, "src", "dst", id).value().has_value()) << "the caller's own job is excepted";
+  EXPECT_FALSE(TestJobIsRunning(args_, "src", "other", "").value());
+  EXPECT_TRUE(TestJobIsRunning(args_, "src", "dst", "").value());
+
+  std::vector<libquarn::JobEntry> entries(2);
+  entries[0] = {1700000000, libquarn::Severity::Info, "Starting & \"quoted\" = yes"};
+  entries[1] = {1700000001, libquarn::Severity::Warning, "ünïcode"};
+  EXPECT_FALSE(job_message_multi_nolocal(args_, id, entries));
+  EXPECT_FALSE(submitJobPartialProgressInfo(args_, id, {10, 20, 300, 40, 50, 1700000002, 60, 7}));
+  auto job = server_.FindJob(id).value();
+  ASSERT_EQ(job.Entries.size(), 2u);
+  EXPECT_EQ(job.Entries[0].Message, entries[0].Message);
+  EXPECT_EQ(job.Entries[1].Severity, libquarn::Severity::Warning);
+  EXPECT_EQ(job.Entries[1].Message, "ünïcode");
+  ASSERT_TRUE(job.Detail.Progress);
+  EXPECT_EQ(job.Detail.Progress->BytesDone, 60);
+  EXPECT_EQ(job.Detail.Progress->ItemsDone, 7);
+  EXPECT_EQ(job.Detail.Progress->SentTime, 1700000002);
+  EXPECT_EQ(job.Detail.TotalSize, 300);
+
+  auto log = GetJobInfo(args_, id).value();
+  EXPECT_NE(log.find("ünïcode"), std::string::npos) << log;
+
+  EXPECT_FALSE(SetJobStatus(args_, id, libquarn::JobStatus::Warning,
+                            {{"SetTotalFiles", "20"}, {"SetTotalChunks", "5"}, {"SnapshotID", "snap1"}}));
+  auto list = GetJobList(args_);
+  ASSERT_TRUE(list.has_value()) << list.error().Text();
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ((*list)[0].GUID, id);
+  EXPECT_EQ((*list)[0].Status, libquarn::JobStatus::Warning);
+  EXPECT_EQ((*list)[0].TotalChunks, 5);
+  EXPECT_EQ((*list)[0].SnapshotID, "snap1");
+  EXPECT_NE((*list)[0].EndTime, 0);
+  EXPECT_FALSE(TestJobIsRunning(args_, "src", "dst", "").value()) << "a completed job is not running";
+  auto props = GetJobProperties(args_, id).value();
+  EXPECT_NE(props.find("\"snap1\""), std::string::npos) << props;
+
+  // A job of another process that is gone is retired by the new one.
+  libquarn::BackupJobDetail stale;
+  stale.SourceGUID = "src";
+  stale.DestinationGUID = "dst";
+  std::string staleID = server_.AddJob("alice1", stale);
+  auto mine = job_create(args_, libquarn::JobClassification::Backup, "src", "dst").value();
+  EXPECT_EQ(GetJobIsRunning(args_, "src", "dst", mine).value()->GUID, staleID);
+  EXPECT_EQ(DeclareJobIsExpired(args_, mine, staleID).value().Status, 200);
+  EXPECT_EQ(server_.FindJob(staleID)->ExpiredBy, mine);
+  EXPECT_FALSE(GetJobIsRunning(args_, "src", "dst", mine).value().has_value());
+  EXPECT_EQ(DeclareJobIsExpired(args_, mine, "nope").value().ToError().Text(), "No such job (404)");
+}
+
+TEST_F(API, AccountCalls) {
+  EXPECT_EQ(RegisterDevice(args_, "Büro laptop").value().Status, 200);
+  auto devs = server_.Devices("alice1");
+  ASSERT_EQ(devs.size(), 1u);
+  EXPECT_EQ(devs[0].ID, "dev1");
+  EXPECT_EQ(devs[0].FriendlyName, "Büro laptop");
+  EXPECT_NE(RegisterDevice(args_, "").value().Status, 200);
+
+  server_.SetNews(R"([{"Title":"Hello"}])");
+  EXPECT_EQ(GetNews(args_).value(), R"([{"Title":"Hello"}])");
+  server_.SetProviders(R"([{"ID":"p1"}])");
+  EXPECT_EQ(GetBucketOptions(args_).value(), R"([{"ID":"p1"}])");
+  EXPECT_EQ(AddStorageFromProvider(args_, "p1").value().Status, 200);
+  EXPECT_EQ(server_.RequestedStorage("alice1"), std::vector<std::string>{"p1"});
+  EXPECT_EQ(Last("api/v1/user/request-bucket").Field("SelfAddress"), args_.ServerURL);
+
+  server_.SetSoftwareUpdate("windows-x86_64", std::string("MZ\0\x01installer", 12));
+  auto upd = SoftwareUpdate(args_, "windows-x86_64");
+  ASSERT_TRUE(upd.has_value()) << upd.error().Text();
+  EXPECT_EQ(lib::io::ReadAllString(**upd).value(), std::string("MZ\0\x01installer", 12));
+  (*upd)->Close().Ignore();
+  EXPECT_EQ(SoftwareUpdate(args_, "linux-x86_64").error().Text(), "HTTP 404");
 }
 
 TEST_F(API, NetworkFailuresOfWrappedCalls) {
-  Answer("api/v1/job/partial-progress", 200, R"({"Status":200})");
-  server_.AddFault("api/v1/job/partial-progress", Fault::Dropped());
-  auto e = submitJobPartialProgressInfo(args_, "j", {});
-  EXPECT_TRUE(e.Text().starts_with("Malformed response from the server: ")) << e.Text();
-  EXPECT_FALSE(submitJobPartialProgressInfo(args_, "j", {1, 2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_EQ(LastForm().back(), (std::pair<std::string, std::string>{"ItemsDone", "8"}));
+  auto id = job_create(args_, libquarn::JobClassification::Backup, "s", "d").value();
+  // Twice: the transport sends a request again, once, when a kept-alive connection
+  // turns out closed.
+  Fault drop = Fault::Dropped();
+  drop.Times = 2;
+  server_.Script("api/v1/job/partial-progress", drop);
+  auto e = submitJobPartialProgressInfo(args_, id, {});
+  EXPECT_TRUE(e.Text().starts_with("Malformed response from the server: HTTP request failed")) << e.Text();
+  server_.ClearFaults();
+  EXPECT_FALSE(submitJobPartialProgressInfo(args_, id, {1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(Last("api/v1/job/partial-progress").Fields.back(), (Pair{"ItemsDone", "8"}));
+
+  // Nothing is retried here: two scripted failures fail two calls, the third works.
+  Fault twice = Fault::WithStatus(503, "busy");
+  twice.Times = 2;
+  server_.Script("api/v1/news/get-all", twice);
+  EXPECT_EQ(GetNews(args_).error().Text(), "HTTP 503");
+  EXPECT_EQ(GetNews(args_).error().Text(), "HTTP 503");
+  EXPECT_TRUE(GetNews(args_).has_value());
+  EXPECT_EQ(server_.Calls("api/v1/news/get-all").size(), 3u);
 }
 
-TEST_F(API, ProfileCalls) {
-  Answer("api/v1/user/get-profile-and-hash", 200,
-         R"({"ProfileHash":"h1","Profile":{"Username":"alice1"},"Status":200,"Message":""})");
+TEST_F(API, ProfileCallsAndTheStaleHash) {
   auto p = getProfile_nomutex_INTERNAL(args_);
   ASSERT_TRUE(p.has_value()) << p.error().Text();
-  EXPECT_EQ(p->ProfileHash, "h1");
+  EXPECT_EQ(p->Status, 200);
+  EXPECT_EQ(p->ProfileHash, server_.Profile("alice1")->Hash);
   ASSERT_TRUE(p->Profile);
-  Answer("api/v1/user/set-profile-hash", 200, R"({"ProfileHash":"h2","Status":200})");
-  EXPECT_EQ(setProfile_json_nomutex_INTERNAL(args_, R"({"a":"b c&d"})", "h1").value().ProfileHash, "h2");
-  auto f = LastForm();
-  EXPECT_EQ(f[4], (std::pair<std::string, std::string>{"ProfileData", R"({"a":"b c&d"})"}));
-  EXPECT_EQ(f[5], (std::pair<std::string, std::string>{"ProfileHash", "h1"}));
-  Answer("api/v1/user/set-profile-hash", 200, R"({"ProfileHash":7})");
+  EXPECT_EQ(p->Profile->Username, "alice1");
+
+  const std::string edited = R"({"Username":"alice1","Note":"b c&d=e"})";
+  auto stored = setProfile_json_nomutex_INTERNAL(args_, edited, p->ProfileHash);
+  ASSERT_TRUE(stored.has_value()) << stored.error().Text();
+  EXPECT_EQ(stored->Status, 200);
+  EXPECT_NE(stored->ProfileHash, p->ProfileHash) << "each store gives a new hash";
+  EXPECT_EQ(server_.Profile("alice1")->JSON, edited);
+  EXPECT_EQ(server_.Profile("alice1")->Hash, stored->ProfileHash);
+  auto f = Last("api/v1/user/set-profile-hash").Fields;
+  EXPECT_EQ(f[4], (Pair{"ProfileData", edited}));
+  EXPECT_EQ(f[5], (Pair{"ProfileHash", p->ProfileHash}));
+
+  // An edit based on the hash before that store is refused and changes nothing.
+  auto stale = setProfile_json_nomutex_INTERNAL(args_, R"({"Username":"alice1"})", p->ProfileHash);
+  ASSERT_TRUE(stale.has_value()) << stale.error().Text();
+  EXPECT_EQ(stale->Status, 409);
+  EXPECT_EQ(server_.Profile("alice1")->JSON, edited);
+  // So is one changed behind the client's back.
+  server_.SetProfile("alice1", R"({"Username":"alice1","Changed":true})");
+  EXPECT_EQ(setProfile_json_nomutex_INTERNAL(args_, edited, stored->ProfileHash).value().Status, 409);
+
+  server_.Script("api/v1/user/set-profile-hash", BackupServer::RawBody(R"({"ProfileHash":7})"));
   EXPECT_FALSE(setProfile_json_nomutex_INTERNAL(args_, "{}", "h1").has_value());
 }
 
@@ -130,27 +296,63 @@ TEST_F(API, ProfileCalls) {
 namespace quarnc::job {
 namespace {
 
-TEST(APIOverTLS, TheServerIsVerifiedAgainstSSL_CERT_FILE) {
+// Sets SSL_CERT_FILE for one scope and puts the old value back.
+class CertFileEnv {
+ public:
+  explicit CertFileEnv(const std::string* path) {
+    if (const char* old = std::getenv("SSL_CERT_FILE")) saved_ = old;
+    if (path) {
+      ::setenv("SSL_CERT_FILE", path->c_str(), 1);
+    } else {
+      ::unsetenv("SSL_CERT_FILE");
+    }
+  }
+  ~CertFileEnv() {
+    if (saved_) {
+      ::setenv("SSL_CERT_FILE", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("SSL_CERT_FILE");
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(APIOverTLS, TheServerIsVerifiedAgainstSSL_CERT_FILEAndItsAddress) {
   tests::support::TempDir dir;
-  auto cert = tests::support::MakeSelfSignedCert(dir.Path());
-  ASSERT_TRUE(cert) << cert.error().Text();
-  HttpServer srv(HttpServer::Options{cert->Cert, cert->Key});
-  srv.Route("api/v1/news/get-all", [](const HttpRequest&) { return HttpReply{200, "[]", {}}; });
+  auto ca = tests::support::MakeTestCA(dir.Path());
+  ASSERT_TRUE(ca) << ca.error().Text();
+  BackupServer::Settings s;
+  s.Http.CertFile = ca->Server.Cert;
+  s.Http.KeyFile = ca->Server.Key;
+  BackupServer srv(s);
+  srv.SetNews("[1]");
   ASSERT_FALSE(srv.Start());
+  srv.AddAccount("bob", "pw");
   CommandLineArguments args;
+  args.Username = "bob";
+  args.Password = "pw";
   args.ServerURL = srv.URL();
-  ASSERT_TRUE(args.ServerURL.starts_with("https://"));
-  const char* old = std::getenv("SSL_CERT_FILE");
-  std::string saved = old ? old : "";
-  ::unsetenv("SSL_CERT_FILE");
-  auto untrusted = GetNews(args);
-  EXPECT_FALSE(untrusted.has_value()) << "a certificate of an unknown CA is refused";
-  ::setenv("SSL_CERT_FILE", cert->Cert.c_str(), 1);
+  ASSERT_TRUE(args.ServerURL.starts_with("https://127.0.0.1:"));
+  {
+    CertFileEnv env(nullptr);
+    auto untrusted = GetNews(args);
+    ASSERT_FALSE(untrusted.has_value()) << "a certificate of an unknown CA is refused";
+    EXPECT_NE(untrusted.error().Text().find("SSL certificate problem"), std::string::npos) << untrusted.error().Text();
+  }
+  CertFileEnv env(&ca->CA);
   auto trusted = GetNews(args);
   ASSERT_TRUE(trusted.has_value()) << trusted.error().Text();
-  EXPECT_EQ(*trusted, "[]");
-  if (old) ::setenv("SSL_CERT_FILE", saved.c_str(), 1);
-  else ::unsetenv("SSL_CERT_FILE");
+  EXPECT_EQ(*trusted, "[1]");
+  EXPECT_TRUE(job_create(args, libquarn::JobClassification::Backup, "s", "d").has_value());
+
+  // The same server under another name: the certificate names 127.0.0.1 only.
+  args.ServerURL = "https://localhost:" + std::to_string(srv.Port()) + "/";
+  auto misnamed = GetNews(args);
+  ASSERT_FALSE(misnamed.has_value()) << "a certificate for another host name is refused";
+  EXPECT_NE(misnamed.error().Text().find("SSL: no alternative certificate subject name matches"), std::string::npos)
+      << misnamed.error().Text();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "tests/support/http_server.h"
+#include "tests/support/http_upgrade.h"
 
 #include <strings.h>
 #include <sys/socket.h>
@@ -76,6 +77,18 @@ void Serve(HttpServer& srv, Stream& s) {
     r.Body = std::move(req.body());
     const bool keep = req.keep_alive();
     const unsigned version = req.version();
+    if (HttpServer::UpgradeHandler up = srv.UpgradeFor(r)) {
+      UpgradeConnection c;
+      if constexpr (std::is_same_v<Stream, tcp::socket>) {
+        c.Plain = &s;
+      } else {
+        c.TLS = &s;
+      }
+      c.Request = &req;
+      c.Buffer = &buf;
+      up(c);
+      return;
+    }
 
     HttpServer::Outcome o = srv.Handle(std::move(r));
     if (o.drop) return;
@@ -99,6 +112,8 @@ void Serve(HttpServer& srv, Stream& s) {
 
 }  // namespace
 
+HttpServer::HttpServer() : HttpServer(Options{}) {}
+
 HttpServer::HttpServer(Options o) : opts_(std::move(o)), impl_(std::make_unique<Impl>()) {}
 
 HttpServer::~HttpServer() { Stop(); }
@@ -111,7 +126,7 @@ lib::Error HttpServer::Start() {
     if (!ec) impl_->tls->use_private_key_file(opts_.KeyFile, ssl::context::pem, ec);
     if (ec) return lib::errors::Errorf("test server: TLS set-up: %s", ec.message());
   }
-  tcp::endpoint ep(net::ip::make_address("127.0.0.1"), 0);
+  tcp::endpoint ep(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(opts_.Port));
   impl_->acceptor.open(ep.protocol(), ec);
   if (!ec) impl_->acceptor.set_option(net::socket_base::reuse_address(true), ec);
   if (!ec) impl_->acceptor.bind(ep, ec);
@@ -185,14 +200,34 @@ void HttpServer::Route(std::string endpoint, Handler h) {
   routes_[std::move(endpoint)] = std::move(h);
 }
 
-void HttpServer::AddFault(std::string endpoint, Fault f) {
+void HttpServer::RouteUpgrade(std::string endpoint, UpgradeHandler h) {
   std::lock_guard<std::mutex> g(mu_);
-  faults_[std::move(endpoint)].push_back(std::move(f));
+  upgrades_[std::move(endpoint)] = std::move(h);
+}
+
+HttpServer::UpgradeHandler HttpServer::UpgradeFor(const HttpRequest& req) {
+  if (req.Header("Upgrade").empty()) return nullptr;
+  UpgradeHandler h;
+  LoggedRequest l{req.Method, req.Target, req.Endpoint, req.Headers, 0, 101, {}};
+  {
+    std::lock_guard<std::mutex> g(mu_);
+    auto it = upgrades_.find(req.Endpoint);
+    if (it == upgrades_.end()) return nullptr;
+    h = it->second;
+    log_.push_back(l);
+  }
+  if (opts_.OnLogged) opts_.OnLogged(l);
+  return h;
+}
+
+void HttpServer::AddFault(std::string endpoint, Fault f) {
+  std::lock_guard<std::mutex> g(faults_->mu);
+  faults_->byEndpoint[std::move(endpoint)].push_back(std::move(f));
 }
 
 void HttpServer::ClearFaults() {
-  std::lock_guard<std::mutex> g(mu_);
-  faults_.clear();
+  std::lock_guard<std::mutex> g(faults_->mu);
+  faults_->byEndpoint.clear();
 }
 
 std::vector<LoggedRequest> HttpServer::Requests() const {
@@ -222,8 +257,9 @@ HttpServer::Outcome HttpServer::Handle(HttpRequest req) {
   Handler h;
   {
     std::lock_guard<std::mutex> g(mu_);
-    auto it = faults_.find(req.Endpoint);
-    if (it != faults_.end() && !it->second.empty()) {
+    std::lock_guard<std::mutex> fg(faults_->mu);
+    auto it = faults_->byEndpoint.find(req.Endpoint);
+    if (it != faults_->byEndpoint.end() && !it->second.empty()) {
       Fault& f = it->second.front();
       fault = f;
       if (--f.Times <= 0) it->second.erase(it->second.begin());
@@ -245,10 +281,15 @@ HttpServer::Outcome HttpServer::Handle(HttpRequest req) {
   }
   if (fault) o.cutAt = fault->CutBodyAt;
   LoggedRequest l{req.Method, req.Target, req.Endpoint, req.Headers, static_cast<int64_t>(req.Body.size()),
-                  o.drop ? 0 : o.reply.Status};
+                  o.drop ? 0 : o.reply.Status, {}};
+  if (opts_.KeepFormBodies && req.Header("Content-Type").starts_with("application/x-www-form-urlencoded"))
+    l.Body = std::move(req.Body);
   inFlight_.fetch_sub(1);
-  std::lock_guard<std::mutex> g(mu_);
-  log_.push_back(std::move(l));
+  {
+    std::lock_guard<std::mutex> g(mu_);
+    log_.push_back(l);
+  }
+  if (opts_.OnLogged) opts_.OnLogged(l);
   return o;
 }
 
@@ -259,6 +300,21 @@ lib::Result<CertFiles> MakeSelfSignedCert(const std::string& dir) {
                     f.Key + "' -out '" + f.Cert + "' >/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) return lib::Fail(lib::errors::New("openssl req failed"));
   return f;
+}
+
+lib::Result<TestCA> MakeTestCA(const std::string& dir) {
+  TestCA t{dir + "/ca.crt", {dir + "/server.crt", dir + "/server.key"}};
+  std::string cmd =
+      "cd '" + dir + "' && printf 'subjectAltName=IP:127.0.0.1\\nbasicConstraints=CA:FALSE\\n' > server.ext"
+      " && openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 2 -subj '/CN=Quarn test CA'"
+      " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign"
+      " -keyout ca.key -out ca.crt"
+      " && openssl req -newkey rsa:2048 -nodes -sha256 -subj /CN=127.0.0.1 -keyout server.key -out server.csr"
+      " && openssl x509 -req -sha256 -days 2 -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial"
+      " -extfile server.ext -out server.crt";
+  cmd = "( " + cmd + " ) >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) return lib::Fail(lib::errors::New("openssl: making the test CA failed"));
+  return t;
 }
 
 }  // namespace tests::support

@@ -22,6 +22,8 @@
 
 namespace tests::support {
 
+struct UpgradeConnection;  // http_upgrade.h
+
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 // The value of the first header of that name, any letter case; empty when absent.
@@ -49,6 +51,9 @@ struct LoggedRequest {
   HttpHeaders Headers;
   int64_t BodySize = 0;
   int Status = 0;  // 0: no reply was sent (dropped)
+  // The body of a form request ("application/x-www-form-urlencoded") when the server
+  // keeps them (Options::KeepFormBodies); empty otherwise.
+  std::string Body;
   std::string Header(std::string_view name) const { return HeaderValue(Headers, name); }
 };
 
@@ -95,9 +100,23 @@ class HttpServer {
   struct Options {
     // HTTPS with this certificate and key (PEM files); plain HTTP when empty.
     std::string CertFile, KeyFile;
+    // Keep the bodies of form requests in the log.
+    bool KeepFormBodies = false;
+    // Called with each request as it is logged, outside the server's lock.
+    std::function<void(const LoggedRequest&)> OnLogged;
+    // The port to listen on; 0: one the system picks.
+    int Port = 0;
+
+    static Options TLS(std::string cert, std::string key) {
+      Options o;
+      o.CertFile = std::move(cert);
+      o.KeyFile = std::move(key);
+      return o;
+    }
   };
 
-  explicit HttpServer(Options o = {});
+  HttpServer();
+  explicit HttpServer(Options o);
   virtual ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -113,8 +132,19 @@ class HttpServer {
 
   // The handler of one endpoint ("api/v1/bucket/get"); unknown endpoints get 404.
   void Route(std::string endpoint, Handler h);
+  // A protocol that takes the connection over after its HTTP request (a websocket):
+  // a request to the endpoint that asks for an upgrade ("Upgrade" header) goes to the
+  // handler, on the connection's own task, with the connection and the request (see
+  // http_upgrade.h); the connection is closed when the handler returns. Stop shuts
+  // the connection down, so a handler blocked on it returns. The request is logged
+  // with the status 101.
+  using UpgradeHandler = std::function<void(UpgradeConnection&)>;
+  void RouteUpgrade(std::string endpoint, UpgradeHandler h);
   void AddFault(std::string endpoint, Fault f);
   void ClearFaults();
+  // Serve the faults of other, and faults added to either: for two listeners (HTTP
+  // and HTTPS) of one server. Before Start.
+  void ShareFaultsWith(HttpServer& other) { faults_ = other.faults_; }
 
   std::vector<LoggedRequest> Requests() const;
   // The logged requests to one endpoint.
@@ -135,6 +165,8 @@ class HttpServer {
     int64_t cutAt = -1;
   };
   Outcome Handle(HttpRequest req);
+  // The upgrade handler for a request that asks for one (logged when found); null otherwise.
+  UpgradeHandler UpgradeFor(const HttpRequest& req);
 
  private:
   Options opts_;
@@ -142,7 +174,12 @@ class HttpServer {
   int port_ = 0;
   mutable std::mutex mu_;
   std::map<std::string, Handler> routes_;
-  std::map<std::string, std::vector<Fault>> faults_;
+  std::map<std::string, UpgradeHandler> upgrades_;
+  struct FaultTable {
+    std::mutex mu;
+    std::map<std::string, std::vector<Fault>> byEndpoint;
+  };
+  std::shared_ptr<FaultTable> faults_ = std::make_shared<FaultTable>();
   std::vector<LoggedRequest> log_;
   std::atomic<int> inFlight_{0}, maxInFlight_{0};
   std::atomic<int64_t> accepted_{0};
@@ -154,5 +191,14 @@ struct CertFiles {
   std::string Cert, Key;
 };
 lib::Result<CertFiles> MakeSelfSignedCert(const std::string& dir);
+
+// A test CA and a server certificate it signed for the address 127.0.0.1 only (no host
+// name), made by the openssl command in folder dir: a client that trusts CA verifies
+// https://127.0.0.1:PORT/ and refuses the same server under any other name.
+struct TestCA {
+  std::string CA;  // the CA certificate, for SSL_CERT_FILE
+  CertFiles Server;
+};
+lib::Result<TestCA> MakeTestCA(const std::string& dir);
 
 }  // namespace tests::support

@@ -22,6 +22,7 @@ class StorageServer : public HttpServer {
 
   // The folder of a bucket.
   std::string BucketDir(const std::string& bucket) const { return s_.Root + "/" + bucket; }
+  const std::string& Root() const { return s_.Root; }
 
  private:
   Settings s_;

@@ -372,7 +372,7 @@ TEST(QuarnBackendTLS, TheServerCertificateMustBeTrusted) {
   tests::support::TempDir dir;
   auto cert = tests::support::MakeSelfSignedCert(dir.Path());
   ASSERT_TRUE(cert) << cert.error().Text();
-  StorageServer srv(StorageServer::Settings{dir.Path() + "/store", "b1", "k1", {cert->Cert, cert->Key}});
+  StorageServer srv(StorageServer::Settings{dir.Path() + "/store", "b1", "k1", StorageServer::Options::TLS(cert->Cert, cert->Key)});
   ASSERT_FALSE(srv.Start());
   const std::string url = "https://localhost:" + std::to_string(srv.Port()) + "/";
   const char* old = std::getenv("SSL_CERT_FILE");
