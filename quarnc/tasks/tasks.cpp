@@ -4,7 +4,9 @@
 
 #include "quarnc/sz/sz.h"
 #include "quarnc/tasks/checkprocess/checkprocess.h"
+#include "quarnc/tasks/profile/maintenance.h"
 #include "quarnc/tasks/profile/profile.h"
+#include "quarnc/tasks/windowseventlog/windowseventlog.h"
 #include "quarnc/terminator/terminator.h"
 
 namespace quarnc::tasks {
@@ -66,10 +68,10 @@ const std::vector<Action>& Rows() {
       {"run-backup", "EntryPoint_RunBackup", nullptr},
       {"run-backup-delegate", "TaskRunBackupByDelegate", nullptr},
       {"run-backup-internal", "EntryPoint_RunBackupInternal", nullptr},
-      {"run-deepverify", "TaskDeepVerify", nullptr},
-      {"run-reindex", "TaskReindex", nullptr},
+      {"run-deepverify", "TaskDeepVerify", p::TaskDeepVerify},
+      {"run-reindex", "TaskReindex", p::TaskReindex},
       {"run-retention", "ApplyRetention", nullptr},
-      {"run-unlock", "TaskUnlock", nullptr},
+      {"run-unlock", "TaskUnlock", p::TaskUnlock},
       {"set-profile", "ActionSetProfile", p::ActionSetProfile},
       {"terminate-other", "TaskTerminateOther", TaskTerminateOther},
       {"unauth-delegate", "ClientUnauthDelegate", nullptr},
@@ -77,8 +79,8 @@ const std::vector<Action>& Rows() {
       {"update-software", "RunUpdateSoftware", nullptr},
       {"update-software-use-saved-credentials", "StartFallbackupUpdateTask", nullptr},
       {"windisk-browse", "BrowseTask", nullptr},
-      {"windowseventlog-install", "TaskWELInstall", nullptr},
-      {"windowseventlog-uninstall", "TaskWELUninstall", nullptr},
+      {"windowseventlog-install", "TaskWELInstall", windowseventlog::TaskWELInstall},
+      {"windowseventlog-uninstall", "TaskWELUninstall", windowseventlog::TaskWELUninstall},
   };
   return rows;
 }
