@@ -211,6 +211,32 @@ TEST_F(API, JobLifecycleOnTheServer) {
   EXPECT_EQ(DeclareJobIsExpired(args_, mine, "nope").value().ToError().Text(), "No such job (404)");
 }
 
+// The server stamps jobs with its own clock.
+TEST(APIJobTimes, ComeFromTheServersClock) {
+  auto clock = std::make_shared<lib::clock::FakeClock>();
+  BackupServer::Settings s;
+  s.Clock = clock;
+  BackupServer srv(s);
+  srv.AddAccount("bob", "pw");
+  ASSERT_FALSE(srv.Start());
+  CommandLineArguments args;
+  args.Username = "bob";
+  args.Password = "pw";
+  args.ServerURL = srv.URL();
+  auto id = job_create(args, libquarn::JobClassification::Backup, "s", "d").value();
+  clock->Advance(std::chrono::seconds(30));
+  EXPECT_FALSE(submitJobPartialProgressInfo(args, id, {.DataTimestamp = 1700000029, .BytesDone = 5}));
+  clock->Advance(std::chrono::seconds(60));
+  EXPECT_FALSE(SetJobStatus(args, id, libquarn::JobStatus::Success));
+  auto job = srv.FindJob(id).value();
+  EXPECT_EQ(job.Detail.StartTime, 1700000000);
+  EXPECT_EQ(job.Detail.Progress->SentTime, 1700000029);
+  EXPECT_EQ(job.Detail.Progress->RecievedTime, 1700000030);
+  EXPECT_EQ(job.Detail.Progress->Counter, 1);
+  EXPECT_EQ(job.Detail.EndTime, 1700000090);
+  EXPECT_EQ(job.Detail.Status, libquarn::JobStatus::Success);
+}
+
 TEST_F(API, AccountCalls) {
   EXPECT_EQ(RegisterDevice(args_, "Büro laptop").value().Status, 200);
   auto devs = server_.Devices("alice1");
@@ -256,6 +282,26 @@ TEST_F(API, NetworkFailuresOfWrappedCalls) {
   EXPECT_EQ(GetNews(args_).error().Text(), "HTTP 503");
   EXPECT_TRUE(GetNews(args_).has_value());
   EXPECT_EQ(server_.Calls("api/v1/news/get-all").size(), 3u);
+}
+
+// Over http:// the calls work and the process says once that they travel unencrypted.
+TEST(APIOverPlainHTTP, WarnsOncePerProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        BackupServer srv;
+        srv.AddAccount("bob", "pw");
+        if (srv.Start()) std::exit(2);
+        CommandLineArguments args;
+        args.Username = "bob";
+        args.Password = "pw";
+        args.ServerURL = srv.URL();
+        bool ok = GetNews(args).has_value() && GetNews(args).has_value() &&
+                  job_create(args, libquarn::JobClassification::Backup, "s", "d").has_value();
+        std::exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0),
+      "^WARNING: The server address uses http://: the login key and job data travel unencrypted\n$");
 }
 
 TEST_F(API, ProfileCallsAndTheStaleHash) {

@@ -4,7 +4,7 @@
 // tests/helpers/test_backup_server for tests that run torvik.
 //
 // Use:
-//   tests::support::BackupServer srv;                 // HTTP; BackupServer({.Http = {cert, key}}) for HTTPS
+//   tests::support::BackupServer srv;  // HTTP; with Settings{.Http = Options::TLS(cert, key)} HTTPS
 //   srv.AddAccount("alice1", "secret", R"({"Username":"alice1"})");
 //   ASSERT_FALSE(srv.Start());
 //   args.ServerURL = srv.URL(); args.Username = "alice1"; args.Password = "secret";
