@@ -10,6 +10,20 @@
 
 namespace quarnc {
 
+namespace {
+
+// The exit code of the invocation forwarded to the elevator, with the arguments after
+// the mode word and whether the rest of standard input goes along.
+int ForwardToElevator(const std::vector<std::string>& argsAfterMode, bool readStdin) {
+  (void)argsAfterMode;
+  (void)readStdin;
+  // The elevator client is not part of this build; the warning stays in English.
+  sz::Warning("Could not submit command to elevator: not available in this build");
+  return 1;
+}
+
+}  // namespace
+
 void DeclareFlags(lib::flags::FlagSet& fs, config::CommandLineArguments& a, FrontEndFlags& own) {
   fs.StringVar(&a.Username, "Username", "", "Username for this account");
   fs.StringVar(&a.ServerURL, "Server", "", "The backup server's URL, with trailing slash");
@@ -54,10 +68,10 @@ lib::Error Quarnc_cmd_main(const lib::context::Context& root) {
   fs.Parse(argv).Ignore();
 
   if (own.Elevate) {
-    // The elevator client is not part of this build; the warning stays in English.
-    sz::Warning("Could not submit command to elevator: not available in this build");
+    // Nothing else runs here: the elevated copy runs all of it again.
+    int code = ForwardToElevator(argv, own.ElevatorReadStdin);
     std::fflush(nullptr);
-    std::exit(1);
+    std::exit(code);
   }
 
   if (own.PasswordOnStdin) args.Password = stdio::GetLineFromStdin();
