@@ -138,11 +138,4 @@ TEST(TorvikEntry, EngineEntryErrors) {
   EXPECT_EQ(r.err, "Unrecognized action 'nope'\n");
 }
 
-TEST(TorvikEntry, CmdModeIsNotAvailableYet) {
-  Outcome r = Torvik({"cmd", "-Action", "x"});
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err, "");
-}
-
 }  // namespace

@@ -17,6 +17,7 @@
 #include "lib/version/version.h"
 #include "engine1/lock.h"
 #include "quarnc/checktimezone/checktimezone.h"
+#include "quarnc/quarnc.h"
 #include "quarnc/tasks/checkprocess/checkprocess.h"
 #include "quarnc/filteredlog/filteredlog.h"
 #include "quarnc/stdio/stdio.h"
@@ -115,7 +116,9 @@ int RunMode(const lib::context::Context& root) {
   lib::flags::SetProcessArgs(args);
 
   if (mode == "cmd") {
-    PrintErr("The cmd front end is not available in this build\n");
+    Error e = quarnc::Quarnc_cmd_main(root);
+    if (!e) return 0;
+    PrintErr(e.Text() + "\n");
     return 1;
   }
   if (mode == "engine") {

@@ -1,0 +1,137 @@
+#include "quarnc/job/lifecycle.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "lib/retry/retry.h"
+#include "quarnc/job/api.h"
+#include "quarnc/job/controlstatements/controlstatements.h"
+#include "quarnc/sz/sz.h"
+#include "quarnc/tasks/windowseventlog/windowseventlog.h"
+#include "quarnc/terminator/terminator.h"
+
+namespace quarnc::job {
+
+namespace wel = tasks::windowseventlog;
+using libquarn::Severity;
+
+namespace {
+
+std::function<void(int)>& ExitFn() {
+  static std::function<void(int)> fn = [](int code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(code);
+  };
+  return fn;
+}
+
+std::string Letter(Severity s) {
+  char c = static_cast<char>(s);
+  return c ? std::string(1, c) : std::string();
+}
+
+}  // namespace
+
+void SetExitForTest(std::function<void(int)> exitFn) { ExitFn() = std::move(exitFn); }
+
+void JobToJobInProgress(const lib::context::Context& ctx, const config::CommandLineArguments& args,
+                        std::string_view jobID,
+                        const std::function<void(const lib::context::Context&, JobInProgress&)>& body) {
+  JobInProgress jip(ctx, args, std::string(jobID));
+  body(ctx, jip);
+  for (const lib::Error& e : jip.WaitClose()) sz::Warning("Communication issue: " + e.Text());
+}
+
+void RunTaskFunc(const lib::context::Context& ctx, config::CommandLineArguments& args, std::string_view sourceID,
+                 std::string_view destinationID, libquarn::JobClassification classification, const TaskFunc& task) {
+  auto jobID = job_create(args, classification, sourceID, destinationID);
+  if (!jobID) {
+    sz::Fatal(lib::fmt::Sprintf(sz::Tr("Couldn't get job token from backup server (%s)"), jobID.error().Text()));
+    ExitFn()(1);
+    return;
+  }
+  wel::Log(wel::kJobStarted, *jobID, "Started", "I");
+  controlstatements::PrintLine("CONTROL JOBREF " + *jobID);
+
+  CommandCompletion cc;
+  JobToJobInProgress(ctx, args, *jobID, [&](const lib::context::Context& c, JobInProgress& jip) {
+    auto term = terminator::ProcessTerminator();
+    int handler = -1;
+    if (term) handler = term->RegisterSignalHandler([&jip] { jip.LogInfo("Cancelling operation..."); });
+    struct Unregister {
+      std::shared_ptr<terminator::Terminator> t;
+      int h;
+      ~Unregister() {
+        if (t) t->UnregisterSignalHandler(h);
+      }
+    } unregister{term, handler};
+    cc = task(c, args, jip);
+    if (cc.Sev == Severity::Info) {
+      jip.LogInfo(sz::Tr("Operation completed successfully."));
+    } else {
+      jip.LogInfo(lib::fmt::Sprintf(sz::Tr("Operation completed (%s)."), libquarn::Format(cc.Sev)));
+    }
+  });
+  wel::Log(wel::kJobFinished, *jobID, "Finished", Letter(cc.Sev));
+
+  // A cancelled job is still completed: the completion does not listen to ctx.
+  lib::Error err = lib::retry::Call(lib::context::WithoutCancel(ctx),
+                                    lib::retry::AnyErrorIsRetryable([&](const lib::context::Context&) {
+                                      return SetJobStatus(args, *jobID, cc.GetJobStatus(), cc);
+                                    }));
+  if (err) {
+    sz::Fatal("Can't close job: " + err.Text());
+    ExitFn()(1);
+  }
+}
+
+Fields CompletionFields(const CommandCompletion& cc) {
+  const reportedStats& s = cc.Stats;
+  Fields f = {{"SetTotalDirs", std::to_string(s.Dirs)},
+              {"SetTotalFiles", std::to_string(s.Files)},
+              {"SetTotalSize", std::to_string(s.Size)},
+              {"SetTotalChunks", std::to_string(s.Chunks)},
+              {"SetUploadSize", std::to_string(s.UploadSize)},
+              {"SetDownloadSize", std::to_string(s.DownloadSize)},
+              {"SetDestSizeStart", std::to_string(s.RepoSizeMeasureStart)},
+              {"SetDestSizeEnd", std::to_string(s.RepoSizeMeasureEnd)},
+              {"SetDestSize", std::to_string(s.RepoSize)}};
+  if (s.VaultStats.MeasureStarted != 0) {
+    if (auto json = lib::json::Marshal(s.VaultStats)) f.emplace_back("SetVaultStats", *json);
+  }
+  if (cc.ExclusiveLock) f.emplace_back("ExclusiveLock", "1");
+  if (!cc.SnapshotID.empty()) f.emplace_back("SnapshotID", cc.SnapshotID);
+  return f;
+}
+
+lib::Error SetJobStatus(const config::CommandLineArguments& args, std::string_view jobID,
+                        libquarn::JobStatus status, const CommandCompletion& cc) {
+  return SetJobStatus(args, jobID, status, CompletionFields(cc));
+}
+
+std::optional<libquarn::BackupJobDetail> LastJobIn(const std::vector<libquarn::BackupJobDetail>& jobs,
+                                                   std::string_view sourceID, std::string_view destinationID) {
+  const libquarn::BackupJobDetail* best = nullptr;
+  int64_t bestStart = 0;
+  for (const auto& j : jobs) {
+    if (j.SourceGUID != sourceID || j.DestinationGUID != destinationID) continue;
+    if (j.StartTime >= bestStart) {
+      best = &j;
+      bestStart = j.StartTime;
+    }
+  }
+  if (!best) return std::nullopt;
+  return *best;
+}
+
+lib::Result<std::optional<libquarn::BackupJobDetail>> LastJobFor(const config::CommandLineArguments& args,
+                                                                 std::string_view sourceID,
+                                                                 std::string_view destinationID) {
+  auto jobs = GetJobList(args);
+  if (!jobs) return lib::Fail(jobs.error());
+  return LastJobIn(*jobs, sourceID, destinationID);
+}
+
+}  // namespace quarnc::job

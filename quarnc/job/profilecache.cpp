@@ -1,0 +1,121 @@
+#include "quarnc/job/profilecache.h"
+
+#include <mutex>
+#include <utility>
+
+#include "quarnc/job/api.h"
+
+namespace quarnc::job {
+
+namespace {
+bool IsSuccessStatus(int64_t status) { return status >= 200 && status <= 299; }
+}  // namespace
+
+const lib::Error& ErrProfileUnchanged() {
+  static const lib::Error e = lib::errors::New("26f1e082-8d8e-4ec4-9ea5-f180f022dfbb");
+  return e;
+}
+
+lib::Result<FetchedProfile> FetchProfile(const config::CommandLineArguments& args) {
+  auto reply = getProfile_nomutex_INTERNAL(args);
+  if (!reply) return lib::Fail(reply.error());
+  if (reply->Status == 0) return lib::Fail(RemoteMalformed(lib::errors::New("Missing status")));
+  if (!IsSuccessStatus(reply->Status)) return lib::Fail(lib::errors::New(reply->Message));
+  if (!reply->Profile || reply->Profile->Username.empty()) {
+    return lib::Fail(RemoteMalformed(lib::errors::New("Bad profile")));
+  }
+  FetchedProfile out{std::move(*reply->Profile), std::move(reply->ProfileHash)};
+  out.profile.Repair();
+  return out;
+}
+
+lib::Result<std::string> StoreProfileJSON(const config::CommandLineArguments& args, std::string_view profileJSON,
+                                          std::string_view basedOnHash) {
+  auto reply = setProfile_json_nomutex_INTERNAL(args, profileJSON, basedOnHash);
+  if (!reply) return lib::Fail(reply.error());
+  if (reply->Status == 0) return lib::Fail(RemoteMalformed(nullptr));
+  if (!IsSuccessStatus(reply->Status)) return lib::Fail(lib::errors::New(reply->Message));
+  if (reply->ProfileHash.empty()) return lib::Fail(RemoteMalformed(lib::errors::New("Invalid hash")));
+  return std::move(reply->ProfileHash);
+}
+
+lib::Result<ProfilePtr> ProfileCache::GetProfile(const config::CommandLineArguments& args) {
+  {
+    std::shared_lock l(mu_);
+    if (profile_) return profile_;
+  }
+  return GetProfile_noCache(args);
+}
+
+lib::Result<ProfilePtr> ProfileCache::GetProfile_noCache(const config::CommandLineArguments& args) {
+  // The fetch runs without the lock: readers of the cached copy need not wait for it.
+  auto fetched = FetchProfile(args);
+  if (!fetched) return lib::Fail(fetched.error());
+  auto p = std::make_shared<const libquarn::UserProfileConfig>(std::move(fetched->profile));
+  std::unique_lock l(mu_);
+  profile_ = p;
+  hash_ = std::move(fetched->hash);
+  return p;
+}
+
+lib::Error ProfileCache::SetProfile(const config::CommandLineArguments& args, libquarn::UserProfileConfig profile) {
+  // No secret leaves the process in an older format.
+  profile.UpgradeEncryptionFormats(args.Password);
+  auto json = profile.ToJSON();
+  if (!json) return json.error();
+  std::unique_lock l(mu_);
+  auto hash = StoreProfileJSON(args, *json, hash_);
+  if (!hash) return hash.error();
+  profile_ = std::make_shared<const libquarn::UserProfileConfig>(std::move(profile));
+  hash_ = std::move(*hash);
+  return nullptr;
+}
+
+lib::Error ProfileCache::MutateProfile(const config::CommandLineArguments& args, const ProfileMutator& change) {
+  std::unique_lock l(mu_);
+  auto fetched = FetchProfile(args);
+  if (!fetched) return fetched.error();
+  fetched->profile.UpgradeEncryptionFormats(args.Password);
+  libquarn::UserProfileConfig edited = fetched->profile;
+  if (lib::Error e = change(edited)) {
+    if (e == ErrProfileUnchanged()) return nullptr;
+    return e;
+  }
+  auto json = edited.ToJSON();
+  if (!json) return json.error();
+  auto hash = StoreProfileJSON(args, *json, fetched->hash);
+  if (!hash) return hash.error();
+  profile_ = std::make_shared<const libquarn::UserProfileConfig>(std::move(edited));
+  hash_ = std::move(*hash);
+  return nullptr;
+}
+
+ProfilePtr ProfileCache::Cached() const {
+  std::shared_lock l(mu_);
+  return profile_;
+}
+
+std::string ProfileCache::CachedHash() const {
+  std::shared_lock l(mu_);
+  return hash_;
+}
+
+ProfileCache& ProcessProfileCache() {
+  static ProfileCache* c = new ProfileCache();  // never destroyed: tasks may outlive main's return
+  return *c;
+}
+
+lib::Result<ProfilePtr> GetProfile(const config::CommandLineArguments& args) {
+  return ProcessProfileCache().GetProfile(args);
+}
+lib::Result<ProfilePtr> GetProfile_noCache(const config::CommandLineArguments& args) {
+  return ProcessProfileCache().GetProfile_noCache(args);
+}
+lib::Error SetProfile(const config::CommandLineArguments& args, libquarn::UserProfileConfig profile) {
+  return ProcessProfileCache().SetProfile(args, std::move(profile));
+}
+lib::Error MutateProfile(const config::CommandLineArguments& args, const ProfileMutator& change) {
+  return ProcessProfileCache().MutateProfile(args, change);
+}
+
+}  // namespace quarnc::job

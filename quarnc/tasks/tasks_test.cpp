@@ -1,0 +1,105 @@
+#include "quarnc/tasks/tasks.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <set>
+#include <string>
+
+#include "lib/clock/clock.h"
+#include "lib/localsocket/localsocket.h"
+#include "tests/support/pipe_dir.h"
+
+namespace quarnc::tasks {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ActionTable, HoldsTheSixtyOneActionsOnce) {
+  const auto& rows = ActionTable();
+  EXPECT_EQ(rows.size(), 61u);
+  std::set<std::string> names, handlers;
+  for (const auto& r : rows) {
+    names.insert(r.name);
+    handlers.insert(r.handler_name);
+    EXPECT_TRUE(GetActionHandler(r.name).has_value()) << r.name;
+  }
+  EXPECT_EQ(names.size(), 61u);
+  // Every row has a handler of its own (two names never share one).
+  EXPECT_EQ(handlers.size(), 61u);
+}
+
+TEST(ActionTable, RowsNameTheirHandlers) {
+  auto handlerOf = [](std::string_view name) -> std::string {
+    for (const auto& r : ActionTable())
+      if (name == r.name) return r.handler_name;
+    return "";
+  };
+  const std::pair<const char*, const char*> rows[] = {
+      {"edb-browse-json", "Task_EDBBrowseJSON"},
+      {"edb-browse-json-vss", "Task_EDBBrowseJSONVSS"},
+      {"check-process", "TaskCheckProcess"},
+      {"check-auth", "ActionCheckAuth"},
+      {"request-storage", "AddStorageFromProvider"},
+      {"dispatch-proxy-assert-login", "DispatchProxyClient_LoginOnly_NSIS"},
+      {"dispatch-proxy-assert-login-nix", "DispatchProxyClient_LoginOnly_Linux"},
+      {"update-software-use-saved-credentials", "StartFallbackupUpdateTask"},
+      {"windisk-browse", "BrowseTask"},
+  };
+  for (const auto& [name, handler] : rows) EXPECT_EQ(handlerOf(name), handler) << name;
+}
+
+TEST(ActionTable, NamesMatchExactly) {
+  for (const char* name : {"", "Check-Auth", "check-auth ", " check-auth", "check", "terminate-other\n"}) {
+    EXPECT_FALSE(GetActionHandler(name).has_value()) << '"' << name << '"';
+  }
+  EXPECT_FALSE(GetActionHandler(std::string_view("check-auth\0", 11)).has_value());
+}
+
+TEST(ActionTable, AnActionNotBuiltFailsClearly) {
+  config::CommandLineArguments args;
+  auto h = GetActionHandler("hv-browse");
+  ASSERT_TRUE(h.has_value());
+  lib::Error e = (*h)(lib::context::Context::Background(), args);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e.Text(), "The action 'hv-browse' is not available in this build");
+}
+
+class TerminateOtherTest : public tests::support::PipeDirTest {};
+
+TEST_F(TerminateOtherTest, EmptyKeySucceedsAtOnce) {
+  config::CommandLineArguments args;
+  auto fake = std::make_shared<lib::clock::FakeClock>();
+  auto ctx = lib::context::WithClock(lib::context::Context::Background(), fake);
+  // A fake clock that nobody advances: any wait would hang the test.
+  EXPECT_FALSE(TaskTerminateOther(ctx, args));
+}
+
+TEST_F(TerminateOtherTest, ReachesTheProcessOfTheKey) {
+  auto l = lib::localsocket::NewServer("quarn.process.key-1");
+  ASSERT_TRUE(l) << l.error().Text();
+  config::CommandLineArguments args;
+  args.ExtraData = "key-1";
+  EXPECT_FALSE(TaskTerminateOther(lib::context::Context::Background(), args));
+  auto conn = (*l)->Accept();
+  EXPECT_TRUE(conn) << conn.error().Text();
+}
+
+TEST_F(TerminateOtherTest, SucceedsWhenNoProcessHasTheKey) {
+  auto fake = std::make_shared<lib::clock::FakeClock>();
+  auto ctx = lib::context::WithClock(lib::context::Context::Background(), fake);
+  config::CommandLineArguments args;
+  args.ExtraData = "nobody-has-this";
+  auto fut = std::async(std::launch::async, [&] { return TaskTerminateOther(ctx, args); });
+  auto start = fake->Now();
+  while (fut.wait_for(1ms) != std::future_status::ready) {
+    if (fake->PendingTimers() > 0) fake->Advance(250ms);
+  }
+  EXPECT_FALSE(fut.get());
+  // It kept trying for the whole retry window first.
+  EXPECT_GE(fake->Now() - start, 10s);
+}
+
+}  // namespace
+}  // namespace quarnc::tasks
