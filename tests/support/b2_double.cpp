@@ -1,5 +1,7 @@
 #include "tests/support/b2_double.h"
 
+#include <cctype>
+
 #include <algorithm>
 
 #include "lib/encoding/base64/base64.h"
@@ -92,7 +94,7 @@ B2Double::B2Double() {
     v.Set("s3ApiUrl", Value::String(APIURL()));
     return Json(200, v);
   });
-  for (const char* op : {"b2_list_buckets", "b2_get_upload_url", "b2_start_large_file", "b2_get_upload_part_url",
+  for (const char* op : {"b2_list_buckets", "b2_create_bucket", "b2_get_upload_url", "b2_start_large_file", "b2_get_upload_part_url",
                          "b2_finish_large_file", "b2_cancel_large_file", "b2_list_file_names",
                          "b2_list_file_versions", "b2_hide_file", "b2_delete_file_version"}) {
     std::string o = op;
@@ -127,9 +129,15 @@ B2Double::B2Double() {
 
 std::string B2Double::APIURL() const { return "http://127.0.0.1:" + std::to_string(Port()); }
 
-void B2Double::AddBucket(const std::string& name) {
+void B2Double::AddBucket(const std::string& name, const std::string& type) {
   std::lock_guard<std::mutex> g(mu_);
   buckets_[name] = "bkt" + std::to_string(next_++);
+  types_[name] = type;
+}
+
+std::map<std::string, std::string> B2Double::Buckets() const {
+  std::lock_guard<std::mutex> g(mu_);
+  return types_;
 }
 
 std::string B2Double::Put(const std::string& bucket, const std::string& name, const std::string& data,
@@ -232,12 +240,30 @@ HttpReply B2Double::Api(const std::string& op, const HttpRequest& r) {
       b.Set("accountId", Value::String(kAccountID));
       b.Set("bucketId", Value::String(id));
       b.Set("bucketName", Value::String(n));
-      b.Set("bucketType", Value::String("allPrivate"));
+      b.Set("bucketType", Value::String(types_[n]));
       list.Append(std::move(b));
     }
     Value v = Value::MakeObject();
     v.Set("buckets", std::move(list));
     return Json(200, v);
+  }
+  if (op == "b2_create_bucket") {
+    if (Str(body, "accountId") != kAccountID) return Err(401, "unauthorized", "wrong account");
+    const std::string name = Str(body, "bucketName"), type = Str(body, "bucketType");
+    if (type != "allPrivate" && type != "allPublic") return Err(400, "bad_request", "bad bucketType");
+    bool ok = name.size() >= 6 && name.size() <= 50 && !name.starts_with('-');
+    for (unsigned char c : name) ok = ok && (std::isalnum(c) || c == '-');
+    if (!ok) return Err(400, "bad_request", "Invalid bucketName: " + name);
+    if (buckets_.contains(name)) return Err(400, "duplicate_bucket_name", "Bucket name is already in use.");
+    const std::string id = "bkt" + std::to_string(next_++);
+    buckets_[name] = id;
+    types_[name] = type;
+    Value b = Value::MakeObject();
+    b.Set("accountId", Value::String(kAccountID));
+    b.Set("bucketId", Value::String(id));
+    b.Set("bucketName", Value::String(name));
+    b.Set("bucketType", Value::String(type));
+    return Json(200, b);
   }
   if (op == "b2_get_upload_url" || op == "b2_get_upload_part_url") {
     const bool part = op == "b2_get_upload_part_url";

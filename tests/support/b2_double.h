@@ -32,7 +32,9 @@ class B2Double : public HttpServer {
 
   // "http://127.0.0.1:PORT" (no trailing "/"), the address to authorise at.
   std::string APIURL() const;
-  void AddBucket(const std::string& name);
+  void AddBucket(const std::string& name, const std::string& type = "allPrivate");
+  // Every bucket's name and type ("allPrivate", "allPublic").
+  std::map<std::string, std::string> Buckets() const;
   // Stores a version directly (an upload, a hide marker, a folder entry, an
   // unfinished large file), as another client would have made it.
   std::string Put(const std::string& bucket, const std::string& name, const std::string& data,
@@ -58,6 +60,7 @@ class B2Double : public HttpServer {
 
   mutable std::mutex mu_;
   std::map<std::string, std::string> buckets_;  // name -> id
+  std::map<std::string, std::string> types_;    // name -> bucket type
   std::map<std::string, std::vector<Version>> files_;  // bucket id -> versions, unsorted
   std::map<std::string, Large> large_;  // file id -> parts
   std::string token_;

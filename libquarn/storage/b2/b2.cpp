@@ -35,6 +35,16 @@ std::string TrimBlanks(std::string_view s) {
 
 }  // namespace
 
+Result<std::unique_ptr<Client>> NewClient(const Context& ctx, std::string accountID, std::string applicationKey,
+                                          ClientSettings s) {
+  s.AccountID = std::move(accountID);
+  s.ApplicationKey = std::move(applicationKey);
+  if (s.APIURL.empty()) s.APIURL = kDefaultAPIURL;
+  auto c = Client::New(ctx, std::move(s));
+  if (!c) return Fail(errors::Wrap(c.error(), "b2.NewClient"));
+  return c;
+}
+
 Result<std::shared_ptr<b2Backend>> Open(const Context& ctx, OpenSettings s, std::shared_ptr<lib::throttled::Domain> td,
                                         std::shared_ptr<lib::semaphore::Semaphore> sem, bool) {
   ClientSettings cs = std::move(s.Client);

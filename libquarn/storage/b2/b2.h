@@ -42,6 +42,11 @@ class b2Backend final : public common::StorageLocation {
   std::shared_ptr<lib::throttled::Domain> td_;
 };
 
+// A client of the service for the account, authorised at once; the settings give the
+// rest (API address, transport, retries). A failure is wrapped with "b2.NewClient".
+Result<std::unique_ptr<Client>> NewClient(const Context& ctx, std::string accountID, std::string applicationKey,
+                                          ClientSettings s = {});
+
 struct OpenSettings {
   std::string AccountID;
   std::string ApplicationKey;

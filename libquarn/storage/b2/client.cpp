@@ -75,7 +75,17 @@ struct ListBucketsRequest {
   static constexpr auto JsonMembers() {
     using namespace lib::json;
     using T = ListBucketsRequest;
-    return Members(Member("accountId", &T::accountId), Member("bucketName", &T::bucketName));
+    return Members(Member("accountId", &T::accountId), Member("bucketName", &T::bucketName, kOmitEmpty));
+  }
+};
+
+struct CreateBucketRequest {
+  std::string accountId, bucketName, bucketType;
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    using T = CreateBucketRequest;
+    return Members(Member("accountId", &T::accountId), Member("bucketName", &T::bucketName),
+                   Member("bucketType", &T::bucketType));
   }
 };
 
@@ -409,6 +419,28 @@ int64_t Client::PartSize() const {
   int64_t p = impl_->s.PartSize;
   if (p <= 0) p = std::min<int64_t>(a.recommendedPartSize > 0 ? a.recommendedPartSize : (16 << 20), 16 << 20);
   return std::max<int64_t>(p, std::max<int64_t>(a.absoluteMinimumPartSize, 1));
+}
+
+Result<std::vector<Bucket>> Client::ListBuckets(const Context& ctx) {
+  ListBucketsRequest req{impl_->Current().accountID, {}};
+  ListBucketsReply rep;
+  if (Error e = impl_->CallJSON(ctx, "b2_list_buckets", req, rep)) return Fail(e);
+  std::vector<Bucket> out;
+  out.reserve(rep.buckets.size());
+  for (auto& b : rep.buckets) out.push_back(Bucket{std::move(b.bucketId), std::move(b.bucketName), std::move(b.bucketType)});
+  return out;
+}
+
+Result<Bucket> Client::CreateBucket(const Context& ctx, std::string_view name, std::string_view type) {
+  auto have = ListBuckets(ctx);
+  if (!have) return Fail(have.error());
+  for (auto& b : *have) {
+    if (b.Name == name) return std::move(b);
+  }
+  CreateBucketRequest req{impl_->Current().accountID, std::string(name), std::string(type)};
+  WireBucket rep;
+  if (Error e = impl_->CallJSON(ctx, "b2_create_bucket", req, rep)) return Fail(e);
+  return Bucket{std::move(rep.bucketId), std::move(rep.bucketName), std::move(rep.bucketType)};
 }
 
 Result<Bucket> Client::BucketByName(const Context& ctx, std::string_view name) {

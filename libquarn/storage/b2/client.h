@@ -115,6 +115,12 @@ class Client {
   // Authorises the account again (a new token).
   Error Authorize(const Context& ctx);
 
+  // The account's buckets, in the order in which the service lists them.
+  Result<std::vector<Bucket>> ListBuckets(const Context& ctx);
+  // The account's bucket of that name; when it has none, a new one of the type
+  // ("allPrivate" or "allPublic"). An existing bucket is returned as it is, whatever its
+  // type. The name is the service's to judge.
+  Result<Bucket> CreateBucket(const Context& ctx, std::string_view name, std::string_view type = "allPrivate");
   // The bucket of that name in the account; a missing one is a not-found error.
   Result<Bucket> BucketByName(const Context& ctx, std::string_view name);
 
