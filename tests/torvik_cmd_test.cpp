@@ -9,6 +9,7 @@
 
 #include "lib/encoding/base64/base64.h"
 #include "lib/localsocket/localsocket.h"
+#include "tests/support/b2_double.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/torvik_run.h"
 
@@ -137,6 +138,39 @@ TEST_F(TorvikCmd, ElevateWithoutAnElevatorWarnsAndFails) {
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err.rfind("WARNING: Could not submit command to elevator: ", 0), 0u) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+// The bucket actions take the account's key pair from standard input, so they run
+// without a profile or a backup server.
+TEST_F(TorvikCmd, B2BucketActionsReadTheKeyPairFromStandardInput) {
+  tests::support::B2Double b2;
+  ASSERT_FALSE(b2.Start());
+  const std::map<std::string, std::string> env{{"QUARN_B2_API_URL", b2.APIURL()}};
+  const std::string keys = std::string(tests::support::B2Double::kAccountID) + "\n" +
+                           tests::support::B2Double::kKey;
+
+  TorvikRun r = Cmd({"-Action", "b2-list-buckets", "-ValidateConfig=false"}, env, keys);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "[]\n");
+
+  b2.AddBucket("a");
+  b2.AddBucket("b", "allPublic");
+  r = Cmd({"-Action", "b2-create-bucket", "-Path", "b", "-ValidateConfig=false"}, env, keys);
+  EXPECT_EQ(r.code, 0) << r.err;
+  r = Cmd({"-Action", "b2-create-bucket", "-Path", "new-bucket-1", "-ValidateConfig=false"}, env, keys);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(b2.Buckets(), (std::map<std::string, std::string>{
+                              {"a", "allPrivate"}, {"b", "allPublic"}, {"new-bucket-1", "allPrivate"}}));
+
+  const size_t before = b2.Requests().size();
+  r = Cmd({"-Action", "b2-list-buckets", "-ValidateConfig=false"}, env, "no line feed");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Invalid parameter supplied"), std::string::npos) << r.err;
+  EXPECT_EQ(b2.Requests().size(), before);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "quarnc/sz/sz.h"
+#include "quarnc/tasks/b2bucket/b2bucket.h"
 #include "quarnc/tasks/checkprocess/checkprocess.h"
 #include "quarnc/tasks/profile/maintenance.h"
 #include "quarnc/tasks/profile/profile.h"
@@ -17,11 +18,19 @@ Error CheckProcess(const lib::context::Context& ctx, config::CommandLineArgument
   return checkprocess::TaskCheckProcess(ctx, args);
 }
 
+// The bucket actions read the account's key pair from standard input themselves.
+Error ListB2Buckets(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+  return b2bucket::ListB2BucketsTask(ctx, args, stdin, stdout);
+}
+Error CreateB2Bucket(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+  return b2bucket::CreateB2BucketTask(ctx, args, stdin, stdout);
+}
+
 const std::vector<Action>& Rows() {
   namespace p = profile;
   static const std::vector<Action> rows = {
-      {"b2-create-bucket", "CreateB2BucketTask", nullptr},
-      {"b2-list-buckets", "ListB2BucketsTask", nullptr},
+      {"b2-create-bucket", "CreateB2BucketTask", CreateB2Bucket},
+      {"b2-list-buckets", "ListB2BucketsTask", ListB2Buckets},
       {"browse-vss-components", "BrowseVSSComponents", nullptr},
       {"change-password", "ChangePasswordTask", p::ChangePasswordTask},
       {"check-auth", "ActionCheckAuth", p::ActionCheckAuth},
