@@ -1,0 +1,249 @@
+#include "quarnc/job/websocket.h"
+
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <atomic>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <cstdlib>
+#include <optional>
+
+#include "quarnc/job/api.h"
+
+namespace quarnc::job {
+namespace {
+
+namespace beast = boost::beast;
+namespace net = boost::asio;
+namespace ssl = net::ssl;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+namespace errors = lib::errors;
+
+struct Address {
+  bool tls = false;
+  std::string host;      // without brackets
+  std::string hostPort;  // as written, for the Host header
+  std::string port;
+  std::string target;    // from the first "/"
+};
+
+Result<Address> ParseAddress(const std::string& url) {
+  Address a;
+  std::string_view rest = url;
+  auto schemeIs = [&](std::string_view s) {
+    if (rest.size() < s.size()) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+      char c = rest[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      if (c != s[i]) return false;
+    }
+    return true;
+  };
+  if (schemeIs("wss://")) {
+    a.tls = true;
+    rest.remove_prefix(6);
+  } else if (schemeIs("ws://")) {
+    rest.remove_prefix(5);
+  } else {
+    return lib::Fail(errors::Errorf("malformed websocket address %q", url));
+  }
+  size_t slash = rest.find('/');
+  std::string_view hp = rest.substr(0, slash);
+  a.target = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
+  if (size_t at = hp.rfind('@'); at != std::string_view::npos) hp.remove_prefix(at + 1);
+  a.hostPort = std::string(hp);
+  std::string_view port;
+  if (hp.starts_with('[')) {
+    size_t close = hp.find(']');
+    if (close == std::string_view::npos) return lib::Fail(errors::Errorf("malformed websocket address %q", url));
+    a.host = std::string(hp.substr(1, close - 1));
+    if (hp.substr(close + 1).starts_with(':')) port = hp.substr(close + 2);
+  } else {
+    size_t colon = hp.rfind(':');
+    a.host = std::string(hp.substr(0, colon));
+    if (colon != std::string_view::npos) port = hp.substr(colon + 1);
+  }
+  if (a.host.empty()) return lib::Fail(errors::Errorf("malformed websocket address %q", url));
+  a.port = port.empty() ? (a.tls ? "443" : "80") : std::string(port);
+  return a;
+}
+
+// The operations run on the caller's task: each starts one asynchronous step and runs
+// the connection's own I/O context until the step completes or the caller's context is
+// cancelled, which stops the I/O context at once. A stopped step leaves the connection
+// broken (its half-done operation is never resumed).
+class Base : public WebsocketConn {
+ protected:
+  explicit Base(std::unique_ptr<ssl::context> tls) : tls_(std::move(tls)) {}
+
+  template <class Start>
+  Error Step(const Context& ctx, std::string_view what, Start&& start) {
+    if (broken_) return broken_;
+    if (Error e = ctx.Err()) return Broke(e);
+    ioc_.restart();
+    beast::error_code result;
+    bool done = false;
+    auto cancel = ctx.OnCancel([this] { ioc_.stop(); });
+    start([&result, &done](beast::error_code ec, auto&&...) {
+      result = ec;
+      done = true;
+    });
+    ioc_.run();
+    cancel.Reset();
+    if (!done) {
+      CloseSocket();
+      return Broke(ctx.Err() ? ctx.Err() : lib::context::Canceled());
+    }
+    if (result) return Broke(errors::Errorf("%s: %s", what, result.message()));
+    return nullptr;
+  }
+
+  Error Broke(Error e) {
+    broken_ = e;
+    return e;
+  }
+  virtual void CloseSocket() = 0;
+
+  net::io_context ioc_;
+  std::unique_ptr<ssl::context> tls_;  // outlives the stream that uses it
+  Error broken_;
+};
+
+template <class WS>
+class Conn final : public Base {
+ public:
+  template <class... A>
+  explicit Conn(std::unique_ptr<ssl::context> tls, A&&... a) : Base(std::move(tls)), ws_(ioc_, std::forward<A>(a)...) {}
+  ~Conn() override { CloseSocket(); }
+
+  Error Open(const Context& ctx, const Address& addr, const std::string& origin) {
+    tcp::resolver resolver(ioc_);
+    tcp::resolver::results_type endpoints;
+    if (Error e = Step(ctx, "resolve " + addr.host, [&](auto h) {
+          resolver.async_resolve(addr.host, addr.port,
+                                 [&endpoints, h](beast::error_code ec, tcp::resolver::results_type r) mutable {
+                                   endpoints = std::move(r);
+                                   h(ec);
+                                 });
+        })) {
+      return e;
+    }
+    if (Error e = Step(ctx, "dial " + addr.hostPort,
+                       [&](auto h) { beast::get_lowest_layer(ws_).async_connect(endpoints, std::move(h)); })) {
+      return e;
+    }
+    if constexpr (!std::is_same_v<typename WS::next_layer_type, beast::tcp_stream>) {
+      SSL* s = ws_.next_layer().native_handle();
+      X509_VERIFY_PARAM* param = SSL_get0_param(s);
+      X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+      beast::error_code ipErr;
+      net::ip::make_address(addr.host, ipErr);
+      if (!ipErr) {
+        X509_VERIFY_PARAM_set1_ip_asc(param, addr.host.c_str());
+      } else {
+        X509_VERIFY_PARAM_set1_host(param, addr.host.c_str(), 0);
+        SSL_set_tlsext_host_name(s, addr.host.c_str());
+      }
+      if (Error e = Step(ctx, "tls handshake", [&](auto h) {
+            ws_.next_layer().async_handshake(ssl::stream_base::client, std::move(h));
+          })) {
+        return e;
+      }
+    }
+    ws_.set_option(websocket::stream_base::decorator(
+        [origin](websocket::request_type& req) { req.set(beast::http::field::origin, origin); }));
+    return Step(ctx, "websocket handshake",
+                [&](auto h) { ws_.async_handshake(addr.hostPort, addr.target, std::move(h)); });
+  }
+
+  Error WriteText(const Context& ctx, std::string_view text) override {
+    ws_.text(true);
+    return Step(ctx, "write", [&](auto h) { ws_.async_write(net::buffer(text.data(), text.size()), std::move(h)); });
+  }
+
+  Result<std::string> ReadMessage(const Context& ctx) override {
+    beast::flat_buffer buf;
+    if (Error e = Step(ctx, "read", [&](auto h) { ws_.async_read(buf, std::move(h)); })) return lib::Fail(e);
+    return beast::buffers_to_string(buf.data());
+  }
+
+  void Close() override {
+    if (!broken_ && ws_.is_open()) {
+      Step(Context::Background(), "close",
+           [&](auto h) { ws_.async_close(websocket::close_code::normal, std::move(h)); })
+          .Ignore();
+    }
+    CloseSocket();
+    if (!broken_) broken_ = errors::New("use of closed websocket");
+  }
+
+ private:
+  void CloseSocket() override {
+    beast::error_code ec;
+    beast::get_lowest_layer(ws_).socket().close(ec);
+  }
+
+  WS ws_;
+};
+
+}  // namespace
+
+std::string WebsocketURL(std::string_view serverURL, std::string_view path) {
+  std::string url = "ws";
+  if (serverURL.size() > 4) url += serverURL.substr(4);
+  url += path;
+  return url;
+}
+
+Result<std::unique_ptr<WebsocketConn>> ConnectWebsocket(const Context& ctx,
+                                                        const quarnc::config::CommandLineArguments& args,
+                                                        std::string_view path) {
+  auto addr = ParseAddress(WebsocketURL(args.ServerURL, path));
+  if (!addr) return lib::Fail(addr.error());
+  WarnIfPlainHTTP(args.ServerURL);
+
+  std::unique_ptr<WebsocketConn> conn;
+  Error err;
+  if (addr->tls) {
+    auto tls = std::make_unique<ssl::context>(ssl::context::tls_client);
+    beast::error_code ec;
+    // The same trust as the API client: the bundle SSL_CERT_FILE names, else the
+    // system's store.
+    if (const char* f = std::getenv("SSL_CERT_FILE"); f && *f) {
+      tls->load_verify_file(f, ec);
+    } else {
+      tls->set_default_verify_paths(ec);
+    }
+    if (ec) return lib::Fail(errors::Errorf("tls set-up: %s", ec.message()));
+    tls->set_verify_mode(ssl::verify_peer);
+    ssl::context& ref = *tls;
+    using WS = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+    auto c = std::make_unique<Conn<WS>>(std::move(tls), ref);
+    err = c->Open(ctx, *addr, args.ServerURL);
+    conn = std::move(c);
+  } else {
+    using WS = websocket::stream<beast::tcp_stream>;
+    auto c = std::make_unique<Conn<WS>>(nullptr);
+    err = c->Open(ctx, *addr, args.ServerURL);
+    conn = std::move(c);
+  }
+  if (err) return lib::Fail(err);
+
+  if (Error e = conn->WriteText(ctx, args.Username + "\nPassword\n" + args.Password)) return lib::Fail(e);
+  auto reply = conn->ReadMessage(ctx);
+  if (!reply) return lib::Fail(reply.error());
+  if (*reply != "200 OK") {
+    conn->Close();
+    return lib::Fail(errors::New(*reply));
+  }
+  return conn;
+}
+
+}  // namespace quarnc::job
