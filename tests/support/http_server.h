@@ -88,9 +88,22 @@ struct Fault {
   }
 };
 
+// A connection handed over after its request, for a protocol switch (a websocket).
+class RawConn {
+ public:
+  virtual ~RawConn() = default;
+  // Bytes read into buf, at most size; 0 at the end of the stream or on an error.
+  virtual size_t Read(char* buf, size_t size) = 0;
+  virtual bool Write(std::string_view data) = 0;
+};
+
 class HttpServer {
  public:
   using Handler = std::function<HttpReply(const HttpRequest&)>;
+  // Serves the rest of a connection whose request came to its endpoint, the answer to
+  // the request included; returns the status it answered with, for the log. The
+  // connection is closed when it returns.
+  using UpgradeHandler = std::function<int(const HttpRequest&, RawConn&)>;
 
   struct Options {
     // HTTPS with this certificate and key (PEM files); plain HTTP when empty.
@@ -113,6 +126,7 @@ class HttpServer {
 
   // The handler of one endpoint ("api/v1/bucket/get"); unknown endpoints get 404.
   void Route(std::string endpoint, Handler h);
+  void RouteUpgrade(std::string endpoint, UpgradeHandler h);
   void AddFault(std::string endpoint, Fault f);
   void ClearFaults();
 
@@ -135,6 +149,9 @@ class HttpServer {
     int64_t cutAt = -1;
   };
   Outcome Handle(HttpRequest req);
+  // Hands the connection to the upgrade handler of the request's endpoint, if there is
+  // one (then true, once the handler is done).
+  bool HandleUpgrade(const HttpRequest& req, RawConn& conn);
 
  private:
   Options opts_;
@@ -142,6 +159,7 @@ class HttpServer {
   int port_ = 0;
   mutable std::mutex mu_;
   std::map<std::string, Handler> routes_;
+  std::map<std::string, UpgradeHandler> upgrades_;
   std::map<std::string, std::vector<Fault>> faults_;
   std::vector<LoggedRequest> log_;
   std::atomic<int> inFlight_{0}, maxInFlight_{0};
