@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "lib/encoding/base64/base64.h"
 #include "quarnc/elevator/elevator.h"
+#include "quarnc/terminator/terminator.h"
 #include "tests/support/pipe_dir.h"
 #include "tests/support/torvik_run.h"
 
@@ -159,6 +161,22 @@ TEST_F(ElevatorLink, BrokenConversationsEndWithExitCodeOne) {
     waitpid(peers_.back(), nullptr, 0);
     peers_.pop_back();
   }
+}
+
+// A cancel request that reaches the forwarding process goes on to the elevated run,
+// whose end then ends the forwarding.
+TEST_F(ElevatorLink, CancelIsPassedOnToTheElevatedRun) {
+  StartPeer({Update(13001, "started"), "@await-cancel", Update(13002, "Cancelling operation..."), Update(13003, "", 1)});
+  TorvikRun r;
+  std::thread forward([&] {
+    r = tests::support::RunProgram(bin_, {"client", "-Action", "x", "-Elevate"},
+                                   {{"QUARN_PIPE_DIR", dir_}, {"QUARN_TERMINATE", "forwarding-key"}});
+  });
+  EXPECT_FALSE(quarnc::terminator::TerminateOther("forwarding-key"));
+  forward.join();
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_EQ(r.out, "started\n");
+  EXPECT_EQ(r.err, "Cancelling operation...\n");
 }
 
 TEST_F(ElevatorLink, NoElevatorGivesTheWarning) {

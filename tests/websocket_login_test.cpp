@@ -151,6 +151,23 @@ TEST_F(WebsocketTLS, WssIsVerifiedAgainstTheConfiguredBundle) {
   EXPECT_EQ(ds.Sessions().size(), 1u);
 }
 
+TEST_F(WebsocketTLS, WssChecksTheServerNameAgainstTheCertificate) {
+  // Trusted, but made out for another name than the address dialled.
+  const std::string cert = dir_ / "other.crt", key = dir_ / "other.key";
+  std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 2 -subj /CN=other.example"
+                    " -addext subjectAltName=DNS:other.example -keyout '" + key + "' -out '" + cert +
+                    "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  DispatcherStream ds;
+  ASSERT_FALSE(ds.Start({cert, key}));
+  setenv("SSL_CERT_FILE", cert.c_str(), 1);
+  lib::context::Context ctx;
+  auto conn = ConnectWebsocket(ctx, Account(ds.URL()), kPath);
+  ASSERT_FALSE(conn);
+  EXPECT_NE(conn.error().Text().find("tls handshake"), std::string::npos) << conn.error().Text();
+  EXPECT_TRUE(ds.Sessions().empty());
+}
+
 // A server that accepts the connection but never answers the handshake.
 class SilentServer {
  public:

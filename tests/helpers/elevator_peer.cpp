@@ -6,7 +6,9 @@
 //                                          the line received to RECORD (a line feed
 //                                          after it), then writes each line of SCRIPT
 //                                          and a line feed, then closes. Runs until
-//                                          killed.
+//                                          killed. The script line "@await-cancel"
+//                                          waits until the run is cancelled through
+//                                          the key that the command gave it.
 //   elevator_peer serve-as UID SCRIPT RECORD
 //                                          the same, but listening under account UID
 //                                          (binds as root, then drops to UID).
@@ -21,6 +23,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -28,6 +32,7 @@
 
 #include "lib/localsocket/localsocket.h"
 #include "quarnc/elevator/elevator.h"
+#include "quarnc/terminator/terminator.h"
 
 namespace {
 
@@ -67,7 +72,28 @@ void Answer(int fd, const std::string& script, const std::string& record) {
     std::ofstream out(record, std::ios::app | std::ios::binary);
     out << line << "\n";
   }
-  for (const auto& l : ScriptLines(script)) WriteAll(fd, l + "\n");
+  for (const auto& l : ScriptLines(script)) {
+    if (l == "@await-cancel") {
+      // Stands for the elevated run's cancel pipe: its first connection is the cancel.
+      auto cmd = quarnc::elevator::NewElevatorCommand(line);
+      if (!cmd) return;
+      auto pipe = lib::localsocket::NewServer(std::string(quarnc::terminator::kPipePrefix) +
+                                              (*cmd->Env)[quarnc::terminator::kEnvKey]);
+      if (!pipe) return;
+      // Bounded, so that a cancel that never comes fails the test instead of hanging it:
+      // the line below breaks the conversation.
+      std::promise<bool> got;
+      auto cancelled = got.get_future();
+      std::thread waiter([&] { got.set_value(static_cast<bool>((*pipe)->Accept())); });
+      if (cancelled.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        WriteAll(fd, "no cancel arrived\n");
+        (*pipe)->Close();
+      }
+      waiter.join();
+      continue;
+    }
+    WriteAll(fd, l + "\n");
+  }
 }
 
 int Serve(const std::string& script, const std::string& record) {
@@ -118,6 +144,7 @@ int main(int argc, char** argv) {
       if (a == "-ElevatorReadStdin=false" || a == "--ElevatorReadStdin=false") readStdin = false;
       if (a == "-ElevatorReadStdin" || a == "-ElevatorReadStdin=true") readStdin = true;
     }
+    quarnc::terminator::SetProcessTerminator(quarnc::terminator::NewTerminatorFromEnv());
     return quarnc::elevator::RunElevated(rest, quarnc::elevator::StandardIO(readStdin));
   }
   std::fprintf(stderr, "usage: elevator_peer serve SCRIPT RECORD | serve-as UID SCRIPT RECORD | client ARGS...\n");
