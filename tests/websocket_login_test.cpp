@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "lib/httpclient/httpclient.h"
 #include "quarnc/job/websocket.h"
 #include "tests/support/dispatcher_stream.h"
 #include "tests/support/temp_dir.h"
@@ -61,6 +62,60 @@ TEST(WebsocketLogin, LogsInWithOriginAndThreeLinesThenTalks) {
   EXPECT_EQ(s.Login, "tester01\nPassword\npw123456");
   EXPECT_EQ(s.Received, std::vector<std::string>{"client says hi"});
   EXPECT_FALSE(s.Unmasked);
+}
+
+// The dispatcher waits for the server's next command while it sends.
+TEST(WebsocketLogin, OneReaderAndOneWriterAtTheSameTime) {
+  DispatcherStream ds;
+  ds.SetScript({Step::ReceiveOne(), Step::SendText("answer")});
+  ASSERT_FALSE(ds.Start());
+  lib::context::Context ctx;
+  auto conn = ConnectWebsocket(ctx, Account(ds.URL()), kPath);
+  ASSERT_TRUE(conn) << conn.error().Text();
+  lib::Result<std::string> got = lib::Fail(lib::errors::New("not read"));
+  std::thread reader([&] { got = (*conn)->ReadMessage(ctx); });
+  std::this_thread::sleep_for(50ms);  // the reader is waiting first
+  EXPECT_FALSE((*conn)->WriteText(ctx, "question"));
+  reader.join();
+  ASSERT_TRUE(got) << got.error().Text();
+  EXPECT_EQ(*got, "answer");
+  (*conn)->Close();
+  ASSERT_TRUE(ds.WaitEnded(1));
+  EXPECT_EQ(ds.Sessions().at(0).Received, std::vector<std::string>{"question"});
+  EXPECT_TRUE(ds.Sessions().at(0).ClientClosed);
+}
+
+// Mounted on a server that serves other endpoints too, as the test backup server does.
+TEST(WebsocketLogin, TheStreamMountsOnAnotherServer) {
+  tests::support::HttpServer srv;
+  srv.Route("api/v1/other", [](const tests::support::HttpRequest&) {
+    tests::support::HttpReply r;
+    r.Body = "fine";
+    return r;
+  });
+  DispatcherStream ds;
+  ds.MountOn(srv);
+  ASSERT_FALSE(srv.Start());
+  lib::context::Context ctx;
+  auto conn = ConnectWebsocket(ctx, Account(srv.URL()), kPath);
+  ASSERT_TRUE(conn) << conn.error().Text();
+  (*conn)->Close();
+  ASSERT_TRUE(ds.WaitEnded(1));
+  EXPECT_EQ(ds.Sessions().at(0).Origin, srv.URL());
+  auto log = srv.Requests(kPath);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].Status, 101);
+  // The other endpoints are served as before; a request without the websocket upgrade
+  // is refused at the stream.
+  for (auto [endpoint, status] : {std::pair{"api/v1/other", 200}, std::pair{kPath, 400}}) {
+    lib::httpclient::Request req;
+    req.URL = srv.URL() + endpoint;
+    auto resp = lib::httpclient::Default().Do(ctx, req);
+    ASSERT_TRUE(resp) << resp.error().Text();
+    EXPECT_EQ((*resp)->Status(), status) << endpoint;
+    (*resp)->Close().Ignore();
+  }
+  srv.Stop();
 }
 
 TEST(WebsocketLogin, EmptyPasswordStillSendsThreeLines) {

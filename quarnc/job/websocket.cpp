@@ -3,7 +3,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -75,45 +77,80 @@ Result<Address> ParseAddress(const std::string& url) {
   return a;
 }
 
-// The operations run on the caller's task: each starts one asynchronous step and runs
-// the connection's own I/O context until the step completes or the caller's context is
-// cancelled, which stops the I/O context at once. A stopped step leaves the connection
-// broken (its half-done operation is never resumed).
+// The connection's I/O runs on a task of its own. Each operation hands one step to
+// it and waits for the step to complete, so one reader and one writer may wait at the
+// same time. Cancelling the waiting caller's context closes the socket, which ends
+// every step in progress: the connection is then broken, as after any failure.
 class Base : public WebsocketConn {
  protected:
-  explicit Base(std::unique_ptr<ssl::context> tls) : tls_(std::move(tls)) {}
+  explicit Base(std::unique_ptr<ssl::context> tls)
+      : tls_(std::move(tls)), work_(net::make_work_guard(ioc_)), thread_([this] { ioc_.run(); }) {}
+
+  // Ends the I/O task; called by the derived destructor, while the stream still exists.
+  void Shutdown() {
+    if (!thread_.joinable()) return;
+    net::post(ioc_, [this] { Abort(); });
+    work_.reset();
+    thread_.join();
+  }
 
   template <class Start>
   Error Step(const Context& ctx, std::string_view what, Start&& start) {
-    if (broken_) return broken_;
+    if (Error e = Broken()) return e;
     if (Error e = ctx.Err()) return Broke(e);
-    ioc_.restart();
-    beast::error_code result;
-    bool done = false;
-    auto cancel = ctx.OnCancel([this] { ioc_.stop(); });
-    start([&result, &done](beast::error_code ec, auto&&...) {
-      result = ec;
-      done = true;
+    struct Outcome {
+      std::mutex mu;
+      std::condition_variable cv;
+      bool done = false;
+      beast::error_code ec;
+    };
+    auto out = std::make_shared<Outcome>();
+    // The caller waits for the outcome, so what start refers to stays alive.
+    net::post(ioc_, [&start, out] {
+      start([out](beast::error_code ec, auto&&...) {
+        std::lock_guard<std::mutex> g(out->mu);
+        out->ec = ec;
+        out->done = true;
+        out->cv.notify_all();
+      });
     });
-    ioc_.run();
-    cancel.Reset();
-    if (!done) {
-      CloseSocket();
-      return Broke(ctx.Err() ? ctx.Err() : lib::context::Canceled());
+    auto cancel = ctx.OnCancel([this] { net::post(ioc_, [this] { Abort(); }); });
+    beast::error_code ec;
+    {
+      std::unique_lock<std::mutex> l(out->mu);
+      out->cv.wait(l, [&] { return out->done; });
+      ec = out->ec;
     }
-    if (result) return Broke(errors::Errorf("%s: %s", what, result.message()));
-    return nullptr;
+    cancel.Reset();
+    if (!ec) return nullptr;
+    if (Error e = ctx.Err()) return Broke(e);
+    return Broke(errors::Errorf("%s: %s", what, ec.message()));
   }
 
+  Error Broken() {
+    std::lock_guard<std::mutex> g(mu_);
+    return broken_;
+  }
   Error Broke(Error e) {
-    broken_ = e;
+    std::lock_guard<std::mutex> g(mu_);
+    if (!broken_) broken_ = e;
     return e;
+  }
+  // On the I/O task: ends every step in progress.
+  void Abort() {
+    resolver_.cancel();
+    CloseSocket();
   }
   virtual void CloseSocket() = 0;
 
   net::io_context ioc_;
+  tcp::resolver resolver_{ioc_};
   std::unique_ptr<ssl::context> tls_;  // outlives the stream that uses it
+  net::executor_work_guard<net::io_context::executor_type> work_;
+  std::thread thread_;
+  std::mutex mu_;
   Error broken_;
+  std::mutex readMu_, writeMu_;
 };
 
 template <class WS>
@@ -121,13 +158,12 @@ class Conn final : public Base {
  public:
   template <class... A>
   explicit Conn(std::unique_ptr<ssl::context> tls, A&&... a) : Base(std::move(tls)), ws_(ioc_, std::forward<A>(a)...) {}
-  ~Conn() override { CloseSocket(); }
+  ~Conn() override { Shutdown(); }
 
   Error Open(const Context& ctx, const Address& addr, const std::string& origin) {
-    tcp::resolver resolver(ioc_);
     tcp::resolver::results_type endpoints;
     if (Error e = Step(ctx, "resolve " + addr.host, [&](auto h) {
-          resolver.async_resolve(addr.host, addr.port,
+          resolver_.async_resolve(addr.host, addr.port,
                                  [&endpoints, h](beast::error_code ec, tcp::resolver::results_type r) mutable {
                                    endpoints = std::move(r);
                                    h(ec);
@@ -164,24 +200,29 @@ class Conn final : public Base {
   }
 
   Error WriteText(const Context& ctx, std::string_view text) override {
-    ws_.text(true);
-    return Step(ctx, "write", [&](auto h) { ws_.async_write(net::buffer(text.data(), text.size()), std::move(h)); });
+    std::lock_guard<std::mutex> g(writeMu_);
+    return Step(ctx, "write", [&](auto h) {
+      ws_.text(true);
+      ws_.async_write(net::buffer(text.data(), text.size()), std::move(h));
+    });
   }
 
   Result<std::string> ReadMessage(const Context& ctx) override {
+    std::lock_guard<std::mutex> g(readMu_);
     beast::flat_buffer buf;
     if (Error e = Step(ctx, "read", [&](auto h) { ws_.async_read(buf, std::move(h)); })) return lib::Fail(e);
     return beast::buffers_to_string(buf.data());
   }
 
   void Close() override {
-    if (!broken_ && ws_.is_open()) {
-      Step(Context::Background(), "close",
-           [&](auto h) { ws_.async_close(websocket::close_code::normal, std::move(h)); })
-          .Ignore();
+    if (!Broken()) {
+      // A peer that never answers the goodbye does not hold the caller.
+      auto [ctx, cancel] = lib::context::WithTimeout(Context::Background(), std::chrono::seconds(5));
+      std::lock_guard<std::mutex> g(writeMu_);
+      Step(ctx, "close", [&](auto h) { ws_.async_close(websocket::close_code::normal, std::move(h)); }).Ignore();
     }
-    CloseSocket();
-    if (!broken_) broken_ = errors::New("use of closed websocket");
+    Broke(errors::New("use of closed websocket")).Ignore();
+    net::post(ioc_, [this] { Abort(); });
   }
 
  private:
