@@ -146,6 +146,11 @@ TEST_F(ElevatorLink, BrokenConversationsEndWithExitCodeOne) {
        warn + "Bad elevator protocol message (", 1},
       {"line too long", {Update(13001, std::string(70000, 'x')), Update(13003)}, "",
        warn + "A message from the elevator is longer than 65535 bytes\n", 1},
+      // The limit counts the bytes before the line feed: the longest line is read (and
+      // then fails to decode), one byte more is not read at all.
+      {"longest line", {std::string(65535, 'x')}, "", warn + "Bad elevator protocol message (", 1},
+      {"one byte more", {std::string(65536, 'x')}, "",
+       warn + "A message from the elevator is longer than 65535 bytes\n", 1},
       {"unknown type", {Update(13009, "odd"), Update(13003)}, "", "ERROR: Unhandled command type 13009\n", 1},
       // Carriage returns before line feeds are dropped; what follows the exit is not read.
       {"crlf and exit", {Update(13002, "e") + "\r", Update(13003, "", 1) + "\r", Update(13001, "late")}, "", "e\n", 1},

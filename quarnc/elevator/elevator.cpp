@@ -70,8 +70,7 @@ class LineReader {
         return std::optional<std::string>(std::move(line));
       }
       scanned_ = buf_.size();
-      // One byte more than the limit may be the carriage return before the line feed.
-      if (buf_.size() > kMaxLineBytes + 1) return TooLong();
+      if (buf_.size() > kMaxLineBytes) return TooLong();
       if (eof_) {
         if (buf_.empty()) return std::optional<std::string>();
         std::string line = std::move(buf_);
