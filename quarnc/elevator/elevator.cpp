@@ -201,8 +201,7 @@ ElevatedIO StandardIO(bool readStdin) {
 
 int RunElevated(const std::vector<std::string>& argsAfterMode, const ElevatedIO& io) {
   auto warn = [&](const std::string& reason) {
-    io.Stderr(sz::Tr("WARNING:") + " " +
-              lib::fmt::Sprintf(sz::Tr("Could not submit command to elevator: %s"), reason) + "\n");
+    io.Stderr(sz::WarningLine(lib::fmt::Sprintf(sz::Tr("Could not submit command to elevator: %s"), reason)));
     return 1;
   };
 
@@ -246,7 +245,7 @@ int RunElevated(const std::vector<std::string>& argsAfterMode, const ElevatedIO&
     }
   });
   if (unhandled) {
-    io.Stderr(sz::Tr("ERROR:") + " " + lib::fmt::Sprintf(sz::Tr("Unhandled command type %d"), *unhandled) + "\n");
+    io.Stderr(sz::FatalLine(lib::fmt::Sprintf(sz::Tr("Unhandled command type %d"), *unhandled)));
     return 1;
   }
   if (exitCode) return *exitCode;
