@@ -102,7 +102,12 @@ TEST(WebsocketLogin, TheStreamMountsOnAnotherServer) {
   (*conn)->Close();
   ASSERT_TRUE(ds.WaitEnded(1));
   EXPECT_EQ(ds.Sessions().at(0).Origin, srv.URL());
+  // The server logs the request once the stream hands the connection back.
   auto log = srv.Requests(kPath);
+  for (int i = 0; i < 500 && log.empty(); ++i) {
+    std::this_thread::sleep_for(10ms);
+    log = srv.Requests(kPath);
+  }
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].Status, 101);
   // The other endpoints are served as before; a request without the websocket upgrade
