@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "quarnc/elevator/elevator.h"
 #include "quarnc/job/profilecache.h"
 #include "quarnc/stdio/stdio.h"
 #include "quarnc/sz/sz.h"
@@ -15,11 +16,7 @@ namespace {
 // The exit code of the invocation forwarded to the elevator, with the arguments after
 // the mode word and whether the rest of standard input goes along.
 int ForwardToElevator(const std::vector<std::string>& argsAfterMode, bool readStdin) {
-  (void)argsAfterMode;
-  (void)readStdin;
-  // The elevator client is not part of this build; the warning stays in English.
-  sz::Warning("Could not submit command to elevator: not available in this build");
-  return 1;
+  return elevator::RunElevated(argsAfterMode, elevator::StandardIO(readStdin));
 }
 
 }  // namespace

@@ -11,8 +11,6 @@
 #include <filesystem>
 #include <optional>
 
-#include <boost/asio/read.hpp>
-#include <boost/asio/write.hpp>
 
 #include "lib/json/record.h"
 #include "lib/json/value.h"
@@ -21,7 +19,6 @@
 #include "libquarn/storage/quarnbackend/quarnbackend.h"
 #include "quarnc/job/api.h"
 #include "tests/support/backup_server.h"
-#include "tests/support/http_upgrade.h"
 
 namespace {
 
@@ -135,27 +132,25 @@ TEST(TestBackupServerStorage, BucketsLiveBesideTheAccounts) {
   EXPECT_FALSE(std::filesystem::exists(root)) << "the server's own folder goes with it";
 }
 
-// A request that asks for an upgrade is handed over with its connection; others to the
-// same endpoint are ordinary requests.
+// A request to an upgrade endpoint is handed over with its connection, bytes read past
+// the request included, and logged with the status the handler answered.
 TEST(TestHttpServerUpgrade, HandsTheConnectionOverAndLogsTheRequest) {
   tests::support::HttpServer srv;
   srv.Route("echo", [](const tests::support::HttpRequest&) { return tests::support::HttpReply{200, "plain", {}}; });
   std::string seenProtocol;
-  srv.RouteUpgrade("echo", [&](tests::support::UpgradeConnection& c) {
-    ASSERT_TRUE(c.Plain);
-    seenProtocol = std::string((*c.Request)["Upgrade"]);
-    boost::system::error_code ec;
-    std::string hello = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: echo\r\nConnection: Upgrade\r\n\r\n";
-    boost::asio::write(*c.Plain, boost::asio::buffer(hello), ec);
-    // What came with the request was read into the buffer already.
-    std::string data(static_cast<const char*>(c.Buffer->data().data()), c.Buffer->size());
-    c.Buffer->consume(c.Buffer->size());
-    while (data.size() < 5 && !ec) {
-      char b[5];
-      size_t n = c.Plain->read_some(boost::asio::buffer(b), ec);
+  srv.RouteUpgrade("echo", [&](const tests::support::HttpRequest& req, tests::support::RawConn& c) {
+    seenProtocol = req.Header("Upgrade");
+    c.Write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: echo\r\nConnection: Upgrade\r\n\r\n");
+    // What came with the request must reach the handler too.
+    std::string data;
+    char b[5];
+    while (data.size() < 5) {
+      size_t n = c.Read(b, sizeof b - data.size());
+      if (n == 0) break;
       data.append(b, n);
     }
-    boost::asio::write(*c.Plain, boost::asio::buffer(data), ec);
+    c.Write(data);
+    return 101;
   });
   ASSERT_FALSE(srv.Start());
 

@@ -34,20 +34,6 @@ Fields FormOf(const CommandLineArguments& args, const Fields& own) {
   return all;
 }
 
-bool IsPlainHTTP(std::string_view url) {
-  if (url.size() < 7) return false;
-  std::string head(url.substr(0, 7));
-  for (auto& c : head) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return head == "http://";
-}
-
-void WarnOncePlainHTTP() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    sz::Warning(sz::Tr("The server address uses http://: the login key and job data travel unencrypted"));
-  });
-}
-
 // The wrapped calls: any failure of the envelope call, the network included, becomes
 // a malformed reply.
 Result<QuarnAPIResponseMessage> carmWrapped(const CommandLineArguments& args, std::string_view path,
@@ -74,6 +60,16 @@ Result<T> decodeWhole(const std::string& body) {
 
 }  // namespace
 
+void WarnIfPlainHTTP(std::string_view serverURL) {
+  std::string head(serverURL.substr(0, 7));
+  for (auto& c : head) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  if (head != "http://") return;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    sz::Warning(sz::Tr("The server address uses http://: the login key and job data travel unencrypted"));
+  });
+}
+
 std::string ErrRemoteMalformed::Text() const {
   std::string t = sz::Tr("Malformed response from the server");
   if (child) t += ": " + child.Text();
@@ -93,7 +89,7 @@ http::Client& APIClient() {
 
 Result<std::unique_ptr<http::Response>> remoteCall_Resp(const CommandLineArguments& args, std::string_view path,
                                                         const Fields& fields) {
-  if (IsPlainHTTP(args.ServerURL)) WarnOncePlainHTTP();
+  WarnIfPlainHTTP(args.ServerURL);
   lib::io::BytesReader body(http::EncodeForm(FormOf(args, fields)));
   http::Request req;
   req.Method = "POST";

@@ -41,6 +41,10 @@ class ErrRemoteMalformed : public lib::errors::ErrorBase {
 };
 Error RemoteMalformed(Error child);
 
+// Warns once per process, on standard error, when the server address is of scheme
+// http (the login travels unencrypted); every link to the server calls it.
+void WarnIfPlainHTTP(std::string_view serverURL);
+
 // The client every call goes through: the shared transport with a 20-minute bound on
 // each request.
 lib::httpclient::Client& APIClient();

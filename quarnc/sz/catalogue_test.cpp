@@ -69,7 +69,10 @@ std::map<std::string, PoEntry> ParsePo(const fs::path& p) {
   };
   while (std::getline(in, line)) {
     if (line.rfind("msgid ", 0) == 0) {
+      // A "# kept in English" comment stands before the msgid it marks.
+      bool marked = kept;
       flush();
+      kept = marked;
       have = true;
       id = quoted(line);
       cur = &id;

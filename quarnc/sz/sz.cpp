@@ -46,12 +46,12 @@ void Load(size_t lang, translation& slot) {
   slot.loaded.store(true, std::memory_order_release);
 }
 
-void WriteLine(std::string_view prefix, std::string_view message) {
+std::string Line(std::string_view prefix, std::string_view message) {
   std::string line = Tr(prefix);
   line += ' ';
   line += message;
   line += '\n';
-  lib::diaglog::WriteStderr(line).Ignore();
+  return line;
 }
 
 }  // namespace
@@ -75,8 +75,10 @@ LanguageCode CurrentLanguage() { return kKnownLanguages[g_current.load(std::memo
 
 bool KnownLanguage(std::string_view code) { return IndexOf(code).has_value(); }
 
-void Warning(std::string_view message) { WriteLine("WARNING:", message); }
-void Fatal(std::string_view message) { WriteLine("ERROR:", message); }
+std::string WarningLine(std::string_view message) { return Line("WARNING:", message); }
+std::string FatalLine(std::string_view message) { return Line("ERROR:", message); }
+void Warning(std::string_view message) { lib::diaglog::WriteStderr(WarningLine(message)).Ignore(); }
+void Fatal(std::string_view message) { lib::diaglog::WriteStderr(FatalLine(message)).Ignore(); }
 
 bool CatalogueLoaded(std::string_view code) {
   auto lang = IndexOf(code);

@@ -30,6 +30,9 @@ bool KnownLanguage(std::string_view code);
 
 // "WARNING: " + message + line feed on standard error, in one write.
 void Warning(std::string_view message);
+// The lines that Warning and Fatal write, for callers that write them elsewhere.
+std::string WarningLine(std::string_view message);
+std::string FatalLine(std::string_view message);
 template <typename... Args>
 void Warningf(std::string_view format, const Args&... args) {
   Warning(lib::fmt::Sprintf(format, args...));

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tests/support/backup_server.h"
+#include "tests/support/dispatcher_stream.h"
 
 namespace {
 
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
 
   int rc = 0;
   {
+    // The dispatcher's websocket, answering its login with "200 OK", on both listeners.
+    ts::DispatcherStream stream;
     ts::BackupServer::Settings s;
     s.Root = dir + "/storage";
     s.Http.Port = port;
@@ -94,6 +97,8 @@ int main(int argc, char** argv) {
     t.Http.Port = tlsPort;
     ts::BackupServer tls(t, plain);
     for (const auto& [u, p] : accounts) plain.AddAccount(u, p);
+    stream.MountOn(plain);
+    stream.MountOn(tls);
     if (lib::Error e = plain.Start()) {
       std::fprintf(stderr, "%s\n", e.Text().c_str());
       rc = 1;

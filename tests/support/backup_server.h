@@ -33,7 +33,8 @@
 //   __test/clear     -> empties the log and the scripts
 //
 // Websocket endpoints are served by an upgrade handler (HttpServer::RouteUpgrade); the
-// dispatcher's "api/v1/dispatcher/stream" is attached that way by its own fixture.
+// dispatcher's "api/v1/dispatcher/stream" is attached that way by its own fixture
+// (DispatcherStream::MountOn; the program test_backup_server mounts one).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,4 @@
 #include "tests/support/http_server.h"
-#include "tests/support/http_upgrade.h"
 
 #include <strings.h>
 #include <sys/socket.h>
@@ -56,6 +55,32 @@ std::string ReasonOf(int status) {
   return r.empty() ? "Status" : std::string(r);
 }
 
+// The connection's stream after the request, starting with what was read past it.
+template <class Stream>
+class StreamConn final : public RawConn {
+ public:
+  StreamConn(Stream& s, beast::flat_buffer& buf) : s_(s), buf_(buf) {}
+  size_t Read(char* out, size_t size) override {
+    if (buf_.size() > 0) {
+      size_t n = net::buffer_copy(net::buffer(out, size), buf_.data());
+      buf_.consume(n);
+      return n;
+    }
+    beast::error_code ec;
+    size_t n = s_.read_some(net::buffer(out, size), ec);
+    return ec ? 0 : n;
+  }
+  bool Write(std::string_view data) override {
+    beast::error_code ec;
+    net::write(s_, net::buffer(data.data(), data.size()), ec);
+    return !ec;
+  }
+
+ private:
+  Stream& s_;
+  beast::flat_buffer& buf_;
+};
+
 template <class Stream>
 void Serve(HttpServer& srv, Stream& s) {
   beast::flat_buffer buf;
@@ -77,18 +102,8 @@ void Serve(HttpServer& srv, Stream& s) {
     r.Body = std::move(req.body());
     const bool keep = req.keep_alive();
     const unsigned version = req.version();
-    if (HttpServer::UpgradeHandler up = srv.UpgradeFor(r)) {
-      UpgradeConnection c;
-      if constexpr (std::is_same_v<Stream, tcp::socket>) {
-        c.Plain = &s;
-      } else {
-        c.TLS = &s;
-      }
-      c.Request = &req;
-      c.Buffer = &buf;
-      up(c);
-      return;
-    }
+    StreamConn<Stream> raw(s, buf);
+    if (srv.HandleUpgrade(r, raw)) return;
 
     HttpServer::Outcome o = srv.Handle(std::move(r));
     if (o.drop) return;
@@ -215,19 +230,22 @@ void HttpServer::RouteUpgrade(std::string endpoint, UpgradeHandler h) {
   upgrades_[std::move(endpoint)] = std::move(h);
 }
 
-HttpServer::UpgradeHandler HttpServer::UpgradeFor(const HttpRequest& req) {
-  if (req.Header("Upgrade").empty()) return nullptr;
+bool HttpServer::HandleUpgrade(const HttpRequest& req, RawConn& conn) {
   UpgradeHandler h;
-  LoggedRequest l{req.Method, req.Target, req.Endpoint, req.Headers, 0, 101, {}};
   {
     std::lock_guard<std::mutex> g(mu_);
     auto it = upgrades_.find(req.Endpoint);
-    if (it == upgrades_.end()) return nullptr;
+    if (it == upgrades_.end()) return false;
     h = it->second;
+  }
+  int status = h(req, conn);
+  LoggedRequest l{req.Method, req.Target, req.Endpoint, req.Headers, static_cast<int64_t>(req.Body.size()), status, {}};
+  {
+    std::lock_guard<std::mutex> g(mu_);
     log_.push_back(l);
   }
   if (opts_.OnLogged) opts_.OnLogged(l);
-  return h;
+  return true;
 }
 
 void HttpServer::AddFault(std::string endpoint, Fault f) {

@@ -22,7 +22,6 @@
 
 namespace tests::support {
 
-struct UpgradeConnection;  // http_upgrade.h
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
@@ -93,9 +92,22 @@ struct Fault {
   }
 };
 
+// A connection handed over after its request, for a protocol switch (a websocket).
+class RawConn {
+ public:
+  virtual ~RawConn() = default;
+  // Bytes read into buf, at most size; 0 at the end of the stream or on an error.
+  virtual size_t Read(char* buf, size_t size) = 0;
+  virtual bool Write(std::string_view data) = 0;
+};
+
 class HttpServer {
  public:
   using Handler = std::function<HttpReply(const HttpRequest&)>;
+  // Serves the rest of a connection whose request came to its endpoint, the answer to
+  // the request included; returns the status it answered with, for the log. The
+  // connection is closed when it returns.
+  using UpgradeHandler = std::function<int(const HttpRequest&, RawConn&)>;
 
   struct Options {
     // HTTPS with this certificate and key (PEM files); plain HTTP when empty.
@@ -133,12 +145,7 @@ class HttpServer {
   // The handler of one endpoint ("api/v1/bucket/get"); unknown endpoints get 404.
   void Route(std::string endpoint, Handler h);
   // A protocol that takes the connection over after its HTTP request (a websocket):
-  // a request to the endpoint that asks for an upgrade ("Upgrade" header) goes to the
-  // handler, on the connection's own task, with the connection and the request (see
-  // http_upgrade.h); the connection is closed when the handler returns. Stop shuts
-  // the connection down, so a handler blocked on it returns. The request is logged
-  // with the status 101.
-  using UpgradeHandler = std::function<void(UpgradeConnection&)>;
+  // every request to the endpoint goes to the handler, on the connection's own task.
   void RouteUpgrade(std::string endpoint, UpgradeHandler h);
   // The handler of every endpoint without a route of its own (a proxy, a service
   // whose paths carry names).
@@ -168,8 +175,9 @@ class HttpServer {
     int64_t cutAt = -1;
   };
   Outcome Handle(HttpRequest req);
-  // The upgrade handler for a request that asks for one (logged when found); null otherwise.
-  UpgradeHandler UpgradeFor(const HttpRequest& req);
+  // Hands the connection to the upgrade handler of the request's endpoint, if there is
+  // one (then true, once the handler is done).
+  bool HandleUpgrade(const HttpRequest& req, RawConn& conn);
 
  private:
   Options opts_;

@@ -31,9 +31,8 @@ std::string BuildDir() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string();
 }
 
-TorvikRun RunTorvik(std::vector<std::string> args, std::map<std::string, std::string> env, const std::string& input) {
-  const std::string dir = BuildDir() + "/torvik";
-  const std::string bin = dir + "/torvik";
+TorvikRun RunProgram(const std::string& bin, std::vector<std::string> args, std::map<std::string, std::string> env,
+                     const std::string& input, const std::string& dir) {
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
   env.emplace("PATH", "/usr/bin:/bin");
@@ -45,7 +44,7 @@ TorvikRun RunTorvik(std::vector<std::string> args, std::map<std::string, std::st
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(126);
     std::vector<char*> argv{const_cast<char*>(bin.c_str())};
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -75,6 +74,11 @@ TorvikRun RunTorvik(std::vector<std::string> args, std::map<std::string, std::st
   ::waitpid(pid, &status, 0);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r;
+}
+
+TorvikRun RunTorvik(std::vector<std::string> args, std::map<std::string, std::string> env, const std::string& input) {
+  const std::string dir = BuildDir() + "/torvik";
+  return RunProgram(dir + "/torvik", std::move(args), std::move(env), input, dir);
 }
 
 TorvikRun RunEngine(std::vector<std::string> args, std::map<std::string, std::string> env, const std::string& input) {

@@ -17,6 +17,9 @@ struct TorvikRun {
 // The build folder: QUARN_TEST_BIN_DIR, else two levels above the test binary.
 std::string BuildDir();
 
+// Runs program bin the same way, in folder dir (empty: this process's).
+TorvikRun RunProgram(const std::string& bin, std::vector<std::string> args, std::map<std::string, std::string> env = {},
+                     const std::string& input = "", const std::string& dir = "");
 TorvikRun RunTorvik(std::vector<std::string> args, std::map<std::string, std::string> env = {},
                     const std::string& input = "");
 // RunTorvik of "engine" followed by args.
