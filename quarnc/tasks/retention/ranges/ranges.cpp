@@ -202,6 +202,7 @@ Result<std::vector<std::string>> GetRemovable(Events& events, const RetentionPol
   // Without ranges the policy would delete every backup; no caller means that.
   if (!policy.Ranges || policy.Ranges->empty()) return removable;
   NewestFirst(events);
+  removable.reserve(events.size());
   Judge judge(events, *policy.Ranges, now);
   // The newest snapshot stays whatever the ranges say, so no policy empties the vault.
   for (size_t i = 1; i < events.size(); ++i) {
@@ -250,7 +251,7 @@ Result<RemovableSnapshots> FindRemovableSnapshots(const libquarn::UserProfileCon
       result.Warnings.push_back(lib::fmt::Sprintf(
           "Protected Item <%s>: the retention policy keeps only its ranges but has none; keeping every snapshot",
           ref));
-    result.IDs.insert(removable->begin(), removable->end());
+    result.IDs.insert(std::make_move_iterator(removable->begin()), std::make_move_iterator(removable->end()));
   }
   return result;
 }
