@@ -74,7 +74,12 @@ Time AgeThreshold(const Now& now, const RetentionRange& r) {
   using namespace std::chrono;
   const auto tp = time_point<system_clock, cctz::seconds>(cctz::seconds(now.Instant.Unix()));
   const cctz::civil_second cs = cctz::convert(tp, now.Zone);
-  const cctz::civil_second back(cs.year(), cs.month() - r.Months, cs.day() - (7 * r.Weeks + r.Days), cs.hour(),
+  // Counts that repair leaves unbounded below (negative ones) must not overflow; past
+  // about 2^55 days the answer is the same anyway.
+  constexpr __int128 kFar = __int128{1} << 55;
+  const __int128 days = std::clamp<__int128>(__int128{7} * r.Weeks + r.Days, -kFar, kFar);
+  const int64_t months = std::clamp<int64_t>(r.Months, -(int64_t{1} << 55), int64_t{1} << 55);
+  const cctz::civil_second back(cs.year(), cs.month() - months, cs.day() - static_cast<int64_t>(days), cs.hour(),
                                 cs.minute(), cs.second());
   const auto at = cctz::convert(back, now.Zone);
   return Time::FromUnix(at.time_since_epoch().count(), now.Instant.Nanos());
