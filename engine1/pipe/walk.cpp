@@ -23,11 +23,7 @@ std::string JoinVfs(const std::string& a, const std::string& b, char sep) {
   return a + sep + b;
 }
 
-// A folder's names in byte order and the information of each child, by name.
-struct Listing {
-  lib::Result<std::vector<std::string>> names{std::vector<std::string>{}};
-  std::vector<lib::Result<Vfs::StatResult>> stats;
-};
+using Listing = FolderListing;
 
 Listing ListFolder(const lib::context::Context& ctx, const Vfs& vfs, const std::string& vfsPath) {
   Listing l;
@@ -48,7 +44,8 @@ Listing ListFolder(const lib::context::Context& ctx, const Vfs& vfs, const std::
 // a folder the walk reaches before a helper took it up is listed by the walk itself.
 class ListAhead {
  public:
-  ListAhead(const lib::context::Context& ctx, const Vfs& vfs, int helpers) : ctx_(ctx), vfs_(vfs) {
+  ListAhead(const lib::context::Context& ctx, const Vfs& vfs, int helpers, KeptListings* known)
+      : ctx_(ctx), vfs_(vfs), known_(known) {
     for (int i = 0; i < helpers; i++) helpers_.emplace_back([this] { lib::protecttrace::DeferHandler([this] { Work(); }); });
   }
   ~ListAhead() {
@@ -69,6 +66,7 @@ class ListAhead {
       std::lock_guard l(mu_);
       for (auto it = vfsPaths.rbegin(); it != vfsPaths.rend(); ++it) {
         if (slots_.size() >= kMaxAhead) break;
+        if (known_ && known_->Contains(*it)) continue;
         auto [slot, added] = slots_.try_emplace(*it);
         if (added) queue_.push_front(*it);
       }
@@ -76,8 +74,19 @@ class ListAhead {
     workCv_.notify_all();
   }
 
-  // The folder's listing, from a helper when it was asked for, else made here.
+  // The folder's listing: the one kept by the scan, else from a helper when it was
+  // asked for, else made here.
   Listing Take(const std::string& vfsPath) {
+    if (known_) {
+      if (auto kept = known_->Take(vfsPath)) {
+        if (kept->names) {
+          for (size_t i = 0; i < kept->stats.size() && i < kept->names->size(); i++) {
+            if (kept->stats[i]) kept->stats[i]->diskPath = vfs_.Diskpath(JoinVfs(vfsPath, (*kept->names)[i], vfs_.style.sep));
+          }
+        }
+        return std::move(*kept);
+      }
+    }
     std::unique_lock l(mu_);
     auto it = slots_.find(vfsPath);
     if (it == slots_.end()) {
@@ -127,6 +136,7 @@ class ListAhead {
 
   const lib::context::Context& ctx_;
   const Vfs& vfs_;
+  KeptListings* known_;
   std::mutex mu_;
   std::condition_variable workCv_, doneCv_;
   bool stop_ = false;
@@ -137,8 +147,9 @@ class ListAhead {
 
 class JobWalker {
  public:
-  JobWalker(const lib::context::Context& ctx, const Vfs& vfs, const filter::FilterSet& fs, JobQueue& out)
-      : ctx_(ctx), vfs_(vfs), fs_(fs), out_(out), ahead_(ctx, vfs, kListHelpers) {}
+  JobWalker(const lib::context::Context& ctx, const Vfs& vfs, const filter::FilterSet& fs, JobQueue& out,
+            KeptListings* known)
+      : ctx_(ctx), vfs_(vfs), fs_(fs), out_(out), ahead_(ctx, vfs, kListHelpers, known) {}
 
   // The jobs still held back; false when they could not be sent.
   bool Flush() { return !out_.Flush(ctx_); }
@@ -243,6 +254,39 @@ class JobWalker {
 
 }  // namespace
 
+bool KeptListings::Keep(const std::string& vfsPath, FolderListing listing) {
+  const size_t n = listing.stats.size();
+  // The walk finds each disk path from the tree of the roots.
+  for (auto& st : listing.stats) {
+    if (st) std::string().swap(st->diskPath);
+  }
+  std::lock_guard l(mu_);
+  if (entries_ + n > max_) return false;
+  auto [it, added] = kept_.insert_or_assign(vfsPath, std::move(listing));
+  (void)it;
+  if (added) entries_ += n;
+  return added;
+}
+
+std::optional<FolderListing> KeptListings::Take(const std::string& vfsPath) {
+  std::lock_guard l(mu_);
+  auto it = kept_.find(vfsPath);
+  if (it == kept_.end()) return std::nullopt;
+  auto node = kept_.extract(it);
+  entries_ -= node.mapped().stats.size();
+  return std::optional<FolderListing>(std::in_place, std::move(node.mapped()));
+}
+
+bool KeptListings::Contains(const std::string& vfsPath) const {
+  std::lock_guard l(mu_);
+  return kept_.contains(vfsPath);
+}
+
+size_t KeptListings::Entries() const {
+  std::lock_guard l(mu_);
+  return entries_;
+}
+
 ResultQueue NewResultQueue() { return std::make_shared<lib::sync::Channel<NodePtr>>(1); }
 
 lib::Result<NodePtr> Entry::MakeNode() const {
@@ -258,10 +302,10 @@ lib::Result<NodePtr> Dir::MakeNode() const {
 std::string Dir::DiskPath() const { lib::protecttrace::Panic("don't call Dir.Diskpath()"); }
 
 void Walk(const lib::context::Context& ctx, const std::vector<std::string>& roots, const filter::FilterSet& fs,
-          JobQueue& out, ResultQueue topResult, PathStyle style) {
+          JobQueue& out, ResultQueue topResult, PathStyle style, KeptListings* known) {
   lib::sync::ScopeGuard closeQueue([&] { out.Close(); });
   auto vfs = NewVfs(roots, fs.NameRewrites, style);
-  JobWalker w(ctx, *vfs, fs, out);
+  JobWalker w(ctx, *vfs, fs, out, known);
   if (w.Walk("", nullptr, "", topResult)) w.Flush();
 }
 
@@ -319,16 +363,31 @@ void MiniWalker::visit(const lib::context::Context& ctx, Item item, std::vector<
     if (!names) {
       if (Log) Log(errors::Wrapf(names.error(), "Reading subdirectories of <%s>", vfsPath));
     } else {
+      // What the walk of the same backup will need of this folder, kept once it is
+      // whole.
+      std::optional<FolderListing> kept;
+      if (Keep) {
+        kept.emplace();
+        kept->stats.reserve(names->size());
+      }
       for (const auto& name : *names) {
         if (ctx.Done()) return;
         std::string child = JoinVfs(vfsPath, name, vfs->style.sep);
-        if (child == vfsPath) continue;
+        if (child == vfsPath) {
+          if (kept) kept->stats.push_back(lib::Fail(errors::New("not an entry")));
+          continue;
+        }
         Item c{child, vfs->LStat(child)};
+        if (kept) kept->stats.push_back(*c.st);
         if (more && *c.st && (**c.st).info->IsDir()) {
           more->push_back(std::move(c));
         } else {
           visit(ctx, std::move(c), more);
         }
+      }
+      if (kept && !ctx.Done()) {
+        kept->names = std::move(*names);
+        Keep->Keep(vfsPath, std::move(*kept));
       }
     }
   }
