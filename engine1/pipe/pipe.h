@@ -93,6 +93,10 @@ class Vfs {
     std::string diskPath;
   };
   lib::Result<StatResult> LStat(std::string_view vfsPath) const;
+  // LStat of each child of a folder, by position; "" for a name that is no child (it
+  // is not looked at). The children of a disk folder are looked up relative to it.
+  std::vector<lib::Result<StatResult>> LStatChildren(std::string_view vfsPath,
+                                                     const std::vector<std::string>& names) const;
   // Child names in byte order.
   // ctx bears the clock of the retry wait of a busy disk folder.
   lib::Result<std::vector<std::string>> Subdirs(

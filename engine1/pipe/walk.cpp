@@ -29,11 +29,8 @@ Listing ListFolder(const lib::context::Context& ctx, const Vfs& vfs, const std::
   Listing l;
   l.names = vfs.Subdirs(vfsPath, ctx);
   if (!l.names) return l;
-  l.stats.reserve(l.names->size());
-  for (const auto& name : *l.names) {
-    if (ctx.Done()) break;
-    l.stats.push_back(vfs.LStat(JoinVfs(vfsPath, name, vfs.style.sep)));
-  }
+  if (ctx.Done()) return l;
+  l.stats = vfs.LStatChildren(vfsPath, *l.names);
   return l;
 }
 
@@ -370,15 +367,17 @@ void MiniWalker::visit(const lib::context::Context& ctx, Item item, std::vector<
         kept.emplace();
         kept->stats.reserve(names->size());
       }
-      for (const auto& name : *names) {
+      auto stats = vfs->LStatChildren(vfsPath, *names);
+      for (size_t i = 0; i < names->size(); i++) {
         if (ctx.Done()) return;
-        std::string child = JoinVfs(vfsPath, name, vfs->style.sep);
-        if (child == vfsPath) {
-          if (kept) kept->stats.push_back(lib::Fail(errors::New("not an entry")));
-          continue;
+        std::string child = JoinVfs(vfsPath, (*names)[i], vfs->style.sep);
+        if (kept) {
+          // The disk path is not kept: only the information is copied.
+          kept->stats.push_back(stats[i] ? lib::Result<Vfs::StatResult>(Vfs::StatResult{stats[i]->info, {}})
+                                         : lib::Result<Vfs::StatResult>(lib::Fail(stats[i].error())));
         }
-        Item c{child, vfs->LStat(child)};
-        if (kept) kept->stats.push_back(*c.st);
+        if (child == vfsPath) continue;
+        Item c{child, std::move(stats[i])};
         if (more && *c.st && (**c.st).info->IsDir()) {
           more->push_back(std::move(c));
         } else {

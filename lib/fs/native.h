@@ -27,7 +27,10 @@ class NativeFileInfo final : public SimpleFileInfo {
 // statx of path relative to dirfd (AT_FDCWD for the current folder); follow chooses
 // whether a symbolic link at the end is followed. name is the entry's name to report.
 // Failures are errno values (not yet wrapped).
-Result<FileInfoPtr> StatAt(int dirfd, const std::string& path, bool follow, std::string name);
+// attrPath, when given, is the same file's whole path, for the attribute look-up where
+// the system cannot make it relative to dirfd.
+Result<FileInfoPtr> StatAt(int dirfd, const std::string& path, bool follow, std::string name,
+                           const std::string* attrPath = nullptr);
 // statx of an open descriptor.
 Result<FileInfoPtr> StatFd(int fd, std::string name);
 
