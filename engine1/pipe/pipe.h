@@ -157,10 +157,27 @@ class KeptListings {
   size_t Entries() const;
 
  private:
+  // An entry of the disk as kept: what its information is made of, in half the room of
+  // the information itself.
+  struct Compact {
+    std::string name;
+    lib::fs::Time mtime;
+    int64_t size = 0;
+    lib::fs::FileMode mode = 0;
+    lib::fs::Win32FileAttributeData rec;
+    lib::fs::UnixStat unix;
+  };
+  // A folder whose entries are all plain disk entries is kept compact, any other as it
+  // was listed.
+  struct Kept {
+    std::vector<Compact> compact;
+    std::optional<FolderListing> listing;
+  };
+
   mutable std::mutex mu_;
   size_t max_;
   size_t entries_ = 0;
-  std::unordered_map<std::string, FolderListing> kept_;
+  std::unordered_map<std::string, Kept> kept_;
 };
 
 // ---- The job walk ----

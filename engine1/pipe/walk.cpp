@@ -5,7 +5,9 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <typeinfo>
 #include <unordered_map>
+#include "lib/fs/native.h"
 #include "lib/protecttrace/protecttrace.h"
 #include "lib/sync/scope_guard.h"
 #include "quarnc/sz/sz.h"
@@ -253,25 +255,60 @@ class JobWalker {
 
 bool KeptListings::Keep(const std::string& vfsPath, FolderListing listing) {
   const size_t n = listing.stats.size();
-  // The walk finds each disk path from the tree of the roots.
-  for (auto& st : listing.stats) {
-    if (st) std::string().swap(st->diskPath);
+  {
+    std::lock_guard l(mu_);
+    if (entries_ + n > max_ || kept_.contains(vfsPath)) return false;
+  }
+  Kept k;
+  bool compact = listing.names && listing.names->size() == n;
+  for (size_t i = 0; compact && i < n; i++) {
+    const auto& st = listing.stats[i];
+    compact = st && st->info && typeid(*st->info) == typeid(lib::fs::NativeFileInfo) &&
+              st->info->Name() == (*listing.names)[i];
+  }
+  if (compact) {
+    k.compact.reserve(n);
+    for (const auto& st : listing.stats) {
+      const auto& fi = static_cast<const lib::fs::NativeFileInfo&>(*st->info);
+      k.compact.push_back(Compact{fi.Name(), fi.ModTime(), fi.Size(), fi.Mode(), *lib::fs::AttributeData(fi), fi.unix()});
+    }
+  } else {
+    // The walk finds each disk path from the tree of the roots.
+    for (auto& st : listing.stats) {
+      if (st) std::string().swap(st->diskPath);
+    }
+    k.listing = std::move(listing);
   }
   std::lock_guard l(mu_);
   if (entries_ + n > max_) return false;
-  auto [it, added] = kept_.insert_or_assign(vfsPath, std::move(listing));
-  (void)it;
-  if (added) entries_ += n;
-  return added;
+  if (!kept_.try_emplace(vfsPath, std::move(k)).second) return false;
+  entries_ += n;
+  return true;
 }
 
 std::optional<FolderListing> KeptListings::Take(const std::string& vfsPath) {
-  std::lock_guard l(mu_);
-  auto it = kept_.find(vfsPath);
-  if (it == kept_.end()) return std::nullopt;
-  auto node = kept_.extract(it);
-  entries_ -= node.mapped().stats.size();
-  return std::optional<FolderListing>(std::in_place, std::move(node.mapped()));
+  Kept k;
+  {
+    std::lock_guard l(mu_);
+    auto it = kept_.find(vfsPath);
+    if (it == kept_.end()) return std::nullopt;
+    auto node = kept_.extract(it);
+    k = std::move(node.mapped());
+    entries_ -= k.listing ? k.listing->stats.size() : k.compact.size();
+  }
+  if (k.listing) return std::optional<FolderListing>(std::in_place, std::move(*k.listing));
+  std::optional<FolderListing> out(std::in_place);
+  std::vector<std::string> names;
+  names.reserve(k.compact.size());
+  out->stats.reserve(k.compact.size());
+  for (auto& c : k.compact) {
+    names.push_back(c.name);
+    out->stats.push_back(Vfs::StatResult{
+        std::make_shared<const lib::fs::NativeFileInfo>(std::move(c.name), c.size, c.mode, c.mtime, c.rec, c.unix),
+        {}});
+  }
+  out->names = std::move(names);
+  return out;
 }
 
 bool KeptListings::Contains(const std::string& vfsPath) const {

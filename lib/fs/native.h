@@ -18,6 +18,10 @@ namespace lib::fs {
 class NativeFileInfo final : public SimpleFileInfo {
  public:
   NativeFileInfo(std::string name, const struct statx& st, bool encrypted);
+  // The same information again, from what an earlier one was made of.
+  NativeFileInfo(std::string name, int64_t size, FileMode mode, Time mtime, const Win32FileAttributeData& rec,
+                 const UnixStat& unix)
+      : SimpleFileInfo(std::move(name), size, mode, mtime, rec), unix_(unix) {}
   const UnixStat& unix() const { return unix_; }
 
  private:
