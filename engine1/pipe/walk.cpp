@@ -80,7 +80,15 @@ class ListAhead {
       if (auto kept = known_->Take(vfsPath)) {
         if (kept->names) {
           for (size_t i = 0; i < kept->stats.size() && i < kept->names->size(); i++) {
-            if (kept->stats[i]) kept->stats[i]->diskPath = vfs_.Diskpath(JoinVfs(vfsPath, (*kept->names)[i], vfs_.style.sep));
+            if (!kept->stats[i]) continue;
+            std::string child = JoinVfs(vfsPath, (*kept->names)[i], vfs_.style.sep);
+            // A folder is looked at again: the scan read it after its look, which may
+            // have moved its access time, and the walk records the time after reading.
+            if (kept->stats[i]->info->IsDir() && child != vfsPath) {
+              kept->stats[i] = vfs_.LStat(child);
+              continue;
+            }
+            kept->stats[i]->diskPath = vfs_.Diskpath(child);
           }
         }
         return std::move(*kept);
