@@ -30,6 +30,7 @@
 namespace engine1::pipe {
 class Entry;
 class Dir;
+class KeptListings;
 }  // namespace engine1::pipe
 
 namespace engine1::archiver {
@@ -89,6 +90,9 @@ class Archiver {
   // standard error.
   std::function<void(const std::string& path, const lib::fs::FileInfo* info, const Error& err)> Warn;
   filter::FilterSet Fs;
+  // Folder listings of the counting scan of the same roots, used by the walk of files
+  // mode in place of listing those folders again.
+  std::shared_ptr<pipe::KeptListings> Listings;
 
   Archiver(repository::Repository& repo, int maxConcurrency);
 

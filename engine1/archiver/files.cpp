@@ -341,7 +341,9 @@ SnapshotResult Archiver::Snapshot(const Context& ctx, engine1::Progress* p, cons
     };
 
     std::vector<std::jthread> tasks;
-    tasks.emplace_back([&, c = wctx] { pipe::Walk(c, paths, Fs, diskJobs, topResult); });
+    tasks.emplace_back([&, c = wctx] {
+      pipe::Walk(c, paths, Fs, diskJobs, topResult, pipe::PathStyle::Platform(), Listings.get());
+    });
     tasks.emplace_back([&, c = wctx] {
       archivePipe ap{&oldJobs, &diskJobs};
       ap.compare(c, merged);
@@ -395,6 +397,7 @@ SnapshotResult Archiver::Snapshot(const Context& ctx, engine1::Progress* p, cons
       });
     }
     for (auto& t : tasks) t.join();
+    Listings.reset();
 
     if (auto err = sctx.Err()) return err;
     if (fatal) return fatal;
@@ -407,7 +410,7 @@ SnapshotResult Archiver::Snapshot(const Context& ctx, engine1::Progress* p, cons
 }
 
 Result<engine1::Stat> Scan(const Context& ctx, const std::vector<std::string>& roots, const filter::FilterSet& fs,
-                           engine1::Progress* p) {
+                           engine1::Progress* p, pipe::KeptListings* keep) {
   engine1::Start(p);
   lib::sync::ScopeGuard done([&] { engine1::Done(p); });
   auto vfs = pipe::NewVfs(NormalisePaths(roots), fs.NameRewrites);
@@ -416,6 +419,7 @@ Result<engine1::Stat> Scan(const Context& ctx, const std::vector<std::string>& r
   pipe::MiniWalker w;
   w.vfs = vfs.get();
   w.Fs = &fs;
+  w.Keep = keep;
   w.Cb = [&](const lib::fs::FileInfo& info, const std::string&, const std::string&) -> Error {
     Stat s;
     if (info.IsDir()) {

@@ -24,9 +24,10 @@ std::vector<std::string> NormalisePaths(const std::vector<std::string>& paths);
 
 // Counts folders (the top and every virtual folder included), files and the bytes of
 // regular files below the roots, reporting each item to the progress as it is found.
-// Problems are written to standard error; it never fails.
+// Problems are written to standard error; it never fails. The folders' listings are
+// kept in keep when it is given, for the backup's walk.
 Result<engine1::Stat> Scan(const Context& ctx, const std::vector<std::string>& roots, const filter::FilterSet& fs,
-                           engine1::Progress* p);
+                           engine1::Progress* p, pipe::KeptListings* keep = nullptr);
 
 using MergedQueue = lib::sync::Channel<pipe::JobPtr>;
 

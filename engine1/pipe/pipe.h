@@ -13,9 +13,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -91,6 +93,10 @@ class Vfs {
     std::string diskPath;
   };
   lib::Result<StatResult> LStat(std::string_view vfsPath) const;
+  // LStat of each child of a folder, by position; "" for a name that is no child (it
+  // is not looked at). The children of a disk folder are looked up relative to it.
+  std::vector<lib::Result<StatResult>> LStatChildren(std::string_view vfsPath,
+                                                     const std::vector<std::string>& names) const;
   // Child names in byte order.
   // ctx bears the clock of the retry wait of a busy disk folder.
   lib::Result<std::vector<std::string>> Subdirs(
@@ -119,6 +125,60 @@ lib::Result<std::vector<std::string>> readRealDirNames_once(std::string_view pat
 // The reader behind readRealDirNames (tests replace it).
 using DirReader = std::function<lib::Result<std::vector<std::string>>(std::string_view)>;
 void SetDirReaderForTest(DirReader r);
+
+// ---- Listings the scan keeps for the walk ----
+
+// A folder's child names in byte order and, by position, each child's information or
+// why it has none.
+struct FolderListing {
+  lib::Result<std::vector<std::string>> names{std::vector<std::string>{}};
+  std::vector<lib::Result<Vfs::StatResult>> stats;
+};
+
+// The folder listings of the counting scan, each taken once by the job walk of the same
+// backup, so that an entry costs one stat and one attribute look-up per backup rather
+// than one for the count and one for the walk. The disk paths are not kept (the walk
+// has them from the tree of the roots). Bounded in entries: a folder that does not fit
+// is listed again by the walk. Safe to use from several tasks.
+class KeptListings {
+ public:
+  // About 250 bytes an entry: the bound keeps the listings of the largest trees from
+  // taking more than a small part of the backup's memory.
+  static constexpr size_t kDefaultMaxEntries = 500000;
+
+  explicit KeptListings(size_t maxEntries = kDefaultMaxEntries) : max_(maxEntries) {}
+
+  // False when the listing did not fit and was dropped.
+  bool Keep(const std::string& vfsPath, FolderListing listing);
+  // The folder's listing, which is no longer kept; nullopt when none was.
+  std::optional<FolderListing> Take(const std::string& vfsPath);
+  bool Contains(const std::string& vfsPath) const;
+  // Entries in the listings kept now.
+  size_t Entries() const;
+
+ private:
+  // An entry of the disk as kept: what its information is made of, in half the room of
+  // the information itself.
+  struct Compact {
+    std::string name;
+    lib::fs::Time mtime;
+    int64_t size = 0;
+    lib::fs::FileMode mode = 0;
+    lib::fs::Win32FileAttributeData rec;
+    lib::fs::UnixStat unix;
+  };
+  // A folder whose entries are all plain disk entries is kept compact, any other as it
+  // was listed.
+  struct Kept {
+    std::vector<Compact> compact;
+    std::optional<FolderListing> listing;
+  };
+
+  mutable std::mutex mu_;
+  size_t max_;
+  size_t entries_ = 0;
+  std::unordered_map<std::string, Kept> kept_;
+};
 
 // ---- The job walk ----
 
@@ -186,9 +246,11 @@ class Dir : public Job {
 using JobQueue = lib::sync::Channel<JobPtr>;
 
 // Walks the tree of the roots and sends one job per allowed item, a folder's subtree
-// before the folder; closes the job queue when it returns.
+// before the folder; closes the job queue when it returns. The folders found in known
+// (when given) are not listed again but taken from it.
 void Walk(const lib::context::Context& ctx, const std::vector<std::string>& roots, const filter::FilterSet& fs,
-          JobQueue& out, ResultQueue topResult, PathStyle style = PathStyle::Platform());
+          JobQueue& out, ResultQueue topResult, PathStyle style = PathStyle::Platform(),
+          KeptListings* known = nullptr);
 
 // ---- The callback walk ----
 
@@ -198,6 +260,8 @@ class MiniWalker {
   const filter::FilterSet* Fs = nullptr;
   std::function<lib::Error(const lib::fs::FileInfo&, const std::string& vfsPath, const std::string& diskPath)> Cb;
   std::function<void(const lib::Error&)> Log;
+  // When set, the listing of every folder read in full is kept here for a later walk.
+  KeptListings* Keep = nullptr;
 
   // Normally started at the empty path; logs "Operation interrupted" once when the
   // context ended.

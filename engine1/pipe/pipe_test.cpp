@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -144,9 +145,10 @@ class WalkTest : public ::testing::Test {
 
   // The jobs of a walk as "D path" or "E path", with the error where there is one.
   std::vector<std::string> Jobs(const filter::FilterSet& fs, const lib::context::Context& ctx,
-                                std::vector<std::shared_ptr<Dir>>* dirs = nullptr) {
+                                std::vector<std::shared_ptr<Dir>>* dirs = nullptr, KeptListings* known = nullptr,
+                                std::vector<JobPtr>* all = nullptr) {
     JobQueue q;
-    std::thread t([&] { Walk(ctx, {root_}, fs, q, NewResultQueue()); });
+    std::thread t([&] { Walk(ctx, {root_}, fs, q, NewResultQueue(), PathStyle::Platform(), known); });
     std::vector<std::string> out;
     while (true) {
       auto j = q.Recv(lib::context::Context::Background());
@@ -154,6 +156,7 @@ class WalkTest : public ::testing::Test {
       auto job = **j;
       bool isDir = static_cast<bool>(std::dynamic_pointer_cast<Dir>(job));
       if (isDir && dirs) dirs->push_back(std::dynamic_pointer_cast<Dir>(job));
+      if (all) all->push_back(job);
       std::string line = (isDir ? "D " : "E ") + job->VfsPath();
       if (!isDir) {
         EXPECT_EQ(job->DiskPath(), root_ + "/" + job->VfsPath().substr(4)) << line;
@@ -263,6 +266,52 @@ TEST_F(WalkTest, UnreadableItemsAndBusyFolders) {
   EXPECT_EQ(busy, 2);
   EXPECT_EQ(seen, (std::vector<std::string>{"sub/c.txt", "sub", ""}));
   EXPECT_TRUE(logged.empty());
+}
+
+// The walk takes the listings the scan kept instead of looking at the entries again: a
+// file grown after the scan still has the size the scan saw, while a folder that did not
+// fit under the bound is listed afresh. Either way the jobs, their disk paths and
+// errors are those of a walk on its own.
+TEST_F(WalkTest, WalkUsesTheListingsTheScanKept) {
+  filter::FilterSet fs = filter::NewFilterSet();
+  ASSERT_FALSE(fs.AddGMatchExclusions({"*.tmp"}));
+  const auto alone = Jobs(fs, lib::context::Context::Background());
+  struct Case {
+    size_t bound;
+    int64_t sizeOfA;  // a.txt as the walk reports it
+    int64_t sizeOfC;
+  } cases[] = {
+      {KeptListings::kDefaultMaxEntries, 1, 1},
+      // Room for the top (one entry) and the small folders below "src" (four in all):
+      // "src" itself (four entries) does not fit and is listed again.
+      {4, 3, 1},
+  };
+  for (const auto& c : cases) {
+    for (auto f : {"/a.txt", "/sub/c.txt"}) std::ofstream(root_ + f) << "x";
+    auto vfs = NewVfs({root_}, fs.NameRewrites);
+    KeptListings kept(c.bound);
+    MiniWalker mw;
+    mw.vfs = vfs.get();
+    mw.Fs = &fs;
+    mw.Keep = &kept;
+    mw.WalkParallel(lib::context::Context::Background(), "", 3);
+    EXPECT_GT(kept.Entries(), 0u);
+    EXPECT_TRUE(kept.Contains("src/sub"));
+    EXPECT_EQ(kept.Contains("src"), c.bound > 4);
+    for (auto f : {"/a.txt", "/sub/c.txt"}) std::ofstream(root_ + f) << "xyz";
+
+    std::vector<JobPtr> all;
+    EXPECT_EQ(Jobs(fs, lib::context::Context::Background(), nullptr, &kept, &all), alone) << c.bound;
+    std::map<std::string, int64_t> sizes;
+    for (const auto& j : all) {
+      if (j->Info()) sizes[j->VfsPath()] = j->Info()->Size();
+    }
+    EXPECT_EQ(sizes["src/a.txt"], c.sizeOfA) << c.bound;
+    EXPECT_EQ(sizes["src/sub/c.txt"], c.sizeOfC) << c.bound;
+    // Every listing is taken once: nothing is left behind for a later walk.
+    EXPECT_EQ(kept.Entries(), 0u);
+    EXPECT_FALSE(kept.Contains("src/sub"));
+  }
 }
 
 TEST_F(WalkTest, MiniWalkerReportsProblemsAndCallbackErrors) {

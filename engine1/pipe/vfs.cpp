@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <re2/re2.h>
 #include <unistd.h>
 
@@ -261,6 +262,39 @@ lib::Result<Vfs::StatResult> Vfs::LStat(std::string_view vfsPath) const {
   auto info = lib::fs::Lstat(disk);
   if (!info) return lib::Fail(info.error());
   return StatResult{std::move(*info), std::move(disk)};
+}
+
+std::vector<lib::Result<Vfs::StatResult>> Vfs::LStatChildren(std::string_view vfsPath,
+                                                             const std::vector<std::string>& names) const {
+  std::vector<lib::Result<StatResult>> out;
+  out.reserve(names.size());
+  auto r = search(vfsPath);
+  int dirfd = -1;
+  std::string folder;
+  if (!r.node->children) {
+    folder = r.rest.empty() ? r.node->realpath : JoinWith(r.node->realpath, r.rest, style.sep);
+    if (style.sep == '/') dirfd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  for (const auto& name : names) {
+    std::string child = vfsPath.empty() ? name : std::string(vfsPath);
+    if (!vfsPath.empty() && !name.empty()) child += style.sep + name;
+    if (child == vfsPath) {
+      out.push_back(lib::Fail(errors::New("not a child")));
+      continue;
+    }
+    if (dirfd < 0) {
+      out.push_back(LStat(child));
+      continue;
+    }
+    auto info = lib::fs::LstatIn(dirfd, folder, name);
+    if (!info) {
+      out.push_back(lib::Fail(info.error()));
+      continue;
+    }
+    out.push_back(StatResult{std::move(*info), JoinWith(folder, name, style.sep)});
+  }
+  if (dirfd >= 0) ::close(dirfd);
+  return out;
 }
 
 lib::Result<std::vector<std::string>> Vfs::Subdirs(std::string_view vfsPath, const lib::context::Context& ctx) const {

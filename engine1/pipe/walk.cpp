@@ -5,7 +5,9 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <typeinfo>
 #include <unordered_map>
+#include "lib/fs/native.h"
 #include "lib/protecttrace/protecttrace.h"
 #include "lib/sync/scope_guard.h"
 #include "quarnc/sz/sz.h"
@@ -23,21 +25,14 @@ std::string JoinVfs(const std::string& a, const std::string& b, char sep) {
   return a + sep + b;
 }
 
-// A folder's names in byte order and the information of each child, by name.
-struct Listing {
-  lib::Result<std::vector<std::string>> names{std::vector<std::string>{}};
-  std::vector<lib::Result<Vfs::StatResult>> stats;
-};
+using Listing = FolderListing;
 
 Listing ListFolder(const lib::context::Context& ctx, const Vfs& vfs, const std::string& vfsPath) {
   Listing l;
   l.names = vfs.Subdirs(vfsPath, ctx);
   if (!l.names) return l;
-  l.stats.reserve(l.names->size());
-  for (const auto& name : *l.names) {
-    if (ctx.Done()) break;
-    l.stats.push_back(vfs.LStat(JoinVfs(vfsPath, name, vfs.style.sep)));
-  }
+  if (ctx.Done()) return l;
+  l.stats = vfs.LStatChildren(vfsPath, *l.names);
   return l;
 }
 
@@ -48,7 +43,8 @@ Listing ListFolder(const lib::context::Context& ctx, const Vfs& vfs, const std::
 // a folder the walk reaches before a helper took it up is listed by the walk itself.
 class ListAhead {
  public:
-  ListAhead(const lib::context::Context& ctx, const Vfs& vfs, int helpers) : ctx_(ctx), vfs_(vfs) {
+  ListAhead(const lib::context::Context& ctx, const Vfs& vfs, int helpers, KeptListings* known)
+      : ctx_(ctx), vfs_(vfs), known_(known) {
     for (int i = 0; i < helpers; i++) helpers_.emplace_back([this] { lib::protecttrace::DeferHandler([this] { Work(); }); });
   }
   ~ListAhead() {
@@ -69,6 +65,7 @@ class ListAhead {
       std::lock_guard l(mu_);
       for (auto it = vfsPaths.rbegin(); it != vfsPaths.rend(); ++it) {
         if (slots_.size() >= kMaxAhead) break;
+        if (known_ && known_->Contains(*it)) continue;
         auto [slot, added] = slots_.try_emplace(*it);
         if (added) queue_.push_front(*it);
       }
@@ -76,8 +73,27 @@ class ListAhead {
     workCv_.notify_all();
   }
 
-  // The folder's listing, from a helper when it was asked for, else made here.
+  // The folder's listing: the one kept by the scan, else from a helper when it was
+  // asked for, else made here.
   Listing Take(const std::string& vfsPath) {
+    if (known_) {
+      if (auto kept = known_->Take(vfsPath)) {
+        if (kept->names) {
+          for (size_t i = 0; i < kept->stats.size() && i < kept->names->size(); i++) {
+            if (!kept->stats[i]) continue;
+            std::string child = JoinVfs(vfsPath, (*kept->names)[i], vfs_.style.sep);
+            // A folder is looked at again: the scan read it after its look, which may
+            // have moved its access time, and the walk records the time after reading.
+            if (kept->stats[i]->info->IsDir() && child != vfsPath) {
+              kept->stats[i] = vfs_.LStat(child);
+              continue;
+            }
+            kept->stats[i]->diskPath = vfs_.Diskpath(child);
+          }
+        }
+        return std::move(*kept);
+      }
+    }
     std::unique_lock l(mu_);
     auto it = slots_.find(vfsPath);
     if (it == slots_.end()) {
@@ -127,6 +143,7 @@ class ListAhead {
 
   const lib::context::Context& ctx_;
   const Vfs& vfs_;
+  KeptListings* known_;
   std::mutex mu_;
   std::condition_variable workCv_, doneCv_;
   bool stop_ = false;
@@ -137,8 +154,9 @@ class ListAhead {
 
 class JobWalker {
  public:
-  JobWalker(const lib::context::Context& ctx, const Vfs& vfs, const filter::FilterSet& fs, JobQueue& out)
-      : ctx_(ctx), vfs_(vfs), fs_(fs), out_(out), ahead_(ctx, vfs, kListHelpers) {}
+  JobWalker(const lib::context::Context& ctx, const Vfs& vfs, const filter::FilterSet& fs, JobQueue& out,
+            KeptListings* known)
+      : ctx_(ctx), vfs_(vfs), fs_(fs), out_(out), ahead_(ctx, vfs, kListHelpers, known) {}
 
   // The jobs still held back; false when they could not be sent.
   bool Flush() { return !out_.Flush(ctx_); }
@@ -243,6 +261,74 @@ class JobWalker {
 
 }  // namespace
 
+bool KeptListings::Keep(const std::string& vfsPath, FolderListing listing) {
+  const size_t n = listing.stats.size();
+  {
+    std::lock_guard l(mu_);
+    if (entries_ + n > max_ || kept_.contains(vfsPath)) return false;
+  }
+  Kept k;
+  bool compact = listing.names && listing.names->size() == n;
+  for (size_t i = 0; compact && i < n; i++) {
+    const auto& st = listing.stats[i];
+    compact = st && st->info && typeid(*st->info) == typeid(lib::fs::NativeFileInfo) &&
+              st->info->Name() == (*listing.names)[i];
+  }
+  if (compact) {
+    k.compact.reserve(n);
+    for (const auto& st : listing.stats) {
+      const auto& fi = static_cast<const lib::fs::NativeFileInfo&>(*st->info);
+      k.compact.push_back(Compact{fi.Name(), fi.ModTime(), fi.Size(), fi.Mode(), *lib::fs::AttributeData(fi), fi.unix()});
+    }
+  } else {
+    // The walk finds each disk path from the tree of the roots.
+    for (auto& st : listing.stats) {
+      if (st) std::string().swap(st->diskPath);
+    }
+    k.listing = std::move(listing);
+  }
+  std::lock_guard l(mu_);
+  if (entries_ + n > max_) return false;
+  if (!kept_.try_emplace(vfsPath, std::move(k)).second) return false;
+  entries_ += n;
+  return true;
+}
+
+std::optional<FolderListing> KeptListings::Take(const std::string& vfsPath) {
+  Kept k;
+  {
+    std::lock_guard l(mu_);
+    auto it = kept_.find(vfsPath);
+    if (it == kept_.end()) return std::nullopt;
+    auto node = kept_.extract(it);
+    k = std::move(node.mapped());
+    entries_ -= k.listing ? k.listing->stats.size() : k.compact.size();
+  }
+  if (k.listing) return std::optional<FolderListing>(std::in_place, std::move(*k.listing));
+  std::optional<FolderListing> out(std::in_place);
+  std::vector<std::string> names;
+  names.reserve(k.compact.size());
+  out->stats.reserve(k.compact.size());
+  for (auto& c : k.compact) {
+    names.push_back(c.name);
+    out->stats.push_back(Vfs::StatResult{
+        std::make_shared<const lib::fs::NativeFileInfo>(std::move(c.name), c.size, c.mode, c.mtime, c.rec, c.unix),
+        {}});
+  }
+  out->names = std::move(names);
+  return out;
+}
+
+bool KeptListings::Contains(const std::string& vfsPath) const {
+  std::lock_guard l(mu_);
+  return kept_.contains(vfsPath);
+}
+
+size_t KeptListings::Entries() const {
+  std::lock_guard l(mu_);
+  return entries_;
+}
+
 ResultQueue NewResultQueue() { return std::make_shared<lib::sync::Channel<NodePtr>>(1); }
 
 lib::Result<NodePtr> Entry::MakeNode() const {
@@ -258,10 +344,10 @@ lib::Result<NodePtr> Dir::MakeNode() const {
 std::string Dir::DiskPath() const { lib::protecttrace::Panic("don't call Dir.Diskpath()"); }
 
 void Walk(const lib::context::Context& ctx, const std::vector<std::string>& roots, const filter::FilterSet& fs,
-          JobQueue& out, ResultQueue topResult, PathStyle style) {
+          JobQueue& out, ResultQueue topResult, PathStyle style, KeptListings* known) {
   lib::sync::ScopeGuard closeQueue([&] { out.Close(); });
   auto vfs = NewVfs(roots, fs.NameRewrites, style);
-  JobWalker w(ctx, *vfs, fs, out);
+  JobWalker w(ctx, *vfs, fs, out, known);
   if (w.Walk("", nullptr, "", topResult)) w.Flush();
 }
 
@@ -319,16 +405,33 @@ void MiniWalker::visit(const lib::context::Context& ctx, Item item, std::vector<
     if (!names) {
       if (Log) Log(errors::Wrapf(names.error(), "Reading subdirectories of <%s>", vfsPath));
     } else {
-      for (const auto& name : *names) {
+      // What the walk of the same backup will need of this folder, kept once it is
+      // whole.
+      std::optional<FolderListing> kept;
+      if (Keep) {
+        kept.emplace();
+        kept->stats.reserve(names->size());
+      }
+      auto stats = vfs->LStatChildren(vfsPath, *names);
+      for (size_t i = 0; i < names->size(); i++) {
         if (ctx.Done()) return;
-        std::string child = JoinVfs(vfsPath, name, vfs->style.sep);
+        std::string child = JoinVfs(vfsPath, (*names)[i], vfs->style.sep);
+        if (kept) {
+          // The disk path is not kept: only the information is copied.
+          kept->stats.push_back(stats[i] ? lib::Result<Vfs::StatResult>(Vfs::StatResult{stats[i]->info, {}})
+                                         : lib::Result<Vfs::StatResult>(lib::Fail(stats[i].error())));
+        }
         if (child == vfsPath) continue;
-        Item c{child, vfs->LStat(child)};
+        Item c{child, std::move(stats[i])};
         if (more && *c.st && (**c.st).info->IsDir()) {
           more->push_back(std::move(c));
         } else {
           visit(ctx, std::move(c), more);
         }
+      }
+      if (kept && !ctx.Done()) {
+        kept->names = std::move(*names);
+        Keep->Keep(vfsPath, std::move(*kept));
       }
     }
   }

@@ -147,6 +147,19 @@ Result<FileInfoPtr> Lstat(std::string_view path) {
   return Stat(path);
 }
 
+Result<FileInfoPtr> LstatIn(int dirfd, std::string_view folder, const std::string& name) {
+  std::string full(folder);
+  if (full.empty() || full.back() != '/') full += '/';
+  full += name;
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return Lstat(full);
+  auto link = StatAt(dirfd, name, false, name, &full);
+  // Failures and reparse points take the long way, for the same error texts and rules.
+  if (!link) return Lstat(full);
+  const Win32FileAttributeData* rec = AttributeData(**link);
+  if (rec && (rec->FileAttributes & kAttrReparsePoint) == 0) return link;
+  return Lstat(full);
+}
+
 Error RemoveIfExists(std::string_view path) {
   Error err = Remove(path);
   if (err && IsNotExist(err)) return nullptr;

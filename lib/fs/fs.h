@@ -162,6 +162,9 @@ Error Symlink(std::string_view target, std::string_view link);
 Result<FileInfoPtr> Stat(std::string_view path);
 // Link information that follows some reparse points and not others (see ActionForTag).
 Result<FileInfoPtr> Lstat(std::string_view path);
+// Lstat of folder/name, looked up relative to dirfd, an open descriptor of that folder:
+// the same result, for one path element to resolve instead of the whole path.
+Result<FileInfoPtr> LstatIn(int dirfd, std::string_view folder, const std::string& name);
 
 // Removes the path as given; a path that does not exist counts as success.
 Error RemoveIfExists(std::string_view path);

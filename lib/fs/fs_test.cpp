@@ -2,12 +2,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <filesystem>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <thread>
@@ -210,6 +210,38 @@ TEST(NativeInfo, AttributesFromTheDisk) {
   auto of = Open(tmp / "f");
   ASSERT_TRUE(of);
   EXPECT_TRUE(AttributeData(**(*of)->Stat())->FileAttributes & kAttrEncrypted);
+}
+
+// Looked up relative to an open folder, an entry has the information Lstat gives it by
+// its whole path: plain and marked files, a folder, a link, and a name that is gone.
+TEST(NativeInfo, LstatInAFolderMatchesLstat) {
+  TempFolder tmp;
+  WriteFile(tmp / "plain", "hello");
+  WriteFile(tmp / "marked", "x");
+  ASSERT_EQ(setxattr((tmp / "marked").c_str(), winefs::kMarkerAttribute, "1", 1, 0), 0);
+  ASSERT_EQ(::mkdir((tmp / "sub").c_str(), 0700), 0);
+  ASSERT_EQ(setxattr((tmp / "sub").c_str(), winefs::kMarkerAttribute, "1", 1, 0), 0);
+  ASSERT_EQ(::symlink("plain", (tmp / "link").c_str()), 0);
+  int dirfd = ::open(tmp.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dirfd, 0);
+  for (std::string name : {"plain", "marked", "sub", "link", "gone"}) {
+    auto byPath = Lstat(tmp / name);
+    auto inFolder = LstatIn(dirfd, tmp.path(), name);
+    ASSERT_EQ(bool(byPath), bool(inFolder)) << name;
+    if (!byPath) {
+      EXPECT_EQ(inFolder.error().Text(), byPath.error().Text());
+      continue;
+    }
+    EXPECT_EQ((*inFolder)->Name(), name);
+    EXPECT_EQ((*inFolder)->Size(), (*byPath)->Size()) << name;
+    EXPECT_EQ((*inFolder)->Mode(), (*byPath)->Mode()) << name;
+    EXPECT_EQ(AttributeData(**inFolder)->FileAttributes, AttributeData(**byPath)->FileAttributes) << name;
+    EXPECT_EQ(Unix(**inFolder)->ino, Unix(**byPath)->ino) << name;
+  }
+  EXPECT_TRUE(AttributeData(**LstatIn(dirfd, tmp.path(), "marked"))->FileAttributes & kAttrEncrypted);
+  EXPECT_TRUE(AttributeData(**LstatIn(dirfd, tmp.path(), "sub"))->FileAttributes & kAttrEncrypted);
+  EXPECT_FALSE(AttributeData(**LstatIn(dirfd, tmp.path(), "plain"))->FileAttributes & kAttrEncrypted);
+  ::close(dirfd);
 }
 
 TEST(Wrappers, LinksAndRemoval) {

@@ -1,11 +1,14 @@
 #include "lib/fs/native.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <optional>
 
 #include "lib/winefs/marker.h"
 
@@ -17,11 +20,44 @@ Time FromStatx(const struct statx_timestamp& ts) {
                                                          std::chrono::nanoseconds(ts.tv_nsec)));
 }
 
-bool HasEfsMarker(int dirfd, const std::string& path, bool follow) {
+// The attribute's presence looked up relative to an open folder, where the kernel can
+// (getxattrat, since Linux 6.13): one path element to resolve instead of the whole path.
+// nullopt when the kernel cannot.
+std::optional<bool> MarkerAt(int dirfd, const std::string& path, bool follow) {
+#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
+  constexpr long kGetxattrat = 464;  // the same number in both tables
+  struct Args {
+    uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+  };
+  static std::atomic<bool> missing{false};
+  if (missing.load(std::memory_order_relaxed)) return std::nullopt;
+  Args args{0, 0, 0};
+  long n = ::syscall(kGetxattrat, dirfd, path.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW, winefs::kMarkerAttribute,
+                     &args, sizeof args);
+  if (n >= 0) return true;
+  if (errno == ENOSYS) {
+    missing.store(true, std::memory_order_relaxed);
+    return std::nullopt;
+  }
+  // A filter of system calls may refuse it outright, an older kernel its arguments.
+  if (errno == EPERM || errno == EINVAL || errno == E2BIG) return std::nullopt;
+  return false;
+#else
+  (void)dirfd, (void)path, (void)follow;
+  return std::nullopt;
+#endif
+}
+
+bool HasEfsMarker(int dirfd, const std::string& path, bool follow, const std::string* attrPath) {
   // Only regular files and folders can carry the marker; symbolic links cannot hold
   // user attributes.
-  std::string full = path;
   if (dirfd != AT_FDCWD && (path.empty() || path[0] != '/')) {
+    if (auto at = MarkerAt(dirfd, path, follow)) return *at;
+  }
+  std::string full = attrPath ? *attrPath : path;
+  if (!attrPath && dirfd != AT_FDCWD && (path.empty() || path[0] != '/')) {
     full = "/proc/self/fd/" + std::to_string(dirfd) + "/" + path;
   }
   ssize_t n = follow ? getxattr(full.c_str(), winefs::kMarkerAttribute, nullptr, 0)
@@ -95,7 +131,8 @@ NativeFileInfo::NativeFileInfo(std::string name, const struct statx& st, bool en
   unix_.blocks = static_cast<int64_t>(st.stx_blocks);
 }
 
-Result<FileInfoPtr> StatAt(int dirfd, const std::string& path, bool follow, std::string name) {
+Result<FileInfoPtr> StatAt(int dirfd, const std::string& path, bool follow, std::string name,
+                           const std::string* attrPath) {
   struct statx st {};
   int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
   if (path.empty()) return Fail(errors::FromErrno(ENOENT));
@@ -103,7 +140,7 @@ Result<FileInfoPtr> StatAt(int dirfd, const std::string& path, bool follow, std:
     return Fail(errors::FromErrno(errno));
   }
   uint32_t type = st.stx_mode & S_IFMT;
-  bool enc = (type == S_IFREG || type == S_IFDIR) && HasEfsMarker(dirfd, path, follow);
+  bool enc = (type == S_IFREG || type == S_IFDIR) && HasEfsMarker(dirfd, path, follow, attrPath);
   return std::make_shared<const NativeFileInfo>(std::move(name), st, enc);
 }
 

@@ -18,6 +18,10 @@ namespace lib::fs {
 class NativeFileInfo final : public SimpleFileInfo {
  public:
   NativeFileInfo(std::string name, const struct statx& st, bool encrypted);
+  // The same information again, from what an earlier one was made of.
+  NativeFileInfo(std::string name, int64_t size, FileMode mode, Time mtime, const Win32FileAttributeData& rec,
+                 const UnixStat& unix)
+      : SimpleFileInfo(std::move(name), size, mode, mtime, rec), unix_(unix) {}
   const UnixStat& unix() const { return unix_; }
 
  private:
@@ -27,7 +31,10 @@ class NativeFileInfo final : public SimpleFileInfo {
 // statx of path relative to dirfd (AT_FDCWD for the current folder); follow chooses
 // whether a symbolic link at the end is followed. name is the entry's name to report.
 // Failures are errno values (not yet wrapped).
-Result<FileInfoPtr> StatAt(int dirfd, const std::string& path, bool follow, std::string name);
+// attrPath, when given, is the same file's whole path, for the attribute look-up where
+// the system cannot make it relative to dirfd.
+Result<FileInfoPtr> StatAt(int dirfd, const std::string& path, bool follow, std::string name,
+                           const std::string* attrPath = nullptr);
 // statx of an open descriptor.
 Result<FileInfoPtr> StatFd(int fd, std::string name);
 

@@ -69,7 +69,7 @@ Result<std::unique_ptr<fileBackup>> newFileBackup(const std::vector<std::string>
 class fileBackup::scanAhead {
  public:
   scanAhead(const Context& parent, std::vector<std::string> target, const engine1::filter::FilterSet& fs)
-      : progress_(progress::NewScanProgress()) {
+      : progress_(progress::NewScanProgress()), listings_(std::make_shared<engine1::pipe::KeptListings>()) {
     auto [ctx, cancel] = lib::context::WithCancel(parent);
     cancel_ = cancel;
     auto hold = [this](engine1::ProgressFunc f, std::function<void()>& slot) -> engine1::ProgressFunc {
@@ -86,7 +86,7 @@ class fileBackup::scanAhead {
     progress_->OnUpdate = hold(std::move(progress_->OnUpdate), heldUpdate_);
     progress_->OnDone = hold(std::move(progress_->OnDone), heldDone_);
     task_ = std::jthread([this, c = ctx, target = std::move(target), &fs] {
-      result_ = engine1::archiver::Scan(c, target, fs, progress_.get());
+      result_ = engine1::archiver::Scan(c, target, fs, progress_.get(), listings_.get());
     });
   }
   ~scanAhead() {
@@ -107,9 +107,12 @@ class fileBackup::scanAhead {
     task_.join();
     return std::move(*result_);
   }
+  // What the scan listed, for the walk of the backup; valid once Show has returned.
+  std::shared_ptr<engine1::pipe::KeptListings> Listings() const { return listings_; }
 
  private:
   progress::ProgressPtr progress_;
+  std::shared_ptr<engine1::pipe::KeptListings> listings_;
   lib::context::CancelFunc cancel_;
   std::mutex mu_;
   bool shown_ = false;
@@ -134,6 +137,7 @@ Error fileBackup::Exec(const Context& ctx, engine1::repository::Repository& repo
   }
   Prepare(ctx);
   auto found = scan_->Show();
+  auto listings = scan_->Listings();
   scan_.reset();
   if (!found) return found.error();
   if (Error e = ctx.Err()) return e;
@@ -148,6 +152,7 @@ Error fileBackup::Exec(const Context& ctx, engine1::repository::Repository& repo
 
   auto a = engine1::archiver::New(repo, concurrency);
   a->Fs = std::move(fset);
+  a->Listings = std::move(listings);
   a->Warn = [](const std::string& path, const lib::fs::FileInfo*, const Error& err) {
     ErrOut(lib::fmt::Sprintf(Tr("Warning for %s: %s"), path, err.Text()) + "\n");
   };
