@@ -17,6 +17,13 @@ if [ ${#missing[@]} -ne 0 ]; then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+# The test servers from npm need Node.js; the machine image normally has it, else
+# Debian's own.
+if ! command -v npm >/dev/null 2>&1; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends nodejs npm
+fi
 # A folder is installed again only when its lock file differs from the one npm last used.
 for d in "$root"/tests/npm/*/; do
   [ -f "$d/package-lock.json" ] || continue
