@@ -17,13 +17,6 @@ namespace libquarn::storage::azureblob {
 namespace errors = lib::errors;
 namespace http = lib::httpclient;
 
-std::string ServiceError::Text() const {
-  std::string t = "Azure storage: HTTP " + std::to_string(status_);
-  if (!code_.empty()) t += " " + code_;
-  if (!message_.empty()) t += ": " + message_;
-  return t;
-}
-
 int ServiceStatus(const Error& err) {
   const auto* s = errors::As<ServiceError>(err);
   return s ? s->Status() : 0;

@@ -14,6 +14,7 @@
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "lib/io/io.h"
+#include "libquarn/storage/common/common.h"
 
 namespace lib::httpclient {
 class Client;
@@ -33,17 +34,10 @@ inline constexpr const char* kAPIVersion = "2016-05-31";
 
 // A failed service call: the HTTP status and the service's error code and message
 // (from the reply's XML, when it has one).
-class ServiceError final : public lib::errors::ErrorBase {
+class ServiceError final : public common::HTTPServiceError {
  public:
   ServiceError(int status, std::string code, std::string message)
-      : status_(status), code_(std::move(code)), message_(std::move(message)) {}
-  std::string Text() const override;
-  int Status() const { return status_; }
-  const std::string& Code() const { return code_; }
-
- private:
-  int status_;
-  std::string code_, message_;
+      : HTTPServiceError("Azure storage", status, std::move(code), std::move(message)) {}
 };
 
 // The HTTP status of the service error in err's chain; 0 when there is none.

@@ -17,13 +17,6 @@ namespace errors = lib::errors;
 namespace http = lib::httpclient;
 using namespace std::chrono_literals;
 
-std::string APIError::Text() const {
-  std::string t = "B2: HTTP " + std::to_string(status_);
-  if (!code_.empty()) t += " " + code_;
-  if (!message_.empty()) t += ": " + message_;
-  return t;
-}
-
 int APIStatus(const Error& err) {
   const auto* a = errors::As<APIError>(err);
   return a ? a->Status() : 0;

@@ -22,6 +22,7 @@
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "lib/io/io.h"
+#include "libquarn/storage/common/common.h"
 
 namespace lib::httpclient {
 class Client;
@@ -41,17 +42,10 @@ inline constexpr const char* kDefaultAPIURL = "https://api.backblazeb2.com";
 inline constexpr const char* kUserAgent = "QuarnBackup/20.2.0";
 
 // A failed API call: the HTTP status and the service's "code" and "message".
-class APIError final : public lib::errors::ErrorBase {
+class APIError final : public common::HTTPServiceError {
  public:
   APIError(int status, std::string code, std::string message)
-      : status_(status), code_(std::move(code)), message_(std::move(message)) {}
-  std::string Text() const override;
-  int Status() const { return status_; }
-  const std::string& Code() const { return code_; }
-
- private:
-  int status_;
-  std::string code_, message_;
+      : HTTPServiceError("B2", status, std::move(code), std::move(message)) {}
 };
 
 // The status of the API error in err's chain; 0 when there is none.

@@ -72,4 +72,12 @@ Result<std::unique_ptr<lib::io::ReadCloser>> DefaultLoadStreamImplementation(con
   return std::unique_ptr<lib::io::ReadCloser>(std::make_unique<lib::bytesreadcloser::BytesReadCloser>(std::move(buf)));
 }
 
+std::string HTTPServiceError::Text() const {
+  std::string t = service_.empty() ? "" : service_ + ": ";
+  t += "HTTP " + std::to_string(status_);
+  if (!code_.empty()) t += " " + code_;
+  if (!message_.empty()) t += ": " + message_;
+  return t;
+}
+
 }  // namespace libquarn::storage::common

@@ -188,4 +188,22 @@ Result<std::unique_ptr<lib::io::ReadCloser>> DefaultLoadStreamImplementation(con
 // for 90 s, 1 s wait for a 100-continue), for the HTTP backends that keep their own.
 std::unique_ptr<lib::httpclient::Client> Transport();
 
+// A failed call of a storage service's HTTP API: the HTTP status and the service's own
+// error code and message (from its reply, when it has them). The backends derive their
+// kinds from it so that As() tells one service's errors from another's.
+class HTTPServiceError : public lib::errors::ErrorBase {
+ public:
+  // service heads the text ("B2: HTTP 404 not_found: …"); none when empty.
+  HTTPServiceError(std::string service, int status, std::string code, std::string message)
+      : service_(std::move(service)), status_(status), code_(std::move(code)), message_(std::move(message)) {}
+  std::string Text() const override;
+  int Status() const { return status_; }
+  const std::string& Code() const { return code_; }
+
+ private:
+  std::string service_;
+  int status_;
+  std::string code_, message_;
+};
+
 }  // namespace libquarn::storage::common

@@ -12,13 +12,6 @@ namespace libquarn::storage::s3 {
 namespace errors = lib::errors;
 namespace http = lib::httpclient;
 
-std::string S3Error::Text() const {
-  std::string s = "HTTP " + std::to_string(status_);
-  if (!code_.empty()) s += " " + code_;
-  if (!message_.empty()) s += ": " + message_;
-  return s;
-}
-
 int StatusOf(const Error& err) {
   const S3Error* e = errors::As<S3Error>(err);
   return e ? e->Status() : 0;

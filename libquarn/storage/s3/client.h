@@ -14,6 +14,7 @@
 #include "lib/errors/errors.h"
 #include "lib/httpclient/httpclient.h"
 #include "lib/io/io.h"
+#include "libquarn/storage/common/common.h"
 
 namespace libquarn::storage::s3 {
 
@@ -37,17 +38,10 @@ struct ClientConfig {
 
 // A reply of the store other than the one expected: the status and, where the reply
 // carried the store's error document, its code and message.
-class S3Error final : public lib::errors::ErrorBase {
+class S3Error final : public common::HTTPServiceError {
  public:
   S3Error(int status, std::string code, std::string message)
-      : status_(status), code_(std::move(code)), message_(std::move(message)) {}
-  std::string Text() const override;
-  int Status() const { return status_; }
-  const std::string& Code() const { return code_; }
-
- private:
-  int status_;
-  std::string code_, message_;
+      : HTTPServiceError("", status, std::move(code), std::move(message)) {}
 };
 
 // The status of an S3Error inside err; 0 when there is none.
