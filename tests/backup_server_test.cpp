@@ -19,28 +19,16 @@
 #include "libquarn/storage/quarnbackend/quarnbackend.h"
 #include "quarnc/job/api.h"
 #include "tests/support/backup_server.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
 using tests::support::BackupServerProcess;
 using Pair = std::pair<std::string, std::string>;
 
-class CertFileEnv {
- public:
-  explicit CertFileEnv(const std::string& path) {
-    if (const char* old = std::getenv("SSL_CERT_FILE")) saved_ = old;
-    ::setenv("SSL_CERT_FILE", path.c_str(), 1);
-  }
-  ~CertFileEnv() {
-    if (saved_) {
-      ::setenv("SSL_CERT_FILE", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("SSL_CERT_FILE");
-    }
-  }
-
- private:
-  std::optional<std::string> saved_;
+// SSL_CERT_FILE names the CA bundle the client trusts (none: the system's).
+struct CertFileEnv : tests::support::ScopedEnv {
+  explicit CertFileEnv(const std::string& path) : ScopedEnv("SSL_CERT_FILE", &path) {}
 };
 
 // One state behind HTTP and HTTPS: what is scripted or stored over one is seen over the

@@ -9,6 +9,7 @@
 #include "lib/json/record.h"
 #include "libquarn/crypto/crypto.h"
 #include "tests/support/backup_server.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace quarnc::job {
@@ -342,27 +343,9 @@ TEST_F(API, ProfileCallsAndTheStaleHash) {
 namespace quarnc::job {
 namespace {
 
-// Sets SSL_CERT_FILE for one scope and puts the old value back.
-class CertFileEnv {
- public:
-  explicit CertFileEnv(const std::string* path) {
-    if (const char* old = std::getenv("SSL_CERT_FILE")) saved_ = old;
-    if (path) {
-      ::setenv("SSL_CERT_FILE", path->c_str(), 1);
-    } else {
-      ::unsetenv("SSL_CERT_FILE");
-    }
-  }
-  ~CertFileEnv() {
-    if (saved_) {
-      ::setenv("SSL_CERT_FILE", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("SSL_CERT_FILE");
-    }
-  }
-
- private:
-  std::optional<std::string> saved_;
+// SSL_CERT_FILE names the CA bundle the client trusts (none: the system's).
+struct CertFileEnv : tests::support::ScopedEnv {
+  explicit CertFileEnv(const std::string* path) : ScopedEnv("SSL_CERT_FILE", path) {}
 };
 
 TEST(APIOverTLS, TheServerIsVerifiedAgainstSSL_CERT_FILEAndItsAddress) {
