@@ -364,20 +364,11 @@ TEST_F(AzureBlob, TorvikBacksUpAndRestoresAVaultOnBlobStorage) {
   const std::string repo = R"({"DestinationType":1005,"AZBAccountName":")" + std::string(Azurite::kAccount) +
                            R"(","AZBAccountKey":")" + Azurite::kKey + R"(","AZBContainer":"torvik-vault","AZBRealm":")" +
                            emu_->Realm() + R"(","AZBPrefix":"machine/one"})";
-  std::map<std::string, std::string> env = {{"QUARN_DEVICE_ID", "device-1"},
-                                            {"QUARN_ENGINE1_PASSWORD", "vault key"},
-                                            {"QUARN_ENGINE1_REPOSITORY", repo}};
-  auto r = tests::support::RunEngine({"init"}, env);
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  r = tests::support::RunEngine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)}, env);
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  const std::string snap = tests::support::SnapshotID(r.out);
-  ASSERT_EQ(snap.size(), 64u) << r.out;
-  const std::string dest = dir / "restored";
-  r = tests::support::RunEngine({"restore", "-RestoreDestPath", dest, "--", snap}, env);
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  const std::string cmd = "diff -r '" + src + "' '" + dest + "/src' >/dev/null";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  const auto env = tests::support::VaultEnv(repo);
+  std::string why;
+  const std::string snap = tests::support::InitAndBackup(env, src, why);
+  ASSERT_EQ(snap.size(), 64u) << why;
+  EXPECT_EQ(tests::support::RestoreAndCompare(env, snap, src, dir / "restored", "a.bin"), "");
 
   // Everything lies under the prefix.
   libquarn::AzureDestinationLocation l;

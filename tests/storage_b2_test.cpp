@@ -385,21 +385,12 @@ TEST_F(B2, TorvikBacksUpAndRestoresAVaultOnB2) {
   const std::string repo = R"({"DestinationType":1008,"B2":{"AccountID":")" + std::string(B2Double::kAccountID) +
                            R"(","Key":")" + B2Double::kKey + R"(","Bucket":")" + kBucket +
                            R"(","Prefix":"/vaults/one"}})";
-  std::map<std::string, std::string> env = {{"QUARN_DEVICE_ID", "device-1"},
-                                            {"QUARN_ENGINE1_PASSWORD", "vault key"},
-                                            {"QUARN_ENGINE1_REPOSITORY", repo},
-                                            {"QUARN_B2_API_URL", srv_.APIURL()}};
-  auto r = tests::support::RunEngine({"init"}, env);
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  r = tests::support::RunEngine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)}, env);
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  const std::string snap = tests::support::SnapshotID(r.out);
-  ASSERT_EQ(snap.size(), 64u) << r.out;
-  const std::string dest = dir / "restored";
-  r = tests::support::RunEngine({"restore", "-RestoreDestPath", dest, "--", snap}, env);
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  const std::string cmd = "diff -r '" + src + "' '" + dest + "/src' >/dev/null";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  auto env = tests::support::VaultEnv(repo);
+  env["QUARN_B2_API_URL"] = srv_.APIURL();
+  std::string why;
+  const std::string snap = tests::support::InitAndBackup(env, src, why);
+  ASSERT_EQ(snap.size(), 64u) << why;
+  EXPECT_EQ(tests::support::RestoreAndCompare(env, snap, src, dir / "restored", "a.bin"), "");
   bool found = false;
   srv_.Content(kBucket, "vaults/one/config", &found);
   EXPECT_TRUE(found);

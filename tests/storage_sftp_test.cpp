@@ -413,9 +413,7 @@ void BackupAndRestore(const std::string& json, const std::string& root, std::map
   for (int i = 0; i < 6; i++)
     tests::support::WriteFile(src + "/sub/f" + std::to_string(i), tests::support::RandomBytes(700000, 20 + i));
   tests::support::WriteFile(src + "/sub/b.txt", "hello\n");
-  std::map<std::string, std::string> env = {{"QUARN_DEVICE_ID", "device-1"},
-                                            {"QUARN_ENGINE1_PASSWORD", "vault key"},
-                                            {"QUARN_ENGINE1_REPOSITORY", json}};
+  auto env = tests::support::VaultEnv(json);
   env.insert(extraEnv.begin(), extraEnv.end());
   auto r = tests::support::RunEngine({"init"}, env);
   ASSERT_EQ(r.code, 0) << r.out << r.err;
@@ -424,17 +422,12 @@ void BackupAndRestore(const std::string& json, const std::string& root, std::map
   r = tests::support::RunEngine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)}, env);
   if (side.joinable()) side.join();
   ASSERT_EQ(r.code, 0) << r.out << r.err;
-  if (midway) EXPECT_NE(r.out.find("Lost SFTP connection ("), std::string::npos) << r.out << r.err;
+  if (midway) {
+    EXPECT_NE(r.out.find("Lost SFTP connection ("), std::string::npos) << r.out << r.err;
+  }
   std::string id = tests::support::SnapshotID(r.out);
   ASSERT_FALSE(id.empty()) << r.out;
-  std::string dst = root + "/dst";
-  r = tests::support::RunEngine({"restore", "-RestoreDestPath", dst, "--", id}, env);
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  std::string restored;
-  for (const auto& e : fs::recursive_directory_iterator(dst))
-    if (e.path().filename() == "a.bin") restored = e.path().parent_path();
-  ASSERT_FALSE(restored.empty());
-  EXPECT_EQ(std::system(("diff -r " + src + " " + restored).c_str()), 0);
+  EXPECT_EQ(tests::support::RestoreAndCompare(env, id, src, root + "/dst", "a.bin"), "");
 }
 
 std::string Quoted(const std::string& s) {
@@ -500,9 +493,7 @@ TEST_F(SftpStorage, SpannedVaultWithAnSftpMember) {
   std::string sftpJson = VaultJson(*server_, 2, root + "/t3", server_->User(), "");
   std::string json = R"({"DestinationType":1006,"SpanTargets":[{"DestinationType":1002,"LocalcopyPath":")" + root +
                      R"(/t1"},{"DestinationType":1002,"LocalcopyPath":")" + root + R"(/t2"},)" + sftpJson + "]}";
-  std::map<std::string, std::string> env = {{"QUARN_DEVICE_ID", "device-1"},
-                                            {"QUARN_ENGINE1_PASSWORD", "vault key"},
-                                            {"QUARN_ENGINE1_REPOSITORY", json}};
+  const auto env = tests::support::VaultEnv(json);
   auto r = tests::support::RunEngine({"init"}, env);
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   auto packs = [&](const std::string& t) {
@@ -522,14 +513,7 @@ TEST_F(SftpStorage, SpannedVaultWithAnSftpMember) {
   EXPECT_GT(packs("/t1"), 0u);
   EXPECT_GT(packs("/t2"), 0u);
   EXPECT_GT(packs("/t3"), 0u);
-  std::string dst = root + "/dst";
-  r = tests::support::RunEngine({"restore", "-RestoreDestPath", dst, "--", id}, env);
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  std::string restored;
-  for (const auto& e : fs::recursive_directory_iterator(dst))
-    if (e.path().filename() == "r0") restored = e.path().parent_path();
-  ASSERT_FALSE(restored.empty());
-  EXPECT_EQ(std::system(("diff -r " + src + " " + restored).c_str()), 0);
+  EXPECT_EQ(tests::support::RestoreAndCompare(env, id, src, root + "/dst", "r0"), "");
 }
 
 }  // namespace
