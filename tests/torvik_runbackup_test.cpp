@@ -154,7 +154,8 @@ TEST_F(RunBackup, FirstBackupIntoANewVaultInitialisesAndRecordsIt) {
   tests::support::ExpectInOrder(
       r.out, {"CONTROL JOBREF " + j.Detail.GUID + "\n", "CONTROL MAX 100\n", "CONTROL SET 2\n", "CONTROL SET 5\n",
               "CONTROL SET 10\n", "Preparing Storage Vault for first use...\n", "CONTROL SET 15\n",
-              "CONTROL RANGE 15 90\n", "Starting backup...\n", "CONTROL SET 90\n", "CONTROL SET 95\n",
+              "CONTROL RANGE 15 90\n", "Starting backup...\n", "CONTROL SET 90\n",
+              "Finding backup job(s) in Storage Vault...\n", "CONTROL SET 95\n",
               "CONTROL SET 100\n", "Operation completed successfully.\n"});
   // A vault initialised by the backup counts as verified: no deep verification.
   EXPECT_EQ(r.out.find("CONTROL RANGE 90 93"), std::string::npos);
@@ -252,6 +253,7 @@ TEST_F(RunBackup, ACancelDuringTheEngineEndsTheJobWithoutPostCommands) {
   auto msgs = Messages(j);
   EXPECT_NE(std::find(msgs.begin(), msgs.end(), "Cancelled"), msgs.end()) << r.out;
   EXPECT_FALSE(fs::exists(marker));
+  EXPECT_EQ(r.out.find("Finding backup job(s) in Storage Vault..."), std::string::npos);
   EXPECT_EQ(r.out.find("CONTROL SET 90\n"), std::string::npos);
 }
 
