@@ -3,6 +3,9 @@
 // local-folder vault, shell commands for the command-output item and the custom
 // commands.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +15,10 @@
 #include <vector>
 
 #include "lib/fmt/sprintf.h"
+#include "lib/localsocket/localsocket.h"
+#include "quarnc/elevator/elevator.h"
+#include "quarnc/job/api.h"
+#include "quarnc/job/completion.h"
 #include "libquarn/crypto/crypto.h"
 #include "libquarn/userprofile.h"
 #include "tests/support/backup_server.h"
@@ -72,7 +79,8 @@ class RunBackup : public tests::support::PipeDirTest {
     a.insert(a.end(), extra.begin(), extra.end());
     return tests::support::RunTorvik(a,
                                      {{"QUARN_EVENTLOG_FILE", base_ + "/events.jsonl"},
-                                      {"QUARN_REGISTRY_FILE", base_ + "/registry.json"}},
+                                      {"QUARN_REGISTRY_FILE", base_ + "/registry.json"},
+                                      {"QUARN_PIPE_DIR", dir_}},
                                      std::string(kPassword) + "\n");
   }
 
@@ -294,6 +302,97 @@ TEST_F(RunBackup, ARunningJobOfThePairSkipsWhenAsked) {
       EXPECT_EQ(Field(own.Completion, "SetStatus"), "5000") << c.flags[0] << r.out;
     }
   }
+}
+
+// The elevated step through the real elevator (root here), started in the test's pipe
+// folder and stopped by its PID.
+class ElevatedBackup : public RunBackup {
+ protected:
+  void SetUp() override {
+    RunBackup::SetUp();
+    const std::string dir = tests::support::BuildDir() + "/torvik", bin = dir + "/torvik";
+    const std::string events = base_ + "/events.jsonl", registry = base_ + "/registry.json";
+    pid_ = fork();
+    if (pid_ == 0) {
+      setenv("QUARN_EVENTLOG_FILE", events.c_str(), 1);
+      setenv("QUARN_REGISTRY_FILE", registry.c_str(), 1);
+      // The program finds its time-zone data beside it, as RunTorvik runs it.
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      execl(bin.c_str(), bin.c_str(), "cmd", "-Action=elevator-server", "-ValidateConfig=false", nullptr);
+      _exit(127);
+    }
+    ASSERT_GT(pid_, 0);
+    const std::string sock = lib::localsocket::PipePath(quarnc::elevator::kPipeName);
+    for (int i = 0; i < 500 && !fs::exists(sock); i++) usleep(10000);
+    ASSERT_TRUE(fs::exists(sock));
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    RunBackup::TearDown();
+  }
+  static std::vector<std::string> ControlCC(const std::string& out) {
+    std::vector<std::string> found;
+    size_t pos = 0;
+    while ((pos = out.find("CONTROL CC ", pos)) != std::string::npos) {
+      size_t nl = out.find('\n', pos);
+      found.push_back(out.substr(pos + 11, nl - pos - 11));
+      pos = nl;
+    }
+    return found;
+  }
+  pid_t pid_ = -1;
+};
+
+TEST_F(ElevatedBackup, AStepThatNeedsNoRightsIsRefusedInTheElevatedProcess) {
+  Profile("echo hello", InitialisedVault(true));
+  quarnc::config::CommandLineArguments a;
+  a.Username = kUser;
+  a.Password = kPassword;
+  a.ServerURL = srv_.URL();
+  auto job = quarnc::job::job_create(a, libquarn::JobClassification::Backup, "I1", "V1");
+  ASSERT_TRUE(job.has_value());
+
+  TorvikRun r = tests::support::RunTorvik(
+      {"cmd", "-Action=run-backup-internal", "-Username=" + std::string(kUser), "-PasswordOnStdin",
+       "-Server=" + srv_.URL(), "-Source=I1", "-Destination=V1", "-Job=" + *job, "-Elevate"},
+      {{"QUARN_REGISTRY_FILE", base_ + "/registry.json"}, {"QUARN_PIPE_DIR", dir_}}, std::string(kPassword) + "\n");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  auto cc = ControlCC(r.out);
+  ASSERT_EQ(cc.size(), 1u) << r.out << r.err;
+  quarnc::job::CommandCompletion got;
+  ASSERT_FALSE(got.FromJSON(cc[0]));
+  EXPECT_EQ(got.Sev, libquarn::Severity::Error);
+  auto stored = srv_.FindJob(*job);
+  ASSERT_TRUE(stored.has_value());
+  std::vector<std::string> msgs;
+  for (const auto& e : stored->Entries) msgs.push_back(e.Message);
+  EXPECT_NE(std::find(msgs.begin(), msgs.end(), "Unexpected elevation for Protected Item type 'engine1/stdout'"),
+            msgs.end())
+      << r.out;
+}
+
+// A type whose step runs elevated: the job hands it to the elevator, and the elevated
+// process's result (here: the type is not part of this build) reaches the job.
+TEST_F(ElevatedBackup, AnElevatedStepReportsIntoTheSameJob) {
+  Profile("echo hello", InitialisedVault(true));
+  auto p = Stored();
+  p.Sources->at("I1").Engine = "engine1/windisk";
+  srv_.SetProfile(kUser, p.ToJSON().value());
+  TorvikRun r = Cmd({"-BackupRule=R1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  BackupServer::Job j = OnlyJob();
+  EXPECT_EQ(Field(j.Completion, "SetStatus"), "7002") << r.out;
+  auto msgs = Messages(j);
+  EXPECT_NE(std::find(msgs.begin(), msgs.end(),
+                      "Backing up Protected Items of type 'engine1/windisk' is not available in this build"),
+            msgs.end())
+      << r.out << r.err;
+  // The job process goes on after the step: retention and the end of the sequence.
+  tests::support::ExpectInOrder(r.out, {"CONTROL RANGE 15 90\n", "CONTROL PROGRESS ", "CONTROL SET 90\n",
+                                        "CONTROL SET 100\n"});
 }
 
 }  // namespace
