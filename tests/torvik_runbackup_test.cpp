@@ -8,7 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <thread>
 #include <memory>
 #include <map>
 #include <string>
@@ -302,6 +306,85 @@ TEST_F(RunBackup, ARunningJobOfThePairSkipsWhenAsked) {
       EXPECT_EQ(Field(own.Completion, "SetStatus"), "5000") << c.flags[0] << r.out;
     }
   }
+}
+
+// Another job's backup of the pair, holding its lock on the vault until Release.
+class OtherJob {
+ public:
+  OtherJob(const std::string& base, std::map<std::string, std::string> env, const std::string& vault) : gate_(base + "/gate") {
+    EXPECT_EQ(mkfifo(gate_.c_str(), 0600), 0);
+    const std::string request =
+        R"({"Commands":[{"BinName":"/bin/sh","Args":["-c","cat )" + gate_ + R"("],"SaveAsName":"wait.txt"}]})";
+    run_ = std::thread([env = std::move(env), request, this] {
+      result_ = tests::support::RunEngine({"backup", "--save-stdin-multi", "-c", "I1"}, env, request);
+    });
+    for (int i = 0; i < 1000 && !HasLock(vault); i++) usleep(10000);
+    EXPECT_TRUE(HasLock(vault));
+  }
+  ~OtherJob() { Release(); }
+  void Release() {
+    if (!run_.joinable()) return;
+    for (int i = 0; i < 1000; i++) {
+      int fd = open(gate_.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        close(fd);
+        break;
+      }
+      usleep(10000);
+    }
+    run_.join();
+    EXPECT_EQ(result_.code, 0) << result_.out << result_.err;
+  }
+
+ private:
+  static bool HasLock(const std::string& vault) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(vault + "/locks", ec)) {
+      if (e.is_regular_file()) return true;
+    }
+    return false;
+  }
+  std::string gate_;
+  std::thread run_;
+  TorvikRun result_;
+};
+
+// The lock audit decides alone when every lock names its pair; a lock without a vault
+// leaves the decision to the server.
+TEST_F(RunBackup, ALiveLockOfTheSamePairSkips) {
+  Profile("echo hello", InitialisedVault(true));
+  auto env = local_->env;
+  env["QUARN_JOB_ID"] = "other-job-1";
+  env["QUARN_SOURCE_ID"] = "I1";
+  env["QUARN_DESTINATION_ID"] = "V1";
+  OtherJob other(base_, env, vault_);
+  TorvikRun r = Cmd({"-Source=I1", "-Destination=V1", "-SkipAlreadyRunning"});
+  other.Release();
+  ASSERT_EQ(r.code, 0) << r.err;
+  BackupServer::Job j;
+  for (const auto& job : srv_.Jobs(kUser)) j = job;
+  EXPECT_EQ(Field(j.Completion, "SetStatus"), "7006") << r.out;
+  tests::support::ExpectInOrder(
+      r.out, {"Another backup job is already running for this same Protected Item and Storage Vault, skipping...\n",
+              "Job ID: {other-job-1}\n"});
+  EXPECT_TRUE(srv_.Calls("api/v1/user/get-running").empty());
+}
+
+TEST_F(RunBackup, ALockWithoutAVaultDefersToTheServer) {
+  Profile("echo hello", InitialisedVault(true));
+  const std::string running = RunningJob("I1", "V1");
+  auto env = local_->env;
+  env["QUARN_JOB_ID"] = "other-job-2";
+  env["QUARN_SOURCE_ID"] = "I1";
+  OtherJob other(base_, env, vault_);
+  TorvikRun r = Cmd({"-Source=I1", "-Destination=V1", "-SkipAlreadyRunning"});
+  other.Release();
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_FALSE(srv_.Calls("api/v1/user/get-running").empty());
+  tests::support::ExpectInOrder(
+      r.out, {"Another backup job is already running for this same Protected Item and Storage Vault, skipping...\n",
+              "The other job started at ", "Job ID: {" + running + "}\n"});
+  EXPECT_EQ(r.out.find("other-job-2"), std::string::npos);
 }
 
 // The elevated step through the real elevator (root here), started in the test's pipe
