@@ -116,15 +116,24 @@ class RunBackup : public tests::support::PipeDirTest {
 
   // A vault that another process initialised with the key "vault key": its profile
   // members, the key sealed under the account password (or left in the clear).
-  std::string InitialisedVault(bool recorded, bool plainKey = false) {
+  std::string InitialisedVault(bool recorded, bool plainKey = false, bool verified = true) {
     local_ = std::make_unique<tests::support::LocalVault>(base_);
     EXPECT_EQ(local_->init.code, 0) << local_->init.err;
     std::string key = plainKey ? std::string("vault key")
                                : libquarn::crypto::EncryptString("vault key", kPassword, 2002).value();
     std::string out = lib::fmt::Sprintf(R"(,"EncryptionKeyEncryptionMethod":%d,"EncryptedEncryptionKey":"%s")",
                                         plainKey ? 0 : 2002, key);
-    if (recorded) out += R"(,"RepoInitTimestamp":1600000000,"Statistics":{"LastSuccessfulDeepVerify_GUID":"dv-1"})";
+    if (recorded) out += R"(,"RepoInitTimestamp":1600000000)";
+    if (recorded && verified) out += R"(,"Statistics":{"LastSuccessfulDeepVerify_GUID":"dv-1"})";
     return out;
+  }
+  // The engine environment of another job's process on the vault.
+  std::map<std::string, std::string> OtherJobEnv(const std::string& job, const std::string& dest) {
+    auto env = local_->env;
+    env["QUARN_JOB_ID"] = job;
+    env["QUARN_SOURCE_ID"] = "I1";
+    if (!dest.empty()) env["QUARN_DESTINATION_ID"] = dest;
+    return env;
   }
   std::string RunningJob(const std::string& source, const std::string& dest) {
     libquarn::BackupJobDetail d;
@@ -353,11 +362,7 @@ class OtherJob {
 // leaves the decision to the server.
 TEST_F(RunBackup, ALiveLockOfTheSamePairSkips) {
   Profile("echo hello", InitialisedVault(true));
-  auto env = local_->env;
-  env["QUARN_JOB_ID"] = "other-job-1";
-  env["QUARN_SOURCE_ID"] = "I1";
-  env["QUARN_DESTINATION_ID"] = "V1";
-  OtherJob other(base_, env, vault_);
+  OtherJob other(base_, OtherJobEnv("other-job-1", "V1"), vault_);
   TorvikRun r = Cmd({"-Source=I1", "-Destination=V1", "-SkipAlreadyRunning"});
   other.Release();
   ASSERT_EQ(r.code, 0) << r.err;
@@ -373,10 +378,7 @@ TEST_F(RunBackup, ALiveLockOfTheSamePairSkips) {
 TEST_F(RunBackup, ALockWithoutAVaultDefersToTheServer) {
   Profile("echo hello", InitialisedVault(true));
   const std::string running = RunningJob("I1", "V1");
-  auto env = local_->env;
-  env["QUARN_JOB_ID"] = "other-job-2";
-  env["QUARN_SOURCE_ID"] = "I1";
-  OtherJob other(base_, env, vault_);
+  OtherJob other(base_, OtherJobEnv("other-job-2", ""), vault_);
   TorvikRun r = Cmd({"-Source=I1", "-Destination=V1", "-SkipAlreadyRunning"});
   other.Release();
   ASSERT_EQ(r.code, 0) << r.err;
@@ -385,6 +387,56 @@ TEST_F(RunBackup, ALockWithoutAVaultDefersToTheServer) {
       r.out, {"Another backup job is already running for this same Protected Item and Storage Vault, skipping...\n",
               "The other job started at ", "Job ID: {" + running + "}\n"});
   EXPECT_EQ(r.out.find("other-job-2"), std::string::npos);
+}
+
+// The command's line reaches the shell as written, in its working folder; the file
+// is "output.dat" when the item names none.
+TEST_F(RunBackup, CommandOutputKeepsQuotingAndWorkingFolder) {
+  const std::string work = base_ + "/work";
+  fs::create_directories(work);
+  tests::support::WriteFile(work + "/in.txt", "from the folder\n");
+  Profile(R"(printf '%s|' "a  b" 'c"d'; echo; cat in.txt)", InitialisedVault(true));
+  auto p = Stored();
+  p.Sources->at("I1").EngineProps = std::map<std::string, std::string>{
+      {"COMMAND", R"(printf '%s|' "a  b" 'c"d'; echo; cat in.txt)"}, {"WORKDIR", work}, {"SAVEAS", ""}};
+  srv_.SetProfile(kUser, p.ToJSON().value());
+  TorvikRun r = Cmd({"-BackupRule=R1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  BackupServer::Job j = OnlyJob();
+  ASSERT_EQ(Field(j.Completion, "SetStatus"), "5000") << r.out;
+  std::string dst = base_ + "/restored";
+  TorvikRun rr = local_->Restore(Field(j.Completion, "SnapshotID"), dst);
+  ASSERT_EQ(rr.code, 0) << rr.out << rr.err;
+  std::string found;
+  for (const auto& f : fs::recursive_directory_iterator(dst))
+    if (f.path().filename() == "output.dat") found = tests::support::ReadWhole(f.path());
+  EXPECT_EQ(found, "a  b|c\"d|\nfrom the folder\n");
+}
+
+// A vault with no record of a deep verification is verified after the backup, and the
+// pass is recorded.
+TEST_F(RunBackup, AnUnverifiedVaultIsVerifiedAfterTheBackup) {
+  Profile("echo hello", InitialisedVault(true, false, false));
+  TorvikRun r = Cmd({"-BackupRule=R1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  BackupServer::Job j = OnlyJob();
+  EXPECT_EQ(Field(j.Completion, "SetStatus"), "5000") << r.out;
+  tests::support::ExpectInOrder(r.out, {"CONTROL SET 90\n", "CONTROL RANGE 90 93\n",
+                                        "Finding backup job(s) in Storage Vault...\n", "CONTROL SET 95\n"});
+  EXPECT_EQ(Stored().Destinations->at("V1").Statistics.LastSuccessfulDeepVerify_GUID, j.Detail.GUID);
+}
+
+// A failed pre-command before the first use of a vault no longer abandons the job: the
+// initialisation is judged by its own outcome and recorded.
+TEST_F(RunBackup, AFailedPreCommandDoesNotStopTheFirstUse) {
+  Profile("echo hello", R"(,"PreExec":["false"])");
+  TorvikRun r = Cmd({"-BackupRule=R1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  BackupServer::Job j = OnlyJob();
+  EXPECT_EQ(Field(j.Completion, "SetStatus"), "7002") << r.out;
+  EXPECT_FALSE(Field(j.Completion, "SnapshotID").empty()) << r.out;
+  EXPECT_EQ(r.out.find("Abandoning task."), std::string::npos);
+  EXPECT_GT(Stored().Destinations->at("V1").RepoInitTimestamp, 0);
 }
 
 // The elevated step through the real elevator (root here), started in the test's pipe
