@@ -114,6 +114,18 @@ class RunBackup : public tests::support::PipeDirTest {
     return e;
   }
 
+  // The content of the file of that name in the restored snapshot ("" when missing).
+  std::string RestoredFile(const std::string& snapshot, const std::string& name) {
+    const std::string dst = base_ + "/restored";
+    TorvikRun rr =
+        tests::support::RunEngine({"restore", "-RestoreType", "0", "-RestoreDestPath", dst, "--", snapshot}, VaultEnv());
+    EXPECT_EQ(rr.code, 0) << rr.out << rr.err;
+    std::error_code ec;
+    for (const auto& f : fs::recursive_directory_iterator(dst, ec))
+      if (f.path().filename() == name) return tests::support::ReadWhole(f.path());
+    return "";
+  }
+
   // A vault that another process initialised with the key "vault key": its profile
   // members, the key sealed under the account password (or left in the clear).
   std::string InitialisedVault(bool recorded, bool plainKey = false, bool verified = true) {
@@ -191,14 +203,7 @@ TEST_F(RunBackup, FirstBackupIntoANewVaultInitialisesAndRecordsIt) {
   EXPECT_EQ(v.Statistics.LastSuccessfulDeepVerify_GUID, j.Detail.GUID);
   EXPECT_EQ(v.Statistics.LastSuccessfulDeepVerify_StartTime, v.RepoInitTimestamp);
 
-  std::string dst = base_ + "/restored";
-  auto e = VaultEnv();
-  TorvikRun rr = tests::support::RunEngine({"restore", "-RestoreType", "0", "-RestoreDestPath", dst, "--", snapshot}, e);
-  ASSERT_EQ(rr.code, 0) << rr.out << rr.err;
-  std::string found;
-  for (const auto& f : fs::recursive_directory_iterator(dst))
-    if (f.path().filename() == "hello.txt") found = tests::support::ReadWhole(f.path());
-  EXPECT_EQ(found, "hello\n");
+  EXPECT_EQ(RestoredFile(snapshot, "hello.txt"), "hello\n");
 }
 
 TEST_F(RunBackup, AnUnknownRuleEndsBeforeAnyJob) {
@@ -404,13 +409,7 @@ TEST_F(RunBackup, CommandOutputKeepsQuotingAndWorkingFolder) {
   ASSERT_EQ(r.code, 0) << r.err;
   BackupServer::Job j = OnlyJob();
   ASSERT_EQ(Field(j.Completion, "SetStatus"), "5000") << r.out;
-  std::string dst = base_ + "/restored";
-  TorvikRun rr = local_->Restore(Field(j.Completion, "SnapshotID"), dst);
-  ASSERT_EQ(rr.code, 0) << rr.out << rr.err;
-  std::string found;
-  for (const auto& f : fs::recursive_directory_iterator(dst))
-    if (f.path().filename() == "output.dat") found = tests::support::ReadWhole(f.path());
-  EXPECT_EQ(found, "a  b|c\"d|\nfrom the folder\n");
+  EXPECT_EQ(RestoredFile(Field(j.Completion, "SnapshotID"), "output.dat"), "a  b|c\"d|\nfrom the folder\n");
 }
 
 // A vault with no record of a deep verification is verified after the backup, and the
