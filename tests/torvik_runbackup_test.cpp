@@ -438,6 +438,21 @@ TEST_F(RunBackup, AFailedPreCommandDoesNotStopTheFirstUse) {
   EXPECT_GT(Stored().Destinations->at("V1").RepoInitTimestamp, 0);
 }
 
+TEST_F(RunBackup, AFailedInitialisationAbandonsTheJob) {
+  tests::support::WriteFile(base_ + "/plain", "not a folder");
+  vault_ = base_ + "/plain/vault";
+  Profile("echo hello", "", "", R"(,"PostExec":["touch )" + base_ + R"(/post-ran"])");
+  TorvikRun r = Cmd({"-BackupRule=R1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  BackupServer::Job j = OnlyJob();
+  EXPECT_EQ(Field(j.Completion, "SetStatus"), "7002");
+  auto msgs = Messages(j);
+  EXPECT_NE(std::find(msgs.begin(), msgs.end(), "Abandoning task."), msgs.end()) << r.out;
+  EXPECT_EQ(r.out.find("Starting backup..."), std::string::npos);
+  EXPECT_FALSE(fs::exists(base_ + "/post-ran"));
+  EXPECT_EQ(Stored().Destinations->at("V1").RepoInitTimestamp, 0);
+}
+
 // The elevated step through the real elevator (root here), started in the test's pipe
 // folder and stopped by its PID.
 class ElevatedBackup : public RunBackup {
@@ -479,6 +494,25 @@ class ElevatedBackup : public RunBackup {
   }
   pid_t pid_ = -1;
 };
+
+TEST_F(ElevatedBackup, TheElevatorAnswersPingsAndRefusesActionsThatNeedNoRights) {
+  const std::map<std::string, std::string> env = {{"QUARN_PIPE_DIR", dir_},
+                                                  {"QUARN_REGISTRY_FILE", base_ + "/registry.json"}};
+  TorvikRun ping = tests::support::RunTorvik({"cmd", "-Action=elevator-tests", "-ValidateConfig=false"}, env);
+  EXPECT_EQ(ping.code, 0) << ping.out << ping.err;
+  size_t n = 0;
+  for (size_t pos = 0; (pos = ping.out.find("DEBUG: {", pos)) != std::string::npos; pos++) n++;
+  EXPECT_EQ(n, 2u) << ping.out;
+
+  Profile("echo hello");
+  TorvikRun refused = tests::support::RunTorvik(
+      {"cmd", "-Action=get-profile", "-Username=" + std::string(kUser), "-PasswordOnStdin", "-Server=" + srv_.URL(),
+       "-Elevate"},
+      env, std::string(kPassword) + "\n");
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE((refused.out + refused.err).find("Unsupported command"), std::string::npos) << refused.out << refused.err;
+  EXPECT_TRUE(srv_.Calls("api/v1/user/get-profile-and-hash").empty());
+}
 
 TEST_F(ElevatedBackup, AStepThatNeedsNoRightsIsRefusedInTheElevatedProcess) {
   Profile("echo hello", InitialisedVault(true));
