@@ -1,6 +1,7 @@
 // The snapshot listing, the retention pass and single-snapshot removal of "torvik cmd"
 // against the test backup server, with the real engine (its backup, snapshots, ls and
-// cleanup verbs) on a local-folder vault.
+// cleanup verbs) on a local-folder vault; and the pass as the backup job runs it (not
+// forced), in this process, with the engine as its clean-up child.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +16,10 @@
 #include "lib/json/record.h"
 #include "libquarn/crypto/crypto.h"
 #include "libquarn/engine1records.h"
+#include "quarnc/job/api.h"
+#include "quarnc/job/jobinprogress.h"
+#include "quarnc/job/profilecache.h"
+#include "quarnc/tasks/retention/retention.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/engine_vault.h"
@@ -23,52 +28,46 @@
 namespace {
 
 namespace fs = std::filesystem;
+using quarnc::job::CommandCompletion;
 using tests::support::BackupServer;
 using tests::support::ExpectInOrder;
 using tests::support::TorvikRun;
 
 constexpr const char* kUser = "tester01";
 constexpr const char* kPassword = "pw123456";
+constexpr int64_t kDay = 24 * 3600;
 
-class TorvikRetention : public tests::support::EngineVaultTest {
+// A local-folder vault V1 of the account on the test backup server, beside V2, a
+// folder that holds no vault.
+class RetentionVaultTest : public tests::support::EngineVaultTest {
  protected:
   void SetUp() override {
     EngineVaultTest::SetUp();
     sealed_ = libquarn::crypto::EncryptString(env["QUARN_ENGINE1_PASSWORD"], kPassword,
                                               libquarn::crypto::kFormatMethodA)
                   .value();
-    SetProfile(R"({"Mode":801})", "");
+    SetProfile(R"({"Mode":801})");
     ASSERT_FALSE(srv_.Start());
   }
 
-  // The account's profile: vault V1 (this vault, with that default policy) and V2 (a
-  // folder that holds no vault), the policy's members after the vault's.
-  void SetProfile(const std::string& retention, const std::string& policy) {
+  // The account's profile: V1 with that default policy and the vault's statistics
+  // (JSON members, may be empty), the policy's members after the vaults.
+  void SetProfile(const std::string& retention, const std::string& policy = "", const std::string& stats = "") {
     const std::string v2 = base + "/not-a-vault";
     fs::create_directories(v2);
     std::string json = lib::fmt::Sprintf(
         R"({"Username":"%s","Destinations":{)"
         R"("V1":{"Description":"One","DestinationType":1002,"LocalcopyPath":"%s",)"
-        R"("EncryptionKeyEncryptionMethod":2000,"EncryptedEncryptionKey":"%s","DefaultRetention":%s},)"
+        R"("EncryptionKeyEncryptionMethod":2000,"EncryptedEncryptionKey":"%s","DefaultRetention":%s%s},)"
         R"("V2":{"Description":"Two","DestinationType":1002,"LocalcopyPath":"%s",)"
         R"("EncryptionKeyEncryptionMethod":2000,"EncryptedEncryptionKey":"%s"}})"
         R"(%s})",
-        kUser, vault, sealed_, retention, v2, sealed_, policy.empty() ? "" : "," + policy);
+        kUser, vault, sealed_, retention, stats.empty() ? "" : ",\"Statistics\":{" + stats + "}", v2, sealed_,
+        policy.empty() ? "" : "," + policy);
     if (srv_.Profile(kUser))
       srv_.SetProfile(kUser, json);
     else
       srv_.AddAccount(kUser, kPassword, json);
-  }
-
-  TorvikRun Cmd(const std::string& action, std::vector<std::string> extra = {}, const std::string& dest = "V1") {
-    std::map<std::string, std::string> e = env;
-    e.erase("QUARN_ENGINE1_PASSWORD");
-    e.erase("QUARN_ENGINE1_REPOSITORY");
-    e["QUARN_REGISTRY_FILE"] = base + "/registry.json";
-    std::vector<std::string> args = {"cmd", "-Action=" + action, "-Destination=" + dest,
-                                     "-Username=" + std::string(kUser), "-Server=" + srv_.URL(), "-PasswordOnStdin"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return tests::support::RunTorvik(args, e, std::string(kPassword) + "\n");
   }
 
   // A backup of a small folder as item-1 (one file changed each time); its snapshot ID.
@@ -81,6 +80,28 @@ class TorvikRetention : public tests::support::EngineVaultTest {
     return tests::support::SnapshotID(r.out);
   }
   std::set<std::string> Snapshots() { return tests::support::FileNames(vault + "/snapshots"); }
+  static std::vector<std::string> Messages(const BackupServer::Job& j) {
+    std::vector<std::string> out;
+    for (const auto& e : j.Entries) out.push_back(e.Message);
+    return out;
+  }
+
+  BackupServer srv_;
+  std::string sealed_;
+};
+
+class TorvikRetention : public RetentionVaultTest {
+ protected:
+  TorvikRun Cmd(const std::string& action, std::vector<std::string> extra = {}, const std::string& dest = "V1") {
+    std::map<std::string, std::string> e = env;
+    e.erase("QUARN_ENGINE1_PASSWORD");
+    e.erase("QUARN_ENGINE1_REPOSITORY");
+    e["QUARN_REGISTRY_FILE"] = base + "/registry.json";
+    std::vector<std::string> args = {"cmd", "-Action=" + action, "-Destination=" + dest,
+                                     "-Username=" + std::string(kUser), "-Server=" + srv_.URL(), "-PasswordOnStdin"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return tests::support::RunTorvik(args, e, std::string(kPassword) + "\n");
+  }
 
   BackupServer::Job OnlyJob() {
     auto jobs = srv_.Jobs(kUser);
@@ -92,12 +113,6 @@ class TorvikRetention : public tests::support::EngineVaultTest {
       if (k == "SetStatus") return v;
     return "";
   }
-  static std::vector<std::string> Messages(const BackupServer::Job& j) {
-    std::vector<std::string> out;
-    for (const auto& e : j.Entries) out.push_back(e.Message);
-    return out;
-  }
-
   // An exclusive lock of this device held by a live process, as a running clean-up
   // of another job holds it. PID 1 runs another program: only the holder's answer on
   // the lock's socket keeps the lock alive.
@@ -108,9 +123,6 @@ class TorvikRetention : public tests::support::EngineVaultTest {
     ASSERT_FALSE(id.empty());
     StartLockHolder(id);
   }
-
-  BackupServer srv_;
-  std::string sealed_;
 };
 
 TEST_F(TorvikRetention, SnapshotListOfEmptyAndFilledVault) {
@@ -129,8 +141,7 @@ TEST_F(TorvikRetention, SnapshotListOfEmptyAndFilledVault) {
   EXPECT_EQ(list.at(a).SourceRef, "item-1");
   EXPECT_FALSE(list.at(b).Tree.empty());
   EXPECT_TRUE(lib::json::Time::ParseRFC3339(list.at(b).Time));
-  // Listing takes no lock: nothing is left in the vault's lock folder, and it works
-  // beside a clean-up's exclusive lock.
+  // Listing takes no lock: it works beside a clean-up's exclusive lock.
   ASSERT_NO_FATAL_FAILURE(HoldExclusiveLock());
   r = Cmd("destination-snapshot-list");
   EXPECT_EQ(r.code, 0) << r.err;
@@ -177,7 +188,7 @@ TEST_F(TorvikRetention, SnapshotFiles) {
 TEST_F(TorvikRetention, ExplicitPassRemovesWhatThePolicyDoesNotKeep) {
   std::vector<std::string> ids;
   for (int i = 0; i < 5; i++) ids.push_back(Backup(i));
-  SetProfile(R"({"Mode":802,"Ranges":[{"Type":900,"Jobs":3}]})", "");
+  SetProfile(R"({"Mode":802,"Ranges":[{"Type":900,"Jobs":3}]})");
   TorvikRun r = Cmd("run-retention");
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   BackupServer::Job j = OnlyJob();
@@ -202,7 +213,7 @@ TEST_F(TorvikRetention, ExplicitPassRemovesWhatThePolicyDoesNotKeep) {
 }
 
 TEST_F(TorvikRetention, ExplicitPassOnAnEmptyVaultStillCleansUp) {
-  SetProfile(R"({"Mode":802,"Ranges":[{"Type":900,"Jobs":3}]})", "");
+  SetProfile(R"({"Mode":802,"Ranges":[{"Type":900,"Jobs":3}]})");
   TorvikRun r = Cmd("run-retention");
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(Status(OnlyJob()), "5000") << r.out;
@@ -215,7 +226,7 @@ TEST_F(TorvikRetention, ExplicitPassOnAnEmptyVaultStillCleansUp) {
 TEST_F(TorvikRetention, PolicyWithoutRangesKeepsEverythingWithAWarning) {
   std::vector<std::string> ids;
   for (int i = 0; i < 3; i++) ids.push_back(Backup(i));
-  SetProfile(R"({"Mode":802,"Ranges":[]})", "");
+  SetProfile(R"({"Mode":802,"Ranges":[]})");
   TorvikRun r = Cmd("run-retention");
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(Status(OnlyJob()), "7001") << r.out;
@@ -299,6 +310,111 @@ TEST_F(TorvikRetention, DeleteOnALockedVaultFails) {
             std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("Removing job from"), std::string::npos) << r.out;
+}
+
+// The pass after a backup defers while little is removable and the vault was measured
+// lately.
+class RetentionAfterBackup : public RetentionVaultTest {
+ protected:
+  void SetUp() override {
+    RetentionVaultTest::SetUp();
+    args_.Username = kUser;
+    args_.Password = kPassword;
+    args_.ServerURL = srv_.URL();
+    args_.CurrentDeviceID = env["QUARN_DEVICE_ID"];
+    args_.SelectedDestination = "V1";
+    // The engine child is the program found in the working folder.
+    cwd_ = fs::current_path();
+    fs::current_path(tests::support::BuildDir() + "/torvik");
+  }
+  void TearDown() override {
+    fs::current_path(cwd_);
+    RetentionVaultTest::TearDown();
+  }
+
+  // V1 with that default policy, last measured `measuredAgo` seconds ago.
+  void SetMeasured(const std::string& retention, int64_t measuredAgo) {
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    SetProfile(retention, "", lib::fmt::Sprintf(R"("ClientProvidedContent":{"MeasureCompleted":%d})", now - measuredAgo));
+    // Other tests of this process may have cached another account's profile.
+    ASSERT_TRUE(quarnc::job::ProcessProfileCache().GetProfile_noCache(args_));
+  }
+  void Backups(int n) {
+    for (int i = 0; i < n; i++) Backup(11 + i);
+  }
+
+  // One pass after a backup inside a job of its own; the job's log lines.
+  std::vector<std::string> Pass(CommandCompletion& cc) {
+    auto id = quarnc::job::job_create(args_, libquarn::JobClassification::Backup, "item-1", "V1");
+    EXPECT_TRUE(id);
+    if (!id) return {};
+    auto ctx = lib::context::Context::Background();
+    {
+      quarnc::job::JobInProgress jip(ctx, args_, *id);
+      cc = quarnc::tasks::retention::TaskApplyRetention_Inner(ctx, args_, jip, false);
+      EXPECT_TRUE(jip.WaitClose().empty());
+    }
+    return Messages(*srv_.FindJob(*id));
+  }
+  static bool Has(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const auto& l : lines)
+      if (l.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+
+  quarnc::config::CommandLineArguments args_;
+  fs::path cwd_;
+};
+
+TEST_F(RetentionAfterBackup, EmptyVaultMeasuredYesterdayEndsWithoutCleanup) {
+  SetMeasured(R"({"Mode":802,"Ranges":[{"Type":900,"Jobs":3}]})", kDay + 60);
+  CommandCompletion cc;
+  auto lines = Pass(cc);
+  EXPECT_EQ(cc.Sev, libquarn::Severity::Info);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Finding backup job(s) in Storage Vault...",
+                                             "There are no backup jobs in this Storage Vault!"}));
+}
+
+// Two removable and a measurement three days old: too little yet.
+TEST_F(RetentionAfterBackup, FewRemovableDefer) {
+  Backups(5);
+  SetMeasured(R"({"Mode":802,"Ranges":[{"Type":900,"Jobs":3}]})", 3 * kDay);
+  CommandCompletion cc;
+  auto lines = Pass(cc);
+  EXPECT_EQ(cc.Sev, libquarn::Severity::Info);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Finding backup job(s) in Storage Vault...",
+                                             "Filtering by retention policy...",
+                                             "Found 2 backup job(s) eligible for removal.",
+                                             "Deferring job removal until there's more work to do."}));
+  EXPECT_EQ(Snapshots().size(), 5u);
+}
+
+// Nothing removable, but the vault was last measured 15 days ago: the clean-up runs to
+// prune and measure it.
+TEST_F(RetentionAfterBackup, LongUnmeasuredVaultIsCleanedWithNothingToRemove) {
+  Backups(2);
+  SetMeasured(R"({"Mode":801})", 15 * kDay);
+  CommandCompletion cc;
+  auto lines = Pass(cc);
+  EXPECT_EQ(cc.Sev, libquarn::Severity::Info);
+  EXPECT_TRUE(Has(lines, "Found 0 backup job(s) eligible for removal.")) << testing::PrintToString(lines);
+  EXPECT_FALSE(Has(lines, "Deferring"));
+  EXPECT_TRUE(Has(lines, "Removing 0 old backup job(s)...")) << testing::PrintToString(lines);
+  EXPECT_GT(cc.Stats.VaultStats.MeasureCompleted, 0);
+  EXPECT_EQ(Snapshots().size(), 2u);
+}
+
+// Enough removable: the clean-up removes them (the newest always stays).
+TEST_F(RetentionAfterBackup, EnoughRemovableAreRemoved) {
+  Backups(5);
+  SetMeasured(R"({"Mode":802,"Ranges":[{"Type":900,"Jobs":1}]})", 3 * kDay);
+  CommandCompletion cc;
+  auto lines = Pass(cc);
+  EXPECT_EQ(cc.Sev, libquarn::Severity::Info) << testing::PrintToString(lines);
+  EXPECT_TRUE(Has(lines, "Found 4 backup job(s) eligible for removal."));
+  EXPECT_TRUE(Has(lines, "Removing 4 old backup job(s)..."));
+  EXPECT_EQ(Snapshots().size(), 1u);
 }
 
 }  // namespace

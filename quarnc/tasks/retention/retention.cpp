@@ -67,6 +67,13 @@ PassSettings SettingsFor(const libquarn::DestinationConfig& vault, int64_t nowUn
   return s;
 }
 
+CleanupPlan PlanFor(const PassSettings& settings, size_t removable) {
+  CleanupPlan p;
+  p.Run = removable >= settings.MinimumRemovable;
+  p.ErrorIfLocked = settings.LockThreshold == 0 || removable >= settings.LockThreshold;
+  return p;
+}
+
 CommandCompletion TaskApplyRetention_Inner(const lib::context::Context& ctx, config::CommandLineArguments& args,
                                            job::JobInProgress& jip, bool explicitPass) {
   CommandCompletion cc = Started();
@@ -94,12 +101,12 @@ CommandCompletion TaskApplyRetention_Inner(const lib::context::Context& ctx, con
   const size_t count = removable->IDs.size();
   jip.LogInfoF(Tr("Found %d backup job(s) eligible for removal."), count);
 
-  if (count < settings.MinimumRemovable) {
+  const CleanupPlan plan = PlanFor(settings, count);
+  if (!plan.Run) {
     if (count > 0) jip.LogInfo(Tr("Deferring job removal until there's more work to do."));
     return cc;
   }
-  const bool errorIfLocked = settings.LockThreshold == 0 || count >= settings.LockThreshold;
-  return RunCleanup(ctx, args, jip, *vault, {removable->IDs.begin(), removable->IDs.end()}, errorIfLocked, cc);
+  return RunCleanup(ctx, args, jip, *vault, {removable->IDs.begin(), removable->IDs.end()}, plan.ErrorIfLocked, cc);
 }
 
 CommandCompletion TaskDeleteSingleSnapshot_Inner(const lib::context::Context& ctx, config::CommandLineArguments& args,

@@ -56,5 +56,27 @@ TEST(RetentionPassSettings, LastMeasurementFallbacks) {
   EXPECT_EQ(SettingsFor(Measured(0), kNow, false), (PassSettings{true, 0, 0}));
 }
 
+// After a backup: a few removable snapshots wait for more; enough of them, or a vault
+// not measured for long, run the clean-up, which fails on a locked vault only when
+// there is much to remove (fewer while the vault was measured lately).
+TEST(RetentionPassSettings, CleanupPlan) {
+  struct Case {
+    int64_t age;
+    size_t removable;
+    CleanupPlan want;
+  } cases[] = {
+      {3 * kDay, 0, {false, false}},      {3 * kDay, 2, {false, false}},      {3 * kDay, 3, {true, false}},
+      {3 * kDay, 5, {true, false}},       {3 * kDay, 10, {true, true}},       {3 * kDay, 12, {true, true}},
+      {2 * kHour, 12, {true, false}},     {2 * kHour, 50, {true, true}},      {15 * kDay, 0, {true, false}},
+      {15 * kDay, 10, {true, true}},      {22 * kDay, 0, {true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.age << " " << c.removable);
+    EXPECT_EQ(PlanFor(SettingsFor(Measured(kNow - c.age), kNow, false), c.removable), c.want);
+  }
+  // An explicit pass always cleans up and fails on a locked vault.
+  EXPECT_EQ(PlanFor(SettingsFor(Measured(kNow), kNow, true), 0), (CleanupPlan{true, true}));
+}
+
 }  // namespace
 }  // namespace quarnc::tasks::retention
