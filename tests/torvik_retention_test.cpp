@@ -234,6 +234,21 @@ TEST_F(TorvikRetention, PolicyWithoutRangesKeepsEverythingWithAWarning) {
   EXPECT_EQ(Snapshots().size(), 3u);
 }
 
+// An explicit pass asks the engine to fail on a locked vault: the job says the pass did
+// not happen instead of completing as if it had.
+TEST_F(TorvikRetention, ExplicitPassOnALockedVaultFails) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 4; i++) ids.push_back(Backup(i));
+  SetProfile(R"({"Mode":802,"Ranges":[{"Type":900,"Jobs":3}]})");
+  ASSERT_NO_FATAL_FAILURE(HoldExclusiveLock());
+  TorvikRun r = Cmd("run-retention");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(Status(OnlyJob()), "7002") << r.out;
+  ExpectInOrder(r.out, {"Found 1 backup job(s) eligible for removal.\n",
+                        "Cannot proceed - another task needs to finish using the Storage Vault first.\n"});
+  EXPECT_EQ(Snapshots().size(), 4u);
+}
+
 TEST_F(TorvikRetention, PassFailures) {
   TorvikRun r = Cmd("run-retention", {}, "NOPE");
   ASSERT_EQ(r.code, 0) << r.err;

@@ -1,5 +1,7 @@
 #include "quarnc/tasks/retention/retention.h"
 
+#include <chrono>
+
 #include <cctz/time_zone.h>
 
 #include "engine1_cmd/tasks/cleanup/cleanup.h"
@@ -82,8 +84,10 @@ CommandCompletion TaskApplyRetention_Inner(const lib::context::Context& ctx, con
   const libquarn::DestinationConfig* vault = (*prof)->FindDestination(args.SelectedDestination);
   if (!vault) return jip.TaskError(cc, Tr("Invalid Storage Vault selected."));
 
+  // One reading of the clock for the timing and the ranges.
   const lib::clock::TimePoint now = ctx.Clock().Now();
-  const PassSettings settings = SettingsFor(*vault, libquarn::UnixNow(ctx.Clock()), explicitPass);
+  const int64_t nowUnix = std::chrono::floor<std::chrono::seconds>(now).time_since_epoch().count();
+  const PassSettings settings = SettingsFor(*vault, nowUnix, explicitPass);
 
   jip.LogInfo(Tr("Finding backup job(s) in Storage Vault..."));
   auto list = snapshots::FindAllSnapshots(ctx, args, args.SelectedDestination);
