@@ -6,6 +6,7 @@
 #include "quarnc/tasks/b2bucket/b2bucket.h"
 #include "quarnc/tasks/checkprocess/checkprocess.h"
 #include "quarnc/tasks/elevator/elevator.h"
+#include "quarnc/tasks/profile/engineaccess.h"
 #include "quarnc/tasks/profile/maintenance.h"
 #include "quarnc/tasks/profile/profile.h"
 #include "quarnc/tasks/windowseventlog/windowseventlog.h"
@@ -45,7 +46,7 @@ const std::vector<Action>& Rows() {
       {"destination-snapshot-files", "PrintFilesInDestinationSnapshot", nullptr},
       {"destination-snapshot-list", "PrintSnapshotsInDestination", nullptr},
       {"device-register", "TaskRegisterDevice", p::TaskRegisterDevice},
-      {"diagnostic-params", "TaskGetParams", nullptr},
+      {"diagnostic-params", "TaskGetParams", p::TaskGetParams},
       {"dispatch", "DispatchTask", nullptr},
       {"dispatch-proxy-assert-login", "DispatchProxyClient_LoginOnly_NSIS", nullptr},
       {"dispatch-proxy-assert-login-nix", "DispatchProxyClient_LoginOnly_Linux", nullptr},
@@ -63,7 +64,7 @@ const std::vector<Action>& Rows() {
       {"import-apply", "ImportApplyWrapperProcessTask", nullptr},
       {"import-apply-inner", "ImportApplyInnerProcessTask", nullptr},
       {"import-scan-options", "Import_ListSources", nullptr},
-      {"infoserver", "TaskInfoServer", nullptr},
+      {"infoserver", "TaskInfoServer", p::TaskInfoServer},
       {"job-detail", "PrintJobInfo", p::PrintJobInfo},
       {"job-properties", "PrintSingleJobProperties", p::PrintSingleJobProperties},
       {"list-jobs", "PrintJobList", p::PrintJobList},
