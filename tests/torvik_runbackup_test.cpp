@@ -3,8 +3,6 @@
 // local-folder vault, shell commands for the command-output item and the custom
 // commands.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,13 +17,12 @@
 #include <vector>
 
 #include "lib/fmt/sprintf.h"
-#include "lib/localsocket/localsocket.h"
-#include "quarnc/elevator/elevator.h"
 #include "quarnc/job/api.h"
 #include "quarnc/job/completion.h"
 #include "libquarn/crypto/crypto.h"
 #include "libquarn/userprofile.h"
 #include "tests/support/backup_server.h"
+#include "tests/support/elevator.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/pipe_dir.h"
 #include "tests/support/temp_dir.h"
@@ -459,27 +456,13 @@ class ElevatedBackup : public RunBackup {
  protected:
   void SetUp() override {
     RunBackup::SetUp();
-    const std::string dir = tests::support::BuildDir() + "/torvik", bin = dir + "/torvik";
-    const std::string events = base_ + "/events.jsonl", registry = base_ + "/registry.json";
-    pid_ = fork();
-    if (pid_ == 0) {
-      setenv("QUARN_EVENTLOG_FILE", events.c_str(), 1);
-      setenv("QUARN_REGISTRY_FILE", registry.c_str(), 1);
-      // The program finds its time-zone data beside it, as RunTorvik runs it.
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      execl(bin.c_str(), bin.c_str(), "cmd", "-Action=elevator-server", "-ValidateConfig=false", nullptr);
-      _exit(127);
-    }
-    ASSERT_GT(pid_, 0);
-    const std::string sock = lib::localsocket::PipePath(quarnc::elevator::kPipeName);
-    for (int i = 0; i < 500 && !fs::exists(sock); i++) usleep(10000);
-    ASSERT_TRUE(fs::exists(sock));
+    elevator_ = std::make_unique<tests::support::RealElevator>(
+        dir_, std::map<std::string, std::string>{{"QUARN_EVENTLOG_FILE", base_ + "/events.jsonl"},
+                                                 {"QUARN_REGISTRY_FILE", base_ + "/registry.json"}});
+    ASSERT_TRUE(elevator_->Ok()) << elevator_->Output();
   }
   void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
+    elevator_.reset();
     RunBackup::TearDown();
   }
   static std::vector<std::string> ControlCC(const std::string& out) {
@@ -492,7 +475,7 @@ class ElevatedBackup : public RunBackup {
     }
     return found;
   }
-  pid_t pid_ = -1;
+  std::unique_ptr<tests::support::RealElevator> elevator_;
 };
 
 TEST_F(ElevatedBackup, TheElevatorAnswersPingsAndRefusesActionsThatNeedNoRights) {
