@@ -3,6 +3,7 @@
 // that the stand-in library places where a scenario says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -162,6 +163,37 @@ TEST_F(FileBackup, NoPathsOrMalformedShareLoginEndTheStepBeforeTheEngine) {
     EXPECT_EQ(r.out.find("Starting backup engine"), std::string::npos);
     EXPECT_TRUE(Field(j.Completion, "SnapshotID").empty()) << c.props;
   }
+}
+
+TEST_F(FileBackup, FailedShareLoginsAreReportedOnlyWhenTheBackupIsNotClean) {
+  auto sealed = libquarn::crypto::EncryptString("share-pw", kPassword, libquarn::crypto::kFormatMethodA);
+  ASSERT_TRUE(sealed);
+  std::string login = lib::fmt::Sprintf(
+      R"("SMBAUTH-1":"{\"SharePath\":\"\\\\\\\\nosuch\\\\share\",\"Username\":\"u\",)"
+      R"(\"Password\":\"%s\",\"PasswordFormat\":2000}")",
+      *sealed);
+  // A clean run: the failed login leaves no trace.
+  Profile(lib::fmt::Sprintf(R"("INCLUDE-1":"%s",%s)", data_, login));
+  TorvikRun r = Backup();
+  auto jobs = srv_.Jobs(kUser);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(Field(jobs[0].Completion, "SetStatus"), "5000") << r.out << r.err;
+  EXPECT_EQ(r.out.find("Login to"), std::string::npos) << r.out;
+
+  // A path that does not exist makes the engine end with warnings: now the login is named.
+  srv_.SetProfile(kUser, ProfileJSON(lib::fmt::Sprintf(R"("INCLUDE-1":"%s","INCLUDE-2":"%s/missing",%s)", data_,
+                                                       base_, login)));
+  r = Backup();
+  jobs = srv_.Jobs(kUser);
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_NE(Field(jobs[1].Completion, "SetStatus"), "5000") << r.out << r.err;
+  auto warnings = Messages(jobs[1], libquarn::Severity::Warning);
+  tests::support::ExpectInOrder(r.out, {"Additionally, logging in to Windows network shares failed.\n",
+                                        "Login to '\\\\nosuch\\share' failed: "});
+  EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "Additionally, logging in to Windows network shares failed."),
+            1);
+  // The password is nowhere in what the job printed.
+  EXPECT_EQ(r.out.find("share-pw"), std::string::npos);
 }
 
 TEST_F(FileBackup, ShadowCopyIsReadAndRecordedUnderTheOriginalPath) {
