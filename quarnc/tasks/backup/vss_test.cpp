@@ -11,6 +11,7 @@
 #include "lib/fs/fs.h"
 #include "lib/ntapi/detectfilesystem/detectfilesystem.h"
 #include "quarnc/job/lifecycle.h"
+#include "quarnc/tasks/backup/file.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/clock_driver.h"
 #include "tests/support/engine_output.h"
@@ -313,6 +314,30 @@ TEST_F(WriterFiles, AWriterThatCannotBeSnapshottedFailsTheItem) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "E Failed to communicate with selected VSS writer."), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "I VSS Error: Couldn't parse GUID."), lines.end());
   EXPECT_EQ(Count("shadowkit_snapshot_new"), 1u);  // permanent: no retry
+}
+
+TEST_F(WriterFiles, CancelledFilesBackupRunsNoEngine) {
+  Scenario("");
+  auto cancel = lib::context::WithCancel(ctx_);
+  cancel.cancel(lib::Error());
+  job::CommandCompletion cc;
+  {
+    job::JobInProgress jip(ctx_, args_, id_);
+    fileTypeEngineProps props;
+    props.include = {tmp_ / "Data"};
+    props.useWinVSS = true;
+    tests::support::DriveUntilDone(*clock_, {[&] {
+      cc = runBackupset_fileType_interiorVSS(cancel.ctx, jip, "src", {}, props);
+    }});
+    jip.WaitClose();
+  }
+  EXPECT_TRUE(cc.WasCancelled);
+  EXPECT_EQ(cc.Sev, libquarn::Severity::Warning);
+  auto job = srv_.FindJob(id_);
+  std::vector<std::string> lines;
+  for (const auto& e : job->Entries) lines.push_back(std::string(1, char(e.Severity)) + " " + e.Message);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "W Cancelled"), lines.end());
+  for (const auto& l : lines) EXPECT_EQ(l.find("backup engine"), std::string::npos) << l;
 }
 
 TEST(VssTexts, BackupTypesComponentTypesAndDescriptions) {
