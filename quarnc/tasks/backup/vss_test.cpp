@@ -340,6 +340,20 @@ TEST_F(WriterFiles, CancelledFilesBackupRunsNoEngine) {
   for (const auto& l : lines) EXPECT_EQ(l.find("backup engine"), std::string::npos) << l;
 }
 
+TEST(VssTexts, WriterFilesAreReadFromTheCopyAndRecordedUnderTheirOwnPaths) {
+  fileTypeEngineProps p = writerFilesProps({"/srv/", "/home/"}, {"/snap/1", "/snap/2"},
+                                           {"/srv/db/a.mdf", "/home/x/log.ldf", "/other/file"}, {"/srv/db/*.tmp"},
+                                           {"/home/x/skip"});
+  EXPECT_EQ(p.include, (std::vector<std::string>{"/snap/1/db/a.mdf", "/snap/2/x/log.ldf", "/other/file"}));
+  EXPECT_EQ(p.exclude, (std::vector<std::string>{"/snap/1/db/*.tmp", "/snap/2/x/skip"}));
+  EXPECT_TRUE(p.regexclude.empty());
+  EXPECT_TRUE(p.rescanUnchanged);
+  EXPECT_FALSE(p.useWinVSS || p.confirmEFS || !p.smbAuth.empty());
+  // The engine records what it reads from a copy under the volume it was taken of.
+  EXPECT_EQ(p.rewrites.Apply("/snap/1/db/a.mdf"), "/srv/db/a.mdf");
+  EXPECT_EQ(p.rewrites.Apply("/snap/2/x/log.ldf"), "/home/x/log.ldf");
+}
+
 TEST(VssTexts, BackupTypesComponentTypesAndDescriptions) {
   const std::pair<const char*, int64_t> modes[] = {{"FULL", 1}, {"INCREMENTAL", 2}, {"DIFFERENTIAL", 3},
                                                    {"LOG", 4},  {"COPY", 5},        {"OTHER", 6}};
