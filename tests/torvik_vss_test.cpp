@@ -1,20 +1,14 @@
 // The shadow-copy writer actions of "torvik cmd" against the stand-in library and a
 // stand-in vssadmin first on PATH.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
 
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "tests/support/elevator.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/pipe_dir.h"
 #include "tests/support/temp_dir.h"
@@ -163,24 +157,12 @@ TEST_F(TorvikVss, BrowseRunsElevatedThroughTheElevator) {
   Vssadmin(WriterBlock("Alpha", kAlpha));
   Scenario("message addWriter * elevated run\n");
   // The elevator server, started as its service would be, with the same environment.
-  std::string bin = tests::support::BuildDir() + "/torvik/torvik";
-  std::vector<std::string> argv = {bin, "cmd", "-Action=elevator-server", "-ValidateConfig=false"};
-  std::vector<std::string> envs;
-  for (const auto& [k, v] : Env()) envs.push_back(k + "=" + v);
-  std::vector<char*> av, ev;
-  for (auto& a : argv) av.push_back(a.data());
-  av.push_back(nullptr);
-  for (auto& e : envs) ev.push_back(e.data());
-  ev.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(::posix_spawn(&pid, bin.c_str(), nullptr, nullptr, av.data(), ev.data()), 0);
-  for (int i = 0; i < 200 && !std::filesystem::exists(dir_ + "/quarnc.elevator.v1"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-
+  std::map<std::string, std::string> env = Env();
+  env.erase("QUARN_PIPE_DIR");
+  tests::support::RealElevator elevator(dir_, env);
+  ASSERT_TRUE(elevator.Ok()) << elevator.Output();
   TorvikRun r = Cmd("browse-vss-components", "", true);
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  elevator.Stop();
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "# elevated run\n[\"{" + std::string(kAlpha) + "}\",\"Alpha\"]\n");
   EXPECT_EQ(Count("shadowkit_library_init"), 1u);
