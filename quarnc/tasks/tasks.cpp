@@ -12,6 +12,7 @@
 #include "quarnc/tasks/profile/profile.h"
 #include "quarnc/tasks/retention/retention.h"
 #include "quarnc/tasks/snapshots/snapshots.h"
+#include "quarnc/tasks/vssbrowse/vssbrowse.h"
 #include "quarnc/tasks/windowseventlog/windowseventlog.h"
 #include "quarnc/terminator/terminator.h"
 
@@ -36,7 +37,7 @@ const std::vector<Action>& Rows() {
   static const std::vector<Action> rows = {
       {"b2-create-bucket", "CreateB2BucketTask", CreateB2Bucket},
       {"b2-list-buckets", "ListB2BucketsTask", ListB2Buckets},
-      {"browse-vss-components", "BrowseVSSComponents", nullptr},
+      {"browse-vss-components", "BrowseVSSComponents", vssbrowse::BrowseVSSComponents},
       {"change-password", "ChangePasswordTask", p::ChangePasswordTask},
       {"check-auth", "ActionCheckAuth", p::ActionCheckAuth},
       {"check-process", "TaskCheckProcess", CheckProcess},
@@ -72,7 +73,7 @@ const std::vector<Action>& Rows() {
       {"job-properties", "PrintSingleJobProperties", p::PrintSingleJobProperties},
       {"list-jobs", "PrintJobList", p::PrintJobList},
       {"list-storage-providers", "ListStorageProviders", p::ListStorageProviders},
-      {"list-vss-writers", "VssWriterList", nullptr},
+      {"list-vss-writers", "VssWriterList", vssbrowse::VssWriterList},
       {"mongodbbrowse", "PrintMONGODBBrowse", nullptr},
       {"mssqlbrowse", "PrintMSSQLBrowse", nullptr},
       {"mysqlbrowse", "PrintMySQLBrowse", nullptr},
