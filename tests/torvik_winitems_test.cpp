@@ -3,7 +3,10 @@
 // letters in a drives folder of the test's own, the stand-in shadow-copy library with a
 // scenario, a WMI fixture, the real engine on a local-folder vault.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +16,8 @@
 
 #include "lib/fmt/sprintf.h"
 #include "lib/json/json.h"
+#include "lib/localsocket/localsocket.h"
+#include "quarnc/elevator/elevator.h"
 #include "libquarn/crypto/crypto.h"
 #include "libquarn/userprofile.h"
 #include "tests/support/backup_server.h"
@@ -33,6 +38,7 @@ constexpr const char* kUser = "winitems1";
 constexpr const char* kPassword = "pw-winitems-1";
 constexpr const char* kSystemWriter = "e8132975-6f93-4464-a53e-1050253ae220";
 constexpr const char* kHyperVWriter = "66841cd4-6ded-4f4b-8f17-fd23f8ddc3de";
+constexpr const char* kExchangeWriter = "76fe1ac4-15f7-4bcd-987e-8e1acb462fb7";
 
 class WinItems : public tests::support::PipeDirTest {
  protected:
@@ -290,6 +296,70 @@ TEST_F(WinItems, HyperVMachinesAreBackedUpAsCopies) {
   auto files = Restored(j.snapshot);
   EXPECT_EQ(files["vm1.vhdx"], "disk");
   EXPECT_EQ(files.count("vm1.iso"), 0u);
+}
+
+// The Exchange item runs elevated: through the real elevator (root here), started with
+// the stand-ins' environment in the test's pipe folder and stopped by its PID.
+class ElevatedExchange : public WinItems {
+ protected:
+  void SetUp() override {
+    WinItems::SetUp();
+    const std::string dir = tests::support::BuildDir() + "/torvik", bin = dir + "/torvik";
+    const std::map<std::string, std::string> env = {
+        {"PATH", base_ + "/bin:/usr/bin:/bin"},          {"QUARN_SHADOWKIT_SCENARIO", base_ + "/scenario"},
+        {"QUARN_EVENTLOG_FILE", base_ + "/events.jsonl"}, {"QUARN_REGISTRY_FILE", base_ + "/registry.json"}};
+    pid_ = fork();
+    if (pid_ == 0) {
+      for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      execl(bin.c_str(), bin.c_str(), "cmd", "-Action=elevator-server", "-ValidateConfig=false", nullptr);
+      _exit(127);
+    }
+    ASSERT_GT(pid_, 0);
+    const std::string sock = lib::localsocket::PipePath(quarnc::elevator::kPipeName);
+    for (int i = 0; i < 500 && !fs::exists(sock); i++) usleep(10000);
+    ASSERT_TRUE(fs::exists(sock));
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    WinItems::TearDown();
+  }
+  pid_t pid_ = -1;
+};
+
+TEST_F(ElevatedExchange, DifferentialBackupKeepsTheLogsAndLeavesTheDatabasesOut) {
+  const std::string w = kExchangeWriter;
+  Vssadmin({w});
+  Script("powershell.exe", "cat '" + base_ + "/ps.out'\n");
+  WriteFile(base_ + "/ps.out", "Welcome\n###JSON_CONTENT_OUTPUT###\n"
+                               R"([{"Name":"DB1","Guid":"5f3c2a10-1111-2222-3333-444455556666","ServerName":"SRV1",)"
+                               R"("CircularLoggingEnabled":true},{"Name":"DB2","Guid":"6f3c2a10-1111-2222-3333-444455556666",)"
+                               R"("ServerName":"SRV1","CircularLoggingEnabled":true}])");
+  fs::create_directories(base_ + "/exchange");
+  WriteFile(base_ + "/exchange/DB1.edb", "database");
+  WriteFile(base_ + "/exchange/E00.log", "log");
+  Scenario("file " + w + " " + base_ + "/exchange\n");
+  Item("engine1/exchangeedb", R"({"ALL_DATABASES":"","MODE":"DIFFERENTIAL"})");
+  TorvikRun r = Backup();
+  ASSERT_EQ(r.code, 0) << r.err;
+  Outcome j = Job();
+  EXPECT_EQ(j.status, "7001") << j.log << r.out << r.err;
+  const std::string circular =
+      "Circular logging is enabled, incremental/differential backups may not perform truncation.\n";
+  tests::support::ExpectInOrder(j.log, {"Communicating with Exchange Server...\n",
+                                        "Preparing for Exchange Server backup...\n",
+                                        "Selected 2 of 2 EDB database(s) on server.\n", circular});
+  EXPECT_EQ(j.log.find(circular), j.log.rfind(circular));
+  std::string calls = ReadWhole(base_ + "/calls.log");
+  EXPECT_NE(calls.find("mode=3"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("Microsoft Exchange Server\\Microsoft Information Store\\srv1"), std::string::npos) << calls;
+  EXPECT_GE(Calls("flag=1"), 1u) << calls;
+  auto files = Restored(j.snapshot);
+  EXPECT_EQ(files["E00.log"], "log");
+  EXPECT_EQ(files.count("DB1.edb"), 0u);
 }
 
 }  // namespace
