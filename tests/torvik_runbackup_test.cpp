@@ -22,6 +22,7 @@
 #include "libquarn/crypto/crypto.h"
 #include "libquarn/userprofile.h"
 #include "tests/support/backup_server.h"
+#include "tests/support/elevator_server.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/pipe_dir.h"
 #include "tests/support/temp_dir.h"
@@ -310,27 +311,11 @@ class ElevatedBackup : public RunBackup {
  protected:
   void SetUp() override {
     RunBackup::SetUp();
-    const std::string dir = tests::support::BuildDir() + "/torvik", bin = dir + "/torvik";
-    const std::string events = base_ + "/events.jsonl", registry = base_ + "/registry.json";
-    pid_ = fork();
-    if (pid_ == 0) {
-      setenv("QUARN_EVENTLOG_FILE", events.c_str(), 1);
-      setenv("QUARN_REGISTRY_FILE", registry.c_str(), 1);
-      // The program finds its time-zone data beside it, as RunTorvik runs it.
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      execl(bin.c_str(), bin.c_str(), "cmd", "-Action=elevator-server", "-ValidateConfig=false", nullptr);
-      _exit(127);
-    }
-    ASSERT_GT(pid_, 0);
-    const std::string sock = lib::localsocket::PipePath(quarnc::elevator::kPipeName);
-    for (int i = 0; i < 500 && !fs::exists(sock); i++) usleep(10000);
-    ASSERT_TRUE(fs::exists(sock));
+    ASSERT_TRUE(elevator_.Start({{"QUARN_EVENTLOG_FILE", base_ + "/events.jsonl"},
+                                 {"QUARN_REGISTRY_FILE", base_ + "/registry.json"}}));
   }
   void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
+    elevator_.Stop();
     RunBackup::TearDown();
   }
   static std::vector<std::string> ControlCC(const std::string& out) {
@@ -343,7 +328,7 @@ class ElevatedBackup : public RunBackup {
     }
     return found;
   }
-  pid_t pid_ = -1;
+  tests::support::ElevatorServer elevator_;
 };
 
 TEST_F(ElevatedBackup, AStepThatNeedsNoRightsIsRefusedInTheElevatedProcess) {

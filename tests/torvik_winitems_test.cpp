@@ -3,10 +3,7 @@
 // letters in a drives folder of the test's own, the stand-in shadow-copy library with a
 // scenario, a WMI fixture, the real engine on a local-folder vault.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,11 +13,10 @@
 
 #include "lib/fmt/sprintf.h"
 #include "lib/json/json.h"
-#include "lib/localsocket/localsocket.h"
-#include "quarnc/elevator/elevator.h"
 #include "libquarn/crypto/crypto.h"
 #include "libquarn/userprofile.h"
 #include "tests/support/backup_server.h"
+#include "tests/support/elevator_server.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/pipe_dir.h"
 #include "tests/support/temp_dir.h"
@@ -304,30 +300,16 @@ class ElevatedExchange : public WinItems {
  protected:
   void SetUp() override {
     WinItems::SetUp();
-    const std::string dir = tests::support::BuildDir() + "/torvik", bin = dir + "/torvik";
-    const std::map<std::string, std::string> env = {
-        {"PATH", base_ + "/bin:/usr/bin:/bin"},          {"QUARN_SHADOWKIT_SCENARIO", base_ + "/scenario"},
-        {"QUARN_EVENTLOG_FILE", base_ + "/events.jsonl"}, {"QUARN_REGISTRY_FILE", base_ + "/registry.json"}};
-    pid_ = fork();
-    if (pid_ == 0) {
-      for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      execl(bin.c_str(), bin.c_str(), "cmd", "-Action=elevator-server", "-ValidateConfig=false", nullptr);
-      _exit(127);
-    }
-    ASSERT_GT(pid_, 0);
-    const std::string sock = lib::localsocket::PipePath(quarnc::elevator::kPipeName);
-    for (int i = 0; i < 500 && !fs::exists(sock); i++) usleep(10000);
-    ASSERT_TRUE(fs::exists(sock));
+    ASSERT_TRUE(elevator_.Start({{"PATH", base_ + "/bin:/usr/bin:/bin"},
+                                 {"QUARN_SHADOWKIT_SCENARIO", base_ + "/scenario"},
+                                 {"QUARN_EVENTLOG_FILE", base_ + "/events.jsonl"},
+                                 {"QUARN_REGISTRY_FILE", base_ + "/registry.json"}}));
   }
   void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
+    elevator_.Stop();
     WinItems::TearDown();
   }
-  pid_t pid_ = -1;
+  tests::support::ElevatorServer elevator_;
 };
 
 TEST_F(ElevatedExchange, DifferentialBackupKeepsTheLogsAndLeavesTheDatabasesOut) {
