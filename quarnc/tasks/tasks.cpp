@@ -6,7 +6,9 @@
 #include "quarnc/tasks/b2bucket/b2bucket.h"
 #include "quarnc/tasks/backup/backup.h"
 #include "quarnc/tasks/checkprocess/checkprocess.h"
+#include "quarnc/tasks/edbbrowse/edbbrowse.h"
 #include "quarnc/tasks/elevator/elevator.h"
+#include "quarnc/tasks/hvbrowse/hvbrowse.h"
 #include "quarnc/tasks/profile/engineaccess.h"
 #include "quarnc/tasks/profile/maintenance.h"
 #include "quarnc/tasks/profile/profile.h"
@@ -55,16 +57,16 @@ const std::vector<Action>& Rows() {
       {"dispatch-proxy-assert-login", "DispatchProxyClient_LoginOnly_NSIS", nullptr},
       {"dispatch-proxy-assert-login-nix", "DispatchProxyClient_LoginOnly_Linux", nullptr},
       {"dispatch-proxy-listen", "DispatchProxyClient", nullptr},
-      {"edb-browse", "Task_EDBBrowse", nullptr},
-      {"edb-browse-json", "Task_EDBBrowseJSON", nullptr},
-      {"edb-browse-json-vss", "Task_EDBBrowseJSONVSS", nullptr},
+      {"edb-browse", "Task_EDBBrowse", edbbrowse::Task_EDBBrowse},
+      {"edb-browse-json", "Task_EDBBrowseJSON", edbbrowse::Task_EDBBrowseJSON},
+      {"edb-browse-json-vss", "Task_EDBBrowseJSONVSS", edbbrowse::Task_EDBBrowseJSONVSS},
       {"elevator-server", "TaskElevatorServer", elevator::TaskElevatorServer},
       {"elevator-tests", "TaskElevatorTests", elevator::TaskElevatorTests},
       {"fence", "RunFenceTask", nullptr},
       {"find", "RunSearchingTask", nullptr},
       {"get-news", "DisplayNews", p::DisplayNews},
       {"get-profile", "ActionGetProfile", p::ActionGetProfile},
-      {"hv-browse", "TaskHyperVBrowse", nullptr},
+      {"hv-browse", "TaskHyperVBrowse", hvbrowse::TaskHyperVBrowse},
       {"import-apply", "ImportApplyWrapperProcessTask", nullptr},
       {"import-apply-inner", "ImportApplyInnerProcessTask", nullptr},
       {"import-scan-options", "Import_ListSources", nullptr},
