@@ -7,6 +7,7 @@
 #include "quarnc/tasks/checkprocess/checkprocess.h"
 #include "quarnc/tasks/profile/maintenance.h"
 #include "quarnc/tasks/profile/profile.h"
+#include "quarnc/tasks/windiskbrowse/windiskbrowse.h"
 #include "quarnc/tasks/windowseventlog/windowseventlog.h"
 #include "quarnc/terminator/terminator.h"
 
@@ -24,6 +25,10 @@ Error ListB2Buckets(const lib::context::Context& ctx, config::CommandLineArgumen
 }
 Error CreateB2Bucket(const lib::context::Context& ctx, config::CommandLineArguments& args) {
   return b2bucket::CreateB2BucketTask(ctx, args, stdin, stdout);
+}
+
+Error WindiskBrowse(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+  return windiskbrowse::BrowseTask(ctx, args);
 }
 
 const std::vector<Action>& Rows() {
@@ -87,7 +92,7 @@ const std::vector<Action>& Rows() {
       {"uninstall-pls", "TaskUninstallPLS", nullptr},
       {"update-software", "RunUpdateSoftware", nullptr},
       {"update-software-use-saved-credentials", "StartFallbackupUpdateTask", nullptr},
-      {"windisk-browse", "BrowseTask", nullptr},
+      {"windisk-browse", "BrowseTask", WindiskBrowse},
       {"windowseventlog-install", "TaskWELInstall", windowseventlog::TaskWELInstall},
       {"windowseventlog-uninstall", "TaskWELUninstall", windowseventlog::TaskWELUninstall},
   };
