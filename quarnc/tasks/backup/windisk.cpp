@@ -1,0 +1,129 @@
+#include "quarnc/tasks/backup/windisk.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+#include "lib/fmt/sprintf.h"
+#include "quarnc/sz/sz.h"
+
+namespace quarnc::tasks::backup {
+
+namespace errors = lib::errors;
+using windiskbrowse::kFlagSelected;
+
+namespace {
+
+Error Malformed(std::string detail) { return errors::Make<windiskMalformedEnginePropsError>(std::move(detail)); }
+
+std::vector<std::string> SplitSlash(const std::string& v) {
+  std::vector<std::string> out(1);
+  for (char c : v) {
+    if (c == '/') {
+      out.emplace_back();
+    } else {
+      out.back() += c;
+    }
+  }
+  return out;
+}
+
+std::optional<int64_t> SignedDecimal(const std::string& s) {
+  int64_t v = 0;
+  const char* b = s.data();
+  const char* e = b + s.size();
+  if (b != e && *b == '+') ++b;
+  auto [p, ec] = std::from_chars(b, e, v);
+  if (ec != std::errc() || p != e || b == e) return std::nullopt;
+  return v;
+}
+
+void Mark(WinDisk& d, bool on) {
+  auto set = [on](int64_t& flags) { flags = on ? (flags | kFlagSelected) : (flags & ~kFlagSelected); };
+  set(d.Flags);
+  for (auto& p : d.Partitions) set(p.Flags);
+}
+
+WinDisk* FindDisk(std::vector<WinDisk>& disks, const std::string& id) {
+  auto it = std::find_if(disks.begin(), disks.end(), [&](const WinDisk& d) { return d.ID == id; });
+  return it == disks.end() ? nullptr : &*it;
+}
+
+Error NoSuchDisk(const std::string& id) {
+  return errors::Errorf("Disk '%s' selected, but does not exist on the local system", id);
+}
+
+bool InRange(const WinDisk& d, int64_t index) {
+  return index >= 0 && index < static_cast<int64_t>(d.Partitions.size());
+}
+
+}  // namespace
+
+std::string windiskMalformedEnginePropsError::Text() const {
+  return sz::Tr("Protected Item using unsupported setting or feature") + ": " + detail;
+}
+
+Result<windiskEngineProps> windisk_parseEngineProps(const std::map<std::string, std::string>& props) {
+  windiskEngineProps out;
+  for (const auto& [key, value] : props) {
+    const std::string head = key.substr(0, 7);
+    if (head == "INCLUDE" || head == "EXCLUDE") {
+      const bool include = head == "INCLUDE";
+      auto pieces = SplitSlash(value);
+      if (!pieces[0].empty()) return lib::Fail(Malformed(lib::fmt::Sprintf("Missing leading slash in %s", key)));
+      if (pieces.size() == 2) {
+        if (pieces[1].empty()) {
+          // No setting excludes every disk; "EXCLUDE" of "/" is a fault, not a
+          // selection of everything.
+          if (!include) return lib::Fail(Malformed(lib::fmt::Sprintf("Unknown property '%s'", key)));
+          out.includeAllDisks = true;
+        } else {
+          (include ? out.includeDisks : out.excludeDisks).push_back(pieces[1]);
+        }
+      } else if (pieces.size() == 3) {
+        auto index = SignedDecimal(pieces[2]);
+        if (!index) {
+          return lib::Fail(Malformed(lib::fmt::Sprintf("Expected numeric partition index in '%s'", key)));
+        }
+        (include ? out.includePartitions : out.excludePartitions).push_back({pieces[1], *index});
+      }
+      continue;
+    }
+    if (key == "FORENSIC_MODE") {
+      out.forensicMode = value == "1";
+      continue;
+    }
+    return lib::Fail(Malformed(lib::fmt::Sprintf("Unknown property '%s'", key)));
+  }
+  return out;
+}
+
+Error windiskEngineProps::applySelections(std::vector<WinDisk>& disks) const {
+  for (auto& d : disks) Mark(d, false);
+  if (includeAllDisks) {
+    for (auto& d : disks) Mark(d, true);
+  }
+  for (const auto& id : includeDisks) {
+    WinDisk* d = FindDisk(disks, id);
+    if (!d) return NoSuchDisk(id);
+    Mark(*d, true);
+  }
+  for (const auto& id : excludeDisks) {
+    if (WinDisk* d = FindDisk(disks, id)) Mark(*d, false);
+  }
+  for (const auto& sel : includePartitions) {
+    WinDisk* d = FindDisk(disks, sel.Disk);
+    if (!d) return NoSuchDisk(sel.Disk);
+    if (!InRange(*d, sel.Partition)) return errors::New("Selected partition outside of disk range");
+    d->Partitions[static_cast<size_t>(sel.Partition)].Flags |= kFlagSelected;
+  }
+  for (const auto& sel : excludePartitions) {
+    WinDisk* d = FindDisk(disks, sel.Disk);
+    if (!d) continue;
+    if (!InRange(*d, sel.Partition)) return errors::New("Selected partition outside of disk range");
+    d->Partitions[static_cast<size_t>(sel.Partition)].Flags &= ~kFlagSelected;
+  }
+  return nullptr;
+}
+
+}  // namespace quarnc::tasks::backup
