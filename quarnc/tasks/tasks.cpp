@@ -4,6 +4,7 @@
 
 #include "quarnc/sz/sz.h"
 #include "quarnc/tasks/b2bucket/b2bucket.h"
+#include "quarnc/tasks/backup/backup.h"
 #include "quarnc/tasks/checkprocess/checkprocess.h"
 #include "quarnc/tasks/profile/maintenance.h"
 #include "quarnc/tasks/profile/profile.h"
@@ -79,9 +80,9 @@ const std::vector<Action>& Rows() {
       {"remove", "RunDeleteTask", nullptr},
       {"request-storage", "AddStorageFromProvider", p::AddStorageFromProvider},
       {"restore", "RunRestoreTask", nullptr},
-      {"run-backup", "EntryPoint_RunBackup", nullptr},
+      {"run-backup", "EntryPoint_RunBackup", backup::EntryPoint_RunBackup},
       {"run-backup-delegate", "TaskRunBackupByDelegate", nullptr},
-      {"run-backup-internal", "EntryPoint_RunBackupInternal", nullptr},
+      {"run-backup-internal", "EntryPoint_RunBackupInternal", backup::EntryPoint_RunBackupInternal},
       {"run-deepverify", "TaskDeepVerify", p::TaskDeepVerify},
       {"run-reindex", "TaskReindex", p::TaskReindex},
       {"run-retention", "ApplyRetention", nullptr},

@@ -126,4 +126,9 @@ Error windiskEngineProps::applySelections(std::vector<WinDisk>& disks) const {
   return nullptr;
 }
 
+job::CommandCompletion runBackupset_windiskType_call(const lib::context::Context&, config::CommandLineArguments&,
+                                                     job::JobInProgress& jip, const backupParameters&) {
+  return NotAvailableInThisBuild(jip, "engine1/windisk");
+}
+
 }  // namespace quarnc::tasks::backup

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lib/errors/errors.h"
+#include "quarnc/tasks/backup/types.h"
 #include "quarnc/tasks/windiskbrowse/windiskbrowse.h"
 
 namespace quarnc::tasks::backup {
@@ -49,5 +50,9 @@ struct windiskEngineProps {
 };
 
 Result<windiskEngineProps> windisk_parseEngineProps(const std::map<std::string, std::string>& props);
+
+// The backup step of the item.
+job::CommandCompletion runBackupset_windiskType_call(const lib::context::Context& ctx, config::CommandLineArguments& args,
+                                                     job::JobInProgress& jip, const backupParameters& p);
 
 }  // namespace quarnc::tasks::backup
