@@ -6,8 +6,10 @@
 #include "quarnc/tasks/b2bucket/b2bucket.h"
 #include "quarnc/tasks/backup/backup.h"
 #include "quarnc/tasks/checkprocess/checkprocess.h"
+#include "quarnc/tasks/elevator/elevator.h"
 #include "quarnc/tasks/profile/maintenance.h"
 #include "quarnc/tasks/profile/profile.h"
+#include "quarnc/tasks/vssbrowse/vssbrowse.h"
 #include "quarnc/tasks/windiskbrowse/windiskbrowse.h"
 #include "quarnc/tasks/windowseventlog/windowseventlog.h"
 #include "quarnc/terminator/terminator.h"
@@ -37,7 +39,7 @@ const std::vector<Action>& Rows() {
   static const std::vector<Action> rows = {
       {"b2-create-bucket", "CreateB2BucketTask", CreateB2Bucket},
       {"b2-list-buckets", "ListB2BucketsTask", ListB2Buckets},
-      {"browse-vss-components", "BrowseVSSComponents", nullptr},
+      {"browse-vss-components", "BrowseVSSComponents", vssbrowse::BrowseVSSComponents},
       {"change-password", "ChangePasswordTask", p::ChangePasswordTask},
       {"check-auth", "ActionCheckAuth", p::ActionCheckAuth},
       {"check-process", "TaskCheckProcess", CheckProcess},
@@ -58,8 +60,8 @@ const std::vector<Action>& Rows() {
       {"edb-browse", "Task_EDBBrowse", nullptr},
       {"edb-browse-json", "Task_EDBBrowseJSON", nullptr},
       {"edb-browse-json-vss", "Task_EDBBrowseJSONVSS", nullptr},
-      {"elevator-server", "TaskElevatorServer", nullptr},
-      {"elevator-tests", "TaskElevatorTests", nullptr},
+      {"elevator-server", "TaskElevatorServer", elevator::TaskElevatorServer},
+      {"elevator-tests", "TaskElevatorTests", elevator::TaskElevatorTests},
       {"fence", "RunFenceTask", nullptr},
       {"find", "RunSearchingTask", nullptr},
       {"get-news", "DisplayNews", p::DisplayNews},
@@ -73,7 +75,7 @@ const std::vector<Action>& Rows() {
       {"job-properties", "PrintSingleJobProperties", p::PrintSingleJobProperties},
       {"list-jobs", "PrintJobList", p::PrintJobList},
       {"list-storage-providers", "ListStorageProviders", p::ListStorageProviders},
-      {"list-vss-writers", "VssWriterList", nullptr},
+      {"list-vss-writers", "VssWriterList", vssbrowse::VssWriterList},
       {"mongodbbrowse", "PrintMONGODBBrowse", nullptr},
       {"mssqlbrowse", "PrintMSSQLBrowse", nullptr},
       {"mysqlbrowse", "PrintMySQLBrowse", nullptr},
@@ -113,6 +115,15 @@ std::optional<ActionHandler> GetActionHandler(std::string_view name) {
   return ActionHandler([action](const lib::context::Context&, config::CommandLineArguments&) {
     return lib::errors::New(lib::fmt::Sprintf(sz::Tr("The action '%s' is not available in this build"), action));
   });
+}
+
+bool IsElevatedAction(std::string_view name) {
+  // Kept apart from the rows: the steps that need administrator rights.
+  static constexpr std::string_view kElevated[] = {
+      "browse-vss-components", "cleanup-updates", "edb-browse-json-vss", "hv-browse",     "mssqlbrowse",
+      "run-backup-internal",   "uninstall-pls",   "update-software",     "windisk-browse",
+  };
+  return std::find(std::begin(kElevated), std::end(kElevated), name) != std::end(kElevated);
 }
 
 Error TaskTerminateOther(const lib::context::Context& ctx, config::CommandLineArguments& args) {
