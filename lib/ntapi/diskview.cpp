@@ -243,7 +243,13 @@ std::vector<ViewDisk> Disks() {
       if (auto names = (*f)->Readdirnames(0)) {
         std::vector<std::pair<int, std::string>> found;
         for (const auto& n : *names) {
-          if (int k = NumberAfter(n, "Harddisk"); k >= 0) found.emplace_back(k, dir + "/" + n);
+          // A folder of that name is a plain part of the device folder, not a disk.
+          struct stat st {};
+          int k = NumberAfter(n, "Harddisk");
+          if (k < 0 || ::stat((dir + "/" + n).c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
+            continue;
+          }
+          found.emplace_back(k, dir + "/" + n);
         }
         std::sort(found.begin(), found.end());
         for (const auto& [k, path] : found) disks.push_back(Describe(k, path, ""));

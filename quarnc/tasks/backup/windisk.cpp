@@ -5,11 +5,15 @@
 #include <optional>
 
 #include "lib/fmt/sprintf.h"
+#include "lib/json/record.h"
+#include "quarnc/job/runners.h"
+#include "quarnc/tasks/backup/vss.h"
 #include "quarnc/sz/sz.h"
 
 namespace quarnc::tasks::backup {
 
 namespace errors = lib::errors;
+using libquarn::Severity;
 using windiskbrowse::kFlagSelected;
 
 namespace {
@@ -126,9 +130,66 @@ Error windiskEngineProps::applySelections(std::vector<WinDisk>& disks) const {
   return nullptr;
 }
 
-job::CommandCompletion runBackupset_windiskType_call(const lib::context::Context&, config::CommandLineArguments&,
-                                                     job::JobInProgress& jip, const backupParameters&) {
-  return NotAvailableInThisBuild(jip, "engine1/windisk");
+job::CommandCompletion runBackupset_windiskType_call(const lib::context::Context& ctx, config::CommandLineArguments&,
+                                                     job::JobInProgress& jip, const backupParameters& p) {
+  job::CommandCompletion cc;
+  cc.Sev = Severity::Info;
+  auto disks = windiskbrowse::Browse(ctx);
+  if (!disks) return jip.TaskError(cc, "Browsing disks: " + disks.error().Text());
+  auto props = windisk_parseEngineProps(p.EngineProps);
+  if (!props) return jip.TaskError(cc, props.error().Text());
+  if (Error err = props->applySelections(*disks)) return jip.TaskError(cc, err.Text());
+
+  // Every shadow copy made below is released once, after the engine (flag 1 only when
+  // the engine's own result is clean), on every way out.
+  VssLog log = JobLog(jip);
+  struct Release {
+    std::vector<vssSnapshotAttempt> kept;
+    const VssLog& log;
+    bool clean = false;
+    ~Release() {
+      for (auto& a : kept) {
+        a.ss->Free(clean ? 1 : 0).Ignore();
+        a.PumpVSSMessagesToJob(log).Ignore();
+      }
+    }
+  } release{{}, log};
+
+  for (auto& disk : *disks) {
+    for (auto& part : disk.Partitions) {
+      if (ctx.Done()) return jip.TaskError(cc, ctx.Err().Text());
+      if (!(part.Flags & kFlagSelected) || part.DeviceName.find("HarddiskVolume") == std::string::npos ||
+          part.DriveLetter.empty()) {
+        continue;
+      }
+      vssSnapshotTarget target;
+      // A mount folder ends in a separator already; a drive letter does not.
+      const char last = part.DriveLetter.back();
+      target.Volumes = {last == '\\' || last == '/' ? part.DriveLetter : part.DriveLetter + "\\"};
+      auto a = NewVSSSnapshotAttemptWithRetry(ctx, log, target);
+      if (!a) {
+        // Imaged live: a volume in use may change while it is read.
+        jip.LogCC(lib::fmt::Sprintf(sz::Tr("Backing up volume [%s] without VSS."), part.DriveLetter),
+                  Severity::Warning, cc);
+        continue;
+      }
+      std::string device = a->vssSnapshotMountPaths.front();
+      for (size_t at; (at = device.find("\\\\?\\GLOBALROOT")) != std::string::npos;) device.erase(at, 14);
+      while (!device.empty() && device.back() == '\\') device.pop_back();
+      part.DeviceName = device;
+      release.kept.push_back(std::move(*a));
+    }
+  }
+
+  auto list = lib::json::Marshal(*disks);
+  if (!list) return jip.TaskError(cc, list.error().Text());
+  std::vector<std::string> args = {"engine", "backup", "--save-nt-devices", "-c", p.SourceID};
+  if (props->forensicMode) args.push_back("--forensic-mode");
+  job::CommandCompletion engine =
+      job::Message2_torvik_into_stdin(ctx, jip, sz::Tr("backup engine"), *list, p.RepoEnv, args);
+  release.clean = engine.Sev == Severity::Info;
+  cc.Update(engine);
+  return cc;
 }
 
 }  // namespace quarnc::tasks::backup
