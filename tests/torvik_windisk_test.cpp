@@ -297,6 +297,19 @@ TEST_F(TorvikWindisk, TheEngineReadsTheShadowCopysDevice) {
   EXPECT_EQ(Count("shadowkit_snapshot_free\tref=1\tflag=0\n"), 1u) << ReadWhole(calls_);
 }
 
+TEST_F(TorvikWindisk, AVolumeWithoutShadowCopyIsImagedLiveWithAWarning) {
+  Scenario("fail new 1 5\n");
+  Profile(R"({"INCLUDE-1":"/"})");
+  StartElevator();
+  TorvikRun r = RunBackup();
+  auto job = LastJob();
+  EXPECT_EQ(Field(job.Completion, "SetStatus"), "7001") << Messages(job);
+  EXPECT_NE(Messages(job).find("Backing up volume [D:] without VSS.\n"), std::string::npos) << Messages(job);
+  EXPECT_EQ(Messages(job).find("Error backing up disk"), std::string::npos) << Messages(job);
+  EXPECT_FALSE(Field(job.Completion, "SnapshotID").empty());
+  EXPECT_EQ(Count("shadowkit_snapshot_free"), 0u) << ReadWhole(calls_);
+}
+
 TEST_F(TorvikWindisk, BadSelectionsFailBeforeAnyShadowCopy) {
   struct Case {
     std::string props, message;
