@@ -308,6 +308,15 @@ TEST_F(TorvikWindisk, AVolumeWithoutShadowCopyIsImagedLiveWithAWarning) {
   EXPECT_EQ(Messages(job).find("Error backing up disk"), std::string::npos) << Messages(job);
   EXPECT_FALSE(Field(job.Completion, "SnapshotID").empty());
   EXPECT_EQ(Count("shadowkit_snapshot_free"), 0u) << ReadWhole(calls_);
+
+  // A library whose copy of a volume is the volume's own path (no device): live too,
+  // and the copy is still released once, after the engine's clean run.
+  Scenario("");
+  RunBackup();
+  job = LastJob();
+  EXPECT_EQ(Field(job.Completion, "SetStatus"), "7001") << Messages(job);
+  EXPECT_NE(Messages(job).find("Backing up volume [D:] without VSS.\n"), std::string::npos) << Messages(job);
+  EXPECT_EQ(Count("shadowkit_snapshot_free\tref=1\tflag=1\n"), 1u) << ReadWhole(calls_);
 }
 
 TEST_F(TorvikWindisk, BadSelectionsFailBeforeAnyShadowCopy) {

@@ -111,8 +111,20 @@ ViewDisk Describe(int number, const std::string& path, const std::string& sysNam
   d.number = number;
   d.path = path;
   d.sysName = sysName;
+  if (!sysName.empty()) {
+    // The kernel's records need no rights to read; "size" counts 512-byte units.
+    std::string size = ReadLine("/sys/block/" + sysName + "/size");
+    std::string ss = ReadLine("/sys/block/" + sysName + "/queue/logical_block_size");
+    bool digits = !size.empty() && size.size() < 17 &&
+                  std::all_of(size.begin(), size.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+    if (digits) d.size = std::atoll(size.c_str()) * 512;
+    if (AllDigits(ss)) d.sectorSize = std::atoll(ss.c_str());
+  }
   Fd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (fd.fd < 0) return d;
+  if (fd.fd < 0) {
+    d.openError = errno;
+    return d;
+  }
   struct stat st {};
   if (::fstat(fd.fd, &st) != 0) return d;
   if (S_ISBLK(st.st_mode)) {
@@ -278,6 +290,7 @@ std::optional<Object> Resolve(std::string_view objectName) {
     if (parsed->diskFolder) {
       Object o;
       o.kind = Object::Kind::Folder;
+      o.error = d->openError;
       o.names.push_back("Partition0");
       for (const auto& p : d->partitions) o.names.push_back(fmt::Sprintf("Partition%d", p.number));
       return o;

@@ -44,6 +44,7 @@ struct ViewDisk {
   int64_t size = 0;
   int64_t sectorSize = 512;
   std::vector<ViewPartition> partitions;
+  int openError = 0;     // errno of opening the disk (its partitions are then unknown)
 };
 
 // The disks as they are now, in disk number order. Disks whose table cannot be read are
@@ -54,6 +55,7 @@ std::vector<ViewDisk> Disks();
 struct Object {
   enum class Kind { Folder, Link, Device };
   Kind kind = Kind::Device;
+  int error = 0;                   // errno: the object exists but cannot be read (a disk without access)
   std::vector<std::string> names;  // Folder: its entries
   std::string target;              // Link: the object name it points at
   // Device: the file to open, and the window of it that the device is.

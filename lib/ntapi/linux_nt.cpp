@@ -210,6 +210,8 @@ class LinuxNtApi final : public NtApi {
     std::vector<std::string> listed;
     if (auto view = diskview::Resolve(obj)) {
       if (view->kind != diskview::Object::Kind::Folder) return {0xC0000039, 0};
+      // A disk that cannot be opened (no administrator rights) has no partitions to list.
+      if (view->error != 0) return {StatusFromErrno(view->error), 0};
       listed = std::move(view->names);
     } else {
       std::string dir = (obj == "\\GLOBAL??" || obj == "\\??") ? DeviceDir() : DevPath(obj);

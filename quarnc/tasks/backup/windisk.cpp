@@ -155,6 +155,12 @@ job::CommandCompletion runBackupset_windiskType_call(const lib::context::Context
     }
   } release{{}, log};
 
+  // Imaged live: a volume in use may change while it is read, so the image is not a
+  // clean success.
+  auto live = [&](const windiskbrowse::Partition& part) {
+    jip.LogCC(lib::fmt::Sprintf(sz::Tr("Backing up volume [%s] without VSS."), part.DriveLetter), Severity::Warning,
+              cc);
+  };
   for (auto& disk : *disks) {
     for (auto& part : disk.Partitions) {
       if (ctx.Done()) return jip.TaskError(cc, ctx.Err().Text());
@@ -168,16 +174,20 @@ job::CommandCompletion runBackupset_windiskType_call(const lib::context::Context
       target.Volumes = {last == '\\' || last == '/' ? part.DriveLetter : part.DriveLetter + "\\"};
       auto a = NewVSSSnapshotAttemptWithRetry(ctx, log, target);
       if (!a) {
-        // Imaged live: a volume in use may change while it is read.
-        jip.LogCC(lib::fmt::Sprintf(sz::Tr("Backing up volume [%s] without VSS."), part.DriveLetter),
-                  Severity::Warning, cc);
+        live(part);
         continue;
       }
       std::string device = a->vssSnapshotMountPaths.front();
       for (size_t at; (at = device.find("\\\\?\\GLOBALROOT")) != std::string::npos;) device.erase(at, 14);
       while (!device.empty() && device.back() == '\\') device.pop_back();
-      part.DeviceName = device;
       release.kept.push_back(std::move(*a));
+      // A shadow copy that is not a device of the native namespace (a library that
+      // "copies" a volume as its own folder) cannot be read as a disk: image live.
+      if (device.rfind("\\Device\\", 0) != 0) {
+        live(part);
+        continue;
+      }
+      part.DeviceName = device;
     }
   }
 

@@ -1,5 +1,6 @@
 #include "quarnc/tasks/windiskbrowse/windiskbrowse.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -285,6 +286,19 @@ TEST(WindiskBrowse, FillGapsRefusesOneDeviceTwice) {
   auto r = FillGaps("Harddisk0", 100, {{a, 0}, {a, 10}});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().Text(), "Partition reuse error (shouldn't happen)");
+}
+
+// Without the rights to read a disk its partitions are unknown: the browse fails
+// rather than show the disk as empty.
+TEST(WindiskBrowse, UnreadableDiskFailsTheBrowse) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every disk";
+  DiskFolder f;
+  StandardDisk::Make(f.Image(0));
+  f.WriteWmi({{0, StandardDisk::kDisk}});
+  ASSERT_EQ(::chmod(f.Image(0).c_str(), 0), 0);
+  auto r = f.Run();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().Text(), "NtOpenDirectoryObject: Access Denied");
 }
 
 TEST(WindiskBrowse, FailuresOfTheListsEndTheBrowse) {
