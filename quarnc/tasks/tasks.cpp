@@ -9,6 +9,8 @@
 #include "quarnc/tasks/elevator/elevator.h"
 #include "quarnc/tasks/profile/maintenance.h"
 #include "quarnc/tasks/profile/profile.h"
+#include "quarnc/tasks/retention/retention.h"
+#include "quarnc/tasks/snapshots/snapshots.h"
 #include "quarnc/tasks/vssbrowse/vssbrowse.h"
 #include "quarnc/tasks/windiskbrowse/windiskbrowse.h"
 #include "quarnc/tasks/windowseventlog/windowseventlog.h"
@@ -48,9 +50,9 @@ const std::vector<Action>& Rows() {
       {"delegate-set-autologin", "ClientSetDelegateLockState", nullptr},
       {"delegate-set-viewfilenames", "ClientSetDelegateViewFilenamesState", nullptr},
       {"delegate-status", "ClientGetDelegateStatus", nullptr},
-      {"delete-snapshot", "TaskDeleteSingleSnapshot", nullptr},
-      {"destination-snapshot-files", "PrintFilesInDestinationSnapshot", nullptr},
-      {"destination-snapshot-list", "PrintSnapshotsInDestination", nullptr},
+      {"delete-snapshot", "TaskDeleteSingleSnapshot", retention::TaskDeleteSingleSnapshot},
+      {"destination-snapshot-files", "PrintFilesInDestinationSnapshot", snapshots::PrintFilesInDestinationSnapshot},
+      {"destination-snapshot-list", "PrintSnapshotsInDestination", snapshots::PrintSnapshotsInDestination},
       {"device-register", "TaskRegisterDevice", p::TaskRegisterDevice},
       {"diagnostic-params", "TaskGetParams", nullptr},
       {"dispatch", "DispatchTask", nullptr},
@@ -87,7 +89,7 @@ const std::vector<Action>& Rows() {
       {"run-backup-internal", "EntryPoint_RunBackupInternal", backup::EntryPoint_RunBackupInternal},
       {"run-deepverify", "TaskDeepVerify", p::TaskDeepVerify},
       {"run-reindex", "TaskReindex", p::TaskReindex},
-      {"run-retention", "ApplyRetention", nullptr},
+      {"run-retention", "ApplyRetention", retention::ApplyRetention},
       {"run-unlock", "TaskUnlock", p::TaskUnlock},
       {"set-profile", "ActionSetProfile", p::ActionSetProfile},
       {"terminate-other", "TaskTerminateOther", TaskTerminateOther},

@@ -15,8 +15,8 @@
 #include "quarnc/process/quarnprocess/quarnprocess.h"
 #include "quarnc/sz/sz.h"
 #include "quarnc/tasks/backup/env.h"
-#include "quarnc/tasks/backup/retention_pass.h"
 #include "quarnc/tasks/profile/maintenance.h"
+#include "quarnc/tasks/retention/retention.h"
 
 namespace quarnc::tasks::backup {
 
@@ -25,11 +25,6 @@ using libquarn::Severity;
 namespace cs = job::controlstatements;
 
 namespace {
-
-RetentionPass& Retention() {
-  static RetentionPass pass = retentionAfterBackup;
-  return pass;
-}
 
 CommandCompletion Fresh() {
   CommandCompletion cc;
@@ -152,7 +147,6 @@ bool AlreadyRunning(const config::CommandLineArguments& args, job::JobInProgress
 
 }  // namespace
 
-void SetRetentionPassForTest(RetentionPass pass) { Retention() = pass ? std::move(pass) : retentionAfterBackup; }
 
 lib::Error EntryPoint_RunBackup(const lib::context::Context& ctx, config::CommandLineArguments& args) {
   runBackupset(ctx, args);
@@ -300,7 +294,7 @@ CommandCompletion runBackupset_internal(const lib::context::Context& ctx, config
 
   if (!cc.WasCancelled) {
     args.SelectedDestination = destID;
-    cc.Update(Retention()(ctx, args, jip));
+    cc.Update(retention::TaskApplyRetention_Inner(ctx, args, jip, false));
   }
 
   if (Cancelled(ctx, cc, jip)) return cc;

@@ -39,9 +39,5 @@ job::CommandCompletion BackupElevatedCommonEntryPoint(const lib::context::Contex
                                                       config::CommandLineArguments& args, job::JobInProgress& jip,
                                                       std::string_view sourceID, std::string_view destinationID);
 
-// The retention pass after a backup over SelectedDestination.
-using RetentionPass = std::function<job::CommandCompletion(const lib::context::Context& ctx,
-                                                           config::CommandLineArguments& args, job::JobInProgress& jip)>;
-void SetRetentionPassForTest(RetentionPass pass);
 
 }  // namespace quarnc::tasks::backup
