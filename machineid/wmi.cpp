@@ -6,13 +6,59 @@
 #include <sstream>
 
 #include "lib/json/value.h"
+#include "lib/ntapi/diskview.h"
 
 namespace machineid {
 namespace {
 
+std::string SysText(const std::string& path) {
+  std::ifstream f(path);
+  std::string s;
+  std::getline(f, s);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+bool AsksForDiskDrives(std::string_view query) {
+  std::string q(query);
+  for (char& ch : q) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return q.find("from win32_diskdrive") != std::string::npos;
+}
+
+// The disk drives as the disk view numbers them, with what /sys/block tells of each;
+// the geometry is the usual translation (255 heads, 63 sectors per track).
+std::vector<WmiRow> DiskDriveRows() {
+  std::vector<WmiRow> rows;
+  for (const auto& d : lib::ntapi::diskview::Disks()) {
+    WmiRow r;
+    std::string sys = d.sysName.empty() ? std::string() : "/sys/block/" + d.sysName;
+    std::string model = sys.empty() ? std::string() : SysText(sys + "/device/model");
+    std::string serial = sys.empty() ? std::string() : SysText(sys + "/device/serial");
+    if (!sys.empty() && serial.empty()) serial = SysText(sys + "/serial");
+    int64_t bps = d.sectorSize > 0 ? d.sectorSize : 512;
+    int64_t cylinders = d.size / (255 * 63 * bps);
+    r["DeviceID"] = "\\\\.\\PHYSICALDRIVE" + std::to_string(d.number);
+    r["Model"] = model;
+    r["Caption"] = model;
+    r["SerialNumber"] = serial;
+    r["Size"] = std::to_string(d.size);
+    r["BytesPerSector"] = std::to_string(bps);
+    r["TotalCylinders"] = std::to_string(cylinders);
+    r["TotalHeads"] = "255";
+    r["TracksPerCylinder"] = "255";
+    r["SectorsPerTrack"] = "63";
+    r["TotalTracks"] = std::to_string(cylinders * 255);
+    r["TotalSectors"] = std::to_string(cylinders * 255 * 63);
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+// Without a fixture only the disk drives can be told, from the kernel's own records.
 class UnavailableWmiClient : public WmiClient {
  public:
-  lib::Result<std::vector<WmiRow>> Query(std::string_view, std::string_view) override {
+  lib::Result<std::vector<WmiRow>> Query(std::string_view ns, std::string_view query) override {
+    if (ns == kDefaultNamespace && AsksForDiskDrives(query)) return DiskDriveRows();
     return lib::Fail(lib::errors::New("not available on this platform"));
   }
 };

@@ -1,5 +1,7 @@
 // Queries of the system's management instrumentation. Linux has none: the default
-// client answers every query with "not available on this platform". When
+// client answers every query with "not available on this platform", except those of
+// Win32_DiskDrive, which it answers from the disk view of lib/ntapi (model, serial and
+// size from /sys/block; the whole size, not one rounded to the geometry). When
 // QUARN_WMI_FILE names a JSON file, queries are answered from it instead:
 //
 //   {"root\\cimv2": {"SELECT UUID FROM Win32_ComputerSystemProduct": [{"UUID": "..."}],

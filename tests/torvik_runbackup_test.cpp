@@ -530,7 +530,7 @@ TEST_F(ElevatedBackup, AStepThatNeedsNoRightsIsRefusedInTheElevatedProcess) {
 TEST_F(ElevatedBackup, AnElevatedStepReportsIntoTheSameJob) {
   Profile("echo hello", InitialisedVault(true));
   auto p = Stored();
-  p.Sources->at("I1").Engine = "engine1/windisk";
+  p.Sources->at("I1").Engine = "engine1/exchangeedb";
   srv_.SetProfile(kUser, p.ToJSON().value());
   TorvikRun r = Cmd({"-BackupRule=R1"});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -538,7 +538,7 @@ TEST_F(ElevatedBackup, AnElevatedStepReportsIntoTheSameJob) {
   EXPECT_EQ(Field(j.Completion, "SetStatus"), "7002") << r.out;
   auto msgs = Messages(j);
   EXPECT_NE(std::find(msgs.begin(), msgs.end(),
-                      "Backing up Protected Items of type 'engine1/windisk' is not available in this build"),
+                      "Backing up Protected Items of type 'engine1/exchangeedb' is not available in this build"),
             msgs.end())
       << r.out << r.err;
   // The job process goes on after the step: retention and the end of the sequence.

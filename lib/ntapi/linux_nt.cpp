@@ -1,6 +1,6 @@
 // The Linux stand-in of the native calls and device controls: object-manager paths
 // map to the device folder, QUARN_DEVICE_DIR or /dev ("\Device\sda1" is /dev/sda1;
-// "\", "\Device" and "\GLOBAL??" list it),
+// "\", "\Device" and "\GLOBAL??" list it), beside the disk view's names (diskview.h),
 // devices are block devices or image files, exclusive opens and volume locks are
 // advisory locks, partition information comes from the partition table in the bytes
 // of the disk, and the volume bitmap from an ext2/3/4 file system, else every cluster
@@ -21,6 +21,7 @@
 #include <map>
 #include <mutex>
 
+#include "lib/ntapi/diskview.h"
 #include "lib/ntapi/extbitmap.h"
 #include "lib/ntapi/le.h"
 #include "lib/ntapi/ntapi.h"
@@ -53,14 +54,7 @@ std::string NameOf(const ObjectAttributes& oa) {
   return utf16le::FromUTF16(std::u16string_view(oa.ObjectName->Buffer, oa.ObjectName->Length / 2));
 }
 
-// The folder that the object manager's device namespace maps to: QUARN_DEVICE_DIR,
-// else /dev.
-std::string DeviceDir() {
-  const char* d = std::getenv("QUARN_DEVICE_DIR");
-  std::string dir = d && *d ? d : "/dev";
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir;
-}
+std::string DeviceDir() { return diskview::DeviceFolder(); }
 
 bool IsObjectPath(const std::string& obj, size_t* prefixLength = nullptr) {
   for (const char* prefix : {"\\Device", "\\GLOBAL??", "\\??"}) {
@@ -81,6 +75,17 @@ std::string DevPath(const std::string& obj) {
   std::string rest = obj.substr(n);
   std::replace(rest.begin(), rest.end(), '\\', '/');
   return DeviceDir() + rest;
+}
+
+// A link of the device folder whose target is a name of the disk view (a drive letter
+// "X:" -> "HarddiskVolume2", a fixture's shadow copy): that name as an object name.
+std::optional<std::string> ViewLinkTarget(const std::string& obj) {
+  if (!IsObjectPath(obj)) return std::nullopt;
+  auto t = fs::Readlink(DevPath(obj));
+  if (!t || t->empty() || (*t)[0] == '/') return std::nullopt;
+  std::string target = (*t)[0] == '\\' ? *t : "\\Device\\" + *t;
+  if (!diskview::Resolve(target)) return std::nullopt;
+  return target;
 }
 
 // Whether a native path lies in the device folder (nothing is ever created there).
@@ -146,28 +151,6 @@ int Describe(int fd, DeviceFacts* f) {
   return 0;
 }
 
-class FdReaderAt final : public io::ReaderAt {
- public:
-  explicit FdReaderAt(int fd) : fd_(fd) {}
-  Result<size_t> ReadAt(std::span<uint8_t> p, int64_t off) override {
-    size_t got = 0;
-    while (got < p.size()) {
-      ssize_t n = ::pread(fd_, p.data() + got, p.size() - got, off + static_cast<int64_t>(got));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return Fail(errors::FromErrno(errno));
-      }
-      if (n == 0) break;
-      got += static_cast<size_t>(n);
-    }
-    if (got == 0 && !p.empty()) return Fail(io::Eof());
-    return got;
-  }
-
- private:
-  int fd_;
-};
-
 using le::Put32;
 using le::Put64;
 
@@ -175,8 +158,18 @@ class LinuxNtApi final : public NtApi {
  public:
   Call NtCreateFile(int* fd, uint32_t access, const ObjectAttributes& oa, uint32_t, uint32_t share,
                     uint32_t disposition, uint32_t) override {
-    const std::string name = NameOf(oa);
-    const std::string path = DevPath(name);
+    std::string name = NameOf(oa);
+    // Names of the disk view, links followed (a partition's link to its volume).
+    std::optional<diskview::Object> view;
+    for (int hops = 0; hops < 8; ++hops) {
+      if (auto viaFolder = ViewLinkTarget(name)) name = *viaFolder;
+      view = diskview::Resolve(name);
+      if (!view || view->kind != diskview::Object::Kind::Link) break;
+      name = view->target;
+    }
+    if (view && view->kind == diskview::Object::Kind::Folder) return {0xC0000024, 0};  // type mismatch
+    if (view && view->kind == diskview::Object::Kind::Link) return {0xC0000034, 0};
+    const std::string path = view ? view->path : DevPath(name);
     int flags = O_CLOEXEC | ((access & kGenericWrite) ? O_RDWR : O_RDONLY);
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
@@ -195,18 +188,45 @@ class LinuxNtApi final : public NtApi {
       return {StatusFromErrno(e == EWOULDBLOCK ? EBUSY : e), 0};
     }
     *fd = f;
+    if (view && view->window) {
+      std::lock_guard lk(mu_);
+      windows_[f] = *view;
+    }
     return {0, 0};
+  }
+
+  fs::FilePtr Adopt(int fd, std::string name) override {
+    std::unique_lock lk(mu_);
+    auto it = windows_.find(fd);
+    if (it == windows_.end()) return std::make_unique<fs::File>(fd, std::move(name));
+    diskview::Object o = std::move(it->second);
+    windows_.erase(it);
+    lk.unlock();
+    return std::make_unique<diskview::WindowFile>(fd, std::move(name), o);
   }
 
   Call NtOpenDirectoryObject(uintptr_t* handle, uint32_t, const ObjectAttributes& oa) override {
     std::string obj = NameOf(oa);
-    std::string dir = (obj == "\\GLOBAL??" || obj == "\\??") ? DeviceDir() : DevPath(obj);
-    auto f = fs::Open(dir);
-    if (!f) return {StatusFromErrno(fs::IsNotExist(f.error()) ? ENOENT : EACCES), 0};
-    auto st = (*f)->Stat();
-    if (!st || !(*st)->IsDir()) return {0xC0000039, 0};
-    auto names = (*f)->Readdirnames(0);
-    if (!names) return {kStatusUnsuccessful, 0};
+    std::vector<std::string> listed;
+    if (auto view = diskview::Resolve(obj)) {
+      if (view->kind != diskview::Object::Kind::Folder) return {0xC0000039, 0};
+      // A disk that cannot be opened (no administrator rights) has no partitions to list.
+      if (view->error != 0) return {StatusFromErrno(view->error), 0};
+      listed = std::move(view->names);
+    } else {
+      std::string dir = (obj == "\\GLOBAL??" || obj == "\\??") ? DeviceDir() : DevPath(obj);
+      auto f = fs::Open(dir);
+      if (!f) return {StatusFromErrno(fs::IsNotExist(f.error()) ? ENOENT : EACCES), 0};
+      auto st = (*f)->Stat();
+      if (!st || !(*st)->IsDir()) return {0xC0000039, 0};
+      auto names = (*f)->Readdirnames(0);
+      if (!names) return {kStatusUnsuccessful, 0};
+      listed = std::move(*names);
+      for (auto& n : diskview::NamesIn(obj)) {
+        if (std::find(listed.begin(), listed.end(), n) == listed.end()) listed.push_back(std::move(n));
+      }
+    }
+    auto names = &listed;
     std::lock_guard lk(mu_);
     *handle = ++next_;
     dirs_[*handle] = std::move(*names);
@@ -240,6 +260,13 @@ class LinuxNtApi final : public NtApi {
   }
 
   Call NtOpenSymbolicLinkObject(uintptr_t* handle, uint32_t, const ObjectAttributes& oa) override {
+    if (auto view = diskview::Resolve(NameOf(oa))) {
+      if (view->kind != diskview::Object::Kind::Link) return {0xC0000024, 0};
+      std::lock_guard lk(mu_);
+      *handle = ++next_;
+      links_[*handle] = view->target;
+      return {0, 0};
+    }
     std::string path = DevPath(NameOf(oa));
     auto t = fs::Readlink(path);
     if (!t) return {StatusFromErrno(fs::IsNotExist(t.error()) ? ENOENT : EINVAL), 0};
@@ -279,14 +306,15 @@ class LinuxNtApi final : public NtApi {
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return {0, winerror::kAccessDenied};
         return {1, 0};
       case kIoctlDiskGetPartitionInfo:
-      case kIoctlDiskGetPartitionInfoEx: return PartitionInfo(fd, code == kIoctlDiskGetPartitionInfoEx, out, returned);
+      case kIoctlDiskGetPartitionInfoEx:
+        return PartitionInfo(device, code == kIoctlDiskGetPartitionInfoEx, out, returned);
       case kFsctlGetRetrievalPointerBase:
         if (out.size() < 8) return {0, winerror::kInsufficientBuffer};
         // The file systems known here count clusters from the start of the volume.
         Put64(out, 0, 0);
         *returned = 8;
         return {1, 0};
-      case kFsctlGetVolumeBitmap: return VolumeBitmap(fd, in, out, returned);
+      case kFsctlGetVolumeBitmap: return VolumeBitmap(device, in, out, returned);
       default: return {0, winerror::kInvalidFunction};
     }
   }
@@ -294,9 +322,19 @@ class LinuxNtApi final : public NtApi {
   uint32_t LastError() override { return 0; }
 
  private:
-  Call PartitionInfo(int fd, bool ex, std::span<uint8_t> out, uint32_t* returned) {
+  Call PartitionInfo(fs::File& device, bool ex, std::span<uint8_t> out, uint32_t* returned) {
+    const int fd = device.Fd();
     DeviceFacts f;
     if (int e = Describe(fd, &f)) return {0, winerror::FromLinux(e)};
+    auto* window = dynamic_cast<diskview::WindowFile*>(&device);
+    if (window) {
+      // A window of a disk image: the descriptor is the whole disk's.
+      f.diskPath.clear();
+      f.sectorSize = window->SectorSize();
+      f.partitionNumber = window->PartitionNumber();
+      f.partitionStart = window->Offset();
+      f.size = window->Length();
+    }
     if (out.size() < 48) return {0, winerror::kInsufficientBuffer};
     std::fill(out.begin(), out.end(), 0);
     PartitionStyle style = PartitionStyle::Raw;
@@ -305,9 +343,9 @@ class LinuxNtApi final : public NtApi {
     entry.length = f.size;
     if (f.partitionNumber != 0) {
       // A partition: its entry in the disk's table.
-      int dfd = ::open(f.diskPath.c_str(), O_RDONLY | O_CLOEXEC);
+      int dfd = window ? ::dup(fd) : ::open(f.diskPath.c_str(), O_RDONLY | O_CLOEXEC);
       if (dfd < 0) return {0, winerror::FromLinux(errno)};
-      FdReaderAt disk(dfd);
+      diskview::StretchReader disk(dfd);
       auto t = ReadPartitionTable(disk, f.sectorSize);
       ::close(dfd);
       if (!t) return {0, winerror::kInvalidData};
@@ -316,13 +354,14 @@ class LinuxNtApi final : public NtApi {
       entry.startingOffset = f.partitionStart;
       for (const auto& p : t->partitions) {
         if (p.number == f.partitionNumber) {
+          entry.length = p.length;
           entry.mbrType = p.mbrType;
           std::memcpy(entry.gptType, p.gptType, 16);
         }
       }
     } else {
       // A whole disk or an image file: the style of its own table, partition 0.
-      FdReaderAt disk(fd);
+      diskview::StretchReader disk(fd);
       auto t = ReadPartitionTable(disk, f.sectorSize);
       if (t) style = t->style;
     }
@@ -346,14 +385,19 @@ class LinuxNtApi final : public NtApi {
     return {1, 0};
   }
 
-  Call VolumeBitmap(int fd, std::span<const uint8_t> in, std::span<uint8_t> out, uint32_t* returned) {
+  Call VolumeBitmap(fs::File& device, std::span<const uint8_t> in, std::span<uint8_t> out, uint32_t* returned) {
+    const int fd = device.Fd();
     if (in.size() < 8 || out.size() < 24) return {0, winerror::kInvalidParameter};
     int64_t start = 0;
     for (int i = 0; i < 8; ++i) start |= static_cast<int64_t>(in[i]) << (8 * i);
     if (start < 0) return {0, winerror::kInvalidParameter};
     DeviceFacts f;
     if (int e = Describe(fd, &f)) return {0, winerror::FromLinux(e)};
-    FdReaderAt dev(fd);
+    if (auto* window = dynamic_cast<diskview::WindowFile*>(&device)) {
+      f.size = window->Length();
+      f.sectorSize = window->SectorSize();
+    }
+    io::ReaderAt& dev = device;
     auto ext = ExtBitmap::Open(dev);
     if (!ext) return {0, winerror::kCrc};
     // Without a known file system: one cluster per sector, all in use.
@@ -381,6 +425,8 @@ class LinuxNtApi final : public NtApi {
   uintptr_t next_ = 0;
   std::map<uintptr_t, std::vector<std::string>> dirs_;
   std::map<uintptr_t, std::string> links_;
+  // Windows of disks opened and not yet adopted, by descriptor.
+  std::map<int, diskview::Object> windows_;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The Linux stand-in of the volume functions: volume information and free space from
 // statfs of the root, mount points of a volume (a device path) from the mount table.
+// Volumes of the disk view (drive-letter links, "\\?\Volume{GUID}\") answer from their
+// file system's own first sectors.
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "lib/ntapi/diskview.h"
 #include "lib/ntapi/ntapi.h"
 #include "lib/utf16le/utf16le.h"
 #include "lib/winerror/winerror.h"
@@ -61,6 +64,9 @@ void Copy(std::span<char16_t> dst, const std::string& s) {
   dst[n] = u'\0';
 }
 
+// The root of a mounted volume of the disk view: its first mount folder, else empty.
+std::string MountedRoot(const diskview::VolumeRef& v);
+
 uint32_t Cap32(uint64_t v) { return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(v); }
 
 class LinuxVolumeApi final : public VolumeApi {
@@ -68,6 +74,19 @@ class LinuxVolumeApi final : public VolumeApi {
   uint32_t GetVolumeInformationW(std::span<const uint8_t> root16, std::span<char16_t> name, uint32_t* serial,
                                  uint32_t* maxComponent, uint32_t* flags, std::span<char16_t> fsName) override {
     std::string root = Decode(root16);
+    if (auto v = diskview::FindVolume(root)) {
+      if (v->partition.fs) {
+        const auto& f = *v->partition.fs;
+        *serial = f.serial;
+        *maxComponent = 255;
+        *flags = 0x3;
+        Copy(name, f.label);
+        Copy(fsName, f.name);
+        return 0;
+      }
+      root = MountedRoot(*v);
+      if (root.empty()) return winerror::kNotReady;
+    }
     struct statfs st {};
     if (::statfs(root.c_str(), &st) != 0) return winerror::FromLinux(errno);
     int v[2];
@@ -84,6 +103,14 @@ class LinuxVolumeApi final : public VolumeApi {
   uint32_t GetVolumePathNamesForVolumeNameW(std::span<const uint8_t> name16, std::span<char16_t> buf,
                                             uint32_t length, uint32_t* returned) override {
     std::string name = Decode(name16);
+    if (auto v = diskview::FindVolume(name)) {
+      // Only the kernel's partitions are mounted; a disk image's never are.
+      if (v->partition.device.empty()) {
+        *returned = 0;
+        return 0;
+      }
+      name = v->partition.device;
+    }
     char real[PATH_MAX];
     if (::realpath(name.c_str(), real)) name = real;
     std::ifstream mi("/proc/self/mountinfo");
@@ -117,6 +144,18 @@ class LinuxVolumeApi final : public VolumeApi {
   uint32_t GetDiskFreeSpaceW(std::span<const uint8_t> root16, uint32_t* sectorsPerCluster, uint32_t* bytesPerSector,
                              uint32_t* freeClusters, uint32_t* totalClusters) override {
     std::string root = Decode(root16);
+    if (auto v = diskview::FindVolume(root)) {
+      if (v->partition.fs) {
+        const auto& f = *v->partition.fs;
+        *bytesPerSector = Cap32(static_cast<uint64_t>(f.bytesPerSector));
+        *sectorsPerCluster = Cap32(static_cast<uint64_t>(f.sectorsPerCluster));
+        *freeClusters = Cap32(static_cast<uint64_t>(f.freeClusters));
+        *totalClusters = Cap32(static_cast<uint64_t>(f.totalClusters));
+        return 0;
+      }
+      root = MountedRoot(*v);
+      if (root.empty()) return winerror::kNotReady;
+    }
     struct statvfs st {};
     if (::statvfs(root.c_str(), &st) != 0) return winerror::FromLinux(errno);
     uint64_t cluster = st.f_frsize ? st.f_frsize : st.f_bsize;
@@ -127,6 +166,18 @@ class LinuxVolumeApi final : public VolumeApi {
     return 0;
   }
 };
+
+std::string MountedRoot(const diskview::VolumeRef& v) {
+  if (v.partition.device.empty()) return {};
+  std::vector<uint8_t> bytes = utf16le::StringToUTF16LEBytes(v.partition.device, true);
+  std::vector<char16_t> buf(4096);
+  uint32_t returned = 0;
+  if (PlatformVolumeApi().GetVolumePathNamesForVolumeNameW(bytes, buf, static_cast<uint32_t>(buf.size()), &returned) != 0 ||
+      returned == 0) {
+    return {};
+  }
+  return utf16le::FromUTF16(std::u16string_view(buf.data()));
+}
 
 }  // namespace
 

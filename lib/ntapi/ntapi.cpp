@@ -104,7 +104,7 @@ Result<fs::FilePtr> CreateFile(std::string_view path, uint32_t access, uint32_t 
   int fd = -1;
   auto c = api.NtCreateFile(&fd, access, oa, fileAttributes, share, disposition, options);
   if (Error err = NativeFailure(c, "NtCreateFile")) return Fail(err);
-  return std::make_unique<fs::File>(fd, std::string(path));
+  return api.Adopt(fd, std::string(path));
 }
 
 Result<fs::FilePtr> OpenSharedUnsafe(std::string_view path, NtApi& api) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -112,6 +113,9 @@ class NtApi {
                                uint32_t* returned) = 0;
   // The thread's last error, read after a call that reported 0 and failed.
   virtual uint32_t LastError() = 0;
+  // The open file over a descriptor that NtCreateFile gave (a platform may hand out
+  // files of its own kind, such as a window of a disk).
+  virtual fs::FilePtr Adopt(int fd, std::string name) { return std::make_unique<fs::File>(fd, std::move(name)); }
 };
 NtApi& PlatformNtApi();
 

@@ -1,5 +1,7 @@
 #include "lib/ntapi/ntapi.h"
 
+#include "lib/ntapi/diskview.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -433,11 +435,14 @@ TEST(ObjectManager, DirectoriesAndLinks) {
   EXPECT_EQ(SymlinkTarget("\\GLOBAL??\\C:", api).error().Text(), "NtOpenSymbolicLinkObject: Access Denied");
   EXPECT_FALSE(SymlinkTarget(std::string(600, 'a'), api));
 
-  // The stand-in: \Device lists /dev in order.
+  // The stand-in: \Device lists /dev in order, with the disk view's names.
   auto dev = DirContents("\\Device");
   ASSERT_TRUE(dev) << dev.error().Text();
   auto d = fs::Open("/dev");
   auto want = *(*d)->Readdirnames(0);
+  for (const auto& n : diskview::NamesIn("\\Device")) {
+    if (std::find(want.begin(), want.end(), n) == want.end()) want.push_back(n);
+  }
   std::sort(want.begin(), want.end());
   EXPECT_EQ(*dev, want);
   EXPECT_EQ(DirContents("\\Device\\no-such-dir").error().Text(), "NtOpenDirectoryObject: The object name is not found");

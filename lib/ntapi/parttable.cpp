@@ -28,6 +28,7 @@ Result<PartitionTable> ReadPartitionTable(io::ReaderAt& disk, int64_t sectorSize
     return Fail(errors::Wrap(err, "read MBR"));
   }
   if (mbr[510] != 0x55 || mbr[511] != 0xAA) return t;
+  t.mbrSignature = Get32(mbr.data() + 440);
   bool protective = false;
   std::vector<PartitionEntry> primaries;
   for (uint32_t i = 0; i < 4; ++i) {
@@ -67,10 +68,12 @@ Result<PartitionTable> ReadPartitionTable(io::ReaderAt& disk, int64_t sectorSize
     const uint8_t* e = entries.data() + static_cast<size_t>(i) * entrySize;
     if (std::memcmp(e, kZero, 16) == 0) continue;
     uint64_t first = Get64(e + 32), last = Get64(e + 40);
-    if (last < first) continue;
+    // An entry that ends one sector before it starts is empty, not invalid.
+    if (last + 1 < first) continue;
     PartitionEntry p;
     p.number = i + 1;
     std::memcpy(p.gptType, e, 16);
+    std::memcpy(p.gptId, e + 16, 16);
     p.startingOffset = static_cast<int64_t>(first) * sectorSize;
     p.length = static_cast<int64_t>(last - first + 1) * sectorSize;
     t.partitions.push_back(p);

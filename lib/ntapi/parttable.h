@@ -17,10 +17,12 @@ struct PartitionEntry {
   int64_t length = 0;
   uint8_t mbrType = 0;      // MBR disks
   uint8_t gptType[16] = {}; // GPT disks (Windows byte order)
+  uint8_t gptId[16] = {};   // GPT disks: the entry's unique GUID (Windows byte order)
 };
 
 struct PartitionTable {
   PartitionStyle style = PartitionStyle::Raw;
+  uint32_t mbrSignature = 0;  // the MBR's disk signature
   std::vector<PartitionEntry> partitions;
 };
 

@@ -15,6 +15,7 @@
 #include "quarnc/tasks/retention/retention.h"
 #include "quarnc/tasks/snapshots/snapshots.h"
 #include "quarnc/tasks/vssbrowse/vssbrowse.h"
+#include "quarnc/tasks/windiskbrowse/windiskbrowse.h"
 #include "quarnc/tasks/windowseventlog/windowseventlog.h"
 #include "quarnc/terminator/terminator.h"
 
@@ -32,6 +33,10 @@ Error ListB2Buckets(const lib::context::Context& ctx, config::CommandLineArgumen
 }
 Error CreateB2Bucket(const lib::context::Context& ctx, config::CommandLineArguments& args) {
   return b2bucket::CreateB2BucketTask(ctx, args, stdin, stdout);
+}
+
+Error WindiskBrowse(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+  return windiskbrowse::BrowseTask(ctx, args);
 }
 
 const std::vector<Action>& Rows() {
@@ -95,7 +100,7 @@ const std::vector<Action>& Rows() {
       {"uninstall-pls", "TaskUninstallPLS", nullptr},
       {"update-software", "RunUpdateSoftware", nullptr},
       {"update-software-use-saved-credentials", "StartFallbackupUpdateTask", nullptr},
-      {"windisk-browse", "BrowseTask", nullptr},
+      {"windisk-browse", "BrowseTask", WindiskBrowse},
       {"windowseventlog-install", "TaskWELInstall", windowseventlog::TaskWELInstall},
       {"windowseventlog-uninstall", "TaskWELUninstall", windowseventlog::TaskWELUninstall},
   };
