@@ -6,6 +6,7 @@
 
 #include "lib/encoding/base64/base64.h"
 #include "lib/localsocket/localsocket.h"
+#include "quarnc/tasks/tasks.h"
 #include "tests/support/pipe_dir.h"
 
 namespace quarnc::tasks::elevator {
@@ -92,6 +93,14 @@ TEST(ElevatorExecute, AcceptsTheElevatedActions) {
     cmd.Env.reset();
     EXPECT_FALSE(CheckCommand(cmd));
   }
+}
+
+TEST(ElevatedActions, AreNineRowsOfTheTable) {
+  int n = 0;
+  for (const auto& row : ActionTable()) n += IsElevatedAction(row.name);
+  EXPECT_EQ(n, 9);
+  EXPECT_FALSE(IsElevatedAction(""));
+  EXPECT_FALSE(IsElevatedAction("hv-browse "));
 }
 
 // The server's conversation over a real socket, trusting the test as its client.
