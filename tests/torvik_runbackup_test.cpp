@@ -526,11 +526,12 @@ TEST_F(ElevatedBackup, AStepThatNeedsNoRightsIsRefusedInTheElevatedProcess) {
 }
 
 // A type whose step runs elevated: the job hands it to the elevator, and the elevated
-// process's result (here: the type is not part of this build) reaches the job.
+// process's result (here: a disk-image setting it refuses) reaches the job.
 TEST_F(ElevatedBackup, AnElevatedStepReportsIntoTheSameJob) {
   Profile("echo hello", InitialisedVault(true));
   auto p = Stored();
-  p.Sources->at("I1").Engine = "engine1/exchangeedb";
+  p.Sources->at("I1").Engine = "engine1/windisk";
+  p.Sources->at("I1").EngineProps = std::map<std::string, std::string>{{"BOGUS", "1"}};
   srv_.SetProfile(kUser, p.ToJSON().value());
   TorvikRun r = Cmd({"-BackupRule=R1"});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -538,7 +539,7 @@ TEST_F(ElevatedBackup, AnElevatedStepReportsIntoTheSameJob) {
   EXPECT_EQ(Field(j.Completion, "SetStatus"), "7002") << r.out;
   auto msgs = Messages(j);
   EXPECT_NE(std::find(msgs.begin(), msgs.end(),
-                      "Backing up Protected Items of type 'engine1/exchangeedb' is not available in this build"),
+                      "Protected Item using unsupported setting or feature: Unknown property 'BOGUS'"),
             msgs.end())
       << r.out << r.err;
   // The job process goes on after the step: retention and the end of the sequence.
