@@ -5,6 +5,7 @@
 #include "quarnc/sz/sz.h"
 #include "quarnc/tasks/b2bucket/b2bucket.h"
 #include "quarnc/tasks/checkprocess/checkprocess.h"
+#include "quarnc/tasks/mysqlbrowse/mysqlbrowse.h"
 #include "quarnc/tasks/profile/maintenance.h"
 #include "quarnc/tasks/profile/profile.h"
 #include "quarnc/tasks/windowseventlog/windowseventlog.h"
@@ -70,7 +71,7 @@ const std::vector<Action>& Rows() {
       {"list-vss-writers", "VssWriterList", nullptr},
       {"mongodbbrowse", "PrintMONGODBBrowse", nullptr},
       {"mssqlbrowse", "PrintMSSQLBrowse", nullptr},
-      {"mysqlbrowse", "PrintMySQLBrowse", nullptr},
+      {"mysqlbrowse", "PrintMySQLBrowse", mysqlbrowse::PrintMySQLBrowse},
       {"remove", "RunDeleteTask", nullptr},
       {"request-storage", "AddStorageFromProvider", p::AddStorageFromProvider},
       {"restore", "RunRestoreTask", nullptr},
