@@ -1,0 +1,11 @@
+// The backup step of Protected Items of type "engine1/hyperv" (Hyper-V virtual machines).
+#pragma once
+
+#include "quarnc/tasks/backup/types.h"
+
+namespace quarnc::tasks::backup {
+
+job::CommandCompletion runBackupset_hypervType_callRequiresAdmin(const lib::context::Context& ctx, config::CommandLineArguments& args,
+                           job::JobInProgress& jip, const backupParameters& p);
+
+}  // namespace quarnc::tasks::backup
