@@ -45,3 +45,156 @@ TEST_F(MySQLBrowse, WrongPasswordIsTheWrappedClientErrorAndNoOutput) {
 }
 
 }  // namespace
+
+// The backup steps of the database items, run as a backup job runs them: against the
+// test backup server's job log and a local vault, the engine being the built torvik.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "quarnc/job/api.h"
+#include "quarnc/job/jobinprogress.h"
+#include "quarnc/tasks/backup/mysql.h"
+#include "tests/support/backup_server.h"
+#include "tests/support/engine_output.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace backup = quarnc::tasks::backup;
+namespace job = quarnc::job;
+using libquarn::Severity;
+
+// The job around one item step: its log on the test backup server, its vault in a
+// temporary folder, and the built torvik first on PATH (the job starts it by name).
+class ItemStep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(vault_.init.code, 0) << vault_.init.err;
+    srv_.AddAccount("alice1", "secret", R"({"Username":"alice1"})");
+    ASSERT_FALSE(srv_.Start());
+    args_.Username = "alice1";
+    args_.Password = "secret";
+    args_.ServerURL = srv_.URL();
+    args_.CurrentDeviceID = "dev1";
+    auto id = job::job_create(args_, libquarn::JobClassification::Backup, "item-1", "dst");
+    ASSERT_TRUE(id);
+    id_ = *id;
+    const char* path = std::getenv("PATH");
+    oldPath_ = path ? path : "";
+    std::string torvikDir = tests::support::BuildDir() + "/torvik";
+    setenv("PATH", (torvikDir + ":" + oldPath_).c_str(), 1);
+  }
+  void TearDown() override { setenv("PATH", oldPath_.c_str(), 1); }
+
+  struct Outcome {
+    job::CommandCompletion cc;
+    std::vector<libquarn::JobEntry> log;
+  };
+  template <typename Step>
+  Outcome Run(Step step, const backup::PropertyMap& props) {
+    backup::backupParameters p;
+    p.SourceID = "item-1";
+    p.EngineProps = props;
+    for (auto& [k, v] : vault_.env) p.RepoEnv[k] = v;
+    Outcome o;
+    {
+      job::JobInProgress jip(lib::context::Context::Background(), args_, id_);
+      o.cc = step(lib::context::Context::Background(), args_, jip, p);
+      jip.WaitClose();
+    }
+    o.log = srv_.FindJob(id_)->Entries;
+    return o;
+  }
+  static std::string Messages(const std::vector<libquarn::JobEntry>& log) {
+    std::string s;
+    for (const auto& e : log) s += static_cast<char>(e.Severity) + (" " + e.Message + "\n");
+    return s;
+  }
+  // The restored files of the snapshot.
+  std::string Restore(const std::string& id) {
+    EXPECT_FALSE(id.empty());
+    std::string dst = tmp_ / ("restore-" + id.substr(0, 8));
+    auto r = vault_.Restore(id, dst);
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    return dst;
+  }
+
+  tests::support::TempDir tmp_{"db-item"};
+  tests::support::LocalVault vault_{tmp_.Path()};
+  tests::support::BackupServer srv_;
+  quarnc::config::CommandLineArguments args_;
+  std::string id_;
+  std::string oldPath_;
+};
+
+class MySQLItem : public ItemStep {
+ protected:
+  void SetUp() override {
+    ItemStep::SetUp();
+    std::string why;
+    db_ = MariaDB::Shared(why);
+    if (!db_) GTEST_SKIP() << why;
+    ASSERT_TRUE(db_->Sql("DROP DATABASE IF EXISTS shop; CREATE DATABASE shop; "
+                         "CREATE TABLE shop.items (id INT PRIMARY KEY, name VARCHAR(40), pic BLOB); "
+                         "INSERT INTO shop.items VALUES (1, 'cup', 0x00FF10), (2, 'plate', NULL), (3, 'it''s', '');"));
+  }
+  backup::PropertyMap Props(backup::PropertyMap more) const {
+    more.insert({{"HOST", "127.0.0.1"},
+                 {"PORT", std::to_string(db_->Port())},
+                 {"USERNAME", MariaDB::kUser},
+                 {"PASSWORD", MariaDB::kPassword}});
+    return more;
+  }
+  MariaDB* db_ = nullptr;
+};
+
+TEST_F(MySQLItem, AllDatabasesAreStoredAndADumpLoadsBack) {
+  auto o = Run(backup::runBackupset_mysqlType_call, Props({{"ALL_DATABASES", "1"}}));
+  ASSERT_EQ(o.cc.Sev, Severity::Info) << Messages(o.log);
+  std::string dst = Restore(o.cc.SnapshotID);
+  for (const char* f : {"mysql.sql", "shop.sql", "sys.sql"}) {
+    EXPECT_TRUE(std::filesystem::exists(dst + "/" + f)) << f;
+  }
+  std::string rows = db_->Query("SELECT id, name, HEX(pic) FROM shop.items ORDER BY id");
+  ASSERT_TRUE(db_->Sql("DROP DATABASE shop;"));
+  std::string err;
+  ASSERT_TRUE(db_->Sql(tests::support::ReadWhole(dst + "/shop.sql"), &err)) << err;
+  EXPECT_EQ(db_->Query("SELECT id, name, HEX(pic) FROM shop.items ORDER BY id"), rows);
+  EXPECT_NE(rows.find("cup\t00FF10"), std::string::npos) << rows;
+}
+
+TEST_F(MySQLItem, ADatabaseNamedLikeAnOptionIsDumpedNotObeyed) {
+  ASSERT_TRUE(db_->Sql("CREATE DATABASE IF NOT EXISTS `-rpwned.sql`;"));
+  char cwd[4096];
+  ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+  auto o = Run(backup::runBackupset_mysqlType_call, Props({{"DATABASE--rpwned.sql", "-rpwned.sql"}}));
+  EXPECT_EQ(o.cc.Sev, Severity::Info) << Messages(o.log);
+  EXPECT_FALSE(std::filesystem::exists(std::string(cwd) + "/pwned.sql"));
+  std::string dst = Restore(o.cc.SnapshotID);
+  EXPECT_NE(tests::support::ReadWhole(dst + "/-rpwned.sql.sql").find("CREATE DATABASE"), std::string::npos);
+  ASSERT_TRUE(db_->Sql("DROP DATABASE `-rpwned.sql`;"));
+}
+
+TEST_F(MySQLItem, FailuresBeforeTheEngineAreOneErrorLine) {
+  struct Case {
+    backup::PropertyMap props;
+    std::string line;
+  } cases[] = {
+      {Props({{"PORT", "x"}}), "E Invalid port 'x'\n"},
+      {Props({{"ISOLATION_MODE", ""}, {"DATABASE-shop", "shop"}}), "E Unknown MySQL isolation mode\n"},
+      {Props({}), "E No database items were selected for backup.\n"},
+      {Props({{"ALL_DATABASES", "1"}, {"PASSWORD", "wrong"}}), "E Couldn't list databases: Access denied for user"},
+  };
+  for (auto& c : cases) {
+    auto o = Run(backup::runBackupset_mysqlType_call, c.props);
+    EXPECT_EQ(o.cc.Sev, Severity::Error);
+    std::string log = Messages(o.log);
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    // The engine never ran: no snapshot.
+    EXPECT_EQ(vault_.Snapshots(), 0u);
+  }
+}
+
+}  // namespace
