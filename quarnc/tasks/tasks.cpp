@@ -5,6 +5,7 @@
 #include "quarnc/sz/sz.h"
 #include "quarnc/tasks/b2bucket/b2bucket.h"
 #include "quarnc/tasks/checkprocess/checkprocess.h"
+#include "quarnc/tasks/mongodbbrowse/mongodbbrowse.h"
 #include "quarnc/tasks/mysqlbrowse/mysqlbrowse.h"
 #include "quarnc/tasks/profile/maintenance.h"
 #include "quarnc/tasks/profile/profile.h"
@@ -69,7 +70,7 @@ const std::vector<Action>& Rows() {
       {"list-jobs", "PrintJobList", p::PrintJobList},
       {"list-storage-providers", "ListStorageProviders", p::ListStorageProviders},
       {"list-vss-writers", "VssWriterList", nullptr},
-      {"mongodbbrowse", "PrintMONGODBBrowse", nullptr},
+      {"mongodbbrowse", "PrintMONGODBBrowse", mongodbbrowse::PrintMONGODBBrowse},
       {"mssqlbrowse", "PrintMSSQLBrowse", nullptr},
       {"mysqlbrowse", "PrintMySQLBrowse", mysqlbrowse::PrintMySQLBrowse},
       {"remove", "RunDeleteTask", nullptr},
