@@ -198,3 +198,149 @@ TEST_F(MySQLItem, FailuresBeforeTheEngineAreOneErrorLine) {
 }
 
 }  // namespace
+
+// MongoDB: no server or tools here; stand-in programs check the arguments they get.
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "quarnc/tasks/backup/mongodb.h"
+
+namespace {
+
+// "mongo" and "mongodump" in one folder: each appends its arguments (one a line, then
+// "--") to NAME.args. The shell checks the listing's script and prints the marker and
+// a list, or a timestamped error when the file "fail" exists; mongodump checks that
+// "--archive" comes before "--db NAME" at the end and writes bytes naming the database.
+struct MongoStandIns {
+  explicit MongoStandIns(const std::string& dir) : dir(dir) {
+    Write("mongo", R"(last=""; prev=""; for a in "$@"; do prev="$last"; last="$a"; done
+[ "$1" = --quiet ] && [ "$prev" = --eval ] &&
+[ "$last" = 'print("5DB43415-9AFD-4FF6-B26A-19E47E16A408"); db.getMongo().getDBNames()' ] ||
+  { echo "stand-in mongo: unexpected arguments" >&2; exit 2; }
+echo 5DB43415-9AFD-4FF6-B26A-19E47E16A408
+if [ -e "$D/fail" ]; then
+  echo "2020-01-02T03:04:05.678+0000 E  QUERY    [js] Error: Authentication failed."; exit 1
+fi
+printf '[\n\t"admin",\n\t"local"\n]\n')");
+    Write("mongodump", R"(last=""; prev=""; seen=""; for a in "$@"; do [ "$a" = --archive ] && seen=1; prev="$last"; last="$a"; done
+[ "$1" = --quiet ] && [ -n "$seen" ] && [ "$prev" = --db ] || { echo "stand-in mongodump: unexpected arguments" >&2; exit 2; }
+i=0; while [ $i -lt 100 ]; do printf 'archive of %s\n' "$last"; i=$((i+1)); done)");
+  }
+  void Write(const std::string& name, const std::string& body) {
+    std::ofstream f(dir + "/" + name);
+    f << "#!/bin/sh\nD='" << dir << "'\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo --; } >> \"$D/" << name
+      << ".args\"\n"
+      << body << "\n";
+    f.close();
+    chmod((dir + "/" + name).c_str(), 0755);
+  }
+  // The argument lists of the program's runs.
+  std::vector<std::vector<std::string>> Runs(const std::string& name) const {
+    std::vector<std::vector<std::string>> runs(1);
+    std::ifstream f(dir + "/" + name + ".args");
+    for (std::string line; std::getline(f, line);) {
+      if (line == "--") runs.emplace_back();
+      else runs.back().push_back(line);
+    }
+    runs.pop_back();
+    return runs;
+  }
+  std::string dir;
+};
+
+class MongoBrowse : public ::testing::Test {
+ protected:
+  tests::support::TempDir tmp_{"mongo-standin"};
+  MongoStandIns tools_{tmp_.Path()};
+  TorvikRun Browse(const std::string& settings) {
+    return RunTorvik({"cmd", "-Action=mongodbbrowse", "-ValidateConfig=false"},
+                     {{"PATH", tools_.dir + ":/usr/bin:/bin"}}, settings);
+  }
+};
+
+TEST_F(MongoBrowse, PrintsTheShellsListAsOneObject) {
+  TorvikRun r = Browse(R"({"Server":"db","Port":0})");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"admin\":\"admin\",\"local\":\"local\"}\n");
+  auto runs = tools_.Runs("mongo");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(std::vector<std::string>(runs[0].begin(), runs[0].begin() + 5),
+            (std::vector<std::string>{"--quiet", "--host", "db", "--port", "27017"}));
+}
+
+TEST_F(MongoBrowse, FailuresPrintOneErrorLineAndNothingElse) {
+  std::ofstream(tools_.dir + "/fail") << "";
+  TorvikRun r = Browse(R"({"Server":"db"})");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "ERROR:   QUERY    [js] Error: Authentication failed.\n");
+
+  TorvikRun bad = Browse(R"({"Server":"db","Port":"x"})");
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_NE(bad.err, "");
+  EXPECT_EQ(tools_.Runs("mongo").size(), 1u) << "no shell for bad settings";
+}
+
+class MongoItem : public ItemStep {
+ protected:
+  void SetUp() override {
+    ItemStep::SetUp();
+    setenv("PATH", (tools_.dir + ":" + std::string(std::getenv("PATH"))).c_str(), 1);
+  }
+  tests::support::TempDir tools_tmp_{"mongo-standin"};
+  MongoStandIns tools_{tools_tmp_.Path()};
+};
+
+TEST_F(MongoItem, AllDatabasesAreDumpedAsArchiveStreams) {
+  auto o = Run(backup::runBackupset_mongodbType_call,
+               {{"ALL_SETTINGS", R"({"Server":"db","UseReplica":true,"ReplicaName":"rs0","ReplicaMembers":["a:1"],)"
+                                 R"("ReadPreference":"secondary"})"},
+                {"ALL_DATABASES", "1"},
+                {"EXCEPT-DATABASE-x", "local"}});
+  ASSERT_EQ(o.cc.Sev, Severity::Info) << Messages(o.log);
+  std::string dst = Restore(o.cc.SnapshotID);
+  EXPECT_EQ(tests::support::ReadWhole(dst + "/admin.bson").substr(0, 15), "archive of admi");
+  EXPECT_FALSE(std::filesystem::exists(dst + "/local.bson"));
+  auto listing = tools_.Runs("mongo");
+  ASSERT_EQ(listing.size(), 1u);
+  EXPECT_EQ(std::find(listing[0].begin(), listing[0].end(), "--readPreference"), listing[0].end());
+  auto dumps = tools_.Runs("mongodump");
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_EQ(dumps[0], (std::vector<std::string>{"--quiet", "--host", "rs0/a:1", "--archive", "--readPreference",
+                                                "secondary", "--db", "admin"}));
+}
+
+TEST_F(MongoItem, OptionLikeNamesAreSkippedWithAnErrorLine) {
+  auto o = Run(backup::runBackupset_mongodbType_call,
+               {{"ALL_SETTINGS", R"({"Server":"db"})"}, {"DATABASE-a", "--out=/tmp/x"}, {"DATABASE-b", "shop"}});
+  EXPECT_EQ(o.cc.Sev, Severity::Error);
+  EXPECT_NE(Messages(o.log).find("E Skipping the database '--out=/tmp/x': its name begins with '-'"), std::string::npos)
+      << Messages(o.log);
+  ASSERT_FALSE(o.cc.SnapshotID.empty()) << Messages(o.log);
+  auto dumps = tools_.Runs("mongodump");
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_EQ(dumps[0].back(), "shop");
+}
+
+TEST_F(MongoItem, FailuresBeforeTheEngineAreOneErrorLine) {
+  struct Case {
+    backup::PropertyMap props;
+    std::string line;
+  } cases[] = {
+      {{}, "E "},
+      {{{"ALL_SETTINGS", R"({"Server":"db","MongodumpPath":"/nonexistent/md"})"}, {"DATABASE-a", "a"}},
+       "E Couldn't find mongodump binary (stat /nonexistent/md: No such file or directory)\n"},
+      {{{"ALL_SETTINGS", R"({"Server":"db"})"}}, "E No database items were selected for backup.\n"},
+  };
+  for (auto& c : cases) {
+    auto o = Run(backup::runBackupset_mongodbType_call, c.props);
+    EXPECT_EQ(o.cc.Sev, Severity::Error);
+    EXPECT_NE(Messages(o.log).find(c.line), std::string::npos) << Messages(o.log);
+  }
+  EXPECT_EQ(vault_.Snapshots(), 0u);
+  EXPECT_TRUE(tools_.Runs("mongodump").empty());
+}
+
+}  // namespace
