@@ -205,49 +205,11 @@ TEST_F(MySQLItem, FailuresBeforeTheEngineAreOneErrorLine) {
 #include <fstream>
 
 #include "quarnc/tasks/backup/mongodb.h"
+#include "tests/support/db_standins.h"
+
+using tests::support::MongoStandIns;
 
 namespace {
-
-// "mongo" and "mongodump" in one folder: each appends its arguments (one a line, then
-// "--") to NAME.args. The shell checks the listing's script and prints the marker and
-// a list, or a timestamped error when the file "fail" exists; mongodump checks that
-// "--archive" comes before "--db NAME" at the end and writes bytes naming the database.
-struct MongoStandIns {
-  explicit MongoStandIns(const std::string& dir) : dir(dir) {
-    Write("mongo", R"(last=""; prev=""; for a in "$@"; do prev="$last"; last="$a"; done
-[ "$1" = --quiet ] && [ "$prev" = --eval ] &&
-[ "$last" = 'print("5DB43415-9AFD-4FF6-B26A-19E47E16A408"); db.getMongo().getDBNames()' ] ||
-  { echo "stand-in mongo: unexpected arguments" >&2; exit 2; }
-echo 5DB43415-9AFD-4FF6-B26A-19E47E16A408
-if [ -e "$D/fail" ]; then
-  echo "2020-01-02T03:04:05.678+0000 E  QUERY    [js] Error: Authentication failed."; exit 1
-fi
-printf '[\n\t"admin",\n\t"local"\n]\n')");
-    Write("mongodump", R"(last=""; prev=""; seen=""; for a in "$@"; do [ "$a" = --archive ] && seen=1; prev="$last"; last="$a"; done
-[ "$1" = --quiet ] && [ -n "$seen" ] && [ "$prev" = --db ] || { echo "stand-in mongodump: unexpected arguments" >&2; exit 2; }
-i=0; while [ $i -lt 100 ]; do printf 'archive of %s\n' "$last"; i=$((i+1)); done)");
-  }
-  void Write(const std::string& name, const std::string& body) {
-    std::ofstream f(dir + "/" + name);
-    f << "#!/bin/sh\nD='" << dir << "'\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo --; } >> \"$D/" << name
-      << ".args\"\n"
-      << body << "\n";
-    f.close();
-    chmod((dir + "/" + name).c_str(), 0755);
-  }
-  // The argument lists of the program's runs.
-  std::vector<std::vector<std::string>> Runs(const std::string& name) const {
-    std::vector<std::vector<std::string>> runs(1);
-    std::ifstream f(dir + "/" + name + ".args");
-    for (std::string line; std::getline(f, line);) {
-      if (line == "--") runs.emplace_back();
-      else runs.back().push_back(line);
-    }
-    runs.pop_back();
-    return runs;
-  }
-  std::string dir;
-};
 
 class MongoBrowse : public ::testing::Test {
  protected:

@@ -6,6 +6,7 @@
 #include "quarnc/tasks/b2bucket/b2bucket.h"
 #include "quarnc/tasks/checkprocess/checkprocess.h"
 #include "quarnc/tasks/mongodbbrowse/mongodbbrowse.h"
+#include "quarnc/tasks/mssqlbrowse/mssqlbrowse.h"
 #include "quarnc/tasks/mysqlbrowse/mysqlbrowse.h"
 #include "quarnc/tasks/profile/maintenance.h"
 #include "quarnc/tasks/profile/profile.h"
@@ -71,7 +72,7 @@ const std::vector<Action>& Rows() {
       {"list-storage-providers", "ListStorageProviders", p::ListStorageProviders},
       {"list-vss-writers", "VssWriterList", nullptr},
       {"mongodbbrowse", "PrintMONGODBBrowse", mongodbbrowse::PrintMONGODBBrowse},
-      {"mssqlbrowse", "PrintMSSQLBrowse", nullptr},
+      {"mssqlbrowse", "PrintMSSQLBrowse", mssqlbrowse::PrintMSSQLBrowse},
       {"mysqlbrowse", "PrintMySQLBrowse", mysqlbrowse::PrintMySQLBrowse},
       {"remove", "RunDeleteTask", nullptr},
       {"request-storage", "AddStorageFromProvider", p::AddStorageFromProvider},
