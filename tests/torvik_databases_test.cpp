@@ -306,3 +306,103 @@ TEST_F(MongoItem, FailuresBeforeTheEngineAreOneErrorLine) {
 }
 
 }  // namespace
+
+// SQL Server: the companion program is a stand-in in a temporary installation folder
+// (links to torvik and its vendor folder), where torvik looks for it.
+#include "quarnc/tasks/backup/mssql.h"
+
+namespace {
+
+using tests::support::DunmireStandIn;
+
+struct InstallFolder {
+  InstallFolder() {
+    std::string build = tests::support::BuildDir() + "/torvik";
+    std::filesystem::create_symlink(build + "/torvik", tmp.Path() + "/torvik");
+    std::filesystem::create_symlink(build + "/vendor", tmp.Path() + "/vendor");
+  }
+  tests::support::TempDir tmp{"install"};
+  DunmireStandIn dunmire{tmp.Path(), {"master", "model"}};
+};
+
+TEST(MSSQLBrowse, PrintsTheCompanionsListAsOneObject) {
+  InstallFolder inst;
+  auto r = tests::support::RunProgram(inst.tmp / "torvik",
+                                      {"cmd", "-Action=mssqlbrowse", "-TargetHostname=SQLEXPRESS", "-ExtraData=windows",
+                                       "-ValidateConfig=false"},
+                                      {}, "", inst.tmp.Path());
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"master\":\"master\",\"model\":\"model\"}\n");
+  EXPECT_EQ(inst.dunmire.Runs(),
+            (std::vector<std::vector<std::string>>{{"--instance", "SQLEXPRESS", "--authmode", "windows", "--list"}}));
+
+  auto withUser = tests::support::RunProgram(
+      inst.tmp / "torvik",
+      {"cmd", "-Action=mssqlbrowse", "-TargetHostname=MSSQLSERVER", "-ExtraData=native", "-Username=sa",
+       "-PasswordOnStdin", "-ValidateConfig=false"},
+      {}, "s3cret\n", inst.tmp.Path());
+  EXPECT_EQ(withUser.code, 0) << withUser.err;
+  EXPECT_EQ(inst.dunmire.Passwords(), (std::vector<std::string>{"s3cret"}));
+  EXPECT_EQ(inst.dunmire.Runs().back(), (std::vector<std::string>{"--username", "sa", "--authmode", "native", "--list"}));
+
+  inst.dunmire.Fail(true);
+  auto failed = tests::support::RunProgram(
+      inst.tmp / "torvik", {"cmd", "-Action=mssqlbrowse", "-ExtraData=windows", "-ValidateConfig=false"}, {}, "",
+      inst.tmp.Path());
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_EQ(failed.err, "ERROR: Error: Login failed for user.\n\nexit status 1\n");
+}
+
+class MSSQLItem : public ItemStep {
+ protected:
+  void SetUp() override {
+    ItemStep::SetUp();
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    oldDir_ = cwd;
+    ASSERT_EQ(chdir(inst_.tmp.Path().c_str()), 0);
+  }
+  void TearDown() override {
+    if (!oldDir_.empty()) EXPECT_EQ(chdir(oldDir_.c_str()), 0);
+    ItemStep::TearDown();
+  }
+  InstallFolder inst_;
+  std::string oldDir_;
+};
+
+TEST_F(MSSQLItem, DifferentialOfAllDatabasesTakesMasterInFull) {
+  auto o = Run(backup::runBackupset_mssqlType_callRequiresAdmin, {{"ALL_DATABASES", "1"}, {"DIFFERENTIAL", "1"}});
+  ASSERT_EQ(o.cc.Sev, Severity::Info) << Messages(o.log);
+  std::string log = Messages(o.log);
+  EXPECT_NE(log.find("I The 'master' database does not support Differential increment backups, taking a full backup "
+                     "instead\n"),
+            std::string::npos)
+      << log;
+  bool either = log.find("I Backing up 2 database(s) in 'Full (copy only) / Differential increment' mode...\n") !=
+                    std::string::npos ||
+                log.find("I Backing up 2 database(s) in 'Differential increment / Full (copy only)' mode...\n") !=
+                    std::string::npos;
+  EXPECT_TRUE(either) << log;
+  std::string dst = Restore(o.cc.SnapshotID);
+  EXPECT_EQ(tests::support::ReadWhole(dst + "/master.bak").substr(0, 27), "backup of master --full\nbac");
+  EXPECT_EQ(tests::support::ReadWhole(dst + "/model.ibk").substr(0, 32), "backup of model --differential\nb");
+  auto runs = inst_.dunmire.Runs();
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0], (std::vector<std::string>{"--authmode", "windows", "--list"}));
+}
+
+TEST_F(MSSQLItem, NothingSelectedOrAFailedListingStopsBeforeTheEngine) {
+  auto none = Run(backup::runBackupset_mssqlType_callRequiresAdmin, {{"ALL_DATABASES", "1"},
+                                                                     {"EXCEPT-DATABASE-master", "master"},
+                                                                     {"EXCEPT-DATABASE-model", "model"}});
+  EXPECT_EQ(none.cc.Sev, Severity::Error);
+  EXPECT_NE(Messages(none.log).find("E No database items were selected for backup.\n"), std::string::npos);
+  inst_.dunmire.Fail(true);
+  auto failed = Run(backup::runBackupset_mssqlType_callRequiresAdmin, {{"ALL_DATABASES", "1"}});
+  EXPECT_EQ(failed.cc.Sev, Severity::Error);
+  EXPECT_NE(Messages(failed.log).find("E Error: Login failed for user.\n"), std::string::npos) << Messages(failed.log);
+  EXPECT_EQ(vault_.Snapshots(), 0u);
+}
+
+}  // namespace

@@ -52,7 +52,8 @@ Result<std::vector<std::string>> Instances() {
 std::vector<std::string> ListArguments(const std::string& instance, const std::string& authMode,
                                        const std::string& username) {
   std::vector<std::string> a;
-  if (Lower(instance) != "mssqlserver") a.insert(a.end(), {"--instance", instance});
+  // An empty name is the default instance too, as the backup commands treat it.
+  if (!instance.empty() && Lower(instance) != "mssqlserver") a.insert(a.end(), {"--instance", instance});
   if (!username.empty()) a.insert(a.end(), {"--username", username});
   a.insert(a.end(), {"--authmode", authMode, "--list"});
   return a;

@@ -52,7 +52,7 @@ TEST_F(MSSQLInstances, OneViewAlone) {
 
 TEST(MSSQLListArguments, InstanceUserAndMode) {
   EXPECT_EQ(ListArguments("MSSQLServer", "windows", ""), (Names{"--authmode", "windows", "--list"}));
-  EXPECT_EQ(ListArguments("", "windows", ""), (Names{"--instance", "", "--authmode", "windows", "--list"}));
+  EXPECT_EQ(ListArguments("", "windows", ""), (Names{"--authmode", "windows", "--list"}));
   EXPECT_EQ(ListArguments("SQLEXPRESS", "native", "sa"),
             (Names{"--instance", "SQLEXPRESS", "--username", "sa", "--authmode", "native", "--list"}));
 }
