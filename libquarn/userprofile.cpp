@@ -15,6 +15,12 @@ lib::Error UserProfileConfig::InitFromJSON(std::string_view data, const lib::clo
 
 lib::Result<std::string> UserProfileConfig::ToJSON() const { return lib::json::Marshal(*this); }
 
+const DestinationConfig* UserProfileConfig::FindDestination(std::string_view id) const {
+  if (!Destinations) return nullptr;
+  auto it = Destinations->find(std::string(id));
+  return it == Destinations->end() ? nullptr : &it->second;
+}
+
 namespace {
 
 // Entries holding commas are replaced by their pieces, appended after the entries that

@@ -77,6 +77,8 @@ struct UserProfileConfig {
   void Repair(const lib::clock::Clock& clock = *lib::clock::Real());
   // The profile of a new account of that user.
   void Reset(std::string_view username, const lib::clock::Clock& clock = *lib::clock::Real());
+  // The Storage Vault of that ID, or null when the profile has none.
+  const DestinationConfig* FindDestination(std::string_view id) const;
 
   // A description that no Protected Item / Storage Vault has: the name, else "name (n)".
   std::string GetUnusedSourceName(std::string_view wanted) const;

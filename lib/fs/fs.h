@@ -75,6 +75,22 @@ bool EqualPath(std::string_view a, std::string_view b);
 // Whether the text is just a volume name (C:, \\server\share, \\?\C:, \\?\UNC\s\share).
 bool IsVolumeName(std::string_view path);
 
+// ---- Drive letters ----
+
+// Whether path is rooted at a drive letter: "X:" alone, "X:" and a separator, or the
+// long-path form "\\?\X:" of either. ("X:rest" is relative to the drive's current
+// folder, which this platform has not got.)
+bool IsDriveRooted(std::string_view path);
+// The native path that the drive-rooted Windows path "X:\rest" names here:
+// drivesDir/X/rest, the letter in upper case (drive letters ignore case), either
+// separator accepted, "." and ".." resolved inside the drive so that no path leaves its
+// drive's folder. An empty drivesDir means that no drive exists: "PATH: " and
+// ERROR_PATH_NOT_FOUND, as for a missing drive; a path that is not drive-rooted fails
+// with ERROR_INVALID_NAME.
+Result<std::string> DrivePathIn(std::string_view drivesDir, std::string_view path);
+// DrivePathIn with the drives folder of the setting QUARN_DRIVES_DIR.
+Result<std::string> DrivePath(std::string_view path);
+
 // The system's temporary folder (TMPDIR, else /tmp).
 std::string TempDir();
 

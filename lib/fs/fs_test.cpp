@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <set>
 #include <thread>
@@ -76,6 +77,58 @@ TEST(PathForm, Predicates) {
   EXPECT_EQ(Clean("a//b/../c/."), "a/c");
   EXPECT_EQ(Clean("/../x"), "/x");
   EXPECT_EQ(Clean(""), ".");
+}
+
+TEST(DriveMap, DriveRootedPathsMapIntoTheDrivesFolder) {
+  struct Case {
+    std::string path, want;
+  };
+  std::vector<Case> cases = {
+      {"C:", "/drives/C"},
+      {"C:\\", "/drives/C"},
+      {"C:\\WindowsImageBackup", "/drives/C/WindowsImageBackup"},
+      {"c:\\Windows\\System32\\wbadmin.exe", "/drives/C/Windows/System32/wbadmin.exe"},
+      {"D:/data//x\\y\\", "/drives/D/data/x/y"},
+      {"\\\\?\\E:\\long\\form", "/drives/E/long/form"},
+      {"C:\\a\\.\\b\\..\\c", "/drives/C/a/c"},
+      // ".." stops at the drive's root, as on Windows: nothing outside the drive's folder.
+      {"C:\\..\\..\\etc\\passwd", "/drives/C/etc/passwd"},
+      {"C:\\a\\..\\..\\D\\x", "/drives/C/D/x"},
+  };
+  for (const auto& c : cases) {
+    auto got = DrivePathIn("/drives/", c.path);
+    ASSERT_TRUE(got) << c.path << ": " << got.error().Text();
+    EXPECT_EQ(*got, c.want) << c.path;
+    EXPECT_TRUE(IsDriveRooted(c.path)) << c.path;
+  }
+
+  // Not drive-rooted: relative to a drive's current folder, native, network or empty.
+  for (const char* no : {"C:rel", "/tmp/x", "rel\\x", "\\\\srv\\share\\x", "", "1:\\x", "\\\\?\\UNC\\s\\h"}) {
+    EXPECT_FALSE(IsDriveRooted(no)) << no;
+    auto got = DrivePathIn("/drives", no);
+    ASSERT_FALSE(got) << no;
+    EXPECT_EQ(winerror::CodeOf(got.error()), winerror::kInvalidName) << no;
+  }
+}
+
+TEST(DriveMap, NoDriveExistsWithoutTheSetting) {
+  auto got = DrivePathIn("", "C:\\WindowsImageBackup");
+  ASSERT_FALSE(got);
+  EXPECT_TRUE(IsNotExist(got.error()));
+  EXPECT_EQ(got.error().Text(), "drive C:\\WindowsImageBackup: The system cannot find the path specified.");
+
+  const char* old = std::getenv("QUARN_DRIVES_DIR");
+  std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  ::unsetenv("QUARN_DRIVES_DIR");
+  EXPECT_FALSE(DrivePath("C:"));
+  ::setenv("QUARN_DRIVES_DIR", "", 1);
+  EXPECT_FALSE(DrivePath("C:"));
+  ::setenv("QUARN_DRIVES_DIR", "/srv/drives", 1);
+  auto set = DrivePath("C:\\x");
+  ASSERT_TRUE(set);
+  EXPECT_EQ(*set, "/srv/drives/C/x");
+  if (saved) ::setenv("QUARN_DRIVES_DIR", saved->c_str(), 1);
+  else ::unsetenv("QUARN_DRIVES_DIR");
 }
 
 TEST(NewUUID, RandomVersion4FormDistinctAcrossThreads) {

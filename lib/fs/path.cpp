@@ -1,10 +1,12 @@
 // Path forms.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "lib/fs/fs.h"
+#include "lib/winerror/winerror.h"
 
 namespace lib::fs {
 namespace {
@@ -177,6 +179,36 @@ std::string ParentForMkdirAll(std::string_view path) {
   while (i > 0 && !sep(path[i - 1])) --i;
   if (i == 0) return {};
   return std::string(path.substr(0, i - 1));
+}
+
+// Length of the drive prefix of a drive-rooted path ("X:" or "\\?\X:"), 0 when the
+// path is not drive-rooted.
+static size_t DriveRootLen(std::string_view p) {
+  size_t n = 0;
+  if (p.size() >= 6 && p.substr(0, 4) == "\\\\?\\") n = 4;
+  if (p.size() < n + 2 || !IsLetter(p[n]) || p[n + 1] != ':') return 0;
+  if (p.size() > n + 2 && !IsSep(p[n + 2])) return 0;
+  return n + 2;
+}
+
+bool IsDriveRooted(std::string_view path) { return DriveRootLen(path) > 0; }
+
+Result<std::string> DrivePathIn(std::string_view drivesDir, std::string_view path) {
+  size_t n = DriveRootLen(path);
+  if (n == 0) return std::unexpected(MakePathError("drive", std::string(path), winerror::Errno(winerror::kInvalidName)));
+  if (drivesDir.empty()) {
+    return std::unexpected(MakePathError("drive", std::string(path), winerror::Errno(winerror::kPathNotFound)));
+  }
+  char letter = path[n - 2];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  std::string rest = CleanWindowsRest(path.substr(n));
+  std::replace(rest.begin(), rest.end(), '\\', '/');
+  return Clean(std::string(drivesDir) + "/" + letter + rest);
+}
+
+Result<std::string> DrivePath(std::string_view path) {
+  const char* d = std::getenv("QUARN_DRIVES_DIR");
+  return DrivePathIn(d ? d : "", path);
 }
 
 std::string TempDir() {

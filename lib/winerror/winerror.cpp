@@ -26,6 +26,7 @@ std::string WinErrno::Text() const {
     case kBrokenPipe: return "The pipe has been ended.";
     case kDiskFull: return "There is not enough space on the disk.";
     case kInsufficientBuffer: return "The data area passed to a system call is too small.";
+    case kInvalidName: return "The filename, directory name, or volume label syntax is incorrect.";
     case kBadArguments: return "One or more arguments are not correct.";
     case kAlreadyExists: return "Cannot create a file when that file already exists.";
     case kMoreData: return "More data is available.";

@@ -28,6 +28,7 @@ enum Code : uint32_t {
   kBrokenPipe = 109,
   kDiskFull = 112,
   kInsufficientBuffer = 122,
+  kInvalidName = 123,
   kBadArguments = 160,
   kAlreadyExists = 183,
   kMoreData = 234,

@@ -52,55 +52,6 @@ std::string FirstLine(const std::string& path) {
   return line;
 }
 
-// Reads the server's update lines; fn returns false to stop early.
-class LineReader {
- public:
-  explicit LineReader(lib::localsocket::Conn& conn) : conn_(conn) {}
-
-  // The next line without its line feed (and a carriage return before it); nullopt at
-  // the end of the stream. A line that outgrows the limit is an error.
-  Result<std::optional<std::string>> Next() {
-    for (;;) {
-      if (size_t lf = buf_.find('\n', scanned_); lf != std::string::npos) {
-        std::string line = buf_.substr(0, lf);
-        buf_.erase(0, lf + 1);
-        scanned_ = 0;
-        if (line.size() > kMaxLineBytes) return TooLong();
-        if (line.ends_with('\r')) line.pop_back();
-        return std::optional<std::string>(std::move(line));
-      }
-      scanned_ = buf_.size();
-      if (buf_.size() > kMaxLineBytes) return TooLong();
-      if (eof_) {
-        if (buf_.empty()) return std::optional<std::string>();
-        std::string line = std::move(buf_);
-        buf_.clear();
-        scanned_ = 0;
-        return std::optional<std::string>(std::move(line));
-      }
-      char chunk[16384];
-      auto n = conn_.Read(chunk);
-      if (!n) return lib::Fail(n.error());
-      if (*n == 0) {
-        eof_ = true;
-      } else {
-        buf_.append(chunk, *n);
-      }
-    }
-  }
-
- private:
-  static std::unexpected<Error> TooLong() {
-    return lib::Fail(errors::New(
-        lib::fmt::Sprintf(sz::Tr("A message from the elevator is longer than %d bytes"), kMaxLineBytes)));
-  }
-
-  lib::localsocket::Conn& conn_;
-  std::string buf_;
-  size_t scanned_ = 0;
-  bool eof_ = false;
-};
-
 Error Submit(const ElevatorCommand& cmd, const std::function<bool(int, const std::string&, int64_t)>& fn) {
   auto line = cmd.Serialize();
   if (!line) return line.error();
@@ -132,6 +83,43 @@ void WriteAll(int fd, std::string_view data) {
 }
 
 }  // namespace
+
+LineReader::LineReader(lib::localsocket::Conn& conn) : conn_(conn) {}
+
+Result<std::optional<std::string>> LineReader::Next() {
+  for (;;) {
+    if (size_t lf = buf_.find('\n', scanned_); lf != std::string::npos) {
+      std::string line = buf_.substr(0, lf);
+      buf_.erase(0, lf + 1);
+      scanned_ = 0;
+      if (line.size() > kMaxLineBytes) return TooLong();
+      if (line.ends_with('\r')) line.pop_back();
+      return std::optional<std::string>(std::move(line));
+    }
+    scanned_ = buf_.size();
+    if (buf_.size() > kMaxLineBytes) return TooLong();
+    if (eof_) {
+      if (buf_.empty()) return std::optional<std::string>();
+      std::string line = std::move(buf_);
+      buf_.clear();
+      scanned_ = 0;
+      return std::optional<std::string>(std::move(line));
+    }
+    char chunk[16384];
+    auto n = conn_.Read(chunk);
+    if (!n) return lib::Fail(n.error());
+    if (*n == 0) {
+      eof_ = true;
+    } else {
+      buf_.append(chunk, *n);
+    }
+  }
+}
+
+std::unexpected<Error> LineReader::TooLong() {
+  return lib::Fail(errors::New(
+      lib::fmt::Sprintf(sz::Tr("A message from the elevator is longer than %d bytes"), kMaxLineBytes)));
+}
 
 Result<std::string> ElevatorCommand::Serialize() const { return EncodeLine(*this); }
 
@@ -165,30 +153,37 @@ std::vector<std::string> ForwardedArgs(const std::vector<std::string>& argsAfter
   return out;
 }
 
+Result<bool> RunsThisProgram(pid_t pid) {
+  // The same file, however it was reached (links, a moved folder): device and inode.
+  const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+  struct stat self{}, other{};
+  if (::stat("/proc/self/exe", &self) != 0) return lib::Fail(errors::PathError("stat", "/proc/self/exe", errno));
+  if (::stat(exe.c_str(), &other) != 0) return lib::Fail(errors::PathError("stat", exe, errno));
+  return self.st_dev == other.st_dev && self.st_ino == other.st_ino;
+}
+
 Error CheckElevatorPeer(const lib::localsocket::PeerCred& peer) {
   if (peer.uid != 0 && peer.uid != ::geteuid()) {
     return errors::New(lib::fmt::Sprintf(sz::Tr("The elevator runs under another account (uid %d)"), peer.uid));
   }
-  // The same file, however it was reached (links, a moved folder): device and inode.
   const std::string proc = "/proc/" + std::to_string(peer.pid);
-  struct stat self{}, other{};
-  if (::stat("/proc/self/exe", &self) != 0) return errors::PathError("stat", "/proc/self/exe", errno);
-  if (::stat((proc + "/exe").c_str(), &other) == 0) {
-    if (self.st_dev == other.st_dev && self.st_ino == other.st_ino) return nullptr;
+  auto same = RunsThisProgram(peer.pid);
+  if (same && *same) return nullptr;
+  if (same) {
     char buf[4096];
     ssize_t n = ::readlink((proc + "/exe").c_str(), buf, sizeof(buf) - 1);
     std::string path = n > 0 ? std::string(buf, static_cast<size_t>(n)) : proc + "/exe";
     return errors::New(lib::fmt::Sprintf(sz::Tr("The elevator runs another program (%s)"), path));
   }
-  int e = errno;
   // Another account may not look at a root process's program file; root is trusted
   // with everything anyway, so its process name has to do.
-  if ((e == EACCES || e == EPERM) && peer.uid == 0 && ::geteuid() != 0) {
+  bool denied = errors::Is(same.error(), errors::FromErrno(EACCES)) || errors::Is(same.error(), errors::FromErrno(EPERM));
+  if (denied && peer.uid == 0 && ::geteuid() != 0) {
     std::string name = FirstLine(proc + "/comm");
     if (!name.empty() && name == FirstLine("/proc/self/comm")) return nullptr;
     return errors::New(lib::fmt::Sprintf(sz::Tr("The elevator runs another program (%s)"), name));
   }
-  return errors::PathError("stat", proc + "/exe", e);
+  return same.error();
 }
 
 ElevatedIO StandardIO(bool readStdin) {

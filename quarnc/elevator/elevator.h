@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <map>
 #include <optional>
@@ -84,6 +85,23 @@ struct ElevatorProcessUpdate {
   }
 };
 
+// Reads the lines of one side of a connection: each without its line feed (and a
+// carriage return before it). A line longer than kMaxLineBytes is an error.
+class LineReader {
+ public:
+  explicit LineReader(lib::localsocket::Conn& conn);
+  // The next line; nullopt at the end of the stream.
+  Result<std::optional<std::string>> Next();
+
+ private:
+  static std::unexpected<Error> TooLong();
+
+  lib::localsocket::Conn& conn_;
+  std::string buf_;
+  size_t scanned_ = 0;
+  bool eof_ = false;
+};
+
 Result<ElevatorCommand> NewElevatorCommand(std::string_view line);
 Result<ElevatorProcessUpdate> NewElevatorProcessUpdate(std::string_view line);
 
@@ -91,6 +109,10 @@ Result<ElevatorProcessUpdate> NewElevatorProcessUpdate(std::string_view line);
 // the mode word except the flags "-Elevate" and "-ElevatorReadStdin" (one or two
 // dashes, with or without "=value"). Other arguments, flag values included, are kept.
 std::vector<std::string> ForwardedArgs(const std::vector<std::string>& argsAfterMode);
+
+// Whether process pid runs this process's own program file (the same file, however it
+// was reached). Fails when that process's program file cannot be looked at.
+Result<bool> RunsThisProgram(pid_t pid);
 
 // Whether the process at the other end of a connection may act as the elevator: it
 // runs as root or as this process's account, and runs the same program file as this

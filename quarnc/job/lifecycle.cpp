@@ -35,6 +35,7 @@ std::string Letter(Severity s) {
 }  // namespace
 
 void SetExitForTest(std::function<void(int)> exitFn) { ExitFn() = std::move(exitFn); }
+void ExitProcess(int code) { ExitFn()(code); }
 
 void JobToJobInProgress(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                         std::string_view jobID,

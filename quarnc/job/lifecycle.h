@@ -46,7 +46,9 @@ lib::Result<std::optional<libquarn::BackupJobDetail>> LastJobFor(const config::C
 std::optional<libquarn::BackupJobDetail> LastJobIn(const std::vector<libquarn::BackupJobDetail>& jobs,
                                                    std::string_view sourceID, std::string_view destinationID);
 
-// How the process ends on the two fatal failures of RunTaskFunc (tests replace it).
+// How the process ends on the two fatal failures of RunTaskFunc and on those of a job
+// process before its job exists (tests replace it).
 void SetExitForTest(std::function<void(int)> exitFn);
+void ExitProcess(int code);
 
 }  // namespace quarnc::job

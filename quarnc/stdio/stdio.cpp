@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace quarnc::stdio {
@@ -51,6 +52,13 @@ lib::Result<std::string> ReadAllFromFd(int fd) {
 }
 
 std::string GetStdin() { return GetAllFromFd(STDIN_FILENO); }
+
+void PrintLine(std::string_view text) {
+  std::string line(text);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
 
 void Heartbeat(const lib::context::Context& ctx, const std::string& line,
                const std::function<bool(std::string_view)>& write, const std::function<void()>& die) {

@@ -26,6 +26,9 @@ std::string GetAllFromFd(int fd);
 // Everything that remains on fd up to its end; a read error is returned.
 lib::Result<std::string> ReadAllFromFd(int fd);
 
+// The text and a line feed on standard output, flushed at once.
+void PrintLine(std::string_view text);
+
 // The standard-output heartbeat: every 15 seconds (first 15 seconds after the call,
 // then 15 seconds after each print) prints the line and a line feed on standard output;
 // when that fails, the reader is gone and the process ends at once with exit_code,

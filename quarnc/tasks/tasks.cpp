@@ -4,12 +4,19 @@
 
 #include "quarnc/sz/sz.h"
 #include "quarnc/tasks/b2bucket/b2bucket.h"
+#include "quarnc/tasks/backup/backup.h"
 #include "quarnc/tasks/checkprocess/checkprocess.h"
+#include "quarnc/tasks/edbbrowse/edbbrowse.h"
+#include "quarnc/tasks/elevator/elevator.h"
+#include "quarnc/tasks/hvbrowse/hvbrowse.h"
 #include "quarnc/tasks/mongodbbrowse/mongodbbrowse.h"
 #include "quarnc/tasks/mssqlbrowse/mssqlbrowse.h"
 #include "quarnc/tasks/mysqlbrowse/mysqlbrowse.h"
 #include "quarnc/tasks/profile/maintenance.h"
 #include "quarnc/tasks/profile/profile.h"
+#include "quarnc/tasks/retention/retention.h"
+#include "quarnc/tasks/snapshots/snapshots.h"
+#include "quarnc/tasks/vssbrowse/vssbrowse.h"
 #include "quarnc/tasks/windowseventlog/windowseventlog.h"
 #include "quarnc/terminator/terminator.h"
 
@@ -34,7 +41,7 @@ const std::vector<Action>& Rows() {
   static const std::vector<Action> rows = {
       {"b2-create-bucket", "CreateB2BucketTask", CreateB2Bucket},
       {"b2-list-buckets", "ListB2BucketsTask", ListB2Buckets},
-      {"browse-vss-components", "BrowseVSSComponents", nullptr},
+      {"browse-vss-components", "BrowseVSSComponents", vssbrowse::BrowseVSSComponents},
       {"change-password", "ChangePasswordTask", p::ChangePasswordTask},
       {"check-auth", "ActionCheckAuth", p::ActionCheckAuth},
       {"check-process", "TaskCheckProcess", CheckProcess},
@@ -43,25 +50,25 @@ const std::vector<Action>& Rows() {
       {"delegate-set-autologin", "ClientSetDelegateLockState", nullptr},
       {"delegate-set-viewfilenames", "ClientSetDelegateViewFilenamesState", nullptr},
       {"delegate-status", "ClientGetDelegateStatus", nullptr},
-      {"delete-snapshot", "TaskDeleteSingleSnapshot", nullptr},
-      {"destination-snapshot-files", "PrintFilesInDestinationSnapshot", nullptr},
-      {"destination-snapshot-list", "PrintSnapshotsInDestination", nullptr},
+      {"delete-snapshot", "TaskDeleteSingleSnapshot", retention::TaskDeleteSingleSnapshot},
+      {"destination-snapshot-files", "PrintFilesInDestinationSnapshot", snapshots::PrintFilesInDestinationSnapshot},
+      {"destination-snapshot-list", "PrintSnapshotsInDestination", snapshots::PrintSnapshotsInDestination},
       {"device-register", "TaskRegisterDevice", p::TaskRegisterDevice},
       {"diagnostic-params", "TaskGetParams", nullptr},
       {"dispatch", "DispatchTask", nullptr},
       {"dispatch-proxy-assert-login", "DispatchProxyClient_LoginOnly_NSIS", nullptr},
       {"dispatch-proxy-assert-login-nix", "DispatchProxyClient_LoginOnly_Linux", nullptr},
       {"dispatch-proxy-listen", "DispatchProxyClient", nullptr},
-      {"edb-browse", "Task_EDBBrowse", nullptr},
-      {"edb-browse-json", "Task_EDBBrowseJSON", nullptr},
-      {"edb-browse-json-vss", "Task_EDBBrowseJSONVSS", nullptr},
-      {"elevator-server", "TaskElevatorServer", nullptr},
-      {"elevator-tests", "TaskElevatorTests", nullptr},
+      {"edb-browse", "Task_EDBBrowse", edbbrowse::Task_EDBBrowse},
+      {"edb-browse-json", "Task_EDBBrowseJSON", edbbrowse::Task_EDBBrowseJSON},
+      {"edb-browse-json-vss", "Task_EDBBrowseJSONVSS", edbbrowse::Task_EDBBrowseJSONVSS},
+      {"elevator-server", "TaskElevatorServer", elevator::TaskElevatorServer},
+      {"elevator-tests", "TaskElevatorTests", elevator::TaskElevatorTests},
       {"fence", "RunFenceTask", nullptr},
       {"find", "RunSearchingTask", nullptr},
       {"get-news", "DisplayNews", p::DisplayNews},
       {"get-profile", "ActionGetProfile", p::ActionGetProfile},
-      {"hv-browse", "TaskHyperVBrowse", nullptr},
+      {"hv-browse", "TaskHyperVBrowse", hvbrowse::TaskHyperVBrowse},
       {"import-apply", "ImportApplyWrapperProcessTask", nullptr},
       {"import-apply-inner", "ImportApplyInnerProcessTask", nullptr},
       {"import-scan-options", "Import_ListSources", nullptr},
@@ -70,19 +77,19 @@ const std::vector<Action>& Rows() {
       {"job-properties", "PrintSingleJobProperties", p::PrintSingleJobProperties},
       {"list-jobs", "PrintJobList", p::PrintJobList},
       {"list-storage-providers", "ListStorageProviders", p::ListStorageProviders},
-      {"list-vss-writers", "VssWriterList", nullptr},
+      {"list-vss-writers", "VssWriterList", vssbrowse::VssWriterList},
       {"mongodbbrowse", "PrintMONGODBBrowse", mongodbbrowse::PrintMONGODBBrowse},
       {"mssqlbrowse", "PrintMSSQLBrowse", mssqlbrowse::PrintMSSQLBrowse},
       {"mysqlbrowse", "PrintMySQLBrowse", mysqlbrowse::PrintMySQLBrowse},
       {"remove", "RunDeleteTask", nullptr},
       {"request-storage", "AddStorageFromProvider", p::AddStorageFromProvider},
       {"restore", "RunRestoreTask", nullptr},
-      {"run-backup", "EntryPoint_RunBackup", nullptr},
+      {"run-backup", "EntryPoint_RunBackup", backup::EntryPoint_RunBackup},
       {"run-backup-delegate", "TaskRunBackupByDelegate", nullptr},
-      {"run-backup-internal", "EntryPoint_RunBackupInternal", nullptr},
+      {"run-backup-internal", "EntryPoint_RunBackupInternal", backup::EntryPoint_RunBackupInternal},
       {"run-deepverify", "TaskDeepVerify", p::TaskDeepVerify},
       {"run-reindex", "TaskReindex", p::TaskReindex},
-      {"run-retention", "ApplyRetention", nullptr},
+      {"run-retention", "ApplyRetention", retention::ApplyRetention},
       {"run-unlock", "TaskUnlock", p::TaskUnlock},
       {"set-profile", "ActionSetProfile", p::ActionSetProfile},
       {"terminate-other", "TaskTerminateOther", TaskTerminateOther},
@@ -110,6 +117,15 @@ std::optional<ActionHandler> GetActionHandler(std::string_view name) {
   return ActionHandler([action](const lib::context::Context&, config::CommandLineArguments&) {
     return lib::errors::New(lib::fmt::Sprintf(sz::Tr("The action '%s' is not available in this build"), action));
   });
+}
+
+bool IsElevatedAction(std::string_view name) {
+  // Kept apart from the rows: the steps that need administrator rights.
+  static constexpr std::string_view kElevated[] = {
+      "browse-vss-components", "cleanup-updates", "edb-browse-json-vss", "hv-browse",     "mssqlbrowse",
+      "run-backup-internal",   "uninstall-pls",   "update-software",     "windisk-browse",
+  };
+  return std::find(std::begin(kElevated), std::end(kElevated), name) != std::end(kElevated);
 }
 
 Error TaskTerminateOther(const lib::context::Context& ctx, config::CommandLineArguments& args) {

@@ -38,6 +38,10 @@ const std::vector<Action>& ActionTable();
 // "The action '%s' is not available in this build".
 std::optional<ActionHandler> GetActionHandler(std::string_view name);
 
+// Whether the system's own callers run the action through the elevator ("-Elevate"):
+// the only actions the elevator runs for them.
+bool IsElevatedAction(std::string_view name);
+
 // "terminate-other": cancels the process whose cancel key is in ExtraData, and
 // succeeds whether or not that process was reached.
 Error TaskTerminateOther(const lib::context::Context& ctx, config::CommandLineArguments& args);

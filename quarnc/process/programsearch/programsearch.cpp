@@ -40,11 +40,8 @@ std::optional<float> VersionNumber(std::string_view text) {
 }
 
 std::string WindowsFolder(std::string_view windowsPath) {
-  const char* drives = std::getenv("QUARN_DRIVES_DIR");
-  if (!drives || !*drives || windowsPath.size() < 2 || windowsPath[1] != ':') return "";
-  std::string out = std::string(drives) + "/" + static_cast<char>(std::toupper(static_cast<unsigned char>(windowsPath[0])));
-  for (char c : windowsPath.substr(2)) out += c == '\\' ? '/' : c;
-  return out;
+  auto p = lib::fs::DrivePath(windowsPath);
+  return p ? *p : std::string();
 }
 
 std::vector<std::string> SubFolders(const std::string& dir) {

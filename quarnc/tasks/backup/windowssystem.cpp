@@ -1,10 +1,18 @@
 #include "quarnc/tasks/backup/windowssystem.h"
 
+#include "quarnc/sz/sz.h"
+#include "quarnc/tasks/backup/wbadmin.h"
+
 namespace quarnc::tasks::backup {
 
-job::CommandCompletion runBackupset_windowsSystemType_callRequiresAdmin(const lib::context::Context&, config::CommandLineArguments&,
-                           job::JobInProgress& jip, const backupParameters&) {
-  return NotAvailableInThisBuild(jip, "engine1/windowssystem");
+job::CommandCompletion runBackupset_windowsSystemType_callRequiresAdmin(const lib::context::Context& ctx,
+                                                                        config::CommandLineArguments& args,
+                                                                        job::JobInProgress& jip,
+                                                                        const backupParameters& p) {
+  auto tempVolume = p.EngineProps.find("TEMPVOLUME");
+  return runBackupset_wbAdminCommon(ctx, args, jip, p.SourceID, p.RepoEnv, sz::Tr("System Backup"),
+                                    tempVolume == p.EngineProps.end() ? "" : tempVolume->second,
+                                    windowsSystemArgs(p.EngineProps));
 }
 
 }  // namespace quarnc::tasks::backup

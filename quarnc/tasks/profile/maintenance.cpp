@@ -29,12 +29,7 @@ CommandCompletion RunEngineVerb(const lib::context::Context& ctx, config::Comman
     jip.Log(prof.error().Text(), Severity::Error);
     return Failed();
   }
-  const auto& dests = (*prof)->Destinations;
-  const libquarn::DestinationConfig* dest = nullptr;
-  if (dests) {
-    auto it = dests->find(args.SelectedDestination);
-    if (it != dests->end()) dest = &it->second;
-  }
+  const libquarn::DestinationConfig* dest = (*prof)->FindDestination(args.SelectedDestination);
   if (!dest) {
     jip.Log(sz::Tr("Invalid Storage Vault selected"), Severity::Error);
     return Failed();

@@ -21,12 +21,7 @@ using sz::Tr;
 // The password format of every new account password hash.
 constexpr int64_t kPasswordFormat = 102;
 
-void PrintLine(std::string_view text) {
-  std::string line(text);
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-}
+using stdio::PrintLine;
 
 // The reply body as it came, and a line feed; a failure wrapped in the action's text
 // (none: the failure itself).

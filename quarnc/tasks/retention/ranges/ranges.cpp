@@ -221,11 +221,7 @@ Result<std::vector<std::string>> GetRemovable(Events& events, const RetentionPol
 Result<RemovableSnapshots> FindRemovableSnapshots(const libquarn::UserProfileConfig& profile,
                                                   const std::string& vault_id,
                                                   const libquarn::Engine1SnapshotList& snapshots, const Now& now) {
-  const libquarn::DestinationConfig* vault = nullptr;
-  if (profile.Destinations) {
-    auto it = profile.Destinations->find(vault_id);
-    if (it != profile.Destinations->end()) vault = &it->second;
-  }
+  const libquarn::DestinationConfig* vault = profile.FindDestination(vault_id);
   if (!vault) return Fail(lib::errors::New("Invalid Storage Vault selected."));
 
   std::map<std::string, const RetentionPolicy*> overrides;

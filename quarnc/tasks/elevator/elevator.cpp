@@ -1,0 +1,221 @@
+#include "quarnc/tasks/elevator/elevator.h"
+
+#include <cctype>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "lib/flags/flags.h"
+#include "lib/localsocket/localsocket.h"
+#include "lib/semaphore/semaphore.h"
+#include "quarnc/job/runners.h"
+#include "quarnc/process/quarnprocess/quarnprocess.h"
+#include "quarnc/quarnc.h"
+#include "quarnc/sz/sz.h"
+#include "quarnc/tasks/tasks.h"
+#include "quarnc/terminator/terminator.h"
+
+namespace quarnc::tasks::elevator {
+
+namespace link = ::quarnc::elevator;
+namespace errors = lib::errors;
+using lib::context::Context;
+using lib::fmt::Sprintf;
+using sz::Tr;
+
+namespace {
+
+bool IsUUIDText(std::string_view s) {
+  if (s.size() != 36) return false;
+  for (size_t i = 0; i < s.size(); i++) {
+    bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? s[i] != '-' : !std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+  }
+  return true;
+}
+
+void Unsupported(const Transmit& transmit) {
+  transmit(link::kUpdateStderr, Tr("Unsupported command") + "\n", 0);
+  transmit(link::kUpdateExit, "", 1);
+}
+
+// The connections being served. The server waits for all of them on its way out, and
+// when it stops, ends those still waiting for their command (a running command is
+// cancelled with the server's context and still sends its result).
+class Connections {
+ public:
+  void Serve(const Context& ctx, std::unique_ptr<lib::localsocket::Conn> conn, lib::semaphore::Semaphore& slots) {
+    {
+      std::lock_guard lock(mu_);
+      ++running_;
+    }
+    std::thread([this, ctx, conn = std::shared_ptr<lib::localsocket::Conn>(std::move(conn)), &slots] {
+      ServeOne(ctx, *conn, slots);
+      conn->Close();
+      std::lock_guard lock(mu_);
+      --running_;
+      cv_.notify_all();
+    }).detach();
+  }
+
+  void Stop() {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+    for (auto* c : reading_) c->Close();
+  }
+
+  void Wait() {
+    std::unique_lock lock(mu_);
+    cv_.wait(lock, [&] { return running_ == 0; });
+  }
+
+ private:
+  void ServeOne(const Context& ctx, lib::localsocket::Conn& conn, lib::semaphore::Semaphore& slots) {
+    // Only our own program is served; anyone else learns nothing, not even whether a
+    // command would have been read.
+    auto same = link::RunsThisProgram(conn.Peer().pid);
+    if (!same || !*same) return;
+    std::optional<std::string> line;
+    {
+      std::unique_lock lock(mu_);
+      if (stopping_) return;
+      reading_.insert(&conn);
+      lock.unlock();
+      // Exactly one command per connection: what follows its line is never looked at.
+      link::LineReader reader(conn);
+      auto next = reader.Next();
+      lock.lock();
+      reading_.erase(&conn);
+      if (!next || !*next) return;
+      line = std::move(**next);
+    }
+    auto cmd = link::NewElevatorCommand(*line);
+    if (!cmd) return;
+    Transmit transmit = [&conn](int type, const std::string& str, int64_t num) {
+      // A client that has gone away misses the rest; the command still runs to its end.
+      auto text = link::ElevatorProcessUpdate{type, str, num}.Serialize();
+      if (text) conn.Write(*text + "\n").Ignore();
+    };
+    lib::semaphore::Token slot(slots);
+    if (!slot.Take(ctx)) {
+      transmit(link::kUpdateExit, "", 1);
+      return;
+    }
+    Execute(ctx, *cmd, transmit);
+  }
+
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int running_ = 0;
+  bool stopping_ = false;
+  std::set<lib::localsocket::Conn*> reading_;
+};
+
+}  // namespace
+
+Error ElevatorServer::ServerLoop(const Context& ctx) {
+  lib::localsocket::ServerOptions opts;
+  // The elevator serves every account of this computer; it trusts a client by the
+  // program it runs, not by its account.
+  opts.allowAllLocalAccounts = true;
+  auto listener = lib::localsocket::NewServer(link::kPipeName, opts);
+  if (!listener) return listener.error();
+  auto slots = lib::semaphore::Must(kMaxConcurrentCommands);
+  Connections conns;
+  // A cancelled elevator could only fail every command it took: it stops accepting.
+  auto stopOnCancel = ctx.OnCancel([&] { (*listener)->Close(); });
+  for (;;) {
+    auto conn = (*listener)->Accept();
+    if (conn) {
+      conns.Serve(ctx, std::move(*conn), *slots);
+      continue;
+    }
+    stopOnCancel.Reset();
+    (*listener)->Close();
+    if (ctx.Done()) conns.Stop();
+    conns.Wait();
+    if (ctx.Done()) return nullptr;
+    return errors::New(Sprintf(Tr("Failed to accept connection to elevator (%s)"), conn.error().Text()));
+  }
+}
+
+Error CheckCommand(const link::ElevatorCommand& cmd) {
+  if (cmd.CommandType != link::kCommandRun) return errors::Errorf("command type %d runs nothing", cmd.CommandType);
+  static const std::vector<std::string> kNone;
+  const std::vector<std::string>& args = cmd.Args ? *cmd.Args : kNone;
+  if (args.empty() || args[0] != "cmd") return errors::New("only cmd invocations are run");
+  // The child reads the same flags the same way.
+  lib::flags::FlagSet fs("cmd", lib::flags::ErrorHandling::ContinueOnError);
+  fs.SetOutput([](std::string_view) {});
+  fs.SetUsage([] {});
+  config::CommandLineArguments record;
+  FrontEndFlags own;
+  DeclareFlags(fs, record, own);
+  if (Error e = fs.Parse({args.begin() + 1, args.end()})) return e;
+  if (own.Elevate) return errors::New("the invocation would be forwarded to the elevator again");
+  if (!IsElevatedAction(own.Action)) return errors::Errorf("the action %q is not run elevated", own.Action);
+  if (cmd.Env) {
+    for (const auto& [name, value] : *cmd.Env) {
+      if (name == "QUARN_SUBPROCESS") continue;
+      if (name == terminator::kEnvKey && IsUUIDText(value)) continue;
+      return errors::Errorf("the environment entry %q is not taken", name);
+    }
+  }
+  return nullptr;
+}
+
+void Execute(const Context& ctx, const link::ElevatorCommand& cmd, const Transmit& transmit) {
+  if (cmd.CommandType == link::kCommandPing) {
+    transmit(link::kUpdateStderr, Tr("Elevator") + "\n", 0);
+    transmit(link::kUpdateExit, "", 0);
+    return;
+  }
+  if (CheckCommand(cmd)) return Unsupported(transmit);
+
+  const std::vector<std::string>& args = *cmd.Args;
+  process::Environment env;
+  if (cmd.Env) env.insert(cmd.Env->begin(), cmd.Env->end());
+  process::LaunchableProcess child;
+  if (args.size() < 2 || args[1] == "stream") {
+    child = process::quarnprocess::New(&env, args);
+    child.SetStdinString(cmd.Stdin);
+  } else {
+    child = job::StreamModeProcess(env, args, cmd.Stdin);
+  }
+  // Its own program file, the one its clients were checked against, wherever the
+  // working folder and PATH would lead.
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) child.Command = self.string();
+  Error e = child.Run(
+      ctx, [&](const std::string& line) { transmit(link::kUpdateStdout, line, 0); },
+      [&](const std::string& line) { transmit(link::kUpdateStderr, line, 0); });
+  if (e && errors::Is(e, process::ErrCouldntStartProcess())) {
+    transmit(link::kUpdateStderr, Tr("Couldn't start engine"), 0);
+  }
+  transmit(link::kUpdateExit, "", e ? 1 : 0);
+}
+
+Error TaskElevatorServer(const Context& ctx, config::CommandLineArguments&) {
+  ElevatorServer server;
+  if (Error e = server.ServerLoop(ctx)) sz::Warning(Sprintf(Tr("Abandoning elevator server (%s)"), e.Text()));
+  return nullptr;
+}
+
+Error TaskElevatorTests(const Context&, config::CommandLineArguments&) {
+  link::ElevatorCommand ping;
+  ping.CommandType = link::kCommandPing;
+  Error e = ping.TrySubmitCommand([](int type, const std::string& line, int64_t num) {
+    std::string text = Sprintf("DEBUG: {%d %s %d}\n", type, line, num);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  });
+  if (e) sz::Warning(Sprintf(Tr("Abandoning elevator client (%s)"), e.Text()));
+  return nullptr;
+}
+
+}  // namespace quarnc::tasks::elevator

@@ -1,0 +1,54 @@
+// The elevator: a torvik process with administrator rights (root here) that serves the
+// local socket "quarnc.elevator.v1" to every local account and runs the steps that need
+// those rights for the processes that forward them. It serves only clients that run
+// its own program file, and of their commands runs only "cmd" invocations of the
+// actions that the system forwards to it, each as a torvik child whose output lines and
+// result go back over the connection.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "lib/context/context.h"
+#include "lib/errors/errors.h"
+#include "quarnc/config/config.h"
+#include "quarnc/elevator/elevator.h"
+
+namespace quarnc::tasks::elevator {
+
+using lib::Error;
+
+// Commands run at the same time; more wait for one of them to end.
+inline constexpr int kMaxConcurrentCommands = 16;
+
+// Hands one update to the client: type, line and number of an ElevatorProcessUpdate.
+using Transmit = std::function<void(int type, const std::string& line, int64_t num)>;
+
+class ElevatorServer {
+ public:
+  // Serves the pipe until accepting fails, or until ctx is cancelled: then it stops
+  // accepting, lets the running commands (cancelled with ctx) send their results and
+  // returns nothing.
+  Error ServerLoop(const lib::context::Context& ctx);
+};
+
+// Nothing when the elevator runs cmd; otherwise why not. Runs only "cmd" invocations
+// of an action that the system forwards to the elevator (found with the front end's
+// own flag parser), never one that would forward itself again, with no environment
+// entries but "QUARN_SUBPROCESS" and a "QUARN_TERMINATE" cancel key of UUID form.
+Error CheckCommand(const ::quarnc::elevator::ElevatorCommand& cmd);
+
+// Runs a received command under ctx and reports through transmit, the 13003 result
+// last. A refused command gets "Unsupported command" and a result of 1.
+void Execute(const lib::context::Context& ctx, const ::quarnc::elevator::ElevatorCommand& cmd,
+             const Transmit& transmit);
+
+// "elevator-server": serves until the process ends; a failure to serve is a warning,
+// and the action succeeds.
+Error TaskElevatorServer(const lib::context::Context& ctx, config::CommandLineArguments& args);
+// "elevator-tests": pings the elevator and prints each update as "DEBUG: {type line
+// number}".
+Error TaskElevatorTests(const lib::context::Context& ctx, config::CommandLineArguments& args);
+
+}  // namespace quarnc::tasks::elevator

@@ -1,0 +1,134 @@
+#include "quarnc/tasks/retention/retention.h"
+
+#include <cctz/time_zone.h>
+
+#include "engine1_cmd/tasks/cleanup/cleanup.h"
+#include "lib/json/record.h"
+#include "lib/json/time.h"
+#include "quarnc/job/lifecycle.h"
+#include "quarnc/job/profilecache.h"
+#include "quarnc/job/runners.h"
+#include "quarnc/process/quarnprocess/quarnprocess.h"
+#include "quarnc/sz/sz.h"
+#include "quarnc/tasks/retention/ranges/ranges.h"
+#include "quarnc/tasks/snapshots/snapshots.h"
+
+namespace quarnc::tasks::retention {
+
+using job::CommandCompletion;
+using libquarn::Severity;
+using sz::Tr;
+
+namespace {
+
+constexpr int64_t kHour = 3600;
+constexpr int64_t kDay = 24 * kHour;
+
+CommandCompletion Started() {
+  CommandCompletion cc;
+  cc.Sev = Severity::Info;
+  return cc;
+}
+
+// The engine's clean-up of the vault for this job: removes the listed snapshots, prunes
+// what no snapshot references and measures the vault.
+CommandCompletion RunCleanup(const lib::context::Context& ctx, const config::CommandLineArguments& args,
+                             job::JobInProgress& jip, const libquarn::DestinationConfig& vault,
+                             std::vector<std::string> snapshots, bool errorIfLocked, CommandCompletion cc) {
+  auto env = process::quarnprocess::BuildEngine1Params(args, vault, jip.JobID());
+  if (!env) return jip.TaskError(cc, env.error().Text());
+  engine1_cmd::tasks::cleanup::CmdCleanupConfiguration request;
+  request.ReallyDelete = true;
+  request.DeleteSnapshots = std::move(snapshots);
+  request.ErrorIfLocked = errorIfLocked;
+  auto body = lib::json::Marshal(request);
+  if (!body) return jip.TaskError(cc, body.error().Text());
+  cc.Update(job::Message2_torvik_into_stdin(ctx, jip, "retention", *body, std::move(*env), {"engine", "cleanup"}));
+  return cc;
+}
+
+}  // namespace
+
+PassSettings SettingsFor(const libquarn::DestinationConfig& vault, int64_t nowUnix, bool explicitPass) {
+  const auto& stats = vault.Statistics;
+  int64_t last = stats.ClientProvidedContent.MeasureCompleted;
+  if (last == 0) last = stats.LastSuccessfulDeepVerify_EndTime;
+  if (last == 0) last = vault.CreateTime;
+  // Wide enough for any pair of stored times.
+  const __int128 age = static_cast<__int128>(nowUnix) - last;
+  PassSettings s;
+  s.LockThreshold = age >= kDay ? 10 : 50;
+  s.MinimumRemovable = age <= 14 * kDay ? 3 : 0;
+  s.Forced = explicitPass || age > 21 * kDay;
+  if (s.Forced) {
+    s.LockThreshold = 0;
+    s.MinimumRemovable = 0;
+  }
+  return s;
+}
+
+CommandCompletion TaskApplyRetention_Inner(const lib::context::Context& ctx, config::CommandLineArguments& args,
+                                           job::JobInProgress& jip, bool explicitPass) {
+  CommandCompletion cc = Started();
+  auto prof = job::GetProfile(args);
+  if (!prof) return jip.TaskError(cc, prof.error().Text());
+  const libquarn::DestinationConfig* vault = (*prof)->FindDestination(args.SelectedDestination);
+  if (!vault) return jip.TaskError(cc, Tr("Invalid Storage Vault selected."));
+
+  const lib::clock::TimePoint now = ctx.Clock().Now();
+  const PassSettings settings = SettingsFor(*vault, libquarn::UnixNow(ctx.Clock()), explicitPass);
+
+  jip.LogInfo(Tr("Finding backup job(s) in Storage Vault..."));
+  auto list = snapshots::FindAllSnapshots(ctx, args, args.SelectedDestination);
+  if (!list) return jip.TaskError(cc, list.error().Text());
+  if (list->empty()) {
+    jip.LogInfo(Tr("There are no backup jobs in this Storage Vault!"));
+    if (!settings.Forced) return cc;
+  }
+
+  jip.LogInfo(Tr("Filtering by retention policy..."));
+  const ranges::Now judgedAt{lib::json::Time::FromTimePoint(now), cctz::local_time_zone()};
+  auto removable = ranges::FindRemovableSnapshots(**prof, args.SelectedDestination, *list, judgedAt);
+  if (!removable) return jip.TaskError(cc, removable.error().Text());
+  for (const std::string& w : removable->Warnings) jip.LogCC(w, Severity::Warning, cc);
+  const size_t count = removable->IDs.size();
+  jip.LogInfoF(Tr("Found %d backup job(s) eligible for removal."), count);
+
+  if (count < settings.MinimumRemovable) {
+    if (count > 0) jip.LogInfo(Tr("Deferring job removal until there's more work to do."));
+    return cc;
+  }
+  const bool errorIfLocked = settings.LockThreshold == 0 || count >= settings.LockThreshold;
+  return RunCleanup(ctx, args, jip, *vault, {removable->IDs.begin(), removable->IDs.end()}, errorIfLocked, cc);
+}
+
+CommandCompletion TaskDeleteSingleSnapshot_Inner(const lib::context::Context& ctx, config::CommandLineArguments& args,
+                                                 job::JobInProgress& jip) {
+  CommandCompletion cc = Started();
+  auto prof = job::GetProfile(args);
+  if (!prof) return jip.TaskError(cc, prof.error().Text());
+  if ((*prof)->Policy.PreventDeleteSingleSnapshots) return jip.TaskError(cc, Tr("Action prevented by policy."));
+  const libquarn::DestinationConfig* vault = (*prof)->FindDestination(args.SelectedDestination);
+  if (!vault) return jip.TaskError(cc, Tr("Invalid Storage Vault selected."));
+  // An empty ID would still run the whole clean-up and report a success.
+  if (args.SelectedSnapshot.empty()) return jip.TaskError(cc, Tr("Invalid snapshot selected"));
+  // Removing nothing because the vault is busy is no success for the user who asked
+  // for this one snapshot to go.
+  return RunCleanup(ctx, args, jip, *vault, {args.SelectedSnapshot}, true, cc);
+}
+
+lib::Error ApplyRetention(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+  job::RunTaskFunc(ctx, args, "", args.SelectedDestination, libquarn::JobClassification::Cleanup,
+                   [](const lib::context::Context& c, config::CommandLineArguments& a, job::JobInProgress& jip) {
+                     return TaskApplyRetention_Inner(c, a, jip, true);
+                   });
+  return nullptr;
+}
+
+lib::Error TaskDeleteSingleSnapshot(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+  job::RunTaskFunc(ctx, args, "", args.SelectedDestination, libquarn::JobClassification::Delete,
+                   TaskDeleteSingleSnapshot_Inner);
+  return nullptr;
+}
+
+}  // namespace quarnc::tasks::retention

@@ -1,0 +1,46 @@
+// The retention pass over one Storage Vault and the removal of one chosen snapshot,
+// both through the engine's clean-up verb run as a child of the job. A pass lists the
+// vault's snapshots, asks the retention ranges which of them may go, and lets the
+// engine remove them, prune unreferenced data and measure the vault. A pass after a
+// backup may defer while there is little to remove and the vault was measured lately.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "lib/context/context.h"
+#include "lib/errors/errors.h"
+#include "libquarn/destinationconfig.h"
+#include "quarnc/config/config.h"
+#include "quarnc/job/completion.h"
+#include "quarnc/job/jobinprogress.h"
+
+namespace quarnc::tasks::retention {
+
+// How a pass treats the vault, from the age of its last content measurement (else its
+// last deep verify, else its creation).
+struct PassSettings {
+  bool Forced = false;           // clean up even with nothing to remove
+  size_t MinimumRemovable = 0;   // fewer removable snapshots defer the clean-up
+  size_t LockThreshold = 0;      // from this many on, a locked vault fails the pass; 0: always
+  bool operator==(const PassSettings&) const = default;
+};
+PassSettings SettingsFor(const libquarn::DestinationConfig& vault, int64_t nowUnix, bool explicitPass);
+
+// "run-retention": a job of its own (Cleanup) running a forced pass over
+// SelectedDestination. The outcome is the job's; the handler itself always succeeds.
+lib::Error ApplyRetention(const lib::context::Context& ctx, config::CommandLineArguments& args);
+
+// "delete-snapshot": a job (Delete) removing SelectedSnapshot from SelectedDestination.
+lib::Error TaskDeleteSingleSnapshot(const lib::context::Context& ctx, config::CommandLineArguments& args);
+
+// One retention pass over SelectedDestination, logging into jip. explicitPass is set
+// for "run-retention" (always cleans up, fails on a locked vault) and clear for the
+// pass after a backup (may defer, see SettingsFor).
+job::CommandCompletion TaskApplyRetention_Inner(const lib::context::Context& ctx, config::CommandLineArguments& args,
+                                                job::JobInProgress& jip, bool explicitPass);
+
+job::CommandCompletion TaskDeleteSingleSnapshot_Inner(const lib::context::Context& ctx,
+                                                      config::CommandLineArguments& args, job::JobInProgress& jip);
+
+}  // namespace quarnc::tasks::retention
