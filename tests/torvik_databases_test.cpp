@@ -364,7 +364,9 @@ class MSSQLItem : public ItemStep {
     ASSERT_EQ(chdir(inst_.tmp.Path().c_str()), 0);
   }
   void TearDown() override {
-    if (!oldDir_.empty()) EXPECT_EQ(chdir(oldDir_.c_str()), 0);
+    if (!oldDir_.empty()) {
+      EXPECT_EQ(chdir(oldDir_.c_str()), 0);
+    }
     ItemStep::TearDown();
   }
   InstallFolder inst_;
