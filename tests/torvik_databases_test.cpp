@@ -408,3 +408,74 @@ TEST_F(MSSQLItem, NothingSelectedOrAFailedListingStopsBeforeTheEngine) {
 }
 
 }  // namespace
+
+// "run-backup" of a MySQL item as the dispatcher starts it: the job process against
+// the test backup server, the real engine on a local vault, MariaDB's own mysqldump
+// found along PATH.
+#include "lib/fmt/sprintf.h"
+#include "libquarn/crypto/crypto.h"
+#include "libquarn/userprofile.h"
+#include "tests/support/pipe_dir.h"
+
+namespace {
+
+class MySQLRunBackup : public tests::support::PipeDirTest {
+ protected:
+  void SetUp() override {
+    PipeDirTest::SetUp();
+    std::string why;
+    db_ = MariaDB::Shared(why);
+    if (!db_) GTEST_SKIP() << why;
+    ASSERT_TRUE(db_->Sql("DROP DATABASE IF EXISTS shop; CREATE DATABASE shop; "
+                         "CREATE TABLE shop.t (id INT PRIMARY KEY, v TEXT); INSERT INTO shop.t VALUES (1,'a'),(2,'b');"));
+    ASSERT_FALSE(srv_.Start());
+    srv_.AddAccount(
+        kUser, kPassword,
+        lib::fmt::Sprintf(
+            R"({"Username":"%s","Sources":{"I1":{"Description":"Shop","Engine":"engine1/mysql",)"
+            R"("EngineProps":{"HOST":"127.0.0.1","PORT":"%d","USERNAME":"%s","PASSWORD":"%s","ALL_DATABASES":"1"}}},)"
+            R"("Destinations":{"V1":{"Description":"Local","DestinationType":1002,"LocalcopyPath":"%s"}},)"
+            R"("BackupRules":{"R1":{"Description":"Rule","Source":"I1","Destination":"V1"}}})",
+            kUser, db_->Port(), MariaDB::kUser, MariaDB::kPassword, vault_));
+  }
+  static constexpr const char* kUser = "backup01";
+  static constexpr const char* kPassword = "pw-backup-1";
+  MariaDB* db_ = nullptr;
+  tests::support::TempDir tmp_{"mysql-runbackup"};
+  std::string vault_ = tmp_ / "vault";
+  tests::support::BackupServer srv_;
+};
+
+TEST_F(MySQLRunBackup, StoresEveryDatabaseAsItsDump) {
+  TorvikRun r = RunTorvik({"cmd", "-Action=run-backup", "-Username=" + std::string(kUser), "-Server=" + srv_.URL(),
+                           "-PasswordOnStdin", "-BackupRule=R1"},
+                          {{"QUARN_REGISTRY_FILE", tmp_ / "registry.json"}, {"QUARN_PIPE_DIR", dir_}},
+                          std::string(kPassword) + "\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  auto jobs = srv_.Jobs(kUser);
+  ASSERT_EQ(jobs.size(), 1u);
+  std::string status, snapshot;
+  for (const auto& [k, v] : jobs[0].Completion) {
+    if (k == "SetStatus") status = v;
+    if (k == "SnapshotID") snapshot = v;
+  }
+  EXPECT_EQ(status, "5000") << r.out << r.err;
+  ASSERT_FALSE(snapshot.empty()) << r.out;
+
+  libquarn::UserProfileConfig p;
+  ASSERT_FALSE(p.InitFromJSON(srv_.Profile(kUser)->JSON));
+  const auto& v = p.Destinations->at("V1");
+  auto env = tests::support::VaultEnv(lib::fmt::Sprintf(R"({"DestinationType":1002,"LocalcopyPath":"%s"})", vault_));
+  env["QUARN_ENGINE1_PASSWORD"] =
+      libquarn::crypto::DecryptString(v.EncryptedEncryptionKey, kPassword, int(v.EncryptionKeyEncryptionMethod)).value();
+  std::string dst = tmp_ / "restore";
+  auto restored = tests::support::RunEngine({"restore", "-RestoreType", "0", "-RestoreDestPath", dst, "--", snapshot}, env);
+  ASSERT_EQ(restored.code, 0) << restored.out << restored.err;
+  for (const char* f : {"mysql.sql", "shop.sql", "sys.sql"}) {
+    EXPECT_TRUE(std::filesystem::exists(dst + "/" + f)) << f;
+  }
+  std::string dump = tests::support::ReadWhole(dst + "/shop.sql");
+  EXPECT_NE(dump.find("INSERT INTO `t` VALUES"), std::string::npos) << dump;
+}
+
+}  // namespace
