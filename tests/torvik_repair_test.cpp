@@ -57,48 +57,6 @@ int64_t Now() {
 }
 
 struct RepairVault : tests::support::EngineVaultTest {
-  void TearDown() override {
-    for (pid_t p : children) {
-      ::kill(p, SIGKILL);
-      ::waitpid(p, nullptr, 0);
-    }
-    EngineVaultTest::TearDown();
-  }
-
-  // Seals the lock record's JSON under the vault's master key as a lock file; its ID.
-  std::string PlantLock(const std::string& json) {
-    lib::context::Context ctx;
-    auto repo = engine1_cmd::config::OpenRepository(ctx, Options());
-    EXPECT_TRUE(repo) << repo.error().Text();
-    if (!repo) return "";
-    auto view = engine1_cmd::config::LockView(**repo);
-    auto id = (*view)->SaveJSONUnpacked(ctx, engine1::LockFile, json);
-    EXPECT_TRUE(id) << id.error().Text();
-    (*repo)->Close().Ignore();
-    return id ? id->String() : "";
-  }
-
-  // A process that answers the lock's socket as a live holder does; its PID.
-  pid_t StartHolder(const std::string& id) {
-    int fds[2];
-    EXPECT_EQ(::pipe(fds), 0);
-    std::string bin = tests::support::BuildDir() + "/tests/helpers/lock_socket_holder";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      ::dup2(fds[1], 1);
-      ::close(fds[0]);
-      ::execl(bin.c_str(), bin.c_str(), id.c_str(), nullptr);
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    children.push_back(pid);
-    char buf[6] = {};
-    EXPECT_EQ(::read(fds[0], buf, 6), 6);
-    EXPECT_EQ(std::string(buf, 6), "ready\n");
-    ::close(fds[0]);
-    return pid;
-  }
-
   // A PID that ran a moment ago and runs no more.
   static pid_t GonePID() {
     pid_t pid = ::fork();
@@ -116,7 +74,7 @@ struct RepairVault : tests::support::EngineVaultTest {
     freshJSON = R"({"time":")" + TimeText(now) +
                 R"(","exclusive":false,"hostname":"host-a","username":"alice","pid":1,"uid":1000,"device":"device-1","job":"job-7","src":"item-1","dest":"vault-1"})";
     fresh = PlantLock(freshJSON);
-    StartHolder(fresh);
+    StartLockHolder(fresh);
     expiredJSON = R"({"time":")" + TimeText(now) + R"(","exclusive":true,"hostname":"host-a","username":"alice","pid":)" +
                   std::to_string(GonePID()) + R"(,"device":"device-1"})";
     expired = PlantLock(expiredJSON);
@@ -126,7 +84,6 @@ struct RepairVault : tests::support::EngineVaultTest {
     ASSERT_EQ(FileNames(vault + "/locks"), (std::set<std::string>{fresh, expired, stale}));
   }
 
-  std::vector<pid_t> children;
   std::string fresh, expired, stale, freshJSON, expiredJSON, staleJSON;
 };
 

@@ -8,7 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <thread>
 #include <memory>
 #include <map>
 #include <string>
@@ -22,6 +26,7 @@
 #include "libquarn/crypto/crypto.h"
 #include "libquarn/userprofile.h"
 #include "tests/support/backup_server.h"
+#include "tests/support/elevator_server.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/pipe_dir.h"
 #include "tests/support/temp_dir.h"
@@ -110,17 +115,38 @@ class RunBackup : public tests::support::PipeDirTest {
     return e;
   }
 
+  // The content of the file of that name in the restored snapshot ("" when missing).
+  std::string RestoredFile(const std::string& snapshot, const std::string& name) {
+    const std::string dst = base_ + "/restored";
+    TorvikRun rr =
+        tests::support::RunEngine({"restore", "-RestoreType", "0", "-RestoreDestPath", dst, "--", snapshot}, VaultEnv());
+    EXPECT_EQ(rr.code, 0) << rr.out << rr.err;
+    std::error_code ec;
+    for (const auto& f : fs::recursive_directory_iterator(dst, ec))
+      if (f.path().filename() == name) return tests::support::ReadWhole(f.path());
+    return "";
+  }
+
   // A vault that another process initialised with the key "vault key": its profile
   // members, the key sealed under the account password (or left in the clear).
-  std::string InitialisedVault(bool recorded, bool plainKey = false) {
+  std::string InitialisedVault(bool recorded, bool plainKey = false, bool verified = true) {
     local_ = std::make_unique<tests::support::LocalVault>(base_);
     EXPECT_EQ(local_->init.code, 0) << local_->init.err;
     std::string key = plainKey ? std::string("vault key")
                                : libquarn::crypto::EncryptString("vault key", kPassword, 2002).value();
     std::string out = lib::fmt::Sprintf(R"(,"EncryptionKeyEncryptionMethod":%d,"EncryptedEncryptionKey":"%s")",
                                         plainKey ? 0 : 2002, key);
-    if (recorded) out += R"(,"RepoInitTimestamp":1600000000,"Statistics":{"LastSuccessfulDeepVerify_GUID":"dv-1"})";
+    if (recorded) out += R"(,"RepoInitTimestamp":1600000000)";
+    if (recorded && verified) out += R"(,"Statistics":{"LastSuccessfulDeepVerify_GUID":"dv-1"})";
     return out;
+  }
+  // The engine environment of another job's process on the vault.
+  std::map<std::string, std::string> OtherJobEnv(const std::string& job, const std::string& dest) {
+    auto env = local_->env;
+    env["QUARN_JOB_ID"] = job;
+    env["QUARN_SOURCE_ID"] = "I1";
+    if (!dest.empty()) env["QUARN_DESTINATION_ID"] = dest;
+    return env;
   }
   std::string RunningJob(const std::string& source, const std::string& dest) {
     libquarn::BackupJobDetail d;
@@ -178,14 +204,7 @@ TEST_F(RunBackup, FirstBackupIntoANewVaultInitialisesAndRecordsIt) {
   EXPECT_EQ(v.Statistics.LastSuccessfulDeepVerify_GUID, j.Detail.GUID);
   EXPECT_EQ(v.Statistics.LastSuccessfulDeepVerify_StartTime, v.RepoInitTimestamp);
 
-  std::string dst = base_ + "/restored";
-  auto e = VaultEnv();
-  TorvikRun rr = tests::support::RunEngine({"restore", "-RestoreType", "0", "-RestoreDestPath", dst, "--", snapshot}, e);
-  ASSERT_EQ(rr.code, 0) << rr.out << rr.err;
-  std::string found;
-  for (const auto& f : fs::recursive_directory_iterator(dst))
-    if (f.path().filename() == "hello.txt") found = tests::support::ReadWhole(f.path());
-  EXPECT_EQ(found, "hello\n");
+  EXPECT_EQ(RestoredFile(snapshot, "hello.txt"), "hello\n");
 }
 
 TEST_F(RunBackup, AnUnknownRuleEndsBeforeAnyJob) {
@@ -304,33 +323,148 @@ TEST_F(RunBackup, ARunningJobOfThePairSkipsWhenAsked) {
   }
 }
 
+// Another job's backup of the pair, holding its lock on the vault until Release.
+class OtherJob {
+ public:
+  OtherJob(const std::string& base, std::map<std::string, std::string> env, const std::string& vault) : gate_(base + "/gate") {
+    EXPECT_EQ(mkfifo(gate_.c_str(), 0600), 0);
+    const std::string request =
+        R"({"Commands":[{"BinName":"/bin/sh","Args":["-c","cat )" + gate_ + R"("],"SaveAsName":"wait.txt"}]})";
+    run_ = std::thread([env = std::move(env), request, this] {
+      result_ = tests::support::RunEngine({"backup", "--save-stdin-multi", "-c", "I1"}, env, request);
+    });
+    for (int i = 0; i < 1000 && !HasLock(vault); i++) usleep(10000);
+    EXPECT_TRUE(HasLock(vault));
+  }
+  ~OtherJob() { Release(); }
+  void Release() {
+    if (!run_.joinable()) return;
+    for (int i = 0; i < 1000; i++) {
+      int fd = open(gate_.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        close(fd);
+        break;
+      }
+      usleep(10000);
+    }
+    run_.join();
+    EXPECT_EQ(result_.code, 0) << result_.out << result_.err;
+  }
+
+ private:
+  static bool HasLock(const std::string& vault) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(vault + "/locks", ec)) {
+      if (e.is_regular_file()) return true;
+    }
+    return false;
+  }
+  std::string gate_;
+  std::thread run_;
+  TorvikRun result_;
+};
+
+// The lock audit decides alone when every lock names its pair; a lock without a vault
+// leaves the decision to the server.
+TEST_F(RunBackup, ALiveLockOfTheSamePairSkips) {
+  Profile("echo hello", InitialisedVault(true));
+  OtherJob other(base_, OtherJobEnv("other-job-1", "V1"), vault_);
+  TorvikRun r = Cmd({"-Source=I1", "-Destination=V1", "-SkipAlreadyRunning"});
+  other.Release();
+  ASSERT_EQ(r.code, 0) << r.err;
+  BackupServer::Job j;
+  for (const auto& job : srv_.Jobs(kUser)) j = job;
+  EXPECT_EQ(Field(j.Completion, "SetStatus"), "7006") << r.out;
+  tests::support::ExpectInOrder(
+      r.out, {"Another backup job is already running for this same Protected Item and Storage Vault, skipping...\n",
+              "Job ID: {other-job-1}\n"});
+  EXPECT_TRUE(srv_.Calls("api/v1/user/get-running").empty());
+}
+
+TEST_F(RunBackup, ALockWithoutAVaultDefersToTheServer) {
+  Profile("echo hello", InitialisedVault(true));
+  const std::string running = RunningJob("I1", "V1");
+  OtherJob other(base_, OtherJobEnv("other-job-2", ""), vault_);
+  TorvikRun r = Cmd({"-Source=I1", "-Destination=V1", "-SkipAlreadyRunning"});
+  other.Release();
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_FALSE(srv_.Calls("api/v1/user/get-running").empty());
+  tests::support::ExpectInOrder(
+      r.out, {"Another backup job is already running for this same Protected Item and Storage Vault, skipping...\n",
+              "The other job started at ", "Job ID: {" + running + "}\n"});
+  EXPECT_EQ(r.out.find("other-job-2"), std::string::npos);
+}
+
+// The command's line reaches the shell as written, in its working folder; the file
+// is "output.dat" when the item names none.
+TEST_F(RunBackup, CommandOutputKeepsQuotingAndWorkingFolder) {
+  const std::string work = base_ + "/work";
+  fs::create_directories(work);
+  tests::support::WriteFile(work + "/in.txt", "from the folder\n");
+  Profile(R"(printf '%s|' "a  b" 'c"d'; echo; cat in.txt)", InitialisedVault(true));
+  auto p = Stored();
+  p.Sources->at("I1").EngineProps = std::map<std::string, std::string>{
+      {"COMMAND", R"(printf '%s|' "a  b" 'c"d'; echo; cat in.txt)"}, {"WORKDIR", work}, {"SAVEAS", ""}};
+  srv_.SetProfile(kUser, p.ToJSON().value());
+  TorvikRun r = Cmd({"-BackupRule=R1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  BackupServer::Job j = OnlyJob();
+  ASSERT_EQ(Field(j.Completion, "SetStatus"), "5000") << r.out;
+  EXPECT_EQ(RestoredFile(Field(j.Completion, "SnapshotID"), "output.dat"), "a  b|c\"d|\nfrom the folder\n");
+}
+
+// A vault with no record of a deep verification is verified after the backup, and the
+// pass is recorded.
+TEST_F(RunBackup, AnUnverifiedVaultIsVerifiedAfterTheBackup) {
+  Profile("echo hello", InitialisedVault(true, false, false));
+  TorvikRun r = Cmd({"-BackupRule=R1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  BackupServer::Job j = OnlyJob();
+  EXPECT_EQ(Field(j.Completion, "SetStatus"), "5000") << r.out;
+  tests::support::ExpectInOrder(r.out, {"CONTROL SET 90\n", "CONTROL RANGE 90 93\n",
+                                        "Finding backup job(s) in Storage Vault...\n", "CONTROL SET 95\n"});
+  EXPECT_EQ(Stored().Destinations->at("V1").Statistics.LastSuccessfulDeepVerify_GUID, j.Detail.GUID);
+}
+
+// A failed pre-command before the first use of a vault no longer abandons the job: the
+// initialisation is judged by its own outcome and recorded.
+TEST_F(RunBackup, AFailedPreCommandDoesNotStopTheFirstUse) {
+  Profile("echo hello", R"(,"PreExec":["false"])");
+  TorvikRun r = Cmd({"-BackupRule=R1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  BackupServer::Job j = OnlyJob();
+  EXPECT_EQ(Field(j.Completion, "SetStatus"), "7002") << r.out;
+  EXPECT_FALSE(Field(j.Completion, "SnapshotID").empty()) << r.out;
+  EXPECT_EQ(r.out.find("Abandoning task."), std::string::npos);
+  EXPECT_GT(Stored().Destinations->at("V1").RepoInitTimestamp, 0);
+}
+
+TEST_F(RunBackup, AFailedInitialisationAbandonsTheJob) {
+  tests::support::WriteFile(base_ + "/plain", "not a folder");
+  vault_ = base_ + "/plain/vault";
+  Profile("echo hello", "", "", R"(,"PostExec":["touch )" + base_ + R"(/post-ran"])");
+  TorvikRun r = Cmd({"-BackupRule=R1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  BackupServer::Job j = OnlyJob();
+  EXPECT_EQ(Field(j.Completion, "SetStatus"), "7002");
+  auto msgs = Messages(j);
+  EXPECT_NE(std::find(msgs.begin(), msgs.end(), "Abandoning task."), msgs.end()) << r.out;
+  EXPECT_EQ(r.out.find("Starting backup..."), std::string::npos);
+  EXPECT_FALSE(fs::exists(base_ + "/post-ran"));
+  EXPECT_EQ(Stored().Destinations->at("V1").RepoInitTimestamp, 0);
+}
+
 // The elevated step through the real elevator (root here), started in the test's pipe
 // folder and stopped by its PID.
 class ElevatedBackup : public RunBackup {
  protected:
   void SetUp() override {
     RunBackup::SetUp();
-    const std::string dir = tests::support::BuildDir() + "/torvik", bin = dir + "/torvik";
-    const std::string events = base_ + "/events.jsonl", registry = base_ + "/registry.json";
-    pid_ = fork();
-    if (pid_ == 0) {
-      setenv("QUARN_EVENTLOG_FILE", events.c_str(), 1);
-      setenv("QUARN_REGISTRY_FILE", registry.c_str(), 1);
-      // The program finds its time-zone data beside it, as RunTorvik runs it.
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      execl(bin.c_str(), bin.c_str(), "cmd", "-Action=elevator-server", "-ValidateConfig=false", nullptr);
-      _exit(127);
-    }
-    ASSERT_GT(pid_, 0);
-    const std::string sock = lib::localsocket::PipePath(quarnc::elevator::kPipeName);
-    for (int i = 0; i < 500 && !fs::exists(sock); i++) usleep(10000);
-    ASSERT_TRUE(fs::exists(sock));
+    ASSERT_TRUE(elevator_.Start({{"QUARN_EVENTLOG_FILE", base_ + "/events.jsonl"},
+                                 {"QUARN_REGISTRY_FILE", base_ + "/registry.json"}}));
   }
   void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
+    elevator_.Stop();
     RunBackup::TearDown();
   }
   static std::vector<std::string> ControlCC(const std::string& out) {
@@ -343,8 +477,27 @@ class ElevatedBackup : public RunBackup {
     }
     return found;
   }
-  pid_t pid_ = -1;
+  tests::support::ElevatorServer elevator_;
 };
+
+TEST_F(ElevatedBackup, TheElevatorAnswersPingsAndRefusesActionsThatNeedNoRights) {
+  const std::map<std::string, std::string> env = {{"QUARN_PIPE_DIR", dir_},
+                                                  {"QUARN_REGISTRY_FILE", base_ + "/registry.json"}};
+  TorvikRun ping = tests::support::RunTorvik({"cmd", "-Action=elevator-tests", "-ValidateConfig=false"}, env);
+  EXPECT_EQ(ping.code, 0) << ping.out << ping.err;
+  size_t n = 0;
+  for (size_t pos = 0; (pos = ping.out.find("DEBUG: {", pos)) != std::string::npos; pos++) n++;
+  EXPECT_EQ(n, 2u) << ping.out;
+
+  Profile("echo hello");
+  TorvikRun refused = tests::support::RunTorvik(
+      {"cmd", "-Action=get-profile", "-Username=" + std::string(kUser), "-PasswordOnStdin", "-Server=" + srv_.URL(),
+       "-Elevate"},
+      env, std::string(kPassword) + "\n");
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE((refused.out + refused.err).find("Unsupported command"), std::string::npos) << refused.out << refused.err;
+  EXPECT_TRUE(srv_.Calls("api/v1/user/get-profile-and-hash").empty());
+}
 
 TEST_F(ElevatedBackup, AStepThatNeedsNoRightsIsRefusedInTheElevatedProcess) {
   Profile("echo hello", InitialisedVault(true));

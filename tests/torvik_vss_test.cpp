@@ -1,7 +1,14 @@
 // The shadow-copy writer actions of "torvik cmd" against the stand-in library and a
 // stand-in vssadmin first on PATH.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <map>
@@ -9,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/engine_output.h"
+#include "tests/support/pipe_dir.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/torvik_run.h"
 
@@ -28,7 +36,7 @@ std::string WriterBlock(const std::string& name, const std::string& guid, char q
          "-1111-2222-3333-444444444444}\n   State: [1] Stable\n   Last error: No error\n\n";
 }
 
-class TorvikVss : public testing::Test {
+class TorvikVss : public tests::support::PipeDirTest {
  protected:
   // vssadmin prints out on standard output and err on standard error.
   void Vssadmin(const std::string& out, const std::string& err = "") {
@@ -41,13 +49,18 @@ class TorvikVss : public testing::Test {
     ::chmod((tmp_ / "bin/vssadmin").c_str(), 0755);
   }
   void Scenario(const std::string& text) { WriteFile(tmp_ / "scenario", "log " + (tmp_ / "calls.log") + "\n" + text); }
-  TorvikRun Cmd(const std::string& action, const std::string& bin = "") {
-    std::map<std::string, std::string> env = {
+  std::map<std::string, std::string> Env() {
+    return {
         {"PATH", (tmp_ / "bin") + ":/usr/bin:/bin"},
         {"QUARN_SHADOWKIT_SCENARIO", tmp_ / "scenario"},
         {"QUARN_REGISTRY_FILE", tmp_ / "registry.json"},
+        {"QUARN_PIPE_DIR", dir_},
     };
+  }
+  TorvikRun Cmd(const std::string& action, const std::string& bin = "", bool elevate = false) {
+    std::map<std::string, std::string> env = Env();
     std::vector<std::string> args = {"cmd", "-Action=" + action, "-ValidateConfig=false"};
+    if (elevate) args.push_back("-Elevate");
     if (!bin.empty()) return tests::support::RunProgram(bin, args, env, "", std::filesystem::path(bin).parent_path());
     return tests::support::RunTorvik(args, env);
   }
@@ -144,6 +157,33 @@ TEST_F(TorvikVss, ListWritersPrintsOneJsonArray) {
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "vssadmin: not elevated\n");
+}
+
+TEST_F(TorvikVss, BrowseRunsElevatedThroughTheElevator) {
+  Vssadmin(WriterBlock("Alpha", kAlpha));
+  Scenario("message addWriter * elevated run\n");
+  // The elevator server, started as its service would be, with the same environment.
+  std::string bin = tests::support::BuildDir() + "/torvik/torvik";
+  std::vector<std::string> argv = {bin, "cmd", "-Action=elevator-server", "-ValidateConfig=false"};
+  std::vector<std::string> envs;
+  for (const auto& [k, v] : Env()) envs.push_back(k + "=" + v);
+  std::vector<char*> av, ev;
+  for (auto& a : argv) av.push_back(a.data());
+  av.push_back(nullptr);
+  for (auto& e : envs) ev.push_back(e.data());
+  ev.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(::posix_spawn(&pid, bin.c_str(), nullptr, nullptr, av.data(), ev.data()), 0);
+  for (int i = 0; i < 200 && !std::filesystem::exists(dir_ + "/quarnc.elevator.v1"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+
+  TorvikRun r = Cmd("browse-vss-components", "", true);
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "# elevated run\n[\"{" + std::string(kAlpha) + "}\",\"Alpha\"]\n");
+  EXPECT_EQ(Count("shadowkit_library_init"), 1u);
 }
 
 TEST_F(TorvikVss, MissingLibraryEndsTheProcess) {

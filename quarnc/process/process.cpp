@@ -509,12 +509,16 @@ Error LaunchableProcess::RunPassthrough(const Context& ctx) const {
   auto [runCtx, cancel] = lib::context::WithCancel(ctx);
   lib::sync::ScopeGuard cancelOnReturn([c = cancel] { c(); });
   Pipe in;
-  if (auto e = in.Open()) return e;
-  auto started = Start(*this, runCtx, in.r, -1, -1);
+  if (!InheritStdin) {
+    if (auto e = in.Open()) return e;
+  }
+  auto started = Start(*this, runCtx, InheritStdin ? -1 : in.r, -1, -1);
   if (!started) return started.error();
-  in.CloseR();
   Error result;
-  {
+  if (InheritStdin) {
+    result = started->child->Wait();
+  } else {
+    in.CloseR();
     StdinFeeder feeder(StdinData, std::exchange(in.w, -1));
     result = started->child->Wait();
   }

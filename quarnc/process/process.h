@@ -45,6 +45,10 @@ struct LaunchableProcess {
   bool ExactEnv = false;
   std::vector<std::pair<std::string, std::string>> EnvList;  // the entries when ExactEnv
   std::string Dir;  // working folder; empty: this process's
+  // RunPassthrough only: the child reads this process's own standard input from where
+  // it stands, and StdinData is not used. Nothing is read ahead on the child's behalf,
+  // and a child that ends leaves no reader waiting on the input.
+  bool InheritStdin = false;
 
   void SetStdinString(std::string_view text);
   void SetNativeArgs(std::string_view line);

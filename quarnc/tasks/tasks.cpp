@@ -12,6 +12,7 @@
 #include "quarnc/tasks/mongodbbrowse/mongodbbrowse.h"
 #include "quarnc/tasks/mssqlbrowse/mssqlbrowse.h"
 #include "quarnc/tasks/mysqlbrowse/mysqlbrowse.h"
+#include "quarnc/tasks/profile/engineaccess.h"
 #include "quarnc/tasks/profile/maintenance.h"
 #include "quarnc/tasks/profile/profile.h"
 #include "quarnc/tasks/retention/retention.h"
@@ -54,7 +55,7 @@ const std::vector<Action>& Rows() {
       {"destination-snapshot-files", "PrintFilesInDestinationSnapshot", snapshots::PrintFilesInDestinationSnapshot},
       {"destination-snapshot-list", "PrintSnapshotsInDestination", snapshots::PrintSnapshotsInDestination},
       {"device-register", "TaskRegisterDevice", p::TaskRegisterDevice},
-      {"diagnostic-params", "TaskGetParams", nullptr},
+      {"diagnostic-params", "TaskGetParams", p::TaskGetParams},
       {"dispatch", "DispatchTask", nullptr},
       {"dispatch-proxy-assert-login", "DispatchProxyClient_LoginOnly_NSIS", nullptr},
       {"dispatch-proxy-assert-login-nix", "DispatchProxyClient_LoginOnly_Linux", nullptr},
@@ -72,7 +73,7 @@ const std::vector<Action>& Rows() {
       {"import-apply", "ImportApplyWrapperProcessTask", nullptr},
       {"import-apply-inner", "ImportApplyInnerProcessTask", nullptr},
       {"import-scan-options", "Import_ListSources", nullptr},
-      {"infoserver", "TaskInfoServer", nullptr},
+      {"infoserver", "TaskInfoServer", p::TaskInfoServer},
       {"job-detail", "PrintJobInfo", p::PrintJobInfo},
       {"job-properties", "PrintSingleJobProperties", p::PrintSingleJobProperties},
       {"list-jobs", "PrintJobList", p::PrintJobList},

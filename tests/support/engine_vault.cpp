@@ -1,8 +1,17 @@
 #include "tests/support/engine_vault.h"
 
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+
+#include "engine1/lock.h"
+#include "engine1/repository/repository.h"
+#include "engine1_cmd/config/locks.h"
+#include "engine1_cmd/config/repo.h"
 
 namespace tests::support {
 
@@ -25,6 +34,10 @@ void EngineVaultTest::SetUp() {
 }
 
 void EngineVaultTest::TearDown() {
+  for (int p : holders_) {
+    ::kill(p, SIGKILL);
+    ::waitpid(p, nullptr, 0);
+  }
   std::error_code ec;
   fs::remove_all(base, ec);
   PipeDirTest::TearDown();
@@ -39,6 +52,38 @@ engine1_cmd::config::GlobalOptions EngineVaultTest::Options() {
   e.Repository = env["QUARN_ENGINE1_REPOSITORY"];
   e.Password = env["QUARN_ENGINE1_PASSWORD"];
   return engine1_cmd::config::FromEnvironment(e);
+}
+
+std::string EngineVaultTest::PlantLock(const std::string& json) {
+  lib::context::Context ctx;
+  auto repo = engine1_cmd::config::OpenRepository(ctx, Options());
+  EXPECT_TRUE(repo) << repo.error().Text();
+  if (!repo) return "";
+  auto view = engine1_cmd::config::LockView(**repo);
+  auto id = (*view)->SaveJSONUnpacked(ctx, engine1::LockFile, json);
+  EXPECT_TRUE(id) << id.error().Text();
+  (*repo)->Close().Ignore();
+  return id ? id->String() : "";
+}
+
+int EngineVaultTest::StartLockHolder(const std::string& id) {
+  int fds[2];
+  EXPECT_EQ(::pipe(fds), 0);
+  std::string bin = BuildDir() + "/tests/helpers/lock_socket_holder";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], 1);
+    ::close(fds[0]);
+    ::execl(bin.c_str(), bin.c_str(), id.c_str(), nullptr);
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  holders_.push_back(pid);
+  char buf[6] = {};
+  EXPECT_EQ(::read(fds[0], buf, 6), 6);
+  EXPECT_EQ(std::string(buf, 6), "ready\n");
+  ::close(fds[0]);
+  return pid;
 }
 
 std::set<std::string> FileNames(const std::string& dir) {

@@ -24,10 +24,18 @@ class EngineVaultTest : public PipeDirTest {
   TorvikRun Engine(std::vector<std::string> args, const std::string& input = "");
   // The options an engine process of the vault has, for opening it within the test.
   engine1_cmd::config::GlobalOptions Options();
+  // Seals the lock record's JSON under the vault's master key as a lock file; its ID.
+  std::string PlantLock(const std::string& json);
+  // A process that answers the lock's socket as a live holder does (killed at the end
+  // of the test); its PID.
+  int StartLockHolder(const std::string& id);
 
   std::string base;   // the temporary folder, removed at the end
   std::string vault;  // base + "/vault"
   std::map<std::string, std::string> env;
+
+ private:
+  std::vector<int> holders_;
 };
 
 // The names of the regular files under the folder (sub-folders included); none when

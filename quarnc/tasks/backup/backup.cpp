@@ -236,15 +236,16 @@ CommandCompletion runBackupset_internal(const lib::context::Context& ctx, config
     CommandCompletion init =
         job::Message2_torvik_into(ctx, jip, sz::Tr("destination initializer"), repoEnv, {"engine", "init"});
     // The initialisation is judged by its own outcome: a vault that another device
-    // initialised already is used as it is, and a warning of an earlier step does not
-    // stand in the way of the first use.
+    // initialised already is used as it is, and neither a warning of an earlier step
+    // nor one of an initialisation that went through stands in the way of the first
+    // use (the repository exists then, and must be recorded).
     if (init.InitPerformedAlready) {
       cc.InitPerformedAlready = true;
       cc.WasCancelled = cc.WasCancelled || init.WasCancelled;
       jip.LogInfo(sz::Tr("The Storage Vault was already initialized, continuing with backup..."));
     } else {
       cc.Update(init);
-      if (init.Sev != Severity::Info) return jip.TaskError(cc, sz::Tr("Abandoning task."));
+      if (init.Sev == Severity::Error) return jip.TaskError(cc, sz::Tr("Abandoning task."));
     }
     jip.LogInfo(sz::Tr("Persisting Storage Vault status..."));
     const int64_t now = libquarn::UnixNow(ctx.Clock());

@@ -274,6 +274,26 @@ void runWithVSS(const lib::context::Context& ctx, const VssLog& log, const std::
   }
 }
 
+fileTypeEngineProps writerFilesProps(const std::vector<std::string>& addedVolumes,
+                                     const std::vector<std::string>& mountPaths,
+                                     const std::vector<std::string>& files, const std::vector<std::string>& excluded,
+                                     const std::vector<std::string>& extraExclusions) {
+  // Paths move from each added volume into its shadow copy; the engine is told the
+  // other way round, so that it records the files under the paths the writer named.
+  engine1::filter::rewrite::RewriteRootPathSet into, back;
+  for (size_t i = 0; i < addedVolumes.size() && i < mountPaths.size(); ++i) {
+    into.Purport(addedVolumes[i], mountPaths[i]);
+    back.Purport(mountPaths[i], addedVolumes[i]);
+  }
+  fileTypeEngineProps props;
+  for (const auto& f : files) props.include.push_back(into.Apply(f));
+  for (const auto& e : excluded) props.exclude.push_back(into.Apply(e));
+  for (const auto& e : extraExclusions) props.exclude.push_back(into.Apply(e));
+  props.rewrites = back;
+  props.rescanUnchanged = true;
+  return props;
+}
+
 job::CommandCompletion runBackupset_vssTargetAffectedFiles(const lib::context::Context& ctx,
                                                            config::CommandLineArguments&, job::JobInProgress& jip,
                                                            const std::string& sourceID,
@@ -315,27 +335,14 @@ job::CommandCompletion runBackupset_vssTargetAffectedFiles(const lib::context::C
     jip.LogCC(sz::Tr("No affected files to back up."), Severity::Warning, cc);
     return cc;
   }
-  // Paths move from each added volume into its shadow copy; the engine is told the
-  // other way round, so that it records the files under the paths the writer named.
-  engine1::filter::rewrite::RewriteRootPathSet rewrites, engineRewrites;
-  const auto& added = a->ss->AddedVolumes();
-  for (size_t i = 0; i < added.size() && i < a->vssSnapshotMountPaths.size(); ++i) {
-    rewrites.Purport(added[i], a->vssSnapshotMountPaths[i]);
-    engineRewrites.Purport(a->vssSnapshotMountPaths[i], added[i]);
-  }
-
-  fileTypeEngineProps props;
-  for (const auto& f : *files) props.include.push_back(rewrites.Apply(f));
   auto excluded = a->ss->GetAllWriterExcludedFileInfo();
   pump();
   if (!excluded) {
     cc = jip.TaskError(cc, excluded.error().Text());
     return cc;
   }
-  for (const auto& e : *excluded) props.exclude.push_back(rewrites.Apply(e));
-  for (const auto& e : extraExclusions) props.exclude.push_back(rewrites.Apply(e));
-  props.rewrites = engineRewrites;
-  props.rescanUnchanged = true;
+  fileTypeEngineProps props =
+      writerFilesProps(a->ss->AddedVolumes(), a->vssSnapshotMountPaths, *files, *excluded, extraExclusions);
   cc.Update(runBackupset_fileType_exec(ctx, jip, sourceID, env, props));
   return cc;
 }

@@ -84,6 +84,16 @@ using runWithVSSCallback =
 void runWithVSS(const lib::context::Context& ctx, const VssLog& log, const std::vector<std::string>& paths,
                 const runWithVSSCallback& callback);
 
+struct fileTypeEngineProps;
+// The files-and-folders settings for a writer's files: the files and exclusions (the
+// writer's, then the extra ones) moved into the shadow copy of their volume (the mount
+// path at the volume's position), recorded back under the writer's paths, every file
+// read again.
+fileTypeEngineProps writerFilesProps(const std::vector<std::string>& addedVolumes,
+                                     const std::vector<std::string>& mountPaths,
+                                     const std::vector<std::string>& files, const std::vector<std::string>& excluded,
+                                     const std::vector<std::string>& extraExclusions);
+
 // Backs up the files that the target's writer components need, from a shadow copy of
 // the volumes that hold them.
 job::CommandCompletion runBackupset_vssTargetAffectedFiles(const lib::context::Context& ctx,

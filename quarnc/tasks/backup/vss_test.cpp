@@ -10,6 +10,9 @@
 #include "lib/cpupriority/cpupriority.h"
 #include "lib/fs/fs.h"
 #include "lib/ntapi/detectfilesystem/detectfilesystem.h"
+#include "quarnc/job/lifecycle.h"
+#include "quarnc/tasks/backup/file.h"
+#include "tests/support/backup_server.h"
 #include "tests/support/clock_driver.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/scoped_env.h"
@@ -243,6 +246,112 @@ TEST_F(VssSteps, RunWithVSSRewritesPathsIntoTheCopiesAndFreesAfterTheCallback) {
   EXPECT_EQ(seenVolumes, std::vector<std::string>{Volume()});
   EXPECT_EQ(seenPaths, std::vector<std::string>{a});
   EXPECT_EQ(Count("shadowkit_snapshot_new"), 1u);
+}
+
+// The writer-files backup up to the engine run, with a job on the test backup server.
+class WriterFiles : public VssSteps {
+ protected:
+  void SetUp() override {
+    VssSteps::SetUp();
+    srv_.AddAccount("alice1", "secret", R"({"Username":"alice1"})");
+    ASSERT_FALSE(srv_.Start());
+    args_.Username = "alice1";
+    args_.Password = "secret";
+    args_.ServerURL = srv_.URL();
+    args_.CurrentDeviceID = "dev1";
+    auto id = job::job_create(args_, libquarn::JobClassification::Backup, "src", "dst");
+    ASSERT_TRUE(id);
+    id_ = *id;
+    WriteFile(bin_ / "vssadmin", "#!/bin/sh\necho \"Writer name: 'System Writer'   Writer Id: {" +
+                                     shadowkit::SystemWriter().canonical +
+                                     "}   Writer Instance Id: {00000000-1111-2222-3333-444444444444}   State: [1]\"\n");
+    ::chmod((bin_ / "vssadmin").c_str(), 0755);
+  }
+  // Runs the backup of the System writer's files; the job's lines as uploaded.
+  job::CommandCompletion Run(std::vector<std::string>& uploaded) {
+    job::CommandCompletion cc;
+    {
+      job::JobInProgress jip(ctx_, args_, id_);
+      vssSnapshotTarget t;
+      t.Volumes = {"ignored"};
+      t.WriterComponents[shadowkit::SystemWriter().CurlyBraceString()] = {};
+      tests::support::DriveUntilDone(*clock_, {[&] {
+        cc = runBackupset_vssTargetAffectedFiles(ctx_, args_, jip, "src", {}, t, {"extra"});
+      }});
+      jip.WaitClose();
+    }
+    auto job = srv_.FindJob(id_);
+    for (const auto& e : job->Entries) uploaded.push_back(std::string(1, char(e.Severity)) + " " + e.Message);
+    return cc;
+  }
+  tests::support::TempDir bin_{"vssbin"};
+  std::string path_ = bin_.Path() + ":/usr/bin:/bin";
+  tests::support::ScopedEnv pathEnv_{"PATH", &path_};
+  tests::support::BackupServer srv_;
+  config::CommandLineArguments args_;
+  std::string id_;
+};
+
+TEST_F(WriterFiles, AWriterWithoutFilesGivesNoVolumeToSnapshot) {
+  Scenario("");
+  std::vector<std::string> lines;
+  job::CommandCompletion cc = Run(lines);
+  // The shadow copy covers only the volumes of the writer's files: with none, the
+  // attempt has nothing to snapshot and is not retried.
+  EXPECT_EQ(cc.Sev, libquarn::Severity::Error);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "I No volumes marked for inclusion in VSS snapshot"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "E Failed to communicate with selected VSS writer."), lines.end());
+  EXPECT_EQ(Count("path=ignored"), 0u);  // the target's own volumes were replaced
+  EXPECT_EQ(Count("shadowkit_snapshot_new"), 1u);
+  EXPECT_EQ(Count("shadowkit_snapshot_free\tref=1\tflag=0\n"), 1u);
+}
+
+TEST_F(WriterFiles, AWriterThatCannotBeSnapshottedFailsTheItem) {
+  Scenario("fail addWriter * 5\nmessage addWriter * {FATAL_PREFIX}{ERR_BAD_GUID}\n");
+  std::vector<std::string> lines;
+  job::CommandCompletion cc = Run(lines);
+  EXPECT_EQ(cc.Sev, libquarn::Severity::Error);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "E Failed to communicate with selected VSS writer."), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "I VSS Error: Couldn't parse GUID."), lines.end());
+  EXPECT_EQ(Count("shadowkit_snapshot_new"), 1u);  // permanent: no retry
+}
+
+TEST_F(WriterFiles, CancelledFilesBackupRunsNoEngine) {
+  Scenario("");
+  auto cancel = lib::context::WithCancel(ctx_);
+  cancel.cancel(lib::Error());
+  job::CommandCompletion cc;
+  {
+    job::JobInProgress jip(ctx_, args_, id_);
+    fileTypeEngineProps props;
+    props.include = {tmp_ / "Data"};
+    props.useWinVSS = true;
+    tests::support::DriveUntilDone(*clock_, {[&] {
+      cc = runBackupset_fileType_interiorVSS(cancel.ctx, jip, "src", {}, props);
+    }});
+    jip.WaitClose();
+  }
+  EXPECT_TRUE(cc.WasCancelled);
+  EXPECT_EQ(cc.Sev, libquarn::Severity::Warning);
+  auto job = srv_.FindJob(id_);
+  std::vector<std::string> lines;
+  for (const auto& e : job->Entries) lines.push_back(std::string(1, char(e.Severity)) + " " + e.Message);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "W Cancelled"), lines.end());
+  for (const auto& l : lines) EXPECT_EQ(l.find("backup engine"), std::string::npos) << l;
+}
+
+TEST(VssTexts, WriterFilesAreReadFromTheCopyAndRecordedUnderTheirOwnPaths) {
+  fileTypeEngineProps p = writerFilesProps({"/srv/", "/home/"}, {"/snap/1", "/snap/2"},
+                                           {"/srv/db/a.mdf", "/home/x/log.ldf", "/other/file"}, {"/srv/db/*.tmp"},
+                                           {"/home/x/skip"});
+  EXPECT_EQ(p.include, (std::vector<std::string>{"/snap/1/db/a.mdf", "/snap/2/x/log.ldf", "/other/file"}));
+  EXPECT_EQ(p.exclude, (std::vector<std::string>{"/snap/1/db/*.tmp", "/snap/2/x/skip"}));
+  EXPECT_TRUE(p.regexclude.empty());
+  EXPECT_TRUE(p.rescanUnchanged);
+  EXPECT_FALSE(p.useWinVSS || p.confirmEFS || !p.smbAuth.empty());
+  // The engine records what it reads from a copy under the volume it was taken of.
+  EXPECT_EQ(p.rewrites.Apply("/snap/1/db/a.mdf"), "/srv/db/a.mdf");
+  EXPECT_EQ(p.rewrites.Apply("/snap/2/x/log.ldf"), "/home/x/log.ldf");
 }
 
 TEST(VssTexts, BackupTypesComponentTypesAndDescriptions) {

@@ -48,6 +48,8 @@ void Unsupported(const Transmit& transmit) {
 // cancelled with the server's context and still sends its result).
 class Connections {
  public:
+  explicit Connections(const ElevatorServer& server) : server_(server) {}
+
   void Serve(const Context& ctx, std::unique_ptr<lib::localsocket::Conn> conn, lib::semaphore::Semaphore& slots) {
     {
       std::lock_guard lock(mu_);
@@ -77,8 +79,7 @@ class Connections {
   void ServeOne(const Context& ctx, lib::localsocket::Conn& conn, lib::semaphore::Semaphore& slots) {
     // Only our own program is served; anyone else learns nothing, not even whether a
     // command would have been read.
-    auto same = link::RunsThisProgram(conn.Peer().pid);
-    if (!same || !*same) return;
+    if (!server_.TrustPeer(conn.Peer())) return;
     std::optional<std::string> line;
     {
       std::unique_lock lock(mu_);
@@ -108,6 +109,7 @@ class Connections {
     Execute(ctx, *cmd, transmit);
   }
 
+  const ElevatorServer& server_;
   std::mutex mu_;
   std::condition_variable cv_;
   int running_ = 0;
@@ -117,6 +119,11 @@ class Connections {
 
 }  // namespace
 
+bool ElevatorServer::RunsElevatorProgram(const lib::localsocket::PeerCred& peer) {
+  auto same = link::RunsThisProgram(peer.pid);
+  return same && *same;
+}
+
 Error ElevatorServer::ServerLoop(const Context& ctx) {
   lib::localsocket::ServerOptions opts;
   // The elevator serves every account of this computer; it trusts a client by the
@@ -125,7 +132,7 @@ Error ElevatorServer::ServerLoop(const Context& ctx) {
   auto listener = lib::localsocket::NewServer(link::kPipeName, opts);
   if (!listener) return listener.error();
   auto slots = lib::semaphore::Must(kMaxConcurrentCommands);
-  Connections conns;
+  Connections conns(*this);
   // A cancelled elevator could only fail every command it took: it stops accepting.
   auto stopOnCancel = ctx.OnCancel([&] { (*listener)->Close(); });
   for (;;) {

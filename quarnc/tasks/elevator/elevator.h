@@ -13,6 +13,7 @@
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "quarnc/config/config.h"
+#include "lib/localsocket/localsocket.h"
 #include "quarnc/elevator/elevator.h"
 
 namespace quarnc::tasks::elevator {
@@ -27,6 +28,12 @@ using Transmit = std::function<void(int type, const std::string& line, int64_t n
 
 class ElevatorServer {
  public:
+  // Whether a client is served: by default, when it runs the elevator's own program
+  // file. Anyone else is closed without a byte read.
+  std::function<bool(const lib::localsocket::PeerCred&)> TrustPeer = RunsElevatorProgram;
+
+  static bool RunsElevatorProgram(const lib::localsocket::PeerCred& peer);
+
   // Serves the pipe until accepting fails, or until ctx is cancelled: then it stops
   // accepting, lets the running commands (cancelled with ctx) send their results and
   // returns nothing.

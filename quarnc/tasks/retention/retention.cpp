@@ -1,5 +1,7 @@
 #include "quarnc/tasks/retention/retention.h"
 
+#include <chrono>
+
 #include <cctz/time_zone.h>
 
 #include "engine1_cmd/tasks/cleanup/cleanup.h"
@@ -67,6 +69,13 @@ PassSettings SettingsFor(const libquarn::DestinationConfig& vault, int64_t nowUn
   return s;
 }
 
+CleanupPlan PlanFor(const PassSettings& settings, size_t removable) {
+  CleanupPlan p;
+  p.Run = removable >= settings.MinimumRemovable;
+  p.ErrorIfLocked = settings.LockThreshold == 0 || removable >= settings.LockThreshold;
+  return p;
+}
+
 CommandCompletion TaskApplyRetention_Inner(const lib::context::Context& ctx, config::CommandLineArguments& args,
                                            job::JobInProgress& jip, bool explicitPass) {
   CommandCompletion cc = Started();
@@ -75,8 +84,10 @@ CommandCompletion TaskApplyRetention_Inner(const lib::context::Context& ctx, con
   const libquarn::DestinationConfig* vault = (*prof)->FindDestination(args.SelectedDestination);
   if (!vault) return jip.TaskError(cc, Tr("Invalid Storage Vault selected."));
 
+  // One reading of the clock for the timing and the ranges.
   const lib::clock::TimePoint now = ctx.Clock().Now();
-  const PassSettings settings = SettingsFor(*vault, libquarn::UnixNow(ctx.Clock()), explicitPass);
+  const int64_t nowUnix = std::chrono::floor<std::chrono::seconds>(now).time_since_epoch().count();
+  const PassSettings settings = SettingsFor(*vault, nowUnix, explicitPass);
 
   jip.LogInfo(Tr("Finding backup job(s) in Storage Vault..."));
   auto list = snapshots::FindAllSnapshots(ctx, args, args.SelectedDestination);
@@ -94,12 +105,12 @@ CommandCompletion TaskApplyRetention_Inner(const lib::context::Context& ctx, con
   const size_t count = removable->IDs.size();
   jip.LogInfoF(Tr("Found %d backup job(s) eligible for removal."), count);
 
-  if (count < settings.MinimumRemovable) {
+  const CleanupPlan plan = PlanFor(settings, count);
+  if (!plan.Run) {
     if (count > 0) jip.LogInfo(Tr("Deferring job removal until there's more work to do."));
     return cc;
   }
-  const bool errorIfLocked = settings.LockThreshold == 0 || count >= settings.LockThreshold;
-  return RunCleanup(ctx, args, jip, *vault, {removable->IDs.begin(), removable->IDs.end()}, errorIfLocked, cc);
+  return RunCleanup(ctx, args, jip, *vault, {removable->IDs.begin(), removable->IDs.end()}, plan.ErrorIfLocked, cc);
 }
 
 CommandCompletion TaskDeleteSingleSnapshot_Inner(const lib::context::Context& ctx, config::CommandLineArguments& args,

@@ -27,6 +27,15 @@ struct PassSettings {
 };
 PassSettings SettingsFor(const libquarn::DestinationConfig& vault, int64_t nowUnix, bool explicitPass);
 
+// Whether a pass with that many removable snapshots runs the clean-up, and whether a
+// locked vault then fails it (else the engine steps aside).
+struct CleanupPlan {
+  bool Run = false;
+  bool ErrorIfLocked = false;
+  bool operator==(const CleanupPlan&) const = default;
+};
+CleanupPlan PlanFor(const PassSettings& settings, size_t removable);
+
 // "run-retention": a job of its own (Cleanup) running a forced pass over
 // SelectedDestination. The outcome is the job's; the handler itself always succeeds.
 lib::Error ApplyRetention(const lib::context::Context& ctx, config::CommandLineArguments& args);

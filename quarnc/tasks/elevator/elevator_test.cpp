@@ -1,0 +1,197 @@
+#include "quarnc/tasks/elevator/elevator.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "lib/encoding/base64/base64.h"
+#include "lib/localsocket/localsocket.h"
+#include "tests/support/pipe_dir.h"
+
+namespace quarnc::tasks::elevator {
+namespace {
+
+namespace link = ::quarnc::elevator;
+using Updates = std::vector<link::ElevatorProcessUpdate>;
+
+const char* kKey = "0f8fad5b-d9cb-469f-a165-70867728950e";
+
+link::ElevatorCommand RunCommand(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
+  link::ElevatorCommand c;
+  c.CommandType = link::kCommandRun;
+  c.Args = std::move(args);
+  c.Env = std::move(env);
+  return c;
+}
+
+Updates Executed(const link::ElevatorCommand& cmd) {
+  Updates got;
+  Execute(lib::context::Context::Background(), cmd,
+          [&](int type, const std::string& line, int64_t num) { got.push_back({type, line, num}); });
+  return got;
+}
+
+void ExpectUpdates(const Updates& got, const Updates& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); i++) {
+    EXPECT_EQ(got[i].CommandType, want[i].CommandType) << i;
+    EXPECT_EQ(got[i].Str, want[i].Str) << i;
+    EXPECT_EQ(got[i].Num, want[i].Num) << i;
+  }
+}
+
+TEST(ElevatorExecute, AnswersAPing) {
+  link::ElevatorCommand ping;
+  ping.CommandType = link::kCommandPing;
+  ExpectUpdates(Executed(ping), {{13002, "Elevator\n", 0}, {13003, "", 0}});
+}
+
+// Everything the elevator refuses, answered before any child is started.
+TEST(ElevatorExecute, RefusesWhatItDoesNotRun) {
+  struct Case {
+    const char* name;
+    link::ElevatorCommand cmd;
+  } cases[] = {
+      {"unknown type", [] {
+         auto c = RunCommand({"cmd", "-Action", "hv-browse"});
+         c.CommandType = 12003;
+         return c;
+       }()},
+      {"an action that is not elevated", RunCommand({"cmd", "-Action", "get-profile", "-ValidateConfig=false"})},
+      {"no action", RunCommand({"cmd", "-ValidateConfig=false"})},
+      {"an action of another letter case", RunCommand({"cmd", "-Action", "HV-browse"})},
+      {"not cmd mode", RunCommand({"version"})},
+      {"engine mode", RunCommand({"engine", "infoserver"})},
+      {"stream mode", RunCommand({"stream"})},
+      {"no arguments", RunCommand({})},
+      {"forwarded once more", RunCommand({"cmd", "-Action", "hv-browse", "-Elevate"})},
+      {"forwarded once more, two dashes", RunCommand({"cmd", "--Elevate=true", "-Action", "hv-browse"})},
+      {"a flag error", RunCommand({"cmd", "-Action", "hv-browse", "-Password", "x"})},
+      {"help", RunCommand({"cmd", "-Action", "hv-browse", "-h"})},
+      {"another environment entry", RunCommand({"cmd", "-Action", "hv-browse"}, {{"LD_PRELOAD", "/tmp/x.so"}})},
+      {"a cancel key that is no UUID", RunCommand({"cmd", "-Action", "hv-browse"}, {{"QUARN_TERMINATE", "../x"}})},
+      {"a cancel key with more after it",
+       RunCommand({"cmd", "-Action", "hv-browse"}, {{"QUARN_TERMINATE", std::string(kKey) + "0"}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(CheckCommand(c.cmd));
+    ExpectUpdates(Executed(c.cmd), {{13002, "Unsupported command\n", 0}, {13003, "", 1}});
+  }
+}
+
+TEST(ElevatorExecute, AcceptsTheElevatedActions) {
+  for (const char* action : {"browse-vss-components", "cleanup-updates", "edb-browse-json-vss", "hv-browse",
+                             "mssqlbrowse", "run-backup-internal", "uninstall-pls", "update-software",
+                             "windisk-browse"}) {
+    SCOPED_TRACE(action);
+    // As the forwarding side sends it: the flags after the action are parsed too.
+    auto cmd = RunCommand({"cmd", "-Action", action, "-ValidateConfig=false", "-PasswordOnStdin", "later"},
+                   {{"QUARN_SUBPROCESS", "1"}, {"QUARN_TERMINATE", kKey}});
+    EXPECT_FALSE(CheckCommand(cmd));
+    cmd.Env.reset();
+    EXPECT_FALSE(CheckCommand(cmd));
+  }
+}
+
+// The server's conversation over a real socket, trusting the test as its client.
+class ElevatorServe : public tests::support::PipeDirTest {
+ protected:
+  void SetUp() override {
+    PipeDirTest::SetUp();
+    server_.TrustPeer = [this](const lib::localsocket::PeerCred&) { return trust_.load(); };
+    loop_ = std::thread([this] { result_ = server_.ServerLoop(ctx_); });
+    // Serving has begun once a ping is answered.
+    for (int i = 0; i < 200 && Talk(PingLine()).empty(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  void TearDown() override {
+    cancel_();
+    if (loop_.joinable()) loop_.join();
+    PipeDirTest::TearDown();
+  }
+
+  static std::string PingLine() {
+    link::ElevatorCommand ping;
+    ping.CommandType = link::kCommandPing;
+    return ping.Serialize().value() + "\n";
+  }
+
+  // Writes bytes and reads the reply to its end.
+  static std::string Talk(const std::string& bytes) {
+    auto conn = lib::localsocket::NewClient("quarnc.elevator.v1");
+    if (!conn) return "";
+    if ((*conn)->Write(bytes)) return "";
+    std::string got;
+    char buf[4096];
+    for (;;) {
+      auto n = (*conn)->Read(buf);
+      if (!n || *n == 0) return got;
+      got.append(buf, *n);
+    }
+  }
+
+  static std::string PingReply() {
+    return link::ElevatorProcessUpdate{13002, "Elevator\n", 0}.Serialize().value() + "\n" +
+           link::ElevatorProcessUpdate{13003, "", 0}.Serialize().value() + "\n";
+  }
+
+  std::atomic<bool> trust_{true};
+  ElevatorServer server_;
+  lib::context::Context ctx_;
+  lib::context::CancelFunc cancel_;
+  lib::Error result_;
+  std::thread loop_;
+
+ public:
+  ElevatorServe() {
+    auto [c, f] = lib::context::WithCancel(lib::context::Context::Background());
+    ctx_ = c;
+    cancel_ = f;
+  }
+};
+
+TEST_F(ElevatorServe, AnswersOneCommandPerConnection) {
+  EXPECT_EQ(Talk(PingLine()), PingReply());
+  // The second line is never read: one answer, then the connection is closed.
+  EXPECT_EQ(Talk(PingLine() + PingLine()), PingReply());
+  // A carriage return before the line feed is no part of the line.
+  std::string crlf = PingLine();
+  crlf.insert(crlf.size() - 1, "\r");
+  EXPECT_EQ(Talk(crlf), PingReply());
+}
+
+TEST_F(ElevatorServe, ClosesWithoutReplyOnBadLines) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"not base64", "%%%\n"},
+      {"not JSON", lib::encoding::base64::EncodeToString("{nope") + "\n"},
+      {"a line longer than 65535 bytes", std::string(65536, 'A') + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Talk(c.bytes), "");
+  }
+}
+
+TEST_F(ElevatorServe, ClosesUntrustedClientsUnread) {
+  trust_ = false;
+  EXPECT_EQ(Talk(PingLine()), "");
+  trust_ = true;
+  EXPECT_EQ(Talk(PingLine()), PingReply());
+}
+
+TEST_F(ElevatorServe, StopsServingWhenCancelled) {
+  // A client that connected but never sends its command does not hold the server up.
+  auto idle = lib::localsocket::NewClient("quarnc.elevator.v1");
+  ASSERT_TRUE(idle);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  cancel_();
+  loop_.join();
+  EXPECT_FALSE(result_) << result_.Text();
+  EXPECT_FALSE(lib::localsocket::NewClient("quarnc.elevator.v1"));
+}
+
+}  // namespace
+}  // namespace quarnc::tasks::elevator

@@ -1,0 +1,239 @@
+// "run-backup" of a files-and-folders item: the real engine backs up temporary folders
+// into a local vault for a job on the test backup server, optionally from shadow copies
+// that the stand-in library places where a scenario says.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine1/filter/rewrite/rewrite.h"
+#include "lib/fmt/sprintf.h"
+#include "lib/fs/fs.h"
+#include "lib/ntapi/detectfilesystem/detectfilesystem.h"
+#include "libquarn/crypto/crypto.h"
+#include "libquarn/userprofile.h"
+#include "tests/support/backup_server.h"
+#include "tests/support/engine_output.h"
+#include "tests/support/pipe_dir.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/torvik_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tests::support::BackupServer;
+using tests::support::TorvikRun;
+using tests::support::WriteFile;
+
+constexpr const char* kUser = "filesuser";
+constexpr const char* kPassword = "pw-files-1";
+
+std::string Field(const tests::support::FormFields& f, const std::string& name) {
+  for (const auto& [k, v] : f)
+    if (k == name) return v;
+  return "";
+}
+
+class FileBackup : public tests::support::PipeDirTest {
+ protected:
+  void SetUp() override {
+    PipeDirTest::SetUp();
+    ASSERT_FALSE(srv_.Start());
+    WriteFile(data_ + "/keep.txt", "keep");
+    WriteFile(data_ + "/sub/also.txt", "also");
+    WriteFile(data_ + "/scratch.tmp", "scratch");
+    WriteFile(data_ + "/sub/more.tmp", "more");
+  }
+  // An item I1 of type engine1/file with the given EngineProps members (JSON), a local
+  // vault V1 and the rule R1; policy is the profile's Policy member, when given.
+  void Profile(const std::string& props, const std::string& policy = "") {
+    srv_.AddAccount(kUser, kPassword, ProfileJSON(props, policy));
+  }
+  std::string ProfileJSON(const std::string& props, const std::string& policy = "") {
+    return lib::fmt::Sprintf(R"({"Username":"%s","Sources":{"I1":{"Description":"Files","Engine":"engine1/file",)"
+                          R"("EngineProps":{%s}}},)"
+                          R"("Destinations":{"V1":{"Description":"Local","DestinationType":1002,"LocalcopyPath":"%s"}},)"
+                          R"("BackupRules":{"R1":{"Description":"Rule","Source":"I1","Destination":"V1"}}%s})",
+                          kUser, props, vault_, policy);
+  }
+  TorvikRun Backup(const std::string& scenario = "") {
+    WriteFile(base_ + "/scenario", "log " + base_ + "/calls.log\n" + scenario);
+    return tests::support::RunTorvik({"cmd", "-Action=run-backup", "-Username=" + std::string(kUser),
+                                      "-Server=" + srv_.URL(), "-PasswordOnStdin", "-BackupRule=R1"},
+                                     {{"QUARN_REGISTRY_FILE", base_ + "/registry.json"},
+                                      {"QUARN_SHADOWKIT_SCENARIO", base_ + "/scenario"}},
+                                     std::string(kPassword) + "\n");
+  }
+  BackupServer::Job OnlyJob() {
+    auto jobs = srv_.Jobs(kUser);
+    EXPECT_EQ(jobs.size(), 1u);
+    return jobs.empty() ? BackupServer::Job{} : jobs[0];
+  }
+  static std::vector<std::string> Messages(const BackupServer::Job& j, libquarn::Severity s) {
+    std::vector<std::string> out;
+    for (const auto& e : j.Entries)
+      if (e.Severity == s) out.push_back(e.Message);
+    return out;
+  }
+  // The file names, relative to data_, that the snapshot holds under data_.
+  std::set<std::string> Restored(const std::string& snapshot) {
+    libquarn::UserProfileConfig p;
+    EXPECT_FALSE(p.InitFromJSON(srv_.Profile(kUser)->JSON));
+    const auto& v = p.Destinations->at("V1");
+    auto env = tests::support::VaultEnv(lib::fmt::Sprintf(R"({"DestinationType":1002,"LocalcopyPath":"%s"})", vault_));
+    env["QUARN_ENGINE1_PASSWORD"] =
+        libquarn::crypto::DecryptString(v.EncryptedEncryptionKey, kPassword, int(v.EncryptionKeyEncryptionMethod))
+            .value();
+    std::string dst = base_ + "/restored";
+    fs::remove_all(dst);
+    TorvikRun rr =
+        tests::support::RunEngine({"restore", "-RestoreType", "0", "-RestoreDestPath", dst, "--", snapshot}, env);
+    EXPECT_EQ(rr.code, 0) << rr.out << rr.err;
+    std::set<std::string> out;
+    if (!fs::exists(dst)) return out;
+    for (const auto& f : fs::recursive_directory_iterator(dst)) {
+      if (!f.is_regular_file()) continue;
+      std::string rel = f.path().string().substr(dst.size());
+      size_t at = rel.find("/Data/");
+      if (at != std::string::npos) out.insert(rel.substr(at + 6));
+    }
+    return out;
+  }
+  size_t Calls(const std::string& text) {
+    std::string calls = tests::support::ReadWhole(base_ + "/calls.log");
+    size_t n = 0;
+    for (size_t p = calls.find(text); p != std::string::npos; p = calls.find(text, p + 1)) ++n;
+    return n;
+  }
+  std::string Volume() { return *lib::fs::GetVolumeMountPointFor(data_); }
+
+  tests::support::TempDir tmp_{"torvik-files"};
+  std::string base_ = tmp_.Path();
+  std::string vault_ = base_ + "/vault";
+  std::string data_ = base_ + "/Data";
+  BackupServer srv_;
+};
+
+TEST_F(FileBackup, ExcludedPatternsStayOutOfTheSnapshot) {
+  Profile(lib::fmt::Sprintf(R"("INCLUDE-1":"%s","EXCLUDE-1":"*.tmp")", data_));
+  TorvikRun r = Backup();
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  BackupServer::Job j = OnlyJob();
+  EXPECT_EQ(Field(j.Completion, "SetStatus"), "5000") << r.out << r.err;
+  std::string snapshot = Field(j.Completion, "SnapshotID");
+  ASSERT_FALSE(snapshot.empty()) << r.out;
+  EXPECT_EQ(Restored(snapshot), (std::set<std::string>{"keep.txt", "sub/also.txt"}));
+  // Without shadow copies the library is never loaded.
+  EXPECT_EQ(Calls("shadowkit_library_init"), 0u);
+}
+
+TEST_F(FileBackup, NoPathsOrMalformedShareLoginEndTheStepBeforeTheEngine) {
+  struct Case {
+    std::string props, line;
+  };
+  const Case cases[] = {
+      {R"("EXCLUDE-1":"*.tmp")", "No paths selected for backup"},
+      {lib::fmt::Sprintf(R"("INCLUDE-1":"%s","SMBAUTH-1":"{\"SharePath\":")", data_),
+       "Malformed property 'SMBAUTH-1': "},
+      {lib::fmt::Sprintf(R"("INCLUDE-1":"%s","SMBAUTH-1":"{\"SharePath\":\"\\\\\\\\nas\\\\x\",\"Username\":\"u\",)"
+                         R"(\"Password\":\"not sealed\",\"PasswordFormat\":2000}")",
+                         data_),
+       "Malformed property 'SMBAUTH-1': "},
+  };
+  size_t n = 0;
+  for (const auto& c : cases) {
+    if (n == 0) {
+      Profile(c.props);
+    } else {
+      srv_.SetProfile(kUser, ProfileJSON(c.props));
+    }
+    TorvikRun r = Backup();
+    auto jobs = srv_.Jobs(kUser);
+    ASSERT_EQ(jobs.size(), ++n) << r.out << r.err;
+    BackupServer::Job j = jobs.back();
+    EXPECT_EQ(Field(j.Completion, "SetStatus"), "7002") << c.props << r.out << r.err;
+    auto errs = Messages(j, libquarn::Severity::Error);
+    bool found = false;
+    for (const auto& e : errs) found |= e.rfind(c.line, 0) == 0;
+    EXPECT_TRUE(found) << c.props << "\n" << r.out;
+    EXPECT_EQ(r.out.find("Starting backup engine"), std::string::npos);
+    EXPECT_TRUE(Field(j.Completion, "SnapshotID").empty()) << c.props;
+  }
+}
+
+TEST_F(FileBackup, FailedShareLoginsAreReportedOnlyWhenTheBackupIsNotClean) {
+  auto sealed = libquarn::crypto::EncryptString("share-pw", kPassword, libquarn::crypto::kFormatMethodA);
+  ASSERT_TRUE(sealed);
+  std::string login = lib::fmt::Sprintf(
+      R"("SMBAUTH-1":"{\"SharePath\":\"\\\\\\\\nosuch\\\\share\",\"Username\":\"u\",)"
+      R"(\"Password\":\"%s\",\"PasswordFormat\":2000}")",
+      *sealed);
+  // A clean run: the failed login leaves no trace.
+  Profile(lib::fmt::Sprintf(R"("INCLUDE-1":"%s",%s)", data_, login));
+  TorvikRun r = Backup();
+  auto jobs = srv_.Jobs(kUser);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(Field(jobs[0].Completion, "SetStatus"), "5000") << r.out << r.err;
+  EXPECT_EQ(r.out.find("Login to"), std::string::npos) << r.out;
+
+  // A path that does not exist makes the engine end with warnings: now the login is named.
+  srv_.SetProfile(kUser, ProfileJSON(lib::fmt::Sprintf(R"("INCLUDE-1":"%s","INCLUDE-2":"%s/missing",%s)", data_,
+                                                       base_, login)));
+  r = Backup();
+  jobs = srv_.Jobs(kUser);
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_NE(Field(jobs[1].Completion, "SetStatus"), "5000") << r.out << r.err;
+  auto warnings = Messages(jobs[1], libquarn::Severity::Warning);
+  tests::support::ExpectInOrder(r.out, {"Additionally, logging in to Windows network shares failed.\n",
+                                        "Login to '\\\\nosuch\\share' failed: "});
+  EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "Additionally, logging in to Windows network shares failed."),
+            1);
+  // The password is nowhere in what the job printed.
+  EXPECT_EQ(r.out.find("share-pw"), std::string::npos);
+}
+
+TEST_F(FileBackup, ShadowCopyIsReadAndRecordedUnderTheOriginalPath) {
+  // The copy holds a file that the live folder does not.
+  std::string copy = base_ + "/shadow";
+  engine1::filter::rewrite::RewriteRootPathSet into;
+  into.Purport(Volume(), copy);
+  std::string copiedData = into.Apply(data_);
+  WriteFile(copiedData + "/keep.txt", "keep");
+  WriteFile(copiedData + "/only-in-copy.txt", "from the shadow copy");
+  Profile(lib::fmt::Sprintf(R"("INCLUDE-1":"%s","USE_WIN_VSS":"0")", data_));
+  TorvikRun r = Backup("mount " + Volume() + " " + copy + "\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  BackupServer::Job j = OnlyJob();
+  EXPECT_EQ(Field(j.Completion, "SetStatus"), "5000") << r.out << r.err;
+  tests::support::ExpectInOrder(r.out, {"Taking filesystem snapshot...\n"});
+  EXPECT_EQ(Restored(Field(j.Completion, "SnapshotID")), (std::set<std::string>{"keep.txt", "only-in-copy.txt"}));
+  EXPECT_EQ(Calls("shadowkit_library_init"), 1u);
+  EXPECT_EQ(Calls("shadowkit_snapshot_free\tref=1\tflag=1\n"), 1u);
+}
+
+TEST_F(FileBackup, UnsupportedVolumeIsBackedUpLiveWithAWarning) {
+  Profile(lib::fmt::Sprintf(R"("INCLUDE-1":"%s","USE_WIN_VSS":"")", data_));
+  TorvikRun r = Backup("message addVolumePath * {FATAL_PREFIX}{ERR_TAKE_SNAPSHOT} 0x8004230e\n"
+                       "fail addVolumePath * 5\n");
+  BackupServer::Job j = OnlyJob();
+  EXPECT_EQ(Field(j.Completion, "SetStatus"), "7001") << r.out << r.err;
+  auto info = Messages(j, libquarn::Severity::Info);
+  auto fsname = lib::ntapi::detectfilesystem::DetectFilesystem(Volume());
+  ASSERT_TRUE(fsname);
+  tests::support::ExpectInOrder(r.out, {"Taking filesystem snapshot...\n",
+                                        "Failed to perform VSS snapshot on volume [" + Volume() + "]\n",
+                                        "Cannot take VSS snapshot of '" + *fsname + "' filesystem (expected NTFS)\n",
+                                        "Backing up volume [" + Volume() + "] without VSS.\n"});
+  EXPECT_EQ(Messages(j, libquarn::Severity::Warning),
+            std::vector<std::string>{"Backing up volume [" + Volume() + "] without VSS."});
+  EXPECT_EQ(r.out.find("retrying soon"), std::string::npos);
+  EXPECT_EQ(Calls("shadowkit_snapshot_new"), 1u);
+  // The live folder was backed up.
+  EXPECT_EQ(Restored(Field(j.Completion, "SnapshotID")).count("keep.txt"), 1u);
+}
+
+}  // namespace

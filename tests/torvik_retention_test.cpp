@@ -1,0 +1,435 @@
+// The snapshot listing, the retention pass and single-snapshot removal of "torvik cmd"
+// against the test backup server, with the real engine (its backup, snapshots, ls and
+// cleanup verbs) on a local-folder vault; and the pass as the backup job runs it (not
+// forced), in this process, with the engine as its clean-up child.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "lib/encoding/base64/base64.h"
+#include "lib/fmt/sprintf.h"
+#include "lib/json/record.h"
+#include "libquarn/crypto/crypto.h"
+#include "libquarn/engine1records.h"
+#include "quarnc/job/api.h"
+#include "quarnc/job/jobinprogress.h"
+#include "quarnc/job/profilecache.h"
+#include "quarnc/tasks/retention/retention.h"
+#include "tests/support/backup_server.h"
+#include "tests/support/engine_output.h"
+#include "tests/support/engine_vault.h"
+#include "tests/support/torvik_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quarnc::job::CommandCompletion;
+using tests::support::BackupServer;
+using tests::support::ExpectInOrder;
+using tests::support::TorvikRun;
+
+constexpr const char* kUser = "tester01";
+constexpr const char* kPassword = "pw123456";
+constexpr int64_t kDay = 24 * 3600;
+
+// A local-folder vault V1 of the account on the test backup server, beside V2, a
+// folder that holds no vault.
+class RetentionVaultTest : public tests::support::EngineVaultTest {
+ protected:
+  void SetUp() override {
+    EngineVaultTest::SetUp();
+    sealed_ = libquarn::crypto::EncryptString(env["QUARN_ENGINE1_PASSWORD"], kPassword,
+                                              libquarn::crypto::kFormatMethodA)
+                  .value();
+    SetProfile(R"({"Mode":801})");
+    ASSERT_FALSE(srv_.Start());
+  }
+
+  // The account's profile: V1 with that default policy and the vault's statistics
+  // (JSON members, may be empty), the policy's members after the vaults.
+  void SetProfile(const std::string& retention, const std::string& policy = "", const std::string& stats = "") {
+    const std::string v2 = base + "/not-a-vault";
+    fs::create_directories(v2);
+    std::string json = lib::fmt::Sprintf(
+        R"({"Username":"%s","Destinations":{)"
+        R"("V1":{"Description":"One","DestinationType":1002,"LocalcopyPath":"%s",)"
+        R"("EncryptionKeyEncryptionMethod":2000,"EncryptedEncryptionKey":"%s","DefaultRetention":%s%s},)"
+        R"("V2":{"Description":"Two","DestinationType":1002,"LocalcopyPath":"%s",)"
+        R"("EncryptionKeyEncryptionMethod":2000,"EncryptedEncryptionKey":"%s"}})"
+        R"(%s})",
+        kUser, vault, sealed_, retention, stats.empty() ? "" : ",\"Statistics\":{" + stats + "}", v2, sealed_,
+        policy.empty() ? "" : "," + policy);
+    if (srv_.Profile(kUser))
+      srv_.SetProfile(kUser, json);
+    else
+      srv_.AddAccount(kUser, kPassword, json);
+  }
+
+  // A backup of a small folder as item-1 (one file changed each time); its snapshot ID.
+  std::string Backup(int n) {
+    const std::string src = base + "/src";
+    fs::create_directories(src);
+    tests::support::WriteFile(src + "/a.bin", tests::support::RandomBytes(20000, 7 + n));
+    TorvikRun r = Engine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    return tests::support::SnapshotID(r.out);
+  }
+  std::set<std::string> Snapshots() { return tests::support::FileNames(vault + "/snapshots"); }
+  static std::vector<std::string> Messages(const BackupServer::Job& j) {
+    std::vector<std::string> out;
+    for (const auto& e : j.Entries) out.push_back(e.Message);
+    return out;
+  }
+
+  BackupServer srv_;
+  std::string sealed_;
+};
+
+class TorvikRetention : public RetentionVaultTest {
+ protected:
+  TorvikRun Cmd(const std::string& action, std::vector<std::string> extra = {}, const std::string& dest = "V1") {
+    std::map<std::string, std::string> e = env;
+    e.erase("QUARN_ENGINE1_PASSWORD");
+    e.erase("QUARN_ENGINE1_REPOSITORY");
+    e["QUARN_REGISTRY_FILE"] = base + "/registry.json";
+    std::vector<std::string> args = {"cmd", "-Action=" + action, "-Destination=" + dest,
+                                     "-Username=" + std::string(kUser), "-Server=" + srv_.URL(), "-PasswordOnStdin"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return tests::support::RunTorvik(args, e, std::string(kPassword) + "\n");
+  }
+
+  BackupServer::Job OnlyJob() {
+    auto jobs = srv_.Jobs(kUser);
+    EXPECT_EQ(jobs.size(), 1u);
+    return jobs.empty() ? BackupServer::Job{} : jobs[0];
+  }
+  static std::string Status(const BackupServer::Job& j) {
+    for (const auto& [k, v] : j.Completion)
+      if (k == "SetStatus") return v;
+    return "";
+  }
+  // An exclusive lock of this device held by a live process, as a running clean-up
+  // of another job holds it. PID 1 runs another program: only the holder's answer on
+  // the lock's socket keeps the lock alive.
+  void HoldExclusiveLock() {
+    const std::string now = lib::json::Time::Local(std::chrono::system_clock::now()).FormatRFC3339Nano().value();
+    const std::string id = PlantLock(R"({"time":")" + now + R"(","exclusive":true,"hostname":"here","pid":1,"device":")" +
+                                     env["QUARN_DEVICE_ID"] + R"("})");
+    ASSERT_FALSE(id.empty());
+    StartLockHolder(id);
+  }
+};
+
+TEST_F(TorvikRetention, SnapshotListOfEmptyAndFilledVault) {
+  TorvikRun r = Cmd("destination-snapshot-list");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "{}\n");
+
+  const std::string a = Backup(1), b = Backup(2);
+  r = Cmd("destination-snapshot-list");
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(r.out.back(), '\n');
+  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+  libquarn::Engine1SnapshotList list;
+  ASSERT_FALSE(lib::json::Unmarshal(r.out, list)) << r.out;
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list.at(a).SourceRef, "item-1");
+  EXPECT_FALSE(list.at(b).Tree.empty());
+  EXPECT_TRUE(lib::json::Time::ParseRFC3339(list.at(b).Time));
+  // Listing takes no lock: it works beside a clean-up's exclusive lock.
+  ASSERT_NO_FATAL_FAILURE(HoldExclusiveLock());
+  r = Cmd("destination-snapshot-list");
+  EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST_F(TorvikRetention, SnapshotListFailures) {
+  // A vault the profile lacks: no engine runs, so its own text is all there is.
+  TorvikRun r = Cmd("destination-snapshot-list", {}, "NOPE");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("Invalid Storage Vault selected."), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("snapshots: "), std::string::npos) << r.err;
+
+  // A folder that holds no vault: the engine's own complaint, a line feed, then the
+  // runner's failure.
+  r = Cmd("destination-snapshot-list", {}, "V2");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  ExpectInOrder(r.err, {"There is no Storage Vault at this location", "\nsnapshots: exit status 1\n"});
+}
+
+TEST_F(TorvikRetention, SnapshotFiles) {
+  const std::string a = Backup(1);
+  TorvikRun r = Cmd("destination-snapshot-files", {"-Snapshot=" + a});
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_FALSE(r.out.empty());
+  EXPECT_EQ(r.out.front(), '[');
+  EXPECT_EQ(r.out.back(), ']');
+  EXPECT_NE(r.out.find("a.bin"), std::string::npos) << r.out;
+
+  r = Cmd("destination-snapshot-files");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Invalid snapshot selected"), std::string::npos) << r.err;
+  r = Cmd("destination-snapshot-files", {"-Snapshot=" + a}, "NOPE");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Invalid destination selected"), std::string::npos) << r.err;
+  r = Cmd("destination-snapshot-files", {"-Snapshot=" + std::string(64, '0')});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Engine failure ("), std::string::npos) << r.err;
+}
+
+// Five snapshots under "the newest three": the two oldest go, the job is a Cleanup that
+// completes 5000, and the engine's lines reach the job's log.
+TEST_F(TorvikRetention, ExplicitPassRemovesWhatThePolicyDoesNotKeep) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 5; i++) ids.push_back(Backup(i));
+  SetProfile(R"({"Mode":802,"Ranges":[{"Type":900,"Jobs":3}]})");
+  TorvikRun r = Cmd("run-retention");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  BackupServer::Job j = OnlyJob();
+  EXPECT_EQ(j.Detail.Classification, libquarn::JobClassification::Cleanup);
+  EXPECT_EQ(j.Detail.DestinationGUID, "V1");
+  EXPECT_EQ(Status(j), "5000") << r.out;
+  ExpectInOrder(r.out, {"Finding backup job(s) in Storage Vault...\n", "Filtering by retention policy...\n",
+                        "Found 2 backup job(s) eligible for removal.\n", "Removing 2 old backup job(s)...\n",
+                        "Removing job from ", "Removing job from ",
+                        "Searching Storage Vault for excess data no longer referenced by any job...\n",
+                        "Operation completed successfully.\n"});
+  EXPECT_NE(r.out.find("(" + ids[0].substr(0, 8) + ")..."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("(" + ids[1].substr(0, 8) + ")..."), std::string::npos) << r.out;
+  EXPECT_EQ(Snapshots(), (std::set<std::string>{ids[2], ids[3], ids[4]}));
+  auto msgs = Messages(j);
+  ASSERT_FALSE(msgs.empty());
+  EXPECT_EQ(msgs.front(), "Finding backup job(s) in Storage Vault...");
+  // The measurement reached the server with the completion.
+  std::map<std::string, std::string> done(j.Completion.begin(), j.Completion.end());
+  EXPECT_NE(done["SetDestSize"], "0");
+  EXPECT_NE(done["SetVaultStats"].find("item-1"), std::string::npos) << done["SetVaultStats"];
+}
+
+TEST_F(TorvikRetention, ExplicitPassOnAnEmptyVaultStillCleansUp) {
+  SetProfile(R"({"Mode":802,"Ranges":[{"Type":900,"Jobs":3}]})");
+  TorvikRun r = Cmd("run-retention");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(Status(OnlyJob()), "5000") << r.out;
+  ExpectInOrder(r.out, {"Finding backup job(s) in Storage Vault...\n", "There are no backup jobs in this Storage Vault!\n",
+                        "Filtering by retention policy...\n", "Found 0 backup job(s) eligible for removal.\n",
+                        "Removing 0 old backup job(s)...\n", "Operation completed successfully.\n"});
+}
+
+// A keep-only-ranges policy that lost its ranges keeps everything and says so.
+TEST_F(TorvikRetention, PolicyWithoutRangesKeepsEverythingWithAWarning) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 3; i++) ids.push_back(Backup(i));
+  SetProfile(R"({"Mode":802,"Ranges":[]})");
+  TorvikRun r = Cmd("run-retention");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(Status(OnlyJob()), "7001") << r.out;
+  ExpectInOrder(r.out, {"Protected Item <item-1>: ", "Found 0 backup job(s) eligible for removal.\n"});
+  EXPECT_EQ(Snapshots().size(), 3u);
+}
+
+// An explicit pass asks the engine to fail on a locked vault: the job says the pass did
+// not happen instead of completing as if it had.
+TEST_F(TorvikRetention, ExplicitPassOnALockedVaultFails) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 4; i++) ids.push_back(Backup(i));
+  SetProfile(R"({"Mode":802,"Ranges":[{"Type":900,"Jobs":3}]})");
+  ASSERT_NO_FATAL_FAILURE(HoldExclusiveLock());
+  TorvikRun r = Cmd("run-retention");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(Status(OnlyJob()), "7002") << r.out;
+  ExpectInOrder(r.out, {"Found 1 backup job(s) eligible for removal.\n",
+                        "Cannot proceed - another task needs to finish using the Storage Vault first.\n"});
+  EXPECT_EQ(Snapshots().size(), 4u);
+}
+
+TEST_F(TorvikRetention, PassFailures) {
+  TorvikRun r = Cmd("run-retention", {}, "NOPE");
+  ASSERT_EQ(r.code, 0) << r.err;
+  BackupServer::Job j = OnlyJob();
+  EXPECT_EQ(Status(j), "7002");
+  auto msgs = Messages(j);
+  ASSERT_EQ(msgs.size(), 2u) << r.out;
+  EXPECT_EQ(msgs[0], "Invalid Storage Vault selected.");
+  EXPECT_EQ(r.out.find("Finding backup job(s)"), std::string::npos);
+}
+
+TEST_F(TorvikRetention, ListingFailureEndsThePass) {
+  TorvikRun r = Cmd("run-retention", {}, "V2");
+  ASSERT_EQ(r.code, 0) << r.err;
+  BackupServer::Job j = OnlyJob();
+  EXPECT_EQ(Status(j), "7002");
+  ExpectInOrder(r.out, {"Finding backup job(s) in Storage Vault...\n", "snapshots: "});
+  EXPECT_EQ(r.out.find("Filtering by retention policy"), std::string::npos);
+}
+
+TEST_F(TorvikRetention, DeleteOneSnapshot) {
+  const std::string a = Backup(1), b = Backup(2);
+  TorvikRun r = Cmd("delete-snapshot", {"-Snapshot=" + a});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  BackupServer::Job j = OnlyJob();
+  EXPECT_EQ(j.Detail.Classification, libquarn::JobClassification::Delete);
+  EXPECT_EQ(Status(j), "5000") << r.out;
+  ExpectInOrder(r.out, {"Removing 1 old backup job(s)...\n", "Removing job from ", "(" + a.substr(0, 8) + ")...\n"});
+  EXPECT_EQ(Snapshots(), (std::set<std::string>{b}));
+}
+
+// The policy, the vault and the snapshot are checked before any engine runs: the
+// vault's folders stay as they are.
+TEST_F(TorvikRetention, DeleteRefusals) {
+  const std::string a = Backup(1);
+  struct Case {
+    std::string policy, dest, snapshot, message;
+  } cases[] = {
+      {R"("Policy":{"PreventDeleteSingleSnapshots":true})", "V1", a, "Action prevented by policy."},
+      {"", "NOPE", a, "Invalid Storage Vault selected."},
+      {"", "V1", "", "Invalid snapshot selected"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    SetProfile(R"({"Mode":801})", c.policy);
+    const auto before = tests::support::FileNames(vault);
+    TorvikRun r = Cmd("delete-snapshot", c.snapshot.empty() ? std::vector<std::string>{}
+                                                            : std::vector<std::string>{"-Snapshot=" + c.snapshot},
+                      c.dest);
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto jobs = srv_.Jobs(kUser);
+    ASSERT_FALSE(jobs.empty());
+    const BackupServer::Job& j = jobs.back();
+    EXPECT_EQ(Status(j), "7002");
+    auto msgs = Messages(j);
+    ASSERT_EQ(msgs.size(), 2u) << r.out;
+    EXPECT_EQ(msgs[0], c.message);
+    EXPECT_EQ(j.Entries[0].Severity, libquarn::Severity::Error);
+    EXPECT_EQ(r.out.find("Removing"), std::string::npos) << r.out;
+    EXPECT_EQ(tests::support::FileNames(vault), before);
+  }
+}
+
+// Another process holds the vault's exclusive lock: the removal fails, and says so,
+// instead of succeeding with the snapshot still there.
+TEST_F(TorvikRetention, DeleteOnALockedVaultFails) {
+  const std::string a = Backup(1);
+  ASSERT_NO_FATAL_FAILURE(HoldExclusiveLock());
+  TorvikRun r = Cmd("delete-snapshot", {"-Snapshot=" + a});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(Status(OnlyJob()), "7002") << r.out;
+  EXPECT_TRUE(Snapshots().contains(a));
+  EXPECT_NE(r.out.find("Cannot proceed - another task needs to finish using the Storage Vault first."),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("Removing job from"), std::string::npos) << r.out;
+}
+
+// The pass after a backup defers while little is removable and the vault was measured
+// lately.
+class RetentionAfterBackup : public RetentionVaultTest {
+ protected:
+  void SetUp() override {
+    RetentionVaultTest::SetUp();
+    args_.Username = kUser;
+    args_.Password = kPassword;
+    args_.ServerURL = srv_.URL();
+    args_.CurrentDeviceID = env["QUARN_DEVICE_ID"];
+    args_.SelectedDestination = "V1";
+    // The engine child is the program found in the working folder.
+    cwd_ = fs::current_path();
+    fs::current_path(tests::support::BuildDir() + "/torvik");
+  }
+  void TearDown() override {
+    fs::current_path(cwd_);
+    RetentionVaultTest::TearDown();
+  }
+
+  // V1 with that default policy, last measured `measuredAgo` seconds ago.
+  void SetMeasured(const std::string& retention, int64_t measuredAgo) {
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    SetProfile(retention, "", lib::fmt::Sprintf(R"("ClientProvidedContent":{"MeasureCompleted":%d})", now - measuredAgo));
+    // Other tests of this process may have cached another account's profile.
+    ASSERT_TRUE(quarnc::job::ProcessProfileCache().GetProfile_noCache(args_));
+  }
+  void Backups(int n) {
+    for (int i = 0; i < n; i++) Backup(11 + i);
+  }
+
+  // One pass after a backup inside a job of its own; the job's log lines.
+  std::vector<std::string> Pass(CommandCompletion& cc) {
+    auto id = quarnc::job::job_create(args_, libquarn::JobClassification::Backup, "item-1", "V1");
+    EXPECT_TRUE(id);
+    if (!id) return {};
+    auto ctx = lib::context::Context::Background();
+    {
+      quarnc::job::JobInProgress jip(ctx, args_, *id);
+      cc = quarnc::tasks::retention::TaskApplyRetention_Inner(ctx, args_, jip, false);
+      EXPECT_TRUE(jip.WaitClose().empty());
+    }
+    return Messages(*srv_.FindJob(*id));
+  }
+  static bool Has(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const auto& l : lines)
+      if (l.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+
+  quarnc::config::CommandLineArguments args_;
+  fs::path cwd_;
+};
+
+TEST_F(RetentionAfterBackup, EmptyVaultMeasuredYesterdayEndsWithoutCleanup) {
+  SetMeasured(R"({"Mode":802,"Ranges":[{"Type":900,"Jobs":3}]})", kDay + 60);
+  CommandCompletion cc;
+  auto lines = Pass(cc);
+  EXPECT_EQ(cc.Sev, libquarn::Severity::Info);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Finding backup job(s) in Storage Vault...",
+                                             "There are no backup jobs in this Storage Vault!"}));
+}
+
+// Two removable and a measurement three days old: too little yet.
+TEST_F(RetentionAfterBackup, FewRemovableDefer) {
+  Backups(5);
+  SetMeasured(R"({"Mode":802,"Ranges":[{"Type":900,"Jobs":3}]})", 3 * kDay);
+  CommandCompletion cc;
+  auto lines = Pass(cc);
+  EXPECT_EQ(cc.Sev, libquarn::Severity::Info);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Finding backup job(s) in Storage Vault...",
+                                             "Filtering by retention policy...",
+                                             "Found 2 backup job(s) eligible for removal.",
+                                             "Deferring job removal until there's more work to do."}));
+  EXPECT_EQ(Snapshots().size(), 5u);
+}
+
+// Nothing removable, but the vault was last measured 15 days ago: the clean-up runs to
+// prune and measure it.
+TEST_F(RetentionAfterBackup, LongUnmeasuredVaultIsCleanedWithNothingToRemove) {
+  Backups(2);
+  SetMeasured(R"({"Mode":801})", 15 * kDay);
+  CommandCompletion cc;
+  auto lines = Pass(cc);
+  EXPECT_EQ(cc.Sev, libquarn::Severity::Info);
+  EXPECT_TRUE(Has(lines, "Found 0 backup job(s) eligible for removal.")) << testing::PrintToString(lines);
+  EXPECT_FALSE(Has(lines, "Deferring"));
+  EXPECT_TRUE(Has(lines, "Removing 0 old backup job(s)...")) << testing::PrintToString(lines);
+  EXPECT_GT(cc.Stats.VaultStats.MeasureCompleted, 0);
+  EXPECT_EQ(Snapshots().size(), 2u);
+}
+
+// Enough removable: the clean-up removes them (the newest always stays).
+TEST_F(RetentionAfterBackup, EnoughRemovableAreRemoved) {
+  Backups(5);
+  SetMeasured(R"({"Mode":802,"Ranges":[{"Type":900,"Jobs":1}]})", 3 * kDay);
+  CommandCompletion cc;
+  auto lines = Pass(cc);
+  EXPECT_EQ(cc.Sev, libquarn::Severity::Info) << testing::PrintToString(lines);
+  EXPECT_TRUE(Has(lines, "Found 4 backup job(s) eligible for removal."));
+  EXPECT_TRUE(Has(lines, "Removing 4 old backup job(s)..."));
+  EXPECT_EQ(Snapshots().size(), 1u);
+}
+
+}  // namespace
