@@ -32,8 +32,8 @@ sql() { mariadb --no-defaults -uroot -S "$work/sock" "$@"; }
 # Rows of 1 KB of hexadecimal text in the dump (500 random bytes under --hex-blob).
 rows=$((mb * 1024))
 sql -e "CREATE USER 'bench'@'%' IDENTIFIED BY 'benchpw'; GRANT ALL ON *.* TO 'bench'@'%';
-        CREATE DATABASE shop; CREATE TABLE shop.items (id INT PRIMARY KEY, pic BLOB) ENGINE=InnoDB;
-        INSERT INTO shop.items SELECT seq, RANDOM_BYTES(500) FROM seq_1_to_$rows;"
+        CREATE DATABASE shop; CREATE TABLE shop.items (id INT PRIMARY KEY, pic BLOB) ENGINE=InnoDB;"
+sql shop -e "INSERT INTO items SELECT seq, RANDOM_BYTES(500) FROM seq_1_to_$rows;"
 
 dump_args=(-u bench -h 127.0.0.1 -P "$port" --opt --hex-blob --routines --events --single-transaction --databases -- shop)
 MYSQL_PWD=benchpw /usr/bin/time -f "%e" -o "$work/dump.time" mysqldump "${dump_args[@]}" >/dev/null
@@ -44,14 +44,14 @@ dump_bytes=$(MYSQL_PWD=benchpw mysqldump "${dump_args[@]}" | wc -c)
 pids+=($!)
 for _ in $(seq 100); do grep -q '^HTTP ' "$work/server.out" && break; sleep 0.1; done
 http=$(awk '/^HTTP /{print $2}' "$work/server.out")
-profile=$(printf '{"Username":"bench","Sources":{"I1":{"Description":"Shop","Engine":"engine1/mysql","EngineProps":{"HOST":"127.0.0.1","PORT":"%s","USERNAME":"bench","PASSWORD":"benchpw","DATABASE-shop":"shop"}}},"Destinations":{"V1":{"Description":"Local","DestinationType":1002,"LocalcopyPath":"%s"}},"BackupRules":{"R1":{"Description":"Rule","Source":"I1","Destination":"V1"}}}' "$port" "$work/vault")
-curl -sf -o /dev/null --data-urlencode Username=bench --data-urlencode Password=benchpw \
+profile=$(printf '{"Username":"bench01","Sources":{"I1":{"Description":"Shop","Engine":"engine1/mysql","EngineProps":{"HOST":"127.0.0.1","PORT":"%s","USERNAME":"bench","PASSWORD":"benchpw","DATABASE-shop":"shop"}}},"Destinations":{"V1":{"Description":"Local","DestinationType":1002,"LocalcopyPath":"%s"}},"BackupRules":{"R1":{"Description":"Rule","Source":"I1","Destination":"V1"}}}' "$port" "$work/vault")
+curl -sf -o /dev/null --data-urlencode Username=bench01 --data-urlencode Password=benchpw \
   --data-urlencode "Profile=$profile" "http://127.0.0.1:$http/__test/account"
 mkdir -p "$work/pipes"
 cd "$build/torvik"
 sync
 printf 'benchpw\n' | QUARN_PIPE_DIR="$work/pipes" QUARN_REGISTRY_FILE="$work/registry.json" \
-  /usr/bin/time -f "%e %M" -o "$work/job.time" ./torvik cmd -Action=run-backup -Username=bench \
+  /usr/bin/time -f "%e %M" -o "$work/job.time" ./torvik cmd -Action=run-backup -Username=bench01 \
   "-Server=http://127.0.0.1:$http/" -PasswordOnStdin -BackupRule=R1 >"$work/job.log" 2>&1 ||
   { cat "$work/job.log"; exit 1; }
 grep -q 'CONTROL SNAPSHOTID\|SNAPSHOTID' "$work/job.log" || true
