@@ -1,9 +1,14 @@
 #include "quarnc/tasks/edbbrowse/edbbrowse.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
 
 #include "lib/clock/clock.h"
 #include "tests/support/clock_driver.h"
+#include "tests/support/temp_dir.h"
 
 namespace quarnc::tasks::edbbrowse {
 namespace {
@@ -79,6 +84,26 @@ TEST(EdbBrowse, LookupGivesUpAfterTenAttempts) {
   }});
   ASSERT_TRUE(got);
   EXPECT_EQ(attempts, 3);
+}
+
+TEST(EdbBrowse, OneAttemptReportsTheChildThenPowerShell) {
+  // PowerShell switched off and no torvik to start here: both ways fail, the child's
+  // error first.
+  tests::support::TempDir empty{"edbbrowse"};
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(::chdir(empty.Path().c_str()), 0);
+  const char* old = std::getenv("QUARN_BLOCK_POWERSHELL");
+  std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  ::setenv("QUARN_BLOCK_POWERSHELL", "1", 1);
+  auto got = GetCompleteDetails_NoRetry(lib::context::Context::Background());
+  if (saved) ::setenv("QUARN_BLOCK_POWERSHELL", saved->c_str(), 1);
+  else ::unsetenv("QUARN_BLOCK_POWERSHELL");
+  ASSERT_EQ(::chdir(cwd), 0);
+  ASSERT_FALSE(got);
+  const std::string text = got.error().Text();
+  EXPECT_TRUE(text.ends_with("\nPowershell access disabled")) << text;
+  EXPECT_NE(text.find("Couldn't start process"), std::string::npos) << text;
 }
 
 }  // namespace
