@@ -12,6 +12,7 @@ pkg_check_modules(LIBSSH REQUIRED IMPORTED_TARGET libssh)
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+pkg_check_modules(MARIADB REQUIRED IMPORTED_TARGET libmariadb)
 find_library(CCTZ_LIB cctz REQUIRED)
 find_path(CCTZ_INCLUDE cctz/time_zone.h REQUIRED)
 
@@ -21,7 +22,7 @@ target_link_libraries(quarn_deps INTERFACE
   OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB CURL::libcurl
   ICU::uc ICU::i18n ICU::data fmt::fmt
   PkgConfig::ZSTD PkgConfig::RE2 PkgConfig::LMDB PkgConfig::LIBSSH PkgConfig::LIBARCHIVE
-  PkgConfig::LIBZIP PkgConfig::PUGIXML ${CCTZ_LIB}
+  PkgConfig::LIBZIP PkgConfig::PUGIXML PkgConfig::MARIADB ${CCTZ_LIB}
   Threads::Threads
   # libbacktrace of GCC (libgcc-12-dev): function names and source lines of crash reports.
   backtrace)

@@ -272,21 +272,40 @@ class StdinFeeder {
   std::thread thread_;
 };
 
-// Splits one output stream into lines and queues them.
-void ReadLines(int fd, Channel<std::string>& q) {
+// Splits one output stream into lines and queues them. A UTF-16LE stream is split at
+// the UTF-16 line feed, so that no character whose code holds the byte 10 breaks its
+// line, and a line keeps its bytes but for that line feed.
+void ReadLines(int fd, Channel<std::string>& q, bool utf16) {
   auto bg = Context::Background();
   std::string pending;
+  size_t scanned = 0;  // utf16: the bytes of pending already looked at, always even
   char buf[kReadBuffer];
   auto emit = [&](std::string piece) {
     if (piece.empty()) return;
-    if (piece.back() == '\n') piece.pop_back();
-    if (!piece.empty() && piece.back() == '\r') piece.pop_back();
+    if (utf16) {
+      if (piece.size() >= 2 && piece[piece.size() - 2] == '\n' && piece.back() == '\0') piece.resize(piece.size() - 2);
+    } else {
+      if (piece.back() == '\n') piece.pop_back();
+      if (!piece.empty() && piece.back() == '\r') piece.pop_back();
+    }
     q.Send(bg, std::move(piece)).Ignore();
   };
   for (;;) {
     ssize_t n = read(fd, buf, sizeof(buf));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
+    if (utf16) {
+      pending.append(buf, static_cast<size_t>(n));
+      size_t start = 0;
+      for (; scanned + 1 < pending.size(); scanned += 2) {
+        if (pending[scanned] != '\n' || pending[scanned + 1] != '\0') continue;
+        emit(pending.substr(start, scanned + 2 - start));
+        start = scanned + 2;
+      }
+      pending.erase(0, start);
+      scanned -= start;
+      continue;
+    }
     size_t start = 0;
     for (size_t i = 0; i < static_cast<size_t>(n); i++) {
       if (buf[i] != '\n') continue;
@@ -423,6 +442,11 @@ void LaunchableProcess::SetNativeArgs(std::string_view line) {
 }
 
 Error LaunchableProcess::Run(const Context& ctx, const LineFunc& onStdout, const LineFunc& onStderr) const {
+  return runLines(ctx, onStdout, onStderr, false);
+}
+
+Error LaunchableProcess::runLines(const Context& ctx, const LineFunc& onStdout, const LineFunc& onStderr,
+                                  bool utf16) const {
   IgnoreSigpipe();
   auto [runCtx, cancel] = lib::context::WithCancel(ctx);
   lib::sync::ScopeGuard cancelOnReturn([c = cancel] { c(); });
@@ -443,8 +467,8 @@ Error LaunchableProcess::Run(const Context& ctx, const LineFunc& onStdout, const
   {
     StdinFeeder feeder(StdinData, std::exchange(in.w, -1));
     Channel<std::string> outQ(kQueueLines), errQ(kQueueLines);
-    std::thread outReader([&] { ReadLines(out.r, outQ); });
-    std::thread errReader([&] { ReadLines(err.r, errQ); });
+    std::thread outReader([&] { ReadLines(out.r, outQ, utf16); });
+    std::thread errReader([&] { ReadLines(err.r, errQ, utf16); });
     Dispatch(outQ, errQ, onStdout, onStderr);
     outReader.join();
     errReader.join();
@@ -466,8 +490,6 @@ Error LaunchableProcess::RunUTF16(const Context& ctx, const LineFunc& onStdout, 
   auto conv = [&](const LineFunc& next) {
     return [&decodeErr, &next](const std::string& line) {
       std::string_view b(line);
-      // The high byte of the line feed that ended the previous line.
-      if (b.size() % 2 == 1 && b[0] == '\0') b.remove_prefix(1);
       auto text = lib::utf16le::UTF16LEBytesToString(
           {reinterpret_cast<const uint8_t*>(b.data()), b.size()});
       if (!text) {
@@ -477,7 +499,7 @@ Error LaunchableProcess::RunUTF16(const Context& ctx, const LineFunc& onStdout, 
       next(*text);
     };
   };
-  Error e = Run(ctx, conv(onStdout), conv(onStderr));
+  Error e = runLines(ctx, conv(onStdout), conv(onStderr), true);
   if (e) return e;
   return decodeErr;
 }

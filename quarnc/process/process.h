@@ -60,7 +60,9 @@ struct LaunchableProcess {
     Error Err;
   };
   WaitResult RunWait(const Context& ctx) const;
-  // For children that write UTF-16LE.
+  // For children that write UTF-16LE: lines end at the UTF-16 line feed and are
+  // decoded (a trailing carriage return stays); a line that cannot be decoded is
+  // skipped, and its error returned when the run itself succeeded.
   Error RunUTF16(const Context& ctx, const LineFunc& onStdout, const LineFunc& onStderr) const;
   // The child writes to this process's own standard output and error.
   Error RunPassthrough(const Context& ctx) const;
@@ -71,6 +73,10 @@ struct LaunchableProcess {
   // RunWait on a task of its own; the outcome is dropped.
   void RunIgnore() const;
   void RunIgnoreContext(const Context& ctx) const;
+
+ private:
+  // Run, the streams split into UTF-16LE lines when utf16.
+  Error runLines(const Context& ctx, const LineFunc& onStdout, const LineFunc& onStderr, bool utf16) const;
 };
 
 LaunchableProcess NewLaunchableProcess(std::string command, std::optional<Environment> env,

@@ -198,6 +198,12 @@ TEST(Process, RunUTF16DecodesLines) {
   ASSERT_FALSE(p.RunUTF16(lib::context::Context::Background(), [&](const std::string& l) { out.push_back(l); },
                           [](const std::string&) {}));
   EXPECT_EQ(out, (std::vector<std::string>{"h\xc3\xa9\r", "x"}));
+  // U+4E0A and U+010A hold the byte 10: their lines stay whole.
+  auto wide = Sh("printf '\\012\\116\\012\\001\\n\\000y\\000'");
+  out.clear();
+  ASSERT_FALSE(wide.RunUTF16(lib::context::Context::Background(), [&](const std::string& l) { out.push_back(l); },
+                             [](const std::string&) {}));
+  EXPECT_EQ(out, (std::vector<std::string>{"\xe4\xb8\x8a\xc4\x8a", "y"}));
   auto odd = Sh("printf 'abc'");
   EXPECT_TRUE(odd.RunUTF16(lib::context::Context::Background(), [](const std::string&) {}, [](const std::string&) {}));
 }

@@ -9,6 +9,9 @@
 #include "quarnc/tasks/edbbrowse/edbbrowse.h"
 #include "quarnc/tasks/elevator/elevator.h"
 #include "quarnc/tasks/hvbrowse/hvbrowse.h"
+#include "quarnc/tasks/mongodbbrowse/mongodbbrowse.h"
+#include "quarnc/tasks/mssqlbrowse/mssqlbrowse.h"
+#include "quarnc/tasks/mysqlbrowse/mysqlbrowse.h"
 #include "quarnc/tasks/profile/engineaccess.h"
 #include "quarnc/tasks/profile/maintenance.h"
 #include "quarnc/tasks/profile/profile.h"
@@ -81,9 +84,9 @@ const std::vector<Action>& Rows() {
       {"list-jobs", "PrintJobList", p::PrintJobList},
       {"list-storage-providers", "ListStorageProviders", p::ListStorageProviders},
       {"list-vss-writers", "VssWriterList", vssbrowse::VssWriterList},
-      {"mongodbbrowse", "PrintMONGODBBrowse", nullptr},
-      {"mssqlbrowse", "PrintMSSQLBrowse", nullptr},
-      {"mysqlbrowse", "PrintMySQLBrowse", nullptr},
+      {"mongodbbrowse", "PrintMONGODBBrowse", mongodbbrowse::PrintMONGODBBrowse},
+      {"mssqlbrowse", "PrintMSSQLBrowse", mssqlbrowse::PrintMSSQLBrowse},
+      {"mysqlbrowse", "PrintMySQLBrowse", mysqlbrowse::PrintMySQLBrowse},
       {"remove", "RunDeleteTask", nullptr},
       {"request-storage", "AddStorageFromProvider", p::AddStorageFromProvider},
       {"restore", "RunRestoreTask", nullptr},
