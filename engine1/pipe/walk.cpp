@@ -164,7 +164,7 @@ class JobWalker {
   // False once the walk has to stop (the context ended). An item given with its
   // information has passed the filters already (its folder's loop checked it).
   bool Walk(const std::string& vfsPath, lib::fs::FileInfoPtr info, const std::string& diskPath,
-            const ResultQueue& result) {
+            const ResultSlot& result) {
     std::string disk = diskPath;
     const bool filtered = info != nullptr;
     if (!info) {
@@ -221,6 +221,8 @@ class JobWalker {
       if (st && st->info->IsDir()) folders.push_back(children[i]);
     }
     ahead_.Request(folders);
+    dir->Entries = std::make_shared<FolderResults>(std::count(allowed.begin(), allowed.end(), 1));
+    size_t slot = 0;
     for (size_t i = 0; i < names.size(); i++) {
       if (ctx_.Done()) return false;
       if (!allowed[i]) continue;
@@ -228,8 +230,7 @@ class JobWalker {
       auto& st = listing.stats[i];
       const std::string& childDisk = disks[i];
       lib::fs::FileInfoPtr childInfo = st ? st->info : nullptr;
-      ResultQueue q = NewResultQueue();
-      dir->Entries.push_back(q);
+      ResultSlot q{dir->Entries, slot++};
       if (st) {
         if (!Walk(child, childInfo, childDisk, q)) return false;
       } else {
@@ -329,7 +330,39 @@ size_t KeptListings::Entries() const {
   return entries_;
 }
 
-ResultQueue NewResultQueue() { return std::make_shared<lib::sync::Channel<NodePtr>>(1); }
+void FolderResults::Set(size_t i, NodePtr node) {
+  nodes_[i] = std::move(node);
+  // Only the last result wakes the folder's task; the lock orders the wake-up after
+  // the waiter's last look.
+  if (left_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    std::lock_guard l(mu_);
+    cv_.notify_all();
+  }
+}
+
+lib::Error FolderResults::Wait(const lib::context::Context& ctx) {
+  if (Ready()) return {};
+  auto h = ctx.OnCancel([this] {
+    std::lock_guard l(mu_);
+    cv_.notify_all();
+  });
+  std::unique_lock l(mu_);
+  cv_.wait(l, [&] { return Ready() || ctx.Done(); });
+  if (Ready()) return {};
+  return ctx.Err();
+}
+
+lib::Result<NodePtr> ResultSlot::Wait(const lib::context::Context& ctx) const {
+  if (auto err = of->Wait(ctx)) return lib::Fail(err);
+  return of->Nodes()[index];
+}
+
+std::optional<NodePtr> ResultSlot::TryGet() const {
+  if (!of->Ready()) return std::nullopt;
+  return of->Nodes()[index];
+}
+
+ResultSlot NewResultSlot() { return ResultSlot{std::make_shared<FolderResults>(1), 0}; }
 
 lib::Result<NodePtr> Entry::MakeNode() const {
   if (!info) return lib::Fail(errors::New("no file information"));
@@ -344,7 +377,7 @@ lib::Result<NodePtr> Dir::MakeNode() const {
 std::string Dir::DiskPath() const { lib::protecttrace::Panic("don't call Dir.Diskpath()"); }
 
 void Walk(const lib::context::Context& ctx, const std::vector<std::string>& roots, const filter::FilterSet& fs,
-          JobQueue& out, ResultQueue topResult, PathStyle style, KeptListings* known) {
+          JobQueue& out, ResultSlot topResult, PathStyle style, KeptListings* known) {
   lib::sync::ScopeGuard closeQueue([&] { out.Close(); });
   auto vfs = NewVfs(roots, fs.NameRewrites, style);
   JobWalker w(ctx, *vfs, fs, out, known);
