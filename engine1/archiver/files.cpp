@@ -1,5 +1,6 @@
 #include "engine1/archiver/files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -21,7 +22,9 @@ namespace {
 
 // Items waiting between two stages of the pipeline.
 constexpr size_t kStageQueue = 256;
-constexpr int kScanTasks = 4;
+// The scan stands before the backup proper and is mostly statx calls, which run side
+// by side in the kernel: a task per core, within bounds.
+int ScanTasks() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 4u, 8u)); }
 
 const Context& NoCancel() {
   static const Context c = Context::Background();
@@ -427,7 +430,7 @@ Result<engine1::Stat> Scan(const Context& ctx, const std::vector<std::string>& r
   w.Log = [](const Error& err) { PrintLine(err.Text()); };
   // Only counts: the order of the walk does not matter, and the folders are read by
   // several tasks at once.
-  w.WalkParallel(ctx, "", kScanTasks);
+  w.WalkParallel(ctx, "", ScanTasks());
   Stat out;
   out.Files = total.Files;
   out.Dirs = total.Dirs;
