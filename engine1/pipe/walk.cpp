@@ -123,10 +123,11 @@ class ListAhead {
     Prepared prepared;
   };
   static constexpr size_t kMaxAhead = 4096;
-  // The entries of the folders made ready and not yet taken, at a few hundred bytes
+  // The entries of the folders made ready and not yet taken, at about half a kilobyte
   // each: helpers wait while there are more, so that the walk running ahead of slow
-  // workers does not hold the jobs of much of the tree.
-  static constexpr size_t kMaxReadyEntries = 32768;
+  // workers does not hold the jobs of much of the tree (a first backup's memory is
+  // near its bound). A few hundred folders of a usual tree keep the walk fed.
+  static constexpr size_t kMaxReadyEntries = 4096;
 
   // Forgets the oldest request not yet taken up; false when there is none.
   bool DropOldestLocked() {
