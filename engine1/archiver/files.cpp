@@ -1,5 +1,6 @@
 #include "engine1/archiver/files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -21,7 +22,9 @@ namespace {
 
 // Items waiting between two stages of the pipeline.
 constexpr size_t kStageQueue = 256;
-constexpr int kScanTasks = 4;
+// The scan stands before the backup proper and is mostly statx calls, which run side
+// by side in the kernel: a task per core, within bounds.
+int ScanTasks() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 4u, 8u)); }
 
 const Context& NoCancel() {
   static const Context c = Context::Background();
@@ -144,19 +147,18 @@ Error Archiver::fileWorker(const Context& ctx, engine1::Progress* p,
     if (!got) return got.error();
     if (!*got) return Error();
     auto e = std::move(**got);
-    auto fail = [&](const lib::fs::FileInfo* info, const Error& err) -> Error {
+    auto fail = [&](const lib::fs::FileInfo* info, const Error& err) {
       if (Warn) Warn(e->vfspath, info, err);
-      if (auto sendErr = e->result->Send(ctx, nullptr)) return sendErr;
+      e->result.Set(nullptr);
       CountError(p);
-      return Error();
     };
     if (e->error) {
-      if (auto err = fail(e->info.get(), e->error)) return err;
+      fail(e->info.get(), e->error);
       continue;
     }
     auto made = e->MakeNode();
     if (!made) {
-      if (auto err = fail(e->info.get(), made.error())) return err;
+      fail(e->info.get(), made.error());
       continue;
     }
     NodePtr node = *made;
@@ -188,12 +190,12 @@ Error Archiver::fileWorker(const Context& ctx, engine1::Progress* p,
       if (err) {
         std::string path = saved ? saved->Path : node->Path;
         std::fprintf(stderr, "Error for %s: %s\n", path.c_str(), err.Text().c_str());
-        if (auto sendErr = fail(nullptr, err)) return sendErr;
+        fail(nullptr, err);
         continue;
       }
       node = saved;
     }
-    if (auto err = e->result->Send(ctx, node)) return err;
+    e->result.Set(node);
     Stat s;
     s.Files = 1;
     if (node->Type == "winefs") s.EFSFiles = 1;
@@ -208,29 +210,21 @@ Error Archiver::dirWorker(const Context& ctx, engine1::Progress* p, lib::sync::C
     if (!got) return got.error();
     if (!*got) return Error();
     auto d = std::move(**got);
-    auto fail = [&](const lib::fs::FileInfo* info, const Error& err) -> Error {
+    auto fail = [&](const lib::fs::FileInfo* info, const Error& err) {
       if (Warn) Warn(d->vfspath, info, err);
       CountError(p);
-      return d->result->Send(ctx, nullptr);
+      d->result.Set(nullptr);
     };
     if (d->error) {
-      if (auto err = fail(d->info.get(), errors::Wrap(d->error, "Couldn't check directory contents"))) return err;
+      fail(d->info.get(), errors::Wrap(d->error, "Couldn't check directory contents"));
       continue;
     }
     Tree tree;
     tree.Nodes.emplace();
     uint64_t dirs = 0, files = 0, bytes = 0;
     bool known = true;
-    // The results are awaited from the last entry back: entries finish roughly in
-    // order, so by the time the last is done the others mostly are too, and the task
-    // is woken about once per folder rather than once per entry.
-    std::vector<NodePtr> children(d->Entries.size());
-    for (size_t i = d->Entries.size(); i-- > 0;) {
-      auto res = d->Entries[i]->Recv(ctx);
-      if (!res) return res.error();
-      if (*res) children[i] = std::move(**res);
-    }
-    for (auto& child : children) {
+    if (auto err = d->Entries->Wait(ctx)) return err;
+    for (auto& child : d->Entries->Nodes()) {
       if (!child) continue;
       if (child->Type == "dir") {
         dirs++;
@@ -255,7 +249,7 @@ Error Archiver::dirWorker(const Context& ctx, engine1::Progress* p, lib::sync::C
     } else {
       auto made = d->MakeNode();
       if (!made) {
-        if (auto err = fail(d->info.get(), made.error())) return err;
+        fail(d->info.get(), made.error());
         continue;
       }
       node = *made;
@@ -268,7 +262,8 @@ Error Archiver::dirWorker(const Context& ctx, engine1::Progress* p, lib::sync::C
     if (!id) return errors::Wrap(id.error(), "Couldn't save folder details");
     if (id->IsNull()) return errors::New("invalid null subtree engine1.ID return from SaveTreeJSON()");
     node->Subtree = *id;
-    if (auto err = d->result->Send(ctx, node)) return err;
+    d->Entries.reset();
+    d->result.Set(node);
     if (!d->vfspath.empty()) {
       Stat s;
       s.Dirs = 1;
@@ -319,7 +314,7 @@ SnapshotResult Archiver::Snapshot(const Context& ctx, engine1::Progress* p, cons
     }
 
     pipe::JobQueue diskJobs(kStageQueue);
-    auto topResult = pipe::NewResultQueue();
+    auto topResult = pipe::NewResultSlot();
     MergedQueue merged(kStageQueue);
     lib::sync::Channel<std::shared_ptr<pipe::Entry>> fileJobs(kStageQueue);
     lib::sync::Channel<std::shared_ptr<pipe::Dir>> dirJobs(kStageQueue);
@@ -401,10 +396,9 @@ SnapshotResult Archiver::Snapshot(const Context& ctx, engine1::Progress* p, cons
 
     if (auto err = sctx.Err()) return err;
     if (fatal) return fatal;
-    auto top = topResult->Recv(sctx);
-    if (!top) return top.error();
-    if (!*top || !**top || !(**top)->Subtree) return errors::New("the top folder could not be stored");
-    sn.Tree = *(**top)->Subtree;
+    auto top = topResult.TryGet();
+    if (!top || !*top || !(*top)->Subtree) return errors::New("the top folder could not be stored");
+    sn.Tree = *(*top)->Subtree;
     return Error();
   });
 }
@@ -436,7 +430,7 @@ Result<engine1::Stat> Scan(const Context& ctx, const std::vector<std::string>& r
   w.Log = [](const Error& err) { PrintLine(err.Text()); };
   // Only counts: the order of the walk does not matter, and the folders are read by
   // several tasks at once.
-  w.WalkParallel(ctx, "", kScanTasks);
+  w.WalkParallel(ctx, "", ScanTasks());
   Stat out;
   out.Files = total.Files;
   out.Dirs = total.Dirs;

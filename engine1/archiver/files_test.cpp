@@ -257,7 +257,6 @@ TEST_F(FilesModeTest, FailedItemIsLeftOutOfItsFolderAndCounted) {
     e->diskpath = disk;
     auto info = lib::fs::Lstat(disk);
     if (info) e->info = *info;
-    e->result = pipe::NewResultQueue();
     return e;
   };
   auto bad = entryFor("data/mid.bin", root_ + "/sub/deeper/mid.bin");
@@ -266,8 +265,10 @@ TEST_F(FilesModeTest, FailedItemIsLeftOutOfItsFolderAndCounted) {
   auto dir = std::make_shared<pipe::Dir>();
   dir->vfspath = "data";
   dir->info = *lib::fs::Lstat(root_);
-  dir->Entries = {bad->result, good->result};
-  dir->result = pipe::NewResultQueue();
+  dir->Entries = std::make_shared<pipe::FolderResults>(2);
+  bad->result = {dir->Entries, 0};
+  good->result = {dir->Entries, 1};
+  dir->result = pipe::NewResultSlot();
 
   lib::sync::Channel<std::shared_ptr<pipe::Entry>> files(2);
   ASSERT_FALSE(files.Send(Bg(), bad));
@@ -291,7 +292,7 @@ TEST_F(FilesModeTest, FailedItemIsLeftOutOfItsFolderAndCounted) {
   EXPECT_EQ(stat.Files, 1u);
   EXPECT_EQ(stat.Dirs, 1u);
 
-  auto node = dir->result->TryRecv();
+  auto node = dir->result.TryGet();
   ASSERT_TRUE(node && *node);
   EXPECT_EQ((*node)->Name, "data");
   EXPECT_TRUE((*node)->DirRecursiveCountKnown);
@@ -407,7 +408,7 @@ TEST_F(FilesModeTest, OldNodeWithChunksMissingFromTheIndexIsReadAnew) {
   entry->vfspath = "data/small.txt";
   entry->diskpath = path;
   entry->info = *info;
-  entry->result = pipe::NewResultQueue();
+  entry->result = pipe::NewResultSlot();
   auto old = std::make_shared<Node>();
   old->Type = "file";
   old->Content = std::vector<ID>{Hash(std::span<const uint8_t>(RandomBytes(16, 5)))};
@@ -418,7 +419,7 @@ TEST_F(FilesModeTest, OldNodeWithChunksMissingFromTheIndexIsReadAnew) {
   in.Close();
   auto arch = New(*repo_, 1);
   ASSERT_FALSE(arch->fileWorker(Bg(), nullptr, in));
-  auto got = entry->result->TryRecv();
+  auto got = entry->result.TryGet();
   ASSERT_TRUE(got && *got);
   EXPECT_NE((*got)->Content, old->Content);
   ASSERT_FALSE(repo_->Flush(Bg()));

@@ -10,6 +10,8 @@
 // style is that of this system's paths.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -182,11 +184,47 @@ class KeptListings {
 
 // ---- The job walk ----
 
-// The result queue of one item: one slot, so that the consumer never waits when it
-// delivers; an empty pointer means the item failed.
+// The results of a folder's entries, each set once, in any order, by the task that
+// stored the entry, and awaited by the folder's task all at once: one allocation and at
+// most one wake-up per folder instead of a queue for every entry. A null node means the
+// entry failed.
 using engine1::NodePtr;
-using ResultQueue = std::shared_ptr<lib::sync::Channel<NodePtr>>;
-ResultQueue NewResultQueue();
+class FolderResults {
+ public:
+  explicit FolderResults(size_t n) : nodes_(n), left_(n) {}
+  FolderResults(const FolderResults&) = delete;
+  FolderResults& operator=(const FolderResults&) = delete;
+
+  size_t Size() const { return nodes_.size(); }
+  // Entry i's result; each i once.
+  void Set(size_t i, NodePtr node);
+  bool Ready() const { return left_.load(std::memory_order_acquire) == 0; }
+  // Until every entry's result is set; the context's error when it ends first.
+  lib::Error Wait(const lib::context::Context& ctx);
+  // The results, once Ready.
+  std::vector<NodePtr>& Nodes() { return nodes_; }
+
+ private:
+  std::vector<NodePtr> nodes_;
+  std::atomic<size_t> left_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+};
+
+// Where an item's result goes: its place among its folder's results.
+struct ResultSlot {
+  std::shared_ptr<FolderResults> of;
+  size_t index = 0;
+
+  void Set(NodePtr node) const { of->Set(index, std::move(node)); }
+  // The item's result once its whole folder's are set; the context's error when it ends
+  // first.
+  lib::Result<NodePtr> Wait(const lib::context::Context& ctx) const;
+  // The item's result when its folder's are all set.
+  std::optional<NodePtr> TryGet() const;
+};
+// A slot with a folder of its own, for an item outside any folder (the top of a walk).
+ResultSlot NewResultSlot();
 
 class Job {
  public:
@@ -194,7 +232,7 @@ class Job {
   virtual std::string DiskPath() const = 0;
   virtual lib::Error Error() const = 0;
   virtual lib::fs::FileInfoPtr Info() const = 0;
-  virtual ResultQueue Result() const = 0;
+  virtual const ResultSlot& Result() const = 0;
   virtual std::string VfsPath() const = 0;
   // The item's node made from its file information.
   virtual lib::Result<NodePtr> MakeNode() const = 0;
@@ -208,7 +246,7 @@ class Entry : public Job {
   std::string diskpath;
   lib::fs::FileInfoPtr info;
   lib::Error error;
-  ResultQueue result;
+  ResultSlot result;
   // The parent snapshot's node of the same path, when the archiver reuses it.
   NodePtr Node;
   // The paths are Windows paths, named by the Windows rules.
@@ -217,27 +255,27 @@ class Entry : public Job {
   std::string DiskPath() const override { return diskpath; }
   lib::Error Error() const override { return error; }
   lib::fs::FileInfoPtr Info() const override { return info; }
-  ResultQueue Result() const override { return result; }
+  const ResultSlot& Result() const override { return result; }
   std::string VfsPath() const override { return vfspath; }
   // Named by the last element of the disk path.
   lib::Result<NodePtr> MakeNode() const override;
 };
 
-// A folder; Entries holds the result queues of its allowed children in walk order.
+// A folder; Entries holds the results of its allowed children in walk order.
 class Dir : public Job {
  public:
   std::string vfspath;
   lib::Error error;
   lib::fs::FileInfoPtr info;
-  std::vector<ResultQueue> Entries;
-  ResultQueue result;
+  std::shared_ptr<FolderResults> Entries = std::make_shared<FolderResults>(0);
+  ResultSlot result;
   bool windowsPaths = false;
 
   // A folder's node is named by its VFS path; asking for its disk path is a fault.
   [[noreturn]] std::string DiskPath() const override;
   lib::Error Error() const override { return error; }
   lib::fs::FileInfoPtr Info() const override { return info; }
-  ResultQueue Result() const override { return result; }
+  const ResultSlot& Result() const override { return result; }
   std::string VfsPath() const override { return vfspath; }
   // Named by the last element of the VFS path.
   lib::Result<NodePtr> MakeNode() const override;
@@ -249,7 +287,7 @@ using JobQueue = lib::sync::Channel<JobPtr>;
 // before the folder; closes the job queue when it returns. The folders found in known
 // (when given) are not listed again but taken from it.
 void Walk(const lib::context::Context& ctx, const std::vector<std::string>& roots, const filter::FilterSet& fs,
-          JobQueue& out, ResultQueue topResult, PathStyle style = PathStyle::Platform(),
+          JobQueue& out, ResultSlot topResult, PathStyle style = PathStyle::Platform(),
           KeptListings* known = nullptr);
 
 // ---- The callback walk ----

@@ -148,7 +148,7 @@ class WalkTest : public ::testing::Test {
                                 std::vector<std::shared_ptr<Dir>>* dirs = nullptr, KeptListings* known = nullptr,
                                 std::vector<JobPtr>* all = nullptr) {
     JobQueue q;
-    std::thread t([&] { Walk(ctx, {root_}, fs, q, NewResultQueue(), PathStyle::Platform(), known); });
+    std::thread t([&] { Walk(ctx, {root_}, fs, q, NewResultSlot(), PathStyle::Platform(), known); });
     std::vector<std::string> out;
     while (true) {
       auto j = q.Recv(lib::context::Context::Background());
@@ -180,9 +180,9 @@ TEST_F(WalkTest, JobsArriveChildrenFirstUnderTheFilter) {
   EXPECT_EQ(jobs, (std::vector<std::string>{"E src/a.txt", "D src/empty", "E src/sub/c.txt", "E src/sub/deep/d.txt",
                                             "D src/sub/deep", "D src/sub", "D src", "D "}));
   ASSERT_EQ(dirs.size(), 5u);
-  EXPECT_EQ(dirs[4]->Entries.size(), 1u);  // the top holds the single root
-  EXPECT_EQ(dirs[3]->Entries.size(), 3u);  // a.txt, empty, sub; b.tmp left out
-  EXPECT_EQ(dirs[0]->Entries.size(), 0u);
+  EXPECT_EQ(dirs[4]->Entries->Size(), 1u);  // the top holds the single root
+  EXPECT_EQ(dirs[3]->Entries->Size(), 3u);  // a.txt, empty, sub; b.tmp left out
+  EXPECT_EQ(dirs[0]->Entries->Size(), 0u);
   EXPECT_EQ(dirs[3]->Info()->Name(), "src");
   auto node = dirs[3]->MakeNode();
   ASSERT_TRUE(node) << node.error().Text();
@@ -366,7 +366,7 @@ TEST_F(WalkTest, MiniWalkerReportsProblemsAndCallbackErrors) {
 TEST_F(WalkTest, CancellationStopsBothWalks) {
   auto [ctx, cancel] = lib::context::WithCancel(lib::context::Context::Background());
   JobQueue q;
-  std::thread t([&] { Walk(ctx, {root_}, filter::NewFilterSet(), q, NewResultQueue()); });
+  std::thread t([&] { Walk(ctx, {root_}, filter::NewFilterSet(), q, NewResultSlot()); });
   auto first = q.Recv(lib::context::Context::Background());
   ASSERT_TRUE(first && *first);
   cancel();
@@ -386,6 +386,55 @@ TEST_F(WalkTest, CancellationStopsBothWalks) {
   mw.Log = [&](const lib::Error& e) { logged.push_back(e.Text()); };
   mw.Walk(ctx, "");
   EXPECT_EQ(logged, std::vector<std::string>{"Operation interrupted"});
+}
+
+// Workers set a folder's results in any order from several threads; the folder's task
+// wakes once all are there, and a wait ends with its context.
+TEST(FolderResultsTest, AllResultsSetFromSeveralTasksWakeTheFolder) {
+  constexpr size_t kEntries = 1000;
+  auto results = std::make_shared<FolderResults>(kEntries);
+  EXPECT_FALSE(results->Ready());
+  std::vector<std::jthread> setters;
+  for (size_t t = 0; t < 4; t++) {
+    setters.emplace_back([&, t] {
+      // From the last entry down, each task every fourth one.
+      for (size_t i = kEntries - 1 - t; i < kEntries; i -= 4) {
+        auto n = std::make_shared<Node>();
+        n->Name = std::to_string(i);
+        ResultSlot{results, i}.Set(i % 7 == 0 ? nullptr : n);  // every seventh entry failed
+      }
+    });
+  }
+  ASSERT_FALSE(results->Wait(lib::context::Context::Background()));
+  ASSERT_TRUE(results->Ready());
+  for (size_t i = 0; i < kEntries; i++) {
+    auto got = ResultSlot{results, i}.TryGet();
+    ASSERT_TRUE(got) << i;
+    if (i % 7 == 0) {
+      EXPECT_FALSE(*got) << i;
+    } else {
+      ASSERT_TRUE(*got) << i;
+      EXPECT_EQ((*got)->Name, std::to_string(i));
+    }
+  }
+
+  auto empty = std::make_shared<FolderResults>(0);
+  EXPECT_TRUE(empty->Ready());
+  EXPECT_FALSE(empty->Wait(lib::context::Context::Background()));
+
+  auto [ctx, cancel] = lib::context::WithCancel(lib::context::Context::Background());
+  ResultSlot top = NewResultSlot();
+  EXPECT_FALSE(top.TryGet());
+  std::jthread canceller([&, c = cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    c();
+  });
+  auto waited = top.Wait(ctx);
+  ASSERT_FALSE(waited);
+  EXPECT_TRUE(lib::errors::Is(waited.error(), lib::context::Canceled()));
+  top.Set(std::make_shared<Node>());
+  auto now = top.Wait(lib::context::Context::Background());
+  ASSERT_TRUE(now && *now);
 }
 
 TEST(VfsTree, PlatformRoots) {

@@ -36,15 +36,35 @@ Listing ListFolder(const lib::context::Context& ctx, const Vfs& vfs, const std::
   return l;
 }
 
-// Folders listed ahead of the walk. The walk is one task and would otherwise wait for
-// one file's information after another; here helpers list the folders it will enter
-// next. Requests made last are served first, so that the folders of the walk's newest
-// folder, which it enters next, are not queued behind all the ones left for later;
-// a folder the walk reaches before a helper took it up is listed by the walk itself.
+// A folder made ready for the walk: its allowed children in walk order, the entries
+// among them as finished jobs, and the results they will be stored into.
+struct Prepared {
+  lib::Error error;  // the folder could not be read
+  bool cut = false;  // the listing was cut short by the end of the context
+  struct Child {
+    std::string vfsPath;
+    std::shared_ptr<Entry> entry;  // everything but a folder whose information is known
+    lib::fs::FileInfoPtr info;     // a folder's
+    std::string diskPath;          // a folder's
+  };
+  std::vector<Child> children;
+  std::vector<std::string> folders;  // the children that are folders, to be listed next
+  std::shared_ptr<FolderResults> results;
+};
+
+// Folders made ready ahead of the walk. The walk is one task, and its work for each
+// folder (listing it or taking the scan's listing, making the entries' information,
+// paths and jobs, filtering) would make it the busiest task of the backup, which the
+// workers wait on; here helpers do that work for the folders the walk enters next,
+// and the walk only hands the jobs on. Requests made last are served first, so that
+// the folders of the walk's newest folder, which it enters next, are not queued behind
+// all the ones left for later; a folder the walk reaches before a helper took it up
+// is made ready by the walk itself.
 class ListAhead {
  public:
-  ListAhead(const lib::context::Context& ctx, const Vfs& vfs, int helpers, KeptListings* known)
-      : ctx_(ctx), vfs_(vfs), known_(known) {
+  ListAhead(const lib::context::Context& ctx, const Vfs& vfs, const filter::FilterSet& fs, int helpers,
+            KeptListings* known)
+      : ctx_(ctx), vfs_(vfs), fs_(fs), known_(known) {
     for (int i = 0; i < helpers; i++) helpers_.emplace_back([this] { lib::protecttrace::DeferHandler([this] { Work(); }); });
   }
   ~ListAhead() {
@@ -58,14 +78,14 @@ class ListAhead {
   ListAhead(const ListAhead&) = delete;
   ListAhead& operator=(const ListAhead&) = delete;
 
-  // Asks for the folders, in walk order, unless too many are asked for already.
+  // Asks for the folders, in walk order. When too many are asked for already, the
+  // oldest requests not yet taken up make room: the walk needs the newest first.
   void Request(const std::vector<std::string>& vfsPaths) {
     if (vfsPaths.empty()) return;
     {
       std::lock_guard l(mu_);
       for (auto it = vfsPaths.rbegin(); it != vfsPaths.rend(); ++it) {
-        if (slots_.size() >= kMaxAhead) break;
-        if (known_ && known_->Contains(*it)) continue;
+        if (slots_.size() >= kMaxAhead && !DropOldestLocked()) break;
         auto [slot, added] = slots_.try_emplace(*it);
         if (added) queue_.push_front(*it);
       }
@@ -73,9 +93,58 @@ class ListAhead {
     workCv_.notify_all();
   }
 
-  // The folder's listing: the one kept by the scan, else from a helper when it was
-  // asked for, else made here.
-  Listing Take(const std::string& vfsPath) {
+  // The folder made ready: by a helper when it was asked for, else here.
+  Prepared Take(const std::string& vfsPath) {
+    std::unique_lock l(mu_);
+    auto it = slots_.find(vfsPath);
+    if (it == slots_.end()) {
+      l.unlock();
+      return Prepare(vfsPath);
+    }
+    if (it->second.state == State::Queued) {
+      // Not started: cheaper to do it now than to wait for a helper.
+      slots_.erase(it);
+      l.unlock();
+      return Prepare(vfsPath);
+    }
+    doneCv_.wait(l, [&] { return it->second.state == State::Done; });
+    Prepared got = std::move(it->second.prepared);
+    slots_.erase(it);
+    readyEntries_ -= got.children.size();
+    l.unlock();
+    workCv_.notify_all();
+    return got;
+  }
+
+ private:
+  enum class State { Queued, Listing, Done };
+  struct Slot {
+    State state = State::Queued;
+    Prepared prepared;
+  };
+  static constexpr size_t kMaxAhead = 4096;
+  // The entries of the folders made ready and not yet taken, at about half a kilobyte
+  // each: helpers wait while there are more, so that the walk running ahead of slow
+  // workers does not hold the jobs of much of the tree (a first backup's memory is
+  // near its bound). A few hundred folders of a usual tree keep the walk fed.
+  static constexpr size_t kMaxReadyEntries = 4096;
+
+  // Forgets the oldest request not yet taken up; false when there is none.
+  bool DropOldestLocked() {
+    while (!queue_.empty()) {
+      std::string path = std::move(queue_.back());
+      queue_.pop_back();
+      auto it = slots_.find(path);
+      if (it != slots_.end() && it->second.state == State::Queued) {
+        slots_.erase(it);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The folder's listing: the one kept by the scan, else read now.
+  Listing List(const std::string& vfsPath) {
     if (known_) {
       if (auto kept = known_->Take(vfsPath)) {
         if (kept->names) {
@@ -94,36 +163,59 @@ class ListAhead {
         return std::move(*kept);
       }
     }
-    std::unique_lock l(mu_);
-    auto it = slots_.find(vfsPath);
-    if (it == slots_.end()) {
-      l.unlock();
-      return ListFolder(ctx_, vfs_, vfsPath);
-    }
-    if (it->second.state == State::Queued) {
-      // Not started: cheaper to list it now than to wait for a helper.
-      slots_.erase(it);
-      l.unlock();
-      return ListFolder(ctx_, vfs_, vfsPath);
-    }
-    doneCv_.wait(l, [&] { return it->second.state == State::Done; });
-    Listing got = std::move(it->second.listing);
-    slots_.erase(it);
-    return got;
+    return ListFolder(ctx_, vfs_, vfsPath);
   }
 
- private:
-  enum class State { Queued, Listing, Done };
-  struct Slot {
-    State state = State::Queued;
-    Listing listing;
-  };
-  static constexpr size_t kMaxAhead = 4096;
+  Prepared Prepare(const std::string& vfsPath) {
+    Prepared p;
+    Listing listing = List(vfsPath);
+    if (!listing.names) {
+      p.error = listing.names.error();
+      return p;
+    }
+    const auto& names = *listing.names;
+    if (ctx_.Done() || listing.stats.size() != names.size()) {
+      p.cut = true;
+      return p;
+    }
+    p.children.reserve(names.size());
+    for (size_t i = 0; i < names.size(); i++) {
+      std::string child = JoinVfs(vfsPath, names[i], vfs_.style.sep);
+      if (child == vfsPath) continue;
+      auto& st = listing.stats[i];
+      std::string disk = st ? std::move(st->diskPath) : vfs_.Diskpath(child);
+      if (!fs_.ShouldAllowFile(disk, st ? st->info.get() : nullptr)) continue;
+      Prepared::Child c;
+      if (st && st->info->IsDir()) {
+        p.folders.push_back(child);
+        c.info = std::move(st->info);
+        c.diskPath = std::move(disk);
+      } else {
+        auto e = std::make_shared<Entry>();
+        e->windowsPaths = vfs_.style.windows;
+        e->vfspath = child;
+        e->diskpath = std::move(disk);
+        if (st) {
+          e->info = std::move(st->info);
+        } else {
+          e->error = errors::Wrap(st.error(), "Lstat");
+        }
+        c.entry = std::move(e);
+      }
+      c.vfsPath = std::move(child);
+      p.children.push_back(std::move(c));
+    }
+    p.results = std::make_shared<FolderResults>(p.children.size());
+    for (size_t i = 0; i < p.children.size(); i++) {
+      if (p.children[i].entry) p.children[i].entry->result = ResultSlot{p.results, i};
+    }
+    return p;
+  }
 
   void Work() {
     std::unique_lock l(mu_);
     for (;;) {
-      workCv_.wait(l, [&] { return stop_ || !queue_.empty(); });
+      workCv_.wait(l, [&] { return stop_ || (!queue_.empty() && readyEntries_ < kMaxReadyEntries); });
       if (stop_) return;
       std::string path = std::move(queue_.front());
       queue_.pop_front();
@@ -132,10 +224,11 @@ class ListAhead {
       if (it == slots_.end() || it->second.state != State::Queued) continue;
       it->second.state = State::Listing;
       l.unlock();
-      Listing listing = ListFolder(ctx_, vfs_, path);
+      Prepared prepared = Prepare(path);
       l.lock();
       it = slots_.find(path);  // a listing slot stays until the walk takes it
-      it->second.listing = std::move(listing);
+      readyEntries_ += prepared.children.size();
+      it->second.prepared = std::move(prepared);
       it->second.state = State::Done;
       doneCv_.notify_all();
     }
@@ -143,10 +236,12 @@ class ListAhead {
 
   const lib::context::Context& ctx_;
   const Vfs& vfs_;
+  const filter::FilterSet& fs_;
   KeptListings* known_;
   std::mutex mu_;
   std::condition_variable workCv_, doneCv_;
   bool stop_ = false;
+  size_t readyEntries_ = 0;
   std::deque<std::string> queue_;
   std::unordered_map<std::string, Slot> slots_;
   std::vector<std::jthread> helpers_;
@@ -156,15 +251,15 @@ class JobWalker {
  public:
   JobWalker(const lib::context::Context& ctx, const Vfs& vfs, const filter::FilterSet& fs, JobQueue& out,
             KeptListings* known)
-      : ctx_(ctx), vfs_(vfs), fs_(fs), out_(out), ahead_(ctx, vfs, kListHelpers, known) {}
+      : ctx_(ctx), vfs_(vfs), fs_(fs), out_(out), ahead_(ctx, vfs, fs, kListHelpers, known) {}
 
   // The jobs still held back; false when they could not be sent.
   bool Flush() { return !out_.Flush(ctx_); }
 
   // False once the walk has to stop (the context ended). An item given with its
-  // information has passed the filters already (its folder's loop checked it).
+  // information has passed the filters already (its folder was made ready under them).
   bool Walk(const std::string& vfsPath, lib::fs::FileInfoPtr info, const std::string& diskPath,
-            const ResultQueue& result) {
+            const ResultSlot& result) {
     std::string disk = diskPath;
     const bool filtered = info != nullptr;
     if (!info) {
@@ -198,48 +293,20 @@ class JobWalker {
     dir->vfspath = vfsPath;
     dir->info = info;
     dir->result = result;
-    Listing listing = ahead_.Take(vfsPath);
-    if (!listing.names) {
-      dir->error = listing.names.error();
+    Prepared p = ahead_.Take(vfsPath);
+    if (p.error) {
+      dir->error = p.error;
       return Send(dir);
     }
-    const auto& names = *listing.names;
-    // A listing cut short by the end of the context.
-    if (ctx_.Done() || listing.stats.size() != names.size()) return false;
-    // The filters decide first, so that only folders the walk will enter are listed
-    // ahead.
-    std::vector<std::string> children(names.size()), disks(names.size());
-    std::vector<uint8_t> allowed(names.size(), 0);
-    std::vector<std::string> folders;
-    for (size_t i = 0; i < names.size(); i++) {
-      children[i] = JoinVfs(vfsPath, names[i], vfs_.style.sep);
-      if (children[i] == vfsPath) continue;
-      const auto& st = listing.stats[i];
-      disks[i] = st ? st->diskPath : vfs_.Diskpath(children[i]);
-      if (!fs_.ShouldAllowFile(disks[i], st ? st->info.get() : nullptr)) continue;
-      allowed[i] = 1;
-      if (st && st->info->IsDir()) folders.push_back(children[i]);
-    }
-    ahead_.Request(folders);
-    for (size_t i = 0; i < names.size(); i++) {
-      if (ctx_.Done()) return false;
-      if (!allowed[i]) continue;
-      const std::string& child = children[i];
-      auto& st = listing.stats[i];
-      const std::string& childDisk = disks[i];
-      lib::fs::FileInfoPtr childInfo = st ? st->info : nullptr;
-      ResultQueue q = NewResultQueue();
-      dir->Entries.push_back(q);
-      if (st) {
-        if (!Walk(child, childInfo, childDisk, q)) return false;
-      } else {
-        auto e = std::make_shared<Entry>();
-        e->windowsPaths = vfs_.style.windows;
-        e->vfspath = child;
-        e->diskpath = childDisk;
-        e->error = errors::Wrap(st.error(), "Lstat");
-        e->result = q;
-        if (!Send(e)) return false;
+    if (p.cut || ctx_.Done()) return false;
+    ahead_.Request(p.folders);
+    dir->Entries = p.results;
+    for (size_t i = 0; i < p.children.size(); i++) {
+      auto& c = p.children[i];
+      if (c.entry) {
+        if (!Send(std::move(c.entry))) return false;
+      } else if (!Walk(c.vfsPath, std::move(c.info), c.diskPath, ResultSlot{p.results, i})) {
+        return false;
       }
     }
     return Send(dir);
@@ -329,7 +396,39 @@ size_t KeptListings::Entries() const {
   return entries_;
 }
 
-ResultQueue NewResultQueue() { return std::make_shared<lib::sync::Channel<NodePtr>>(1); }
+void FolderResults::Set(size_t i, NodePtr node) {
+  nodes_[i] = std::move(node);
+  // Only the last result wakes the folder's task; the lock orders the wake-up after
+  // the waiter's last look.
+  if (left_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    std::lock_guard l(mu_);
+    cv_.notify_all();
+  }
+}
+
+lib::Error FolderResults::Wait(const lib::context::Context& ctx) {
+  if (Ready()) return {};
+  auto h = ctx.OnCancel([this] {
+    std::lock_guard l(mu_);
+    cv_.notify_all();
+  });
+  std::unique_lock l(mu_);
+  cv_.wait(l, [&] { return Ready() || ctx.Done(); });
+  if (Ready()) return {};
+  return ctx.Err();
+}
+
+lib::Result<NodePtr> ResultSlot::Wait(const lib::context::Context& ctx) const {
+  if (auto err = of->Wait(ctx)) return lib::Fail(err);
+  return of->Nodes()[index];
+}
+
+std::optional<NodePtr> ResultSlot::TryGet() const {
+  if (!of->Ready()) return std::nullopt;
+  return of->Nodes()[index];
+}
+
+ResultSlot NewResultSlot() { return ResultSlot{std::make_shared<FolderResults>(1), 0}; }
 
 lib::Result<NodePtr> Entry::MakeNode() const {
   if (!info) return lib::Fail(errors::New("no file information"));
@@ -344,7 +443,7 @@ lib::Result<NodePtr> Dir::MakeNode() const {
 std::string Dir::DiskPath() const { lib::protecttrace::Panic("don't call Dir.Diskpath()"); }
 
 void Walk(const lib::context::Context& ctx, const std::vector<std::string>& roots, const filter::FilterSet& fs,
-          JobQueue& out, ResultQueue topResult, PathStyle style, KeptListings* known) {
+          JobQueue& out, ResultSlot topResult, PathStyle style, KeptListings* known) {
   lib::sync::ScopeGuard closeQueue([&] { out.Close(); });
   auto vfs = NewVfs(roots, fs.NameRewrites, style);
   JobWalker w(ctx, *vfs, fs, out, known);
