@@ -456,9 +456,12 @@ class ElevatedBackup : public RunBackup {
  protected:
   void SetUp() override {
     RunBackup::SetUp();
+    std::filesystem::create_directories(base_ + "/devices");
     elevator_ = std::make_unique<tests::support::RealElevator>(
         dir_, std::map<std::string, std::string>{{"QUARN_EVENTLOG_FILE", base_ + "/events.jsonl"},
-                                                 {"QUARN_REGISTRY_FILE", base_ + "/registry.json"}});
+                                                 {"QUARN_REGISTRY_FILE", base_ + "/registry.json"},
+                                                 // No disks: the elevated steps never look at this machine's own.
+                                                 {"QUARN_DEVICE_DIR", base_ + "/devices"}});
     ASSERT_TRUE(elevator_->Ok()) << elevator_->Output();
   }
   void TearDown() override {
