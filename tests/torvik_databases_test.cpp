@@ -57,6 +57,7 @@ TEST_F(MySQLBrowse, WrongPasswordIsTheWrappedClientErrorAndNoOutput) {
 #include "quarnc/job/jobinprogress.h"
 #include "quarnc/tasks/backup/mysql.h"
 #include "tests/support/backup_server.h"
+#include "tests/support/server_job.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/temp_dir.h"
 
@@ -72,15 +73,8 @@ class ItemStep : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(vault_.init.code, 0) << vault_.init.err;
-    srv_.AddAccount("alice1", "secret", R"({"Username":"alice1"})");
-    ASSERT_FALSE(srv_.Start());
-    args_.Username = "alice1";
-    args_.Password = "secret";
-    args_.ServerURL = srv_.URL();
-    args_.CurrentDeviceID = "dev1";
-    auto id = job::job_create(args_, libquarn::JobClassification::Backup, "item-1", "dst");
-    ASSERT_TRUE(id);
-    id_ = *id;
+    id_ = tests::support::StartWithBackupJob(srv_, args_, "alice1", "secret", "item-1", "dst");
+    ASSERT_FALSE(id_.empty());
     const char* path = std::getenv("PATH");
     oldPath_ = path ? path : "";
     std::string torvikDir = tests::support::BuildDir() + "/torvik";

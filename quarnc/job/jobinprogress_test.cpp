@@ -13,6 +13,7 @@
 #include "quarnc/job/runners.h"
 #include "quarnc/process/quarnprocess/quarnprocess.h"
 #include "tests/support/backup_server.h"
+#include "tests/support/server_job.h"
 
 namespace quarnc::job {
 namespace {
@@ -24,15 +25,8 @@ using tests::support::Fault;
 class JobHandle : public testing::Test {
  protected:
   void SetUp() override {
-    srv_.AddAccount("alice1", "secret", R"({"Username":"alice1"})");
-    ASSERT_FALSE(srv_.Start());
-    args_.Username = "alice1";
-    args_.Password = "secret";
-    args_.ServerURL = srv_.URL();
-    args_.CurrentDeviceID = "dev1";
-    auto id = job_create(args_, libquarn::JobClassification::Backup, "src", "dst");
-    ASSERT_TRUE(id);
-    id_ = *id;
+    id_ = tests::support::StartWithBackupJob(srv_, args_, "alice1", "secret", "src", "dst");
+    ASSERT_FALSE(id_.empty());
     ctx_ = lib::context::WithClock(lib::context::Context::Background(), clock_);
   }
   // Runs fn on a task of its own, moving the fake clock on until it returns.
@@ -42,12 +36,7 @@ class JobHandle : public testing::Test {
     while (fut.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) clock_->AdvanceToNext();
     return fut.get();
   }
-  std::vector<std::string> Uploaded() {
-    std::vector<std::string> out;
-    auto job = srv_.FindJob(id_);
-    for (const auto& e : job->Entries) out.push_back(e.Message);
-    return out;
-  }
+  std::vector<std::string> Uploaded() { return tests::support::UploadedMessages(srv_, id_); }
 
   std::shared_ptr<lib::clock::FakeClock> clock_ = std::make_shared<lib::clock::FakeClock>();
   lib::context::Context ctx_;

@@ -12,6 +12,7 @@
 #include "quarnc/job/api.h"
 #include "quarnc/job/profilecache.h"
 #include "tests/support/backup_server.h"
+#include "tests/support/server_job.h"
 
 namespace quarnc::tasks::backup {
 namespace {
@@ -25,15 +26,8 @@ constexpr const char* kPassword = "pw-env-1";
 class BackupEnv : public testing::Test {
  protected:
   void SetUp() override {
-    srv_.AddAccount(kUser, kPassword, R"({"Username":"env01"})");
-    ASSERT_FALSE(srv_.Start());
-    args_.Username = kUser;
-    args_.Password = kPassword;
-    args_.ServerURL = srv_.URL();
-    args_.CurrentDeviceID = "dev1";
-    auto id = job::job_create(args_, libquarn::JobClassification::Backup, "I1", "V1");
-    ASSERT_TRUE(id);
-    id_ = *id;
+    id_ = tests::support::StartWithBackupJob(srv_, args_, kUser, kPassword, "I1", "V1");
+    ASSERT_FALSE(id_.empty());
     ctx_ = lib::context::WithClock(lib::context::Context::Background(), clock_);
   }
 
@@ -61,12 +55,7 @@ class BackupEnv : public testing::Test {
     while (fut.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) clock_->AdvanceToNext();
     return out;
   }
-  std::vector<std::string> Uploaded() {
-    std::vector<std::string> out;
-    auto job = srv_.FindJob(id_);
-    for (const auto& e : job->Entries) out.push_back(e.Message);
-    return out;
-  }
+  std::vector<std::string> Uploaded() { return tests::support::UploadedMessages(srv_, id_); }
 
   std::shared_ptr<lib::clock::FakeClock> clock_ = std::make_shared<lib::clock::FakeClock>();
   lib::context::Context ctx_;

@@ -13,6 +13,7 @@
 #include "quarnc/job/lifecycle.h"
 #include "quarnc/tasks/backup/file.h"
 #include "tests/support/backup_server.h"
+#include "tests/support/server_job.h"
 #include "tests/support/clock_driver.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/scoped_env.h"
@@ -253,15 +254,8 @@ class WriterFiles : public VssSteps {
  protected:
   void SetUp() override {
     VssSteps::SetUp();
-    srv_.AddAccount("alice1", "secret", R"({"Username":"alice1"})");
-    ASSERT_FALSE(srv_.Start());
-    args_.Username = "alice1";
-    args_.Password = "secret";
-    args_.ServerURL = srv_.URL();
-    args_.CurrentDeviceID = "dev1";
-    auto id = job::job_create(args_, libquarn::JobClassification::Backup, "src", "dst");
-    ASSERT_TRUE(id);
-    id_ = *id;
+    id_ = tests::support::StartWithBackupJob(srv_, args_, "alice1", "secret", "src", "dst");
+    ASSERT_FALSE(id_.empty());
     WriteFile(bin_ / "vssadmin", "#!/bin/sh\necho \"Writer name: 'System Writer'   Writer Id: {" +
                                      shadowkit::SystemWriter().canonical +
                                      "}   Writer Instance Id: {00000000-1111-2222-3333-444444444444}   State: [1]\"\n");
