@@ -494,8 +494,11 @@ Error Client::MkdirAll(const std::string& path) {
   while (slash != std::string::npos && slash > 0 && path[slash - 1] == '/') slash--;
   if (slash == std::string::npos || slash == 0) return e;
   std::string parent = path.substr(0, slash);
-  if (auto pst = Stat(parent); pst) return e;  // the parent is there: the failure was the folder's own
-  if (Error pe = MkdirAll(parent)) return pe;
+  // A parent that is there now may have been made by another task since our first try,
+  // so the folder is tried again either way; a failure of its own then repeats.
+  if (auto pst = Stat(parent); !pst) {
+    if (Error pe = MkdirAll(parent)) return pe;
+  }
   e = Mkdir(path);
   if (!e) return nullptr;
   st = Stat(path);
