@@ -13,6 +13,10 @@ pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(MARIADB REQUIRED IMPORTED_TARGET libmariadb)
+# The programs' heap (torvik/heap); sanitizer run-times bring allocators of their own.
+if(NOT QUARN_SANITIZE AND NOT QUARN_TSAN)
+  pkg_check_modules(JEMALLOC REQUIRED IMPORTED_TARGET jemalloc)
+endif()
 find_library(CCTZ_LIB cctz REQUIRED)
 find_path(CCTZ_INCLUDE cctz/time_zone.h REQUIRED)
 
