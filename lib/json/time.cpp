@@ -1,7 +1,10 @@
 #include "lib/json/time.h"
 
+#include <array>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <string>
 
 namespace lib::json {
 
@@ -45,11 +48,61 @@ Time Time::FromTimePoint(std::chrono::system_clock::time_point tp, int32_t offse
   return FromUnix(s, static_cast<uint32_t>(ns - s * 1000000000), offset_seconds);
 }
 
+namespace {
+
+int32_t LibcOffset(int64_t unix_seconds) {
+  time_t tt = static_cast<time_t>(unix_seconds);
+  struct tm tmv {};
+  return localtime_r(&tt, &tmv) != nullptr ? static_cast<int32_t>(tmv.tm_gmtoff) : 0;
+}
+
+// The C library answers each local-time question under one process-wide lock, and a
+// backup asks three for every file, from all of its workers at once. Each thread keeps
+// the offsets of the hours it asked about: an hour whose first and last second have the
+// same offset has it throughout, since no zone changes its offset twice within an hour.
+// The answers hold for one value of TZ.
+class OffsetCache {
+ public:
+  int32_t At(int64_t unix_seconds) {
+    CheckZone();
+    const int64_t hour = FloorDiv(unix_seconds, kSpan);
+    Slot& s = slots_[static_cast<uint64_t>(hour) % kSlots];
+    if (s.known && s.hour == hour) return s.offset;
+    const int32_t first = LibcOffset(hour * kSpan), last = LibcOffset(hour * kSpan + kSpan - 1);
+    if (first != last) return LibcOffset(unix_seconds);
+    s = Slot{true, hour, first};
+    return first;
+  }
+
+ private:
+  static constexpr int64_t kSpan = 3600;
+  static constexpr size_t kSlots = 256;
+  struct Slot {
+    bool known = false;
+    int64_t hour = 0;
+    int32_t offset = 0;
+  };
+
+  void CheckZone() {
+    const char* tz = std::getenv("TZ");
+    const bool has = tz != nullptr;
+    if (has == hasTz_ && (!has || tz_ == tz)) return;
+    hasTz_ = has;
+    tz_ = has ? tz : "";
+    slots_.fill(Slot{});
+  }
+
+  bool hasTz_ = false;
+  std::string tz_;
+  std::array<Slot, kSlots> slots_{};
+};
+
+}  // namespace
+
 Time Time::Local(std::chrono::system_clock::time_point tp) {
   Time t = FromTimePoint(tp, 0);
-  time_t tt = static_cast<time_t>(t.unix_);
-  struct tm tmv {};
-  if (localtime_r(&tt, &tmv) != nullptr) t.offset_ = static_cast<int32_t>(tmv.tm_gmtoff);
+  thread_local OffsetCache cache;
+  t.offset_ = cache.At(t.unix_);
   return t;
 }
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 namespace lib::json {
 namespace {
 
@@ -61,6 +66,53 @@ TEST(TimeTest, TimePointAndCivil) {
   EXPECT_EQ(*before.FormatRFC3339Nano(), "1969-12-31T23:59:59.25Z");
   EXPECT_TRUE(t.Equal(t.In(0)));
   EXPECT_FALSE(t == t.In(0));
+}
+
+}  // namespace
+}  // namespace lib::json
+
+namespace lib::json {
+namespace {
+
+// The offset the C library gives, asked directly.
+int32_t LibcOffset(int64_t unix_seconds) {
+  time_t tt = static_cast<time_t>(unix_seconds);
+  struct tm tmv {};
+  return localtime_r(&tt, &tmv) ? static_cast<int32_t>(tmv.tm_gmtoff) : 0;
+}
+
+TEST(TimeTest, LocalOffsetsMatchTheCLibraryAcrossTransitionsAndZoneChanges) {
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  // Zones whose changes fall inside an hour (at :30 and :45 past in UTC) as well as on
+  // it: every second around each change has the library's own offset.
+  struct Zone {
+    const char* tz;
+    int64_t change;  // a transition of the zone, in 2021
+  };
+  const Zone zones[] = {
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1616893200},          // 2021-03-28T01:00:00Z
+      {"XST-5:30XDT-6:30,M3.5.0/2,M10.5.0/3", 1616877000},  // 2021-03-27T20:30:00Z
+      {"NPT-5:45NPD-6:45,M3.5.0/2,M10.5.0/3", 1616876100},  // 2021-03-27T20:15:00Z
+      {"UTC0", 1616893200},
+  };
+  for (int round = 0; round < 2; round++) {  // a second round meets what the first cached
+    for (const Zone& z : zones) {
+      SCOPED_TRACE(z.tz);
+      ::setenv("TZ", z.tz, 1);
+      ::tzset();
+      for (int64_t t = z.change - 5400; t <= z.change + 5400; t += 7) {
+        auto tp = std::chrono::system_clock::time_point(std::chrono::seconds(t));
+        ASSERT_EQ(Time::Local(tp).Offset(), LibcOffset(t)) << t;
+      }
+      for (int64_t t : {z.change - 1, z.change, z.change + 1}) {
+        auto tp = std::chrono::system_clock::time_point(std::chrono::seconds(t));
+        ASSERT_EQ(Time::Local(tp).Offset(), LibcOffset(t)) << t;
+      }
+    }
+  }
+  if (old) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
+  ::tzset();
 }
 
 }  // namespace

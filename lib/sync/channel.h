@@ -157,6 +157,45 @@ class Channel {
     return lib::Fail(ctx.Err());
   }
 
+  // Waits as Recv does, then takes into out (cleared first) the first value and those
+  // after it while fewer than max are taken and light(value) holds, leaving a share for
+  // receivers that are waiting: many receivers that each take one value at a time
+  // queue on this channel's lock. False when closed and drained; the context's error
+  // when cancelled.
+  template <typename Light>
+  lib::Result<bool> RecvMany(const lib::context::Context& ctx, std::vector<T>& out, size_t max, Light light) {
+    out.clear();
+    std::unique_lock l(mu_);
+    if (buf_.empty() && !closed_) {
+      l.unlock();
+      auto h = ctx.OnCancel([this] { WakeAll(); });  // see Send
+      l.lock();
+      receivers_++;
+      recvCv_.wait(l, [&] { return !buf_.empty() || closed_ || ctx.Done(); });
+      receivers_--;
+      if (buf_.empty() && !closed_) return lib::Fail(ctx.Err());
+    }
+    if (buf_.empty()) return false;
+    const size_t share = std::max<size_t>(1, std::min(max, (buf_.size() + receivers_) / (receivers_ + 1)));
+    out.push_back(std::move(buf_.front()));
+    buf_.pop_front();
+    while (out.size() < share && !buf_.empty() && light(out.back()) && light(buf_.front())) {
+      out.push_back(std::move(buf_.front()));
+      buf_.pop_front();
+    }
+    taken_ += out.size();
+    if (senders_ > 0) {
+      if (!wakeMark_) {
+        for (size_t i = 0; i < out.size(); i++) sendCv_.notify_one();
+      } else if (buf_.size() <= *wakeMark_) {
+        sendCv_.notify_all();
+      }
+    }
+    if (cap_ == 0) takenCv_.notify_all();
+    if (!buf_.empty() && receivers_ > 0) recvCv_.notify_one();
+    return true;
+  }
+
   // Non-blocking receive.
   std::optional<T> TryRecv() {
     std::lock_guard l(mu_);

@@ -186,6 +186,76 @@ TEST(Channel, SendManyStopsOnCloseAndCancellation) {
   EXPECT_EQ(full.Size(), 2u);
 }
 
+TEST(Channel, RecvManyTakesARunOfLightValuesInOrder) {
+  Channel<int> ch(16);
+  for (int v : {1, 2, 3, 100, 4, 5, 6, 7, 8}) ASSERT_FALSE(ch.Send(Context::Background(), v));
+  auto light = [](int v) { return v < 100; };
+  std::vector<int> got;
+  // Up to the maximum, stopping before a heavy value; a heavy value comes alone.
+  struct Step {
+    size_t max;
+    std::vector<int> want;
+  };
+  for (const Step& s : {Step{8, {1, 2, 3}}, Step{8, {100}}, Step{2, {4, 5}}, Step{8, {6, 7, 8}}}) {
+    auto r = ch.RecvMany(Context::Background(), got, s.max, light);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_TRUE(*r);
+    EXPECT_EQ(got, s.want);
+  }
+  ch.Close();
+  auto end = ch.RecvMany(Context::Background(), got, 8, light);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_FALSE(*end);
+  EXPECT_TRUE(got.empty());
+
+  // A waiting receiver is cancelled by its context.
+  Channel<int> empty(4);
+  auto [ctx, cancel] = lib::context::WithCancel(Context::Background());
+  std::jthread canceller([c = cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    c();
+  });
+  auto r = empty.RecvMany(ctx, got, 8, light);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_TRUE(lib::errors::Is(r.error(), lib::context::Canceled()));
+}
+
+TEST(Channel, RecvManyLeavesAShareForWaitingReceiversAndLosesNothing) {
+  // Many receivers taking runs from senders that keep the channel full, with senders
+  // woken at a mark: every value arrives exactly once and nobody sleeps forever.
+  Channel<int64_t> ch(64);
+  ch.WakeSendersAt(32);
+  constexpr int kProducers = 4, kConsumers = 8, kEach = 20000;
+  std::atomic<int64_t> sum{0}, count{0};
+  std::vector<std::jthread> consumers;
+  for (int i = 0; i < kConsumers; i++)
+    consumers.emplace_back([&] {
+      std::vector<int64_t> run;
+      for (;;) {
+        auto r = ch.RecvMany(Context::Background(), run, 16, [](int64_t) { return true; });
+        ASSERT_TRUE(r.has_value());
+        if (!*r) return;
+        ASSERT_FALSE(run.empty());
+        for (int64_t v : run) sum += v;
+        count += static_cast<int64_t>(run.size());
+      }
+    });
+  {
+    std::vector<std::jthread> producers;
+    for (int p = 0; p < kProducers; p++)
+      producers.emplace_back([&, p] {
+        Batcher<int64_t> b(ch);
+        for (int k = 0; k < kEach; k++) ASSERT_FALSE(b.Send(Context::Background(), int64_t{p} * kEach + k));
+        ASSERT_FALSE(b.Flush(Context::Background()));
+      });
+  }
+  ch.Close();
+  consumers.clear();
+  const int64_t n = int64_t{kProducers} * kEach;
+  EXPECT_EQ(count.load(), n);
+  EXPECT_EQ(sum.load(), n * (n - 1) / 2);
+}
+
 TEST(Channel, SendersWokenAtTheMarkAllGoOnAndLoseNothing) {
   // Several producers keep a marked channel full while a slow consumer drains it: every
   // value arrives, each producer's in its order, and Close still wakes a waiting sender.
