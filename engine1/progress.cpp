@@ -35,10 +35,7 @@ Progress::~Progress() {
 void Progress::Start() {
   if (running_.load()) return;
   if (reporter_.joinable()) reporter_.join();
-  {
-    std::lock_guard l(curMu_);
-    cur_ = Stat{};
-  }
+  cur_.Clear();
   auto clock = Clock ? Clock : lib::clock::Real();
   start_ = clock->Now();
   auto [ctx, cancel] = lib::context::WithCancel(
@@ -57,22 +54,46 @@ void Progress::Start() {
   });
 }
 
+void Progress::Counters::Add(const Stat& s) {
+  auto add = [](std::atomic<uint64_t>& to, uint64_t n) {
+    if (n) to.fetch_add(n, std::memory_order_relaxed);
+  };
+  add(Files, s.Files);
+  add(Dirs, s.Dirs);
+  add(Bytes, s.Bytes);
+  add(Trees, s.Trees);
+  add(Blobs, s.Blobs);
+  add(Errors, s.Errors);
+  add(EFSFiles, s.EFSFiles);
+}
+
+void Progress::Counters::Clear() {
+  for (auto* c : {&Files, &Dirs, &Bytes, &Trees, &Blobs, &Errors, &EFSFiles}) c->store(0, std::memory_order_relaxed);
+}
+
+Stat Progress::Counters::Load() const {
+  Stat s;
+  s.Files = Files.load(std::memory_order_relaxed);
+  s.Dirs = Dirs.load(std::memory_order_relaxed);
+  s.Bytes = Bytes.load(std::memory_order_relaxed);
+  s.Trees = Trees.load(std::memory_order_relaxed);
+  s.Blobs = Blobs.load(std::memory_order_relaxed);
+  s.Errors = Errors.load(std::memory_order_relaxed);
+  s.EFSFiles = EFSFiles.load(std::memory_order_relaxed);
+  return s;
+}
+
 void Progress::Report(const Stat& s) {
-  if (!running_.load()) return;
-  std::lock_guard l(curMu_);
+  if (!running_.load(std::memory_order_relaxed)) return;
   cur_.Add(s);
 }
 
 void Progress::Reset() {
   if (!running_.load()) return;
-  std::lock_guard l(curMu_);
-  cur_ = Stat{};
+  cur_.Clear();
 }
 
-Stat Progress::GetStatistics() const {
-  std::lock_guard l(curMu_);
-  return cur_;
-}
+Stat Progress::GetStatistics() const { return cur_.Load(); }
 
 void Progress::SetOverageProperties(std::function<void()> handler, uint64_t limit) {
   std::lock_guard l(callbackMu_);

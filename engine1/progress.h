@@ -77,8 +77,16 @@ class Progress {
  private:
   void Deliver(const Stat& s, bool ticker);
   mutable std::mutex callbackMu_;
-  Stat cur_;
-  mutable std::mutex curMu_;
+  // Every worker of a backup reports each item it finishes: counters of their own, not
+  // one lock that all of them queue on. A reading may mix two reports' fields, which a
+  // progress line can bear.
+  struct Counters {
+    std::atomic<uint64_t> Files{0}, Dirs{0}, Bytes{0}, Trees{0}, Blobs{0}, Errors{0}, EFSFiles{0};
+    void Add(const Stat& s);
+    void Clear();
+    Stat Load() const;
+  };
+  Counters cur_;
   lib::clock::TimePoint start_{};
   lib::context::CancelFunc cancel_;
   std::jthread reporter_;

@@ -109,6 +109,7 @@ Error Archiver::finishRoot(const Context& ctx, engine1::Progress* p, const Tree&
 
 Archiver::Archiver(repository::Repository& repo, int maxConcurrency)
     : Fs(filter::NewFilterSet()), repo_(repo), blobSem_(lib::semaphore::Must(kBlobSaves)),
+      largeReaders_(lib::semaphore::Must(kLargeReaders)),
       maxConcurrency_(maxConcurrency),
       bufs_(kChunkBufferSize, kChunkBytesInFlight, kIdleChunkBuffers, kIdleChunkBytes),
       workers_(SaveThreads()) {
@@ -307,7 +308,10 @@ std::pair<NodePtr, Error> Archiver::SaveFile(const Context& ctx, engine1::Progre
   if (err) return {current, err};
   node = current;
   bool compress = lib::fs::compressible::Filename(node->Name);
+  const bool large = node->Size > kChunkBufferSize;
+  if (large) largeReaders_->GetToken();
   auto results = SaveIOReader(ctx, p, *node, *file, compress);
+  if (large) largeReaders_->ReleaseToken();
   if (!results) return {node, results.error()};
   updateNodeContent(*node, *results, false);
   return {node, {}};

@@ -79,6 +79,8 @@ inline constexpr size_t kChunkBytesInFlight = 64 << 20;
 // Idle chunk buffers kept for reuse, and their total capacity.
 inline constexpr size_t kIdleChunkBuffers = kBlobSaves;
 inline constexpr size_t kIdleChunkBytes = 16 << 20;
+// Files read and chunked at once among those larger than one chunk buffer.
+inline constexpr int kLargeReaders = 4;
 
 // Threads that run chunk saves: twice the processors (a save also waits on the pack's
 // upload), at least 4 and at most kBlobSaves.
@@ -147,6 +149,9 @@ class Archiver {
 
   repository::Repository& repo_;
   std::shared_ptr<lib::semaphore::Semaphore> blobSem_;
+  // Files of several chunks read at once: each holds a chunk as it grows besides those
+  // handed to saves, and a few readers already keep every save busy.
+  std::shared_ptr<lib::semaphore::Semaphore> largeReaders_;
   int maxConcurrency_;
   chunkBuffers bufs_;
   std::mutex chunkersMu_;

@@ -22,6 +22,11 @@ namespace {
 
 // Items waiting between two stages of the pipeline.
 constexpr size_t kStageQueue = 256;
+// A file worker takes up to this many entries at a time while they are light (small
+// files, or anything but a file), which a moment's work finishes: one at a time, the
+// workers mostly wait on each other for the queue.
+constexpr size_t kWorkerRun = 16;
+constexpr int64_t kLightFile = 256 * 1024;
 // The scan stands before the backup proper and is mostly statx calls, which run side
 // by side in the kernel: a task per core, within bounds.
 int ScanTasks() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 4u, 8u)); }
@@ -142,11 +147,19 @@ void archivePipe::compare(const Context& ctx, MergedQueue& merged) {
 
 Error Archiver::fileWorker(const Context& ctx, engine1::Progress* p,
                            lib::sync::Channel<std::shared_ptr<pipe::Entry>>& in) {
+  // The packs that unchanged files keep using, handed to the repository once: a lock
+  // shared by every worker for each file costs more than the file itself.
+  std::set<ID> keptPacks;
+  lib::sync::ScopeGuard handKept([&] { repo_.DependOnExistingPacks(keptPacks); });
+  std::vector<ID> packsOfFile;
+  std::vector<std::shared_ptr<pipe::Entry>> batch;
+  auto light = [](const std::shared_ptr<pipe::Entry>& e) { return !e->info || e->info->Size() <= kLightFile; };
   for (;;) {
-    auto got = in.Recv(ctx);
+    auto got = in.RecvMany(ctx, batch, kWorkerRun, light);
     if (!got) return got.error();
     if (!*got) return Error();
-    auto e = std::move(**got);
+    for (auto& taken : batch) {
+    auto e = std::move(taken);
     auto fail = [&](const lib::fs::FileInfo* info, const Error& err) {
       if (Warn) Warn(e->vfspath, info, err);
       e->result.Set(nullptr);
@@ -163,8 +176,9 @@ Error Archiver::fileWorker(const Context& ctx, engine1::Progress* p,
     }
     NodePtr node = *made;
     bool reused = false;
+    Stat done;
     if (e->Node && e->Node->Content) {
-      std::set<ID> packs;
+      packsOfFile.clear();
       bool all = true;
       for (const auto& id : *e->Node->Content) {
         auto pb = repo_.IndexLookupAny(id, DataBlob);
@@ -172,19 +186,17 @@ Error Archiver::fileWorker(const Context& ctx, engine1::Progress* p,
           all = false;
           break;
         }
-        packs.insert(pb->PackID);
+        packsOfFile.push_back(pb->PackID);
       }
       if (all) {
         node->Content = e->Node->Content;
         node->ContentOffsets = e->Node->ContentOffsets;
-        repo_.DependOnExistingPacks(packs);
+        keptPacks.insert(packsOfFile.begin(), packsOfFile.end());
         reused = true;
       }
     }
     if ((node->Type != "file" && node->Type != "winefs") || reused) {
-      Stat s;
-      s.Bytes = node->Size;
-      engine1::Report(p, s);
+      done.Bytes = node->Size;
     } else {
       auto [saved, err] = SaveFile(ctx, p, node);
       if (err) {
@@ -196,10 +208,10 @@ Error Archiver::fileWorker(const Context& ctx, engine1::Progress* p,
       node = saved;
     }
     e->result.Set(node);
-    Stat s;
-    s.Files = 1;
-    if (node->Type == "winefs") s.EFSFiles = 1;
-    engine1::Report(p, s);
+    done.Files = 1;
+    if (node->Type == "winefs") done.EFSFiles = 1;
+    engine1::Report(p, done);
+    }
   }
 }
 

@@ -9,6 +9,23 @@ namespace engine1::chunker {
 
 namespace {
 
+// Appends to a chunk's buffer, growing it by doubling but never past the largest chunk:
+// left to the vector, an 8 MiB chunk would hold 16 MiB, and the chunks of a backup in
+// memory are bounded by their buffers' capacity.
+void Append(std::vector<uint8_t>& data, const uint8_t* from, const uint8_t* to, uint64_t maxSize) {
+  const size_t need = data.size() + static_cast<size_t>(to - from);
+  if (need > data.capacity()) {
+    const size_t cap = std::max(need, std::min<size_t>(2 * data.capacity(), static_cast<size_t>(maxSize)));
+    data.reserve(cap);
+  }
+  data.insert(data.end(), from, to);
+}
+
+}  // namespace
+
+
+namespace {
+
 std::mutex tablesMu;
 std::map<uint64_t, std::shared_ptr<const Tables>>& TableCache() {
   static auto* cache = new std::map<uint64_t, std::shared_ptr<const Tables>>();
@@ -201,7 +218,7 @@ lib::Result<Chunk> Chunker::Next(std::vector<uint8_t> data) {
     const uint8_t* b = buf_.data();
     if (pre_ > 0) {
       const size_t m = static_cast<size_t>(std::min<uint64_t>(pre_, bmax_ - bpos_));
-      data.insert(data.end(), b + bpos_, b + bpos_ + m);
+      Append(data, b + bpos_, b + bpos_ + m, MaxSize);
       pre_ -= m;
       count_ += m;
       pos_ += m;
@@ -219,7 +236,7 @@ lib::Result<Chunk> Chunker::Next(std::vector<uint8_t> data) {
     }
     const size_t end = isCut ? cut + 1 : e;
     const size_t m = end - bpos_;
-    data.insert(data.end(), b + bpos_, b + end);
+    Append(data, b + bpos_, b + end, MaxSize);
     count_ += m;
     pos_ += m;
     bpos_ = end;

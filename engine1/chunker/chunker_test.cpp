@@ -157,6 +157,9 @@ TEST(Chunker, SizesStayWithinLimitsOnRandomData) {
       EXPECT_LE(chunks[i].Length, kMaxSize);
     }
     sawMax |= chunks[i].Length == kMaxSize;
+    // The buffers in memory are bounded by their capacity: a chunk's never passes the
+    // largest chunk, whatever buffer it started in.
+    EXPECT_LE(chunks[i].Data.capacity(), kMaxSize);
   }
   EXPECT_EQ(next, data.size());
   EXPECT_TRUE(sawMax);

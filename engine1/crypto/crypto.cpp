@@ -10,8 +10,11 @@
 #include <zstd_errors.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "engine1/id.h"
 #include "lib/bufferpool/bufferpool.h"
@@ -226,14 +229,71 @@ constexpr size_t kOpenChunk = 128 * 1024;
 // thread instead of once per object, which for megabyte blobs costs as much as the
 // compression itself.
 struct ThreadState {
-  ZSTD_CCtx* c = ZSTD_createCCtx();
   ZSTD_DCtx* d = ZSTD_createDCtx();
   Bytes scratch = Bytes(kOpenChunk);
-  ~ThreadState() {
-    ZSTD_freeCCtx(c);
-    ZSTD_freeDCtx(d);
-  }
+  ~ThreadState() { ZSTD_freeDCtx(d); }
 };
+
+// Compression contexts, shared: one holds several megabytes of tables once it has
+// compressed a large blob, and a backup has three times as many tasks that seal blobs
+// as there are processors. Compressing is all processor work, so no more contexts
+// than processors are made, and a task finding none free waits for one.
+class CompressorPool {
+ public:
+  CompressorPool() : max_(std::max(2u, std::thread::hardware_concurrency())) {}
+  ~CompressorPool() {
+    for (ZSTD_CCtx* c : free_) ZSTD_freeCCtx(c);
+  }
+
+  class Lease {
+   public:
+    Lease(CompressorPool& p, ZSTD_CCtx* c) : p_(p), c_(c) {}
+    ~Lease() {
+      if (c_) p_.Give(c_);
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ZSTD_CCtx* get() const { return c_; }
+
+   private:
+    CompressorPool& p_;
+    ZSTD_CCtx* c_;
+  };
+
+  // A null context when zstd cannot make one.
+  Lease Take() {
+    std::unique_lock l(mu_);
+    cv_.wait(l, [&] { return !free_.empty() || made_ < max_; });
+    if (!free_.empty()) {
+      ZSTD_CCtx* c = free_.back();
+      free_.pop_back();
+      return Lease(*this, c);
+    }
+    ZSTD_CCtx* c = ZSTD_createCCtx();
+    if (c) made_++;
+    return Lease(*this, c);
+  }
+
+ private:
+  void Give(ZSTD_CCtx* c) {
+    {
+      std::lock_guard l(mu_);
+      free_.push_back(c);
+    }
+    cv_.notify_one();
+  }
+
+  const unsigned max_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<ZSTD_CCtx*> free_;
+  unsigned made_ = 0;
+};
+
+CompressorPool& Compressors() {
+  static CompressorPool* pool = new CompressorPool();  // left to the system at exit
+  return *pool;
+}
 
 ThreadState& Local() {
   thread_local ThreadState t;
@@ -393,13 +453,16 @@ Error EncryptInto(const Key& key, std::span<const uint8_t> data, bool compress, 
     out = std::move(*sealed);
     return {};
   }
-  ThreadState& t = Local();
-  if (!t.c) return New("zstd: cannot create compressor");
   // The compressor writes straight into the object, which is then cut to its size: no
   // second buffer and no copy.
   out.resize(kIVSize + 8 + bound + kMACSize);
   uint8_t* f = out.data() + kIVSize;
-  size_t rc = ZSTD_compressCCtx(t.c, f + 8, bound, data.data(), n, kZstdLevel);
+  size_t rc;
+  {
+    auto c = Compressors().Take();
+    if (!c.get()) return New("zstd: cannot create compressor");
+    rc = ZSTD_compressCCtx(c.get(), f + 8, bound, data.data(), n, kZstdLevel);
+  }
   if (ZSTD_isError(rc)) return ZstdError(rc);
   f[0] = kFrameZstd;
   f[1] = f[2] = f[3] = 0;
