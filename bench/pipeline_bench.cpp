@@ -37,8 +37,8 @@ struct Corpus {
   crypto::Key key = crypto::NewRandomKey();
   std::vector<Bytes> files;
   uint64_t bytes = 0;
-  Corpus() {
-    bench::Mix(11, kLargeFiles, kLargeFile, kSmallFiles, [&](Bytes content, bool) {
+  explicit Corpus(int smallFiles) {
+    bench::Mix(11, kLargeFiles, kLargeFile, smallFiles, [&](Bytes content, bool) {
       bytes += content.size();
       files.push_back(std::move(content));
     });
@@ -46,7 +46,14 @@ struct Corpus {
 };
 
 const Corpus& TheCorpus() {
-  static const Corpus c;
+  static const Corpus c(kSmallFiles);
+  return c;
+}
+
+// Large files alone, half of them compressible: the limit of a backup of one large
+// half-compressible file.
+const Corpus& LargeFilesOnly() {
+  static const Corpus c(0);
   return c;
 }
 
@@ -134,11 +141,10 @@ class Work {
   std::atomic<int> failures_{0};
 };
 
-void BM_ChunkHashCompressSeal(benchmark::State& state) {
+void RunLimit(benchmark::State& state, const Corpus& c) {
   const int threads = static_cast<int>(state.range(0));
   // The heap settings of the real backup, so that this limit is one it can reach.
   engine1::repository::LimitHeapRetention();
-  const Corpus& c = TheCorpus();
   size_t chunks = 0;
   for (auto _ : state) {
     Work w(c);
@@ -153,7 +159,12 @@ void BM_ChunkHashCompressSeal(benchmark::State& state) {
   state.counters["chunks"] = benchmark::Counter(static_cast<double>(chunks));
 }
 
+void BM_ChunkHashCompressSeal(benchmark::State& state) { RunLimit(state, TheCorpus()); }
+void BM_ChunkHashCompressSeal_LargeFiles(benchmark::State& state) { RunLimit(state, LargeFilesOnly()); }
+
 }  // namespace
 
 BENCHMARK(BM_ChunkHashCompressSeal)
+->Apply(bench::PipelineLimitRuns);
+BENCHMARK(BM_ChunkHashCompressSeal_LargeFiles)
 ->Apply(bench::PipelineLimitRuns);

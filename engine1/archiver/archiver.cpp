@@ -287,9 +287,11 @@ std::pair<NodePtr, Error> Archiver::reloadFileIfChanged(NodePtr node, lib::fs::F
   return {*fresh, {}};
 }
 
-std::pair<NodePtr, Error> Archiver::SaveFile(const Context& ctx, engine1::Progress* p, NodePtr node) {
-  std::unique_ptr<lib::fs::FileForBackup> file;
-  if (node->Type == "winefs") {
+std::pair<NodePtr, Error> Archiver::SaveFile(const Context& ctx, engine1::Progress* p, NodePtr node,
+                                             std::unique_ptr<lib::fs::FileForBackup> file) {
+  if (file) {
+    // Opened by the caller already.
+  } else if (node->Type == "winefs") {
     auto f = lib::fs::OpenForBackup_WinEFS(node->Path);
     if (!f) return {node, errors::Wrap(f.error(), "Open")};
     file = std::move(*f);

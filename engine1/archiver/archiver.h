@@ -101,7 +101,9 @@ class Archiver {
   Result<std::vector<saveResult>> SaveIOReader(const Context& ctx, engine1::Progress* p, Node& node,
                                                lib::io::Reader& rd, bool compressible);
   // On failure the node is still returned beside the error, its Path naming the file.
-  std::pair<NodePtr, Error> SaveFile(const Context& ctx, engine1::Progress* p, NodePtr node);
+  // file: the node's file opened already, or null to open it here.
+  std::pair<NodePtr, Error> SaveFile(const Context& ctx, engine1::Progress* p, NodePtr node,
+                                     std::unique_ptr<lib::fs::FileForBackup> file = nullptr);
   Result<NodePtr> SaveStream(const Context& ctx, engine1::Progress* p, const std::string& name, lib::io::Reader& rd);
 
   // The frame of every snapshot mode: progress, quota watch, index saver beside the

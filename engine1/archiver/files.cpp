@@ -11,6 +11,7 @@
 #include "engine1/repoaccess.h"
 #include "engine1/snapshot.h"
 #include "engine1/tree.h"
+#include "lib/fs/backup.h"
 #include "lib/fs/fs.h"
 #include "lib/sync/scope_guard.h"
 
@@ -154,63 +155,98 @@ Error Archiver::fileWorker(const Context& ctx, engine1::Progress* p,
   std::vector<ID> packsOfFile;
   std::vector<std::shared_ptr<pipe::Entry>> batch;
   auto light = [](const std::shared_ptr<pipe::Entry>& e) { return !e->info || e->info->Size() <= kLightFile; };
+
+  // An entry of the run between its two passes.
+  struct Pending {
+    std::shared_ptr<pipe::Entry> e;
+    NodePtr node;  // null once the entry has failed
+    bool read = false;
+    std::unique_ptr<lib::fs::FileForBackup> file;  // opened ahead
+    Error openErr;
+  };
+  std::vector<Pending> run;
+  auto fail = [&](Pending& x, const lib::fs::FileInfo* info, const Error& err) {
+    if (Warn) Warn(x.e->vfspath, info, err);
+    x.e->result.Set(nullptr);
+    CountError(p);
+    x.node.reset();
+  };
+
   for (;;) {
     auto got = in.RecvMany(ctx, batch, kWorkerRun, light);
     if (!got) return got.error();
     if (!*got) return Error();
+    run.clear();
+    // First pass: the nodes, the content kept from the parent snapshot, and the files
+    // to read opened and announced to the system, whose reading ahead then overlaps
+    // the saves of the files before them.
     for (auto& taken : batch) {
-    auto e = std::move(taken);
-    auto fail = [&](const lib::fs::FileInfo* info, const Error& err) {
-      if (Warn) Warn(e->vfspath, info, err);
-      e->result.Set(nullptr);
-      CountError(p);
-    };
-    if (e->error) {
-      fail(e->info.get(), e->error);
-      continue;
-    }
-    auto made = e->MakeNode();
-    if (!made) {
-      fail(e->info.get(), made.error());
-      continue;
-    }
-    NodePtr node = *made;
-    bool reused = false;
-    Stat done;
-    if (e->Node && e->Node->Content) {
-      packsOfFile.clear();
-      bool all = true;
-      for (const auto& id : *e->Node->Content) {
-        auto pb = repo_.IndexLookupAny(id, DataBlob);
-        if (!pb) {
-          all = false;
-          break;
-        }
-        packsOfFile.push_back(pb->PackID);
-      }
-      if (all) {
-        node->Content = e->Node->Content;
-        node->ContentOffsets = e->Node->ContentOffsets;
-        keptPacks.insert(packsOfFile.begin(), packsOfFile.end());
-        reused = true;
-      }
-    }
-    if ((node->Type != "file" && node->Type != "winefs") || reused) {
-      done.Bytes = node->Size;
-    } else {
-      auto [saved, err] = SaveFile(ctx, p, node);
-      if (err) {
-        std::string path = saved ? saved->Path : node->Path;
-        std::fprintf(stderr, "Error for %s: %s\n", path.c_str(), err.Text().c_str());
-        fail(nullptr, err);
+      Pending& x = run.emplace_back();
+      x.e = std::move(taken);
+      const auto& e = x.e;
+      if (e->error) {
+        fail(x, e->info.get(), e->error);
         continue;
       }
-      node = saved;
+      auto made = e->MakeNode();
+      if (!made) {
+        fail(x, e->info.get(), made.error());
+        continue;
+      }
+      x.node = *made;
+      bool reused = false;
+      if (e->Node && e->Node->Content) {
+        packsOfFile.clear();
+        bool all = true;
+        for (const auto& id : *e->Node->Content) {
+          auto pb = repo_.IndexLookupAny(id, DataBlob);
+          if (!pb) {
+            all = false;
+            break;
+          }
+          packsOfFile.push_back(pb->PackID);
+        }
+        if (all) {
+          x.node->Content = e->Node->Content;
+          x.node->ContentOffsets = e->Node->ContentOffsets;
+          keptPacks.insert(packsOfFile.begin(), packsOfFile.end());
+          reused = true;
+        }
+      }
+      x.read = (x.node->Type == "file" || x.node->Type == "winefs") && !reused;
+      if (x.read && run.size() > 1 && x.node->Type == "file" && x.node->Size > 0) {
+        auto f = lib::fs::OpenForBackup(x.node->Path);
+        if (f) {
+          (*f)->WillRead();
+          x.file = std::move(*f);
+        } else {
+          x.openErr = errors::Wrap(f.error(), "Open");
+        }
+      }
     }
-    e->result.Set(node);
-    done.Files = 1;
-    if (node->Type == "winefs") done.EFSFiles = 1;
-    engine1::Report(p, done);
+    // Second pass: the contents saved in order.
+    for (Pending& x : run) {
+      if (!x.node) continue;
+      NodePtr node = x.node;
+      Stat done;
+      if (!x.read) {
+        done.Bytes = node->Size;
+      } else {
+        auto [saved, err] = x.openErr ? std::pair<NodePtr, Error>{node, x.openErr}
+                                      : SaveFile(ctx, p, node, std::move(x.file));
+        if (err) {
+          std::string path = saved ? saved->Path : node->Path;
+          std::fprintf(stderr, "Error for %s: %s\n", path.c_str(), err.Text().c_str());
+          fail(x, nullptr, err);
+          continue;
+        }
+        node = saved;
+      }
+      x.e->result.Set(node);
+      done.Files = 1;
+      if (node->Type == "winefs") done.EFSFiles = 1;
+      engine1::Report(p, done);
+      x.e.reset();
     }
   }
 }

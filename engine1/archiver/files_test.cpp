@@ -177,6 +177,34 @@ TEST_F(FilesModeTest, FolderTreeIsStoredAndWalksBackEqual) {
   }
 }
 
+TEST_F(FilesModeTest, SmallFilesTakenInRunsAreStoredWholeAndInPlace) {
+  // Runs of small files are opened ahead of their saves; empty files and a file larger
+  // than a run's members lie among them.
+  fs::create_directories(root_ + "/many");
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 150; i++) {
+    size_t n = i % 25 == 0 ? 0 : static_cast<size_t>(rng() % 6000);
+    if (i == 70) n = 400000;
+    WriteFile(root_ + "/many/f" + std::to_string(1000 + i), RandomBytes(n, 100 + i));
+  }
+  for (int workers : {1, 10}) {
+    SCOPED_TRACE(workers);
+    engine1::Stat stat;
+    auto res = Backup(workers, std::nullopt, &stat);
+    ASSERT_FALSE(res.err) << res.err.Text();
+    EXPECT_EQ(stat.Files, 153u);
+    EXPECT_EQ(stat.Errors, 0u);
+    auto nodes = Nodes(res);
+    size_t checked = 0;
+    for (const auto& [path, n] : nodes) {
+      if (n->Type != "file") continue;
+      EXPECT_EQ(Content(*n), ReadFile(dir_.Path() + "/" + path)) << path;
+      checked++;
+    }
+    EXPECT_EQ(checked, 153u);
+  }
+}
+
 TEST_F(FilesModeTest, SecondRunWithParentReusesEveryFile) {
   auto first = Backup(4, std::nullopt);
   ASSERT_FALSE(first.err) << first.err.Text();

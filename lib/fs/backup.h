@@ -38,6 +38,9 @@ class windowsBackupFileStream : public FileForBackup {
   Result<size_t> Read(std::span<uint8_t> p) override;
   Error Close() override;
   Result<FileInfoPtr> Stat() const override;
+  void WillRead() override {
+    if (f_) f_->WillRead();
+  }
   BackupStreamReader& bsr() { return *bsr_; }
   // Hands the handle and the backup-API reader over (the stream is then closed).
   std::pair<FilePtr, std::unique_ptr<io::ReadCloser>> Release();

@@ -112,6 +112,10 @@ Result<FileInfoPtr> File::Stat() const {
   return r;
 }
 
+void File::WillRead() {
+  if (fd_ >= 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_WILLNEED);
+}
+
 Error File::Sync() {
   if (fd_ < 0) return MakePathErrno("sync", name_, EBADF);
   if (::fsync(fd_) != 0) return MakePathErrno("sync", name_, errno);

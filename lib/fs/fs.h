@@ -104,6 +104,8 @@ using FilePtr = std::unique_ptr<File>;
 class FileForBackup : public virtual io::ReadCloser {
  public:
   virtual Result<FileInfoPtr> Stat() const = 0;
+  // The whole file will be read soon: the system may start reading it now.
+  virtual void WillRead() {}
 };
 
 // An open file or folder. Read gives Eof() at the end; Write writes all or fails.
@@ -127,6 +129,7 @@ class File : public virtual FileForBackup,
   Error WriteAt(std::span<const uint8_t> p, int64_t off);
   Result<int64_t> Seek(int64_t offset, io::Whence whence) override;
   Result<FileInfoPtr> Stat() const override;
+  void WillRead() override;
   Error Sync();
   Error Truncate(int64_t size);
   // Closes the handle (and removes a temporary file); a second Close fails.
