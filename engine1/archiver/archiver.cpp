@@ -287,20 +287,24 @@ std::pair<NodePtr, Error> Archiver::reloadFileIfChanged(NodePtr node, lib::fs::F
   return {*fresh, {}};
 }
 
+Result<std::unique_ptr<lib::fs::FileForBackup>> OpenForSave(const Node& node) {
+  if (node.Type == "winefs") {
+    auto f = lib::fs::OpenForBackup_WinEFS(node.Path);
+    if (!f) return lib::Fail(errors::Wrap(f.error(), "Open"));
+    return std::move(*f);
+  }
+  if (node.Type == "file" && node.Size == 0) return lib::fs::OpenZeroByteFile(node.Path);
+  auto f = lib::fs::OpenForBackup(node.Path);
+  if (!f) return lib::Fail(errors::Wrap(f.error(), "Open"));
+  return std::move(*f);
+}
+
 std::pair<NodePtr, Error> Archiver::SaveFile(const Context& ctx, engine1::Progress* p, NodePtr node,
                                              std::unique_ptr<lib::fs::FileForBackup> file) {
-  if (file) {
-    // Opened by the caller already.
-  } else if (node->Type == "winefs") {
-    auto f = lib::fs::OpenForBackup_WinEFS(node->Path);
-    if (!f) return {node, errors::Wrap(f.error(), "Open")};
-    file = std::move(*f);
-  } else if (node->Type == "file" && node->Size == 0) {
-    file = lib::fs::OpenZeroByteFile(node->Path);
-  } else {
-    auto f = lib::fs::OpenForBackup(node->Path);
-    if (!f) return {node, errors::Wrap(f.error(), "Open")};
-    file = std::move(*f);
+  if (!file) {
+    auto opened = OpenForSave(*node);
+    if (!opened) return {node, opened.error()};
+    file = std::move(*opened);
   }
   struct Closer {
     lib::fs::FileForBackup* f;
@@ -310,10 +314,9 @@ std::pair<NodePtr, Error> Archiver::SaveFile(const Context& ctx, engine1::Progre
   if (err) return {current, err};
   node = current;
   bool compress = lib::fs::compressible::Filename(node->Name);
-  const bool large = node->Size > kChunkBufferSize;
-  if (large) largeReaders_->GetToken();
+  lib::semaphore::Token largeReader(*largeReaders_);
+  if (node->Size > kChunkBufferSize && !largeReader.Take(ctx)) return {node, ErrUploadAbandoned()};
   auto results = SaveIOReader(ctx, p, *node, *file, compress);
-  if (large) largeReaders_->ReleaseToken();
   if (!results) return {node, results.error()};
   updateNodeContent(*node, *results, false);
   return {node, {}};

@@ -82,6 +82,9 @@ inline constexpr size_t kIdleChunkBytes = 16 << 20;
 // Files read and chunked at once among those larger than one chunk buffer.
 inline constexpr int kLargeReaders = 4;
 
+// The node's file opened to be saved, by the node's type.
+Result<std::unique_ptr<lib::fs::FileForBackup>> OpenForSave(const Node& node);
+
 // Threads that run chunk saves: twice the processors (a save also waits on the pack's
 // upload), at least 4 and at most kBlobSaves.
 int SaveThreads();

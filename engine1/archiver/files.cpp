@@ -11,7 +11,6 @@
 #include "engine1/repoaccess.h"
 #include "engine1/snapshot.h"
 #include "engine1/tree.h"
-#include "lib/fs/backup.h"
 #include "lib/fs/fs.h"
 #include "lib/sync/scope_guard.h"
 
@@ -215,12 +214,12 @@ Error Archiver::fileWorker(const Context& ctx, engine1::Progress* p,
       }
       x.read = (x.node->Type == "file" || x.node->Type == "winefs") && !reused;
       if (x.read && run.size() > 1 && x.node->Type == "file" && x.node->Size > 0) {
-        auto f = lib::fs::OpenForBackup(x.node->Path);
+        auto f = OpenForSave(*x.node);
         if (f) {
           (*f)->WillRead();
           x.file = std::move(*f);
         } else {
-          x.openErr = errors::Wrap(f.error(), "Open");
+          x.openErr = f.error();
         }
       }
     }

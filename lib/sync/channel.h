@@ -183,16 +183,7 @@ class Channel {
       out.push_back(std::move(buf_.front()));
       buf_.pop_front();
     }
-    taken_ += out.size();
-    if (senders_ > 0) {
-      if (!wakeMark_) {
-        for (size_t i = 0; i < out.size(); i++) sendCv_.notify_one();
-      } else if (buf_.size() <= *wakeMark_) {
-        sendCv_.notify_all();
-      }
-    }
-    if (cap_ == 0) takenCv_.notify_all();
-    if (!buf_.empty() && receivers_ > 0) recvCv_.notify_one();
+    NotifyTakenLocked(out.size());
     return true;
   }
 
@@ -237,12 +228,17 @@ class Channel {
   T TakeLocked() {
     T v = std::move(buf_.front());
     buf_.pop_front();
-    taken_++;
-    // One slot freed: one sender may go on (or, past the wake mark, all of them); a
+    NotifyTakenLocked(1);
+    return v;
+  }
+  // After n values were taken from the front.
+  void NotifyTakenLocked(size_t n) {
+    taken_ += n;
+    // Slots freed: as many senders may go on (or, past the wake mark, all of them); a
     // hand-over sender waits for its value.
     if (senders_ > 0) {
       if (!wakeMark_) {
-        sendCv_.notify_one();
+        for (size_t i = 0; i < n; i++) sendCv_.notify_one();
       } else if (buf_.size() <= *wakeMark_) {
         sendCv_.notify_all();
       }
@@ -251,7 +247,6 @@ class Channel {
     // Values left over for other receivers (a receiver woken for one that was then
     // taken by TryRecv would otherwise keep others asleep).
     if (!buf_.empty()) recvCv_.notify_one();
-    return v;
   }
   void NotifyPushLocked() {
     recvCv_.notify_one();
