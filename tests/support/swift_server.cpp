@@ -49,7 +49,9 @@ std::unique_ptr<SwiftServer> SwiftServer::Start(std::string& whyNot) {
     s->pids_.push_back(SpawnQuiet({std::string("swift-") + kind + "-server", d + "/etc/" + kind + "-server.conf"},
                              d + "/" + kind + ".log"));
   }
-  for (int i = 0; i < 600; i++) {
+  // Four Python servers start slowly on a loaded machine (a parallel test run): give
+  // them three minutes before calling the set-up failed.
+  for (int i = 0; i < 3600; i++) {
     bool all = true;
     for (int p : {ports[1], ports[2], ports[3], ports[0]}) all = all && CanConnect(p);
     if (all && !s->Authenticate().Token.empty()) return s;
