@@ -1,8 +1,6 @@
 #include "lowstep/shell/shell.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace lowstep::shell {
 
@@ -60,47 +58,33 @@ std::string Describe(const Variant& v) {
 
 std::optional<ShellScript> ParseShellScript(std::string_view text, std::string& why) {
   ShellScript s;
-  std::istringstream in{std::string(text)};
-  int n = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++n;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream words(line);
-    std::string key, a, b;
-    words >> key >> a >> b;
-    if (key == "record" && !a.empty()) {
-      s.recordPath = line.substr(line.find(a));
-    } else if (key == "nowindow" && a.empty()) {
+  for (const sablefin::fixture::Line& l : sablefin::fixture::Lines(text)) {
+    const auto& w = l.words;
+    if (l.key == "record" && !w.empty()) {
+      s.recordPath = l.Rest(0);
+    } else if (l.key == "nowindow" && w.empty()) {
       s.noWindow = true;
-    } else if (key == "fail") {
+    } else if (l.key == "fail") {
       bool known = false;
-      for (const char* step : kSteps) known = known || a == step;
+      for (const char* step : kSteps) known = known || (!w.empty() && w[0] == step);
       char* end = nullptr;
-      unsigned long v = b.empty() ? 0 : std::strtoul(b.c_str(), &end, 0);
-      if (!known || b.empty() || *end || v > 0xFFFFFFFFul) {
-        why = "line " + std::to_string(n) + ": a step and a status are expected: " + line;
+      unsigned long v = w.size() == 2 ? std::strtoul(w[1].c_str(), &end, 0) : 0;
+      if (!known || w.size() != 2 || *end || v > 0xFFFFFFFFul) {
+        why = l.Bad("a step and a status are expected");
         return std::nullopt;
       }
-      s.failures[a] = sw::Status(static_cast<std::uint32_t>(v));
+      s.failures[w[0]] = sw::Status(static_cast<std::uint32_t>(v));
     } else {
-      why = "line " + std::to_string(n) + ": unknown line: " + line;
+      why = l.Bad("unknown line");
       return std::nullopt;
     }
   }
   return s;
 }
 
-void ScriptedShell::Record(const std::string& line) {
-  std::lock_guard lock(mu_);
-  calls_.push_back(line);
-  if (!script_.recordPath.empty()) std::ofstream(script_.recordPath, std::ios::app | std::ios::binary) << line << "\n";
-}
+void ScriptedShell::Record(const std::string& line) { record_.Add(line); }
 
-std::vector<std::string> ScriptedShell::Calls() const {
-  std::lock_guard lock(mu_);
-  return calls_;
-}
+std::vector<std::string> ScriptedShell::Calls() const { return record_.Lines(); }
 
 size_t ScriptedShell::Live() const {
   std::lock_guard lock(mu_);
@@ -199,19 +183,12 @@ void ScriptedShell::Release(Object o) {
 }
 
 std::unique_ptr<DesktopShell> FromEnvironment(std::string& why) {
-  const char* file = std::getenv("QUARN_DESKTOP_SHELL_FILE");
-  if (!file || !*file) return LinuxShell();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    why = std::string("QUARN_DESKTOP_SHELL_FILE: cannot read ") + file;
-    return nullptr;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
+  auto text = sablefin::fixture::ReadNamedFile("QUARN_DESKTOP_SHELL_FILE", why);
+  if (!text) return why.empty() ? LinuxShell() : nullptr;
   std::string err;
-  auto s = ParseShellScript(text.str(), err);
+  auto s = ParseShellScript(*text, err);
   if (!s) {
-    why = std::string("QUARN_DESKTOP_SHELL_FILE: ") + file + ": " + err;
+    why = "QUARN_DESKTOP_SHELL_FILE: " + err;
     return nullptr;
   }
   return std::make_unique<ScriptedShell>(std::move(*s));

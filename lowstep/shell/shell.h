@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sablefin/fixture/fixture.h"
 #include "sablefin/winsys/winsys.h"
 
 namespace lowstep::shell {
@@ -73,7 +74,7 @@ std::optional<ShellScript> ParseShellScript(std::string_view text, std::string& 
 
 class ScriptedShell : public DesktopShell {
  public:
-  explicit ScriptedShell(ShellScript s) : script_(std::move(s)) {}
+  explicit ScriptedShell(ShellScript s) : script_(std::move(s)), record_(script_.recordPath) {}
   Hresult Initialize() override;
   void Uninitialize() override;
   Hresult CreateInstance(std::string_view clsid, std::string_view iid, Object& out) override;
@@ -100,9 +101,9 @@ class ScriptedShell : public DesktopShell {
 
   ShellScript script_;
   mutable std::mutex mu_;
+  sablefin::fixture::Recorder record_;
   std::map<Object, std::string> live_;
   Object next_ = 1;
-  std::vector<std::string> calls_;
 };
 
 // The shell of a whole-program run: the script of QUARN_DESKTOP_SHELL_FILE, else

@@ -3,8 +3,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace sablefin::platform {
 
@@ -316,47 +314,14 @@ std::optional<std::uint32_t> Number(const std::string& s) {
 
 }  // namespace
 
-void Recorder::Add(const std::string& line) {
-  std::lock_guard lock(mu_);
-  lines_.push_back(line);
-  if (!path_.empty()) std::ofstream(path_, std::ios::app | std::ios::binary) << line << "\n";
-}
-
-std::vector<std::string> Recorder::Lines() const {
-  std::lock_guard lock(mu_);
-  return lines_;
-}
-
 std::optional<Script> ParseScript(std::string_view text, std::string& why) {
   Script sc;
-  std::istringstream in{std::string(text)};
-  int n = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++n;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    // The words after the key, with where each begins, so that a text can be the rest of
-    // the line as written.
-    std::vector<std::string> w;
-    std::vector<size_t> starts;
-    std::string key;
-    for (size_t pos = 0;;) {
-      size_t b = line.find_first_not_of(' ', pos);
-      if (b == std::string::npos) break;
-      size_t e = line.find(' ', b);
-      std::string word = line.substr(b, e == std::string::npos ? std::string::npos : e - b);
-      if (key.empty()) {
-        key = word;
-      } else {
-        w.push_back(word);
-        starts.push_back(b);
-      }
-      if (e == std::string::npos) break;
-      pos = e;
-    }
-    auto rest = [&](size_t k) { return k < w.size() ? line.substr(starts[k]) : std::string(); };
+  for (const fixture::Line& l : fixture::Lines(text)) {
+    const std::string& key = l.key;
+    const std::vector<std::string>& w = l.words;
+    auto rest = [&](size_t k) { return l.Rest(k); };
     auto bad = [&](const std::string& what) {
-      why = "line " + std::to_string(n) + ": " + what + ": " + line;
+      why = l.Bad(what);
       return std::nullopt;
     };
     auto status = [&](size_t i) -> std::optional<Hresult> {
@@ -481,19 +446,15 @@ Platform ScriptedPlatform(Script s, std::shared_ptr<Recorder> recorder) {
 }
 
 std::optional<Platform> FromEnvironment(std::string& why) {
-  const char* file = std::getenv("QUARN_SQLSERVER_FILE");
-  if (!file || !*file) return LinuxPlatform();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    why = std::string("QUARN_SQLSERVER_FILE: cannot read ") + file;
+  auto text = fixture::ReadNamedFile("QUARN_SQLSERVER_FILE", why);
+  if (!text) {
+    if (why.empty()) return LinuxPlatform();
     return std::nullopt;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::string err;
-  auto sc = ParseScript(text.str(), err);
+  auto sc = ParseScript(*text, err);
   if (!sc) {
-    why = std::string("QUARN_SQLSERVER_FILE: ") + file + ": " + err;
+    why = "QUARN_SQLSERVER_FILE: " + err;
     return std::nullopt;
   }
   auto rec = std::make_shared<Recorder>(sc->recordPath);

@@ -8,12 +8,12 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "sablefin/fixture/fixture.h"
 #include "sablefin/platform/platform.h"
 
 namespace sablefin::platform {
@@ -48,18 +48,7 @@ struct Script {
   std::string recordPath;
 };
 
-// One line per call; also appended to the script's record file when it names one.
-class Recorder {
- public:
-  explicit Recorder(std::string path = "") : path_(std::move(path)) {}
-  void Add(const std::string& line);
-  std::vector<std::string> Lines() const;
-
- private:
-  std::string path_;
-  mutable std::mutex mu_;
-  std::vector<std::string> lines_;
-};
+using Recorder = fixture::Recorder;
 
 // Parses a fixture's lines; a bad line gives nullopt and says why.
 std::optional<Script> ParseScript(std::string_view text, std::string& why);
