@@ -141,7 +141,7 @@ TEST(Backup, Failures) {
          s.completeFailsAt = 1;
          s.timeouts = quick;  // the statement runs on until the client goes
        }),
-       0x80004005, {"Couldn't complete VDI command: Unspecified error\n"}, 1},
+       0x80004005, {"Couldn't complete VDI command: Unspecified error\n", queryFailed}, 1},
       {"statement fails after the close", with(Server(), [](Script& s) {
          s.commands = {Write("all")};
          s.statement = Script::Statement::kFailsAfterClose;
@@ -167,9 +167,9 @@ TEST(Backup, Failures) {
     }
     EXPECT_EQ(rest, "") << c.name;
     EXPECT_EQ(CallsOf(o.calls, "getconfiguration").size(), c.configurations) << c.name;
-    if (c.result > 6) {
-      EXPECT_EQ(o.calls.back(), "close set") << c.name;
-    }
+    // Only a run that reached the transfer closes the set; one that fails earlier leaves it
+    // to the end of the process.
+    EXPECT_EQ(CallsOf(o.calls, "close set").size(), c.result > 6 ? 1u : 0u) << c.name;
   }
 }
 
