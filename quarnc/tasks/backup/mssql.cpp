@@ -1,5 +1,7 @@
 #include "quarnc/tasks/backup/mssql.h"
 
+#include <cstdlib>
+#include <map>
 #include <set>
 
 #include "lib/fmt/sprintf.h"
@@ -94,6 +96,11 @@ lib::Result<cmdArgsResult> mssqlEngineProps::GetCmdArgs(const std::string& d) co
   r.msp.BinName = mssqlbrowse::kCompanionProgram;
   r.msp.Args = std::move(args);
   r.msp.InheritEnv = true;
+  // The engine keeps every "QUARN" setting from the programs it runs, but this one is
+  // the platform's stand-in for SQL Server itself, which the companion must still see.
+  if (const char* server = std::getenv("QUARN_SQLSERVER_FILE"); server && *server) {
+    r.msp.Env = std::map<std::string, std::string>{{"QUARN_SQLSERVER_FILE", server}};
+  }
   if (!Username.empty()) r.msp.StdinContent = Password + "\n";
   r.msp.SaveAsName = d + "." + r.finalMode.Extension();
   return r;
