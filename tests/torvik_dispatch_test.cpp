@@ -1,0 +1,265 @@
+// "torvik cmd -Action=dispatch" as the delegate starts it: the real dispatcher, started
+// by its absolute path from a working folder that holds the fake torvik as the program
+// it starts for each job, connected to the test backup server's websocket. Tests push
+// server commands and read the "DCONTROL" lines and the children the fake recorded.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lib/fmt/sprintf.h"
+#include "quarn_testhooks.h"
+#include "tests/support/backup_server.h"
+#include "tests/support/dispatcher_stream.h"
+#include "tests/support/fake_torvik.h"
+#include "tests/support/pipe_dir.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/torvik_run.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using tests::support::BackupServer;
+using tests::support::DispatcherStream;
+using tests::support::FakeTorvikCall;
+using V = std::vector<std::string>;
+
+constexpr const char* kUser = "user01";
+constexpr const char* kPassword = "secret";
+
+// A running program with its standard output read line by line as it comes.
+class Proc {
+ public:
+  // closeAfter > 0: the reader of standard output goes away after that many lines.
+  Proc(const std::string& bin, const V& args, const std::map<std::string, std::string>& env, const std::string& input,
+       const std::string& dir, size_t closeAfter = 0) {
+    std::signal(SIGPIPE, SIG_IGN);
+    auto started = tests::support::StartProgram(bin, args, env, dir);
+    pid_ = started.pid;
+    if (pid_ < 0) return;
+    int in[2] = {-1, started.in}, out[2] = {started.out, -1}, err[2] = {started.err, -1};
+    [[maybe_unused]] ssize_t w = ::write(in[1], input.data(), input.size());
+    ::close(in[1]);
+    readOut_ = std::thread([this, fd = out[0], closeAfter] {
+      std::string part;
+      char buf[4096];
+      ssize_t n;
+      while ((n = ::read(fd, buf, sizeof buf)) > 0) {
+        part.append(buf, static_cast<size_t>(n));
+        std::lock_guard l(mu_);
+        for (size_t nl; (nl = part.find('\n')) != std::string::npos; part.erase(0, nl + 1)) {
+          lines_.push_back(part.substr(0, nl));
+        }
+        cv_.notify_all();
+        if (closeAfter > 0 && lines_.size() >= closeAfter) break;
+      }
+      ::close(fd);
+    });
+    readErr_ = std::thread([this, fd = err[0]] {
+      char buf[4096];
+      ssize_t n;
+      while ((n = ::read(fd, buf, sizeof buf)) > 0) {
+        std::lock_guard l(mu_);
+        err_.append(buf, static_cast<size_t>(n));
+      }
+      ::close(fd);
+    });
+    waiter_ = std::thread([this] {
+      int st = 0;
+      ::waitpid(pid_, &st, 0);
+      std::lock_guard l(mu_);
+      code_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      cv_.notify_all();
+    });
+  }
+  ~Proc() {
+    if (pid_ > 0 && !Exited()) ::kill(pid_, SIGKILL);
+    for (auto* t : {&waiter_, &readOut_, &readErr_}) {
+      if (t->joinable()) t->join();
+    }
+  }
+  pid_t Pid() const { return pid_; }
+  bool Exited() {
+    std::lock_guard l(mu_);
+    return code_.has_value();
+  }
+  std::optional<int> WaitExit(std::chrono::milliseconds timeout = 20s) {
+    std::unique_lock l(mu_);
+    cv_.wait_for(l, timeout, [&] { return code_.has_value(); });
+    return code_;
+  }
+  // The first line (from the line at index from on) that fits; "" after the time-out.
+  std::string WaitLine(const std::function<bool(const std::string&)>& fits, size_t from = 0,
+                       std::chrono::milliseconds timeout = 20s) {
+    std::unique_lock l(mu_);
+    std::string got;
+    cv_.wait_for(l, timeout, [&] {
+      for (size_t i = from; i < lines_.size(); i++) {
+        if (fits(lines_[i])) {
+          got = lines_[i];
+          return true;
+        }
+      }
+      return code_.has_value();
+    });
+    return got;
+  }
+  std::string WaitPrefix(const std::string& prefix, size_t from = 0) {
+    return WaitLine([&](const std::string& l) { return l.starts_with(prefix); }, from);
+  }
+  V Lines() {
+    std::lock_guard l(mu_);
+    return lines_;
+  }
+  std::string Err() {
+    std::lock_guard l(mu_);
+    return err_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  V lines_;
+  std::string err_;
+  std::optional<int> code_;
+  std::thread readOut_, readErr_, waiter_;
+};
+
+// The lines about one job: "DCONTROL " + kind + " " + ref ...
+V JobLines(const V& lines, const std::string& ref) {
+  V out;
+  for (const auto& l : lines) {
+    if (l.starts_with("DCONTROL JOB") && l.find(ref) != std::string::npos) out.push_back(l);
+  }
+  return out;
+}
+
+class Dispatch : public tests::support::PipeDirTest {
+ protected:
+  void SetUp() override {
+    PipeDirTest::SetUp();
+    stream_.SetScript({DispatcherStream::Step::HoldOpen()});
+    stream_.MountOn(srv_);
+    srv_.AddAccount(kUser, kPassword, R"({"Username":"user01"})");
+    ASSERT_FALSE(srv_.Start());
+    ASSERT_TRUE(tests::support::InstallFakeTorvik(work_.Path()));
+  }
+  void TearDown() override {
+    // Children that a test left waiting are stopped with the test.
+    for (const auto& c : Calls()) ::kill(static_cast<pid_t>(c.pid), SIGKILL);
+    PipeDirTest::TearDown();
+  }
+  std::map<std::string, std::string> Env(const std::string& consent) const {
+    auto env = tests::support::FakeTorvikEnv(work_ / "record", work_ / "script");
+    env["PATH"] = "/usr/bin:/bin";
+    env["QUARN_REGISTRY_FILE"] = work_ / "registry.json";
+    env["QUARN_PIPE_DIR"] = dir_;
+    if (!consent.empty()) env["QUARN_DISPATCH_FILENAME_CONSENT"] = consent;
+    return env;
+  }
+  // The ID this computer has in the registry file of the tests.
+  std::string DeviceID() {
+    auto r = tests::support::RunProgram(Torvik(), {"cmd", "-Action=check-auth", "-Username=user01", "-Server=" + srv_.URL(), "-PasswordOnStdin"},
+                                        Env(""), std::string(kPassword) + "\n", work_.Path());
+    EXPECT_EQ(r.code, 0) << r.err;
+    auto calls = srv_.Calls("api/v1/user/get-profile-and-hash");
+    return calls.empty() ? "" : calls.back().Field("DeviceID");
+  }
+  static std::string Torvik() { return tests::support::BuildDir() + "/torvik/torvik"; }
+  void Script(const std::string& text) { std::ofstream(work_ / "script") << text; }
+  std::unique_ptr<Proc> Start(const std::string& consent = "allow", double scale = 1, size_t closeAfter = 0) {
+    auto env = Env(consent);
+    if (scale != 1) env["QUARN_TEST_TIME_SCALE"] = lib::fmt::Sprintf("%v", scale);
+    return std::make_unique<Proc>(
+        Torvik(), V{"cmd", "-Action=dispatch", "-Username=user01", "-Server=" + srv_.URL(), "-PasswordOnStdin"}, env,
+        kPassword, work_.Path(), closeAfter);
+  }
+  // Waits for n hello messages of session index.
+  void WaitHello(size_t index, size_t n) { ASSERT_TRUE(stream_.WaitReceived(index, n, 20s)); }
+  // Pushes the message and waits for the JOBEND of the job it starts: the job's lines.
+  V RunJob(Proc& p, const std::string& message) {
+    size_t from = p.Lines().size();
+    EXPECT_TRUE(stream_.Push(message)) << message;
+    std::string start = p.WaitPrefix("DCONTROL JOBSTART ", from);
+    EXPECT_FALSE(start.empty()) << message;
+    if (start.size() < 54) return {};
+    const std::string ref = start.substr(18, 36);
+    p.WaitPrefix("DCONTROL JOBEND " + ref, from);
+    return JobLines(p.Lines(), ref);
+  }
+  std::vector<FakeTorvikCall> Calls() const { return tests::support::ReadFakeTorvikCalls(work_ / "record"); }
+
+  tests::support::TempDir work_{"dispatch"};
+  BackupServer srv_;
+  DispatcherStream stream_;
+};
+
+TEST_F(Dispatch, LogsInSaysHelloAndReportsAJobOfTheServersCommand) {
+  Script("when run-backup\nout first line\nerr a warning\nexit 0\n");
+  srv_.SetProfile(kUser, R"({"Username":"user01","Sources":{"S1":{"Engine":"engine1/file"}},)"
+                         R"("BackupRules":{"R1":{"Source":"S1","Destination":"D1"}}})");
+  auto p = Start("allow");
+  WaitHello(0, 5);
+  auto s = stream_.Sessions().at(0);
+  EXPECT_EQ(s.Login, "user01\nPassword\nsecret");
+  ASSERT_EQ(s.Received.size(), 5u);
+  EXPECT_EQ(s.Received[0], "APPVERSION 20.2.0");
+  EXPECT_EQ(s.Received[1], "APPPLATFORM windows-x86_64/amd64");
+  EXPECT_EQ(s.Received[2].substr(0, 9), "DEVICEID ");
+  EXPECT_EQ(s.Received[2].size(), 9u + 40u);
+  EXPECT_EQ(s.Received[3], "ALLOWS_FILENAMES");
+  EXPECT_TRUE(s.Received[4].starts_with("APPPLATFORM_VERSION {")) << s.Received[4];
+
+  V job = RunJob(*p, "RUN BACKUP R1");
+  ASSERT_EQ(job.size(), 5u) << testing::PrintToString(p->Lines());
+  const std::string ref = job[0].substr(18, 36);
+  EXPECT_TRUE(std::regex_match(ref, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+      << ref;
+  // The positions the GUI reads them by.
+  EXPECT_EQ(job[0], "DCONTROL JOBSTART " + ref + " S1");
+  EXPECT_EQ(job[1].substr(0, 57), "DCONTROL JOBTERMKEY " + ref + " ");
+  const std::string key = job[1].substr(57);
+  // The two streams of the child keep no order between them.
+  V msgs = {job[2], job[3]};
+  std::sort(msgs.begin(), msgs.end());
+  EXPECT_EQ(msgs, (V{"DCONTROL JOBMSG " + ref + " a warning", "DCONTROL JOBMSG " + ref + " first line"}));
+  EXPECT_EQ(job[4], "DCONTROL JOBEND " + ref + " 0");
+
+  auto calls = Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].args, (V{"cmd", "-Action", "run-backup", "-BackupRule", "R1", "-Username", "user01", "-Server",
+                              srv_.URL(), "-PasswordOnStdin"}));
+  EXPECT_EQ(calls[0].stdinData, "secret");
+  EXPECT_EQ(calls[0].env.at("QUARN_TERMINATE"), key);
+  EXPECT_EQ(calls[0].env.at("QUARN_SUBPROCESS"), "1");
+  EXPECT_EQ(calls[0].cwd, std::filesystem::canonical(work_.Path()).string());
+}
+
+TEST_F(Dispatch, TheFileNameConsentIsOnlyExactlyAllow) {
+  for (const std::string consent : {"deny", "Allow", ""}) {
+    const size_t index = stream_.Sessions().size();
+    auto p = Start(consent);
+    WaitHello(index, 4);
+    // Without the consent the platform version follows the device ID.
+    auto s = stream_.Sessions().at(index);
+    EXPECT_TRUE(s.Received[3].starts_with("APPPLATFORM_VERSION ")) << consent << ": " << s.Received[3];
+  }
+}
+
+}  // namespace
