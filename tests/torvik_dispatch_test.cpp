@@ -262,4 +262,153 @@ TEST_F(Dispatch, TheFileNameConsentIsOnlyExactlyAllow) {
   }
 }
 
+TEST_F(Dispatch, EachCommandFormStartsItsChildAndBadMessagesAreDropped) {
+  auto p = Start("deny");
+  WaitHello(0, 4);
+  const V acct = {"-Username", "user01", "-Server", srv_.URL(), "-PasswordOnStdin"};
+  auto with = [&](V head, V tail = {}) {
+    head.insert(head.end(), acct.begin(), acct.end());
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  const V restoreHead = {"cmd", "-Action", "restore", "-Username", "user01", "-Source", "S1", "-Destination", "D1"};
+  auto restore = [&](V mid, V tail) {
+    V a = restoreHead;
+    a.insert(a.end(), mid.begin(), mid.end());
+    a.insert(a.end(), {"-Server", srv_.URL(), "-PasswordOnStdin"});
+    a.insert(a.end(), tail.begin(), tail.end());
+    return a;
+  };
+  struct Case {
+    std::string message;
+    V args;  // empty: the message starts nothing
+    std::string stdinData = "secret";
+    std::string description;
+  } cases[] = {
+      {"RUN CUSTOM BACKUP S1,D1", with({"cmd", "-Action", "run-backup", "-Source", "S1", "-Destination", "D1"}), "secret", "S1"},
+      {R"(RUN CUSTOM2 BACKUP {"s":"S1","d":"D1","o":{"LimitVaultSpeedBps":1000,"AllowZeroFilesSuccess":true}})",
+       with({"cmd", "-Action", "run-backup", "-Source", "S1", "-Destination", "D1"},
+            {"-LimitVaultSpeedBps", "1000", "-AllowZeroFilesSuccess"}),
+       "secret", "S1"},
+      {"RETENTIONPASS D1", with({"cmd", "-Action", "run-retention", "-Destination", "D1"})},
+      {"UNLOCK D1", with({"cmd", "-Action", "run-unlock", "-Destination", "D1"})},
+      {"REINDEX D1", with({"cmd", "-Action", "run-reindex", "-Destination", "D1"})},
+      {"DEEPVERIFY D1", with({"cmd", "-Action", "run-deepverify", "-Destination", "D1"})},
+      {R"(DELETE_SNAPSHOT {"d":"D1","s":"snap1"})",
+       with({"cmd", "-Action", "delete-snapshot", "-Destination", "D1", "-Snapshot", "snap1"})},
+      {"IMPORT_APPLY src1",
+       {"cmd", "-Action", "import-apply", "-Username", "user01", "-Server", srv_.URL(), "-TargetImport", "src1",
+        "-PasswordOnStdin"}},
+      {"UPDATESOFTWARE", with({"cmd", "-Action", "update-software", "-Elevate"})},
+      {R"(RESTORE {"n":"snap","s":"S1","d":"D1","p":["a","b"],"Options":{"Type":0,"DestPath":"/r"}})",
+       restore({"-Snapshot", "snap"}, {"-RestoreType", "0", "-RestoreDestPath", "/r"}), "secret\na\nb\n", "S1"},
+      {R"(RESTORE {"s":"S1","d":"D1","Options":{"Type":1}})", restore({}, {"-RestoreType", "1", "-RestoreAll"}), "secret",
+       "S1"},
+      {R"(RESTORE {"n":"snap","s":"S1","d":"D1","t":"X","Options":{"Type":0}})",
+       restore({"-Snapshot", "snap"}, {"-RestoreOverwriteExistingFiles=true", "-RestoreDestPath", "X", "-RestoreAll"}),
+       "secret", "S1"},
+      {"RESTORE {", {}},
+      {R"(RESTORE {"n":"snap","s":"S1","d":"D1"})", {}},
+      {"RUN CUSTOM BACKUP S1", {}},
+      {"DELETE_SNAPSHOT x", {}},
+      {"VAULT_SNAPSHOTS tok", {}},
+      {"CANCEL ", {}},
+      {"ka", {}},
+      {"SOMETHING ELSE", {}},
+  };
+  size_t started = 0;
+  for (const auto& c : cases) {
+    if (c.args.empty()) {
+      ASSERT_TRUE(stream_.Push(c.message)) << c.message;
+      continue;
+    }
+    V job = RunJob(*p, c.message);
+    ASSERT_GE(job.size(), 3u) << c.message;
+    EXPECT_EQ(job.front().substr(55), c.description) << c.message;
+    EXPECT_EQ(job.back().substr(53), "0") << c.message;
+    auto calls = Calls();
+    ASSERT_EQ(calls.size(), ++started) << c.message;
+    EXPECT_EQ(calls.back().args, c.args) << c.message;
+    EXPECT_EQ(calls.back().stdinData, c.stdinData) << c.message;
+  }
+  // The messages in between started nothing, and the connection stayed up for all.
+  ASSERT_TRUE(stream_.Push("NEWS_UPDATE"));
+  EXPECT_EQ(p->WaitPrefix("DCONTROL NEWSUPDATE"), "DCONTROL NEWSUPDATE");
+  EXPECT_EQ(Calls().size(), started);
+  EXPECT_EQ(stream_.Sessions().size(), 1u);
+  EXPECT_FALSE(p->Exited());
+}
+
+TEST_F(Dispatch, CancelEndsAWaitingJobAndTerminateProcessEndsTheDispatcher) {
+  Script("when -BackupRule\nstdin all\nout ready\nwait\nwhen run-retention\nexit 2\n");
+  auto p = Start("deny");
+  WaitHello(0, 4);
+  ASSERT_TRUE(stream_.Push("RUN BACKUP R1"));
+  std::string msg = p->WaitLine([](const std::string& l) { return l.starts_with("DCONTROL JOBMSG ") && l.ends_with(" ready"); });
+  ASSERT_FALSE(msg.empty());
+  const std::string ref = msg.substr(16, 36);
+  std::string key = p->WaitPrefix("DCONTROL JOBTERMKEY " + ref).substr(57);
+  ASSERT_TRUE(stream_.Push("CANCEL " + key));
+  EXPECT_EQ(p->WaitPrefix("DCONTROL JOBEND " + ref), "DCONTROL JOBEND " + ref + " 1");
+  ASSERT_EQ(Calls().size(), 1u);
+  EXPECT_TRUE(Calls()[0].cancelled);
+
+  // Any exit code but 0 is a 1 on the line.
+  V job = RunJob(*p, "RETENTIONPASS D1");
+  ASSERT_FALSE(job.empty());
+  EXPECT_EQ(job.back().substr(52), " 1");
+
+  ASSERT_TRUE(stream_.Push("TERMINATE PROCESS"));
+  EXPECT_EQ(p->WaitExit(), 0);
+}
+
+#if QUARN_TEST_HOOKS
+constexpr double kScale = 100;  // 15 s heartbeats in 0.15 s, 30 s reconnections in 0.3 s
+
+TEST_F(Dispatch, AReaderThatGoesAwayEndsItAtTheNextHeartbeat) {
+  // As "| head -1" does.
+  auto p = Start("deny", kScale, 1);
+  EXPECT_EQ(p->WaitExit(), 0);
+  EXPECT_EQ(p->Lines(), V{"PING"});
+}
+
+TEST_F(Dispatch, ScheduleRefreshAndReconnectOnTheScaledClock) {
+  const std::string device = DeviceID();
+  ASSERT_FALSE(device.empty());
+  // A run once, 60 s after the start, of this device's item.
+  const int64_t at = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count() + 60;
+  srv_.SetProfile(kUser, lib::fmt::Sprintf(R"({"Username":"user01","Sources":{"S1":{"OwnerDevice":"%s"}},)"
+                                           R"("BackupRules":{"R1":{"Source":"S1","Destination":"D1",)"
+                                           R"("Schedules":[{"FrequencyType":8010,"SecondsPast":%d}]}}})",
+                                           device, at));
+  auto p = Start("deny", kScale);
+  std::string start = p->WaitPrefix("DCONTROL JOBSTART ");
+  ASSERT_FALSE(start.empty()) << p->Err();
+  p->WaitPrefix("DCONTROL JOBEND " + start.substr(18, 36));
+  WaitHello(0, 4);
+
+  // A refresh that the server refuses for an unknown device logs the GUI out; the
+  // dispatcher keeps running, and the schedule, searched again, starts nothing more.
+  srv_.Script("api/v1/user/get-profile-and-hash", BackupServer::Envelope(403, "ERR_UNKNOWN_DEVICE"));
+  ASSERT_TRUE(stream_.Push("PROFILE UPDATED"));
+  EXPECT_EQ(p->WaitPrefix("DCONTROL LOGOUT"), "DCONTROL LOGOUT");
+  ASSERT_TRUE(stream_.Push("PROFILE UPDATED"));
+  EXPECT_EQ(p->WaitPrefix("DCONTROL PROFILEUPDATE"), "DCONTROL PROFILEUPDATE");
+  EXPECT_FALSE(p->Exited());
+  EXPECT_EQ(Calls().size(), 1u);
+
+  // A dropped connection is made again 30 to 40 seconds later.
+  ASSERT_TRUE(stream_.Drop());
+  ASSERT_TRUE(stream_.WaitBegun(2, 20s));
+  WaitHello(1, 4);
+  auto sessions = stream_.Sessions();
+  ASSERT_TRUE(sessions[0].Ended);
+  const double gap = std::chrono::duration<double>(sessions[1].Began - sessions[0].EndedAt).count() * kScale;
+  EXPECT_GE(gap, 29.0);  // the server sees the end a moment after the client
+  EXPECT_LT(gap, 40.0 + 0.5 * kScale) << "a generous margin for a loaded machine";
+  EXPECT_EQ(Calls().size(), 1u);
+}
+#endif
+
 }  // namespace
