@@ -362,6 +362,39 @@ TEST_F(Dispatch, CancelEndsAWaitingJobAndTerminateProcessEndsTheDispatcher) {
   EXPECT_EQ(p->WaitExit(), 0);
 }
 
+TEST_F(Dispatch, ARealBackupOfALocalVaultRunsAsItsJob) {
+  // Here the children are the real program, in its own installation folder.
+  tests::support::TempDir install("dispatch-real");
+  std::error_code ec;
+  std::filesystem::create_symlink(Torvik(), install / "torvik", ec);
+  ASSERT_FALSE(ec);
+  std::filesystem::create_directory_symlink(tests::support::BuildDir() + "/torvik/vendor", install / "vendor", ec);
+  ASSERT_FALSE(ec);
+  srv_.SetProfile(kUser, lib::fmt::Sprintf(
+                             R"({"Username":"user01","Sources":{"I1":{"Description":"Hello","Engine":"engine1/stdout",)"
+                             R"("EngineProps":{"COMMAND":"echo hello","SAVEAS":"hello.txt"}}},)"
+                             R"("Destinations":{"V1":{"Description":"Local","DestinationType":1002,"LocalcopyPath":"%s"}},)"
+                             R"("BackupRules":{"R1":{"Source":"I1","Destination":"V1"}}})",
+                             install / "vault"));
+  Proc p(Torvik(), V{"cmd", "-Action=dispatch", "-Username=user01", "-Server=" + srv_.URL(), "-PasswordOnStdin"},
+         Env("deny"), kPassword, install.Path());
+  WaitHello(0, 4);
+  V job = RunJob(p, "RUN BACKUP R1");
+  ASSERT_GE(job.size(), 3u);
+  EXPECT_EQ(job.front().substr(55), "I1");
+  EXPECT_EQ(job.back().substr(53), "0") << testing::PrintToString(job);
+  auto jobs = srv_.Jobs(kUser);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].Detail.SourceGUID, "I1");
+  EXPECT_EQ(jobs[0].Detail.Status, libquarn::JobStatus::Success);
+  // Its job reference reached the GUI's lines, and its cancel key the server.
+  EXPECT_NE(std::find(job.begin(), job.end(), job[0].substr(0, 9) + "JOBMSG " + job[0].substr(18, 37) +
+                                                  "CONTROL JOBREF " + jobs[0].Detail.GUID),
+            job.end())
+      << testing::PrintToString(job);
+  EXPECT_EQ(jobs[0].Detail.CancellationID, job[1].substr(57));
+}
+
 #if QUARN_TEST_HOOKS
 constexpr double kScale = 100;  // 15 s heartbeats in 0.15 s, 30 s reconnections in 0.3 s
 
