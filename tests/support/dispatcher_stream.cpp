@@ -186,7 +186,12 @@ void DispatcherStream::MountOn(HttpServer& server) {
     return std::string();
   };
   test("ws-send", [this, field](const lib::httpclient::FormFields& f) {
-    return Push(field(f, "Message")) ? HttpReply{200, "ok", {}} : HttpReply{409, "no live session", {}};
+    const std::string count = field(f, "Count");
+    const long n = count.empty() ? 1 : std::strtol(count.c_str(), nullptr, 10);
+    for (long i = 0; i < n; i++) {
+      if (!Push(field(f, "Message"))) return HttpReply{409, "no live session", {}};
+    }
+    return HttpReply{200, "ok", {}};
   });
   test("ws-drop", [this](const lib::httpclient::FormFields&) {
     return Drop() ? HttpReply{200, "ok", {}} : HttpReply{409, "no live session", {}};

@@ -6,7 +6,8 @@
 //
 // While a session runs its script, a test can push messages to it and close it (Push,
 // Drop). Over HTTP, for tests that run the server as a program (form-encoded POSTs):
-//   __test/ws-send         Message   -> pushed to the newest live session (409: none)
+//   __test/ws-send         Message, Count (default 1) -> pushed that many times to the
+//                                       newest live session (409: none)
 //   __test/ws-drop                   -> that session is closed (409: none)
 //   __test/ws-sessions               -> JSON array of {"Login","Origin","Received":[...],
 //                                       "Ended"}, every session in order
