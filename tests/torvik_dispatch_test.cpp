@@ -281,9 +281,9 @@ TEST_F(Dispatch, EachCommandFormStartsItsChildAndBadMessagesAreDropped) {
   };
   struct Case {
     std::string message;
-    V args;  // empty: the message starts nothing
+    V args = {};  // empty: the message starts nothing
     std::string stdinData = "secret";
-    std::string description;
+    std::string description = "";
   } cases[] = {
       {"RUN CUSTOM BACKUP S1,D1", with({"cmd", "-Action", "run-backup", "-Source", "S1", "-Destination", "D1"}), "secret", "S1"},
       {R"(RUN CUSTOM2 BACKUP {"s":"S1","d":"D1","o":{"LimitVaultSpeedBps":1000,"AllowZeroFilesSuccess":true}})",

@@ -24,6 +24,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The server says something at least this often ("KA" at the least).
+constexpr auto kReadLimit = 120s;
+
 // Lines of several tasks never interleave: each goes out whole under one lock.
 bool WriteStdoutLocked(std::string_view text) {
   static std::mutex mu;
@@ -166,7 +169,12 @@ void DispatcherServer::WebsocketWorker(const Context& ctx) {
       std::uniform_int_distribution<int64_t> extra(0, 10'000'000 - 1);  // microseconds
       if (lib::context::Sleep(ctx, 30s + std::chrono::microseconds(extra(rng)))) return;
     }
-    auto conn = job::ConnectWebsocket(ctx, cfg_, kStreamPath);
+    // A server that takes the connection but never answers the login would otherwise
+    // leave the dispatcher without a connection for good: the read limit applies to
+    // the login too.
+    auto [loginCtx, endLogin] = lib::context::WithTimeout(ctx, kReadLimit);
+    auto conn = job::ConnectWebsocket(loginCtx, cfg_, kStreamPath);
+    endLogin();
     if (!conn) {
       if (ctx.Done()) return;
       continue;
@@ -191,7 +199,7 @@ void DispatcherServer::singleWebsocketWorker(const Context& connCtx, job::Websoc
     if (conn.WriteText(connCtx, h)) return;
   }
   for (;;) {
-    auto [readCtx, cancelRead] = lib::context::WithTimeout(connCtx, 120s);
+    auto [readCtx, cancelRead] = lib::context::WithTimeout(connCtx, kReadLimit);
     auto msg = conn.ReadMessage(readCtx);
     cancelRead();
     if (!msg) return;
