@@ -442,6 +442,30 @@ TEST_F(Dispatch, ScheduleRefreshAndReconnectOnTheScaledClock) {
   EXPECT_LT(gap, 40.0 + 0.5 * kScale) << "a generous margin for a loaded machine";
   EXPECT_EQ(Calls().size(), 1u);
 }
+
+TEST_F(Dispatch, ARefusedOrUnansweredLoginIsTriedAgain) {
+  // Scaled seconds between the starts of sessions i and i + 1.
+  auto gap = [](const DispatcherStream::Session& a, const DispatcherStream::Session& b) {
+    return std::chrono::duration<double>(b.Began - a.Began).count() * kScale;
+  };
+  stream_.SetLoginReply("403 Forbidden");
+  auto p = Start("deny", kScale);
+  ASSERT_TRUE(stream_.WaitBegun(2, 20s));
+  stream_.SetLoginUnanswered(true);
+  ASSERT_TRUE(stream_.WaitBegun(3, 20s));
+  stream_.SetLoginUnanswered(false);
+  stream_.SetLoginReply("200 OK");
+  ASSERT_TRUE(stream_.WaitBegun(4, 20s));
+  WaitHello(3, 4);
+  auto s = stream_.Sessions();
+  EXPECT_GE(gap(s[0], s[1]), 29.0);
+  // The login that got no answer was given up after 120 seconds.
+  EXPECT_GE(gap(s[2], s[3]), 149.0);
+  EXPECT_LT(gap(s[2], s[3]), 160.0 + 0.5 * kScale) << "a generous margin for a loaded machine";
+  EXPECT_TRUE(s[1].LoginSeen);
+  EXPECT_TRUE(s[1].Received.empty());
+  EXPECT_FALSE(p->Exited());
+}
 #endif
 
 }  // namespace

@@ -210,6 +210,11 @@ void DispatcherStream::SetLoginReply(std::string text) {
   loginReply_ = std::move(text);
 }
 
+void DispatcherStream::SetLoginUnanswered(bool on) {
+  std::lock_guard<std::mutex> g(mu_);
+  loginUnanswered_ = on;
+}
+
 void DispatcherStream::SetScript(std::vector<Step> steps) {
   std::lock_guard<std::mutex> g(mu_);
   script_ = std::move(steps);
@@ -237,6 +242,7 @@ int DispatcherStream::Serve(const HttpRequest& req, RawConn& conn) {
   }
   size_t index;
   std::string loginReply;
+  bool unanswered;
   std::vector<Step> script;
   {
     std::lock_guard<std::mutex> g(mu_);
@@ -248,6 +254,7 @@ int DispatcherStream::Serve(const HttpRequest& req, RawConn& conn) {
     sessions_.push_back(std::move(s));
     index = sessions_.size() - 1;
     loginReply = loginReply_;
+    unanswered = loginUnanswered_;
     script = script_;
   }
   cv_.notify_all();
@@ -297,7 +304,11 @@ int DispatcherStream::Serve(const HttpRequest& req, RawConn& conn) {
       s.Login = *login;
       s.LoginSeen = true;
     });
-    bool ok = live->Write(kText, loginReply);
+    if (unanswered) {
+      while (readMessage()) {
+      }
+    }
+    bool ok = !unanswered && live->Write(kText, loginReply);
     if (ok && loginReply == "200 OK") {
       std::lock_guard<std::mutex> g(live->mu);
       live->open = true;

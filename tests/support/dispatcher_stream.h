@@ -74,6 +74,8 @@ class DispatcherStream {
 
   // The login reply; "200 OK" unless set.
   void SetLoginReply(std::string text);
+  // Later logins get no reply at all: the session waits until the client closes.
+  void SetLoginUnanswered(bool on);
   // The steps after an accepted login.
   void SetScript(std::vector<Step> steps);
 
@@ -103,6 +105,7 @@ class DispatcherStream {
   mutable std::mutex mu_;
   mutable std::condition_variable cv_;
   std::string loginReply_ = "200 OK";
+  bool loginUnanswered_ = false;
   std::vector<Step> script_;
   std::vector<Session> sessions_;
 };
