@@ -24,6 +24,7 @@
 
 #include "lib/fmt/sprintf.h"
 #include "quarn_testhooks.h"
+#include "quarnc/terminator/terminator.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/dispatcher_stream.h"
 #include "tests/support/fake_torvik.h"
@@ -360,6 +361,40 @@ TEST_F(Dispatch, CancelEndsAWaitingJobAndTerminateProcessEndsTheDispatcher) {
 
   ASSERT_TRUE(stream_.Push("TERMINATE PROCESS"));
   EXPECT_EQ(p->WaitExit(), 0);
+}
+
+TEST_F(Dispatch, AnInterruptEndsItWithZeroAndItsCancelKeyWithOne) {
+  struct Case {
+    const char* how;
+    int code;
+  } cases[] = {{"interrupt", 0}, {"cancel key", 1}};
+  for (const auto& c : cases) {
+    const size_t index = stream_.Sessions().size();
+    auto env = Env("deny");
+    env["QUARN_TERMINATE"] = "dispatcher-key-1";
+    Proc p(Torvik(), V{"cmd", "-Action=dispatch", "-Username=user01", "-Server=" + srv_.URL(), "-PasswordOnStdin"}, env,
+           kPassword, work_.Path());
+    WaitHello(index, 4);
+    if (std::string(c.how) == "interrupt") {
+      ::kill(p.Pid(), SIGINT);
+    } else {
+      ASSERT_FALSE(quarnc::terminator::TerminateOther("dispatcher-key-1"));
+    }
+    EXPECT_EQ(p.WaitExit(), c.code) << c.how;
+  }
+}
+
+TEST_F(Dispatch, AFailedFirstProfileFetchEndsItWithOne) {
+  // Past the front end's own check, which would refuse first.
+  srv_.Script("api/v1/user/get-profile-and-hash", BackupServer::Envelope(403, "No such user"));
+  Proc p(Torvik(),
+         V{"cmd", "-Action=dispatch", "-Username=user01", "-Server=" + srv_.URL(), "-PasswordOnStdin",
+           "-ValidateConfig=false"},
+         Env("deny"), kPassword, work_.Path());
+  EXPECT_EQ(p.WaitExit(), 1);
+  EXPECT_TRUE(p.Err().find("ERROR: ") != std::string::npos && p.Err().find("No such user") != std::string::npos)
+      << p.Err();
+  EXPECT_TRUE(stream_.Sessions().empty());
 }
 
 TEST_F(Dispatch, ARealBackupOfALocalVaultRunsAsItsJob) {

@@ -80,7 +80,20 @@ std::shared_ptr<DispatcherServer> DispatcherServer::NewDispatcherServer(const co
 }
 
 void DispatcherServer::Go(std::function<void(DispatcherServer&)> fn) {
-  std::thread([self = shared_from_this(), fn = std::move(fn)] { fn(*self); }).detach();
+  {
+    std::lock_guard l(tasksMu_);
+    tasks_++;
+  }
+  std::thread([self = shared_from_this(), fn = std::move(fn)] {
+    fn(*self);
+    std::lock_guard l(self->tasksMu_);
+    if (--self->tasks_ == 0) self->tasksCv_.notify_all();
+  }).detach();
+}
+
+void DispatcherServer::WaitTasks() {
+  std::unique_lock l(tasksMu_);
+  tasksCv_.wait(l, [&] { return tasks_ == 0; });
 }
 
 bool DispatcherServer::WriteLine(std::string_view line) const {
@@ -286,12 +299,12 @@ void DispatcherServer::SpawnCancel(const std::string& key) {
 Error DispatchTask(const Context& ctx, config::CommandLineArguments& args) {
   const char* consent = std::getenv(kConsentEnv);
   auto d = DispatcherServer::NewDispatcherServer(args, consent && std::string_view(consent) == "allow");
-  if (d->Run(ctx)) {
-    // The fatal line is out; a failed start must not look like success.
-    std::fflush(nullptr);
-    std::_Exit(1);
-  }
-  return {};
+  const bool failed = static_cast<bool>(d->Run(ctx));
+  // The fatal line is out; a failed start must not look like success. Either way the
+  // process ends here, at once: tasks may still be waiting for job children, which run
+  // on as processes of their own, and must not meet the program's teardown.
+  std::fflush(nullptr);
+  std::_Exit(failed ? 1 : 0);
 }
 
 }  // namespace quarnc::tasks::dispatch

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -74,6 +76,10 @@ class DispatcherServer : public std::enable_shared_from_this<DispatcherServer> {
   void SpawnNow(const Context& ctx, const std::string& rule);
   void SpawnCancel(const std::string& key);
 
+  // Waits until every task that this record started has ended (for tests; a running
+  // dispatcher never waits for its tasks).
+  void WaitTasks();
+
   bool AllowFilenames() const { return allowFilenames_.load(); }
   void SetAllowFilenames(bool v) { allowFilenames_ = v; }
   // Writes one protocol line (without its line feed).
@@ -89,6 +95,9 @@ class DispatcherServer : public std::enable_shared_from_this<DispatcherServer> {
   lib::sync::Channel<bool> recalculateNextTime_{16};
   std::atomic<int64_t> lastRunTime_;
   std::atomic<bool> allowFilenames_;
+  std::mutex tasksMu_;
+  std::condition_variable tasksCv_;
+  size_t tasks_ = 0;
 };
 
 // The action "dispatch".

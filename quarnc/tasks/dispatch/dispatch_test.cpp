@@ -79,14 +79,17 @@ class BootTriggers : public testing::Test {
 };
 
 TEST_F(BootTriggers, RunThisDevicesRulesWithinTenMinutesOfTheStartAndTheMissedOnes) {
-  Server(600)->maybePCHasJustBooted(Context::Background());
+  auto d = Server(600);
+  d->maybePCHasJustBooted(Context::Background());
+  d->WaitTasks();
   EXPECT_EQ(WaitRules(2), (std::vector<std::string>{"Boot", "Missed"}));
+  EXPECT_EQ(srv_.Calls("api/v1/user/get-jobs").size(), 2u);
 }
 
 TEST_F(BootTriggers, NothingRunsAfterTenMinutesOfUptime) {
   auto d = Server(601);
   d->maybePCHasJustBooted(Context::Background());
-  // The check ran on this thread and started no task.
+  d->WaitTasks();
   EXPECT_TRUE(WaitRules(0).empty());
   EXPECT_TRUE(srv_.Calls("api/v1/user/get-jobs").empty());
 }
