@@ -19,7 +19,14 @@ if command -v ccache >/dev/null; then
 fi
 if [ "${QUARN_SANITIZE:-0}" = 1 ]; then args+=(-DQUARN_SANITIZE=ON); fi
 if [ "${QUARN_TSAN:-0}" = 1 ]; then args+=(-DQUARN_TSAN=ON); fi
+# The suite's build honours the settings that only tests use; QUARN_RELEASE=1 makes a
+# build without them.
+hooks=ON
+if [ "${QUARN_RELEASE:-0}" = 1 ]; then hooks=OFF; fi
+args+=(-DQUARN_TEST_HOOKS=$hooks)
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" "${args[@]}" "$@"
+elif ! grep -q "^QUARN_TEST_HOOKS:BOOL=$hooks\$" "$build/CMakeCache.txt"; then
+  cmake -S "$root" -B "$build" -DQUARN_TEST_HOOKS=$hooks
 fi
 cmake --build "$build" -j "${QUARN_JOBS:-$(nproc)}"

@@ -1,7 +1,10 @@
 #include "lib/clock/clock.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
+
+#include "quarn_testhooks.h"
 
 namespace lib::clock {
 namespace {
@@ -81,6 +84,40 @@ class TimerThread {
   std::thread th_;
 };
 
+#if QUARN_TEST_HOOKS
+// Multi-process tests cannot move a fake clock inside another process: test builds run
+// the real clock QUARN_TEST_TIME_SCALE times faster instead. Every delay is divided by
+// the scale and the time read from the clock runs that much faster from the moment the
+// process first asked for it, so that waits and times stay consistent.
+class ScaledClock final : public Clock {
+ public:
+  explicit ScaledClock(double scale)
+      : scale_(scale), wall0_(std::chrono::system_clock::now()), mono0_(std::chrono::steady_clock::now()) {}
+  TimePoint Now() const override {
+    auto real = std::chrono::system_clock::now() - wall0_;
+    return wall0_ + std::chrono::duration_cast<TimePoint::duration>(real * scale_);
+  }
+  Duration Monotonic() const override {
+    auto real = std::chrono::steady_clock::now() - mono0_;
+    return mono0_.time_since_epoch() + std::chrono::duration_cast<Duration>(real * scale_);
+  }
+  std::shared_ptr<Timer> AfterFunc(Duration d, std::function<void()> fn) override {
+    return TimerThread::Get().Add(std::chrono::duration_cast<Duration>(d / scale_), std::move(fn));
+  }
+
+ private:
+  double scale_;
+  TimePoint wall0_;
+  std::chrono::steady_clock::time_point mono0_;
+};
+
+double TestTimeScale() {
+  const char* v = std::getenv("QUARN_TEST_TIME_SCALE");
+  double s = v ? std::strtod(v, nullptr) : 1;
+  return s > 0 ? s : 1;
+}
+#endif
+
 }  // namespace
 
 std::shared_ptr<Timer> RealClock::AfterFunc(Duration d, std::function<void()> fn) {
@@ -88,7 +125,12 @@ std::shared_ptr<Timer> RealClock::AfterFunc(Duration d, std::function<void()> fn
 }
 
 std::shared_ptr<Clock> Real() {
-  static std::shared_ptr<Clock> c = std::make_shared<RealClock>();
+  static std::shared_ptr<Clock> c = []() -> std::shared_ptr<Clock> {
+#if QUARN_TEST_HOOKS
+    if (double scale = TestTimeScale(); scale != 1) return std::make_shared<ScaledClock>(scale);
+#endif
+    return std::make_shared<RealClock>();
+  }();
   return c;
 }
 

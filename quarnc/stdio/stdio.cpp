@@ -72,7 +72,6 @@ void Heartbeat(const lib::context::Context& ctx, const std::string& line,
   }
 }
 
-namespace {
 // One write of the whole line; a short or failed write counts as a closed reader.
 bool WriteStdout(std::string_view text) {
   size_t done = 0;
@@ -84,7 +83,6 @@ bool WriteStdout(std::string_view text) {
   }
   return true;
 }
-}  // namespace
 
 void DieIfStdoutClosed(const lib::context::Context& ctx, const std::string& line, int exit_code) {
   Heartbeat(ctx, line, WriteStdout, [exit_code] { std::_Exit(exit_code); });

@@ -26,6 +26,10 @@ std::string GetAllFromFd(int fd);
 // Everything that remains on fd up to its end; a read error is returned.
 lib::Result<std::string> ReadAllFromFd(int fd);
 
+// The text on standard output, written whole past any buffer; false when that fails
+// (the reader is gone).
+bool WriteStdout(std::string_view text);
+
 // The text and a line feed on standard output, flushed at once.
 void PrintLine(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include "quarnc/tasks/b2bucket/b2bucket.h"
 #include "quarnc/tasks/backup/backup.h"
 #include "quarnc/tasks/checkprocess/checkprocess.h"
+#include "quarnc/tasks/dispatch/dispatch.h"
 #include "quarnc/tasks/edbbrowse/edbbrowse.h"
 #include "quarnc/tasks/elevator/elevator.h"
 #include "quarnc/tasks/hvbrowse/hvbrowse.h"
@@ -61,7 +62,7 @@ const std::vector<Action>& Rows() {
       {"destination-snapshot-list", "PrintSnapshotsInDestination", snapshots::PrintSnapshotsInDestination},
       {"device-register", "TaskRegisterDevice", p::TaskRegisterDevice},
       {"diagnostic-params", "TaskGetParams", p::TaskGetParams},
-      {"dispatch", "DispatchTask", nullptr},
+      {"dispatch", "DispatchTask", dispatch::DispatchTask},
       {"dispatch-proxy-assert-login", "DispatchProxyClient_LoginOnly_NSIS", nullptr},
       {"dispatch-proxy-assert-login-nix", "DispatchProxyClient_LoginOnly_Linux", nullptr},
       {"dispatch-proxy-listen", "DispatchProxyClient", nullptr},

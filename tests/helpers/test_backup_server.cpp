@@ -5,7 +5,8 @@
 //   CA <path of the CA certificate, for SSL_CERT_FILE>
 // once it listens, then serves until it is ended by a signal (stopped by its PID).
 // Accounts, profiles, scripted replies and the request log go through the "__test/..."
-// paths (tests/support/backup_server.h).
+// paths (tests/support/backup_server.h), the dispatcher's websocket through
+// "__test/ws-..." (tests/support/dispatcher_stream.h).
 // Usage: test_backup_server --port N [--tls-port N] [--dir DIR] [--account USER PASSWORD]
 //   port 0: one the system picks. DIR holds the certificates and the storage folder
 //   (a temporary folder, removed at the end, when not given).
@@ -85,8 +86,11 @@ int main(int argc, char** argv) {
 
   int rc = 0;
   {
-    // The dispatcher's websocket, answering its login with "200 OK", on both listeners.
+    // The dispatcher's websocket, answering its login with "200 OK", on both listeners;
+    // a session stays open, recording what the client sends, until either side closes
+    // it, so that tests can push commands to it ("__test/ws-send").
     ts::DispatcherStream stream;
+    stream.SetScript({ts::DispatcherStream::Step::HoldOpen()});
     ts::BackupServer::Settings s;
     s.Root = dir + "/storage";
     s.Http.Port = port;

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "lib/encoding/base64/base64.h"
+#include "lib/httpclient/form.h"
+#include "lib/json/value.h"
 
 namespace tests::support {
 namespace {
@@ -98,7 +100,67 @@ bool HeaderHasToken(const HttpRequest& req, std::string_view name, std::string_v
 
 }  // namespace
 
+// A session's connection while its script runs: writes from the session and from
+// pushes take turns.
+struct DispatcherStream::Live {
+  RawConn* conn = nullptr;
+  std::mutex mu;
+  bool open = false;
+  bool Write(int opcode, std::string_view payload) {
+    std::lock_guard<std::mutex> g(mu);
+    return conn && WriteFrame(*conn, opcode, payload);
+  }
+};
+
 DispatcherStream::~DispatcherStream() { own_.reset(); }
+
+std::shared_ptr<DispatcherStream::Live> DispatcherStream::NewestLive() const {
+  std::lock_guard<std::mutex> g(mu_);
+  for (auto it = live_.rbegin(); it != live_.rend(); ++it) {
+    std::lock_guard<std::mutex> l((*it)->mu);
+    if ((*it)->open) return *it;
+  }
+  return nullptr;
+}
+
+bool DispatcherStream::Push(std::string_view text) {
+  auto l = NewestLive();
+  return l && l->Write(kText, text);
+}
+
+bool DispatcherStream::Drop() {
+  auto l = NewestLive();
+  if (!l) return false;
+  std::lock_guard<std::mutex> g(l->mu);
+  l->open = false;
+  return WriteFrame(*l->conn, kClose, std::string("\x03\xe8", 2));
+}
+
+std::string DispatcherStream::SessionsJSON() const {
+  using lib::json::Value;
+  Value all = Value::MakeArray();
+  for (const auto& s : Sessions()) {
+    Value o = Value::MakeObject();
+    o.Set("Login", Value::String(s.Login));
+    o.Set("Origin", Value::String(s.Origin));
+    Value r = Value::MakeArray();
+    for (const auto& m : s.Received) r.Append(Value::String(m));
+    o.Set("Received", std::move(r));
+    o.Set("Ended", Value::Bool(s.Ended));
+    all.Append(std::move(o));
+  }
+  return all.Encode();
+}
+
+bool DispatcherStream::WaitReceived(size_t index, size_t n, std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> l(mu_);
+  return cv_.wait_for(l, timeout, [&] { return index < sessions_.size() && sessions_[index].Received.size() >= n; });
+}
+
+bool DispatcherStream::WaitBegun(size_t n, std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> l(mu_);
+  return cv_.wait_for(l, timeout, [&] { return sessions_.size() >= n; });
+}
 
 lib::Error DispatcherStream::Start(HttpServer::Options o) {
   own_ = std::make_unique<HttpServer>(std::move(o));
@@ -110,11 +172,47 @@ std::string DispatcherStream::URL() const { return own_ ? own_->URL() : std::str
 
 void DispatcherStream::MountOn(HttpServer& server) {
   server.RouteUpgrade(kEndpoint, [this](const HttpRequest& req, RawConn& conn) { return Serve(req, conn); });
+  auto test = [&server](const std::string& path, std::function<HttpReply(const lib::httpclient::FormFields&)> fn) {
+    server.Route("__test/" + path, [fn](const HttpRequest& r) -> HttpReply {
+      auto f = lib::httpclient::DecodeForm(r.Body);
+      if (!f) return HttpReply{400, f.error().Text(), {}};
+      return fn(*f);
+    });
+  };
+  auto field = [](const lib::httpclient::FormFields& f, std::string_view name) {
+    for (const auto& [k, v] : f) {
+      if (k == name) return v;
+    }
+    return std::string();
+  };
+  test("ws-send", [this, field](const lib::httpclient::FormFields& f) {
+    const std::string count = field(f, "Count");
+    const long n = count.empty() ? 1 : std::strtol(count.c_str(), nullptr, 10);
+    for (long i = 0; i < n; i++) {
+      if (!Push(field(f, "Message"))) return HttpReply{409, "no live session", {}};
+    }
+    return HttpReply{200, "ok", {}};
+  });
+  test("ws-drop", [this](const lib::httpclient::FormFields&) {
+    return Drop() ? HttpReply{200, "ok", {}} : HttpReply{409, "no live session", {}};
+  });
+  test("ws-sessions", [this](const lib::httpclient::FormFields&) {
+    return HttpReply{200, SessionsJSON(), {{"Content-Type", "application/json"}}};
+  });
+  test("ws-login-reply", [this, field](const lib::httpclient::FormFields& f) {
+    SetLoginReply(field(f, "Reply"));
+    return HttpReply{200, "ok", {}};
+  });
 }
 
 void DispatcherStream::SetLoginReply(std::string text) {
   std::lock_guard<std::mutex> g(mu_);
   loginReply_ = std::move(text);
+}
+
+void DispatcherStream::SetLoginUnanswered(bool on) {
+  std::lock_guard<std::mutex> g(mu_);
+  loginUnanswered_ = on;
 }
 
 void DispatcherStream::SetScript(std::vector<Step> steps) {
@@ -144,17 +242,27 @@ int DispatcherStream::Serve(const HttpRequest& req, RawConn& conn) {
   }
   size_t index;
   std::string loginReply;
+  bool unanswered;
   std::vector<Step> script;
   {
     std::lock_guard<std::mutex> g(mu_);
     Session s;
+    s.Began = std::chrono::steady_clock::now();
     s.Headers = req.Headers;
     s.Target = req.Target;
     s.Origin = req.Header("Origin");
     sessions_.push_back(std::move(s));
     index = sessions_.size() - 1;
     loginReply = loginReply_;
+    unanswered = loginUnanswered_;
     script = script_;
+  }
+  cv_.notify_all();
+  auto live = std::make_shared<Live>();
+  live->conn = &conn;
+  {
+    std::lock_guard<std::mutex> g(mu_);
+    live_.push_back(live);
   }
   auto update = [&](auto fn) {
     std::lock_guard<std::mutex> g(mu_);
@@ -171,11 +279,11 @@ int DispatcherStream::Serve(const HttpRequest& req, RawConn& conn) {
       if (!f->masked) update([](Session& s) { s.Unmasked = true; });
       if (f->opcode == kClose) {
         update([](Session& s) { s.ClientClosed = true; });
-        WriteFrame(conn, kClose, f->payload.substr(0, 2));
+        live->Write(kClose, f->payload.substr(0, 2));
         return std::nullopt;
       }
       if (f->opcode == kPing) {
-        WriteFrame(conn, kPong, f->payload);
+        live->Write(kPong, f->payload);
         continue;
       }
       if (f->opcode == kPong) continue;
@@ -184,7 +292,7 @@ int DispatcherStream::Serve(const HttpRequest& req, RawConn& conn) {
     }
   };
   auto goodbye = [&] {
-    WriteFrame(conn, kClose, std::string("\x03\xe8", 2));  // 1000, normal closure
+    live->Write(kClose, std::string("\x03\xe8", 2));  // 1000, normal closure
     while (readMessage()) {
     }
   };
@@ -196,11 +304,19 @@ int DispatcherStream::Serve(const HttpRequest& req, RawConn& conn) {
       s.Login = *login;
       s.LoginSeen = true;
     });
-    bool ok = WriteFrame(conn, kText, loginReply);
+    if (unanswered) {
+      while (readMessage()) {
+      }
+    }
+    bool ok = !unanswered && live->Write(kText, loginReply);
+    if (ok && loginReply == "200 OK") {
+      std::lock_guard<std::mutex> g(live->mu);
+      live->open = true;
+    }
     for (size_t i = 0; ok && loginReply == "200 OK" && i < script.size(); ++i) {
       const Step& st = script[i];
       if (st.kind == Step::Send) {
-        ok = WriteFrame(conn, kText, st.text);
+        ok = live->Write(kText, st.text);
       } else {
         // Receive takes one message, Hold every message until the end.
         do {
@@ -210,14 +326,27 @@ int DispatcherStream::Serve(const HttpRequest& req, RawConn& conn) {
             break;
           }
           update([&](Session& s) { s.Received.push_back(*m); });
+          cv_.notify_all();
         } while (st.kind == Step::Hold);
       }
     }
-    if (ok) goodbye();
+    bool dropped;
+    {
+      std::lock_guard<std::mutex> g(live->mu);
+      dropped = ok && !live->open && loginReply == "200 OK";
+      live->open = false;
+    }
+    if (ok && !dropped) goodbye();
+  }
+  {
+    std::lock_guard<std::mutex> g(live->mu);
+    live->open = false;
+    live->conn = nullptr;
   }
   {
     std::lock_guard<std::mutex> g(mu_);
     sessions_[index].Ended = true;
+    sessions_[index].EndedAt = std::chrono::steady_clock::now();
   }
   cv_.notify_all();
   return 101;

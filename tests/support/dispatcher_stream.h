@@ -4,6 +4,17 @@
 // with "200 OK" or a scripted text; after an accepted login the session runs the
 // scripted steps, then says goodbye with a close frame.
 //
+// While a session runs its script, a test can push messages to it and close it (Push,
+// Drop). Over HTTP, for tests that run the server as a program (form-encoded POSTs):
+//   __test/ws-send         Message, Count (default 1) -> pushed that many times to the
+//                                       newest live session (409: none)
+//   __test/ws-drop                   -> that session is closed (409: none)
+//   __test/ws-sessions               -> JSON array of {"Login","Origin","Received":[...],
+//                                       "Ended"}, every session in order
+//   __test/ws-login-reply  Reply     -> the login reply of later sessions
+// A push is written from the caller's task while the session's task reads, which a
+// plain TCP connection allows; pushes are meant for the plain HTTP listener.
+//
 // The websocket side is written here from the protocol's own rules (handshake key,
 // frames, masking), independent of the client's library. It serves either on a server
 // of its own (Start) or mounted on another test server (MountOn), such as the test
@@ -45,6 +56,7 @@ class DispatcherStream {
     bool Unmasked = false;              // a client frame came without a mask
     bool ClientClosed = false;          // the client sent a close frame
     bool Ended = false;
+    std::chrono::steady_clock::time_point Began, EndedAt;
     std::string Header(std::string_view name) const { return HeaderValue(Headers, name); }
   };
 
@@ -62,10 +74,23 @@ class DispatcherStream {
 
   // The login reply; "200 OK" unless set.
   void SetLoginReply(std::string text);
+  // Later logins get no reply at all: the session waits until the client closes.
+  void SetLoginUnanswered(bool on);
   // The steps after an accepted login.
   void SetScript(std::vector<Step> steps);
 
   std::vector<Session> Sessions() const;
+  // Sessions() as the JSON of "__test/ws-sessions".
+  std::string SessionsJSON() const;
+  // Sends one text message to the newest session that is running its script; false
+  // when there is none.
+  bool Push(std::string_view text);
+  // Closes that session (a close frame; the session ends when the client answers).
+  bool Drop();
+  // Waits until session index (counted from 0) has received n messages after its
+  // login, or until n sessions have begun; false on time-out.
+  bool WaitReceived(size_t index, size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  bool WaitBegun(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   // Waits until n sessions have ended; false on time-out.
   bool WaitEnded(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
@@ -73,10 +98,14 @@ class DispatcherStream {
   int Serve(const HttpRequest& req, RawConn& conn);
 
  private:
+  struct Live;
+  std::shared_ptr<Live> NewestLive() const;
   std::unique_ptr<HttpServer> own_;
+  std::vector<std::shared_ptr<Live>> live_;
   mutable std::mutex mu_;
   mutable std::condition_variable cv_;
   std::string loginReply_ = "200 OK";
+  bool loginUnanswered_ = false;
   std::vector<Step> script_;
   std::vector<Session> sessions_;
 };

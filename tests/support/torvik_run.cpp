@@ -3,6 +3,7 @@
 #include "lib/encoding/base64/base64.h"
 #include "tests/support/engine_output.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,10 +32,10 @@ std::string BuildDir() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string();
 }
 
-TorvikRun RunProgram(const std::string& bin, std::vector<std::string> args, std::map<std::string, std::string> env,
-                     const std::string& input, const std::string& dir) {
+StartedProgram StartProgram(const std::string& bin, std::vector<std::string> args,
+                            std::map<std::string, std::string> env, const std::string& dir) {
   int in[2], out[2], err[2];
-  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
   env.emplace("PATH", "/usr/bin:/bin");
   std::vector<std::string> envs;
   for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
@@ -43,7 +44,6 @@ TorvikRun RunProgram(const std::string& bin, std::vector<std::string> args, std:
     ::dup2(in[0], 0);
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(126);
     std::vector<char*> argv{const_cast<char*>(bin.c_str())};
     for (auto& a : args) argv.push_back(a.data());
@@ -57,6 +57,15 @@ TorvikRun RunProgram(const std::string& bin, std::vector<std::string> args, std:
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
+  return {pid, in[1], out[0], err[0]};
+}
+
+TorvikRun RunProgram(const std::string& bin, std::vector<std::string> args, std::map<std::string, std::string> env,
+                     const std::string& input, const std::string& dir) {
+  StartedProgram p = StartProgram(bin, std::move(args), std::move(env), dir);
+  if (p.pid < 0) return {};
+  pid_t pid = p.pid;
+  int in[2] = {-1, p.in}, out[2] = {p.out, -1}, err[2] = {p.err, -1};
   TorvikRun r;
   std::thread tout([&] { r.out = Drain(out[0]); });
   std::thread terr([&] { r.err = Drain(err[0]); });

@@ -17,6 +17,16 @@ struct TorvikRun {
 // The build folder: QUARN_TEST_BIN_DIR, else two levels above the test binary.
 std::string BuildDir();
 
+// Starts program bin in folder dir (empty: this process's) with exactly env (and a
+// PATH), its standard streams pipes of this process: the caller writes in and reads
+// out and err, closes them and waits for pid. pid is -1 when nothing started.
+struct StartedProgram {
+  int pid = -1;
+  int in = -1, out = -1, err = -1;
+};
+StartedProgram StartProgram(const std::string& bin, std::vector<std::string> args,
+                            std::map<std::string, std::string> env, const std::string& dir = "");
+
 // Runs program bin the same way, in folder dir (empty: this process's).
 TorvikRun RunProgram(const std::string& bin, std::vector<std::string> args, std::map<std::string, std::string> env = {},
                      const std::string& input = "", const std::string& dir = "");

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The dispatcher at rest and under a burst of jobs, against the test backup server.
+# Usage: bench/dispatcher_idle.sh [idle-seconds]   (default 60)
+# 1. The dispatcher connected for the idle time with no commands: its CPU time from
+#    /proc/<pid>/stat as a share of one core (goal: below 1 %).
+# 2. 200 "RUN BACKUP" commands at once to a fake child that exits at once, until their
+#    200 JOBEND lines are out, beside 200 plain starts of the same child one after the
+#    other (goal: within 2x), paired by farm-bench.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QUARN_BUILD_DIR:-$root/build}
+idle=${1:-60}
+jobs=200
+
+if [ "${1:-}" = burst ] || [ "${1:-}" = plain ]; then
+  # One timed run, with the state the set-up exported.
+  if [ "$1" = burst ]; then
+    before=$(grep -c '^DCONTROL JOBEND ' "$BENCH_OUT" || true)
+    curl -sf -o /dev/null --data-urlencode "Message=RUN BACKUP R1" --data "Count=$jobs" "$BENCH_URL/__test/ws-send"
+    while [ "$(grep -c '^DCONTROL JOBEND ' "$BENCH_OUT" || true)" -lt $((before + jobs)) ]; do sleep 0.005; done
+  else
+    cd "$BENCH_WORK"
+    for ((i = 0; i < jobs; i++)); do
+      printf secret | ./torvik cmd -Action run-backup -BackupRule R1 -Username user01 -Server "$BENCH_URL/" -PasswordOnStdin
+    done
+  fi
+  exit 0
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$build/tests/helpers/test_backup_server" --port 0 --account user01 secret >"$work/server.out" &
+pids+=($!)
+until grep -q '^CA ' "$work/server.out" 2>/dev/null; do sleep 0.05; done
+port=$(awk '/^HTTP /{print $2}' "$work/server.out")
+url=http://127.0.0.1:$port
+curl -sf -o /dev/null --data-urlencode Username=user01 \
+  --data-urlencode 'Profile={"Username":"user01","Sources":{"S1":{"Engine":"engine1/file"}},"BackupRules":{"R1":{"Source":"S1","Destination":"D1"}}}' \
+  "$url/__test/profile"
+
+ln -s "$build/tests/helpers/fake_torvik" "$work/torvik"
+ln -s "$build/torvik/vendor" "$work/vendor"
+export QUARN_PIPE_DIR=$work/pipes QUARN_REGISTRY_FILE=$work/registry.json
+mkdir -p "$QUARN_PIPE_DIR"
+(cd "$work" && printf secret | exec "$build/torvik/torvik" cmd -Action=dispatch -Username=user01 -Server="$url/" \
+  -PasswordOnStdin >"$work/dispatch.out" 2>"$work/dispatch.err") &
+pids+=($!)
+until curl -sf --data '' "$url/__test/ws-sessions" | grep -q 'APPPLATFORM windows'; do sleep 0.05; done
+dpid=$(pgrep -n -f -- "-Server=$url/" )
+
+ticks=$(getconf CLK_TCK)
+cpu() { awk '{print $14 + $15}' "/proc/$dpid/stat"; }
+c0=$(cpu)
+t0=$(date +%s.%N)
+sleep "$idle"
+c1=$(cpu)
+t1=$(date +%s.%N)
+awk -v c="$((c1 - c0))" -v hz="$ticks" -v a="$t0" -v b="$t1" \
+  'BEGIN { printf "idle: %.3f s of CPU in %.1f s connected: %.3f %% of one core (goal below 1 %%)\n", c/hz, b-a, 100*c/hz/(b-a) }'
+
+export BENCH_OUT=$work/dispatch.out BENCH_URL=$url BENCH_WORK=$work
+farm-bench -n 5 --timeout 600 --vs "$0 plain" -- "$0" burst

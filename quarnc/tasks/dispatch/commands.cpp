@@ -1,0 +1,202 @@
+#include "quarnc/tasks/dispatch/commands.h"
+
+namespace quarnc::tasks::dispatch {
+
+namespace {
+
+// The argument split at its first n commas; nothing with fewer.
+std::optional<std::vector<std::string>> SplitFirst(std::string_view arg, size_t n) {
+  std::vector<std::string> parts;
+  while (parts.size() < n) {
+    size_t c = arg.find(',');
+    if (c == std::string_view::npos) return std::nullopt;
+    parts.emplace_back(arg.substr(0, c));
+    arg.remove_prefix(c + 1);
+  }
+  parts.emplace_back(arg);
+  return parts;
+}
+
+template <typename T>
+bool ReadJSON(std::string_view text, T& into) {
+  return !lib::json::Unmarshal(text, into);
+}
+
+std::vector<std::string> Account(const CommandLineArguments& cfg) {
+  return {"-Username", cfg.Username, "-Server", cfg.ServerURL, "-PasswordOnStdin"};
+}
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+}  // namespace
+
+std::optional<ServerCommand> ParseServerCommand(std::string_view m) {
+  ServerCommand c;
+  struct Whole {
+    const char* text;
+    CommandKind kind;
+  };
+  static constexpr Whole kWhole[] = {
+      {"KA", CommandKind::KeepAlive},
+      {"TERMINATE PROCESS", CommandKind::TerminateProcess},
+      {"PROFILE UPDATED", CommandKind::ProfileUpdated},
+  };
+  for (const auto& w : kWhole) {
+    if (m == w.text) {
+      c.Kind = w.kind;
+      return c;
+    }
+  }
+  // The rows in the server's order: a prefix with its argument, or a whole message.
+  struct Row {
+    const char* prefix;  // ends in a blank, or is a whole message
+    CommandKind kind;
+    size_t commas;  // the argument's comma-separated parts less one
+    bool json;
+  };
+  static constexpr Row kRows[] = {
+      {"RUN BACKUP ", CommandKind::RunBackup, 0, false},
+      {"RUN CUSTOM BACKUP ", CommandKind::RunCustomBackup, 1, false},
+      {"RUN CUSTOM2 BACKUP ", CommandKind::RunCustom2Backup, 0, true},
+      {"NEWS_UPDATE", CommandKind::NewsUpdate, 0, false},
+      {"UPDATESOFTWARE", CommandKind::UpdateSoftware, 0, false},
+      {"RETENTIONPASS ", CommandKind::RetentionPass, 0, false},
+      {"UNLOCK ", CommandKind::Unlock, 0, false},
+      {"REINDEX ", CommandKind::Reindex, 0, false},
+      {"DEEPVERIFY ", CommandKind::DeepVerify, 0, false},
+      {"CANCEL ", CommandKind::Cancel, 0, false},
+      {"DELETE_SNAPSHOT ", CommandKind::DeleteSnapshot, 0, true},
+      {"RESTORE ", CommandKind::Restore, 0, true},
+      {"IMPORT_APPLY ", CommandKind::ImportApply, 0, false},
+      {"IMPORT_SOURCES ", CommandKind::ImportSources, 0, false},
+      {"VAULT_SNAPSHOTS ", CommandKind::VaultSnapshots, 1, false},
+      {"JOB_FILES ", CommandKind::JobFiles, 3, false},
+  };
+  for (const auto& r : kRows) {
+    std::string_view p = r.prefix;
+    if (p.back() != ' ') {
+      if (m != p) continue;
+      c.Kind = r.kind;
+      return c;
+    }
+    if (!m.starts_with(p)) continue;
+    std::string_view arg = m.substr(p.size());
+    c.Kind = r.kind;
+    if (r.json) {
+      bool ok = r.kind == CommandKind::RunCustom2Backup ? ReadJSON(arg, c.Custom2)
+                : r.kind == CommandKind::DeleteSnapshot ? ReadJSON(arg, c.Delete)
+                                                        : ReadJSON(arg, c.Restore);
+      if (!ok) return std::nullopt;
+      return c;
+    }
+    auto parts = SplitFirst(arg, r.commas);
+    if (!parts) return std::nullopt;
+    c.Args = std::move(*parts);
+    return c;
+  }
+  return std::nullopt;
+}
+
+ChildJob BackupRuleChild(const CommandLineArguments& cfg, const std::string& rule,
+                         const libquarn::UserProfileConfig* profile) {
+  ChildJob j;
+  j.Args = Join({"cmd", "-Action", "run-backup", "-BackupRule", rule}, Account(cfg));
+  j.Stdin = cfg.Password;
+  if (profile && profile->BackupRules) {
+    if (auto it = profile->BackupRules->find(rule); it != profile->BackupRules->end()) j.Description = it->second.Source;
+  }
+  return j;
+}
+
+ChildJob CustomBackupChild(const CommandLineArguments& cfg, const std::string& item, const std::string& vault,
+                           const libquarn::BackupJobAdvancedOptions* options) {
+  ChildJob j;
+  j.Args = Join({"cmd", "-Action", "run-backup", "-Source", item, "-Destination", vault}, Account(cfg));
+  if (options) j.Args = Join(std::move(j.Args), options->ToFlags());
+  j.Stdin = cfg.Password;
+  j.Description = item;
+  return j;
+}
+
+ChildJob VaultChild(const CommandLineArguments& cfg, const std::string& action, const std::string& vault) {
+  return {Join({"cmd", "-Action", action, "-Destination", vault}, Account(cfg)), cfg.Password, ""};
+}
+
+ChildJob DeleteSnapshotChild(const CommandLineArguments& cfg, const std::string& vault, const std::string& snapshot) {
+  return {Join({"cmd", "-Action", "delete-snapshot", "-Destination", vault, "-Snapshot", snapshot}, Account(cfg)),
+          cfg.Password, ""};
+}
+
+ChildJob ImportChild(const CommandLineArguments& cfg, const std::string& source) {
+  return {{"cmd", "-Action", "import-apply", "-Username", cfg.Username, "-Server", cfg.ServerURL, "-TargetImport",
+           source, "-PasswordOnStdin"},
+          cfg.Password,
+          ""};
+}
+
+ChildJob UpdateSoftwareChild(const CommandLineArguments& cfg) {
+  return {Join({"cmd", "-Action", "update-software", "-Elevate"}, Account(cfg)), cfg.Password, ""};
+}
+
+std::optional<ChildJob> RestoreChild(const CommandLineArguments& cfg, const messages::DispatchRestoreArguments& r) {
+  ChildJob j;
+  j.Args = {"cmd", "-Action", "restore", "-Username", cfg.Username, "-Source", r.SourceID, "-Destination", r.DestinationID};
+  if (!r.SnapshotID.empty()) {
+    j.Args.insert(j.Args.end(), {"-Snapshot", r.SnapshotID});
+  } else if (r.SourceID.empty() || r.DestinationID.empty()) {
+    return std::nullopt;
+  }
+  j.Args.insert(j.Args.end(), {"-Server", cfg.ServerURL, "-PasswordOnStdin"});
+  if (r.Options.Valid()) {
+    j.Args = Join(std::move(j.Args), r.Options.ToFlags());
+  } else if (!r.TargetDirectory_LEGACY.empty()) {
+    j.Args.insert(j.Args.end(), {"-RestoreOverwriteExistingFiles=true", "-RestoreDestPath", r.TargetDirectory_LEGACY});
+  } else {
+    return std::nullopt;
+  }
+  j.Stdin = cfg.Password;
+  if (r.Paths.empty()) {
+    j.Args.push_back("-RestoreAll");
+  } else {
+    for (const auto& p : r.Paths) j.Stdin += "\n" + p;
+    j.Stdin += "\n";
+  }
+  j.Description = r.SourceID;
+  return j;
+}
+
+std::optional<ChildJob> ChildForCommand(const ServerCommand& c, const CommandLineArguments& cfg,
+                                        const libquarn::UserProfileConfig* profile) {
+  const auto arg = [&](size_t i) -> const std::string& { return c.Args.at(i); };
+  switch (c.Kind) {
+    case CommandKind::RunBackup:
+      return BackupRuleChild(cfg, arg(0), profile);
+    case CommandKind::RunCustomBackup:
+      return CustomBackupChild(cfg, arg(0), arg(1), nullptr);
+    case CommandKind::RunCustom2Backup:
+      return CustomBackupChild(cfg, c.Custom2.SourceID, c.Custom2.DestinationID, &c.Custom2.Options);
+    case CommandKind::UpdateSoftware:
+      return UpdateSoftwareChild(cfg);
+    case CommandKind::RetentionPass:
+      return VaultChild(cfg, "run-retention", arg(0));
+    case CommandKind::Unlock:
+      return VaultChild(cfg, "run-unlock", arg(0));
+    case CommandKind::Reindex:
+      return VaultChild(cfg, "run-reindex", arg(0));
+    case CommandKind::DeepVerify:
+      return VaultChild(cfg, "run-deepverify", arg(0));
+    case CommandKind::DeleteSnapshot:
+      return DeleteSnapshotChild(cfg, c.Delete.DestinationID, c.Delete.SnapshotID);
+    case CommandKind::Restore:
+      return RestoreChild(cfg, c.Restore);
+    case CommandKind::ImportApply:
+      return ImportChild(cfg, arg(0));
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace quarnc::tasks::dispatch

@@ -1,0 +1,83 @@
+// The server's commands on the dispatcher websocket and the job children they start:
+// pure functions from a message to what the dispatcher does, so that every message
+// form can be checked without a connection or a child.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "libquarn/userprofile.h"
+#include "quarnc/config/config.h"
+#include "quarnc/tasks/dispatch/messages/messages.h"
+
+namespace quarnc::tasks::dispatch {
+
+enum class CommandKind {
+  KeepAlive,
+  TerminateProcess,
+  ProfileUpdated,
+  RunBackup,         // Args: rule
+  RunCustomBackup,   // Args: item, vault
+  RunCustom2Backup,  // Custom2
+  NewsUpdate,
+  UpdateSoftware,
+  RetentionPass,   // Args: vault
+  Unlock,          // Args: vault
+  Reindex,         // Args: vault
+  DeepVerify,      // Args: vault
+  Cancel,          // Args: cancel key
+  DeleteSnapshot,  // Delete
+  Restore,         // Restore
+  ImportApply,     // Args: import source identifier
+  ImportSources,   // Args: reply token
+  VaultSnapshots,  // Args: reply token, vault
+  JobFiles,        // Args: reply token, vault, snapshot, tree
+};
+
+struct ServerCommand {
+  CommandKind Kind = CommandKind::KeepAlive;
+  std::vector<std::string> Args;
+  messages::CustomBackup2Arguments Custom2;
+  messages::DispatchDeleteSnapshotArguments Delete;
+  messages::DispatchRestoreArguments Restore;
+};
+
+// The command a message holds, compared byte for byte with the server's forms in their
+// order; nothing for a message that is dropped (unknown, too few comma-separated parts,
+// JSON that does not read).
+std::optional<ServerCommand> ParseServerCommand(std::string_view message);
+
+// One job child: its arguments after the program name, its standard input and the
+// description of its "DCONTROL JOBSTART" line.
+struct ChildJob {
+  std::vector<std::string> Args;
+  std::string Stdin;
+  std::string Description;
+  bool operator==(const ChildJob&) const = default;
+};
+
+using config::CommandLineArguments;
+
+// A backup of the rule; the description is the rule's Protected Item in profile
+// (empty when the profile, which may be null, has no such rule).
+ChildJob BackupRuleChild(const CommandLineArguments& cfg, const std::string& rule,
+                         const libquarn::UserProfileConfig* profile);
+ChildJob CustomBackupChild(const CommandLineArguments& cfg, const std::string& item, const std::string& vault,
+                           const libquarn::BackupJobAdvancedOptions* options);
+// "run-retention", "run-unlock", "run-reindex" or "run-deepverify" of one vault.
+ChildJob VaultChild(const CommandLineArguments& cfg, const std::string& action, const std::string& vault);
+ChildJob DeleteSnapshotChild(const CommandLineArguments& cfg, const std::string& vault, const std::string& snapshot);
+ChildJob ImportChild(const CommandLineArguments& cfg, const std::string& source);
+ChildJob UpdateSoftwareChild(const CommandLineArguments& cfg);
+// Nothing when the request names neither a snapshot nor both an item and a vault, or
+// has neither valid options nor a legacy target folder.
+std::optional<ChildJob> RestoreChild(const CommandLineArguments& cfg, const messages::DispatchRestoreArguments& r);
+
+// The child of a job command; nothing for the other commands and for a restore that
+// starts nothing.
+std::optional<ChildJob> ChildForCommand(const ServerCommand& c, const CommandLineArguments& cfg,
+                                        const libquarn::UserProfileConfig* profile);
+
+}  // namespace quarnc::tasks::dispatch

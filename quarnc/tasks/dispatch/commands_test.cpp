@@ -1,0 +1,132 @@
+#include "quarnc/tasks/dispatch/commands.h"
+
+#include <gtest/gtest.h>
+
+namespace quarnc::tasks::dispatch {
+namespace {
+
+using V = std::vector<std::string>;
+
+config::CommandLineArguments Cfg() {
+  config::CommandLineArguments c;
+  c.Username = "user01";
+  c.Password = "secret";
+  c.ServerURL = "http://srv/";
+  return c;
+}
+
+// What one server message makes the dispatcher do: the child it starts (arguments after
+// the program name, standard input, description), or the command it recognises without
+// a child, or nothing at all.
+TEST(ServerCommands, EachMessageFormGivesItsChildOrNothing) {
+  const V acct = {"-Username", "user01", "-Server", "http://srv/", "-PasswordOnStdin"};
+  auto with = [&](V head, V tail = {}) {
+    head.insert(head.end(), acct.begin(), acct.end());
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  struct Case {
+    std::string message;
+    std::optional<CommandKind> kind;  // nothing: dropped
+    std::optional<ChildJob> child;
+  } cases[] = {
+      {"KA", CommandKind::KeepAlive, {}},
+      {"KA ", {}, {}},
+      {"ka", {}, {}},
+      {"TERMINATE PROCESS", CommandKind::TerminateProcess, {}},
+      {"PROFILE UPDATED", CommandKind::ProfileUpdated, {}},
+      {"NEWS_UPDATE", CommandKind::NewsUpdate, {}},
+      {"RUN BACKUP R1", CommandKind::RunBackup, ChildJob{with({"cmd", "-Action", "run-backup", "-BackupRule", "R1"}), "secret", ""}},
+      {"RUN BACKUP ", CommandKind::RunBackup, ChildJob{with({"cmd", "-Action", "run-backup", "-BackupRule", ""}), "secret", ""}},
+      {"RUN CUSTOM BACKUP S1,D1,x", CommandKind::RunCustomBackup,
+       ChildJob{with({"cmd", "-Action", "run-backup", "-Source", "S1", "-Destination", "D1,x"}), "secret", "S1"}},
+      {"RUN CUSTOM BACKUP S1", {}, {}},
+      {R"(RUN CUSTOM2 BACKUP {"s":"S1","d":"D1","o":{"StopAfter":60,"UseOnDiskIndexes":true,"SkipAlreadyRunning":true}})",
+       CommandKind::RunCustom2Backup,
+       ChildJob{with({"cmd", "-Action", "run-backup", "-Source", "S1", "-Destination", "D1"},
+                     {"-StopAfter", "60", "-SkipAlreadyRunning", "-UseOnDiskIndexes"}),
+                "secret", "S1"}},
+      {R"(RUN CUSTOM2 BACKUP {"s":"S1","d":"D1"})", CommandKind::RunCustom2Backup,
+       ChildJob{with({"cmd", "-Action", "run-backup", "-Source", "S1", "-Destination", "D1"}), "secret", "S1"}},
+      {"RUN CUSTOM2 BACKUP {", {}, {}},
+      {"UPDATESOFTWARE", CommandKind::UpdateSoftware,
+       ChildJob{with({"cmd", "-Action", "update-software", "-Elevate"}), "secret", ""}},
+      {"RETENTIONPASS D1", CommandKind::RetentionPass, ChildJob{with({"cmd", "-Action", "run-retention", "-Destination", "D1"}), "secret", ""}},
+      {"UNLOCK D1", CommandKind::Unlock, ChildJob{with({"cmd", "-Action", "run-unlock", "-Destination", "D1"}), "secret", ""}},
+      {"REINDEX D1", CommandKind::Reindex, ChildJob{with({"cmd", "-Action", "run-reindex", "-Destination", "D1"}), "secret", ""}},
+      {"DEEPVERIFY D1", CommandKind::DeepVerify, ChildJob{with({"cmd", "-Action", "run-deepverify", "-Destination", "D1"}), "secret", ""}},
+      {"CANCEL k1", CommandKind::Cancel, {}},
+      {R"(DELETE_SNAPSHOT {"d":"D1","s":"snap1"})", CommandKind::DeleteSnapshot,
+       ChildJob{with({"cmd", "-Action", "delete-snapshot", "-Destination", "D1", "-Snapshot", "snap1"}), "secret", ""}},
+      {"DELETE_SNAPSHOT d1", {}, {}},
+      {"IMPORT_APPLY abc", CommandKind::ImportApply,
+       ChildJob{{"cmd", "-Action", "import-apply", "-Username", "user01", "-Server", "http://srv/", "-TargetImport", "abc",
+                 "-PasswordOnStdin"},
+                "secret", ""}},
+      {"IMPORT_SOURCES tok", CommandKind::ImportSources, {}},
+      {"VAULT_SNAPSHOTS tok,D1", CommandKind::VaultSnapshots, {}},
+      {"VAULT_SNAPSHOTS tok", {}, {}},
+      {"JOB_FILES tok,D1,snap", {}, {}},
+      {"JOB_FILES tok,D1,snap,tree,more", CommandKind::JobFiles, {}},
+      {"RESTORE not json", {}, {}},
+      {"HELLO", {}, {}},
+      {"", {}, {}},
+  };
+  for (const auto& c : cases) {
+    auto got = ParseServerCommand(c.message);
+    ASSERT_EQ(got.has_value(), c.kind.has_value()) << c.message;
+    if (!got) continue;
+    EXPECT_EQ(got->Kind, *c.kind) << c.message;
+    auto child = ChildForCommand(*got, Cfg(), nullptr);
+    EXPECT_EQ(child, c.child) << c.message;
+  }
+  auto files = ParseServerCommand("JOB_FILES tok,D1,snap,tree,more");
+  EXPECT_EQ(files->Args, (V{"tok", "D1", "snap", "tree,more"}));
+  EXPECT_EQ(ParseServerCommand("CANCEL ")->Args, V{""});
+}
+
+TEST(ServerCommands, RestoreArgumentsAndStandardInput) {
+  const V head = {"cmd", "-Action", "restore", "-Username", "user01", "-Source", "S1", "-Destination", "D1"};
+  auto args = [&](V mid, V tail) {
+    V a = head;
+    a.insert(a.end(), mid.begin(), mid.end());
+    a.insert(a.end(), {"-Server", "http://srv/", "-PasswordOnStdin"});
+    a.insert(a.end(), tail.begin(), tail.end());
+    return a;
+  };
+  struct Case {
+    std::string json;
+    std::optional<ChildJob> child;
+  } cases[] = {
+      {R"({"n":"snap","s":"S1","d":"D1","p":["a","b"],"Options":{"Type":0,"DestPath":"/r"}})",
+       ChildJob{args({"-Snapshot", "snap"}, {"-RestoreType", "0", "-RestoreDestPath", "/r"}), "secret\na\nb\n", "S1"}},
+      {R"({"n":"snap","s":"S1","d":"D1","Options":{"Type":0,"DestPath":"/r","OverwriteExistingFiles":true}})",
+       ChildJob{args({"-Snapshot", "snap"}, {"-RestoreType", "0", "-RestoreDestPath", "/r", "-RestoreOverwriteExistingFiles",
+                                             "-RestoreAll"}),
+                "secret", "S1"}},
+      // A legacy target folder stands in for options that cannot be carried out.
+      {R"({"n":"snap","s":"S1","d":"D1","t":"X","Options":{"Type":0}})",
+       ChildJob{args({"-Snapshot", "snap"}, {"-RestoreOverwriteExistingFiles=true", "-RestoreDestPath", "X", "-RestoreAll"}),
+                "secret", "S1"}},
+      {R"({"s":"S1","d":"D1","Options":{"Type":1}})",
+       ChildJob{args({}, {"-RestoreType", "1", "-RestoreAll"}), "secret", "S1"}},
+      {R"({"n":"snap","s":"S1","d":"D1","Options":{"Type":0}})", std::nullopt},
+      {R"({"s":"S1","Options":{"Type":1}})", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto cmd = ParseServerCommand("RESTORE " + c.json);
+    ASSERT_TRUE(cmd) << c.json;
+    EXPECT_EQ(ChildForCommand(*cmd, Cfg(), nullptr), c.child) << c.json;
+  }
+}
+
+TEST(ServerCommands, BackupOfARuleIsDescribedByItsProtectedItem) {
+  libquarn::UserProfileConfig p;
+  p.BackupRules.emplace();
+  (*p.BackupRules)["R1"].Source = "S1";
+  EXPECT_EQ(BackupRuleChild(Cfg(), "R1", &p).Description, "S1");
+  EXPECT_EQ(BackupRuleChild(Cfg(), "R2", &p).Description, "");
+}
+
+}  // namespace
+}  // namespace quarnc::tasks::dispatch

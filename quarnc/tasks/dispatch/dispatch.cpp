@@ -1,0 +1,310 @@
+#include "quarnc/tasks/dispatch/dispatch.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "lib/fs/fs.h"
+#include "lib/osinfo/osinfo.h"
+#include "quarnc/tasks/dispatch/schedule.h"
+#include "lib/version/version.h"
+#include "libquarn/scheduler.h"
+#include "quarnc/job/lifecycle.h"
+#include "quarnc/job/profilecache.h"
+#include "quarnc/process/quarnprocess/quarnprocess.h"
+#include "quarnc/stdio/stdio.h"
+#include "quarnc/sz/sz.h"
+#include "quarnc/terminator/terminator.h"
+
+namespace quarnc::tasks::dispatch {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The server says something at least this often ("KA" at the least).
+constexpr auto kReadLimit = 120s;
+
+// Lines of several tasks never interleave: each goes out whole under one lock.
+bool WriteStdoutLocked(std::string_view text) {
+  static std::mutex mu;
+  std::lock_guard l(mu);
+  return stdio::WriteStdout(text);
+}
+
+int64_t UnixNow(const Context& ctx) {
+  return std::chrono::duration_cast<std::chrono::seconds>(ctx.Clock().Now().time_since_epoch()).count();
+}
+
+// The rule's Protected Item belongs to this device.
+bool OwnedHere(const libquarn::UserProfileConfig& p, const libquarn::BackupRuleConfig& rule,
+               const std::string& device) {
+  if (!p.Sources) return false;
+  auto it = p.Sources->find(rule.Source);
+  return it != p.Sources->end() && it->second.OwnerDevice == device;
+}
+
+}  // namespace
+
+lib::Result<int64_t> SystemUptime() {
+  std::ifstream in("/proc/uptime");
+  double up = -1;
+  if (!(in >> up) || up < 0) return lib::Fail(lib::errors::New("The system's uptime cannot be read"));
+  return static_cast<int64_t>(up);
+}
+
+Hooks DefaultHooks() {
+  Hooks h;
+  h.Write = WriteStdoutLocked;
+  h.Uptime = SystemUptime;
+  h.RunChild = [](const Context& ctx, const process::LaunchableProcess& p, const process::LineFunc& line) {
+    return p.Run(ctx, line, line);
+  };
+  h.Exit = [](int code) { std::_Exit(code); };
+  return h;
+}
+
+DispatcherServer::DispatcherServer(const config::CommandLineArguments& cfg, bool allowFilenames, Hooks hooks)
+    : cfg_(cfg),
+      hooks_(std::move(hooks)),
+      lastRunTime_(std::chrono::duration_cast<std::chrono::seconds>(
+                       lib::clock::Real()->Now().time_since_epoch())
+                       .count()),
+      allowFilenames_(allowFilenames) {}
+
+std::shared_ptr<DispatcherServer> DispatcherServer::NewDispatcherServer(const config::CommandLineArguments& cfg,
+                                                                        bool allowFilenames, Hooks hooks) {
+  return std::shared_ptr<DispatcherServer>(new DispatcherServer(cfg, allowFilenames, std::move(hooks)));
+}
+
+void DispatcherServer::Go(std::function<void(DispatcherServer&)> fn) {
+  {
+    std::lock_guard l(tasksMu_);
+    tasks_++;
+  }
+  std::thread([self = shared_from_this(), fn = std::move(fn)] {
+    fn(*self);
+    std::lock_guard l(self->tasksMu_);
+    if (--self->tasks_ == 0) self->tasksCv_.notify_all();
+  }).detach();
+}
+
+void DispatcherServer::WaitTasks() {
+  std::unique_lock l(tasksMu_);
+  tasksCv_.wait(l, [&] { return tasks_ == 0; });
+}
+
+bool DispatcherServer::WriteLine(std::string_view line) const {
+  std::string text(line);
+  text += '\n';
+  return hooks_.Write(text);
+}
+
+Error DispatcherServer::Run(const Context& ctx) {
+  lastRunTime_ = UnixNow(ctx);
+  if (auto p = job::GetProfile(cfg_); !p) {
+    sz::Fatal(p.error().Text());
+    return p.error();
+  }
+  // Software-update clean-up belongs to the updater, which this build does not have.
+
+  // The delegate ends the dispatcher through its cancel key: at once, before any
+  // other handler, and with a code that says it did not end of its own accord.
+  if (auto t = terminator::ProcessTerminator()) {
+    t->RegisterSignalHandler([exit = hooks_.Exit] { exit(1); });
+  }
+  Go([ctx](DispatcherServer& d) { d.maybePCHasJustBooted(ctx); });
+
+  std::vector<std::thread> workers;
+  auto self = shared_from_this();
+  workers.emplace_back([self, ctx] { self->WebsocketWorker(ctx); });
+  workers.emplace_back([self, ctx] { self->ProfileRefreshWorker(ctx); });
+  workers.emplace_back([self, ctx] { self->ScheduledJobWorker(ctx); });
+  // The local RPC server ends at once in this build: it has no endpoint to serve.
+  workers.emplace_back([self, ctx] {
+    stdio::Heartbeat(ctx, "PING", self->hooks_.Write, [exit = self->hooks_.Exit] { exit(0); });
+  });
+  for (auto& w : workers) w.join();
+  return {};
+}
+
+void DispatcherServer::RefreshProfileNow() {
+  auto p = job::GetProfile_noCache(cfg_);
+  if (!p) {
+    if (p.error().Text().find("ERR_UNKNOWN_DEVICE") != std::string::npos) WriteLine("DCONTROL LOGOUT");
+    return;
+  }
+  recalculateNextTime_.Send(Context::Background(), true).Ignore();
+  WriteLine("DCONTROL PROFILEUPDATE");
+}
+
+void DispatcherServer::ProfileRefreshWorker(const Context& ctx) {
+  while (!lib::context::Sleep(ctx, 600s)) RefreshProfileNow();
+}
+
+void DispatcherServer::maybePCHasJustBooted(const Context& ctx) {
+  auto up = hooks_.Uptime();
+  if (up && *up <= 600) pcHasJustBooted(ctx);
+}
+
+void DispatcherServer::pcHasJustBooted(const Context& ctx) {
+  auto p = job::GetProfile(cfg_);
+  if (!p || !(*p)->BackupRules) return;
+  for (const auto& [id, rule] : *(*p)->BackupRules) {
+    // Only this device's items: a rule of another computer's item would back up
+    // this computer under that item's name.
+    if (!OwnedHere(**p, rule, cfg_.CurrentDeviceID)) continue;
+    if (rule.EventTriggers.OnPCBoot) {
+      Go([ctx, id](DispatcherServer& d) { d.SpawnNow(ctx, id); });
+    }
+    if (rule.EventTriggers.OnPCBootIfLastJobMissed) {
+      Go([ctx, id](DispatcherServer& d) { d.SpawnBackupNow_IfLastJobMissed(ctx, id); });
+    }
+  }
+}
+
+void DispatcherServer::SpawnBackupNow_IfLastJobMissed(const Context& ctx, const std::string& ruleID) {
+  auto p = job::GetProfile(cfg_);
+  if (!p || !(*p)->BackupRules) return;
+  auto it = (*p)->BackupRules->find(ruleID);
+  if (it == (*p)->BackupRules->end()) return;
+  auto last = job::LastJobFor(cfg_, it->second.Source, it->second.Destination);
+  if (!last || !*last || (*last)->Status != libquarn::JobStatus::Missed) return;
+  SpawnNow(ctx, ruleID);
+}
+
+void DispatcherServer::WebsocketWorker(const Context& ctx) {
+  std::mt19937_64 rng(std::random_device{}());
+  for (bool first = true;; first = false) {
+    if (!first) {
+      std::uniform_int_distribution<int64_t> extra(0, 10'000'000 - 1);  // microseconds
+      if (lib::context::Sleep(ctx, 30s + std::chrono::microseconds(extra(rng)))) return;
+    }
+    // A server that takes the connection but never answers the login would otherwise
+    // leave the dispatcher without a connection for good: the read limit applies to
+    // the login too.
+    auto [loginCtx, endLogin] = lib::context::WithTimeout(ctx, kReadLimit);
+    auto conn = job::ConnectWebsocket(loginCtx, cfg_, kStreamPath);
+    endLogin();
+    if (!conn) {
+      if (ctx.Done()) return;
+      continue;
+    }
+    auto [connCtx, cancelConn] = lib::context::WithCancel(ctx);
+    singleWebsocketWorker(connCtx, **conn);
+    cancelConn();
+    if (ctx.Done()) return;
+  }
+}
+
+void DispatcherServer::singleWebsocketWorker(const Context& connCtx, job::WebsocketConn& conn) {
+  struct CloseOnExit {
+    job::WebsocketConn& c;
+    ~CloseOnExit() { c.Close(); }
+  } closer{conn};
+  std::vector<std::string> hello = {"APPVERSION " + std::string(lib::version::kVersion),
+                                    "APPPLATFORM windows-x86_64/amd64", "DEVICEID " + cfg_.CurrentDeviceID};
+  if (AllowFilenames()) hello.push_back("ALLOWS_FILENAMES");
+  if (auto os = lib::osinfo::GetJSON()) hello.push_back("APPPLATFORM_VERSION " + *os);
+  for (const auto& h : hello) {
+    if (conn.WriteText(connCtx, h)) return;
+  }
+  for (;;) {
+    auto [readCtx, cancelRead] = lib::context::WithTimeout(connCtx, kReadLimit);
+    auto msg = conn.ReadMessage(readCtx);
+    cancelRead();
+    if (!msg) return;
+    HandleMessage(connCtx, *msg, &conn);
+  }
+}
+
+void DispatcherServer::HandleMessage(const Context& connCtx, std::string_view message, job::WebsocketConn* conn) {
+  auto c = ParseServerCommand(message);
+  if (!c) return;
+  // Jobs outlive the connection and the dispatcher's own cancellation: only their
+  // cancel keys stop them.
+  const Context jobCtx = lib::context::WithoutCancel(connCtx);
+  switch (c->Kind) {
+    case CommandKind::KeepAlive:
+      return;
+    case CommandKind::TerminateProcess:
+      hooks_.Exit(0);
+      return;
+    case CommandKind::ProfileUpdated:
+      Go([](DispatcherServer& d) { d.RefreshProfileNow(); });
+      return;
+    case CommandKind::NewsUpdate:
+      WriteLine("DCONTROL NEWSUPDATE");
+      return;
+    case CommandKind::Cancel:
+      Go([key = c->Args.at(0)](DispatcherServer& d) { d.SpawnCancel(key); });
+      return;
+    case CommandKind::RunBackup:
+      Go([jobCtx, rule = c->Args.at(0)](DispatcherServer& d) { d.SpawnNow(jobCtx, rule); });
+      return;
+    case CommandKind::ImportSources:
+    case CommandKind::VaultSnapshots:
+    case CommandKind::JobFiles:
+      if (hooks_.DataRequest && conn) hooks_.DataRequest(connCtx, *c, *conn);
+      return;
+    default:
+      break;
+  }
+  if (auto child = ChildForCommand(*c, cfg_, nullptr)) {
+    Go([jobCtx, child = std::move(*child)](DispatcherServer& d) { d.SpawnProc(jobCtx, child); });
+  }
+}
+
+void DispatcherServer::ScheduledJobWorker(const Context& ctx) {
+  ScheduleTimer t;
+  t.Due = [this](int64_t after) {
+    auto p = job::GetProfile(cfg_);
+    if (!p) return std::vector<libquarn::BackupJobRuntime>{};
+    auto zone = libquarn::ScheduleZone::LoadOrLocal((*p)->LocalTimezone);
+    return libquarn::GetNextBackupJobRuntime(**p, cfg_.CurrentDeviceID, after, zone);
+  };
+  t.Start = [this, ctx](const std::string& rule) {
+    Go([ctx, rule](DispatcherServer& d) { d.SpawnNow(ctx, rule); });
+  };
+  RunScheduleTimer(ctx, recalculateNextTime_, lastRunTime_, t);
+}
+
+void DispatcherServer::SpawnNow(const Context& ctx, const std::string& rule) {
+  auto p = job::GetProfile(cfg_);
+  SpawnProc(ctx, BackupRuleChild(cfg_, rule, p ? p->get() : nullptr));
+}
+
+void DispatcherServer::SpawnProc(const Context& ctx, const ChildJob& child) {
+  const std::string ref = lib::fs::NewUUID();
+  process::Environment env;
+  auto p = process::quarnprocess::New(&env, child.Args);
+  p.SetStdinString(child.Stdin);
+  WriteLine("DCONTROL JOBSTART " + ref + " " + child.Description);
+  if (const std::string& key = env[terminator::kEnvKey]; !key.empty()) {
+    WriteLine("DCONTROL JOBTERMKEY " + ref + " " + key);
+  }
+  const std::string msg = "DCONTROL JOBMSG " + ref + " ";
+  Error e = hooks_.RunChild(ctx, p, [&](const std::string& line) { WriteLine(msg + line); });
+  WriteLine("DCONTROL JOBEND " + ref + (e ? " 1" : " 0"));
+}
+
+void DispatcherServer::SpawnCancel(const std::string& key) {
+  if (key.empty()) return;
+  // A key that no process owns is dropped once the retries are spent.
+  terminator::TerminateOther(key).Ignore();
+}
+
+Error DispatchTask(const Context& ctx, config::CommandLineArguments& args) {
+  const char* consent = std::getenv(kConsentEnv);
+  auto d = DispatcherServer::NewDispatcherServer(args, consent && std::string_view(consent) == "allow");
+  const bool failed = static_cast<bool>(d->Run(ctx));
+  // The fatal line is out; a failed start must not look like success. Either way the
+  // process ends here, at once: tasks may still be waiting for job children, which run
+  // on as processes of their own, and must not meet the program's teardown.
+  std::fflush(nullptr);
+  std::_Exit(failed ? 1 : 0);
+}
+
+}  // namespace quarnc::tasks::dispatch

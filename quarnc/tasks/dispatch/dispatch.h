@@ -1,0 +1,106 @@
+// The dispatcher: the long-running process of a signed-in account. It keeps the
+// websocket to the backup server and follows its commands, runs the profile's
+// schedules and boot triggers, starts one torvik child per job and reports each as
+// "DCONTROL" lines on standard output, refreshes the profile every ten minutes and
+// tells the delegate it is alive with a "PING" every 15 seconds.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "lib/context/context.h"
+#include "lib/errors/errors.h"
+#include "lib/sync/channel.h"
+#include "quarnc/config/config.h"
+#include "quarnc/job/websocket.h"
+#include "quarnc/process/process.h"
+#include "quarnc/tasks/dispatch/commands.h"
+
+namespace quarnc::tasks::dispatch {
+
+using lib::Error;
+using lib::context::Context;
+
+inline constexpr const char* kStreamPath = "api/v1/dispatcher/stream";
+inline constexpr const char* kConsentEnv = "QUARN_DISPATCH_FILENAME_CONSENT";
+
+// What the dispatcher reaches outside itself; the defaults are the real ones.
+struct Hooks {
+  // Writes one whole line (line feed included) in one write; false when the reader
+  // is gone. Default: standard output under one lock, so lines of tasks never mix.
+  std::function<bool(std::string_view)> Write;
+  // The system's uptime in whole seconds. Default: /proc/uptime.
+  std::function<lib::Result<int64_t>()> Uptime;
+  // Runs one child to its end, each output line to the handler. Default: the runner.
+  std::function<Error(const Context&, const process::LaunchableProcess&, const process::LineFunc&)> RunChild;
+  // Ends the process at once. Default: _Exit.
+  std::function<void(int)> Exit;
+  // A data-channel request ("IMPORT_SOURCES", "VAULT_SNAPSHOTS", "JOB_FILES") with the
+  // connection's context; empty: such requests are dropped.
+  std::function<void(const Context&, const ServerCommand&, job::WebsocketConn&)> DataRequest;
+};
+Hooks DefaultHooks();
+
+// Reads /proc/uptime.
+lib::Result<int64_t> SystemUptime();
+
+class DispatcherServer : public std::enable_shared_from_this<DispatcherServer> {
+ public:
+  static std::shared_ptr<DispatcherServer> NewDispatcherServer(const config::CommandLineArguments& cfg,
+                                                               bool allowFilenames, Hooks hooks = DefaultHooks());
+
+  // The start sequence; returns when every worker has ended, or with the failure of
+  // the first profile fetch (already written as the fatal line).
+  Error Run(const Context& ctx);
+
+  void RefreshProfileNow();
+  void ProfileRefreshWorker(const Context& ctx);
+  void maybePCHasJustBooted(const Context& ctx);
+  void pcHasJustBooted(const Context& ctx);
+  void SpawnBackupNow_IfLastJobMissed(const Context& ctx, const std::string& rule);
+  void WebsocketWorker(const Context& ctx);
+  void singleWebsocketWorker(const Context& connCtx, job::WebsocketConn& conn);
+  void ScheduledJobWorker(const Context& ctx);
+
+  // Acts on one server message (the command reader's step).
+  void HandleMessage(const Context& connCtx, std::string_view message, job::WebsocketConn* conn);
+
+  // Runs one child and writes its "DCONTROL" lines; returns when it has ended.
+  void SpawnProc(const Context& ctx, const ChildJob& child);
+  void SpawnNow(const Context& ctx, const std::string& rule);
+  void SpawnCancel(const std::string& key);
+
+  // Waits until every task that this record started has ended (for tests; a running
+  // dispatcher never waits for its tasks).
+  void WaitTasks();
+
+  bool AllowFilenames() const { return allowFilenames_.load(); }
+  void SetAllowFilenames(bool v) { allowFilenames_ = v; }
+  // Writes one protocol line (without its line feed).
+  bool WriteLine(std::string_view line) const;
+
+ private:
+  DispatcherServer(const config::CommandLineArguments& cfg, bool allowFilenames, Hooks hooks);
+  // Runs fn on a task of its own that keeps this record alive.
+  void Go(std::function<void(DispatcherServer&)> fn);
+
+  const config::CommandLineArguments cfg_;
+  Hooks hooks_;
+  lib::sync::Channel<bool> recalculateNextTime_{16};
+  std::atomic<int64_t> lastRunTime_;
+  std::atomic<bool> allowFilenames_;
+  std::mutex tasksMu_;
+  std::condition_variable tasksCv_;
+  size_t tasks_ = 0;
+};
+
+// The action "dispatch".
+Error DispatchTask(const Context& ctx, config::CommandLineArguments& args);
+
+}  // namespace quarnc::tasks::dispatch

@@ -1,0 +1,98 @@
+#include "quarnc/tasks/dispatch/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "quarnc/job/profilecache.h"
+#include "tests/support/backup_server.h"
+
+namespace quarnc::tasks::dispatch {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The boot triggers over the test backup server's profile and job list, with the
+// uptime given and the children recorded instead of started.
+class BootTriggers : public testing::Test {
+ protected:
+  void SetUp() override {
+    srv_.AddAccount("user01", "secret",
+                    R"({"Username":"user01","Sources":{"Mine":{"OwnerDevice":"dev1"},"Theirs":{"OwnerDevice":"dev2"}},)"
+                    R"("BackupRules":{)"
+                    R"("Boot":{"Source":"Mine","Destination":"V","EventTriggers":{"OnPCBoot":true}},)"
+                    R"("Other":{"Source":"Theirs","Destination":"V","EventTriggers":{"OnPCBoot":true}},)"
+                    R"("Missed":{"Source":"Mine","Destination":"W","EventTriggers":{"OnPCBootIfLastJobMissed":true}},)"
+                    R"("Fine":{"Source":"Mine","Destination":"X","EventTriggers":{"OnPCBootIfLastJobMissed":true}}}})");
+    ASSERT_FALSE(srv_.Start());
+    cfg_.Username = "user01";
+    cfg_.Password = "secret";
+    cfg_.ServerURL = srv_.URL();
+    cfg_.CurrentDeviceID = "dev1";
+    // The last jobs: the older of the pair missed, then a success; a later missed one.
+    Job("Mine", "W", 100, libquarn::JobStatus::Success);
+    Job("Mine", "W", 200, libquarn::JobStatus::Missed);
+    Job("Mine", "X", 100, libquarn::JobStatus::Missed);
+    Job("Mine", "X", 200, libquarn::JobStatus::Success);
+    // The cache is the process's: fill it with this account's profile.
+    ASSERT_TRUE(job::GetProfile_noCache(cfg_));
+  }
+  void Job(const std::string& item, const std::string& vault, int64_t start, libquarn::JobStatus st) {
+    libquarn::BackupJobDetail d;
+    d.SourceGUID = item;
+    d.DestinationGUID = vault;
+    d.StartTime = start;
+    d.Status = st;
+    srv_.AddJob("user01", d);
+  }
+  std::shared_ptr<DispatcherServer> Server(int64_t uptime) {
+    Hooks h = DefaultHooks();
+    h.Uptime = [uptime]() -> lib::Result<int64_t> { return uptime; };
+    h.Write = [this](std::string_view line) {
+      std::lock_guard l(mu_);
+      if (line.starts_with("DCONTROL JOBEND ")) ends_++;
+      cv_.notify_all();
+      return true;
+    };
+    h.RunChild = [this](const Context&, const process::LaunchableProcess& p, const process::LineFunc&) {
+      std::lock_guard l(mu_);
+      rules_.push_back(p.Args.at(4));
+      return Error();
+    };
+    return DispatcherServer::NewDispatcherServer(cfg_, false, h);
+  }
+  std::vector<std::string> WaitRules(size_t n) {
+    std::unique_lock l(mu_);
+    EXPECT_TRUE(cv_.wait_for(l, 10s, [&] { return ends_ >= n; }));
+    auto r = rules_;
+    std::sort(r.begin(), r.end());
+    return r;
+  }
+
+  tests::support::BackupServer srv_;
+  config::CommandLineArguments cfg_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<std::string> rules_;
+  size_t ends_ = 0;
+};
+
+TEST_F(BootTriggers, RunThisDevicesRulesWithinTenMinutesOfTheStartAndTheMissedOnes) {
+  auto d = Server(600);
+  d->maybePCHasJustBooted(Context::Background());
+  d->WaitTasks();
+  EXPECT_EQ(WaitRules(2), (std::vector<std::string>{"Boot", "Missed"}));
+  EXPECT_EQ(srv_.Calls("api/v1/user/get-jobs").size(), 2u);
+}
+
+TEST_F(BootTriggers, NothingRunsAfterTenMinutesOfUptime) {
+  auto d = Server(601);
+  d->maybePCHasJustBooted(Context::Background());
+  d->WaitTasks();
+  EXPECT_TRUE(WaitRules(0).empty());
+  EXPECT_TRUE(srv_.Calls("api/v1/user/get-jobs").empty());
+}
+
+}  // namespace
+}  // namespace quarnc::tasks::dispatch
