@@ -205,6 +205,53 @@ TEST_F(DiskImage, FreeBlocksOfAnExt4VolumeAreStoredAsZeros) {
   EXPECT_TRUE(forensic == image);
 }
 
+// An entry larger than its device fails that entry: no extent shorter than its line,
+// on every reader (the device read whole, forensic, and the free-block path of ext4).
+TEST_F(DiskImage, AnEntryLargerThanItsDeviceFailsThatEntry) {
+  MakeVolume();
+  const std::string whole = RandomBytes(1 << 20, 5);
+  Write(devices + "/Harddisk0/Partition0", whole);
+  const std::string disk = R"([{"ID":")" + std::string(kDiskID) + R"(","Caption":"Short disk","Partitions":[)";
+  const std::string tail = R"(],"Cylinders":8,"Heads":255,"Sectors":63,"SectorSize":512}])";
+  const std::string longRaw = R"({"DeviceName":"\\Device\\Harddisk0\\Partition0","Size":4194304,"Flags":1})";
+  const std::string longVolume = R"({"DeviceName":"\\Device\\HarddiskVolume3","Filesystem":"NTFS","Size":)" +
+                                 std::to_string(2 * kImageSize) + R"(,"Flags":1,"BytesPerFilesystemCluster":4096})";
+  const std::string shortLine = "Error backing up disk 'Short disk' partition 'disk-f0000.vmdk': the device ends after ";
+  struct Case {
+    const char* what;
+    std::string entry;
+    bool forensic;
+    std::string line;
+  } cases[] = {
+      {"device read whole", longRaw, false, shortLine + "1048576 of the entry's 4194304 bytes\n"},
+      {"forensic", longRaw, true, shortLine + "1048576 of the entry's 4194304 bytes\n"},
+      {"free blocks as zeros", longVolume, false,
+       shortLine + std::to_string(kImageSize) + " of the entry's " + std::to_string(2 * kImageSize) + " bytes\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t before = Snapshots();
+    TorvikRun r = Backup(disk + c.entry + tail, c.forensic);
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+    EXPECT_EQ(SnapshotID(r.out), "");
+    EXPECT_EQ(Snapshots(), before);
+  }
+
+  // Beside a whole entry, the short one is left out: its descriptor line stays ZERO.
+  TorvikRun r = Backup(disk + R"({"DeviceName":"\\Device\\Harddisk0\\Partition0","Size":512,"Flags":1},)" + longRaw +
+                       tail);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("partition 'disk-f0001.vmdk': the device ends after 1048576 of the entry's 4194304 bytes\n"),
+            std::string::npos)
+      << r.err;
+  const std::string folder = Restore(SnapshotID(r.out)) + "/" + kDiskID;
+  EXPECT_TRUE(Read(folder + "/disk-f0000.vmdk") == whole.substr(0, 512));
+  EXPECT_FALSE(fs::exists(folder + "/disk-f0001.vmdk"));
+  EXPECT_NE(Read(folder + "/disk.vmdk").find("\nRW 1 FLAT \"disk-f0000.vmdk\" 0\nRW 8192 ZERO\n"), std::string::npos)
+      << Read(folder + "/disk.vmdk");
+}
+
 TEST_F(DiskImage, AVolumeInUseIsReadWholeInARollingWay) {
   MakeVolume();
   int held = ::open(volume.c_str(), O_RDONLY | O_CLOEXEC);
@@ -299,20 +346,24 @@ TEST_F(DiskImage, TableOfDiskLists) {
        {},
        ""},
       {"small recovery partition without bitmap",
-       "[" + Disk("d2", Entry("\\\\Device\\\\HarddiskVolume7", 500 << 20, 3, recovery)) + "]",
+       "[" + Disk("d2", Entry("\\\\Device\\\\HarddiskVolume7", 8 << 20, 3, recovery)) + "]",
        0,
        {"Backed up 1 partition(s) from 1 disk(s)\n"},
        {},
        {bitmapWarning},
        {{"d2/disk-f0000.vmdk", broken}},
-       "\nRW 1024000 FLAT \"disk-f0000.vmdk\" 0\n"},
+       "\nRW 16384 FLAT \"disk-f0000.vmdk\" 0\n"},
+      // Above 1 GiB the warning comes; the device holds far less than the entry, which
+      // fails it.
       {"large recovery partition without bitmap",
        "[" + Disk("d2", Entry("\\\\Device\\\\HarddiskVolume7", int64_t{2} << 30, 3, recovery)) + "]",
-       0,
-       {"Backed up 1 partition(s) from 1 disk(s)\n"},
-       {bitmapWarning + "<Disk d2/disk-f0000.vmdk>: "},
+       1,
        {},
-       {{"d2/disk-f0000.vmdk", broken}},
+       {bitmapWarning + "<Disk d2/disk-f0000.vmdk>: ",
+        "Error backing up disk 'Disk d2' partition 'disk-f0000.vmdk': the device ends after 8388608 of the entry's "
+        "2147483648 bytes\n"},
+       {},
+       {},
        ""},
       {"second entry missing",
        "[" + Disk("d3", Entry("\\\\Device\\\\Harddisk0\\\\Partition0", 512, 1) + "," +

@@ -3,6 +3,8 @@
 // that the stand-in library places where a scenario says.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -103,6 +105,18 @@ class FileBackup : public tests::support::PipeDirTest {
     }
     return out;
   }
+  // Every file path that the snapshot restores, as backed up: the restore lays the
+  // paths out below their common parent, so a test that chooses paths on two volumes
+  // (tmpfs at /dev/shm beside the temporary folder's) sees them whole.
+  std::set<std::string> RestoredPaths(const std::string& snapshot) {
+    Restored(snapshot);
+    const std::string dst = base_ + "/restored";
+    std::set<std::string> out;
+    if (!fs::exists(dst)) return out;
+    for (const auto& f : fs::recursive_directory_iterator(dst))
+      if (f.is_regular_file()) out.insert(f.path().string().substr(dst.size()));
+    return out;
+  }
   size_t Calls(const std::string& text) {
     std::string calls = tests::support::ReadWhole(base_ + "/calls.log");
     size_t n = 0;
@@ -196,23 +210,69 @@ TEST_F(FileBackup, FailedShareLoginsAreReportedOnlyWhenTheBackupIsNotClean) {
   EXPECT_EQ(r.out.find("share-pw"), std::string::npos);
 }
 
+// A folder of its own on the tmpfs at /dev/shm: another volume than the test's folder.
+struct ShmFolder {
+  ShmFolder() {
+    char name[] = "/dev/shm/torvik-files-XXXXXX";
+    if (::mkdtemp(name)) path = name;
+  }
+  ~ShmFolder() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+  std::string path;
+};
+
 TEST_F(FileBackup, ShadowCopyIsReadAndRecordedUnderTheOriginalPath) {
-  // The copy holds a file that the live folder does not.
+  // The copy holds a file that the live folder does not. A second chosen folder on
+  // another volume keeps the stored paths from being cut down to their last names.
+  ShmFolder shm;
+  ASSERT_FALSE(shm.path.empty());
+  ASSERT_NE(*lib::fs::GetVolumeMountPointFor(shm.path), Volume());
+  WriteFile(shm.path + "/other.txt", "other volume");
   std::string copy = base_ + "/shadow";
   engine1::filter::rewrite::RewriteRootPathSet into;
   into.Purport(Volume(), copy);
   std::string copiedData = into.Apply(data_);
   WriteFile(copiedData + "/keep.txt", "keep");
   WriteFile(copiedData + "/only-in-copy.txt", "from the shadow copy");
-  Profile(lib::fmt::Sprintf(R"("INCLUDE-1":"%s","USE_WIN_VSS":"0")", data_));
+  Profile(lib::fmt::Sprintf(R"("INCLUDE-1":"%s","INCLUDE-2":"%s","USE_WIN_VSS":"0")", data_, shm.path));
   TorvikRun r = Backup("mount " + Volume() + " " + copy + "\n");
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   BackupServer::Job j = OnlyJob();
   EXPECT_EQ(Field(j.Completion, "SetStatus"), "5000") << r.out << r.err;
   tests::support::ExpectInOrder(r.out, {"Taking filesystem snapshot...\n"});
-  EXPECT_EQ(Restored(Field(j.Completion, "SnapshotID")), (std::set<std::string>{"keep.txt", "only-in-copy.txt"}));
+  EXPECT_EQ(RestoredPaths(Field(j.Completion, "SnapshotID")),
+            (std::set<std::string>{data_ + "/keep.txt", data_ + "/only-in-copy.txt", shm.path + "/other.txt"}));
   EXPECT_EQ(Calls("shadowkit_library_init"), 1u);
   EXPECT_EQ(Calls("shadowkit_snapshot_free\tref=1\tflag=1\n"), 1u);
+}
+
+// Linux names differ by case alone: both folders are stored, each under its own path,
+// and what the engine finds missing is named by the path the user chose.
+TEST_F(FileBackup, ShadowCopyKeepsFoldersThatDifferOnlyInCaseAndNamesTheChosenPaths) {
+  ShmFolder shm;
+  ASSERT_FALSE(shm.path.empty());
+  WriteFile(shm.path + "/other.txt", "other volume");
+  const std::string lower = base_ + "/data";
+  std::string copy = base_ + "/shadow";
+  engine1::filter::rewrite::RewriteRootPathSet into;
+  into.Purport(Volume(), copy);
+  WriteFile(into.Apply(data_) + "/keep.txt", "keep");
+  WriteFile(into.Apply(lower) + "/lower.txt", "lower");
+  WriteFile(lower + "/lower.txt", "lower");
+  Profile(lib::fmt::Sprintf(R"("INCLUDE-1":"%s","INCLUDE-2":"%s","INCLUDE-3":"%s","INCLUDE-4":"%s/missing",)"
+                            R"("USE_WIN_VSS":"0")",
+                            data_, lower, shm.path, base_));
+  TorvikRun r = Backup("mount " + Volume() + " " + copy + "\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  BackupServer::Job j = OnlyJob();
+  EXPECT_EQ(Field(j.Completion, "SetStatus"), "7001") << r.out << r.err;
+  EXPECT_EQ(Messages(j, libquarn::Severity::Warning), std::vector<std::string>{"Missing: '" + base_ + "/missing'"})
+      << r.out;
+  EXPECT_EQ(r.out.find(copy), std::string::npos) << r.out;
+  EXPECT_EQ(RestoredPaths(Field(j.Completion, "SnapshotID")),
+            (std::set<std::string>{data_ + "/keep.txt", lower + "/lower.txt", shm.path + "/other.txt"}));
 }
 
 TEST_F(FileBackup, UnsupportedVolumeIsBackedUpLiveWithAWarning) {

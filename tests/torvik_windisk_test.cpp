@@ -165,6 +165,23 @@ class TorvikWindisk : public ts::PipeDirTest {
     for (const auto& e : j.Entries) out += e.Message + "\n";
     return out;
   }
+  // Restores the job's snapshot into a folder of its own: the folder, or empty.
+  std::string Restore(const ts::BackupServer::Job& job) {
+    const std::string snapshot = Field(job.Completion, "SnapshotID");
+    EXPECT_FALSE(snapshot.empty());
+    auto env = ts::VaultEnv(R"({"DestinationType":1002,"LocalcopyPath":")" + vault_ + R"("})");
+    // The vault key comes from the profile the job stored.
+    libquarn::UserProfileConfig stored;
+    EXPECT_FALSE(stored.InitFromJSON(srv_.Profile(kUser)->JSON));
+    const auto& v = stored.Destinations->at("V1");
+    env["QUARN_ENGINE1_PASSWORD"] =
+        libquarn::crypto::DecryptString(v.EncryptedEncryptionKey, kPassword, int(v.EncryptionKeyEncryptionMethod))
+            .value();
+    const std::string dst = base_ + "/restored-" + snapshot.substr(0, 8);
+    TorvikRun rr = ts::RunEngine({"restore", "-RestoreType", "0", "-RestoreDestPath", dst, "--", snapshot}, env);
+    EXPECT_EQ(rr.code, 0) << rr.out << rr.err;
+    return rr.code == 0 ? dst : "";
+  }
   size_t Count(const std::string& text) const {
     std::string calls = ReadWhole(calls_);
     size_t n = 0;
@@ -260,19 +277,8 @@ TEST_F(TorvikWindisk, RunBackupImagesEveryRecordWithTheLetteredVolumeFromItsShad
   auto disks = lib::json::Value::Parse(Browse(false).out);
   ASSERT_TRUE(disks);
   const std::string id = disks->AsArray()[0].Find("ID")->Text();
-  auto p = srv_.Profile(kUser);
-  std::string snapshot = Field(job.Completion, "SnapshotID");
-  ASSERT_FALSE(snapshot.empty());
-  auto env = ts::VaultEnv(R"({"DestinationType":1002,"LocalcopyPath":")" + vault_ + R"("})");
-  // The vault key comes from the profile the job stored.
-  libquarn::UserProfileConfig stored;
-  ASSERT_FALSE(stored.InitFromJSON(p->JSON));
-  const auto& v = stored.Destinations->at("V1");
-  env["QUARN_ENGINE1_PASSWORD"] =
-      libquarn::crypto::DecryptString(v.EncryptedEncryptionKey, kPassword, int(v.EncryptionKeyEncryptionMethod)).value();
-  const std::string dst = base_ + "/restored";
-  TorvikRun rr = ts::RunEngine({"restore", "-RestoreType", "0", "-RestoreDestPath", dst, "--", snapshot}, env);
-  ASSERT_EQ(rr.code, 0) << rr.out << rr.err;
+  const std::string dst = Restore(job);
+  ASSERT_FALSE(dst.empty());
   const std::vector<std::pair<int64_t, int64_t>> records = {
       {0, kEspStart}, {kEspStart, kEspLength}, {kDataStart, kDataLength}, {kDataStart + kDataLength, kDisk - kDataStart - kDataLength}};
   for (size_t k = 0; k < records.size(); ++k) {
@@ -280,6 +286,44 @@ TEST_F(TorvikWindisk, RunBackupImagesEveryRecordWithTheLetteredVolumeFromItsShad
     ASSERT_TRUE(fs::exists(extent)) << extent;
     EXPECT_TRUE(ReadWhole(extent) == Bytes(image_, records[k].first, records[k].second)) << extent;
   }
+}
+
+// An MBR entry of 100 MiB from 16 MiB on a 64 MiB disk: 48 MiB of it exist.
+TEST_F(TorvikWindisk, APartitionPastTheEndOfItsDiskIsListedAndStoredAsFarAsItExists) {
+  constexpr int64_t kStart = 16 * kMiB, kTable = 100 * kMiB, kExists = kDisk - kStart;
+  fs::remove(image_);
+  ts::WriteMbrImage(image_, kDisk, {{kStart, kTable, "", "", 0x83}});
+  std::string marks;
+  for (int64_t at = kStart; at < kDisk; at += kMiB) marks += "mark " + std::to_string(at) + "\n";
+  {
+    std::fstream f(image_, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(kStart + kMiB);
+    f << marks;
+  }
+  const std::string warning = "Partition '\\Device\\Harddisk0\\Partition1' of disk 'Sparse Disk' runs past the end of the "
+                              "disk: only 50331648 of its 104857600 bytes exist and are backed up";
+  TorvikRun b = Browse(false);
+  ASSERT_EQ(b.code, 0) << b.err;
+  EXPECT_EQ(b.err, "WARNING: " + warning + "\n");
+  auto doc = lib::json::Value::Parse(b.out);
+  ASSERT_TRUE(doc) << b.out;
+  const auto& parts = doc->AsArray()[0].Find("Partitions")->AsArray();
+  ASSERT_EQ(parts.size(), 2u) << b.out;
+  EXPECT_EQ(*parts[0].Find("Size")->AsInt64(), kStart);
+  EXPECT_EQ(*parts[1].Find("Size")->AsInt64(), kExists);
+
+  Profile(R"({"INCLUDE-1":"/"})");
+  StartElevator();
+  RunBackup();
+  auto job = LastJob();
+  EXPECT_EQ(Field(job.Completion, "SetStatus"), "7001") << Messages(job);
+  EXPECT_NE(Messages(job).find(warning + "\n"), std::string::npos) << Messages(job);
+  const std::string dst = Restore(job);
+  ASSERT_FALSE(dst.empty());
+  const std::string folder = dst + "/" + doc->AsArray()[0].Find("ID")->Text();
+  EXPECT_TRUE(ReadWhole(folder + "/disk-f0001.vmdk") == Bytes(image_, kStart, kExists));
+  EXPECT_NE(ReadWhole(folder + "/disk.vmdk").find("\nRW 98304 FLAT \"disk-f0001.vmdk\" 0\n"), std::string::npos)
+      << ReadWhole(folder + "/disk.vmdk");
 }
 
 TEST_F(TorvikWindisk, TheEngineReadsTheShadowCopysDevice) {

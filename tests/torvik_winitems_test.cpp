@@ -62,6 +62,7 @@ class WinItems : public tests::support::PipeDirTest {
                       "echo image > \"$dir/disk.vhdx\"\n"
                       "echo 'Creating a backup of the system state...'\n"
                       "[ \"$mode\" = stderr ] && echo 'Warning: one file was skipped' >&2\n"
+                      "[ \"$mode\" = immutable ] && chattr +i \"$dir/disk.vhdx\"\n"
                       "exit 0\n");
     Scenario("");
   }
@@ -180,6 +181,30 @@ TEST_F(WinItems, SystemStateStoresTheImageAndRemovesIt) {
   EXPECT_EQ(files["disk.vhdx"], "image\n");
 }
 
+// A folder that cannot be removed blocks every later run: the job says so as a warning.
+TEST_F(WinItems, SystemStateFolderThatCannotBeRemovedIsAWarning) {
+  Vssadmin({kSystemWriter});
+  WriteFile(base_ + "/wbadmin.mode", "immutable");
+  Item("engine1/systemstate", R"({"TEMPVOLUME":"c:\\spool"})");
+  TorvikRun r = Backup();
+  const std::string image = drives_ + "/C/WindowsImageBackup/disk.vhdx";
+  struct Unfreeze {
+    std::string path;
+    ~Unfreeze() { (void)std::system(("chattr -i '" + path + "' 2>/dev/null").c_str()); }
+  } unfreeze{image};
+  ASSERT_EQ(r.code, 0) << r.err;
+  if (!fs::exists(image)) GTEST_SKIP() << "chattr +i had no effect on this file system";
+  auto jobs = srv_.Jobs(kUser);
+  ASSERT_FALSE(jobs.empty());
+  std::vector<std::string> warnings;
+  for (const auto& e : jobs.back().Entries)
+    if (e.Severity == libquarn::Severity::Warning) warnings.push_back(e.Message);
+  ASSERT_EQ(warnings.size(), 1u) << Job().log;
+  EXPECT_EQ(warnings[0].rfind("Couldn't clean up System State snapshot (", 0), 0u) << warnings[0];
+  EXPECT_EQ(Job().status, "7001") << Job().log;
+  EXPECT_FALSE(Job().snapshot.empty());
+}
+
 TEST_F(WinItems, SystemStateRefusals) {
   // A folder left from an earlier run: nothing runs and nothing is deleted.
   Vssadmin({kSystemWriter});
@@ -269,6 +294,38 @@ TEST_F(WinItems, WriterComponentsAreBackedUp) {
   EXPECT_EQ(j.status, "7002");
   EXPECT_NE(j.log.find("No VSS components selected for backup.\n"), std::string::npos) << j.log;
   EXPECT_EQ(Calls("shadowkit_snapshot_new"), 0u);
+}
+
+// The flag tells the writer whether its files are safely stored (a writer may then
+// truncate its logs): 1 only after a clean files backup.
+TEST_F(WinItems, WriterCopiesAreFreedAsFailedUnlessTheBackupWasClean) {
+  const std::string w = "aaaaaaaa-0000-0000-0000-000000000001";
+  Vssadmin({w});
+  fs::create_directories(base_ + "/data");
+  WriteFile(base_ + "/data/component.db", "component data");
+  const std::string component = "component " + w + R"( ["x","\\app","db1","VSS_CT_DATABASE",true])" + "\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    std::string status;
+  } cases[] = {
+      {"a file missing: the engine warns", {base_ + "/data/component.db", base_ + "/data/gone.db"}, "7001"},
+      {"every file missing: the engine fails", {base_ + "/data/gone.db"}, "7002"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(base_ + "/calls.log");
+    std::string scenario = component;
+    for (const auto& f : c.files) scenario += "file " + w + " " + f + "\n";
+    Scenario(scenario);
+    Item("engine1/vsswriter", R"({"INCLUDE-1":"[\"{)" + w + R"(}\"]","MODE":"FULL"})");
+    TorvikRun r = Backup();
+    ASSERT_EQ(r.code, 0) << r.err;
+    Outcome j = Job();
+    EXPECT_EQ(j.status, c.status) << j.log;
+    EXPECT_EQ(Calls("\tflag=1\n"), 0u) << ReadWhole(base_ + "/calls.log");
+    EXPECT_GE(Calls("\tflag=0\n"), 1u) << ReadWhole(base_ + "/calls.log");
+  }
 }
 
 TEST_F(WinItems, HyperVMachinesAreBackedUpAsCopies) {

@@ -149,7 +149,7 @@ TEST(WebsocketLogin, AnyReplyButExactly200OKIsTheError) {
   }
 }
 
-TEST(WebsocketLogin, PlainHTTPWarnsThatTheLoginTravelsUnencrypted) {
+TEST(WebsocketLogin, PlainHTTPWarnsThatThePasswordTravelsUnencrypted) {
   DispatcherStream ds;
   ASSERT_FALSE(ds.Start());
   const std::string url = ds.URL();
@@ -162,7 +162,8 @@ TEST(WebsocketLogin, PlainHTTPWarnsThatTheLoginTravelsUnencrypted) {
         std::exit(conn ? 0 : 1);
       },
       ::testing::ExitedWithCode(0),
-      "^WARNING: The server address uses http://: the login key and job data travel unencrypted\n$");
+      "^WARNING: The server address uses http://: the account password and the server's commands travel "
+      "unencrypted over ws://\n$");
 }
 
 class WebsocketTLS : public ::testing::Test {
@@ -180,6 +181,7 @@ class WebsocketTLS : public ::testing::Test {
     } else {
       unsetenv("SSL_CERT_FILE");
     }
+    unsetenv("SSL_CERT_DIR");
   }
   tests::support::TempDir dir_;
   tests::support::CertFiles cert_;
@@ -209,6 +211,31 @@ TEST_F(WebsocketTLS, WssIsVerifiedAgainstTheConfiguredBundle) {
   ASSERT_FALSE(conn);
   EXPECT_NE(conn.error().Text().find("tls handshake"), std::string::npos) << conn.error().Text();
   EXPECT_EQ(ds.Sessions().size(), 1u);
+}
+
+// As for the API client: the hashed folder of SSL_CERT_DIR is trusted beside the bundle
+// of SSL_CERT_FILE.
+TEST_F(WebsocketTLS, WssTrustsTheFolderOfSSLCertDirBesideTheBundle) {
+  DispatcherStream ds;
+  ASSERT_FALSE(ds.Start({cert_.Cert, cert_.Key}));
+  const std::string folder = dir_ / "certs";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(cert_.Cert, folder + "/server.pem");
+  ASSERT_EQ(std::system(("openssl rehash '" + folder + "' >/dev/null 2>&1").c_str()), 0);
+  // The bundle holds another authority (of another name: one of the same name would be
+  // taken for the issuer).
+  const std::string other = dir_ / "other.crt", otherKey = dir_ / "other.key";
+  ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 2 -subj /CN=other.example -keyout '" +
+                         otherKey + "' -out '" + other + "' >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  setenv("SSL_CERT_FILE", other.c_str(), 1);
+  setenv("SSL_CERT_DIR", folder.c_str(), 1);
+  lib::context::Context ctx;
+  auto conn = ConnectWebsocket(ctx, Account(ds.URL()), kPath);
+  ASSERT_TRUE(conn) << conn.error().Text();
+  (*conn)->Close();
+  ASSERT_TRUE(ds.WaitEnded(1));
 }
 
 TEST_F(WebsocketTLS, WssChecksTheServerNameAgainstTheCertificate) {

@@ -43,6 +43,30 @@ bool SmallSystemPartition(const Partition& e) {
          e.Size <= int64_t{1073741824};
 }
 
+// Gives exactly the entry's bytes: a device that ends first is an error, since an extent
+// shorter than its descriptor line would restore as a disk cut short.
+class WholeEntryReader final : public lib::io::Reader {
+ public:
+  WholeEntryReader(lib::io::Reader& r, int64_t size) : r_(r), size_(size), left_(size) {}
+  lib::Result<size_t> Read(std::span<uint8_t> p) override {
+    if (left_ <= 0) return lib::Fail(lib::io::Eof());
+    if (static_cast<int64_t>(p.size()) > left_) p = p.first(static_cast<size_t>(left_));
+    auto got = r_.Read(p);
+    if (!got) {
+      if (errors::Is(got.error(), lib::io::Eof())) {
+        return lib::Fail(errors::Errorf("the device ends after %d of the entry's %d bytes", size_ - left_, size_));
+      }
+      return got;
+    }
+    left_ -= static_cast<int64_t>(*got);
+    return got;
+  }
+
+ private:
+  lib::io::Reader& r_;
+  int64_t size_, left_;
+};
+
 }  // namespace
 
 SnapshotResult Archiver::SnapshotNTDevices(const Context& ctx, engine1::Progress* p, const std::vector<WinDisk>& disks,
@@ -141,7 +165,7 @@ SnapshotResult Archiver::SnapshotNTDevices(const Context& ctx, engine1::Progress
                 e.DeviceName, disk.Caption, name, skipping.error().Text()));
           }
         }
-        lib::io::LimitedReader limited(*reader, e.Size);
+        WholeEntryReader limited(*reader, e.Size);
         auto node = SaveStream(sctx, p, name, limited);
         ++begun;
         if (!node) {

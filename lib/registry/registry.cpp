@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "lib/encoding/base64/base64.h"
@@ -125,8 +127,11 @@ System CachedSystem() {
   return real;
 }
 
+std::string KeptHardwareConfig(const std::string& read);
+
 Doc SystemDoc() {
   System s = CachedSystem();
+  s.lastConfig = KeptHardwareConfig(s.lastConfig);
   Doc d;
   auto add = [&](std::string path, std::string name, const std::string& v) {
     if (v.empty()) return;
@@ -147,7 +152,20 @@ Doc SystemDoc() {
 
 // --- the file ----------------------------------------------------------------------
 
-std::string FilePath() {
+// Whether a full key path lies in the part of the registry that every account shares.
+bool MachineWide(std::string_view fullPath) {
+  std::string_view rest;
+  return !(EqualFold(fullPath, "HKEY_CURRENT_USER") || Under(fullPath, "HKEY_CURRENT_USER", &rest));
+}
+
+}  // namespace
+
+std::string MachineFilePath() {
+  if (const char* p = std::getenv("QUARN_REGISTRY_FILE"); p && *p) return p;
+  return kMachineRegistryFile;
+}
+
+std::string UserFilePath() {
   if (const char* p = std::getenv("QUARN_REGISTRY_FILE"); p && *p) return p;
   std::string base;
   if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = x;
@@ -155,6 +173,10 @@ std::string FilePath() {
   else base = "/tmp";
   return base + "/quarn/registry.json";
 }
+
+namespace {
+
+std::string FileFor(std::string_view fullPath) { return MachineWide(fullPath) ? MachineFilePath() : UserFilePath(); }
 
 const std::pair<uint32_t, const char*> kTypeNames[] = {
     {kSz, "REG_SZ"},       {kExpandSz, "REG_EXPAND_SZ"}, {kBinary, "REG_BINARY"},
@@ -204,7 +226,14 @@ Result<StoredValue> DecodeValue(const std::string& name, const Value& v) {
 
 Result<Doc> Load(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
-  if (!f) return Doc{};
+  if (!f) {
+    // No file is an empty registry; one that cannot be read is not.
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec) return Doc{};
+    int e = errno;
+    if (::access(path.c_str(), R_OK) != 0) e = errno;
+    return Fail(lib::errors::PathError("open", path, e ? e : EACCES));
+  }
   std::stringstream ss;
   ss << f.rdbuf();
   std::string text = ss.str();
@@ -260,11 +289,20 @@ std::string Encode(const Doc& d) {
 
 // Runs fn on the file's contents under the process lock and the file lock, and
 // writes the result back when fn succeeds and changed something.
-Error Update(const std::function<Result<bool>(Doc&)>& fn) {
+Error Update(const std::string& path, const std::function<Result<bool>(Doc&)>& fn) {
   std::lock_guard l(g_mu);
-  std::string path = FilePath();
+  // The machine-wide file is written by administrators and read by every account; an
+  // account's own file is its alone.
+  const bool shared = path == MachineFilePath();
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!folder.empty() && !std::filesystem::exists(folder, ec)) {
+    std::filesystem::create_directories(folder, ec);
+    if (!ec && shared) {
+      std::filesystem::permissions(folder, std::filesystem::perms(0755), ec);
+      ec.clear();
+    }
+  }
   int lk = ::open((path + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
   if (lk < 0) return lib::errors::PathError("open", path + ".lock", errno);
   struct Unlock {
@@ -288,6 +326,11 @@ Error Update(const std::function<Result<bool>(Doc&)>& fn) {
       return lib::errors::Errorf("registry file %s: write failed", tmp);
     }
   }
+  if (::chmod(tmp.c_str(), shared ? 0644 : 0600) != 0) {
+    int e = errno;
+    std::filesystem::remove(tmp, ec);
+    return lib::errors::PathError("chmod", tmp, e);
+  }
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
     int e = errno;
     std::filesystem::remove(tmp, ec);
@@ -296,15 +339,52 @@ Error Update(const std::function<Result<bool>(Doc&)>& fn) {
   return {};
 }
 
-Result<Doc> Read() {
-  std::string path = FilePath();
-  return Load(path);
-}
+Result<Doc> Read(std::string_view fullPath) { return Load(FileFor(fullPath)); }
 
 StoredKey* FindKey(Doc& d, std::string_view path) {
   for (auto& k : d)
     if (EqualFold(k.path, path)) return &k;
   return nullptr;
+}
+
+constexpr const char* kHardwareConfigKey = "HKEY_LOCAL_MACHINE\\SYSTEM\\HardwareConfig";
+constexpr const char* kLastConfig = "LastConfig";
+
+// Only administrators may read the hardware UUID, yet the device ID built from it must
+// be the same for every account: what an administrator's process read is kept in the
+// machine-wide file, and accounts that cannot read it take the kept one.
+std::string KeptHardwareConfig(const std::string& read) {
+  const std::string path = MachineFilePath();
+  auto stored = [&]() -> std::string {
+    auto d = Load(path);
+    if (!d) return {};
+    if (StoredKey* k = FindKey(*d, kHardwareConfigKey))
+      for (auto& v : k->values)
+        if (EqualFold(v.name, kLastConfig) && (v.type == kSz || v.type == kExpandSz)) return v.str;
+    return {};
+  };
+  if (read.empty()) return stored();
+  {
+    // One write per file and value in a process; every later look finds it kept.
+    static std::mutex mu;
+    static std::set<std::pair<std::string, std::string>> kept;
+    std::lock_guard l(mu);
+    if (!kept.insert({path, read}).second) return read;
+  }
+  if (stored() == read) return read;
+  Update(path, [&](Doc& d) -> Result<bool> {
+    StoredKey* k = FindKey(d, kHardwareConfigKey);
+    if (!k) k = &d.emplace_back(StoredKey{kHardwareConfigKey, {}});
+    for (auto& v : k->values)
+      if (EqualFold(v.name, kLastConfig)) {
+        v.type = kSz;
+        v.str = read;
+        return true;
+      }
+    k->values.push_back(StoredValue{kLastConfig, kSz, read, 0, {}, {}});
+    return true;
+  }).Ignore();  // an account that may not write the file reads the value itself
+  return read;
 }
 
 bool KeyExists(const Doc& file, const Doc& sys, std::string_view path) {
@@ -336,7 +416,7 @@ struct Key::Stored {
 
 Result<Key> Key::Open(Root root, std::string_view path, uint32_t access) {
   std::string full = FullPath(root, path, access);
-  auto file = Read();
+  auto file = Read(full);
   if (!file) return Fail(file.error());
   if (!KeyExists(*file, SystemDoc(), full)) return Fail(NotExist());
   return Key(std::move(full), access);
@@ -346,7 +426,7 @@ Result<Key> Key::Create(Root root, std::string_view path, uint32_t access, bool*
   std::string full = FullPath(root, path, access);
   Doc sys = SystemDoc();
   bool was = false;
-  Error e = Update([&](Doc& d) -> Result<bool> {
+  Error e = Update(FileFor(full), [&](Doc& d) -> Result<bool> {
     was = KeyExists(d, sys, full);
     if (was) return false;
     d.push_back(StoredKey{full, {}});
@@ -359,7 +439,7 @@ Result<Key> Key::Create(Root root, std::string_view path, uint32_t access, bool*
 
 Result<Key::Stored> Key::Find(std::string_view name) const {
   if (!(access_ & kQueryValue)) return Fail(Denied());
-  auto file = Read();
+  auto file = Read(path_);
   if (!file) return Fail(file.error());
   Doc sys = SystemDoc();
   for (Doc* d : {&*file, &sys}) {
@@ -406,7 +486,7 @@ Result<ValueType> Key::GetValueType(std::string_view name) const {
 
 Result<std::vector<std::string>> Key::ReadValueNames() const {
   if (!(access_ & kQueryValue)) return Fail(Denied());
-  auto file = Read();
+  auto file = Read(path_);
   if (!file) return Fail(file.error());
   Doc sys = SystemDoc();
   if (!KeyExists(*file, sys, path_)) return Fail(NotExist());
@@ -422,7 +502,7 @@ Result<std::vector<std::string>> Key::ReadValueNames() const {
 
 Result<std::vector<std::string>> Key::ReadSubKeyNames() const {
   if (!(access_ & kEnumerateSubKeys)) return Fail(Denied());
-  auto file = Read();
+  auto file = Read(path_);
   if (!file) return Fail(file.error());
   Doc sys = SystemDoc();
   if (!KeyExists(*file, sys, path_)) return Fail(NotExist());
@@ -459,7 +539,7 @@ Error Key::Set(std::string_view name, uint32_t type, const void* data) const {
   if (StoredKey* k = FindKey(sys, path_))
     for (auto& v : k->values)
       if (EqualFold(v.name, name)) return Denied();  // system values are read-only
-  return Update([&](Doc& d) -> Result<bool> {
+  return Update(FileFor(path_), [&](Doc& d) -> Result<bool> {
     if (!KeyExists(d, sys, path_)) return Fail(NotExist());
     StoredKey* k = FindKey(d, path_);
     if (!k) k = &d.emplace_back(StoredKey{path_, {}});
@@ -501,7 +581,7 @@ Error Key::DeleteValue(std::string_view name) const {
   if (StoredKey* k = FindKey(sys, path_))
     for (auto& v : k->values)
       if (EqualFold(v.name, name)) return Denied();
-  return Update([&](Doc& d) -> Result<bool> {
+  return Update(FileFor(path_), [&](Doc& d) -> Result<bool> {
     StoredKey* k = FindKey(d, path_);
     if (!k) return Fail(NotExist());
     auto it = std::find_if(k->values.begin(), k->values.end(), [&](const StoredValue& v) { return EqualFold(v.name, name); });
@@ -517,7 +597,7 @@ Error DeleteKey(Root root, std::string_view path, uint32_t viewFlags) {
   std::string_view rest;
   for (auto& k : sys)
     if (EqualFold(k.path, full) || Under(k.path, full, &rest)) return Denied();
-  return Update([&](Doc& d) -> Result<bool> {
+  return Update(FileFor(full), [&](Doc& d) -> Result<bool> {
     for (auto& k : d)
       if (Under(k.path, full, &rest)) return Fail(Denied());  // has subkeys
     auto it = std::find_if(d.begin(), d.end(), [&](const StoredKey& k) { return EqualFold(k.path, full); });

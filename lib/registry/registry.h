@@ -8,10 +8,14 @@
 // SOFTWARE\WOW6432Node, as on a 64-bit system; everything else is shared by both
 // views. System values are read-only.
 //
-// The file is read at every operation and rewritten whole (under a lock file, through
-// a temporary file and a rename), so several processes may share it. When
-// QUARN_REGISTRY_FILE is not set the file is "quarn/registry.json" under
-// $XDG_CONFIG_HOME (default $HOME/.config).
+// The files are read at every operation and rewritten whole (under a lock file, through
+// a temporary file and a rename), so several processes may share them. Every root but
+// HKEY_CURRENT_USER lives in one machine-wide file, /etc/quarn/registry.json, that
+// administrators write and every account reads (mode 0644); HKEY_CURRENT_USER lives in
+// the account's own "quarn/registry.json" under $XDG_CONFIG_HOME (default
+// $HOME/.config, mode 0600). QUARN_REGISTRY_FILE, when set, names one file for all.
+// The hardware UUID that an administrator's process read is kept in the machine-wide
+// file, so that accounts that may not read it see the same value.
 #pragma once
 
 #include <cstdint>
@@ -89,6 +93,11 @@ class Key {
   std::string path_;
   uint32_t access_;
 };
+
+inline constexpr const char* kMachineRegistryFile = "/etc/quarn/registry.json";
+// The files in use now.
+std::string MachineFilePath();
+std::string UserFilePath();
 
 // Deletes a key that has no subkeys (view flags as for Open).
 Error DeleteKey(Root root, std::string_view path, uint32_t viewFlags = 0);

@@ -60,13 +60,28 @@ Result<T> decodeWhole(const std::string& body) {
 
 }  // namespace
 
-void WarnIfPlainHTTP(std::string_view serverURL) {
+namespace {
+bool IsPlainHTTP(std::string_view serverURL) {
   std::string head(serverURL.substr(0, 7));
   for (auto& c : head) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  if (head != "http://") return;
+  return head == "http://";
+}
+}  // namespace
+
+void WarnIfPlainHTTP(std::string_view serverURL) {
+  if (!IsPlainHTTP(serverURL)) return;
   static std::once_flag once;
   std::call_once(once, [] {
     sz::Warning(sz::Tr("The server address uses http://: the login key and job data travel unencrypted"));
+  });
+}
+
+void WarnIfPlainWebsocket(std::string_view serverURL) {
+  if (!IsPlainHTTP(serverURL)) return;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    sz::Warning(sz::Tr("The server address uses http://: the account password and the server's commands travel "
+                       "unencrypted over ws://"));
   });
 }
 

@@ -44,6 +44,9 @@ Error RemoteMalformed(Error child);
 // Warns once per process, on standard error, when the server address is of scheme
 // http (the login travels unencrypted); every link to the server calls it.
 void WarnIfPlainHTTP(std::string_view serverURL);
+// The same for the websocket, whose login sends the account password itself (not the
+// login key the API calls send): once per process, a warning of its own.
+void WarnIfPlainWebsocket(std::string_view serverURL);
 
 // The client every call goes through: the shared transport with a 20-minute bound on
 // each request.

@@ -248,20 +248,20 @@ Result<std::unique_ptr<WebsocketConn>> ConnectWebsocket(const Context& ctx,
                                                         std::string_view path) {
   auto addr = ParseAddress(WebsocketURL(args.ServerURL, path));
   if (!addr) return lib::Fail(addr.error());
-  WarnIfPlainHTTP(args.ServerURL);
+  WarnIfPlainWebsocket(args.ServerURL);
 
   std::unique_ptr<WebsocketConn> conn;
   Error err;
   if (addr->tls) {
     auto tls = std::make_unique<ssl::context>(ssl::context::tls_client);
     beast::error_code ec;
-    // The same trust as the API client: the bundle SSL_CERT_FILE names, else the
-    // system's store.
-    if (const char* f = std::getenv("SSL_CERT_FILE"); f && *f) {
-      tls->load_verify_file(f, ec);
-    } else {
-      tls->set_default_verify_paths(ec);
-    }
+    // The same trust as the API client: the bundle SSL_CERT_FILE names and the hashed
+    // folder SSL_CERT_DIR names, else the system's store.
+    const char* file = std::getenv("SSL_CERT_FILE");
+    const char* dir = std::getenv("SSL_CERT_DIR");
+    if (file && *file) tls->load_verify_file(file, ec);
+    if (!ec && dir && *dir) tls->add_verify_path(dir, ec);
+    if (!ec && !(file && *file) && !(dir && *dir)) tls->set_default_verify_paths(ec);
     if (ec) return lib::Fail(errors::Errorf("tls set-up: %s", ec.message()));
     tls->set_verify_mode(ssl::verify_peer);
     ssl::context& ref = *tls;

@@ -39,7 +39,8 @@ std::string WebsocketURL(std::string_view serverURL, std::string_view path);
 // Opens the websocket at path under the server address of args (validated: http or
 // https, ending in "/"), with the server address as its Origin and no subprotocol;
 // wss is verified as the API client verifies the server (system store, or the bundle
-// that SSL_CERT_FILE names), ws warns that the login travels unencrypted. Then logs in
+// that SSL_CERT_FILE names, and the folder SSL_CERT_DIR names), ws warns that the
+// account password travels unencrypted. Then logs in
 // with the message Username "\nPassword\n" Password and takes the reply: exactly
 // "200 OK" hands over the connection, any other text is the error (its text is the
 // reply) and the connection is closed. No time-out of its own applies; cancelling ctx

@@ -9,11 +9,16 @@ namespace engine1::filter::rewrite {
 
 namespace {
 
-// Appends the lower-case form of the code point at s[i], advancing i.
-void AppendLower(std::string_view s, size_t& i, std::string& out) {
+// Appends the code point at s[i], lower-cased when fold is set, advancing i.
+void AppendLower(std::string_view s, size_t& i, std::string& out, bool fold = true) {
   auto c = static_cast<unsigned char>(s[i]);
   if (c < 0x80) {
-    out += c == '\\' ? '/' : static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    out += c == '\\' ? '/' : static_cast<char>(fold && c >= 'A' && c <= 'Z' ? c + 32 : c);
+    ++i;
+    return;
+  }
+  if (!fold) {
+    out += static_cast<char>(c);
     ++i;
     return;
   }
@@ -28,17 +33,21 @@ void AppendLower(std::string_view s, size_t& i, std::string& out) {
     int32_t n = 0;
     UBool err = false;
     U8_APPEND(reinterpret_cast<uint8_t*>(buf), n, 4, lower, err);
-    out.append(buf, n);
+    if (err) {
+      out.append(s.substr(i, pos - i));
+    } else {
+      out.append(buf, n);
+    }
   }
   i = pos;
 }
 
 // The byte length of the prefix of path whose normalised form is find, or npos when
 // the path's normalised form does not start with find.
-size_t MatchedPrefixLength(std::string_view path, std::string_view find) {
+size_t MatchedPrefixLength(std::string_view path, std::string_view find, bool fold) {
   std::string norm;
   size_t i = 0;
-  while (norm.size() < find.size() && i < path.size()) AppendLower(path, i, norm);
+  while (norm.size() < find.size() && i < path.size()) AppendLower(path, i, norm, fold);
   if (norm.size() < find.size() || norm != find) return std::string_view::npos;
   return i;
 }
@@ -55,7 +64,10 @@ std::string normalise(std::string_view s) {
 void RewriteRootPathSet::Add(std::string_view find, std::string_view replacement) {
   std::string rep(replacement);
   std::replace(rep.begin(), rep.end(), sep_ == '/' ? '\\' : '/', sep_);
-  Paths.push_back({normalise(find), std::move(rep)});
+  std::string key;
+  key.reserve(find.size());
+  for (size_t i = 0; i < find.size();) AppendLower(find, i, key, FoldsCase());
+  Paths.push_back({std::move(key), std::move(rep)});
   std::stable_sort(Paths.begin(), Paths.end(), [](const rewriteRootPath& a, const rewriteRootPath& b) {
     return a.FindNormalised.size() > b.FindNormalised.size();
   });
@@ -64,7 +76,7 @@ void RewriteRootPathSet::Add(std::string_view find, std::string_view replacement
 std::string RewriteRootPathSet::Apply(std::string_view path) const {
   for (const auto& rule : Paths) {
     const std::string& find = rule.FindNormalised;
-    size_t n = MatchedPrefixLength(path, find);
+    size_t n = MatchedPrefixLength(path, find, FoldsCase());
     if (n == std::string_view::npos) continue;
     std::string_view rest = path.substr(n);
     // Only whole components: the find text ends at a separator, at the end of the path,

@@ -18,7 +18,8 @@ namespace engine1::filter::rewrite {
 std::string normalise(std::string_view s);
 
 struct rewriteRootPath {
-  std::string FindNormalised;  // the prefix to find, normalised
+  // The prefix to find with "/" for "\\", lower-cased in a set that folds case.
+  std::string FindNormalised;
   std::string Replace;         // what takes its place, with the set's separators
 
   static constexpr auto JsonMembers() {
@@ -38,6 +39,10 @@ class RewriteRootPathSet {
   explicit RewriteRootPathSet(char sep = kPlatformSeparator) : sep_(sep) {}
   static RewriteRootPathSet Windows() { return RewriteRootPathSet('\\'); }
   char Separator() const { return sep_; }
+  // Find texts follow the path rules of their separator: Windows paths match without
+  // regard to letter case, Linux paths exactly, so that two folders whose names differ
+  // only in case stay apart.
+  bool FoldsCase() const { return sep_ == '\\'; }
 
   // Rules in the order they are tried: longest find text first.
   std::vector<rewriteRootPath> Paths;

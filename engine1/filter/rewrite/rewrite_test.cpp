@@ -84,5 +84,22 @@ TEST(RewriteRootPathSet, LinuxPaths) {
   EXPECT_EQ(set.Apply("/tmp/x/a"), "/srv/y/a");
 }
 
+// Linux names differ by case alone: two folders of a shadow-copy run, one rule each.
+TEST(RewriteRootPathSet, LinuxFindTextsKeepTheirCase) {
+  RewriteRootPathSet set;
+  set.Purport("/snap/1/d/Data", "/d/Data");
+  set.Purport("/snap/1/d/data", "/d/data");
+  EXPECT_EQ(set.Paths[0].FindNormalised, "/snap/1/d/Data");
+  EXPECT_EQ(set.Apply("/snap/1/d/Data/f"), "/d/Data/f");
+  EXPECT_EQ(set.Apply("/snap/1/d/data/f"), "/d/data/f");
+  EXPECT_EQ(set.Apply("/snap/1/d/DATA/f"), "/snap/1/d/DATA/f");
+  EXPECT_EQ(set.Apply("/SNAP/1/d/data"), "/SNAP/1/d/data");
+  // What the flag carries is matched the same way after the round trip.
+  auto back = ParseRewriteRootPathSet(MarshalRewriteRootPathSet(set).value());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Apply("/snap/1/d/data/f"), "/d/data/f");
+  EXPECT_EQ(back->Apply("/snap/1/d/Data/f"), "/d/Data/f");
+}
+
 }  // namespace
 }  // namespace engine1::filter::rewrite

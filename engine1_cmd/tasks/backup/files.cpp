@@ -55,7 +55,11 @@ Result<std::unique_ptr<fileBackup>> newFileBackup(const std::vector<std::string>
   for (const auto& path : paths) {
     auto st = lib::fs::Lstat(path);
     if (!st && lib::fs::IsNotExist(st.error())) {
-      ErrOut(lib::fmt::Sprintf("Missing: '%s'\n", path));
+      // Under a shadow copy the path is the copy's: the user chose the original. A
+      // whole-path rewrite gains a separator that the chosen path did not have.
+      std::string shown = fb->fset.NameRewrites.Apply(path);
+      if (shown != path && shown.size() > 1 && shown.back() == '/' && path.back() != '/') shown.pop_back();
+      ErrOut(lib::fmt::Sprintf("Missing: '%s'\n", shown));
       continue;
     }
     fb->target.push_back(path);

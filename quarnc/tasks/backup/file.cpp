@@ -4,6 +4,7 @@
 
 #include "lib/encoding/base64/base64.h"
 #include "lib/json/json.h"
+#include "lib/json/utf8.h"
 #include "lib/winsmb/winsmb.h"
 #include "libquarn/crypto/crypto.h"
 #include "quarnc/job/runners.h"
@@ -20,6 +21,15 @@ namespace {
 bool HasPrefix(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 std::string B64(std::string_view s) { return lib::encoding::base64::EncodeToString(s); }
+
+// A password a person typed: UTF-8 without control characters.
+bool PasswordText(std::string_view s) {
+  if (!lib::json::ValidUTF8(s)) return false;
+  return std::none_of(s.begin(), s.end(), [](char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+  });
+}
 
 job::CommandCompletion Started() {
   job::CommandCompletion cc;
@@ -48,6 +58,9 @@ lib::Result<fileTypeEngineProps> fileTypeEnginePropsParse(const config::CommandL
       if (auto err = lib::json::Unmarshal(value, auth)) return malformed(key, err);
       auto plain = libquarn::crypto::DecryptString(auth.Password, args.Password, static_cast<int>(auth.PasswordFormat));
       if (!plain) return malformed(key, plain.error());
+      // The sealed form carries no check of its own: a wrong key passes the padding
+      // check about once in 256 and gives bytes that would reach the share's login.
+      if (!PasswordText(*plain)) return malformed(key, errors::New(sz::Tr("The password does not decrypt to text")));
       auth.Password = std::move(*plain);
       auth.PasswordFormat = 0;
       out.smbAuth.push_back(std::move(auth));

@@ -75,10 +75,24 @@ TEST(FileItem, ShareLoginsAreDecryptedOrMalformed) {
   // The engine's command line never carries the share password.
   for (const auto& arg : fileTypeEngineArgs("i", *p)) EXPECT_EQ(arg.find("share-secret"), std::string::npos);
 
+  // The sealed form has no check of its own: of two passwords sealed under
+  // "account-pw", the first fails the padding check under "another-pw", the second
+  // passes it and decrypts to bytes that are no text. Neither reaches a login.
   args.Password = "another-pw";
-  auto wrongKey = fileTypeEnginePropsParse(args, {}, {{"SMBAUTH-1", good}});
-  ASSERT_FALSE(wrongKey);
-  EXPECT_EQ(wrongKey.error().Text().rfind("Malformed property 'SMBAUTH-1': ", 0), 0u) << wrongKey.error().Text();
+  for (const char* sealedThere : {"Z5cuFfNCRSTTwMwonFBYbxObZ0pWaPmQhDn26Z+FwtUXEa/2KGDbLg==",
+                                  "VpJoRr3gVPXl5WfhaFUrVqrUgi1bqmsFfbeOdasHVM6EDjU9t5hUqA=="}) {
+    SCOPED_TRACE(sealedThere);
+    const std::string login = R"({"SharePath":"\\\\nas\\docs","Username":"bob","Password":")" +
+                              std::string(sealedThere) + R"(","PasswordFormat":2000})";
+    auto right = libquarn::crypto::DecryptString(sealedThere, "account-pw", libquarn::crypto::kFormatMethodA);
+    ASSERT_TRUE(right);
+    EXPECT_EQ(*right, "share-secret");
+    auto wrongKey = fileTypeEnginePropsParse(args, {}, {{"SMBAUTH-1", login}});
+    ASSERT_FALSE(wrongKey);
+    EXPECT_EQ(wrongKey.error().Text().rfind("Malformed property 'SMBAUTH-1': ", 0), 0u) << wrongKey.error().Text();
+  }
+  EXPECT_TRUE(libquarn::crypto::DecryptString("VpJoRr3gVPXl5WfhaFUrVqrUgi1bqmsFfbeOdasHVM6EDjU9t5hUqA==", "another-pw",
+                                              libquarn::crypto::kFormatMethodA));
 
   auto notJson = fileTypeEnginePropsParse(args, {}, {{"SMBAUTH-x", "{\"SharePath\":"}});
   ASSERT_FALSE(notJson);

@@ -239,6 +239,12 @@ std::optional<vssSnapshotAttempt> NewVSSSnapshotAttemptWithRetry(const lib::cont
                    }
                    return {notYet, false};
                  }
+                 // The retryer would still wait after the last attempt, and the line
+                 // would promise a retry that never comes.
+                 if (number >= kVSSAttempts) {
+                   log(lib::fmt::Sprintf(sz::Tr("Failed to perform %s"), target.Describe()), Severity::Info);
+                   return {notYet, false};
+                 }
                  log(lib::fmt::Sprintf(sz::Tr("Failed to perform %s, retrying soon [%d / %d]..."), target.Describe(),
                                        number, kVSSAttempts),
                      Severity::Info);

@@ -91,6 +91,8 @@ TEST_F(VssSteps, TransientFailureIsRetriedFiveTimesWithGrowingWaits) {
   vssSnapshotTarget t;
   t.Volumes = {Volume()};
   EXPECT_FALSE(WithRetry(t));
+  // No wait after the fifth attempt: the caller goes on at once.
+  EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(clock_->Now() - start_), std::chrono::seconds(270));
   std::vector<std::chrono::seconds> starts;
   std::vector<std::string> retries;
   for (const auto& l : lines_) {
@@ -100,9 +102,11 @@ TEST_F(VssSteps, TransientFailureIsRetriedFiveTimesWithGrowingWaits) {
   using std::chrono::seconds;
   EXPECT_EQ(starts, (std::vector<seconds>{seconds(0), seconds(0), seconds(45), seconds(135), seconds(270)}));
   ASSERT_EQ(retries.size(), 5u);
-  for (int i = 0; i < 5; ++i)
+  for (int i = 0; i < 4; ++i)
     EXPECT_EQ(retries[i], "Failed to perform VSS snapshot on volume [" + Volume() + "], retrying soon [" +
                               std::to_string(i + 1) + " / 5]...");
+  // The last failure announces no retry.
+  EXPECT_EQ(retries[4], "Failed to perform VSS snapshot on volume [" + Volume() + "]");
   EXPECT_EQ(Count("shadowkit_snapshot_free\tref="), 5u);
   EXPECT_EQ(Count("\tflag=0\n"), 5u);
   // Low priority for each attempt, normal again after it.
@@ -195,7 +199,7 @@ TEST_F(VssSteps, PermanentEndsWithoutLibraryCallsOrVolumes) {
   bad.WriterComponents["{not-a-guid}"] = {};
   EXPECT_FALSE(WithRetry(bad));
   EXPECT_EQ(Texts()[0], "'{not-a-guid}' is not a valid VSS Writer GUID");
-  EXPECT_EQ(Texts().back(), "Failed to perform VSS snapshot, retrying soon [5 / 5]...");
+  EXPECT_EQ(Texts().back(), "Failed to perform VSS snapshot");
   EXPECT_EQ(Count("shadowkit_snapshot_new"), 6u);  // the no-volumes attempt and five more
 }
 

@@ -134,11 +134,18 @@ job::CommandCompletion runBackupset_windiskType_call(const lib::context::Context
                                                      job::JobInProgress& jip, const backupParameters& p) {
   job::CommandCompletion cc;
   cc.Sev = Severity::Info;
-  auto disks = windiskbrowse::Browse(ctx);
+  std::vector<windiskbrowse::ClippedPartition> clipped;
+  auto disks = windiskbrowse::Browse(ctx, {}, &clipped);
   if (!disks) return jip.TaskError(cc, "Browsing disks: " + disks.error().Text());
   auto props = windisk_parseEngineProps(p.EngineProps);
   if (!props) return jip.TaskError(cc, props.error().Text());
   if (Error err = props->applySelections(*disks)) return jip.TaskError(cc, err.Text());
+  // Less than the partition table promises is stored: the job says so.
+  for (const auto& c : clipped) {
+    const WinDisk& d = (*disks)[c.disk];
+    const auto& part = d.Partitions[c.partition];
+    if (part.Flags & kFlagSelected) jip.LogCC(windiskbrowse::ClippedText(d, part, c.tableSize), Severity::Warning, cc);
+  }
 
   // Every shadow copy made below is released once, after the engine (flag 1 only when
   // the engine's own result is clean), on every way out.

@@ -8,6 +8,7 @@
 #include "lib/fmt/sprintf.h"
 #include "lib/json/record.h"
 #include "libquarn/crypto/primitives.h"
+#include "quarnc/sz/sz.h"
 
 namespace quarnc::tasks::windiskbrowse {
 
@@ -141,7 +142,14 @@ Result<std::vector<Partition>> FillGaps(const std::string& diskName, int64_t dis
   return out;
 }
 
-Result<std::vector<WinDisk>> Browse(const lib::context::Context&, Sources sources) {
+std::string ClippedText(const WinDisk& d, const Partition& p, int64_t tableSize) {
+  return lib::fmt::Sprintf(
+      "Partition '%s' of disk '%s' runs past the end of the disk: only %d of its %d bytes exist and are backed up",
+      p.DeviceName, d.Caption.empty() ? d.DeviceName : d.Caption, p.Size, tableSize);
+}
+
+Result<std::vector<WinDisk>> Browse(const lib::context::Context&, Sources sources,
+                                    std::vector<ClippedPartition>* clipped) {
   ntapi::NtApi& nt = sources.nt ? *sources.nt : ntapi::PlatformNtApi();
   ntapi::VolumeApi& vol = sources.volumes ? *sources.volumes : ntapi::PlatformVolumeApi();
   machineid::WmiClient& wmi = sources.wmi ? *sources.wmi : machineid::DefaultWmiClient();
@@ -193,6 +201,7 @@ Result<std::vector<WinDisk>> Browse(const lib::context::Context&, Sources source
     auto names = List("\\Device\\" + diskName, nt);
     if (!names) return lib::Fail(names.error());
     std::vector<std::pair<Partition, int64_t>> collected;
+    std::map<std::string, int64_t> existing;  // device -> its length, where shorter than the table's
     for (const auto& partName : *names) {
       if (!std::regex_match(partName, kPartition) || partName == "Partition0") continue;
       std::string device = "\\Device\\" + diskName + "\\" + partName;
@@ -202,6 +211,8 @@ Result<std::vector<WinDisk>> Browse(const lib::context::Context&, Sources source
       if (!h) return lib::Fail(errors::Wrapf(h.error(), "Open"));
       auto info = ntapi::GetPartitionInfoEx(**h, nt);
       if (!info) info = ntapi::GetPartitionInfoLegacy(**h, nt);
+      // The device holds what exists of the partition; a table entry can promise more.
+      auto deviceEnd = (*h)->Seek(0, lib::io::Whence::End);
       (*h)->Close().Ignore();
       if (!info) return lib::Fail(errors::Wrapf(info.error(), "GetPartitionInfo"));
 
@@ -243,20 +254,35 @@ Result<std::vector<WinDisk>> Browse(const lib::context::Context&, Sources source
           p.VolumeName = "Recovery";
         }
       }
+      if (deviceEnd && *deviceEnd >= 0 && *deviceEnd < p.Size) existing[device] = *deviceEnd;
       collected.emplace_back(std::move(p), info->startingOffset);
     }
     auto ordered = FillGaps(diskName, disk.Size, collected);
     if (!ordered) return lib::Fail(ordered.error());
     disk.Partitions = std::move(*ordered);
     disk.ID = generateID(disk);
+    for (size_t k = 0; k < disk.Partitions.size(); ++k) {
+      Partition& p = disk.Partitions[k];
+      auto it = p.ReadOffset == 0 ? existing.find(p.DeviceName) : existing.end();
+      if (it == existing.end()) continue;
+      const int64_t tableSize = p.Size;
+      p.Size = it->second;
+      p.UsedSize = std::min(p.UsedSize, p.Size);
+      if (clipped) clipped->push_back({result.size(), k, tableSize});
+    }
     result.push_back(std::move(disk));
   }
   return result;
 }
 
 Error PrintBrowse(const lib::context::Context& ctx, std::FILE* out) {
-  auto disks = Browse(ctx);
+  std::vector<ClippedPartition> clipped;
+  auto disks = Browse(ctx, {}, &clipped);
   if (!disks) return disks.error();
+  for (const auto& c : clipped) {
+    const WinDisk& d = (*disks)[c.disk];
+    sz::Warning(ClippedText(d, d.Partitions[c.partition], c.tableSize));
+  }
   auto text = lib::json::Marshal(*disks);
   if (!text) return text.error();
   *text += '\n';

@@ -36,8 +36,20 @@ struct Sources {
   machineid::WmiClient* wmi = nullptr;
 };
 
-// The disk list. The context is not consulted.
-Result<std::vector<WinDisk>> Browse(const lib::context::Context& ctx, Sources sources = {});
+// A partition whose table entry runs past the end of its disk: the list gives it the
+// size that exists (its device's), the ID is still made from the table's length, so
+// that items which chose the disk keep finding it.
+struct ClippedPartition {
+  size_t disk = 0, partition = 0;  // positions in the list and in the disk's records
+  int64_t tableSize = 0;
+};
+// The one line that says so, naming the partition and what exists of it.
+std::string ClippedText(const WinDisk& d, const Partition& p, int64_t tableSize);
+
+// The disk list. The context is not consulted. Partitions that run past the end of
+// their disk are added to clipped when it is given.
+Result<std::vector<WinDisk>> Browse(const lib::context::Context& ctx, Sources sources = {},
+                                    std::vector<ClippedPartition>* clipped = nullptr);
 
 // The handler of "windisk-browse": prints the list's JSON and a line feed on standard
 // output, nothing on failure.
