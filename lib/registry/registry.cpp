@@ -176,7 +176,6 @@ std::string UserFilePath() {
 
 namespace {
 
-std::string FileFor(std::string_view fullPath) { return MachineWide(fullPath) ? MachineFilePath() : UserFilePath(); }
 
 const std::pair<uint32_t, const char*> kTypeNames[] = {
     {kSz, "REG_SZ"},       {kExpandSz, "REG_EXPAND_SZ"}, {kBinary, "REG_BINARY"},
@@ -337,6 +336,29 @@ Error Update(const std::string& path, const std::function<Result<bool>(Doc&)>& f
     return lib::errors::PathError("rename", path, e);
   }
   return {};
+}
+
+// Before the machine-wide file existed, an administrator's machine-wide values (a
+// device ID override, the hardware UUID's entropy keys) lived in that account's own
+// file. The first administrator's process to find no machine-wide file carries them
+// over, so the device keeps its ID across the change.
+void AdoptEarlierMachineKeys() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (::geteuid() != 0) return;
+    const std::string machine = MachineFilePath(), user = UserFilePath();
+    std::error_code ec;
+    if (machine == user || std::filesystem::exists(machine, ec)) return;
+    // A failed carry-over changes nothing: the values stay in the account's own file,
+    // and the next process tries again.
+    if (AdoptMachineKeys(user, machine)) return;
+  });
+}
+
+std::string FileFor(std::string_view fullPath) {
+  if (!MachineWide(fullPath)) return UserFilePath();
+  AdoptEarlierMachineKeys();
+  return MachineFilePath();
 }
 
 Result<Doc> Read(std::string_view fullPath) { return Load(FileFor(fullPath)); }
@@ -652,6 +674,29 @@ System ReadSystem() {
 void SetSystemForTest(std::optional<System> s) {
   std::lock_guard l(g_mu);
   g_systemOverride = std::move(s);
+}
+
+Error AdoptMachineKeys(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  if (!std::filesystem::exists(from, ec)) return {};
+  auto old = Load(from);
+  if (!old) return old.error();
+  Doc carried;
+  for (auto& k : *old)
+    if (MachineWide(k.path)) carried.push_back(k);
+  if (carried.empty()) return {};
+  return Update(to, [&](Doc& d) -> Result<bool> {
+    bool changed = false;
+    for (auto& k : carried) {
+      bool present = false;
+      for (auto& e : d) present = present || EqualFold(e.path, k.path);
+      if (!present) {
+        d.push_back(k);
+        changed = true;
+      }
+    }
+    return changed;
+  });
 }
 
 }  // namespace lib::registry

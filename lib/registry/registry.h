@@ -98,6 +98,9 @@ inline constexpr const char* kMachineRegistryFile = "/etc/quarn/registry.json";
 // The files in use now.
 std::string MachineFilePath();
 std::string UserFilePath();
+// Copies the machine-wide keys kept in an account's own file `from` into the
+// machine-wide file `to`, leaving keys that `to` already has as they are.
+Error AdoptMachineKeys(const std::string& from, const std::string& to);
 
 // Deletes a key that has no subkeys (view flags as for Open).
 Error DeleteKey(Root root, std::string_view path, uint32_t viewFlags = 0);

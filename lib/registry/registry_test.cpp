@@ -152,6 +152,32 @@ TEST_F(Registry, DamagedFileIsAClearError) {
   EXPECT_NE(text.find("\"no\""), std::string::npos);
 }
 
+// An administrator's machine-wide values kept in its own file before the machine-wide
+// file existed move there, so the device keeps its ID; the account's own keys stay
+// behind, and a value the machine-wide file already holds is not replaced.
+TEST_F(Registry, EarlierMachineKeysOfAnAccountFileMoveToTheMachineFile) {
+  const std::string own = (dir_ / "own.json").string(), machine = (dir_ / "machine.json").string();
+  ::setenv("QUARN_REGISTRY_FILE", own.c_str(), 1);
+  ASSERT_FALSE(Key::Create(Root::kLocalMachine, "SOFTWARE\\torvik", kAllAccess)
+                   .value()
+                   .SetStringValue("DeviceIdentificationHardwareIDOverride", "kept-1"));
+  ASSERT_FALSE(Key::Create(Root::kLocalMachine, "SOFTWARE\\other", kAllAccess).value().SetStringValue("v", "old"));
+  ASSERT_FALSE(Key::Create(Root::kCurrentUser, "Software\\torvik", kAllAccess).value().SetStringValue("Mine", "1"));
+  ::setenv("QUARN_REGISTRY_FILE", machine.c_str(), 1);
+  ASSERT_FALSE(Key::Create(Root::kLocalMachine, "SOFTWARE\\other", kAllAccess).value().SetStringValue("v", "new"));
+
+  ASSERT_FALSE(AdoptMachineKeys(own, machine));
+  EXPECT_EQ(Key::Open(Root::kLocalMachine, "SOFTWARE\\torvik", kRead)
+                .value()
+                .GetStringValue("DeviceIdentificationHardwareIDOverride")
+                .value(),
+            "kept-1");
+  EXPECT_EQ(Key::Open(Root::kLocalMachine, "SOFTWARE\\other", kRead).value().GetStringValue("v").value(), "new");
+  EXPECT_FALSE(Key::Open(Root::kCurrentUser, "Software\\torvik", kRead).has_value());
+  // No earlier file, nothing to carry.
+  EXPECT_FALSE(AdoptMachineKeys((dir_ / "absent.json").string(), machine));
+}
+
 TEST(RegistrySystem, OsReleaseFields) {
   const char* text =
       "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
