@@ -22,4 +22,7 @@ if [ "${QUARN_TSAN:-0}" = 1 ]; then args+=(-DQUARN_TSAN=ON); fi
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" "${args[@]}" "$@"
 fi
-cmake --build "$build" -j "${QUARN_JOBS:-$(nproc)}"
+# QUARN_BUILD_TARGETS: build just these targets (the fuzzers use the libraries alone).
+targets=()
+for t in ${QUARN_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$build" -j "${QUARN_JOBS:-$(nproc)}" "${targets[@]}"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "lib/ntapi/extbitmap.h"
 #include "lib/ntapi/le.h"
 #include "lib/ntapi/parttable.h"
 
@@ -62,7 +63,7 @@ Result<std::optional<FilesystemFacts>> Ext(io::ReaderAt& dev) {
   return std::optional<FilesystemFacts>(std::move(f));
 }
 
-Result<std::optional<FilesystemFacts>> Fat(io::ReaderAt& dev) {
+Result<std::optional<FilesystemFacts>> Fat(io::ReaderAt& dev, int64_t size) {
   uint8_t bs[512];
   if (Error err = ReadExactlyAt(dev, bs, 0)) {
     if (err == io::ErrUnexpectedEof()) return std::optional<FilesystemFacts>();
@@ -77,6 +78,12 @@ Result<std::optional<FilesystemFacts>> Fat(io::ReaderAt& dev) {
   bool validSpc = spc != 0 && (spc & (spc - 1)) == 0;
   if (!validBps || !validSpc || reserved == 0 || fats == 0 || fatSize == 0 || total == 0) {
     return std::optional<FilesystemFacts>();
+  }
+  // The FAT is read into memory by these counts: the volume they describe must fit
+  // the device first.
+  if (uint64_t{total} > static_cast<uint64_t>(std::max<int64_t>(size, 0)) / bps) {
+    return Fail(errors::Wrapf(ErrImplausibleSuperblock(), "FAT boot sector: %d sectors of %d bytes on %d bytes", total,
+                              bps, size));
   }
   uint64_t rootSectors = (uint64_t{rootEntries} * 32 + bps - 1) / bps;
   uint64_t meta = reserved + uint64_t{fats} * fatSize + rootSectors;
@@ -126,10 +133,10 @@ Result<std::optional<FilesystemFacts>> Fat(io::ReaderAt& dev) {
 
 }  // namespace
 
-Result<std::optional<FilesystemFacts>> ReadFilesystemFacts(io::ReaderAt& dev) {
+Result<std::optional<FilesystemFacts>> ReadFilesystemFacts(io::ReaderAt& dev, int64_t size) {
   auto e = Ext(dev);
   if (!e || *e) return e;
-  return Fat(dev);
+  return Fat(dev, size);
 }
 
 }  // namespace lib::ntapi
