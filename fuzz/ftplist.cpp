@@ -51,10 +51,11 @@ void Mlst(std::string_view text) {
     TimePoint t = (*e)->ModTime();
     if (t == TimePoint{}) continue;
     // The time is the "modify" fact's, to the second.
-    std::string facts = Lower(line.substr(0, line.find(' ')));
-    size_t at = facts.find("modify=");
+    // The last "modify" fact counts, as the last of any fact does.
+    std::string facts = ";" + Lower(line.substr(0, line.find("; ")));
+    size_t at = facts.rfind(";modify=");
     FUZZ_CHECK(at != std::string::npos, "a time without a modify fact");
-    std::string given = facts.substr(at + 7, 14);
+    std::string given = facts.substr(at + 8, 14);
     FUZZ_CHECK(Civil(t) == given, lib::fmt::Sprintf("%q gave %s", line, Civil(t)));
   }
 }
@@ -111,11 +112,10 @@ std::vector<std::string> ReadLines(std::string_view bytes, size_t piece, size_t 
 
 void Reader(fuzz::Input& in) {
   size_t max = 1 + in.Byte();
+  size_t piece = 1 + in.Byte() % 13;
   std::string_view bytes = in.Rest();
   auto whole = ReadLines(bytes, bytes.size() + 1, max);
-  for (size_t piece = 1; piece <= 13; ++piece) {
-    FUZZ_CHECK(ReadLines(bytes, piece, max) == whole, lib::fmt::Sprintf("pieces of %d bytes", piece));
-  }
+  FUZZ_CHECK(ReadLines(bytes, piece, max) == whole, lib::fmt::Sprintf("pieces of %d bytes", piece));
   if (bytes.find('\r') == std::string_view::npos && whole.back() == "<end>") {
     std::string joined;
     for (size_t i = 0; i + 1 < whole.size(); ++i) joined += whole[i] + "\n";

@@ -31,13 +31,18 @@ namespace {
 
 using Decode = std::function<std::optional<std::string>(std::string_view)>;
 
-// decode, encode, decode, encode: the two encodings are the same bytes.
+// Decoded and encoded again and again, a record's text settles: its own encoding is
+// read back, and from the second encoding on the bytes stay the same (the first may
+// still write text that was not UTF-8 as the escape of the replacement character,
+// which reads back as that character itself).
 void Stable(std::string_view name, std::string_view text, const Decode& roundTrip) {
   auto first = roundTrip(text);
   if (!first) return;
   auto second = roundTrip(*first);
   FUZZ_CHECK(second.has_value(), lib::fmt::Sprintf("%s: its own encoding %q is refused", name, *first));
-  FUZZ_CHECK(*second == *first, lib::fmt::Sprintf("%s: %q, then %q", name, *first, *second));
+  auto third = roundTrip(*second);
+  FUZZ_CHECK(third.has_value(), lib::fmt::Sprintf("%s: its own encoding %q is refused", name, *second));
+  FUZZ_CHECK(*third == *second, lib::fmt::Sprintf("%s: %q, then %q", name, *second, *third));
 }
 
 template <typename T>

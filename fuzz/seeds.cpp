@@ -177,7 +177,6 @@ void Disks() {
   Write("disk", "gpt-empty-partition", ReadFile(img));
   fsys::remove(img);
   // The image holds every block the file system counts.
-  fsys::resize_file(img, 0);
   std::ofstream(img, std::ios::binary).write(std::string(64 << 10, '\0').data(), 64 << 10);
   if (std::system(("mke2fs -q -F -t ext2 -b 1024 -N 16 " + img + " 64 >/dev/null 2>&1").c_str()) != 0) {
     std::fprintf(stderr, "seed: mke2fs failed\n");

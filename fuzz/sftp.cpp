@@ -39,12 +39,25 @@ class Scripted final : public Transport {
     return n;
   }
 
+  // The client may write a packet in pieces: requests are answered once whole.
   lib::Error Write(std::span<const uint8_t> p) override {
     std::lock_guard l(mu_);
     if (closed_) return lib::errors::New("closed");
-    if (p.size() < 5) return nullptr;
+    in_.append(reinterpret_cast<const char*>(p.data()), p.size());
+    while (in_.size() >= 5) {
+      size_t len = (uint32_t(uint8_t(in_[0])) << 24) | (uint32_t(uint8_t(in_[1])) << 16) |
+                   (uint32_t(uint8_t(in_[2])) << 8) | uint8_t(in_[3]);
+      if (in_.size() < 4 + len) break;
+      std::string packet = in_.substr(0, 4 + len);
+      in_.erase(0, 4 + len);
+      Answer(packet);
+    }
+    return nullptr;
+  }
+
+  void Answer(const std::string& request) {
     std::string packet;
-    if (p[4] == 1) {  // INIT: version 3, with the statistics extension
+    if (request[4] == 1) {  // INIT: version 3, with the statistics extension
       std::string body;
       body.push_back(2);
       PutU32(body, 3);
@@ -55,24 +68,23 @@ class Scripted final : public Transport {
       PutU32(packet, static_cast<uint32_t>(body.size()));
       packet += body;
     } else {
-      if (script_.empty() || p.size() < 9) {
+      if (script_.empty() || request.size() < 9) {
         closed_ = true;
         cv_.notify_all();
-        return nullptr;
+        return;
       }
       const Reply& r = next_ < script_.size() ? script_[next_++] : script_.back();
       ++served_;
       FUZZ_CHECK(served_ <= limit_, lib::fmt::Sprintf("%d replies to a script of %d", served_, script_.size()));
       PutU32(packet, static_cast<uint32_t>(1 + 4 + r.body.size()));
       packet.push_back(static_cast<char>(r.type));
-      packet.append(reinterpret_cast<const char*>(p.data() + 5), 4);
+      packet.append(request, 5, 4);
       packet += r.body;
     }
     out_.erase(0, pos_);
     pos_ = 0;
     out_ += packet;
     cv_.notify_all();
-    return nullptr;
   }
 
   void Close() override {
@@ -84,7 +96,7 @@ class Scripted final : public Transport {
  private:
   std::mutex mu_;
   std::condition_variable cv_;
-  std::string out_;
+  std::string in_, out_;
   size_t pos_ = 0;
   bool closed_ = false;
   std::vector<Reply> script_;

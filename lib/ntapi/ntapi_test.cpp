@@ -476,6 +476,16 @@ TEST(Superblocks, CountsBeyondTheDeviceAreRefused) {
             "ext superblock: 4294967295 blocks of 1024 bytes on 2048 bytes: the file system's superblock does not fit "
             "its device");
 
+  // A 64-bit count whose high word reads as negative.
+  Bytes ext64 = ext;
+  Put32(ext64, 1024 + 0x04, 64);
+  Put32(ext64, 1024 + 0x60, 0x80);
+  Put32(ext64, 1024 + 0x150, 0xFFFFFFFF);
+  io::BytesReader e64(ext64);
+  auto extFacts = ReadFilesystemFacts(e64, 2048);
+  ASSERT_FALSE(extFacts);
+  EXPECT_TRUE(errors::Is(extFacts.error(), ErrImplausibleSuperblock())) << extFacts.error().Text();
+
   Bytes fat(512, 0);
   fat[0] = 0xEB;
   fat[11] = 0x00;

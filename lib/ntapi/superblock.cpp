@@ -26,8 +26,8 @@ std::string Trimmed(const uint8_t* p, size_t n) {
   return s;
 }
 
-// nothing: not ext; an error only for a failed read.
-Result<std::optional<FilesystemFacts>> Ext(io::ReaderAt& dev) {
+// nothing: not ext; an error for a failed read, or for counts the device cannot hold.
+Result<std::optional<FilesystemFacts>> Ext(io::ReaderAt& dev, int64_t size) {
   uint8_t sb[1024];
   if (Error err = ReadExactlyAt(dev, sb, 1024)) {
     if (err == io::ErrUnexpectedEof()) return std::optional<FilesystemFacts>();
@@ -53,6 +53,12 @@ Result<std::optional<FilesystemFacts>> Ext(io::ReaderAt& dev) {
   if (incompat & kIncompat64Bit) {
     f.totalClusters |= static_cast<int64_t>(Get32(sb + 0x150)) << 32;
     f.freeClusters |= static_cast<int64_t>(Get32(sb + 0x158)) << 32;
+  }
+  // Counts of 64 bits can read as negative; either way they must fit the device.
+  if (f.totalClusters < 0 || f.totalClusters > std::max<int64_t>(size, 0) / blockSize || f.freeClusters < 0 ||
+      f.freeClusters > f.totalClusters) {
+    return Fail(errors::Wrapf(ErrImplausibleSuperblock(), "ext superblock: %d blocks (%d free) of %d bytes on %d bytes",
+                              f.totalClusters, f.freeClusters, blockSize, size));
   }
   std::array<uint8_t, 16> uuid;
   std::memcpy(uuid.data(), sb + 0x68, 16);
@@ -134,7 +140,7 @@ Result<std::optional<FilesystemFacts>> Fat(io::ReaderAt& dev, int64_t size) {
 }  // namespace
 
 Result<std::optional<FilesystemFacts>> ReadFilesystemFacts(io::ReaderAt& dev, int64_t size) {
-  auto e = Ext(dev);
+  auto e = Ext(dev, size);
   if (!e || *e) return e;
   return Fat(dev, size);
 }
