@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& p : t->partitions) {
       auto where = lib::fmt::Sprintf("partition %d at %d, %d bytes, on %d bytes", p.number, p.startingOffset,
                                      p.length, total);
-      FUZZ_CHECK(p.startingOffset >= 0 && p.length > 0, where);
+      FUZZ_CHECK(p.startingOffset >= 0 && p.length >= 0, where);
       // MBR entries may name more than an image copied short holds; GPT ones may not.
       if (t->style == PartitionStyle::Gpt) {
         FUZZ_CHECK(p.startingOffset <= total && p.length <= total - p.startingOffset, where);

@@ -428,12 +428,13 @@ TEST(PartitionTables, FromTheBytes) {
 }
 
 // A table whose addresses leave the disk, or overflow on the way there, is refused;
-// so is an entry that ends before it starts (one that ends a sector early is empty).
+// so is an entry that ends before it starts (one that ends a sector early is a
+// partition of no bytes).
 TEST(PartitionTables, AddressesOutsideTheDiskAreRefused) {
   struct Case {
     const char* what;
     uint64_t entriesLba, first, last;
-    const char* error;  // empty: accepted with no partition
+    const char* error;  // empty: accepted as a partition of no bytes
   };
   for (const Case& c : std::vector<Case>{
            {"entries past the end", uint64_t{1} << 60, 34, 40, "GPT header: the entries at sector 1152921504606846976 reach past the disk's end"},
@@ -454,7 +455,8 @@ TEST(PartitionTables, AddressesOutsideTheDiskAreRefused) {
       EXPECT_EQ(t.error().Text(), c.error) << c.what;
     } else {
       ASSERT_TRUE(t) << c.what << ": " << t.error().Text();
-      EXPECT_TRUE(t->partitions.empty()) << c.what;
+      ASSERT_EQ(t->partitions.size(), 1u) << c.what;
+      EXPECT_EQ(t->partitions[0].length, 0) << c.what;
     }
   }
 }

@@ -78,8 +78,8 @@ Result<PartitionTable> ReadPartitionTable(io::ReaderAt& disk, int64_t sectorSize
     if (std::memcmp(e, kZero, 16) == 0) continue;
     uint64_t first = Get64(e + 32), last = Get64(e + 40);
     // An entry that ends one sector before it starts is empty, not invalid.
-    if (first != 0 && last == first - 1) continue;
-    if (last < first || last >= diskSectors) {
+    const bool empty = first != 0 && last == first - 1 && first <= diskSectors;
+    if (!empty && (last < first || last >= diskSectors)) {
       return Fail(errors::Errorf("Partition unused error: GPT entry %d spans sectors %d to %d of a disk of %d",
                                  i + 1, first, last, diskSectors));
     }
