@@ -53,15 +53,15 @@ TEST(S3Listing, PagesAndTheirTokens) {
   }
 }
 
-// A reply body is read to its length: a NUL inside does not end the document early.
-TEST(S3Listing, BodyWithNulIsReadWhole) {
-  std::string body = Page("a", "", "");
-  body.insert(body.find("</Key>"), std::string("\0b", 2));
+// A reply body is handed to the XML reader with its length: a NUL inside a listing
+// makes it unreadable instead of cutting it to the entries before the NUL.
+TEST(S3Listing, BodyWithNulIsRefusedNotCut) {
+  std::string body = Page("ab", "false", "");
+  body.insert(body.find("<Contents><Key>b"), std::string(1, '\0'));
   auto page = ParseListPage(body);
-  ASSERT_TRUE(page) << page.error().Text();
-  ASSERT_EQ(page->Entries.size(), 1u);
-  EXPECT_EQ(page->Entries[0].Size, 1);
-  static constexpr char kError[] = "<Error><Code>Denied</Code>\0<Message>no</Message></Error>";
+  ASSERT_FALSE(page) << page->Entries.size();
+  EXPECT_EQ(page.error().Text(), "s3: unreadable listing reply");
+  static constexpr char kError[] = "<Error><Code>Denied</Code><Message>no</Message></Error>\0trailing";
   Error e = ReplyErrorOf(403, std::string(kError, sizeof kError - 1));
   EXPECT_EQ(StatusOf(e), 403);
 }
