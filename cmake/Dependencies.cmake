@@ -14,7 +14,7 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(MARIADB REQUIRED IMPORTED_TARGET libmariadb)
 # The programs' heap (torvik/heap); sanitizer run-times bring allocators of their own.
-if(NOT QUARN_SANITIZE AND NOT QUARN_TSAN)
+if(NOT QUARN_SANITIZE AND NOT QUARN_TSAN AND NOT QUARN_FUZZ)
   pkg_check_modules(JEMALLOC REQUIRED IMPORTED_TARGET jemalloc)
 endif()
 find_library(CCTZ_LIB cctz REQUIRED)

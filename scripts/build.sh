@@ -29,4 +29,7 @@ if [ ! -f "$build/build.ninja" ]; then
 elif ! grep -q "^QUARN_TEST_HOOKS:BOOL=$hooks\$" "$build/CMakeCache.txt"; then
   cmake -S "$root" -B "$build" -DQUARN_TEST_HOOKS=$hooks
 fi
-cmake --build "$build" -j "${QUARN_JOBS:-$(nproc)}"
+# QUARN_BUILD_TARGETS: build just these targets (the fuzzers use the libraries alone).
+targets=()
+for t in ${QUARN_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$build" -j "${QUARN_JOBS:-$(nproc)}" "${targets[@]}"

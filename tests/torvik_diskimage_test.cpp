@@ -288,14 +288,14 @@ std::string Entry(const std::string& device, int64_t size, int64_t flags, const 
 TEST_F(DiskImage, TableOfDiskLists) {
   const std::string whole = RandomBytes(8192, 3);
   Write(devices + "/Harddisk0/Partition0", whole);
-  // An ext superblock whose group's bitmap lies far beyond the device: the bitmap
-  // cannot be read.
+  // An ext superblock that fits its device but whose group descriptors lie at its end:
+  // the bitmap cannot be read.
   std::string broken(8 << 20, '\x11');
   auto put32 = [&](size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) broken[at + i] = static_cast<char>(v >> (8 * i));
   };
-  put32(1024 + 0x04, 0xFFFFFFFF);        // blocks
-  put32(1024 + 0x14, 0);                 // first data block
+  put32(1024 + 0x04, 2048);              // blocks: the whole 8 MiB
+  put32(1024 + 0x14, 2047);              // first data block: the descriptors follow it
   put32(1024 + 0x18, 2);                 // 4096-byte blocks
   put32(1024 + 0x20, 32768);             // blocks per group
   broken[1024 + 0x38] = '\x53';
@@ -303,7 +303,7 @@ TEST_F(DiskImage, TableOfDiskLists) {
   put32(1024 + 0x5C, 0);
   put32(1024 + 0x60, 0);                 // no incompatible features
   put32(1024 + 0x64, 0);
-  put32(4096, 0xFFFFFF00);               // group 0's bitmap block
+  put32(4096, 0xFFFFFF00);               // where the descriptors would be, were they read here
   broken[4096 + 0x12] = 0;
   broken[4096 + 0x13] = 0;
   Write(devices + "/HarddiskVolume7", broken);

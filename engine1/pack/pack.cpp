@@ -123,9 +123,10 @@ Result<std::vector<Blob>> List(const crypto::Key& key, lib::io::ReaderAt& rd, in
     offset += b.Length;
     blobs.push_back(b);
   }
-  if (offset > static_cast<uint64_t>(size - h)) {
+  // The blobs lie before the sealed header and its 4-byte length.
+  if (offset > static_cast<uint64_t>(size - h - 4)) {
     return lib::Fail(Errorf("Pack trailer references %d byte(s), but only contains %d/%d data bytes (shouldn't happen)",
-                            offset, size - h, size));
+                            offset, size - h - 4, size));
   }
   return blobs;
 }

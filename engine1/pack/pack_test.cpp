@@ -231,7 +231,8 @@ TEST(List, MalformedPacks) {
   EXPECT_EQ(r.error().Text(), "ReadAt: storage gone");
 }
 
-// The blob lengths may add up to size - h (which counts the 4 length bytes) but not more.
+// The blob lengths may add up to the bytes before the sealed header and its length
+// (size - h - 4) but not more: one byte further reads into the header.
 TEST(List, TrailerBound) {
   crypto::Key key = crypto::NewRandomKey();
   ID id = Hash(std::string_view("blob"));
@@ -239,21 +240,21 @@ TEST(List, TrailerBound) {
   Bytes probe = PackWithHeader(key, blobs, Entry(0, 100, id));
   int64_t size = static_cast<int64_t>(probe.size());
   int64_t h = size - 100 - 4;
-  for (int64_t extra : {0, 1}) {
+  for (int64_t extra : {0, 1, 4}) {
     // Same header size, whatever the length field holds (it is compressed, so check).
-    Bytes pack = PackWithHeader(key, blobs, Entry(0, static_cast<uint32_t>(size - h + extra), id));
+    Bytes pack = PackWithHeader(key, blobs, Entry(0, static_cast<uint32_t>(size - h - 4 + extra), id));
     ASSERT_EQ(static_cast<int64_t>(pack.size()), size);
     CountingReaderAt rd(pack);
     auto r = List(key, rd, size);
     if (extra == 0) {
       ASSERT_TRUE(r.has_value()) << r.error().Text();
-      EXPECT_EQ((*r)[0].Length, static_cast<uint64_t>(size - h));
+      EXPECT_EQ((*r)[0].Length, static_cast<uint64_t>(size - h - 4));
     } else {
-      ASSERT_FALSE(r.has_value());
+      ASSERT_FALSE(r.has_value()) << extra;
       EXPECT_EQ(r.error().Text(),
                 lib::fmt::Sprintf("Pack trailer references %d byte(s), but only contains %d/%d data bytes "
                                   "(shouldn't happen)",
-                                  size - h + 1, size - h, size));
+                                  size - h - 4 + extra, size - h - 4, size));
     }
   }
 }

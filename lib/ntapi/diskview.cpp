@@ -136,7 +136,7 @@ ViewDisk Describe(int number, const std::string& path, const std::string& sysNam
     d.size = st.st_size;
   }
   StretchReader whole(fd.fd, 0, d.size);
-  auto t = ReadPartitionTable(whole, d.sectorSize);
+  auto t = ReadPartitionTable(whole, d.sectorSize, d.size);
   if (!t) return d;
   std::vector<std::string> mounted;
   if (!sysName.empty()) mounted = MountSources();
@@ -149,7 +149,7 @@ ViewDisk Describe(int number, const std::string& path, const std::string& sysNam
     // Only what lies on the disk is read; an entry beyond its end has no file system.
     int64_t readable = std::max<int64_t>(0, std::min(e.length, d.size - e.startingOffset));
     StretchReader part(fd.fd, e.startingOffset, readable);
-    if (auto facts = ReadFilesystemFacts(part)) p.fs = *facts;
+    if (auto facts = ReadFilesystemFacts(part, readable)) p.fs = *facts;
     bool isMounted = !p.device.empty() && std::find(mounted.begin(), mounted.end(), p.device) != mounted.end();
     if (p.fs || isMounted) {
       static const uint8_t kZero[16] = {};

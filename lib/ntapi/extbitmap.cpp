@@ -1,5 +1,6 @@
 #include "lib/ntapi/extbitmap.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "lib/ntapi/le.h"
@@ -18,7 +19,12 @@ constexpr uint16_t kBgBlockUninit = 0x2;
 
 }  // namespace
 
-Result<std::optional<ExtBitmap>> ExtBitmap::Open(io::ReaderAt& dev) {
+const Error& ErrImplausibleSuperblock() {
+  static const Error e = errors::New("the file system's superblock does not fit its device");
+  return e;
+}
+
+Result<std::optional<ExtBitmap>> ExtBitmap::Open(io::ReaderAt& dev, int64_t size) {
   uint8_t sb[1024];
   if (Error err = ReadExactlyAt(dev, sb, 1024)) {
     if (err == io::ErrUnexpectedEof()) return std::optional<ExtBitmap>();
@@ -41,6 +47,12 @@ Result<std::optional<ExtBitmap>> ExtBitmap::Open(io::ReaderAt& dev) {
   if (is64) {
     descSize = Get16(sb + 0xFE);
     if (descSize < 32 || descSize > 1024) return std::optional<ExtBitmap>();
+  }
+  // The descriptor table is sized from these counts: they must describe blocks that
+  // the device holds before anything is allocated for them.
+  if (b.blocks_ > std::max<int64_t>(size, 0) / b.blockSize_) {
+    return Fail(errors::Wrapf(ErrImplausibleSuperblock(), "ext superblock: %d blocks of %d bytes on %d bytes",
+                              b.blocks_, b.blockSize_, size));
   }
   int64_t groupCount = (b.blocks_ - b.firstDataBlock_ + b.blocksPerGroup_ - 1) / b.blocksPerGroup_;
   std::vector<uint8_t> gdt(static_cast<size_t>(groupCount) * descSize);

@@ -13,11 +13,16 @@
 
 namespace lib::ntapi {
 
+// A superblock whose counts cannot describe a file system on a device of its size: the
+// volume is to be read whole, as one whose file system is unknown.
+const Error& ErrImplausibleSuperblock();
+
 class ExtBitmap {
  public:
-  // The bitmap of the file system on dev, or nothing when dev holds no ext file system
-  // of a layout that is understood.
-  static Result<std::optional<ExtBitmap>> Open(io::ReaderAt& dev);
+  // The bitmap of the file system on dev (of size bytes), or nothing when dev holds no
+  // ext file system of a layout that is understood. A superblock that claims more
+  // blocks than dev holds is ErrImplausibleSuperblock(), found in the error.
+  static Result<std::optional<ExtBitmap>> Open(io::ReaderAt& dev, int64_t size);
 
   int64_t Blocks() const { return blocks_; }
   int64_t BlockSize() const { return blockSize_; }

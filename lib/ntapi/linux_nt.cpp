@@ -345,8 +345,11 @@ class LinuxNtApi final : public NtApi {
       // A partition: its entry in the disk's table.
       int dfd = window ? ::dup(fd) : ::open(f.diskPath.c_str(), O_RDONLY | O_CLOEXEC);
       if (dfd < 0) return {0, winerror::FromLinux(errno)};
+      DeviceFacts whole;
+      int de = Describe(dfd, &whole);
       diskview::StretchReader disk(dfd);
-      auto t = ReadPartitionTable(disk, f.sectorSize);
+      auto t = de ? Result<PartitionTable>(Fail(errors::New("the disk's size is unknown")))
+                  : ReadPartitionTable(disk, f.sectorSize, whole.size);
       ::close(dfd);
       if (!t) return {0, winerror::kInvalidData};
       style = t->style;
@@ -362,7 +365,7 @@ class LinuxNtApi final : public NtApi {
     } else {
       // A whole disk or an image file: the style of its own table, partition 0.
       diskview::StretchReader disk(fd);
-      auto t = ReadPartitionTable(disk, f.sectorSize);
+      auto t = ReadPartitionTable(disk, f.sectorSize, f.size);
       if (t) style = t->style;
     }
     if (!ex) {
@@ -398,8 +401,11 @@ class LinuxNtApi final : public NtApi {
       f.sectorSize = window->SectorSize();
     }
     io::ReaderAt& dev = device;
-    auto ext = ExtBitmap::Open(dev);
-    if (!ext) return {0, winerror::kCrc};
+    auto ext = ExtBitmap::Open(dev, f.size);
+    if (!ext) {
+      if (!errors::Is(ext.error(), ErrImplausibleSuperblock())) return {0, winerror::kCrc};
+      ext = std::optional<ExtBitmap>();  // read whole, as an unknown file system
+    }
     // Without a known file system: one cluster per sector, all in use.
     int64_t total = *ext ? (*ext)->Blocks() : (f.size + f.sectorSize - 1) / f.sectorSize;
     start &= ~int64_t{7};  // the reply starts on a byte boundary

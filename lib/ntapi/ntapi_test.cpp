@@ -19,7 +19,9 @@
 
 #include "lib/fs/testutil_test.h"
 #include "lib/ntapi/detectfilesystem/detectfilesystem.h"
+#include "lib/ntapi/extbitmap.h"
 #include "lib/ntapi/parttable.h"
+#include "lib/ntapi/superblock.h"
 #include "lib/utf16le/utf16le.h"
 #include "lib/winerror/winerror.h"
 
@@ -384,7 +386,7 @@ Bytes GptImage() {
 
 TEST(PartitionTables, FromTheBytes) {
   io::BytesReader mbr(MbrImage());
-  auto t = ReadPartitionTable(mbr, 512);
+  auto t = ReadPartitionTable(mbr, 512, MbrImage().size());
   ASSERT_TRUE(t);
   EXPECT_EQ(t->style, PartitionStyle::Mbr);
   ASSERT_EQ(t->partitions.size(), 2u);
@@ -395,7 +397,7 @@ TEST(PartitionTables, FromTheBytes) {
   EXPECT_EQ(t->partitions[1].mbrType, 0x83);
 
   io::BytesReader gpt(GptImage());
-  t = ReadPartitionTable(gpt, 512);
+  t = ReadPartitionTable(gpt, 512, GptImage().size());
   ASSERT_TRUE(t);
   EXPECT_EQ(t->style, PartitionStyle::Gpt);
   ASSERT_EQ(t->partitions.size(), 1u);
@@ -407,9 +409,9 @@ TEST(PartitionTables, FromTheBytes) {
   Bytes broken = GptImage();
   broken[512] = 'X';
   io::BytesReader bad(broken);
-  EXPECT_EQ(ReadPartitionTable(bad, 512).error().Text(), "GPT header signature missing");
+  EXPECT_EQ(ReadPartitionTable(bad, 512, broken.size()).error().Text(), "GPT header signature missing");
   io::BytesReader raw(Bytes(4096, 0));
-  EXPECT_EQ(ReadPartitionTable(raw, 512)->style, PartitionStyle::Raw);
+  EXPECT_EQ(ReadPartitionTable(raw, 512, 4096)->style, PartitionStyle::Raw);
 
   // The stand-in reports the style of an image file's own table.
   TempFolder tmp;
@@ -423,6 +425,93 @@ TEST(PartitionTables, FromTheBytes) {
   EXPECT_EQ(ex->number, 0u);
   EXPECT_EQ(GetPartitionInfoLegacy(**f).error().Text(), "DeviceIoControl: Incorrect function.");
   EXPECT_EQ(*GetRetrievalPointerBase(**f), 0);
+}
+
+// A table whose addresses leave the disk, or overflow on the way there, is refused;
+// so is an entry that ends before it starts (one that ends a sector early is a
+// partition of no bytes).
+TEST(PartitionTables, AddressesOutsideTheDiskAreRefused) {
+  struct Case {
+    const char* what;
+    uint64_t entriesLba, first, last;
+    const char* error;  // empty: accepted as a partition of no bytes
+  };
+  for (const Case& c : std::vector<Case>{
+           {"entries past the end", uint64_t{1} << 60, 34, 40, "GPT header: the entries at sector 1152921504606846976 reach past the disk's end"},
+           {"start overflows", 2, (uint64_t{1} << 62) + 10, (uint64_t{1} << 62) + 10,
+            "Partition unused error: GPT entry 2 spans sectors 4611686018427387914 to 4611686018427387914 of a disk of 2048"},
+           {"end past the disk", 2, 34, 2048, "Partition unused error: GPT entry 2 spans sectors 34 to 2048 of a disk of 2048"},
+           {"ends before it starts", 2, 40, 10, "Partition unused error: GPT entry 2 spans sectors 40 to 10 of a disk of 2048"},
+           {"empty", 2, 40, 39, ""},
+       }) {
+    Bytes d = GptImage();
+    Put64(d, 512 + 72, c.entriesLba);
+    Put64(d, 1024 + 128 + 32, c.first);
+    Put64(d, 1024 + 128 + 40, c.last);
+    io::BytesReader r(d);
+    auto t = ReadPartitionTable(r, 512, static_cast<int64_t>(d.size()));
+    if (*c.error) {
+      ASSERT_FALSE(t) << c.what;
+      EXPECT_EQ(t.error().Text(), c.error) << c.what;
+    } else {
+      ASSERT_TRUE(t) << c.what << ": " << t.error().Text();
+      ASSERT_EQ(t->partitions.size(), 1u) << c.what;
+      EXPECT_EQ(t->partitions[0].length, 0) << c.what;
+    }
+  }
+}
+
+// Superblocks that claim more than their device holds are refused before anything is
+// sized from them, and the volume bitmap then reads the volume whole, every cluster in
+// use, as for a file system that is not known.
+TEST(Superblocks, CountsBeyondTheDeviceAreRefused) {
+  Bytes ext(2048, 0);
+  Put32(ext, 1024 + 0x04, 0xFFFFFFFF);
+  Put32(ext, 1024 + 0x20, 1);
+  ext[1024 + 0x38] = 0x53;
+  ext[1024 + 0x39] = 0xEF;
+  io::BytesReader er(ext);
+  auto bm = ExtBitmap::Open(er, 2048);
+  ASSERT_FALSE(bm);
+  EXPECT_TRUE(errors::Is(bm.error(), ErrImplausibleSuperblock()));
+  EXPECT_EQ(bm.error().Text(),
+            "ext superblock: 4294967295 blocks of 1024 bytes on 2048 bytes: the file system's superblock does not fit "
+            "its device");
+
+  // A 64-bit count whose high word reads as negative.
+  Bytes ext64 = ext;
+  Put32(ext64, 1024 + 0x04, 64);
+  Put32(ext64, 1024 + 0x60, 0x80);
+  Put32(ext64, 1024 + 0x150, 0xFFFFFFFF);
+  io::BytesReader e64(ext64);
+  auto extFacts = ReadFilesystemFacts(e64, 2048);
+  ASSERT_FALSE(extFacts);
+  EXPECT_TRUE(errors::Is(extFacts.error(), ErrImplausibleSuperblock())) << extFacts.error().Text();
+
+  Bytes fat(512, 0);
+  fat[0] = 0xEB;
+  fat[11] = 0x00;
+  fat[12] = 0x02;  // 512 bytes a sector
+  fat[13] = 1;
+  fat[14] = 1;
+  fat[16] = 1;
+  Put32(fat, 32, 0xFFFFFFFF);
+  Put32(fat, 36, 0x10000000);
+  fat[510] = 0x55;
+  fat[511] = 0xAA;
+  io::BytesReader fr(fat);
+  auto facts = ReadFilesystemFacts(fr, 512);
+  ASSERT_FALSE(facts);
+  EXPECT_TRUE(errors::Is(facts.error(), ErrImplausibleSuperblock())) << facts.error().Text();
+
+  TempFolder tmp;
+  fs::testing::WriteFile(tmp / "ext.img", io::AsText(ext));
+  auto f = OpenSharedUnsafe(tmp / "ext.img");
+  ASSERT_TRUE(f);
+  auto whole = GetVolumeBitmap(**f, 0);
+  ASSERT_TRUE(whole) << whole.error().Text();
+  EXPECT_EQ(whole->LcnsRemainingAfterward, 4);  // 2048 bytes of 512-byte clusters
+  EXPECT_EQ(whole->Buffer, Bytes{0xFF});
 }
 
 TEST(ObjectManager, DirectoriesAndLinks) {

@@ -19,9 +19,14 @@ Error ReadExactlyAt(io::ReaderAt& r, std::span<uint8_t> p, int64_t off) {
   return nullptr;
 }
 
-Result<PartitionTable> ReadPartitionTable(io::ReaderAt& disk, int64_t sectorSize) {
+Result<PartitionTable> ReadPartitionTable(io::ReaderAt& disk, int64_t sectorSize, int64_t diskSize) {
   PartitionTable t;
   if (sectorSize < 512) sectorSize = 512;
+  if (sectorSize > 65536) return Fail(errors::Errorf("sector size of %d bytes", sectorSize));
+  if (diskSize < 0) diskSize = 0;
+  // Sectors wholly on the disk; every GPT address is checked against this before it is
+  // multiplied, so no product can overflow.
+  const uint64_t diskSectors = static_cast<uint64_t>(diskSize / sectorSize);
   std::vector<uint8_t> mbr(512);
   if (Error err = ReadExactlyAt(disk, mbr, 0)) {
     if (err == io::ErrUnexpectedEof()) return t;  // too small for a table: raw
@@ -58,7 +63,11 @@ Result<PartitionTable> ReadPartitionTable(io::ReaderAt& disk, int64_t sectorSize
   if (entrySize < 128 || entrySize > 4096 || count > 16384) {
     return Fail(errors::Errorf("GPT header: %d entries of %d bytes", count, entrySize));
   }
-  std::vector<uint8_t> entries(static_cast<size_t>(count) * entrySize);
+  const uint64_t entryBytes = uint64_t{count} * entrySize;
+  if (entriesLba >= diskSectors || entryBytes > (diskSectors - entriesLba) * static_cast<uint64_t>(sectorSize)) {
+    return Fail(errors::Errorf("GPT header: the entries at sector %d reach past the disk's end", entriesLba));
+  }
+  std::vector<uint8_t> entries(static_cast<size_t>(entryBytes));
   if (Error err = ReadExactlyAt(disk, entries, static_cast<int64_t>(entriesLba) * sectorSize)) {
     return Fail(errors::Wrap(err, "read GPT entries"));
   }
@@ -69,7 +78,11 @@ Result<PartitionTable> ReadPartitionTable(io::ReaderAt& disk, int64_t sectorSize
     if (std::memcmp(e, kZero, 16) == 0) continue;
     uint64_t first = Get64(e + 32), last = Get64(e + 40);
     // An entry that ends one sector before it starts is empty, not invalid.
-    if (last + 1 < first) continue;
+    const bool empty = first != 0 && last == first - 1 && first <= diskSectors;
+    if (!empty && (last < first || last >= diskSectors)) {
+      return Fail(errors::Errorf("Partition unused error: GPT entry %d spans sectors %d to %d of a disk of %d",
+                                 i + 1, first, last, diskSectors));
+    }
     PartitionEntry p;
     p.number = i + 1;
     std::memcpy(p.gptType, e, 16);

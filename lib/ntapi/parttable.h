@@ -29,9 +29,13 @@ struct PartitionTable {
 // Reads exactly p.size() bytes at off; a short read is ErrUnexpectedEof().
 Error ReadExactlyAt(io::ReaderAt& r, std::span<uint8_t> p, int64_t off);
 
-// Reads the table of a disk with the given sector size. A disk without a valid MBR
-// signature is raw; a protective MBR (type 0xEE) leads to the GPT, whose header
-// signature and sizes are checked (a bad GPT is an error, not a raw disk).
-Result<PartitionTable> ReadPartitionTable(io::ReaderAt& disk, int64_t sectorSize);
+// Reads the table of a disk of diskSize bytes with the given sector size. A disk
+// without a valid MBR signature is raw; a protective MBR (type 0xEE) leads to the GPT,
+// whose header signature and sizes are checked (a bad GPT is an error, not a raw disk).
+// The GPT's entry array must lie on the disk, and so must every GPT partition: an entry
+// that starts past its end, or whose end precedes its start, is an error. MBR entries
+// are kept as they stand (a 32-bit count of sectors cannot overflow), even where they
+// reach past a disk that was copied short.
+Result<PartitionTable> ReadPartitionTable(io::ReaderAt& disk, int64_t sectorSize, int64_t diskSize);
 
 }  // namespace lib::ntapi

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "lib/ntapi/extbitmap.h"
 #include "lib/ntapi/le.h"
 #include "lib/ntapi/parttable.h"
 
@@ -25,8 +26,8 @@ std::string Trimmed(const uint8_t* p, size_t n) {
   return s;
 }
 
-// nothing: not ext; an error only for a failed read.
-Result<std::optional<FilesystemFacts>> Ext(io::ReaderAt& dev) {
+// nothing: not ext; an error for a failed read, or for counts the device cannot hold.
+Result<std::optional<FilesystemFacts>> Ext(io::ReaderAt& dev, int64_t size) {
   uint8_t sb[1024];
   if (Error err = ReadExactlyAt(dev, sb, 1024)) {
     if (err == io::ErrUnexpectedEof()) return std::optional<FilesystemFacts>();
@@ -53,6 +54,12 @@ Result<std::optional<FilesystemFacts>> Ext(io::ReaderAt& dev) {
     f.totalClusters |= static_cast<int64_t>(Get32(sb + 0x150)) << 32;
     f.freeClusters |= static_cast<int64_t>(Get32(sb + 0x158)) << 32;
   }
+  // Counts of 64 bits can read as negative; either way they must fit the device.
+  if (f.totalClusters < 0 || f.totalClusters > std::max<int64_t>(size, 0) / blockSize || f.freeClusters < 0 ||
+      f.freeClusters > f.totalClusters) {
+    return Fail(errors::Wrapf(ErrImplausibleSuperblock(), "ext superblock: %d blocks (%d free) of %d bytes on %d bytes",
+                              f.totalClusters, f.freeClusters, blockSize, size));
+  }
   std::array<uint8_t, 16> uuid;
   std::memcpy(uuid.data(), sb + 0x68, 16);
   if (std::any_of(uuid.begin(), uuid.end(), [](uint8_t b) { return b != 0; })) f.uuid = uuid;
@@ -62,7 +69,7 @@ Result<std::optional<FilesystemFacts>> Ext(io::ReaderAt& dev) {
   return std::optional<FilesystemFacts>(std::move(f));
 }
 
-Result<std::optional<FilesystemFacts>> Fat(io::ReaderAt& dev) {
+Result<std::optional<FilesystemFacts>> Fat(io::ReaderAt& dev, int64_t size) {
   uint8_t bs[512];
   if (Error err = ReadExactlyAt(dev, bs, 0)) {
     if (err == io::ErrUnexpectedEof()) return std::optional<FilesystemFacts>();
@@ -77,6 +84,12 @@ Result<std::optional<FilesystemFacts>> Fat(io::ReaderAt& dev) {
   bool validSpc = spc != 0 && (spc & (spc - 1)) == 0;
   if (!validBps || !validSpc || reserved == 0 || fats == 0 || fatSize == 0 || total == 0) {
     return std::optional<FilesystemFacts>();
+  }
+  // The FAT is read into memory by these counts: the volume they describe must fit
+  // the device first.
+  if (uint64_t{total} > static_cast<uint64_t>(std::max<int64_t>(size, 0)) / bps) {
+    return Fail(errors::Wrapf(ErrImplausibleSuperblock(), "FAT boot sector: %d sectors of %d bytes on %d bytes", total,
+                              bps, size));
   }
   uint64_t rootSectors = (uint64_t{rootEntries} * 32 + bps - 1) / bps;
   uint64_t meta = reserved + uint64_t{fats} * fatSize + rootSectors;
@@ -126,10 +139,10 @@ Result<std::optional<FilesystemFacts>> Fat(io::ReaderAt& dev) {
 
 }  // namespace
 
-Result<std::optional<FilesystemFacts>> ReadFilesystemFacts(io::ReaderAt& dev) {
-  auto e = Ext(dev);
+Result<std::optional<FilesystemFacts>> ReadFilesystemFacts(io::ReaderAt& dev, int64_t size) {
+  auto e = Ext(dev, size);
   if (!e || *e) return e;
-  return Fat(dev);
+  return Fat(dev, size);
 }
 
 }  // namespace lib::ntapi

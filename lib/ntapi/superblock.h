@@ -25,8 +25,10 @@ struct FilesystemFacts {
   int64_t freeClusters = 0;
 };
 
-// The facts of the file system on dev, or nothing when none that is known is there.
-// Read errors other than a short device are errors.
-Result<std::optional<FilesystemFacts>> ReadFilesystemFacts(io::ReaderAt& dev);
+// The facts of the file system on dev (of size bytes), or nothing when none that is
+// known is there. Read errors other than a short device are errors, and so is a
+// superblock or boot sector whose counts describe more than the device holds
+// (ErrImplausibleSuperblock()).
+Result<std::optional<FilesystemFacts>> ReadFilesystemFacts(io::ReaderAt& dev, int64_t size);
 
 }  // namespace lib::ntapi

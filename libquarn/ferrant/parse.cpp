@@ -60,10 +60,20 @@ int DaysIn(int year, int month) {
   return days[month - 1];
 }
 
-// A civil time in zone; false when a field is out of range.
+// A civil time in zone; false when a field is out of range. A valid date that the
+// clock's nanoseconds cannot hold (before 1678 or after 2261) is the listing's "no
+// time", the zero time point, as for an entry that gives none.
 bool MakeTime(int y, int mo, int d, int h, int mi, int s, const cctz::time_zone& zone, TimePoint& out) {
   if (mo < 1 || mo > 12 || d < 1 || d > DaysIn(y, mo) || h > 23 || mi > 59 || s > 59) return false;
-  out = std::chrono::time_point_cast<TimePoint::duration>(cctz::convert(cctz::civil_second(y, mo, d, h, mi, s), zone));
+  auto secs = cctz::convert(cctz::civil_second(y, mo, d, h, mi, s), zone).time_since_epoch();
+  // One second of room on each side for the fraction that MLST may add.
+  constexpr auto kLimit = std::chrono::duration_cast<std::chrono::seconds>(TimePoint::duration::max()) -
+                          std::chrono::seconds(1);
+  if (secs > kLimit || secs < -kLimit) {
+    out = TimePoint{};
+    return true;
+  }
+  out = TimePoint(std::chrono::duration_cast<TimePoint::duration>(secs));
   return true;
 }
 
@@ -183,7 +193,7 @@ Entry Parsers::parseMLST(std::string_view entry, bool skip) {
                 Num(mv.substr(10, 2)), Num(mv.substr(12, 2)), cctz::utc_time_zone(), t)) {
     return Fail(MLSTIncomplete(entry));
   }
-  if (mv.size() > 15) {
+  if (mv.size() > 15 && t != TimePoint{}) {
     std::string frac(mv.substr(15, 9));
     frac.resize(9, '0');
     t += std::chrono::nanoseconds(std::stoll(frac));

@@ -80,6 +80,11 @@ TEST(FerrantParse, MLSTFacts) {
       {"type=file;size=1;bogus;modify=20230102030405; f", true, std::nullopt, "failed parsing MLST entry"},
       {"type=file;size=1;modify=20230102030405; a; b", true, std::nullopt, "failed parsing MLST entry"},
       {"type=file;size=1;modify=20230102030405 f", true, std::nullopt, "failed parsing MLST entry"},
+      // Dates the clock cannot hold are "no time", with or without a fraction.
+      {"type=file;size=1;modify=30000101000000; far", true, Want{"far", 1, 0400, TimePoint{}}, ""},
+      {"type=file;size=1;modify=99991231235959.999; far", true, Want{"far", 1, 0400, TimePoint{}}, ""},
+      {"type=file;size=1;modify=00010101000000; early", true, Want{"early", 1, 0400, TimePoint{}}, ""},
+      {"type=file;size=1;modify=22620101000000; edge", true, Want{"edge", 1, 0400, Utc(2262, 1, 1)}, ""},
   };
   for (const auto& c : cases) Check(c, Parsers::parseMLST(c.line, c.skip));
 }
@@ -100,6 +105,7 @@ TEST(FerrantParse, UnixLines) {
       {"drwxr-xr-x 2 u g 4096 Jan 5 2020 ..", false, Want{"..", 4096, D | 0755, Utc(2020, 1, 5)}, ""},
       {"-rw-r--r-- 1 u g 1 Foo 5 2020 bad", true, std::nullopt, "failed parsing LIST entry's mtime"},
       {"-rw-r--r-- 1 u g 1 Feb 30 2021 bad", true, std::nullopt, "failed parsing LIST entry's mtime"},
+      {"-rw-r--r-- 1 u g 1 Jan 5 3000 far", true, Want{"far", 1, 0644, TimePoint{}}, ""},
       // A size beyond 64 bits fails the Unix form; the DOS form then decides.
       {"-rw-r--r-- 1 u g 99999999999999999999 Jan 5 2020 huge", true, std::nullopt, "failed parsing LIST entry's mtime"},
       // Two fields between permissions and size: not the Unix form; the DOS form fails.

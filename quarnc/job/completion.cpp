@@ -1,6 +1,7 @@
 #include "quarnc/job/completion.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -27,22 +28,31 @@ int64_t ParseNumber(std::string_view text) {
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
+// The counters come from a child's lines: a sum that would leave the range stays at
+// its end instead.
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+  int64_t r;
+  if (!__builtin_add_overflow(a, b, &r)) return r;
+  return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
 }  // namespace
 
 void reportedStats::Update(const reportedStats& other) {
-  Dirs += other.Dirs;
-  Files += other.Files;
-  Size += other.Size;
-  Chunks += other.Chunks;
-  UploadSize += other.UploadSize;
-  DownloadSize += other.DownloadSize;
-  if (other.RepoSizeMeasureStart + other.RepoSizeMeasureEnd >= RepoSizeMeasureStart + RepoSizeMeasureEnd) {
+  Dirs = SaturatingAdd(Dirs, other.Dirs);
+  Files = SaturatingAdd(Files, other.Files);
+  Size = SaturatingAdd(Size, other.Size);
+  Chunks = SaturatingAdd(Chunks, other.Chunks);
+  UploadSize = SaturatingAdd(UploadSize, other.UploadSize);
+  DownloadSize = SaturatingAdd(DownloadSize, other.DownloadSize);
+  if (SaturatingAdd(other.RepoSizeMeasureStart, other.RepoSizeMeasureEnd) >=
+      SaturatingAdd(RepoSizeMeasureStart, RepoSizeMeasureEnd)) {
     RepoSizeMeasureStart = other.RepoSizeMeasureStart;
     RepoSizeMeasureEnd = other.RepoSizeMeasureEnd;
     RepoSize = other.RepoSize;
   }
-  if (other.VaultStats.MeasureStarted + other.VaultStats.MeasureCompleted >=
-      VaultStats.MeasureStarted + VaultStats.MeasureCompleted) {
+  if (SaturatingAdd(other.VaultStats.MeasureStarted, other.VaultStats.MeasureCompleted) >=
+      SaturatingAdd(VaultStats.MeasureStarted, VaultStats.MeasureCompleted)) {
     VaultStats = other.VaultStats;
   }
 }

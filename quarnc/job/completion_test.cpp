@@ -142,6 +142,23 @@ TEST(CommandCompletion, UpdateTable) {
   EXPECT_EQ(a.Stats.RepoSize, 9);
   EXPECT_EQ(a.Stats.VaultStats.MeasureStarted, 150);
   EXPECT_EQ(a.Stats.VaultStats.MeasureCompleted, 0);
+
+  // A child's figures that would add up past the range stay at its end, and the
+  // measurement times compare without wrapping.
+  CommandCompletion big, one;
+  big.Stats.Dirs = INT64_MAX;
+  big.Stats.Size = INT64_MIN + 1;
+  big.Stats.RepoSizeMeasureStart = INT64_MAX;
+  big.Stats.RepoSizeMeasureEnd = 1;
+  big.Stats.RepoSize = 5;
+  one.Stats.Dirs = 1;
+  one.Stats.Size = -2;
+  one.Stats.RepoSizeMeasureStart = 10;
+  one.Stats.RepoSize = 6;
+  big.Update(one);
+  EXPECT_EQ(big.Stats.Dirs, INT64_MAX);
+  EXPECT_EQ(big.Stats.Size, INT64_MIN);
+  EXPECT_EQ(big.Stats.RepoSize, 5);  // the later measurement stays
 }
 
 TEST(CommandCompletion, GetJobStatusTable) {

@@ -46,6 +46,8 @@ class backupMode {
 // Files mode: folders and files under the include paths.
 class fileBackup final : public backupMode {
  public:
+  // Both out of line, where the scan's type is complete.
+  fileBackup();
   ~fileBackup() override;
   bool DidActuallyTryToWriteThingsToTheVault() const override { return didActuallyTryToWriteThingsToTheVault; }
   // Starts the scan of the include paths: it reads only the source, so it runs while

@@ -125,6 +125,7 @@ class fileBackup::scanAhead {
   std::jthread task_;
 };
 
+fileBackup::fileBackup() = default;
 fileBackup::~fileBackup() = default;
 
 void fileBackup::Prepare(const Context& ctx) {

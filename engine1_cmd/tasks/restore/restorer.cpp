@@ -25,22 +25,43 @@ const Error& ErrInvalidRestoreType() {
   return e;
 }
 
-lib::Result<std::string> SafeTargetPath(std::string_view dest, std::string_view treePath, std::string_view name) {
+lib::Result<std::string> SafeTargetPathBy(PathRules rules, std::string_view dest, std::string_view treePath,
+                                          std::string_view name) {
   auto bad = [&] { return Fail(lib::errors::Errorf("refusing unsafe item path %q", treePath)); };
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+  const bool windows = rules == PathRules::Windows;
+  const std::string_view separators = windows ? std::string_view("/\\") : std::string_view("/");
+  // Windows drops trailing dots and blanks from a name, so ". ." or "..." would reach
+  // the folder above.
+  auto badName = [&](std::string_view comp) {
+    if (comp.empty() || comp == "." || comp == "..") return true;
+    if (windows && (comp.find(':') != std::string_view::npos ||
+                    comp.find_first_not_of(". ") == std::string_view::npos)) {
+      return true;
+    }
+    return false;
+  };
+  if (badName(name) || name.find_first_of(separators) != std::string_view::npos ||
       name.find('\0') != std::string_view::npos) {
     return bad();
   }
-  if (treePath.empty() || treePath.front() == '/') return bad();
+  if (treePath.empty() || treePath.find('\0') != std::string_view::npos) return bad();
   size_t start = 0;
   while (start <= treePath.size()) {
-    size_t end = treePath.find('/', start);
+    size_t end = treePath.find_first_of(separators, start);
     if (end == std::string_view::npos) end = treePath.size();
-    std::string_view comp = treePath.substr(start, end - start);
-    if (comp.empty() || comp == "." || comp == "..") return bad();
+    if (badName(treePath.substr(start, end - start))) return bad();
     start = end + 1;
   }
-  return lib::fs::Join(dest, treePath);
+  if (!windows) return lib::fs::Join(dest, treePath);
+  std::string out(dest);
+  while (!out.empty() && (out.back() == '\\' || out.back() == '/')) out.pop_back();
+  out += '\\';
+  for (char c : treePath) out += c == '/' ? '\\' : c;
+  return out;
+}
+
+lib::Result<std::string> SafeTargetPath(std::string_view dest, std::string_view treePath, std::string_view name) {
+  return SafeTargetPathBy(PathRules::Linux, dest, treePath, name);
 }
 
 namespace {

@@ -125,7 +125,17 @@ class Restorer {
 };
 
 // The target path of an item under dest, or an error when the item's tree path or
-// name could lead outside dest ("..", ".", separators, absolute forms, empty names).
+// name could lead outside dest ("..", ".", separators, absolute forms, empty names, NUL
+// bytes), by the path rules of this platform.
 lib::Result<std::string> SafeTargetPath(std::string_view dest, std::string_view treePath, std::string_view name);
+
+// The path rules a target is checked by: Linux separates on "/" alone (a backslash is a
+// byte of a name); Windows separates on both slashes, and a colon names a drive or a
+// stream, so no name below dest may hold one.
+enum class PathRules { Linux, Windows };
+// SafeTargetPath by the given rules; under the Windows rules the result is joined with
+// backslashes.
+lib::Result<std::string> SafeTargetPathBy(PathRules rules, std::string_view dest, std::string_view treePath,
+                                          std::string_view name);
 
 }  // namespace engine1_cmd::tasks::restore

@@ -581,6 +581,36 @@ TEST(Restorer, SafeTargetPath) {
            {"a/b", "a/b"}}) {
     EXPECT_FALSE(SafeTargetPath("/r", path, name)) << path << " " << name;
   }
+  // A NUL ends a name early wherever it stands.
+  EXPECT_FALSE(SafeTargetPath("/r", std::string("a\0b/c", 5), "c"));
+  EXPECT_FALSE(SafeTargetPath("/r", "a/b", std::string("b\0", 2)));
+}
+
+// The same tree paths by each platform's rules: on Linux a backslash or colon is a byte
+// of a name and restores inside the destination under that very name; under the
+// Windows rules both slashes separate and a colon names a drive or a stream.
+TEST(Restorer, SafeTargetPathByPlatformRules) {
+  struct Case {
+    std::string path, name;
+    const char* onLinux;    // empty: refused
+    const char* onWindows;  // empty: refused
+  };
+  for (const Case& c : std::vector<Case>{
+           {"a/b", "b", "/r/a/b", "C:\\r\\a\\b"},
+           {"..\\..\\x", "..\\..\\x", "/r/..\\..\\x", ""},
+           {"a\\..\\..\\x", "x", "/r/a\\..\\..\\x", ""},
+           {"C:\\x", "C:\\x", "/r/C:\\x", ""},
+           {"d/C:x", "C:x", "/r/d/C:x", ""},
+           {"f:stream", "f:stream", "/r/f:stream", ""},
+           {"a/. .", ". .", "/r/a/. .", ""},
+           {"a/...", "...", "/r/a/...", ""},
+           {"a\\b", "b", "/r/a\\b", "C:\\r\\a\\b"},
+       }) {
+    auto l = SafeTargetPathBy(PathRules::Linux, "/r", c.path, c.name);
+    EXPECT_EQ(l ? *l : "", c.onLinux) << c.path;
+    auto w = SafeTargetPathBy(PathRules::Windows, "C:\\r", c.path, c.name);
+    EXPECT_EQ(w ? *w : "", c.onWindows) << c.path;
+  }
 }
 
 }  // namespace

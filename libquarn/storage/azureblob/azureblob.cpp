@@ -383,6 +383,7 @@ Error AzureBlobBackend::Walk(const Context& ctx, std::string_view dir, bool recu
   std::string prefix(dir);
   if (!prefix.empty() && !prefix.ends_with('/')) prefix += '/';
   std::string marker;
+  common::PageMarkers markers("Enumerate");
   while (true) {
     auto page = client_->ListBlobs(ctx, container_, prefix, recursive ? "" : "/", marker, kListPageSize);
     if (!page) return errors::Wrapf(page.error(), "Enumerate(%q)", std::string(dir));
@@ -391,6 +392,7 @@ Error AzureBlobBackend::Walk(const Context& ctx, std::string_view dir, bool recu
       if (Error e = fn(b, std::string_view(b.Name).substr(prefix.size()))) return e;
     }
     if (page->NextMarker.empty()) return {};
+    if (Error e = markers.Next(page->NextMarker)) return e;
     marker = std::move(page->NextMarker);
   }
 }

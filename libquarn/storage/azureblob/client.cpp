@@ -46,6 +46,8 @@ std::string RFC1123(lib::clock::TimePoint t) {
   return buf;
 }
 
+}  // namespace
+
 // The service's error reply: <Error><Code>…</Code><Message>…</Message></Error>.
 Error ServiceErrorFrom(int status, std::string_view body) {
   std::string code, msg;
@@ -57,8 +59,6 @@ Error ServiceErrorFrom(int status, std::string_view body) {
   }
   return Error(std::make_shared<ServiceError>(status, std::move(code), std::move(msg)));
 }
-
-}  // namespace
 
 struct Client::Call {
   std::string Method = "GET";
@@ -336,8 +336,12 @@ Result<ListPage> Client::ListBlobs(const Context& ctx, std::string_view containe
   if (!r) return Fail(r.error());
   auto text = ReadOK(ctx, std::move(*r));
   if (!text) return Fail(text.error());
+  return ParseBlobList(*text);
+}
+
+Result<ListPage> ParseBlobList(std::string_view text) {
   pugi::xml_document doc;
-  if (!doc.load_buffer(text->data(), text->size())) return Fail(errors::New("The listing reply is not XML"));
+  if (!doc.load_buffer(text.data(), text.size())) return Fail(errors::New("The listing reply is not XML"));
   auto root = doc.child("EnumerationResults");
   ListPage page;
   for (auto b : root.child("Blobs").children("Blob")) {

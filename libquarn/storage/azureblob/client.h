@@ -135,4 +135,9 @@ class Client {
   std::string endpoint_;
 };
 
+// A page of a blob listing reply (EnumerationResults).
+Result<ListPage> ParseBlobList(std::string_view text);
+// The service's error of a reply: its <Error> document's code and first message line.
+Error ServiceErrorFrom(int status, std::string_view body);
+
 }  // namespace libquarn::storage::azureblob

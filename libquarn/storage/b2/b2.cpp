@@ -196,6 +196,7 @@ Error b2Backend::Remove(const Context& ctx, std::string_view path) {
   if (!t.Take(dctx)) return ctx.Err();
   // Every version goes: removing only the latest would bring an older one back.
   std::string startName(path), startID;
+  common::PageMarkers markers("Delete");
   int deleted = 0;
   while (true) {
     auto page = client_->ListFileVersions(dctx, bucket_, path, "", startName, startID, kListPageSize);
@@ -213,6 +214,7 @@ Error b2Backend::Remove(const Context& ctx, std::string_view path) {
       deleted++;
     }
     if (past || page->NextFileName.empty() || page->NextFileName != path) break;
+    if (Error e = markers.Next(page->NextFileID)) return e;
     startName = page->NextFileName;
     startID = page->NextFileID;
   }
@@ -226,6 +228,7 @@ Error b2Backend::Walk(const Context& ctx, std::string_view dir, bool recursive,
   if (folder.starts_with('/')) folder.erase(0, 1);
   if (!folder.empty() && !folder.ends_with('/')) folder += '/';
   std::string start;
+  common::PageMarkers markers("List");
   while (true) {
     if (Error e = ctx.Err()) return e;
     Result<ListPage> page = [&]() -> Result<ListPage> {
@@ -248,6 +251,7 @@ Error b2Backend::Walk(const Context& ctx, std::string_view dir, bool recursive,
       if (Error e = fn(f, rel)) return e;
     }
     if (page->NextFileName.empty()) return {};
+    if (Error e = markers.Next(page->NextFileName)) return e;
     start = std::move(page->NextFileName);
   }
 }

@@ -213,12 +213,6 @@ Result<std::string> Sha1Of(lib::io::ReadSeeker& data) {
   return Hex(std::string_view(reinterpret_cast<const char*>(out), len));
 }
 
-Error APIErrorFrom(int status, std::string_view body) {
-  ErrorReply r;
-  if (!body.empty()) lib::json::Unmarshal(body, r).Ignore();
-  return Error(std::make_shared<APIError>(status, std::move(r.code), std::move(r.message)));
-}
-
 // How long the reply asks to wait, when it says.
 std::optional<std::chrono::milliseconds> RetryAfter(const http::Response& r) {
   std::string v = r.Get("Retry-After");
@@ -229,7 +223,27 @@ std::optional<std::chrono::milliseconds> RetryAfter(const http::Response& r) {
   return std::chrono::milliseconds(std::min<long>(s, 3600) * 1000);
 }
 
+ListPage PageOf(ListReply& rep) {
+  ListPage p;
+  for (const auto& f : rep.files) p.Files.push_back(f.ToVersion());
+  p.NextFileName = std::move(rep.nextFileName);
+  p.NextFileID = std::move(rep.nextFileId);
+  return p;
+}
+
 }  // namespace
+
+Error APIErrorFrom(int status, std::string_view body) {
+  ErrorReply r;
+  if (!body.empty()) lib::json::Unmarshal(body, r).Ignore();
+  return Error(std::make_shared<APIError>(status, std::move(r.code), std::move(r.message)));
+}
+
+Result<ListPage> DecodeListReply(std::string_view text) {
+  ListReply rep;
+  if (Error e = lib::json::Unmarshal(text, rep)) return Fail(errors::Wrap(e, "B2 list reply"));
+  return PageOf(rep);
+}
 
 struct Client::Auth {
   std::string token, apiURL, downloadURL, accountID;
@@ -549,9 +563,8 @@ Result<ListPage> Client::ListFileNames(const Context& ctx, const Bucket& b, std:
   ListRequest req{b.ID, std::string(startName), "", std::string(prefix), std::string(delimiter), maxCount};
   ListReply rep;
   if (Error e = impl_->CallJSON(ctx, "b2_list_file_names", req, rep)) return Fail(e);
-  ListPage p;
-  for (const auto& f : rep.files) p.Files.push_back(f.ToVersion());
-  p.NextFileName = std::move(rep.nextFileName);
+  ListPage p = PageOf(rep);
+  p.NextFileID.clear();  // a name listing's next file is a name alone
   return p;
 }
 
@@ -562,11 +575,7 @@ Result<ListPage> Client::ListFileVersions(const Context& ctx, const Bucket& b, s
                   maxCount};
   ListReply rep;
   if (Error e = impl_->CallJSON(ctx, "b2_list_file_versions", req, rep)) return Fail(e);
-  ListPage p;
-  for (const auto& f : rep.files) p.Files.push_back(f.ToVersion());
-  p.NextFileName = std::move(rep.nextFileName);
-  p.NextFileID = std::move(rep.nextFileId);
-  return p;
+  return PageOf(rep);
 }
 
 Result<FileVersion> Client::FileInfo(const Context& ctx, const Bucket& b, std::string_view name) {

@@ -191,4 +191,9 @@ class Writer final : public lib::io::WriteCloser {
   bool done_ = false;
 };
 
+// The service's error of a reply: its JSON document's code and message.
+Error APIErrorFrom(int status, std::string_view body);
+// A page of a b2_list_file_names or b2_list_file_versions reply.
+Result<ListPage> DecodeListReply(std::string_view text);
+
 }  // namespace libquarn::storage::b2

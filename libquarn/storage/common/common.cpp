@@ -80,4 +80,9 @@ std::string HTTPServiceError::Text() const {
   return t;
 }
 
+Error PageMarkers::Next(const std::string& marker) {
+  if (seen_.insert(marker).second) return nullptr;
+  return lib::errors::Errorf("%s: the listing gives the continuation marker %q again", what_, marker);
+}
+
 }  // namespace libquarn::storage::common

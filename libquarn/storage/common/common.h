@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -204,6 +205,19 @@ class HTTPServiceError : public lib::errors::ErrorBase {
   std::string service_;
   int status_;
   std::string code_, message_;
+};
+
+// The continuation markers of one paged listing. A server that hands out a marker it
+// gave before would send the same pages forever: the listing ends with an error then.
+class PageMarkers {
+ public:
+  explicit PageMarkers(std::string what) : what_(std::move(what)) {}
+  // Null for a marker not seen before in this listing.
+  Error Next(const std::string& marker);
+
+ private:
+  std::string what_;
+  std::set<std::string> seen_;
 };
 
 }  // namespace libquarn::storage::common

@@ -123,16 +123,20 @@ Error ReplyError(const Context& ctx, http::Response& r) {
   if (auto all = lib::io::ReadAllString(r); all) body = std::move(*all);
   r.Close().Ignore();
   (void)ctx;
+  return ReplyErrorOf(r.Status(), body);
+}
+
+Error ReplyErrorOf(int status, std::string_view body) {
   std::string code, message;
   pugi::xml_document doc;
-  if (!body.empty() && doc.load_string(body.c_str())) {
+  if (!body.empty() && doc.load_buffer(body.data(), body.size())) {
     auto e = doc.child("Error");
     code = e.child_value("Code");
     message = e.child_value("Message");
   }
-  if (code.empty() && r.Status() == 404) code = "NotFound";
-  if (code.empty() && r.Status() == 412) code = "PreconditionFailed";
-  return errors::Make<S3Error>(r.Status(), code, message);
+  if (code.empty() && status == 404) code = "NotFound";
+  if (code.empty() && status == 412) code = "PreconditionFailed";
+  return errors::Make<S3Error>(status, code, message);
 }
 
 Result<std::unique_ptr<http::Response>> Client::Expect(const Context& ctx, const Call& call) {
@@ -226,38 +230,62 @@ Error Client::RemoveObject(const Context& ctx, const std::string& bucket, const 
   return {};
 }
 
+Result<ListPage> ParseListPage(std::string_view body) {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(body.data(), body.size())) return Fail(errors::New("s3: unreadable listing reply"));
+  auto root = doc.child("ListBucketResult");
+  ListPage page;
+  for (auto n : root.children()) {
+    ObjectEntry e;
+    if (std::string_view(n.name()) == "Contents") {
+      e.Key = n.child_value("Key");
+      e.Size = n.child("Size").text().as_llong();
+    } else if (std::string_view(n.name()) == "CommonPrefixes") {
+      e.Key = n.child_value("Prefix");
+    } else {
+      continue;
+    }
+    page.Entries.push_back(std::move(e));
+  }
+  page.Truncated = std::string_view(root.child_value("IsTruncated")) == "true";
+  page.NextToken = root.child_value("NextContinuationToken");
+  return page;
+}
+
+Error ListPages(const std::function<Result<std::string>(const std::string& token)>& fetch,
+                const std::function<Error(const ObjectEntry&)>& fn) {
+  std::string token;
+  common::PageMarkers markers("s3");
+  for (;;) {
+    auto body = fetch(token);
+    if (!body) return body.error();
+    auto page = ParseListPage(*body);
+    if (!page) return page.error();
+    for (const auto& e : page->Entries) {
+      if (Error err = fn(e); err) return err;
+    }
+    if (!page->Truncated) return {};
+    if (page->NextToken.empty()) return errors::New("s3: a truncated listing reply without a continuation token");
+    if (Error e = markers.Next(page->NextToken)) return e;
+    token = std::move(page->NextToken);
+  }
+}
+
 Error Client::ListObjects(const Context& ctx, const std::string& bucket, const std::string& prefix, bool recursive,
                           const std::function<Error(const ObjectEntry&)>& fn) {
-  std::string token;
-  for (;;) {
-    if (Error e = ctx.Err(); e) return e;
+  auto fetch = [&](const std::string& token) -> Result<std::string> {
+    if (Error e = ctx.Err(); e) return Fail(e);
     Call c = MakeCall("GET", bucket);
     c.Query = {{"list-type", "2"}, {"prefix", prefix}};
     if (!recursive) c.Query.emplace_back("delimiter", "/");
     if (!token.empty()) c.Query.emplace_back("continuation-token", token);
     auto r = Expect(ctx, c);
-    if (!r) return r.error();
+    if (!r) return Fail(r.error());
     auto body = lib::io::ReadAllString(**r);
     (*r)->Close().Ignore();
-    if (!body) return body.error();
-    pugi::xml_document doc;
-    if (!doc.load_string(body->c_str())) return errors::New("s3: unreadable listing reply");
-    auto root = doc.child("ListBucketResult");
-    for (auto n : root.children()) {
-      ObjectEntry e;
-      if (std::string_view(n.name()) == "Contents") {
-        e.Key = n.child_value("Key");
-        e.Size = n.child("Size").text().as_llong();
-      } else if (std::string_view(n.name()) == "CommonPrefixes") {
-        e.Key = n.child_value("Prefix");
-      } else {
-        continue;
-      }
-      if (Error err = fn(e); err) return err;
-    }
-    token = root.child_value("NextContinuationToken");
-    if (std::string_view(root.child_value("IsTruncated")) != "true" || token.empty()) return {};
-  }
+    return body;
+  };
+  return ListPages(fetch, fn);
 }
 
 }  // namespace libquarn::storage::s3

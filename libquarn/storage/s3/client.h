@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
@@ -55,6 +57,20 @@ struct ObjectEntry {
   std::string Key;
   int64_t Size = 0;
 };
+
+// One page of a bucket listing reply (ListObjectsV2).
+struct ListPage {
+  std::vector<ObjectEntry> Entries;  // objects, and sub-folders as keys ending in "/"
+  bool Truncated = false;
+  std::string NextToken;
+};
+Result<ListPage> ParseListPage(std::string_view body);
+
+// Walks a listing page by page: fetch gives the reply body for a continuation token
+// (empty for the first page). A truncated page without a token, or a token the listing
+// had already given, ends it with an error: following either would stop short or loop.
+Error ListPages(const std::function<Result<std::string>(const std::string& token)>& fetch,
+                const std::function<Error(const ObjectEntry&)>& fn);
 
 class Client {
  public:
@@ -123,5 +139,7 @@ class Client {
 
 // The error of a reply: the store's <Error> document where there is one.
 Error ReplyError(const Context& ctx, lib::httpclient::Response& r);
+// The same from a reply's status and body.
+Error ReplyErrorOf(int status, std::string_view body);
 
 }  // namespace libquarn::storage::s3

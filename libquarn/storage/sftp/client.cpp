@@ -49,6 +49,8 @@ constexpr uint32_t kVersion = 3;
 // Far above any reply of this protocol (OpenSSH sends at most 256 KiB): a length
 // beyond it means the stream is not speaking SFTP.
 constexpr uint32_t kMaxPacket = 4 * 1024 * 1024;
+// Far above any real folder (a vault's data folders hold some tens of thousands).
+constexpr size_t kMaxDirEntries = size_t{1} << 24;
 
 class Writer {
  public:
@@ -525,6 +527,7 @@ Result<std::vector<DirEntry>> Client::ReadDir(const std::string& path) {
   auto h = handleReply(FXP_OPENDIR, w.b);
   if (!h) return Fail(h.error());
   std::vector<DirEntry> out;
+  std::vector<uint8_t> previous;
   Error err;
   for (;;) {
     Writer rq;
@@ -543,12 +546,23 @@ Result<std::vector<DirEntry>> Client::ReadDir(const std::string& path) {
       err = errors::Errorf("sftp: unexpected reply %d to readdir", r->type);
       break;
     }
+    // A folder's names come once each: a batch that repeats the one before, or more
+    // names than any folder holds, is a server that would never send the end.
+    if (r->body == previous) {
+      err = errors::New("sftp: readdir: the server repeats the same names");
+      break;
+    }
     Reader rd(r->body);
     uint32_t n;
     if (!rd.U32(n)) {
       err = ErrBadPacket("name");
       break;
     }
+    if (n > kMaxDirEntries - std::min(out.size(), kMaxDirEntries)) {
+      err = errors::Errorf("sftp: readdir: more than %d names in one folder", kMaxDirEntries);
+      break;
+    }
+
     for (uint32_t i = 0; i < n && !err; i++) {
       DirEntry d;
       std::string longname;
@@ -556,6 +570,7 @@ Result<std::vector<DirEntry>> Client::ReadDir(const std::string& path) {
       else if (d.Name != "." && d.Name != "..") out.push_back(std::move(d));
     }
     if (err) break;
+    previous = std::move(r->body);
   }
   Error ce = closeHandle(*h);
   if (err) return Fail(err);
@@ -643,6 +658,8 @@ Result<size_t> Client::File::ReadAt(std::span<uint8_t> p, uint64_t off) {
     Reader rd(r->body);
     std::span<const uint8_t> data;
     if (!rd.Data(data) || data.size() > rq.len) return Fail(ErrBadPacket("data"));
+    // Asking again after a reply that moved nothing would ask forever.
+    if (data.empty()) return Fail(errors::Errorf("sftp: short read: no data at offset %d", off + filled));
     std::copy(data.begin(), data.end(), p.begin() + static_cast<ptrdiff_t>(filled));
     filled += data.size();
     if (data.size() < rq.len) {

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 #include "lib/io/io.h"
@@ -106,6 +107,9 @@ class TinyServer {
     ::close(fd_);
   }
   int ClientFd() const { return client_; }
+  // Faulty servers: every read answered with no data, or every folder read with the
+  // same names and never the end.
+  std::atomic<bool> emptyReads{false}, sameNames{false};
   std::vector<uint8_t> init;  // the client's first packet, as received
   std::vector<uint8_t> file_ = std::vector<uint8_t>(100000);
 
@@ -121,8 +125,27 @@ class TinyServer {
       if (body.empty()) return;
       uint8_t type = body[0];
       uint32_t id = U32(&body[1]);
-      if (type == 3) {  // OPEN: handle "h"
+      if (type == 3 || type == 11) {  // OPEN, OPENDIR: handle "h"
         Send(fd_, 102, id, {0, 0, 0, 1, 'h'});
+      } else if (type == 12) {  // READDIR: "a" and "b", then the end
+        if (namesGiven_ && !sameNames) {
+          namesGiven_ = false;
+          Send(fd_, 101, id, {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+          continue;
+        }
+        namesGiven_ = true;
+        std::vector<uint8_t> d;
+        Put32(d, 2);
+        for (uint8_t n : {'a', 'b'}) {
+          for (int k = 0; k < 2; ++k) {  // name, long name
+            Put32(d, 1);
+            d.push_back(n);
+          }
+          Put32(d, 0);  // no attributes
+        }
+        Send(fd_, 104, id, d);
+      } else if (type == 5 && emptyReads) {
+        Send(fd_, 103, id, {0, 0, 0, 0});
       } else if (type == 5) {  // READ handle(5) offset(8) len(4)
         const uint8_t* p = &body[5 + 5];
         uint64_t off = (uint64_t(U32(p)) << 32) | U32(p + 4);
@@ -143,6 +166,7 @@ class TinyServer {
     }
   }
   int client_ = -1, fd_ = -1;
+  bool namesGiven_ = false;
   std::thread t_;
 };
 
@@ -176,6 +200,30 @@ TEST(SftpClient, HandshakeShortReadsAndMissingExtension) {
   EXPECT_FALSE((*c)->Wait());
   EXPECT_TRUE((*c)->Ended());
   EXPECT_FALSE((*c)->RealPath("."));
+}
+
+// A server that answers without end, with reads that move nothing or the same names
+// again, fails the call instead of being asked for ever.
+TEST(SftpClient, RepliesThatWouldNeverEnd) {
+  TinyServer srv;
+  auto c = Client::Start(std::make_unique<SocketTransport>(srv.ClientFd()));
+  ASSERT_TRUE(c) << c.error().Text();
+  auto names = (*c)->ReadDir("/d");
+  ASSERT_TRUE(names) << names.error().Text();
+  ASSERT_EQ(names->size(), 2u);
+  EXPECT_EQ((*names)[1].Name, "b");
+  srv.sameNames = true;
+  names = (*c)->ReadDir("/d");
+  ASSERT_FALSE(names);
+  EXPECT_EQ(names.error().Text(), "sftp: readdir: the server repeats the same names");
+
+  srv.emptyReads = true;
+  auto f = (*c)->Open("f", kRead);
+  ASSERT_TRUE(f) << f.error().Text();
+  std::vector<uint8_t> buf(100);
+  auto n = (*f)->ReadAt(buf, 20000);
+  ASSERT_FALSE(n);
+  EXPECT_EQ(n.error().Text(), "sftp: short read: no data at offset 20000");
 }
 
 }  // namespace

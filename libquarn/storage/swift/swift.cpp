@@ -310,7 +310,11 @@ Result<std::vector<ObjectInfo>> Connection::ObjectsPage(const Context& ctx, cons
   if (st == 204) return std::vector<ObjectInfo>{};
   if (st < 200 || st > 299) return Fail(StatusError(st, "Container Not Found"));
   if (!text) return Fail(text.error());
-  auto doc = Value::Parse(*text);
+  return ParseObjectList(*text);
+}
+
+Result<std::vector<ObjectInfo>> ParseObjectList(std::string_view text) {
+  auto doc = Value::Parse(text);
   if (!doc || !doc->IsArray()) return Fail(errors::New("Unreadable object listing"));
   std::vector<ObjectInfo> out;
   for (const auto& e : doc->AsArray()) {
@@ -473,10 +477,13 @@ Error SwiftBackend::ListImpl(const Context& ctx, std::string_view dir, bool recu
   std::string prefix(dir);
   if (!prefix.empty() && !prefix.ends_with('/')) prefix += '/';
   std::string marker;
+  common::PageMarkers markers("conn.ObjectNames");
   for (;;) {
     auto page = conn_->ObjectsPage(ctx, container_, prefix, recursive ? "" : "/", marker);
     if (!page) return errors::Wrap(page.error(), "conn.ObjectNames");
     if (page->empty()) return {};
+    // The next page starts after this one's last name.
+    if (Error e = markers.Next(page->back().Name)) return e;
     for (const auto& o : *page) {
       marker = o.Name;
       if (o.Subdir) continue;

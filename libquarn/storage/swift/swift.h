@@ -48,6 +48,9 @@ struct ObjectInfo {
   bool Subdir = false;
 };
 
+// The objects of a listing reply (format=json): names with their sizes, sub-folders.
+Result<std::vector<ObjectInfo>> ParseObjectList(std::string_view text);
+
 class Connection {
  public:
   Connection(SwiftDestinationLocation settings, lib::httpclient::Client& http);
