@@ -15,8 +15,11 @@ namespace {
 
 // The exit code of the invocation forwarded to the elevator, with the arguments after
 // the mode word and whether the rest of standard input goes along.
-int ForwardToElevator(const std::vector<std::string>& argsAfterMode, bool readStdin) {
-  return elevator::RunElevated(argsAfterMode, elevator::StandardIO(readStdin));
+int ForwardToElevator(const lib::flags::FlagSet& fs, const std::vector<std::string>& argsAfterMode, bool readStdin) {
+  return elevator::RunElevated(argsAfterMode, elevator::StandardIO(readStdin), [&fs](std::string_view name) {
+    const lib::flags::Flag* f = fs.Lookup(name);
+    return f && !f->value->IsBoolFlag();
+  });
 }
 
 }  // namespace
@@ -66,7 +69,7 @@ lib::Error Quarnc_cmd_main(const lib::context::Context& root) {
 
   if (own.Elevate) {
     // Nothing else runs here: the elevated copy runs all of it again.
-    int code = ForwardToElevator(argv, own.ElevatorReadStdin);
+    int code = ForwardToElevator(fs, argv, own.ElevatorReadStdin);
     std::fflush(nullptr);
     std::exit(code);
   }

@@ -32,7 +32,7 @@ std::string BuildDir() {
 }
 
 TorvikRun RunProgram(const std::string& bin, std::vector<std::string> args, std::map<std::string, std::string> env,
-                     const std::string& input, const std::string& dir) {
+                     const std::string& input, const std::string& dir, const std::function<bool()>& as) {
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
   env.emplace("PATH", "/usr/bin:/bin");
@@ -45,6 +45,7 @@ TorvikRun RunProgram(const std::string& bin, std::vector<std::string> args, std:
     ::dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(126);
+    if (as && !as()) ::_exit(126);
     std::vector<char*> argv{const_cast<char*>(bin.c_str())};
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -76,9 +77,10 @@ TorvikRun RunProgram(const std::string& bin, std::vector<std::string> args, std:
   return r;
 }
 
-TorvikRun RunTorvik(std::vector<std::string> args, std::map<std::string, std::string> env, const std::string& input) {
+TorvikRun RunTorvik(std::vector<std::string> args, std::map<std::string, std::string> env, const std::string& input,
+                    const std::function<bool()>& as) {
   const std::string dir = BuildDir() + "/torvik";
-  return RunProgram(dir + "/torvik", std::move(args), std::move(env), input, dir);
+  return RunProgram(dir + "/torvik", std::move(args), std::move(env), input, dir, as);
 }
 
 TorvikRun RunEngine(std::vector<std::string> args, std::map<std::string, std::string> env, const std::string& input) {

@@ -3,6 +3,7 @@
 // environment (and a PATH), the given standard input, both output streams captured.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,11 +18,13 @@ struct TorvikRun {
 // The build folder: QUARN_TEST_BIN_DIR, else two levels above the test binary.
 std::string BuildDir();
 
-// Runs program bin the same way, in folder dir (empty: this process's).
+// Runs program bin the same way, in folder dir (empty: this process's); as, when
+// given, runs in the child before the program starts (false fails the run with 126).
 TorvikRun RunProgram(const std::string& bin, std::vector<std::string> args, std::map<std::string, std::string> env = {},
-                     const std::string& input = "", const std::string& dir = "");
+                     const std::string& input = "", const std::string& dir = "",
+                     const std::function<bool()>& as = {});
 TorvikRun RunTorvik(std::vector<std::string> args, std::map<std::string, std::string> env = {},
-                    const std::string& input = "");
+                    const std::string& input = "", const std::function<bool()>& as = {});
 // RunTorvik of "engine" followed by args.
 TorvikRun RunEngine(std::vector<std::string> args, std::map<std::string, std::string> env = {},
                     const std::string& input = "");
