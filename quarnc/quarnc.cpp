@@ -15,11 +15,8 @@ namespace {
 
 // The exit code of the invocation forwarded to the elevator, with the arguments after
 // the mode word and whether the rest of standard input goes along.
-int ForwardToElevator(const lib::flags::FlagSet& fs, const std::vector<std::string>& argsAfterMode, bool readStdin) {
-  return elevator::RunElevated(argsAfterMode, elevator::StandardIO(readStdin), [&fs](std::string_view name) {
-    const lib::flags::Flag* f = fs.Lookup(name);
-    return f && !f->value->IsBoolFlag();
-  });
+int ForwardToElevator(const std::vector<std::string>& argsAfterMode, bool readStdin) {
+  return elevator::RunElevated(argsAfterMode, elevator::StandardIO(readStdin), FrontEndFlagTakesValue);
 }
 
 }  // namespace
@@ -55,6 +52,18 @@ void DeclareFlags(lib::flags::FlagSet& fs, config::CommandLineArguments& a, Fron
   fs.BoolVar(&own.ElevatorReadStdin, "ElevatorReadStdin", true, "Pass stdin to elevator (optional)");
 }
 
+bool FrontEndFlagTakesValue(std::string_view name) {
+  static const auto* fs = [] {
+    auto* set = new lib::flags::FlagSet("cmd");
+    static config::CommandLineArguments record;
+    static FrontEndFlags own;
+    DeclareFlags(*set, record, own);
+    return set;
+  }();
+  const lib::flags::Flag* f = fs->Lookup(name);
+  return f && !f->value->IsBoolFlag();
+}
+
 lib::Error Quarnc_cmd_main(const lib::context::Context& root) {
   // One record per invocation, shared by the handler and everything it calls until
   // the process ends.
@@ -69,7 +78,7 @@ lib::Error Quarnc_cmd_main(const lib::context::Context& root) {
 
   if (own.Elevate) {
     // Nothing else runs here: the elevated copy runs all of it again.
-    int code = ForwardToElevator(fs, argv, own.ElevatorReadStdin);
+    int code = ForwardToElevator(argv, own.ElevatorReadStdin);
     std::fflush(nullptr);
     std::exit(code);
   }

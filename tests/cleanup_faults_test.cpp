@@ -458,9 +458,10 @@ TEST_F(FaultTable, CleanupSurvivesEveryFailingCall) {
   engine1_cmd::tasks::cleanup::CmdCleanupConfiguration req;
   req.ReallyDelete = true;
   req.ErrorIfLocked = true;
-  req.DeleteSnapshots = {history.ids[0]};
+  // The two oldest: the second shares its folder with the first, so only both free it.
+  req.DeleteSnapshots = {history.ids[0], history.ids[1]};
   std::set<int64_t> required;
-  for (size_t i = 1; i < history.specs.size(); i++) required.insert(history.specs[i].time);
+  for (size_t i = 2; i < history.specs.size(); i++) required.insert(history.specs[i].time);
   RunTable("cleanup", [&] { return Cleanup(req); }, AsAllowed(history), required);
 }
 

@@ -6,7 +6,6 @@
 
 #include <csignal>
 
-#include "lib/flags/flags.h"
 #include "quarnc/quarnc.h"
 
 namespace quarnc::elevator {
@@ -67,14 +66,7 @@ TEST(ElevatorLines, UndecodableLinesAreErrors) {
 
 TEST(ElevatorForwarding, DropsOnlyTheElevateFlags) {
   // The front end's own flags tell which of them take the next argument.
-  lib::flags::FlagSet fs("cmd");
-  quarnc::config::CommandLineArguments record;
-  quarnc::FrontEndFlags own;
-  quarnc::DeclareFlags(fs, record, own);
-  TakesValue takesValue = [&fs](std::string_view name) {
-    const lib::flags::Flag* f = fs.Lookup(name);
-    return f && !f->value->IsBoolFlag();
-  };
+  const TakesValue takesValue = quarnc::FrontEndFlagTakesValue;
   struct Case {
     std::vector<std::string> in, out;
   } cases[] = {
