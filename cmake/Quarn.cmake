@@ -31,7 +31,7 @@ endfunction()
 # servers and back up, restore or clean whole vaults.
 set(QUARN_TEST_TIMEOUT 300 CACHE STRING "Seconds a test may run")
 set(QUARN_SLOW_TEST_TIMEOUT 900 CACHE STRING "Seconds a test of the slow suites may run")
-set(QUARN_SLOW_TESTS
+string(CONCAT QUARN_SLOW_TESTS
   "AzureBlob.*:B2.*:BackupVault.*:CleanupVault.*:DiskImage.*:ElevatedBackup.*:FaultTable.*:FileBackup.*"
   ":*FtpStoragePureFtpd.*:MultiStream.*:MySQLItem.*:MySQLRunBackup.*:PacksVault.*:RetentionAfterBackup.*"
   ":RunBackup.*:S3StorageS3rver.*:SftpStorage.*:SwiftStorageEngine.*:SwiftStorageReal.*:TorvikRetention.*"
