@@ -26,6 +26,29 @@ function(quarn_folder name)
   set_property(GLOBAL PROPERTY QUARN_TESTS_${name} "${tests}")
 endfunction()
 
+# Every test has a time limit, so that one that hangs fails the run instead of holding
+# it: a default for all, and a longer one for the integration suites that start real
+# servers and back up, restore or clean whole vaults.
+set(QUARN_TEST_TIMEOUT 300 CACHE STRING "Seconds a test may run")
+set(QUARN_SLOW_TEST_TIMEOUT 900 CACHE STRING "Seconds a test of the slow suites may run")
+string(CONCAT QUARN_SLOW_TESTS
+  "AzureBlob.*:B2.*:BackupVault.*:CleanupVault.*:DiskImage.*:ElevatedBackup.*:FaultTable.*:FileBackup.*"
+  ":*FtpStoragePureFtpd.*:MultiStream.*:MySQLItem.*:MySQLRunBackup.*:PacksVault.*:RetentionAfterBackup.*"
+  ":RunBackup.*:S3StorageS3rver.*:SftpStorage.*:SwiftStorageEngine.*:SwiftStorageReal.*:TorvikRetention.*"
+  ":TorvikWindisk.*")
+
+# quarn_discover_tests(TARGET): the target's tests for CTest, each with its time limit.
+function(quarn_discover_tests target)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    TEST_FILTER "-${QUARN_SLOW_TESTS}"
+    PROPERTIES ENVIRONMENT "QUARN_TEST_BIN_DIR=${CMAKE_BINARY_DIR}" TIMEOUT ${QUARN_TEST_TIMEOUT})
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    TEST_FILTER "${QUARN_SLOW_TESTS}"
+    PROPERTIES ENVIRONMENT "QUARN_TEST_BIN_DIR=${CMAKE_BINARY_DIR}" TIMEOUT ${QUARN_SLOW_TEST_TIMEOUT})
+endfunction()
+
 # Called after the folders: the shared fixtures under tests/support, then one test
 # binary per folder that has tests.
 function(quarn_test_support)
@@ -43,9 +66,7 @@ function(quarn_test_support)
     if(tests)
       add_executable(${name}_test ${tests})
       target_link_libraries(${name}_test PRIVATE quarn_testsupport quarn_${name} GTest::gmock_main)
-      gtest_discover_tests(${name}_test DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "QUARN_TEST_BIN_DIR=${CMAKE_BINARY_DIR}")
+      quarn_discover_tests(${name}_test)
     endif()
   endforeach()
 endfunction()

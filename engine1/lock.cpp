@@ -86,7 +86,7 @@ void SetProcessLookup(ProcessLookupFunc f) {
 // ---- sealed JSON files
 
 Result<ID> SealedBackendRepository::SaveJSONUnpacked(const Context& ctx, const FileType& t, std::string_view json) {
-  auto sealed = crypto::Encrypt(key_, {reinterpret_cast<const uint8_t*>(json.data()), json.size()}, false);
+  auto sealed = crypto::Encrypt(key_, {reinterpret_cast<const uint8_t*>(json.data()), json.size()}, true);
   if (!sealed) return Fail(sealed.error());
   ID id = Hash(std::span<const uint8_t>(*sealed));
   auto buf = lib::quantumbuffer::FromBytes(std::move(*sealed));

@@ -102,8 +102,31 @@ class LockTest : public tests::support::PipeDirTest {
   std::shared_ptr<lib::clock::FakeClock> clock_ = std::make_shared<lib::clock::FakeClock>();
   Context ctx_;
   MemoryBackend be_;
-  SealedBackendRepository repo_{be_, crypto::NewRandomKey()};
+  crypto::Key key_ = crypto::NewRandomKey();
+  SealedBackendRepository repo_{be_, key_};
 };
+
+// Lock files are sealed like every other unpacked file, compressed; a stored one, as
+// earlier versions wrote them, still reads.
+TEST_F(LockTest, LockFilesAreCompressedAndStoredOnesStillRead) {
+  auto id = repo_.SaveJSONUnpacked(ctx_, LockFile, R"({"pid":1,"hostname":"h"})");
+  ASSERT_TRUE(id) << id.error().Text();
+  auto raw = be_.Get("locks/" + id->String());
+  ASSERT_TRUE(raw);
+  crypto::Bytes frame;
+  auto plain = crypto::DecryptNoUncompress(key_, frame, *raw);
+  ASSERT_TRUE(plain) << plain.error().Text();
+  ASSERT_FALSE(plain->empty());
+  EXPECT_EQ((*plain)[0], 0xA1);
+
+  auto stored = crypto::Encrypt(key_, lib::io::AsBytes(std::string_view(R"({"pid":2})")), false);
+  ASSERT_TRUE(stored);
+  ID storedID = Hash(std::span<const uint8_t>(*stored));
+  be_.Put("locks/" + storedID.String(), *stored);
+  auto back = repo_.LoadJSONUnpacked(ctx_, LockFile, storedID);
+  ASSERT_TRUE(back) << back.error().Text();
+  EXPECT_EQ(*back, R"({"pid":2})");
+}
 
 TEST_F(LockTest, SharedAndExclusiveConflicts) {
   auto a = Take(false);

@@ -16,7 +16,7 @@ namespace {
 // The exit code of the invocation forwarded to the elevator, with the arguments after
 // the mode word and whether the rest of standard input goes along.
 int ForwardToElevator(const std::vector<std::string>& argsAfterMode, bool readStdin) {
-  return elevator::RunElevated(argsAfterMode, elevator::StandardIO(readStdin));
+  return elevator::RunElevated(argsAfterMode, elevator::StandardIO(readStdin), FrontEndFlagTakesValue);
 }
 
 }  // namespace
@@ -50,6 +50,18 @@ void DeclareFlags(lib::flags::FlagSet& fs, config::CommandLineArguments& a, Fron
   fs.BoolVar(&own.EnsureConnectionForValidation, "EnsureConnectionForValidation", true, "");
   fs.BoolVar(&own.Elevate, "Elevate", false, "Pass request to elevator (optional)");
   fs.BoolVar(&own.ElevatorReadStdin, "ElevatorReadStdin", true, "Pass stdin to elevator (optional)");
+}
+
+bool FrontEndFlagTakesValue(std::string_view name) {
+  static const auto* fs = [] {
+    auto* set = new lib::flags::FlagSet("cmd");
+    static config::CommandLineArguments record;
+    static FrontEndFlags own;
+    DeclareFlags(*set, record, own);
+    return set;
+  }();
+  const lib::flags::Flag* f = fs->Lookup(name);
+  return f && !f->value->IsBoolFlag();
 }
 
 lib::Error Quarnc_cmd_main(const lib::context::Context& root) {

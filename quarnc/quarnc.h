@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/context/context.h"
@@ -28,6 +29,10 @@ struct FrontEndFlags {
 // Declares every flag of the "cmd" mode on fs, bound to the record and to the front
 // end's own values (which take their defaults at once).
 void DeclareFlags(lib::flags::FlagSet& fs, config::CommandLineArguments& args, FrontEndFlags& own);
+
+// Whether a flag of the front end's set takes the next argument as its value: the
+// rule by which a forwarded command line is read.
+bool FrontEndFlagTakesValue(std::string_view name);
 
 // Runs the invocation named by the process's argument list (program name, then the
 // arguments after the mode word) with the root context. A flag error ends the process

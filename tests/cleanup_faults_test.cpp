@@ -207,7 +207,9 @@ std::string StoreSnapshot(Vault& v, const SnapshotSpec& spec, bool withPackIndex
 }
 
 // The history: an unchanged file, a reused folder, one content in two items; the
-// newest snapshot has no pack index yet.
+// newest snapshot has no pack index yet. The second snapshot keeps the first one's
+// folder: that tree lives in a pack of the earlier snapshot, which its pack index must
+// still name.
 struct History {
   std::vector<SnapshotSpec> specs;
   std::vector<std::string> ids;
@@ -220,6 +222,8 @@ struct History {
     const std::string shared = Pseudo(150000, 7), top = Pseudo(1000, 8);
     specs = {
         {"item-A", 1700000000, {{"dir/a.bin", Pseudo(120000, 1)}, {"dir/shared.bin", shared}, {"top.txt", top}}},
+        {"item-A", 1700000500,
+         {{"dir/a.bin", Pseudo(120000, 1)}, {"dir/shared.bin", shared}, {"top.txt", Pseudo(1000, 9)}}},
         {"item-A", 1700001000, {{"dir/a.bin", Pseudo(120000, 2)}, {"dir/shared.bin", shared}, {"top.txt", top}}},
         {"item-B", 1700002000, {{"copy/shared.bin", shared}, {"b.bin", Pseudo(90000, 3)}}},
         {"item-A", 1700003000, {{"dir/a.bin", Pseudo(120000, 2)}, {"dir/shared.bin", shared}, {"top.txt", top}}},
@@ -430,13 +434,13 @@ TEST_F(FaultTable, PackIndexesHoldEveryPackTheirTreesNeed) {
     visited++;
     return {};
   }), lib::Error());
-  EXPECT_EQ(visited, 3);
+  EXPECT_EQ(visited, static_cast<int>(history.ids.size()) - 1);
   repo->Close().Ignore();
 
   // Only the newest snapshot kept: it still restores, and the vault holds only its packs.
   engine1_cmd::tasks::cleanup::CmdCleanupConfiguration req;
   req.ReallyDelete = true;
-  req.DeleteSnapshots = {history.ids[0], history.ids[1], history.ids[2]};
+  req.DeleteSnapshots.assign(history.ids.begin(), history.ids.end() - 1);
   ASSERT_EQ(Cleanup(req), lib::Error());
   const SnapshotSpec& newest = history.specs.back();
   std::set<ID> needed = Verify({{newest.time, {newest.files}}}, {newest.time}, "all but the newest deleted");
@@ -454,9 +458,10 @@ TEST_F(FaultTable, CleanupSurvivesEveryFailingCall) {
   engine1_cmd::tasks::cleanup::CmdCleanupConfiguration req;
   req.ReallyDelete = true;
   req.ErrorIfLocked = true;
-  req.DeleteSnapshots = {history.ids[0]};
+  // The two oldest: the second shares its folder with the first, so only both free it.
+  req.DeleteSnapshots = {history.ids[0], history.ids[1]};
   std::set<int64_t> required;
-  for (size_t i = 1; i < history.specs.size(); i++) required.insert(history.specs[i].time);
+  for (size_t i = 2; i < history.specs.size(); i++) required.insert(history.specs[i].time);
   RunTable("cleanup", [&] { return Cleanup(req); }, AsAllowed(history), required);
 }
 

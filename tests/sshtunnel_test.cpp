@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lib/sshtunnel/sshtunnel.h"
+#include "tests/support/loopback.h"
 #include "tests/support/sshd.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/torvik_run.h"
@@ -210,6 +211,32 @@ TEST_F(SshTunnel, WrongPasswordClosesEachClient) {
   EXPECT_NE(text.find(head, head.size()), std::string::npos) << text;  // once per client
   EXPECT_EQ(text.find('\n'), std::string::npos) << text;
   EXPECT_EQ(echo.Accepted(), 0);
+}
+
+// The server refuses the forward (nothing listens at the far end): the client's
+// connection is closed and the refusal reported, each time.
+TEST_F(SshTunnel, RefusedForwardClosesTheClient) {
+  libquarn::SSHConnection c = Conn();
+  auto t = lib::sshtunnel::ForwardPort(&c, "127.0.0.1", tests::support::FreePort());
+  ASSERT_TRUE(t) << t.error().Text();
+  auto cancel = lib::context::WithCancel(lib::context::Context());
+  std::thread runner([&] { (*t)->Start(cancel.ctx); });
+  std::string text;
+  {
+    StderrCapture cap(work_ / "stderr3");
+    for (int i = 0; i < 2; i++) {
+      int fd = Dial((*t)->LocalBindAddr.Port);
+      char x;
+      EXPECT_EQ(::recv(fd, &x, 1, 0), 0);
+      ::close(fd);
+    }
+    for (int i = 0; i < 200 && tests::support::ReadWhole(work_ / "stderr3").find("\n") == std::string::npos; i++)
+      usleep(10000);
+    text = cap.Restore();
+  }
+  cancel.cancel();
+  runner.join();
+  EXPECT_EQ(text.rfind("SSH connection: Remote dial: ssh: rejected: connect failed (", 0), 0u) << text;
 }
 
 TEST_F(SshTunnel, ServerWithoutPortFailsEveryForward) {

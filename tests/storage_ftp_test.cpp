@@ -275,6 +275,56 @@ TEST(FtpStorageDouble, ListOnlyServerWithoutSize) {
   EXPECT_EQ(names, std::vector<std::string>{"there"});
 }
 
+// A save never renames over a stored file, also where SIZE gives no answer: the listing
+// shows the file, and when neither can tell, the save fails and keeps the file.
+TEST(FtpStorageDouble, SaveNeverReplacesAFileWhoseSizeIsUnknown) {
+  const std::string there = "-rw-r--r--   1 owner group        11 Jan  1  2024 there";
+  auto answer = [](const char* verb, const char* reply) -> FtpDouble::Hook {
+    return [verb, reply](FtpDouble::Session& s, const std::string& v, const std::string&) {
+      if (v != verb) return false;
+      s.Reply(reply);
+      return true;
+    };
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> features;
+    FtpDouble::Hook hook;
+    std::string want;  // the error's start; empty: saved
+  } cases[] = {
+      {"a server without SIZE", {"EPSV", "PASV"}, {}, "File '/there' already exists"},
+      {"SIZE answered 450", {"SIZE", "EPSV", "PASV"}, answer("SIZE", "450 busy"), "File '/there' already exists"},
+      {"no SIZE and no listing", {"EPSV", "PASV"}, answer("LIST", "451 local error"), "FTP::Enumerate(\"/\")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FtpDouble::Options o;
+    o.features = c.features;
+    o.mlsd = false;
+    o.listing = {there};
+    FtpDouble d(o, c.hook);
+    d.PutFile("there", "eleven byte");
+    auto b = libquarn::storage::ftp::Open(kBg, DoubleSettings(d), nullptr);
+    ASSERT_TRUE(b) << b.error().Text();
+    Buffer other("other bytes");
+    lib::Error e = (*b)->Save(kBg, "/there", *other.qb, "/tmp");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e.Text().rfind(c.want, 0), 0u) << e.Text();
+    EXPECT_EQ(d.File("there"), "eleven byte");
+  }
+  // Where the listing shows the name absent, the save goes ahead.
+  FtpDouble::Options o;
+  o.features = {"EPSV", "PASV"};
+  o.mlsd = false;
+  o.listing = {there};
+  FtpDouble d(o);
+  auto b = libquarn::storage::ftp::Open(kBg, DoubleSettings(d), nullptr);
+  ASSERT_TRUE(b) << b.error().Text();
+  Buffer fresh("fresh");
+  ASSERT_FALSE((*b)->Save(kBg, "/new", *fresh.qb, "/tmp"));
+  EXPECT_EQ(d.File("/new"), "fresh");
+}
+
 TEST(FtpStorageDouble, RangedReadStartsAtTheOffset) {
   FtpDouble d(FtpDouble::Options{});
   std::string content = tests::support::PatternBytes(3000);

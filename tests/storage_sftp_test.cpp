@@ -306,6 +306,21 @@ TEST_F(SftpStorage, ModesAndSettingsThatFail) {
   EXPECT_NE(r.error().Text().find("unable to authenticate"), std::string::npos) << r.error().Text();
 }
 
+// A server that accepts the log-in and then refuses the session channel: the refusal
+// comes back as the error, with the half-made channel freed.
+TEST_F(SftpStorage, RefusedSessionChannelIsAnError) {
+  std::string why;
+  auto refusing = Sshd::Start(why, {{"MaxSessions", "0"}});
+  if (!refusing) GTEST_SKIP() << why;
+  Settings s = KeySettings(work_ / "refused");
+  s.SFTPServer = refusing->HostPort();
+  s.SFTPCustomAuth_KnownHostsFile = refusing->KnownHosts();
+  s.SFTPPrivateKey = refusing->PrivateKey();
+  auto r = OpenIt(s);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().Text().find("ssh: cannot open a session channel: "), std::string::npos) << r.error().Text();
+}
+
 TEST_F(SftpStorage, ReconnectsAfterTheServerDropsTheSession) {
   auto logger = std::make_shared<RecordingLogger>();
   lib::log::SetLogger(logger);

@@ -255,16 +255,21 @@ TEST_F(CleanupVault, BadRequestsChangeNothing) {
     EXPECT_NE(r.err.find("Malformed request"), std::string::npos) << bad << "\n" << r.err;
     EXPECT_EQ(r.out, "") << bad;
   }
-  // Upper-case digits and unknown IDs match no snapshot; a second value is not read.
+  // Upper-case digits and unknown IDs match no snapshot: the request fails, naming the
+  // ID, and removes nothing, not even the snapshots it does name. A second value is not
+  // read.
   std::string upper = a1;
   for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  TorvikRun r = Cleanup(R"({"ReallyDelete":true,"DeleteSnapshots":[")" + upper + R"(",")" + std::string(64, '0') +
-                        R"("]} {"DeleteSnapshots":[")" + a1 + R"("]})");
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("Removing 2 old backup job(s)...\n"), std::string::npos);
-  EXPECT_EQ(r.out.find("Removing job from"), std::string::npos);
-  EXPECT_TRUE(Names("snapshots").contains(a1));
-  EXPECT_EQ(Names("data"), packs);
+  for (const std::string& unknown : {upper, std::string(64, '0')}) {
+    SCOPED_TRACE(unknown);
+    TorvikRun r = Cleanup(R"({"ReallyDelete":true,"DeleteSnapshots":[")" + a1 + R"(",")" + unknown +
+                          R"("]} {"DeleteSnapshots":[")" + a1 + R"("]})");
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("Snapshot " + unknown + " is not in this Storage Vault\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Removing job from"), std::string::npos);
+    EXPECT_TRUE(Names("snapshots").contains(a1));
+    EXPECT_EQ(Names("data"), packs);
+  }
 }
 
 // Beside a running cleanup's lock (another device's, 10 minutes old): an empty request
@@ -299,12 +304,16 @@ TEST_F(CleanupVault, RecentExclusiveLockOfAnotherDevice) {
 }
 
 // remove: a file taken from a folder whose identical copy lies elsewhere; the copy keeps
-// its content, the statistics drop by that file, the old snapshot is replaced.
+// its content, the statistics drop by that file, the old snapshot is replaced. The two
+// folders hold one file under two hard links: their entries are alike to the inode, so
+// the snapshot stores one tree for both names, and the removal must change a copy of
+// it, not the tree the other name still uses.
 TEST_F(CleanupVault, RemoveOneFileOfTwoCopies) {
   const std::string a = base + "/srcA";
   const std::string data = RandomBytes(250000, 4);
   WriteFile(a + "/one/x.bin", data);
-  WriteFile(a + "/two/x.bin", data);
+  fs::create_directories(a + "/two");
+  fs::create_hard_link(a + "/one/x.bin", a + "/two/x.bin");
   WriteFile(a + "/keep.txt", "kept\n");
   const std::string s1 = Backup("item-A", a);
   ASSERT_EQ(s1.size(), 64u);

@@ -7,6 +7,7 @@
 #include "lib/localsocket/localsocket.h"
 #include "quarnc/elevator/elevator.h"
 #include "tests/support/elevator.h"
+#include "tests/support/local_account.h"
 #include "tests/support/pipe_dir.h"
 #include "tests/support/torvik_run.h"
 
@@ -64,6 +65,61 @@ TEST_F(TorvikElevator, RefusesActionsThatAreNotElevated) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Unsupported command\n\n");
   }
+}
+
+// Every step runs as root, so only callers that hold administrator rights already are
+// served: root and the administrators' group. Anyone else's torvik is told
+// "Unsupported command", and its step never starts (here it would have failed its
+// validation, which would show as its own error line).
+TEST_F(TorvikElevator, RunsStepsOnlyForAdministrators) {
+  const std::string group = "quarn-test-admins";
+  std::string why;
+  auto plain = tests::support::TestAccount(why);
+  if (!plain) GTEST_SKIP() << why;
+  auto admin = tests::support::TestAccountInGroup(group, why);
+  if (!admin) GTEST_SKIP() << why;
+  // The other accounts reach the socket through the test's pipe folder.
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                         std::filesystem::perms::others_exec);
+  RealElevator elevator(dir_, {{"QUARN_ELEVATOR_GROUP", group}});
+  ASSERT_TRUE(elevator.Ok()) << elevator.Output();
+  const std::vector<std::string> step{"cmd",       "-Action", "hv-browse", "-Username", "short", "-Server",
+                                      "http://127.0.0.1:1/", "-PasswordOnStdin", "-Elevate"};
+  const std::string ran = "ERROR: Invalid username: Usernames must be at least 6 characters\n";
+  struct Case {
+    const char* who;
+    std::function<bool()> as;
+    std::string err;
+  } cases[] = {
+      {"root", {}, ran},
+      {"a member of the administrators' group", [&] { return admin->Become(); }, ran},
+      {"another account", [&] { return plain->Become(); }, "Unsupported command\n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.who);
+    TorvikRun r = RunTorvik(step, {{"QUARN_PIPE_DIR", dir_}}, "pw123456\n", c.as);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+  // A ping starts nothing and is answered for anyone.
+  TorvikRun ping = RunTorvik({"cmd", "-Action=elevator-tests", "-ValidateConfig=false"}, {{"QUARN_PIPE_DIR", dir_}},
+                             "", [&] { return plain->Become(); });
+  EXPECT_EQ(ping.out, "DEBUG: {13002 Elevator\n 0}\nDEBUG: {13003  0}\n") << ping.err;
+}
+
+// The elevator looks up the programs it and its children start by bare name in its own
+// folder: one that another account could change would hand that account root's rights.
+TEST_F(TorvikElevator, RefusesToServeFromAFolderOthersCanChange) {
+  std::string folder = dir_ + "/install";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy(tests::support::BuildDir() + "/torvik", folder, std::filesystem::copy_options::recursive);
+  std::filesystem::permissions(folder, std::filesystem::perms::all);
+  TorvikRun r = tests::support::RunProgram(folder + "/torvik", {"cmd", "-Action=elevator-server", "-ValidateConfig=false"},
+                                           {{"QUARN_PIPE_DIR", dir_}}, "", folder);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "WARNING: Abandoning elevator server (" + folder + " can be changed by accounts other than root)\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/quarnc.elevator.v1"));
 }
 
 TEST_F(TorvikElevator, ClosesOtherProgramsUnread) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -269,7 +270,7 @@ TEST_F(PacksVault, DeepVerifyReportsADamagedHeader) {
   std::string pack = fs::path(Pack(false)).filename();
   DamageTail(Pack(false));
   TorvikRun r = Engine({"deepverify"});
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  ASSERT_EQ(r.code, 1) << r.out << r.err;
   EXPECT_NE(r.out.find("Contents(<pack/" + pack.substr(0, 8) + ">): "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" (skipping)\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Scan complete.\n"), std::string::npos) << r.out;
@@ -282,12 +283,42 @@ TEST_F(PacksVault, DeepVerifyReportsADamagedTree) {
   b[0] = static_cast<char>(b[0] ^ 0x01);  // inside the first tree blob, not the header
   WriteFile(path, b);
   TorvikRun r = Engine({"deepverify"});
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  ASSERT_EQ(r.code, 1) << r.out << r.err;
   std::string pack = fs::path(path).filename().string().substr(0, 8);
   EXPECT_NE(r.err.find("Loading <tree/"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("> from <pack/" + pack + ">: "), std::string::npos) << r.err;
   EXPECT_TRUE(r.err.ends_with(" (skipping)\nPlease contact your support agent for more information.\n")) << r.err;
   EXPECT_NE(r.out.find("Scan complete.\n"), std::string::npos) << r.out;
+}
+
+// What the index promises and the vault no longer holds fails the verification: a pack
+// that is gone, and trees that the header of their pack does not list.
+TEST_F(PacksVault, DeepVerifyReportsWhatTheIndexPromisesAndThePacksLack) {
+  const std::string trees = Pack(true), data = Pack(false);
+  const std::string id = fs::path(trees).filename().string().substr(0, 8);
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    std::string line;
+  } cases[] = {
+      {"a pack that is gone", [&] { fs::remove(trees); },
+       "<pack/" + id + "> holds "},
+      {"a pack whose header lists other blobs", [&] { fs::copy_file(data, trees, fs::copy_options::overwrite_existing); },
+       "> is indexed in <pack/" + id + ">, whose header does not list it\n"},
+  };
+  const std::string kept = ReadWhole(trees);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.damage();
+    TorvikRun r = Engine({"deepverify"});
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+    if (c.name == std::string("a pack that is gone")) {
+      EXPECT_NE(r.err.find(" blobs of the index but is missing from the Storage Vault\n"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(r.err.ends_with("Please contact your support agent for more information.\n")) << r.err;
+    WriteFile(trees, kept);
+  }
 }
 
 TEST_F(PacksVault, CancelledDeepVerifyIsNoPass) {

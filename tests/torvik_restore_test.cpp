@@ -173,9 +173,11 @@ TEST_F(RestoreVault, HostileNamesStayInsideTheTarget) {
                             3);
   std::string dst = root + "/dst";
   TorvikRun r = RunEngine({"restore", "-RestoreDestPath", dst, "-RestoreOverwriteExistingFiles", "--", id}, env);
-  EXPECT_EQ(r.code, 0) << r.err;
+  // Items that failed make the restore fail; the count is its one closing line.
+  EXPECT_EQ(r.code, 1) << r.err;
   EXPECT_NE(r.err.find("Ignoring error for ../x: "), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("Encountered 3 error(s).\n"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.err.ends_with("\nEncountered 3 error(s).\n")) << r.err;
+  EXPECT_EQ(r.err.find("Encountered"), r.err.rfind("Encountered")) << r.err;
   EXPECT_EQ(Read(dst + "/ok"), "fine");
   EXPECT_FALSE(fs::exists(root + "/x"));
   EXPECT_FALSE(fs::exists(root + "/y"));
@@ -197,6 +199,24 @@ TEST_F(RestoreVault, RequestErrors) {
   EXPECT_NE(r.out.find(" to ???\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("CONTROL DOWNLOADSIZE "), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "No files were restored!\nInvalid restore type selected\n");
+
+  // Kinds that write somewhere need the destination: without one nothing is restored,
+  // least of all into the working folder.
+  const std::string cwd = root + "/cwd";
+  fs::create_directories(cwd);
+  // The program's time-zone data is found in its working folder.
+  fs::create_directory_symlink(tests::support::BuildDir() + "/torvik/vendor", cwd + "/vendor");
+  for (const char* kind : {"0", "2", "3"}) {
+    SCOPED_TRACE(kind);
+    auto engineEnv = env;
+    r = tests::support::RunProgram(tests::support::BuildDir() + "/torvik/torvik",
+                                   {"engine", "restore", "-RestoreType", kind, "--", id}, engineEnv, "", cwd);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.ends_with("No restore destination selected\n")) << r.err;
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(cwd)) names.insert(e.path().filename());
+    EXPECT_EQ(names, std::set<std::string>{"vendor"});
+  }
 
   // Nowhere: content is read and nothing is written.
   r = RunEngine({"restore", "-RestoreType", "1", "--no-lock", "--", id}, env);

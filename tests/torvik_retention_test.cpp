@@ -4,6 +4,8 @@
 // forced), in this process, with the engine as its clean-up child.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -290,6 +292,13 @@ TEST_F(TorvikRetention, DeleteRefusals) {
       {R"("Policy":{"PreventDeleteSingleSnapshots":true})", "V1", a, "Action prevented by policy."},
       {"", "NOPE", a, "Invalid Storage Vault selected."},
       {"", "V1", "", "Invalid snapshot selected"},
+      {"", "V1", a.substr(0, 8), "Invalid snapshot selected"},
+      {"", "V1", [&] {
+         std::string upper = a;
+         for (auto& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+         return upper;
+       }(), "Invalid snapshot selected"},
+      {"", "V1", a.substr(1) + "g", "Invalid snapshot selected"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -310,6 +319,20 @@ TEST_F(TorvikRetention, DeleteRefusals) {
     EXPECT_EQ(r.out.find("Removing"), std::string::npos) << r.out;
     EXPECT_EQ(tests::support::FileNames(vault), before);
   }
+}
+
+// A well-formed ID that names no snapshot of the vault removes nothing and fails the
+// job, naming the ID.
+TEST_F(TorvikRetention, DeleteOfAnUnknownSnapshotFails) {
+  const std::string a = Backup(1);
+  const std::string unknown(64, 'a');
+  const auto before = tests::support::FileNames(vault);
+  TorvikRun r = Cmd("delete-snapshot", {"-Snapshot=" + unknown});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(Status(OnlyJob()), "7002") << r.out;
+  EXPECT_NE(r.out.find("Snapshot " + unknown + " is not in this Storage Vault"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Removing job from"), std::string::npos) << r.out;
+  EXPECT_EQ(tests::support::FileNames(vault), before);
 }
 
 // Another process holds the vault's exclusive lock: the removal fails, and says so,

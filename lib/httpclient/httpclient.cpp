@@ -10,9 +10,21 @@
 #include <cstring>
 #include <mutex>
 
+#include "lib/sync/scope_guard.h"
 #include "lib/throttled/throttled.h"
 
 namespace lib::httpclient {
+
+// A request ended by the stall limit: Is(ErrStalled()).
+class StalledError final : public lib::errors::ErrorBase {
+ public:
+  explicit StalledError(std::chrono::milliseconds limit);
+  std::string Text() const override;
+  bool IsHook(const Error& target) const override;
+
+ private:
+  std::string text_;
+};
 
 namespace {
 
@@ -200,6 +212,12 @@ class Transfer final : public Response {
   size_t pos_ = 0;
   bool paused_ = false;
   std::unique_ptr<lib::io::Reader> reply_;
+
+  std::chrono::milliseconds stallLimit_{0};
+  curl_off_t moved_ = 0;
+  std::chrono::steady_clock::time_point lastMoved_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point lastStep_ = std::chrono::steady_clock::now();
+  bool stalled_ = false;
 };
 
 size_t Transfer::OnHeader(char* data, size_t size, size_t n, void* p) {
@@ -264,8 +282,18 @@ int Transfer::OnSeek(void* p, curl_off_t off, int origin) {
   return CURL_SEEKFUNC_OK;
 }
 
-int Transfer::OnProgress(void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<Transfer*>(p)->ctx_.Done() ? 1 : 0;
+int Transfer::OnProgress(void* p, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+  auto* t = static_cast<Transfer*>(p);
+  if (t->ctx_.Done()) return 1;
+  auto now = std::chrono::steady_clock::now();
+  if (dlnow + ulnow != t->moved_) {
+    t->moved_ = dlnow + ulnow;
+    t->lastMoved_ = now;
+  } else if (t->stallLimit_.count() > 0 && now - t->lastMoved_ >= t->stallLimit_) {
+    t->stalled_ = true;
+    return 1;
+  }
+  return 0;
 }
 
 int Transfer::OnSockopt(void* p, curl_socket_t, curlsocktype purpose) {
@@ -296,6 +324,8 @@ Error Transfer::Start(const Request& req) {
   curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, kReceiveBuffer);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.ConnectTimeout.count()));
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(s.RequestTimeout.count()));
+  stallLimit_ = s.StallTimeout;
+  lastMoved_ = lastStep_ = std::chrono::steady_clock::now();
   curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(e, CURLOPT_TCP_KEEPIDLE, static_cast<long>(s.KeepAlive.count()));
   curl_easy_setopt(e, CURLOPT_TCP_KEEPINTVL, static_cast<long>(s.KeepAlive.count()));
@@ -381,6 +411,11 @@ Error Transfer::Start(const Request& req) {
 }
 
 void Transfer::Step() {
+  // Only the time the caller waits on the transfer counts towards a stall: while the
+  // caller does other things, nothing is read and nothing can move.
+  auto now = std::chrono::steady_clock::now();
+  if (now - lastStep_ > std::chrono::seconds(2)) lastMoved_ += now - lastStep_;
+  lib::sync::ScopeGuard stepped([this] { lastStep_ = std::chrono::steady_clock::now(); });
   int running = 0;
   size_t before = buf_.size() - pos_;
   bool hdr = headersDone_;
@@ -400,6 +435,7 @@ Error Transfer::Failure() const {
   if (ctx_.Done()) return ctx_.Err();
   if (bodyErr_) return bodyErr_;
   if (result_ == CURLE_OK) return {};
+  if (stalled_) return Error(std::make_shared<const StalledError>(stallLimit_));
   std::string detail = errbuf_[0] ? std::string(errbuf_.data()) : std::string(curl_easy_strerror(result_));
   while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) detail.pop_back();
   return errors::Errorf("HTTP request failed: %s", detail);
@@ -456,6 +492,26 @@ void Transfer::Release() {
 }  // namespace
 
 Settings DefaultSettings() { return Settings{}; }
+
+const Error& ErrStalled() {
+  static const Error e = errors::New("HTTP request stalled");
+  return e;
+}
+
+namespace {
+
+std::string StalledText(std::chrono::milliseconds limit) {
+  auto ms = limit.count();
+  return ms % 1000 == 0 ? lib::fmt::Sprintf("HTTP request stalled: no byte moved for %d seconds", ms / 1000)
+                        : lib::fmt::Sprintf("HTTP request stalled: no byte moved for %d ms", ms);
+}
+
+}  // namespace
+
+StalledError::StalledError(std::chrono::milliseconds limit) : text_(StalledText(limit)) {}
+std::string StalledError::Text() const { return text_; }
+bool StalledError::IsHook(const Error& target) const { return target == ErrStalled(); }
+
 
 Client::Client(Settings s) : impl_(std::make_shared<Impl>(std::move(s))) {}
 Client::~Client() = default;

@@ -58,6 +58,10 @@ struct Settings {
   std::chrono::milliseconds ExpectContinueTimeout{1000};
   // The whole request, from connecting to the last byte of the reply read; 0: none.
   std::chrono::milliseconds RequestTimeout{0};
+  // A request whose transfer moved no byte in either direction for this long, while
+  // the caller waited on it, ends with ErrStalled; 0: never. A slow transfer that
+  // still moves is never cut, however long it takes.
+  std::chrono::milliseconds StallTimeout{120000};
 };
 
 // The settings of the process-wide default client and of Transport(): one set, since
@@ -121,6 +125,10 @@ std::unique_ptr<Client> Transport();
 // Reads a reply to its end and closes it, so that its connection can be reused; when
 // the context is already cancelled it only closes. The bytes read are returned.
 int64_t Discard(const Context& ctx, lib::io::ReadCloser& body);
+
+// The cause of a request ended by Settings::StallTimeout ("HTTP request stalled"); the
+// error's text also says for how long nothing moved.
+const Error& ErrStalled();
 
 // Whether the text may stand in a header: no CR, LF or NUL.
 bool ValidHeaderText(std::string_view s);

@@ -1,9 +1,16 @@
 #include "lib/httpclient/httpclient.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <filesystem>
 #include <thread>
 
@@ -265,3 +272,121 @@ TEST(HttpClientTLS, TheServerCertificateIsVerifiedAgainstSSL_CERT_FILE) {
 }
 
 }  // namespace
+
+namespace stall {
+
+// A raw loopback server for each connection it accepts: reads the request, sends
+// what script gives, then keeps the connection open until the test ends.
+class ScriptedServer {
+ public:
+  explicit ScriptedServer(std::function<void(int fd)> script) : script_(std::move(script)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd_, 4);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] {
+      int c = ::accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      char buf[4096];
+      std::string req;
+      while (req.find("\r\n\r\n") == std::string::npos) {
+        ssize_t n = ::recv(c, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        req.append(buf, static_cast<size_t>(n));
+      }
+      script_(c);
+      // Holds the connection open, sending nothing, until the test is done.
+      std::unique_lock l(mu_);
+      cv_.wait(l, [this] { return done_; });
+      ::close(c);
+    });
+  }
+  ~ScriptedServer() {
+    {
+      std::lock_guard l(mu_);
+      done_ = true;
+    }
+    cv_.notify_all();
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    thread_.join();
+  }
+  std::string URL() const { return "http://127.0.0.1:" + std::to_string(port_) + "/x"; }
+
+ private:
+  std::function<void(int)> script_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool done_ = false;
+};
+
+void Send(int fd, const std::string& s) { ::send(fd, s.data(), s.size(), MSG_NOSIGNAL); }
+
+lib::httpclient::Settings StallAfter(std::chrono::milliseconds d) {
+  auto s = lib::httpclient::DefaultSettings();
+  s.StallTimeout = d;
+  return s;
+}
+
+// A server that keeps the connection open and stops sending ends the request with
+// the stall error, before the reply's headers or in the middle of its body.
+TEST(HttpClientStall, AServerThatStopsSendingEndsTheRequest) {
+  struct Case {
+    const char* name;
+    std::function<void(int)> script;
+    bool headers;
+  } cases[] = {
+      {"no reply at all", [](int) {}, false},
+      {"headers, then part of the body", [](int fd) { Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc"); },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer srv(c.script);
+    Client client(StallAfter(std::chrono::milliseconds(300)));
+    Request req;
+    req.URL = srv.URL();
+    auto r = client.Do(Context::Background(), req);
+    lib::Error err;
+    if (c.headers) {
+      ASSERT_TRUE(r) << r.error().Text();
+      auto all = lib::io::ReadAllString(**r);
+      ASSERT_FALSE(all);
+      err = all.error();
+    } else {
+      ASSERT_FALSE(r);
+      err = r.error();
+    }
+    EXPECT_TRUE(lib::errors::Is(err, lib::httpclient::ErrStalled())) << err.Text();
+    EXPECT_EQ(err.Text(), "HTTP request stalled: no byte moved for 300 ms");
+  }
+}
+
+// A transfer that moves a byte now and then is slow, not stalled: it is never cut.
+TEST(HttpClientStall, ASlowTransferThatMovesIsNeverCut) {
+  ScriptedServer srv([](int fd) {
+    Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n");
+    for (int i = 0; i < 10; i++) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      Send(fd, "x");
+    }
+  });
+  Client client(StallAfter(std::chrono::milliseconds(1000)));
+  Request req;
+  req.URL = srv.URL();
+  auto r = client.Do(Context::Background(), req);
+  ASSERT_TRUE(r) << r.error().Text();
+  auto all = lib::io::ReadAllString(**r);
+  ASSERT_TRUE(all) << all.error().Text();
+  EXPECT_EQ(*all, "xxxxxxxxxx");
+}
+
+}  // namespace stall

@@ -56,6 +56,18 @@ PeerCred ReadPeer(int fd) {
     p.uid = c.uid;
     p.gid = c.gid;
   }
+  // The groups the peer held when it connected, for servers that grant by group.
+  p.groups.resize(64);
+  for (int tries = 0; tries < 3; tries++) {
+    socklen_t glen = static_cast<socklen_t>(p.groups.size() * sizeof(gid_t));
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERGROUPS, p.groups.data(), &glen) == 0) {
+      p.groups.resize(glen / sizeof(gid_t));
+      return p;
+    }
+    if (errno != ERANGE) break;
+    p.groups.resize(glen / sizeof(gid_t) + 1);
+  }
+  p.groups.clear();
   return p;
 }
 

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "lib/context/context.h"
@@ -41,6 +42,7 @@ struct PeerCred {
   pid_t pid = 0;
   uid_t uid = 0;
   gid_t gid = 0;
+  std::vector<gid_t> groups;  // supplementary groups
 };
 
 // A full-duplex byte stream. Close may be called from another thread to end a read or

@@ -111,24 +111,36 @@ Result<std::unique_ptr<Channel>> Session::newChannel() {
 }
 
 Result<std::unique_ptr<Channel>> Session::OpenSubsystem(const std::string& name) {
-  std::lock_guard l(mu_);
-  if (disconnected_) return Fail(errors::New("ssh: the connection is closed"));
-  auto ch = newChannel();
-  if (!ch) return ch;
-  if (ssh_channel_open_session((*ch)->c_) != SSH_OK)
-    return Fail(errors::Errorf("ssh: cannot open a session channel: %s", lastError()));
-  if (ssh_channel_request_subsystem((*ch)->c_, name.c_str()) != SSH_OK)
-    return Fail(errors::Errorf("ssh: subsystem request failed: %s", lastError()));
-  return ch;
+  return openChannel([&](ssh_channel c) -> Error {
+    if (ssh_channel_open_session(c) != SSH_OK) return errors::Errorf("ssh: cannot open a session channel: %s", lastError());
+    if (ssh_channel_request_subsystem(c, name.c_str()) != SSH_OK)
+      return errors::Errorf("ssh: subsystem request failed: %s", lastError());
+    return nullptr;
+  });
 }
 
 Result<std::unique_ptr<Channel>> Session::OpenDirectTCPIP(const std::string& host, int port) {
-  std::lock_guard l(mu_);
-  if (disconnected_) return Fail(errors::New("ssh: the connection is closed"));
-  auto ch = newChannel();
-  if (!ch) return ch;
-  if (ssh_channel_open_forward((*ch)->c_, host.c_str(), port, "127.0.0.1", 0) != SSH_OK)
-    return Fail(errors::Errorf("ssh: rejected: connect failed (%s)", lastError()));
+  return openChannel([&](ssh_channel c) -> Error {
+    if (ssh_channel_open_forward(c, host.c_str(), port, "127.0.0.1", 0) != SSH_OK)
+      return errors::Errorf("ssh: rejected: connect failed (%s)", lastError());
+    return nullptr;
+  });
+}
+
+Result<std::unique_ptr<Channel>> Session::openChannel(const std::function<Error(ssh_channel_struct*)>& open) {
+  // A channel the server refused is freed only after the session is let go: closing it
+  // takes the session's lock itself.
+  std::unique_ptr<Channel> ch;
+  Error err;
+  {
+    std::lock_guard l(mu_);
+    if (disconnected_) return Fail(errors::New("ssh: the connection is closed"));
+    auto made = newChannel();
+    if (!made) return made;
+    ch = std::move(*made);
+    err = open(ch->c_);
+  }
+  if (err) return Fail(err);
   return ch;
 }
 

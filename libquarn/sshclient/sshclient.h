@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -42,6 +43,8 @@ class Session : public std::enable_shared_from_this<Session> {
   friend class Channel;
   Session() = default;
   Result<std::unique_ptr<Channel>> newChannel();
+  // A new channel, opened by open under the session's lock; its error is returned.
+  Result<std::unique_ptr<Channel>> openChannel(const std::function<Error(ssh_channel_struct*)>& open);
   std::string lastError();
 
   std::mutex mu_;

@@ -145,10 +145,24 @@ Error ElevatorCommand::TrySubmitCommand(
   });
 }
 
-std::vector<std::string> ForwardedArgs(const std::vector<std::string>& argsAfterMode) {
+std::vector<std::string> ForwardedArgs(const std::vector<std::string>& argsAfterMode, const TakesValue& takesValue) {
   std::vector<std::string> out{"cmd"};
-  for (const auto& a : argsAfterMode) {
-    if (!IsElevateFlag(a)) out.push_back(a);
+  for (size_t i = 0; i < argsAfterMode.size(); i++) {
+    const std::string& a = argsAfterMode[i];
+    // The flag parser's own rules: flags end at "--" or at the first argument that is
+    // no flag, and a flag that is not boolean takes the next argument as its value
+    // unless it was given with "=". Only what the parser sees as a flag is a flag.
+    if (a == "--" || a.size() < 2 || a[0] != '-') {
+      out.insert(out.end(), argsAfterMode.begin() + static_cast<std::ptrdiff_t>(i), argsAfterMode.end());
+      break;
+    }
+    if (IsElevateFlag(a)) continue;
+    out.push_back(a);
+    std::string_view name = a;
+    name.remove_prefix(name.starts_with("--") ? 2 : 1);
+    if (name.find('=') == std::string_view::npos && takesValue && takesValue(name) && i + 1 < argsAfterMode.size()) {
+      out.push_back(argsAfterMode[++i]);
+    }
   }
   return out;
 }
@@ -194,7 +208,7 @@ ElevatedIO StandardIO(bool readStdin) {
   return io;
 }
 
-int RunElevated(const std::vector<std::string>& argsAfterMode, const ElevatedIO& io) {
+int RunElevated(const std::vector<std::string>& argsAfterMode, const ElevatedIO& io, const TakesValue& takesValue) {
   auto warn = [&](const std::string& reason) {
     io.Stderr(sz::WarningLine(lib::fmt::Sprintf(sz::Tr("Could not submit command to elevator: %s"), reason)));
     return 1;
@@ -216,7 +230,7 @@ int RunElevated(const std::vector<std::string>& argsAfterMode, const ElevatedIO&
 
   ElevatorCommand cmd;
   cmd.CommandType = kCommandRun;
-  cmd.Args = ForwardedArgs(argsAfterMode);
+  cmd.Args = ForwardedArgs(argsAfterMode, takesValue);
   cmd.Env = std::map<std::string, std::string>{{"QUARN_SUBPROCESS", "1"}, {"QUARN_TERMINATE", key}};
   if (io.ReadStdin) cmd.Stdin = io.ReadStdin();
 

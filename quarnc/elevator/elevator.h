@@ -105,10 +105,16 @@ class LineReader {
 Result<ElevatorCommand> NewElevatorCommand(std::string_view line);
 Result<ElevatorProcessUpdate> NewElevatorProcessUpdate(std::string_view line);
 
+// Whether the flag of this name (without dashes or value) takes the next argument as
+// its value, as the front end's flag set declares it.
+using TakesValue = std::function<bool(std::string_view name)>;
+
 // The arguments forwarded for a "cmd" invocation: "cmd", then every argument after
 // the mode word except the flags "-Elevate" and "-ElevatorReadStdin" (one or two
-// dashes, with or without "=value"). Other arguments, flag values included, are kept.
-std::vector<std::string> ForwardedArgs(const std::vector<std::string>& argsAfterMode);
+// dashes, with or without "=value"). Other arguments are kept, flag values included
+// even when they read like those flags ("-Username -Elevate"), and so is everything
+// after the flags end.
+std::vector<std::string> ForwardedArgs(const std::vector<std::string>& argsAfterMode, const TakesValue& takesValue);
 
 // Whether process pid runs this process's own program file (the same file, however it
 // was reached). Fails when that process's program file cannot be looked at.
@@ -139,6 +145,8 @@ ElevatedIO StandardIO(bool readStdin);
 // warning when the elevator cannot be reached, is not to be trusted, breaks the
 // protocol or ends without an exit update. While it waits, a cancel request that
 // reaches this process is passed on to the elevated run.
-int RunElevated(const std::vector<std::string>& argsAfterMode, const ElevatedIO& io);
+// takesValue tells the flags that take a value (none when null).
+int RunElevated(const std::vector<std::string>& argsAfterMode, const ElevatedIO& io,
+                const TakesValue& takesValue = {});
 
 }  // namespace quarnc::elevator

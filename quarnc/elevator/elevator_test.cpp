@@ -6,6 +6,8 @@
 
 #include <csignal>
 
+#include "quarnc/quarnc.h"
+
 namespace quarnc::elevator {
 namespace {
 
@@ -63,6 +65,8 @@ TEST(ElevatorLines, UndecodableLinesAreErrors) {
 }
 
 TEST(ElevatorForwarding, DropsOnlyTheElevateFlags) {
+  // The front end's own flags tell which of them take the next argument.
+  const TakesValue takesValue = quarnc::FrontEndFlagTakesValue;
   struct Case {
     std::vector<std::string> in, out;
   } cases[] = {
@@ -70,13 +74,19 @@ TEST(ElevatorForwarding, DropsOnlyTheElevateFlags) {
        {"cmd", "-Action", "hv-browse", "-ValidateConfig=false"}},
       {{"--Elevate=true", "-ElevatorReadStdin=false", "--ElevatorReadStdin", "-Elevate=false", "-Action", "a"},
        {"cmd", "-Action", "a"}},
-      // Values are kept, even those that start like the flags.
-      {{"-Path", "-Elevated stuff", "-FriendlyName", "-ElevatorReadStdinX", "-Username", "-Elevate"},
-       {"cmd", "-Path", "-Elevated stuff", "-FriendlyName", "-ElevatorReadStdinX", "-Username"}},
-      {{"-ElevateX", "Elevate", "---Elevate"}, {"cmd", "-ElevateX", "Elevate", "---Elevate"}},
+      // Values are kept, even those that are spelt like the flags.
+      {{"-Username", "-Elevate", "-Action", "hv-browse", "-Elevate"},
+       {"cmd", "-Username", "-Elevate", "-Action", "hv-browse"}},
+      {{"--FriendlyName", "-ElevatorReadStdin", "-Path=-Elevate", "-Path", "--Elevate=true", "-Elevate"},
+       {"cmd", "--FriendlyName", "-ElevatorReadStdin", "-Path=-Elevate", "-Path", "--Elevate=true"}},
+      // A boolean flag takes no next argument: the one after it is a flag again.
+      {{"-PasswordOnStdin", "-Elevate", "-Action", "a"}, {"cmd", "-PasswordOnStdin", "-Action", "a"}},
+      // The flags end at "--" or at the first argument that is no flag.
+      {{"-Action", "a", "--", "-Elevate"}, {"cmd", "-Action", "a", "--", "-Elevate"}},
+      {{"-Elevate", "Elevate", "-Elevate", "---Elevate"}, {"cmd", "Elevate", "-Elevate", "---Elevate"}},
       {{}, {"cmd"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(ForwardedArgs(c.in), c.out);
+  for (const auto& c : cases) EXPECT_EQ(ForwardedArgs(c.in, takesValue), c.out);
 }
 
 TEST(ElevatorPeer, TrustsOnlyThisProgramOfThisAccountOrRoot) {

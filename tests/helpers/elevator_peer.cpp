@@ -32,6 +32,7 @@
 
 #include "lib/localsocket/localsocket.h"
 #include "quarnc/elevator/elevator.h"
+#include "quarnc/quarnc.h"
 #include "quarnc/terminator/terminator.h"
 
 namespace {
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
       if (a == "-ElevatorReadStdin" || a == "-ElevatorReadStdin=true") readStdin = true;
     }
     quarnc::terminator::SetProcessTerminator(quarnc::terminator::NewTerminatorFromEnv());
-    return quarnc::elevator::RunElevated(rest, quarnc::elevator::StandardIO(readStdin));
+    return quarnc::elevator::RunElevated(rest, quarnc::elevator::StandardIO(readStdin), quarnc::FrontEndFlagTakesValue);
   }
   std::fprintf(stderr, "usage: elevator_peer serve SCRIPT RECORD | serve-as UID SCRIPT RECORD | client ARGS...\n");
   return 2;

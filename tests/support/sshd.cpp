@@ -69,7 +69,16 @@ std::vector<pid_t> Descendants(pid_t root) {
 
 }  // namespace
 
-std::unique_ptr<Sshd> Sshd::Start(std::string& whyNot) {
+namespace {
+
+std::string Setting(const std::map<std::string, std::string>& settings, const std::string& key, const char* def) {
+  auto it = settings.find(key);
+  return it == settings.end() ? def : it->second;
+}
+
+}  // namespace
+
+std::unique_ptr<Sshd> Sshd::Start(std::string& whyNot, const std::map<std::string, std::string>& settings) {
   if (access("/usr/sbin/sshd", X_OK) != 0 || access("/usr/bin/ssh", X_OK) != 0 ||
       access("/usr/bin/ssh-keygen", X_OK) != 0) {
     whyNot = "OpenSSH is not installed (scripts/install.sh installs openssh-server and openssh-client)";
@@ -108,9 +117,9 @@ std::unique_ptr<Sshd> Sshd::Start(std::string& whyNot) {
                      "PermitRootLogin yes\n"
                      "PasswordAuthentication yes\n"
                      "KbdInteractiveAuthentication no\n"
-                     "AllowTcpForwarding yes\n"
+                     "AllowTcpForwarding " + Setting(settings, "AllowTcpForwarding", "yes") + "\n" +
                      "MaxStartups 100\n"
-                     "MaxSessions 100\n"
+                     "MaxSessions " + Setting(settings, "MaxSessions", "100") + "\n" +
                      "LogLevel INFO\n"
                      "Subsystem sftp internal-sftp\n");
 

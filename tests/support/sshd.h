@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@ namespace tests::support {
 class Sshd {
  public:
   // Starts the server; null with the reason in whyNot when it cannot run here.
-  static std::unique_ptr<Sshd> Start(std::string& whyNot);
+  // settings may give "MaxSessions" and "AllowTcpForwarding" other values, for a
+  // server that accepts the log-in and then refuses the channels.
+  static std::unique_ptr<Sshd> Start(std::string& whyNot, const std::map<std::string, std::string>& settings = {});
   ~Sshd();
   int Port() const { return port_; }
   std::string HostPort() const { return "127.0.0.1:" + std::to_string(port_); }

@@ -33,7 +33,8 @@ std::string BuildDir() {
 }
 
 StartedProgram StartProgram(const std::string& bin, std::vector<std::string> args,
-                            std::map<std::string, std::string> env, const std::string& dir) {
+                            std::map<std::string, std::string> env, const std::string& dir,
+                            const std::function<bool()>& as) {
   int in[2], out[2], err[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
   env.emplace("PATH", "/usr/bin:/bin");
@@ -45,6 +46,7 @@ StartedProgram StartProgram(const std::string& bin, std::vector<std::string> arg
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(126);
+    if (as && !as()) ::_exit(126);
     std::vector<char*> argv{const_cast<char*>(bin.c_str())};
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -61,8 +63,8 @@ StartedProgram StartProgram(const std::string& bin, std::vector<std::string> arg
 }
 
 TorvikRun RunProgram(const std::string& bin, std::vector<std::string> args, std::map<std::string, std::string> env,
-                     const std::string& input, const std::string& dir) {
-  StartedProgram p = StartProgram(bin, std::move(args), std::move(env), dir);
+                     const std::string& input, const std::string& dir, const std::function<bool()>& as) {
+  StartedProgram p = StartProgram(bin, std::move(args), std::move(env), dir, as);
   if (p.pid < 0) return {};
   pid_t pid = p.pid;
   int in[2] = {-1, p.in}, out[2] = {p.out, -1}, err[2] = {p.err, -1};
@@ -85,9 +87,10 @@ TorvikRun RunProgram(const std::string& bin, std::vector<std::string> args, std:
   return r;
 }
 
-TorvikRun RunTorvik(std::vector<std::string> args, std::map<std::string, std::string> env, const std::string& input) {
+TorvikRun RunTorvik(std::vector<std::string> args, std::map<std::string, std::string> env, const std::string& input,
+                    const std::function<bool()>& as) {
   const std::string dir = BuildDir() + "/torvik";
-  return RunProgram(dir + "/torvik", std::move(args), std::move(env), input, dir);
+  return RunProgram(dir + "/torvik", std::move(args), std::move(env), input, dir, as);
 }
 
 TorvikRun RunEngine(std::vector<std::string> args, std::map<std::string, std::string> env, const std::string& input) {

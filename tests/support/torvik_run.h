@@ -3,6 +3,7 @@
 // environment (and a PATH), the given standard input, both output streams captured.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,19 +20,22 @@ std::string BuildDir();
 
 // Starts program bin in folder dir (empty: this process's) with exactly env (and a
 // PATH), its standard streams pipes of this process: the caller writes in and reads
-// out and err, closes them and waits for pid. pid is -1 when nothing started.
+// out and err, closes them and waits for pid. pid is -1 when nothing started. as, when
+// given, runs in the child before the program starts (false fails the run with 126).
 struct StartedProgram {
   int pid = -1;
   int in = -1, out = -1, err = -1;
 };
 StartedProgram StartProgram(const std::string& bin, std::vector<std::string> args,
-                            std::map<std::string, std::string> env, const std::string& dir = "");
+                            std::map<std::string, std::string> env, const std::string& dir = "",
+                            const std::function<bool()>& as = {});
 
-// Runs program bin the same way, in folder dir (empty: this process's).
+// Runs program bin the same way.
 TorvikRun RunProgram(const std::string& bin, std::vector<std::string> args, std::map<std::string, std::string> env = {},
-                     const std::string& input = "", const std::string& dir = "");
+                     const std::string& input = "", const std::string& dir = "",
+                     const std::function<bool()>& as = {});
 TorvikRun RunTorvik(std::vector<std::string> args, std::map<std::string, std::string> env = {},
-                    const std::string& input = "");
+                    const std::string& input = "", const std::function<bool()>& as = {});
 // RunTorvik of "engine" followed by args.
 TorvikRun RunEngine(std::vector<std::string> args, std::map<std::string, std::string> env = {},
                     const std::string& input = "");

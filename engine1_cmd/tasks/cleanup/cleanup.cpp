@@ -124,13 +124,22 @@ Error ErrSomethingNonrestorable() {
 }
 
 lib::Result<std::vector<SnapshotPtr>> ApplyDeleteSnapshotFiles(const Context& ctx, const CmdCleanupConfiguration& req,
-                                                               Repository& repo) {
+                                                               Repository& repo, bool requireEvery) {
   engine1::RepositoryAccess access(repo);
   auto all = engine1::LoadAllSnapshots(ctx, access);
   if (!all) return Fail(all.error());
   std::vector<SnapshotPtr> snaps = std::move(*all);
   std::sort(snaps.begin(), snaps.end(), [](const SnapshotPtr& a, const SnapshotPtr& b) { return b->Time.Before(a->Time); });
   const std::set<std::string> wanted(req.DeleteSnapshots.begin(), req.DeleteSnapshots.end());
+  // A removal asked for that matches nothing is no success: it fails before anything
+  // is removed.
+  if (requireEvery) {
+    std::set<std::string> present;
+    for (const SnapshotPtr& sn : snaps) present.insert(sn->ID().value_or(ID{}).String());
+    for (const std::string& id : req.DeleteSnapshots) {
+      if (!present.contains(id)) return Fail(lib::errors::Errorf("Snapshot %s is not in this Storage Vault", id));
+    }
+  }
   std::vector<SnapshotPtr> kept;
   for (const SnapshotPtr& sn : snaps) {
     const ID id = sn->ID().value_or(ID{});
@@ -274,7 +283,7 @@ Error CmdCleanup::Run(const Context& ctx, const CmdCleanupConfiguration& req) {
   return held.Run([&](const Context& ctx) -> Error {
 
     if (Error e = repo->LoadIndex(ctx)) return e;
-    auto remaining = ApplyDeleteSnapshotFiles(ctx, req, *repo);
+    auto remaining = ApplyDeleteSnapshotFiles(ctx, req, *repo, true);
     if (!remaining) return remaining.error();
     Line(Tr("Searching Storage Vault for excess data no longer referenced by any job..."));
     if (Error e = ValidatePackindex(ctx, req, *repo, *remaining)) return e;

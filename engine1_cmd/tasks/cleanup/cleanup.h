@@ -63,9 +63,12 @@ std::vector<std::string> splitAt(std::string_view text, char sep);
 using PackIsReferenced = std::map<engine1::ID, bool>;
 
 // Deletes the requested snapshot files, newest first; the snapshots kept, newest first.
+// With requireEvery, a requested ID that names no snapshot fails it before anything is
+// deleted (a caller that removed the file itself already passes false).
 lib::Result<std::vector<engine1::SnapshotPtr>> ApplyDeleteSnapshotFiles(const Context& ctx,
                                                                         const CmdCleanupConfiguration& req,
-                                                                        engine1::repository::Repository& repo);
+                                                                        engine1::repository::Repository& repo,
+                                                                        bool requireEvery = false);
 // Checks the index against the packs on storage, visits (and makes or deletes) the pack
 // indexes and, with "ReallyDelete", prunes the packs that no pack index names.
 Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, engine1::repository::Repository& repo,

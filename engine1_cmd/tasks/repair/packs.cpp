@@ -1,9 +1,12 @@
 // "rebuild-index" and "deepverify": both read the header of every pack file.
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <utility>
 #include <thread>
 
 #include "engine1/filter/filter.h"
@@ -186,6 +189,27 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
     auto packs = ListIDs(ctx, repo, engine1::DataFile);
     if (!packs) return lib::errors::Wrap(packs.error(), "List(Packs)");
 
+    // What the index promises must be in the vault: a pack it names that is gone, or a
+    // tree it places in a pack whose header does not list it, no longer restores.
+    std::atomic<bool> failed{false};
+    const std::set<engine1::ID> onDisk(packs->begin(), packs->end());
+    std::map<engine1::ID, size_t> missingPacks;
+    std::set<std::pair<engine1::ID, engine1::ID>> indexedTrees;  // (pack, tree)
+    if (Error e = repo.MasterIndex().Each(ctx, [&](const lib::context::Context&, const engine1::PackedBlob& pb) -> Error {
+          if (!onDisk.contains(pb.PackID)) {
+            missingPacks[pb.PackID]++;
+          } else if (pb.Type == engine1::TreeBlob) {
+            indexedTrees.emplace(pb.PackID, pb.ID);
+          }
+          return {};
+        })) {
+      return e;
+    }
+    for (const auto& [pack, blobs] : missingPacks) {
+      Err(Sprintf("<pack/%s> holds %d blobs of the index but is missing from the Storage Vault", pack.Str(), blobs));
+      failed = true;
+    }
+
     Out(Tr("Starting deep verification..."));
     engine1::Stat expected;
     expected.Files = packs->size();
@@ -193,7 +217,8 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
     engine1::Start(p.get());
     lib::sync::ScopeGuard finish([&] { engine1::Done(p.get()); });
 
-    std::atomic<bool> failed{false};
+    std::set<std::pair<engine1::ID, engine1::ID>> listedTrees;  // (pack, tree), of the headers read
+    std::set<engine1::ID> unreadable;
     lib::sync::Channel<engine1::PackedBlob> queue(0);
     std::jthread producer([&] {
       lib::sync::ScopeGuard close([&] { queue.Close(); });
@@ -204,10 +229,12 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
           if (ctx.Done()) return;
           Out(Sprintf("Contents(<pack/%s>): %s (skipping)", pack.Str(), listing.error().Text()));
           failed = true;
+          unreadable.insert(pack);
           continue;
         }
         for (const engine1::Blob& b : listing->blobs) {
           if (b.Type == engine1::DataBlob) continue;
+          if (b.Type == engine1::TreeBlob) listedTrees.emplace(pack, b.ID);
           if (queue.Send(ctx, engine1::PackedBlob::Of(pack, b))) return;
         }
         p->Report(engine1::Stat{.Files = 1});
@@ -240,8 +267,14 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
 
     // A scan cut short is not a pass.
     if (ctx.Done()) return ctx.Cause();
+    for (const auto& [pack, tree] : indexedTrees) {
+      if (unreadable.contains(pack) || listedTrees.contains({pack, tree})) continue;
+      Err(Sprintf("<tree/%s> is indexed in <pack/%s>, whose header does not list it", tree.Str(), pack.Str()));
+      failed = true;
+    }
     Out(Tr("Scan complete."));
-    if (failed) Err(Tr("Please contact your support agent for more information."));
+    // Damage found is a failed verification, whatever reads the run: its exit code too.
+    if (failed) return lib::errors::New(Tr("Please contact your support agent for more information."));
     return {};
   });
 }

@@ -170,7 +170,14 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
 
     engine1::Stat got = progress->GetStatistics();
     if (got.Errors > 0) {
-      ErrLine(lib::fmt::Sprintf(Tr("Encountered %d error(s)."), got.Errors) + "\n");
+      // Items that failed make a failed restore: the count is then the verb's error,
+      // written by the engine's entry as the same line.
+      std::string line = lib::fmt::Sprintf(Tr("Encountered %d error(s)."), got.Errors);
+      if (err) {
+        ErrLine(line + "\n");
+      } else {
+        err = lib::errors::New(line);
+      }
     } else if (got.Files == 0) {
       ErrLine(Tr("No files were restored!") + "\n");
     }

@@ -20,6 +20,11 @@
 
 namespace engine1_cmd::tasks::restore {
 
+const Error& ErrNoRestoreDestination() {
+  static const Error e = lib::errors::New("No restore destination selected");
+  return e;
+}
+
 const Error& ErrInvalidRestoreType() {
   static const Error e = lib::errors::New("Invalid restore type selected");
   return e;
@@ -430,6 +435,11 @@ void Restorer::writeItems(const Context& ctx, lib::sync::Channel<Pending>& pendi
 }
 
 Error Restorer::RestoreTo(const Context& ctx, const libquarn::RestoreJobAdvancedOptions& opts) {
+  // Without a destination a folder restore would land in the working folder, and a
+  // program restore would start no program the user named.
+  if (!opts.Valid() && opts.Type >= libquarn::RestoreTypeFolder && opts.Type <= libquarn::RestoreTypeProgramTar) {
+    return ErrNoRestoreDestination();
+  }
   opts_ = opts;
   checkedParents_.clear();
   {

@@ -36,6 +36,8 @@ using lib::context::Context;
 
 // "Invalid restore type selected"
 const Error& ErrInvalidRestoreType();
+// Restore kinds 0, 2 and 3 with an empty destination path: nothing is restored.
+const Error& ErrNoRestoreDestination();
 
 class Restorer;
 class tarballRestore;

@@ -230,7 +230,7 @@ Result<std::optional<int64_t>> FTPBackend::size(const std::string& path) {
   return std::optional<int64_t>(*n);
 }
 
-Error FTPBackend::Save(const Context&, std::string_view path, lib::quantumbuffer::QuantumBuffer& buf,
+Error FTPBackend::Save(const Context& ctx, std::string_view path, lib::quantumbuffer::QuantumBuffer& buf,
                        std::string_view tmpdir) {
   std::string dst = lib::fs::Clean(path);
   std::string tmp = lib::fs::Clean(tmpdir);
@@ -248,11 +248,12 @@ Error FTPBackend::Save(const Context&, std::string_view path, lib::quantumbuffer
   }
   auto len = buf.Len();
   auto exists = [&] { return errors::Errorf("File '%s' already exists", dst); };
-  // Many servers replace the target of a rename; a stored file must never be.
-  auto before = size(dst);
-  if (before && *before) {
+  // Many servers replace the target of a rename; a stored file must never be. So the
+  // target's absence must be shown, as Test shows it, and a doubt is a failure.
+  auto before = Test(ctx, dst);
+  if (!before || *before) {
     removeTmp();
-    return exists();
+    return before ? exists() : before.error();
   }
   if (Error e = c_->Rename(tmpName, dst)) {
     // A rename whose reply was lost may still have happened: the target then has

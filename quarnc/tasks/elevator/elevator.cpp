@@ -1,6 +1,13 @@
 #include "quarnc/tasks/elevator/elevator.h"
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -50,14 +57,17 @@ class Connections {
  public:
   explicit Connections(const ElevatorServer& server) : server_(server) {}
 
-  void Serve(const Context& ctx, std::unique_ptr<lib::localsocket::Conn> conn, lib::semaphore::Semaphore& slots) {
+  // Serves conn on a task of its own, which returns slot when it ends.
+  void Serve(const Context& ctx, std::unique_ptr<lib::localsocket::Conn> conn, lib::semaphore::Token slot) {
     {
       std::lock_guard lock(mu_);
       ++running_;
     }
-    std::thread([this, ctx, conn = std::shared_ptr<lib::localsocket::Conn>(std::move(conn)), &slots] {
-      ServeOne(ctx, *conn, slots);
+    std::thread([this, ctx, conn = std::shared_ptr<lib::localsocket::Conn>(std::move(conn)),
+                 slot = std::make_shared<lib::semaphore::Token>(std::move(slot))] {
+      ServeOne(ctx, *conn);
       conn->Close();
+      slot->Release();
       std::lock_guard lock(mu_);
       --running_;
       cv_.notify_all();
@@ -76,7 +86,7 @@ class Connections {
   }
 
  private:
-  void ServeOne(const Context& ctx, lib::localsocket::Conn& conn, lib::semaphore::Semaphore& slots) {
+  void ServeOne(const Context& ctx, lib::localsocket::Conn& conn) {
     // Only our own program is served; anyone else learns nothing, not even whether a
     // command would have been read.
     if (!server_.TrustPeer(conn.Peer())) return;
@@ -86,9 +96,15 @@ class Connections {
       if (stopping_) return;
       reading_.insert(&conn);
       lock.unlock();
+      // A client that holds its slot without saying anything is closed, so that idle
+      // connections cannot keep the elevator from everyone else.
+      auto [limited, stopLimit] = lib::context::WithTimeout(ctx, server_.CommandLineLimit);
+      auto closeOnLimit = limited.OnCancel([&conn] { conn.Close(); });
       // Exactly one command per connection: what follows its line is never looked at.
       link::LineReader reader(conn);
       auto next = reader.Next();
+      closeOnLimit.Reset();
+      stopLimit();
       lock.lock();
       reading_.erase(&conn);
       if (!next || !*next) return;
@@ -101,10 +117,10 @@ class Connections {
       auto text = link::ElevatorProcessUpdate{type, str, num}.Serialize();
       if (text) conn.Write(*text + "\n").Ignore();
     };
-    lib::semaphore::Token slot(slots);
-    if (!slot.Take(ctx)) {
-      transmit(link::kUpdateExit, "", 1);
-      return;
+    // A ping starts nothing and is answered for anyone; every step runs with root's
+    // rights, so only a caller that holds those rights already may ask for one.
+    if (cmd->CommandType != link::kCommandPing && !server_.AllowCaller(conn.Peer(), *cmd)) {
+      return Unsupported(transmit);
     }
     Execute(ctx, *cmd, transmit);
   }
@@ -118,6 +134,34 @@ class Connections {
 };
 
 }  // namespace
+
+std::string AdministratorsGroup() {
+  const char* name = std::getenv("QUARN_ELEVATOR_GROUP");
+  return name && *name ? name : kDefaultAdministratorsGroup;
+}
+
+bool ElevatorServer::CallerIsAdministrator(const lib::localsocket::PeerCred& peer, const link::ElevatorCommand&) {
+  if (peer.uid == 0) return true;
+  std::string name = AdministratorsGroup();
+  std::vector<char> buf(16384);
+  group g{};
+  group* found = nullptr;
+  if (::getgrnam_r(name.c_str(), &g, buf.data(), buf.size(), &found) != 0 || !found) return false;
+  return peer.gid == found->gr_gid || std::ranges::find(peer.groups, found->gr_gid) != peer.groups.end();
+}
+
+Error CheckProgramFolder(const std::string& program) {
+  // Names the elevator and its children start are looked up in this folder first, and
+  // its file is what they run: whoever could change either would run code as root.
+  std::filesystem::path file(program);
+  for (const std::string& path : {file.parent_path().string(), file.string()}) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return errors::PathError("stat", path, errno);
+    if (st.st_uid != 0) return errors::Errorf("%s belongs to the account with uid %d, not to root", path, st.st_uid);
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) return errors::Errorf("%s can be changed by accounts other than root", path);
+  }
+  return nullptr;
+}
 
 bool ElevatorServer::RunsElevatorProgram(const lib::localsocket::PeerCred& peer) {
   auto same = link::RunsThisProgram(peer.pid);
@@ -136,9 +180,13 @@ Error ElevatorServer::ServerLoop(const Context& ctx) {
   // A cancelled elevator could only fail every command it took: it stops accepting.
   auto stopOnCancel = ctx.OnCancel([&] { (*listener)->Close(); });
   for (;;) {
-    auto conn = (*listener)->Accept();
+    // A slot is held from acceptance to the close: connections beyond the limit wait
+    // in the listening queue until one ends.
+    lib::semaphore::Token slot(*slots);
+    lib::Result<std::unique_ptr<lib::localsocket::Conn>> conn = lib::Fail(errors::New("cancelled"));
+    if (slot.Take(ctx)) conn = (*listener)->Accept();
     if (conn) {
-      conns.Serve(ctx, std::move(*conn), *slots);
+      conns.Serve(ctx, std::move(*conn), std::move(slot));
       continue;
     }
     stopOnCancel.Reset();
@@ -207,9 +255,22 @@ void Execute(const Context& ctx, const link::ElevatorCommand& cmd, const Transmi
   transmit(link::kUpdateExit, "", e ? 1 : 0);
 }
 
+Error PrepareElevatorFolder() {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return errors::PathError("readlink", "/proc/self/exe", ec.value());
+  if (Error e = CheckProgramFolder(self.string())) return e;
+  // Programs started by bare name are looked up in the working folder first, which for
+  // the system is its installation folder, never that of whoever started the elevator.
+  if (::chdir(self.parent_path().c_str()) != 0) return errors::PathError("chdir", self.parent_path().string(), errno);
+  return nullptr;
+}
+
 Error TaskElevatorServer(const Context& ctx, config::CommandLineArguments&) {
   ElevatorServer server;
-  if (Error e = server.ServerLoop(ctx)) sz::Warning(Sprintf(Tr("Abandoning elevator server (%s)"), e.Text()));
+  Error e = PrepareElevatorFolder();
+  if (!e) e = server.ServerLoop(ctx);
+  if (e) sz::Warning(Sprintf(Tr("Abandoning elevator server (%s)"), e.Text()));
   return nullptr;
 }
 

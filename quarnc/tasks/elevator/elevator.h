@@ -6,6 +6,7 @@
 // result go back over the connection.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,6 +27,15 @@ inline constexpr int kMaxConcurrentCommands = 16;
 // Hands one update to the client: type, line and number of an ElevatorProcessUpdate.
 using Transmit = std::function<void(int type, const std::string& line, int64_t num)>;
 
+// The group whose members may have the elevator run steps (with root, which always
+// may): the setting QUARN_ELEVATOR_GROUP, else this default.
+inline constexpr const char* kDefaultAdministratorsGroup = "sudo";
+std::string AdministratorsGroup();
+
+// Nothing when program (the elevator's own file) and its folder belong to root and no
+// other account can change them; otherwise why the elevator must not serve from there.
+Error CheckProgramFolder(const std::string& program);
+
 class ElevatorServer {
  public:
   // Whether a client is served: by default, when it runs the elevator's own program
@@ -33,6 +43,20 @@ class ElevatorServer {
   std::function<bool(const lib::localsocket::PeerCred&)> TrustPeer = RunsElevatorProgram;
 
   static bool RunsElevatorProgram(const lib::localsocket::PeerCred& peer);
+
+  // Whether a trusted client's command is run for its caller; a caller that may not
+  // gets "Unsupported command". By default only callers with administrator rights:
+  // root or a member of AdministratorsGroup(). A request for the account that this
+  // computer is signed in to is the other case the elevator is to allow; it judges
+  // the command's own arguments and belongs here beside this one.
+  std::function<bool(const lib::localsocket::PeerCred&, const ::quarnc::elevator::ElevatorCommand&)> AllowCaller =
+      CallerIsAdministrator;
+
+  static bool CallerIsAdministrator(const lib::localsocket::PeerCred& peer,
+                                    const ::quarnc::elevator::ElevatorCommand& cmd);
+
+  // How long a client has to send its command line before it is closed.
+  std::chrono::milliseconds CommandLineLimit{10000};
 
   // Serves the pipe until accepting fails, or until ctx is cancelled: then it stops
   // accepting, lets the running commands (cancelled with ctx) send their results and

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "lib/encoding/base64/base64.h"
@@ -189,6 +195,65 @@ TEST_F(ElevatorServe, ClosesUntrustedClientsUnread) {
   EXPECT_EQ(Talk(PingLine()), "");
   trust_ = true;
   EXPECT_EQ(Talk(PingLine()), PingReply());
+}
+
+// Connections that never send their line are closed when their time is up, and the
+// slots they held go to those waiting: the one beyond the limit is then answered.
+TEST_F(ElevatorServe, ClosesIdleConnectionsAndFreesTheirSlots) {
+  cancel_();
+  loop_.join();
+  auto [c, f] = lib::context::WithCancel(lib::context::Context::Background());
+  ctx_ = c;
+  cancel_ = f;
+  server_.CommandLineLimit = std::chrono::milliseconds(300);
+  loop_ = std::thread([this] { result_ = server_.ServerLoop(ctx_); });
+  for (int i = 0; i < 200 && Talk(PingLine()).empty(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+  std::vector<std::unique_ptr<lib::localsocket::Conn>> idle;
+  for (int i = 0; i < kMaxConcurrentCommands; i++) {
+    auto conn = lib::localsocket::NewClient("quarnc.elevator.v1");
+    ASSERT_TRUE(conn);
+    idle.push_back(std::move(*conn));
+  }
+  // Half a line is no line either.
+  ASSERT_FALSE(idle[0]->Write("eyJDb21t"));
+  EXPECT_EQ(Talk(PingLine()), PingReply());
+  for (auto& conn : idle) {
+    pollfd p{conn->Fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 10000), 1) << "an idle connection is still open";
+    char buf[16];
+    auto n = conn->Read(buf);
+    EXPECT_TRUE(!n || *n == 0);
+  }
+}
+
+TEST(ElevatorProgramFolder, IsRootsAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the folder must belong to root";
+  char tmpl[] = "/tmp/qelev.XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl, file = dir + "/torvik";
+  { std::ofstream(file) << "x"; }
+  struct Case {
+    const char* name;
+    mode_t dirMode, fileMode;
+    uid_t fileOwner;
+    bool ok;
+  } cases[] = {
+      {"root's alone", 0755, 0755, 0, true},
+      {"a folder others may write", 0757, 0755, 0, false},
+      {"a folder the group may write", 0775, 0755, 0, false},
+      {"a file the group may write", 0755, 0775, 0, false},
+      {"a file of another account", 0755, 0755, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(::chmod(dir.c_str(), c.dirMode), 0);
+    ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
+    ASSERT_EQ(::chown(file.c_str(), c.fileOwner, 0), 0);
+    EXPECT_EQ(!CheckProgramFolder(file), c.ok);
+  }
+  EXPECT_TRUE(CheckProgramFolder(dir + "/missing"));
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ElevatorServe, StopsServingWhenCancelled) {

@@ -1,5 +1,8 @@
 #include "quarnc/tasks/retention/retention.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include <chrono>
 
 #include <cctz/time_zone.h>
@@ -113,6 +116,10 @@ CommandCompletion TaskApplyRetention_Inner(const lib::context::Context& ctx, con
   return RunCleanup(ctx, args, jip, *vault, {removable->IDs.begin(), removable->IDs.end()}, plan.ErrorIfLocked, cc);
 }
 
+bool IsSnapshotID(std::string_view id) {
+  return id.size() == 64 && std::ranges::all_of(id, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 CommandCompletion TaskDeleteSingleSnapshot_Inner(const lib::context::Context& ctx, config::CommandLineArguments& args,
                                                  job::JobInProgress& jip) {
   CommandCompletion cc = Started();
@@ -121,8 +128,9 @@ CommandCompletion TaskDeleteSingleSnapshot_Inner(const lib::context::Context& ct
   if ((*prof)->Policy.PreventDeleteSingleSnapshots) return jip.TaskError(cc, Tr("Action prevented by policy."));
   const libquarn::DestinationConfig* vault = (*prof)->FindDestination(args.SelectedDestination);
   if (!vault) return jip.TaskError(cc, Tr("Invalid Storage Vault selected."));
-  // An empty ID would still run the whole clean-up and report a success.
-  if (args.SelectedSnapshot.empty()) return jip.TaskError(cc, Tr("Invalid snapshot selected"));
+  // A snapshot is named by its full ID: anything else would match nothing, and the
+  // clean-up would still run and report a success.
+  if (!IsSnapshotID(args.SelectedSnapshot)) return jip.TaskError(cc, Tr("Invalid snapshot selected"));
   // Removing nothing because the vault is busy is no success for the user who asked
   // for this one snapshot to go.
   return RunCleanup(ctx, args, jip, *vault, {args.SelectedSnapshot}, true, cc);

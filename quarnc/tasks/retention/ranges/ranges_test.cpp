@@ -65,7 +65,14 @@ struct RangeCase {
   int zone;  // seconds east of UTC of the local zone
   std::vector<Snap> snaps;
   std::set<std::string> removable;
+  const char* zoneName = nullptr;  // a zone with daylight saving in place of the offset
 };
+
+Now AtIn(const char* text, const char* zone) {
+  cctz::time_zone tz;
+  EXPECT_TRUE(cctz::load_time_zone(zone, &tz)) << zone;
+  return Now{T(text), tz};
+}
 
 TEST(RetentionRanges, EachRangeAtItsBoundaries) {
   const int plus2 = 2 * 3600;
@@ -102,6 +109,22 @@ TEST(RetentionRanges, EachRangeAtItsBoundaries) {
        0,
        {{"h23", "2026-06-09T13:00:00Z"}, {"h25", "2026-06-09T11:00:00Z"}, {"newest", "2026-06-10T11:00:00Z"}},
        {"h25"}},
+      // Two calendar days back from 12:00 on the day after a change of the clocks is
+      // 12:00 in the other offset: 47 or 49 hours, never 48.
+      {"902: days are calendar days across the change to summer time",
+       {.Type = 902, .Days = 2},
+       "2026-03-30T10:00:00Z",  // 12:00 summer time; the cut is 28 March 12:00 winter time, 11:00Z
+       0,
+       {{"cut", "2026-03-28T10:30:00Z"}, {"in", "2026-03-28T11:00:01Z"}, {"newest", "2026-03-30T09:00:00Z"}},
+       {"cut"},
+       "Europe/Berlin"},
+      {"902: days are calendar days across the change to winter time",
+       {.Type = 902, .Days = 2},
+       "2026-10-26T11:00:00Z",  // 12:00 winter time; the cut is 24 October 12:00 summer time, 10:00Z
+       0,
+       {{"in", "2026-10-24T10:30:00Z"}, {"out", "2026-10-24T10:00:00Z"}, {"newest", "2026-10-26T09:00:00Z"}},
+       {"out"},
+       "Europe/Berlin"},
       {"902: weeks and days add up",
        {.Type = 902, .Days = 1, .Weeks = 1},
        "2026-06-10T12:00:00Z",
@@ -177,7 +200,8 @@ TEST(RetentionRanges, EachRangeAtItsBoundaries) {
   };
   for (const RangeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Removable(ProfileWith(Ranges({c.range})), List(c.snaps), At(c.now, c.zone)), c.removable);
+    EXPECT_EQ(Removable(ProfileWith(Ranges({c.range})), List(c.snaps), c.zoneName ? AtIn(c.now, c.zoneName) : At(c.now, c.zone)),
+              c.removable);
   }
 }
 

@@ -1,0 +1,32 @@
+// Real local accounts for tests that must be seen by the system as someone other than
+// root (the suite runs as root). Each is made with useradd when missing and kept: the
+// accounts are shared by every test of the machine, and parallel tests may use one.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tests::support {
+
+struct LocalAccount {
+  std::string name;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::vector<gid_t> groups;  // supplementary groups
+
+  // Turns the calling process into the account (groups, then group, then user): for a
+  // forked child before it runs anything. False when one of the steps failed.
+  bool Become() const;
+};
+
+// The plain account "quarn-test", in no group but its own; nullopt with why when it
+// cannot be had (not root, no useradd).
+std::optional<LocalAccount> TestAccount(std::string& why);
+// The account "quarn-test-admin", also a member of group, which is made when missing
+// (for example the group named by QUARN_ELEVATOR_GROUP).
+std::optional<LocalAccount> TestAccountInGroup(const std::string& group, std::string& why);
+
+}  // namespace tests::support
