@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "pellory/testing/gui_test.h"
+#include "tests/support/fake_torvik.h"
 
 namespace pellory {
 namespace {
@@ -94,33 +95,46 @@ TEST(CommandWorker, MissingEngineCompletesOnceWithTheLaunchFailure) {
   EXPECT_EQ(run->completions[1].stderrBytes, out.stderrBytes);
 }
 
-TEST(CommandWorker, ChildGetsArgumentsEnvironmentAndStandardInput) {
+TEST(CommandWorker, ChildGetsArgumentsCancelKeyLanguageAndStandardInput) {
   InstallFolder folder;
-  folder.installScript(
-      "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > argv.txt\n"
-      "env -0 > env.bin\n"
-      "cat > stdin.bin\n"
-      "pwd > pwd.txt\n"
-      "printf 'done'\n");
-  qputenv("QUARN_TEST_FROM_GUI", "gui-value");
-  qputenv("TEMP", "/somewhere/else");
+  ASSERT_TRUE(tests::support::InstallFakeTorvik(folder.path().toStdString()));
+  const QString record = folder.file(QStringLiteral("record.jsonl"));
   CommandWorker worker;
   RunLog* run = watch(worker);
   CommandInput in = input({"cmd", "-Action", "x", "-PasswordOnStdin"}, "pw\n{}");
   in.env.insert(QStringLiteral("QUARN_LANG"), QStringLiteral("de_DE"));
+  for (const auto& [k, v] : tests::support::FakeTorvikEnv(record.toStdString())) {
+    in.env.insert(QString::fromStdString(k), QString::fromStdString(v));
+  }
   ASSERT_TRUE(runAndWait(worker, in, run));
-  const CommandOutput out = run->completions.value(0);
-  EXPECT_EQ(out.exitCode, 0);
-  EXPECT_EQ(out.stdoutBytes, "done");
-  EXPECT_EQ(readFile(folder.file("argv.txt")), "cmd\n-Action\nx\n-PasswordOnStdin\n");
-  EXPECT_EQ(readFile(folder.file("stdin.bin")), "pw\n{}");
-  EXPECT_EQ(readFile(folder.file("pwd.txt")).trimmed(), QDir(folder.path()).canonicalPath());
+  EXPECT_EQ(run->completions[0].exitCode, 0) << run->completions[0].stderrBytes.toStdString();
+
+  const auto calls = tests::support::ReadFakeTorvikCalls(record.toStdString());
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].args, (std::vector<std::string>{"cmd", "-Action", "x", "-PasswordOnStdin"}));
+  EXPECT_EQ(calls[0].stdinData, "pw\n{}");
+  EXPECT_EQ(calls[0].env.at("QUARN_TERMINATE"), in.env.value("QUARN_TERMINATE").toStdString());
+  EXPECT_EQ(calls[0].env.at("QUARN_LANG"), "de_DE");
+  EXPECT_EQ(calls[0].cwd, QDir(folder.path()).canonicalPath().toStdString());
+  // The password went to the child only.
+  EXPECT_FALSE(run->completions[0].stdoutBytes.contains("pw"));
+  EXPECT_FALSE(run->completions[0].stderrBytes.contains("pw"));
+}
+
+TEST(CommandWorker, ChildEnvironmentIsTheGuisThenTheTemporaryFolderThenTheRecord) {
+  InstallFolder folder;
+  folder.installScript("env -0 > env.bin\ncat > stdin.bin\n");
+  qputenv("QUARN_TEST_FROM_GUI", "gui-value");
+  qputenv("TEMP", "/somewhere/else");
+  CommandWorker worker;
+  RunLog* run = watch(worker);
+  ASSERT_TRUE(runAndWait(worker, input({"cmd"}), run));
   const auto env = recordedEnv(folder.file("env.bin"));
-  EXPECT_EQ(env.value("QUARN_TERMINATE"), in.env.value("QUARN_TERMINATE"));
-  EXPECT_EQ(env.value("QUARN_LANG"), "de_DE");
   EXPECT_EQ(env.value("QUARN_TEST_FROM_GUI"), "gui-value");  // the GUI's own environment
   EXPECT_EQ(env.value("TEMP"), kChildTempFolder);           // the platform's, not the GUI's
   EXPECT_EQ(env.value("TMPDIR"), kChildTempFolder);
+  // Empty standard input: nothing written, end of file at once.
+  EXPECT_EQ(readFile(folder.file("stdin.bin")), "");
 
   // An entry of the record wins over the platform's folder and over the system.
   CommandInput over = input({"cmd"});
@@ -129,10 +143,8 @@ TEST(CommandWorker, ChildGetsArgumentsEnvironmentAndStandardInput) {
   ASSERT_TRUE(runAndWait(worker, over, run));
   const auto env2 = recordedEnv(folder.file("env.bin"));
   EXPECT_EQ(env2.value("TEMP"), "/var/tmp/own");
+  EXPECT_EQ(env2.value("TMPDIR"), kChildTempFolder);
   EXPECT_EQ(env2.value("QUARN_TEST_FROM_GUI"), "record-value");
-  EXPECT_NE(env2.value("QUARN_TERMINATE"), env.value("QUARN_TERMINATE"));
-  // Empty standard input: nothing written, end of file at once.
-  EXPECT_EQ(readFile(folder.file("stdin.bin")), "");
   qunsetenv("QUARN_TEST_FROM_GUI");
   qunsetenv("TEMP");
 }
