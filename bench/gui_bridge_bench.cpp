@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -50,61 +51,56 @@ struct Install {
   QTemporaryDir dir;
 };
 
-void finish(benchmark::State& state, double peakRise, qint64 got) {
-  state.counters["peak_rss_over_output"] = peakRise / double(kOutput);
+// Runs one read of the child per iteration; readOnce returns the bytes it collected.
+template <typename ReadOnce>
+void measure(benchmark::State& state, ReadOnce readOnce) {
+  Install install;
+  double peak = 0;
+  qint64 got = 0;
+  for (auto _ : state) {
+    resetPeak();
+    const long long before = residentPeak("VmRSS:");
+    got = readOnce();
+    peak = std::max(peak, double(residentPeak() - before));
+  }
+  state.counters["peak_rss_over_output"] = peak / double(kOutput);
   state.SetBytesProcessed(state.iterations() * kOutput);
   if (got != kOutput) state.SkipWithError("short output");
 }
 
 void BM_CommandWorker(benchmark::State& state) {
-  Install install;
-  double peak = 0;
-  qint64 got = 0;
-  for (auto _ : state) {
-    resetPeak();
-    const long long before = residentPeak("VmRSS:");
-    {
-      pellory::CommandWorker worker;
-      QEventLoop loop;
-      QObject::connect(&worker, &pellory::CommandWorker::gotCommandCompleted, &loop,
-                       [&](const pellory::CommandOutput& out) {
-                         got = out.stdoutBytes.size();
-                         loop.quit();
-                       });
-      pellory::CommandInput in;
-      in.args = QStringList{QStringLiteral("cmd")};
-      worker.runCommand(in);
-      loop.exec();
-      peak = std::max(peak, double(residentPeak() - before));
-    }
-  }
-  finish(state, peak, got);
+  measure(state, [] {
+    pellory::CommandWorker worker;
+    QEventLoop loop;
+    qint64 got = 0;
+    QObject::connect(&worker, &pellory::CommandWorker::gotCommandCompleted, &loop,
+                     [&](const pellory::CommandOutput& out) {
+                       got = out.stdoutBytes.size();
+                       loop.quit();
+                     });
+    pellory::CommandInput in;
+    in.args = QStringList{QStringLiteral("cmd")};
+    worker.runCommand(in);
+    loop.exec();
+    return got;
+  });
 }
 
 void BM_PlainQProcess(benchmark::State& state) {
-  Install install;
-  double peak = 0;
-  qint64 got = 0;
-  for (auto _ : state) {
-    resetPeak();
-    const long long before = residentPeak("VmRSS:");
-    {
-      QProcess proc;
-      QByteArray all;
-      QEventLoop loop;
-      QObject::connect(&proc, &QProcess::readyReadStandardOutput, [&] { all.append(proc.readAllStandardOutput()); });
-      QObject::connect(&proc, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop, [&] {
-        all.append(proc.readAllStandardOutput());
-        loop.quit();
-      });
-      proc.start(QDir::current().filePath(QStringLiteral("torvik")), {QStringLiteral("cmd")});
-      proc.closeWriteChannel();
-      loop.exec();
-      got = all.size();
-      peak = std::max(peak, double(residentPeak() - before));
-    }
-  }
-  finish(state, peak, got);
+  measure(state, [] {
+    QProcess proc;
+    QByteArray all;
+    QEventLoop loop;
+    QObject::connect(&proc, &QProcess::readyReadStandardOutput, [&] { all.append(proc.readAllStandardOutput()); });
+    QObject::connect(&proc, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop, [&] {
+      all.append(proc.readAllStandardOutput());
+      loop.quit();
+    });
+    proc.start(QDir::current().filePath(QStringLiteral("torvik")), {QStringLiteral("cmd")});
+    proc.closeWriteChannel();
+    loop.exec();
+    return qint64(all.size());
+  });
 }
 
 BENCHMARK(BM_CommandWorker)->Unit(benchmark::kMillisecond)->Iterations(3);

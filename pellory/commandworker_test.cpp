@@ -93,6 +93,16 @@ TEST(CommandWorker, MissingEngineCompletesOnceWithTheLaunchFailure) {
   worker.runCommand(in);
   ASSERT_EQ(run->completions.size(), 2);
   EXPECT_EQ(run->completions[1].stderrBytes, out.stderrBytes);
+
+  // An engine file that cannot be executed fails the same way, once.
+  folder.installScript("exit 0\n");
+  QFile(folder.engineFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  worker.runCommand(in);
+  QTest::qWait(0);
+  ASSERT_EQ(run->completions.size(), 3);
+  EXPECT_EQ(run->completions[2].exitCode, 255);
+  EXPECT_TRUE(run->completions[2].stderrBytes.startsWith("Failed to launch helper binary: "));
+  EXPECT_TRUE(run->completions[2].stderrBytes.endsWith(" (0)"));
 }
 
 TEST(CommandWorker, ChildGetsArgumentsCancelKeyLanguageAndStandardInput) {
