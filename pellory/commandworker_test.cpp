@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 #include "pellory/testing/gui_test.h"
 #include "tests/support/fake_torvik.h"
@@ -103,6 +104,36 @@ TEST(CommandWorker, MissingEngineCompletesOnceWithTheLaunchFailure) {
   EXPECT_EQ(run->completions[2].exitCode, 255);
   EXPECT_TRUE(run->completions[2].stderrBytes.startsWith("Failed to launch helper binary: "));
   EXPECT_TRUE(run->completions[2].stderrBytes.endsWith(" (0)"));
+}
+
+TEST(CommandWorker, LaunchFailureTextFollowsTheInterfaceLanguage) {
+  InstallFolder folder;
+  QTranslator german;
+  ASSERT_TRUE(german.load(QStringLiteral(":/locale/de_DE/LC_MESSAGES/quarnqt")));
+  QCoreApplication::installTranslator(&german);
+  CommandWorker worker;
+  RunLog* run = watch(worker);
+  worker.runCommand(input({"cmd"}));
+  QCoreApplication::removeTranslator(&german);
+  ASSERT_EQ(run->completions.size(), 1);
+  EXPECT_TRUE(run->completions[0].stderrBytes.startsWith("Hilfsprogramm konnte nicht gestartet werden: "))
+      << run->completions[0].stderrBytes.toStdString();
+}
+
+TEST(CommandWorker, RecordsTravelThroughQueuedConnections) {
+  EXPECT_NE(QMetaType::type("CommandInput"), 0);
+  EXPECT_NE(QMetaType::type("CommandOutput"), 0);
+  InstallFolder folder;
+  folder.installScript("printf queued; exit 7\n");
+  CommandWorker worker;
+  QList<CommandOutput> got;
+  QObject receiver;
+  QObject::connect(&worker, &CommandWorker::gotCommandCompleted, &receiver,
+                   [&](const CommandOutput& out) { got.append(out); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(&worker, "runCommand", Qt::QueuedConnection, Q_ARG(pellory::CommandInput, input({"cmd"})));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return got.size() == 1; }, 20000));
+  EXPECT_EQ(got[0].exitCode, 7);
+  EXPECT_EQ(got[0].stdoutBytes, "queued");
 }
 
 TEST(CommandWorker, ChildGetsArgumentsCancelKeyLanguageAndStandardInput) {

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QTranslator>
 
 #include "pellory/testing/gui_test.h"
 #include "pellory/themedicons.h"
@@ -97,6 +98,15 @@ TEST(ErrorBox, ShowsMessageDetailsAndTitle) {
   });
   showErrorBox(QStringLiteral("Nothing more"), QString());
   EXPECT_TRUE(checked);
+
+  QTranslator german;
+  ASSERT_TRUE(german.load(QStringLiteral(":/locale/de_DE/LC_MESSAGES/quarnqt")));
+  QCoreApplication::installTranslator(&german);
+  QString title;
+  onErrorBox([&](QMessageBox* box) { title = box->windowTitle(); });
+  showErrorBox(QStringLiteral("x"), QString());
+  QCoreApplication::removeTranslator(&german);
+  EXPECT_EQ(title, "Fehler");
 }
 
 // The tests below need a real display: they run under xvfb-run.
