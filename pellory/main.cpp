@@ -2,14 +2,12 @@
 // part of this build yet: the program prepares the toolkit, checks that the engine is
 // installed beside it and says plainly that there is nothing more to show.
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDir>
 #include <QFont>
 #include <QStyleFactory>
 #include <cstdio>
 
 #include "pellory/commandworker.h"
-#include "pellory/widgets.h"
+#include "pellory/startup.h"
 
 int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
@@ -25,11 +23,7 @@ int main(int argc, char** argv) {
   QApplication::setFont(font);
   pellory::initCore();
 
-  if (pellory::findEngineExecutable().isEmpty()) {
-    pellory::showErrorBox(QCoreApplication::translate("QuarnQT", "Couldn't find application component!"),
-                          QStringLiteral("Search path: %1").arg(QDir::currentPath()), nullptr);
-    return 1;
-  }
+  if (!pellory::engineFoundOrReported()) return 1;
   std::fputs("pellory: the main window is not available in this build yet\n", stderr);
   return 1;
 }

@@ -13,6 +13,7 @@
 #include <QToolTip>
 #include <QTranslator>
 
+#include "pellory/startup.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/themedicons.h"
 
@@ -225,6 +226,24 @@ TEST(DisplayWidgets, SpinnerOverAListAndTheErrorBox) {
   showErrorBox(QStringLiteral("The profile could not be saved."),
                QStringLiteral("Failed to launch helper binary: No such file or directory (0)"), &window);
   EXPECT_TRUE(shot);
+}
+
+TEST(DisplayStartup, MissingEngineIsReportedWithTheSearchedFolder) {
+  NEED_DISPLAY();
+  testing::InstallFolder folder;
+  QString text, details;
+  onErrorBox([&](QMessageBox* box) {
+    text = box->text();
+    details = box->detailedText();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+    saveScreenshot(box, QStringLiteral("engine_missing"));
+  });
+  EXPECT_FALSE(engineFoundOrReported());
+  EXPECT_TRUE(text.startsWith("Couldn't find application component!\n"));
+  EXPECT_EQ(details, QStringLiteral("Search path: ") + QDir::currentPath());
+
+  folder.installScript("exit 0\n");
+  EXPECT_TRUE(engineFoundOrReported());  // no box: nothing to close
 }
 
 }  // namespace
