@@ -21,9 +21,11 @@ void ElidedLabel::setText(const QString& text) {
 }
 
 // The base label's text stays empty, so its own hints would be those of an empty label.
+// A long text asks for no more than about forty characters: the rest is what elision is
+// for, and it must not stretch its window.
 QSize ElidedLabel::sizeHint() const {
   const QFontMetrics fm = fontMetrics();
-  return QSize(fm.horizontalAdvance(content), fm.lineSpacing());
+  return QSize(qMin(fm.horizontalAdvance(content), 40 * fm.averageCharWidth()), fm.lineSpacing());
 }
 
 QSize ElidedLabel::minimumSizeHint() const { return QSize(0, fontMetrics().lineSpacing()); }
