@@ -235,6 +235,17 @@ TEST(CommandWorker, ExitCodesCrashesAndRawBytes) {
   EXPECT_EQ(run->stdoutChunks, QByteArray("partialbefore") + QByteArray("\xff\xfe\x00\xc0", 4));
 }
 
+TEST(CommandWorker, ChildThatLeavesItsInputUnreadStillCompletes) {
+  InstallFolder folder;
+  folder.installScript("printf 'not reading'; exit 3\n");
+  CommandWorker worker;
+  RunLog* run = watch(worker);
+  // More than a pipe holds: the writes after the child has gone fail, the GUI lives on.
+  ASSERT_TRUE(runAndWait(worker, input({"cmd"}, QByteArray(4 << 20, 'x')), run));
+  EXPECT_EQ(run->completions[0].exitCode, 3);
+  EXPECT_EQ(run->completions[0].stdoutBytes, "not reading");
+}
+
 TEST(CommandWorker, WithoutAccumulationEveryByteGoesOutAsChunks) {
   InstallFolder folder;
   // 1 MB in 1024 writes of 1 KB, each line numbered so that order is checked too.
