@@ -1,0 +1,118 @@
+#include "pellory/format.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
+#include <QUuid>
+
+#include <iterator>
+
+namespace pellory {
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("utilFormat", text); }
+
+QString twoDigits(quint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+QString minutesAndSeconds(quint64 seconds) {
+  return QStringLiteral("%1:%2").arg(twoDigits(seconds / 60), twoDigits(seconds % 60));
+}
+
+}  // namespace
+
+QString formatByteSize(qint64 bytes) {
+  if (bytes < 0) return QStringLiteral("-");
+  const char* units[] = {QT_TRANSLATE_NOOP("utilFormat", "B"), QT_TRANSLATE_NOOP("utilFormat", "KB"),
+                         QT_TRANSLATE_NOOP("utilFormat", "MB"), QT_TRANSLATE_NOOP("utilFormat", "GB"),
+                         QT_TRANSLATE_NOOP("utilFormat", "TB")};
+  if (bytes < 1024) return QStringLiteral("%1 %2").arg(bytes).arg(tr(units[0]));
+  double value = double(bytes) / 1024;
+  size_t unit = 1;
+  while (value >= 1024 && unit + 1 < std::size(units)) {
+    value /= 1024;
+    ++unit;
+  }
+  // 'f' formatting ignores the locale, so the point stays a point in every language.
+  QString number = QString::number(value, 'f', 2);
+  if (number.endsWith(QLatin1String(".00"))) number.chop(3);
+  return QStringLiteral("%1 %2").arg(number, tr(units[unit]));
+}
+
+QString formatDuration(qint64 seconds) {
+  // Durations are not expected to be negative; if one is, it keeps its sign in front.
+  const bool negative = seconds < 0;
+  const quint64 n = negative ? quint64(0) - quint64(seconds) : quint64(seconds);
+  QString text = n <= 3600 ? minutesAndSeconds(n)
+                           : QStringLiteral("%1:%2").arg(twoDigits(n / 3600), minutesAndSeconds(n % 3600));
+  return negative ? QLatin1Char('-') + text : text;
+}
+
+QString weekdayName(int day) {
+  static const char* const names[] = {
+      QT_TRANSLATE_NOOP("utilFormat", "Sunday"),   QT_TRANSLATE_NOOP("utilFormat", "Monday"),
+      QT_TRANSLATE_NOOP("utilFormat", "Tuesday"),  QT_TRANSLATE_NOOP("utilFormat", "Wednesday"),
+      QT_TRANSLATE_NOOP("utilFormat", "Thursday"), QT_TRANSLATE_NOOP("utilFormat", "Friday"),
+      QT_TRANSLATE_NOOP("utilFormat", "Saturday")};
+  const int r = day % 7;
+  if (r < 0) return QStringLiteral("???");
+  return tr(names[r]);
+}
+
+QString ordinalNumber(int n) {
+  const int lastTwo = n % 100, last = n % 10;
+  const char* pattern = QT_TRANSLATE_NOOP("utilFormat", "%1th");
+  if (last == 1 && lastTwo != 11) {
+    pattern = QT_TRANSLATE_NOOP("utilFormat", "%1st");
+  } else if (last == 2 && lastTwo != 12) {
+    pattern = QT_TRANSLATE_NOOP("utilFormat", "%1nd");
+  } else if (last == 3 && lastTwo != 13) {
+    pattern = QT_TRANSLATE_NOOP("utilFormat", "%1rd");
+  }
+  return tr(pattern).arg(n);
+}
+
+QString formatUnixTime(quint32 unixTime) {
+  return QDateTime::fromSecsSinceEpoch(unixTime).toString(Qt::TextDate);
+}
+
+QString relativeDateTime(quint32 unixTime) { return relativeDateTime(unixTime, QDate::currentDate()); }
+
+QString relativeDateTime(quint32 unixTime, QDate today) {
+  const QDateTime t = QDateTime::fromSecsSinceEpoch(unixTime);
+  const QDate d = t.date();
+  const QLocale english(QStringLiteral("en_EN"));
+  const QLocale local = QLocale::system();
+  if (d == today) return tr("%1 at %2").arg(QString(), english.toString(t.time(), QStringLiteral("h:mmA")));
+  if (d == today.addDays(-1)) return tr("Yesterday");
+  if (d.year() == today.year()) return tr("%1 on %2").arg(QString(), local.toString(d, QStringLiteral("MMM d")));
+  if (d.year() == today.year() - 1 || d.year() == today.year() + 1) {
+    return tr("%1 in %2").arg(QString(), local.toString(d, QStringLiteral("MMM yyyy")));
+  }
+  return tr("%1 in %2").arg(QString(), local.toString(d, QStringLiteral("yyyy")));
+}
+
+QString relativeDateTimeLong(quint32 unixTime) { return relativeDateTimeLong(unixTime, QDate::currentDate()); }
+
+QString relativeDateTimeLong(quint32 unixTime, QDate today) {
+  const QDateTime t = QDateTime::fromSecsSinceEpoch(unixTime);
+  const QDate d = t.date();
+  const QLocale local = QLocale::system();
+  if (d == today) return tr("Today at %1").arg(local.toString(t.time(), QStringLiteral("hh:mm a")));
+  if (d == today.addDays(-1)) return tr("Yesterday at %1").arg(local.toString(t.time(), QStringLiteral("hh:mm a")));
+  if (d.year() == today.year()) return local.toString(d, QStringLiteral("MMMM d"));
+  return local.toString(d, QStringLiteral("MMMM d yyyy"));
+}
+
+QString elideLongText(const QString& text) {
+  if (text.size() <= 75) return text;
+  return text.left(72) + QStringLiteral("...");
+}
+
+QString fileExtension(const QString& name) {
+  const int dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? name : name.mid(dot + 1);
+}
+
+QString newGuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+}  // namespace pellory

@@ -1,0 +1,36 @@
+// Texts that every window shows for sizes, durations, weekdays, ordinal days and dates,
+// and the IDs of new records. The words are looked up in the translation context
+// "utilFormat"; the number forms are fixed whatever the language.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace pellory {
+
+// "-" for a negative count, else the count in the largest unit of B, KB, MB, GB and TB
+// (steps of 1024) that keeps it at or above 1, with two decimals unless they are ".00".
+QString formatByteSize(qint64 bytes);
+// "mm:ss" up to an hour (3600 gives "60:00"), "hh:mm:ss" above it.
+QString formatDuration(qint64 seconds);
+// 0 is Sunday, 6 Saturday, 7 Sunday again; a negative remainder gives "???".
+QString weekdayName(int day);
+// 1st, 2nd, 3rd, 4th, 11th, 21st, ...
+QString ordinalNumber(int n);
+// The local date and time in the toolkit's text form.
+QString formatUnixTime(quint32 unixTime);
+// " at 3:05PM" today, "Yesterday", " on Mar 4" this year, " in Mar 2025" a year off,
+// " in 2019" otherwise (the leading blank belongs to the English form).
+QString relativeDateTime(quint32 unixTime);
+QString relativeDateTime(quint32 unixTime, QDate today);
+// "Today at 03:05 pm", "Yesterday at ...", "March 4", "March 4 2019".
+QString relativeDateTimeLong(quint32 unixTime);
+QString relativeDateTimeLong(quint32 unixTime, QDate today);
+// More than 75 UTF-16 units: the first 72 and "...".
+QString elideLongText(const QString& text);
+// What follows the last ".", the whole name when there is none.
+QString fileExtension(const QString& name);
+// A random version-4 UUID: 36 characters, upper case, no braces.
+QString newGuid();
+
+}  // namespace pellory

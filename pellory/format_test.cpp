@@ -1,0 +1,121 @@
+#include "pellory/format.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTranslator>
+
+namespace pellory {
+namespace {
+
+TEST(Format, ByteSizes) {
+  const struct {
+    qint64 bytes;
+    const char* text;
+  } cases[] = {
+      {-1, "-"},           {0, "0 B"},       {1023, "1023 B"},          {1024, "1 KB"},
+      {1536, "1.50 KB"},   {1048575, "1024 KB"}, {1048576, "1 MB"},    {1073741824, "1 GB"},
+      {1099511627776, "1 TB"}, {qint64(1) << 50, "1024 TB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatByteSize(c.bytes).toStdString(), c.text) << c.bytes;
+}
+
+TEST(Format, Durations) {
+  const struct {
+    qint64 seconds;
+    const char* text;
+  } cases[] = {
+      {0, "00:00"},       {59, "00:59"},       {61, "01:01"},          {3599, "59:59"},
+      {3600, "60:00"},    {3601, "01:00:01"},  {86399, "23:59:59"},    {360000, "100:00:00"},
+      {-5, "-00:05"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatDuration(c.seconds).toStdString(), c.text) << c.seconds;
+}
+
+TEST(Format, WeekdaysAndOrdinals) {
+  EXPECT_EQ(weekdayName(0), "Sunday");
+  EXPECT_EQ(weekdayName(6), "Saturday");
+  EXPECT_EQ(weekdayName(7), "Sunday");
+  EXPECT_EQ(weekdayName(-1), "???");
+  const struct {
+    int n;
+    const char* text;
+  } cases[] = {{1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},   {11, "11th"},   {12, "12th"},
+               {13, "13th"}, {21, "21st"}, {22, "22nd"}, {23, "23rd"}, {101, "101st"}, {111, "111th"}};
+  for (const auto& c : cases) EXPECT_EQ(ordinalNumber(c.n).toStdString(), c.text) << c.n;
+}
+
+TEST(Format, ElisionAndExtensions) {
+  const QString exact(75, QLatin1Char('a'));
+  EXPECT_EQ(elideLongText(exact), exact);
+  const QString longer = QString(72, QLatin1Char('b')) + QStringLiteral("cccc");
+  EXPECT_EQ(elideLongText(longer), QString(72, QLatin1Char('b')) + QStringLiteral("..."));
+  EXPECT_EQ(fileExtension(QStringLiteral("archive.tar.gz")), "gz");
+  EXPECT_EQ(fileExtension(QStringLiteral("report")), "report");
+  EXPECT_EQ(fileExtension(QStringLiteral("name.")), "");
+}
+
+TEST(Format, GuidsAreUpperCaseVersion4AndNew) {
+  const QRegularExpression form(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
+  QSet<QString> seen;
+  for (int i = 0; i < 100; ++i) {
+    const QString id = newGuid();
+    EXPECT_TRUE(form.match(id).hasMatch()) << id.toStdString();
+    seen.insert(id);
+  }
+  EXPECT_EQ(seen.size(), 100);
+}
+
+quint32 localTime(QDate d, int h, int m) { return quint32(QDateTime(d, QTime(h, m)).toSecsSinceEpoch()); }
+
+TEST(Format, RelativeDatesAgainstToday) {
+  const QDate today(2026, 6, 17);
+  EXPECT_EQ(relativeDateTime(localTime(today, 15, 5), today), " at 3:05PM");
+  EXPECT_EQ(relativeDateTime(localTime(today, 0, 7), today), " at 12:07AM");
+  EXPECT_EQ(relativeDateTime(localTime(today.addDays(-1), 23, 59), today), "Yesterday");
+  EXPECT_EQ(relativeDateTime(localTime(QDate(2026, 3, 4), 9, 0), today), " on Mar 4");
+  EXPECT_EQ(relativeDateTime(localTime(QDate(2026, 12, 31), 9, 0), today), " on Dec 31");
+  EXPECT_EQ(relativeDateTime(localTime(QDate(2025, 3, 4), 9, 0), today), " in Mar 2025");
+  EXPECT_EQ(relativeDateTime(localTime(QDate(2027, 1, 2), 9, 0), today), " in Jan 2027");
+  EXPECT_EQ(relativeDateTime(localTime(QDate(2019, 3, 4), 9, 0), today), " in 2019");
+
+  EXPECT_EQ(relativeDateTimeLong(localTime(today, 15, 5), today), "Today at 03:05 pm");
+  EXPECT_EQ(relativeDateTimeLong(localTime(today.addDays(-1), 8, 30), today), "Yesterday at 08:30 am");
+  EXPECT_EQ(relativeDateTimeLong(localTime(QDate(2026, 3, 4), 9, 0), today), "March 4");
+  EXPECT_EQ(relativeDateTimeLong(localTime(QDate(2019, 3, 4), 9, 0), today), "March 4 2019");
+  // The current day, through the overload the windows call.
+  EXPECT_TRUE(relativeDateTime(quint32(QDateTime::currentSecsSinceEpoch())).startsWith(" at "));
+}
+
+// Every catalogue is compiled into the program; the words change with it, the number
+// forms do not.
+TEST(Format, CataloguesTranslateTheWords) {
+  const struct {
+    const char* lang;
+    const char* sunday;
+    const char* yesterday;
+  } cases[] = {
+      {"de_DE", "Sonntag", "Gestern"},       {"es_ES", "Domingo", "Ayer"},   {"fr_FR", "Dimanche", "Hier"},
+      {"he_IL", "יום ראשון", "אתמול"},     {"hr_HR", "Nedjelja", "Jučer"}, {"it_IT", "Domenica", "Ieri"},
+      {"nl_NL", "Zondag", "Gisteren"},       {"pt_BR", "Domingo", "Ontem"},  {"pt_PT", "Domingo", "Ontem"},
+      {"ru_RU", "Воскресенье", "Вчера"},
+  };
+  const QDate today(2026, 6, 17);
+  for (const auto& c : cases) {
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QStringLiteral(":/locale/%1/LC_MESSAGES/quarnqt").arg(QLatin1String(c.lang))))
+        << c.lang;
+    QCoreApplication::installTranslator(&translator);
+    EXPECT_EQ(weekdayName(0).toStdString(), c.sunday) << c.lang;
+    EXPECT_EQ(relativeDateTime(localTime(today.addDays(-1), 9, 0), today).toStdString(), c.yesterday) << c.lang;
+    EXPECT_TRUE(formatByteSize(1536).startsWith("1.50 ")) << c.lang;
+    QCoreApplication::removeTranslator(&translator);
+  }
+  EXPECT_EQ(weekdayName(0), "Sunday");
+}
+
+}  // namespace
+}  // namespace pellory

@@ -1,0 +1,86 @@
+#include "pellory/testing/gui_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace pellory::testing {
+
+QString buildDir() {
+  const QByteArray dir = qgetenv("QUARN_TEST_BIN_DIR");
+  if (!dir.isEmpty()) return QString::fromLocal8Bit(dir);
+  return QCoreApplication::applicationDirPath();
+}
+
+bool hasDisplay() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+InstallFolder::InstallFolder() : previous(QDir::currentPath()) {
+  EXPECT_TRUE(dir.isValid());
+  QDir::setCurrent(dir.path());
+}
+
+InstallFolder::~InstallFolder() { QDir::setCurrent(previous); }
+
+QString InstallFolder::engineFile() const {
+#ifdef _WIN32
+  return file(QStringLiteral("torvik.exe"));
+#else
+  return file(QStringLiteral("torvik"));
+#endif
+}
+
+void InstallFolder::installRealEngine() {
+  const QString torvik = buildDir() + QStringLiteral("/torvik");
+  ASSERT_TRUE(QFile::link(torvik + QStringLiteral("/torvik"), engineFile()));
+  ASSERT_TRUE(QFile::link(torvik + QStringLiteral("/vendor"), file(QStringLiteral("vendor"))));
+}
+
+void InstallFolder::installScript(const QByteArray& body) {
+  QFile f(engineFile());
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("#!/bin/sh\n" + body);
+  f.close();
+  f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+RunLog* watch(CommandWorker& worker) {
+  auto* run = new RunLog;
+  QObject::connect(&worker, &QObject::destroyed, [run] { delete run; });
+  QObject::connect(&worker, &CommandWorker::gotCommandCompleted,
+                   [run](const CommandOutput& out) { run->completions.append(out); });
+  QObject::connect(&worker, &CommandWorker::gotStdout, [run](const QByteArray& chunk) {
+    run->stdoutChunks += chunk;
+    ++run->stdoutChunkCount;
+  });
+  QObject::connect(&worker, &CommandWorker::gotStderr, [run](const QByteArray& chunk) { run->stderrChunks += chunk; });
+  return run;
+}
+
+bool runAndWait(CommandWorker& worker, const CommandInput& input, RunLog* run) {
+  const int before = run->completions.size();
+  worker.runCommand(input);
+  return QTest::qWaitFor([&] { return run->completions.size() > before; }, 60000);
+}
+
+void saveScreenshot(QWidget* widget, const QString& name) {
+  const QImage image = widget->grab().toImage();
+  ASSERT_FALSE(image.isNull());
+  ASSERT_GT(image.width(), 0);
+  bool varied = false;
+  const QRgb first = image.pixel(0, 0);
+  for (int y = 0; y < image.height() && !varied; ++y) {
+    for (int x = 0; x < image.width() && !varied; ++x) varied = image.pixel(x, y) != first;
+  }
+  EXPECT_TRUE(varied) << name.toStdString() << " is blank";
+  const QString dir = buildDir() + QStringLiteral("/screenshots");
+  QDir().mkpath(dir);
+  EXPECT_TRUE(image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+}  // namespace pellory::testing

@@ -1,0 +1,57 @@
+// What the GUI tests share: the build folder, a temporary installation folder that is
+// the GUI's current folder while a test runs, engine stand-ins in it, waiting for a
+// worker's completion, and the screenshots of the display tests.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "pellory/commandworker.h"
+
+namespace pellory::testing {
+
+// The build folder: QUARN_TEST_BIN_DIR, else the test binary's folder.
+QString buildDir();
+// Whether a real display (Xvfb under the test run) is there.
+bool hasDisplay();
+
+// A temporary folder made the current folder for the life of the object.
+class InstallFolder {
+ public:
+  InstallFolder();
+  ~InstallFolder();
+  QString path() const { return dir.path(); }
+  QString file(const QString& name) const { return dir.filePath(name); }
+  // The built torvik and its time-zone data, linked in as the installed engine.
+  void installRealEngine();
+  // A shell script as the engine.
+  void installScript(const QByteArray& body);
+  // The engine file named as the platform names it.
+  QString engineFile() const;
+
+ private:
+  QTemporaryDir dir;
+  QString previous;
+};
+
+// What one run reported.
+struct RunLog {
+  QList<CommandOutput> completions;
+  QByteArray stdoutChunks;
+  QByteArray stderrChunks;
+  int stdoutChunkCount = 0;
+};
+
+// Connects to the worker's signals; the record lives as long as the worker.
+RunLog* watch(CommandWorker& worker);
+// Runs the input and waits (up to a minute) for its completion.
+bool runAndWait(CommandWorker& worker, const CommandInput& input, RunLog* run);
+
+// Saves the widget's picture as build/screenshots/<name>.png; fails the test when it is
+// blank (one colour) or empty.
+void saveScreenshot(QWidget* widget, const QString& name);
+
+}  // namespace pellory::testing

@@ -1,0 +1,116 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU" sourcelanguage="en_US">
+<context>
+    <name>CommandWorker</name>
+    <message>
+        <source>Failed to launch helper binary: %1 (%2)</source>
+        <translation>Не удалось запустить вспомогательную программу: %1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorDialog</name>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+</context>
+<context>
+    <name>QuarnQT</name>
+    <message>
+        <source>Couldn't find application component!</source>
+        <translation>Не найден компонент приложения!</translation>
+    </message>
+</context>
+<context>
+    <name>utilFormat</name>
+    <message>
+        <source>B</source>
+        <translation>Б</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>КБ</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>МБ</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>ГБ</translation>
+    </message>
+    <message>
+        <source>TB</source>
+        <translation>ТБ</translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation>Воскресенье</translation>
+    </message>
+    <message>
+        <source>Monday</source>
+        <translation>Понедельник</translation>
+    </message>
+    <message>
+        <source>Tuesday</source>
+        <translation>Вторник</translation>
+    </message>
+    <message>
+        <source>Wednesday</source>
+        <translation>Среда</translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation>Четверг</translation>
+    </message>
+    <message>
+        <source>Friday</source>
+        <translation>Пятница</translation>
+    </message>
+    <message>
+        <source>Saturday</source>
+        <translation>Суббота</translation>
+    </message>
+    <message>
+        <source>%1st</source>
+        <translation>%1-й</translation>
+    </message>
+    <message>
+        <source>%1nd</source>
+        <translation>%1-й</translation>
+    </message>
+    <message>
+        <source>%1rd</source>
+        <translation>%1-й</translation>
+    </message>
+    <message>
+        <source>%1th</source>
+        <translation>%1-й</translation>
+    </message>
+    <message>
+        <source>%1 at %2</source>
+        <translation>%1 в %2</translation>
+    </message>
+    <message>
+        <source>Yesterday</source>
+        <translation>Вчера</translation>
+    </message>
+    <message>
+        <source>%1 on %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>%1 in %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>Today at %1</source>
+        <translation>Сегодня в %1</translation>
+    </message>
+    <message>
+        <source>Yesterday at %1</source>
+        <translation>Вчера в %1</translation>
+    </message>
+</context>
+</TS>

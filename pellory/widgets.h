@@ -1,0 +1,83 @@
+// Building blocks that every window uses: the label that elides, the waiting spinner
+// and the one error box of the GUI.
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+namespace pellory {
+
+// A label that fills as many lines as its height holds and ends the last one with an
+// ellipsis when the text goes on; the full text is then its tool tip.
+class ElidedLabel : public QLabel {
+  Q_OBJECT
+  Q_PROPERTY(QString text READ text WRITE setText)
+  Q_PROPERTY(bool isElided READ isElided)
+
+ public:
+  explicit ElidedLabel(QWidget* parent = nullptr);
+
+  void setText(const QString& text);
+  QString text() const { return content; }
+  bool isElided() const { return elided; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ signals:
+  void elisionChanged(bool elided);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString content;
+  bool elided = false;
+};
+
+// The turning arc put over a list while a torvik child is working.
+class WaitingSpinnerWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit WaitingSpinnerWidget(QWidget* parent = nullptr);
+
+  // The colour of new spinners, set once at program start.
+  static QColor defaultColor;
+
+  QColor color;
+  int radius = 40;
+  int lineWidth = 6;
+  bool centerOnParent = true;
+
+  int angleCounter() const { return counter; }
+  bool isSpinning() const { return spinning; }
+
+ public slots:
+  void start();
+  void stop();
+  void rotate();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void centre();
+
+  QTimer timer;
+  int counter = 0;
+  bool spinning = false;
+};
+
+// Puts a new, started spinner over the widget; several calls stack several spinners.
+void showWaitingSpinner(QWidget* widget);
+// Removes one spinner of the widget, if it has one.
+void hideWaitingSpinner(QWidget* widget);
+
+// The modal error box: the message, the details behind the details button. Returns
+// when the user has closed it.
+void showErrorBox(const QString& message, const QString& details, QWidget* parent = nullptr);
+
+}  // namespace pellory
