@@ -42,6 +42,8 @@ class ProfileManager : public QObject {
 
   void refresh();
   void save();
+  // A refresh completed while saves ran and waits for them to end.
+  bool refreshHeld() const { return held_.has_value(); }
 
   using ItemDone = std::function<void(const QString& itemId, bool runBackupNow)>;
   using VaultDone = std::function<void(const QString& vaultId)>;
