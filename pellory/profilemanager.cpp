@@ -25,9 +25,6 @@ CommandWorker* startWorker(ProfileManager* m, void (ProfileManager::*slot)(pello
   return w;
 }
 
-// The text of a failed "set-profile" when the server refused to store over the hash.
-constexpr char kStoreRefused[] = "Couldn't save profile to server (";
-
 }  // namespace
 
 ProfileManager* ProfileManager::instance() {
@@ -92,17 +89,18 @@ void ProfileManager::startSave() {
   saveState = SaveRunning;
   emit savingStarted();
   // The child takes the profile as it stands now; later edits travel with the next save.
+  savingOverHash_ = profileHash;
   startWorker(this, &ProfileManager::gotSaveOutput)->runCommand(makeSetProfileCommand(credentials, profile, profileHash));
 }
 
 void ProfileManager::gotSaveOutput(pellory::CommandOutput out) {
   if (out.exitCode != 0) {
-    const QString stderrText = outputText(out.stderrBytes);
     emit savingError(QCoreApplication::translate("ProfileManager", "Failed to save changes to the server!") +
-                     QStringLiteral("\n\n") + stderrText + outputText(out.stdoutBytes));
-    // Refused over a stale hash: the server's profile changed; fetch it once the saves
-    // have ended.
-    if (stderrText.contains(QLatin1String(kStoreRefused))) refreshAfterSaves_ = true;
+                     QStringLiteral("\n\n") + outputText(out.stderrBytes) + outputText(out.stdoutBytes));
+    // Refused, with the server at another hash than the copy's: the server's profile
+    // changed meanwhile; fetch it once the saves have ended.
+    const QString serverHash = splitProfileHash(out.stdoutBytes).hash;
+    if (!serverHash.isEmpty() && serverHash != savingOverHash_) refreshAfterSaves_ = true;
   } else {
     const QString newHash = splitProfileHash(out.stdoutBytes).hash;
     if (!newHash.isEmpty()) {

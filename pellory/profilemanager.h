@@ -80,6 +80,8 @@ class ProfileManager : public QObject {
   // one of them was fetched before such a save stored, and is older than `profile`.
   QSet<QString> supersededHashes_;
   bool refreshAfterSaves_ = false;
+  // The hash the running save stores over.
+  QString savingOverHash_;
 };
 
 }  // namespace pellory

@@ -119,7 +119,7 @@ TEST_F(ProfileManagerTest, SavesQueueBehindTheRunningOneAndARefreshWaitsForThem)
 
 TEST_F(ProfileManagerTest, FailuresKeepTheProfileAndSayWhatTheChildSaid) {
   script(QStringLiteral("when set-profile stale\nwait-file %1\nerr Couldn't save profile to server (changed)\n"
-                        "out partial\nexit 1\n"
+                        "out ProfileHash current\nexit 1\n"
                         "when get-profile u-fail\nout O\nerr E\nexit 1\n"
                         "when get-profile u-array\nout [1,2]\n"
                         "when get-profile u-case\nout {\"Username\":\"U-CASE\"}\n"
@@ -158,7 +158,7 @@ TEST_F(ProfileManagerTest, FailuresKeepTheProfileAndSayWhatTheChildSaid) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.count() == 1; }, 30000));
   ASSERT_EQ(saveErrors.count(), 2);
   EXPECT_EQ(saveErrors.at(0).at(0).toString().toStdString(),
-            "Failed to save changes to the server!\n\nCouldn't save profile to server (changed)\npartial\n");
+            "Failed to save changes to the server!\n\nCouldn't save profile to server (changed)\nProfileHash current\n");
   EXPECT_EQ(calls("set-profile").size(), 2u);
   EXPECT_EQ(refreshStarted.count(), 1);
   EXPECT_EQ(m.profile.AccountName, "server's");

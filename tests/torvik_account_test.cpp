@@ -206,7 +206,8 @@ TEST_F(TorvikAccount, ProfileWithItsHash) {
   // A copy based on a hash the server no longer has is refused, and nothing changes.
   r = Cmd("set-profile", {"-ExtraData", hash}, edited);
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.out, "");
+  // The server's hash, which tells the caller that its copy is stale.
+  EXPECT_EQ(r.out, "ProfileHash " + stored->Hash + "\n");
   EXPECT_NE(r.err.find("\nCouldn't save profile to server (The profile was changed in the meantime)\n"),
             std::string::npos)
       << r.err;

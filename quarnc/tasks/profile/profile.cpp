@@ -93,9 +93,8 @@ Result<std::string> KeepUnknownMembers(const Value& readFrom, const libquarn::Us
   return out.Encode();
 }
 
-Error PrintProfileHashLine(std::string_view hash) {
+void PrintProfileHashLine(std::string_view hash) {
   PrintLine(std::string(kProfileHashLinePrefix) + std::string(hash));
-  return nullptr;
 }
 
 // "get-profile -ExtraData=hash": fetched afresh, so that the hash printed is the one of
@@ -113,7 +112,8 @@ Error GetProfileWithHash(CommandLineArguments& args) {
   auto indented = lib::json::Indent(*json);
   if (!indented) return indented.error();
   PrintLine(*indented);
-  return PrintProfileHashLine(fetched->hash);
+  PrintProfileHashLine(fetched->hash);
+  return nullptr;
 }
 
 }  // namespace
@@ -154,8 +154,15 @@ Error ActionSetProfile(const Context&, CommandLineArguments& args) {
     auto json = KeepUnknownMembers(readFrom ? *readFrom : Value(), profile);
     if (!json) return errors::New(Sprintf(Tr("Couldn't save profile to server (%s)"), json.error().Text()));
     auto hash = job::StoreProfileJSON(args, *json, args.ExtraData);
-    if (!hash) return errors::New(Sprintf(Tr("Couldn't save profile to server (%s)"), hash.error().Text()));
-    return PrintProfileHashLine(*hash);
+    if (!hash) {
+      // The server's hash when it is another than the caller's: the caller's copy is
+      // stale and must be fetched again (the failure's text is translated and tells
+      // a caller nothing it could rely on).
+      if (auto now = job::FetchProfile(args); now && now->hash != args.ExtraData) PrintProfileHashLine(now->hash);
+      return errors::New(Sprintf(Tr("Couldn't save profile to server (%s)"), hash.error().Text()));
+    }
+    PrintProfileHashLine(*hash);
+    return nullptr;
   }
   if (Error e = job::SetProfile(args, std::move(profile))) {
     return errors::New(Sprintf(Tr("Couldn't save profile to server (%s)"), e.Text()));
