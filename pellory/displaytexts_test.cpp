@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <algorithm>
 #include <numeric>
@@ -35,6 +37,25 @@ TEST(DisplayTexts, JobCodes) {
     EXPECT_EQ(jobStatusText(c.code).toStdString(), c.status) << c.code;
     EXPECT_EQ(jobClassificationText(c.code).toStdString(), c.classification) << c.code;
   }
+}
+
+// The words come from the installed catalogue, in the context "utilQuarn"; numbers are
+// filled in after the lookup.
+TEST(DisplayTexts, InTheInstalledLanguage) {
+  const struct {
+    const char* lang;
+    const char* error;
+    const char* unknown;
+  } cases[] = {{"de_DE", "Fehler", "Unbekannt (9)"}, {"ru_RU", "Ошибка", "Неизвестно (9)"}};
+  for (const auto& c : cases) {
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QStringLiteral(":/locale/%1/LC_MESSAGES/quarnqt").arg(QLatin1String(c.lang))));
+    QCoreApplication::installTranslator(&translator);
+    EXPECT_EQ(jobStatusText(7002).toStdString(), c.error) << c.lang;
+    EXPECT_EQ(jobClassificationText(9).toStdString(), c.unknown) << c.lang;
+    QCoreApplication::removeTranslator(&translator);
+  }
+  EXPECT_EQ(jobStatusText(7002), "Error");
 }
 
 TEST(DisplayTexts, EngineTypes) {
