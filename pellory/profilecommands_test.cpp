@@ -81,6 +81,16 @@ TEST(ProfileCommands, ArgumentsAndStandardInput) {
   }
   EXPECT_NE(cases[0].in.env.value("QUARN_TERMINATE"), cases[2].in.env.value("QUARN_TERMINATE"));
 
+  // The profile follows the password line as one compact object, with nothing after it.
+  UserProfileConfig named;
+  named.Username = "alice";
+  const QByteArray in = makeSetProfileCommand(kCreds, named).stdinBytes;
+  EXPECT_TRUE(in.startsWith("secret\n{\"")) << in.left(40).toStdString();
+  EXPECT_TRUE(in.endsWith("}"));
+  EXPECT_EQ(in.count('\n'), 1);
+  EXPECT_FALSE(in.contains(": ")) << "no blanks after the colons";
+  EXPECT_TRUE(in.contains("\"Username\":\"alice\""));
+
   // An empty password with paths: the first line is empty.
   const CommandInput blank = makeRestoreCommand(SessionCredentials{}, nowhere, "i", "v", "s", {"/p"}, none);
   EXPECT_EQ(blank.stdinBytes, QByteArray("\n/p\n"));
