@@ -9,6 +9,7 @@
 
 #include "lib/encoding/base64/base64.h"
 #include "lib/fmt/sprintf.h"
+#include "lib/json/value.h"
 #include "libquarn/crypto/crypto.h"
 #include "libquarn/userprofile.h"
 #include "tests/support/backup_server.h"
@@ -163,6 +164,55 @@ TEST_F(TorvikAccount, SetProfileRefusals) {
       << r.err;
   EXPECT_EQ(srv_.Profile(kUser)->JSON, before->JSON);
   EXPECT_EQ(srv_.Profile(kUser)->Hash, before->Hash);
+}
+
+// With "-ExtraData" the two actions carry the hash a caller's copy is based on, and the
+// members of the profile that this program's model lacks travel through both unchanged.
+TEST_F(TorvikAccount, ProfileWithItsHash) {
+  std::string withUnknown = Profile("en_US");
+  withUnknown.insert(withUnknown.size() - 1, R"(,"Extra":{"kept":[1,2]})");
+  withUnknown.replace(withUnknown.find(R"("Description":"Vault one")"), 25,
+                      R"("Description":"Vault one","VaultExtra":"x")");
+  srv_.SetProfile(kUser, withUnknown);
+  const std::string hash = srv_.Profile(kUser)->Hash;
+
+  TorvikRun r = Cmd("get-profile", {"-ExtraData", "hash"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const size_t line = r.out.rfind("\n}\nProfileHash ");
+  ASSERT_NE(line, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(line + 3), "ProfileHash " + hash + "\n");
+  auto printed = lib::json::Value::Parse(r.out.substr(0, line + 2)).value();
+  EXPECT_EQ(printed.Find("Extra")->Encode(), R"({"kept":[1,2]})");
+  EXPECT_EQ(printed.Find("Destinations")->Find("vault-1")->Find("VaultExtra")->Text(), "x");
+  // Still the repaired profile.
+  EXPECT_EQ(printed.Find("LocalTimezone")->Text(), "UTC");
+
+  // Stored over the hash given, not the one this process fetched; the new hash printed.
+  std::string edited = r.out.substr(0, line + 2);
+  edited.replace(edited.find("\"Vault one\""), 11, "\"Renamed\"");
+  r = Cmd("set-profile", {"-ExtraData", hash}, edited);
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto sets = srv_.Calls("api/v1/user/set-profile-hash");
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0].Field("ProfileHash"), hash);
+  const auto stored = srv_.Profile(kUser);
+  EXPECT_EQ(r.out, "ProfileHash " + stored->Hash + "\n");
+  auto storedJSON = lib::json::Value::Parse(stored->JSON).value();
+  EXPECT_EQ(storedJSON.Find("Extra")->Encode(), R"({"kept":[1,2]})");
+  const lib::json::Value* vault = storedJSON.Find("Destinations")->Find("vault-1");
+  EXPECT_EQ(vault->Find("Description")->Text(), "Renamed");
+  EXPECT_EQ(vault->Find("VaultExtra")->Text(), "x");
+
+  // A copy based on a hash the server no longer has is refused, and nothing changes.
+  r = Cmd("set-profile", {"-ExtraData", hash}, edited);
+  EXPECT_EQ(r.code, 1);
+  // The server's hash, which tells the caller that its copy is stale.
+  EXPECT_EQ(r.out, "ProfileHash " + stored->Hash + "\n");
+  EXPECT_NE(r.err.find("\nCouldn't save profile to server (The profile was changed in the meantime)\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(srv_.Profile(kUser)->JSON, stored->JSON);
+  EXPECT_EQ(srv_.Profile(kUser)->Hash, stored->Hash);
 }
 
 TEST_F(TorvikAccount, ChangePassword) {

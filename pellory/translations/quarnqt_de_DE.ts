@@ -113,4 +113,118 @@
         <translation>Gestern um %1</translation>
     </message>
 </context>
+<context>
+    <name>ProfileManager</name>
+    <message>
+        <source>Malformed response from the server.</source>
+        <translation>Fehlerhafte Antwort vom Server.</translation>
+    </message>
+    <message>
+        <source>Username mismatch.</source>
+        <translation>Der Benutzername stimmt nicht überein.</translation>
+    </message>
+    <message>
+        <source>Failed to save changes to the server!</source>
+        <translation>Die Änderungen konnten nicht auf dem Server gespeichert werden!</translation>
+    </message>
+</context>
+<context>
+    <name>utilQuarn</name>
+    <message>
+        <source>Success</source>
+        <translation>Erfolgreich</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>Läuft</translation>
+    </message>
+    <message>
+        <source>Running (revived)</source>
+        <translation>Läuft (fortgesetzt)</translation>
+    </message>
+    <message>
+        <source>Timed out</source>
+        <translation>Zeitüberschreitung</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Quota Exceeded</source>
+        <translation>Kontingent überschritten</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Verpasst</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Übersprungen</translation>
+    </message>
+    <message>
+        <source>Abandoned</source>
+        <translation>Aufgegeben</translation>
+    </message>
+    <message>
+        <source>Unknown (%1)</source>
+        <translation>Unbekannt (%1)</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Sicherung</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellung</translation>
+    </message>
+    <message>
+        <source>Cleanup</source>
+        <translation>Bereinigung</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Entsperren</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>Messung</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualisierung</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>Reindex</source>
+        <translation>Neuindizierung</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Überprüfung</translation>
+    </message>
+    <message>
+        <source>Keep all backups forever</source>
+        <translation>Alle Sicherungen für immer behalten</translation>
+    </message>
+    <message>
+        <source>New Storage Vault (%1)</source>
+        <translation>Neuer Storage Vault (%1)</translation>
+    </message>
+</context>
 </TS>

@@ -113,4 +113,118 @@
         <translation>Hier à %1</translation>
     </message>
 </context>
+<context>
+    <name>ProfileManager</name>
+    <message>
+        <source>Malformed response from the server.</source>
+        <translation>Réponse du serveur mal formée.</translation>
+    </message>
+    <message>
+        <source>Username mismatch.</source>
+        <translation>Le nom d'utilisateur ne correspond pas.</translation>
+    </message>
+    <message>
+        <source>Failed to save changes to the server!</source>
+        <translation>Impossible d'enregistrer les modifications sur le serveur !</translation>
+    </message>
+</context>
+<context>
+    <name>utilQuarn</name>
+    <message>
+        <source>Success</source>
+        <translation>Réussi</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>En cours</translation>
+    </message>
+    <message>
+        <source>Running (revived)</source>
+        <translation>En cours (repris)</translation>
+    </message>
+    <message>
+        <source>Timed out</source>
+        <translation>Délai dépassé</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Avertissement</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Quota Exceeded</source>
+        <translation>Quota dépassé</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Manqué</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Annulé</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Ignoré</translation>
+    </message>
+    <message>
+        <source>Abandoned</source>
+        <translation>Abandonné</translation>
+    </message>
+    <message>
+        <source>Unknown (%1)</source>
+        <translation>Inconnu (%1)</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Sauvegarde</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restauration</translation>
+    </message>
+    <message>
+        <source>Cleanup</source>
+        <translation>Nettoyage</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Déverrouillage</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Suppression</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>Mesure</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Mise à jour</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importation</translation>
+    </message>
+    <message>
+        <source>Reindex</source>
+        <translation>Réindexation</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Vérification</translation>
+    </message>
+    <message>
+        <source>Keep all backups forever</source>
+        <translation>Conserver toutes les sauvegardes pour toujours</translation>
+    </message>
+    <message>
+        <source>New Storage Vault (%1)</source>
+        <translation>Nouveau Storage Vault (%1)</translation>
+    </message>
+</context>
 </TS>

@@ -113,4 +113,118 @@
         <translation>אתמול ב-%1</translation>
     </message>
 </context>
+<context>
+    <name>ProfileManager</name>
+    <message>
+        <source>Malformed response from the server.</source>
+        <translation>תגובה שגויה מהשרת.</translation>
+    </message>
+    <message>
+        <source>Username mismatch.</source>
+        <translation>שם המשתמש אינו תואם.</translation>
+    </message>
+    <message>
+        <source>Failed to save changes to the server!</source>
+        <translation>שמירת השינויים בשרת נכשלה!</translation>
+    </message>
+</context>
+<context>
+    <name>utilQuarn</name>
+    <message>
+        <source>Success</source>
+        <translation>הצלחה</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>פועל</translation>
+    </message>
+    <message>
+        <source>Running (revived)</source>
+        <translation>פועל (חודש)</translation>
+    </message>
+    <message>
+        <source>Timed out</source>
+        <translation>תם הזמן</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>אזהרה</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>שגיאה</translation>
+    </message>
+    <message>
+        <source>Quota Exceeded</source>
+        <translation>חריגה מהמכסה</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>הוחמץ</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>בוטל</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>דולג</translation>
+    </message>
+    <message>
+        <source>Abandoned</source>
+        <translation>ננטש</translation>
+    </message>
+    <message>
+        <source>Unknown (%1)</source>
+        <translation>לא ידוע (%1)</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>גיבוי</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>שחזור</translation>
+    </message>
+    <message>
+        <source>Cleanup</source>
+        <translation>ניקוי</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>ביטול נעילה</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>מחיקה</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>מדידה</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>עדכון</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>ייבוא</translation>
+    </message>
+    <message>
+        <source>Reindex</source>
+        <translation>בניית אינדקס מחדש</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>אימות</translation>
+    </message>
+    <message>
+        <source>Keep all backups forever</source>
+        <translation>לשמור את כל הגיבויים לתמיד</translation>
+    </message>
+    <message>
+        <source>New Storage Vault (%1)</source>
+        <translation>Storage Vault חדש (%1)</translation>
+    </message>
+</context>
 </TS>

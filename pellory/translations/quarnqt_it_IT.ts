@@ -113,4 +113,118 @@
         <translation>Ieri alle %1</translation>
     </message>
 </context>
+<context>
+    <name>ProfileManager</name>
+    <message>
+        <source>Malformed response from the server.</source>
+        <translation>Risposta del server non valida.</translation>
+    </message>
+    <message>
+        <source>Username mismatch.</source>
+        <translation>Il nome utente non corrisponde.</translation>
+    </message>
+    <message>
+        <source>Failed to save changes to the server!</source>
+        <translation>Impossibile salvare le modifiche sul server!</translation>
+    </message>
+</context>
+<context>
+    <name>utilQuarn</name>
+    <message>
+        <source>Success</source>
+        <translation>Riuscito</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>In esecuzione</translation>
+    </message>
+    <message>
+        <source>Running (revived)</source>
+        <translation>In esecuzione (ripreso)</translation>
+    </message>
+    <message>
+        <source>Timed out</source>
+        <translation>Tempo scaduto</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Avviso</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Errore</translation>
+    </message>
+    <message>
+        <source>Quota Exceeded</source>
+        <translation>Quota superata</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Mancato</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Annullato</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Saltato</translation>
+    </message>
+    <message>
+        <source>Abandoned</source>
+        <translation>Abbandonato</translation>
+    </message>
+    <message>
+        <source>Unknown (%1)</source>
+        <translation>Sconosciuto (%1)</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Backup</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Ripristino</translation>
+    </message>
+    <message>
+        <source>Cleanup</source>
+        <translation>Pulizia</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Sblocco</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminazione</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>Misurazione</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aggiornamento</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importazione</translation>
+    </message>
+    <message>
+        <source>Reindex</source>
+        <translation>Reindicizzazione</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Verifica</translation>
+    </message>
+    <message>
+        <source>Keep all backups forever</source>
+        <translation>Conserva tutti i backup per sempre</translation>
+    </message>
+    <message>
+        <source>New Storage Vault (%1)</source>
+        <translation>Nuovo Storage Vault (%1)</translation>
+    </message>
+</context>
 </TS>

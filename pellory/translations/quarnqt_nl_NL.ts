@@ -113,4 +113,118 @@
         <translation>Gisteren om %1</translation>
     </message>
 </context>
+<context>
+    <name>ProfileManager</name>
+    <message>
+        <source>Malformed response from the server.</source>
+        <translation>Onjuist antwoord van de server.</translation>
+    </message>
+    <message>
+        <source>Username mismatch.</source>
+        <translation>De gebruikersnaam komt niet overeen.</translation>
+    </message>
+    <message>
+        <source>Failed to save changes to the server!</source>
+        <translation>De wijzigingen konden niet op de server worden opgeslagen!</translation>
+    </message>
+</context>
+<context>
+    <name>utilQuarn</name>
+    <message>
+        <source>Success</source>
+        <translation>Geslaagd</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>Bezig</translation>
+    </message>
+    <message>
+        <source>Running (revived)</source>
+        <translation>Bezig (hervat)</translation>
+    </message>
+    <message>
+        <source>Timed out</source>
+        <translation>Time-out</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Waarschuwing</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fout</translation>
+    </message>
+    <message>
+        <source>Quota Exceeded</source>
+        <translation>Quotum overschreden</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Gemist</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Geannuleerd</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Overgeslagen</translation>
+    </message>
+    <message>
+        <source>Abandoned</source>
+        <translation>Verlaten</translation>
+    </message>
+    <message>
+        <source>Unknown (%1)</source>
+        <translation>Onbekend (%1)</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Back-up</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Herstel</translation>
+    </message>
+    <message>
+        <source>Cleanup</source>
+        <translation>Opschonen</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Ontgrendelen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Verwijderen</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>Meting</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importeren</translation>
+    </message>
+    <message>
+        <source>Reindex</source>
+        <translation>Herindexeren</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Verificatie</translation>
+    </message>
+    <message>
+        <source>Keep all backups forever</source>
+        <translation>Alle back-ups voor altijd bewaren</translation>
+    </message>
+    <message>
+        <source>New Storage Vault (%1)</source>
+        <translation>Nieuwe Storage Vault (%1)</translation>
+    </message>
+</context>
 </TS>

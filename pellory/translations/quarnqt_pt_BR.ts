@@ -113,4 +113,118 @@
         <translation>Ontem às %1</translation>
     </message>
 </context>
+<context>
+    <name>ProfileManager</name>
+    <message>
+        <source>Malformed response from the server.</source>
+        <translation>Resposta do servidor malformada.</translation>
+    </message>
+    <message>
+        <source>Username mismatch.</source>
+        <translation>O nome de usuário não corresponde.</translation>
+    </message>
+    <message>
+        <source>Failed to save changes to the server!</source>
+        <translation>Falha ao salvar as alterações no servidor!</translation>
+    </message>
+</context>
+<context>
+    <name>utilQuarn</name>
+    <message>
+        <source>Success</source>
+        <translation>Sucesso</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>Em execução</translation>
+    </message>
+    <message>
+        <source>Running (revived)</source>
+        <translation>Em execução (retomado)</translation>
+    </message>
+    <message>
+        <source>Timed out</source>
+        <translation>Tempo esgotado</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Aviso</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Erro</translation>
+    </message>
+    <message>
+        <source>Quota Exceeded</source>
+        <translation>Cota excedida</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Perdido</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Cancelado</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Ignorado</translation>
+    </message>
+    <message>
+        <source>Abandoned</source>
+        <translation>Abandonado</translation>
+    </message>
+    <message>
+        <source>Unknown (%1)</source>
+        <translation>Desconhecido (%1)</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Backup</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restauração</translation>
+    </message>
+    <message>
+        <source>Cleanup</source>
+        <translation>Limpeza</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Desbloqueio</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Exclusão</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>Medição</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Atualização</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importação</translation>
+    </message>
+    <message>
+        <source>Reindex</source>
+        <translation>Reindexação</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Verificação</translation>
+    </message>
+    <message>
+        <source>Keep all backups forever</source>
+        <translation>Manter todos os backups para sempre</translation>
+    </message>
+    <message>
+        <source>New Storage Vault (%1)</source>
+        <translation>Novo Storage Vault (%1)</translation>
+    </message>
+</context>
 </TS>

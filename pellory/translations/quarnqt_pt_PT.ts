@@ -113,4 +113,118 @@
         <translation>Ontem às %1</translation>
     </message>
 </context>
+<context>
+    <name>ProfileManager</name>
+    <message>
+        <source>Malformed response from the server.</source>
+        <translation>Resposta do servidor mal formada.</translation>
+    </message>
+    <message>
+        <source>Username mismatch.</source>
+        <translation>O nome de utilizador não corresponde.</translation>
+    </message>
+    <message>
+        <source>Failed to save changes to the server!</source>
+        <translation>Falha ao guardar as alterações no servidor!</translation>
+    </message>
+</context>
+<context>
+    <name>utilQuarn</name>
+    <message>
+        <source>Success</source>
+        <translation>Sucesso</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>Em execução</translation>
+    </message>
+    <message>
+        <source>Running (revived)</source>
+        <translation>Em execução (retomado)</translation>
+    </message>
+    <message>
+        <source>Timed out</source>
+        <translation>Tempo esgotado</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Aviso</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Erro</translation>
+    </message>
+    <message>
+        <source>Quota Exceeded</source>
+        <translation>Quota excedida</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Perdido</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Cancelado</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Ignorado</translation>
+    </message>
+    <message>
+        <source>Abandoned</source>
+        <translation>Abandonado</translation>
+    </message>
+    <message>
+        <source>Unknown (%1)</source>
+        <translation>Desconhecido (%1)</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Cópia de segurança</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restauro</translation>
+    </message>
+    <message>
+        <source>Cleanup</source>
+        <translation>Limpeza</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Desbloqueio</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminação</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>Medição</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Atualização</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importação</translation>
+    </message>
+    <message>
+        <source>Reindex</source>
+        <translation>Reindexação</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Verificação</translation>
+    </message>
+    <message>
+        <source>Keep all backups forever</source>
+        <translation>Manter todas as cópias de segurança para sempre</translation>
+    </message>
+    <message>
+        <source>New Storage Vault (%1)</source>
+        <translation>Novo Storage Vault (%1)</translation>
+    </message>
+</context>
 </TS>

@@ -17,8 +17,15 @@ const lib::Error& ErrProfileUnchanged() {
 }
 
 lib::Result<FetchedProfile> FetchProfile(const config::CommandLineArguments& args) {
-  auto reply = getProfile_nomutex_INTERNAL(args);
-  if (!reply) return lib::Fail(reply.error());
+  auto body = remoteCall(args, "api/v1/user/get-profile-and-hash");
+  if (!body) return lib::Fail(body.error());
+  return ProfileFromReply(*body);
+}
+
+lib::Result<FetchedProfile> ProfileFromReply(std::string_view body) {
+  quarnd::comms::GetProfileAndHashResponseMessage m;
+  if (lib::Error e = m.UnmarshalJSON(body)) return lib::Fail(e);
+  auto* reply = &m;
   if (reply->Status == 0) return lib::Fail(RemoteMalformed(lib::errors::New("Missing status")));
   if (!IsSuccessStatus(reply->Status)) return lib::Fail(lib::errors::New(reply->Message));
   if (!reply->Profile || reply->Profile->Username.empty()) {

@@ -67,6 +67,8 @@ struct FetchedProfile {
   std::string hash;
 };
 lib::Result<FetchedProfile> FetchProfile(const config::CommandLineArguments& args);
+// The same from the reply's text, for a caller that also needs the reply as it came.
+lib::Result<FetchedProfile> ProfileFromReply(std::string_view body);
 // Stores the profile's JSON based on the given hash; the server's new hash.
 lib::Result<std::string> StoreProfileJSON(const config::CommandLineArguments& args, std::string_view profileJSON,
                                           std::string_view basedOnHash);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "lib/json/value.h"
 #include "lib/json/writer.h"
 #include "libquarn/crypto/crypto.h"
 #include "quarnc/job/api.h"
@@ -34,6 +35,87 @@ Error PrintBody(const lib::Result<std::string>& body, const char* failureFormat)
   return nullptr;
 }
 
+using lib::Result;
+using lib::json::Value;
+
+// The members of a profile that this program's model does not know (kept by the server
+// or by a newer client) go back as they came: the model's members are written over the
+// object the profile was read from, wherever both hold an object, and over the elements
+// of an array by position.
+void WriteOver(Value& base, const Value& model) {
+  if (base.IsObject() && model.IsObject()) {
+    for (const auto& [key, v] : model.AsObject()) {
+      Value* at = nullptr;
+      for (auto& [k, bv] : base.AsObject()) {
+        if (k == key) at = &bv;
+      }
+      if (at) {
+        WriteOver(*at, v);
+      } else {
+        base.Set(key, v);
+      }
+    }
+    return;
+  }
+  if (base.IsArray() && model.IsArray()) {
+    Value::Array out = model.AsArray();
+    const auto& old = base.AsArray();
+    for (size_t i = 0; i < out.size() && i < old.size(); ++i) {
+      if (!old[i].IsObject() || !out[i].IsObject()) continue;
+      Value merged = old[i];
+      WriteOver(merged, out[i]);
+      out[i] = std::move(merged);
+    }
+    base = Value::MakeArray(std::move(out));
+    return;
+  }
+  base = model;
+}
+
+// The profile's JSON with the unknown members of the object it was read from; entries of
+// the ID maps that the model no longer holds (a rule whose item is gone) stay gone.
+Result<std::string> KeepUnknownMembers(const Value& readFrom, const libquarn::UserProfileConfig& profile) {
+  auto modelled = profile.ToJSON();
+  if (!modelled) return lib::Fail(modelled.error());
+  auto model = Value::Parse(*modelled);
+  if (!model) return lib::Fail(model.error());
+  if (!readFrom.IsObject()) return *modelled;
+  Value out = readFrom;
+  for (const char* idMap : {"Destinations", "Sources", "BackupRules", "Devices"}) {
+    const Value* kept = model->Find(idMap);
+    for (auto& [k, v] : out.AsObject()) {
+      if (k != idMap || !v.IsObject()) continue;
+      auto& entries = v.AsObject();
+      std::erase_if(entries, [&](const auto& e) { return !kept || !kept->Find(e.first); });
+    }
+  }
+  WriteOver(out, *model);
+  return out.Encode();
+}
+
+void PrintProfileHashLine(std::string_view hash) {
+  PrintLine(std::string(kProfileHashLinePrefix) + std::string(hash));
+}
+
+// "get-profile -ExtraData=hash": fetched afresh, so that the hash printed is the one of
+// the profile printed, with the members the model does not know.
+Error GetProfileWithHash(CommandLineArguments& args) {
+  auto body = job::remoteCall(args, "api/v1/user/get-profile-and-hash");
+  if (!body) return body.error();
+  auto fetched = job::ProfileFromReply(*body);
+  if (!fetched) return fetched.error();
+  auto reply = Value::Parse(*body);
+  if (!reply) return reply.error();
+  const Value* raw = reply->Find("Profile");
+  auto json = KeepUnknownMembers(raw ? *raw : Value(), fetched->profile);
+  if (!json) return json.error();
+  auto indented = lib::json::Indent(*json);
+  if (!indented) return indented.error();
+  PrintLine(*indented);
+  PrintProfileHashLine(fetched->hash);
+  return nullptr;
+}
+
 }  // namespace
 
 Error ActionCheckAuth(const Context&, CommandLineArguments& args) {
@@ -44,6 +126,7 @@ Error ActionCheckAuth(const Context&, CommandLineArguments& args) {
 }
 
 Error ActionGetProfile(const Context&, CommandLineArguments& args) {
+  if (args.ExtraData == kProfileHashRequest) return GetProfileWithHash(args);
   auto profile = job::GetProfile(args);
   if (!profile) return profile.error();
   auto json = (*profile)->ToJSON();
@@ -62,6 +145,24 @@ Error ActionSetProfile(const Context&, CommandLineArguments& args) {
     auto rkey = libquarn::crypto::PassToRKEY(args.Password);
     if (!rkey) return errors::New(Sprintf(Tr("Couldn't save profile to server (%s)"), rkey.error().Text()));
     profile.PasswordRecovery = *rkey;
+  }
+  if (!args.ExtraData.empty()) {
+    // Stored over the hash the caller's copy is based on, not the one this process
+    // fetched: a copy older than a change made elsewhere is refused by the server.
+    profile.UpgradeEncryptionFormats(args.Password);
+    auto readFrom = Value::Parse(text);
+    auto json = KeepUnknownMembers(readFrom ? *readFrom : Value(), profile);
+    if (!json) return errors::New(Sprintf(Tr("Couldn't save profile to server (%s)"), json.error().Text()));
+    auto hash = job::StoreProfileJSON(args, *json, args.ExtraData);
+    if (!hash) {
+      // The server's hash when it is another than the caller's: the caller's copy is
+      // stale and must be fetched again (the failure's text is translated and tells
+      // a caller nothing it could rely on).
+      if (auto now = job::FetchProfile(args); now && now->hash != args.ExtraData) PrintProfileHashLine(now->hash);
+      return errors::New(Sprintf(Tr("Couldn't save profile to server (%s)"), hash.error().Text()));
+    }
+    PrintProfileHashLine(*hash);
+    return nullptr;
   }
   if (Error e = job::SetProfile(args, std::move(profile))) {
     return errors::New(Sprintf(Tr("Couldn't save profile to server (%s)"), e.Text()));

@@ -21,6 +21,14 @@ using Context = lib::context::Context;
 // The text of "set-profile" that asks for the recovery key of the account password.
 inline constexpr std::string_view kEnablePasswordRecovery = "QUARN_SET_ENABLE_PASSWORD_RECOVERY";
 
+// "-ExtraData" of "get-profile" that asks for the profile's hash: printed after the
+// profile as one line, the prefix and the hash. "set-profile" with a hash in "-ExtraData"
+// stores over that hash and prints the new one on such a line (refused, the server's
+// current hash when it differs from the one given). In both, members of the
+// profile that the model does not know go back as they came.
+inline constexpr std::string_view kProfileHashRequest = "hash";
+inline constexpr std::string_view kProfileHashLinePrefix = "ProfileHash ";
+
 // "check-auth": "Authentication OK" when the profile can be had.
 Error ActionCheckAuth(const Context& ctx, CommandLineArguments& args);
 // "get-profile": the profile as JSON indented by two blanks a level.

@@ -1,0 +1,69 @@
+// The torvik commands that the GUI core and several windows share: fetching and storing
+// the profile, restoring chosen paths of a snapshot and removing them from it. The
+// builders only fill the record; the caller runs it. The password is always the first
+// line of standard input, never an argument.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "pellory/commandworker.h"
+#include "pellory/profilerecords.h"
+
+namespace pellory {
+
+// The signed-in account.
+struct SessionCredentials {
+  QString Username;
+  QString Password;
+  QString Server;
+  bool AutoLogin = false;
+  QString Language;
+};
+
+// The engine's restore options: Type 0 files into DestPath; 1 nowhere; 2 and 3 into the
+// input of the program DestPath (one run per file, one tar stream).
+struct RestoreJobAdvancedOptions {
+  qint64 Type = 0;
+  bool OverwriteExistingFiles = false;
+  QString DestPath;
+};
+
+// What the selection of a restore holds, when known.
+struct KnownCounts {
+  bool known = false;
+  qint64 fileCount = 0;
+  qint64 byteCount = 0;
+  qint64 dirCount = 0;
+};
+
+// "-ExtraData" of "get-profile" that asks for the hash line after the profile, and the
+// line's prefix ("set-profile" prints it too, with the new hash).
+inline constexpr char kProfileHashRequest[] = "hash";
+inline constexpr char kProfileHashLinePrefix[] = "ProfileHash ";
+
+CommandInput makeGetProfileCommand(const SessionCredentials& c);
+CommandInput makeSetProfileCommand(const SessionCredentials& c, const UserProfileConfig& profile);
+// The same two with the hash the profile copy is based on: "get-profile" reports it and
+// "set-profile" stores only over that hash (an empty hash leaves the flag out).
+CommandInput makeGetProfileWithHashCommand(const SessionCredentials& c);
+CommandInput makeSetProfileCommand(const SessionCredentials& c, const UserProfileConfig& profile,
+                                   const QString& basedOnHash);
+
+QStringList restoreOptionsArgs(const RestoreJobAdvancedOptions& o);
+CommandInput makeRestoreCommand(const SessionCredentials& c, const RestoreJobAdvancedOptions& o,
+                                const QString& sourceId, const QString& destinationId, const QString& snapshotId,
+                                const QStringList& paths, const KnownCounts& counts);
+CommandInput makeRemoveFilesCommand(const SessionCredentials& c, const QString& sourceId,
+                                    const QString& destinationId, const QStringList& paths,
+                                    const QString& snapshotId);
+
+// Splits "get-profile" or "set-profile" output into the text before the hash line and
+// the hash ("" when the output has no such line).
+struct ProfileOutput {
+  QByteArray body;
+  QString hash;
+};
+ProfileOutput splitProfileHash(const QByteArray& stdoutBytes);
+
+}  // namespace pellory

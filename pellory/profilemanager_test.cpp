@@ -1,0 +1,266 @@
+#include "pellory/profilemanager.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "machineid/machineid.h"
+#include "pellory/creationdialogs.h"
+#include "pellory/testing/gui_test.h"
+#include "tests/support/fake_torvik.h"
+
+namespace pellory {
+namespace {
+
+using tests::support::FakeTorvikCall;
+
+// The manager with the fake torvik as its engine: each test scripts the children.
+class ProfileManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tests::support::InstallFakeTorvik(folder.path().toStdString()));
+    record = folder.file("record.jsonl");
+  }
+  void TearDown() override {
+    qunsetenv("FAKE_TORVIK_RECORD");
+    qunsetenv("FAKE_TORVIK_SCRIPT");
+  }
+  void script(const QString& text) {
+    QFile f(folder.file("script"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    f.close();
+    for (const auto& [k, v] : tests::support::FakeTorvikEnv(record.toStdString(), folder.file("script").toStdString())) {
+      qputenv(k.c_str(), QByteArray::fromStdString(v));
+    }
+  }
+  void touch(const QString& name) {
+    QFile f(folder.file(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  std::vector<FakeTorvikCall> calls(const std::string& action) {
+    std::vector<FakeTorvikCall> out;
+    for (auto& c : tests::support::ReadFakeTorvikCalls(record.toStdString())) {
+      if (c.args.size() > 2 && c.args[2] == action) out.push_back(c);
+    }
+    return out;
+  }
+  void signIn(const QString& user) {
+    m.credentials = SessionCredentials{user, "pw", "https://backup.example/", false, "en_US"};
+    m.profile.Username = user;
+  }
+
+  pellory::testing::InstallFolder folder;
+  QString record;
+  ProfileManager m;
+};
+
+TEST_F(ProfileManagerTest, SavesQueueBehindTheRunningOneAndARefreshWaitsForThem) {
+  script(QStringLiteral("when set-profile h1\nwait-file %1\nout ProfileHash h2\n"
+                        "when set-profile h2\nwait-file %2\nout ProfileHash h3\n"
+                        "when get-profile\nout {\"Username\":\"alice\",\"AccountName\":\"refreshed\"}\n"
+                        "out ProfileHash h9\n")
+             .arg(folder.file("release1"), folder.file("release2")));
+  signIn("alice");
+  m.profileHash = "h1";
+  m.profile.AccountName = "mine";
+  QSignalSpy called(&m, &ProfileManager::savingCalled), started(&m, &ProfileManager::savingStarted),
+      complete(&m, &ProfileManager::savingComplete), errors(&m, &ProfileManager::savingError),
+      refreshed(&m, &ProfileManager::refreshComplete);
+
+  m.save();
+  EXPECT_EQ(called.count(), 1);
+  EXPECT_EQ(started.count(), 1);
+  EXPECT_EQ(m.saveState, ProfileManager::SaveRunning);
+  m.profile.AccountName = "edited later";
+  for (int i = 0; i < 3; ++i) m.save();
+  EXPECT_EQ(called.count(), 4);
+  EXPECT_EQ(started.count(), 1);
+  EXPECT_EQ(m.saveState, ProfileManager::SavePending);
+
+  touch("release1");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return calls("set-profile").size() == 2; }, 30000));
+  EXPECT_EQ(complete.count(), 1);
+  EXPECT_EQ(m.profileHash, "h2");
+  EXPECT_EQ(m.saveState, ProfileManager::SaveRunning);
+
+  // A refresh that completes during the second save is held until it has ended.
+  m.refresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m.refreshHeld(); }, 30000));
+  EXPECT_EQ(refreshed.count(), 0);
+  EXPECT_EQ(m.profile.AccountName, "edited later");
+
+  touch("release2");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.count() == 1; }, 30000));
+  EXPECT_EQ(complete.count(), 2);
+  EXPECT_EQ(errors.count(), 0);
+  EXPECT_EQ(m.saveState, ProfileManager::SaveIdle);
+  EXPECT_EQ(m.profile.AccountName, "refreshed");
+  EXPECT_EQ(m.profileHash, "h9");
+
+  // Each child sent the profile as it stood when it started, over the hash it had then.
+  const auto sets = calls("set-profile");
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(sets[0].args.back(), "h1");
+  EXPECT_EQ(sets[1].args.back(), "h2");
+  EXPECT_EQ(sets[0].stdinData.rfind("pw\n{", 0), 0u);
+  EXPECT_NE(sets[0].stdinData.find("\"AccountName\":\"mine\""), std::string::npos);
+  EXPECT_NE(sets[1].stdinData.find("\"AccountName\":\"edited later\""), std::string::npos);
+  EXPECT_EQ(sets[1].stdinData.back(), '}');
+  EXPECT_EQ(calls("get-profile").at(0).args,
+            (std::vector<std::string>{"cmd", "-Action", "get-profile", "-Username", "alice", "-Server",
+                                      "https://backup.example/", "-PasswordOnStdin", "-ExtraData", "hash"}));
+}
+
+TEST_F(ProfileManagerTest, FailuresKeepTheProfileAndSayWhatTheChildSaid) {
+  script(QStringLiteral("when set-profile stale\nwait-file %1\nerr Couldn't save profile to server (changed)\n"
+                        "out ProfileHash current\nexit 1\n"
+                        "when get-profile u-fail\nout O\nerr E\nexit 1\n"
+                        "when get-profile u-array\nout [1,2]\n"
+                        "when get-profile u-case\nout {\"Username\":\"U-CASE\"}\n"
+                        "when get-profile alice\nout {\"Username\":\"alice\",\"AccountName\":\"server's\"}\n"
+                        "out ProfileHash fresh\n")
+             .arg(folder.file("release")));
+  QSignalSpy refreshErrors(&m, &ProfileManager::refreshError), refreshed(&m, &ProfileManager::refreshComplete);
+  const struct {
+    const char* user;
+    QString text;
+  } refreshes[] = {
+      {"u-fail", "O\nE\n"},
+      {"u-array", "Malformed response from the server.\n\n[1,2]"},
+      {"u-case", "Username mismatch."},
+  };
+  for (const auto& c : refreshes) {
+    signIn(c.user);
+    m.profile.AccountName = "held";
+    const int before = refreshErrors.count();
+    m.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshErrors.count() == before + 1; }, 30000)) << c.user;
+    EXPECT_EQ(refreshErrors.last().at(0).toString().toStdString(), c.text.toStdString());
+    EXPECT_EQ(m.profile.AccountName, "held");
+  }
+  EXPECT_EQ(refreshed.count(), 0);
+
+  // A save refused over a stale hash, with another waiting: both report, the waiting one
+  // still runs, and then the manager fetches the server's profile.
+  signIn("alice");
+  m.profileHash = "stale";
+  m.profile.AccountName = "mine";
+  QSignalSpy saveErrors(&m, &ProfileManager::savingError), refreshStarted(&m, &ProfileManager::refreshStarted);
+  m.save();
+  m.save();
+  touch("release");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.count() == 1; }, 30000));
+  ASSERT_EQ(saveErrors.count(), 2);
+  EXPECT_EQ(saveErrors.at(0).at(0).toString().toStdString(),
+            "Failed to save changes to the server!\n\nCouldn't save profile to server (changed)\nProfileHash current\n");
+  EXPECT_EQ(calls("set-profile").size(), 2u);
+  EXPECT_EQ(refreshStarted.count(), 1);
+  EXPECT_EQ(m.profile.AccountName, "server's");
+  EXPECT_EQ(m.profileHash, "fresh");
+}
+
+template <typename Dialog>
+Dialog* openDialog() {
+  Dialog* found = nullptr;
+  const bool shown = QTest::qWaitFor([&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* d = qobject_cast<Dialog*>(w); d && d->isVisible()) found = d;
+    }
+    return found != nullptr;
+  });
+  return shown ? found : nullptr;
+}
+
+TEST_F(ProfileManagerTest, CreationFlows) {
+  script("when set-profile\nout ProfileHash next\n");
+  signIn("alice");
+  m.profile.Policy.DefaultStorageVaultRetention.Mode = 802;
+  m.profile.Policy.DefaultStorageVaultRetention.Ranges = {RetentionRange()};
+  m.profile.Destinations.insert("EXISTING", DestinationConfig());
+  QSignalSpy called(&m, &ProfileManager::savingCalled);
+
+  // A custom vault: a local path vault with the policy's retention and a new upper-case ID.
+  QString vaultId = "unset";
+  m.newCustomStorageVault([&](const QString& id) { vaultId = id; }, nullptr);
+  auto* editor = openDialog<DestinationEditorDialog>();
+  ASSERT_TRUE(editor);
+  EXPECT_TRUE(editor->saveButton->isEnabled());
+  editor->accept();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return vaultId != "unset"; }));
+  EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$").match(vaultId).hasMatch()) << vaultId.toStdString();
+  const DestinationConfig vault = m.profile.Destinations.value(vaultId);
+  EXPECT_EQ(vault.location.DestinationType, 1002);
+  EXPECT_TRUE(vault.DefaultRetention == m.profile.Policy.DefaultStorageVaultRetention);
+  EXPECT_TRUE(vault.Description.startsWith("New Storage Vault ("));
+  EXPECT_EQ(called.count(), 1);
+
+  // Requested from a provider: the first new ID by character code, the dialog's profile.
+  QString requested = "unset";
+  m.newStorageVault([&](const QString& id) { requested = id; }, nullptr);
+  auto* request = openDialog<RequestDestinationDialog>();
+  ASSERT_TRUE(request);
+  request->profile = m.profile;
+  request->profile.Destinations.insert("b-new", DestinationConfig());
+  request->profile.Destinations.insert("B-new", DestinationConfig());
+  request->accept();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return requested != "unset"; }));
+  EXPECT_EQ(requested, "B-new");
+  EXPECT_TRUE(m.profile.Destinations.contains("b-new"));
+  EXPECT_EQ(called.count(), 2);
+
+  // Cancelled: nothing stored, an empty ID.
+  requested = "unset";
+  m.newStorageVault([&](const QString& id) { requested = id; }, nullptr);
+  request = openDialog<RequestDestinationDialog>();
+  ASSERT_TRUE(request);
+  request->reject();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return requested != "unset"; }));
+  EXPECT_EQ(requested, "");
+  EXPECT_EQ(called.count(), 2);
+
+  // A new Protected Item, owned by this computer, with its rules.
+  QString itemId = "unset";
+  bool runNow = false;
+  m.newProtectedItem(
+      [&](const QString& id, bool run) {
+        itemId = id;
+        runNow = run;
+      },
+      nullptr);
+  auto* wizard = openDialog<SourceEditorFirstCreationWizard>();
+  ASSERT_TRUE(wizard);
+  BackupRuleConfig rule;
+  rule.Source = wizard->itemId;
+  wizard->editor->rules.insert("RULE", rule);
+  wizard->accept();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return itemId != "unset"; }));
+  EXPECT_TRUE(runNow);
+  EXPECT_EQ(m.profile.Sources.value(itemId).OwnerDevice.toStdString(), machineid::GetMachineID().value());
+  EXPECT_TRUE(m.profile.Sources.value(itemId).Description.startsWith("New Protected Item ("));
+  EXPECT_EQ(m.profile.BackupRules.value("RULE").Source, itemId);
+  EXPECT_EQ(called.count(), 3);
+
+  itemId = "unset";
+  m.newProtectedItem([&](const QString& id, bool run) { itemId = id, runNow = run; }, nullptr);
+  wizard = openDialog<SourceEditorFirstCreationWizard>();
+  ASSERT_TRUE(wizard);
+  wizard->reject();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return itemId != "unset"; }));
+  EXPECT_EQ(itemId, "");
+  EXPECT_FALSE(runNow);
+
+  // A policy that forbids both opens nothing.
+  m.profile.Policy.PreventRequestStorageVault = m.profile.Policy.PreventAddCustomStorageVault = true;
+  m.newStorageVault([&](const QString&) { ADD_FAILURE() << "nothing to report"; }, nullptr);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m.saveState == ProfileManager::SaveIdle; }, 30000));
+}
+
+}  // namespace
+}  // namespace pellory
