@@ -29,7 +29,8 @@
 //   __test/news, __test/providers, __test/update-software (Body, Platform)
 //   __test/log       -> JSON array of {"Method","Path","Status","Headers":[[k,v]...],
 //                       "Fields":[[k,v]...]}, every request in arrival order
-//   __test/jobs      -> JSON array of the jobs (BackupJobDetail) of every account
+//   __test/jobs      -> JSON array of the jobs (BackupJobDetail) of every account, each
+//                       with its log lines in "Entries" ({"Time","Severity","Message"})
 //   __test/clear     -> empties the log and the scripts
 //
 // Websocket endpoints are served by an upgrade handler (HttpServer::RouteUpgrade); the
