@@ -67,31 +67,35 @@ curl -fsS -o /dev/null --data-urlencode "Username=$user" --data-urlencode "Passw
   --data-urlencode "Profile=$profile" "http://127.0.0.1:$http_port/__test/account"
 export QUARN_EVENTLOG_FILE=$work/events.jsonl QUARN_REGISTRY_FILE=$work/registry.json
 
-engine() {
-  QUARN_ENGINE1_REPOSITORY="{\"DestinationType\":1002,\"LocalcopyPath\":\"$work/vault\"}" \
-    QUARN_ENGINE1_PASSWORD=$key QUARN_DEVICE_ID=bench \
-    ./torvik engine restore -RestoreDestPath "$work/restored" -- "$id"
-}
-job() {
-  printf '%s\n' "$password" | ./torvik cmd -Action=restore -Source=S1 -Destination=V1 -RestoreType=0 \
-    -RestoreDestPath="$work/restored" -RestoreAll -Username="$user" -Server="http://127.0.0.1:$http_port/" \
-    -PasswordOnStdin
-}
-timed() {  # name, function: the wall seconds
+printf '%s\n' "$password" > "$work/password"
+engine=(env "QUARN_ENGINE1_REPOSITORY={\"DestinationType\":1002,\"LocalcopyPath\":\"$work/vault\"}"
+  "QUARN_ENGINE1_PASSWORD=$key" QUARN_DEVICE_ID=bench
+  ./torvik engine restore -RestoreDestPath "$work/restored" -- "$id")
+job=(./torvik cmd -Action=restore -Source=S1 -Destination=V1 -RestoreType=0 -RestoreDestPath="$work/restored"
+  -RestoreAll -Username="$user" -Server="http://127.0.0.1:$http_port/" -PasswordOnStdin)
+timed() {  # name, command...: the wall seconds; standard input is the password line
+  local name=$1
+  shift
   rm -rf "$work/restored"
   sync
-  /usr/bin/time -f "%e" -o "$work/time" "$2" > "$work/$1.log" 2>&1 || { cat "$work/$1.log" >&2; exit 1; }
+  /usr/bin/time -f "%e" -o "$work/time" "$@" < "$work/password" > "$work/$name.log" 2>&1 ||
+    { cat "$work/$name.log" >&2; exit 1; }
   cat "$work/time"
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 engine_times=() job_times=()
 for ((i = 1; i <= rounds; i++)); do
-  engine_times+=("$(timed engine engine)")
-  job_times+=("$(timed job job)")
+  engine_times+=("$(timed engine "${engine[@]}")")
+  job_times+=("$(timed job "${job[@]}")")
   grep -q '^CONTROL SET 100$' "$work/job.log" || { cat "$work/job.log" >&2; exit 1; }
 done
-diff -rq "$src" "$work/restored$src" > /dev/null && echo "restored tree is identical"
+if diff -rq "$src" "$work/restored/src" > /dev/null; then
+  echo "restored tree is identical"
+else
+  echo "restored tree differs from the source" >&2
+  exit 1
+fi
 e=$(printf '%s\n' "${engine_times[@]}" | median)
 j=$(printf '%s\n' "${job_times[@]}" | median)
 echo "engine restore (s): ${engine_times[*]}  median $e"

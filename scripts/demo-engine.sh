@@ -8,13 +8,8 @@ build=${QUARN_BUILD_DIR:-$root/build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A sample folder: small and large files, an empty folder, a symbolic link.
-mkdir -p "$work/sample/docs/notes" "$work/sample/empty"
-echo "hello" > "$work/sample/a.txt"
-seq 1 200000 > "$work/sample/docs/numbers.txt"
-head -c 3000000 /dev/urandom > "$work/sample/docs/random.bin"
-printf 'note %s\n' one two three > "$work/sample/docs/notes/n.txt"
-ln -s a.txt "$work/sample/link"
+. "$root/scripts/sample-folder.sh"
+make_sample "$work/sample"
 
 cd "$build/torvik"
 ./torvik version

@@ -13,13 +13,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/quarn-demo.XXXXXX")
 user=demo-user
 password='demo password'
 
-# A sample folder: small and large files, an empty folder, a symbolic link.
-mkdir -p "$work/sample/docs/notes" "$work/sample/empty"
-echo "hello" > "$work/sample/a.txt"
-seq 1 200000 > "$work/sample/docs/numbers.txt"
-head -c 3000000 /dev/urandom > "$work/sample/docs/random.bin"
-printf 'note %s\n' one two three > "$work/sample/docs/notes/n.txt"
-ln -s a.txt "$work/sample/link"
+. "$root/scripts/sample-folder.sh"
+make_sample "$work/sample"
 
 # The backup server, on ports the system picks; it prints them and its CA once it
 # listens.

@@ -25,16 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using tests::support::BackupServer;
+using tests::support::FieldIn;
 using tests::support::TorvikRun;
 
 constexpr const char* kUser = "restore01";
 constexpr const char* kPassword = "pw-restore-1";
-
-std::string Field(const tests::support::FormFields& f, const std::string& name) {
-  for (const auto& [k, v] : f)
-    if (k == name) return v;
-  return "";
-}
 
 void WriteFile(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());
@@ -79,8 +74,8 @@ class SnapshotJobs : public tests::support::PipeDirTest {
     auto jobs = srv_.Jobs(kUser);
     EXPECT_FALSE(jobs.empty());
     if (jobs.empty()) return "";
-    EXPECT_EQ(Field(jobs.back().Completion, "SetStatus"), "5000") << r.out << r.err;
-    return Field(jobs.back().Completion, "SnapshotID");
+    EXPECT_EQ(FieldIn(jobs.back().Completion, "SetStatus"), "5000") << r.out << r.err;
+    return FieldIn(jobs.back().Completion, "SnapshotID");
   }
   // The job that the command created (from its "CONTROL JOBREF" line).
   BackupServer::Job JobOf(const TorvikRun& r) {
@@ -139,7 +134,7 @@ TEST_F(SnapshotJobs, RestoreChosenPathsOfTheNewestSnapshot) {
   EXPECT_EQ(j.Detail.Classification, libquarn::JobClassification::Restore);
   EXPECT_EQ(j.Detail.SourceGUID, "S1");
   EXPECT_EQ(j.Detail.DestinationGUID, "V1");
-  EXPECT_EQ(Field(j.Completion, "SetStatus"), "5000") << r.out << r.err;
+  EXPECT_EQ(FieldIn(j.Completion, "SetStatus"), "5000") << r.out << r.err;
   tests::support::ExpectInOrder(r.out, {"CONTROL JOBREF " + j.Detail.GUID + "\n", "CONTROL MAX 100\n",
                                         "CONTROL SET 5\n", "CONTROL SET 10\n", "CONTROL RANGE 10 100\n",
                                         "Restoring <Snapshot " + second.substr(0, 8), "CONTROL SET 100\n"});
@@ -165,7 +160,7 @@ TEST_F(SnapshotJobs, RestoreAllOfTheNamedSnapshot) {
                     "data/b.txt\n");
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   BackupServer::Job j = JobOf(r);
-  EXPECT_EQ(Field(j.Completion, "SetStatus"), "5000") << r.out << r.err;
+  EXPECT_EQ(FieldIn(j.Completion, "SetStatus"), "5000") << r.out << r.err;
   tests::support::ExpectInOrder(r.out, {"CONTROL MAX 100\n", "CONTROL SET 5\n", "CONTROL RANGE 5 100\n",
                                         "CONTROL SET 100\n"});
   EXPECT_EQ(r.out.find("CONTROL SET 10\n"), std::string::npos);
@@ -175,7 +170,7 @@ TEST_F(SnapshotJobs, RestoreAllOfTheNamedSnapshot) {
   EXPECT_EQ(tests::support::ReadWhole(out + "/data/a.txt"), "first a");
   EXPECT_EQ(tests::support::ReadWhole(out + "/data/sub/c.txt"), "c");
   // The job's figures are the restore's.
-  EXPECT_EQ(Field(j.Completion, "SetTotalFiles"), "3");
+  EXPECT_EQ(FieldIn(j.Completion, "SetTotalFiles"), "3");
 }
 
 TEST_F(SnapshotJobs, FindThenRemoveFromASnapshot) {
@@ -193,9 +188,9 @@ TEST_F(SnapshotJobs, FindThenRemoveFromASnapshot) {
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   BackupServer::Job j = JobOf(r);
   EXPECT_EQ(j.Detail.Classification, libquarn::JobClassification::Delete);
-  EXPECT_EQ(Field(j.Completion, "SetStatus"), "5000") << r.out << r.err;
+  EXPECT_EQ(FieldIn(j.Completion, "SetStatus"), "5000") << r.out << r.err;
   EXPECT_EQ(Messages(j).at(0), "Deleting...");
-  const std::string changed = Field(j.Completion, "SnapshotID");
+  const std::string changed = FieldIn(j.Completion, "SnapshotID");
   ASSERT_FALSE(changed.empty()) << r.out;
   ASSERT_NE(changed, second);
 
@@ -213,19 +208,19 @@ TEST_F(SnapshotJobs, BadInput) {
                     "\n");
   EXPECT_EQ(r.code, 0) << r.err;
   BackupServer::Job j = JobOf(r);
-  EXPECT_EQ(Field(j.Completion, "SetStatus"), "7002");
+  EXPECT_EQ(FieldIn(j.Completion, "SetStatus"), "7002");
   EXPECT_EQ(ErrorLine(j), "No paths selected for restore") << testing::PrintToString(Messages(j));
 
   r = Cmd("remove", {"-Source=S1", "-Destination=V1", "-Snapshotid=" + snap}, "\n\r\n\n");
   EXPECT_EQ(r.code, 0) << r.err;
   j = JobOf(r);
-  EXPECT_EQ(Field(j.Completion, "SetStatus"), "7002");
+  EXPECT_EQ(FieldIn(j.Completion, "SetStatus"), "7002");
   EXPECT_EQ(ErrorLine(j), "No file path provided for delete.") << testing::PrintToString(Messages(j));
 
   r = Cmd("remove", {"-Source=S1", "-Destination=V1", "-Snapshotid=" + snap},
           "data/b.txt\n" + std::string(70000, 'p') + "\n");
   j = JobOf(r);
-  EXPECT_EQ(Field(j.Completion, "SetStatus"), "7002");
+  EXPECT_EQ(FieldIn(j.Completion, "SetStatus"), "7002");
   EXPECT_EQ(ErrorLine(j), "Line too long on standard input") << testing::PrintToString(Messages(j));
 
   r = Cmd("find", {"-Destination=V1", "-filename=a.txt"}, "\n\n");

@@ -550,6 +550,12 @@ void BackupServer::RouteAPI() {
   });
 }
 
+std::string FieldIn(const FormFields& fields, std::string_view name) {
+  for (const auto& [k, v] : fields)
+    if (k == name) return v;
+  return "";
+}
+
 lib::Result<std::unique_ptr<BackupServerProcess>> BackupServerProcess::Start(
     const std::vector<std::pair<std::string, std::string>>& accounts) {
   const std::string bin = BuildDir() + "/tests/helpers/test_backup_server";

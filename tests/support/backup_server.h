@@ -52,6 +52,8 @@
 namespace tests::support {
 
 using FormFields = std::vector<std::pair<std::string, std::string>>;
+// The value of the first field of that name ("" when there is none).
+std::string FieldIn(const FormFields& fields, std::string_view name);
 
 class BackupServer : public StorageServer {
  public:

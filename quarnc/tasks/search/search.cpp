@@ -39,21 +39,13 @@ lib::Result<libquarn::Engine1SearchList> SearchFileInSnapshotsFrom(const lib::co
   if (snapshots->empty()) return lib::Fail(lib::errors::New("No snapshot supplied for searching."));
 
   process::LaunchableProcess proc = process::quarnprocess::New(&*env, EngineArgs(args, *snapshots));
-  // The result may span lines (no JSON text holds a raw line feed, so they join as
-  // they stand); the reasons keep their own lines, which joined would run together.
-  std::string out, err;
-  Error runErr = proc.Run(
-      ctx, [&](const std::string& l) { out += l; },
-      [&](const std::string& l) {
-        if (!err.empty()) err += '\n';
-        err += l;
-      });
-  if (runErr) {
-    if (err.empty()) return lib::Fail(runErr);
-    return lib::Fail(lib::errors::New(err + "\n" + runErr.Text()));
+  auto r = process::quarnprocess::RunToEnd(ctx, proc);
+  if (r.Failure) {
+    if (r.Err.empty()) return lib::Fail(r.Failure);
+    return lib::Fail(lib::errors::New(r.Err + "\n" + r.Failure.Text()));
   }
   libquarn::Engine1SearchList list;
-  if (Error e = lib::json::Unmarshal(out, list)) return lib::Fail(e);
+  if (Error e = lib::json::Unmarshal(r.Out, list)) return lib::Fail(e);
   return list;
 }
 

@@ -83,7 +83,9 @@ TEST_F(SearchAction, Failures) {
     const size_t before = engine_.Calls().size();
     auto r = Run(c.input);
     ASSERT_FALSE(r);
-    if (!c.error.empty()) EXPECT_EQ(r.error().Text(), c.error);
+    if (!c.error.empty()) {
+      EXPECT_EQ(r.error().Text(), c.error);
+    }
     EXPECT_EQ(engine_.Calls().size() - before, c.started ? 1u : 0u);
   }
 }
