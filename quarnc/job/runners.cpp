@@ -57,7 +57,7 @@ class PrivateTemp {
 }  // namespace
 
 CommandCompletion runStreamIntoCommon(const lib::context::Context& ctx, LaunchableProcess proc, JobInProgress& jip,
-                                      const runStreamIntoOptions& opts) {
+                                      const runStreamIntoOptions& opts, const ChildFailureJudge* judge) {
   std::optional<PrivateTemp> temp;
   if (opts.PrivateTempDir) {
     temp.emplace();
@@ -83,6 +83,7 @@ CommandCompletion runStreamIntoCommon(const lib::context::Context& ctx, Launchab
     };
   }
   process::LineFunc onStderr = [&](const std::string& line) {
+    if (judge && judge->OnStderr) judge->OnStderr(line);
     if (opts.UseStdoutNotJip) {
       PrintStderrLine(line);
     } else {
@@ -98,7 +99,9 @@ CommandCompletion runStreamIntoCommon(const lib::context::Context& ctx, Launchab
     } else {
       text = lib::fmt::Sprintf(sz::Tr("The %s encountered a problem (%s)"), opts.ShortDescription, err.Text());
     }
-    jip.LogCC(text, Severity::Error, cc);
+    Severity sev = Severity::Error;
+    if (judge && judge->ExitSeverity) sev = judge->ExitSeverity(err, cc);
+    jip.LogCC(text, sev, cc);
   }
   return cc;
 }
@@ -122,12 +125,26 @@ LaunchableProcess StreamModeProcess(Environment& env, const std::vector<std::str
   return p;
 }
 
+namespace {
+CommandCompletion streamModeInto(const lib::context::Context& ctx, JobInProgress& jip, std::string_view description,
+                                 const std::optional<std::string>& further, Environment& env,
+                                 const std::vector<std::string>& args, const ChildFailureJudge* judge) {
+  return runStreamIntoCommon(ctx, StreamModeProcess(env, args, further), jip,
+                             {std::string(description), true, true, false, true}, judge);
+}
+}  // namespace
+
 CommandCompletion Message2_torvik_into_stdin(const lib::context::Context& ctx, JobInProgress& jip,
                                              std::string_view description,
                                              const std::optional<std::string>& further, Environment env,
                                              const std::vector<std::string>& args) {
-  return runStreamIntoCommon(ctx, StreamModeProcess(env, args, further), jip,
-                             {std::string(description), true, true, false, true});
+  return streamModeInto(ctx, jip, description, further, env, args, nullptr);
+}
+
+CommandCompletion Message2_torvik_into_judged(const lib::context::Context& ctx, JobInProgress& jip,
+                                              std::string_view description, Environment env,
+                                              const std::vector<std::string>& args, const ChildFailureJudge& judge) {
+  return streamModeInto(ctx, jip, description, std::nullopt, env, args, &judge);
 }
 
 CommandCompletion Message2_torvik_into(const lib::context::Context& ctx, JobInProgress& jip,

@@ -4,6 +4,7 @@
 // a failed exit becomes an error line of the job. A runner never returns an error.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +28,16 @@ struct runStreamIntoOptions {
   bool PrivateTempDir = false;   // the child gets a temporary folder of its own
 };
 
+// For a caller that knows what its child's failures mean: sees each standard-error line
+// before it is logged, and gives the severity of the line that a failed exit logs (else
+// Error), from the exit's error and the result so far.
+struct ChildFailureJudge {
+  std::function<void(const std::string& line)> OnStderr;
+  std::function<libquarn::Severity(const lib::Error& exit, const CommandCompletion& cc)> ExitSeverity;
+};
+
 CommandCompletion runStreamIntoCommon(const lib::context::Context& ctx, LaunchableProcess proc, JobInProgress& jip,
-                                      const runStreamIntoOptions& opts);
+                                      const runStreamIntoOptions& opts, const ChildFailureJudge* judge = nullptr);
 
 // A process the caller prepared; its output goes to this process's own streams.
 CommandCompletion RunNoStreamButCatch(const lib::context::Context& ctx, const LaunchableProcess& proc,
@@ -37,6 +46,10 @@ CommandCompletion RunNoStreamButCatch(const lib::context::Context& ctx, const La
 CommandCompletion Message2_torvik_into(const lib::context::Context& ctx, JobInProgress& jip,
                                        std::string_view description, Environment env,
                                        const std::vector<std::string>& args);
+// Message2_torvik_into with the child's failures judged by the caller.
+CommandCompletion Message2_torvik_into_judged(const lib::context::Context& ctx, JobInProgress& jip,
+                                              std::string_view description, Environment env,
+                                              const std::vector<std::string>& args, const ChildFailureJudge& judge);
 CommandCompletion Message2_torvik_into_stdin(const lib::context::Context& ctx, JobInProgress& jip,
                                              std::string_view description,
                                              const std::optional<std::string>& further, Environment env,

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "quarnc/sz/sz.h"
+
 namespace quarnc::stdio {
 
 std::string GetLineFromFd(int fd) {
@@ -22,6 +24,38 @@ std::string GetLineFromFd(int fd) {
 }
 
 std::string GetLineFromStdin() { return GetLineFromFd(STDIN_FILENO); }
+
+lib::Result<std::optional<std::string>> ReadInputLine(int fd) {
+  std::string line;
+  for (;;) {
+    char c;
+    ssize_t n = ::read(fd, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return lib::Fail(lib::errors::Wrap(lib::errors::FromErrno(errno), "read standard input"));
+    if (n == 0) {
+      if (line.empty()) return std::nullopt;
+      break;
+    }
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      break;
+    }
+    // The line feed to come is counted, also for a last line that lacks it.
+    if (line.size() + 1 >= kMaxInputLine) return lib::Fail(lib::errors::New(sz::Tr("Line too long on standard input")));
+    line += c;
+  }
+  return line;
+}
+
+lib::Result<std::vector<std::string>> ReadInputLines(int fd) {
+  std::vector<std::string> lines;
+  for (;;) {
+    auto line = ReadInputLine(fd);
+    if (!line) return lib::Fail(line.error());
+    if (!*line) return lines;
+    if (!(*line)->empty()) lines.push_back(std::move(**line));
+  }
+}
 
 namespace {
 // Reads fd to its end; *err is set when a read fails, with what came before it kept.

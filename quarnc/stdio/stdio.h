@@ -3,9 +3,12 @@
 // then what an action or engine verb reads. The line reader therefore never reads ahead.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
@@ -18,6 +21,21 @@ namespace quarnc::stdio {
 std::string GetLineFromStdin();
 // The same on any file descriptor.
 std::string GetLineFromFd(int fd);
+
+// The longest input line an action takes: the line with its line feed fills at most
+// this many bytes.
+inline constexpr size_t kMaxInputLine = 65536;
+
+// One input line of an action (paths, snapshot IDs), read a byte at a time like
+// GetLineFromFd: none at the end of input, so that an empty line is told from the end;
+// only a carriage return just before the line feed is dropped. A line longer than
+// kMaxInputLine allows fails with "Line too long on standard input" (translated), read
+// up to the point where it became too long; a failed read fails too.
+lib::Result<std::optional<std::string>> ReadInputLine(int fd);
+// Every line that is not empty up to the end of input, in order. The first failure of
+// ReadInputLine ends the reading and is returned: a caller never acts on part of what
+// was asked.
+lib::Result<std::vector<std::string>> ReadInputLines(int fd);
 
 // Everything that remains of standard input. A read error ends the reading; what was
 // read until then is returned.

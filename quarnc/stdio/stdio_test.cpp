@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <optional>
+#include <vector>
 #include <thread>
 
 #include "lib/clock/clock.h"
@@ -49,6 +52,97 @@ TEST(GetLine, EdgeForms) {
     EXPECT_EQ(GetLineFromFd(in.fd), c.first);
     EXPECT_EQ(GetAllFromFd(in.fd), c.rest);
   }
+}
+
+// A file holding the text, read from its start: for inputs larger than a pipe holds.
+struct FileInput {
+  explicit FileInput(const std::string& text) : f(std::tmpfile()) {
+    EXPECT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
+    std::fflush(f);
+    std::rewind(f);
+    fd = ::fileno(f);
+  }
+  ~FileInput() { std::fclose(f); }
+  std::FILE* f;
+  int fd;
+};
+
+// The lines an action reads after the password line: the end told from an empty line,
+// only the carriage return before the line feed dropped, nothing read past a line.
+TEST(ReadInputLine, Forms) {
+  struct Case {
+    std::string input;
+    std::vector<std::optional<std::string>> lines;  // then the end
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"", {}, ""},
+      {"\n", {""}, ""},
+      {"a\n\nb\r\n", {"a", "", "b"}, ""},
+      {"last without line feed", {"last without line feed"}, ""},
+      {"a\rb\r\r\n", {"a\rb\r"}, ""},
+      {"keeps\r", {"keeps\r"}, ""},
+      {"\r\n", {""}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    Input in(c.input);
+    for (const auto& want : c.lines) {
+      auto got = ReadInputLine(in.fd);
+      ASSERT_TRUE(got) << got.error().Text();
+      EXPECT_EQ(*got, want);
+    }
+    auto end = ReadInputLine(in.fd);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(*end, std::nullopt);
+  }
+  Input in("one\nrest\n");
+  EXPECT_EQ(ReadInputLine(in.fd).value(), "one");
+  EXPECT_EQ(GetAllFromFd(in.fd), "rest\n");
+}
+
+// A line fits when it and its line feed take at most 65,536 bytes; a longer one fails
+// the whole reading instead of leaving a shorter selection.
+TEST(ReadInputLines, LongLinesAndEmptyLines) {
+  const std::string fits(kMaxInputLine - 1, 'x');
+  struct Case {
+    std::string input;
+    std::vector<std::string> want;
+    bool tooLong;
+  };
+  const Case cases[] = {
+      {"a\n\n\nb\r\n", {"a", "b"}, false},
+      {"\n\r\n\n", {}, false},
+      {fits + "\nz", {fits, "z"}, false},
+      {fits, {fits}, false},
+      {fits.substr(1) + "\r\n", {fits.substr(1)}, false},
+      {"a\n" + fits + "x\nb\n", {}, true},
+      {"a\n" + fits + "x", {}, true},
+      {fits + "\r\n", {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input.size());
+    FileInput in(c.input);
+    auto got = ReadInputLines(in.fd);
+    if (c.tooLong) {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error().Text(), "Line too long on standard input");
+    } else {
+      ASSERT_TRUE(got) << got.error().Text();
+      EXPECT_EQ(*got, c.want);
+    }
+  }
+}
+
+TEST(ReadInputLines, ReadErrorIsAFailure) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);
+  // A write-only end cannot be read.
+  auto got = ReadInputLines(fds[1]);
+  ::close(fds[1]);
+  ASSERT_FALSE(got);
+  EXPECT_NE(got.error().Text().find("read standard input"), std::string::npos) << got.error().Text();
 }
 
 TEST(Heartbeat, PrintsEvery15SecondsAndDiesWhenThePrintFails) {

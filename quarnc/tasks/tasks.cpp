@@ -6,6 +6,7 @@
 #include "quarnc/tasks/b2bucket/b2bucket.h"
 #include "quarnc/tasks/backup/backup.h"
 #include "quarnc/tasks/checkprocess/checkprocess.h"
+#include "quarnc/tasks/delete/delete.h"
 #include "quarnc/tasks/dispatch/dispatch.h"
 #include "quarnc/tasks/edbbrowse/edbbrowse.h"
 #include "quarnc/tasks/elevator/elevator.h"
@@ -16,7 +17,9 @@
 #include "quarnc/tasks/profile/engineaccess.h"
 #include "quarnc/tasks/profile/maintenance.h"
 #include "quarnc/tasks/profile/profile.h"
+#include "quarnc/tasks/restore/restore.h"
 #include "quarnc/tasks/retention/retention.h"
+#include "quarnc/tasks/search/search.h"
 #include "quarnc/tasks/snapshots/snapshots.h"
 #include "quarnc/tasks/vssbrowse/vssbrowse.h"
 #include "quarnc/tasks/windiskbrowse/windiskbrowse.h"
@@ -72,7 +75,7 @@ const std::vector<Action>& Rows() {
       {"elevator-server", "TaskElevatorServer", elevator::TaskElevatorServer},
       {"elevator-tests", "TaskElevatorTests", elevator::TaskElevatorTests},
       {"fence", "RunFenceTask", nullptr},
-      {"find", "RunSearchingTask", nullptr},
+      {"find", "RunSearchingTask", search::RunSearchingTask},
       {"get-news", "DisplayNews", p::DisplayNews},
       {"get-profile", "ActionGetProfile", p::ActionGetProfile},
       {"hv-browse", "TaskHyperVBrowse", hvbrowse::TaskHyperVBrowse},
@@ -88,9 +91,9 @@ const std::vector<Action>& Rows() {
       {"mongodbbrowse", "PrintMONGODBBrowse", mongodbbrowse::PrintMONGODBBrowse},
       {"mssqlbrowse", "PrintMSSQLBrowse", mssqlbrowse::PrintMSSQLBrowse},
       {"mysqlbrowse", "PrintMySQLBrowse", mysqlbrowse::PrintMySQLBrowse},
-      {"remove", "RunDeleteTask", nullptr},
+      {"remove", "RunDeleteTask", del::RunDeleteTask},
       {"request-storage", "AddStorageFromProvider", p::AddStorageFromProvider},
-      {"restore", "RunRestoreTask", nullptr},
+      {"restore", "RunRestoreTask", restore::RunRestoreTask},
       {"run-backup", "EntryPoint_RunBackup", backup::EntryPoint_RunBackup},
       {"run-backup-delegate", "TaskRunBackupByDelegate", nullptr},
       {"run-backup-internal", "EntryPoint_RunBackupInternal", backup::EntryPoint_RunBackupInternal},

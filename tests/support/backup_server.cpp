@@ -61,6 +61,16 @@ HttpReply JSON(const T& v) {
 
 HttpReply Env(int status, std::string message) { return JSON(libquarn::QuarnAPIResponseMessage{status, std::move(message)}); }
 
+// A job as "__test/jobs" lists it: the record with its log lines.
+struct ListedJob {
+  libquarn::BackupJobDetail Detail;
+  std::vector<libquarn::JobEntry> Entries;
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    return Members(Embed(&ListedJob::Detail), Member("Entries", &ListedJob::Entries));
+  }
+};
+
 struct ProfileReply {
   int64_t Status = 200;
   std::string Message;
@@ -527,8 +537,8 @@ void BackupServer::RouteAPI() {
   });
   test("jobs", [st](const FormFields&) {
     std::lock_guard<std::mutex> g(st->mu);
-    std::vector<libquarn::BackupJobDetail> out;
-    for (const auto& id : st->jobOrder) out.push_back(st->jobs.at(id).Detail);
+    std::vector<ListedJob> out;
+    for (const auto& id : st->jobOrder) out.push_back(ListedJob{st->jobs.at(id).Detail, st->jobs.at(id).Entries});
     return JSON(out);
   });
   test("clear", [this, st](const FormFields&) {
@@ -538,6 +548,12 @@ void BackupServer::RouteAPI() {
     st->log.clear();
     return Reply(200, "ok");
   });
+}
+
+std::string FieldIn(const FormFields& fields, std::string_view name) {
+  for (const auto& [k, v] : fields)
+    if (k == name) return v;
+  return "";
 }
 
 lib::Result<std::unique_ptr<BackupServerProcess>> BackupServerProcess::Start(

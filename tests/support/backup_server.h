@@ -29,7 +29,8 @@
 //   __test/news, __test/providers, __test/update-software (Body, Platform)
 //   __test/log       -> JSON array of {"Method","Path","Status","Headers":[[k,v]...],
 //                       "Fields":[[k,v]...]}, every request in arrival order
-//   __test/jobs      -> JSON array of the jobs (BackupJobDetail) of every account
+//   __test/jobs      -> JSON array of the jobs (BackupJobDetail) of every account, each
+//                       with its log lines in "Entries" ({"Time","Severity","Message"})
 //   __test/clear     -> empties the log and the scripts
 //
 // Websocket endpoints are served by an upgrade handler (HttpServer::RouteUpgrade); the
@@ -51,6 +52,8 @@
 namespace tests::support {
 
 using FormFields = std::vector<std::pair<std::string, std::string>>;
+// The value of the first field of that name ("" when there is none).
+std::string FieldIn(const FormFields& fields, std::string_view name);
 
 class BackupServer : public StorageServer {
  public:

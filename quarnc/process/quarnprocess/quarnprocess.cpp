@@ -18,6 +18,17 @@ LaunchableProcess New(Environment* env, std::vector<std::string> args) {
   return NewLaunchableProcess(kProgram, e, std::move(args));
 }
 
+ChildOutput RunToEnd(const lib::context::Context& ctx, const LaunchableProcess& proc) {
+  ChildOutput r;
+  r.Failure = proc.Run(
+      ctx, [&](const std::string& l) { r.Out += l; },
+      [&](const std::string& l) {
+        if (!r.Err.empty()) r.Err += '\n';
+        r.Err += l;
+      });
+  return r;
+}
+
 lib::Result<Environment> BuildEngine1Params(const config::CommandLineArguments& args,
                                             const libquarn::DestinationConfig& dest, std::string_view jobID) {
   auto key = libquarn::crypto::DecryptString(dest.EncryptedEncryptionKey, args.Password,

@@ -45,22 +45,15 @@ lib::Result<libquarn::Engine1SnapshotList> FindAllSnapshots(const lib::context::
   auto env = process::quarnprocess::BuildEngine1Params(args, *vault, "");
   if (!env) return lib::Fail(env.error());
   process::LaunchableProcess proc = process::quarnprocess::New(&*env, {"engine", "snapshots", "--nolock"});
-  // The list is one line of JSON; the error text keeps its own lines.
-  std::string out, err;
-  Error runErr = proc.Run(
-      ctx, [&](const std::string& l) { out += l; },
-      [&](const std::string& l) {
-        if (!err.empty()) err += '\n';
-        err += l;
-      });
-  if (runErr) {
-    std::string text = Sprintf("snapshots: %s", runErr.Text());
-    if (!err.empty()) text = err + "\n" + text;
+  auto r = process::quarnprocess::RunToEnd(ctx, proc);
+  if (r.Failure) {
+    std::string text = Sprintf("snapshots: %s", r.Failure.Text());
+    if (!r.Err.empty()) text = r.Err + "\n" + text;
     return lib::Fail(lib::errors::New(text));
   }
-  if (!err.empty()) WriteStderrLine(err);
+  if (!r.Err.empty()) WriteStderrLine(r.Err);
   libquarn::Engine1SnapshotList list;
-  if (Error e = lib::json::Unmarshal(out, list)) return lib::Fail(e);
+  if (Error e = lib::json::Unmarshal(r.Out, list)) return lib::Fail(e);
   return list;
 }
 
