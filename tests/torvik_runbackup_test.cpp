@@ -280,6 +280,31 @@ TEST_F(RunBackup, ACancelDuringTheEngineEndsTheJobWithoutPostCommands) {
   EXPECT_EQ(r.out.find("CONTROL SET 90\n"), std::string::npos);
 }
 
+// An engine child that was cancelled through its own key while the job itself was not:
+// the merged result says cancelled, so the retention pass must not run on a backup that
+// did not finish, while the job goes on to its post-commands.
+TEST_F(RunBackup, AChildCancelledOnItsOwnSkipsRetention) {
+  const std::string marker = base_ + "/post-ran";
+  const std::string torvikDir = tests::support::BuildDir() + "/torvik";
+  // The command's shell runs under the engine: it reads the engine's cancel key and
+  // pipe folder from the engine's environment and cancels it the way a parent would.
+  const std::string cancelEngine =
+      "e=/proc/$PPID/environ; v() { tr '\\0' '\\n' < $e | sed -n \"s/^$1=//p\"; }; "
+      "(cd '" + torvikDir + "' && QUARN_PIPE_DIR=\"$(v QUARN_PIPE_DIR)\" QUARN_REGISTRY_FILE='" + base_ +
+      "/registry.json' ./torvik cmd -Action=terminate-other -ValidateConfig=false -ExtraData=\"$(v QUARN_TERMINATE)\"); "
+      "sleep 5; echo late";
+  Profile(cancelEngine, InitialisedVault(true) + R"(,"PostExec":[)" + Quote("touch " + marker) + "]");
+  TorvikRun r = Cmd({"-BackupRule=R1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  BackupServer::Job j = OnlyJob();
+  auto msgs = Messages(j);
+  EXPECT_EQ(std::find(msgs.begin(), msgs.end(), "Finding backup job(s) in Storage Vault..."), msgs.end()) << r.out;
+  EXPECT_EQ(r.out.find("Finding backup job(s) in Storage Vault..."), std::string::npos) << r.out;
+  // The job itself was not cancelled: it runs its post-commands to the end.
+  EXPECT_TRUE(fs::exists(marker)) << r.out << r.err;
+  EXPECT_NE(r.out.find("CONTROL SET 100\n"), std::string::npos) << r.out;
+}
+
 // With the vault initialised and no lock in it, the server decides whether the same
 // pair is being backed up; the account's policy counts for rules only.
 TEST_F(RunBackup, ARunningJobOfThePairSkipsWhenAsked) {
