@@ -1,5 +1,9 @@
 #include "quarnc/delegate/relay.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -48,9 +52,32 @@ struct DispatchProxyServer::Listener {
   std::mutex mu;
   std::condition_variable cv;
   std::deque<std::string> queue;
-  bool overflowed = false;  // a line did not fit: the stream is incomplete from here on
   bool ended = false;
   std::shared_ptr<lib::clock::Timer> stallTimer;
+
+  // Writes text whole; false once the peer is gone or the listener ended. A write that
+  // waits for room looks at the end every 100 ms, as a blocked send would not.
+  bool Send(std::string_view text) {
+    while (!text.empty()) {
+      {
+        std::lock_guard l(mu);
+        if (ended) return false;
+      }
+      ssize_t n = ::send(conn->Fd(), text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n > 0) {
+        text.remove_prefix(static_cast<size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd p{conn->Fd(), POLLOUT, 0};
+        ::poll(&p, 1, 100);
+        continue;
+      }
+      return false;
+    }
+    return true;
+  }
 
   void End() {
     {
@@ -193,20 +220,25 @@ void DispatchProxyServer::writerLoop(std::shared_ptr<Listener> l) {
     std::string text;
     {
       std::unique_lock lock(l->mu);
-      l->cv.wait(lock, [&] { return l->ended || !l->queue.empty() || l->overflowed; });
+      l->cv.wait(lock, [&] { return l->ended || !l->queue.empty(); });
       if (l->ended) break;
-      if (l->queue.empty()) break;  // overflowed and written out: its stream has a gap
       text = std::move(l->queue.front());
       l->queue.pop_front();
+      // Room again: the stall is over.
+      if (l->stallTimer && l->stallTimer->Stop()) l->stallTimer.reset();
     }
-    if (l->conn->Write(text)) break;
+    l->cv.notify_all();
+    if (!l->Send(text)) break;
   }
   drop(l);
 }
 
 void DispatchProxyServer::drop(const std::shared_ptr<Listener>& l) {
   l->End();
-  if (l->stallTimer) l->stallTimer->Stop();
+  {
+    std::lock_guard ll(l->mu);
+    if (l->stallTimer) l->stallTimer->Stop();
+  }
   std::unique_lock lock(mu_);
   std::erase(clients_, l);
 }
@@ -216,14 +248,13 @@ void DispatchProxyServer::GotLine(const std::string& line) {
   std::shared_lock lock(mu_);
   for (const auto& l : clients_) {
     std::unique_lock ll(l->mu);
-    if (l->ended || l->overflowed) continue;
-    if (l->queue.size() >= kListenerQueueLines) {
-      l->overflowed = true;
-      l->stallTimer = runCtx_.Clock().AfterFunc(kStalledLimit, [l] { l->End(); });
-      ll.unlock();
-      l->cv.notify_all();
-      continue;
+    if (l->queue.size() >= kListenerQueueLines && !l->ended) {
+      // A full queue is given 10 seconds to make room; one that makes none is dropped
+      // and the relay goes on with the others.
+      if (!l->stallTimer) l->stallTimer = runCtx_.Clock().AfterFunc(kStalledLimit, [l] { l->End(); });
+      l->cv.wait(ll, [&] { return l->ended || l->queue.size() < kListenerQueueLines; });
     }
+    if (l->ended) continue;
     l->queue.push_back(text);
     ll.unlock();
     l->cv.notify_all();
@@ -232,6 +263,11 @@ void DispatchProxyServer::GotLine(const std::string& line) {
 
 void DispatchProxyServer::Stop() {
   std::vector<std::shared_ptr<Listener>> clients;
+  {
+    // Ended first, so that a relay waiting on a full queue lets go of the lock at once.
+    std::shared_lock lock(mu_);
+    for (auto& l : clients_) l->End();
+  }
   {
     std::unique_lock lock(mu_);
     hasClosed_ = true;

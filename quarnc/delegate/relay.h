@@ -2,8 +2,8 @@
 // 15 seconds after every end, and copies each of its lines to every listener that
 // logged in on the relay's socket with the access key. Each listener has a bounded
 // queue of its own, so one that stops reading holds up neither the dispatcher nor the
-// others: a listener whose queue overflows is closed once it has written out what it
-// holds, at the latest 10 seconds later.
+// others for long: a listener whose queue stays full for 10 seconds is closed and
+// dropped, and the relay goes on.
 #pragma once
 
 #include <deque>
