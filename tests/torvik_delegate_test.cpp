@@ -215,6 +215,22 @@ TEST_F(Delegate, FirstStartHasNoCredentialsAndSaysWhy) {
     EXPECT_EQ(r.code, 1) << args[1];
     EXPECT_NE(r.err.find(want), std::string::npos) << args[1] << ": " << r.err;
   }
+  // The API as any local program meets it.
+  const std::pair<V, std::string> raw[] = {
+      {{"-X", "GET", "http://x/state"}, "404 404 NOT FOUND"},
+      {{"-X", "POST", "http://x/nothing"}, "404 404 NOT FOUND"},
+      {{"-X", "POST", "--data-binary", "not json", "http://x/auth"}, "400 Invalid request"},
+  };
+  for (const auto& [args, want] : raw) {
+    V curl = {"-s", "-w", " %{http_code}", "--unix-socket", dir_ + "/quarn.delegate.authentication.v1"};
+    curl.insert(curl.end(), args.begin(), args.end());
+    auto c = tests::support::RunProgram("/usr/bin/curl", curl);
+    const size_t sp = c.out.rfind(' ');
+    ASSERT_NE(sp, std::string::npos) << c.err;
+    EXPECT_EQ(c.out.substr(sp + 1) + " " + c.out.substr(0, sp), want) << args.back();
+  }
+  ev = Events();
+  EXPECT_TRUE(ev.back().starts_with("Parsing JSON message from client uid ")) << ev.back();
   auto r = Run({"cmd", "-Action=dispatch-proxy-assert-login", "-ValidateConfig=false", "-Server=" + srv_.URL()}, "no colon\n");
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("Bad ExtraData format"), std::string::npos) << r.err;
@@ -328,6 +344,31 @@ TEST_F(Delegate, ConsentChangesRestartTheRelayAndAllowNeedsThePassword) {
   ASSERT_TRUE(Eventually([&] { return Dispatchers().size() == 3; }));
   EXPECT_EQ(srv_.Calls().size(), before);
   EXPECT_EQ(Dispatchers()[2].env.at("QUARN_DISPATCH_FILENAME_CONSENT"), "deny");
+  StopDelegate();
+}
+
+TEST_F(Delegate, ACopyOfTheDataFolderWithoutTheMachineKeyOpensNothing) {
+  StartDelegate();
+  {
+    auto l = Listen();
+    ASSERT_TRUE(l->WaitFor("PING"));
+  }
+  StopDelegate();
+  ASSERT_EQ(::unlink((work_ / "pd/torvik/delegate.key").c_str()), 0);
+  StartDelegate();
+  V ev = Events();
+  EXPECT_TRUE(ev.back().starts_with("Couldn't load saved credentials: ")) << ev.back();
+  EXPECT_TRUE(Status().out.starts_with(R"({"CurrentState":0,)")) << Status().out;
+  // The next sign-in writes both anew, and a restart launches from them.
+  {
+    auto l = Listen();
+    ASSERT_TRUE(l->WaitFor("PING"));
+  }
+  StopDelegate();
+  const size_t before = Dispatchers().size();
+  StartDelegate();
+  EXPECT_TRUE(Eventually([&] { return Dispatchers().size() == before + 1; }));
+  EXPECT_TRUE(Status().out.starts_with(R"({"CurrentState":1,"Creds":{"Username":"user01")")) << Status().out;
   StopDelegate();
 }
 
