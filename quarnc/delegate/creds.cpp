@@ -149,4 +149,12 @@ lib::Error SaveDiskConfig(const DelegateServerConfig& c) {
   return ReplaceFile(diskConfigFilePath(), *sealed);
 }
 
+
+bool IsSignedInAccount(std::string_view server, std::string_view username, std::string_view password) {
+  auto c = LoadDiskConfig();
+  if (!c || c->Creds.Username.empty()) return false;
+  const bool same = c->Creds.Server == server && c->Creds.Username == username;
+  return libquarn::crypto::ConstantTimeEqual(c->Creds.Password, password) && same;
+}
+
 }  // namespace quarnc::delegate

@@ -72,4 +72,11 @@ lib::Result<DelegateServerConfig> LoadDiskConfig();
 // Replaces "config.dat" whole (mode 0600), making the key first when needed.
 lib::Error SaveDiskConfig(const DelegateServerConfig& c);
 
+
+// True when server, user name and password are those this computer is signed in with
+// (read from "config.dat" now; the password compared in constant time). False when
+// nobody is signed in or the file cannot be read. The elevator asks this of callers
+// that are not administrators.
+bool IsSignedInAccount(std::string_view server, std::string_view username, std::string_view password);
+
 }  // namespace quarnc::delegate
