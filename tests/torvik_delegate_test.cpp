@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/backup_server.h"
+#include "tests/support/dispatcher_stream.h"
 #include "tests/support/fake_torvik.h"
 #include "tests/support/pipe_dir.h"
 #include "tests/support/temp_dir.h"
@@ -370,6 +372,24 @@ TEST_F(Delegate, ACopyOfTheDataFolderWithoutTheMachineKeyOpensNothing) {
   EXPECT_TRUE(Eventually([&] { return Dispatchers().size() == before + 1; }));
   EXPECT_TRUE(Status().out.starts_with(R"({"CurrentState":1,"Creds":{"Username":"user01")")) << Status().out;
   StopDelegate();
+}
+
+TEST_F(Delegate, TheRealDispatcherRunsUnderTheSavedCredentials) {
+  tests::support::DispatcherStream stream;
+  stream.SetScript({tests::support::DispatcherStream::Step::HoldOpen()});
+  stream.MountOn(srv_);
+  // The delegate's working folder holds the real program this time.
+  std::filesystem::remove(work_ / "torvik");
+  std::filesystem::create_symlink(Torvik(), work_ / "torvik");
+  StartDelegate();
+  auto l = Listen();
+  ASSERT_TRUE(l->WaitFor("PING")) << testing::PrintToString(l->WaitLines(0)) << testing::PrintToString(Events());
+  ASSERT_TRUE(stream.WaitBegun(1, 20s));
+  EXPECT_EQ(stream.Sessions().at(0).Login, "user01\nPassword\nsecret");
+  // Stopping the service stops its dispatcher and ends the listener.
+  StopDelegate();
+  EXPECT_EQ(l->WaitExit(), 0);
+  EXPECT_TRUE(stream.WaitEnded(1, 20s));
 }
 
 TEST_F(Delegate, PolicyModeTwoSettlesAnUnsetConsentToDeny) {
