@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "quarnc/delegate/client.h"
+#include "quarnc/delegate/server.h"
 #include "quarnc/sz/sz.h"
 #include "quarnc/tasks/b2bucket/b2bucket.h"
 #include "quarnc/tasks/backup/backup.h"
@@ -56,25 +58,25 @@ const std::vector<Action>& Rows() {
       {"check-auth", "ActionCheckAuth", p::ActionCheckAuth},
       {"check-process", "TaskCheckProcess", CheckProcess},
       {"cleanup-updates", "CleanUpSoftwareUpdates", nullptr},
-      {"delegate-server", "TaskLaunchDelegateServer", nullptr},
-      {"delegate-set-autologin", "ClientSetDelegateLockState", nullptr},
-      {"delegate-set-viewfilenames", "ClientSetDelegateViewFilenamesState", nullptr},
-      {"delegate-status", "ClientGetDelegateStatus", nullptr},
+      {"delegate-server", "TaskLaunchDelegateServer", delegate::TaskLaunchDelegateServer},
+      {"delegate-set-autologin", "ClientSetDelegateLockState", delegate::ClientSetDelegateLockState},
+      {"delegate-set-viewfilenames", "ClientSetDelegateViewFilenamesState", delegate::ClientSetDelegateViewFilenamesState},
+      {"delegate-status", "ClientGetDelegateStatus", delegate::ClientGetDelegateStatus},
       {"delete-snapshot", "TaskDeleteSingleSnapshot", retention::TaskDeleteSingleSnapshot},
       {"destination-snapshot-files", "PrintFilesInDestinationSnapshot", snapshots::PrintFilesInDestinationSnapshot},
       {"destination-snapshot-list", "PrintSnapshotsInDestination", snapshots::PrintSnapshotsInDestination},
       {"device-register", "TaskRegisterDevice", p::TaskRegisterDevice},
       {"diagnostic-params", "TaskGetParams", p::TaskGetParams},
       {"dispatch", "DispatchTask", dispatch::DispatchTask},
-      {"dispatch-proxy-assert-login", "DispatchProxyClient_LoginOnly_NSIS", nullptr},
-      {"dispatch-proxy-assert-login-nix", "DispatchProxyClient_LoginOnly_Linux", nullptr},
-      {"dispatch-proxy-listen", "DispatchProxyClient", nullptr},
+      {"dispatch-proxy-assert-login", "DispatchProxyClient_LoginOnly_NSIS", delegate::DispatchProxyClient_LoginOnly_NSIS},
+      {"dispatch-proxy-assert-login-nix", "DispatchProxyClient_LoginOnly_Linux", delegate::DispatchProxyClient_LoginOnly_Linux},
+      {"dispatch-proxy-listen", "DispatchProxyClient", delegate::DispatchProxyClient},
       {"edb-browse", "Task_EDBBrowse", edbbrowse::Task_EDBBrowse},
       {"edb-browse-json", "Task_EDBBrowseJSON", edbbrowse::Task_EDBBrowseJSON},
       {"edb-browse-json-vss", "Task_EDBBrowseJSONVSS", edbbrowse::Task_EDBBrowseJSONVSS},
       {"elevator-server", "TaskElevatorServer", elevator::TaskElevatorServer},
       {"elevator-tests", "TaskElevatorTests", elevator::TaskElevatorTests},
-      {"fence", "RunFenceTask", nullptr},
+      {"fence", "RunFenceTask", delegate::RunFenceTask},
       {"find", "RunSearchingTask", search::RunSearchingTask},
       {"get-news", "DisplayNews", p::DisplayNews},
       {"get-profile", "ActionGetProfile", p::ActionGetProfile},
@@ -103,7 +105,7 @@ const std::vector<Action>& Rows() {
       {"run-unlock", "TaskUnlock", p::TaskUnlock},
       {"set-profile", "ActionSetProfile", p::ActionSetProfile},
       {"terminate-other", "TaskTerminateOther", TaskTerminateOther},
-      {"unauth-delegate", "ClientUnauthDelegate", nullptr},
+      {"unauth-delegate", "ClientUnauthDelegate", delegate::ClientUnauthDelegate},
       {"uninstall-pls", "TaskUninstallPLS", nullptr},
       {"update-software", "RunUpdateSoftware", nullptr},
       {"update-software-use-saved-credentials", "StartFallbackupUpdateTask", nullptr},

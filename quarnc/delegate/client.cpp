@@ -1,0 +1,166 @@
+#include "quarnc/delegate/client.h"
+
+#include <unistd.h>
+
+#include <array>
+
+#include "lib/fmt/sprintf.h"
+#include "lib/localsocket/localsocket.h"
+#include "lib/retry/retry.h"
+#include "quarnc/delegate/http.h"
+#include "quarnc/delegate/server.h"
+#include "quarnc/job/profilecache.h"
+#include "quarnc/stdio/stdio.h"
+#include "quarnc/tasks/profile/profile.h"
+
+namespace quarnc::delegate {
+
+namespace {
+
+constexpr const char* kServiceName = "{ordwyn.delegate Background Service}";
+
+// Copies the connection to standard output until it ends.
+Error CopyToStdout(lib::localsocket::Conn& c) {
+  std::array<char, 4096> buf;
+  for (;;) {
+    auto n = c.Read(buf);
+    if (!n) return filter(n.error());
+    if (*n == 0) return {};
+    if (!stdio::WriteStdout(std::string_view(buf.data(), *n))) return lib::errors::New("Writing standard output failed");
+  }
+}
+
+// A route of the API with no reply body the caller needs; the password of the
+// signed-in account goes along when the invocation has one.
+lib::Result<HttpReply> PostRoute(const std::string& path, const std::string& password = "") {
+  std::string body;
+  if (!password.empty()) {
+    struct P {
+      std::string Password;
+      static constexpr auto JsonMembers() {
+        using namespace lib::json;
+        return Members(Member("Password", &P::Password));
+      }
+    };
+    auto j = lib::json::Marshal(P{password});
+    if (!j) return lib::Fail(j.error());
+    body = *j;
+  }
+  auto r = PostLocal(kAuthPipe, path, body);
+  if (!r) return r;
+  if (r->Status != 200) return lib::Fail(lib::errors::New(lib::fmt::Sprintf("Unexpected HTTP %d", r->Status)));
+  return r;
+}
+
+Error dispatchProxyClient_LoginOnly_Common(const Context& ctx, config::CommandLineArguments& args) {
+  auto p = job::GetProfile_noCache(args);
+  if (!p && p.error().Text().find("ERR_UNKNOWN_DEVICE") != std::string::npos) {
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) == 0) args.FriendlyName = host;
+    if (Error e = tasks::profile::TaskRegisterDevice(ctx, args)) return e;
+  }
+  return lib::retry::Call(ctx, lib::retry::AnyErrorIsRetryable([&args](const Context&) -> Error {
+    auto r = dpcGetDownlevelCreds(args);
+    return r ? Error() : r.error();
+  }));
+}
+
+}  // namespace
+
+std::string filterString(std::string_view text) {
+  const std::pair<std::string, std::string> table[] = {
+      {std::string("http://") + kPlaceholderHost, ""},
+      {kAuthPipe, kServiceName},
+      {kRelayPipePrefix, kServiceName},
+      {kFencePipe, kServiceName},
+  };
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    bool hit = false;
+    for (const auto& [from, to] : table) {
+      if (text.substr(i).starts_with(from)) {
+        out += to;
+        i += from.size();
+        hit = true;
+        break;
+      }
+    }
+    if (!hit) out += text[i++];
+  }
+  return out;
+}
+
+Error filter(const Error& e) { return e ? lib::errors::New(filterString(e.Text())) : e; }
+
+lib::Result<DownlevelCreds> dpcGetDownlevelCreds(const config::CommandLineArguments& args) {
+  auto body = lib::json::Marshal(UplevelCreds{args.Username, args.Password, args.ServerURL, false});
+  if (!body) return lib::Fail(body.error());
+  auto r = PostLocal(kAuthPipe, "/auth", *body);
+  if (!r) return lib::Fail(filter(r.error()));
+  if (r->Status != 200) return lib::Fail(lib::errors::New("Couldn't log in: " + r->Body));
+  DownlevelCreds dc;
+  if (Error e = lib::json::Unmarshal(r->Body, dc)) {
+    return lib::Fail(lib::errors::New("Malformed response from delegate service: " + e.Text()));
+  }
+  return dc;
+}
+
+Error DispatchProxyClient(const Context&, config::CommandLineArguments& args) {
+  auto dc = dpcGetDownlevelCreds(args);
+  if (!dc) return dc.error();
+  auto c = lib::localsocket::NewClient(dc->SocketName);
+  if (!c) return lib::errors::New("Logged in, but local dispatcher is not running: " + filterString(c.error().Text()));
+  if (Error e = (*c)->Write(dc->AccessKey)) {
+    return lib::errors::New("Logged in, but local dispatcher is not responding: " + filterString(e.Text()));
+  }
+  return CopyToStdout(**c);
+}
+
+Error DispatchProxyClient_LoginOnly_NSIS(const Context& ctx, config::CommandLineArguments& args) {
+  const std::string line = stdio::GetLineFromStdin();
+  const size_t colon = line.find(':');
+  if (colon == std::string::npos) return lib::errors::New("Bad ExtraData format");
+  args.Username = line.substr(0, colon);
+  args.Password = line.substr(colon + 1);
+  return dispatchProxyClient_LoginOnly_Common(ctx, args);
+}
+
+Error DispatchProxyClient_LoginOnly_Linux(const Context& ctx, config::CommandLineArguments& args) {
+  return dispatchProxyClient_LoginOnly_Common(ctx, args);
+}
+
+Error ClientUnauthDelegate(const Context&, config::CommandLineArguments&) {
+  auto r = PostRoute("/unauth");
+  return r ? Error() : r.error();
+}
+
+Error ClientSetDelegateLockState(const Context&, config::CommandLineArguments& args) {
+  const char* route = args.ExtraData == "true" ? "/lock" : args.ExtraData == "false" ? "/unlock" : nullptr;
+  if (!route) return lib::errors::New("Bad ExtraData value");
+  auto r = PostRoute(route, args.Password);
+  return r ? Error() : r.error();
+}
+
+Error ClientSetDelegateViewFilenamesState(const Context&, config::CommandLineArguments& args) {
+  const char* route = args.ExtraData == "prevent" ? "/prevent-view-filenames"
+                      : args.ExtraData == "allow" ? "/allow-view-filenames"
+                                                  : nullptr;
+  if (!route) return lib::errors::New("Bad ExtraData value");
+  auto r = PostRoute(route, args.Password);
+  return r ? Error() : r.error();
+}
+
+Error ClientGetDelegateStatus(const Context&, config::CommandLineArguments&) {
+  auto r = PostRoute("/state");
+  if (!r) return r.error();
+  if (!stdio::WriteStdout(r->Body + "\n")) return lib::errors::New("Writing standard output failed");
+  return {};
+}
+
+Error RunFenceTask(const Context&, config::CommandLineArguments&) {
+  auto c = lib::localsocket::NewClient(kFencePipe);
+  if (!c) return filter(c.error());
+  return CopyToStdout(**c);
+}
+
+}  // namespace quarnc::delegate

@@ -1,0 +1,82 @@
+// The credentials this computer is signed in with and the file-name consent, as the
+// delegate keeps them in "config.dat". The file is encrypted under a random key of
+// this machine kept apart from it ("delegate.key" in the machine-wide configuration
+// folder), so that a copy of the application-data folder alone does not open it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "lib/errors/errors.h"
+#include "lib/json/json.h"
+
+namespace quarnc::delegate {
+
+struct UplevelCreds {
+  std::string Username;
+  std::string Password;
+  std::string Server;
+  bool AutoLogin = false;
+  bool operator==(const UplevelCreds&) const = default;
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    using T = UplevelCreds;
+    return Members(Member("Username", &T::Username), Member("Password", &T::Password), Member("Server", &T::Server),
+                   Member("AutoLogin", &T::AutoLogin));
+  }
+};
+
+struct DelegateServerConfig {
+  UplevelCreds Creds;
+  std::optional<bool> PreventViewFilenames;  // unset until first settled
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    using T = DelegateServerConfig;
+    return Members(Member("Creds", &T::Creds), Member("PreventViewFilenames", &T::PreventViewFilenames));
+  }
+};
+
+struct DownlevelCreds {
+  std::string SocketName;
+  std::string AccessKey;
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    using T = DownlevelCreds;
+    return Members(Member("SocketName", &T::SocketName), Member("AccessKey", &T::AccessKey));
+  }
+};
+
+struct StateResponse {
+  int CurrentState = 0;
+  UplevelCreds Creds;
+  bool PreventViewFilenames = false;
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    using T = StateResponse;
+    return Members(Member("CurrentState", &T::CurrentState), Member("Creds", &T::Creds),
+                   Member("PreventViewFilenames", &T::PreventViewFilenames));
+  }
+};
+
+// APPDATA + "/torvik/config.dat", computed afresh on every call.
+std::string diskConfigFilePath();
+// SystemConfigDir() + "/torvik/delegate.key".
+std::string diskKeyFilePath();
+
+// Reads the key; fails when it is missing or not 32 bytes.
+lib::Result<std::string> LoadDiskKey();
+// The key, made (32 random bytes, folder 0700, file 0600) when there is none.
+lib::Result<std::string> LoadOrMakeDiskKey();
+
+lib::Result<DelegateServerConfig> LoadDiskConfig();
+// Replaces "config.dat" whole (mode 0600), making the key first when needed.
+lib::Error SaveDiskConfig(const DelegateServerConfig& c);
+
+
+// True when server, user name and password are those this computer is signed in with
+// (read from "config.dat" now; the password compared in constant time). False when
+// nobody is signed in or the file cannot be read. The elevator asks this of callers
+// that are not administrators.
+bool IsSignedInAccount(std::string_view server, std::string_view username, std::string_view password);
+
+}  // namespace quarnc::delegate

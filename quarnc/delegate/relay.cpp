@@ -1,0 +1,281 @@
+#include "quarnc/delegate/relay.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "lib/fs/fs.h"
+#include "libquarn/crypto/primitives.h"
+#include "quarnc/process/quarnprocess/quarnprocess.h"
+#include "quarnc/tasks/dispatch/dispatch.h"
+#include "quarnc/tasks/windowseventlog/windowseventlog.h"
+
+namespace quarnc::delegate {
+
+using namespace std::chrono_literals;
+
+namespace {
+constexpr auto kRelaunchWait = 15s;
+constexpr auto kLoginLimit = 10s;
+constexpr auto kStalledLimit = 10s;
+}  // namespace
+
+RelayHooks DefaultRelayHooks() {
+  RelayHooks h;
+  h.RunChild = [](const Context& ctx, const process::LaunchableProcess& p, const process::LineFunc& line) {
+    return p.Run(ctx, line, line);
+  };
+  h.Event = [](std::string_view text, std::string_view severity) {
+    tasks::windowseventlog::Log(tasks::windowseventlog::kDelegate, "", text, severity);
+  };
+  return h;
+}
+
+lib::Result<size_t> ReadWithin(const Context& ctx, lib::localsocket::Conn& c, std::span<char> buf,
+                               lib::clock::Duration limit) {
+  auto timer = ctx.Clock().AfterFunc(limit, [&c] { c.Close(); });
+  auto n = c.Read(buf);
+  // Stop returns false once the close has run or is running; the connection is then
+  // no use whatever the read returned.
+  if (!timer->Stop()) return lib::Fail(lib::errors::New("No data within the time limit"));
+  return n;
+}
+
+struct DispatchProxyServer::Listener {
+  explicit Listener(std::unique_ptr<lib::localsocket::Conn> c) : conn(std::move(c)) {}
+  std::unique_ptr<lib::localsocket::Conn> conn;
+  std::mutex mu;
+  std::condition_variable cv;
+  std::deque<std::string> queue;
+  bool ended = false;
+  std::shared_ptr<lib::clock::Timer> stallTimer;
+
+  // Writes text whole; false once the peer is gone or the listener ended. A write that
+  // waits for room looks at the end every 100 ms, as a blocked send would not.
+  bool Send(std::string_view text) {
+    while (!text.empty()) {
+      {
+        std::lock_guard l(mu);
+        if (ended) return false;
+      }
+      ssize_t n = ::send(conn->Fd(), text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n > 0) {
+        text.remove_prefix(static_cast<size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd p{conn->Fd(), POLLOUT, 0};
+        ::poll(&p, 1, 100);
+        continue;
+      }
+      return false;
+    }
+    return true;
+  }
+
+  void End() {
+    {
+      std::lock_guard l(mu);
+      ended = true;
+    }
+    cv.notify_all();
+    conn->Close();
+  }
+};
+
+DispatchProxyServer::DispatchProxyServer(std::unique_ptr<lib::localsocket::Listener> server, std::string accessKey,
+                                         UplevelCreds creds, RelayHooks hooks)
+    : dprocCreds_(std::move(creds)),
+      server_(std::move(server)),
+      accessKey_(std::move(accessKey)),
+      hooks_(std::move(hooks)) {
+  clients_.reserve(4);
+}
+
+DispatchProxyServer::~DispatchProxyServer() = default;
+
+lib::Result<std::shared_ptr<DispatchProxyServer>> DispatchProxyServer::NewDispatchProxyServer(
+    const std::string& pipeName, const std::string& accessKey, const UplevelCreds& creds, RelayHooks hooks) {
+  // Every local account's GUI listens, as every one of them signs in through here.
+  auto l = lib::localsocket::NewServer(pipeName, {.allowAllLocalAccounts = true});
+  if (!l) return lib::Fail(l.error());
+  return std::shared_ptr<DispatchProxyServer>(
+      new DispatchProxyServer(std::move(*l), accessKey, creds, std::move(hooks)));
+}
+
+void DispatchProxyServer::SetPreventViewFilenames(bool prevent) {
+  std::unique_lock l(mu_);
+  lastKnownPreventViewFilenames_ = prevent;
+}
+
+size_t DispatchProxyServer::Listeners() const {
+  std::shared_lock l(mu_);
+  return clients_.size();
+}
+
+std::string DispatchProxyServer::LocalRpcKey() const {
+  std::shared_lock l(mu_);
+  return localRpcKey_;
+}
+
+process::LaunchableProcess DispatchProxyServer::launchDproc(const std::string& rpcKey) const {
+  process::Environment env;
+  env[kRpcEndpointEnv] = rpcKey;
+  env[tasks::dispatch::kConsentEnv] = lastKnownPreventViewFilenames_ ? "deny" : "allow";
+  env["QUARN_DISPATCH_PREVENT_UPDATE_HELPER"] = "1";
+  auto p = process::quarnprocess::New(&env, {"cmd", "-Action", "dispatch", "-Username", dprocCreds_.Username,
+                                              "-Server", dprocCreds_.Server, "-PasswordOnStdin"});
+  p.SetStdinString(dprocCreds_.Password);
+  return p;
+}
+
+void DispatchProxyServer::Start(const Context& ctx) {
+  {
+    std::unique_lock l(mu_);
+    auto [c, cancel] = lib::context::WithCancel(ctx);
+    runCtx_ = c;
+    stopFn_ = cancel;
+    started_ = true;
+    if (hasClosed_) cancel();
+  }
+  auto self = shared_from_this();
+  std::thread([self] { self->childProcessWorker(self->runCtx_); }).detach();
+  std::thread([self] { self->acceptLoop(); }).detach();
+}
+
+void DispatchProxyServer::childProcessWorker(const Context& ctx) {
+  for (;;) {
+    process::LaunchableProcess p;
+    lib::context::WithCancelResult run;
+    {
+      std::unique_lock l(mu_);
+      if (hasClosed_) return;
+      hooks_.Event("Launching child process...", "I");
+      localRpcKey_ = lib::fs::NewUUID();
+      p = launchDproc(localRpcKey_);
+      run = lib::context::WithCancel(ctx);
+    }
+    Error e = hooks_.RunChild(run.ctx, p, [this](const std::string& line) { GotLine(line); });
+    hooks_.Event("Child process terminated (" + (e ? e.Text() : std::string()) + ")", "I");
+    {
+      std::shared_lock l(mu_);
+      if (hasClosed_ || run.ctx.Done()) return;
+    }
+    hooks_.Event("Waiting to relaunch child process...", "I");
+    if (lib::context::Sleep(ctx, kRelaunchWait)) return;
+  }
+}
+
+void DispatchProxyServer::acceptLoop() {
+  for (;;) {
+    auto c = server_->Accept();
+    if (!c) return;
+    std::thread([self = shared_from_this(), conn = std::move(*c)]() mutable { self->LoginClient(std::move(conn)); })
+        .detach();
+  }
+}
+
+void DispatchProxyServer::LoginClient(std::unique_ptr<lib::localsocket::Conn> c) {
+  std::string buf(accessKey_.size(), '\0');
+  Context ctx;
+  {
+    std::shared_lock l(mu_);
+    ctx = runCtx_;
+  }
+  auto n = ReadWithin(ctx, *c, std::span<char>(buf.data(), buf.size()), kLoginLimit);
+  if (!n) {
+    c->Close();
+    return;
+  }
+  // Bytes the one read did not fill stay zero, so a key in two parts is refused.
+  if (!libquarn::crypto::ConstantTimeEqual(buf, accessKey_)) {
+    c->Close();
+    return;
+  }
+  auto l = std::make_shared<Listener>(std::move(c));
+  {
+    std::unique_lock lock(mu_);
+    if (hasClosed_) {
+      l->conn->Close();
+      return;
+    }
+    // Queued under the lock that adds it, so no relayed line comes before these.
+    l->queue.push_back("DCONTROL YOU_ARE_LISTENING\n");
+    l->queue.push_back(std::string("DCONTROL ALLOWFILENAMES ") +
+                       (lastKnownPreventViewFilenames_ ? "prevent" : "allow") + "\n");
+    l->queue.push_back("DCONTROL RPC_ENDPOINT " + localRpcKey_ + "\n");
+    clients_.push_back(l);
+  }
+  std::thread([self = shared_from_this(), l] { self->writerLoop(l); }).detach();
+}
+
+void DispatchProxyServer::writerLoop(std::shared_ptr<Listener> l) {
+  for (;;) {
+    std::string text;
+    {
+      std::unique_lock lock(l->mu);
+      l->cv.wait(lock, [&] { return l->ended || !l->queue.empty(); });
+      if (l->ended) break;
+      text = std::move(l->queue.front());
+      l->queue.pop_front();
+      // Room again: the stall is over.
+      if (l->stallTimer && l->stallTimer->Stop()) l->stallTimer.reset();
+    }
+    l->cv.notify_all();
+    if (!l->Send(text)) break;
+  }
+  drop(l);
+}
+
+void DispatchProxyServer::drop(const std::shared_ptr<Listener>& l) {
+  l->End();
+  {
+    std::lock_guard ll(l->mu);
+    if (l->stallTimer) l->stallTimer->Stop();
+  }
+  std::unique_lock lock(mu_);
+  std::erase(clients_, l);
+}
+
+void DispatchProxyServer::GotLine(const std::string& line) {
+  std::string text = line + "\n";
+  std::shared_lock lock(mu_);
+  for (const auto& l : clients_) {
+    std::unique_lock ll(l->mu);
+    if (l->queue.size() >= kListenerQueueLines && !l->ended) {
+      // A full queue is given 10 seconds to make room; one that makes none is dropped
+      // and the relay goes on with the others.
+      if (!l->stallTimer) l->stallTimer = runCtx_.Clock().AfterFunc(kStalledLimit, [l] { l->End(); });
+      l->cv.wait(ll, [&] { return l->ended || l->queue.size() < kListenerQueueLines; });
+    }
+    if (l->ended) continue;
+    l->queue.push_back(text);
+    ll.unlock();
+    l->cv.notify_all();
+  }
+}
+
+void DispatchProxyServer::Stop() {
+  std::vector<std::shared_ptr<Listener>> clients;
+  {
+    // Ended first, so that a relay waiting on a full queue lets go of the lock at once.
+    std::shared_lock lock(mu_);
+    for (auto& l : clients_) l->End();
+  }
+  {
+    std::unique_lock lock(mu_);
+    hasClosed_ = true;
+    server_->Close();
+    clients.swap(clients_);
+    if (started_) stopFn_();
+  }
+  for (auto& l : clients) l->End();
+}
+
+}  // namespace quarnc::delegate

@@ -1,0 +1,91 @@
+// The relay: keeps one dispatcher running under the saved credentials, relaunching it
+// 15 seconds after every end, and copies each of its lines to every listener that
+// logged in on the relay's socket with the access key. Each listener has a bounded
+// queue of its own, so one that stops reading holds up neither the dispatcher nor the
+// others for long: a listener whose queue stays full for 10 seconds is closed and
+// dropped, and the relay goes on.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/context/context.h"
+#include "lib/errors/errors.h"
+#include "lib/localsocket/localsocket.h"
+#include "quarnc/delegate/creds.h"
+#include "quarnc/process/process.h"
+
+namespace quarnc::delegate {
+
+using lib::Error;
+using lib::context::Context;
+
+inline constexpr const char* kRpcEndpointEnv = "QUARN_DISPATCH_LOCALMESSAGE_RPC_ENDPOINT";
+inline constexpr size_t kListenerQueueLines = 2048;
+
+struct RelayHooks {
+  // Runs the dispatcher to its end, each line of both streams to the callback.
+  std::function<Error(const Context&, const process::LaunchableProcess&, const process::LineFunc&)> RunChild;
+  // One event of the delegate ("I" or "W").
+  std::function<void(std::string_view text, std::string_view severity)> Event;
+};
+RelayHooks DefaultRelayHooks();
+
+// Waits for one read of at most buf.size() bytes; the connection is closed when none
+// came within the time on the context's clock.
+lib::Result<size_t> ReadWithin(const Context& ctx, lib::localsocket::Conn& c, std::span<char> buf,
+                               lib::clock::Duration limit);
+
+class DispatchProxyServer : public std::enable_shared_from_this<DispatchProxyServer> {
+ public:
+  static lib::Result<std::shared_ptr<DispatchProxyServer>> NewDispatchProxyServer(const std::string& pipeName,
+                                                                                  const std::string& accessKey,
+                                                                                  const UplevelCreds& creds,
+                                                                                  RelayHooks hooks);
+  ~DispatchProxyServer();
+
+  void SetPreventViewFilenames(bool prevent);
+  // Starts the supervision and the accepting on tasks of their own; returns at once.
+  void Start(const Context& ctx);
+  void LoginClient(std::unique_ptr<lib::localsocket::Conn> c);
+  void GotLine(const std::string& line);
+  // Ends the relay for good: no further launch, every listener closed, the running
+  // dispatcher stopped through its cancel key.
+  void Stop();
+
+  size_t Listeners() const;
+  std::string LocalRpcKey() const;
+  const UplevelCreds& Creds() const { return dprocCreds_; }
+
+  // The dispatcher's command line and environment for a run with that key.
+  process::LaunchableProcess launchDproc(const std::string& rpcKey) const;
+
+ private:
+  struct Listener;
+  DispatchProxyServer(std::unique_ptr<lib::localsocket::Listener> server, std::string accessKey, UplevelCreds creds,
+                      RelayHooks hooks);
+  void childProcessWorker(const Context& ctx);
+  void acceptLoop();
+  void writerLoop(std::shared_ptr<Listener> l);
+  void drop(const std::shared_ptr<Listener>& l);
+
+  mutable std::shared_mutex mu_;
+  const UplevelCreds dprocCreds_;
+  bool lastKnownPreventViewFilenames_ = false;
+  std::unique_ptr<lib::localsocket::Listener> server_;
+  const std::string accessKey_;
+  lib::context::CancelFunc stopFn_;
+  Context runCtx_;
+  std::string localRpcKey_;
+  bool hasClosed_ = false;
+  bool started_ = false;
+  std::vector<std::shared_ptr<Listener>> clients_;
+  RelayHooks hooks_;
+};
+
+}  // namespace quarnc::delegate

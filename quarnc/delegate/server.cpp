@@ -1,0 +1,338 @@
+#include "quarnc/delegate/server.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "lib/fmt/sprintf.h"
+#include "lib/fs/fs.h"
+#include "libquarn/crypto/primitives.h"
+#include "quarnc/tasks/windowseventlog/windowseventlog.h"
+
+namespace quarnc::delegate {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kFencePing = 15s;
+constexpr auto kFenceHandover = 5s;
+
+HttpReply Text(int status, std::string body) { return HttpReply{status, std::move(body)}; }
+
+template <typename T>
+HttpReply Json(const T& v) {
+  auto text = lib::json::Marshal(v);
+  if (!text) return Text(500, "Internal error");
+  return HttpReply{200, *text, "application/json"};
+}
+
+struct PasswordBody {
+  std::string Password;
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    return Members(Member("Password", &PasswordBody::Password));
+  }
+};
+
+std::string Uid(const lib::localsocket::PeerCred& p) { return lib::fmt::Sprintf("uid %d", static_cast<int>(p.uid)); }
+
+}  // namespace
+
+DelegateServer::DelegateServer(const Context& ctx, std::string deviceID, DelegateHooks hooks)
+    : deviceID_(std::move(deviceID)), backgroundDelegateserverCtx_(ctx), hooks_(std::move(hooks)) {}
+
+void DelegateServer::Event(const std::string& text, std::string_view severity) const {
+  hooks_.Relay.Event(text, severity);
+}
+
+lib::Result<std::shared_ptr<DelegateServer>> DelegateServer::NewDelegateServer(const Context& ctx,
+                                                                              const std::string& deviceID,
+                                                                              DelegateHooks hooks) {
+  // Every local account's GUI signs in and keeps its single instance through these.
+  auto sock = lib::localsocket::NewServer(kAuthPipe, {.allowAllLocalAccounts = true});
+  if (!sock) return lib::Fail(sock.error());
+  auto fence = lib::localsocket::NewServer(kFencePipe, {.allowAllLocalAccounts = true});
+  if (!fence) return lib::Fail(fence.error());
+  std::shared_ptr<DelegateServer> d(new DelegateServer(ctx, deviceID, std::move(hooks)));
+  d->sock_ = std::move(*sock);
+  d->fenceSock_ = std::move(*fence);
+  auto loaded = LoadDiskConfig();
+  if (!loaded) {
+    d->Event("Couldn't load saved credentials: " + loaded.error().Text(), "W");
+    return d;
+  }
+  d->config_ = *loaded;
+  // After a sign-out the file keeps only the consent: nothing to launch.
+  if (d->config_.Creds.Username.empty()) return d;
+  const UplevelCreds c = d->config_.Creds;
+  if (auto r = d->checkAndLaunch(ctx, c.Username, c.Password, c.Server, c.AutoLogin, true); !r) {
+    d->Event("Failed to launch child process from saved credentials: " + r.error().Text(), "W");
+  }
+  return d;
+}
+
+void DelegateServer::save() {
+  if (Error e = SaveDiskConfig(config_)) Event("Couldn't save credentials: " + e.Text(), "W");
+}
+
+void DelegateServer::stopRelay() {
+  if (dps_) dps_->Stop();
+  dps_.reset();
+  adsSock_ = {};
+}
+
+lib::Result<DownlevelCreds> DelegateServer::checkAndLaunch(const Context&, const std::string& username,
+                                                           const std::string& password, const std::string& server,
+                                                           bool autoLogin, bool fromDisk) {
+  bool skipCheck;
+  {
+    std::lock_guard l(adsMut_);
+    skipCheck = fromDisk && config_.PreventViewFilenames.has_value();
+  }
+  job::ProfilePtr profile;
+  if (!skipCheck) {
+    config::CommandLineArguments a;
+    a.Username = username;
+    a.Password = password;
+    a.ServerURL = server;
+    a.CurrentDeviceID = deviceID_;
+    auto p = hooks_.FetchProfile(a);
+    if (!p) return lib::Fail(p.error());
+    profile = *p;
+  }
+  std::lock_guard l(adsMut_);
+  bool turnedPrevent = false;
+  if (profile) {
+    const int mode = static_cast<int>(profile->Policy.ModeAdminViewFilenames);
+    if (mode == 4) {
+      turnedPrevent = config_.PreventViewFilenames != true;
+      config_.PreventViewFilenames = true;
+    } else if (!config_.PreventViewFilenames) {
+      if (mode == 0 || mode == 1 || mode == 3) config_.PreventViewFilenames = false;
+      if (mode == 2) config_.PreventViewFilenames = true;
+    }
+  }
+  const bool same = dps_ && username == config_.Creds.Username && password == config_.Creds.Password &&
+                    server == config_.Creds.Server;
+  // A policy that now forbids file names must reach the running dispatcher too.
+  if (same && !turnedPrevent) return adsSock_;
+  if (same) autoLogin = config_.Creds.AutoLogin;
+  stopRelay();
+  config_.Creds = UplevelCreds{username, password, server, autoLogin};
+  save();
+  DownlevelCreds dc{kRelayPipePrefix + lib::fs::NewUUID(), lib::fs::NewUUID()};
+  auto relay = DispatchProxyServer::NewDispatchProxyServer(dc.SocketName, dc.AccessKey, config_.Creds, hooks_.Relay);
+  if (!relay) return lib::Fail(lib::errors::New("Launching dispatch proxy server: " + relay.error().Text()));
+  (*relay)->SetPreventViewFilenames(config_.PreventViewFilenames.value_or(false));
+  (*relay)->Start(backgroundDelegateserverCtx_);
+  dps_ = *relay;
+  adsSock_ = dc;
+  return dc;
+}
+
+void DelegateServer::wipe() {
+  std::lock_guard l(adsMut_);
+  stopRelay();
+  config_.Creds = {};
+  save();
+}
+
+bool DelegateServer::passwordMatches(const HttpRequest& req) {
+  PasswordBody b;
+  if (req.Body.empty() || lib::json::Unmarshal(req.Body, b)) return false;
+  // Nobody signed in: there is no password to prove.
+  if (!dps_ || config_.Creds.Password.empty()) return false;
+  return libquarn::crypto::ConstantTimeEqual(b.Password, config_.Creds.Password);
+}
+
+void DelegateServer::restartRelayLater() {
+  // Under adsMut_. The consent is stored now, so the relaunch asks nothing of the
+  // server and can run under the same lock as the change, which no sign-out can then
+  // overtake.
+  if (!dps_) return;
+  const UplevelCreds c = config_.Creds;
+  stopRelay();
+  DownlevelCreds dc{kRelayPipePrefix + lib::fs::NewUUID(), lib::fs::NewUUID()};
+  auto relay = DispatchProxyServer::NewDispatchProxyServer(dc.SocketName, dc.AccessKey, c, hooks_.Relay);
+  if (!relay) {
+    Event("Launching dispatch proxy server: " + relay.error().Text(), "W");
+    return;
+  }
+  (*relay)->SetPreventViewFilenames(config_.PreventViewFilenames.value_or(false));
+  (*relay)->Start(backgroundDelegateserverCtx_);
+  dps_ = *relay;
+  adsSock_ = dc;
+}
+
+HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::PeerCred& peer) {
+  const std::string& p = req.Path;
+  if (req.Method != "POST") return Text(404, "404 NOT FOUND");
+  if (p == "/auth") {
+    UplevelCreds c;
+    if (Error e = lib::json::Unmarshal(req.Body, c)) {
+      Event("Parsing JSON message from client " + Uid(peer) + ": " + e.Text(), "W");
+      return Text(400, "Invalid request");
+    }
+    auto r = checkAndLaunch(backgroundDelegateserverCtx_, c.Username, c.Password, c.Server, c.AutoLogin, false);
+    if (!r) return Text(403, r.error().Text());
+    Event("Signed in as " + c.Username + " on " + c.Server + " for " + Uid(peer));
+    return Json(*r);
+  }
+  if (p == "/unauth") {
+    wipe();
+    Event("Signed out by " + Uid(peer));
+    return Text(200, "OK");
+  }
+  if (p == "/state") {
+    StateResponse s;
+    {
+      std::lock_guard l(adsMut_);
+      if (!config_.PreventViewFilenames) config_.PreventViewFilenames = false;
+      s.PreventViewFilenames = *config_.PreventViewFilenames;
+      if (dps_) {
+        s.CurrentState = config_.Creds.AutoLogin ? 2 : 1;
+        s.Creds.Username = config_.Creds.Username;
+        s.Creds.Server = config_.Creds.Server;
+        if (config_.Creds.AutoLogin) {
+          s.Creds.Password = config_.Creds.Password;
+          s.Creds.AutoLogin = true;
+        }
+      }
+    }
+    return Json(s);
+  }
+  if (p == "/lock" || p == "/unlock") {
+    const bool on = p == "/unlock";
+    std::lock_guard l(adsMut_);
+    if (!dps_) return Text(400, "");
+    // Handing the password to every GUI of the computer is the account owner's choice.
+    if (on && !passwordMatches(req)) return Text(403, "not authorised");
+    config_.Creds.AutoLogin = on;
+    save();
+    Event(std::string(on ? "Automatic sign-in turned on by " : "Automatic sign-in turned off by ") + Uid(peer));
+    return Text(200, "");
+  }
+  if (p == "/allow-view-filenames" || p == "/prevent-view-filenames") {
+    const bool prevent = p == "/prevent-view-filenames";
+    std::lock_guard l(adsMut_);
+    if (!prevent && !passwordMatches(req)) return Text(403, "not authorised");
+    config_.PreventViewFilenames = prevent;
+    save();
+    Event(std::string(prevent ? "File names hidden from the server by " : "File names shown to the server by ") +
+          Uid(peer));
+    restartRelayLater();
+    return Text(200, "");
+  }
+  return Text(404, "404 NOT FOUND");
+}
+
+Error DelegateServer::Run() {
+  auto self = shared_from_this();
+  // The service's stop (SIGTERM) ends the listeners, and with them Run.
+  auto stop = backgroundDelegateserverCtx_.OnCancel([self] {
+    self->sock_->Close();
+    self->fenceSock_->Close();
+  });
+  std::thread([self] { self->FenceListenWorker(); }).detach();
+  Error e = ServeHttp(*sock_, [self](const HttpRequest& r, const lib::localsocket::PeerCred& p) {
+    return self->Route(r, p);
+  });
+  std::fprintf(stderr, "Delegate hosting auth endpoint: %s\n", e ? e.Text().c_str() : "");
+  std::lock_guard l(adsMut_);
+  stopRelay();
+  return {};
+}
+
+void DelegateServer::FenceListenWorker() {
+  for (;;) {
+    auto c = fenceSock_->Accept();
+    if (!c) {
+      std::fprintf(stderr, "Fence shutting down: %s\n", c.error().Text().c_str());
+      return;
+    }
+    std::thread([self = shared_from_this(), conn = std::move(*c)]() mutable {
+      Error e = self->FenceClientConnectionWorker(*conn);
+      conn->Close();
+      if (e) self->Event("Fence: " + e.Text());
+    }).detach();
+  }
+}
+
+Error DelegateServer::FenceClientConnectionWorker(lib::localsocket::Conn& c) {
+  std::shared_ptr<FenceQueue> q;
+  bool master = false;
+  {
+    std::lock_guard l(fenceMasterMut_);
+    if (fenceMaster_) {
+      q = fenceMaster_;
+    } else {
+      q = fenceMaster_ = std::make_shared<FenceQueue>(0);
+      master = true;
+    }
+  }
+  return master ? FenceMasterWorker(c, q) : FenceChildWorker(c, q);
+}
+
+Error DelegateServer::FenceMasterWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q) {
+  struct Clear {
+    DelegateServer& d;
+    const std::shared_ptr<FenceQueue>& q;
+    ~Clear() {
+      std::lock_guard l(d.fenceMasterMut_);
+      // A master that was replaced while it hung leaves its successor in place.
+      if (d.fenceMaster_ == q) d.fenceMaster_.reset();
+      q->Close();
+    }
+  } clear{*this, q};
+  if (Error e = c.Write("YOUARE SERVER\n")) return e;
+  const Context& ctx = backgroundDelegateserverCtx_;
+  auto next = ctx.Clock().Now() + kFencePing;
+  for (;;) {
+    auto [tctx, cancel] = lib::context::WithDeadline(ctx, next);
+    auto v = q->Recv(tctx);
+    cancel();
+    if (v) {
+      if (!*v) return {};
+      if (Error e = c.Write(**v)) return e;
+      continue;
+    }
+    if (ctx.Err()) return {};
+    if (ctx.Clock().Now() < next) continue;  // woken before the tick
+    if (Error e = c.Write("PING\n")) return e;
+    next += kFencePing;
+  }
+}
+
+Error DelegateServer::FenceChildWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q) {
+  auto [tctx, cancel] = lib::context::WithTimeout(backgroundDelegateserverCtx_, kFenceHandover);
+  Error sent = q->Send(tctx, "SHOWMAINWINDOW\n");
+  cancel();
+  if (!sent) return c.Write("YOUARE CLIENT\n");
+  // The master did not take the hand-over in time (hung, or ending): this GUI takes
+  // its place, so that a master that hangs never keeps every later GUI out.
+  std::shared_ptr<FenceQueue> mine = std::make_shared<FenceQueue>(0);
+  std::shared_ptr<FenceQueue> other;
+  {
+    std::lock_guard l(fenceMasterMut_);
+    if (fenceMaster_ == q || !fenceMaster_) {
+      fenceMaster_ = mine;
+    } else {
+      other = fenceMaster_;
+    }
+  }
+  q->Close();
+  // Another GUI took over meanwhile: hand over to that one.
+  if (other) return FenceChildWorker(c, other);
+  return FenceMasterWorker(c, mine);
+}
+
+Error TaskLaunchDelegateServer(const Context& ctx, config::CommandLineArguments& args) {
+  tasks::windowseventlog::Log(tasks::windowseventlog::kDelegate, "", "ordwyn.delegate service is preparing to start.",
+                              "I");
+  auto d = DelegateServer::NewDelegateServer(ctx, args.CurrentDeviceID);
+  if (!d) return d.error();
+  return (*d)->Run();
+}
+
+}  // namespace quarnc::delegate

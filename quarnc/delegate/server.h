@@ -1,0 +1,79 @@
+// The delegate: the per-machine service that owns the saved credentials and the
+// file-name consent, keeps one relay running for the signed-in account, answers the
+// HTTP API on "quarn.delegate.authentication.v1" and keeps the GUI a single instance
+// through the fence on "quarnc.fence.v1".
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "lib/context/context.h"
+#include "lib/errors/errors.h"
+#include "lib/localsocket/localsocket.h"
+#include "lib/sync/channel.h"
+#include "quarnc/config/config.h"
+#include "quarnc/delegate/creds.h"
+#include "quarnc/delegate/http.h"
+#include "quarnc/delegate/relay.h"
+#include "quarnc/job/profilecache.h"
+
+namespace quarnc::delegate {
+
+inline constexpr const char* kAuthPipe = "quarn.delegate.authentication.v1";
+inline constexpr const char* kFencePipe = "quarnc.fence.v1";
+inline constexpr const char* kRelayPipePrefix = "quarn.dispatch-server.v3.";
+
+struct DelegateHooks {
+  RelayHooks Relay = DefaultRelayHooks();
+  std::function<lib::Result<job::ProfilePtr>(const config::CommandLineArguments&)> FetchProfile =
+      [](const config::CommandLineArguments& a) { return job::GetProfile_noCache(a); };
+};
+
+class DelegateServer : public std::enable_shared_from_this<DelegateServer> {
+ public:
+  static lib::Result<std::shared_ptr<DelegateServer>> NewDelegateServer(const Context& ctx, const std::string& deviceID,
+                                                                        DelegateHooks hooks = {});
+  // Serves the fence and the API until the API's listener fails.
+  Error Run();
+
+  lib::Result<DownlevelCreds> checkAndLaunch(const Context& ctx, const std::string& username,
+                                             const std::string& password, const std::string& server, bool autoLogin,
+                                             bool fromDisk);
+  void wipe();
+  HttpReply Route(const HttpRequest& req, const lib::localsocket::PeerCred& peer);
+
+  // The fence's side of one GUI connection.
+  Error FenceClientConnectionWorker(lib::localsocket::Conn& c);
+
+ private:
+  using FenceQueue = lib::sync::Channel<std::string>;
+  DelegateServer(const Context& ctx, std::string deviceID, DelegateHooks hooks);
+  void Event(const std::string& text, std::string_view severity = "I") const;
+  void save();  // under adsMut_
+  void stopRelay();  // under adsMut_
+  void restartRelayLater();
+  bool passwordMatches(const HttpRequest& req);  // under adsMut_
+  void FenceListenWorker();
+  Error FenceMasterWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q);
+  Error FenceChildWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q);
+
+  std::unique_ptr<lib::localsocket::Listener> fenceSock_;
+  std::mutex fenceMasterMut_;
+  std::shared_ptr<FenceQueue> fenceMaster_;
+  std::unique_ptr<lib::localsocket::Listener> sock_;
+  const std::string deviceID_;
+  std::mutex adsMut_;
+  DelegateServerConfig config_;
+  DownlevelCreds adsSock_;
+  std::shared_ptr<DispatchProxyServer> dps_;
+  const Context backgroundDelegateserverCtx_;
+  DelegateHooks hooks_;
+};
+
+// The action "delegate-server".
+Error TaskLaunchDelegateServer(const Context& ctx, config::CommandLineArguments& args);
+
+}  // namespace quarnc::delegate
