@@ -5,10 +5,12 @@
 #include <filesystem>
 
 #include "lib/localsocket/localsocket.h"
+#include "quarnc/delegate/creds.h"
 #include "quarnc/elevator/elevator.h"
 #include "tests/support/elevator.h"
 #include "tests/support/local_account.h"
 #include "tests/support/pipe_dir.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/torvik_run.h"
 
 namespace {
@@ -106,6 +108,54 @@ TEST_F(TorvikElevator, RunsStepsOnlyForAdministrators) {
   TorvikRun ping = RunTorvik({"cmd", "-Action=elevator-tests", "-ValidateConfig=false"}, {{"QUARN_PIPE_DIR", dir_}},
                              "", [&] { return plain->Become(); });
   EXPECT_EQ(ping.out, "DEBUG: {13002 Elevator\n 0}\nDEBUG: {13003  0}\n") << ping.err;
+}
+
+// The other callers the elevator serves: anyone whose request is for the account this
+// computer is signed in to (the delegate's saved server, user name and password), as a
+// user's GUI asks for the steps of that account's jobs. The same request naming another
+// server or user, or with another password, is refused.
+TEST_F(TorvikElevator, RunsStepsOfTheSignedInAccountForAnyCaller) {
+  std::string why;
+  auto plain = tests::support::TestAccount(why);
+  if (!plain) GTEST_SKIP() << why;
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                         std::filesystem::perms::others_exec);
+  const std::string app = dir_ + "/app", pd = dir_ + "/pd", server = "http://127.0.0.1:1/";
+  {
+    tests::support::ScopedEnv a("APPDATA", &app), p("PROGRAMDATA", &pd);
+    quarnc::delegate::DelegateServerConfig c;
+    c.Creds = {"signed1", "pw123456", server, false};
+    ASSERT_FALSE(quarnc::delegate::SaveDiskConfig(c));
+  }
+  RealElevator elevator(dir_, {{"APPDATA", app}, {"PROGRAMDATA", pd}, {"QUARN_ELEVATOR_GROUP", "quarn-no-group"}});
+  ASSERT_TRUE(elevator.Ok()) << elevator.Output();
+  auto step = [&](const std::string& user, const std::string& srv) {
+    return std::vector<std::string>{"cmd", "-Action", "hv-browse", "-Username", user, "-Server", srv,
+                                    "-PasswordOnStdin", "-Elevate"};
+  };
+  const std::string refused = "Unsupported command\n\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    bool served;
+  } cases[] = {
+      {"the signed-in account", step("signed1", server), "pw123456\n", true},
+      {"another server", step("signed1", "http://127.0.0.1:2/"), "pw123456\n", false},
+      {"another user", step("signed2", server), "pw123456\n", false},
+      {"another password", step("signed1", server), "pw1234567\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TorvikRun r = RunTorvik(c.args, {{"QUARN_PIPE_DIR", dir_}}, c.input, [&] { return plain->Become(); });
+    EXPECT_EQ(r.code, 1);
+    if (c.served) {
+      EXPECT_NE(r.err, refused);
+      EXPECT_NE(r.err, "") << r.out;
+    } else {
+      EXPECT_EQ(r.err, refused) << r.out;
+    }
+  }
 }
 
 // The elevator looks up the programs it and its children start by bare name in its own

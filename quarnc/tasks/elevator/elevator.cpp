@@ -19,6 +19,7 @@
 #include "lib/flags/flags.h"
 #include "lib/localsocket/localsocket.h"
 #include "lib/semaphore/semaphore.h"
+#include "quarnc/delegate/creds.h"
 #include "quarnc/job/runners.h"
 #include "quarnc/process/quarnprocess/quarnprocess.h"
 #include "quarnc/quarnc.h"
@@ -148,6 +149,30 @@ bool ElevatorServer::CallerIsAdministrator(const lib::localsocket::PeerCred& pee
   group* found = nullptr;
   if (::getgrnam_r(name.c_str(), &g, buf.data(), buf.size(), &found) != 0 || !found) return false;
   return peer.gid == found->gr_gid || std::ranges::find(peer.groups, found->gr_gid) != peer.groups.end();
+}
+
+bool ElevatorServer::ForSignedInAccount(const link::ElevatorCommand& cmd) {
+  if (cmd.CommandType != link::kCommandRun || !cmd.Args || cmd.Args->empty() || (*cmd.Args)[0] != "cmd") return false;
+  // Read as the child will read them, so the values judged are the ones it acts on.
+  lib::flags::FlagSet fs("cmd", lib::flags::ErrorHandling::ContinueOnError);
+  fs.SetOutput([](std::string_view) {});
+  fs.SetUsage([] {});
+  config::CommandLineArguments record;
+  FrontEndFlags own;
+  DeclareFlags(fs, record, own);
+  if (fs.Parse({cmd.Args->begin() + 1, cmd.Args->end()})) return false;
+  if (!own.PasswordOnStdin || record.Username.empty()) return false;
+  std::string_view password(cmd.Stdin);
+  const size_t nl = password.find('\n');
+  if (nl == std::string_view::npos) return false;
+  password = password.substr(0, nl);
+  if (!password.empty() && password.back() == '\r') password.remove_suffix(1);
+  return delegate::IsSignedInAccount(record.ServerURL, record.Username, password);
+}
+
+bool ElevatorServer::CallerIsAdministratorOrSignedIn(const lib::localsocket::PeerCred& peer,
+                                                     const link::ElevatorCommand& cmd) {
+  return CallerIsAdministrator(peer, cmd) || ForSignedInAccount(cmd);
 }
 
 Error CheckProgramFolder(const std::string& program) {

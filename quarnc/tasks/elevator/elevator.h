@@ -45,15 +45,21 @@ class ElevatorServer {
   static bool RunsElevatorProgram(const lib::localsocket::PeerCred& peer);
 
   // Whether a trusted client's command is run for its caller; a caller that may not
-  // gets "Unsupported command". By default only callers with administrator rights:
-  // root or a member of AdministratorsGroup(). A request for the account that this
-  // computer is signed in to is the other case the elevator is to allow; it judges
-  // the command's own arguments and belongs here beside this one.
+  // gets "Unsupported command". By default callers with administrator rights (root or
+  // a member of AdministratorsGroup()), and anyone's request for the account that this
+  // computer is signed in to (ForSignedInAccount), which a user's GUI needs for the
+  // steps of that account's own jobs.
   std::function<bool(const lib::localsocket::PeerCred&, const ::quarnc::elevator::ElevatorCommand&)> AllowCaller =
-      CallerIsAdministrator;
+      CallerIsAdministratorOrSignedIn;
 
   static bool CallerIsAdministrator(const lib::localsocket::PeerCred& peer,
                                     const ::quarnc::elevator::ElevatorCommand& cmd);
+  // Whether cmd's "-Server" and "-Username" are those the delegate is signed in with
+  // and its password line is that account's password: then whoever sends it already
+  // holds what the signed-in account's jobs run with.
+  static bool ForSignedInAccount(const ::quarnc::elevator::ElevatorCommand& cmd);
+  static bool CallerIsAdministratorOrSignedIn(const lib::localsocket::PeerCred& peer,
+                                              const ::quarnc::elevator::ElevatorCommand& cmd);
 
   // How long a client has to send its command line before it is closed.
   std::chrono::milliseconds CommandLineLimit{10000};
