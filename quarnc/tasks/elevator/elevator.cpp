@@ -151,16 +151,27 @@ bool ElevatorServer::CallerIsAdministrator(const lib::localsocket::PeerCred& pee
   return peer.gid == found->gr_gid || std::ranges::find(peer.groups, found->gr_gid) != peer.groups.end();
 }
 
-bool ElevatorServer::ForSignedInAccount(const link::ElevatorCommand& cmd) {
-  if (cmd.CommandType != link::kCommandRun || !cmd.Args || cmd.Args->empty() || (*cmd.Args)[0] != "cmd") return false;
-  // Read as the child will read them, so the values judged are the ones it acts on.
+namespace {
+
+// The flags of a forwarded "cmd" argument list (args[0] is "cmd"), read by the front
+// end's own parser.
+Error ParseForwardedFlags(const std::vector<std::string>& args, config::CommandLineArguments& record,
+                          FrontEndFlags& own) {
   lib::flags::FlagSet fs("cmd", lib::flags::ErrorHandling::ContinueOnError);
   fs.SetOutput([](std::string_view) {});
   fs.SetUsage([] {});
+  DeclareFlags(fs, record, own);
+  return fs.Parse({args.begin() + 1, args.end()});
+}
+
+}  // namespace
+
+bool ElevatorServer::ForSignedInAccount(const link::ElevatorCommand& cmd) {
+  if (cmd.CommandType != link::kCommandRun || !cmd.Args || cmd.Args->empty() || (*cmd.Args)[0] != "cmd") return false;
+  // Read as the child will read them, so the values judged are the ones it acts on.
   config::CommandLineArguments record;
   FrontEndFlags own;
-  DeclareFlags(fs, record, own);
-  if (fs.Parse({cmd.Args->begin() + 1, cmd.Args->end()})) return false;
+  if (ParseForwardedFlags(*cmd.Args, record, own)) return false;
   if (!own.PasswordOnStdin || record.Username.empty()) return false;
   std::string_view password(cmd.Stdin);
   const size_t nl = password.find('\n');
@@ -229,13 +240,9 @@ Error CheckCommand(const link::ElevatorCommand& cmd) {
   const std::vector<std::string>& args = cmd.Args ? *cmd.Args : kNone;
   if (args.empty() || args[0] != "cmd") return errors::New("only cmd invocations are run");
   // The child reads the same flags the same way.
-  lib::flags::FlagSet fs("cmd", lib::flags::ErrorHandling::ContinueOnError);
-  fs.SetOutput([](std::string_view) {});
-  fs.SetUsage([] {});
   config::CommandLineArguments record;
   FrontEndFlags own;
-  DeclareFlags(fs, record, own);
-  if (Error e = fs.Parse({args.begin() + 1, args.end()})) return e;
+  if (Error e = ParseForwardedFlags(args, record, own)) return e;
   if (own.Elevate) return errors::New("the invocation would be forwarded to the elevator again");
   if (!IsElevatedAction(own.Action)) return errors::Errorf("the action %q is not run elevated", own.Action);
   if (cmd.Env) {
