@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -97,7 +98,12 @@ std::unique_ptr<MariaDB> MariaDB::Start(std::string& whyNot) {
   }
   s->socket_ = d + "/sock";
   s->port_ = FreePort();
+  // Its temporary tables go into its own folder, not the machine's /tmp that every other
+  // test of a parallel run creates and removes files in.
+  std::filesystem::create_directories(d + "/tmp");
+  ::chmod((d + "/tmp").c_str(), 01777);
   std::string cmd = "exec /usr/sbin/mariadbd --no-defaults" + UserFlag() + " --datadir=" + Quote(d + "/data") +
+                    " --tmpdir=" + Quote(d + "/tmp") +
                     " --socket=" + Quote(s->socket_) + " --bind-address=127.0.0.1 --port=" + std::to_string(s->port_) +
                     " --pid-file=" + Quote(d + "/pid") + " " + kSizes + " --log-error=" + Quote(d + "/error.log");
   pid_t pid = fork();
