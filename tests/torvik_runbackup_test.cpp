@@ -25,6 +25,7 @@
 #include "tests/support/elevator.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/pipe_dir.h"
+#include "tests/support/profile_vault.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/torvik_run.h"
 
@@ -102,13 +103,7 @@ class RunBackup : public tests::support::PipeDirTest {
   }
   // The vault's environment with the key that the profile holds for it.
   std::map<std::string, std::string> VaultEnv() {
-    auto p = Stored();
-    const auto& v = p.Destinations->at("V1");
-    auto e = tests::support::VaultEnv(lib::fmt::Sprintf(R"({"DestinationType":1002,"LocalcopyPath":"%s"})", vault_));
-    e["QUARN_ENGINE1_PASSWORD"] =
-        libquarn::crypto::DecryptString(v.EncryptedEncryptionKey, kPassword, int(v.EncryptionKeyEncryptionMethod))
-            .value();
-    return e;
+    return tests::support::ProfileVaultEnv(srv_, kUser, kPassword, "V1", vault_);
   }
 
   // The content of the file of that name in the restored snapshot ("" when missing).

@@ -20,6 +20,7 @@
 #include "tests/support/elevator.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/pipe_dir.h"
+#include "tests/support/profile_vault.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/torvik_run.h"
 
@@ -132,22 +133,8 @@ class WinItems : public tests::support::PipeDirTest {
   }
   // Restores the snapshot and gives the restored files by name.
   std::map<std::string, std::string> Restored(const std::string& snapshot) {
-    libquarn::UserProfileConfig p;
-    EXPECT_FALSE(p.InitFromJSON(srv_.Profile(kUser)->JSON));
-    const auto& v = p.Destinations->at("V1");
-    auto e = tests::support::VaultEnv(
-        lib::fmt::Sprintf(R"({"DestinationType":1002,"LocalcopyPath":"%s"})", base_ + "/vault"));
-    e["QUARN_ENGINE1_PASSWORD"] =
-        libquarn::crypto::DecryptString(v.EncryptedEncryptionKey, kPassword, int(v.EncryptionKeyEncryptionMethod))
-            .value();
-    const std::string dst = base_ + "/restored";
-    TorvikRun r = tests::support::RunEngine({"restore", "-RestoreType", "0", "-RestoreDestPath", dst, "--", snapshot}, e);
-    EXPECT_EQ(r.code, 0) << r.out << r.err;
-    std::map<std::string, std::string> out;
-    if (!fs::exists(dst)) return out;
-    for (const auto& f : fs::recursive_directory_iterator(dst))
-      if (f.is_regular_file()) out[f.path().filename()] = ReadWhole(f.path());
-    return out;
+    return tests::support::RestoreFilesByName(
+        tests::support::ProfileVaultEnv(srv_, kUser, kPassword, "V1", base_ + "/vault"), snapshot, base_ + "/restored");
   }
   size_t Calls(const std::string& text) {
     std::string calls = ReadWhole(base_ + "/calls.log");
