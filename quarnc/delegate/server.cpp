@@ -1,11 +1,15 @@
 #include "quarnc/delegate/server.h"
 
+#include <strings.h>
+
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
+#include "lib/httpclient/form.h"
 #include "libquarn/crypto/primitives.h"
 #include "quarnc/tasks/windowseventlog/windowseventlog.h"
 
@@ -34,6 +38,27 @@ struct PasswordBody {
     return Members(Member("Password", &PasswordBody::Password));
   }
 };
+
+// The "Password" of a request: a form field when the body is a form (as a route that
+// takes form fields is sent), else a member of its JSON object. None when the body
+// holds no readable password.
+std::optional<std::string> RequestPassword(const HttpRequest& req) {
+  if (req.Body.empty()) return std::nullopt;
+  std::string_view type = req.ContentType;
+  type = type.substr(0, type.find(';'));
+  while (!type.empty() && type.back() == ' ') type.remove_suffix(1);
+  if (::strcasecmp(std::string(type).c_str(), "application/x-www-form-urlencoded") == 0) {
+    auto f = lib::httpclient::DecodeForm(req.Body);
+    if (!f) return std::nullopt;
+    for (const auto& [k, v] : *f) {
+      if (k == "Password") return v;
+    }
+    return std::nullopt;
+  }
+  PasswordBody b;
+  if (lib::json::Unmarshal(req.Body, b)) return std::nullopt;
+  return b.Password;
+}
 
 std::string Uid(const lib::localsocket::PeerCred& p) { return lib::fmt::Sprintf("uid %d", static_cast<int>(p.uid)); }
 
@@ -139,11 +164,10 @@ void DelegateServer::wipe() {
 }
 
 bool DelegateServer::passwordMatches(const HttpRequest& req) {
-  PasswordBody b;
-  if (req.Body.empty() || lib::json::Unmarshal(req.Body, b)) return false;
   // Nobody signed in: there is no password to prove.
   if (!dps_ || config_.Creds.Password.empty()) return false;
-  return libquarn::crypto::ConstantTimeEqual(b.Password, config_.Creds.Password);
+  auto given = RequestPassword(req);
+  return given && libquarn::crypto::ConstantTimeEqual(*given, config_.Creds.Password);
 }
 
 void DelegateServer::restartRelayLater() {
