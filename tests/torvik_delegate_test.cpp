@@ -137,6 +137,7 @@ class Delegate : public tests::support::PipeDirTest {
     PipeDirTest::TearDown();
   }
   void Script(const std::string& text) { std::ofstream(work_ / "script") << text; }
+  void Touch(const std::string& name) { std::ofstream(work_ / name) << ""; }
   std::map<std::string, std::string> Env() const {
     auto env = tests::support::FakeTorvikEnv(work_ / "record", work_ / "script");
     env["PATH"] = "/usr/bin:/bin";
@@ -145,7 +146,7 @@ class Delegate : public tests::support::PipeDirTest {
     env["QUARN_PIPE_DIR"] = dir_;
     env["QUARN_EVENTLOG_FILE"] = work_ / "events.log";
     env["QUARN_REGISTRY_FILE"] = work_ / "registry.json";
-    env["QUARN_TEST_TIME_SCALE"] = kScale;
+    env["QUARN_TEST_TIME_SCALE"] = scale_;
     return env;
   }
   void StartDelegate() {
@@ -191,6 +192,7 @@ class Delegate : public tests::support::PipeDirTest {
   }
 
   tests::support::TempDir work_{"delegate"};
+  std::string scale_ = kScale;
   BackupServer srv_;
   std::unique_ptr<Child> delegate_;
 };
@@ -346,6 +348,53 @@ TEST_F(Delegate, ConsentChangesRestartTheRelayAndAllowNeedsThePassword) {
   ASSERT_TRUE(Eventually([&] { return Dispatchers().size() == 3; }));
   EXPECT_EQ(srv_.Calls().size(), before);
   EXPECT_EQ(Dispatchers()[2].env.at("QUARN_DISPATCH_FILENAME_CONSENT"), "deny");
+  StopDelegate();
+}
+
+TEST_F(Delegate, AListenerThatStopsReadingHoldsUpNeitherTheOthersNorTheDispatcher) {
+  // 10 s of the delegate are 2 s here: long beside what relaying the lines takes.
+  scale_ = "5";
+  constexpr int kBurst = 3000;  // more lines than a listener's queue and its socket hold
+  std::string script = "when dispatch\nstdin all\nwait-file " + (work_ / "go") + "\n";
+  for (int i = 0; i < kBurst; i++) script += "out burst " + std::to_string(i) + " " + std::string(1000, 'x') + "\n";
+  for (int i = 1; i <= 4; i++) {
+    script += "wait-file " + (work_ / ("ping" + std::to_string(i))) + "\nout PING " + std::to_string(i) + "\n";
+  }
+  Script(script + "wait\n");
+  StartDelegate();
+  auto stalled = Listen();
+  ASSERT_GE(stalled->WaitLines(3).size(), 3u);
+  ::kill(stalled->Pid(), SIGSTOP);
+  auto good = Listen();
+  ASSERT_GE(good->WaitLines(3).size(), 3u);
+  const std::string dropped = "Closed a listener that stopped taking the dispatcher's lines";
+  auto droppedYet = [&] {
+    V ev = Events();
+    return std::find(ev.begin(), ev.end(), dropped) != ev.end();
+  };
+
+  Touch("go");
+  ASSERT_TRUE(good->WaitFor("burst " + std::to_string(kBurst - 1) + " " + std::string(1000, 'x')));
+  // Each of the dispatcher's later lines reaches the reading listener as it is written,
+  // while the stopped one is still waited for.
+  for (int i = 1; i <= 3; i++) {
+    Touch("ping" + std::to_string(i));
+    ASSERT_TRUE(good->WaitFor("PING " + std::to_string(i)));
+  }
+  EXPECT_FALSE(droppedYet());
+  ASSERT_TRUE(Eventually(droppedYet));
+  ::kill(stalled->Pid(), SIGCONT);
+  EXPECT_EQ(stalled->WaitExit(), 0);
+  V cut = stalled->WaitLines(0);
+  EXPECT_LT(cut.size(), 3u + kBurst);
+  for (size_t i = 3; i < cut.size(); i++) ASSERT_TRUE(cut[i].starts_with("burst " + std::to_string(i - 3) + " ")) << i;
+
+  Touch("ping4");
+  ASSERT_TRUE(good->WaitFor("PING 4"));
+  V all = good->WaitLines(0);
+  ASSERT_EQ(all.size(), 3u + kBurst + 4);
+  for (int i = 0; i < kBurst; i++) ASSERT_TRUE(all[3 + i].starts_with("burst " + std::to_string(i) + " ")) << i;
+  EXPECT_FALSE(good->WaitExit(0ms));
   StopDelegate();
 }
 
