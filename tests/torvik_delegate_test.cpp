@@ -324,7 +324,7 @@ TEST_F(Delegate, ConsentChangesRestartTheRelayAndAllowNeedsThePassword) {
   EXPECT_EQ(Dispatchers()[1].env.at("QUARN_DISPATCH_FILENAME_CONSENT"), "deny");
 
   // Raising exposure or handing the password to every GUI takes the account's password.
-  for (const std::string& action : {"-Action=delegate-set-viewfilenames", "-Action=delegate-set-autologin"}) {
+  for (const std::string action : {"-Action=delegate-set-viewfilenames", "-Action=delegate-set-autologin"}) {
     const std::string value = action.ends_with("autologin") ? "false" : "allow";
     r = Run({"cmd", action, "-ValidateConfig=false", "-ExtraData", value});
     EXPECT_EQ(r.code, 1) << action;
@@ -452,26 +452,41 @@ TEST_F(Delegate, PolicyModeTwoSettlesAnUnsetConsentToDeny) {
 }
 
 TEST_F(Delegate, FenceKeepsOneMasterAndHandsOverFromAHungOne) {
+  // The 5 s a master has to answer are half a second here: ample for a live one.
+  scale_ = "10";
   StartDelegate();
   V fence = {"cmd", "-Action=fence", "-ValidateConfig=false"};
   auto master = std::make_unique<Child>(Torvik(), fence, Env(), "", work_.Path());
   ASSERT_TRUE(master->WaitFor("YOUARE SERVER"));
   ASSERT_TRUE(master->WaitFor("PING"));
-  {
+  auto later = [&] {
     Child second(Torvik(), fence, Env(), "", work_.Path());
     EXPECT_EQ(second.WaitExit(), 0);
     EXPECT_EQ(second.WaitLines(1), V{"YOUARE CLIENT"});
-  }
+  };
+  later();
   EXPECT_TRUE(master->WaitFor("SHOWMAINWINDOW"));
-  // The master's GUI gone: found at the next write to it, so at most one later GUI is
-  // still told "YOUARE CLIENT" before one becomes master.
+
+  // A master whose fence is stopped still has a connection that takes writes; it does
+  // not answer, so after the limit the newcomer is master and the hung one is let go.
+  ::kill(master->Pid(), SIGSTOP);
+  auto next = std::make_unique<Child>(Torvik(), fence, Env(), "", work_.Path());
+  EXPECT_EQ(next->WaitLines(1), V{"YOUARE SERVER"});
+  EXPECT_FALSE(next->WaitExit(0ms));
+  ASSERT_TRUE(Eventually([&] {
+    V ev = Events();
+    return std::any_of(ev.begin(), ev.end(), [](const std::string& e) { return e.starts_with("Fence: "); });
+  }));
+  ::kill(master->Pid(), SIGCONT);
+  EXPECT_EQ(master->WaitExit(), 0);
+  EXPECT_EQ(master->Count("SHOWMAINWINDOW"), 2u);
+  later();
+  EXPECT_TRUE(next->WaitFor("SHOWMAINWINDOW"));
+  master = std::move(next);
+
+  // The master's GUI gone: the next GUI becomes master.
   master.reset();
-  std::unique_ptr<Child> next;
-  for (int i = 0; i < 2; i++) {
-    next = std::make_unique<Child>(Torvik(), fence, Env(), "", work_.Path());
-    if (next->WaitLines(1) == V{"YOUARE SERVER"}) break;
-    EXPECT_EQ(next->WaitExit(), 0);
-  }
+  next = std::make_unique<Child>(Torvik(), fence, Env(), "", work_.Path());
   EXPECT_EQ(next->WaitLines(1), V{"YOUARE SERVER"});
   EXPECT_FALSE(next->WaitExit(0ms));
   StopDelegate();

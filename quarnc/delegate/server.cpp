@@ -1,7 +1,11 @@
 #include "quarnc/delegate/server.h"
 
+#include <poll.h>
 #include <strings.h>
+#include <sys/socket.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -298,6 +302,32 @@ Error DelegateServer::FenceClientConnectionWorker(lib::localsocket::Conn& c) {
   return master ? FenceMasterWorker(c, q) : FenceChildWorker(c, q);
 }
 
+namespace {
+
+// Waits until the fence child has answered every line written to it (one line feed
+// each, once the line is on its way to its GUI), or the limit passes: false then, and
+// when the connection ends. pending counts the lines not yet answered.
+bool WaitAnswered(lib::localsocket::Conn& c, size_t& pending, const Context& limit) {
+  char buf[64];
+  while (pending > 0) {
+    if (limit.Done()) return false;
+    pollfd p{c.Fd(), POLLIN, 0};
+    // The limit runs on the context's clock: look at it now and then.
+    if (::poll(&p, 1, 10) <= 0) continue;
+    ssize_t n = ::recv(c.Fd(), buf, sizeof buf, MSG_DONTWAIT);
+    if (n == 0) return false;
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      return false;
+    }
+    const auto lines = static_cast<size_t>(std::count(buf, buf + n, '\n'));
+    pending -= std::min(pending, lines);
+  }
+  return true;
+}
+
+}  // namespace
+
 Error DelegateServer::FenceMasterWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q) {
   struct Clear {
     DelegateServer& d;
@@ -310,6 +340,7 @@ Error DelegateServer::FenceMasterWorker(lib::localsocket::Conn& c, const std::sh
     }
   } clear{*this, q};
   if (Error e = c.Write("YOUARE SERVER\n")) return e;
+  size_t pending = 1;
   const Context& ctx = backgroundDelegateserverCtx_;
   auto next = ctx.Clock().Now() + kFencePing;
   for (;;) {
@@ -318,21 +349,37 @@ Error DelegateServer::FenceMasterWorker(lib::localsocket::Conn& c, const std::sh
     cancel();
     if (v) {
       if (!*v) return {};
-      if (Error e = c.Write(**v)) return e;
+      const auto& h = **v;
+      Error e = c.Write(h->text);
+      pending++;
+      // A write lands in the socket whether or not anyone reads it: the hand-over
+      // counts once the fence child has passed the line on.
+      const bool answered = !e && WaitAnswered(c, pending, h->limit);
+      (void)h->taken.Send(Context::Background(), answered);
+      if (e) return e;
+      if (!answered) return lib::errors::New("The window that was first did not answer within the time limit");
       continue;
     }
     if (ctx.Err()) return {};
     if (ctx.Clock().Now() < next) continue;  // woken before the tick
     if (Error e = c.Write("PING\n")) return e;
+    pending++;
     next += kFencePing;
   }
 }
 
 Error DelegateServer::FenceChildWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q) {
   auto [tctx, cancel] = lib::context::WithTimeout(backgroundDelegateserverCtx_, kFenceHandover);
-  Error sent = q->Send(tctx, "SHOWMAINWINDOW\n");
+  auto h = std::make_shared<FenceHandover>();
+  h->text = "SHOWMAINWINDOW\n";
+  h->limit = tctx;
+  bool taken = false;
+  if (!q->Send(tctx, h)) {
+    auto answer = h->taken.Recv(tctx);
+    taken = answer && *answer && **answer;
+  }
   cancel();
-  if (!sent) return c.Write("YOUARE CLIENT\n");
+  if (taken) return c.Write("YOUARE CLIENT\n");
   // The master did not take the hand-over in time (hung, or ending): this GUI takes
   // its place, so that a master that hangs never keeps every later GUI out.
   std::shared_ptr<FenceQueue> mine = std::make_shared<FenceQueue>(0);

@@ -1,10 +1,17 @@
 #include "quarnc/delegate/server.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include <memory>
 #include <string>
 
+#include "lib/clock/clock.h"
 #include "lib/json/json.h"
 #include "tests/support/pipe_dir.h"
 #include "tests/support/scoped_env.h"
@@ -54,7 +61,9 @@ class DelegateInProcess : public tests::support::PipeDirTest {
   const std::string app_ = dir_ / "app", pd_ = dir_ / "pd";
   tests::support::ScopedEnv appEnv_{"APPDATA", &app_};
   tests::support::ScopedEnv pdEnv_{"PROGRAMDATA", &pd_};
-  lib::context::WithCancelResult run_ = lib::context::WithCancel(lib::context::Context::Background());
+  std::shared_ptr<lib::clock::FakeClock> clock_ = std::make_shared<lib::clock::FakeClock>();
+  lib::context::WithCancelResult run_ =
+      lib::context::WithCancel(lib::context::WithClock(lib::context::Context::Background(), clock_));
   Context ctx_ = run_.ctx;
   lib::context::CancelFunc cancel_ = run_.cancel;
   std::shared_ptr<DelegateServer> d_;
@@ -120,6 +129,71 @@ TEST_F(DelegateInProcess, RoutesThatRaiseExposureTakeThePasswordAsJSONOrForm) {
   EXPECT_EQ(Post("/allow-view-filenames", R"({"Password":"secret"})").Status, 403);
   EXPECT_EQ(Post("/prevent-view-filenames").Status, 200);
   EXPECT_TRUE(State().PreventViewFilenames);
+}
+
+// One GUI's fence connection, served by the delegate on a thread of its own.
+struct FenceGui {
+  int fd = -1;
+  std::thread worker;
+  FenceGui(DelegateServer& d) {
+    int sv[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    fd = sv[0];
+    worker = std::thread([&d, theirs = sv[1]] {
+      lib::localsocket::Conn c(theirs);
+      (void)d.FenceClientConnectionWorker(c);
+      c.Close();
+    });
+  }
+  ~FenceGui() {
+    ::shutdown(fd, SHUT_RDWR);
+    worker.join();
+    ::close(fd);
+  }
+  // The next line, or "" at the end of the stream.
+  std::string Line() {
+    std::string l;
+    char ch;
+    while (::read(fd, &ch, 1) == 1 && ch != '\n') l += ch;
+    return l;
+  }
+  void Answer() { EXPECT_EQ(::write(fd, "\n", 1), 1); }
+};
+
+bool Eventually(const std::function<bool()>& fits) {
+  for (int i = 0; i < 4000 && !fits(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return fits();
+}
+
+TEST_F(DelegateInProcess, FenceHandsOverOnlyToAMasterThatAnswers) {
+  using namespace std::chrono_literals;
+  auto master = std::make_unique<FenceGui>(*d_);
+  EXPECT_EQ(master->Line(), "YOUARE SERVER");
+  master->Answer();
+  {
+    FenceGui second(*d_);
+    EXPECT_EQ(master->Line(), "SHOWMAINWINDOW");
+    master->Answer();
+    EXPECT_EQ(second.Line(), "YOUARE CLIENT");
+    EXPECT_EQ(second.Line(), "");
+  }
+  // Written but not answered: once the 5 s have passed the newcomer is master.
+  FenceGui third(*d_);
+  EXPECT_EQ(master->Line(), "SHOWMAINWINDOW");
+  // The master now waits for the answer alone, and the newcomer's limit is the one timer.
+  ASSERT_TRUE(Eventually([&] { return clock_->PendingTimers() == 1; })) << clock_->PendingTimers();
+  clock_->Advance(4s);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(clock_->PendingTimers(), 1u);
+  clock_->Advance(1s);
+  EXPECT_EQ(third.Line(), "YOUARE SERVER");
+  EXPECT_EQ(master->Line(), "");  // let go
+  master.reset();
+  // The new master is the one that gets the pings.
+  ASSERT_TRUE(Eventually([&] { return clock_->PendingTimers() == 1; })) << clock_->PendingTimers();
+  clock_->Advance(15s);
+  EXPECT_EQ(third.Line(), "PING");
+  cancel_();
 }
 
 }  // namespace
