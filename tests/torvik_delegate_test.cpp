@@ -398,6 +398,73 @@ TEST_F(Delegate, AListenerThatStopsReadingHoldsUpNeitherTheOthersNorTheDispatche
   StopDelegate();
 }
 
+TEST_F(Delegate, AssertLoginRetriesTheSignInAndRegistersAnUnknownDevice) {
+  StartDelegate();
+  const std::string profile = "api/v1/user/get-profile-and-hash";
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  const struct Form {
+    const char* name;
+    V args;
+    std::string input;
+  } forms[] = {
+      {"user:password line", {"cmd", "-Action=dispatch-proxy-assert-login", "-ValidateConfig=false", "-Server=" + srv_.URL()},
+       "user01:secret\n"},
+      {"flags", {"cmd", "-Action=dispatch-proxy-assert-login-nix", "-ValidateConfig=false", "-Username=user01",
+                 "-Server=" + srv_.URL(), "-PasswordOnStdin"}, "secret\n"},
+  };
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.name);
+    // The action's own fetch and the delegate's first two fail: the third sign-in,
+    // after the waits of the retry policy, gets through.
+    srv_.Script(profile, tests::support::Fault::WithStatus(500, "busy"));
+    srv_.Script(profile, tests::support::Fault::WithStatus(500, "busy"));
+    srv_.Script(profile, tests::support::Fault::WithStatus(500, "busy"));
+    const size_t before = srv_.Calls(profile).size(), addedBefore = srv_.Calls("api/v1/user/device/add").size();
+    auto r = Run(f.args, f.input);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(srv_.Calls(profile).size(), before + 4);
+    EXPECT_EQ(srv_.Calls("api/v1/user/device/add").size(), addedBefore);
+    EXPECT_NE(Status().out.find(R"("CurrentState":1,"Creds":{"Username":"user01")"), std::string::npos) << Status().out;
+
+    // A device the server does not know is registered under this computer's name first.
+    srv_.Script(profile, BackupServer::Envelope(403, "ERR_UNKNOWN_DEVICE"));
+    r = Run(f.args, f.input);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Device registered\n");
+    auto added = srv_.Calls("api/v1/user/device/add");
+    ASSERT_EQ(added.size(), addedBefore + 1);
+    EXPECT_EQ(added.back().Field("FriendlyName"), host);
+    auto devices = srv_.Devices("user01");
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].FriendlyName, host);
+    EXPECT_EQ(devices[0].ID, added.back().Field("DeviceID"));
+    ASSERT_EQ(Run({"cmd", "-Action=unauth-delegate", "-ValidateConfig=false"}).code, 0);
+  }
+
+  // A registration the server refuses ends the action before any sign-in.
+  srv_.Script(profile, BackupServer::Envelope(403, "ERR_UNKNOWN_DEVICE"));
+  srv_.Script("api/v1/user/device/add", BackupServer::Envelope(403, "Too many devices"));
+  const size_t fetches = srv_.Calls(profile).size();
+  auto refused = Run(forms[0].args, forms[0].input);
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("Too many devices"), std::string::npos) << refused.err;
+  EXPECT_EQ(srv_.Calls(profile).size(), fetches + 1);
+  EXPECT_TRUE(Status().out.starts_with(R"({"CurrentState":0,)")) << Status().out;
+
+  // A server that never lets the sign-in through: the retry policy's last error.
+  auto never = tests::support::Fault::WithStatus(500, "busy");
+  never.Times = 11;
+  srv_.Script(profile, never);
+  auto r = Run(forms[1].args, forms[1].input);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Retried 10 times"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Couldn't log in: "), std::string::npos) << r.err;
+  EXPECT_TRUE(Status().out.starts_with(R"({"CurrentState":0,)")) << Status().out;
+  StopDelegate();
+}
+
 TEST_F(Delegate, ACopyOfTheDataFolderWithoutTheMachineKeyOpensNothing) {
   StartDelegate();
   {
