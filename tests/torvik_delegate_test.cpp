@@ -474,9 +474,10 @@ TEST_F(Delegate, ACopyOfTheDataFolderWithoutTheMachineKeyOpensNothing) {
   StopDelegate();
   ASSERT_EQ(::unlink((work_ / "pd/torvik/delegate.key").c_str()), 0);
   StartDelegate();
+  // Answered only once the start-up, and its event, is done.
+  EXPECT_TRUE(Status().out.starts_with(R"({"CurrentState":0,)")) << Status().out;
   V ev = Events();
   EXPECT_TRUE(ev.back().starts_with("Couldn't load saved credentials: ")) << ev.back();
-  EXPECT_TRUE(Status().out.starts_with(R"({"CurrentState":0,)")) << Status().out;
   // The next sign-in writes both anew, and a restart launches from them.
   {
     auto l = Listen();
