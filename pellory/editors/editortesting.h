@@ -11,7 +11,13 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <ostream>
 #include <string>
+
+// Failure messages show texts as texts.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
 
 namespace pellory::testing {
 
