@@ -191,7 +191,8 @@ void RetentionRangeEditor::on_rangeType_currentIndexChanged(int) {
 RetentionPolicyEditor::RetentionPolicyEditor(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("RetentionPolicyEditor"));
   setWindowTitle(policyText("Retention Policy"));
-  resize(400, 300);
+  // Wide enough for the longest range texts of the English catalogue.
+  resize(520, 300);
   tabWidget = tabbedDialog(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel).tabs;
   QWidget* tab = addTab(tabWidget, "tab", policyText("Retention"));
   auto* column = new QVBoxLayout(tab);
@@ -239,7 +240,11 @@ RetentionPolicy RetentionPolicyEditor::policy() const {
 
 void RetentionPolicyEditor::fillRangeList() {
   treeWidget->clear();
-  for (const RetentionRange& r : ranges) new QTreeWidgetItem(treeWidget, {retentionRangeText(r)});
+  for (const RetentionRange& r : ranges) {
+    const QString text = retentionRangeText(r);
+    auto* item = new QTreeWidgetItem(treeWidget, {text});
+    item->setToolTip(0, text);
+  }
   on_treeWidget_itemSelectionChanged();
 }
 
