@@ -15,12 +15,12 @@
 namespace pellory {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("BackupJobAdvancedOptionsWidget", text); }
+QString trText(const char* text) { return QCoreApplication::translate("BackupJobAdvancedOptionsWidget", text); }
 
 constexpr double kBytesPerMB = 1048576.0;
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const char* text) {
-  auto* box = new QCheckBox(tr(text), parent);
+  auto* box = new QCheckBox(trText(text), parent);
   box->setObjectName(QLatin1String(name));
   return box;
 }
@@ -35,7 +35,7 @@ QHBoxLayout* rowOf(QGridLayout* grid, int row) {
 
 BackupJobAdvancedOptionsWidget::BackupJobAdvancedOptionsWidget(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("BackupJobAdvancedOptionsWidget"));
-  setWindowTitle(tr("Form"));
+  setWindowTitle(trText("Form"));
   resize(345, 151);
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -43,7 +43,7 @@ BackupJobAdvancedOptionsWidget::BackupJobAdvancedOptionsWidget(QWidget* parent) 
   grid->setSizeConstraint(QLayout::SetMinimumSize);
 
   skipAlreadyRunning = checkBox(this, "skipAlreadyRunning", "Skip if already running");
-  skipAlreadyRunning->setToolTip(tr("Skip this scheduled backup job if another backup job is already running for the "
+  skipAlreadyRunning->setToolTip(trText("Skip this scheduled backup job if another backup job is already running for the "
                                     "same Protected Item and Storage Vault."));
   rowOf(grid, 1)->addWidget(skipAlreadyRunning);
 
@@ -52,13 +52,13 @@ BackupJobAdvancedOptionsWidget::BackupJobAdvancedOptionsWidget(QWidget* parent) 
   stopAfterHours = new QSpinBox(this);
   stopAfterHours->setObjectName(QStringLiteral("stopAfterHours"));
   stopAfterHours->setRange(0, 2400);
-  stopAfterHours->setToolTip(tr("Hours"));
+  stopAfterHours->setToolTip(trText("Hours"));
   auto* colon = new QLabel(QStringLiteral(":"), this);
   colon->setObjectName(QStringLiteral("label_4"));
   stopAfterMinutes = new QSpinBox(this);
   stopAfterMinutes->setObjectName(QStringLiteral("stopAfterMinutes"));
   stopAfterMinutes->setRange(0, 59);
-  stopAfterMinutes->setToolTip(tr("Minutes"));
+  stopAfterMinutes->setToolTip(trText("Minutes"));
   stopRow->addWidget(stopAfter);
   stopRow->addWidget(stopAfterHours);
   stopRow->addWidget(colon);
@@ -71,7 +71,7 @@ BackupJobAdvancedOptionsWidget::BackupJobAdvancedOptionsWidget(QWidget* parent) 
   limitVaultSpeedMBs->setObjectName(QStringLiteral("limitVaultSpeedMBs"));
   limitVaultSpeedMBs->setDecimals(3);
   limitVaultSpeedMBs->setRange(0, 100);
-  limitVaultSpeedMBs->setSuffix(tr(" MB/s"));
+  limitVaultSpeedMBs->setSuffix(trText(" MB/s"));
   speedRow->addWidget(limitVaultSpeed);
   speedRow->addWidget(limitVaultSpeedMBs);
   speedRow->addStretch();

@@ -28,10 +28,10 @@
 namespace pellory {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("BackupRuleEditorDialog", text); }
+QString trText(const char* text) { return QCoreApplication::translate("BackupRuleEditorDialog", text); }
 
 QLabel* label(QWidget* parent, const char* name, const char* text) {
-  auto* l = new QLabel(tr(text), parent);
+  auto* l = new QLabel(trText(text), parent);
   l->setObjectName(QLatin1String(name));
   return l;
 }
@@ -47,7 +47,7 @@ BackupRuleEditorDialog::BackupRuleEditorDialog(QWidget* parent) : QDialog(parent
   tabWidget = body.tabs;
   buttonBox = body.buttons;
 
-  QWidget* general = addTab(tabWidget, "tab", tr("General"));
+  QWidget* general = addTab(tabWidget, "tab", trText("General"));
   auto* grid = new QGridLayout(general);
   descriptionText = new QLineEdit(general);
   descriptionText->setObjectName(QStringLiteral("descriptionText"));
@@ -73,14 +73,14 @@ BackupRuleEditorDialog::BackupRuleEditorDialog(QWidget* parent) : QDialog(parent
   grid->addWidget(advancedOptions, 4, 0, 1, 3);
   grid->addItem(new QSpacerItem(355, 84, QSizePolicy::Minimum, QSizePolicy::Expanding), 5, 0, 1, 3);
 
-  QWidget* time = addTab(tabWidget, "scheduleTab", tr("Time"));
+  QWidget* time = addTab(tabWidget, "scheduleTab", trText("Time"));
   auto* timeGrid = new QGridLayout(time);
   scheduleList = new QTreeWidget(time);
   scheduleList->setObjectName(QStringLiteral("scheduleList"));
   scheduleList->setIndentation(0);
   scheduleList->setRootIsDecorated(false);
   scheduleList->setSelectionMode(QAbstractItemView::SingleSelection);
-  scheduleList->setHeaderLabels({tr("Type"), tr("Description")});
+  scheduleList->setHeaderLabels({trText("Type"), trText("Description")});
   timeGrid->addWidget(scheduleList, 0, 0);
   const ListButtons scheduleButtons = listButtons(time, "addSchedule", "delSchedule", "editSchedule");
   addSchedule = scheduleButtons.add;
@@ -90,16 +90,16 @@ BackupRuleEditorDialog::BackupRuleEditorDialog(QWidget* parent) : QDialog(parent
   auto* also = new QHBoxLayout;
   also->addWidget(label(time, "label_4", "Also run:"), 0, Qt::AlignTop);
   auto* triggers = new QVBoxLayout;
-  triggerPCBoot = new QCheckBox(tr("When PC starts"), time);
+  triggerPCBoot = new QCheckBox(trText("When PC starts"), time);
   triggerPCBoot->setObjectName(QStringLiteral("triggerPCBoot"));
-  triggerPCBootIfMissed = new QCheckBox(tr("When PC starts, if the last job was Missed"), time);
+  triggerPCBootIfMissed = new QCheckBox(trText("When PC starts, if the last job was Missed"), time);
   triggerPCBootIfMissed->setObjectName(QStringLiteral("triggerPCBootIfMissed"));
   triggers->addWidget(triggerPCBoot);
   triggers->addWidget(triggerPCBootIfMissed);
   also->addLayout(triggers, 1);
   timeGrid->addLayout(also, 1, 0, 1, 2);
 
-  QWidget* commands = addTab(tabWidget, "tab_2", tr("Command"));
+  QWidget* commands = addTab(tabWidget, "tab_2", trText("Command"));
   auto* commandLayout = new QVBoxLayout(commands);
   commandEditor = new CommandEditor(commands);
   commandEditor->setObjectName(QStringLiteral("commandEditor"));
@@ -123,7 +123,7 @@ void BackupRuleEditorDialog::loadFromRule() {
   } else if (p.Sources.contains(rule.Source)) {
     sourceName->setText(p.Sources.value(rule.Source).Description);
   } else {
-    sourceName->setText(QStringLiteral("{") + tr("unknown") + QStringLiteral("}"));
+    sourceName->setText(QStringLiteral("{") + trText("unknown") + QStringLiteral("}"));
   }
 
   destinationBox->clear();
@@ -164,7 +164,7 @@ void BackupRuleEditorDialog::saveToRule() {
 }
 
 void BackupRuleEditorDialog::on_descriptionText_textChanged(const QString& text) {
-  const QString schedule = tr("Schedule");
+  const QString schedule = trText("Schedule");
   setDialogTitle(this, text.isEmpty() ? schedule : QStringLiteral("%1 | %2").arg(text, schedule));
 }
 

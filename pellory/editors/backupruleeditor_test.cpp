@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTranslator>
 
 #include "pellory/creationdialogs.h"
 #include "pellory/editors/advancedoptions.h"
@@ -272,6 +273,20 @@ TEST_F(BackupRuleEditorTest, ItemNamePolicyAndAProfileWithoutVaults) {
   EXPECT_FALSE(d.buttonBox->button(QDialogButtonBox::Save)->isEnabled());
   d.saveToRule();
   EXPECT_EQ(d.rule.Destination, "");
+}
+
+TEST_F(BackupRuleEditorTest, TextsFollowTheInterfaceLanguage) {
+  QTranslator german;
+  ASSERT_TRUE(german.load(QStringLiteral(":/locale/de_DE/LC_MESSAGES/quarnqt")));
+  QCoreApplication::installTranslator(&german);
+  BackupRuleEditorDialog d;
+  open(d, BackupRuleConfig{});
+  QCoreApplication::removeTranslator(&german);
+  EXPECT_EQ(d.tabWidget->tabText(1), "Zeit");
+  EXPECT_EQ(d.windowTitle(), "Zeitplan");
+  EXPECT_EQ(d.sourceName->text(), "{unbekannt}");
+  EXPECT_EQ(d.advancedOptions->skipAlreadyRunning->text(), "Überspringen, wenn bereits aktiv");
+  EXPECT_EQ(d.commandEditor->commandList->headerItem()->text(1), "Befehl");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 namespace pellory {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("ScheduleEditorDialog", text); }
+QString trText(const char* text) { return QCoreApplication::translate("ScheduleEditorDialog", text); }
 
 constexpr qint64 kFrequencyOfIndex[] = {kScheduleHourly, kScheduleDaily,   kScheduleWeekly,
                                         kScheduleMonthly, kScheduleOnce, kSchedulePeriodic};
@@ -43,11 +43,11 @@ struct Page {
     stack->addWidget(widget);
   }
   void addRow(const char* label, QWidget* field) {
-    grid->addWidget(new QLabel(tr(label), widget), rows, 0);
+    grid->addWidget(new QLabel(trText(label), widget), rows, 0);
     grid->addWidget(field, rows++, 1);
   }
   void addRow(const char* label, QLayout* field) {
-    grid->addWidget(new QLabel(tr(label), widget), rows, 0);
+    grid->addWidget(new QLabel(trText(label), widget), rows, 0);
     grid->addLayout(field, rows++, 1);
   }
   void finish() { grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), rows, 0); }
@@ -72,16 +72,16 @@ qint64 localMoment(const QDate& date, int hour, int minute) {
 
 ScheduleEditorDialog::ScheduleEditorDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ScheduleEditorDialog"));
-  setWindowTitle(tr("Schedule"));
+  setWindowTitle(trText("Schedule"));
   resize(348, 339);
   tabWidget = tabbedDialog(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel).tabs;
   tabWidget->setStyleSheet(QStringLiteral("QCheckBox::indicator { subcontrol-position: center top; }"));
-  QWidget* tab = addTab(tabWidget, "tab", tr("Schedule"));
+  QWidget* tab = addTab(tabWidget, "tab", trText("Schedule"));
   auto* column = new QVBoxLayout(tab);
 
   frequencyOpt = new QComboBox(tab);
   frequencyOpt->setObjectName(QStringLiteral("frequencyOpt"));
-  frequencyOpt->addItems({tr("Hourly"), tr("Daily"), tr("Weekly"), tr("Monthly"), tr("Once only"), tr("Periodic")});
+  frequencyOpt->addItems({trText("Hourly"), trText("Daily"), trText("Weekly"), trText("Monthly"), trText("Once only"), trText("Periodic")});
   column->addWidget(frequencyOpt);
   parameterArea = new QStackedWidget(tab);
   parameterArea->setObjectName(QStringLiteral("parameterArea"));
@@ -115,7 +115,7 @@ ScheduleEditorDialog::ScheduleEditorDialog(QWidget* parent) : QDialog(parent) {
     box->setObjectName(QLatin1String(boxNames[d]));
     *boxes[d] = box;
     days->addWidget(box, 0, d, Qt::AlignHCenter);
-    days->addWidget(new QLabel(tr(dayNames[d]), weekly.widget), 1, d, Qt::AlignHCenter);
+    days->addWidget(new QLabel(trText(dayNames[d]), weekly.widget), 1, d, Qt::AlignHCenter);
   }
   weekly.addRow("Day of week:", days);
   weekly_Hour = weekly.spin("weekly_Hour", 0, 23);
@@ -152,7 +152,7 @@ ScheduleEditorDialog::ScheduleEditorDialog(QWidget* parent) : QDialog(parent) {
   periodicOffset = periodic.spin("periodicOffset", 0, 8640000);
   for (QSpinBox* box : {periodicFrequency, periodicOffset}) {
     box->setSingleStep(30);
-    box->setSuffix(tr(" minute(s)"));
+    box->setSuffix(trText(" minute(s)"));
   }
   periodic.addRow("Frequency:", periodicFrequency);
   periodic.addRow("Offset:", periodicOffset);
@@ -279,7 +279,7 @@ void ScheduleEditorDialog::updateNextRunPreview() {
     const qint64 t = nextScheduleTrigger(s, now);
     if (t != 0 && (next == 0 || t < next)) next = t;
   }
-  nextRuntime->setText(tr("Next") + QStringLiteral(": ") + (next == 0 ? tr("none") : formatUnixTime(quint32(next))));
+  nextRuntime->setText(trText("Next") + QStringLiteral(": ") + (next == 0 ? trText("none") : formatUnixTime(quint32(next))));
 }
 
 }  // namespace pellory

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTranslator>
 
 #include "pellory/editors/editortesting.h"
 #include "pellory/format.h"
@@ -161,6 +162,25 @@ TEST(ScheduleEditor, OnceOnlyKeepsItsMomentAcrossClockChanges) {
   EXPECT_EQ(d.dateOnceOnlyOpt->date(), QDate(1970, 1, 2));
   d.dateOnceOnlyOpt->setDate(QDate(2200, 1, 1));
   EXPECT_EQ(d.dateOnceOnlyOpt->date(), QDate(2106, 2, 6));
+}
+
+TEST(ScheduleEditor, TextsFollowTheInterfaceLanguage) {
+  QTranslator german;
+  ASSERT_TRUE(german.load(QStringLiteral(":/locale/de_DE/LC_MESSAGES/quarnqt")));
+  QCoreApplication::installTranslator(&german);
+  ScheduleEditorDialog d;
+  d.frequencyOpt->setCurrentIndex(2);
+  const QString preview = d.nextRuntime->text();
+  const QString type = scheduleTypeText({kScheduleWeekly, 0, 0, {}});
+  const QString description = scheduleDescriptionText({kScheduleWeekly, 9 * kHour, 0, {false, true}});
+  // The catalogue's earlier texts of the same context are still found beside these.
+  const QString older = QCoreApplication::translate("utilQuarn", "New Storage Vault (%1)");
+  QCoreApplication::removeTranslator(&german);
+  EXPECT_EQ(preview, "Nächste: keine");
+  EXPECT_EQ(type, "Wöchentlich");
+  EXPECT_EQ(description, "Jeden Montag um 09:00");
+  EXPECT_EQ(older, "Neuer Storage Vault (%1)");
+  EXPECT_EQ(d.frequencyOpt->itemText(4), "Einmalig");
 }
 
 }  // namespace
