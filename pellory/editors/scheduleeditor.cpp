@@ -63,9 +63,14 @@ quint64 hourOf(qint64 past) { return (quint64(past) % 86400) / 3600; }
 quint64 minuteOf(qint64 past) { return (quint64(past) % 3600) / 60; }
 
 // The moment of a local date and wall-clock time, through the toolkit's own local-time
-// conversion, so that the moment shown again reads the same date and time.
+// conversion, so that the moment shown again reads the same date and time. A time the
+// clock skips has no such moment: it is the time elapsed since that local midnight,
+// which lands after the change rather than before the time asked for.
 qint64 localMoment(const QDate& date, int hour, int minute) {
-  return QDateTime(date, QTime(hour, minute), Qt::LocalTime).toSecsSinceEpoch();
+  const qint64 t = QDateTime(date, QTime(hour, minute), Qt::LocalTime).toSecsSinceEpoch();
+  const QDateTime shown = QDateTime::fromSecsSinceEpoch(t);
+  if (shown.date() == date && shown.time().hour() == hour && shown.time().minute() == minute) return t;
+  return QDateTime(date, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch() + hour * 3600 + minute * 60;
 }
 
 }  // namespace

@@ -151,6 +151,14 @@ TEST(ScheduleEditor, OnceOnlyKeepsItsMomentAcrossClockChanges) {
       EXPECT_EQ(opened.schedule.SecondsPast, moment) << c.what;
     }
   }
+  // A wall time the clock skips is the moment the clock shows an hour later.
+  ScheduleEditorDialog skipped;
+  skipped.frequencyOpt->setCurrentIndex(4);
+  skipped.dateOnceOnlyOpt->setDate(QDate(2026, 3, 29));
+  skipped.onceonly_Hour->setValue(2);
+  skipped.onceonly_Minute->setValue(30);
+  skipped.commitControls();
+  EXPECT_EQ(skipped.schedule.SecondsPast, utc(2026, 3, 29, 1, 30));
   // A changed time is built again from the controls.
   ScheduleEditorDialog d;
   d.setSchedule({kScheduleOnce, utc(2026, 1, 14, 8, 15), 0, {}});
