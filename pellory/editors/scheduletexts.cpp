@@ -30,8 +30,13 @@ qint64 localMidnight(const QDate& date) {
 template <typename Step>
 qint64 firstCalendarRunAfter(qint64 first, qint64 after, Step step) {
   qint64 t = first;
-  // The first candidate lies at most a month before `after`, so this takes a few steps.
-  while (t <= after && t <= kLastTime) t = step(QDateTime::fromSecsSinceEpoch(t)).toSecsSinceEpoch();
+  // The first candidate lies at most a month before `after`, so this takes a few steps;
+  // a step that does not move on (a date the toolkit cannot represent) ends the series.
+  while (t <= after && t <= kLastTime) {
+    const qint64 next = step(QDateTime::fromSecsSinceEpoch(t)).toSecsSinceEpoch();
+    if (next <= t) return 0;
+    t = next;
+  }
   return t > kLastTime ? 0 : t;
 }
 
