@@ -227,4 +227,412 @@
         <translation>Nuevo Storage Vault (%1)</translation>
     </message>
 </context>
+<context>
+    <name>CommandEditor</name>
+    <message>
+        <source>Frame</source>
+        <translation>Marco</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Ejecutar</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Comando</translation>
+    </message>
+    <message>
+        <source>Before</source>
+        <translation>Antes</translation>
+    </message>
+    <message>
+        <source>After</source>
+        <translation>Después</translation>
+    </message>
+</context>
+<context>
+    <name>PrePostCommandEditorDialog</name>
+    <message>
+        <source>Command</source>
+        <translation>Comando</translation>
+    </message>
+    <message>
+        <source>Run at:</source>
+        <translation>Ejecutar:</translation>
+    </message>
+    <message>
+        <source>Before task</source>
+        <translation>Antes de la tarea</translation>
+    </message>
+    <message>
+        <source>After task</source>
+        <translation>Después de la tarea</translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation>Comando:</translation>
+    </message>
+</context>
+<context>
+    <name>BackupJobAdvancedOptionsWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulario</translation>
+    </message>
+    <message>
+        <source>Skip if already running</source>
+        <translation>Omitir si ya se está ejecutando</translation>
+    </message>
+    <message>
+        <source>Skip this scheduled backup job if another backup job is already running for the same Protected Item and Storage Vault.</source>
+        <translation>Omitir esta copia programada si ya se está ejecutando otra copia para el mismo Protected Item y Storage Vault.</translation>
+    </message>
+    <message>
+        <source>Cancel if still running after:</source>
+        <translation>Cancelar si sigue en ejecución tras:</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Horas</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Minutos</translation>
+    </message>
+    <message>
+        <source>Limit Storage Vault speed:</source>
+        <translation>Limitar velocidad del Storage Vault:</translation>
+    </message>
+    <message>
+        <source> MB/s</source>
+        <translation> MB/s</translation>
+    </message>
+    <message>
+        <source>Limit backup to use only 1 disk thread</source>
+        <translation>Limitar la copia a 1 hilo de disco</translation>
+    </message>
+    <message>
+        <source>Prefer temporary files instead of RAM (slower)</source>
+        <translation>Preferir archivos temporales en lugar de RAM (más lento)</translation>
+    </message>
+    <message>
+        <source>Allow backup of zero files to succeed</source>
+        <translation>Permitir que una copia sin archivos sea correcta</translation>
+    </message>
+</context>
+<context>
+    <name>ScheduleEditorDialog</name>
+    <message>
+        <source>Schedule</source>
+        <translation>Programación</translation>
+    </message>
+    <message>
+        <source>Hourly</source>
+        <translation>Cada hora</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Diario</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Semanal</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Mensual</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>Solo una vez</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>Periódico</translation>
+    </message>
+    <message>
+        <source>Minutes past hour:</source>
+        <translation>Minutos después de la hora:</translation>
+    </message>
+    <message>
+        <source>Hour:</source>
+        <translation>Hora:</translation>
+    </message>
+    <message>
+        <source>Day of week:</source>
+        <translation>Día de la semana:</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <translation>Dom</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>Lun</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>Mar</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>Mié</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>Jue</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>Vie</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>Sáb</translation>
+    </message>
+    <message>
+        <source>Day of month:</source>
+        <translation>Día del mes:</translation>
+    </message>
+    <message>
+        <source>Date (once only):</source>
+        <translation>Fecha (solo una vez):</translation>
+    </message>
+    <message>
+        <source>Frequency:</source>
+        <translation>Frecuencia:</translation>
+    </message>
+    <message>
+        <source>Offset:</source>
+        <translation>Desfase:</translation>
+    </message>
+    <message>
+        <source> minute(s)</source>
+        <translation> minuto(s)</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Siguiente</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>ninguna</translation>
+    </message>
+</context>
+<context>
+    <name>BackupRuleEditorDialog</name>
+    <message>
+        <source>General</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Hora</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Comando</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nombre:</translation>
+    </message>
+    <message>
+        <source>Protected Item:</source>
+        <translation>Protected Item:</translation>
+    </message>
+    <message>
+        <source>Storage Vault:</source>
+        <translation>Storage Vault:</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Descripción</translation>
+    </message>
+    <message>
+        <source>Also run:</source>
+        <translation>Ejecutar también:</translation>
+    </message>
+    <message>
+        <source>When PC starts</source>
+        <translation>Al iniciar el PC</translation>
+    </message>
+    <message>
+        <source>When PC starts, if the last job was Missed</source>
+        <translation>Al iniciar el PC, si se omitió la última tarea</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>desconocido</translation>
+    </message>
+    <message>
+        <source>Schedule</source>
+        <translation>Programación</translation>
+    </message>
+</context>
+<context>
+    <name>RetentionRangeEditor</name>
+    <message>
+        <source>Retention Range</source>
+        <translation>Rango de retención</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Rango</translation>
+    </message>
+    <message>
+        <source>Last [...] backups</source>
+        <translation>Últimas [...] copias</translation>
+    </message>
+    <message>
+        <source>All backups in the last [...]</source>
+        <translation>Todas las copias de los últimos [...]</translation>
+    </message>
+    <message>
+        <source>All backups newer than a specific date</source>
+        <translation>Todas las copias posteriores a una fecha</translation>
+    </message>
+    <message>
+        <source>One backup each day, for the last [...] days</source>
+        <translation>Una copia por día, durante los últimos [...] días</translation>
+    </message>
+    <message>
+        <source>One backup each week, for the last [...] weeks</source>
+        <translation>Una copia por semana, durante las últimas [...] semanas</translation>
+    </message>
+    <message>
+        <source>One backup each month, for the last [...] months</source>
+        <translation>Una copia por mes, durante los últimos [...] meses</translation>
+    </message>
+    <message>
+        <source>Backups:</source>
+        <translation>Copias:</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>Fecha:</translation>
+    </message>
+    <message>
+        <source>Days:</source>
+        <translation>Días:</translation>
+    </message>
+    <message>
+        <source>Weeks:</source>
+        <translation>Semanas:</translation>
+    </message>
+    <message>
+        <source>every</source>
+        <translation>cada</translation>
+    </message>
+    <message>
+        <source>Months:</source>
+        <translation>Meses:</translation>
+    </message>
+    <message>
+        <source>on day</source>
+        <translation>el día</translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation>domingo</translation>
+    </message>
+    <message>
+        <source>Monday</source>
+        <translation>lunes</translation>
+    </message>
+    <message>
+        <source>Tuesday</source>
+        <translation>martes</translation>
+    </message>
+    <message>
+        <source>Wednesday</source>
+        <translation>miércoles</translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation>jueves</translation>
+    </message>
+    <message>
+        <source>Friday</source>
+        <translation>viernes</translation>
+    </message>
+    <message>
+        <source>Saturday</source>
+        <translation>sábado</translation>
+    </message>
+</context>
+<context>
+    <name>RetentionPolicyEditor</name>
+    <message>
+        <source>Retention Policy</source>
+        <translation>Política de retención</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>Retención</translation>
+    </message>
+    <message>
+        <source>Keep all backups forever</source>
+        <translation>Conservar todas las copias para siempre</translation>
+    </message>
+    <message>
+        <source>Only keep...</source>
+        <translation>Conservar solo...</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Rango</translation>
+    </message>
+</context>
+<context>
+    <name>utilQuarn</name>
+    <message>
+        <source>Hourly</source>
+        <translation>Cada hora</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Diario</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Semanal</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Mensual</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>Solo una vez</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>Periódico</translation>
+    </message>
+    <message>
+        <source>%1 minute(s) past the hour</source>
+        <translation>%1 minuto(s) después de la hora</translation>
+    </message>
+    <message>
+        <source>Every %1 at %2:%3</source>
+        <translation>Cada %1 a las %2:%3</translation>
+    </message>
+    <message>
+        <source>Every month, on the %1 at %2:%3</source>
+        <translation>Cada mes, el %1 a las %2:%3</translation>
+    </message>
+    <message>
+        <source>Every %1</source>
+        <translation>Cada %1</translation>
+    </message>
+    <message>
+        <source>offset by %1</source>
+        <translation>desfasado %1</translation>
+    </message>
+</context>
 </TS>

@@ -227,4 +227,412 @@
         <translation>Nouveau Storage Vault (%1)</translation>
     </message>
 </context>
+<context>
+    <name>CommandEditor</name>
+    <message>
+        <source>Frame</source>
+        <translation>Cadre</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Exécuter</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Commande</translation>
+    </message>
+    <message>
+        <source>Before</source>
+        <translation>Avant</translation>
+    </message>
+    <message>
+        <source>After</source>
+        <translation>Après</translation>
+    </message>
+</context>
+<context>
+    <name>PrePostCommandEditorDialog</name>
+    <message>
+        <source>Command</source>
+        <translation>Commande</translation>
+    </message>
+    <message>
+        <source>Run at:</source>
+        <translation>Exécuter :</translation>
+    </message>
+    <message>
+        <source>Before task</source>
+        <translation>Avant la tâche</translation>
+    </message>
+    <message>
+        <source>After task</source>
+        <translation>Après la tâche</translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation>Commande :</translation>
+    </message>
+</context>
+<context>
+    <name>BackupJobAdvancedOptionsWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>Skip if already running</source>
+        <translation>Ignorer si déjà en cours</translation>
+    </message>
+    <message>
+        <source>Skip this scheduled backup job if another backup job is already running for the same Protected Item and Storage Vault.</source>
+        <translation>Ignorer cette sauvegarde planifiée si une autre sauvegarde est déjà en cours pour le même Protected Item et le même Storage Vault.</translation>
+    </message>
+    <message>
+        <source>Cancel if still running after:</source>
+        <translation>Annuler si toujours en cours après :</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Heures</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Minutes</translation>
+    </message>
+    <message>
+        <source>Limit Storage Vault speed:</source>
+        <translation>Limiter la vitesse du Storage Vault :</translation>
+    </message>
+    <message>
+        <source> MB/s</source>
+        <translation> Mo/s</translation>
+    </message>
+    <message>
+        <source>Limit backup to use only 1 disk thread</source>
+        <translation>Limiter la sauvegarde à 1 fil de disque</translation>
+    </message>
+    <message>
+        <source>Prefer temporary files instead of RAM (slower)</source>
+        <translation>Préférer les fichiers temporaires à la RAM (plus lent)</translation>
+    </message>
+    <message>
+        <source>Allow backup of zero files to succeed</source>
+        <translation>Considérer réussie une sauvegarde sans fichier</translation>
+    </message>
+</context>
+<context>
+    <name>ScheduleEditorDialog</name>
+    <message>
+        <source>Schedule</source>
+        <translation>Planification</translation>
+    </message>
+    <message>
+        <source>Hourly</source>
+        <translation>Toutes les heures</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Quotidien</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Hebdomadaire</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Mensuel</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>Une seule fois</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>Périodique</translation>
+    </message>
+    <message>
+        <source>Minutes past hour:</source>
+        <translation>Minutes après l'heure :</translation>
+    </message>
+    <message>
+        <source>Hour:</source>
+        <translation>Heure :</translation>
+    </message>
+    <message>
+        <source>Day of week:</source>
+        <translation>Jour de la semaine :</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <translation>Dim</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>Lun</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>Mar</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>Mer</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>Jeu</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>Ven</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>Sam</translation>
+    </message>
+    <message>
+        <source>Day of month:</source>
+        <translation>Jour du mois :</translation>
+    </message>
+    <message>
+        <source>Date (once only):</source>
+        <translation>Date (une seule fois) :</translation>
+    </message>
+    <message>
+        <source>Frequency:</source>
+        <translation>Fréquence :</translation>
+    </message>
+    <message>
+        <source>Offset:</source>
+        <translation>Décalage :</translation>
+    </message>
+    <message>
+        <source> minute(s)</source>
+        <translation> minute(s)</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Prochaine</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>aucune</translation>
+    </message>
+</context>
+<context>
+    <name>BackupRuleEditorDialog</name>
+    <message>
+        <source>General</source>
+        <translation>Général</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Heure</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Commande</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nom :</translation>
+    </message>
+    <message>
+        <source>Protected Item:</source>
+        <translation>Protected Item :</translation>
+    </message>
+    <message>
+        <source>Storage Vault:</source>
+        <translation>Storage Vault :</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Also run:</source>
+        <translation>Exécuter aussi :</translation>
+    </message>
+    <message>
+        <source>When PC starts</source>
+        <translation>Au démarrage du PC</translation>
+    </message>
+    <message>
+        <source>When PC starts, if the last job was Missed</source>
+        <translation>Au démarrage du PC, si la dernière tâche a été manquée</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>inconnu</translation>
+    </message>
+    <message>
+        <source>Schedule</source>
+        <translation>Planification</translation>
+    </message>
+</context>
+<context>
+    <name>RetentionRangeEditor</name>
+    <message>
+        <source>Retention Range</source>
+        <translation>Plage de rétention</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Plage</translation>
+    </message>
+    <message>
+        <source>Last [...] backups</source>
+        <translation>[...] dernières sauvegardes</translation>
+    </message>
+    <message>
+        <source>All backups in the last [...]</source>
+        <translation>Toutes les sauvegardes des [...] derniers</translation>
+    </message>
+    <message>
+        <source>All backups newer than a specific date</source>
+        <translation>Toutes les sauvegardes après une date donnée</translation>
+    </message>
+    <message>
+        <source>One backup each day, for the last [...] days</source>
+        <translation>Une sauvegarde par jour, pour les [...] derniers jours</translation>
+    </message>
+    <message>
+        <source>One backup each week, for the last [...] weeks</source>
+        <translation>Une sauvegarde par semaine, pour les [...] dernières semaines</translation>
+    </message>
+    <message>
+        <source>One backup each month, for the last [...] months</source>
+        <translation>Une sauvegarde par mois, pour les [...] derniers mois</translation>
+    </message>
+    <message>
+        <source>Backups:</source>
+        <translation>Sauvegardes :</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>Date :</translation>
+    </message>
+    <message>
+        <source>Days:</source>
+        <translation>Jours :</translation>
+    </message>
+    <message>
+        <source>Weeks:</source>
+        <translation>Semaines :</translation>
+    </message>
+    <message>
+        <source>every</source>
+        <translation>chaque</translation>
+    </message>
+    <message>
+        <source>Months:</source>
+        <translation>Mois :</translation>
+    </message>
+    <message>
+        <source>on day</source>
+        <translation>le jour</translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation>dimanche</translation>
+    </message>
+    <message>
+        <source>Monday</source>
+        <translation>lundi</translation>
+    </message>
+    <message>
+        <source>Tuesday</source>
+        <translation>mardi</translation>
+    </message>
+    <message>
+        <source>Wednesday</source>
+        <translation>mercredi</translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation>jeudi</translation>
+    </message>
+    <message>
+        <source>Friday</source>
+        <translation>vendredi</translation>
+    </message>
+    <message>
+        <source>Saturday</source>
+        <translation>samedi</translation>
+    </message>
+</context>
+<context>
+    <name>RetentionPolicyEditor</name>
+    <message>
+        <source>Retention Policy</source>
+        <translation>Politique de rétention</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>Rétention</translation>
+    </message>
+    <message>
+        <source>Keep all backups forever</source>
+        <translation>Conserver toutes les sauvegardes indéfiniment</translation>
+    </message>
+    <message>
+        <source>Only keep...</source>
+        <translation>Conserver seulement...</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Plage</translation>
+    </message>
+</context>
+<context>
+    <name>utilQuarn</name>
+    <message>
+        <source>Hourly</source>
+        <translation>Toutes les heures</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Quotidien</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Hebdomadaire</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Mensuel</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>Une seule fois</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>Périodique</translation>
+    </message>
+    <message>
+        <source>%1 minute(s) past the hour</source>
+        <translation>%1 minute(s) après l'heure</translation>
+    </message>
+    <message>
+        <source>Every %1 at %2:%3</source>
+        <translation>Chaque %1 à %2:%3</translation>
+    </message>
+    <message>
+        <source>Every month, on the %1 at %2:%3</source>
+        <translation>Chaque mois, le %1 à %2:%3</translation>
+    </message>
+    <message>
+        <source>Every %1</source>
+        <translation>Toutes les %1</translation>
+    </message>
+    <message>
+        <source>offset by %1</source>
+        <translation>décalé de %1</translation>
+    </message>
+</context>
 </TS>

@@ -227,4 +227,412 @@
         <translation>Storage Vault חדש (%1)</translation>
     </message>
 </context>
+<context>
+    <name>CommandEditor</name>
+    <message>
+        <source>Frame</source>
+        <translation>מסגרת</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>הרצה</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>פקודה</translation>
+    </message>
+    <message>
+        <source>Before</source>
+        <translation>לפני</translation>
+    </message>
+    <message>
+        <source>After</source>
+        <translation>אחרי</translation>
+    </message>
+</context>
+<context>
+    <name>PrePostCommandEditorDialog</name>
+    <message>
+        <source>Command</source>
+        <translation>פקודה</translation>
+    </message>
+    <message>
+        <source>Run at:</source>
+        <translation>הרצה:</translation>
+    </message>
+    <message>
+        <source>Before task</source>
+        <translation>לפני המשימה</translation>
+    </message>
+    <message>
+        <source>After task</source>
+        <translation>אחרי המשימה</translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation>פקודה:</translation>
+    </message>
+</context>
+<context>
+    <name>BackupJobAdvancedOptionsWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>טופס</translation>
+    </message>
+    <message>
+        <source>Skip if already running</source>
+        <translation>דלג אם כבר פועל</translation>
+    </message>
+    <message>
+        <source>Skip this scheduled backup job if another backup job is already running for the same Protected Item and Storage Vault.</source>
+        <translation>דלג על גיבוי מתוזמן זה אם גיבוי אחר כבר פועל עבור אותו Protected Item ואותו Storage Vault.</translation>
+    </message>
+    <message>
+        <source>Cancel if still running after:</source>
+        <translation>בטל אם עדיין פועל אחרי:</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>שעות</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>דקות</translation>
+    </message>
+    <message>
+        <source>Limit Storage Vault speed:</source>
+        <translation>הגבל את מהירות ה-Storage Vault:</translation>
+    </message>
+    <message>
+        <source> MB/s</source>
+        <translation> MB/s</translation>
+    </message>
+    <message>
+        <source>Limit backup to use only 1 disk thread</source>
+        <translation>הגבל את הגיבוי לתהליכון דיסק אחד</translation>
+    </message>
+    <message>
+        <source>Prefer temporary files instead of RAM (slower)</source>
+        <translation>העדף קבצים זמניים במקום זיכרון (איטי יותר)</translation>
+    </message>
+    <message>
+        <source>Allow backup of zero files to succeed</source>
+        <translation>אפשר לגיבוי של אפס קבצים להצליח</translation>
+    </message>
+</context>
+<context>
+    <name>ScheduleEditorDialog</name>
+    <message>
+        <source>Schedule</source>
+        <translation>תזמון</translation>
+    </message>
+    <message>
+        <source>Hourly</source>
+        <translation>כל שעה</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>יומי</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>שבועי</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>חודשי</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>פעם אחת בלבד</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>תקופתי</translation>
+    </message>
+    <message>
+        <source>Minutes past hour:</source>
+        <translation>דקות אחרי השעה:</translation>
+    </message>
+    <message>
+        <source>Hour:</source>
+        <translation>שעה:</translation>
+    </message>
+    <message>
+        <source>Day of week:</source>
+        <translation>יום בשבוע:</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <translation>א׳</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>ב׳</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>ג׳</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>ד׳</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>ה׳</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>ו׳</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>ש׳</translation>
+    </message>
+    <message>
+        <source>Day of month:</source>
+        <translation>יום בחודש:</translation>
+    </message>
+    <message>
+        <source>Date (once only):</source>
+        <translation>תאריך (פעם אחת):</translation>
+    </message>
+    <message>
+        <source>Frequency:</source>
+        <translation>תדירות:</translation>
+    </message>
+    <message>
+        <source>Offset:</source>
+        <translation>היסט:</translation>
+    </message>
+    <message>
+        <source> minute(s)</source>
+        <translation> דקות</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>הבא</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>אין</translation>
+    </message>
+</context>
+<context>
+    <name>BackupRuleEditorDialog</name>
+    <message>
+        <source>General</source>
+        <translation>כללי</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>זמן</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>פקודה</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>שם:</translation>
+    </message>
+    <message>
+        <source>Protected Item:</source>
+        <translation>Protected Item:</translation>
+    </message>
+    <message>
+        <source>Storage Vault:</source>
+        <translation>Storage Vault:</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>סוג</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>תיאור</translation>
+    </message>
+    <message>
+        <source>Also run:</source>
+        <translation>הרץ גם:</translation>
+    </message>
+    <message>
+        <source>When PC starts</source>
+        <translation>בעת הפעלת המחשב</translation>
+    </message>
+    <message>
+        <source>When PC starts, if the last job was Missed</source>
+        <translation>בעת הפעלת המחשב, אם המשימה האחרונה הוחמצה</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>לא ידוע</translation>
+    </message>
+    <message>
+        <source>Schedule</source>
+        <translation>תזמון</translation>
+    </message>
+</context>
+<context>
+    <name>RetentionRangeEditor</name>
+    <message>
+        <source>Retention Range</source>
+        <translation>טווח שמירה</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>טווח</translation>
+    </message>
+    <message>
+        <source>Last [...] backups</source>
+        <translation>[...] הגיבויים האחרונים</translation>
+    </message>
+    <message>
+        <source>All backups in the last [...]</source>
+        <translation>כל הגיבויים ב-[...] האחרונים</translation>
+    </message>
+    <message>
+        <source>All backups newer than a specific date</source>
+        <translation>כל הגיבויים החדשים מתאריך מסוים</translation>
+    </message>
+    <message>
+        <source>One backup each day, for the last [...] days</source>
+        <translation>גיבוי אחד בכל יום, ב-[...] הימים האחרונים</translation>
+    </message>
+    <message>
+        <source>One backup each week, for the last [...] weeks</source>
+        <translation>גיבוי אחד בכל שבוע, ב-[...] השבועות האחרונים</translation>
+    </message>
+    <message>
+        <source>One backup each month, for the last [...] months</source>
+        <translation>גיבוי אחד בכל חודש, ב-[...] החודשים האחרונים</translation>
+    </message>
+    <message>
+        <source>Backups:</source>
+        <translation>גיבויים:</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>תאריך:</translation>
+    </message>
+    <message>
+        <source>Days:</source>
+        <translation>ימים:</translation>
+    </message>
+    <message>
+        <source>Weeks:</source>
+        <translation>שבועות:</translation>
+    </message>
+    <message>
+        <source>every</source>
+        <translation>בכל</translation>
+    </message>
+    <message>
+        <source>Months:</source>
+        <translation>חודשים:</translation>
+    </message>
+    <message>
+        <source>on day</source>
+        <translation>ביום</translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation>ראשון</translation>
+    </message>
+    <message>
+        <source>Monday</source>
+        <translation>שני</translation>
+    </message>
+    <message>
+        <source>Tuesday</source>
+        <translation>שלישי</translation>
+    </message>
+    <message>
+        <source>Wednesday</source>
+        <translation>רביעי</translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation>חמישי</translation>
+    </message>
+    <message>
+        <source>Friday</source>
+        <translation>שישי</translation>
+    </message>
+    <message>
+        <source>Saturday</source>
+        <translation>שבת</translation>
+    </message>
+</context>
+<context>
+    <name>RetentionPolicyEditor</name>
+    <message>
+        <source>Retention Policy</source>
+        <translation>מדיניות שמירה</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>שמירה</translation>
+    </message>
+    <message>
+        <source>Keep all backups forever</source>
+        <translation>שמור את כל הגיבויים לתמיד</translation>
+    </message>
+    <message>
+        <source>Only keep...</source>
+        <translation>שמור רק...</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>טווח</translation>
+    </message>
+</context>
+<context>
+    <name>utilQuarn</name>
+    <message>
+        <source>Hourly</source>
+        <translation>כל שעה</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>יומי</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>שבועי</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>חודשי</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>פעם אחת בלבד</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>תקופתי</translation>
+    </message>
+    <message>
+        <source>%1 minute(s) past the hour</source>
+        <translation>%1 דקות אחרי השעה</translation>
+    </message>
+    <message>
+        <source>Every %1 at %2:%3</source>
+        <translation>בכל %1 בשעה %2:%3</translation>
+    </message>
+    <message>
+        <source>Every month, on the %1 at %2:%3</source>
+        <translation>בכל חודש, ב-%1 בשעה %2:%3</translation>
+    </message>
+    <message>
+        <source>Every %1</source>
+        <translation>כל %1</translation>
+    </message>
+    <message>
+        <source>offset by %1</source>
+        <translation>בהיסט של %1</translation>
+    </message>
+</context>
 </TS>

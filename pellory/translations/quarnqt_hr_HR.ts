@@ -227,4 +227,412 @@
         <translation>Novi Storage Vault (%1)</translation>
     </message>
 </context>
+<context>
+    <name>CommandEditor</name>
+    <message>
+        <source>Frame</source>
+        <translation>Okvir</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Pokreni</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Naredba</translation>
+    </message>
+    <message>
+        <source>Before</source>
+        <translation>Prije</translation>
+    </message>
+    <message>
+        <source>After</source>
+        <translation>Poslije</translation>
+    </message>
+</context>
+<context>
+    <name>PrePostCommandEditorDialog</name>
+    <message>
+        <source>Command</source>
+        <translation>Naredba</translation>
+    </message>
+    <message>
+        <source>Run at:</source>
+        <translation>Pokreni:</translation>
+    </message>
+    <message>
+        <source>Before task</source>
+        <translation>Prije zadatka</translation>
+    </message>
+    <message>
+        <source>After task</source>
+        <translation>Nakon zadatka</translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation>Naredba:</translation>
+    </message>
+</context>
+<context>
+    <name>BackupJobAdvancedOptionsWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Obrazac</translation>
+    </message>
+    <message>
+        <source>Skip if already running</source>
+        <translation>Preskoči ako se već izvodi</translation>
+    </message>
+    <message>
+        <source>Skip this scheduled backup job if another backup job is already running for the same Protected Item and Storage Vault.</source>
+        <translation>Preskoči ovu zakazanu sigurnosnu kopiju ako se za isti Protected Item i Storage Vault već izvodi druga.</translation>
+    </message>
+    <message>
+        <source>Cancel if still running after:</source>
+        <translation>Otkaži ako se još izvodi nakon:</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Sati</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Minute</translation>
+    </message>
+    <message>
+        <source>Limit Storage Vault speed:</source>
+        <translation>Ograniči brzinu Storage Vaulta:</translation>
+    </message>
+    <message>
+        <source> MB/s</source>
+        <translation> MB/s</translation>
+    </message>
+    <message>
+        <source>Limit backup to use only 1 disk thread</source>
+        <translation>Ograniči sigurnosnu kopiju na 1 dretvu diska</translation>
+    </message>
+    <message>
+        <source>Prefer temporary files instead of RAM (slower)</source>
+        <translation>Radije privremene datoteke umjesto RAM-a (sporije)</translation>
+    </message>
+    <message>
+        <source>Allow backup of zero files to succeed</source>
+        <translation>Dopusti uspjeh sigurnosne kopije bez datoteka</translation>
+    </message>
+</context>
+<context>
+    <name>ScheduleEditorDialog</name>
+    <message>
+        <source>Schedule</source>
+        <translation>Raspored</translation>
+    </message>
+    <message>
+        <source>Hourly</source>
+        <translation>Svaki sat</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Dnevno</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Tjedno</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Mjesečno</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>Samo jednom</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>Periodično</translation>
+    </message>
+    <message>
+        <source>Minutes past hour:</source>
+        <translation>Minuta nakon punog sata:</translation>
+    </message>
+    <message>
+        <source>Hour:</source>
+        <translation>Sat:</translation>
+    </message>
+    <message>
+        <source>Day of week:</source>
+        <translation>Dan u tjednu:</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <translation>Ned</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>Pon</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>Uto</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>Sri</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>Čet</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>Pet</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>Sub</translation>
+    </message>
+    <message>
+        <source>Day of month:</source>
+        <translation>Dan u mjesecu:</translation>
+    </message>
+    <message>
+        <source>Date (once only):</source>
+        <translation>Datum (samo jednom):</translation>
+    </message>
+    <message>
+        <source>Frequency:</source>
+        <translation>Učestalost:</translation>
+    </message>
+    <message>
+        <source>Offset:</source>
+        <translation>Pomak:</translation>
+    </message>
+    <message>
+        <source> minute(s)</source>
+        <translation> minuta</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Sljedeće</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>nema</translation>
+    </message>
+</context>
+<context>
+    <name>BackupRuleEditorDialog</name>
+    <message>
+        <source>General</source>
+        <translation>Općenito</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Vrijeme</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Naredba</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Naziv:</translation>
+    </message>
+    <message>
+        <source>Protected Item:</source>
+        <translation>Protected Item:</translation>
+    </message>
+    <message>
+        <source>Storage Vault:</source>
+        <translation>Storage Vault:</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Vrsta</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Opis</translation>
+    </message>
+    <message>
+        <source>Also run:</source>
+        <translation>Pokreni i:</translation>
+    </message>
+    <message>
+        <source>When PC starts</source>
+        <translation>Pri pokretanju računala</translation>
+    </message>
+    <message>
+        <source>When PC starts, if the last job was Missed</source>
+        <translation>Pri pokretanju računala, ako je zadnji zadatak propušten</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>nepoznato</translation>
+    </message>
+    <message>
+        <source>Schedule</source>
+        <translation>Raspored</translation>
+    </message>
+</context>
+<context>
+    <name>RetentionRangeEditor</name>
+    <message>
+        <source>Retention Range</source>
+        <translation>Raspon zadržavanja</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Raspon</translation>
+    </message>
+    <message>
+        <source>Last [...] backups</source>
+        <translation>Zadnjih [...] sigurnosnih kopija</translation>
+    </message>
+    <message>
+        <source>All backups in the last [...]</source>
+        <translation>Sve sigurnosne kopije u zadnjih [...]</translation>
+    </message>
+    <message>
+        <source>All backups newer than a specific date</source>
+        <translation>Sve sigurnosne kopije novije od datuma</translation>
+    </message>
+    <message>
+        <source>One backup each day, for the last [...] days</source>
+        <translation>Jedna kopija dnevno, za zadnjih [...] dana</translation>
+    </message>
+    <message>
+        <source>One backup each week, for the last [...] weeks</source>
+        <translation>Jedna kopija tjedno, za zadnjih [...] tjedana</translation>
+    </message>
+    <message>
+        <source>One backup each month, for the last [...] months</source>
+        <translation>Jedna kopija mjesečno, za zadnjih [...] mjeseci</translation>
+    </message>
+    <message>
+        <source>Backups:</source>
+        <translation>Sigurnosne kopije:</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>Datum:</translation>
+    </message>
+    <message>
+        <source>Days:</source>
+        <translation>Dani:</translation>
+    </message>
+    <message>
+        <source>Weeks:</source>
+        <translation>Tjedni:</translation>
+    </message>
+    <message>
+        <source>every</source>
+        <translation>svaki</translation>
+    </message>
+    <message>
+        <source>Months:</source>
+        <translation>Mjeseci:</translation>
+    </message>
+    <message>
+        <source>on day</source>
+        <translation>na dan</translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation>nedjelja</translation>
+    </message>
+    <message>
+        <source>Monday</source>
+        <translation>ponedjeljak</translation>
+    </message>
+    <message>
+        <source>Tuesday</source>
+        <translation>utorak</translation>
+    </message>
+    <message>
+        <source>Wednesday</source>
+        <translation>srijeda</translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation>četvrtak</translation>
+    </message>
+    <message>
+        <source>Friday</source>
+        <translation>petak</translation>
+    </message>
+    <message>
+        <source>Saturday</source>
+        <translation>subota</translation>
+    </message>
+</context>
+<context>
+    <name>RetentionPolicyEditor</name>
+    <message>
+        <source>Retention Policy</source>
+        <translation>Pravila zadržavanja</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>Zadržavanje</translation>
+    </message>
+    <message>
+        <source>Keep all backups forever</source>
+        <translation>Zadrži sve sigurnosne kopije zauvijek</translation>
+    </message>
+    <message>
+        <source>Only keep...</source>
+        <translation>Zadrži samo...</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Raspon</translation>
+    </message>
+</context>
+<context>
+    <name>utilQuarn</name>
+    <message>
+        <source>Hourly</source>
+        <translation>Svaki sat</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Dnevno</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Tjedno</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Mjesečno</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>Samo jednom</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>Periodično</translation>
+    </message>
+    <message>
+        <source>%1 minute(s) past the hour</source>
+        <translation>%1 minuta nakon punog sata</translation>
+    </message>
+    <message>
+        <source>Every %1 at %2:%3</source>
+        <translation>Svaki %1 u %2:%3</translation>
+    </message>
+    <message>
+        <source>Every month, on the %1 at %2:%3</source>
+        <translation>Svaki mjesec, %1 u %2:%3</translation>
+    </message>
+    <message>
+        <source>Every %1</source>
+        <translation>Svakih %1</translation>
+    </message>
+    <message>
+        <source>offset by %1</source>
+        <translation>pomaknuto za %1</translation>
+    </message>
+</context>
 </TS>

@@ -227,4 +227,412 @@
         <translation>Nuovo Storage Vault (%1)</translation>
     </message>
 </context>
+<context>
+    <name>CommandEditor</name>
+    <message>
+        <source>Frame</source>
+        <translation>Riquadro</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Esegui</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Comando</translation>
+    </message>
+    <message>
+        <source>Before</source>
+        <translation>Prima</translation>
+    </message>
+    <message>
+        <source>After</source>
+        <translation>Dopo</translation>
+    </message>
+</context>
+<context>
+    <name>PrePostCommandEditorDialog</name>
+    <message>
+        <source>Command</source>
+        <translation>Comando</translation>
+    </message>
+    <message>
+        <source>Run at:</source>
+        <translation>Esegui:</translation>
+    </message>
+    <message>
+        <source>Before task</source>
+        <translation>Prima dell'attività</translation>
+    </message>
+    <message>
+        <source>After task</source>
+        <translation>Dopo l'attività</translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation>Comando:</translation>
+    </message>
+</context>
+<context>
+    <name>BackupJobAdvancedOptionsWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Modulo</translation>
+    </message>
+    <message>
+        <source>Skip if already running</source>
+        <translation>Salta se già in esecuzione</translation>
+    </message>
+    <message>
+        <source>Skip this scheduled backup job if another backup job is already running for the same Protected Item and Storage Vault.</source>
+        <translation>Salta questo backup pianificato se un altro backup è già in esecuzione per lo stesso Protected Item e Storage Vault.</translation>
+    </message>
+    <message>
+        <source>Cancel if still running after:</source>
+        <translation>Annulla se ancora in esecuzione dopo:</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Ore</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Minuti</translation>
+    </message>
+    <message>
+        <source>Limit Storage Vault speed:</source>
+        <translation>Limita la velocità dello Storage Vault:</translation>
+    </message>
+    <message>
+        <source> MB/s</source>
+        <translation> MB/s</translation>
+    </message>
+    <message>
+        <source>Limit backup to use only 1 disk thread</source>
+        <translation>Limita il backup a 1 thread del disco</translation>
+    </message>
+    <message>
+        <source>Prefer temporary files instead of RAM (slower)</source>
+        <translation>Preferisci file temporanei alla RAM (più lento)</translation>
+    </message>
+    <message>
+        <source>Allow backup of zero files to succeed</source>
+        <translation>Consenti il successo di un backup senza file</translation>
+    </message>
+</context>
+<context>
+    <name>ScheduleEditorDialog</name>
+    <message>
+        <source>Schedule</source>
+        <translation>Pianificazione</translation>
+    </message>
+    <message>
+        <source>Hourly</source>
+        <translation>Ogni ora</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Giornaliero</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Settimanale</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Mensile</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>Una sola volta</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>Periodico</translation>
+    </message>
+    <message>
+        <source>Minutes past hour:</source>
+        <translation>Minuti dopo l'ora:</translation>
+    </message>
+    <message>
+        <source>Hour:</source>
+        <translation>Ora:</translation>
+    </message>
+    <message>
+        <source>Day of week:</source>
+        <translation>Giorno della settimana:</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <translation>Dom</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>Lun</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>Mar</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>Mer</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>Gio</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>Ven</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>Sab</translation>
+    </message>
+    <message>
+        <source>Day of month:</source>
+        <translation>Giorno del mese:</translation>
+    </message>
+    <message>
+        <source>Date (once only):</source>
+        <translation>Data (una sola volta):</translation>
+    </message>
+    <message>
+        <source>Frequency:</source>
+        <translation>Frequenza:</translation>
+    </message>
+    <message>
+        <source>Offset:</source>
+        <translation>Scostamento:</translation>
+    </message>
+    <message>
+        <source> minute(s)</source>
+        <translation> minuto/i</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Prossima</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>nessuna</translation>
+    </message>
+</context>
+<context>
+    <name>BackupRuleEditorDialog</name>
+    <message>
+        <source>General</source>
+        <translation>Generale</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Orario</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Comando</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nome:</translation>
+    </message>
+    <message>
+        <source>Protected Item:</source>
+        <translation>Protected Item:</translation>
+    </message>
+    <message>
+        <source>Storage Vault:</source>
+        <translation>Storage Vault:</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Descrizione</translation>
+    </message>
+    <message>
+        <source>Also run:</source>
+        <translation>Esegui anche:</translation>
+    </message>
+    <message>
+        <source>When PC starts</source>
+        <translation>All'avvio del PC</translation>
+    </message>
+    <message>
+        <source>When PC starts, if the last job was Missed</source>
+        <translation>All'avvio del PC, se l'ultimo processo è stato saltato</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>sconosciuto</translation>
+    </message>
+    <message>
+        <source>Schedule</source>
+        <translation>Pianificazione</translation>
+    </message>
+</context>
+<context>
+    <name>RetentionRangeEditor</name>
+    <message>
+        <source>Retention Range</source>
+        <translation>Intervallo di conservazione</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Intervallo</translation>
+    </message>
+    <message>
+        <source>Last [...] backups</source>
+        <translation>Ultimi [...] backup</translation>
+    </message>
+    <message>
+        <source>All backups in the last [...]</source>
+        <translation>Tutti i backup degli ultimi [...]</translation>
+    </message>
+    <message>
+        <source>All backups newer than a specific date</source>
+        <translation>Tutti i backup successivi a una data</translation>
+    </message>
+    <message>
+        <source>One backup each day, for the last [...] days</source>
+        <translation>Un backup al giorno, per gli ultimi [...] giorni</translation>
+    </message>
+    <message>
+        <source>One backup each week, for the last [...] weeks</source>
+        <translation>Un backup a settimana, per le ultime [...] settimane</translation>
+    </message>
+    <message>
+        <source>One backup each month, for the last [...] months</source>
+        <translation>Un backup al mese, per gli ultimi [...] mesi</translation>
+    </message>
+    <message>
+        <source>Backups:</source>
+        <translation>Backup:</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>Data:</translation>
+    </message>
+    <message>
+        <source>Days:</source>
+        <translation>Giorni:</translation>
+    </message>
+    <message>
+        <source>Weeks:</source>
+        <translation>Settimane:</translation>
+    </message>
+    <message>
+        <source>every</source>
+        <translation>ogni</translation>
+    </message>
+    <message>
+        <source>Months:</source>
+        <translation>Mesi:</translation>
+    </message>
+    <message>
+        <source>on day</source>
+        <translation>il giorno</translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation>domenica</translation>
+    </message>
+    <message>
+        <source>Monday</source>
+        <translation>lunedì</translation>
+    </message>
+    <message>
+        <source>Tuesday</source>
+        <translation>martedì</translation>
+    </message>
+    <message>
+        <source>Wednesday</source>
+        <translation>mercoledì</translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation>giovedì</translation>
+    </message>
+    <message>
+        <source>Friday</source>
+        <translation>venerdì</translation>
+    </message>
+    <message>
+        <source>Saturday</source>
+        <translation>sabato</translation>
+    </message>
+</context>
+<context>
+    <name>RetentionPolicyEditor</name>
+    <message>
+        <source>Retention Policy</source>
+        <translation>Criterio di conservazione</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>Conservazione</translation>
+    </message>
+    <message>
+        <source>Keep all backups forever</source>
+        <translation>Conserva tutti i backup per sempre</translation>
+    </message>
+    <message>
+        <source>Only keep...</source>
+        <translation>Conserva solo...</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Intervallo</translation>
+    </message>
+</context>
+<context>
+    <name>utilQuarn</name>
+    <message>
+        <source>Hourly</source>
+        <translation>Ogni ora</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Giornaliero</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Settimanale</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Mensile</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>Una sola volta</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>Periodico</translation>
+    </message>
+    <message>
+        <source>%1 minute(s) past the hour</source>
+        <translation>%1 minuto/i dopo l'ora</translation>
+    </message>
+    <message>
+        <source>Every %1 at %2:%3</source>
+        <translation>Ogni %1 alle %2:%3</translation>
+    </message>
+    <message>
+        <source>Every month, on the %1 at %2:%3</source>
+        <translation>Ogni mese, il %1 alle %2:%3</translation>
+    </message>
+    <message>
+        <source>Every %1</source>
+        <translation>Ogni %1</translation>
+    </message>
+    <message>
+        <source>offset by %1</source>
+        <translation>scostato di %1</translation>
+    </message>
+</context>
 </TS>

@@ -227,4 +227,412 @@
         <translation>Nieuwe Storage Vault (%1)</translation>
     </message>
 </context>
+<context>
+    <name>CommandEditor</name>
+    <message>
+        <source>Frame</source>
+        <translation>Kader</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Uitvoeren</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Opdracht</translation>
+    </message>
+    <message>
+        <source>Before</source>
+        <translation>Vooraf</translation>
+    </message>
+    <message>
+        <source>After</source>
+        <translation>Achteraf</translation>
+    </message>
+</context>
+<context>
+    <name>PrePostCommandEditorDialog</name>
+    <message>
+        <source>Command</source>
+        <translation>Opdracht</translation>
+    </message>
+    <message>
+        <source>Run at:</source>
+        <translation>Uitvoeren:</translation>
+    </message>
+    <message>
+        <source>Before task</source>
+        <translation>Voor de taak</translation>
+    </message>
+    <message>
+        <source>After task</source>
+        <translation>Na de taak</translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation>Opdracht:</translation>
+    </message>
+</context>
+<context>
+    <name>BackupJobAdvancedOptionsWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulier</translation>
+    </message>
+    <message>
+        <source>Skip if already running</source>
+        <translation>Overslaan als al actief</translation>
+    </message>
+    <message>
+        <source>Skip this scheduled backup job if another backup job is already running for the same Protected Item and Storage Vault.</source>
+        <translation>Deze geplande back-up overslaan als er al een back-up loopt voor hetzelfde Protected Item en dezelfde Storage Vault.</translation>
+    </message>
+    <message>
+        <source>Cancel if still running after:</source>
+        <translation>Annuleren als nog actief na:</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Uren</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Minuten</translation>
+    </message>
+    <message>
+        <source>Limit Storage Vault speed:</source>
+        <translation>Snelheid van Storage Vault beperken:</translation>
+    </message>
+    <message>
+        <source> MB/s</source>
+        <translation> MB/s</translation>
+    </message>
+    <message>
+        <source>Limit backup to use only 1 disk thread</source>
+        <translation>Back-up beperken tot 1 schijfthread</translation>
+    </message>
+    <message>
+        <source>Prefer temporary files instead of RAM (slower)</source>
+        <translation>Tijdelijke bestanden verkiezen boven RAM (trager)</translation>
+    </message>
+    <message>
+        <source>Allow backup of zero files to succeed</source>
+        <translation>Back-up zonder bestanden laten slagen</translation>
+    </message>
+</context>
+<context>
+    <name>ScheduleEditorDialog</name>
+    <message>
+        <source>Schedule</source>
+        <translation>Planning</translation>
+    </message>
+    <message>
+        <source>Hourly</source>
+        <translation>Elk uur</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Dagelijks</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Wekelijks</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Maandelijks</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>Eenmalig</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>Periodiek</translation>
+    </message>
+    <message>
+        <source>Minutes past hour:</source>
+        <translation>Minuten na het hele uur:</translation>
+    </message>
+    <message>
+        <source>Hour:</source>
+        <translation>Uur:</translation>
+    </message>
+    <message>
+        <source>Day of week:</source>
+        <translation>Dag van de week:</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <translation>Zo</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>Ma</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>Di</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>Wo</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>Do</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>Vr</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>Za</translation>
+    </message>
+    <message>
+        <source>Day of month:</source>
+        <translation>Dag van de maand:</translation>
+    </message>
+    <message>
+        <source>Date (once only):</source>
+        <translation>Datum (eenmalig):</translation>
+    </message>
+    <message>
+        <source>Frequency:</source>
+        <translation>Frequentie:</translation>
+    </message>
+    <message>
+        <source>Offset:</source>
+        <translation>Verschuiving:</translation>
+    </message>
+    <message>
+        <source> minute(s)</source>
+        <translation> minu(u)t(en)</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Volgende</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>geen</translation>
+    </message>
+</context>
+<context>
+    <name>BackupRuleEditorDialog</name>
+    <message>
+        <source>General</source>
+        <translation>Algemeen</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Tijd</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Opdracht</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Naam:</translation>
+    </message>
+    <message>
+        <source>Protected Item:</source>
+        <translation>Protected Item:</translation>
+    </message>
+    <message>
+        <source>Storage Vault:</source>
+        <translation>Storage Vault:</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschrijving</translation>
+    </message>
+    <message>
+        <source>Also run:</source>
+        <translation>Ook uitvoeren:</translation>
+    </message>
+    <message>
+        <source>When PC starts</source>
+        <translation>Bij het starten van de pc</translation>
+    </message>
+    <message>
+        <source>When PC starts, if the last job was Missed</source>
+        <translation>Bij het starten van de pc, als de laatste taak gemist is</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>onbekend</translation>
+    </message>
+    <message>
+        <source>Schedule</source>
+        <translation>Planning</translation>
+    </message>
+</context>
+<context>
+    <name>RetentionRangeEditor</name>
+    <message>
+        <source>Retention Range</source>
+        <translation>Bewaarbereik</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Bereik</translation>
+    </message>
+    <message>
+        <source>Last [...] backups</source>
+        <translation>Laatste [...] back-ups</translation>
+    </message>
+    <message>
+        <source>All backups in the last [...]</source>
+        <translation>Alle back-ups van de laatste [...]</translation>
+    </message>
+    <message>
+        <source>All backups newer than a specific date</source>
+        <translation>Alle back-ups na een bepaalde datum</translation>
+    </message>
+    <message>
+        <source>One backup each day, for the last [...] days</source>
+        <translation>Eén back-up per dag, voor de laatste [...] dagen</translation>
+    </message>
+    <message>
+        <source>One backup each week, for the last [...] weeks</source>
+        <translation>Eén back-up per week, voor de laatste [...] weken</translation>
+    </message>
+    <message>
+        <source>One backup each month, for the last [...] months</source>
+        <translation>Eén back-up per maand, voor de laatste [...] maanden</translation>
+    </message>
+    <message>
+        <source>Backups:</source>
+        <translation>Back-ups:</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>Datum:</translation>
+    </message>
+    <message>
+        <source>Days:</source>
+        <translation>Dagen:</translation>
+    </message>
+    <message>
+        <source>Weeks:</source>
+        <translation>Weken:</translation>
+    </message>
+    <message>
+        <source>every</source>
+        <translation>elke</translation>
+    </message>
+    <message>
+        <source>Months:</source>
+        <translation>Maanden:</translation>
+    </message>
+    <message>
+        <source>on day</source>
+        <translation>op dag</translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation>zondag</translation>
+    </message>
+    <message>
+        <source>Monday</source>
+        <translation>maandag</translation>
+    </message>
+    <message>
+        <source>Tuesday</source>
+        <translation>dinsdag</translation>
+    </message>
+    <message>
+        <source>Wednesday</source>
+        <translation>woensdag</translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation>donderdag</translation>
+    </message>
+    <message>
+        <source>Friday</source>
+        <translation>vrijdag</translation>
+    </message>
+    <message>
+        <source>Saturday</source>
+        <translation>zaterdag</translation>
+    </message>
+</context>
+<context>
+    <name>RetentionPolicyEditor</name>
+    <message>
+        <source>Retention Policy</source>
+        <translation>Bewaarbeleid</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>Bewaren</translation>
+    </message>
+    <message>
+        <source>Keep all backups forever</source>
+        <translation>Alle back-ups voor altijd bewaren</translation>
+    </message>
+    <message>
+        <source>Only keep...</source>
+        <translation>Alleen bewaren...</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Bereik</translation>
+    </message>
+</context>
+<context>
+    <name>utilQuarn</name>
+    <message>
+        <source>Hourly</source>
+        <translation>Elk uur</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Dagelijks</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Wekelijks</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Maandelijks</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>Eenmalig</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>Periodiek</translation>
+    </message>
+    <message>
+        <source>%1 minute(s) past the hour</source>
+        <translation>%1 minu(u)t(en) na het hele uur</translation>
+    </message>
+    <message>
+        <source>Every %1 at %2:%3</source>
+        <translation>Elke %1 om %2:%3</translation>
+    </message>
+    <message>
+        <source>Every month, on the %1 at %2:%3</source>
+        <translation>Elke maand, op de %1 om %2:%3</translation>
+    </message>
+    <message>
+        <source>Every %1</source>
+        <translation>Elke %1</translation>
+    </message>
+    <message>
+        <source>offset by %1</source>
+        <translation>verschoven met %1</translation>
+    </message>
+</context>
 </TS>

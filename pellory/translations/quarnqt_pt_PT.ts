@@ -227,4 +227,412 @@
         <translation>Novo Storage Vault (%1)</translation>
     </message>
 </context>
+<context>
+    <name>CommandEditor</name>
+    <message>
+        <source>Frame</source>
+        <translation>Quadro</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Executar</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Comando</translation>
+    </message>
+    <message>
+        <source>Before</source>
+        <translation>Antes</translation>
+    </message>
+    <message>
+        <source>After</source>
+        <translation>Depois</translation>
+    </message>
+</context>
+<context>
+    <name>PrePostCommandEditorDialog</name>
+    <message>
+        <source>Command</source>
+        <translation>Comando</translation>
+    </message>
+    <message>
+        <source>Run at:</source>
+        <translation>Executar:</translation>
+    </message>
+    <message>
+        <source>Before task</source>
+        <translation>Antes da tarefa</translation>
+    </message>
+    <message>
+        <source>After task</source>
+        <translation>Depois da tarefa</translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation>Comando:</translation>
+    </message>
+</context>
+<context>
+    <name>BackupJobAdvancedOptionsWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulário</translation>
+    </message>
+    <message>
+        <source>Skip if already running</source>
+        <translation>Ignorar se já estiver em execução</translation>
+    </message>
+    <message>
+        <source>Skip this scheduled backup job if another backup job is already running for the same Protected Item and Storage Vault.</source>
+        <translation>Ignorar esta cópia agendada se outra cópia já estiver em execução para o mesmo Protected Item e Storage Vault.</translation>
+    </message>
+    <message>
+        <source>Cancel if still running after:</source>
+        <translation>Cancelar se ainda estiver em execução após:</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Horas</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Minutos</translation>
+    </message>
+    <message>
+        <source>Limit Storage Vault speed:</source>
+        <translation>Limitar velocidade do Storage Vault:</translation>
+    </message>
+    <message>
+        <source> MB/s</source>
+        <translation> MB/s</translation>
+    </message>
+    <message>
+        <source>Limit backup to use only 1 disk thread</source>
+        <translation>Limitar a cópia a 1 thread de disco</translation>
+    </message>
+    <message>
+        <source>Prefer temporary files instead of RAM (slower)</source>
+        <translation>Preferir ficheiros temporários em vez de RAM (mais lento)</translation>
+    </message>
+    <message>
+        <source>Allow backup of zero files to succeed</source>
+        <translation>Permitir que cópia sem ficheiros tenha sucesso</translation>
+    </message>
+</context>
+<context>
+    <name>ScheduleEditorDialog</name>
+    <message>
+        <source>Schedule</source>
+        <translation>Agendamento</translation>
+    </message>
+    <message>
+        <source>Hourly</source>
+        <translation>De hora a hora</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Diário</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Semanal</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Mensal</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>Apenas uma vez</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>Periódico</translation>
+    </message>
+    <message>
+        <source>Minutes past hour:</source>
+        <translation>Minutos após a hora:</translation>
+    </message>
+    <message>
+        <source>Hour:</source>
+        <translation>Hora:</translation>
+    </message>
+    <message>
+        <source>Day of week:</source>
+        <translation>Dia da semana:</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <translation>Dom</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>Seg</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>Ter</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>Qua</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>Qui</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>Sex</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>Sáb</translation>
+    </message>
+    <message>
+        <source>Day of month:</source>
+        <translation>Dia do mês:</translation>
+    </message>
+    <message>
+        <source>Date (once only):</source>
+        <translation>Data (apenas uma vez):</translation>
+    </message>
+    <message>
+        <source>Frequency:</source>
+        <translation>Frequência:</translation>
+    </message>
+    <message>
+        <source>Offset:</source>
+        <translation>Desvio:</translation>
+    </message>
+    <message>
+        <source> minute(s)</source>
+        <translation> minuto(s)</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Próxima</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>nenhuma</translation>
+    </message>
+</context>
+<context>
+    <name>BackupRuleEditorDialog</name>
+    <message>
+        <source>General</source>
+        <translation>Geral</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Horário</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Comando</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nome:</translation>
+    </message>
+    <message>
+        <source>Protected Item:</source>
+        <translation>Protected Item:</translation>
+    </message>
+    <message>
+        <source>Storage Vault:</source>
+        <translation>Storage Vault:</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Descrição</translation>
+    </message>
+    <message>
+        <source>Also run:</source>
+        <translation>Executar também:</translation>
+    </message>
+    <message>
+        <source>When PC starts</source>
+        <translation>Ao iniciar o PC</translation>
+    </message>
+    <message>
+        <source>When PC starts, if the last job was Missed</source>
+        <translation>Ao iniciar o PC, se a última tarefa foi falhada</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>desconhecido</translation>
+    </message>
+    <message>
+        <source>Schedule</source>
+        <translation>Agendamento</translation>
+    </message>
+</context>
+<context>
+    <name>RetentionRangeEditor</name>
+    <message>
+        <source>Retention Range</source>
+        <translation>Intervalo de retenção</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Intervalo</translation>
+    </message>
+    <message>
+        <source>Last [...] backups</source>
+        <translation>Últimas [...] cópias</translation>
+    </message>
+    <message>
+        <source>All backups in the last [...]</source>
+        <translation>Todas as cópias dos últimos [...]</translation>
+    </message>
+    <message>
+        <source>All backups newer than a specific date</source>
+        <translation>Todas as cópias após uma data específica</translation>
+    </message>
+    <message>
+        <source>One backup each day, for the last [...] days</source>
+        <translation>Uma cópia por dia, nos últimos [...] dias</translation>
+    </message>
+    <message>
+        <source>One backup each week, for the last [...] weeks</source>
+        <translation>Uma cópia por semana, nas últimas [...] semanas</translation>
+    </message>
+    <message>
+        <source>One backup each month, for the last [...] months</source>
+        <translation>Uma cópia por mês, nos últimos [...] meses</translation>
+    </message>
+    <message>
+        <source>Backups:</source>
+        <translation>Cópias:</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>Data:</translation>
+    </message>
+    <message>
+        <source>Days:</source>
+        <translation>Dias:</translation>
+    </message>
+    <message>
+        <source>Weeks:</source>
+        <translation>Semanas:</translation>
+    </message>
+    <message>
+        <source>every</source>
+        <translation>todas as</translation>
+    </message>
+    <message>
+        <source>Months:</source>
+        <translation>Meses:</translation>
+    </message>
+    <message>
+        <source>on day</source>
+        <translation>no dia</translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation>domingo</translation>
+    </message>
+    <message>
+        <source>Monday</source>
+        <translation>segunda-feira</translation>
+    </message>
+    <message>
+        <source>Tuesday</source>
+        <translation>terça-feira</translation>
+    </message>
+    <message>
+        <source>Wednesday</source>
+        <translation>quarta-feira</translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation>quinta-feira</translation>
+    </message>
+    <message>
+        <source>Friday</source>
+        <translation>sexta-feira</translation>
+    </message>
+    <message>
+        <source>Saturday</source>
+        <translation>sábado</translation>
+    </message>
+</context>
+<context>
+    <name>RetentionPolicyEditor</name>
+    <message>
+        <source>Retention Policy</source>
+        <translation>Política de retenção</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>Retenção</translation>
+    </message>
+    <message>
+        <source>Keep all backups forever</source>
+        <translation>Manter todas as cópias para sempre</translation>
+    </message>
+    <message>
+        <source>Only keep...</source>
+        <translation>Manter apenas...</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Intervalo</translation>
+    </message>
+</context>
+<context>
+    <name>utilQuarn</name>
+    <message>
+        <source>Hourly</source>
+        <translation>De hora a hora</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Diário</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Semanal</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Mensal</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>Apenas uma vez</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>Periódico</translation>
+    </message>
+    <message>
+        <source>%1 minute(s) past the hour</source>
+        <translation>%1 minuto(s) após a hora</translation>
+    </message>
+    <message>
+        <source>Every %1 at %2:%3</source>
+        <translation>Todas as %1 às %2:%3</translation>
+    </message>
+    <message>
+        <source>Every month, on the %1 at %2:%3</source>
+        <translation>Todos os meses, no dia %1 às %2:%3</translation>
+    </message>
+    <message>
+        <source>Every %1</source>
+        <translation>A cada %1</translation>
+    </message>
+    <message>
+        <source>offset by %1</source>
+        <translation>desviado em %1</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,247 @@
+#include "pellory/editors/backupruleeditor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "pellory/dialogs.h"
+#include "pellory/displaytexts.h"
+#include "pellory/editors/advancedoptions.h"
+#include "pellory/editors/commandeditor.h"
+#include "pellory/editors/editorforms.h"
+#include "pellory/editors/scheduleeditor.h"
+#include "pellory/profilemanager.h"
+#include "pellory/widgets.h"
+
+namespace pellory {
+namespace {
+
+QString trText(const char* text) { return QCoreApplication::translate("BackupRuleEditorDialog", text); }
+
+QLabel* label(QWidget* parent, const char* name, const char* text) {
+  auto* l = new QLabel(trText(text), parent);
+  l->setObjectName(QLatin1String(name));
+  return l;
+}
+
+const UserProfileConfig& profile() { return ProfileManager::instance()->profile; }
+
+}  // namespace
+
+BackupRuleEditorDialog::BackupRuleEditorDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("BackupRuleEditorDialog"));
+  resize(400, 380);
+  const TabbedBody body = tabbedDialog(this, QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+  tabWidget = body.tabs;
+  buttonBox = body.buttons;
+
+  QWidget* general = addTab(tabWidget, "tab", trText("General"));
+  auto* grid = new QGridLayout(general);
+  descriptionText = new QLineEdit(general);
+  descriptionText->setObjectName(QStringLiteral("descriptionText"));
+  grid->addWidget(label(general, "label", "Name:"), 0, 0);
+  grid->addWidget(descriptionText, 0, 1, 1, 2);
+  sourceName = new ElidedLabel(general);
+  sourceName->setObjectName(QStringLiteral("sourceName"));
+  grid->addWidget(label(general, "label_2", "Protected Item:"), 1, 0);
+  grid->addWidget(sourceName, 1, 1, 1, 2);
+  destinationBox = new QComboBox(general);
+  destinationBox->setObjectName(QStringLiteral("destinationBox"));
+  destinationBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  destinationBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  destinationAddButton = iconButton(general, "destinationAddButton", ":/rsrc/svg/plus.svg");
+  destinationAddButton->setIconSize(QSize(16, 16));
+  grid->addWidget(label(general, "label_3", "Storage Vault:"), 2, 0);
+  grid->addWidget(destinationBox, 2, 1);
+  grid->addWidget(destinationAddButton, 2, 2);
+  grid->addItem(new QSpacerItem(20, 8, QSizePolicy::Minimum, QSizePolicy::Fixed), 3, 0);
+  advancedOptions = new BackupJobAdvancedOptionsWidget(general);
+  advancedOptions->setObjectName(QStringLiteral("advancedOptions"));
+  advancedOptions->setMinimumHeight(16);
+  grid->addWidget(advancedOptions, 4, 0, 1, 3);
+  grid->addItem(new QSpacerItem(355, 84, QSizePolicy::Minimum, QSizePolicy::Expanding), 5, 0, 1, 3);
+
+  QWidget* time = addTab(tabWidget, "scheduleTab", trText("Time"));
+  auto* timeGrid = new QGridLayout(time);
+  scheduleList = new QTreeWidget(time);
+  scheduleList->setObjectName(QStringLiteral("scheduleList"));
+  scheduleList->setIndentation(0);
+  scheduleList->setRootIsDecorated(false);
+  scheduleList->setSelectionMode(QAbstractItemView::SingleSelection);
+  scheduleList->setHeaderLabels({trText("Type"), trText("Description")});
+  timeGrid->addWidget(scheduleList, 0, 0);
+  const ListButtons scheduleButtons = listButtons(time, "addSchedule", "delSchedule", "editSchedule");
+  addSchedule = scheduleButtons.add;
+  delSchedule = scheduleButtons.del;
+  editSchedule = scheduleButtons.edit;
+  timeGrid->addLayout(scheduleButtons.layout, 0, 1);
+  auto* also = new QHBoxLayout;
+  also->addWidget(label(time, "label_4", "Also run:"), 0, Qt::AlignTop);
+  auto* triggers = new QVBoxLayout;
+  triggerPCBoot = new QCheckBox(trText("When PC starts"), time);
+  triggerPCBoot->setObjectName(QStringLiteral("triggerPCBoot"));
+  triggerPCBootIfMissed = new QCheckBox(trText("When PC starts, if the last job was Missed"), time);
+  triggerPCBootIfMissed->setObjectName(QStringLiteral("triggerPCBootIfMissed"));
+  triggers->addWidget(triggerPCBoot);
+  triggers->addWidget(triggerPCBootIfMissed);
+  also->addLayout(triggers, 1);
+  timeGrid->addLayout(also, 1, 0, 1, 2);
+
+  QWidget* commands = addTab(tabWidget, "tab_2", trText("Command"));
+  auto* commandLayout = new QVBoxLayout(commands);
+  commandEditor = new CommandEditor(commands);
+  commandEditor->setObjectName(QStringLiteral("commandEditor"));
+  commandLayout->addWidget(commandEditor);
+
+  QMetaObject::connectSlotsByName(this);
+  prepareDialog(this);
+  on_descriptionText_textChanged(descriptionText->text());
+  tabWidget->setCurrentIndex(0);
+  on_scheduleList_itemSelectionChanged();
+  const UserPolicy& policy = profile().Policy;
+  if (policy.PreventRequestStorageVault && policy.PreventAddCustomStorageVault) destinationAddButton->hide();
+}
+
+void BackupRuleEditorDialog::loadFromRule() {
+  const UserProfileConfig& p = profile();
+  descriptionText->setText(rule.Description);
+
+  if (hasSourceDisplayName) {
+    sourceName->setText(sourceDisplayName);
+  } else if (p.Sources.contains(rule.Source)) {
+    sourceName->setText(p.Sources.value(rule.Source).Description);
+  } else {
+    sourceName->setText(QStringLiteral("{") + trText("unknown") + QStringLiteral("}"));
+  }
+
+  destinationBox->clear();
+  for (const QString& id : sortedDestinationIds(p)) {
+    const DestinationConfig& vault = p.Destinations[id];
+    destinationBox->addItem(QIcon(destinationIconPath(vault)), vault.Description, id);
+  }
+  const int current = destinationBox->findData(rule.Destination);
+  if (current >= 0) destinationBox->setCurrentIndex(current);
+  buttonBox->button(QDialogButtonBox::Save)->setEnabled(destinationBox->count() > 0);
+
+  advancedOptions->setOptions(rule.Options, false, int(p.Policy.ModeScheduleSkipAlreadyRunning));
+
+  scheduleRows = mergeWeeklySchedules(rule.Schedules);
+  scheduleList->clear();
+  for (int i = 0; i < scheduleRows.size(); ++i) {
+    auto* item = new QTreeWidgetItem(scheduleList,
+                                     {scheduleTypeText(scheduleRows[i]), scheduleDescriptionText(scheduleRows[i])});
+    item->setData(0, Qt::UserRole, i);
+  }
+  on_scheduleList_itemSelectionChanged();
+
+  triggerPCBoot->setChecked(rule.EventTriggers.OnPCBoot);
+  triggerPCBootIfMissed->setChecked(rule.EventTriggers.OnPCBootIfLastJobMissed);
+  commandEditor->setCommands(rule.PreExec, rule.PostExec);
+}
+
+void BackupRuleEditorDialog::saveToRule() {
+  rule.Description = descriptionText->text();
+  rule.ModifyTime = QDateTime::currentSecsSinceEpoch();
+  if (rule.CreateTime == 0) rule.CreateTime = rule.ModifyTime;
+  rule.Destination = destinationBox->count() > 0 ? destinationBox->currentData().toString() : QString();
+  rule.Options = advancedOptions->options();
+  rule.EventTriggers.OnPCBoot = triggerPCBoot->isChecked();
+  rule.EventTriggers.OnPCBootIfLastJobMissed = triggerPCBootIfMissed->isChecked();
+  rule.PreExec = commandEditor->preCommands;
+  rule.PostExec = commandEditor->postCommands;
+}
+
+void BackupRuleEditorDialog::on_descriptionText_textChanged(const QString& text) {
+  const QString schedule = trText("Schedule");
+  setDialogTitle(this, text.isEmpty() ? schedule : QStringLiteral("%1 | %2").arg(text, schedule));
+}
+
+void BackupRuleEditorDialog::on_scheduleList_itemSelectionChanged() {
+  const bool selected = !scheduleList->selectedItems().isEmpty();
+  delSchedule->setEnabled(selected);
+  editSchedule->setEnabled(selected);
+}
+
+void BackupRuleEditorDialog::on_scheduleList_doubleClicked(const QModelIndex&) { on_editSchedule_clicked(); }
+
+void BackupRuleEditorDialog::on_editSchedule_clicked() {
+  const QList<QTreeWidgetItem*> selected = scheduleList->selectedItems();
+  if (selected.size() != 1) return;
+  const int index = selected.first()->data(0, Qt::UserRole).toInt();
+  if (index < 0 || index >= scheduleRows.size()) return;
+  auto* dialog = new ScheduleEditorDialog(this);
+  dialog->setSchedule(scheduleRows[index]);
+  connect(dialog, &QDialog::finished, this,
+          [this, dialog, index](int result) { editScheduleFinished(dialog, result, index); });
+  dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->show();
+}
+
+void BackupRuleEditorDialog::editScheduleFinished(ScheduleEditorDialog* dialog, int result, int index) {
+  if (result == QDialog::Accepted) {
+    dialog->commitControls();
+    saveToRule();
+    if (index < scheduleRows.size()) scheduleRows[index] = dialog->schedule;
+    rule.Schedules = expandWeeklySchedules(scheduleRows);
+    loadFromRule();
+  }
+  dialog->deleteLater();
+}
+
+void BackupRuleEditorDialog::on_addSchedule_clicked() {
+  auto* dialog = new ScheduleEditorDialog(this);
+  connect(dialog, &QDialog::finished, this, [this, dialog](int result) { addScheduleFinished(dialog, result); });
+  dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->show();
+}
+
+void BackupRuleEditorDialog::addScheduleFinished(ScheduleEditorDialog* dialog, int result) {
+  if (result == QDialog::Accepted) {
+    saveToRule();
+    dialog->commitControls();
+    rule.Schedules += expandWeeklySchedule(dialog->schedule);
+    loadFromRule();
+  }
+  dialog->deleteLater();
+}
+
+void BackupRuleEditorDialog::on_delSchedule_clicked() {
+  saveToRule();
+  for (int row = scheduleList->topLevelItemCount() - 1; row >= 0; --row) {
+    if (!scheduleList->topLevelItem(row)->isSelected()) continue;
+    QTreeWidgetItem* item = scheduleList->takeTopLevelItem(row);
+    const int index = item->data(0, Qt::UserRole).toInt();
+    delete item;
+    if (index >= 0 && index < scheduleRows.size()) scheduleRows.removeAt(index);
+  }
+  rule.Schedules = expandWeeklySchedules(scheduleRows);
+  loadFromRule();
+}
+
+void BackupRuleEditorDialog::on_destinationAddButton_clicked() {
+  saveToRule();
+  // The flow may answer after this dialog has gone.
+  QPointer<BackupRuleEditorDialog> self(this);
+  ProfileManager::instance()->newStorageVault(
+      [self](const QString& vaultId) {
+        if (!self || vaultId.isEmpty()) return;
+        self->saveToRule();
+        self->rule.Destination = vaultId;
+        self->loadFromRule();
+      },
+      this);
+}
+
+}  // namespace pellory

@@ -1,0 +1,293 @@
+// The backup rule editor on a profile with two vaults, driven through its buttons and
+// the schedule, command and vault dialogs it opens, as the item editor drives it.
+#include "pellory/editors/backupruleeditor.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTranslator>
+
+#include "pellory/creationdialogs.h"
+#include "pellory/editors/advancedoptions.h"
+#include "pellory/editors/commandeditor.h"
+#include "pellory/editors/editortesting.h"
+#include "pellory/editors/scheduleeditor.h"
+#include "pellory/profilemanager.h"
+#include "pellory/testing/gui_test.h"
+#include "pellory/widgets.h"
+
+namespace pellory {
+namespace {
+
+using pellory::testing::openedDialog;
+
+constexpr qint64 kHour = 3600, kDay = 86400;
+
+ScheduleConfig sched(qint64 type, qint64 past) {
+  ScheduleConfig s;
+  s.FrequencyType = type;
+  s.SecondsPast = past;
+  return s;
+}
+
+QList<qint64> pasts(const QList<ScheduleConfig>& list) {
+  QList<qint64> out;
+  for (const ScheduleConfig& s : list) out << s.FrequencyType * 1000000 + s.SecondsPast;
+  return out;
+}
+qint64 code(qint64 type, qint64 past) { return type * 1000000 + past; }
+
+class BackupRuleEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProfileManager* m = ProfileManager::instance();
+    saved = m->profile;
+    UserProfileConfig p;
+    p.Destinations["V2"].Description = "Beta vault";
+    p.Destinations["V1"].Description = "Alpha vault";
+    p.Sources["P1"].Description = "Documents";
+    m->profile = p;
+  }
+  void TearDown() override {
+    ProfileManager* m = ProfileManager::instance();
+    // A save the vault flow started ends before the next test changes the profile.
+    EXPECT_TRUE(QTest::qWaitFor([m] { return m->saveState == ProfileManager::SaveIdle; }, 60000));
+    m->profile = saved;
+  }
+
+  // Opens the rule as the item editor does.
+  void open(BackupRuleEditorDialog& d, const BackupRuleConfig& rule) {
+    d.rule = rule;
+    d.loadFromRule();
+    d.show();
+  }
+  ScheduleEditorDialog* scheduleDialog(BackupRuleEditorDialog& d) { return openedDialog<ScheduleEditorDialog>(&d); }
+  void ok(QDialog* dialog) {
+    auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  }
+  void selectRow(BackupRuleEditorDialog& d, int row) {
+    d.scheduleList->clearSelection();
+    d.scheduleList->topLevelItem(row)->setSelected(true);
+  }
+  QStringList rows(BackupRuleEditorDialog& d) {
+    QStringList out;
+    for (int i = 0; i < d.scheduleList->topLevelItemCount(); ++i) {
+      out << d.scheduleList->topLevelItem(i)->text(0) + " | " + d.scheduleList->topLevelItem(i)->text(1);
+    }
+    return out;
+  }
+
+  pellory::testing::InstallFolder folder;
+  UserProfileConfig saved;
+};
+
+TEST_F(BackupRuleEditorTest, WeeklyRowForTwoDaysIsAddedEditedAndEmptied) {
+  BackupRuleEditorDialog d;
+  BackupRuleConfig rule;
+  rule.Source = "P1";
+  open(d, rule);
+  EXPECT_EQ(d.sourceName->text(), "Documents");
+  EXPECT_EQ(d.destinationBox->currentText(), "Alpha vault") << "a new rule takes the first vault by name";
+  EXPECT_FALSE(d.editSchedule->isEnabled());
+
+  QTest::mouseClick(d.addSchedule, Qt::LeftButton);
+  ScheduleEditorDialog* s = scheduleDialog(d);
+  ASSERT_NE(s, nullptr);
+  s->frequencyOpt->setCurrentIndex(2);
+  s->dowMon->click();
+  s->dowFri->click();
+  s->weekly_Hour->setValue(9);
+  EXPECT_TRUE(s->nextRuntime->text().startsWith("Next: "));
+  EXPECT_NE(s->nextRuntime->text(), "Next: none");
+  ok(s);
+  EXPECT_EQ(rows(d), (QStringList{"Weekly | Every Monday, Friday at 09:00"}));
+  EXPECT_EQ(pasts(d.rule.Schedules), (QList<qint64>{code(8013, kDay + 9 * kHour), code(8013, 5 * kDay + 9 * kHour)}));
+  EXPECT_EQ(d.rule.Destination, "V1");
+
+  // One row for both days: a new time moves both.
+  selectRow(d, 0);
+  EXPECT_TRUE(d.editSchedule->isEnabled());
+  QTest::mouseClick(d.editSchedule, Qt::LeftButton);
+  s = scheduleDialog(d);
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->dowMon->isChecked());
+  EXPECT_TRUE(s->dowFri->isChecked());
+  EXPECT_EQ(s->weekly_Hour->value(), 9);
+  s->weekly_Hour->setValue(10);
+  ok(s);
+  EXPECT_EQ(pasts(d.rule.Schedules), (QList<qint64>{code(8013, kDay + 10 * kHour), code(8013, 5 * kDay + 10 * kHour)}));
+
+  // Cancelling changes nothing.
+  selectRow(d, 0);
+  QTest::mouseClick(d.editSchedule, Qt::LeftButton);
+  s = scheduleDialog(d);
+  s->weekly_Hour->setValue(3);
+  s->reject();
+  EXPECT_EQ(rows(d), (QStringList{"Weekly | Every Monday, Friday at 10:00"}));
+
+  // No day left: the row is stored as nothing and vanishes.
+  selectRow(d, 0);
+  QTest::mouseClick(d.editSchedule, Qt::LeftButton);
+  s = scheduleDialog(d);
+  s->dowMon->click();
+  s->dowFri->click();
+  ok(s);
+  EXPECT_TRUE(d.rule.Schedules.isEmpty());
+  EXPECT_EQ(d.scheduleList->topLevelItemCount(), 0);
+}
+
+TEST_F(BackupRuleEditorTest, AddAppendsWhileEditAndDeleteRewriteSundayFirst) {
+  BackupRuleEditorDialog d;
+  BackupRuleConfig rule;
+  rule.Source = "P1";
+  rule.Destination = "V2";
+  rule.Schedules = {sched(8013, 5 * kDay + 9 * kHour), sched(8011, 7 * kHour), sched(8013, kDay + 9 * kHour)};
+  open(d, rule);
+  EXPECT_EQ(d.destinationBox->currentText(), "Beta vault");
+  EXPECT_EQ(rows(d), (QStringList{"Weekly | Every Monday, Friday at 09:00", "Daily | 07:00"}));
+
+  // Typed text survives every reload.
+  QTest::keyClicks(d.descriptionText, "Nightly");
+  EXPECT_EQ(d.windowTitle(), "Nightly | Schedule");
+  QTest::mouseClick(d.addSchedule, Qt::LeftButton);
+  ScheduleEditorDialog* s = scheduleDialog(d);
+  s->hourly_Minute->setValue(5);
+  ok(s);
+  EXPECT_EQ(pasts(d.rule.Schedules), (QList<qint64>{code(8013, 5 * kDay + 9 * kHour), code(8011, 7 * kHour),
+                                                    code(8013, kDay + 9 * kHour), code(8012, 300)}));
+  EXPECT_EQ(d.descriptionText->text(), "Nightly");
+
+  selectRow(d, 1);
+  QTest::mouseClick(d.delSchedule, Qt::LeftButton);
+  EXPECT_EQ(pasts(d.rule.Schedules),
+            (QList<qint64>{code(8013, kDay + 9 * kHour), code(8013, 5 * kDay + 9 * kHour), code(8012, 300)}));
+  EXPECT_EQ(rows(d), (QStringList{"Weekly | Every Monday, Friday at 09:00", "Hourly | 5 minute(s) past the hour"}));
+  EXPECT_EQ(d.rule.Description, "Nightly");
+  EXPECT_GT(d.rule.ModifyTime, 0);
+  EXPECT_EQ(d.rule.CreateTime, d.rule.ModifyTime);
+
+  // Deleting with nothing selected changes nothing.
+  d.scheduleList->clearSelection();
+  QTest::mouseClick(d.delSchedule, Qt::LeftButton);
+  EXPECT_EQ(d.rule.Schedules.size(), 3);
+
+  d.descriptionText->clear();
+  EXPECT_EQ(d.windowTitle(), "Schedule");
+}
+
+TEST_F(BackupRuleEditorTest, CommandAndOptionsReachTheAcceptedRule) {
+  BackupRuleEditorDialog d;
+  BackupRuleConfig rule;
+  rule.Source = "P1";
+  rule.Destination = "V1";
+  rule.CreateTime = 1700000000;
+  rule.EventTriggers.OnPCBootIfLastJobMissed = true;
+  open(d, rule);
+  EXPECT_TRUE(d.triggerPCBootIfMissed->isChecked());
+  d.tabWidget->setCurrentIndex(2);
+  QTest::mouseClick(d.commandEditor->addCommandBtn, Qt::LeftButton);
+  auto* c = openedDialog<PrePostCommandEditorDialog>(d.commandEditor);
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->checkBefore->isChecked());
+  QTest::keyClicks(c->commandText, "echo hi");
+  ok(c);
+  d.tabWidget->setCurrentIndex(0);
+  d.advancedOptions->stopAfter->click();
+  d.advancedOptions->stopAfterHours->setValue(1);
+  d.advancedOptions->stopAfterMinutes->setValue(30);
+  d.triggerPCBoot->click();
+
+  int result = -1;
+  QObject::connect(&d, &QDialog::finished, [&result](int r) { result = r; });
+  QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Save), Qt::LeftButton);
+  ASSERT_EQ(result, QDialog::Accepted);
+  d.saveToRule();
+  EXPECT_EQ(d.rule.Options.StopAfter, 5400);
+  EXPECT_EQ(d.rule.PreExec, QStringList{"echo hi"});
+  EXPECT_TRUE(d.rule.PostExec.isEmpty());
+  EXPECT_TRUE(d.rule.EventTriggers.OnPCBoot);
+  EXPECT_EQ(d.rule.CreateTime, 1700000000);
+  EXPECT_EQ(d.rule.Source, "P1");
+}
+
+TEST_F(BackupRuleEditorTest, AnAddedVaultIsSelectedAndTypedTextStays) {
+  BackupRuleEditorDialog d;
+  BackupRuleConfig rule;
+  rule.Source = "P1";
+  rule.Destination = "V2";
+  open(d, rule);
+  QTest::keyClicks(d.descriptionText, "Typed first");
+
+  // The request is cancelled: nothing changes.
+  QTest::mouseClick(d.destinationAddButton, Qt::LeftButton);
+  auto* request = openedDialog<RequestDestinationDialog>(&d);
+  ASSERT_NE(request, nullptr);
+  request->reject();
+  EXPECT_EQ(d.destinationBox->currentData().toString(), "V2");
+
+  QTest::mouseClick(d.destinationAddButton, Qt::LeftButton);
+  request = openedDialog<RequestDestinationDialog>(&d);
+  ASSERT_NE(request, nullptr);
+  request->profile = ProfileManager::instance()->profile;
+  request->profile.Destinations["V9"].Description = "Gamma vault";
+  request->accept();
+  EXPECT_EQ(d.destinationBox->count(), 3);
+  EXPECT_EQ(d.destinationBox->currentData().toString(), "V9");
+  EXPECT_EQ(d.destinationBox->currentText(), "Gamma vault");
+  EXPECT_EQ(d.descriptionText->text(), "Typed first");
+  d.saveToRule();
+  EXPECT_EQ(d.rule.Destination, "V9");
+}
+
+TEST_F(BackupRuleEditorTest, ItemNamePolicyAndAProfileWithoutVaults) {
+  ProfileManager::instance()->profile.Policy.PreventRequestStorageVault = true;
+  {
+    BackupRuleEditorDialog d;
+    EXPECT_FALSE(d.destinationAddButton->isHidden());
+    BackupRuleConfig rule;
+    rule.Source = "gone";
+    open(d, rule);
+    EXPECT_EQ(d.sourceName->text(), "{unknown}");
+    d.hasSourceDisplayName = true;
+    d.sourceDisplayName = "Not saved yet";
+    d.loadFromRule();
+    EXPECT_EQ(d.sourceName->text(), "Not saved yet");
+    d.saveToRule();
+    EXPECT_EQ(d.rule.Source, "gone");
+  }
+  ProfileManager::instance()->profile.Policy.PreventAddCustomStorageVault = true;
+  ProfileManager::instance()->profile.Destinations.clear();
+  BackupRuleEditorDialog d;
+  EXPECT_TRUE(d.destinationAddButton->isHidden());
+  open(d, BackupRuleConfig{});
+  EXPECT_FALSE(d.buttonBox->button(QDialogButtonBox::Save)->isEnabled());
+  d.saveToRule();
+  EXPECT_EQ(d.rule.Destination, "");
+}
+
+TEST_F(BackupRuleEditorTest, TextsFollowTheInterfaceLanguage) {
+  QTranslator german;
+  ASSERT_TRUE(german.load(QStringLiteral(":/locale/de_DE/LC_MESSAGES/quarnqt")));
+  QCoreApplication::installTranslator(&german);
+  BackupRuleEditorDialog d;
+  open(d, BackupRuleConfig{});
+  QCoreApplication::removeTranslator(&german);
+  EXPECT_EQ(d.tabWidget->tabText(1), "Zeit");
+  EXPECT_EQ(d.windowTitle(), "Zeitplan");
+  EXPECT_EQ(d.sourceName->text(), "{unbekannt}");
+  EXPECT_EQ(d.advancedOptions->skipAlreadyRunning->text(), "Überspringen, wenn bereits aktiv");
+  EXPECT_EQ(d.commandEditor->commandList->headerItem()->text(1), "Befehl");
+}
+
+}  // namespace
+}  // namespace pellory

@@ -1,0 +1,130 @@
+// Pictures of every editor on a real display, filled as a user meets them, saved for
+// review under build/screenshots.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "pellory/editors/advancedoptions.h"
+#include "pellory/editors/backupruleeditor.h"
+#include "pellory/editors/commandeditor.h"
+#include "pellory/editors/retentioneditor.h"
+#include "pellory/editors/scheduleeditor.h"
+#include "pellory/profilemanager.h"
+#include "pellory/testing/gui_test.h"
+
+namespace pellory {
+namespace {
+
+void shoot(QWidget* w, const QString& name) {
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  pellory::testing::saveScreenshot(w, name);
+}
+
+TEST(DisplayEditors, BackupRuleEditorTabs) {
+  ProfileManager* m = ProfileManager::instance();
+  const UserProfileConfig saved = m->profile;
+  m->profile.Destinations["V1"].Description = "Office NAS";
+  m->profile.Destinations["V1"].location.DestinationType = kStorageLocal;
+  m->profile.Destinations["V2"].Description = "Cloud vault";
+  m->profile.Sources["P1"].Description = "Documents and spreadsheets";
+  BackupRuleEditorDialog d;
+  d.rule.Description = "Weekday evenings";
+  d.rule.Source = "P1";
+  d.rule.Destination = "V1";
+  d.rule.Options.StopAfter = 5400;
+  d.rule.Options.LimitVaultSpeedBps = 1572864;
+  d.rule.PreExec = QStringList{"net use X: \\\\server\\share"};
+  d.rule.PostExec = QStringList{"echo done >> C:\\backup.log"};
+  ScheduleConfig weekly, daily, periodic;
+  weekly.FrequencyType = kScheduleWeekly;
+  weekly.SecondsPast = 86400 + 19 * 3600;
+  daily.FrequencyType = kScheduleDaily;
+  daily.SecondsPast = 2 * 3600 + 30 * 60;
+  periodic.FrequencyType = kSchedulePeriodic;
+  periodic.SecondsPast = 7200;
+  periodic.Offset = 900;
+  ScheduleConfig friday = weekly;
+  friday.SecondsPast += 4 * 86400;
+  d.rule.Schedules = {weekly, friday, daily, periodic};
+  d.rule.EventTriggers.OnPCBootIfLastJobMissed = true;
+  d.loadFromRule();
+  shoot(&d, "BackupRuleEditorDialog-General");
+  d.tabWidget->setCurrentIndex(1);
+  shoot(&d, "BackupRuleEditorDialog-Time");
+  d.tabWidget->setCurrentIndex(2);
+  shoot(&d, "BackupRuleEditorDialog-Command");
+  m->profile = saved;
+}
+
+TEST(DisplayEditors, ScheduleEditorOfEachKind) {
+  const char* names[] = {"Hourly", "Daily", "Weekly", "Monthly", "OnceOnly", "Periodic"};
+  for (int i = 0; i < 6; ++i) {
+    ScheduleEditorDialog d;
+    d.frequencyOpt->setCurrentIndex(i);
+    d.hourly_Minute->setValue(15);
+    d.daily_Hour->setValue(21);
+    d.dowMon->setChecked(true);
+    d.dowWed->setChecked(true);
+    d.dowFri->setChecked(true);
+    d.weekly_Hour->setValue(9);
+    d.dayOfMonthOpt->setValue(22);
+    d.monthly_Hour->setValue(7);
+    d.monthly_Minute->setValue(5);
+    d.dateOnceOnlyOpt->setDate(QDate::currentDate().addDays(3));
+    d.onceonly_Hour->setValue(18);
+    d.periodicFrequency->setValue(120);
+    d.periodicOffset->setValue(30);
+    shoot(&d, QStringLiteral("ScheduleEditorDialog-%1").arg(names[i]));
+  }
+}
+
+TEST(DisplayEditors, RetentionEditors) {
+  RetentionPolicyEditor p;
+  RetentionPolicy policy;
+  policy.Mode = 802;
+  RetentionRange last, weeks, months;
+  last.Type = 900;
+  last.Jobs = 30;
+  weeks.Type = 906;
+  weeks.Weeks = 8;
+  weeks.WeekOffset = 1;
+  months.Type = 905;
+  months.Months = 12;
+  months.MonthOffset = 1;
+  policy.Ranges = {last, weeks, months};
+  p.setPolicy(policy);
+  shoot(&p, "RetentionPolicyEditor");
+
+  RetentionRangeEditor r;
+  r.setRange(weeks);
+  shoot(&r, "RetentionRangeEditor");
+}
+
+TEST(DisplayEditors, CommandDialogAndAdvancedOptions) {
+  CommandEditor editor;
+  PrePostCommandEditorDialog c(&editor);
+  c.checkAfter->setChecked(true);
+  c.commandText->setText("C:\\scripts\\notify.cmd --job finished");
+  shoot(&c, "PrePostCommandEditorDialog");
+
+  BackupJobAdvancedOptionsWidget w;
+  BackupJobAdvancedOptions o;
+  o.SkipAlreadyRunning = true;
+  o.StopAfter = 8 * 3600;
+  o.LimitVaultSpeedBps = 5 * 1048576;
+  o.UseOnDiskIndexes = true;
+  w.setOptions(o, false, 0);
+  shoot(&w, "BackupJobAdvancedOptionsWidget");
+}
+
+}  // namespace
+}  // namespace pellory

@@ -1,0 +1,196 @@
+// The retention policy editor and the range editor it opens: the keep options, the
+// range list's buttons, the type table, and stored values that come back unchanged.
+#include "pellory/editors/retentioneditor.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "pellory/editors/editortesting.h"
+
+namespace pellory {
+namespace {
+
+using pellory::testing::LocalZone;
+using pellory::testing::openedDialog;
+using pellory::testing::utc;
+
+RetentionRange range(qint64 type, qint64 jobs = 0, qint64 days = 0, qint64 weeks = 0, qint64 months = 0) {
+  RetentionRange r;
+  r.Type = type;
+  r.Jobs = jobs;
+  r.Days = days;
+  r.Weeks = weeks;
+  r.Months = months;
+  return r;
+}
+
+void ok(QDialog* dialog) {
+  auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+  QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+}
+
+TEST(RetentionRangeEditor, TypeTableBothWays) {
+  const qint64 types[] = {900, 902, 901, 903, 906, 905};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(rangeTypeTable[i], types[i]);
+    EXPECT_EQ(rangeTypeIndex(types[i]), i);
+    RetentionRangeEditor e;
+    e.rangeType->setCurrentIndex(i);
+    EXPECT_EQ(e.rangeFromControls().Type, types[i]);
+  }
+  RetentionRangeEditor e;
+  e.setRange(range(904, 0, 0, 0, 4));
+  EXPECT_EQ(e.rangeType->currentIndex(), 5);
+  EXPECT_EQ(e.rangeFromControls().Type, 905);
+  e.setRange(range(77));
+  EXPECT_EQ(e.rangeType->currentIndex(), 5);
+}
+
+TEST(RetentionRangeEditor, DefaultsAndZeroCounts) {
+  LocalZone zone("Europe/Berlin");
+  RetentionRangeEditor e;
+  RetentionRange r = e.rangeFromControls();
+  EXPECT_EQ(r.Type, 900);
+  EXPECT_EQ(r.Jobs, 3);
+  EXPECT_EQ(r.Days + r.Weeks + r.Months + r.WeekOffset, 0);
+  EXPECT_EQ(r.MonthOffset, 1);
+  EXPECT_EQ(r.Timestamp, utc(1999, 12, 31, 23)) << "1 January 2000 00:00 local";
+  struct Case {
+    int index;
+    qint64 days, weeks, months;
+  } cases[] = {{3, 1, 0, 0}, {4, 0, 1, 0}, {5, 0, 0, 1}, {1, 0, 0, 0}};
+  for (const Case& c : cases) {
+    e.rangeType->setCurrentIndex(c.index);
+    r = e.rangeFromControls();
+    EXPECT_EQ(r.Days, c.days) << c.index;
+    EXPECT_EQ(r.Weeks, c.weeks) << c.index;
+    EXPECT_EQ(r.Months, c.months) << c.index;
+  }
+}
+
+TEST(RetentionRangeEditor, FieldsFollowTheTypeAndDisabledOnesStillReturn) {
+  RetentionRangeEditor e;
+  e.numBackups->setValue(7);
+  EXPECT_TRUE(e.numBackups->isEnabled());
+  EXPECT_FALSE(e.pickDate->isEnabled());
+  e.rangeType->setCurrentIndex(2);
+  EXPECT_FALSE(e.numBackups->isEnabled());
+  EXPECT_FALSE(e.numBackupsLabel->isEnabled());
+  EXPECT_TRUE(e.pickDate->isEnabled());
+  EXPECT_TRUE(e.pickDateLabel->isEnabled());
+  EXPECT_EQ(e.rangeFromControls().Jobs, 7);
+  e.rangeType->setCurrentIndex(4);
+  EXPECT_TRUE(e.weekOffset->isEnabled());
+  EXPECT_TRUE(e.weekOffsetLabel->isEnabled());
+  EXPECT_FALSE(e.monthOffset->isEnabled());
+  EXPECT_FALSE(e.numDaysLabel->isEnabled());
+}
+
+TEST(RetentionRangeEditor, StoredValuesComeBackUnchanged) {
+  LocalZone zone("Europe/Berlin");
+  RetentionRange stored = range(900, 200, 12000, 3, 5000000000LL);
+  stored.WeekOffset = 9;
+  stored.MonthOffset = 40;
+  stored.Timestamp = utc(2026, 10, 25, 0, 30, 17);  // the first of two 02:30s, with seconds
+  stored.source = QJsonObject{{"Extra", "kept"}};
+  RetentionRangeEditor e;
+  e.setRange(stored);
+  EXPECT_EQ(e.numBackups->value(), 200) << "a keep-last-200 range opens as 200";
+  EXPECT_EQ(e.rangeFromControls(), stored);
+  // What the user changes is taken from the control.
+  e.numBackups->setValue(250);
+  e.monthOffset->setValue(3);
+  const RetentionRange changed = e.rangeFromControls();
+  EXPECT_EQ(changed.Jobs, 250);
+  EXPECT_EQ(changed.MonthOffset, 3);
+  EXPECT_EQ(changed.Months, 5000000000LL);
+  EXPECT_EQ(changed.source.value("Extra").toString(), "kept");
+}
+
+TEST(RetentionPolicyEditor, KeepAllKeepsTheRangesAndOnlyKeepEnablesThem) {
+  RetentionPolicyEditor p;
+  RetentionPolicy policy;
+  policy.Mode = 801;
+  policy.Ranges = {range(900, 5), range(903, 0, 7)};
+  p.setPolicy(policy);
+  EXPECT_TRUE(p.chkKeepAll->isChecked());
+  EXPECT_EQ(p.treeWidget->topLevelItemCount(), 2);
+  EXPECT_FALSE(p.treeWidget->isEnabled());
+  EXPECT_FALSE(p.addRange->isEnabled());
+  p.chkOnlyKeep->click();
+  EXPECT_TRUE(p.treeWidget->isEnabled());
+  EXPECT_TRUE(p.addRange->isEnabled());
+  EXPECT_FALSE(p.delRange->isEnabled());
+  EXPECT_EQ(p.policy().Mode, 802);
+  EXPECT_EQ(p.policy().Ranges, policy.Ranges);
+  p.chkKeepAll->click();
+  EXPECT_EQ(p.policy().Mode, 801);
+  EXPECT_EQ(p.policy().Ranges, policy.Ranges);
+
+  RetentionPolicy other;
+  other.Mode = 0;
+  p.setPolicy(other);
+  EXPECT_TRUE(p.chkKeepAll->isChecked());
+  EXPECT_EQ(p.policy().Mode, 801);
+  p.chkOnlyKeep->click();
+  EXPECT_EQ(p.policy().Mode, 802);
+  EXPECT_TRUE(p.policy().Ranges.isEmpty());
+}
+
+TEST(RetentionPolicyEditor, AddEditDeleteThroughTheRangeEditor) {
+  RetentionPolicyEditor p;
+  RetentionPolicy policy;
+  policy.Mode = 802;
+  policy.Ranges = {range(900, 200)};
+  p.setPolicy(policy);
+  p.show();
+
+  // "One backup each week..." with 0 weeks comes back as 1 week.
+  QTest::mouseClick(p.addRange, Qt::LeftButton);
+  auto* e = openedDialog<RetentionRangeEditor>(&p);
+  ASSERT_NE(e, nullptr);
+  e->rangeType->setCurrentIndex(4);
+  e->numWeeks->setValue(0);
+  ok(e);
+  ASSERT_EQ(p.ranges.size(), 2);
+  EXPECT_EQ(p.ranges[1].Type, 906);
+  EXPECT_EQ(p.ranges[1].Weeks, 1);
+
+  // A cancelled add changes nothing.
+  QTest::mouseClick(p.addRange, Qt::LeftButton);
+  openedDialog<RetentionRangeEditor>(&p)->reject();
+  EXPECT_EQ(p.ranges.size(), 2);
+
+  // Editing the first range unchanged keeps its 200.
+  p.treeWidget->topLevelItem(0)->setSelected(true);
+  EXPECT_TRUE(p.editRange->isEnabled());
+  QTest::mouseClick(p.editRange, Qt::LeftButton);
+  e = openedDialog<RetentionRangeEditor>(&p);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->numBackups->value(), 200);
+  ok(e);
+  EXPECT_EQ(p.ranges[0].Jobs, 200);
+  EXPECT_EQ(p.treeWidget->topLevelItem(0)->text(0), "200 backup job(s)");
+
+  // Two selected: delete removes both, edit is off.
+  p.treeWidget->topLevelItem(0)->setSelected(true);
+  p.treeWidget->topLevelItem(1)->setSelected(true);
+  EXPECT_FALSE(p.editRange->isEnabled());
+  EXPECT_TRUE(p.delRange->isEnabled());
+  QTest::mouseClick(p.delRange, Qt::LeftButton);
+  EXPECT_TRUE(p.ranges.isEmpty());
+  EXPECT_EQ(p.treeWidget->topLevelItemCount(), 0);
+}
+
+}  // namespace
+}  // namespace pellory
