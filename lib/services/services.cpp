@@ -6,9 +6,14 @@
 
 namespace lib::services {
 
+const lib::Error& ErrNotAvailable() {
+  static const lib::Error e = lib::errors::New("The service list is not available on this platform");
+  return e;
+}
+
 lib::Result<std::vector<Service>> ListServices() {
   const char* file = std::getenv(kServicesFileEnv);
-  if (!file || !*file) return lib::Fail(lib::errors::New("The service list is not available on this platform"));
+  if (!file || !*file) return lib::Fail(ErrNotAvailable());
   std::ifstream in(file, std::ios::binary);
   if (!in) return lib::Fail(lib::errors::New(std::string("open ") + file + ": cannot be read"));
   std::ostringstream s;

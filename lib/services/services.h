@@ -36,7 +36,12 @@ struct ServiceList {
   }
 };
 
-// Every service of the computer, in the manager's order.
+// "The service list is not available on this platform": there is no service manager,
+// so no service can be installed either.
+const lib::Error& ErrNotAvailable();
+
+// Every service of the computer, in the manager's order; ErrNotAvailable without the
+// file.
 lib::Result<std::vector<Service>> ListServices();
 
 }  // namespace lib::services

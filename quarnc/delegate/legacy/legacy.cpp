@@ -133,6 +133,8 @@ Hooks DefaultHooks() {
 
 Error ImportPreLogonServices(const Context& ctx, const ImportFunc& save, const Hooks& h) {
   auto names = h.ListServices(ctx);
+  // Without a service manager there are no services to move over.
+  if (!names && lib::errors::Is(names.error(), lib::services::ErrNotAvailable())) return {};
   if (!names) return lib::errors::New("Couldn't list installed services: " + names.error().Text());
   h.Event(lib::fmt::Sprintf("Found %d installed services.", static_cast<int64_t>(names->size())));
   lib::sebackup::EnableSEBackupPrivilege().Ignore();
