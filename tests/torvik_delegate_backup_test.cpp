@@ -27,6 +27,7 @@
 #include "tests/support/fake_torvik.h"
 #include "tests/support/local_account.h"
 #include "tests/support/pipe_dir.h"
+#include "tests/support/program_child.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/torvik_run.h"
 
@@ -46,86 +47,6 @@ bool Eventually(const std::function<bool()>& fits, std::chrono::milliseconds t =
   }
   return true;
 }
-
-// A started program: its standard output line by line, its standard error whole.
-class Child {
- public:
-  Child(const V& args, const std::map<std::string, std::string>& env, const std::string& input, const std::string& dir) {
-    std::signal(SIGPIPE, SIG_IGN);
-    auto s = tests::support::StartProgram(Torvik(), args, env, dir);
-    pid_ = s.pid;
-    if (pid_ < 0) return;
-    [[maybe_unused]] ssize_t w = ::write(s.in, input.data(), input.size());
-    ::close(s.in);
-    threads_.emplace_back([this, fd = s.out] { Collect(fd, true); });
-    threads_.emplace_back([this, fd = s.err] { Collect(fd, false); });
-    threads_.emplace_back([this] {
-      int st = 0;
-      ::waitpid(pid_, &st, 0);
-      std::lock_guard l(mu_);
-      code_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-      cv_.notify_all();
-    });
-  }
-  ~Child() {
-    if (pid_ > 0 && !WaitExit(0ms)) ::kill(pid_, SIGKILL);
-    for (auto& t : threads_) t.join();
-  }
-  pid_t Pid() const { return pid_; }
-  std::optional<int> WaitExit(std::chrono::milliseconds t = 30s) {
-    std::unique_lock l(mu_);
-    cv_.wait_for(l, t, [&] { return code_.has_value(); });
-    return code_;
-  }
-  // The first line that fits; "" after the time-out.
-  std::string WaitLine(const std::function<bool(const std::string&)>& fits, std::chrono::milliseconds t = 30s) {
-    std::unique_lock l(mu_);
-    std::string got;
-    cv_.wait_for(l, t, [&] {
-      for (const auto& line : lines_) {
-        if (fits(line)) {
-          got = line;
-          return true;
-        }
-      }
-      return false;
-    });
-    return got;
-  }
-  std::string Err() {
-    std::lock_guard l(mu_);
-    return err_;
-  }
-  V Lines() {
-    std::lock_guard l(mu_);
-    return lines_;
-  }
-
- private:
-  void Collect(int fd, bool out) {
-    std::string part;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0) {
-      std::lock_guard l(mu_);
-      if (!out) {
-        err_.append(buf, static_cast<size_t>(n));
-        continue;
-      }
-      part.append(buf, static_cast<size_t>(n));
-      for (size_t nl; (nl = part.find('\n')) != std::string::npos; part.erase(0, nl + 1)) lines_.push_back(part.substr(0, nl));
-      cv_.notify_all();
-    }
-    ::close(fd);
-  }
-  pid_t pid_ = -1;
-  std::mutex mu_;
-  std::condition_variable cv_;
-  V lines_;
-  std::string err_;
-  std::optional<int> code_;
-  std::vector<std::thread> threads_;
-};
 
 class DelegateBackup : public tests::support::PipeDirTest {
  protected:
@@ -158,14 +79,14 @@ class DelegateBackup : public tests::support::PipeDirTest {
     return env;
   }
   void StartDelegate() {
-    delegate_ = std::make_unique<Child>(V{"cmd", "-Action=delegate-server", "-ValidateConfig=false"}, Env(), "",
+    delegate_ = std::make_unique<tests::support::ProgramChild>(Torvik(), V{"cmd", "-Action=delegate-server", "-ValidateConfig=false"}, Env(), "",
                                         work_.Path());
     ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(dir_ + "/quarn.delegate.authentication.v1"); }));
   }
   // Signs in through a listener and waits until the dispatcher serves its local RPC;
   // the RPC socket's path.
   std::string SignIn() {
-    listener_ = std::make_unique<Child>(
+    listener_ = std::make_unique<tests::support::ProgramChild>(Torvik(), 
         V{"cmd", "-Action=dispatch-proxy-listen", "-Username=user01", "-Server=" + srv_.URL(), "-PasswordOnStdin"},
         Env(), "secret\n", work_.Path());
     const std::string line = listener_->WaitLine([](const std::string& l) { return l.starts_with("DCONTROL RPC_ENDPOINT "); });
@@ -174,11 +95,11 @@ class DelegateBackup : public tests::support::PipeDirTest {
     EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(socket); }));
     return socket;
   }
-  std::unique_ptr<Child> RunBackup(const std::string& password, const V& options = {"-StopAfter=60"}) {
+  std::unique_ptr<tests::support::ProgramChild> RunBackup(const std::string& password, const V& options = {"-StopAfter=60"}) {
     V args{"cmd", "-Action=run-backup-delegate", "-Source=S1", "-Destination=V1"};
     args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), {"-Username=user01", "-Server=" + srv_.URL(), "-PasswordOnStdin"});
-    return std::make_unique<Child>(args, Env(), password + "\n", work_.Path());
+    return std::make_unique<tests::support::ProgramChild>(Torvik(), args, Env(), password + "\n", work_.Path());
   }
   std::vector<tests::support::FakeTorvikCall> Jobs() {
     std::vector<tests::support::FakeTorvikCall> out;
@@ -199,7 +120,7 @@ class DelegateBackup : public tests::support::PipeDirTest {
 
   tests::support::TempDir work_{"delegatebackup"};
   BackupServer srv_;
-  std::unique_ptr<Child> delegate_, listener_;
+  std::unique_ptr<tests::support::ProgramChild> delegate_, listener_;
 };
 
 TEST_F(DelegateBackup, ReturnsOnlyAfterTheJobChildEnded) {

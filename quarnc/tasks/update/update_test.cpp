@@ -4,7 +4,6 @@
 #include "quarnc/tasks/update/update.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "lib/clock/clock.h"
 #include "quarnc/job/lifecycle.h"
 #include "tests/support/backup_server.h"
+#include "tests/support/installer_key.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/server_job.h"
 #include "tests/support/temp_dir.h"
@@ -25,34 +25,7 @@ namespace {
 
 using tests::support::BackupServer;
 
-// An Ed25519 key pair of OpenSSL's making.
-struct TestKey {
-  TestKey() {
-    EVP_PKEY_CTX* c = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-    EVP_PKEY_keygen_init(c);
-    EVP_PKEY_keygen(c, &key);
-    EVP_PKEY_CTX_free(c);
-  }
-  ~TestKey() { EVP_PKEY_free(key); }
-  std::string Public() const {
-    std::string out(32, '\0');
-    size_t n = out.size();
-    EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char*>(out.data()), &n);
-    return out;
-  }
-  // The installer with its signature trailer.
-  std::string Sign(const std::string& payload) const {
-    std::string sig(64, '\0');
-    size_t n = sig.size();
-    EVP_MD_CTX* md = EVP_MD_CTX_new();
-    EVP_DigestSignInit(md, nullptr, nullptr, nullptr, key);
-    EVP_DigestSign(md, reinterpret_cast<unsigned char*>(sig.data()), &n,
-                   reinterpret_cast<const unsigned char*>(payload.data()), payload.size());
-    EVP_MD_CTX_free(md);
-    return payload + sig + std::string(kSignatureMarker);
-  }
-  EVP_PKEY* key = nullptr;
-};
+using TestKey = tests::support::InstallerKey;
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
