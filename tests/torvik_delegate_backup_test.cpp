@@ -156,6 +156,12 @@ TEST_F(DelegateBackup, RefusedSignedOutWithAnotherPasswordOrToAnotherAccount) {
   auto out = RunBackup("secret");
   EXPECT_EQ(out->WaitExit(), 1);
   EXPECT_TRUE(out->Err().ends_with("\nUnexpected HTTP 400: not logged in\n")) << out->Err();
+  // A client that accepts gzip gets the reply compressed.
+  auto z = tests::support::RunProgram("/usr/bin/curl", {"-s", "-i", "--compressed", "--unix-socket",
+                                                        dir_ + "/quarn.delegate.authentication.v1", "-X", "POST",
+                                                        "http://x/run-backup"});
+  EXPECT_NE(z.out.find("Content-Encoding: gzip\r\n"), std::string::npos) << z.out;
+  EXPECT_TRUE(z.out.ends_with("\r\n\r\nnot logged in")) << z.out;
 
   const std::string rpc = SignIn();
   const std::string api = dir_ + "/quarn.delegate.authentication.v1";

@@ -231,6 +231,20 @@ TEST_F(UpdateJob, SignedInstallerStartsAndItsFolderStaysForTheCleanUp) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(UpdateJob, WithoutALengthProgressCountsAgainstTwentyMiB) {
+  srv_.SetSoftwareUpdate(kPlatform, key_.Sign(std::string(100, 'i')), false);
+  Run();
+  EXPECT_FALSE(started_.empty());
+  // The whole download is a sliver of 20 MiB: the bar stays at its start.
+  const std::vector<std::string> want = {"CONTROL MAX 100", "CONTROL SET 10", "Downloading... (0.0%)", "CONTROL SET 10",
+                                         "CONTROL SET 90", "CONTROL SET 100"};
+  EXPECT_EQ(out_, want);
+  srv_.SetSoftwareUpdate(kPlatform, key_.Sign(std::string(100, 'i')), true);
+  out_.clear();
+  Run();
+  EXPECT_EQ(out_.at(2), "Downloading... (100.0%)");
+}
+
 TEST_F(UpdateJob, UnsignedOrTamperedInstallerNeverRuns) {
   std::string tampered = key_.Sign("release");
   tampered[0] ^= 1;
