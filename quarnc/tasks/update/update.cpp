@@ -1,6 +1,7 @@
 #include "quarnc/tasks/update/update.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +71,30 @@ lib::Result<std::string> ReadWhole(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+// A lock on the update folder itself, held by the job process while its body runs: a
+// clean-up pass (of a dispatcher that started meanwhile) must not complete the job and
+// delete the installer under a job that is still waiting for it. Not inherited by the
+// installer, and released when the process ends, however it ends.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder, bool wait) {
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace
 
@@ -210,6 +235,7 @@ CommandCompletion runUpdatePrepare_internal(const Context& ctx, config::CommandL
     return jip.TaskErrorF(cc, Tr("Can't create temporary directory: %s"), std::string(std::strerror(errno)));
   }
   const std::string folder = tmpl;
+  FolderLock running(folder, true);
   // Once the installer runs, it runs from this folder and may leave its log there:
   // the clean-up after the restart (or the next one) removes it then.
   bool installerStarted = false;
@@ -308,6 +334,9 @@ Error RunUpdateSoftware(const Context& ctx, config::CommandLineArguments& args) 
 }
 
 Error cleanUpSoftwareUpdate(const Context& ctx, const config::CommandLineArguments& args, const std::string& folder) {
+  // Its job is still running in another process: that one completes it.
+  FolderLock lock(folder, false);
+  if (!lock.Held()) return {};
   auto text = ReadWhole(folder + "/" + kJobInfoName);
   if (!text) return text.error();
   SoftwareUpdateDataFile info;

@@ -4,6 +4,8 @@
 #include "quarnc/tasks/update/update.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -310,6 +312,29 @@ TEST_F(UpdateJob, CleanUpCompletesTheWaitingJobWithTheInstallersLog) {
   EXPECT_TRUE(std::filesystem::exists(foreign)) << "another account's update is left alone";
   EXPECT_EQ(err, "Updater: Software update belongs to a different product (found '" + other.GetHashIdentifier() +
                      "' expected '" + args_.GetHashIdentifier() + "')\n");
+}
+
+}  // namespace
+}  // namespace quarnc::tasks::update
+
+namespace quarnc::tasks::update {
+namespace {
+
+TEST_F(UpdateJob, CleanUpLeavesTheFolderOfAJobStillRunning) {
+  ASSERT_TRUE(assertDatadir());
+  const std::string folder = dir_ + "/software-update-r";
+  ::mkdir(folder.c_str(), 0700);
+  Put(folder + "/jobinfo.dat", R"({"Ref":")" + job_ + R"(","RemoteHash":")" + args_.GetHashIdentifier() + R"("})");
+  // As the job process holds it while it waits for its installer.
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  ASSERT_FALSE(CleanUpSoftwareUpdates(ctx_, args_));
+  EXPECT_TRUE(std::filesystem::exists(folder));
+  EXPECT_TRUE(srv_.FindJob(job_)->Completion.empty());
+  ::close(fd);  // the job process ended
+  ASSERT_FALSE(CleanUpSoftwareUpdates(ctx_, args_));
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_EQ(tests::support::FieldIn(srv_.FindJob(job_)->Completion, "SetStatus"), "5000");
 }
 
 }  // namespace
