@@ -134,6 +134,11 @@ TEST_F(DelegateBackup, ReturnsOnlyAfterTheJobChildEnded) {
   EXPECT_EQ(start, "DCONTROL JOBSTART " + ref + " S1");
   ASSERT_FALSE(listener_->WaitLine([&](const std::string& l) { return l == "DCONTROL JOBMSG " + ref + " job started"; }).empty());
   EXPECT_FALSE(action->WaitExit(50ms)) << "the action ended while its job still runs";
+  // The backup holds no lock of the delegate: its state is answered meanwhile.
+  auto state = tests::support::RunProgram(Torvik(), {"cmd", "-Action=delegate-status", "-ValidateConfig=false"}, Env(),
+                                          "", work_.Path());
+  EXPECT_EQ(state.code, 0) << state.err;
+  EXPECT_NE(state.out.find(R"("CurrentState":1)"), std::string::npos) << state.out;
 
   std::ofstream(work_ / "go") << "";
   EXPECT_EQ(action->WaitExit(), 0) << action->Err();
