@@ -137,6 +137,7 @@ class Delegate : public tests::support::PipeDirTest {
     PipeDirTest::TearDown();
   }
   void Script(const std::string& text) { std::ofstream(work_ / "script") << text; }
+  void Touch(const std::string& name) { std::ofstream(work_ / name) << ""; }
   std::map<std::string, std::string> Env() const {
     auto env = tests::support::FakeTorvikEnv(work_ / "record", work_ / "script");
     env["PATH"] = "/usr/bin:/bin";
@@ -145,7 +146,7 @@ class Delegate : public tests::support::PipeDirTest {
     env["QUARN_PIPE_DIR"] = dir_;
     env["QUARN_EVENTLOG_FILE"] = work_ / "events.log";
     env["QUARN_REGISTRY_FILE"] = work_ / "registry.json";
-    env["QUARN_TEST_TIME_SCALE"] = kScale;
+    env["QUARN_TEST_TIME_SCALE"] = scale_;
     return env;
   }
   void StartDelegate() {
@@ -191,6 +192,7 @@ class Delegate : public tests::support::PipeDirTest {
   }
 
   tests::support::TempDir work_{"delegate"};
+  std::string scale_ = kScale;
   BackupServer srv_;
   std::unique_ptr<Child> delegate_;
 };
@@ -322,7 +324,7 @@ TEST_F(Delegate, ConsentChangesRestartTheRelayAndAllowNeedsThePassword) {
   EXPECT_EQ(Dispatchers()[1].env.at("QUARN_DISPATCH_FILENAME_CONSENT"), "deny");
 
   // Raising exposure or handing the password to every GUI takes the account's password.
-  for (const std::string& action : {"-Action=delegate-set-viewfilenames", "-Action=delegate-set-autologin"}) {
+  for (const std::string action : {"-Action=delegate-set-viewfilenames", "-Action=delegate-set-autologin"}) {
     const std::string value = action.ends_with("autologin") ? "false" : "allow";
     r = Run({"cmd", action, "-ValidateConfig=false", "-ExtraData", value});
     EXPECT_EQ(r.code, 1) << action;
@@ -349,6 +351,120 @@ TEST_F(Delegate, ConsentChangesRestartTheRelayAndAllowNeedsThePassword) {
   StopDelegate();
 }
 
+TEST_F(Delegate, AListenerThatStopsReadingHoldsUpNeitherTheOthersNorTheDispatcher) {
+  // 10 s of the delegate are 2 s here: long beside what relaying the lines takes.
+  scale_ = "5";
+  constexpr int kBurst = 3000;  // more lines than a listener's queue and its socket hold
+  std::string script = "when dispatch\nstdin all\nwait-file " + (work_ / "go") + "\n";
+  for (int i = 0; i < kBurst; i++) script += "out burst " + std::to_string(i) + " " + std::string(1000, 'x') + "\n";
+  for (int i = 1; i <= 4; i++) {
+    script += "wait-file " + (work_ / ("ping" + std::to_string(i))) + "\nout PING " + std::to_string(i) + "\n";
+  }
+  Script(script + "wait\n");
+  StartDelegate();
+  auto stalled = Listen();
+  ASSERT_GE(stalled->WaitLines(3).size(), 3u);
+  ::kill(stalled->Pid(), SIGSTOP);
+  auto good = Listen();
+  ASSERT_GE(good->WaitLines(3).size(), 3u);
+  const std::string dropped = "Closed a listener that stopped taking the dispatcher's lines";
+  auto droppedYet = [&] {
+    V ev = Events();
+    return std::find(ev.begin(), ev.end(), dropped) != ev.end();
+  };
+
+  Touch("go");
+  ASSERT_TRUE(good->WaitFor("burst " + std::to_string(kBurst - 1) + " " + std::string(1000, 'x')));
+  // Each of the dispatcher's later lines reaches the reading listener as it is written,
+  // while the stopped one is still waited for.
+  for (int i = 1; i <= 3; i++) {
+    Touch("ping" + std::to_string(i));
+    ASSERT_TRUE(good->WaitFor("PING " + std::to_string(i)));
+  }
+  EXPECT_FALSE(droppedYet());
+  ASSERT_TRUE(Eventually(droppedYet));
+  ::kill(stalled->Pid(), SIGCONT);
+  EXPECT_EQ(stalled->WaitExit(), 0);
+  V cut = stalled->WaitLines(0);
+  EXPECT_LT(cut.size(), 3u + kBurst);
+  for (size_t i = 3; i < cut.size(); i++) ASSERT_TRUE(cut[i].starts_with("burst " + std::to_string(i - 3) + " ")) << i;
+
+  Touch("ping4");
+  ASSERT_TRUE(good->WaitFor("PING 4"));
+  V all = good->WaitLines(0);
+  ASSERT_EQ(all.size(), 3u + kBurst + 4);
+  for (int i = 0; i < kBurst; i++) ASSERT_TRUE(all[3 + i].starts_with("burst " + std::to_string(i) + " ")) << i;
+  EXPECT_FALSE(good->WaitExit(0ms));
+  StopDelegate();
+}
+
+TEST_F(Delegate, AssertLoginRetriesTheSignInAndRegistersAnUnknownDevice) {
+  StartDelegate();
+  const std::string profile = "api/v1/user/get-profile-and-hash";
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  const struct Form {
+    const char* name;
+    V args;
+    std::string input;
+  } forms[] = {
+      {"user:password line", {"cmd", "-Action=dispatch-proxy-assert-login", "-ValidateConfig=false", "-Server=" + srv_.URL()},
+       "user01:secret\n"},
+      {"flags", {"cmd", "-Action=dispatch-proxy-assert-login-nix", "-ValidateConfig=false", "-Username=user01",
+                 "-Server=" + srv_.URL(), "-PasswordOnStdin"}, "secret\n"},
+  };
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.name);
+    // The action's own fetch and the delegate's first two fail: the third sign-in,
+    // after the waits of the retry policy, gets through.
+    srv_.Script(profile, tests::support::Fault::WithStatus(500, "busy"));
+    srv_.Script(profile, tests::support::Fault::WithStatus(500, "busy"));
+    srv_.Script(profile, tests::support::Fault::WithStatus(500, "busy"));
+    const size_t before = srv_.Calls(profile).size(), addedBefore = srv_.Calls("api/v1/user/device/add").size();
+    auto r = Run(f.args, f.input);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(srv_.Calls(profile).size(), before + 4);
+    EXPECT_EQ(srv_.Calls("api/v1/user/device/add").size(), addedBefore);
+    EXPECT_NE(Status().out.find(R"("CurrentState":1,"Creds":{"Username":"user01")"), std::string::npos) << Status().out;
+
+    // A device the server does not know is registered under this computer's name first.
+    srv_.Script(profile, BackupServer::Envelope(403, "ERR_UNKNOWN_DEVICE"));
+    r = Run(f.args, f.input);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Device registered\n");
+    auto added = srv_.Calls("api/v1/user/device/add");
+    ASSERT_EQ(added.size(), addedBefore + 1);
+    EXPECT_EQ(added.back().Field("FriendlyName"), host);
+    auto devices = srv_.Devices("user01");
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].FriendlyName, host);
+    EXPECT_EQ(devices[0].ID, added.back().Field("DeviceID"));
+    ASSERT_EQ(Run({"cmd", "-Action=unauth-delegate", "-ValidateConfig=false"}).code, 0);
+  }
+
+  // A registration the server refuses ends the action before any sign-in.
+  srv_.Script(profile, BackupServer::Envelope(403, "ERR_UNKNOWN_DEVICE"));
+  srv_.Script("api/v1/user/device/add", BackupServer::Envelope(403, "Too many devices"));
+  const size_t fetches = srv_.Calls(profile).size();
+  auto refused = Run(forms[0].args, forms[0].input);
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("Too many devices"), std::string::npos) << refused.err;
+  EXPECT_EQ(srv_.Calls(profile).size(), fetches + 1);
+  EXPECT_TRUE(Status().out.starts_with(R"({"CurrentState":0,)")) << Status().out;
+
+  // A server that never lets the sign-in through: the retry policy's last error.
+  auto never = tests::support::Fault::WithStatus(500, "busy");
+  never.Times = 11;
+  srv_.Script(profile, never);
+  auto r = Run(forms[1].args, forms[1].input);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Retried 10 times"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Couldn't log in: "), std::string::npos) << r.err;
+  EXPECT_TRUE(Status().out.starts_with(R"({"CurrentState":0,)")) << Status().out;
+  StopDelegate();
+}
+
 TEST_F(Delegate, ACopyOfTheDataFolderWithoutTheMachineKeyOpensNothing) {
   StartDelegate();
   {
@@ -358,9 +474,10 @@ TEST_F(Delegate, ACopyOfTheDataFolderWithoutTheMachineKeyOpensNothing) {
   StopDelegate();
   ASSERT_EQ(::unlink((work_ / "pd/torvik/delegate.key").c_str()), 0);
   StartDelegate();
+  // Answered only once the start-up, and its event, is done.
+  EXPECT_TRUE(Status().out.starts_with(R"({"CurrentState":0,)")) << Status().out;
   V ev = Events();
   EXPECT_TRUE(ev.back().starts_with("Couldn't load saved credentials: ")) << ev.back();
-  EXPECT_TRUE(Status().out.starts_with(R"({"CurrentState":0,)")) << Status().out;
   // The next sign-in writes both anew, and a restart launches from them.
   {
     auto l = Listen();
@@ -403,26 +520,41 @@ TEST_F(Delegate, PolicyModeTwoSettlesAnUnsetConsentToDeny) {
 }
 
 TEST_F(Delegate, FenceKeepsOneMasterAndHandsOverFromAHungOne) {
+  // The 5 s a master has to answer are half a second here: ample for a live one.
+  scale_ = "10";
   StartDelegate();
   V fence = {"cmd", "-Action=fence", "-ValidateConfig=false"};
   auto master = std::make_unique<Child>(Torvik(), fence, Env(), "", work_.Path());
   ASSERT_TRUE(master->WaitFor("YOUARE SERVER"));
   ASSERT_TRUE(master->WaitFor("PING"));
-  {
+  auto later = [&] {
     Child second(Torvik(), fence, Env(), "", work_.Path());
     EXPECT_EQ(second.WaitExit(), 0);
     EXPECT_EQ(second.WaitLines(1), V{"YOUARE CLIENT"});
-  }
+  };
+  later();
   EXPECT_TRUE(master->WaitFor("SHOWMAINWINDOW"));
-  // The master's GUI gone: found at the next write to it, so at most one later GUI is
-  // still told "YOUARE CLIENT" before one becomes master.
+
+  // A master whose fence is stopped still has a connection that takes writes; it does
+  // not answer, so after the limit the newcomer is master and the hung one is let go.
+  ::kill(master->Pid(), SIGSTOP);
+  auto next = std::make_unique<Child>(Torvik(), fence, Env(), "", work_.Path());
+  EXPECT_EQ(next->WaitLines(1), V{"YOUARE SERVER"});
+  EXPECT_FALSE(next->WaitExit(0ms));
+  ASSERT_TRUE(Eventually([&] {
+    V ev = Events();
+    return std::any_of(ev.begin(), ev.end(), [](const std::string& e) { return e.starts_with("Fence: "); });
+  }));
+  ::kill(master->Pid(), SIGCONT);
+  EXPECT_EQ(master->WaitExit(), 0);
+  EXPECT_EQ(master->Count("SHOWMAINWINDOW"), 2u);
+  later();
+  EXPECT_TRUE(next->WaitFor("SHOWMAINWINDOW"));
+  master = std::move(next);
+
+  // The master's GUI gone: the next GUI becomes master.
   master.reset();
-  std::unique_ptr<Child> next;
-  for (int i = 0; i < 2; i++) {
-    next = std::make_unique<Child>(Torvik(), fence, Env(), "", work_.Path());
-    if (next->WaitLines(1) == V{"YOUARE SERVER"}) break;
-    EXPECT_EQ(next->WaitExit(), 0);
-  }
+  next = std::make_unique<Child>(Torvik(), fence, Env(), "", work_.Path());
   EXPECT_EQ(next->WaitLines(1), V{"YOUARE SERVER"});
   EXPECT_FALSE(next->WaitExit(0ms));
   StopDelegate();

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <array>
 
 #include "lib/fmt/sprintf.h"
@@ -160,7 +162,24 @@ Error ClientGetDelegateStatus(const Context&, config::CommandLineArguments&) {
 Error RunFenceTask(const Context&, config::CommandLineArguments&) {
   auto c = lib::localsocket::NewClient(kFencePipe);
   if (!c) return filter(c.error());
-  return CopyToStdout(**c);
+  // Each line is answered with a line feed once it is on its way to the GUI: the
+  // delegate tells a later GUI that a window is shown only when the first one's fence
+  // has answered, so that a hung one gives way.
+  std::array<char, 4096> buf;
+  for (;;) {
+    auto n = (*c)->Read(buf);
+    // The delegate closes a connection whose last answers it did not read, which the
+    // socket reports as a reset once every line sent before has been read.
+    if (!n && lib::errors::Is(n.error(), lib::errors::FromErrno(ECONNRESET))) return {};
+    if (!n) return filter(n.error());
+    if (*n == 0) return {};
+    const std::string_view got(buf.data(), *n);
+    if (!stdio::WriteStdout(got)) return lib::errors::New("Writing standard output failed");
+    if (const auto lines = static_cast<size_t>(std::count(got.begin(), got.end(), '\n')); lines > 0) {
+      // A failed answer shows at the next read.
+      (void)(*c)->Write(std::string(lines, '\n'));
+    }
+  }
 }
 
 }  // namespace quarnc::delegate

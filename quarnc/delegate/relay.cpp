@@ -52,7 +52,9 @@ struct DispatchProxyServer::Listener {
   std::mutex mu;
   std::condition_variable cv;
   std::deque<std::string> queue;
+  size_t queuedBytes = 0;
   bool ended = false;
+  bool stalled = false;  // ended for not taking its lines
   std::shared_ptr<lib::clock::Timer> stallTimer;
 
   // Writes text whole; false once the peer is gone or the listener ended. A write that
@@ -79,9 +81,10 @@ struct DispatchProxyServer::Listener {
     return true;
   }
 
-  void End() {
+  void End(bool stall = false) {
     {
       std::lock_guard l(mu);
+      if (stall && !ended) stalled = true;
       ended = true;
     }
     cv.notify_all();
@@ -142,6 +145,9 @@ void DispatchProxyServer::Start(const Context& ctx) {
     runCtx_ = c;
     stopFn_ = cancel;
     started_ = true;
+    // Made now rather than at the launch, so that a listener that logs in before the
+    // first launch is told the key that dispatcher gets.
+    localRpcKey_ = lib::fs::NewUUID();
     if (hasClosed_) cancel();
   }
   auto self = shared_from_this();
@@ -150,14 +156,14 @@ void DispatchProxyServer::Start(const Context& ctx) {
 }
 
 void DispatchProxyServer::childProcessWorker(const Context& ctx) {
-  for (;;) {
+  for (bool first = true;; first = false) {
     process::LaunchableProcess p;
     lib::context::WithCancelResult run;
     {
       std::unique_lock l(mu_);
       if (hasClosed_) return;
       hooks_.Event("Launching child process...", "I");
-      localRpcKey_ = lib::fs::NewUUID();
+      if (!first) localRpcKey_ = lib::fs::NewUUID();
       p = launchDproc(localRpcKey_);
       run = lib::context::WithCancel(ctx);
     }
@@ -210,6 +216,7 @@ void DispatchProxyServer::LoginClient(std::unique_ptr<lib::localsocket::Conn> c)
     l->queue.push_back(std::string("DCONTROL ALLOWFILENAMES ") +
                        (lastKnownPreventViewFilenames_ ? "prevent" : "allow") + "\n");
     l->queue.push_back("DCONTROL RPC_ENDPOINT " + localRpcKey_ + "\n");
+    for (const auto& t : l->queue) l->queuedBytes += t.size();
     clients_.push_back(l);
   }
   std::thread([self = shared_from_this(), l] { self->writerLoop(l); }).detach();
@@ -224,10 +231,10 @@ void DispatchProxyServer::writerLoop(std::shared_ptr<Listener> l) {
       if (l->ended) break;
       text = std::move(l->queue.front());
       l->queue.pop_front();
-      // Room again: the stall is over.
-      if (l->stallTimer && l->stallTimer->Stop()) l->stallTimer.reset();
+      l->queuedBytes -= text.size();
+      // Below the mark again: the stall is over.
+      if (l->stallTimer && l->queue.size() < kListenerQueueLines && l->stallTimer->Stop()) l->stallTimer.reset();
     }
-    l->cv.notify_all();
     if (!l->Send(text)) break;
   }
   drop(l);
@@ -235,39 +242,50 @@ void DispatchProxyServer::writerLoop(std::shared_ptr<Listener> l) {
 
 void DispatchProxyServer::drop(const std::shared_ptr<Listener>& l) {
   l->End();
+  bool stalled;
   {
     std::lock_guard ll(l->mu);
     if (l->stallTimer) l->stallTimer->Stop();
+    l->stallTimer.reset();
+    stalled = l->stalled;
   }
-  std::unique_lock lock(mu_);
-  std::erase(clients_, l);
+  {
+    std::unique_lock lock(mu_);
+    std::erase(clients_, l);
+  }
+  if (stalled) hooks_.Event("Closed a listener that stopped taking the dispatcher's lines", "W");
 }
 
 void DispatchProxyServer::GotLine(const std::string& line) {
   std::string text = line + "\n";
-  std::shared_lock lock(mu_);
-  for (const auto& l : clients_) {
-    std::unique_lock ll(l->mu);
-    if (l->queue.size() >= kListenerQueueLines && !l->ended) {
-      // A full queue is given 10 seconds to make room; one that makes none is dropped
-      // and the relay goes on with the others.
-      if (!l->stallTimer) l->stallTimer = runCtx_.Clock().AfterFunc(kStalledLimit, [l] { l->End(); });
-      l->cv.wait(ll, [&] { return l->ended || l->queue.size() < kListenerQueueLines; });
+  // Never waits on a listener: each one's queue takes the line at once, and one that
+  // cannot keep up is ended rather than lose a line and go on.
+  std::vector<std::shared_ptr<Listener>> overflowing;
+  {
+    std::shared_lock lock(mu_);
+    for (const auto& l : clients_) {
+      std::unique_lock ll(l->mu);
+      if (l->ended) continue;
+      if (l->queuedBytes + text.size() > kListenerQueueBytes) {
+        overflowing.push_back(l);
+        continue;
+      }
+      l->queue.push_back(text);
+      l->queuedBytes += text.size();
+      if (l->queue.size() >= kListenerQueueLines && !l->stallTimer) {
+        l->stallTimer = runCtx_.Clock().AfterFunc(kStalledLimit, [w = std::weak_ptr<Listener>(l)] {
+          if (auto s = w.lock()) s->End(true);
+        });
+      }
+      ll.unlock();
+      l->cv.notify_one();
     }
-    if (l->ended) continue;
-    l->queue.push_back(text);
-    ll.unlock();
-    l->cv.notify_all();
   }
+  for (const auto& l : overflowing) l->End(true);
 }
 
 void DispatchProxyServer::Stop() {
   std::vector<std::shared_ptr<Listener>> clients;
-  {
-    // Ended first, so that a relay waiting on a full queue lets go of the lock at once.
-    std::shared_lock lock(mu_);
-    for (auto& l : clients_) l->End();
-  }
   {
     std::unique_lock lock(mu_);
     hasClosed_ = true;

@@ -1,9 +1,10 @@
 // The relay: keeps one dispatcher running under the saved credentials, relaunching it
 // 15 seconds after every end, and copies each of its lines to every listener that
-// logged in on the relay's socket with the access key. Each listener has a bounded
-// queue of its own, so one that stops reading holds up neither the dispatcher nor the
-// others for long: a listener whose queue stays full for 10 seconds is closed and
-// dropped, and the relay goes on.
+// logged in on the relay's socket with the access key. Each listener has a queue of
+// its own that the relay fills without ever waiting, so one that stops reading holds
+// up neither the dispatcher nor the others: a listener whose queue stays full for 10
+// seconds is closed and dropped, and so is one whose queue would grow past its memory
+// bound within that time, since it could only go on with lines missing.
 #pragma once
 
 #include <deque>
@@ -26,7 +27,10 @@ using lib::Error;
 using lib::context::Context;
 
 inline constexpr const char* kRpcEndpointEnv = "QUARN_DISPATCH_LOCALMESSAGE_RPC_ENDPOINT";
+// A listener's queue is full at this many lines; past it the 10 seconds run.
 inline constexpr size_t kListenerQueueLines = 2048;
+// What a full queue may still take during those 10 seconds.
+inline constexpr size_t kListenerQueueBytes = 16 << 20;
 
 struct RelayHooks {
   // Runs the dispatcher to its end, each line of both streams to the callback.

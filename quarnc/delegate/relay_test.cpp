@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -42,7 +43,8 @@ class Relay : public tests::support::PipeDirTest {
     RelayHooks h;
     h.RunChild = [this](const Context& ctx, const process::LaunchableProcess&, const process::LineFunc& line) {
       go_.get_future().wait();
-      for (int i = 0; i < lines_; i++) line("line " + std::to_string(i) + std::string(200, '.'));
+      for (int i = 0; i < lines_; i++) line("line " + std::to_string(i) + std::string(lineSize_, '.'));
+      printed_ = true;
       ctx.Wait();
       return lib::errors::New("cancelled");
     };
@@ -60,7 +62,9 @@ class Relay : public tests::support::PipeDirTest {
   std::unique_ptr<lib::localsocket::Conn> Connect(std::string_view key) {
     auto c = lib::localsocket::NewClient(name_);
     EXPECT_TRUE(c);
-    if (!key.empty()) EXPECT_FALSE((*c)->Write(key));
+    if (!key.empty()) {
+      EXPECT_FALSE((*c)->Write(key));
+    }
     return std::move(*c);
   }
 
@@ -72,20 +76,20 @@ class Relay : public tests::support::PipeDirTest {
   std::promise<void> go_;
   std::atomic<bool> released_{false};
   int lines_ = 20000;
+  size_t lineSize_ = 200;
+  std::atomic<bool> printed_{false};  // the dispatcher wrote every line
   std::shared_ptr<DispatchProxyServer> relay_;
 };
 
-TEST_F(Relay, AStalledListenerIsDroppedWhileTheOthersGetEveryLine) {
-  auto stalled = Connect(kKey);
-  auto good = Connect(kKey);
-  ASSERT_TRUE(Eventually([&] { return relay_->Listeners() == 2; }));
-  std::atomic<size_t> seen{0};
-  auto reader = std::async(std::launch::async, [&] {
+// Reads a listener's lines on a task of its own; the count so far is in seen.
+std::future<std::vector<std::string>> ReadInBackground(lib::localsocket::Conn& c, size_t want,
+                                                       std::atomic<size_t>& seen) {
+  return std::async(std::launch::async, [&c, want, &seen] {
     std::vector<std::string> lines;
     std::string part;
     char buf[8192];
-    while (lines.size() < 3u + lines_) {
-      auto n = good->Read(buf);
+    while (lines.size() < want) {
+      auto n = c.Read(buf);
       if (!n || *n == 0) break;
       part.append(buf, *n);
       for (size_t nl; (nl = part.find('\n')) != std::string::npos; part.erase(0, nl + 1)) {
@@ -95,26 +99,69 @@ TEST_F(Relay, AStalledListenerIsDroppedWhileTheOthersGetEveryLine) {
     }
     return lines;
   });
+}
+
+void ExpectEveryLine(const std::vector<std::string>& got, int lines, const std::string& rpcKey) {
+  ASSERT_EQ(got.size(), 3u + lines);
+  EXPECT_EQ(got[0], "DCONTROL YOU_ARE_LISTENING");
+  EXPECT_EQ(got[1], "DCONTROL ALLOWFILENAMES allow");
+  EXPECT_EQ(got[2], "DCONTROL RPC_ENDPOINT " + rpcKey);
+  for (int i = 0; i < lines; i++) ASSERT_TRUE(got[3 + i].starts_with("line " + std::to_string(i) + ".")) << i;
+}
+
+TEST_F(Relay, AStalledListenerHoldsUpNobodyAndIsDroppedAfterTenSeconds) {
+  auto stalled = Connect(kKey);
+  auto good = Connect(kKey);
+  ASSERT_TRUE(Eventually([&] { return relay_->Listeners() == 2; }));
+  std::atomic<size_t> seen{0};
+  auto reader = ReadInBackground(*good, 3u + lines_, seen);
   Go();
-  // More than its queue and the socket hold: the relay waits on the stalled one, and
-  // the other has read all it was given.
-  ASSERT_TRUE(Eventually([&] {
-    size_t before = seen;
-    std::this_thread::sleep_for(20ms);
-    return clock_->PendingTimers() == 1 && seen == before;
-  }));
-  EXPECT_LT(seen, 3u + lines_);
+  // No time passes: the dispatcher writes on and the other listener gets every line,
+  // while the one that never reads is still connected, its 10 seconds running.
+  ASSERT_TRUE(Eventually([&] { return printed_ && seen == 3u + lines_; })) << seen;
+  ExpectEveryLine(reader.get(), lines_, relay_->LocalRpcKey());
   EXPECT_EQ(relay_->Listeners(), 2u);
-  clock_->Advance(10s);
+  EXPECT_EQ(clock_->PendingTimers(), 1u);
+  clock_->Advance(9s);
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(relay_->Listeners(), 2u);
+  clock_->Advance(1s);
   ASSERT_TRUE(Eventually([&] { return relay_->Listeners() == 1; }));
   auto cut = ReadAll(*stalled);
   EXPECT_LT(cut.size(), 3u + lines_);
-  auto got = reader.get();
-  ASSERT_EQ(got.size(), 3u + lines_);
-  EXPECT_EQ(got[0], "DCONTROL YOU_ARE_LISTENING");
-  EXPECT_EQ(got[1], "DCONTROL ALLOWFILENAMES allow");
-  EXPECT_EQ(got[2], "DCONTROL RPC_ENDPOINT " + relay_->LocalRpcKey());
-  for (int i = 0; i < lines_; i++) ASSERT_TRUE(got[3 + i].starts_with("line " + std::to_string(i) + ".")) << i;
+  // Lines still come to the one that reads.
+  relay_->GotLine("after");
+  std::array<char, 16> buf{};
+  auto n = good->Read(buf);
+  ASSERT_TRUE(n);
+  EXPECT_EQ(std::string(buf.data(), *n), "after\n");
+}
+
+TEST_F(Relay, AListenerThatCatchesUpInTimeLosesNoLine) {
+  auto slow = Connect(kKey);
+  ASSERT_TRUE(Eventually([&] { return relay_->Listeners() == 1; }));
+  Go();
+  ASSERT_TRUE(Eventually([&] { return printed_ && clock_->PendingTimers() == 1; }));
+  clock_->Advance(9s);
+  std::atomic<size_t> seen{0};
+  ExpectEveryLine(ReadInBackground(*slow, 3u + lines_, seen).get(), lines_, relay_->LocalRpcKey());
+  // Caught up: its stall is over, and later time does not end it.
+  EXPECT_TRUE(Eventually([&] { return clock_->PendingTimers() == 0; }));
+  clock_->Advance(10s);
+  EXPECT_EQ(relay_->Listeners(), 1u);
+}
+
+TEST_F(Relay, AListenerThatWouldOutgrowItsQueueIsClosedAtOnce) {
+  lineSize_ = 2000;  // more than the queue may hold, before any time has passed
+  auto stalled = Connect(kKey);
+  ASSERT_TRUE(Eventually([&] { return relay_->Listeners() == 1; }));
+  Go();
+  ASSERT_TRUE(Eventually([&] { return printed_ && relay_->Listeners() == 0; }));
+  // What it got is a prefix of the stream, never one with a gap.
+  auto cut = ReadAll(*stalled);
+  ASSERT_GT(cut.size(), 3u);
+  EXPECT_LT(cut.size(), 3u + lines_);
+  for (size_t i = 3; i < cut.size(); i++) ASSERT_TRUE(cut[i].starts_with("line " + std::to_string(i - 3) + ".")) << i;
 }
 
 TEST_F(Relay, AWrongPartOrMissingKeyIsClosedWithoutALine) {

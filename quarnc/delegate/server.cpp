@@ -1,11 +1,19 @@
 #include "quarnc/delegate/server.h"
 
+#include <poll.h>
+#include <strings.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
+#include "lib/httpclient/form.h"
 #include "libquarn/crypto/primitives.h"
 #include "quarnc/delegate/runbackup.h"
 #include "quarnc/tasks/windowseventlog/windowseventlog.h"
@@ -35,6 +43,27 @@ struct PasswordBody {
     return Members(Member("Password", &PasswordBody::Password));
   }
 };
+
+// The "Password" of a request: a form field when the body is a form (as a route that
+// takes form fields is sent), else a member of its JSON object. None when the body
+// holds no readable password.
+std::optional<std::string> RequestPassword(const HttpRequest& req) {
+  if (req.Body.empty()) return std::nullopt;
+  std::string_view type = req.ContentType;
+  type = type.substr(0, type.find(';'));
+  while (!type.empty() && type.back() == ' ') type.remove_suffix(1);
+  if (::strcasecmp(std::string(type).c_str(), "application/x-www-form-urlencoded") == 0) {
+    auto f = lib::httpclient::DecodeForm(req.Body);
+    if (!f) return std::nullopt;
+    for (const auto& [k, v] : *f) {
+      if (k == "Password") return v;
+    }
+    return std::nullopt;
+  }
+  PasswordBody b;
+  if (lib::json::Unmarshal(req.Body, b)) return std::nullopt;
+  return b.Password;
+}
 
 std::string Uid(const lib::localsocket::PeerCred& p) { return lib::fmt::Sprintf("uid %d", static_cast<int>(p.uid)); }
 
@@ -155,11 +184,10 @@ void DelegateServer::wipe() {
 }
 
 bool DelegateServer::passwordMatches(const HttpRequest& req) {
-  PasswordBody b;
-  if (req.Body.empty() || lib::json::Unmarshal(req.Body, b)) return false;
   // Nobody signed in: there is no password to prove.
   if (!dps_ || config_.Creds.Password.empty()) return false;
-  return libquarn::crypto::ConstantTimeEqual(b.Password, config_.Creds.Password);
+  auto given = RequestPassword(req);
+  return given && libquarn::crypto::ConstantTimeEqual(*given, config_.Creds.Password);
 }
 
 void DelegateServer::restartRelayLater() {
@@ -291,6 +319,32 @@ Error DelegateServer::FenceClientConnectionWorker(lib::localsocket::Conn& c) {
   return master ? FenceMasterWorker(c, q) : FenceChildWorker(c, q);
 }
 
+namespace {
+
+// Waits until the fence child has answered every line written to it (one line feed
+// each, once the line is on its way to its GUI), or the limit passes: false then, and
+// when the connection ends. pending counts the lines not yet answered.
+bool WaitAnswered(lib::localsocket::Conn& c, size_t& pending, const Context& limit) {
+  char buf[64];
+  while (pending > 0) {
+    if (limit.Done()) return false;
+    pollfd p{c.Fd(), POLLIN, 0};
+    // The limit runs on the context's clock: look at it now and then.
+    if (::poll(&p, 1, 10) <= 0) continue;
+    ssize_t n = ::recv(c.Fd(), buf, sizeof buf, MSG_DONTWAIT);
+    if (n == 0) return false;
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      return false;
+    }
+    const auto lines = static_cast<size_t>(std::count(buf, buf + n, '\n'));
+    pending -= std::min(pending, lines);
+  }
+  return true;
+}
+
+}  // namespace
+
 Error DelegateServer::FenceMasterWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q) {
   struct Clear {
     DelegateServer& d;
@@ -303,6 +357,7 @@ Error DelegateServer::FenceMasterWorker(lib::localsocket::Conn& c, const std::sh
     }
   } clear{*this, q};
   if (Error e = c.Write("YOUARE SERVER\n")) return e;
+  size_t pending = 1;
   const Context& ctx = backgroundDelegateserverCtx_;
   auto next = ctx.Clock().Now() + kFencePing;
   for (;;) {
@@ -311,21 +366,37 @@ Error DelegateServer::FenceMasterWorker(lib::localsocket::Conn& c, const std::sh
     cancel();
     if (v) {
       if (!*v) return {};
-      if (Error e = c.Write(**v)) return e;
+      const auto& h = **v;
+      Error e = c.Write(h->text);
+      pending++;
+      // A write lands in the socket whether or not anyone reads it: the hand-over
+      // counts once the fence child has passed the line on.
+      const bool answered = !e && WaitAnswered(c, pending, h->limit);
+      (void)h->taken.Send(Context::Background(), answered);
+      if (e) return e;
+      if (!answered) return lib::errors::New("The window that was first did not answer within the time limit");
       continue;
     }
     if (ctx.Err()) return {};
     if (ctx.Clock().Now() < next) continue;  // woken before the tick
     if (Error e = c.Write("PING\n")) return e;
+    pending++;
     next += kFencePing;
   }
 }
 
 Error DelegateServer::FenceChildWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q) {
   auto [tctx, cancel] = lib::context::WithTimeout(backgroundDelegateserverCtx_, kFenceHandover);
-  Error sent = q->Send(tctx, "SHOWMAINWINDOW\n");
+  auto h = std::make_shared<FenceHandover>();
+  h->text = "SHOWMAINWINDOW\n";
+  h->limit = tctx;
+  bool taken = false;
+  if (!q->Send(tctx, h)) {
+    auto answer = h->taken.Recv(tctx);
+    taken = answer && *answer && **answer;
+  }
   cancel();
-  if (!sent) return c.Write("YOUARE CLIENT\n");
+  if (taken) return c.Write("YOUARE CLIENT\n");
   // The master did not take the hand-over in time (hung, or ending): this GUI takes
   // its place, so that a master that hangs never keeps every later GUI out.
   std::shared_ptr<FenceQueue> mine = std::make_shared<FenceQueue>(0);

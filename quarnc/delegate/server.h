@@ -51,7 +51,14 @@ class DelegateServer : public std::enable_shared_from_this<DelegateServer> {
   Error FenceClientConnectionWorker(lib::localsocket::Conn& c);
 
  private:
-  using FenceQueue = lib::sync::Channel<std::string>;
+  // A line for the master, with the time by which its fence child must have passed it
+  // on and the answer whether it did.
+  struct FenceHandover {
+    std::string text;
+    Context limit;
+    lib::sync::Channel<bool> taken{1};
+  };
+  using FenceQueue = lib::sync::Channel<std::shared_ptr<FenceHandover>>;
   DelegateServer(const Context& ctx, std::string deviceID, DelegateHooks hooks);
   void Event(const std::string& text, std::string_view severity = "I") const;
   void importLegacyServices(const Context& ctx);
