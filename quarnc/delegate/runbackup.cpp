@@ -16,14 +16,6 @@ namespace quarnc::delegate {
 
 namespace {
 
-struct PasswordForm {
-  std::string Password;
-  static constexpr auto JsonMembers() {
-    using namespace lib::json;
-    return Members(Member("Password", &PasswordForm::Password));
-  }
-};
-
 HttpReply Text(int status, std::string body) { return HttpReply{status, std::move(body)}; }
 
 // A context that ends when the caller on fd hangs up (or when the guard goes).
@@ -92,10 +84,7 @@ HttpReply DelegateServer::delegateRunBackup(const HttpRequest& req) {
     std::lock_guard l(adsMut_);
     if (!dps_) return Text(400, "not logged in");
     // Starting a backup is the account owner's choice, as is showing file names.
-    auto pw = lib::json::Marshal(PasswordForm{field("Password")});
-    HttpRequest check = req;
-    check.Body = pw ? *pw : "";
-    if (!passwordMatches(check)) return Text(403, "not authorised");
+    if (!passwordMatches(req)) return Text(403, "not authorised");
     key = dps_->LocalRpcKey();
   }
   auto body = lib::json::Marshal(a);
