@@ -205,6 +205,13 @@ class Dispatch : public tests::support::PipeDirTest {
     return JobLines(p.Lines(), ref);
   }
   std::vector<FakeTorvikCall> Calls() const { return tests::support::ReadFakeTorvikCalls(work_ / "record"); }
+  // The calls of jobs, without the software-update clean-up that every dispatcher asks for.
+  size_t JobCalls() const {
+    auto c = Calls();
+    return static_cast<size_t>(std::count_if(c.begin(), c.end(), [](const FakeTorvikCall& f) {
+      return !(f.args.size() > 2 && f.args[2] == "cleanup-updates");
+    }));
+  }
 
   tests::support::TempDir work_{"dispatch"};
   BackupServer srv_;
@@ -464,7 +471,7 @@ TEST_F(Dispatch, ScheduleRefreshAndReconnectOnTheScaledClock) {
   ASSERT_TRUE(stream_.Push("PROFILE UPDATED"));
   EXPECT_EQ(p->WaitPrefix("DCONTROL PROFILEUPDATE"), "DCONTROL PROFILEUPDATE");
   EXPECT_FALSE(p->Exited());
-  EXPECT_EQ(Calls().size(), 1u);
+  EXPECT_EQ(JobCalls(), 1u);
 
   // A dropped connection is made again 30 to 40 seconds later.
   ASSERT_TRUE(stream_.Drop());
@@ -475,7 +482,14 @@ TEST_F(Dispatch, ScheduleRefreshAndReconnectOnTheScaledClock) {
   const double gap = std::chrono::duration<double>(sessions[1].Began - sessions[0].EndedAt).count() * kScale;
   EXPECT_GE(gap, 29.0);  // the server sees the end a moment after the client
   EXPECT_LT(gap, 40.0 + 0.5 * kScale) << "a generous margin for a loaded machine";
-  EXPECT_EQ(Calls().size(), 1u);
+  EXPECT_EQ(JobCalls(), 1u);
+  // 15 s after the start, the software-update clean-up is also asked of the elevator.
+  auto calls = Calls();
+  auto cleanup = std::find_if(calls.begin(), calls.end(), [](const FakeTorvikCall& c) { return c.args.size() > 2 && c.args[2] == "cleanup-updates"; });
+  ASSERT_NE(cleanup, calls.end());
+  EXPECT_EQ(cleanup->args, (V{"cmd", "-Action", "cleanup-updates", "-Username", "user01", "-Server", srv_.URL(),
+                              "-Elevate=true", "-PasswordOnStdin"}));
+  EXPECT_EQ(cleanup->stdinData, "secret\n");
 }
 
 TEST_F(Dispatch, ARefusedOrUnansweredLoginIsTriedAgain) {

@@ -82,12 +82,14 @@ void ServeHttpConn(lib::localsocket::Conn& c, const HttpHandler& h) {
     if (ec) return;
     auto& req = parser.get();
     HttpRequest in{std::string(req.method_string()), std::string(req.target()), req.body(),
-                   std::string(req[http::field::content_type])};
+                   std::string(req[http::field::content_type]), std::string(req[http::field::accept_encoding]),
+                   c.Fd()};
     // The query part never selects a route.
     if (auto q = in.Path.find('?'); q != std::string::npos) in.Path.resize(q);
     HttpReply out = h(in, c.Peer());
     http::response<http::string_body> res{static_cast<http::status>(out.Status), req.version()};
     res.set(http::field::content_type, out.ContentType);
+    if (!out.ContentEncoding.empty()) res.set(http::field::content_encoding, out.ContentEncoding);
     res.body() = std::move(out.Body);
     res.keep_alive(req.keep_alive());
     res.prepare_payload();
@@ -109,9 +111,16 @@ lib::Error ServeHttp(lib::localsocket::Listener& l, const HttpHandler& h) {
 
 lib::Result<HttpReply> PostLocal(const std::string& socketName, const std::string& path, const std::string& body,
                                  const std::string& contentType) {
+  return PostLocal(lib::context::Context::Background(), socketName, path, body, contentType);
+}
+
+lib::Result<HttpReply> PostLocal(const lib::context::Context& ctx, const std::string& socketName,
+                                 const std::string& path, const std::string& body, const std::string& contentType) {
   const std::string url = std::string("http://") + kPlaceholderHost + path;
-  auto c = lib::localsocket::NewClient(socketName);
+  auto c = lib::localsocket::NewClient(ctx, socketName);
   if (!c) return lib::Fail(lib::errors::New("Post \"" + url + "\": " + c.error().Text()));
+  lib::localsocket::Conn* conn = c->get();
+  auto closeOnCancel = ctx.OnCancel([conn] { conn->Close(); });
   ConnStream s(**c);
   http::request<http::string_body> req{http::verb::post, path, 11};
   req.set(http::field::host, kPlaceholderHost);
@@ -126,6 +135,7 @@ lib::Result<HttpReply> PostLocal(const std::string& socketName, const std::strin
   http::response_parser<http::string_body> parser;
   parser.body_limit(kBodyLimit);
   http::read(s, buf, parser, ec);
+  if (ec && ctx.Err()) return lib::Fail(lib::errors::New("Post \"" + url + "\": " + ctx.Err().Text()));
   if (ec) return lib::Fail(lib::errors::New("Post \"" + url + "\": " + ec.message()));
   auto& res = parser.get();
   HttpReply out;

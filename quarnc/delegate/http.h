@@ -18,11 +18,16 @@ struct HttpRequest {
   std::string Path;
   std::string Body;
   std::string ContentType;
+  std::string AcceptEncoding = "";
+  // The connection's descriptor, for a handler that must notice the caller going away
+  // while it works; -1 when there is none.
+  int PeerFd = -1;
 };
 struct HttpReply {
   int Status = 200;
   std::string Body;
   std::string ContentType = "text/plain; charset=utf-8";
+  std::string ContentEncoding = "";  // empty: none
 };
 using HttpHandler = std::function<HttpReply(const HttpRequest&, const lib::localsocket::PeerCred&)>;
 
@@ -35,5 +40,8 @@ lib::Error ServeHttp(lib::localsocket::Listener& l, const HttpHandler& h);
 // naming "http://" + the placeholder host + the path.
 lib::Result<HttpReply> PostLocal(const std::string& socketName, const std::string& path, const std::string& body,
                                  const std::string& contentType = "application/json");
+// The same under ctx: its end closes the connection, which fails the call.
+lib::Result<HttpReply> PostLocal(const lib::context::Context& ctx, const std::string& socketName,
+                                 const std::string& path, const std::string& body, const std::string& contentType);
 
 }  // namespace quarnc::delegate

@@ -15,6 +15,7 @@
 #include "lib/fs/fs.h"
 #include "lib/httpclient/form.h"
 #include "libquarn/crypto/primitives.h"
+#include "quarnc/delegate/runbackup.h"
 #include "quarnc/tasks/windowseventlog/windowseventlog.h"
 
 namespace quarnc::delegate {
@@ -86,6 +87,7 @@ lib::Result<std::shared_ptr<DelegateServer>> DelegateServer::NewDelegateServer(c
   std::shared_ptr<DelegateServer> d(new DelegateServer(ctx, deviceID, std::move(hooks)));
   d->sock_ = std::move(*sock);
   d->fenceSock_ = std::move(*fence);
+  d->importLegacyServices(ctx);
   auto loaded = LoadDiskConfig();
   if (!loaded) {
     d->Event("Couldn't load saved credentials: " + loaded.error().Text(), "W");
@@ -99,6 +101,20 @@ lib::Result<std::shared_ptr<DelegateServer>> DelegateServer::NewDelegateServer(c
     d->Event("Failed to launch child process from saved credentials: " + r.error().Text(), "W");
   }
   return d;
+}
+
+void DelegateServer::importLegacyServices(const Context& ctx) {
+  auto adopt = [](const std::string& username, const std::string& password, const std::string& server, bool autoLogin,
+                  const std::string&) -> Error {
+    // The consent stays as the user or the policy left it.
+    DelegateServerConfig c;
+    if (auto old = LoadDiskConfig()) c = *old;
+    c.Creds = UplevelCreds{username, password, server, autoLogin};
+    return SaveDiskConfig(c);
+  };
+  if (Error e = legacy::ImportPreLogonServices(ctx, adopt, hooks_.Legacy)) {
+    Event("ordwyn.delegate service encountered error importing legacy Pre-Logon Service: " + e.Text());
+  }
 }
 
 void DelegateServer::save() {
@@ -252,6 +268,7 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
     restartRelayLater();
     return Text(200, "");
   }
+  if (p == "/run-backup") return Gzip(req, delegateRunBackup(req));
   return Text(404, "404 NOT FOUND");
 }
 

@@ -17,6 +17,7 @@
 #include "quarnc/config/config.h"
 #include "quarnc/delegate/creds.h"
 #include "quarnc/delegate/http.h"
+#include "quarnc/delegate/legacy/legacy.h"
 #include "quarnc/delegate/relay.h"
 #include "quarnc/job/profilecache.h"
 
@@ -30,6 +31,7 @@ struct DelegateHooks {
   RelayHooks Relay = DefaultRelayHooks();
   std::function<lib::Result<job::ProfilePtr>(const config::CommandLineArguments&)> FetchProfile =
       [](const config::CommandLineArguments& a) { return job::GetProfile_noCache(a); };
+  legacy::Hooks Legacy = legacy::DefaultHooks();
 };
 
 class DelegateServer : public std::enable_shared_from_this<DelegateServer> {
@@ -59,10 +61,12 @@ class DelegateServer : public std::enable_shared_from_this<DelegateServer> {
   using FenceQueue = lib::sync::Channel<std::shared_ptr<FenceHandover>>;
   DelegateServer(const Context& ctx, std::string deviceID, DelegateHooks hooks);
   void Event(const std::string& text, std::string_view severity = "I") const;
+  void importLegacyServices(const Context& ctx);
   void save();  // under adsMut_
   void stopRelay();  // under adsMut_
   void restartRelayLater();
   bool passwordMatches(const HttpRequest& req);  // under adsMut_
+  HttpReply delegateRunBackup(const HttpRequest& req);
   void FenceListenWorker();
   Error FenceMasterWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q);
   Error FenceChildWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "quarnc/delegate/client.h"
+#include "quarnc/delegate/legacy/legacy.h"
+#include "quarnc/delegate/runbackup.h"
 #include "quarnc/delegate/server.h"
 #include "quarnc/sz/sz.h"
 #include "quarnc/tasks/b2bucket/b2bucket.h"
@@ -23,6 +25,7 @@
 #include "quarnc/tasks/retention/retention.h"
 #include "quarnc/tasks/search/search.h"
 #include "quarnc/tasks/snapshots/snapshots.h"
+#include "quarnc/tasks/update/update.h"
 #include "quarnc/tasks/vssbrowse/vssbrowse.h"
 #include "quarnc/tasks/windiskbrowse/windiskbrowse.h"
 #include "quarnc/tasks/windowseventlog/windowseventlog.h"
@@ -57,7 +60,7 @@ const std::vector<Action>& Rows() {
       {"change-password", "ChangePasswordTask", p::ChangePasswordTask},
       {"check-auth", "ActionCheckAuth", p::ActionCheckAuth},
       {"check-process", "TaskCheckProcess", CheckProcess},
-      {"cleanup-updates", "CleanUpSoftwareUpdates", nullptr},
+      {"cleanup-updates", "CleanUpSoftwareUpdates", update::CleanUpSoftwareUpdates},
       {"delegate-server", "TaskLaunchDelegateServer", delegate::TaskLaunchDelegateServer},
       {"delegate-set-autologin", "ClientSetDelegateLockState", delegate::ClientSetDelegateLockState},
       {"delegate-set-viewfilenames", "ClientSetDelegateViewFilenamesState", delegate::ClientSetDelegateViewFilenamesState},
@@ -97,7 +100,7 @@ const std::vector<Action>& Rows() {
       {"request-storage", "AddStorageFromProvider", p::AddStorageFromProvider},
       {"restore", "RunRestoreTask", restore::RunRestoreTask},
       {"run-backup", "EntryPoint_RunBackup", backup::EntryPoint_RunBackup},
-      {"run-backup-delegate", "TaskRunBackupByDelegate", nullptr},
+      {"run-backup-delegate", "TaskRunBackupByDelegate", delegate::TaskRunBackupByDelegate},
       {"run-backup-internal", "EntryPoint_RunBackupInternal", backup::EntryPoint_RunBackupInternal},
       {"run-deepverify", "TaskDeepVerify", p::TaskDeepVerify},
       {"run-reindex", "TaskReindex", p::TaskReindex},
@@ -106,9 +109,9 @@ const std::vector<Action>& Rows() {
       {"set-profile", "ActionSetProfile", p::ActionSetProfile},
       {"terminate-other", "TaskTerminateOther", TaskTerminateOther},
       {"unauth-delegate", "ClientUnauthDelegate", delegate::ClientUnauthDelegate},
-      {"uninstall-pls", "TaskUninstallPLS", nullptr},
-      {"update-software", "RunUpdateSoftware", nullptr},
-      {"update-software-use-saved-credentials", "StartFallbackupUpdateTask", nullptr},
+      {"uninstall-pls", "TaskUninstallPLS", delegate::legacy::TaskUninstallPLS},
+      {"update-software", "RunUpdateSoftware", update::RunUpdateSoftware},
+      {"update-software-use-saved-credentials", "StartFallbackupUpdateTask", update::StartFallbackupUpdateTask},
       {"windisk-browse", "BrowseTask", WindiskBrowse},
       {"windowseventlog-install", "TaskWELInstall", windowseventlog::TaskWELInstall},
       {"windowseventlog-uninstall", "TaskWELUninstall", windowseventlog::TaskWELUninstall},

@@ -59,11 +59,11 @@ TEST(ActionTable, NamesMatchExactly) {
 
 TEST(ActionTable, AnActionNotBuiltFailsClearly) {
   config::CommandLineArguments args;
-  auto h = GetActionHandler("uninstall-pls");
+  auto h = GetActionHandler("import-apply-inner");
   ASSERT_TRUE(h.has_value());
   lib::Error e = (*h)(lib::context::Context::Background(), args);
   ASSERT_TRUE(e);
-  EXPECT_EQ(e.Text(), "The action 'uninstall-pls' is not available in this build");
+  EXPECT_EQ(e.Text(), "The action 'import-apply-inner' is not available in this build");
 }
 
 class TerminateOtherTest : public tests::support::PipeDirTest {};

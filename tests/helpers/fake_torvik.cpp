@@ -26,6 +26,9 @@
 //   wait-file PATH    wait until PATH exists
 //   on-cancel N       exit code when cancelled (default 1)
 //   exit N            exit with code N (the script's end exits with 0)
+//   exec PATH         record the call (standard input unread) and become the program
+//                     PATH with the same arguments: the real torvik in one role while
+//                     the fake stands in for its children
 // Directives other than "stdin" run in order after the record is written. The cancel
 // key in QUARN_TERMINATE is served from the start, as a real child serves it: opening
 // its cancel pipe records the cancel and ends the call with the on-cancel code.
@@ -132,6 +135,20 @@ void WriteLine(int fd, const std::string& text) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   auto script = ScriptFor(args);
+  for (const auto& d : script) {
+    if (d.verb != "exec") continue;
+    lib::json::Value rec = lib::json::Value::MakeObject();
+    rec.Set("pid", lib::json::Value::Int(::getpid()));
+    lib::json::Value jargs = lib::json::Value::MakeArray();
+    for (const auto& a : args) jargs.Append(lib::json::Value::String(a));
+    rec.Set("args", std::move(jargs));
+    Append(rec);
+    std::vector<char*> av{const_cast<char*>(d.rest.c_str())};
+    for (int i = 1; i < argc; i++) av.push_back(argv[i]);
+    av.push_back(nullptr);
+    ::execv(d.rest.c_str(), av.data());
+    return 127;
+  }
 
   std::atomic<int> cancelCode{1};
   auto terminator = quarnc::terminator::NewTerminatorFromEnv();

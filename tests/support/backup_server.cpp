@@ -122,6 +122,7 @@ struct BackupServer::State {
   std::string news = "[]";
   std::string providers = R"([{"ID":"test-provider","Name":"Test storage"}])";
   std::map<std::string, std::string> updates;
+  std::map<std::string, bool> updatesChunked;
   std::vector<Call> log;
 
   ~State() {
@@ -306,10 +307,11 @@ void BackupServer::SetProviders(std::string json) {
   st_->providers = std::move(json);
 }
 
-void BackupServer::SetSoftwareUpdate(const std::string& platform, std::string installer) {
+void BackupServer::SetSoftwareUpdate(const std::string& platform, std::string installer, bool withLength) {
   {
     std::lock_guard<std::mutex> g(st_->mu);
     st_->updates[platform] = std::move(installer);
+    st_->updatesChunked[platform] = !withLength;
   }
   Route("api/v1/update-software/" + platform, APIHandler(st_.get(), SoftwareUpdate(st_.get(), platform)));
 }
@@ -527,7 +529,7 @@ void BackupServer::RouteAPI() {
     return Reply(200, "ok");
   });
   test("update-software", [this](const FormFields& f) {
-    SetSoftwareUpdate(FieldOf(f, "Platform"), FieldOf(f, "Body"));
+    SetSoftwareUpdate(FieldOf(f, "Platform"), FieldOf(f, "Body"), FieldOf(f, "NoLength") != "1");
     return Reply(200, "ok");
   });
   test("log", [this](const FormFields&) {
@@ -655,6 +657,7 @@ APIFn SoftwareUpdate(BackupServer::State* st, std::string platform) {
     if (it == st->updates.end()) return Reply(404, "no update for " + platform);
     HttpReply r = Reply(200, it->second);
     r.Headers.emplace_back("Content-Type", "application/octet-stream");
+    if (st->updatesChunked[platform]) r.Headers.emplace_back("Transfer-Encoding", "chunked");
     return r;
   };
 }

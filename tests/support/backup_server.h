@@ -26,7 +26,7 @@
 //   __test/profile   Username, Profile                                  -> sets it, new hash
 //   __test/script    Path and any of HTTPStatus, Status, Message, Body (raw), NoStatus=1,
 //                    DelayMs, Times, Drop=1                            -> one scripted reply
-//   __test/news, __test/providers, __test/update-software (Body, Platform)
+//   __test/news, __test/providers, __test/update-software (Body, Platform, NoLength=1)
 //   __test/log       -> JSON array of {"Method","Path","Status","Headers":[[k,v]...],
 //                       "Fields":[[k,v]...]}, every request in arrival order
 //   __test/jobs      -> JSON array of the jobs (BackupJobDetail) of every account, each
@@ -112,7 +112,8 @@ class BackupServer : public StorageServer {
   // Replies of the read-only calls.
   void SetNews(std::string json);
   void SetProviders(std::string json);
-  void SetSoftwareUpdate(const std::string& platform, std::string installer);
+  // withLength false: the installer is sent chunked, without "Content-Length".
+  void SetSoftwareUpdate(const std::string& platform, std::string installer, bool withLength = true);
   // The storage providers asked for with "request-bucket", in order.
   std::vector<std::string> RequestedStorage(const std::string& username) const;
 

@@ -122,7 +122,12 @@ void Serve(HttpServer& srv, Stream& s) {
       if (HeaderValue(o.reply.Headers, "Content-Length").empty()) res.content_length(0);
     } else {
       if (st != 204 && st != 304 && st >= 200) res.body() = std::move(o.reply.Body);
-      res.prepare_payload();
+      // A reply that says so goes out chunked, with no length ahead of it.
+      if (HeaderValue(o.reply.Headers, "Transfer-Encoding") == "chunked") {
+        res.chunked(true);
+      } else {
+        res.prepare_payload();
+      }
     }
     res.keep_alive(keep);
     http::write(s, res, ec);

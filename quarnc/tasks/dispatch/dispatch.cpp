@@ -9,6 +9,7 @@
 #include "lib/fs/fs.h"
 #include "lib/osinfo/osinfo.h"
 #include "quarnc/tasks/dispatch/schedule.h"
+#include "quarnc/tasks/update/update.h"
 #include "lib/version/version.h"
 #include "libquarn/scheduler.h"
 #include "quarnc/job/lifecycle.h"
@@ -108,7 +109,14 @@ Error DispatcherServer::Run(const Context& ctx) {
     sz::Fatal(p.error().Text());
     return p.error();
   }
-  // Software-update clean-up belongs to the updater, which this build does not have.
+  // An update's installer stops the dispatcher that started it: the new one completes
+  // the waiting job once it has settled.
+  Go([ctx](DispatcherServer& d) {
+    if (lib::context::Sleep(ctx, 15s)) return;
+    config::CommandLineArguments a = d.cfg_;
+    update::CleanUpSoftwareUpdates(ctx, a).Ignore();
+    update::CleanUpSoftwareUpdates_Elevate(ctx, a);
+  });
 
   // The delegate ends the dispatcher through its cancel key: at once, before any
   // other handler, and with a code that says it did not end of its own accord.
@@ -122,7 +130,8 @@ Error DispatcherServer::Run(const Context& ctx) {
   workers.emplace_back([self, ctx] { self->WebsocketWorker(ctx); });
   workers.emplace_back([self, ctx] { self->ProfileRefreshWorker(ctx); });
   workers.emplace_back([self, ctx] { self->ScheduledJobWorker(ctx); });
-  // The local RPC server ends at once in this build: it has no endpoint to serve.
+  // Without an endpoint key, or without its socket, the dispatcher has no local RPC.
+  workers.emplace_back([self, ctx] { self->LocalconnWorker(ctx).Ignore(); });
   workers.emplace_back([self, ctx] {
     stdio::Heartbeat(ctx, "PING", self->hooks_.Write, [exit = self->hooks_.Exit] { exit(0); });
   });
@@ -288,6 +297,11 @@ void DispatcherServer::SpawnProc(const Context& ctx, const ChildJob& child) {
   const std::string msg = "DCONTROL JOBMSG " + ref + " ";
   Error e = hooks_.RunChild(ctx, p, [&](const std::string& line) { WriteLine(msg + line); });
   WriteLine("DCONTROL JOBEND " + ref + (e ? " 1" : " 0"));
+}
+
+void DispatcherServer::SpawnCustomNow(const Context& ctx, const std::string& item, const std::string& vault,
+                                      const libquarn::BackupJobAdvancedOptions& options) {
+  SpawnProc(ctx, CustomBackupChild(cfg_, item, vault, &options));
 }
 
 void DispatcherServer::SpawnCancel(const std::string& key) {

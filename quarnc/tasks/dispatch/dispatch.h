@@ -75,6 +75,12 @@ class DispatcherServer : public std::enable_shared_from_this<DispatcherServer> {
   void SpawnProc(const Context& ctx, const ChildJob& child);
   void SpawnNow(const Context& ctx, const std::string& rule);
   void SpawnCancel(const std::string& key);
+  // A backup of one item to one vault with options, as the local RPC asks for it;
+  // returns when its job process has ended.
+  void SpawnCustomNow(const Context& ctx, const std::string& item, const std::string& vault,
+                      const libquarn::BackupJobAdvancedOptions& options);
+  // Serves the local RPC until ctx ends; at once when there is no endpoint key.
+  Error LocalconnWorker(const Context& ctx);
 
   // Waits until every task that this record started has ended (for tests; a running
   // dispatcher never waits for its tasks).

@@ -1,0 +1,48 @@
+// A program started for a test: its standard input written and closed, its standard
+// output collected line by line and its standard error whole as they come, its exit
+// waited for; killed with the object when it still runs.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tests::support {
+
+class ProgramChild {
+ public:
+  ProgramChild(const std::string& bin, const std::vector<std::string>& args,
+               const std::map<std::string, std::string>& env, const std::string& input, const std::string& dir);
+  ~ProgramChild();
+  ProgramChild(const ProgramChild&) = delete;
+  ProgramChild& operator=(const ProgramChild&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  // The exit code (128 + the signal for a killed one); none while it runs after t.
+  std::optional<int> WaitExit(std::chrono::milliseconds t = std::chrono::seconds(30));
+  // The first line that fits; "" after the time-out.
+  std::string WaitLine(const std::function<bool(const std::string&)>& fits,
+                       std::chrono::milliseconds t = std::chrono::seconds(30));
+  std::string Err();
+  std::vector<std::string> Lines();
+
+ private:
+  void Collect(int fd, bool out);
+  pid_t pid_ = -1;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<std::string> lines_;
+  std::string err_;
+  std::optional<int> code_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace tests::support

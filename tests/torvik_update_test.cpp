@@ -1,0 +1,235 @@
+// The software update as the server starts it: the real dispatcher on the test backup
+// server's websocket, the real elevator running "update-software" and "cleanup-updates"
+// (the fake torvik of the working folder becomes the real one for them), and a test
+// installer script signed with a key the test makes. The installer only leaves its
+// log; the test then ends the job process, as an installer replacing the program would.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/backup_server.h"
+#include "tests/support/dispatcher_stream.h"
+#include "tests/support/elevator.h"
+#include "tests/support/fake_torvik.h"
+#include "tests/support/installer_key.h"
+#include "tests/support/pipe_dir.h"
+#include "tests/support/program_child.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/torvik_run.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using tests::support::BackupServer;
+using tests::support::DispatcherStream;
+using V = std::vector<std::string>;
+
+std::string Torvik() { return tests::support::BuildDir() + "/torvik/torvik"; }
+constexpr const char* kDataDir = "9aff3ad3-b3da-410a-b74b-55bf94958189";
+
+bool Eventually(const std::function<bool()>& fits, std::chrono::milliseconds t = 30s) {
+  auto end = std::chrono::steady_clock::now() + t;
+  while (!fits()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+// The processes whose parent is pid.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> out;
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(e.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    std::string state;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == pid) out.push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  return out;
+}
+
+std::string CmdLine(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+  std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (auto& c : s) {
+    if (c == '\0') c = ' ';
+  }
+  return s;
+}
+
+class SoftwareUpdate : public tests::support::PipeDirTest {
+ protected:
+  void SetUp() override {
+    PipeDirTest::SetUp();
+    stream_.SetScript({DispatcherStream::Step::HoldOpen()});
+    stream_.MountOn(srv_);
+    srv_.AddAccount("user01", "secret", R"({"Username":"user01"})");
+    ASSERT_FALSE(srv_.Start());
+    ASSERT_TRUE(tests::support::InstallFakeTorvik(work_.Path()));
+    ::mkdir((work_ / "tmp").c_str(), 0700);
+    std::ofstream(work_ / "script") << "when update-software\nexec " << Torvik() << "\nwhen cleanup-updates\nexec "
+                                    << Torvik() << "\n";
+    elevator_ = std::make_unique<tests::support::RealElevator>(dir_, Env());
+    ASSERT_TRUE(elevator_->Ok()) << elevator_->Output();
+  }
+  void TearDown() override {
+    dispatcher_.reset();
+    elevator_.reset();
+    PipeDirTest::TearDown();
+  }
+  std::map<std::string, std::string> Env() const {
+    auto env = tests::support::FakeTorvikEnv(work_ / "record", work_ / "script");
+    env["PATH"] = "/usr/bin:/bin";
+    env["TMPDIR"] = work_ / "tmp";
+    env["QUARN_PIPE_DIR"] = dir_;
+    env["QUARN_REGISTRY_FILE"] = work_ / "registry.json";
+    env["QUARN_UPDATE_PUBLIC_KEY"] = key_.PublicHex();
+    return env;
+  }
+  void StartDispatcher() {
+    auto env = Env();
+    // The clean-up pass comes 15 s after the start: 0.15 s here.
+    env["QUARN_TEST_TIME_SCALE"] = "100";
+    const size_t sessions = stream_.Sessions().size();
+    dispatcher_ = std::make_unique<tests::support::ProgramChild>(
+        Torvik(), V{"cmd", "-Action=dispatch", "-Username=user01", "-Server=" + srv_.URL(), "-PasswordOnStdin"}, env,
+        "secret", work_.Path());
+    ASSERT_TRUE(stream_.WaitReceived(sessions, 4, 20s)) << dispatcher_->Err();
+  }
+  // Pushes the command; the reference of the job it starts.
+  std::string Push() {
+    EXPECT_TRUE(stream_.Push("UPDATESOFTWARE"));
+    const std::string start = dispatcher_->WaitLine([](const std::string& l) { return l.starts_with("DCONTROL JOBSTART "); });
+    return start.size() >= 54 ? start.substr(18, 36) : "";
+  }
+  std::string WaitJobEnd(const std::string& ref) {
+    return dispatcher_->WaitLine([&](const std::string& l) { return l.starts_with("DCONTROL JOBEND " + ref); });
+  }
+  std::vector<std::filesystem::path> UpdateFolders() {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(work_ / "tmp/" + kDataDir, ec)) out.push_back(e.path());
+    return out;
+  }
+  std::optional<BackupServer::Job> TheJob() {
+    auto jobs = srv_.Jobs("user01");
+    if (jobs.size() != 1) return std::nullopt;
+    return jobs[0];
+  }
+  V Messages(const BackupServer::Job& j) {
+    V out;
+    for (const auto& e : j.Entries) out.push_back(e.Message);
+    return out;
+  }
+
+  tests::support::TempDir work_{"update"};
+  BackupServer srv_;
+  DispatcherStream stream_;
+  tests::support::InstallerKey key_;
+  std::unique_ptr<tests::support::RealElevator> elevator_;
+  std::unique_ptr<tests::support::ProgramChild> dispatcher_;
+};
+
+TEST_F(SoftwareUpdate, InstallerRunsAndTheNextDispatcherCompletesTheJob) {
+  srv_.SetSoftwareUpdate("windows-x86_64",
+                         key_.Sign("#!/bin/sh\nlog=\"$(dirname \"$0\")/install.log\"\n"
+                                   "echo \"upgrading from $QUARN_UPGRADING_FROM ($QUARN_UPGRADING_FROM_MAJOR.$QUARN_UPGRADING_FROM_MINOR.$QUARN_UPGRADING_FROM_REVISION)\" > \"$log.part\"\n"
+                                   "echo \"switches: $*\" >> \"$log.part\"\nmv \"$log.part\" \"$log\"\n"));
+  StartDispatcher();
+  const std::string ref = Push();
+  ASSERT_FALSE(ref.empty()) << dispatcher_->Err();
+  std::filesystem::path folder;
+  ASSERT_TRUE(Eventually([&] {
+    auto f = UpdateFolders();
+    if (f.size() == 1 && std::filesystem::exists(f[0] / "install.log")) folder = f[0];
+    return !folder.empty();
+  })) << elevator_->Output();
+  EXPECT_TRUE(folder.filename().string().starts_with("software-update-"));
+  struct stat st {};
+  ASSERT_EQ(::stat((folder / "jobinfo.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::ifstream info(folder / "jobinfo.dat");
+  std::string infoText((std::istreambuf_iterator<char>(info)), std::istreambuf_iterator<char>());
+  auto job = TheJob();
+  ASSERT_TRUE(job);
+  EXPECT_TRUE(infoText.starts_with(R"({"Ref":")" + job->Detail.GUID + R"(","RemoteHash":")")) << infoText;
+  EXPECT_EQ(job->Detail.Classification, libquarn::JobClassification::Update);
+
+  // The installer replaces the program: the job process ends before its job does.
+  pid_t jobProcess = 0;
+  ASSERT_TRUE(Eventually([&] {
+    for (pid_t p : ChildrenOf(elevator_->Pid())) {
+      if (CmdLine(p).find(" stream") != std::string::npos) jobProcess = p;
+    }
+    return jobProcess != 0;
+  }));
+  ::kill(jobProcess, SIGKILL);
+  EXPECT_EQ(WaitJobEnd(ref), "DCONTROL JOBEND " + ref + " 1");
+  V progress;
+  for (const auto& l : dispatcher_->Lines()) {
+    const std::string prefix = "DCONTROL JOBMSG " + ref + " CONTROL SET ";
+    if (l.starts_with(prefix)) progress.push_back(l.substr(prefix.size()));
+  }
+  ASSERT_GE(progress.size(), 2u);
+  EXPECT_EQ(progress.front(), "10");
+  EXPECT_EQ(progress.back(), "90");
+  for (const auto& p : progress) EXPECT_EQ(std::stoi(p) % 5, 0) << p;
+  job = TheJob();
+  ASSERT_TRUE(job);
+  EXPECT_TRUE(job->Completion.empty()) << "still waiting for the installer";
+  V before = Messages(*job);
+  EXPECT_NE(std::find(before.begin(), before.end(), "Downloading update..."), before.end());
+
+  // The restarted program completes it.
+  dispatcher_.reset();
+  StartDispatcher();
+  ASSERT_TRUE(Eventually([&] {
+    auto j = TheJob();
+    return j && !j->Completion.empty();
+  })) << dispatcher_->Err();
+  job = TheJob();
+  EXPECT_EQ(tests::support::FieldIn(job->Completion, "SetStatus"), "5000");
+  V after = Messages(*job);
+  const V tail(after.end() - std::min<size_t>(after.size(), 5), after.end());
+  EXPECT_EQ(tail, (V{"Now running updated software (20.2.0).", "Installation log:",
+                     "upgrading from 20.2.0 (20.2.0)", "switches: /S", ""}));
+  EXPECT_TRUE(UpdateFolders().empty());
+}
+
+TEST_F(SoftwareUpdate, UnsignedOrTamperedInstallerNeverRuns) {
+  const std::string script = "#!/bin/sh\ntouch " + (work_ / "marker") + "\n";
+  std::string tampered = key_.Sign(script);
+  tampered[tampered.size() / 3] ^= 0x20;
+  StartDispatcher();
+  for (const std::string& body : {script, tampered}) {
+    srv_.SetSoftwareUpdate("windows-x86_64", body);
+    const size_t jobsBefore = srv_.Jobs("user01").size();
+    const std::string ref = Push();
+    ASSERT_FALSE(ref.empty());
+    ASSERT_TRUE(Eventually([&] {
+      auto jobs = srv_.Jobs("user01");
+      return jobs.size() == jobsBefore + 1 && !jobs.back().Completion.empty();
+    }));
+    auto job = srv_.Jobs("user01").back();
+    EXPECT_EQ(tests::support::FieldIn(job.Completion, "SetStatus"), "7002");
+    V m = Messages(job);
+    EXPECT_NE(std::find_if(m.begin(), m.end(), [](const std::string& l) {
+                return l.starts_with("Can't run update file: the installer's signature ");
+              }), m.end()) << testing::PrintToString(m);
+    EXPECT_FALSE(std::filesystem::exists(work_ / "marker"));
+    EXPECT_TRUE(UpdateFolders().empty());
+  }
+}
+
+}  // namespace
