@@ -70,12 +70,13 @@ QToolButton* stripButton(QWidget* parent, const char* name, const QString& text,
   b->setObjectName(QLatin1String(name));
   b->setText(text);
   b->setToolTip(tip);
-  b->setStyleSheet(QStringLiteral("QToolButton{color:#FFF;}"));
   b->setIconSize(QSize(24, 24));
   b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   b->setAutoRaise(true);
   b->setIcon(solidIcon(QLatin1String(icon), QStringLiteral("#E1E1E1")));
+  // The hover frame replaces the style sheet; the white text on the dark strip stays.
   applyToolButtonHoverStyle(b);
+  b->setStyleSheet(QStringLiteral("QToolButton{color:#FFF;}\n") + b->styleSheet());
   return b;
 }
 

@@ -191,22 +191,11 @@ TEST_F(JobReport, AFailedCommandShowsTheBoxAndCloses) {
 // A real "run-backup" of a command-output item into a local-folder vault: its job has
 // a snapshot that the real infoserver opens.
 TEST_F(JobReport, FilesTabBrowsesTheSnapshotOfARealBackup) {
-  const QString vault = folder.file("vault");
-  useProfile(QStringLiteral(R"({"Username":"jobsuser1",
-      "Sources":{"I1":{"Description":"Hello","Engine":"engine1/stdout",
-                       "EngineProps":{"COMMAND":"echo hello","SAVEAS":"hello.txt"}}},
-      "Destinations":{"V1":{"Description":"Local","DestinationType":1002,"LocalcopyPath":"%1"}},
-      "BackupRules":{"R1":{"Description":"Rule","Source":"I1","Destination":"V1"}}})")
-                 .arg(vault)
-                 .toStdString());
+  useBackupProfile("echo hello");
   CommandWorker backup;
   pellory::testing::RunLog* run = pellory::testing::watch(backup);
   const SessionCredentials& c = ProfileManager::instance()->credentials;
-  CommandInput in;
-  in.args = QStringList{"cmd", "-Action=run-backup", "-Username", c.Username, "-Server", c.Server,
-                        "-PasswordOnStdin", "-BackupRule=R1"};
-  in.stdinBytes = c.Password.toUtf8() + '\n';
-  ASSERT_TRUE(pellory::testing::runAndWait(backup, in, run));
+  ASSERT_TRUE(pellory::testing::runAndWait(backup, runBackupCommand(), run));
   ASSERT_EQ(run->completions[0].exitCode, 0) << run->completions[0].stderrBytes.toStdString();
   const auto jobs = srv.Jobs(kUser);
   ASSERT_EQ(jobs.size(), 1u);

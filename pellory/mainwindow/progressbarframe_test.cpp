@@ -122,26 +122,7 @@ TEST(ProgressWindow, DismissAsksTheOwner) {
   EXPECT_FALSE(w.isHidden() && w.isVisible());
 }
 
-class ProgressOfARealBackup : public pellory::testing::ServerAccountTest {
- protected:
-  void useBackupProfile(const QString& command) {
-    useProfile(QStringLiteral(R"({"Username":"jobsuser1",
-        "Sources":{"I1":{"Description":"Hello","Engine":"engine1/stdout",
-                         "EngineProps":{"COMMAND":"%1","SAVEAS":"hello.txt"}}},
-        "Destinations":{"V1":{"Description":"Local","DestinationType":1002,"LocalcopyPath":"%2"}},
-        "BackupRules":{"R1":{"Description":"Rule","Source":"I1","Destination":"V1"}}})")
-                   .arg(command, folder.file("vault"))
-                   .toStdString());
-  }
-  CommandInput runBackup() {
-    const SessionCredentials& c = ProfileManager::instance()->credentials;
-    CommandInput in;
-    in.args = QStringList{"cmd", "-Action=run-backup", "-Username", c.Username, "-Server", c.Server,
-                          "-PasswordOnStdin", "-BackupRule=R1"};
-    in.stdinBytes = c.Password.toUtf8() + '\n';
-    return in;
-  }
-};
+using ProgressOfARealBackup = pellory::testing::ServerAccountTest;
 
 TEST_F(ProgressOfARealBackup, AnimatesEndsWithDismissAndOpensTheReport) {
   useBackupProfile("echo hello");
@@ -152,7 +133,7 @@ TEST_F(ProgressOfARealBackup, AnimatesEndsWithDismissAndOpensTheReport) {
   QObject::connect(w.progressBar, &QProgressBar::valueChanged, [&](int v) {
     animated = animated || (v > 0 && v < 10000 && v % 100 != 0);
   });
-  m->start(runBackup());
+  m->start(runBackupCommand());
   EXPECT_FALSE(w.cancelButton->isHidden());
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->finished; }, 120000));
   EXPECT_FALSE(m->failed) << m->statusText.toStdString();
@@ -175,7 +156,7 @@ TEST_F(ProgressOfARealBackup, TwoCancelClicksStopTheJobOnce) {
   auto m = std::make_shared<ProgressBarModel>();
   ProgressBarFrame w(m);
   w.show();
-  m->start(runBackup());
+  m->start(runBackupCommand());
   // The job exists on the server once its reference came.
   ASSERT_TRUE(QTest::qWaitFor([&] { return !m->jobRef.isEmpty(); }, 60000));
   ASSERT_TRUE(w.cancelButton->isEnabled());

@@ -43,6 +43,38 @@ void ServerAccountTest::useProfile(const std::string& json) {
   ProfileManager::instance()->profile.fromJson(doc.object());
 }
 
+namespace {
+
+QString backupProfile(const QString& item, const QString& vault) {
+  return QStringLiteral(R"({"Username":"jobsuser1","Sources":{"I1":%1},
+      "Destinations":{"V1":{"Description":"Local","DestinationType":1002,"LocalcopyPath":"%2"}},
+      "BackupRules":{"R1":{"Description":"Rule","Source":"I1","Destination":"V1"}}})")
+      .arg(item, vault);
+}
+
+}  // namespace
+
+void ServerAccountTest::useBackupProfile(const QString& command) {
+  const QString item = QStringLiteral(R"({"Description":"Hello","Engine":"engine1/stdout",
+      "EngineProps":{"COMMAND":"%1","SAVEAS":"hello.txt"}})").arg(command);
+  useProfile(backupProfile(item, folder.file("vault")).toStdString());
+}
+
+void ServerAccountTest::useFolderBackupProfile(const QString& path) {
+  const QString item =
+      QStringLiteral(R"({"Description":"Documents","Engine":"engine1/file","EngineProps":{"INCLUDE-1":"%1"}})").arg(path);
+  useProfile(backupProfile(item, folder.file("vault")).toStdString());
+}
+
+CommandInput ServerAccountTest::runBackupCommand() const {
+  const SessionCredentials& c = ProfileManager::instance()->credentials;
+  CommandInput in;
+  in.args = QStringList{"cmd", "-Action=run-backup", "-Username", c.Username, "-Server", c.Server,
+                        "-PasswordOnStdin", "-BackupRule=R1"};
+  in.stdinBytes = c.Password.toUtf8() + '\n';
+  return in;
+}
+
 std::string ServerAccountTest::addJob(libquarn::BackupJobDetail d, const std::string& log) {
   return srv.AddJob(kUser, std::move(d), tests::support::BackupServer::ParseJobLog(log));
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "pellory/commandworker.h"
 #include "pellory/testing/gui_test.h"
 #include "tests/support/backup_server.h"
 
@@ -24,6 +25,13 @@ class ServerAccountTest : public ::testing::Test {
   void TearDown() override;
   // Stores the profile on the server and gives it to the GUI's profile manager.
   void useProfile(const std::string& json);
+  // The profile of one command-output item I1 ("hello.txt" the output of command), one
+  // local-folder vault V1 and the rule R1 of the two.
+  void useBackupProfile(const QString& command);
+  // The same with a files-and-folders item I1 of the folder.
+  void useFolderBackupProfile(const QString& folder);
+  // "run-backup" of R1 as the dispatcher starts it.
+  pellory::CommandInput runBackupCommand() const;
   // A job with its log ("unix|letter|message" lines) on the account.
   std::string addJob(libquarn::BackupJobDetail d, const std::string& log = "");
 
