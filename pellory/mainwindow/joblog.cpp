@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <algorithm>
+#include <limits>
 
 #include "pellory/format.h"
 #include "pellory/widgets.h"
@@ -29,6 +31,19 @@ qint64 leadingInteger(const char* p, const char* end) {
 }
 
 }  // namespace
+
+QString LocalTimeTexts::text(quint32 unixTime) {
+  const qint64 bucket = qint64(unixTime) / 900;
+  auto it = offsets.find(bucket);
+  if (it == offsets.end()) {
+    if (offsets.size() > 4096) offsets.clear();
+    it = offsets.insert(bucket, QDateTime::fromSecsSinceEpoch(bucket * 900).offsetFromUtc());
+  }
+  // The text form of a time in UTC is the local one followed by " GMT".
+  QString t = QDateTime::fromSecsSinceEpoch(qint64(unixTime) + it.value(), Qt::UTC).toString(Qt::TextDate);
+  if (t.endsWith(QLatin1String(" GMT"))) t.chop(4);
+  return t;
+}
 
 QVector<JobLogEntry> parseJobLog(const QByteArray& output) {
   QVector<JobLogEntry> out;
@@ -90,9 +105,9 @@ QVariant ReportDataModel::data(const QModelIndex& index, int role) const {
   if (index.column() == 0) {
     switch (role) {
       case Qt::DisplayRole:
-        return formatUnixTime(quint32(e.time));
+        return times_.text(quint32(e.time));
       case Qt::SizeHintRole:
-        return wrappedTextSize(col0Width, QApplication::font(), formatUnixTime(quint32(e.time)));
+        return QSize(col0Width, measuredHeight(index.row(), 0));
       case Qt::FontRole:
         return normalFont;
       case Qt::ForegroundRole:
@@ -107,7 +122,7 @@ QVariant ReportDataModel::data(const QModelIndex& index, int role) const {
       case Qt::DisplayRole:
         return e.message;
       case Qt::SizeHintRole:
-        return wrappedTextSize(col1Width, error ? boldFont : normalFont, e.message);
+        return QSize(col1Width, measuredHeight(index.row(), 1));
       case Qt::FontRole:
         return error ? boldFont : normalFont;
       case Qt::ForegroundRole:
@@ -126,10 +141,52 @@ QVariant ReportDataModel::headerData(int section, Qt::Orientation orientation, i
   return QVariant();
 }
 
+int ReportDataModel::measuredHeight(int row, int column) const {
+  QVector<int>& cache = heights_[column];
+  if (cache.size() != entries_.size()) cache.fill(0, entries_.size());
+  int& h = cache[row];
+  if (h != 0) return h;
+  const JobLogEntry& e = entries_.at(row);
+  const int width = column == 0 ? col0Width : col1Width;
+  const QFont& font = column == 0 ? QApplication::font() : (e.severity == QLatin1Char('E') ? boldFont : normalFont);
+  const QString text = column == 0 ? times_.text(quint32(e.time)) : e.message;
+  // A text of one line that fits needs no layout: its height is that of any one line.
+  const QFontMetrics fm(font);
+  const int fontIndex = column == 1 && font.bold() ? 1 : 0;
+  if (quickAdvance(fm, fontIndex, text) < width) {
+    int& single = singleLineHeight_[fontIndex];
+    if (single == 0) single = wrappedTextSize(width, font, QStringLiteral("X")).height();
+    h = single;
+  } else {
+    h = wrappedTextSize(width, font, text).height();
+  }
+  return h;
+}
+
+int ReportDataModel::quickAdvance(const QFontMetrics& fm, int fontIndex, const QString& text) const {
+  constexpr int kLatin = 0x250;
+  // The sum of the characters' own advances, with a margin for kerning; anything it
+  // cannot bound (line breaks, other scripts, combining marks) is measured for real.
+  constexpr int kMargin = 8;
+  QVector<int>& adv = charAdvance_[fontIndex];
+  if (adv.isEmpty()) adv.fill(0, kLatin);
+  int sum = kMargin;
+  for (const QChar c : text) {
+    const ushort u = c.unicode();
+    if (u < 0x20 || u >= kLatin) return std::numeric_limits<int>::max();
+    int& a = adv[u];
+    if (a == 0) a = fm.horizontalAdvance(c) + 1;
+    sum += a - 1;
+  }
+  return sum;
+}
+
 void ReportDataModel::emitReset(int c0, int c1) {
   beginResetModel();
   col0Width = std::max(c0 - 3, 5);
   col1Width = std::max(c1 - 3, 5);
+  heights_[0].clear();
+  heights_[1].clear();
   endResetModel();
 }
 
@@ -203,6 +260,10 @@ ReportDataModel* installJobLog(QTreeView* view, const QByteArray& output) {
     const QRect r = QFontMetrics(QApplication::font()).boundingRect(model->index(0, 0).data().toString());
     view->setColumnWidth(0, r.right() - r.left() + 16);
   }
+  // Measured at the columns' widths from the start: at the first 50 pixels every row of a
+  // long log would be wrapped once for nothing before the first resize re-measures it.
+  model->col0Width = std::max(view->columnWidth(0) - 3, 5);
+  model->col1Width = std::max(view->columnWidth(1) - 3, 5);
   QObject::connect(
       view->header(), &QHeaderView::sectionResized, model,
       [view, model] { model->emitReset(view->columnWidth(0), view->columnWidth(1)); }, Qt::QueuedConnection);

@@ -6,6 +6,8 @@
 #include <QAbstractItemModel>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -17,6 +19,17 @@ struct JobLogEntry {
   qint64 time = 0;     // unix seconds
   QChar severity;      // 'I', 'W', 'E'; NUL when the line had none
   QString message;
+};
+
+// formatUnixTime for many times in a row: the local zone's offset is looked up once per
+// quarter hour (zone changes fall on such boundaries) instead of once per call, which
+// reads the zone file each time.
+class LocalTimeTexts {
+ public:
+  QString text(quint32 unixTime);
+
+ private:
+  QHash<qint64, int> offsets;
 };
 
 // One entry per non-empty line (a line feed ends a line; a carriage return before it
@@ -49,6 +62,17 @@ class ReportDataModel : public QAbstractItemModel {
   void emitReset(int col0Width, int col1Width);
 
  private:
+  // The wrapped heights at the current widths, made when first asked (a per-pixel
+  // scrolling view asks every row's height at every layout); 0 = not measured yet.
+  int measuredHeight(int row, int column) const;
+  mutable QVector<int> heights_[2];
+  mutable int singleLineHeight_[2] = {0, 0};
+  // Advances of the Latin characters in the normal and the bold font (0: not measured),
+  // for a quick upper bound of a line's width that needs no text shaping.
+  mutable QVector<int> charAdvance_[2];
+  int quickAdvance(const QFontMetrics& fm, int fontIndex, const QString& text) const;
+  mutable LocalTimeTexts times_;
+
   QVector<JobLogEntry> entries_;
   QColor textColor;
   QColor problemColor;

@@ -79,6 +79,15 @@ TEST(JobLogModel, InformationNormalWarningRedErrorBoldRed) {
   EXPECT_EQ(view.columnWidth(0), r.right() - r.left() + 16);
 }
 
+TEST(JobLogTimes, TheSameTextsAsOneAtATimeAcrossTheYear) {
+  LocalTimeTexts texts;
+  for (quint32 t : {0u, 100u, 1700000000u, 1711846799u, 1711846800u, 1711850400u, 1729990800u, 1729994400u,
+                    4294967295u}) {
+    EXPECT_EQ(texts.text(t), formatUnixTime(t)) << t;
+  }
+  for (quint32 t = 1700000000u; t < 1700000000u + 400u * 86400u; t += 3607u) ASSERT_EQ(texts.text(t), formatUnixTime(t)) << t;
+}
+
 TEST(JobLogModel, NarrowerColumnsMeasureTallerRowsAfterTheQueuedReset) {
   QTreeView view;
   const QByteArray longLine = "1|I|" + QByteArray("word ").repeated(60) + "\n";

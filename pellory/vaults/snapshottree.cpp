@@ -22,6 +22,25 @@ QString modifiedText(qint64 mtime) {
 
 qint64 readCount(const QJsonValue& v) { return qint64(v.toDouble()); }
 
+// An entry whose size and time texts are made when shown: a folder of 100,000 entries
+// would otherwise spend most of its listing on texts nobody scrolls to.
+class EntryItem : public QTreeWidgetItem {
+ public:
+  EntryItem(qint64 mtime, bool sizeShown, qint64 size) : mtime(mtime), size(size), sizeShown(sizeShown) {}
+  QVariant data(int column, int role) const override {
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+      if (column == 1) return sizeShown ? formatByteSize(size) : QString();
+      if (column == 2) return modifiedText(mtime);
+    }
+    return QTreeWidgetItem::data(column, role);
+  }
+
+ private:
+  qint64 mtime;
+  qint64 size;
+  bool sizeShown;
+};
+
 // The placeholder of a folder not listed yet.
 void addPlaceholder(QTreeWidgetItem* folder) {
   auto* p = new QTreeWidgetItem;
@@ -100,18 +119,29 @@ void SnapshotTreeWidget::showError(const QString& details) {
 }
 
 void SnapshotTreeWidget::infoServerMessage(QByteArray bytes) {
-  replyBuffer.append(bytes);
+  // A large listing is one long line: it is held once as text and once decoded, and
+  // each copy goes as soon as the next form stands.
+  if (replyBuffer.isEmpty()) {
+    replyBuffer = std::move(bytes);
+  } else {
+    replyBuffer.append(bytes);
+  }
   int nl;
   while ((nl = replyBuffer.indexOf('\n')) >= 0) {
-    const QByteArray line = replyBuffer.left(nl);
-    replyBuffer.remove(0, nl + 1);
+    QByteArray json;
+    {
+      QByteArray line = replyBuffer.left(nl);
+      replyBuffer = replyBuffer.mid(nl + 1);
+      json = QByteArray::fromBase64(line);
+    }
     QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromBase64(line), &err);
+    QJsonObject reply = QJsonDocument::fromJson(json, &err).object();
+    json = QByteArray();
     if (err.error != QJsonParseError::NoError) {
       showError(err.errorString());
       return;
     }
-    handleReply(doc.object());
+    handleReply(reply);
   }
 }
 
@@ -133,30 +163,11 @@ void SnapshotTreeWidget::handleReply(const QJsonObject& reply) {
   }
   if (!request.startsWith(QStringLiteral("T "))) return;
 
-  struct Record {
-    QString name, type, subtree;
-    qint64 mtime = 0, size = 0;
-    FolderTotals totals;
-  };
-  QVector<Record> records;
   const QJsonArray listed = reply.value(QStringLiteral("Response")).toArray();
-  records.reserve(listed.size());
-  for (const QJsonValue& v : listed) {
-    const QJsonObject o = v.toObject();
-    Record r;
-    r.name = o.value(QStringLiteral("name")).toString();
-    r.type = o.value(QStringLiteral("type")).toString();
-    r.subtree = o.value(QStringLiteral("subtree")).toString();
-    r.mtime = readCount(o.value(QStringLiteral("mtime")));
-    r.size = readCount(o.value(QStringLiteral("size")));
-    r.totals.known = o.value(QStringLiteral("r")).toBool();
-    if (r.totals.known) {
-      r.totals.files = readCount(o.value(QStringLiteral("f")));
-      r.totals.bytes = readCount(o.value(QStringLiteral("b")));
-      r.totals.folders = readCount(o.value(QStringLiteral("d")));
-    }
-    records.append(std::move(r));
-  }
+  const QLatin1String dirType("dir"), linkType("symlink"), efsType("winefs");
+  const QString kName = QStringLiteral("name"), kType = QStringLiteral("type"), kSubtree = QStringLiteral("subtree"),
+                kMtime = QStringLiteral("mtime"), kSize = QStringLiteral("size"), kR = QStringLiteral("r"),
+                kF = QStringLiteral("f"), kB = QStringLiteral("b"), kD = QStringLiteral("d");
 
   const QIcon folderIcon = icons.icon(QFileIconProvider::Folder);
   QHash<QString, QIcon> fileIcons;
@@ -166,45 +177,56 @@ void SnapshotTreeWidget::handleReply(const QJsonObject& reply) {
     if (found != fileIcons.end()) return found.value();
     return fileIcons[ext] = icons.icon(QFileInfo(name));
   };
-
   setUpdatesEnabled(false);
   for (QTreeWidgetItem* parent : items) {
     QList<QTreeWidgetItem*> children;
-    children.reserve(records.size());
+    children.reserve(listed.size());
     if (parent) {
       qDeleteAll(parent->takeChildren());
       parent->setData(0, LoadStateRole, Listed);
     } else {
       clear();
     }
-    for (const Record& r : records) {
-      if (r.type != QLatin1String("dir")) continue;
-      auto* item = new QTreeWidgetItem;
-      item->setText(0, r.name);
-      if (r.totals.known) item->setText(1, formatByteSize(r.totals.bytes));
-      item->setText(2, modifiedText(r.mtime));
-      item->setData(0, SubtreeIdRole, r.subtree);
-      item->setData(0, LoadStateRole, NotListed);
-      item->setData(0, FolderTotalsIndexRole, totals.size());
-      totals.append(r.totals);
-      item->setData(0, IsFileRole, false);
-      item->setIcon(0, folderIcon);
-      addPlaceholder(item);
-      children.append(item);
-    }
-    for (const Record& r : records) {
-      if (r.type == QLatin1String("dir")) continue;
-      auto* item = new QTreeWidgetItem;
-      item->setText(0, r.name);
-      item->setText(1, formatByteSize(r.size));
-      item->setText(2, modifiedText(r.mtime));
-      item->setData(0, IsFileRole, true);
-      item->setData(0, FileSizeRole, r.size);
-      item->setIcon(0, fileIcon(r.type == QLatin1String("symlink") ? QStringLiteral(".lnk") : r.name));
-      if (r.type == QLatin1String("winefs")) {
-        for (int c = 0; c < 3; ++c) item->setForeground(c, efsColor);
+    // Folders first, then everything else, each in the order of the reply.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const QJsonValue& v : listed) {
+        const QJsonObject o = v.toObject();
+        const QString type = o.value(kType).toString();
+        const bool isDir = type == dirType;
+        if (isDir != (pass == 0)) continue;
+        const qint64 mtime = readCount(o.value(kMtime));
+        const QString name = o.value(kName).toString();
+        if (isDir) {
+          FolderTotals t;
+          t.known = o.value(kR).toBool();
+          if (t.known) {
+            t.files = readCount(o.value(kF));
+            t.bytes = readCount(o.value(kB));
+            t.folders = readCount(o.value(kD));
+          }
+          auto* item = new EntryItem(mtime, t.known, t.bytes);
+          item->setText(0, name);
+          item->setData(0, SubtreeIdRole, o.value(kSubtree).toString());
+          item->setData(0, LoadStateRole, NotListed);
+          item->setData(0, FolderTotalsIndexRole, totals.size());
+          totals.append(t);
+          item->setData(0, IsFileRole, false);
+          item->setIcon(0, folderIcon);
+          addPlaceholder(item);
+          children.append(item);
+        } else {
+          const qint64 size = readCount(o.value(kSize));
+          auto* item = new EntryItem(mtime, true, size);
+          item->setText(0, name);
+          item->setData(0, IsFileRole, true);
+          item->setData(0, FileSizeRole, size);
+          item->setIcon(0, fileIcon(type == linkType ? QStringLiteral(".lnk") : name));
+          if (type == efsType) {
+            for (int c = 0; c < 3; ++c) item->setForeground(c, efsColor);
+          }
+          children.append(item);
+        }
       }
-      children.append(item);
     }
     if (parent) {
       parent->addChildren(children);
