@@ -92,6 +92,17 @@ TEST(TestBackupServerProgram, ServesBothListenersFromOneStateAndStopsByItsPID) {
   }
   EXPECT_EQ(apiCalls, 8u) << *log;
 
+  // A job of the test's making, with its log, as "get-job-log" gives it back.
+  auto made = (*srv)->Test("job", {{"Username", "alice1"},
+                                  {"Job", R"({"Classification":4001,"Status":7002,"StartTime":100,"EndTime":0})"},
+                                  {"Log", "100|I|ok\n200|W|a|b\n\n300|E|fail"}});
+  ASSERT_TRUE(made) << made.error().Text();
+  EXPECT_EQ(quarnc::job::GetJobInfo(args, *made).value(), "100|I|ok\n200|W|a|b\n300|E|fail\n");
+  auto props = quarnc::job::GetJobProperties(args, *made);
+  ASSERT_TRUE(props.has_value());
+  EXPECT_NE(props->find("\"Status\":7002"), std::string::npos) << *props;
+  EXPECT_FALSE((*srv)->Test("job", {{"Username", "nobody"}, {"Job", "{}"}}));
+
   EXPECT_EQ((*srv)->Stop(), 0) << "SIGTERM stops it cleanly";
 }
 

@@ -307,7 +307,7 @@ TEST_F(TorvikAccount, DeviceRegisterAndNews) {
 TEST_F(TorvikAccount, JobQueriesPrintTheRepliesAsTheyCame) {
   libquarn::BackupJobDetail d;
   d.SourceGUID = "S1";
-  const std::string id = srv_.AddJob(kUser, d);
+  const std::string id = srv_.AddJob(kUser, d, BackupServer::ParseJobLog("100|I|ok\n200|W|a|b\n"));
 
   TorvikRun r = Cmd("list-jobs");
   ASSERT_EQ(r.code, 0) << r.err;
@@ -327,9 +327,10 @@ TEST_F(TorvikAccount, JobQueriesPrintTheRepliesAsTheyCame) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out.rfind("{", 0), 0u);
   EXPECT_NE(r.out.find(id), std::string::npos);
+  // The log comes as the server keeps it: one "unix|letter|message" line per entry.
   r = Cmd("job-detail", {"-Job=" + id});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, "[]\n");
+  EXPECT_EQ(r.out, "100|I|ok\n200|W|a|b\n\n");
 
   // A body that is not JSON is still printed byte for byte.
   srv_.Script("api/v1/user/get-job-properties", BackupServer::RawBody("line one\r\nline two\n"));

@@ -291,6 +291,37 @@ std::string BackupServer::AddJob(const std::string& username, libquarn::BackupJo
   return id;
 }
 
+std::string BackupServer::AddJob(const std::string& username, libquarn::BackupJobDetail d,
+                                 std::vector<libquarn::JobEntry> entries) {
+  std::string id = AddJob(username, std::move(d));
+  std::lock_guard<std::mutex> g(st_->mu);
+  st_->jobs[id].Entries = std::move(entries);
+  return id;
+}
+
+std::vector<libquarn::JobEntry> BackupServer::ParseJobLog(std::string_view text) {
+  std::vector<libquarn::JobEntry> out;
+  while (!text.empty()) {
+    const size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+    if (line.empty()) continue;
+    libquarn::JobEntry e;
+    const size_t a = line.find('|');
+    const size_t b = a == std::string_view::npos ? a : line.find('|', a + 1);
+    if (b == std::string_view::npos) {
+      e.Severity = libquarn::Severity::Info;
+      e.Message = std::string(line);
+    } else {
+      e.Time = std::strtoll(std::string(line.substr(0, a)).c_str(), nullptr, 10);
+      e.Severity = a + 1 < b ? static_cast<libquarn::Severity>(line[a + 1]) : libquarn::Severity{};
+      e.Message = std::string(line.substr(b + 1));
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
 std::vector<BackupServer::Device> BackupServer::Devices(const std::string& username) const {
   std::lock_guard<std::mutex> g(st_->mu);
   auto it = st_->accounts.find(username);
@@ -430,7 +461,10 @@ void BackupServer::RouteAPI() {
   api("user/get-job-log", [st, noSuchJob](const std::string& user, const FormFields& f) {
     Job* j = st->JobOf(user, FieldOf(f, "JobID"));
     if (!j) return noSuchJob();
-    return JSON(j->Entries);
+    // The server's own log form: one "unix|letter|message" line per entry.
+    std::string body;
+    for (const auto& e : j->Entries) body += e.ToShortString() + "\n";
+    return Reply(200, body);
   });
   api("user/get-job-properties", [st, noSuchJob](const std::string& user, const FormFields& f) {
     Job* j = st->JobOf(user, FieldOf(f, "JobID"));
@@ -542,6 +576,14 @@ void BackupServer::RouteAPI() {
     std::vector<ListedJob> out;
     for (const auto& id : st->jobOrder) out.push_back(ListedJob{st->jobs.at(id).Detail, st->jobs.at(id).Entries});
     return JSON(out);
+  });
+  // A job of the test's making, with statuses and times a real run cannot choose:
+  // "Job" is the record's JSON, "Log" its log lines as "get-job-log" gives them.
+  test("job", [this](const FormFields& f) {
+    if (!Profile(FieldOf(f, "Username"))) return Reply(404, "no such account");
+    libquarn::BackupJobDetail d;
+    if (lib::Error e = lib::json::Unmarshal(FieldOf(f, "Job"), d)) return Reply(400, e.Text());
+    return Reply(200, AddJob(FieldOf(f, "Username"), std::move(d), ParseJobLog(FieldOf(f, "Log"))));
   });
   test("clear", [this, st](const FormFields&) {
     ClearFaults();

@@ -31,6 +31,8 @@
 //                       "Fields":[[k,v]...]}, every request in arrival order
 //   __test/jobs      -> JSON array of the jobs (BackupJobDetail) of every account, each
 //                       with its log lines in "Entries" ({"Time","Severity","Message"})
+//   __test/job       Username, Job (BackupJobDetail JSON), Log ("unix|letter|message"
+//                    lines)                                            -> adds it; the job ID
 //   __test/clear     -> empties the log and the scripts
 //
 // Websocket endpoints are served by an upgrade handler (HttpServer::RouteUpgrade); the
@@ -103,6 +105,11 @@ class BackupServer : public StorageServer {
   std::optional<Job> FindJob(const std::string& jobID) const;
   // A job of another process, for the running-job queries: a running job unless status says otherwise.
   std::string AddJob(const std::string& username, libquarn::BackupJobDetail d);
+  // The same with its log.
+  std::string AddJob(const std::string& username, libquarn::BackupJobDetail d, std::vector<libquarn::JobEntry> entries);
+  // Log lines "unix|letter|message", one a line; a line without two "|" is an I entry
+  // of that text.
+  static std::vector<libquarn::JobEntry> ParseJobLog(std::string_view text);
 
   struct Device {
     std::string ID, FriendlyName;

@@ -1,0 +1,469 @@
+#include "pellory/mainwindow/jobhistory.h"
+
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QScrollBar>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "pellory/dialogs.h"
+#include "pellory/displaytexts.h"
+#include "pellory/format.h"
+#include "pellory/mainwindow/jobreport.h"
+#include "pellory/profilemanager.h"
+#include "pellory/widgets.h"
+
+namespace pellory::mainwindow {
+
+namespace {
+
+constexpr int kColumns = 13;
+constexpr char kOwnVersion[] = "20.2.0";
+
+QString localTime(qint64 t) { return QDateTime::fromSecsSinceEpoch(t).toString(Qt::TextDate); }
+
+}  // namespace
+
+QModelIndex LogBrowserModel::index(int row, int column, const QModelIndex&) const { return createIndex(row, column); }
+QModelIndex LogBrowserModel::parent(const QModelIndex&) const { return QModelIndex(); }
+int LogBrowserModel::rowCount(const QModelIndex&) const { return jobs.size(); }
+int LogBrowserModel::columnCount(const QModelIndex&) const { return kColumns; }
+
+QVariant LogBrowserModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() < 0 || index.row() >= jobs.size()) return QVariant();
+  const BackupJobDetail& j = jobs.at(index.row());
+  if (role == kJobGuidRole) return j.GUID;
+  if (role != Qt::DisplayRole && role != Qt::ForegroundRole) return QVariant();
+  const UserProfileConfig& profile = ProfileManager::instance()->profile;
+  const bool ended = j.EndTime > 0;
+  QString text;
+  bool grey = false;
+  bool error = false;
+  switch (index.column()) {
+    case 0:
+      text = jobClassificationText(j.Classification);
+      break;
+    case 1:
+      text = jobStatusText(j.Status);
+      grey = j.Status == 7004;
+      error = j.Status != 5000 && !grey;
+      break;
+    case 2: {
+      auto source = profile.Sources.constFind(j.SourceGUID);
+      grey = source == profile.Sources.constEnd();
+      if (!grey) {
+        text = source->Description;
+      } else {
+        auto device = profile.Devices.constFind(j.DeviceID);
+        if (device != profile.Devices.constEnd() && device->Sources.contains(j.SourceGUID)) {
+          text = device->Sources.value(j.SourceGUID).Description;
+        } else {
+          text = tr("unknown");
+        }
+      }
+      break;
+    }
+    case 3: {
+      auto vault = profile.Destinations.constFind(j.DestinationGUID);
+      grey = vault == profile.Destinations.constEnd();
+      text = grey ? tr("unknown") : vault->Description;
+      break;
+    }
+    case 4:
+      text = localTime(j.StartTime);
+      break;
+    case 5:
+      text = ended ? localTime(j.EndTime) : tr("n/a");
+      grey = !ended;
+      break;
+    case 6:
+      text = ended ? formatDuration(j.EndTime - j.StartTime) : tr("n/a");
+      grey = !ended;
+      break;
+    case 7:
+      text = QString::number(j.TotalFiles);
+      grey = j.TotalFiles == 0;
+      break;
+    case 8:
+      text = QString::number(j.TotalDirectories);
+      grey = j.TotalDirectories == 0;
+      break;
+    case 9:
+      text = formatByteSize(j.TotalSize);
+      grey = j.TotalSize == 0;
+      break;
+    case 10:
+      text = formatByteSize(j.UploadSize);
+      grey = j.UploadSize == 0;
+      break;
+    case 11:
+      text = formatByteSize(j.DownloadSize);
+      grey = j.DownloadSize == 0;
+      break;
+    case 12:
+      text = j.ClientVersion;
+      grey = j.ClientVersion != QLatin1String(kOwnVersion);
+      break;
+    default:
+      return QVariant();
+  }
+  if (role == Qt::DisplayRole) return text;
+  return error ? errorBrush : grey ? greyBrush : normalBrush;
+}
+
+QVariant LogBrowserModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QVariant();
+  switch (section) {
+    case 0: return tr("Type");
+    case 1: return tr("Status");
+    case 2: return tr("Protected Item");
+    case 3: return tr("Storage Vault");
+    case 4: return tr("Started");
+    case 5: return tr("Ended");
+    case 6: return tr("Duration");
+    case 7: return tr("Files");
+    case 8: return tr("Directories");
+    case 9: return tr("Size");
+    case 10: return tr("Uploaded");
+    case 11: return tr("Downloaded");
+    case 12: return tr("Version");
+    default: return QVariant();
+  }
+}
+
+LogBrowserFrame::LogBrowserFrame(QWidget* parent) : QFrame(parent), worker(new CommandWorker), model(new LogBrowserModel) {
+  setObjectName(QStringLiteral("LogBrowserFrame"));
+  resize(486, 254);
+  setWindowTitle(tr("Frame"));
+  setFrameShape(QFrame::NoFrame);
+  setFrameShadow(QFrame::Raised);
+  auto* layout = new QVBoxLayout(this);
+  layout->setObjectName(QStringLiteral("verticalLayout"));
+  layout->setSpacing(0);
+  layout->setContentsMargins(0, 0, 0, 0);
+  view = new QTableView(this);
+  view->setObjectName(QStringLiteral("jobList"));
+  view->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Expanding);
+  view->setFrameShape(QFrame::NoFrame);
+  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view->setAlternatingRowColors(true);
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  view->setShowGrid(false);
+  view->setWordWrap(false);
+  view->horizontalHeader()->setHighlightSections(false);
+  view->verticalHeader()->setVisible(false);
+  layout->addWidget(view);
+
+  view->setModel(model);
+  view->verticalHeader()->setDefaultSectionSize(QFontMetrics(view->verticalHeader()->font()).height() + 8);
+  view->horizontalHeader()->setSectionsClickable(false);
+  connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &LogBrowserFrame::selectionChanged);
+  connect(worker, &CommandWorker::gotCommandCompleted, this, &LogBrowserFrame::gotJobList);
+  QMetaObject::connectSlotsByName(this);
+}
+
+LogBrowserFrame::~LogBrowserFrame() {
+  view->setModel(nullptr);
+  delete model;
+  delete worker;
+}
+
+void LogBrowserFrame::loadJobs() {
+  const SessionCredentials& c = ProfileManager::instance()->credentials;
+  CommandInput in;
+  in.args = QStringList{"cmd", "-Action", "list-jobs", "-Username", c.Username, "-Server", c.Server, "-PasswordOnStdin"};
+  in.stdinBytes = c.Password.toUtf8();
+  startLoading(in);
+}
+
+void LogBrowserFrame::startLoading(pellory::CommandInput input) {
+  if (loading) return;
+  showWaitingSpinner(view);
+  worker->runCommand(input);
+  loading = true;
+  view->setEnabled(false);
+  emit loadingStarted();
+}
+
+// The list stays, empty, with the GUI and the user's unsaved edits; the next load
+// (Refresh, the next show) tries again.
+void LogBrowserFrame::loadFailedWith(const QString& details) {
+  failed = true;
+  loaded.clear();
+  hideWaitingSpinner(view);
+  loading = false;
+  applyFilters();
+  emit loadingCompleted();
+  showErrorBox(tr("Failed to retrieve job information."), details, this);
+}
+
+void LogBrowserFrame::gotJobList(pellory::CommandOutput output) {
+  if (output.exitCode != 0) {
+    return loadFailedWith(QString::fromUtf8(output.stderrBytes) + QString::fromUtf8(output.stdoutBytes));
+  }
+  QJsonParseError err{};
+  const QJsonDocument doc = QJsonDocument::fromJson(output.stdoutBytes, &err);
+  if (err.error != QJsonParseError::NoError) return loadFailedWith(err.errorString());
+  failed = false;
+  loaded.clear();
+  hideWaitingSpinner(view);
+  const QJsonArray array = doc.array();
+  loaded.reserve(array.size());
+  for (const QJsonValue& v : array) {
+    BackupJobDetail j;
+    j.fromJson(v.toObject());
+    loaded.append(std::move(j));
+  }
+  std::stable_sort(loaded.begin(), loaded.end(),
+                   [](const BackupJobDetail& a, const BackupJobDetail& b) { return jobStartTimeLess(b, a); });
+  loading = false;
+  applyFilters();
+  emit loadingCompleted();
+}
+
+namespace {
+
+bool statusPasses(qint64 filter, qint64 status) {
+  if (filter == 1) return status >= 7000 && status <= 7999;
+  if (filter == 2) return status == 5000;
+  if (filter == 3) return status == 6001;
+  if (filter == 4) return status == 6002;
+  if (filter >= 5 && filter <= 12) return status == 7000 + (filter - 5);
+  return true;
+}
+
+}  // namespace
+
+void LogBrowserFrame::applyFilters() {
+  if (loading) return;
+  model->beginReset();
+  model->jobs.clear();
+  for (const BackupJobDetail& j : loaded) {
+    if (typeFilter >= 1 && typeFilter <= 10 && j.Classification != 4000 + typeFilter) continue;
+    if (!statusPasses(statusFilter, j.Status)) continue;
+    if (!sourceFilter.isEmpty() && j.SourceGUID != sourceFilter) continue;
+    if (!vaultFilter.isEmpty() && j.DestinationGUID != vaultFilter) continue;
+    if (!deviceFilter.isEmpty() && j.DeviceID != deviceFilter) continue;
+    model->jobs.append(j);
+  }
+  if (!columnsSized) {
+    const QFontMetrics body(view->font());
+    const QFontMetrics head(view->horizontalHeader()->font());
+    for (int c = 0; c < kColumns; ++c) {
+      const int cell = model->jobs.isEmpty() ? 0 : body.horizontalAdvance(model->index(0, c).data().toString());
+      const int header = head.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString());
+      view->setColumnWidth(c, std::min(std::max(cell, header) + 20, 300));
+    }
+    columnsSized = true;
+  }
+  model->endReset();
+  loading = false;
+  view->setEnabled(true);
+}
+
+void LogBrowserFrame::on_jobList_doubleClicked(const QModelIndex& index) {
+  if (loading || !index.isValid()) return;
+  const QString id = model->data(index, kJobGuidRole).toString();
+  if (id.isEmpty()) return;
+  openReport(id, this);
+}
+
+bool LogBrowserFrame::hasCurrentJob() const {
+  const QModelIndex i = view->currentIndex();
+  return i.row() >= 0 && i.column() >= 0 && i.model() != nullptr;
+}
+
+// ---- the history window ----
+
+LogBrowserDialog::LogBrowserDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("LogBrowserDialog"));
+  resize(854, 510);
+  setWindowTitle(tr("Logs"));
+  setStyleSheet(QStringLiteral("#controlsFrame{border:1px solid transparent; border-left:1px solid rgb(160, 160, 160);}"
+                               "#filterFrame{background-color:white;}"));
+  auto* grid = new QGridLayout(this);
+  grid->setObjectName(QStringLiteral("gridLayout"));
+  grid->setHorizontalSpacing(0);
+  grid->setContentsMargins(0, 0, 0, 0);
+  auto* controlsFrame = new QFrame(this);
+  controlsFrame->setObjectName(QStringLiteral("controlsFrame"));
+  controlsFrame->setFrameShape(QFrame::NoFrame);
+  controlsFrame->setFrameShadow(QFrame::Raised);
+  grid->addWidget(controlsFrame, 0, 0);
+  auto* column = new QVBoxLayout(controlsFrame);
+  column->setObjectName(QStringLiteral("verticalLayout_3"));
+  column->setSpacing(0);
+  column->setContentsMargins(0, 0, 0, 0);
+
+  auto* upper = new QFrame(controlsFrame);
+  upper->setObjectName(QStringLiteral("upperButtonFrame"));
+  upper->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  upper->setFrameShape(QFrame::NoFrame);
+  upper->setFrameShadow(QFrame::Raised);
+  auto* strip = new QHBoxLayout(upper);
+  strip->setObjectName(QStringLiteral("horizontalLayout_3"));
+  strip->setContentsMargins(4, 4, 0, 4);
+  auto tool = [upper](const char* name, const QString& text, const QString& tip, const char* icon) {
+    auto* b = new QToolButton(upper);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setToolTip(tip);
+    b->setIcon(QIcon(QLatin1String(icon)));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    return b;
+  };
+  viewReportButton = tool("viewReportButton", tr("View log"), QString(), ":/rsrc/svg/file-document.svg");
+  filterToggleButton = tool("filterToggleButton", tr("Filter"), tr("Filter job list"), ":/rsrc/svg/filter.svg");
+  filterToggleButton->setCheckable(true);
+  refreshButton = tool("refreshButton", tr("Refresh"), tr("Refresh job list"), ":/rsrc/svg/refresh.svg");
+  strip->addWidget(viewReportButton);
+  strip->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+  strip->addWidget(filterToggleButton);
+  strip->addWidget(refreshButton);
+  column->addWidget(upper);
+
+  filterFrame = new QFrame(controlsFrame);
+  filterFrame->setObjectName(QStringLiteral("filterFrame"));
+  filterFrame->setFrameShape(QFrame::NoFrame);
+  filterFrame->setFrameShadow(QFrame::Raised);
+  auto* filters = new QHBoxLayout(filterFrame);
+  filters->setObjectName(QStringLiteral("horizontalLayout_2"));
+  const QMargins m = filters->contentsMargins();
+  filters->setContentsMargins(m.left(), 4, 0, 4);
+  auto combo = [this](const char* name) {
+    auto* c = new QComboBox(filterFrame);
+    c->setObjectName(QLatin1String(name));
+    c->setMinimumWidth(130);
+    return c;
+  };
+  filterType = combo("filterType");
+  filterStatus = combo("filterStatus");
+  filterSource = combo("filterSource");
+  filterDest = combo("filterDest");
+  filterDevice = combo("filterDevice");
+  filterSource->setMaximumWidth(1);
+  filterDest->setMaximumWidth(1);
+  for (QComboBox* c : {filterType, filterStatus, filterSource, filterDest, filterDevice}) filters->addWidget(c);
+  filters->addItem(new QSpacerItem(10, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+  column->addWidget(filterFrame);
+
+  auto* listRow = new QHBoxLayout;
+  listRow->setObjectName(QStringLiteral("horizontalLayout"));
+  listRow->setSpacing(0);
+  const QMargins lm = listRow->contentsMargins();
+  listRow->setContentsMargins(0, lm.top(), 0, 0);
+  list = new LogBrowserFrame(controlsFrame);
+  list->setObjectName(QStringLiteral("jobLog"));
+  list->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+  listRow->addWidget(list);
+  column->addLayout(listRow, 1);
+
+  filterType->addItems({tr("Any type"), tr("Backup"), tr("Restore"), tr("Cleanup"), tr("Unlock"), tr("Delete"),
+                        tr("Measure"), tr("Update"), tr("Import"), tr("Reindex"), tr("Verify")});
+  filterStatus->addItems({tr("Any status"), tr("Any error status"), tr("Success"), tr("Running"),
+                          tr("Running (revived)"), tr("Timed out"), tr("Warning"), tr("Error"), tr("Quota exceeded"),
+                          tr("Missed"), tr("Cancelled"), tr("Skipped"), tr("Abandoned")});
+  filterDevice->addItems({tr("My device"), tr("Any device")});
+  filterSource->addItem(tr("Any Protected Item"));
+  filterDest->addItem(tr("Any Storage Vault"));
+
+  const UserProfileConfig& profile = ProfileManager::instance()->profile;
+  sourceIds = sortedSourceIds(profile);
+  vaultIds = sortedDestinationIds(profile);
+  for (const QString& id : sourceIds) {
+    const SourceConfig s = profile.Sources.value(id);
+    filterSource->addItem(QIcon(sourceIconPath(s)), s.Description);
+  }
+  for (const QString& id : vaultIds) {
+    const DestinationConfig d = profile.Destinations.value(id);
+    filterDest->addItem(QIcon(destinationIconPath(d)), d.Description);
+  }
+  QMetaObject::connectSlotsByName(this);
+
+  prepareDialog(this);
+  filterFrame->hide();
+  list->deviceFilter = ownerDeviceId(profile);
+  connect(list, &LogBrowserFrame::loadingStarted, this, &LogBrowserDialog::lockUI);
+  connect(list, &LogBrowserFrame::loadingCompleted, this, &LogBrowserDialog::unlockUI);
+  connect(list, &LogBrowserFrame::selectionChanged, this, &LogBrowserDialog::refreshButtonsFromSelection);
+  refreshButtonsFromSelection();
+}
+
+void LogBrowserDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  list->loadJobs();
+}
+
+void LogBrowserDialog::lockDownUI(bool locked) {
+  list->setEnabled(!locked);
+  refreshButton->setEnabled(!locked);
+  filterToggleButton->setEnabled(!locked);
+  viewReportButton->setEnabled(!locked && list->hasCurrentJob());
+}
+
+void LogBrowserDialog::lockUI() { lockDownUI(true); }
+void LogBrowserDialog::unlockUI() { lockDownUI(false); }
+
+void LogBrowserDialog::refreshButtonsFromSelection() { viewReportButton->setEnabled(list->hasCurrentJob()); }
+
+void LogBrowserDialog::on_refreshButton_clicked() { list->loadJobs(); }
+
+void LogBrowserDialog::on_viewReportButton_clicked() { list->on_jobList_doubleClicked(list->jobList()->currentIndex()); }
+
+void LogBrowserDialog::on_filterToggleButton_clicked() {
+  filterFrame->setVisible(filterFrame->isHidden());
+  filterToggleButton->setChecked(!filterFrame->isHidden());
+  if (!filterFrame->isHidden()) return;
+  filtersSuspended = true;
+  filterStatus->setCurrentIndex(0);
+  filterType->setCurrentIndex(0);
+  filterDest->setCurrentIndex(0);
+  filterSource->setCurrentIndex(0);
+  filterDevice->setCurrentIndex(0);
+  list->sourceFilter.clear();
+  list->vaultFilter.clear();
+  list->deviceFilter = ownerDeviceId(ProfileManager::instance()->profile);
+  filtersSuspended = false;
+  list->applyFilters();
+}
+
+void LogBrowserDialog::filterChanged() {
+  if (!filtersSuspended) list->applyFilters();
+}
+
+void LogBrowserDialog::on_filterType_currentIndexChanged(int index) {
+  list->typeFilter = index;
+  filterChanged();
+}
+
+void LogBrowserDialog::on_filterStatus_currentIndexChanged(int index) {
+  list->statusFilter = index;
+  filterChanged();
+}
+
+void LogBrowserDialog::on_filterSource_currentIndexChanged(int index) {
+  list->sourceFilter = index > 0 ? sourceIds.value(index - 1) : QString();
+  filterChanged();
+}
+
+void LogBrowserDialog::on_filterDest_currentIndexChanged(int index) {
+  list->vaultFilter = index > 0 ? vaultIds.value(index - 1) : QString();
+  filterChanged();
+}
+
+void LogBrowserDialog::on_filterDevice_currentIndexChanged(int index) {
+  list->deviceFilter = index == 0 ? ownerDeviceId(ProfileManager::instance()->profile) : QString();
+  filterChanged();
+}
+
+}  // namespace pellory::mainwindow

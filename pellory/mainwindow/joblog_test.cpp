@@ -1,0 +1,126 @@
+// The job log as "job-detail" prints it: how lines become entries, how the model shows
+// them (colours, weights, wrapped heights) and what Ctrl+C copies.
+#include "pellory/mainwindow/joblog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QTest>
+
+#include "pellory/format.h"
+
+namespace pellory::mainwindow {
+namespace {
+
+TEST(JobLogParse, LinesBecomeEntriesAsTheServerWroteThem) {
+  struct Case {
+    const char* line;
+    qint64 time;
+    QChar severity;
+    QString message;
+  } cases[] = {
+      {"100|I|ok", 100, 'I', "ok"},
+      {"200|W|a|b", 200, 'W', "a|b"},  // the message is all after the second bar
+      {"300|E|fail\r", 300, 'E', "fail\r"},  // a carriage return stays
+      {"  -42x|E|m", -42, 'E', "m"},         // atoi: blanks, sign, digits up to the first other byte
+      {"+7|I|", 7, 'I', ""},
+      {"abc|I|m", 0, 'I', "m"},
+      {"4294967396|I|m", 100, 'I', "m"},  // a 32-bit value: 2^32 + 100 wraps
+      {"5||none", 5, QChar(), "none"},
+      {"9|\xc3\xa9t\xc3\xa9|m", 9, QChar(0xe9), "m"},  // the first UTF-16 unit of the letter field
+      {"only one|bar", 0, QChar(), ""},                // fewer than three fields: defaults
+      {"no bars at all", 0, QChar(), ""},
+  };
+  for (const Case& c : cases) {
+    const QVector<JobLogEntry> e = parseJobLog(QByteArray(c.line));
+    ASSERT_EQ(e.size(), 1) << c.line;
+    EXPECT_EQ(e[0].time, c.time) << c.line;
+    EXPECT_EQ(e[0].severity, c.severity) << c.line;
+    EXPECT_EQ(e[0].message, c.message) << c.line;
+  }
+  EXPECT_TRUE(parseJobLog("").isEmpty());
+  EXPECT_TRUE(parseJobLog("\n\n\n").isEmpty());
+  const QVector<JobLogEntry> three = parseJobLog("100|I|ok\n\n200|W|a|b\n300|E|fail\n");
+  ASSERT_EQ(three.size(), 3);
+  EXPECT_EQ(three[2].message, "fail");
+}
+
+TEST(JobLogModel, InformationNormalWarningRedErrorBoldRed) {
+  QTreeView view;
+  ReportDataModel* model = installJobLog(&view, "100|I|ok\n200|W|a|b\n300|E|fail\n400|X|odd\nshort\n");
+  ASSERT_EQ(model->rowCount(), 5);
+  EXPECT_EQ(model->columnCount(), 2);
+  EXPECT_EQ(model->rowCount(model->index(0, 0)), 0);
+  const QColor normal = QApplication::palette("QTreeView").color(QPalette::Text);
+  const QColor red = QColor::fromRgbF(1, 0, 0, 1);
+  struct Row {
+    QColor colour;
+    bool bold;
+    QString message;
+  } rows[] = {{normal, false, "ok"}, {red, false, "a|b"}, {red, true, "fail"}, {red, false, "odd"}, {red, false, ""}};
+  for (int r = 0; r < 5; ++r) {
+    const QModelIndex m = model->index(r, 1);
+    EXPECT_EQ(m.data(Qt::ForegroundRole).value<QColor>(), rows[r].colour) << r;
+    EXPECT_EQ(m.data(Qt::FontRole).value<QFont>().bold(), rows[r].bold) << r;
+    EXPECT_EQ(m.data().toString(), rows[r].message) << r;
+    EXPECT_EQ(model->index(r, 0).data(Qt::ForegroundRole).value<QColor>(), normal);
+  }
+  EXPECT_EQ(model->index(0, 0).data().toString(), formatUnixTime(100));
+  EXPECT_EQ(model->index(4, 0).data().toString(), formatUnixTime(0));  // the epoch for a short line
+  EXPECT_FALSE(model->index(5, 0).data().isValid());
+  EXPECT_FALSE(model->index(0, 2).data().isValid());
+  EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "Time");
+  EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Message");
+  EXPECT_FALSE(model->headerData(0, Qt::Vertical).isValid());
+  // The time column is as wide as the first row's time text needs, plus 16.
+  const QRect r = QFontMetrics(QApplication::font()).boundingRect(formatUnixTime(100));
+  EXPECT_EQ(view.columnWidth(0), r.right() - r.left() + 16);
+}
+
+TEST(JobLogTimes, TheSameTextsAsOneAtATimeAcrossTheYear) {
+  LocalTimeTexts texts;
+  for (quint32 t : {0u, 100u, 1700000000u, 1711846799u, 1711846800u, 1711850400u, 1729990800u, 1729994400u,
+                    4294967295u}) {
+    EXPECT_EQ(texts.text(t), formatUnixTime(t)) << t;
+  }
+  for (quint32 t = 1700000000u; t < 1700000000u + 400u * 86400u; t += 3607u) ASSERT_EQ(texts.text(t), formatUnixTime(t)) << t;
+}
+
+TEST(JobLogModel, NarrowerColumnsMeasureTallerRowsAfterTheQueuedReset) {
+  QTreeView view;
+  const QByteArray longLine = "1|I|" + QByteArray("word ").repeated(60) + "\n";
+  ReportDataModel* model = installJobLog(&view, longLine);
+  view.header()->setStretchLastSection(false);
+  view.resize(800, 400);
+  view.show();
+  view.setColumnWidth(1, 600);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model->col1Width == 597; }));
+  const int wide = model->index(0, 1).data(Qt::SizeHintRole).toSize().height();
+  view.setColumnWidth(1, 150);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model->col1Width == 147; }));
+  const int narrow = model->index(0, 1).data(Qt::SizeHintRole).toSize().height();
+  EXPECT_GT(narrow, wide * 2);
+  model->emitReset(7, 2);  // below 8 pixels the measure stops at 5
+  EXPECT_EQ(model->col0Width, 5);
+  EXPECT_EQ(model->col1Width, 5);
+}
+
+TEST(JobLogCopy, SelectedRowsAsTabbedLinesInRowOrder) {
+  QTreeViewWithRowCopy view;
+  view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+  view.setSelectionBehavior(QAbstractItemView::SelectRows);
+  ReportDataModel* model = installJobLog(&view, "1|I|a\n2|I|b\n3|W|c\n4|I|d\n5|E|e\n6|I|f\n");
+  QApplication::clipboard()->setText("before");
+  QTest::keySequence(&view, QKeySequence::Copy);
+  EXPECT_EQ(QApplication::clipboard()->text(), "");  // nothing selected
+  auto* sel = view.selectionModel();
+  sel->select(model->index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  sel->select(model->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  QTest::keySequence(&view, QKeySequence::Copy);
+  EXPECT_EQ(QApplication::clipboard()->text(), formatUnixTime(3) + "\tc\n" + formatUnixTime(6) + "\tf");
+}
+
+}  // namespace
+}  // namespace pellory::mainwindow

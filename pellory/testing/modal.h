@@ -1,0 +1,48 @@
+// Answering the modal boxes and dialogs that a window opens with a nested event loop:
+// a timer looks for the box without blocking (so that several can wait at once, each
+// for its own box), runs the check on it and closes it.
+#pragma once
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <functional>
+
+#include <QString>
+#include <ostream>
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join("\", \"").toStdString() << ']'; }
+
+namespace pellory::testing {
+
+// Runs check on the next modal T to come up (within 20 s), then answers it with
+// done(result) unless check closed it already.
+template <typename T>
+void onModal(std::function<void(T*)> check, int result = 0) {
+  auto* timer = new QTimer;
+  const QDeadlineTimer deadline(20000);
+  QObject::connect(timer, &QTimer::timeout, [timer, check, result, deadline] {
+    auto* box = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!box) {
+      if (!deadline.hasExpired()) return;
+      ADD_FAILURE() << "no modal " << T::staticMetaObject.className();
+      timer->deleteLater();
+      timer->stop();
+      return;
+    }
+    timer->stop();
+    timer->deleteLater();
+    check(box);
+    if (box->isVisible()) static_cast<QDialog*>(box)->done(result);
+  });
+  timer->start(10);
+}
+
+inline void onModalBox(std::function<void(QMessageBox*)> check) { onModal<QMessageBox>(std::move(check)); }
+
+}  // namespace pellory::testing

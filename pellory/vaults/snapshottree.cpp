@@ -1,0 +1,265 @@
+#include "pellory/vaults/snapshottree.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "pellory/format.h"
+#include "pellory/profilemanager.h"
+#include "pellory/themedicons.h"
+#include "pellory/widgets.h"
+
+namespace pellory::vaults {
+
+namespace {
+
+QString modifiedText(qint64 mtime) {
+  if (mtime == 0) return QString();
+  return QDateTime::fromSecsSinceEpoch(qint64(quint32(mtime))).toString(Qt::TextDate);
+}
+
+qint64 readCount(const QJsonValue& v) { return qint64(v.toDouble()); }
+
+// An entry whose size and time texts are made when shown: a folder of 100,000 entries
+// would otherwise spend most of its listing on texts nobody scrolls to.
+class EntryItem : public QTreeWidgetItem {
+ public:
+  EntryItem(qint64 mtime, bool sizeShown, qint64 size) : mtime(mtime), size(size), sizeShown(sizeShown) {}
+  QVariant data(int column, int role) const override {
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+      if (column == 1) return sizeShown ? formatByteSize(size) : QString();
+      if (column == 2) return modifiedText(mtime);
+    }
+    return QTreeWidgetItem::data(column, role);
+  }
+
+ private:
+  qint64 mtime;
+  qint64 size;
+  bool sizeShown;
+};
+
+// The placeholder of a folder not listed yet.
+void addPlaceholder(QTreeWidgetItem* folder) {
+  auto* p = new QTreeWidgetItem;
+  p->setText(0, SnapshotTreeWidget::tr("Loading..."));
+  p->setIcon(0, greyIcon(QStringLiteral(":/rsrc/svg/loading.svg")));
+  folder->addChild(p);
+}
+
+}  // namespace
+
+SnapshotTreeWidget::SnapshotTreeWidget(QWidget* parent) : QTreeWidget(parent), efsColor(Qt::darkGreen) {
+  engine.accumulateStdout = false;
+  beginLoading();
+  connect(&engine, &CommandWorker::gotStdout, this, &SnapshotTreeWidget::infoServerMessage);
+  connect(&engine, &CommandWorker::gotStderr, this, &SnapshotTreeWidget::infoServerError);
+  connect(&engine, &CommandWorker::gotCommandCompleted, this, &SnapshotTreeWidget::infoServerShutDown);
+  connect(this, &QTreeWidget::itemExpanded, this, &SnapshotTreeWidget::maybeFillExtraData);
+}
+
+SnapshotTreeWidget::~SnapshotTreeWidget() { engine.disconnect(this); }
+
+void SnapshotTreeWidget::beginLoading() {
+  loading = true;
+  setEnabled(false);
+  showWaitingSpinner(this);
+  emit loadingStarted();
+}
+
+void SnapshotTreeWidget::finishLoading() {
+  loading = false;
+  hideWaitingSpinner(this);
+  setEnabled(true);
+  emit loadingCompleted();
+}
+
+void SnapshotTreeWidget::stopEngine() {
+  engine.process().closeWriteChannel();
+  engine.close();
+  // Replies of the ended child never come; the items they named may go with the tree.
+  pending.clear();
+  replyBuffer.clear();
+}
+
+void SnapshotTreeWidget::loadSnapshot(const QString& vaultId, const QString& snapshot) {
+  if (!loading) beginLoading();
+  stopEngine();
+  snapshotId = snapshot;
+  const SessionCredentials& c = ProfileManager::instance()->credentials;
+  CommandInput in;
+  in.args = QStringList{"cmd", "-Action", "infoserver", "-Username", c.Username, "-Server", c.Server,
+                        "-PasswordOnStdin", "-Destination", vaultId};
+  in.stdinBytes = c.Password.toUtf8() + '\n';
+  engine.runCommand_KeepStdinOpen(in);
+  const QString request = QStringLiteral("S ") + snapshot;
+  pending[request].append(nullptr);
+  engine.process().write(request.toUtf8() + '\n');
+  emit itemSelectionChanged();
+}
+
+void SnapshotTreeWidget::requestTree(const QString& treeId, QTreeWidgetItem* item) {
+  const QString request = QStringLiteral("T ") + treeId;
+  QList<QTreeWidgetItem*>& waiting = pending[request];
+  waiting.append(item);
+  // A second folder of the same subtree waits for the reply already asked for.
+  if (waiting.size() == 1) engine.process().write(request.toUtf8() + '\n');
+}
+
+void SnapshotTreeWidget::maybeFillExtraData(QTreeWidgetItem* item) {
+  if (!item || item->data(0, LoadStateRole).toInt() != NotListed) return;
+  item->setData(0, LoadStateRole, ListingRequested);
+  requestTree(item->data(0, SubtreeIdRole).toString(), item);
+}
+
+void SnapshotTreeWidget::showError(const QString& details) {
+  showErrorBox(tr("Couldn't retrieve file list for this snapshot!"), details, this);
+}
+
+void SnapshotTreeWidget::infoServerMessage(QByteArray bytes) {
+  // A large listing is one long line: it is held once as text and once decoded, and
+  // each copy goes as soon as the next form stands.
+  if (replyBuffer.isEmpty()) {
+    replyBuffer = std::move(bytes);
+  } else {
+    replyBuffer.append(bytes);
+  }
+  int nl;
+  while ((nl = replyBuffer.indexOf('\n')) >= 0) {
+    QByteArray json;
+    {
+      QByteArray line = replyBuffer.left(nl);
+      replyBuffer = replyBuffer.mid(nl + 1);
+      json = QByteArray::fromBase64(line);
+    }
+    QJsonParseError err{};
+    QJsonObject reply = QJsonDocument::fromJson(json, &err).object();
+    json = QByteArray();
+    if (err.error != QJsonParseError::NoError) {
+      showError(err.errorString());
+      return;
+    }
+    handleReply(reply);
+  }
+}
+
+void SnapshotTreeWidget::handleReply(const QJsonObject& reply) {
+  const QString request = reply.value(QStringLiteral("Request")).toString();
+  auto it = pending.find(request);
+  if (it == pending.end()) return;
+  const QList<QTreeWidgetItem*> items = it.value();
+  pending.erase(it);
+
+  if (request.startsWith(QStringLiteral("S "))) {
+    const QString tree = reply.value(QStringLiteral("Response")).toObject().value(QStringLiteral("tree")).toString();
+    if (tree.isEmpty()) {
+      showError(QStringLiteral("Blank tree in response for request '%1'").arg(request));
+      return;
+    }
+    for (QTreeWidgetItem* item : items) requestTree(tree, item);
+    return;
+  }
+  if (!request.startsWith(QStringLiteral("T "))) return;
+
+  const QJsonArray listed = reply.value(QStringLiteral("Response")).toArray();
+  const QLatin1String dirType("dir"), linkType("symlink"), efsType("winefs");
+  const QString kName = QStringLiteral("name"), kType = QStringLiteral("type"), kSubtree = QStringLiteral("subtree"),
+                kMtime = QStringLiteral("mtime"), kSize = QStringLiteral("size"), kR = QStringLiteral("r"),
+                kF = QStringLiteral("f"), kB = QStringLiteral("b"), kD = QStringLiteral("d");
+
+  const QIcon folderIcon = icons.icon(QFileIconProvider::Folder);
+  QHash<QString, QIcon> fileIcons;
+  auto fileIcon = [&](const QString& name) -> QIcon {
+    const QString ext = QFileInfo(name).suffix().toLower();
+    auto found = fileIcons.find(ext);
+    if (found != fileIcons.end()) return found.value();
+    return fileIcons[ext] = icons.icon(QFileInfo(name));
+  };
+  setUpdatesEnabled(false);
+  for (QTreeWidgetItem* parent : items) {
+    QList<QTreeWidgetItem*> children;
+    children.reserve(listed.size());
+    if (parent) {
+      qDeleteAll(parent->takeChildren());
+      parent->setData(0, LoadStateRole, Listed);
+    } else {
+      clear();
+    }
+    // Folders first, then everything else, each in the order of the reply.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const QJsonValue& v : listed) {
+        const QJsonObject o = v.toObject();
+        const QString type = o.value(kType).toString();
+        const bool isDir = type == dirType;
+        if (isDir != (pass == 0)) continue;
+        const qint64 mtime = readCount(o.value(kMtime));
+        const QString name = o.value(kName).toString();
+        if (isDir) {
+          FolderTotals t;
+          t.known = o.value(kR).toBool();
+          if (t.known) {
+            t.files = readCount(o.value(kF));
+            t.bytes = readCount(o.value(kB));
+            t.folders = readCount(o.value(kD));
+          }
+          auto* item = new EntryItem(mtime, t.known, t.bytes);
+          item->setText(0, name);
+          item->setData(0, SubtreeIdRole, o.value(kSubtree).toString());
+          item->setData(0, LoadStateRole, NotListed);
+          item->setData(0, FolderTotalsIndexRole, totals.size());
+          totals.append(t);
+          item->setData(0, IsFileRole, false);
+          item->setIcon(0, folderIcon);
+          addPlaceholder(item);
+          children.append(item);
+        } else {
+          const qint64 size = readCount(o.value(kSize));
+          auto* item = new EntryItem(mtime, true, size);
+          item->setText(0, name);
+          item->setData(0, IsFileRole, true);
+          item->setData(0, FileSizeRole, size);
+          item->setIcon(0, fileIcon(type == linkType ? QStringLiteral(".lnk") : name));
+          if (type == efsType) {
+            for (int c = 0; c < 3; ++c) item->setForeground(c, efsColor);
+          }
+          children.append(item);
+        }
+      }
+    }
+    if (parent) {
+      parent->addChildren(children);
+    } else {
+      addTopLevelItems(children);
+    }
+  }
+  setUpdatesEnabled(true);
+  if (loading) finishLoading();
+}
+
+void SnapshotTreeWidget::infoServerError(QByteArray bytes) {
+  const int zero = bytes.indexOf('\0');
+  showError(QString::fromUtf8(zero >= 0 ? bytes.left(zero) : bytes));
+}
+
+void SnapshotTreeWidget::infoServerShutDown(pellory::CommandOutput output) {
+  if (output.exitCode != 0) {
+    showError(QString::fromUtf8(output.stderrBytes) + QStringLiteral("\nexit code ") +
+              QString::number(output.exitCode));
+    emit fatalError();
+    return;
+  }
+  resetTree();
+}
+
+void SnapshotTreeWidget::resetTree() {
+  clear();
+  stopEngine();
+  snapshotId.clear();
+  if (loading) finishLoading();
+  setEnabled(false);
+  emit itemSelectionChanged();
+}
+
+}  // namespace pellory::vaults

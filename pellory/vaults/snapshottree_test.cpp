@@ -1,0 +1,177 @@
+// The snapshot file tree against an engine stand-in that records its standard input:
+// the request lines it writes, how reply lines become items, and its failures. The real
+// infoserver over a real snapshot is in the report tests.
+#include "pellory/vaults/snapshottree.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "pellory/format.h"
+#include "pellory/profilemanager.h"
+#include "pellory/testing/gui_test.h"
+#include "pellory/testing/modal.h"
+
+namespace pellory::vaults {
+namespace {
+
+QByteArray replyLine(const QString& request, const QJsonValue& response) {
+  QJsonObject o{{"Request", request}, {"Response", response}};
+  return QJsonDocument(o).toJson(QJsonDocument::Compact).toBase64() + "\n";
+}
+
+QJsonObject entry(const QString& name, const QString& type, qint64 size = 0, qint64 mtime = 0,
+                  const QString& subtree = QString()) {
+  return QJsonObject{{"name", name}, {"type", type}, {"size", double(size)}, {"mtime", double(mtime)},
+                     {"subtree", subtree}};
+}
+
+class SnapshotTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The stand-in keeps its input open and writes what it reads to a file.
+    folder.installScript("cat > \"$(dirname \"$0\")/stdin.txt\"\n");
+    ProfileManager::instance()->credentials = SessionCredentials{"u1", "pw", "http://127.0.0.1:1/", false, "en_US"};
+  }
+  QByteArray written() {
+    QFile f(folder.file("stdin.txt"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  bool waitWritten(const QByteArray& expected) {
+    return QTest::qWaitFor([&] { return written() == expected; }, 10000);
+  }
+  pellory::testing::InstallFolder folder;
+};
+
+TEST_F(SnapshotTree, ListsFoldersFirstAndListsEachFolderOnce) {
+  SnapshotTreeWidget tree;
+  QSignalSpy done(&tree, &SnapshotTreeWidget::loadingCompleted);
+  EXPECT_TRUE(tree.isLoading());
+  EXPECT_FALSE(tree.isEnabled());
+  tree.loadSnapshot("V1", "snap1");
+  ASSERT_TRUE(waitWritten("pw\nS snap1\n")) << written().toStdString();
+
+  // One chunk holding the snapshot reply and half of nothing: the tree request follows.
+  tree.infoServerMessage(replyLine("S snap1", QJsonObject{{"tree", "root"}}));
+  ASSERT_TRUE(waitWritten("pw\nS snap1\nT root\n"));
+  EXPECT_EQ(done.count(), 0);
+
+  QJsonObject known = entry("b-dir", "dir", 0, 1700000000, "sub-b");
+  known["r"] = true;
+  known["f"] = 3;
+  known["b"] = 2048;
+  known["d"] = 1;
+  QJsonObject unknownCounts = entry("a-dir", "dir", 0, 0, "sub-a");
+  unknownCounts["f"] = 9;  // without r the counts do not count
+  const QJsonArray listing{entry("z.txt", "file", 10, 1700000000), known, entry("link", "symlink", 0),
+                           unknownCounts, entry("secret.doc", "winefs", 5)};
+  // A reply split over two chunks is handled once its line feed arrives.
+  const QByteArray line = replyLine("T root", listing);
+  tree.infoServerMessage(line.left(10));
+  EXPECT_EQ(tree.topLevelItemCount(), 0);
+  tree.infoServerMessage(line.mid(10));
+  ASSERT_EQ(tree.topLevelItemCount(), 5);
+  EXPECT_EQ(done.count(), 1);
+  EXPECT_TRUE(tree.isEnabled());
+
+  QStringList names;
+  for (int i = 0; i < 5; ++i) names << tree.topLevelItem(i)->text(0);
+  EXPECT_EQ(names, QStringList({"b-dir", "a-dir", "z.txt", "link", "secret.doc"}));
+  QTreeWidgetItem* b = tree.topLevelItem(0);
+  QTreeWidgetItem* a = tree.topLevelItem(1);
+  EXPECT_EQ(b->text(1), formatByteSize(2048));
+  EXPECT_EQ(a->text(1), "");
+  EXPECT_EQ(a->text(2), "");  // mtime 0
+  EXPECT_FALSE(b->text(2).isEmpty());
+  ASSERT_EQ(b->childCount(), 1);
+  EXPECT_EQ(b->child(0)->text(0), "Loading...");
+  const auto& totals = tree.folderTotals();
+  const int bi = b->data(0, SnapshotTreeWidget::FolderTotalsIndexRole).toInt();
+  const int ai = a->data(0, SnapshotTreeWidget::FolderTotalsIndexRole).toInt();
+  EXPECT_TRUE(totals[bi].known);
+  EXPECT_EQ(totals[bi].files, 3);
+  EXPECT_EQ(totals[bi].bytes, 2048);
+  EXPECT_FALSE(totals[ai].known);
+  EXPECT_EQ(totals[ai].files, 0);
+  QTreeWidgetItem* z = tree.topLevelItem(2);
+  EXPECT_TRUE(z->data(0, SnapshotTreeWidget::IsFileRole).toBool());
+  EXPECT_EQ(z->data(0, SnapshotTreeWidget::FileSizeRole).toLongLong(), 10);
+  EXPECT_EQ(z->text(1), formatByteSize(10));
+  EXPECT_EQ(tree.topLevelItem(3)->text(1), formatByteSize(0));
+  EXPECT_EQ(tree.topLevelItem(4)->foreground(0).color(), QColor(Qt::darkGreen));
+
+  // Expanding asks once; a second expansion sends nothing.
+  b->setExpanded(true);
+  b->setExpanded(false);
+  b->setExpanded(true);
+  ASSERT_TRUE(waitWritten("pw\nS snap1\nT root\nT sub-b\n"));
+  EXPECT_EQ(b->data(0, SnapshotTreeWidget::LoadStateRole).toInt(), SnapshotTreeWidget::ListingRequested);
+  // A reply nobody asked for is ignored; the awaited one replaces the placeholder.
+  tree.infoServerMessage(replyLine("T nobody", QJsonArray{entry("x", "file")}) +
+                         replyLine("T sub-b", QJsonArray{entry("inner.txt", "file", 1)}));
+  ASSERT_EQ(b->childCount(), 1);
+  EXPECT_EQ(b->child(0)->text(0), "inner.txt");
+  EXPECT_EQ(b->data(0, SnapshotTreeWidget::LoadStateRole).toInt(), SnapshotTreeWidget::Listed);
+  EXPECT_EQ(done.count(), 1);  // later listings leave the loading state alone
+}
+
+TEST_F(SnapshotTree, TwoFoldersOfOneSubtreeBothFill) {
+  SnapshotTreeWidget tree;
+  tree.loadSnapshot("V1", "s");
+  tree.infoServerMessage(replyLine("S s", QJsonObject{{"tree", "root"}}));
+  tree.infoServerMessage(replyLine("T root", QJsonArray{entry("one", "dir", 0, 0, "same"), entry("two", "dir", 0, 0, "same")}));
+  ASSERT_EQ(tree.topLevelItemCount(), 2);
+  tree.topLevelItem(0)->setExpanded(true);
+  tree.topLevelItem(1)->setExpanded(true);
+  tree.infoServerMessage(replyLine("T same", QJsonArray{entry("f.txt", "file", 4)}));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(tree.topLevelItem(i)->childCount(), 1) << i;
+    EXPECT_EQ(tree.topLevelItem(i)->child(0)->text(0), "f.txt") << i;
+  }
+  EXPECT_TRUE(tree.pendingRequests().isEmpty());
+}
+
+TEST_F(SnapshotTree, BadRepliesShowTheErrorBoxAndTheRestGoesOn) {
+  SnapshotTreeWidget tree;
+  tree.loadSnapshot("V1", "s");
+  QString details;
+  pellory::testing::onModalBox([&](QMessageBox* box) { details = box->detailedText(); });
+  tree.infoServerMessage("not base64 json\n" + replyLine("S s", QJsonObject{{"tree", "root"}}));
+  EXPECT_FALSE(details.isEmpty());
+  // The line after the bad one waits for the next call.
+  tree.infoServerMessage(QByteArray());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tree.pendingRequests() == QStringList{"T root"}; }, 5000));
+
+  SnapshotTreeWidget blank;
+  blank.loadSnapshot("V1", "t");
+  pellory::testing::onModalBox([&](QMessageBox* box) { details = box->detailedText(); });
+  blank.infoServerMessage(replyLine("S t", QJsonObject{{"tree", ""}}));
+  EXPECT_EQ(details, "Blank tree in response for request 'S t'");
+  EXPECT_TRUE(blank.isLoading());
+
+  pellory::testing::onModalBox([&](QMessageBox* box) { details = box->detailedText(); });
+  blank.infoServerError(QByteArray("warning text\0junk", 17));
+  EXPECT_EQ(details, "warning text");
+}
+
+TEST_F(SnapshotTree, ResetWhileTheFirstListingIsAwaited) {
+  SnapshotTreeWidget tree;
+  QSignalSpy done(&tree, &SnapshotTreeWidget::loadingCompleted);
+  tree.loadSnapshot("V1", "s");
+  tree.resetTree();
+  EXPECT_EQ(done.count(), 1);
+  EXPECT_FALSE(tree.isEnabled());
+  EXPECT_EQ(tree.topLevelItemCount(), 0);
+  EXPECT_TRUE(tree.currentSnapshotId().isEmpty());
+  // A late reply of the ended child names nothing pending any more.
+  tree.infoServerMessage(replyLine("S s", QJsonObject{{"tree", "root"}}));
+  EXPECT_TRUE(tree.pendingRequests().isEmpty());
+}
+
+}  // namespace
+}  // namespace pellory::vaults
