@@ -18,7 +18,9 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -207,6 +209,9 @@ QuarnQT* QuarnQT::instance() {
 
 QuarnQT::QuarnQT(const QStringList& arguments, Hooks h) : hooks(std::move(h)) {
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  jobOutputTimer.setSingleShot(true);
+  jobOutputTimer.setInterval(kJobOutputIntervalMs);
+  connect(&jobOutputTimer, &QTimer::timeout, this, &QuarnQT::flushJobOutput);
 
   const QString installed = readRegistryText(kLanguageKey, kLanguageValue);
   const QString code = installed.isEmpty() ? QString() : languageCodeOf(installed);
@@ -567,7 +572,8 @@ void QuarnQT::startDispatcherListener() {
 }
 
 void QuarnQT::onDispatcherStdout(QByteArray chunk) {
-  dispatcherLines.feed(chunk, [this](const QByteArray& line) { handleDispatcherLine(line); });
+  // No line is kept beyond its handling (the bytes a job's line carries are copied).
+  dispatcherLines.feedInPlace(chunk, [this](const QByteArray& line) { handleDispatcherLine(line); });
   if (quitAfterChunk) quit(1);
 }
 
@@ -576,6 +582,11 @@ void QuarnQT::handleDispatcherLine(const QByteArray& line) {
   auto ref = [&](int at) { return QString::fromUtf8(line.mid(at, kRef)); };
   auto textFrom = [&](int at) { return line.size() > at ? line.mid(at) : QByteArray(); };
 
+  // The prefixes exclude one another, so the busiest line is tested first.
+  if (line.startsWith("DCONTROL JOBMSG ")) {
+    handleJobMessage(line);
+    return;
+  }
   if (line.startsWith("PING")) return;
   if (line.startsWith("DCONTROL PROFILEUPDATE")) {
     ProfileManager::instance()->refresh();
@@ -590,6 +601,7 @@ void QuarnQT::handleDispatcherLine(const QByteArray& line) {
     if (runningJobs.contains(r)) return;
     ProgressBarModelPtr model = ensureMainWindow()->createJobModel(QString::fromUtf8(textFrom(55)), QString(), false);
     runningJobs.insert(r, model);
+    jobsByRef.insert(line.mid(18, kRef), JobOutput{model, {}});
     model->commandStarted();
   } else if (line.startsWith("DCONTROL ALLOWFILENAMES ")) {
     const QByteArray v = textFrom(24);
@@ -598,22 +610,47 @@ void QuarnQT::handleDispatcherLine(const QByteArray& line) {
     else quitAfterChunk = true;
   } else if (line.startsWith("DCONTROL JOBTERMKEY ")) {
     if (auto it = runningJobs.find(ref(20)); it != runningJobs.end()) (*it)->terminationKey = QString::fromUtf8(textFrom(57));
-  } else if (line.startsWith("DCONTROL JOBMSG ")) {
-    if (auto it = runningJobs.find(ref(16)); it != runningJobs.end()) (*it)->commandText(textFrom(53));
   } else if (line.startsWith("DCONTROL JOBEND ")) {
     bool ok = false;
     const int code = textFrom(53).toInt(&ok);
     if (auto it = runningJobs.find(ref(16)); it != runningJobs.end()) {
       ProgressBarModelPtr model = *it;
       runningJobs.erase(it);
+      // What the job said before its end is read first.
+      const QByteArray pending = jobsByRef.take(line.mid(16, kRef)).pending;
+      if (!pending.isEmpty()) model->handleLineBatch(pending);
       model->commandFinished(CommandOutput{ok ? code : 1, {}, {}});
     }
   }
 }
 
+void QuarnQT::flushJobOutput() {
+  jobOutputTimer.stop();
+  for (const QByteArray& ref : std::exchange(jobsWithOutput, {})) {
+    // A job that ended meanwhile had its output read at its end.
+    auto it = jobsByRef.find(ref);
+    if (it == jobsByRef.end() || it->pending.isEmpty()) continue;
+    const QByteArray pending = std::exchange(it->pending, {});
+    const ProgressBarModelPtr model = it->model;
+    model->handleLineBatch(pending);
+  }
+}
+
+void QuarnQT::handleJobMessage(const QByteArray& line) {
+  static constexpr int kRef = 36;
+  // The reference is looked up in place: this is the line a busy job repeats.
+  const auto it = jobsByRef.find(QByteArray::fromRawData(line.constData() + 16, std::min<int>(kRef, line.size() - 16)));
+  if (it == jobsByRef.end() || line.size() <= 53) return;
+  if (it->pending.isEmpty()) jobsWithOutput.append(it.key());
+  it->pending.append(line.constData() + 53, line.size() - 53);
+  it->pending.append('\n');
+  if (!jobOutputTimer.isActive()) jobOutputTimer.start();
+}
+
 void QuarnQT::onDispatcherExit(pellory::CommandOutput output) {
   const QByteArray rest = dispatcherLines.takeRest();
   if (!rest.isEmpty()) handleDispatcherLine(rest);
+  flushJobOutput();
   if (quitAfterChunk) {
     quit(1);
     return;

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 #include <QSystemTrayIcon>
+#include <QHash>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -141,6 +143,13 @@ class QuarnQT : public QObject {
   void handleDispatcherLine(const QByteArray& line);
 
   MainWindow* ensureMainWindow();
+  // Hands the job output read so far to the jobs' models (it is otherwise handed over
+  // once per display interval).
+  void flushJobOutput();
+
+  // How long job output may wait before its models read it: a busy dispatcher's lines
+  // of one interval cost one update per job.
+  static constexpr int kJobOutputIntervalMs = 40;
 
  public slots:
   void onFenceExit(pellory::CommandOutput output);
@@ -152,6 +161,7 @@ class QuarnQT : public QObject {
   void readBranding();
   void readArguments(const QStringList& arguments);
   void handleFenceLine(const QByteArray& line);
+  void handleJobMessage(const QByteArray& line);
   void startDelegateStatus();
   // A parentless worker for one request, released after its completion.
   CommandWorker* oneShotWorker(std::function<void(const CommandOutput&)> done);
@@ -159,6 +169,15 @@ class QuarnQT : public QObject {
   Hooks hooks;
   LineBuffer fenceLines;
   LineBuffer dispatcherLines;
+  // The running jobs by the reference's bytes, and each job's output not yet read.
+  struct JobOutput {
+    ProgressBarModelPtr model;
+    QByteArray pending;
+  };
+  QHash<QByteArray, JobOutput> jobsByRef;
+  // Jobs with output waiting, so that a display interval visits only those.
+  QList<QByteArray> jobsWithOutput;
+  QTimer jobOutputTimer;
   bool quitAfterChunk = false;
   bool quitting = false;
 };

@@ -147,6 +147,17 @@ TEST_F(Shell, DispatcherLinesFollowTheJobs) {
   EXPECT_TRUE(exits.statuses.isEmpty());
 }
 
+TEST_F(Shell, JobOutputReachesItsModelWithinAnInterval) {
+  auto app = make();
+  app->ensureMainWindow();
+  app->onDispatcherStdout("DCONTROL JOBSTART " + kRef1 + " S1\nDCONTROL JOBMSG " + kRef1 + " CONTROL RANGE 0 100\n"
+                          "DCONTROL JOBMSG " + kRef1 + " CONTROL PROGRESS 1|40%|1 MB|40|100|1|2|0|40|0|00:05\n");
+  const ProgressBarModelPtr m = app->mainWindow->jobRows.at(0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m->value == 40; }, 5000));
+  EXPECT_EQ(m->statusText, "Working...");
+  EXPECT_FALSE(m->finished);
+}
+
 TEST_F(Shell, DispatcherLinesSplitAnywhereReadTheSame) {
   const QByteArray stream = dispatcherStream();
   QString whole;
