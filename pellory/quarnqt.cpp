@@ -630,9 +630,10 @@ void QuarnQT::flushJobOutput() {
     // A job that ended meanwhile had its output read at its end.
     auto it = jobsByRef.find(ref);
     if (it == jobsByRef.end() || it->pending.isEmpty()) continue;
-    const QByteArray pending = std::exchange(it->pending, {});
+    // The model's views never reach back into the listener, so the buffer stays put.
     const ProgressBarModelPtr model = it->model;
-    model->handleLineBatch(pending);
+    model->handleLineBatch(it->pending);
+    it->pending.resize(0);
   }
 }
 
@@ -641,7 +642,12 @@ void QuarnQT::handleJobMessage(const QByteArray& line) {
   // The reference is looked up in place: this is the line a busy job repeats.
   const auto it = jobsByRef.find(QByteArray::fromRawData(line.constData() + 16, std::min<int>(kRef, line.size() - 16)));
   if (it == jobsByRef.end() || line.size() <= 53) return;
-  if (it->pending.isEmpty()) jobsWithOutput.append(it.key());
+  if (it->pending.isEmpty()) {
+    jobsWithOutput.append(it.key());
+    // A reserved buffer keeps its memory when it is emptied: a busy job's buffer is not
+    // given back and grown again every interval.
+    if (it->pending.capacity() == 0) it->pending.reserve(4096);
+  }
   it->pending.append(line.constData() + 53, line.size() - 53);
   it->pending.append('\n');
   if (!jobOutputTimer.isActive()) jobOutputTimer.start();
