@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 #include "pellory/mainwindow/mainwindow.h"
@@ -27,6 +28,7 @@
 #include "pellory/testing/gui_test.h"
 #include "pellory/widgets.h"
 #include "tests/support/backup_server.h"
+#include "tests/support/dispatcher_stream.h"
 
 namespace pellory {
 namespace {
@@ -41,7 +43,8 @@ constexpr int kWait = 60000;
 // every torvik this test starts (the GUI's children take the test's environment).
 class LocalService {
  public:
-  explicit LocalService(const QString& installFolder) : install(installFolder) {
+  // A time scale divides the service's delays (its 15-second pings and relaunches).
+  LocalService(const QString& installFolder, const char* timeScale) : install(installFolder) {
     QDir(work.path()).mkpath("app");
     QDir(work.path()).mkpath("pd");
     QDir(work.path()).mkpath("data");
@@ -51,7 +54,7 @@ class LocalService {
     set("QUARN_EVENTLOG_FILE", work.filePath("events.log"));
     set("QUARN_REGISTRY_FILE", work.filePath("registry.json"));
     set("XDG_DATA_HOME", work.filePath("data"));
-    set("QUARN_TEST_TIME_SCALE", "100");
+    set("QUARN_TEST_TIME_SCALE", timeScale);
   }
   ~LocalService() {
     stop(SIGKILL);
@@ -171,7 +174,7 @@ class DisplayShell : public ::testing::Test {
     folder.installRealEngine();
     srv.AddAccount("user01", "secret", R"({"Username":"user01","LanguageCode":"en_US"})");
     ASSERT_FALSE(srv.Start());
-    service = std::make_unique<LocalService>(folder.path());
+    service = std::make_unique<LocalService>(folder.path(), timeScale());
     ProfileManager::instance()->credentials = SessionCredentials{};
     ProfileManager::instance()->profile = UserProfileConfig{};
   }
@@ -179,6 +182,7 @@ class DisplayShell : public ::testing::Test {
     app.reset();
     service.reset();
   }
+  virtual const char* timeScale() const { return "100"; }
   QStringList visibleTopLevels() const {
     QStringList out;
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -191,6 +195,8 @@ class DisplayShell : public ::testing::Test {
   }
 
   testing::InstallFolder folder;
+  // Mounted on the server, so it goes after the server has stopped.
+  tests::support::DispatcherStream stream;
   tests::support::BackupServer srv;
   std::unique_ptr<LocalService> service;
   Recorded recorded;
@@ -258,6 +264,71 @@ TEST_F(DisplayShell, BackgroundSignInTrayAndASecondInstance) {
   EXPECT_EQ(recorded.exits.first(), 1);
   ASSERT_GE(recorded.errors.size(), 2);
   EXPECT_EQ(recorded.errors[0], "Lost connection to local service.");
+}
+
+// On the real clock: the dispatcher keeps one connection to the server while its job runs.
+class DisplayShellJob : public DisplayShell {
+ protected:
+  const char* timeScale() const override { return "1"; }
+};
+
+TEST_F(DisplayShellJob, AJobOfTheServerGetsItsRowAndEnds) {
+  stream.SetScript({tests::support::DispatcherStream::Step::HoldOpen()});
+  stream.MountOn(srv);
+  const QString vault = folder.file("vault");
+  srv.SetProfile("user01", QStringLiteral(R"({"Username":"user01","LanguageCode":"en_US","Sources":{"S1":{)"
+                                          R"("Description":"Hello","Engine":"engine1/stdout","EngineProps":{)"
+                                          R"("COMMAND":"echo hello","SAVEAS":"hello.txt"}}},"Destinations":{"V1":{)"
+                                          R"("Description":"Local","DestinationType":1002,"LocalcopyPath":"%1"}},)"
+                                          R"("BackupRules":{"R1":{"Source":"S1","Destination":"V1"}}})")
+                               .arg(vault)
+                               .toStdString());
+  ASSERT_TRUE(service->start());
+  ASSERT_TRUE(service->signInUnlocked(QString::fromStdString(srv.URL()), "user01", "secret"));
+
+  app = std::make_unique<QuarnQT>(QStringList{"pellory"}, recordingHooks(recorded));
+  app->startFence();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow));
+  // The dispatcher that the delegate keeps running has logged in to the server.
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const auto sessions = stream.Sessions();
+    return !sessions.empty() && sessions.back().LoginSeen && !sessions.back().Ended;
+  }, kWait));
+
+  // A job that starts before the listener is in would be missed: its start is not told again.
+  QByteArray relayed;
+  QObject::connect(app->dispatcherWorker, &CommandWorker::gotStdout, [&](const QByteArray& c) { relayed += c; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return relayed.contains("DCONTROL RPC_ENDPOINT "); }, kWait));
+  ASSERT_TRUE(stream.Push("RUN BACKUP R1"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->mainWindow->jobRows.isEmpty(); }, kWait)) << [&] {
+    std::string out = "relayed: " + relayed.toStdString() + "\n";
+    for (const auto& s : stream.Sessions()) {
+      out += "session login=" + s.Login + " received:";
+      for (const auto& r : s.Received) out += " [" + r + "]";
+      out += "\n";
+    }
+    return out;
+  }();
+  const ProgressBarModelPtr job = app->mainWindow->jobRows.first();
+  EXPECT_EQ(job->title, "S1");
+  EXPECT_TRUE(job->started);
+  QList<double> positions;
+  QObject::connect(job.get(), &ProgressBarModel::progressBarMoved, [&] { positions.append(job->value); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return job->finished; }, kWait)) << job->statusText.toStdString();
+  EXPECT_FALSE(job->failed) << job->statusText.toStdString();
+  EXPECT_EQ(job->value, 100);
+  EXPECT_FALSE(job->jobRef.isEmpty());  // the server's job, for its report
+  EXPECT_FALSE(job->terminationKey.isEmpty());
+  EXPECT_TRUE(app->runningJobs.isEmpty());
+  ASSERT_FALSE(positions.isEmpty());
+  EXPECT_TRUE(std::any_of(positions.begin(), positions.end(), [](double v) { return v > 0 && v < 100; }))
+      << "the bar never stood between start and end";
+  EXPECT_EQ(positions.last(), 100);
+  saveScreenshot(app->mainWindow, QStringLiteral("main_window_job_row"));
+  const auto jobs = srv.Jobs("user01");
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(QString::fromStdString(jobs[0].Detail.GUID), job->jobRef);
 }
 
 // The real program signed in from its command line or from an older version's file,
