@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QStyleFactory>
 
+#include <cstdlib>
+
 #include "pellory/commandworker.h"
 #include "pellory/quarnqt.h"
 #include "pellory/startup.h"
@@ -27,7 +29,9 @@ int main(int argc, char** argv) {
   pellory::initCore();
 
   pellory::QuarnQT* shell = pellory::QuarnQT::instance();
-  if (!pellory::engineFoundOrReported()) return 1;
+  // The application object lives in a static and owns windows: the process ends through
+  // exit, as quit does, so that the toolkit is still there when it goes.
+  if (!pellory::engineFoundOrReported()) std::exit(1);
   shell->startFence();
-  return app.exec();
+  std::exit(app.exec());
 }
