@@ -349,10 +349,9 @@ void QuarnQT::installTranslation(const QString& file) {
 
 CommandWorker* QuarnQT::oneShotWorker(std::function<void(const CommandOutput&)> done) {
   auto* worker = new CommandWorker();
-  connect(worker, &CommandWorker::gotCommandCompleted, this, [worker, done = std::move(done)](const CommandOutput& out) {
-    worker->deleteLater();
-    if (done) done(out);
-  });
+  if (done) connect(worker, &CommandWorker::gotCommandCompleted, this, std::move(done));
+  // The worker goes once it has reported, also when the application object went first.
+  connect(worker, &CommandWorker::gotCommandCompleted, worker, &QObject::deleteLater);
   return worker;
 }
 
