@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include <cstring>
+
 namespace pellory {
 
 class LineBuffer {
@@ -35,6 +37,34 @@ class LineBuffer {
     }
     if (from < n) {
       pending.append(chunk.constData() + from, n - from);
+      if (pending.size() > kMaxPending) onLine(takeRest());
+    }
+  }
+
+  // As feed, without copying a line that lies whole in the chunk: the line handed over
+  // may point into the chunk's bytes and is valid only during the call (a callee that
+  // keeps it must copy its bytes).
+  template <typename OnLine>
+  void feedInPlace(const QByteArray& chunk, OnLine&& onLine) {
+    qsizetype from = 0;
+    const qsizetype n = chunk.size();
+    const char* data = chunk.constData();
+    while (from < n) {
+      const void* found = std::memchr(data + from, '\n', static_cast<size_t>(n - from));
+      if (!found) break;
+      const qsizetype lf = static_cast<const char*>(found) - data;
+      if (pending.isEmpty()) {
+        onLine(QByteArray::fromRawData(data + from, static_cast<int>(lf - from)));
+      } else {
+        pending.append(data + from, lf - from);
+        const QByteArray line = std::move(pending);
+        pending = QByteArray();
+        onLine(line);
+      }
+      from = lf + 1;
+    }
+    if (from < n) {
+      pending.append(data + from, n - from);
       if (pending.size() > kMaxPending) onLine(takeRest());
     }
   }

@@ -4,7 +4,10 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <limits>
 
 #include "pellory/format.h"
@@ -119,6 +122,46 @@ void ProgressBarModel::commandText(QByteArray chunk) {
   if (end == 0) return;
   chunk.truncate(end);
   for (const QByteArray& piece : chunk.split('\n')) handleOutputLine(QString::fromUtf8(piece));
+}
+
+void ProgressBarModel::handleLineBatch(const QByteArray& lines) {
+  static const QByteArray kProgress("CONTROL PROGRESS ");
+  auto startsWith = [](const char* p, qsizetype n, const char* prefix, qsizetype m) {
+    return n >= m && std::memcmp(p, prefix, static_cast<size_t>(m)) == 0;
+  };
+  auto keepsItsEffect = [&](const char* p, qsizetype n) {
+    return startsWith(p, n, "CONTROL MAX ", 12) || startsWith(p, n, "CONTROL SET ", 12) ||
+           startsWith(p, n, "CONTROL JOBREF ", 15) || startsWith(p, n, "CONTROL RANGE ", 14);
+  };
+  // Walking back from the end: once a complete progress line is ahead, an earlier
+  // progress line or log text is fully replaced by it (both set the status, and a progress
+  // line sets every text and the position). The other CONTROL lines are always read: the
+  // scale, range and job reference they set outlast a progress line.
+  std::vector<std::pair<qsizetype, qsizetype>> kept;  // (start, size), last line first
+  bool progressAhead = false;
+  const char* base = lines.constData();
+  qsizetype end = lines.size();
+  if (end > 0 && base[end - 1] == '\n') --end;
+  while (end >= 0) {
+    const void* lf = end > 0 ? memrchr(base, '\n', static_cast<size_t>(end)) : nullptr;
+    const qsizetype at = lf ? static_cast<const char*>(lf) - base + 1 : 0;
+    const char* p = base + at;
+    const qsizetype n = end - at;
+    if (startsWith(p, n, kProgress.constData(), kProgress.size())) {
+      // A short one does nothing at all.
+      if (!progressAhead && std::count(p + kProgress.size(), p + n, '|') >= 10) {
+        kept.emplace_back(at, n);
+        progressAhead = true;
+      }
+    } else if (!progressAhead || keepsItsEffect(p, n)) {
+      kept.emplace_back(at, n);
+    }
+    if (at == 0) break;
+    end = at - 1;
+  }
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+    handleOutputLine(QString::fromUtf8(base + it->first, static_cast<int>(it->second)));
+  }
 }
 
 void ProgressBarModel::handleOutputLine(const QString& line) {

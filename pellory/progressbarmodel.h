@@ -52,6 +52,10 @@ class ProgressBarModel : public QObject {
   void start(const CommandInput& input);
   // One line of the job's output.
   void handleOutputLine(const QString& line);
+  // Many lines at once (each ended by a line feed), with the same end state as reading
+  // them one by one: a line whose every effect a later progress line replaces is not
+  // read at all. A busy job's output so costs one update per batch, not one per line.
+  void handleLineBatch(const QByteArray& lines);
 
  signals:
   void progressBarMoved(bool instant);

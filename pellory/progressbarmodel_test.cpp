@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <random>
+
 #include "pellory/format.h"
 #include "pellory/linebuffer.h"
 #include "pellory/testing/gui_test.h"
@@ -196,19 +198,67 @@ TEST(ProgressBarModel, FinishShowsSuccessOnlyForExitCodeZero) {
   }
 }
 
+// What a model shows, in one text.
+QString shown(const ProgressBarModel& m) {
+  return QStringList{QString::number(m.value), QString::number(m.maximum), QString::number(m.scaleMax),
+                     QString::number(m.rangeLow), QString::number(m.rangeHigh), m.statusText, m.etaText,
+                     m.itemsText, m.speedText, m.transferText, m.jobRef}
+      .join(QLatin1Char('|'));
+}
+
+TEST(ProgressBarModel, ABatchEndsWhereLineByLineEnds) {
+  const QList<QByteArray> pool = {
+      progress("10", "100", "1", "5").toUtf8(),
+      progress("90", "100", "4", "5").toUtf8(),
+      progress("0", "0", "3", "4").toUtf8(),
+      progress("150", "100", "9", "5", "2").toUtf8(),  // inconsistent: position unknown
+      "CONTROL PROGRESS 1|2|3|4|5|6|7|8|9|10",          // short: no effect
+      "CONTROL SET 33",
+      "CONTROL MAX 250",
+      "CONTROL RANGE 5 100",
+      "CONTROL RANGE 7",
+      "CONTROL JOBREF J-77",
+      "Backing up /home/a.txt",
+      "Warning: file changed\r",
+      "",
+  };
+  std::mt19937 rng(7);
+  for (int round = 0; round < 500; ++round) {
+    const int n = 1 + static_cast<int>(rng() % 25);
+    QByteArray batch;
+    QList<QByteArray> lines;
+    for (int i = 0; i < n; ++i) {
+      lines.append(pool[static_cast<int>(rng() % pool.size())]);
+      batch += lines.back() + '\n';
+    }
+    const bool cancelled = rng() % 4 == 0;
+    ProgressBarModel one, many;
+    one.cancelAttempted = many.cancelAttempted = cancelled;
+    one.commandStarted();
+    many.commandStarted();
+    for (const QByteArray& l : lines) one.handleOutputLine(QString::fromUtf8(l));
+    many.handleLineBatch(batch);
+    ASSERT_EQ(shown(many), shown(one)) << batch.toStdString();
+  }
+}
+
 TEST(LineBuffer, EverySplitGivesTheSameLines) {
   const QByteArray stream("DCONTROL ALLOWFILENAMES allow\r\n\nsecond line\nunterminated");
   const QList<QByteArray> expected = {"DCONTROL ALLOWFILENAMES allow\r", "", "second line", "unterminated"};
   for (int cut = 0; cut <= stream.size(); ++cut) {
     for (int cut2 = cut; cut2 <= stream.size(); cut2 += 7) {
-      LineBuffer buffer;
-      QList<QByteArray> got;
-      auto onLine = [&](const QByteArray& line) { got.append(line); };
-      buffer.feed(stream.left(cut), onLine);
-      buffer.feed(stream.mid(cut, cut2 - cut), onLine);
-      buffer.feed(stream.mid(cut2), onLine);
-      got.append(buffer.takeRest());
-      EXPECT_EQ(got, expected) << "cut at " << cut << " and " << cut2;
+      for (const bool inPlace : {false, true}) {
+        LineBuffer buffer;
+        QList<QByteArray> got;
+        // A line handed over in place is copied to be kept.
+        auto onLine = [&](const QByteArray& line) { got.append(QByteArray(line.constData(), line.size())); };
+        for (const QByteArray& part : {stream.left(cut), stream.mid(cut, cut2 - cut), stream.mid(cut2)}) {
+          if (inPlace) buffer.feedInPlace(part, onLine);
+          else buffer.feed(part, onLine);
+        }
+        got.append(buffer.takeRest());
+        EXPECT_EQ(got, expected) << "cut at " << cut << " and " << cut2 << (inPlace ? " in place" : "");
+      }
     }
   }
 }

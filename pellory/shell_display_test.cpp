@@ -1,0 +1,399 @@
+// The application shell against the real local service: the delegate (torvik's
+// "delegate-server", started here and stopped by its PID) with the dispatcher it keeps
+// running, the real torvik for every child of the GUI, and the test backup server. The
+// shell runs in this process so that its tray and windows can be read; a second GUI is
+// the real pellory program. Under Xvfb a tray host (trayer) holds the tray icon.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMainWindow>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+#include "pellory/mainwindow/mainwindow.h"
+#include "pellory/profilemanager.h"
+#include "pellory/quarnqt.h"
+#include "pellory/testing/gui_test.h"
+#include "pellory/widgets.h"
+#include "tests/support/backup_server.h"
+#include "tests/support/dispatcher_stream.h"
+
+namespace pellory {
+namespace {
+
+using testing::buildDir;
+using testing::hasDisplay;
+using testing::saveScreenshot;
+
+constexpr int kWait = 60000;
+
+// The delegate's world: its own folders, pipe folder, registry and event log, shared by
+// every torvik this test starts (the GUI's children take the test's environment).
+class LocalService {
+ public:
+  // A time scale divides the service's delays (its 15-second pings and relaunches).
+  LocalService(const QString& installFolder, const char* timeScale) : install(installFolder) {
+    QDir(work.path()).mkpath("app");
+    QDir(work.path()).mkpath("pd");
+    QDir(work.path()).mkpath("data");
+    set("QUARN_PIPE_DIR", pipes.path());
+    set("APPDATA", work.filePath("app"));
+    set("PROGRAMDATA", work.filePath("pd"));
+    set("QUARN_EVENTLOG_FILE", work.filePath("events.log"));
+    set("QUARN_REGISTRY_FILE", work.filePath("registry.json"));
+    set("XDG_DATA_HOME", work.filePath("data"));
+    set("QUARN_TEST_TIME_SCALE", timeScale);
+  }
+  ~LocalService() {
+    stop(SIGKILL);
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
+      if (it.value().isNull()) qunsetenv(it.key().constData());
+      else qputenv(it.key().constData(), it.value());
+    }
+  }
+  void set(const char* name, const QString& value) {
+    if (!saved.contains(name)) saved.insert(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
+    qputenv(name, QFile::encodeName(value));
+  }
+
+  bool start() {
+    delegate = std::make_unique<QProcess>();
+    delegate->setWorkingDirectory(install);
+    delegate->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    delegate->start(install + "/torvik", {"cmd", "-Action=delegate-server", "-ValidateConfig=false"});
+    if (!delegate->waitForStarted(kWait)) return false;
+    return QTest::qWaitFor([&] { return QFile::exists(pipes.filePath("quarn.delegate.authentication.v1")); }, kWait);
+  }
+  void stop(int signal) {
+    if (!delegate || delegate->state() == QProcess::NotRunning) return;
+    ::kill(static_cast<pid_t>(delegate->processId()), signal);
+    delegate->waitForFinished(kWait);
+  }
+
+  // Runs torvik in the installation folder; its exit code, standard output in `out`.
+  int run(const QStringList& args, const QByteArray& input = {}, QByteArray* out = nullptr) {
+    QProcess p;
+    p.setWorkingDirectory(install);
+    p.start(install + "/torvik", args);
+    p.waitForStarted(kWait);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(kWait);
+    if (out) *out = p.readAllStandardOutput();
+    return p.exitCode();
+  }
+  QByteArray status() {
+    QByteArray out;
+    run({"cmd", "-Action=delegate-status", "-ValidateConfig=false"}, {}, &out);
+    return out;
+  }
+  // Signs the account in at the delegate and lets every GUI unlock by itself.
+  bool signInUnlocked(const QString& server, const QString& user, const QString& password) {
+    if (run({"cmd", "-Action=dispatch-proxy-assert-login", "-ValidateConfig=false", "-Server=" + server},
+            (user + ":" + password + "\n").toUtf8()) != 0) {
+      return false;
+    }
+    return run({"cmd", "-Action=delegate-set-autologin", "-ValidateConfig=false", "-ExtraData", "false",
+                "-PasswordOnStdin"},
+               (password + "\n").toUtf8()) == 0;
+  }
+  QString dataFolder() const { return work.filePath("data"); }
+
+ private:
+  QString install;
+  QTemporaryDir work;
+  QTemporaryDir pipes{QStringLiteral("/tmp/qp-XXXXXX")};  // socket paths must stay short
+  std::unique_ptr<QProcess> delegate;
+  QMap<QByteArray, QByteArray> saved;
+};
+
+// A tray host on the display, so that the tray icon is really shown.
+class TrayHost {
+ public:
+  TrayHost() {
+    proc.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+                          "--SetDockType", "true", "--transparent", "false", "--tint", "0xdddddd"});
+    if (proc.waitForStarted(kWait)) {
+      available = QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000);
+    }
+  }
+  bool available = false;
+  ~TrayHost() {
+    if (proc.state() != QProcess::NotRunning) {
+      ::kill(static_cast<pid_t>(proc.processId()), SIGTERM);
+      proc.waitForFinished(kWait);
+    }
+  }
+
+ private:
+  QProcess proc;
+};
+
+struct Recorded {
+  QList<int> exits;
+  QStringList errors;
+};
+
+QuarnQT::Hooks recordingHooks(Recorded& r) {
+  QuarnQT::Hooks h = QuarnQT::defaultHooks();
+  h.endProcess = [&r](int status) { r.exits.append(status); };
+  h.readStdinLine = [] { return std::nullopt; };
+  // The real error box, photographed and closed.
+  h.errorBox = [&r](const QString& message, const QString& details, QWidget* parent) {
+    r.errors << message << details;
+    QTimer::singleShot(0, [] {
+      const bool up = QTest::qWaitFor(
+          [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }, 10000);
+      EXPECT_TRUE(up);
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        saveScreenshot(box, QStringLiteral("lost_connection"));
+        box->done(0);
+      }
+    });
+    showErrorBox(message, details, parent);
+  };
+  return h;
+}
+
+class DisplayShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!hasDisplay()) GTEST_SKIP() << "no X display: this suite runs under xvfb-run -a";
+    folder.installRealEngine();
+    srv.AddAccount("user01", "secret", R"({"Username":"user01","LanguageCode":"en_US"})");
+    ASSERT_FALSE(srv.Start());
+    service = std::make_unique<LocalService>(folder.path(), timeScale());
+    ProfileManager::instance()->credentials = SessionCredentials{};
+    ProfileManager::instance()->profile = UserProfileConfig{};
+  }
+  void TearDown() override {
+    app.reset();
+    service.reset();
+  }
+  virtual const char* timeScale() const { return "100"; }
+  QStringList visibleTopLevels() const {
+    QStringList out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      // The tray icon's own window and the tray menu are not windows of the GUI.
+      if (w->isVisible() && (qobject_cast<QMainWindow*>(w) || qobject_cast<QDialog*>(w))) {
+        out << w->metaObject()->className();
+      }
+    }
+    return out;
+  }
+
+  testing::InstallFolder folder;
+  // Mounted on the server, so it goes after the server has stopped.
+  tests::support::DispatcherStream stream;
+  tests::support::BackupServer srv;
+  std::unique_ptr<LocalService> service;
+  Recorded recorded;
+  std::unique_ptr<QuarnQT> app;
+};
+
+TEST_F(DisplayShell, BackgroundSignInTrayAndASecondInstance) {
+  TrayHost tray;
+  EXPECT_TRUE(tray.available) << "no tray host: is trayer installed?";
+  ASSERT_TRUE(service->start());
+  const QString server = QString::fromStdString(srv.URL());
+  ASSERT_TRUE(service->signInUnlocked(server, "user01", "secret"));
+  ASSERT_TRUE(service->status().startsWith(R"({"CurrentState":2,)")) << service->status().toStdString();
+
+  app = std::make_unique<QuarnQT>(QStringList{"pellory", "--background"}, recordingHooks(recorded));
+  app->startFence();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait))
+      << app->fenceState << " " << recorded.errors.join(" | ").toStdString();
+  ASSERT_NE(app->trayIcon, nullptr);
+  EXPECT_EQ(app->trayIcon->statusAction->text(), "Logged in as user01");
+  EXPECT_TRUE(app->trayIcon->isVisible());
+  EXPECT_EQ(ProfileManager::instance()->profile.Username, "user01");
+  ASSERT_TRUE(app->mainWindow);
+  EXPECT_TRUE(visibleTopLevels().isEmpty()) << visibleTopLevels().join(",").toStdString();
+  // The listener is in: the delegate's greeting came through.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->dispatcherWorker != nullptr; }, kWait));
+
+  // The tray's menu as the user opens it.
+  app->trayIcon->menu->popup(QPoint(900, 30));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app->trayIcon->menu));
+  saveScreenshot(app->trayIcon->menu, QStringLiteral("tray_menu"));
+  {
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QDir().mkpath(buildDir() + "/screenshots");
+    EXPECT_TRUE(screen.copy(screen.width() - 400, 0, 400, 160).save(buildDir() + "/screenshots/tray_host.png"));
+  }
+  app->trayIcon->menu->hide();
+
+  // A GUI started while this one runs in the background: it ends at once, and this one
+  // shows its window once the user has opened it from the tray.
+  QProcess second;
+  second.setWorkingDirectory(folder.path());
+  second.start(buildDir() + "/pellory/pellory", QStringList{});
+  ASSERT_TRUE(second.waitForStarted(kWait));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, kWait));
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  EXPECT_FALSE(app->mainWindow->isVisible());  // still in the background: ignored
+
+  app->trayIcon->showInterfaceAction->trigger();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow));
+  app->mainWindow->close();  // closing leaves the GUI in the tray
+  EXPECT_TRUE(recorded.exits.isEmpty());
+  QProcess third;
+  third.setWorkingDirectory(folder.path());
+  third.start(buildDir() + "/pellory/pellory", QStringList{});
+  ASSERT_TRUE(third.waitForFinished(kWait));
+  EXPECT_EQ(third.exitCode(), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->mainWindow->isVisible(); }, kWait));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow));
+  saveScreenshot(app->mainWindow, QStringLiteral("main_window_shown_by_second_start"));
+
+  // The delegate goes away: the GUI says so and ends with exit code 1.
+  service->stop(SIGKILL);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !recorded.exits.isEmpty(); }, kWait));
+  EXPECT_EQ(recorded.exits.first(), 1);
+  ASSERT_GE(recorded.errors.size(), 2);
+  EXPECT_EQ(recorded.errors[0], "Lost connection to local service.");
+}
+
+// On the real clock: the dispatcher keeps one connection to the server while its job runs.
+class DisplayShellJob : public DisplayShell {
+ protected:
+  const char* timeScale() const override { return "1"; }
+};
+
+TEST_F(DisplayShellJob, AJobOfTheServerGetsItsRowAndEnds) {
+  stream.SetScript({tests::support::DispatcherStream::Step::HoldOpen()});
+  stream.MountOn(srv);
+  const QString vault = folder.file("vault");
+  srv.SetProfile("user01", QStringLiteral(R"({"Username":"user01","LanguageCode":"en_US","Sources":{"S1":{)"
+                                          R"("Description":"Hello","Engine":"engine1/stdout","EngineProps":{)"
+                                          R"("COMMAND":"echo hello","SAVEAS":"hello.txt"}}},"Destinations":{"V1":{)"
+                                          R"("Description":"Local","DestinationType":1002,"LocalcopyPath":"%1"}},)"
+                                          R"("BackupRules":{"R1":{"Source":"S1","Destination":"V1"}}})")
+                               .arg(vault)
+                               .toStdString());
+  ASSERT_TRUE(service->start());
+  ASSERT_TRUE(service->signInUnlocked(QString::fromStdString(srv.URL()), "user01", "secret"));
+
+  app = std::make_unique<QuarnQT>(QStringList{"pellory"}, recordingHooks(recorded));
+  app->startFence();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow));
+  // The dispatcher that the delegate keeps running has logged in to the server.
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const auto sessions = stream.Sessions();
+    return !sessions.empty() && sessions.back().LoginSeen && !sessions.back().Ended;
+  }, kWait));
+
+  // A job that starts before the listener is in would be missed: its start is not told again.
+  QByteArray relayed;
+  QObject::connect(app->dispatcherWorker, &CommandWorker::gotStdout, [&](const QByteArray& c) { relayed += c; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return relayed.contains("DCONTROL RPC_ENDPOINT "); }, kWait));
+  ASSERT_TRUE(stream.Push("RUN BACKUP R1"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->mainWindow->jobRows.isEmpty(); }, kWait)) << [&] {
+    std::string out = "relayed: " + relayed.toStdString() + "\n";
+    for (const auto& s : stream.Sessions()) {
+      out += "session login=" + s.Login + " received:";
+      for (const auto& r : s.Received) out += " [" + r + "]";
+      out += "\n";
+    }
+    return out;
+  }();
+  const ProgressBarModelPtr job = app->mainWindow->jobRows.first();
+  EXPECT_EQ(job->title, "S1");
+  EXPECT_TRUE(job->started);
+  QList<double> positions;
+  QObject::connect(job.get(), &ProgressBarModel::progressBarMoved, [&] { positions.append(job->value); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return job->finished; }, kWait)) << job->statusText.toStdString();
+  EXPECT_FALSE(job->failed) << job->statusText.toStdString();
+  EXPECT_EQ(job->value, 100);
+  EXPECT_FALSE(job->jobRef.isEmpty());  // the server's job, for its report
+  EXPECT_FALSE(job->terminationKey.isEmpty());
+  EXPECT_TRUE(app->runningJobs.isEmpty());
+  ASSERT_FALSE(positions.isEmpty());
+  EXPECT_TRUE(std::any_of(positions.begin(), positions.end(), [](double v) { return v > 0 && v < 100; }))
+      << "the bar never stood between start and end";
+  EXPECT_EQ(positions.last(), 100);
+  saveScreenshot(app->mainWindow, QStringLiteral("main_window_job_row"));
+  const auto jobs = srv.Jobs("user01");
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(QString::fromStdString(jobs[0].Detail.GUID), job->jobRef);
+}
+
+// The real program signed in from its command line or from an older version's file,
+// with no window on the screen; the delegate then holds the account.
+class DisplayShellProgram : public DisplayShell {
+ protected:
+  void SetUp() override {
+    DisplayShell::SetUp();
+    if (IsSkipped()) return;
+    QFile props(folder.file("branding.props"));
+    ASSERT_TRUE(props.open(QIODevice::WriteOnly));
+    props.write(QByteArray(R"({"ProductName":"Test Backup","DefaultLoginServerURL":")") + srv.URL().c_str() + "\"}");
+    props.close();
+    ASSERT_TRUE(service->start());
+  }
+  void TearDown() override {
+    if (gui.state() != QProcess::NotRunning) {
+      ::kill(static_cast<pid_t>(gui.processId()), SIGTERM);
+      gui.waitForFinished(kWait);
+    }
+    DisplayShell::TearDown();
+  }
+  // Waits until the delegate holds the account the GUI signed in with.
+  bool delegateSignedInAs(const char* user) {
+    return QTest::qWaitFor([&] { return service->status().contains(QByteArray("\"Username\":\"") + user + "\""); },
+                           kWait);
+  }
+  size_t profileFetches() { return srv.Calls("api/v1/user/get-profile-and-hash").size(); }
+  QProcess gui;
+};
+
+TEST_F(DisplayShellProgram, ConfigureSignsInUnseen) {
+  srv.AddAccount("user01", "pa:ss", R"({"Username":"user01"})");
+  gui.setWorkingDirectory(folder.path());
+  gui.start(buildDir() + "/pellory/pellory", {"--configure"});
+  ASSERT_TRUE(gui.waitForStarted(kWait));
+  gui.write("user01:pa:ss\n");
+  gui.closeWriteChannel();
+  ASSERT_TRUE(delegateSignedInAs("user01")) << service->status().toStdString();
+  EXPECT_TRUE(service->status().contains(QByteArray("\"Server\":\"") + srv.URL().c_str() + "\""));
+  EXPECT_GE(profileFetches(), 1u);
+  EXPECT_EQ(gui.state(), QProcess::Running);
+  QProcess search;
+  search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(gui.processId())});
+  search.waitForFinished(kWait);
+  EXPECT_TRUE(search.readAllStandardOutput().trimmed().isEmpty()) << "a window of the GUI is on the screen";
+}
+
+TEST_F(DisplayShellProgram, LegacyFileSignsInOnceAndIsGone) {
+  srv.AddAccount("user01", "pass", R"({"Username":"user01"})");
+  const QString legacy = service->dataFolder() + "/pellory/config.sys";
+  QDir().mkpath(QFileInfo(legacy).absolutePath());
+  QFile f(legacy);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  // user01, pass, the server, auto-login, en_US; every text field in ROT13.
+  f.write("QUARN_FMT_D\n" + decodeLegacyText("user01").toUtf8() + "\n" + decodeLegacyText("pass").toUtf8() + "\n" +
+          decodeLegacyText(QString::fromStdString(srv.URL())).toUtf8() + "\nY\n" + decodeLegacyText("en_US").toUtf8() +
+          "\n");
+  f.close();
+  gui.setWorkingDirectory(folder.path());
+  gui.start(buildDir() + "/pellory/pellory", {"--background"});
+  ASSERT_TRUE(gui.waitForStarted(kWait));
+  ASSERT_TRUE(delegateSignedInAs("user01")) << service->status().toStdString();
+  EXPECT_FALSE(QFile::exists(legacy));
+}
+
+}  // namespace
+}  // namespace pellory
