@@ -21,6 +21,18 @@
         <source>Couldn't find application component!</source>
         <translation>Eine Komponente der Anwendung wurde nicht gefunden!</translation>
     </message>
+    <message>
+        <source>Lost connection to local service.</source>
+        <translation>Verbindung zum lokalen Dienst verloren.</translation>
+    </message>
+    <message>
+        <source>Couldn't start the application again.</source>
+        <translation>Die Anwendung konnte nicht neu gestartet werden.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Dadurch wird die Anwendung gesperrt, sodass zum Öffnen Ihr Passwort nötig ist.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -225,6 +237,50 @@
     <message>
         <source>New Storage Vault (%1)</source>
         <translation>Neuer Storage Vault (%1)</translation>
+    </message>
+    <message>
+        <source>Hourly</source>
+        <translation>Stündlich</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Täglich</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Wöchentlich</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Monatlich</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>Einmalig</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>Periodisch</translation>
+    </message>
+    <message>
+        <source>%1 minute(s) past the hour</source>
+        <translation>%1 Minute(n) nach der vollen Stunde</translation>
+    </message>
+    <message>
+        <source>Every %1 at %2:%3</source>
+        <translation>Jeden %1 um %2:%3</translation>
+    </message>
+    <message>
+        <source>Every month, on the %1 at %2:%3</source>
+        <translation>Jeden Monat, am %1 um %2:%3</translation>
+    </message>
+    <message>
+        <source>Every %1</source>
+        <translation>Alle %1</translation>
+    </message>
+    <message>
+        <source>offset by %1</source>
+        <translation>versetzt um %1</translation>
     </message>
 </context>
 <context>
@@ -586,65 +642,6 @@
     <message>
         <source>Range</source>
         <translation>Bereich</translation>
-    </message>
-</context>
-<context>
-    <name>utilQuarn</name>
-    <message>
-        <source>Hourly</source>
-        <translation>Stündlich</translation>
-    </message>
-    <message>
-        <source>Daily</source>
-        <translation>Täglich</translation>
-    </message>
-    <message>
-        <source>Weekly</source>
-        <translation>Wöchentlich</translation>
-    </message>
-    <message>
-        <source>Monthly</source>
-        <translation>Monatlich</translation>
-    </message>
-    <message>
-        <source>Once only</source>
-        <translation>Einmalig</translation>
-    </message>
-    <message>
-        <source>Periodic</source>
-        <translation>Periodisch</translation>
-    </message>
-    <message>
-        <source>%1 minute(s) past the hour</source>
-        <translation>%1 Minute(n) nach der vollen Stunde</translation>
-    </message>
-    <message>
-        <source>Every %1 at %2:%3</source>
-        <translation>Jeden %1 um %2:%3</translation>
-    </message>
-    <message>
-        <source>Every month, on the %1 at %2:%3</source>
-        <translation>Jeden Monat, am %1 um %2:%3</translation>
-    </message>
-    <message>
-        <source>Every %1</source>
-        <translation>Alle %1</translation>
-    </message>
-    <message>
-        <source>offset by %1</source>
-        <translation>versetzt um %1</translation>
-    <name>QuarnQT</name>
-    <message>
-        <source>Lost connection to local service.</source>
-        <translation>Verbindung zum lokalen Dienst verloren.</translation>
-    </message>
-    <message>
-        <source>Couldn't start the application again.</source>
-        <translation>Die Anwendung konnte nicht neu gestartet werden.</translation>
-    </message>
-    <message>
-        <source>This action will lock the app, so that your password is required to open it.</source>
-        <translation>Dadurch wird die Anwendung gesperrt, sodass zum Öffnen Ihr Passwort nötig ist.</translation>
     </message>
 </context>
 <context>

@@ -21,6 +21,18 @@
         <source>Couldn't find application component!</source>
         <translation>¡No se encontró un componente de la aplicación!</translation>
     </message>
+    <message>
+        <source>Lost connection to local service.</source>
+        <translation>Se perdió la conexión con el servicio local.</translation>
+    </message>
+    <message>
+        <source>Couldn't start the application again.</source>
+        <translation>No se pudo reiniciar la aplicación.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Esta acción bloqueará la aplicación, de modo que se necesitará su contraseña para abrirla.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -225,6 +237,50 @@
     <message>
         <source>New Storage Vault (%1)</source>
         <translation>Nuevo Storage Vault (%1)</translation>
+    </message>
+    <message>
+        <source>Hourly</source>
+        <translation>Cada hora</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Diario</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Semanal</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Mensual</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>Solo una vez</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>Periódico</translation>
+    </message>
+    <message>
+        <source>%1 minute(s) past the hour</source>
+        <translation>%1 minuto(s) después de la hora</translation>
+    </message>
+    <message>
+        <source>Every %1 at %2:%3</source>
+        <translation>Cada %1 a las %2:%3</translation>
+    </message>
+    <message>
+        <source>Every month, on the %1 at %2:%3</source>
+        <translation>Cada mes, el %1 a las %2:%3</translation>
+    </message>
+    <message>
+        <source>Every %1</source>
+        <translation>Cada %1</translation>
+    </message>
+    <message>
+        <source>offset by %1</source>
+        <translation>desfasado %1</translation>
     </message>
 </context>
 <context>
@@ -586,65 +642,6 @@
     <message>
         <source>Range</source>
         <translation>Rango</translation>
-    </message>
-</context>
-<context>
-    <name>utilQuarn</name>
-    <message>
-        <source>Hourly</source>
-        <translation>Cada hora</translation>
-    </message>
-    <message>
-        <source>Daily</source>
-        <translation>Diario</translation>
-    </message>
-    <message>
-        <source>Weekly</source>
-        <translation>Semanal</translation>
-    </message>
-    <message>
-        <source>Monthly</source>
-        <translation>Mensual</translation>
-    </message>
-    <message>
-        <source>Once only</source>
-        <translation>Solo una vez</translation>
-    </message>
-    <message>
-        <source>Periodic</source>
-        <translation>Periódico</translation>
-    </message>
-    <message>
-        <source>%1 minute(s) past the hour</source>
-        <translation>%1 minuto(s) después de la hora</translation>
-    </message>
-    <message>
-        <source>Every %1 at %2:%3</source>
-        <translation>Cada %1 a las %2:%3</translation>
-    </message>
-    <message>
-        <source>Every month, on the %1 at %2:%3</source>
-        <translation>Cada mes, el %1 a las %2:%3</translation>
-    </message>
-    <message>
-        <source>Every %1</source>
-        <translation>Cada %1</translation>
-    </message>
-    <message>
-        <source>offset by %1</source>
-        <translation>desfasado %1</translation>
-    <name>QuarnQT</name>
-    <message>
-        <source>Lost connection to local service.</source>
-        <translation>Se perdió la conexión con el servicio local.</translation>
-    </message>
-    <message>
-        <source>Couldn't start the application again.</source>
-        <translation>No se pudo reiniciar la aplicación.</translation>
-    </message>
-    <message>
-        <source>This action will lock the app, so that your password is required to open it.</source>
-        <translation>Esta acción bloqueará la aplicación, de modo que se necesitará su contraseña para abrirla.</translation>
     </message>
 </context>
 <context>

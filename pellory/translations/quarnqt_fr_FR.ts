@@ -21,6 +21,18 @@
         <source>Couldn't find application component!</source>
         <translation>Un composant de l'application est introuvable !</translation>
     </message>
+    <message>
+        <source>Lost connection to local service.</source>
+        <translation>Connexion au service local perdue.</translation>
+    </message>
+    <message>
+        <source>Couldn't start the application again.</source>
+        <translation>Impossible de redémarrer l'application.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Cette action verrouille l'application : votre mot de passe sera demandé pour l'ouvrir.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -225,6 +237,50 @@
     <message>
         <source>New Storage Vault (%1)</source>
         <translation>Nouveau Storage Vault (%1)</translation>
+    </message>
+    <message>
+        <source>Hourly</source>
+        <translation>Toutes les heures</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Quotidien</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Hebdomadaire</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Mensuel</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>Une seule fois</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>Périodique</translation>
+    </message>
+    <message>
+        <source>%1 minute(s) past the hour</source>
+        <translation>%1 minute(s) après l'heure</translation>
+    </message>
+    <message>
+        <source>Every %1 at %2:%3</source>
+        <translation>Chaque %1 à %2:%3</translation>
+    </message>
+    <message>
+        <source>Every month, on the %1 at %2:%3</source>
+        <translation>Chaque mois, le %1 à %2:%3</translation>
+    </message>
+    <message>
+        <source>Every %1</source>
+        <translation>Toutes les %1</translation>
+    </message>
+    <message>
+        <source>offset by %1</source>
+        <translation>décalé de %1</translation>
     </message>
 </context>
 <context>
@@ -586,65 +642,6 @@
     <message>
         <source>Range</source>
         <translation>Plage</translation>
-    </message>
-</context>
-<context>
-    <name>utilQuarn</name>
-    <message>
-        <source>Hourly</source>
-        <translation>Toutes les heures</translation>
-    </message>
-    <message>
-        <source>Daily</source>
-        <translation>Quotidien</translation>
-    </message>
-    <message>
-        <source>Weekly</source>
-        <translation>Hebdomadaire</translation>
-    </message>
-    <message>
-        <source>Monthly</source>
-        <translation>Mensuel</translation>
-    </message>
-    <message>
-        <source>Once only</source>
-        <translation>Une seule fois</translation>
-    </message>
-    <message>
-        <source>Periodic</source>
-        <translation>Périodique</translation>
-    </message>
-    <message>
-        <source>%1 minute(s) past the hour</source>
-        <translation>%1 minute(s) après l'heure</translation>
-    </message>
-    <message>
-        <source>Every %1 at %2:%3</source>
-        <translation>Chaque %1 à %2:%3</translation>
-    </message>
-    <message>
-        <source>Every month, on the %1 at %2:%3</source>
-        <translation>Chaque mois, le %1 à %2:%3</translation>
-    </message>
-    <message>
-        <source>Every %1</source>
-        <translation>Toutes les %1</translation>
-    </message>
-    <message>
-        <source>offset by %1</source>
-        <translation>décalé de %1</translation>
-    <name>QuarnQT</name>
-    <message>
-        <source>Lost connection to local service.</source>
-        <translation>Connexion au service local perdue.</translation>
-    </message>
-    <message>
-        <source>Couldn't start the application again.</source>
-        <translation>Impossible de redémarrer l'application.</translation>
-    </message>
-    <message>
-        <source>This action will lock the app, so that your password is required to open it.</source>
-        <translation>Cette action verrouille l'application : votre mot de passe sera demandé pour l'ouvrir.</translation>
     </message>
 </context>
 <context>

@@ -21,6 +21,18 @@
         <source>Couldn't find application component!</source>
         <translation>לא נמצא רכיב של היישום!</translation>
     </message>
+    <message>
+        <source>Lost connection to local service.</source>
+        <translation>החיבור לשירות המקומי אבד.</translation>
+    </message>
+    <message>
+        <source>Couldn't start the application again.</source>
+        <translation>לא ניתן להפעיל מחדש את היישום.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>פעולה זו תנעל את היישום, כך שתידרש הסיסמה שלך כדי לפתוח אותו.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -225,6 +237,50 @@
     <message>
         <source>New Storage Vault (%1)</source>
         <translation>Storage Vault חדש (%1)</translation>
+    </message>
+    <message>
+        <source>Hourly</source>
+        <translation>כל שעה</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>יומי</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>שבועי</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>חודשי</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>פעם אחת בלבד</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>תקופתי</translation>
+    </message>
+    <message>
+        <source>%1 minute(s) past the hour</source>
+        <translation>%1 דקות אחרי השעה</translation>
+    </message>
+    <message>
+        <source>Every %1 at %2:%3</source>
+        <translation>בכל %1 בשעה %2:%3</translation>
+    </message>
+    <message>
+        <source>Every month, on the %1 at %2:%3</source>
+        <translation>בכל חודש, ב-%1 בשעה %2:%3</translation>
+    </message>
+    <message>
+        <source>Every %1</source>
+        <translation>כל %1</translation>
+    </message>
+    <message>
+        <source>offset by %1</source>
+        <translation>בהיסט של %1</translation>
     </message>
 </context>
 <context>
@@ -586,65 +642,6 @@
     <message>
         <source>Range</source>
         <translation>טווח</translation>
-    </message>
-</context>
-<context>
-    <name>utilQuarn</name>
-    <message>
-        <source>Hourly</source>
-        <translation>כל שעה</translation>
-    </message>
-    <message>
-        <source>Daily</source>
-        <translation>יומי</translation>
-    </message>
-    <message>
-        <source>Weekly</source>
-        <translation>שבועי</translation>
-    </message>
-    <message>
-        <source>Monthly</source>
-        <translation>חודשי</translation>
-    </message>
-    <message>
-        <source>Once only</source>
-        <translation>פעם אחת בלבד</translation>
-    </message>
-    <message>
-        <source>Periodic</source>
-        <translation>תקופתי</translation>
-    </message>
-    <message>
-        <source>%1 minute(s) past the hour</source>
-        <translation>%1 דקות אחרי השעה</translation>
-    </message>
-    <message>
-        <source>Every %1 at %2:%3</source>
-        <translation>בכל %1 בשעה %2:%3</translation>
-    </message>
-    <message>
-        <source>Every month, on the %1 at %2:%3</source>
-        <translation>בכל חודש, ב-%1 בשעה %2:%3</translation>
-    </message>
-    <message>
-        <source>Every %1</source>
-        <translation>כל %1</translation>
-    </message>
-    <message>
-        <source>offset by %1</source>
-        <translation>בהיסט של %1</translation>
-    <name>QuarnQT</name>
-    <message>
-        <source>Lost connection to local service.</source>
-        <translation>החיבור לשירות המקומי אבד.</translation>
-    </message>
-    <message>
-        <source>Couldn't start the application again.</source>
-        <translation>לא ניתן להפעיל מחדש את היישום.</translation>
-    </message>
-    <message>
-        <source>This action will lock the app, so that your password is required to open it.</source>
-        <translation>פעולה זו תנעל את היישום, כך שתידרש הסיסמה שלך כדי לפתוח אותו.</translation>
     </message>
 </context>
 <context>

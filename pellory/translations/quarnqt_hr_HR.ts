@@ -21,6 +21,18 @@
         <source>Couldn't find application component!</source>
         <translation>Komponenta aplikacije nije pronađena!</translation>
     </message>
+    <message>
+        <source>Lost connection to local service.</source>
+        <translation>Veza s lokalnom uslugom je izgubljena.</translation>
+    </message>
+    <message>
+        <source>Couldn't start the application again.</source>
+        <translation>Aplikaciju nije moguće ponovno pokrenuti.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Ova radnja zaključava aplikaciju, pa će za otvaranje biti potrebna vaša lozinka.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -225,6 +237,50 @@
     <message>
         <source>New Storage Vault (%1)</source>
         <translation>Novi Storage Vault (%1)</translation>
+    </message>
+    <message>
+        <source>Hourly</source>
+        <translation>Svaki sat</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Dnevno</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Tjedno</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Mjesečno</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>Samo jednom</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>Periodično</translation>
+    </message>
+    <message>
+        <source>%1 minute(s) past the hour</source>
+        <translation>%1 minuta nakon punog sata</translation>
+    </message>
+    <message>
+        <source>Every %1 at %2:%3</source>
+        <translation>Svaki %1 u %2:%3</translation>
+    </message>
+    <message>
+        <source>Every month, on the %1 at %2:%3</source>
+        <translation>Svaki mjesec, %1 u %2:%3</translation>
+    </message>
+    <message>
+        <source>Every %1</source>
+        <translation>Svakih %1</translation>
+    </message>
+    <message>
+        <source>offset by %1</source>
+        <translation>pomaknuto za %1</translation>
     </message>
 </context>
 <context>
@@ -586,65 +642,6 @@
     <message>
         <source>Range</source>
         <translation>Raspon</translation>
-    </message>
-</context>
-<context>
-    <name>utilQuarn</name>
-    <message>
-        <source>Hourly</source>
-        <translation>Svaki sat</translation>
-    </message>
-    <message>
-        <source>Daily</source>
-        <translation>Dnevno</translation>
-    </message>
-    <message>
-        <source>Weekly</source>
-        <translation>Tjedno</translation>
-    </message>
-    <message>
-        <source>Monthly</source>
-        <translation>Mjesečno</translation>
-    </message>
-    <message>
-        <source>Once only</source>
-        <translation>Samo jednom</translation>
-    </message>
-    <message>
-        <source>Periodic</source>
-        <translation>Periodično</translation>
-    </message>
-    <message>
-        <source>%1 minute(s) past the hour</source>
-        <translation>%1 minuta nakon punog sata</translation>
-    </message>
-    <message>
-        <source>Every %1 at %2:%3</source>
-        <translation>Svaki %1 u %2:%3</translation>
-    </message>
-    <message>
-        <source>Every month, on the %1 at %2:%3</source>
-        <translation>Svaki mjesec, %1 u %2:%3</translation>
-    </message>
-    <message>
-        <source>Every %1</source>
-        <translation>Svakih %1</translation>
-    </message>
-    <message>
-        <source>offset by %1</source>
-        <translation>pomaknuto za %1</translation>
-    <name>QuarnQT</name>
-    <message>
-        <source>Lost connection to local service.</source>
-        <translation>Veza s lokalnom uslugom je izgubljena.</translation>
-    </message>
-    <message>
-        <source>Couldn't start the application again.</source>
-        <translation>Aplikaciju nije moguće ponovno pokrenuti.</translation>
-    </message>
-    <message>
-        <source>This action will lock the app, so that your password is required to open it.</source>
-        <translation>Ova radnja zaključava aplikaciju, pa će za otvaranje biti potrebna vaša lozinka.</translation>
     </message>
 </context>
 <context>

@@ -21,6 +21,18 @@
         <source>Couldn't find application component!</source>
         <translation>Impossibile trovare un componente dell'applicazione!</translation>
     </message>
+    <message>
+        <source>Lost connection to local service.</source>
+        <translation>Connessione al servizio locale persa.</translation>
+    </message>
+    <message>
+        <source>Couldn't start the application again.</source>
+        <translation>Impossibile riavviare l'applicazione.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Questa azione blocca l'applicazione: per aprirla servirà la password.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -225,6 +237,50 @@
     <message>
         <source>New Storage Vault (%1)</source>
         <translation>Nuovo Storage Vault (%1)</translation>
+    </message>
+    <message>
+        <source>Hourly</source>
+        <translation>Ogni ora</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Giornaliero</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Settimanale</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Mensile</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>Una sola volta</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>Periodico</translation>
+    </message>
+    <message>
+        <source>%1 minute(s) past the hour</source>
+        <translation>%1 minuto/i dopo l'ora</translation>
+    </message>
+    <message>
+        <source>Every %1 at %2:%3</source>
+        <translation>Ogni %1 alle %2:%3</translation>
+    </message>
+    <message>
+        <source>Every month, on the %1 at %2:%3</source>
+        <translation>Ogni mese, il %1 alle %2:%3</translation>
+    </message>
+    <message>
+        <source>Every %1</source>
+        <translation>Ogni %1</translation>
+    </message>
+    <message>
+        <source>offset by %1</source>
+        <translation>scostato di %1</translation>
     </message>
 </context>
 <context>
@@ -586,65 +642,6 @@
     <message>
         <source>Range</source>
         <translation>Intervallo</translation>
-    </message>
-</context>
-<context>
-    <name>utilQuarn</name>
-    <message>
-        <source>Hourly</source>
-        <translation>Ogni ora</translation>
-    </message>
-    <message>
-        <source>Daily</source>
-        <translation>Giornaliero</translation>
-    </message>
-    <message>
-        <source>Weekly</source>
-        <translation>Settimanale</translation>
-    </message>
-    <message>
-        <source>Monthly</source>
-        <translation>Mensile</translation>
-    </message>
-    <message>
-        <source>Once only</source>
-        <translation>Una sola volta</translation>
-    </message>
-    <message>
-        <source>Periodic</source>
-        <translation>Periodico</translation>
-    </message>
-    <message>
-        <source>%1 minute(s) past the hour</source>
-        <translation>%1 minuto/i dopo l'ora</translation>
-    </message>
-    <message>
-        <source>Every %1 at %2:%3</source>
-        <translation>Ogni %1 alle %2:%3</translation>
-    </message>
-    <message>
-        <source>Every month, on the %1 at %2:%3</source>
-        <translation>Ogni mese, il %1 alle %2:%3</translation>
-    </message>
-    <message>
-        <source>Every %1</source>
-        <translation>Ogni %1</translation>
-    </message>
-    <message>
-        <source>offset by %1</source>
-        <translation>scostato di %1</translation>
-    <name>QuarnQT</name>
-    <message>
-        <source>Lost connection to local service.</source>
-        <translation>Connessione al servizio locale persa.</translation>
-    </message>
-    <message>
-        <source>Couldn't start the application again.</source>
-        <translation>Impossibile riavviare l'applicazione.</translation>
-    </message>
-    <message>
-        <source>This action will lock the app, so that your password is required to open it.</source>
-        <translation>Questa azione blocca l'applicazione: per aprirla servirà la password.</translation>
     </message>
 </context>
 <context>

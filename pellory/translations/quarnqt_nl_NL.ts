@@ -21,6 +21,18 @@
         <source>Couldn't find application component!</source>
         <translation>Onderdeel van de toepassing niet gevonden!</translation>
     </message>
+    <message>
+        <source>Lost connection to local service.</source>
+        <translation>Verbinding met de lokale service verbroken.</translation>
+    </message>
+    <message>
+        <source>Couldn't start the application again.</source>
+        <translation>De toepassing kon niet opnieuw worden gestart.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Hiermee wordt de app vergrendeld, zodat uw wachtwoord nodig is om hem te openen.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -225,6 +237,50 @@
     <message>
         <source>New Storage Vault (%1)</source>
         <translation>Nieuwe Storage Vault (%1)</translation>
+    </message>
+    <message>
+        <source>Hourly</source>
+        <translation>Elk uur</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Dagelijks</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Wekelijks</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Maandelijks</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>Eenmalig</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>Periodiek</translation>
+    </message>
+    <message>
+        <source>%1 minute(s) past the hour</source>
+        <translation>%1 minu(u)t(en) na het hele uur</translation>
+    </message>
+    <message>
+        <source>Every %1 at %2:%3</source>
+        <translation>Elke %1 om %2:%3</translation>
+    </message>
+    <message>
+        <source>Every month, on the %1 at %2:%3</source>
+        <translation>Elke maand, op de %1 om %2:%3</translation>
+    </message>
+    <message>
+        <source>Every %1</source>
+        <translation>Elke %1</translation>
+    </message>
+    <message>
+        <source>offset by %1</source>
+        <translation>verschoven met %1</translation>
     </message>
 </context>
 <context>
@@ -586,65 +642,6 @@
     <message>
         <source>Range</source>
         <translation>Bereik</translation>
-    </message>
-</context>
-<context>
-    <name>utilQuarn</name>
-    <message>
-        <source>Hourly</source>
-        <translation>Elk uur</translation>
-    </message>
-    <message>
-        <source>Daily</source>
-        <translation>Dagelijks</translation>
-    </message>
-    <message>
-        <source>Weekly</source>
-        <translation>Wekelijks</translation>
-    </message>
-    <message>
-        <source>Monthly</source>
-        <translation>Maandelijks</translation>
-    </message>
-    <message>
-        <source>Once only</source>
-        <translation>Eenmalig</translation>
-    </message>
-    <message>
-        <source>Periodic</source>
-        <translation>Periodiek</translation>
-    </message>
-    <message>
-        <source>%1 minute(s) past the hour</source>
-        <translation>%1 minu(u)t(en) na het hele uur</translation>
-    </message>
-    <message>
-        <source>Every %1 at %2:%3</source>
-        <translation>Elke %1 om %2:%3</translation>
-    </message>
-    <message>
-        <source>Every month, on the %1 at %2:%3</source>
-        <translation>Elke maand, op de %1 om %2:%3</translation>
-    </message>
-    <message>
-        <source>Every %1</source>
-        <translation>Elke %1</translation>
-    </message>
-    <message>
-        <source>offset by %1</source>
-        <translation>verschoven met %1</translation>
-    <name>QuarnQT</name>
-    <message>
-        <source>Lost connection to local service.</source>
-        <translation>Verbinding met de lokale service verbroken.</translation>
-    </message>
-    <message>
-        <source>Couldn't start the application again.</source>
-        <translation>De toepassing kon niet opnieuw worden gestart.</translation>
-    </message>
-    <message>
-        <source>This action will lock the app, so that your password is required to open it.</source>
-        <translation>Hiermee wordt de app vergrendeld, zodat uw wachtwoord nodig is om hem te openen.</translation>
     </message>
 </context>
 <context>

@@ -21,6 +21,18 @@
         <source>Couldn't find application component!</source>
         <translation>Não foi possível encontrar um componente da aplicação!</translation>
     </message>
+    <message>
+        <source>Lost connection to local service.</source>
+        <translation>Ligação ao serviço local perdida.</translation>
+    </message>
+    <message>
+        <source>Couldn't start the application again.</source>
+        <translation>Não foi possível reiniciar a aplicação.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Esta ação bloqueia a aplicação, sendo necessária a sua palavra-passe para a abrir.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -225,6 +237,50 @@
     <message>
         <source>New Storage Vault (%1)</source>
         <translation>Novo Storage Vault (%1)</translation>
+    </message>
+    <message>
+        <source>Hourly</source>
+        <translation>De hora a hora</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Diário</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Semanal</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Mensal</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>Apenas uma vez</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>Periódico</translation>
+    </message>
+    <message>
+        <source>%1 minute(s) past the hour</source>
+        <translation>%1 minuto(s) após a hora</translation>
+    </message>
+    <message>
+        <source>Every %1 at %2:%3</source>
+        <translation>Todas as %1 às %2:%3</translation>
+    </message>
+    <message>
+        <source>Every month, on the %1 at %2:%3</source>
+        <translation>Todos os meses, no dia %1 às %2:%3</translation>
+    </message>
+    <message>
+        <source>Every %1</source>
+        <translation>A cada %1</translation>
+    </message>
+    <message>
+        <source>offset by %1</source>
+        <translation>desviado em %1</translation>
     </message>
 </context>
 <context>
@@ -586,65 +642,6 @@
     <message>
         <source>Range</source>
         <translation>Intervalo</translation>
-    </message>
-</context>
-<context>
-    <name>utilQuarn</name>
-    <message>
-        <source>Hourly</source>
-        <translation>De hora a hora</translation>
-    </message>
-    <message>
-        <source>Daily</source>
-        <translation>Diário</translation>
-    </message>
-    <message>
-        <source>Weekly</source>
-        <translation>Semanal</translation>
-    </message>
-    <message>
-        <source>Monthly</source>
-        <translation>Mensal</translation>
-    </message>
-    <message>
-        <source>Once only</source>
-        <translation>Apenas uma vez</translation>
-    </message>
-    <message>
-        <source>Periodic</source>
-        <translation>Periódico</translation>
-    </message>
-    <message>
-        <source>%1 minute(s) past the hour</source>
-        <translation>%1 minuto(s) após a hora</translation>
-    </message>
-    <message>
-        <source>Every %1 at %2:%3</source>
-        <translation>Todas as %1 às %2:%3</translation>
-    </message>
-    <message>
-        <source>Every month, on the %1 at %2:%3</source>
-        <translation>Todos os meses, no dia %1 às %2:%3</translation>
-    </message>
-    <message>
-        <source>Every %1</source>
-        <translation>A cada %1</translation>
-    </message>
-    <message>
-        <source>offset by %1</source>
-        <translation>desviado em %1</translation>
-    <name>QuarnQT</name>
-    <message>
-        <source>Lost connection to local service.</source>
-        <translation>Ligação ao serviço local perdida.</translation>
-    </message>
-    <message>
-        <source>Couldn't start the application again.</source>
-        <translation>Não foi possível reiniciar a aplicação.</translation>
-    </message>
-    <message>
-        <source>This action will lock the app, so that your password is required to open it.</source>
-        <translation>Esta ação bloqueia a aplicação, sendo necessária a sua palavra-passe para a abrir.</translation>
     </message>
 </context>
 <context>

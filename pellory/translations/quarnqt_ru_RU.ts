@@ -21,6 +21,18 @@
         <source>Couldn't find application component!</source>
         <translation>Не найден компонент приложения!</translation>
     </message>
+    <message>
+        <source>Lost connection to local service.</source>
+        <translation>Потеряно соединение с локальной службой.</translation>
+    </message>
+    <message>
+        <source>Couldn't start the application again.</source>
+        <translation>Не удалось перезапустить приложение.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Приложение будет заблокировано, и для его открытия потребуется пароль.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -225,6 +237,50 @@
     <message>
         <source>New Storage Vault (%1)</source>
         <translation>Новый Storage Vault (%1)</translation>
+    </message>
+    <message>
+        <source>Hourly</source>
+        <translation>Ежечасно</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Ежедневно</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Еженедельно</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Ежемесячно</translation>
+    </message>
+    <message>
+        <source>Once only</source>
+        <translation>Однократно</translation>
+    </message>
+    <message>
+        <source>Periodic</source>
+        <translation>Периодически</translation>
+    </message>
+    <message>
+        <source>%1 minute(s) past the hour</source>
+        <translation>%1 мин. после начала часа</translation>
+    </message>
+    <message>
+        <source>Every %1 at %2:%3</source>
+        <translation>Каждый %1 в %2:%3</translation>
+    </message>
+    <message>
+        <source>Every month, on the %1 at %2:%3</source>
+        <translation>Каждый месяц, %1 в %2:%3</translation>
+    </message>
+    <message>
+        <source>Every %1</source>
+        <translation>Каждые %1</translation>
+    </message>
+    <message>
+        <source>offset by %1</source>
+        <translation>со смещением %1</translation>
     </message>
 </context>
 <context>
@@ -586,65 +642,6 @@
     <message>
         <source>Range</source>
         <translation>Диапазон</translation>
-    </message>
-</context>
-<context>
-    <name>utilQuarn</name>
-    <message>
-        <source>Hourly</source>
-        <translation>Ежечасно</translation>
-    </message>
-    <message>
-        <source>Daily</source>
-        <translation>Ежедневно</translation>
-    </message>
-    <message>
-        <source>Weekly</source>
-        <translation>Еженедельно</translation>
-    </message>
-    <message>
-        <source>Monthly</source>
-        <translation>Ежемесячно</translation>
-    </message>
-    <message>
-        <source>Once only</source>
-        <translation>Однократно</translation>
-    </message>
-    <message>
-        <source>Periodic</source>
-        <translation>Периодически</translation>
-    </message>
-    <message>
-        <source>%1 minute(s) past the hour</source>
-        <translation>%1 мин. после начала часа</translation>
-    </message>
-    <message>
-        <source>Every %1 at %2:%3</source>
-        <translation>Каждый %1 в %2:%3</translation>
-    </message>
-    <message>
-        <source>Every month, on the %1 at %2:%3</source>
-        <translation>Каждый месяц, %1 в %2:%3</translation>
-    </message>
-    <message>
-        <source>Every %1</source>
-        <translation>Каждые %1</translation>
-    </message>
-    <message>
-        <source>offset by %1</source>
-        <translation>со смещением %1</translation>
-    <name>QuarnQT</name>
-    <message>
-        <source>Lost connection to local service.</source>
-        <translation>Потеряно соединение с локальной службой.</translation>
-    </message>
-    <message>
-        <source>Couldn't start the application again.</source>
-        <translation>Не удалось перезапустить приложение.</translation>
-    </message>
-    <message>
-        <source>This action will lock the app, so that your password is required to open it.</source>
-        <translation>Приложение будет заблокировано, и для его открытия потребуется пароль.</translation>
     </message>
 </context>
 <context>
