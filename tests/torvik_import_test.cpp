@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 
+#include "lib/encoding/base64/base64.h"
 #include "lib/json/record.h"
 #include "lib/json/value.h"
 #include "libquarn/userprofile.h"
@@ -235,6 +237,37 @@ TEST_F(TorvikImport, FailuresEndTheJobAndLeaveTheProfile) {
   EXPECT_EQ(std::count(last.begin(), last.end(), "All import tasks completed."), 0);
   EXPECT_EQ(srv_->Profile(kUser)->Hash, before.Hash);
   EXPECT_EQ(srv_->Profile(kUser)->JSON, before.JSON);
+}
+
+}  // namespace
+
+namespace {
+
+// The placeholder vault of an import has no folder: the engine refuses it before it
+// touches anything, and never falls back to its working folder.
+TEST(ImportPlaceholderVault, BackupAndRestoreRefuseAnEmptyPath) {
+  tests::support::TempDir t("placeholder");
+  std::filesystem::create_directories(t / "src");
+  std::ofstream(t / "src/a.txt") << "a";
+  const std::string installDir = tests::support::BuildDir() + "/torvik";
+  auto listing = [&] {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(installDir)) names.insert(e.path().filename());
+    return names;
+  };
+  const auto before = listing();
+  std::map<std::string, std::string> env = {{"QUARN_ENGINE1_REPOSITORY", R"({"DestinationType":1002,"LocalcopyPath":""})"},
+                                            {"QUARN_ENGINE1_PASSWORD", "vault key"},
+                                            {"QUARN_PIPE_DIR", t.Path()},
+                                            {"QUARN_DEVICE_ID", "device-1"}};
+  for (const V& args : {V{"init"}, V{"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(t / "src")},
+                        V{"restore", "-RestoreDestPath", t / "dst", "--", "latest"}}) {
+    auto r = tests::support::RunEngine(args, env);
+    EXPECT_NE(r.code, 0) << args[0];
+    EXPECT_NE(r.err.find("No storage path specified"), std::string::npos) << args[0] << ": " << r.err;
+  }
+  EXPECT_EQ(listing(), before);
+  EXPECT_FALSE(std::filesystem::exists(t / "dst"));
 }
 
 }  // namespace
