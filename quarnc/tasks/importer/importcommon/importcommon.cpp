@@ -125,6 +125,9 @@ std::string ImporterGetOffsiteVault(UserProfileConfig& profile, ImportEnvironmen
 }
 
 std::string ImporterGetLocalVault(std::string_view folder, UserProfileConfig& profile, ImportEnvironment& env) {
+  // Without a folder the joined path would be the bare profile ID, a folder relative to
+  // wherever a backup happens to run: the vault keeps no path and backs up nowhere.
+  if (folder.empty()) return AddLocalTypeVault(profile, env, "Local Copy to []", "");
   // Joined the way the folder is written: a Windows path keeps its backslashes.
   std::string joined = std::string(folder);
   const char sep = joined.find('/') == std::string::npos && joined.find('\\') != std::string::npos ? '\\' : '/';

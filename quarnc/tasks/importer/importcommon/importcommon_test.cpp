@@ -62,6 +62,10 @@ TEST(ImportVaults, LocalCopiesReuseAVaultAtTheSamePath) {
   EXPECT_EQ(p.Destinations->at("id-0001").Description, "Local Copy to [d:\\backups]");
   EXPECT_EQ(ImporterGetLocalVault("/srv/c/", p, env), "id-0002");
   EXPECT_EQ(p.Destinations->at("id-0002").LocalcopyPath, "/srv/c/cg1");
+  // No folder: no path relative to wherever a backup runs, and no vault that has none.
+  auto empty = WithVaults(R"({"placeholder":{"DestinationType":1002,"LocalcopyPath":""}})");
+  EXPECT_EQ(ImporterGetLocalVault("", empty, env), "id-0003");
+  EXPECT_EQ(empty.Destinations->at("id-0003").LocalcopyPath, "");
 }
 
 TEST(ImportVaults, RetentionNeverKeepsLessThanOneUnit) {
