@@ -46,8 +46,9 @@ class TorvikImport : public testing::Test {
     auto ca = tests::support::MakeTestCA(T);
     ASSERT_TRUE(ca) << ca.error().Text();
     ca_ = ca->CA;
-    srv_ = std::make_unique<BackupServer>(
-        BackupServer::Settings{.Http = tests::support::HttpServer::Options::TLS(ca->Server.Cert, ca->Server.Key)});
+    BackupServer::Settings settings;
+    settings.Http = tests::support::HttpServer::Options::TLS(ca->Server.Cert, ca->Server.Key);
+    srv_ = std::make_unique<BackupServer>(settings);
     srv_->AddAccount(kUser, kPassword,
                     R"({"Username":"user01","CreateTime":1600000000,"CreationGUID":"cg1","LanguageCode":"en_US",)"
                     R"("Destinations":{"V1":{"Description":"Cloud","DestinationType":1003}}})");
