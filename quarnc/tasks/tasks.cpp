@@ -15,6 +15,7 @@
 #include "quarnc/tasks/edbbrowse/edbbrowse.h"
 #include "quarnc/tasks/elevator/elevator.h"
 #include "quarnc/tasks/hvbrowse/hvbrowse.h"
+#include "quarnc/tasks/importer/importer.h"
 #include "quarnc/tasks/mongodbbrowse/mongodbbrowse.h"
 #include "quarnc/tasks/mssqlbrowse/mssqlbrowse.h"
 #include "quarnc/tasks/mysqlbrowse/mysqlbrowse.h"
@@ -84,9 +85,9 @@ const std::vector<Action>& Rows() {
       {"get-news", "DisplayNews", p::DisplayNews},
       {"get-profile", "ActionGetProfile", p::ActionGetProfile},
       {"hv-browse", "TaskHyperVBrowse", hvbrowse::TaskHyperVBrowse},
-      {"import-apply", "ImportApplyWrapperProcessTask", nullptr},
-      {"import-apply-inner", "ImportApplyInnerProcessTask", nullptr},
-      {"import-scan-options", "Import_ListSources", nullptr},
+      {"import-apply", "ImportApplyWrapperProcessTask", importer::ImportApplyWrapperProcessTask},
+      {"import-apply-inner", "ImportApplyInnerProcessTask", importer::ImportApplyInnerProcessTask},
+      {"import-scan-options", "Import_ListSources", importer::Import_ListSources},
       {"infoserver", "TaskInfoServer", p::TaskInfoServer},
       {"job-detail", "PrintJobInfo", p::PrintJobInfo},
       {"job-properties", "PrintSingleJobProperties", p::PrintSingleJobProperties},

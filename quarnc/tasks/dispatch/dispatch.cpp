@@ -8,6 +8,7 @@
 
 #include "lib/fs/fs.h"
 #include "lib/osinfo/osinfo.h"
+#include "quarnc/tasks/dispatch/datachannel.h"
 #include "quarnc/tasks/dispatch/schedule.h"
 #include "quarnc/tasks/update/update.h"
 #include "lib/version/version.h"
@@ -256,7 +257,12 @@ void DispatcherServer::HandleMessage(const Context& connCtx, std::string_view me
     case CommandKind::ImportSources:
     case CommandKind::VaultSnapshots:
     case CommandKind::JobFiles:
-      if (hooks_.DataRequest && conn) hooks_.DataRequest(connCtx, *c, *conn);
+      if (!conn) return;
+      if (hooks_.DataRequest) {
+        hooks_.DataRequest(connCtx, *c, *conn);
+      } else {
+        AnswerDataRequest(connCtx, *c, *conn, cfg_, [self = shared_from_this()] { return self->AllowFilenames(); });
+      }
       return;
     default:
       break;

@@ -42,7 +42,7 @@ struct Hooks {
   // Ends the process at once. Default: _Exit.
   std::function<void(int)> Exit;
   // A data-channel request ("IMPORT_SOURCES", "VAULT_SNAPSHOTS", "JOB_FILES") with the
-  // connection's context; empty: such requests are dropped.
+  // connection's context; empty: the data channel answers them.
   std::function<void(const Context&, const ServerCommand&, job::WebsocketConn&)> DataRequest;
 };
 Hooks DefaultHooks();

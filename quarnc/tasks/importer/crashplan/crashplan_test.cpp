@@ -1,0 +1,208 @@
+#include "quarnc/tasks/importer/crashplan/crashplan.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "lib/json/record.h"
+#include "lib/json/value.h"
+#include "quarnc/sz/source_dir.h"
+#include "quarnc/tasks/retention/ranges/ranges.h"
+#include "tests/support/golden_json.h"
+
+namespace quarnc::tasks::importer::crashplan {
+namespace {
+
+using libquarn::ScheduleConfig;
+
+std::string Testdata(const std::string& name) {
+  std::ifstream in(std::string(QUARN_SOURCE_DIR) + "/quarnc/tasks/importer/crashplan/testdata/" + name);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+libquarn::UserProfileConfig StartProfile() {
+  libquarn::UserProfileConfig p;
+  EXPECT_FALSE(p.InitFromJSON(R"({"Username":"user01","CreateTime":1600000000,"CreationGUID":"cg1"})"));
+  return p;
+}
+
+TEST(CrashPlanImport, AFileBecomesTheGoldenProfile) {
+  auto cfg = ParseServiceConfig(Testdata("my.service.xml"));
+  ASSERT_TRUE(cfg) << cfg.error().Text();
+  Source src("/h/AppData/Local/CrashPlan/conf/my.service.xml", "Local user \"U\"", *cfg, "bytes");
+  auto profile = StartProfile();
+  importcommon::FixedImportEnv env;
+  ASSERT_FALSE(src.Apply("dev1", profile, env));
+
+  auto golden = lib::json::Value::Parse(Testdata("golden.json"));
+  ASSERT_TRUE(golden) << golden.error().Text();
+  auto actual = lib::json::Value::Parse(*lib::json::Marshal(profile));
+  ASSERT_TRUE(actual);
+  EXPECT_EQ(tests::support::GoldenMismatch(*golden, *actual), "");
+
+  // The diagnostic copy, the sets, and the expression the engine could not compile.
+  ASSERT_GE(env.Lines.size(), 4u);
+  EXPECT_EQ(env.Lines[0].Text, "Diagnostic information:");
+  EXPECT_EQ(env.Lines[1].Text, "H4sIAAAAAAAC/0uqLEktBgDOQ5mxBQAAAA==") << "gzip + Base64 of the file's bytes";
+  EXPECT_EQ(env.Lines[2], (importcommon::FixedImportEnv::Line{"Processing backupset 'Docs'...", libquarn::Severity::Info}));
+  EXPECT_EQ(env.Lines[3].Severity, libquarn::Severity::Warning);
+  EXPECT_TRUE(env.Lines[3].Text.starts_with("Failed to import regex '(bad' (")) << env.Lines[3].Text;
+}
+
+TEST(CrashPlanImport, MalformedAttributesRejectTheFile) {
+  auto file = [](const std::string& window) {
+    return "<config><serviceBackupConfig><backupConfig><backupSets><backupSet id=\"1\"><backupRunWindow>" + window +
+           "</backupRunWindow></backupSet></backupSets></backupConfig></serviceBackupConfig></config>";
+  };
+  struct Case {
+    std::string window, error;  // error empty: the file is read
+  } cases[] = {
+      {R"(<runWindow days="SMTWHF"/>)", "unexpected value 'SMTWHF' for field 'days' (expected 7 characters)"},
+      {R"(<runWindow days="SMTWHFSS"/>)", "unexpected value 'SMTWHFSS' for field 'days' (expected 7 characters)"},
+      {R"(<runWindow days="SMTWHFS"/>)", ""},
+      {R"(<runWindow startTimeOfDay="9:00"/>)", "unexpected value '9:00' for field 'startTimeOfDay' (expected hh:mm)"},
+      {R"(<runWindow startTimeOfDay="09:00"/>)", ""},
+      {R"(<runWindow always="yes"/>)", "unexpected value 'yes' for field 'always' (expected true/false)"},
+      {R"(<runWindow always=""/>)", ""},
+  };
+  for (const auto& c : cases) {
+    auto r = ParseServiceConfig(file(c.window));
+    if (c.error.empty()) {
+      EXPECT_TRUE(r) << c.window << ": " << r.error().Text();
+    } else {
+      ASSERT_FALSE(r) << c.window;
+      EXPECT_EQ(r.error().Text(), c.error);
+    }
+  }
+  EXPECT_FALSE(ParseServiceConfig("<other/>"));
+  EXPECT_FALSE(ParseServiceConfig("<config><x></config>"));
+  auto badInt = ParseServiceConfig(
+      "<config><serviceBackupConfig><backupConfig><idleThrottleRate>fast</idleThrottleRate></backupConfig>"
+      "</serviceBackupConfig></config>");
+  EXPECT_FALSE(badInt) << "an integer element holding letters";
+}
+
+TEST(CrashPlanImport, RunWindowsGiveSchedules) {
+  auto times = [](const std::vector<ScheduleConfig>& s, libquarn::ScheduleFrequencyType f) {
+    std::vector<uint64_t> out;
+    for (const auto& x : s) {
+      EXPECT_EQ(x.FrequencyType, f);
+      out.push_back(x.SecondsPast);
+    }
+    return out;
+  };
+  RunWindow always;
+  always.Always = true;
+  std::vector<uint64_t> hours;
+  for (uint64_t h = 0; h < 24; h++) hours.push_back(h * 3600);
+  EXPECT_EQ(times(GetSchedule(always, 3600000), libquarn::FrequencyTypeDaily), hours);
+
+  RunWindow weekend;
+  weekend.Days[0] = weekend.Days[6] = true;
+  weekend.Start = 22 * 3600;
+  weekend.End = 23 * 3600;
+  EXPECT_EQ(times(GetSchedule(weekend, 900000), libquarn::FrequencyTypeWeekly),
+            (std::vector<uint64_t>{79200, 81000, 6 * 86400 + 79200, 6 * 86400 + 81000}));
+  // A negative frequency leaves the window after its first run.
+  EXPECT_EQ(times(GetSchedule(weekend, -5000), libquarn::FrequencyTypeWeekly),
+            (std::vector<uint64_t>{79200, 6 * 86400 + 79200}));
+
+  RunWindow everyDay;
+  for (bool& d : everyDay.Days) d = true;
+  everyDay.Start = 8 * 3600;
+  everyDay.End = 9 * 3600;
+  EXPECT_EQ(times(GetSchedule(everyDay, 7200000), libquarn::FrequencyTypeDaily), (std::vector<uint64_t>{28800}));
+
+  RunWindow overnight = everyDay;
+  overnight.Start = 22 * 3600;
+  overnight.End = 6 * 3600;
+  EXPECT_TRUE(GetSchedule(overnight, 3600000).empty());
+}
+
+TEST(CrashPlanImport, RetentionFollowsTheTableAndNeverKeepsNothing) {
+  using libquarn::RetentionRange;
+  auto range = [](int64_t type, int64_t days, int64_t weeks, int64_t months) {
+    RetentionRange r;
+    r.Type = type;
+    r.Days = days;
+    r.Weeks = weeks;
+    r.Months = months;
+    return r;
+  };
+  struct Case {
+    RetentionSettings in;
+    int64_t mode;
+    std::vector<RetentionRange> ranges;
+  } cases[] = {
+      // Every interval at or below the backup frequency (raised to 1800 s).
+      {{900000, 30, 0, 0, 0}, 801, {}},
+      {{3600000, 60, 60, 60, 60}, 801, {}},
+      // Just above it, in the first column: below 1800 s is impossible then, so 903.
+      {{0, 31, 0, 0, 0}, 802, {range(902, 2, 0, 0), range(903, 7, 0, 0)}},
+      {{0, 7055, 0, 0, 0}, 802, {range(903, 7, 0, 0)}},      // 423300 s
+      {{0, 7056, 0, 0, 0}, 802, {range(906, 0, 1, 0)}},      // 423360 s
+      {{0, 30239, 0, 0, 0}, 802, {range(906, 0, 1, 0)}},     // below 21 days
+      {{0, 15, 7056, 30240, 1}, 802,
+       {range(902, 7, 0, 0), range(906, 0, 13, 0), range(905, 0, 0, 12), range(902, 2147483647, 0, 0)}},
+      {{0, 60, 1440, 10080, 43200}, 802,
+       {range(902, 2, 0, 0), range(903, 7, 0, 0), range(903, 91, 0, 0), range(906, 0, 52, 0),
+        range(905, 0, 0, 71582788)}},
+      {{0, 60, 20, 10, 5}, 802,
+       {range(902, 2, 0, 0), range(903, 7, 0, 0), range(902, 91, 0, 0), range(902, 365, 0, 0),
+        range(902, 2147483647, 0, 0)}},
+      {{0, 1, 1, 1, 30240}, 802, {range(902, 7, 0, 0), range(902, 91, 0, 0), range(902, 365, 0, 0),
+                                  range(905, 0, 0, 71582788)}},
+      {{0, 1, 1, 1, 15120}, 802, {range(902, 7, 0, 0), range(902, 91, 0, 0), range(902, 365, 0, 0),
+                                  range(906, 0, 306783378, 0)}},
+      // The last-week row keeps "0 months": with another range it keeps one month...
+      {{0, 30240, 1440, 0, 0}, 802, {range(905, 0, 0, 1), range(903, 91, 0, 0)}},
+      // ...and alone it would keep nothing at all, so everything is kept.
+      {{0, 30240, 0, 0, 0}, 801, {}},
+  };
+  for (const auto& c : cases) {
+    auto p = GetRetentionPolicy(c.in);
+    EXPECT_EQ(p.Mode, c.mode) << c.in.LastWeek << "/" << c.in.PrevYears;
+    ASSERT_TRUE(p.Ranges);
+    EXPECT_EQ(*p.Ranges, c.ranges) << c.in.LastWeek << "/" << c.in.LastNinetyDays << "/" << c.in.PrevYears;
+  }
+}
+
+TEST(CrashPlanImport, TheLastWeekRowAloneStillKeepsSnapshots) {
+  // A month of daily snapshots judged under the imported policy.
+  namespace rr = retention::ranges;
+  auto now = rr::Now::Local();
+  rr::Events events;
+  for (int d = 0; d < 30; d++) {
+    rr::Event e;
+    e.ID = "s" + std::to_string(d);
+    e.Time = lib::json::Time::FromUnix(now.Instant.Unix() - d * 86400LL);
+    events.push_back(e);
+  }
+  auto removable = rr::GetRemovable(events, GetRetentionPolicy({0, 30240, 0, 0, 0}), now);
+  ASSERT_TRUE(removable) << removable.error().Text();
+  EXPECT_TRUE(removable->empty()) << removable->size() << " of 30 snapshots would go";
+}
+
+TEST(CrashPlanImport, MissingElementsImportWithoutFailing) {
+  auto cfg = ParseServiceConfig(
+      "<config><serviceBackupConfig><backupConfig><backupSets><backupSet/>"
+      "<backupSet id=\"3\"><name>X</name><destinations><destination id=\"9\"/><destination/></destinations>"
+      "</backupSet></backupSets></backupConfig></serviceBackupConfig>"
+      "<socialNetworkConfig><computerConfigs><computerConfig id=\"9\"/><computerConfig/></computerConfigs>"
+      "</socialNetworkConfig></config>");
+  ASSERT_TRUE(cfg) << cfg.error().Text();
+  auto profile = StartProfile();
+  importcommon::FixedImportEnv env;
+  Source src("/f", "All users", *cfg, "");
+  ASSERT_FALSE(src.Apply("dev1", profile, env));
+  // Two items, neither with a vault to back up to.
+  EXPECT_EQ(profile.Sources->size(), 2u);
+  EXPECT_TRUE(profile.BackupRules->empty());
+  EXPECT_TRUE(profile.Destinations->empty());
+}
+
+}  // namespace
+}  // namespace quarnc::tasks::importer::crashplan
