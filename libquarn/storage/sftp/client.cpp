@@ -1,7 +1,7 @@
 #include "libquarn/storage/sftp/client.h"
 
 #include <cerrno>
-#include <deque>
+#include <algorithm>
 
 #include "lib/io/io.h"
 
@@ -241,7 +241,34 @@ Result<std::shared_ptr<Client>> Client::Start(std::unique_ptr<Transport> t) {
     return Fail(e);
   }
   c->reader_ = std::thread([c = c.get()] { c->readLoop(); });
+  c->learnLimits();
   return c;
+}
+
+// OpenSSH states the lengths it takes; larger requests mean fewer packets, replies and
+// wake-ups for the same bytes. A server that states nothing gets what any server takes.
+void Client::learnLimits() {
+  if (!HasExtension("limits@openssh.com", "1")) return;
+  Writer w;
+  w.Str("limits@openssh.com");
+  auto r = roundTrip(FXP_EXTENDED, w.b);
+  if (!r || r->type != FXP_EXTENDED_REPLY) return;
+  Reader rd(r->body);
+  uint64_t packet = 0, read = 0, write = 0, handles = 0;
+  if (!rd.U64(packet) || !rd.U64(read) || !rd.U64(write) || !rd.U64(handles)) return;
+  // A write request carries the handle and its fields besides the data.
+  constexpr uint64_t kRequestOverhead = 1024;
+  auto pick = [&](uint64_t stated) {
+    uint64_t n = stated ? stated : kChunk;
+    if (packet > kRequestOverhead) n = std::min(n, packet - kRequestOverhead);
+    return static_cast<size_t>(std::clamp<uint64_t>(n, kChunk, kMaxChunk));
+  };
+  readChunk_ = pick(read);
+  writeChunk_ = pick(write);
+}
+
+size_t Client::InFlight(size_t chunk) const {
+  return std::clamp(kInFlightBytes / std::max<size_t>(chunk, 1), kMinInFlight, kMaxInFlight);
 }
 
 Client::~Client() {
@@ -251,32 +278,64 @@ Client::~Client() {
 
 namespace {
 
-// Reads exactly p.size() bytes.
-Error ReadFull(Transport& t, std::span<uint8_t> p) {
-  size_t got = 0;
-  while (got < p.size()) {
-    auto n = t.Read(p.subspan(got));
-    if (!n) {
-      if (n.error() == lib::io::Eof() && got > 0) return lib::io::ErrUnexpectedEof();
-      return n.error();
-    }
-    got += *n;
-  }
-  return nullptr;
-}
+// The stream read in large pieces, so that a burst of replies costs few reads of the
+// transport; a packet's large body goes from the transport straight into its buffer.
+class PacketReader {
+ public:
+  explicit PacketReader(Transport& t) : t_(t), buf_(kBuffer) {}
 
-// One packet: its type and the rest.
-Result<std::pair<uint8_t, std::vector<uint8_t>>> ReadPacket(Transport& t) {
-  uint8_t hdr[4];
-  if (Error e = ReadFull(t, hdr)) return Fail(e);
-  uint32_t len = (uint32_t(hdr[0]) << 24) | (uint32_t(hdr[1]) << 16) | (uint32_t(hdr[2]) << 8) | uint32_t(hdr[3]);
-  if (len == 0 || len > kMaxPacket) return Fail(errors::Errorf("sftp: packet of %d bytes", len));
-  std::vector<uint8_t> body(len);
-  if (Error e = ReadFull(t, body)) return Fail(e == lib::io::Eof() ? lib::io::ErrUnexpectedEof() : e);
-  uint8_t type = body[0];
-  body.erase(body.begin());
-  return std::pair<uint8_t, std::vector<uint8_t>>{type, std::move(body)};
-}
+  // The next packet: its type, the id of a reply (when withId) and the rest.
+  Result<std::pair<uint8_t, std::vector<uint8_t>>> Next(bool withId, uint32_t* id) {
+    const size_t head = withId ? 9 : 5;
+    if (Error e = fill(4, true)) return Fail(e);
+    uint32_t len = Get32(&buf_[pos_]);
+    if (len == 0 || len > kMaxPacket) return Fail(errors::Errorf("sftp: packet of %d bytes", len));
+    if (len + 4 < head) return Fail(ErrBadPacket("reply"));
+    if (Error e = fill(head, false)) return Fail(e);
+    uint8_t type = buf_[pos_ + 4];
+    if (withId) *id = Get32(&buf_[pos_ + 5]);
+    pos_ += head;
+    std::vector<uint8_t> body(len + 4 - head);
+    size_t take = std::min(body.size(), end_ - pos_);
+    std::copy_n(buf_.begin() + static_cast<ptrdiff_t>(pos_), take, body.begin());
+    pos_ += take;
+    for (size_t got = take; got < body.size();) {
+      auto n = t_.Read(std::span<uint8_t>(body).subspan(got));
+      if (!n) return Fail(n.error() == lib::io::Eof() ? lib::io::ErrUnexpectedEof() : n.error());
+      got += *n;
+    }
+    return std::pair<uint8_t, std::vector<uint8_t>>{type, std::move(body)};
+  }
+
+ private:
+  static constexpr size_t kBuffer = 256 * 1024;
+  static uint32_t Get32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+  }
+  // At least need bytes buffered; the end of the stream before the first of them is
+  // Eof() only where a packet may end (atStart).
+  Error fill(size_t need, bool atStart) {
+    if (end_ - pos_ >= need) return nullptr;
+    if (pos_ > 0) {
+      std::copy(buf_.begin() + static_cast<ptrdiff_t>(pos_), buf_.begin() + static_cast<ptrdiff_t>(end_), buf_.begin());
+      end_ -= pos_;
+      pos_ = 0;
+    }
+    while (end_ < need) {
+      auto n = t_.Read(std::span<uint8_t>(buf_).subspan(end_));
+      if (!n) {
+        if (n.error() == lib::io::Eof() && (end_ > 0 || !atStart)) return lib::io::ErrUnexpectedEof();
+        return n.error();
+      }
+      end_ += *n;
+    }
+    return nullptr;
+  }
+
+  Transport& t_;
+  std::vector<uint8_t> buf_;
+  size_t pos_ = 0, end_ = 0;
+};
 
 }  // namespace
 
@@ -286,7 +345,8 @@ Error Client::handshake() {
   w.U8(FXP_INIT);
   w.U32(kVersion);
   if (Error e = t_->Write(w.b)) return e;
-  auto p = ReadPacket(*t_);
+  PacketReader in(*t_);
+  auto p = in.Next(false, nullptr);
   if (!p) return p.error() == lib::io::Eof() ? errors::New("sftp: the server closed the stream") : p.error();
   if (p->first != FXP_VERSION) return errors::Errorf("sftp: expected a version packet, got type %d", p->first);
   Reader rd(p->second);
@@ -309,36 +369,31 @@ bool Client::HasExtension(std::string_view name, std::string_view version) const
 
 void Client::readLoop() {
   Error why;
+  PacketReader in(*t_);
   for (;;) {
-    auto p = ReadPacket(*t_);
+    uint32_t id = 0;
+    auto p = in.Next(true, &id);
     if (!p) {
       if (p.error() != lib::io::Eof()) why = p.error();
       break;
     }
-    Reader rd(p->second);
-    uint32_t id;
-    if (!rd.U32(id)) {
-      why = ErrBadPacket("reply");
-      break;
-    }
-    std::shared_ptr<Pending> w;
+    ReplyFunc w;
     {
       std::lock_guard l(mu_);
       auto it = pending_.find(id);
       if (it != pending_.end()) {
-        w = it->second;
+        w = std::move(it->second);
         pending_.erase(it);
       }
     }
     if (!w) continue;  // a reply to a request whose caller gave up on it
-    p->second.erase(p->second.begin(), p->second.begin() + 4);
-    w->Set(Reply{p->first, std::move(p->second)});
+    w(Reply{p->first, std::move(p->second)});
   }
   endAll(why);
 }
 
 void Client::endAll(Error why) {
-  std::map<uint32_t, std::shared_ptr<Pending>> left;
+  std::map<uint32_t, ReplyFunc> left;
   {
     std::lock_guard l(mu_);
     if (!ended_) {
@@ -349,7 +404,7 @@ void Client::endAll(Error why) {
   }
   t_->Close();
   Error lost = why ? errors::Wrap(why, "sftp: connection lost") : ErrConnectionLost();
-  for (auto& [id, w] : left) w->Set(Fail(lost));
+  for (auto& [id, w] : left) w(Fail(lost));
   ended_cv_.notify_all();
 }
 
@@ -375,29 +430,53 @@ bool Client::Ended() {
 
 Result<std::shared_ptr<Client::Pending>> Client::Send(uint8_t type, const std::vector<uint8_t>& body) {
   auto w = std::make_shared<Pending>();
-  uint32_t id;
+  std::vector<Outgoing> one(1);
+  one[0].type = type;
+  one[0].body = body;
+  one[0].done = [w](Result<Reply> r) { w->Set(std::move(r)); };
+  if (Error e = SendAll(one)) return Fail(e);
+  return w;
+}
+
+Error Client::SendAll(std::vector<Outgoing>& reqs) {
+  if (reqs.empty()) return nullptr;
+  size_t total = 0;
+  for (const auto& q : reqs) total += q.body.size() + 9;
+  std::vector<uint8_t> packets;
+  packets.reserve(total);
+  Error gone;
   {
     std::lock_guard l(mu_);
-    if (ended_) return Fail(endReason_ ? errors::Wrap(endReason_, "sftp: connection lost") : ErrConnectionLost());
-    id = nextId_++;
-    pending_[id] = w;
+    if (ended_) {
+      gone = endReason_ ? errors::Wrap(endReason_, "sftp: connection lost") : ErrConnectionLost();
+    } else {
+      for (auto& q : reqs) {
+        uint32_t id = nextId_++;
+        uint32_t len = static_cast<uint32_t>(q.body.size() + 5);
+        for (int s = 24; s >= 0; s -= 8) packets.push_back(static_cast<uint8_t>(len >> s));
+        packets.push_back(q.type);
+        for (int s = 24; s >= 0; s -= 8) packets.push_back(static_cast<uint8_t>(id >> s));
+        packets.insert(packets.end(), q.body.begin(), q.body.end());
+        pending_[id] = std::move(q.done);
+      }
+    }
   }
-  Writer h;
-  h.U32(static_cast<uint32_t>(body.size() + 5));
-  h.U8(type);
-  h.U32(id);
+  if (gone) {
+    for (auto& q : reqs) q.done(Fail(gone));
+    return gone;
+  }
   Error e;
   {
     std::lock_guard l(writeMu_);
-    e = t_->Write(h.b);
-    if (!e) e = t_->Write(body);
+    e = t_->Write(packets);
   }
   if (e) {
-    // The stream is broken: the session ends now, not when the reader notices.
+    // The stream is broken: the session ends now, not when the reader notices, and
+    // every request still waiting hears of it.
     endAll(e);
-    return Fail(errors::Wrap(e, "sftp: connection lost"));
+    return errors::Wrap(e, "sftp: connection lost");
   }
-  return w;
+  return nullptr;
 }
 
 Result<Client::Reply> Client::roundTrip(uint8_t type, const std::vector<uint8_t>& body) {
@@ -618,84 +697,204 @@ Error Client::File::Close() {
   return c_->closeHandle(handle_);
 }
 
+namespace {
+
+// The state of one transfer's requests, shared with their reply functions on the
+// reader's task. The caller is woken when half the window has come back, not for each
+// reply, so that a burst of replies costs it one wake-up.
+struct Window {
+  std::mutex mu;
+  std::condition_variable cv;
+  size_t outstanding = 0;
+  size_t lowWater = 0;
+  Error err;
+  bool callerWaits = false;
+  bool more = false;  // work for the caller: a short read to ask again
+
+  // Takes one reply in; the caller's lock is not held.
+  void Done(Error e, bool again = false) {
+    std::lock_guard l(mu);
+    outstanding--;
+    if (e && !err) err = e;
+    if (again) more = true;
+    if (callerWaits && (outstanding <= lowWater || err || more)) cv.notify_one();
+  }
+  template <typename P>
+  void WaitUntil(std::unique_lock<std::mutex>& l, P pred) {
+    callerWaits = true;
+    cv.wait(l, pred);
+    callerWaits = false;
+  }
+  bool HasRoom() const { return outstanding <= lowWater || err || more; }
+};
+
+}  // namespace
+
 Result<size_t> Client::File::ReadAt(std::span<uint8_t> p, uint64_t off) {
-  struct Req {
-    uint64_t off;
+  auto n = ReadRanges({Range{off, p}});
+  if (!n) return Fail(n.error());
+  return n->front();
+}
+
+Result<std::vector<size_t>> Client::File::ReadRanges(const std::vector<Range>& ranges) {
+  struct Piece {
+    size_t range;
+    size_t pos;  // within the range
     size_t len;
-    std::shared_ptr<Pending> w;
   };
-  std::deque<Req> q;
-  size_t filled = 0, next = 0;
-  bool atEnd = false;
-  while (true) {
-    while (!atEnd && next < p.size() && q.size() < kInFlight) {
-      size_t len = std::min(kChunk, p.size() - next);
-      Writer w;
-      w.Str(handle_);
-      w.U64(off + next);
-      w.U32(static_cast<uint32_t>(len));
-      auto s = c_->Send(FXP_READ, w.b);
-      if (!s) return Fail(s.error());
-      q.push_back({next, len, *s});
-      next += len;
-    }
-    if (q.empty()) break;
-    Req rq = std::move(q.front());
-    q.pop_front();
-    auto r = rq.w->Wait();
-    if (!r) return Fail(r.error());
-    if (rq.off != filled) continue;  // beyond a short reply: asked again below
-    if (r->type == FXP_STATUS) {
-      Error e = StatusOf(*r, "read");
-      if (IsStatus(e, kEOF)) {
-        atEnd = true;
-        q.clear();
+  struct State : Window {
+    std::vector<Piece> again;  // short replies: the rest to ask for
+    std::vector<uint64_t> end;  // per range: the lowest offset answered as the file's end
+  };
+  auto st = std::make_shared<State>();
+  st->end.assign(ranges.size(), UINT64_MAX);
+  const size_t chunk = c_->ReadChunk();
+  const size_t window = c_->InFlight(chunk);
+  st->lowWater = window / 2;
+  size_t nextRange = 0, nextPos = 0;
+
+  auto request = [&](const Piece& pc) {
+    const Range& rg = ranges[pc.range];
+    const uint64_t at = rg.off + pc.pos;
+    Writer w;
+    w.Str(handle_);
+    w.U64(at);
+    w.U32(static_cast<uint32_t>(pc.len));
+    uint8_t* dst = rg.dst.data() + pc.pos;
+    // Each reply lands in its own part of the caller's buffer, in whatever order the
+    // replies come; the caller returns only when all of them are in.
+    auto done = [st, pc, at, dst](Result<Reply> r) {
+      if (!r) return st->Done(r.error());
+      if (r->type == FXP_STATUS) {
+        Error e = StatusOf(*r, "read");
+        if (IsStatus(e, kEOF)) {
+          std::lock_guard l(st->mu);
+          st->end[pc.range] = std::min(st->end[pc.range], at);
+          e = nullptr;
+        } else if (!e) {
+          e = errors::New("sftp: read answered OK without data");
+        }
+        return st->Done(e);
+      }
+      if (r->type != FXP_DATA) return st->Done(errors::Errorf("sftp: unexpected reply %d to read", r->type));
+      Reader rd(r->body);
+      std::span<const uint8_t> data;
+      if (!rd.Data(data) || data.size() > pc.len) return st->Done(ErrBadPacket("data"));
+      // Asking again after a reply that moved nothing would ask forever.
+      if (data.empty()) return st->Done(errors::Errorf("sftp: short read: no data at offset %d", at));
+      std::copy(data.begin(), data.end(), dst);
+      if (data.size() == pc.len) return st->Done(nullptr);
+      // A short reply need not be the end: the rest is asked for again.
+      {
+        std::lock_guard l(st->mu);
+        st->again.push_back(Piece{pc.range, pc.pos + data.size(), pc.len - data.size()});
+      }
+      st->Done(nullptr, true);
+    };
+    return Outgoing{FXP_READ, std::move(w.b), std::move(done)};
+  };
+
+  std::unique_lock l(st->mu);
+  for (;;) {
+    std::vector<Piece> batch;
+    bool work = false;
+    while (!st->err) {
+      while (nextRange < ranges.size() && nextPos >= ranges[nextRange].dst.size()) nextRange++, nextPos = 0;
+      work = !st->again.empty() || nextRange < ranges.size();
+      if (!work || st->outstanding + batch.size() >= window) break;
+      if (!st->again.empty()) {
+        batch.push_back(st->again.back());
+        st->again.pop_back();
         continue;
       }
-      return Fail(e ? e : errors::New("sftp: read answered OK without data"));
+      size_t len = std::min(chunk, ranges[nextRange].dst.size() - nextPos);
+      batch.push_back(Piece{nextRange, nextPos, len});
+      nextPos += len;
     }
-    if (r->type != FXP_DATA) return Fail(errors::Errorf("sftp: unexpected reply %d to read", r->type));
-    Reader rd(r->body);
-    std::span<const uint8_t> data;
-    if (!rd.Data(data) || data.size() > rq.len) return Fail(ErrBadPacket("data"));
-    // Asking again after a reply that moved nothing would ask forever.
-    if (data.empty()) return Fail(errors::Errorf("sftp: short read: no data at offset %d", off + filled));
-    std::copy(data.begin(), data.end(), p.begin() + static_cast<ptrdiff_t>(filled));
-    filled += data.size();
-    if (data.size() < rq.len) {
-      // A short reply need not be the end: ask again from where it stopped, and drop
-      // the replies to the requests after it.
-      q.clear();
-      next = filled;
+    st->more = false;
+    if (batch.empty()) {
+      if (st->outstanding == 0) break;
+      if (work && !st->err) st->WaitUntil(l, [&] { return st->HasRoom(); });
+      else st->WaitUntil(l, [&] { return st->outstanding == 0 || (!st->err && !st->again.empty()); });
+      continue;
     }
+    st->outstanding += batch.size();
+    l.unlock();
+    std::vector<Outgoing> out;
+    out.reserve(batch.size());
+    for (const Piece& pc : batch) out.push_back(request(pc));
+    // A failed send has failed every request in it, and so set the error.
+    c_->SendAll(out).Ignore();
+    l.lock();
+    st->WaitUntil(l, [&] { return st->HasRoom(); });
   }
-  return filled;
+  if (st->err) return Fail(st->err);
+  std::vector<size_t> got(ranges.size());
+  for (size_t i = 0; i < ranges.size(); i++) {
+    const uint64_t size = ranges[i].dst.size(), end = st->end[i];
+    got[i] = end == UINT64_MAX ? size : static_cast<size_t>(std::min(size, end - std::min(end, ranges[i].off)));
+  }
+  return got;
 }
 
 Error Client::File::WriteAt(std::span<const uint8_t> p, uint64_t off) {
-  std::deque<std::shared_ptr<Pending>> q;
-  size_t next = 0;
-  Error err;
-  while ((next < p.size() || !q.empty())) {
-    while (!err && next < p.size() && q.size() < kInFlight) {
-      size_t len = std::min(kChunk, p.size() - next);
+  lib::io::BytesReader src(p);
+  auto n = WriteFrom(src, off);
+  return n ? Error() : n.error();
+}
+
+Result<uint64_t> Client::File::WriteFrom(lib::io::Reader& src, uint64_t off) {
+  auto st = std::make_shared<Window>();
+  const size_t chunk = c_->WriteChunk();
+  const size_t window = c_->InFlight(chunk);
+  st->lowWater = window / 2;
+  // The packet is made around the data as it is read: handle, offset, length, data.
+  const size_t head = 4 + handle_.size() + 8 + 4;
+  uint64_t written = 0;
+  bool atEnd = false;
+  Error readErr;
+  std::unique_lock l(st->mu);
+  while (!atEnd && !st->err) {
+    // Half a window a write: the first requests go out while the next are made.
+    const size_t room = std::min(window - st->outstanding, std::max<size_t>(window / 2, 1));
+    l.unlock();
+    std::vector<Outgoing> out;
+    while (out.size() < room && !atEnd) {
       Writer w;
+      w.b.reserve(head + chunk);
       w.Str(handle_);
-      w.U64(off + next);
-      w.Bytes(p.subspan(next, len));
-      auto s = c_->Send(FXP_WRITE, w.b);
-      if (!s) return s.error();
-      q.push_back(*s);
-      next += len;
+      w.U64(off + written);
+      w.U32(0);
+      w.b.resize(head + chunk);
+      size_t got = 0;
+      while (got < chunk) {
+        auto n = src.Read(std::span<uint8_t>(w.b).subspan(head + got));
+        if (!n) {
+          if (n.error() != lib::io::Eof()) readErr = n.error();
+          atEnd = true;
+          break;
+        }
+        got += *n;
+      }
+      if (got == 0) break;
+      w.b.resize(head + got);
+      for (int i = 0; i < 4; i++) w.b[head - 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(got >> (24 - 8 * i));
+      written += got;
+      out.push_back(Outgoing{FXP_WRITE, std::move(w.b),
+                             [st](Result<Reply> r) { st->Done(r ? StatusOf(*r, "write") : r.error()); }});
     }
-    if (q.empty()) break;
-    auto r = q.front()->Wait();
-    q.pop_front();
-    if (!r) return r.error();
-    if (Error e = StatusOf(*r, "write"); e && !err) err = e;
-    if (err) next = p.size();
+    l.lock();
+    if (out.empty()) break;
+    st->outstanding += out.size();
+    l.unlock();
+    c_->SendAll(out).Ignore();
+    l.lock();
+    if (!atEnd) st->WaitUntil(l, [&] { return st->outstanding < window || st->err; });
   }
-  return err;
+  st->WaitUntil(l, [&] { return st->outstanding == 0; });
+  if (st->err) return Fail(st->err);
+  if (readErr) return Fail(readErr);
+  return written;
 }
 
 }  // namespace libquarn::storage::sftp

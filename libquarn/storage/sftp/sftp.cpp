@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "lib/bufferpool/bufferpool.h"
 #include "lib/fs/fs.h"
 #include "lib/io/io.h"
 #include "lib/log/log.h"
@@ -508,6 +509,21 @@ class FileReader final : public lib::io::Reader {
   uint64_t off_;
 };
 
+// Counts the bytes read through it as they go.
+class CountingReader final : public lib::io::Reader {
+ public:
+  CountingReader(lib::io::Reader& r, std::atomic<int64_t>& n) : r_(r), n_(n) {}
+  Result<size_t> Read(std::span<uint8_t> p) override {
+    auto n = r_.Read(p);
+    if (n) n_.fetch_add(static_cast<int64_t>(*n));
+    return n;
+  }
+
+ private:
+  lib::io::Reader& r_;
+  std::atomic<int64_t>& n_;
+};
+
 }  // namespace
 
 Error SFTP::mkdirAll(const Context& ctx, const std::shared_ptr<Client>& c, const std::string& dir, uint32_t mode) {
@@ -626,7 +642,46 @@ Result<std::vector<uint8_t>> SFTP::LoadFull(const Context& ctx, std::string_view
 
 Result<std::vector<std::vector<uint8_t>>> SFTP::LoadMulti(const Context& ctx,
                                                           const std::vector<common::LoadMultiParams>& reqs) {
-  return common::LoadMultiFallback(ctx, *this, reqs);
+  // Under a speed limit every byte goes through the limit's reader, one load at a time.
+  if (td_ && td_->Limited()) return common::LoadMultiFallback(ctx, *this, reqs);
+  for (const auto& q : reqs)
+    if (q.Len < 0) return Fail(errors::New("Unexpected negative length"));
+  // Each file is opened once and all its ranges are asked for at once, so that the
+  // ranges of one pack cost one round trip of the connection rather than one each.
+  std::vector<std::vector<uint8_t>> out(reqs.size());
+  for (size_t i = 0; i < reqs.size(); i++) out[i] = lib::bufferpool::Take(static_cast<size_t>(reqs[i].Len));
+  std::vector<bool> done(reqs.size(), false);
+  for (size_t first = 0; first < reqs.size(); first++) {
+    if (done[first]) continue;
+    const std::string& path = reqs[first].FilePath;
+    std::vector<size_t> which;
+    for (size_t i = first; i < reqs.size(); i++)
+      if (!done[i] && reqs[i].FilePath == path) which.push_back(i);
+    Error err = withConnection(ctx, [&](const std::shared_ptr<Client>& c, int) -> Error {
+      auto f = c->Open(path, kRead);
+      if (!f) return errors::Wrap(f.error(), "Open");
+      std::vector<Client::File::Range> ranges;
+      ranges.reserve(which.size());
+      for (size_t i : which) ranges.push_back({reqs[i].Offset, out[i]});
+      auto got = (*f)->ReadRanges(ranges);
+      Error ce = (*f)->Close();
+      if (!got) return got.error();
+      for (size_t k = 0; k < which.size(); k++) {
+        downloaded_.fetch_add(static_cast<int64_t>((*got)[k]));
+        const auto& q = reqs[which[k]];
+        if ((*got)[k] == 0 && q.Len > 0) return lib::io::Eof();
+        if (static_cast<int64_t>((*got)[k]) != q.Len) return lib::io::ErrUnexpectedEof();
+      }
+      if (ce) return errors::Wrap(ce, "Close");
+      return nullptr;
+    });
+    if (err) {
+      for (auto& b : out) lib::bufferpool::Give(std::move(b));
+      return Fail(err);
+    }
+    for (size_t i : which) done[i] = true;
+  }
+  return out;
 }
 
 Result<std::unique_ptr<lib::io::ReadCloser>> SFTP::LoadStream(const Context& ctx, std::string_view path, int64_t off,
@@ -669,18 +724,12 @@ Error SFTP::Save(const Context& ctx, std::string_view pathIn, lib::quantumbuffer
     if (auto sk = (*data)->Seek(0, lib::io::Whence::Start); !sk) return errors::Wrap(sk.error(), "Write");
     std::unique_ptr<lib::io::Reader> src = std::make_unique<lib::io::SharedReader>(*data);
     if (td_) src = td_->Reader(std::move(src));
-    std::vector<uint8_t> chunk(Client::kChunk * Client::kInFlight);
-    uint64_t written = 0;
-    for (;;) {
-      auto n = src->Read(chunk);
-      if (!n) {
-        if (n.error() == lib::io::Eof()) break;
-        return errors::Wrap(n.error(), "Write");
-      }
-      if (Error e = (*f)->WriteAt(std::span<const uint8_t>(chunk.data(), *n), written)) return errors::Wrap(e, "Write");
-      written += *n;
-      uploaded_.fetch_add(static_cast<int64_t>(*n));
-    }
+    // Many requests in flight, each as large as the server takes: a pack goes out in
+    // a few large writes of the stream.
+    CountingReader counted(*src, uploaded_);
+    auto sent = (*f)->WriteFrom(counted, 0);
+    if (!sent) return errors::Wrap(sent.error(), "Write");
+    const uint64_t written = *sent;
     auto len = buf.Len();
     if (len.known && static_cast<int64_t>(written) != len.n)
       return errors::Errorf("Only wrote %d/%d bytes", written, len.n);
