@@ -258,10 +258,13 @@ void Client::learnLimits() {
   if (!rd.U64(packet) || !rd.U64(read) || !rd.U64(write) || !rd.U64(handles)) return;
   // A write request carries the handle and its fields besides the data.
   constexpr uint64_t kRequestOverhead = 1024;
+  // A length of zero states no limit: then what every server takes. A stated limit is
+  // kept to, also below that, except for a length too small to move data at all.
+  constexpr uint64_t kLeast = 512;
   auto pick = [&](uint64_t stated) {
     uint64_t n = stated ? stated : kChunk;
     if (packet > kRequestOverhead) n = std::min(n, packet - kRequestOverhead);
-    return static_cast<size_t>(std::clamp<uint64_t>(n, kChunk, kMaxChunk));
+    return static_cast<size_t>(std::clamp<uint64_t>(n, kLeast, kMaxChunk));
   };
   readChunk_ = pick(read);
   writeChunk_ = pick(write);

@@ -848,6 +848,7 @@ Error SFTP::Save(const Context& ctx, std::string_view pathIn, lib::quantumbuffer
     }
     if (Error e = c->Rename(tmpName, path)) return errors::Wrap(e, "Rename");
     renamed = true;
+    forgetKept(path);
     if (Error e = c->Chmod(path, kFileMode)) return errors::Wrap(e, "Chmod");
     return nullptr;
   });
