@@ -94,24 +94,37 @@ void Send(int fd, uint8_t type, uint32_t id, const std::vector<uint8_t>& body) {
   ::send(fd, p.data(), p.size(), MSG_NOSIGNAL);
 }
 
-// A server of version 3 without extensions, whose file "f" holds 100 000 bytes and
-// whose reads give at most 1000 bytes each (a server may shorten any read).
-class TinyServer {
+// The server end of a socket pair, served by a task of its own; a derived server stops
+// it in its destructor, before its own members go.
+class PairServer {
  public:
-  TinyServer() {
+  PairServer() {
     int sv[2];
     socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv);
     client_ = sv[0];
     fd_ = sv[1];
+  }
+  ~PairServer() { ::close(fd_); }
+  int ClientFd() const { return client_; }
+
+ protected:
+  void Stop() {
+    ::shutdown(fd_, SHUT_RDWR);
+    if (t_.joinable()) t_.join();
+  }
+  int client_ = -1, fd_ = -1;
+  std::thread t_;
+};
+
+// A server of version 3 without extensions, whose file "f" holds 100 000 bytes and
+// whose reads give at most 1000 bytes each (a server may shorten any read).
+class TinyServer : public PairServer {
+ public:
+  TinyServer() {
     for (size_t i = 0; i < file_.size(); i++) file_[i] = static_cast<uint8_t>(i * 7 + i / 251);
     t_ = std::thread([this] { Serve(); });
   }
-  ~TinyServer() {
-    ::shutdown(fd_, SHUT_RDWR);
-    t_.join();
-    ::close(fd_);
-  }
-  int ClientFd() const { return client_; }
+  ~TinyServer() { Stop(); }
   // Faulty servers: every read answered with no data, or every folder read with the
   // same names and never the end.
   std::atomic<bool> emptyReads{false}, sameNames{false};
@@ -170,9 +183,7 @@ class TinyServer {
       }
     }
   }
-  int client_ = -1, fd_ = -1;
   bool namesGiven_ = false;
-  std::thread t_;
 };
 
 TEST(SftpClient, HandshakeShortReadsAndMissingExtension) {
@@ -247,26 +258,17 @@ std::vector<uint8_t> Status(uint32_t code, const std::string& msg = "") {
 // A server that holds its replies while requests keep coming and then sends them in
 // reverse order, shortens every third read to half, and fails the read or write at a
 // chosen offset; it keeps the bytes written to it, and states limits when asked to.
-class ShufflingServer {
+class ShufflingServer : public PairServer {
  public:
   struct Limits {
     uint64_t packet, read, write;
   };
   explicit ShufflingServer(std::optional<Limits> limits = std::nullopt) : limits_(limits) {
-    int sv[2];
-    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv);
-    client_ = sv[0];
-    fd_ = sv[1];
     file.resize(1 << 20);
     for (size_t i = 0; i < file.size(); i++) file[i] = static_cast<uint8_t>(i * 13 + i / 509);
     t_ = std::thread([this] { Serve(); });
   }
-  ~ShufflingServer() {
-    ::shutdown(fd_, SHUT_RDWR);
-    t_.join();
-    ::close(fd_);
-  }
-  int ClientFd() const { return client_; }
+  ~ShufflingServer() { Stop(); }
 
   std::mutex mu;
   std::vector<uint8_t> file;  // the one file, read from and written to
@@ -353,9 +355,7 @@ class ShufflingServer {
     }
   }
   std::optional<Limits> limits_;
-  int client_ = -1, fd_ = -1;
   size_t reads_ = 0;
-  std::thread t_;
 };
 
 std::shared_ptr<Client> StartOn(ShufflingServer& srv) {
