@@ -287,27 +287,28 @@ class PacketReader {
  public:
   explicit PacketReader(Transport& t) : t_(t), buf_(kBuffer) {}
 
-  // The next packet: its type, the id of a reply (when withId) and the rest.
-  Result<std::pair<uint8_t, std::vector<uint8_t>>> Next(bool withId, uint32_t* id) {
+  // The next packet: its type, the id of a reply (when withId) and the rest, into
+  // body (whose memory is reused).
+  Error Next(bool withId, uint8_t& type, uint32_t* id, std::vector<uint8_t>& body) {
     const size_t head = withId ? 9 : 5;
-    if (Error e = fill(4, true)) return Fail(e);
+    if (Error e = fill(4, true)) return e;
     uint32_t len = Get32(&buf_[pos_]);
-    if (len == 0 || len > kMaxPacket) return Fail(errors::Errorf("sftp: packet of %d bytes", len));
-    if (len + 4 < head) return Fail(ErrBadPacket("reply"));
-    if (Error e = fill(head, false)) return Fail(e);
-    uint8_t type = buf_[pos_ + 4];
+    if (len == 0 || len > kMaxPacket) return errors::Errorf("sftp: packet of %d bytes", len);
+    if (len + 4 < head) return ErrBadPacket("reply");
+    if (Error e = fill(head, false)) return e;
+    type = buf_[pos_ + 4];
     if (withId) *id = Get32(&buf_[pos_ + 5]);
     pos_ += head;
-    std::vector<uint8_t> body(len + 4 - head);
+    body.resize(len + 4 - head);
     size_t take = std::min(body.size(), end_ - pos_);
     std::copy_n(buf_.begin() + static_cast<ptrdiff_t>(pos_), take, body.begin());
     pos_ += take;
     for (size_t got = take; got < body.size();) {
       auto n = t_.Read(std::span<uint8_t>(body).subspan(got));
-      if (!n) return Fail(n.error() == lib::io::Eof() ? lib::io::ErrUnexpectedEof() : n.error());
+      if (!n) return n.error() == lib::io::Eof() ? lib::io::ErrUnexpectedEof() : n.error();
       got += *n;
     }
-    return std::pair<uint8_t, std::vector<uint8_t>>{type, std::move(body)};
+    return nullptr;
   }
 
  private:
@@ -349,10 +350,12 @@ Error Client::handshake() {
   w.U32(kVersion);
   if (Error e = t_->Write(w.b)) return e;
   PacketReader in(*t_);
-  auto p = in.Next(false, nullptr);
-  if (!p) return p.error() == lib::io::Eof() ? errors::New("sftp: the server closed the stream") : p.error();
-  if (p->first != FXP_VERSION) return errors::Errorf("sftp: expected a version packet, got type %d", p->first);
-  Reader rd(p->second);
+  uint8_t type = 0;
+  std::vector<uint8_t> body;
+  if (Error e = in.Next(false, type, nullptr, body))
+    return e == lib::io::Eof() ? errors::New("sftp: the server closed the stream") : e;
+  if (type != FXP_VERSION) return errors::Errorf("sftp: expected a version packet, got type %d", type);
+  Reader rd(body);
   uint32_t version;
   if (!rd.U32(version)) return ErrBadPacket("version");
   if (version != kVersion) return errors::Errorf("sftp: the server speaks version %d, not 3", version);
@@ -373,11 +376,12 @@ bool Client::HasExtension(std::string_view name, std::string_view version) const
 void Client::readLoop() {
   Error why;
   PacketReader in(*t_);
+  Result<Reply> reply = Reply{};
   for (;;) {
     uint32_t id = 0;
-    auto p = in.Next(true, &id);
-    if (!p) {
-      if (p.error() != lib::io::Eof()) why = p.error();
+    if (!reply) reply = Reply{};
+    if (Error e = in.Next(true, reply->type, &id, reply->body)) {
+      if (e != lib::io::Eof()) why = e;
       break;
     }
     ReplyFunc w;
@@ -390,7 +394,7 @@ void Client::readLoop() {
       }
     }
     if (!w) continue;  // a reply to a request whose caller gave up on it
-    w(Reply{p->first, std::move(p->second)});
+    w(reply);
   }
   endAll(why);
 }
@@ -407,7 +411,10 @@ void Client::endAll(Error why) {
   }
   t_->Close();
   Error lost = why ? errors::Wrap(why, "sftp: connection lost") : ErrConnectionLost();
-  for (auto& [id, w] : left) w(Fail(lost));
+  for (auto& [id, w] : left) {
+    Result<Reply> r = Fail(lost);
+    w(r);
+  }
   ended_cv_.notify_all();
 }
 
@@ -436,42 +443,72 @@ Result<std::shared_ptr<Client::Pending>> Client::Send(uint8_t type, const std::v
   std::vector<Outgoing> one(1);
   one[0].type = type;
   one[0].body = body;
-  one[0].done = [w](Result<Reply> r) { w->Set(std::move(r)); };
+  one[0].done = [w](Result<Reply>& r) { w->Set(std::move(r)); };
   if (Error e = SendAll(one)) return Fail(e);
   return w;
 }
 
 Error Client::SendAll(std::vector<Outgoing>& reqs) {
   if (reqs.empty()) return nullptr;
-  size_t total = 0;
-  for (const auto& q : reqs) total += q.body.size() + 9;
-  std::vector<uint8_t> packets;
-  packets.reserve(total);
+  // Small requests go out together in one write; a large framed one is written from
+  // the caller's memory, after what was gathered before it.
+  constexpr size_t kCopied = 16 * 1024;
+  std::vector<uint8_t> gathered;
+  std::vector<std::span<const uint8_t>> pieces;
+  auto put32 = [](uint8_t* at, uint32_t v) {
+    for (int i = 0; i < 4; i++) at[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+  };
+  size_t small = 0;
+  for (const auto& q : reqs)
+    if (!q.framed || q.framed->size() <= kCopied) small += (q.framed ? q.framed->size() : q.body.size() + kHeader);
+  gathered.reserve(small);
   Error gone;
   {
     std::lock_guard l(mu_);
     if (ended_) {
       gone = endReason_ ? errors::Wrap(endReason_, "sftp: connection lost") : ErrConnectionLost();
     } else {
+      size_t from = 0;  // of gathered, not yet in pieces
       for (auto& q : reqs) {
         uint32_t id = nextId_++;
-        uint32_t len = static_cast<uint32_t>(q.body.size() + 5);
-        for (int s = 24; s >= 0; s -= 8) packets.push_back(static_cast<uint8_t>(len >> s));
-        packets.push_back(q.type);
-        for (int s = 24; s >= 0; s -= 8) packets.push_back(static_cast<uint8_t>(id >> s));
-        packets.insert(packets.end(), q.body.begin(), q.body.end());
+        if (q.framed) {
+          std::vector<uint8_t>& f = *q.framed;
+          put32(f.data(), static_cast<uint32_t>(f.size() - 4));
+          f[4] = q.type;
+          put32(f.data() + 5, id);
+          if (f.size() > kCopied) {
+            if (gathered.size() > from) pieces.emplace_back(gathered.data() + from, gathered.size() - from);
+            from = gathered.size();
+            pieces.emplace_back(f.data(), f.size());
+          } else {
+            gathered.insert(gathered.end(), f.begin(), f.end());
+          }
+        } else {
+          uint8_t h[kHeader];
+          put32(h, static_cast<uint32_t>(q.body.size() + 5));
+          h[4] = q.type;
+          put32(h + 5, id);
+          gathered.insert(gathered.end(), h, h + kHeader);
+          gathered.insert(gathered.end(), q.body.begin(), q.body.end());
+        }
         pending_[id] = std::move(q.done);
       }
+      if (gathered.size() > from) pieces.emplace_back(gathered.data() + from, gathered.size() - from);
     }
   }
   if (gone) {
-    for (auto& q : reqs) q.done(Fail(gone));
+    for (auto& q : reqs) {
+      Result<Reply> r = Fail(gone);
+      q.done(r);
+    }
     return gone;
   }
   Error e;
   {
     std::lock_guard l(writeMu_);
-    e = t_->Write(packets);
+    for (const auto& piece : pieces) {
+      if ((e = t_->Write(piece))) break;
+    }
   }
   if (e) {
     // The stream is broken: the session ends now, not when the reader notices, and
@@ -766,7 +803,7 @@ Result<std::vector<size_t>> Client::File::ReadRanges(const std::vector<Range>& r
     uint8_t* dst = rg.dst.data() + pc.pos;
     // Each reply lands in its own part of the caller's buffer, in whatever order the
     // replies come; the caller returns only when all of them are in.
-    auto done = [st, pc, at, dst](Result<Reply> r) {
+    auto done = [st, pc, at, dst](Result<Reply>& r) {
       if (!r) return st->Done(r.error());
       if (r->type == FXP_STATUS) {
         Error e = StatusOf(*r, "read");
@@ -851,27 +888,35 @@ Result<uint64_t> Client::File::WriteFrom(lib::io::Reader& src, uint64_t off) {
   const size_t chunk = c_->WriteChunk();
   const size_t window = c_->InFlight(chunk);
   st->lowWater = window / 2;
-  // The packet is made around the data as it is read: handle, offset, length, data.
-  const size_t head = 4 + handle_.size() + 8 + 4;
+  // Each packet is made around its data as it is read: header, handle, offset, length,
+  // data. The packets of one write of the stream are used again for the next: the
+  // stream has taken their bytes when SendAll returns.
+  const size_t head = kHeader + 4 + handle_.size() + 8 + 4;
+  const size_t perSend = std::max<size_t>(window / 2, 1);
+  std::vector<std::vector<uint8_t>> packets(perSend);
   uint64_t written = 0;
   bool atEnd = false;
   Error readErr;
   std::unique_lock l(st->mu);
   while (!atEnd && !st->err) {
     // Half a window a write: the first requests go out while the next are made.
-    const size_t room = std::min(window - st->outstanding, std::max<size_t>(window / 2, 1));
+    const size_t room = std::min(window - st->outstanding, perSend);
     l.unlock();
     std::vector<Outgoing> out;
     while (out.size() < room && !atEnd) {
-      Writer w;
-      w.b.reserve(head + chunk);
-      w.Str(handle_);
-      w.U64(off + written);
-      w.U32(0);
-      w.b.resize(head + chunk);
+      std::vector<uint8_t>& pk = packets[out.size()];
+      if (pk.size() != head + chunk) {
+        Writer w;
+        w.b.assign(kHeader, 0);
+        w.Str(handle_);
+        w.U64(0);
+        w.U32(0);
+        w.b.resize(head + chunk);
+        pk = std::move(w.b);
+      }
       size_t got = 0;
       while (got < chunk) {
-        auto n = src.Read(std::span<uint8_t>(w.b).subspan(head + got));
+        auto n = src.Read(std::span<uint8_t>(pk).subspan(head + got));
         if (!n) {
           if (n.error() != lib::io::Eof()) readErr = n.error();
           atEnd = true;
@@ -880,11 +925,17 @@ Result<uint64_t> Client::File::WriteFrom(lib::io::Reader& src, uint64_t off) {
         got += *n;
       }
       if (got == 0) break;
-      w.b.resize(head + got);
-      for (int i = 0; i < 4; i++) w.b[head - 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(got >> (24 - 8 * i));
+      const uint64_t at = off + written;
+      for (int i = 0; i < 8; i++) pk[head - 12 + static_cast<size_t>(i)] = static_cast<uint8_t>(at >> (56 - 8 * i));
+      for (int i = 0; i < 4; i++) pk[head - 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(got >> (24 - 8 * i));
+      // A short last packet is cut to its data, and made anew if another follows.
+      if (got < chunk) pk.resize(head + got);
       written += got;
-      out.push_back(Outgoing{FXP_WRITE, std::move(w.b),
-                             [st](Result<Reply> r) { st->Done(r ? StatusOf(*r, "write") : r.error()); }});
+      Outgoing q;
+      q.type = FXP_WRITE;
+      q.framed = &pk;
+      q.done = [st](Result<Reply>& r) { st->Done(r ? StatusOf(*r, "write") : r.error()); };
+      out.push_back(std::move(q));
     }
     l.lock();
     if (out.empty()) break;

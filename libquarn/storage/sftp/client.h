@@ -148,17 +148,24 @@ class Client : public std::enable_shared_from_this<Client> {
   class Pending;
   // Called once with a request's reply, on the reader's task; with the failure on
   // whichever task saw the session end.
-  using ReplyFunc = std::function<void(Result<Reply>)>;
+  // The reply's body may be moved out; the reader reuses it otherwise.
+  using ReplyFunc = std::function<void(Result<Reply>&)>;
+  // The room before a request's body in a framed packet: length, type and id.
+  static constexpr size_t kHeader = 9;
   struct Outgoing {
     uint8_t type = 0;
     std::vector<uint8_t> body;  // after the id
     ReplyFunc done;
+    // Instead of body: a whole packet, kHeader bytes of room and then the body, that
+    // stays the caller's (it may be used again once SendAll returns). A large one
+    // goes to the stream as it is, not copied.
+    std::vector<uint8_t>* framed = nullptr;
   };
   // Sends one request (type, then the id, then body) and returns its pending reply.
   Result<std::shared_ptr<Pending>> Send(uint8_t type, const std::vector<uint8_t>& body);
-  // Sends the requests with one write of the stream. Each one's function is called
-  // exactly once, also when the send fails (then with the failure, which is returned
-  // as well).
+  // Sends the requests in as few writes of the stream as their sizes allow. Each one's
+  // function is called exactly once, also when the send fails (then with the failure,
+  // which is returned as well).
   Error SendAll(std::vector<Outgoing>& reqs);
 
  private:
