@@ -3,8 +3,12 @@ bytes compressible text and half random.
 
   gen_tree.py tree DIR TOTAL_MB SMALL_FILES   small files in DIR/dNNN/eNN, the rest
                                               of TOTAL_MB as 64 MB files in DIR/big
+  gen_tree.py home DIR TOTAL_MB FILES         like a user's home folder: all of
+                                              TOTAL_MB in FILES files of 1-100 KiB,
+                                              log-uniform, half random and half text
   gen_tree.py file PATH BYTES                 one file: random first half, text after
 """
+import math
 import os
 import random
 import sys
@@ -54,9 +58,25 @@ def tree(src, total_mb, small):
         k += 1
 
 
+def home(src, total_mb, files):
+    lo, hi = 1024, 100 * 1024
+    sizes = [math.exp(rnd.uniform(math.log(lo), math.log(hi))) for _ in range(files)]
+    # Scaled to the total asked for, each size kept within the range.
+    scale = total_mb * 1024 * 1024 / max(1.0, sum(sizes))
+    for i, raw in enumerate(sizes):
+        n = int(min(hi, max(lo, raw * scale)))
+        d = os.path.join(src, "d%03d" % (i % 500), "e%02d" % (i % 37))
+        os.makedirs(d, exist_ok=True)
+        data = compressible(n) if i % 2 else os.urandom(n)
+        with open(os.path.join(d, "f%06d.dat" % i), "wb") as f:
+            f.write(data)
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "tree":
         tree(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    elif sys.argv[1] == "home":
+        home(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     else:
         os.makedirs(os.path.dirname(sys.argv[2]) or ".", exist_ok=True)
         with open(sys.argv[2], "wb") as f:

@@ -13,6 +13,7 @@
 
 #include "lib/encoding/base64/base64.h"
 #include "lib/freespace/freespace.h"
+#include "lib/fs/fs.h"
 #include "lib/io/io.h"
 #include "lib/log/log.h"
 #include "lib/quantumbuffer/quantumbuffer.h"
@@ -221,6 +222,49 @@ TEST_F(SftpStorage, KeyLoginOperations) {
   auto local = lib::freespace::Measure(base);
   EXPECT_GT(free->Available(), 0u);
   EXPECT_NEAR(static_cast<double>(free->Available()), static_cast<double>(local.Available()), 512.0 * 1024 * 1024);
+  ASSERT_FALSE(s.Close());
+}
+
+// Pack files are read through handles that stay open between loads; a pack that this
+// vault removes is gone at once, and one stored again under its name reads anew.
+TEST_F(SftpStorage, PackReadsAfterTheirPackIsRemoved) {
+  std::string base = work_ / "kept";
+  auto b = OpenIt(KeySettings(base));
+  ASSERT_TRUE(b) << b.error().Text();
+  auto& s = **b;
+  const std::string pack = base + "/data/ab/ab" + std::string(62, 'c');
+  std::string first = tests::support::RandomBytes(300000, 7), second = tests::support::RandomBytes(300000, 8);
+  Buffer one(first);
+  ASSERT_FALSE(s.Save(kBg, pack, *one.qb, base + "/tmp"));
+  for (int64_t off : {0, 1000, 299990}) {
+    std::vector<uint8_t> part(10);
+    auto lr = s.Load(kBg, pack, part, off);
+    ASSERT_FALSE(lr.err) << lr.err.Text();
+    EXPECT_EQ(Text(part), first.substr(static_cast<size_t>(off), 10));
+  }
+  auto many = s.LoadMulti(kBg, {{pack, 5, 10}, {pack, 7, 200000}, {pack, 0, 0}});
+  ASSERT_TRUE(many) << many.error().Text();
+  EXPECT_EQ(Text((*many)[0]), first.substr(10, 5));
+  EXPECT_EQ(Text((*many)[1]), first.substr(200000, 7));
+  EXPECT_TRUE((*many)[2].empty());
+  auto past = s.LoadMulti(kBg, {{pack, 5, 10}, {pack, 20, 299990}});
+  ASSERT_FALSE(past);
+  EXPECT_TRUE(lib::errors::Is(past.error(), lib::io::ErrUnexpectedEof())) << past.error().Text();
+
+  ASSERT_FALSE(s.Remove(kBg, pack));
+  std::vector<uint8_t> part(10);
+  auto gone = s.Load(kBg, pack, part, 0);
+  ASSERT_TRUE(gone.err);
+  EXPECT_TRUE(lib::fs::IsNotExist(gone.err)) << gone.err.Text();
+  auto goneMany = s.LoadMulti(kBg, {{pack, 5, 0}});
+  ASSERT_FALSE(goneMany);
+  EXPECT_TRUE(lib::fs::IsNotExist(goneMany.error())) << goneMany.error().Text();
+
+  Buffer two(second);
+  ASSERT_FALSE(s.Save(kBg, pack, *two.qb, base + "/tmp"));
+  auto lr = s.Load(kBg, pack, part, 0);
+  ASSERT_FALSE(lr.err) << lr.err.Text();
+  EXPECT_EQ(Text(part), second.substr(0, 10));
   ASSERT_FALSE(s.Close());
 }
 

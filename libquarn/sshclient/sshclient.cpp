@@ -221,7 +221,14 @@ Error Channel::Write(std::span<const uint8_t> p) {
     pollfd fds[1] = {{fd, POLLIN, 0}};
     if (::poll(fds, 1, kPollMillis) < 0 && errno != EINTR) return errors::FromErrno(errno);
   }
-  wake();
+  // A write may have taken in the peer's data, which the reader's poll of the socket
+  // would not see: only then is the reader woken, not after every write.
+  bool buffered = false;
+  {
+    std::lock_guard l(s_->mu_);
+    buffered = !closed_ && !s_->disconnected_ && ssh_channel_poll(c_, 0) != 0;
+  }
+  if (buffered) wake();
   return nullptr;
 }
 

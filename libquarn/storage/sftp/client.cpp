@@ -1,7 +1,7 @@
 #include "libquarn/storage/sftp/client.h"
 
 #include <cerrno>
-#include <deque>
+#include <algorithm>
 
 #include "lib/io/io.h"
 
@@ -241,7 +241,37 @@ Result<std::shared_ptr<Client>> Client::Start(std::unique_ptr<Transport> t) {
     return Fail(e);
   }
   c->reader_ = std::thread([c = c.get()] { c->readLoop(); });
+  c->learnLimits();
   return c;
+}
+
+// OpenSSH states the lengths it takes; larger requests mean fewer packets, replies and
+// wake-ups for the same bytes. A server that states nothing gets what any server takes.
+void Client::learnLimits() {
+  if (!HasExtension("limits@openssh.com", "1")) return;
+  Writer w;
+  w.Str("limits@openssh.com");
+  auto r = roundTrip(FXP_EXTENDED, w.b);
+  if (!r || r->type != FXP_EXTENDED_REPLY) return;
+  Reader rd(r->body);
+  uint64_t packet = 0, read = 0, write = 0, handles = 0;
+  if (!rd.U64(packet) || !rd.U64(read) || !rd.U64(write) || !rd.U64(handles)) return;
+  // A write request carries the handle and its fields besides the data.
+  constexpr uint64_t kRequestOverhead = 1024;
+  // A length of zero states no limit: then what every server takes. A stated limit is
+  // kept to, also below that, except for a length too small to move data at all.
+  constexpr uint64_t kLeast = 512;
+  auto pick = [&](uint64_t stated) {
+    uint64_t n = stated ? stated : kChunk;
+    if (packet > kRequestOverhead) n = std::min(n, packet - kRequestOverhead);
+    return static_cast<size_t>(std::clamp<uint64_t>(n, kLeast, kMaxChunk));
+  };
+  readChunk_ = pick(read);
+  writeChunk_ = pick(write);
+}
+
+size_t Client::InFlight(size_t chunk) const {
+  return std::clamp(kInFlightBytes / std::max<size_t>(chunk, 1), kMinInFlight, kMaxInFlight);
 }
 
 Client::~Client() {
@@ -251,32 +281,65 @@ Client::~Client() {
 
 namespace {
 
-// Reads exactly p.size() bytes.
-Error ReadFull(Transport& t, std::span<uint8_t> p) {
-  size_t got = 0;
-  while (got < p.size()) {
-    auto n = t.Read(p.subspan(got));
-    if (!n) {
-      if (n.error() == lib::io::Eof() && got > 0) return lib::io::ErrUnexpectedEof();
-      return n.error();
-    }
-    got += *n;
-  }
-  return nullptr;
-}
+// The stream read in large pieces, so that a burst of replies costs few reads of the
+// transport; a packet's large body goes from the transport straight into its buffer.
+class PacketReader {
+ public:
+  explicit PacketReader(Transport& t) : t_(t), buf_(kBuffer) {}
 
-// One packet: its type and the rest.
-Result<std::pair<uint8_t, std::vector<uint8_t>>> ReadPacket(Transport& t) {
-  uint8_t hdr[4];
-  if (Error e = ReadFull(t, hdr)) return Fail(e);
-  uint32_t len = (uint32_t(hdr[0]) << 24) | (uint32_t(hdr[1]) << 16) | (uint32_t(hdr[2]) << 8) | uint32_t(hdr[3]);
-  if (len == 0 || len > kMaxPacket) return Fail(errors::Errorf("sftp: packet of %d bytes", len));
-  std::vector<uint8_t> body(len);
-  if (Error e = ReadFull(t, body)) return Fail(e == lib::io::Eof() ? lib::io::ErrUnexpectedEof() : e);
-  uint8_t type = body[0];
-  body.erase(body.begin());
-  return std::pair<uint8_t, std::vector<uint8_t>>{type, std::move(body)};
-}
+  // The next packet: its type, the id of a reply (when withId) and the rest, into
+  // body (whose memory is reused).
+  Error Next(bool withId, uint8_t& type, uint32_t* id, std::vector<uint8_t>& body) {
+    const size_t head = withId ? 9 : 5;
+    if (Error e = fill(4, true)) return e;
+    uint32_t len = Get32(&buf_[pos_]);
+    if (len == 0 || len > kMaxPacket) return errors::Errorf("sftp: packet of %d bytes", len);
+    if (len + 4 < head) return ErrBadPacket("reply");
+    if (Error e = fill(head, false)) return e;
+    type = buf_[pos_ + 4];
+    if (withId) *id = Get32(&buf_[pos_ + 5]);
+    pos_ += head;
+    body.resize(len + 4 - head);
+    size_t take = std::min(body.size(), end_ - pos_);
+    std::copy_n(buf_.begin() + static_cast<ptrdiff_t>(pos_), take, body.begin());
+    pos_ += take;
+    for (size_t got = take; got < body.size();) {
+      auto n = t_.Read(std::span<uint8_t>(body).subspan(got));
+      if (!n) return n.error() == lib::io::Eof() ? lib::io::ErrUnexpectedEof() : n.error();
+      got += *n;
+    }
+    return nullptr;
+  }
+
+ private:
+  static constexpr size_t kBuffer = 256 * 1024;
+  static uint32_t Get32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+  }
+  // At least need bytes buffered; the end of the stream before the first of them is
+  // Eof() only where a packet may end (atStart).
+  Error fill(size_t need, bool atStart) {
+    if (end_ - pos_ >= need) return nullptr;
+    if (pos_ > 0) {
+      std::copy(buf_.begin() + static_cast<ptrdiff_t>(pos_), buf_.begin() + static_cast<ptrdiff_t>(end_), buf_.begin());
+      end_ -= pos_;
+      pos_ = 0;
+    }
+    while (end_ < need) {
+      auto n = t_.Read(std::span<uint8_t>(buf_).subspan(end_));
+      if (!n) {
+        if (n.error() == lib::io::Eof() && (end_ > 0 || !atStart)) return lib::io::ErrUnexpectedEof();
+        return n.error();
+      }
+      end_ += *n;
+    }
+    return nullptr;
+  }
+
+  Transport& t_;
+  std::vector<uint8_t> buf_;
+  size_t pos_ = 0, end_ = 0;
+};
 
 }  // namespace
 
@@ -286,10 +349,13 @@ Error Client::handshake() {
   w.U8(FXP_INIT);
   w.U32(kVersion);
   if (Error e = t_->Write(w.b)) return e;
-  auto p = ReadPacket(*t_);
-  if (!p) return p.error() == lib::io::Eof() ? errors::New("sftp: the server closed the stream") : p.error();
-  if (p->first != FXP_VERSION) return errors::Errorf("sftp: expected a version packet, got type %d", p->first);
-  Reader rd(p->second);
+  PacketReader in(*t_);
+  uint8_t type = 0;
+  std::vector<uint8_t> body;
+  if (Error e = in.Next(false, type, nullptr, body))
+    return e == lib::io::Eof() ? errors::New("sftp: the server closed the stream") : e;
+  if (type != FXP_VERSION) return errors::Errorf("sftp: expected a version packet, got type %d", type);
+  Reader rd(body);
   uint32_t version;
   if (!rd.U32(version)) return ErrBadPacket("version");
   if (version != kVersion) return errors::Errorf("sftp: the server speaks version %d, not 3", version);
@@ -309,36 +375,32 @@ bool Client::HasExtension(std::string_view name, std::string_view version) const
 
 void Client::readLoop() {
   Error why;
+  PacketReader in(*t_);
+  Result<Reply> reply = Reply{};
   for (;;) {
-    auto p = ReadPacket(*t_);
-    if (!p) {
-      if (p.error() != lib::io::Eof()) why = p.error();
+    uint32_t id = 0;
+    if (!reply) reply = Reply{};
+    if (Error e = in.Next(true, reply->type, &id, reply->body)) {
+      if (e != lib::io::Eof()) why = e;
       break;
     }
-    Reader rd(p->second);
-    uint32_t id;
-    if (!rd.U32(id)) {
-      why = ErrBadPacket("reply");
-      break;
-    }
-    std::shared_ptr<Pending> w;
+    ReplyFunc w;
     {
       std::lock_guard l(mu_);
       auto it = pending_.find(id);
       if (it != pending_.end()) {
-        w = it->second;
+        w = std::move(it->second);
         pending_.erase(it);
       }
     }
     if (!w) continue;  // a reply to a request whose caller gave up on it
-    p->second.erase(p->second.begin(), p->second.begin() + 4);
-    w->Set(Reply{p->first, std::move(p->second)});
+    w(reply);
   }
   endAll(why);
 }
 
 void Client::endAll(Error why) {
-  std::map<uint32_t, std::shared_ptr<Pending>> left;
+  std::map<uint32_t, ReplyFunc> left;
   {
     std::lock_guard l(mu_);
     if (!ended_) {
@@ -349,7 +411,10 @@ void Client::endAll(Error why) {
   }
   t_->Close();
   Error lost = why ? errors::Wrap(why, "sftp: connection lost") : ErrConnectionLost();
-  for (auto& [id, w] : left) w->Set(Fail(lost));
+  for (auto& [id, w] : left) {
+    Result<Reply> r = Fail(lost);
+    w(r);
+  }
   ended_cv_.notify_all();
 }
 
@@ -375,29 +440,83 @@ bool Client::Ended() {
 
 Result<std::shared_ptr<Client::Pending>> Client::Send(uint8_t type, const std::vector<uint8_t>& body) {
   auto w = std::make_shared<Pending>();
-  uint32_t id;
+  std::vector<Outgoing> one(1);
+  one[0].type = type;
+  one[0].body = body;
+  one[0].done = [w](Result<Reply>& r) { w->Set(std::move(r)); };
+  if (Error e = SendAll(one)) return Fail(e);
+  return w;
+}
+
+Error Client::SendAll(std::vector<Outgoing>& reqs) {
+  if (reqs.empty()) return nullptr;
+  // Small requests go out together in one write; a large framed one is written from
+  // the caller's memory, after what was gathered before it.
+  constexpr size_t kCopied = 16 * 1024;
+  std::vector<uint8_t> gathered;
+  std::vector<std::span<const uint8_t>> pieces;
+  auto put32 = [](uint8_t* at, uint32_t v) {
+    for (int i = 0; i < 4; i++) at[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+  };
+  size_t small = 0;
+  for (const auto& q : reqs)
+    if (!q.framed || q.framed->size() <= kCopied) small += (q.framed ? q.framed->size() : q.body.size() + kHeader);
+  gathered.reserve(small);
+  Error gone;
   {
     std::lock_guard l(mu_);
-    if (ended_) return Fail(endReason_ ? errors::Wrap(endReason_, "sftp: connection lost") : ErrConnectionLost());
-    id = nextId_++;
-    pending_[id] = w;
+    if (ended_) {
+      gone = endReason_ ? errors::Wrap(endReason_, "sftp: connection lost") : ErrConnectionLost();
+    } else {
+      size_t from = 0;  // of gathered, not yet in pieces
+      for (auto& q : reqs) {
+        uint32_t id = nextId_++;
+        if (q.framed) {
+          std::vector<uint8_t>& f = *q.framed;
+          put32(f.data(), static_cast<uint32_t>(f.size() - 4));
+          f[4] = q.type;
+          put32(f.data() + 5, id);
+          if (f.size() > kCopied) {
+            if (gathered.size() > from) pieces.emplace_back(gathered.data() + from, gathered.size() - from);
+            from = gathered.size();
+            pieces.emplace_back(f.data(), f.size());
+          } else {
+            gathered.insert(gathered.end(), f.begin(), f.end());
+          }
+        } else {
+          uint8_t h[kHeader];
+          put32(h, static_cast<uint32_t>(q.body.size() + 5));
+          h[4] = q.type;
+          put32(h + 5, id);
+          gathered.insert(gathered.end(), h, h + kHeader);
+          gathered.insert(gathered.end(), q.body.begin(), q.body.end());
+        }
+        pending_[id] = std::move(q.done);
+      }
+      if (gathered.size() > from) pieces.emplace_back(gathered.data() + from, gathered.size() - from);
+    }
   }
-  Writer h;
-  h.U32(static_cast<uint32_t>(body.size() + 5));
-  h.U8(type);
-  h.U32(id);
+  if (gone) {
+    for (auto& q : reqs) {
+      Result<Reply> r = Fail(gone);
+      q.done(r);
+    }
+    return gone;
+  }
   Error e;
   {
     std::lock_guard l(writeMu_);
-    e = t_->Write(h.b);
-    if (!e) e = t_->Write(body);
+    for (const auto& piece : pieces) {
+      if ((e = t_->Write(piece))) break;
+    }
   }
   if (e) {
-    // The stream is broken: the session ends now, not when the reader notices.
+    // The stream is broken: the session ends now, not when the reader notices, and
+    // every request still waiting hears of it.
     endAll(e);
-    return Fail(errors::Wrap(e, "sftp: connection lost"));
+    return errors::Wrap(e, "sftp: connection lost");
   }
-  return w;
+  return nullptr;
 }
 
 Result<Client::Reply> Client::roundTrip(uint8_t type, const std::vector<uint8_t>& body) {
@@ -618,84 +737,218 @@ Error Client::File::Close() {
   return c_->closeHandle(handle_);
 }
 
+namespace {
+
+// The state of one transfer's requests, shared with their reply functions on the
+// reader's task. The caller is woken when half the window has come back, not for each
+// reply, so that a burst of replies costs it one wake-up.
+struct Window {
+  std::mutex mu;
+  std::condition_variable cv;
+  size_t outstanding = 0;
+  size_t lowWater = 0;
+  Error err;
+  bool callerWaits = false;
+  bool more = false;  // work for the caller: a short read to ask again
+
+  // Takes one reply in; the caller's lock is not held.
+  void Done(Error e, bool again = false) {
+    std::lock_guard l(mu);
+    outstanding--;
+    if (e && !err) err = e;
+    if (again) more = true;
+    if (callerWaits && (outstanding <= lowWater || err || more)) cv.notify_one();
+  }
+  template <typename P>
+  void WaitUntil(std::unique_lock<std::mutex>& l, P pred) {
+    callerWaits = true;
+    cv.wait(l, pred);
+    callerWaits = false;
+  }
+  bool HasRoom() const { return outstanding <= lowWater || err || more; }
+};
+
+}  // namespace
+
 Result<size_t> Client::File::ReadAt(std::span<uint8_t> p, uint64_t off) {
-  struct Req {
-    uint64_t off;
+  auto n = ReadRanges({Range{off, p}});
+  if (!n) return Fail(n.error());
+  return n->front();
+}
+
+Result<std::vector<size_t>> Client::File::ReadRanges(const std::vector<Range>& ranges) {
+  struct Piece {
+    size_t range;
+    size_t pos;  // within the range
     size_t len;
-    std::shared_ptr<Pending> w;
   };
-  std::deque<Req> q;
-  size_t filled = 0, next = 0;
-  bool atEnd = false;
-  while (true) {
-    while (!atEnd && next < p.size() && q.size() < kInFlight) {
-      size_t len = std::min(kChunk, p.size() - next);
-      Writer w;
-      w.Str(handle_);
-      w.U64(off + next);
-      w.U32(static_cast<uint32_t>(len));
-      auto s = c_->Send(FXP_READ, w.b);
-      if (!s) return Fail(s.error());
-      q.push_back({next, len, *s});
-      next += len;
-    }
-    if (q.empty()) break;
-    Req rq = std::move(q.front());
-    q.pop_front();
-    auto r = rq.w->Wait();
-    if (!r) return Fail(r.error());
-    if (rq.off != filled) continue;  // beyond a short reply: asked again below
-    if (r->type == FXP_STATUS) {
-      Error e = StatusOf(*r, "read");
-      if (IsStatus(e, kEOF)) {
-        atEnd = true;
-        q.clear();
+  struct State : Window {
+    std::vector<Piece> again;  // short replies: the rest to ask for
+    std::vector<uint64_t> end;  // per range: the lowest offset answered as the file's end
+  };
+  auto st = std::make_shared<State>();
+  st->end.assign(ranges.size(), UINT64_MAX);
+  const size_t chunk = c_->ReadChunk();
+  const size_t window = c_->InFlight(chunk);
+  st->lowWater = window / 2;
+  size_t nextRange = 0, nextPos = 0;
+
+  auto request = [&](const Piece& pc) {
+    const Range& rg = ranges[pc.range];
+    const uint64_t at = rg.off + pc.pos;
+    Writer w;
+    w.Str(handle_);
+    w.U64(at);
+    w.U32(static_cast<uint32_t>(pc.len));
+    uint8_t* dst = rg.dst.data() + pc.pos;
+    // Each reply lands in its own part of the caller's buffer, in whatever order the
+    // replies come; the caller returns only when all of them are in.
+    auto done = [st, pc, at, dst](Result<Reply>& r) {
+      if (!r) return st->Done(r.error());
+      if (r->type == FXP_STATUS) {
+        Error e = StatusOf(*r, "read");
+        if (IsStatus(e, kEOF)) {
+          std::lock_guard l(st->mu);
+          st->end[pc.range] = std::min(st->end[pc.range], at);
+          e = nullptr;
+        } else if (!e) {
+          e = errors::New("sftp: read answered OK without data");
+        }
+        return st->Done(e);
+      }
+      if (r->type != FXP_DATA) return st->Done(errors::Errorf("sftp: unexpected reply %d to read", r->type));
+      Reader rd(r->body);
+      std::span<const uint8_t> data;
+      if (!rd.Data(data) || data.size() > pc.len) return st->Done(ErrBadPacket("data"));
+      // Asking again after a reply that moved nothing would ask forever.
+      if (data.empty()) return st->Done(errors::Errorf("sftp: short read: no data at offset %d", at));
+      std::copy(data.begin(), data.end(), dst);
+      if (data.size() == pc.len) return st->Done(nullptr);
+      // A short reply need not be the end: the rest is asked for again.
+      {
+        std::lock_guard l(st->mu);
+        st->again.push_back(Piece{pc.range, pc.pos + data.size(), pc.len - data.size()});
+      }
+      st->Done(nullptr, true);
+    };
+    return Outgoing{FXP_READ, std::move(w.b), std::move(done)};
+  };
+
+  std::unique_lock l(st->mu);
+  for (;;) {
+    std::vector<Piece> batch;
+    bool work = false;
+    while (!st->err) {
+      while (nextRange < ranges.size() && nextPos >= ranges[nextRange].dst.size()) nextRange++, nextPos = 0;
+      work = !st->again.empty() || nextRange < ranges.size();
+      if (!work || st->outstanding + batch.size() >= window) break;
+      if (!st->again.empty()) {
+        batch.push_back(st->again.back());
+        st->again.pop_back();
         continue;
       }
-      return Fail(e ? e : errors::New("sftp: read answered OK without data"));
+      size_t len = std::min(chunk, ranges[nextRange].dst.size() - nextPos);
+      batch.push_back(Piece{nextRange, nextPos, len});
+      nextPos += len;
     }
-    if (r->type != FXP_DATA) return Fail(errors::Errorf("sftp: unexpected reply %d to read", r->type));
-    Reader rd(r->body);
-    std::span<const uint8_t> data;
-    if (!rd.Data(data) || data.size() > rq.len) return Fail(ErrBadPacket("data"));
-    // Asking again after a reply that moved nothing would ask forever.
-    if (data.empty()) return Fail(errors::Errorf("sftp: short read: no data at offset %d", off + filled));
-    std::copy(data.begin(), data.end(), p.begin() + static_cast<ptrdiff_t>(filled));
-    filled += data.size();
-    if (data.size() < rq.len) {
-      // A short reply need not be the end: ask again from where it stopped, and drop
-      // the replies to the requests after it.
-      q.clear();
-      next = filled;
+    st->more = false;
+    if (batch.empty()) {
+      if (st->outstanding == 0) break;
+      if (work && !st->err) st->WaitUntil(l, [&] { return st->HasRoom(); });
+      else st->WaitUntil(l, [&] { return st->outstanding == 0 || (!st->err && !st->again.empty()); });
+      continue;
     }
+    st->outstanding += batch.size();
+    l.unlock();
+    std::vector<Outgoing> out;
+    out.reserve(batch.size());
+    for (const Piece& pc : batch) out.push_back(request(pc));
+    // A failed send has failed every request in it, and so set the error.
+    c_->SendAll(out).Ignore();
+    l.lock();
+    st->WaitUntil(l, [&] { return st->HasRoom(); });
   }
-  return filled;
+  if (st->err) return Fail(st->err);
+  std::vector<size_t> got(ranges.size());
+  for (size_t i = 0; i < ranges.size(); i++) {
+    const uint64_t size = ranges[i].dst.size(), end = st->end[i];
+    got[i] = end == UINT64_MAX ? size : static_cast<size_t>(std::min(size, end - std::min(end, ranges[i].off)));
+  }
+  return got;
 }
 
 Error Client::File::WriteAt(std::span<const uint8_t> p, uint64_t off) {
-  std::deque<std::shared_ptr<Pending>> q;
-  size_t next = 0;
-  Error err;
-  while ((next < p.size() || !q.empty())) {
-    while (!err && next < p.size() && q.size() < kInFlight) {
-      size_t len = std::min(kChunk, p.size() - next);
-      Writer w;
-      w.Str(handle_);
-      w.U64(off + next);
-      w.Bytes(p.subspan(next, len));
-      auto s = c_->Send(FXP_WRITE, w.b);
-      if (!s) return s.error();
-      q.push_back(*s);
-      next += len;
+  lib::io::BytesReader src(p);
+  auto n = WriteFrom(src, off);
+  return n ? Error() : n.error();
+}
+
+Result<uint64_t> Client::File::WriteFrom(lib::io::Reader& src, uint64_t off) {
+  auto st = std::make_shared<Window>();
+  const size_t chunk = c_->WriteChunk();
+  const size_t window = c_->InFlight(chunk);
+  st->lowWater = window / 2;
+  // Each packet is made around its data as it is read: header, handle, offset, length,
+  // data. The packets of one write of the stream are used again for the next: the
+  // stream has taken their bytes when SendAll returns.
+  const size_t head = kHeader + 4 + handle_.size() + 8 + 4;
+  const size_t perSend = std::max<size_t>(window / 2, 1);
+  std::vector<std::vector<uint8_t>> packets(perSend);
+  uint64_t written = 0;
+  bool atEnd = false;
+  Error readErr;
+  std::unique_lock l(st->mu);
+  while (!atEnd && !st->err) {
+    // Half a window a write: the first requests go out while the next are made.
+    const size_t room = std::min(window - st->outstanding, perSend);
+    l.unlock();
+    std::vector<Outgoing> out;
+    while (out.size() < room && !atEnd) {
+      std::vector<uint8_t>& pk = packets[out.size()];
+      if (pk.size() != head + chunk) {
+        Writer w;
+        w.b.assign(kHeader, 0);
+        w.Str(handle_);
+        w.U64(0);
+        w.U32(0);
+        w.b.resize(head + chunk);
+        pk = std::move(w.b);
+      }
+      size_t got = 0;
+      while (got < chunk) {
+        auto n = src.Read(std::span<uint8_t>(pk).subspan(head + got));
+        if (!n) {
+          if (n.error() != lib::io::Eof()) readErr = n.error();
+          atEnd = true;
+          break;
+        }
+        got += *n;
+      }
+      if (got == 0) break;
+      const uint64_t at = off + written;
+      for (int i = 0; i < 8; i++) pk[head - 12 + static_cast<size_t>(i)] = static_cast<uint8_t>(at >> (56 - 8 * i));
+      for (int i = 0; i < 4; i++) pk[head - 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(got >> (24 - 8 * i));
+      // A short last packet is cut to its data, and made anew if another follows.
+      if (got < chunk) pk.resize(head + got);
+      written += got;
+      Outgoing q;
+      q.type = FXP_WRITE;
+      q.framed = &pk;
+      q.done = [st](Result<Reply>& r) { st->Done(r ? StatusOf(*r, "write") : r.error()); };
+      out.push_back(std::move(q));
     }
-    if (q.empty()) break;
-    auto r = q.front()->Wait();
-    q.pop_front();
-    if (!r) return r.error();
-    if (Error e = StatusOf(*r, "write"); e && !err) err = e;
-    if (err) next = p.size();
+    l.lock();
+    if (out.empty()) break;
+    st->outstanding += out.size();
+    l.unlock();
+    c_->SendAll(out).Ignore();
+    l.lock();
+    if (!atEnd) st->WaitUntil(l, [&] { return st->outstanding < window || st->err; });
   }
-  return err;
+  st->WaitUntil(l, [&] { return st->outstanding == 0; });
+  if (st->err) return Fail(st->err);
+  if (readErr) return Fail(readErr);
+  return written;
 }
 
 }  // namespace libquarn::storage::sftp

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "lib/errors/errors.h"
+#include "lib/io/io.h"
 
 namespace libquarn::storage::sftp {
 
@@ -128,15 +130,43 @@ class Client : public std::enable_shared_from_this<Client> {
   Error Wait();
   bool Ended();
 
-  // The largest data length of one READ or WRITE request.
+  // The data length of one READ or WRITE request that every server takes; a server
+  // that states larger limits (limits@openssh.com) gets requests up to kMaxChunk.
   static constexpr size_t kChunk = 32 * 1024;
-  // Requests of one transfer kept in flight.
-  static constexpr size_t kInFlight = 16;
+  static constexpr size_t kMaxChunk = 255 * 1024;
+  // Bytes of one transfer kept in flight, and the bounds on its number of requests.
+  static constexpr size_t kInFlightBytes = 4 * 1024 * 1024;
+  static constexpr size_t kMinInFlight = 16;
+  static constexpr size_t kMaxInFlight = 64;
+  // The data lengths of one READ and one WRITE request used on this session.
+  size_t ReadChunk() const { return readChunk_; }
+  size_t WriteChunk() const { return writeChunk_; }
+  // Requests of one transfer kept in flight on this session.
+  size_t InFlight(size_t chunk) const;
 
   struct Reply;
   class Pending;
+  // Called once with a request's reply, on the reader's task; with the failure on
+  // whichever task saw the session end.
+  // The reply's body may be moved out; the reader reuses it otherwise.
+  using ReplyFunc = std::function<void(Result<Reply>&)>;
+  // The room before a request's body in a framed packet: length, type and id.
+  static constexpr size_t kHeader = 9;
+  struct Outgoing {
+    uint8_t type = 0;
+    std::vector<uint8_t> body;  // after the id
+    ReplyFunc done;
+    // Instead of body: a whole packet, kHeader bytes of room and then the body, that
+    // stays the caller's (it may be used again once SendAll returns). A large one
+    // goes to the stream as it is, not copied.
+    std::vector<uint8_t>* framed = nullptr;
+  };
   // Sends one request (type, then the id, then body) and returns its pending reply.
   Result<std::shared_ptr<Pending>> Send(uint8_t type, const std::vector<uint8_t>& body);
+  // Sends the requests in as few writes of the stream as their sizes allow. Each one's
+  // function is called exactly once, also when the send fails (then with the failure,
+  // which is returned as well).
+  Error SendAll(std::vector<Outgoing>& reqs);
 
  private:
   explicit Client(std::unique_ptr<Transport> t) : t_(std::move(t)) {}
@@ -148,13 +178,15 @@ class Client : public std::enable_shared_from_this<Client> {
   Result<std::string> handleReply(uint8_t type, const std::vector<uint8_t>& body);
   Error closeHandle(const std::string& handle);
   Result<Attributes> stat(uint8_t type, const std::string& path);
+  void learnLimits();
 
   std::unique_ptr<Transport> t_;
   std::mutex writeMu_;
   std::mutex mu_;
   std::condition_variable ended_cv_;
   uint32_t nextId_ = 1;
-  std::map<uint32_t, std::shared_ptr<Pending>> pending_;
+  std::map<uint32_t, ReplyFunc> pending_;
+  size_t readChunk_ = kChunk, writeChunk_ = kChunk;
   bool ended_ = false;
   Error endReason_;
   std::vector<std::pair<std::string, std::string>> extensions_;
@@ -177,15 +209,25 @@ class Client::Pending {
   std::optional<Result<Reply>> r_;
 };
 
-// An open file. Reads and writes at explicit offsets; several requests of one call
-// are kept in flight.
+// An open file. Reads and writes at explicit offsets, with many requests in flight:
+// their replies may come in any order and a read's reply may be short.
 class Client::File {
  public:
   File(std::shared_ptr<Client> c, std::string handle) : c_(std::move(c)), handle_(std::move(handle)) {}
   ~File();
   // Fills p from off; returns fewer bytes only where the file ends (0 at or past it).
   Result<size_t> ReadAt(std::span<uint8_t> p, uint64_t off);
+  struct Range {
+    uint64_t off = 0;
+    std::span<uint8_t> dst;
+  };
+  // Fills every range at once (the requests of all of them share the window); each
+  // one's count is short only where the file ends.
+  Result<std::vector<size_t>> ReadRanges(const std::vector<Range>& ranges);
   Error WriteAt(std::span<const uint8_t> p, uint64_t off);
+  // Writes what src gives until its end, from off on; the bytes written. src is read
+  // in whole requests' worth, so that every request but the last is full.
+  Result<uint64_t> WriteFrom(lib::io::Reader& src, uint64_t off);
   Error Close();
 
  private:

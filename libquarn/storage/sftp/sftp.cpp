@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "lib/bufferpool/bufferpool.h"
 #include "lib/fs/fs.h"
 #include "lib/io/io.h"
 #include "lib/log/log.h"
@@ -32,6 +33,9 @@ constexpr auto kReconnectPause = std::chrono::seconds(10);
 constexpr auto kExternalCloseLimit = std::chrono::seconds(2);
 constexpr int kConnectedSlices = 20;
 constexpr int kAttemptsOnLostConnection = 3;
+// Read handles of pack files kept open: how many, and for how long unused.
+constexpr size_t kKeptHandles = 16;
+constexpr auto kKeptIdle = std::chrono::seconds(2);
 
 // ---- transports ----
 
@@ -156,6 +160,22 @@ SplitAddress Split(std::string_view server) {
 const Error& ErrLostConnection() {
   static const Error e = errors::New("Lost SFTP connection");
   return e;
+}
+
+bool IsPackPath(std::string_view path) {
+  auto isHex = [](std::string_view t) {
+    return !t.empty() && t.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+  };
+  size_t a = path.rfind('/');
+  if (a == std::string_view::npos || a == 0) return false;
+  size_t b = path.rfind('/', a - 1);
+  if (b == std::string_view::npos) return false;
+  std::string_view name = path.substr(a + 1), folder = path.substr(b + 1, a - b - 1);
+  std::string_view above = path.substr(0, b);
+  size_t c = above.rfind('/');
+  if (c != std::string_view::npos) above = above.substr(c + 1);
+  return above == "data" && folder.size() == 2 && isHex(folder) && name.size() > 2 && name.starts_with(folder) &&
+         isHex(name);
 }
 
 std::string CleanRemotePath(std::string_view p) { return p.empty() ? std::string() : lib::fs::Clean(p); }
@@ -508,6 +528,21 @@ class FileReader final : public lib::io::Reader {
   uint64_t off_;
 };
 
+// Counts the bytes read through it as they go.
+class CountingReader final : public lib::io::Reader {
+ public:
+  CountingReader(lib::io::Reader& r, std::atomic<int64_t>& n) : r_(r), n_(n) {}
+  Result<size_t> Read(std::span<uint8_t> p) override {
+    auto n = r_.Read(p);
+    if (n) n_.fetch_add(static_cast<int64_t>(*n));
+    return n;
+  }
+
+ private:
+  lib::io::Reader& r_;
+  std::atomic<int64_t>& n_;
+};
+
 }  // namespace
 
 Error SFTP::mkdirAll(const Context& ctx, const std::shared_ptr<Client>& c, const std::string& dir, uint32_t mode) {
@@ -543,6 +578,7 @@ Error SFTP::Close() {
   }
   connectedCv_.notify_all();
   stopWorker_();
+  forgetKept("");
   if (c) c->SafelyClose();
   return nullptr;
 }
@@ -595,10 +631,12 @@ Error SFTP::StatList(const Context& ctx, std::string_view dir, bool recursive, c
   return listInternal(ctx, dir, recursive, fn);
 }
 
-common::LoadResult SFTP::Load(const Context& ctx, std::string_view path, std::span<uint8_t> buf, int64_t off) {
+common::LoadResult SFTP::Load(const Context& ctx, std::string_view pathIn, std::span<uint8_t> buf, int64_t off) {
+  const std::string path(pathIn);
   return withConnection(ctx, [&](const std::shared_ptr<Client>& c, int) -> common::LoadResult {
     if (off < 0) return {0, errors::New("Unexpected negative offset")};
-    auto f = c->Open(std::string(path), kRead);
+    bool kept = false;
+    auto f = openForRead(c, path, kept);
     if (!f) return {0, errors::Wrap(f.error(), "Open")};
     std::unique_ptr<lib::io::Reader> r = std::make_unique<FileReader>(**f, static_cast<uint64_t>(off));
     if (td_) r = td_->Reader(std::move(r));
@@ -613,11 +651,87 @@ common::LoadResult SFTP::Load(const Context& ctx, std::string_view path, std::sp
       got += *n;
     }
     downloaded_.fetch_add(static_cast<int64_t>(got));
+    const bool failed = err && err != lib::io::Eof();
     if (err == lib::io::Eof()) err = got == 0 ? lib::io::Eof() : lib::io::ErrUnexpectedEof();
-    Error ce = (*f)->Close();
+    Error ce = doneReading(path, std::move(*f), kept, failed);
     if (!err && ce) err = errors::Wrap(ce, "Close");
     return {got, err};
   });
+}
+
+Result<std::shared_ptr<Client::File>> SFTP::openForRead(const std::shared_ptr<Client>& c, const std::string& path,
+                                                        bool& kept) {
+  kept = false;
+  const bool pack = IsPackPath(path);
+  std::vector<std::shared_ptr<Client::File>> closing;  // closed after the lock
+  if (pack) {
+    std::lock_guard l(keptMu_);
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = kept_.begin(); it != kept_.end();) {
+      bool stale = it->second.client != c || (it->second.users == 0 && now - it->second.idleSince > kKeptIdle);
+      if (it->first != path && stale && it->second.users == 0) {
+        closing.push_back(std::move(it->second.file));
+        it = kept_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (auto it = kept_.find(path); it != kept_.end() && it->second.client == c) {
+      it->second.users++;
+      kept = true;
+      return it->second.file;
+    }
+  }
+  closing.clear();
+  auto f = c->Open(path, kRead);
+  if (!f) return Fail(f.error());
+  std::shared_ptr<Client::File> file(std::move(*f));
+  if (!pack) return file;
+  std::lock_guard l(keptMu_);
+  if (kept_.count(path)) return file;  // another task's handle is kept: this one closes after its reads
+  if (kept_.size() >= kKeptHandles) {
+    // Room is made from the handle unused longest; with every one in use this one is
+    // not kept.
+    auto oldest = kept_.end();
+    for (auto it = kept_.begin(); it != kept_.end(); ++it)
+      if (it->second.users == 0 && (oldest == kept_.end() || it->second.idleSince < oldest->second.idleSince))
+        oldest = it;
+    if (oldest == kept_.end()) return file;
+    closing.push_back(std::move(oldest->second.file));
+    kept_.erase(oldest);
+  }
+  kept_[path] = KeptHandle{c, file, {}, 1};
+  kept = true;
+  return file;
+}
+
+Error SFTP::doneReading(const std::string& path, std::shared_ptr<Client::File> f, bool kept, bool failed) {
+  if (!kept) return f->Close();
+  std::shared_ptr<Client::File> closing;
+  std::lock_guard l(keptMu_);
+  auto it = kept_.find(path);
+  if (it == kept_.end() || it->second.file != f) return nullptr;
+  it->second.users--;
+  it->second.idleSince = std::chrono::steady_clock::now();
+  // A handle that failed a read is not trusted again.
+  if (failed && it->second.users == 0) {
+    closing = std::move(it->second.file);
+    kept_.erase(it);
+  }
+  return nullptr;
+}
+
+void SFTP::forgetKept(const std::string& path) {
+  std::vector<std::shared_ptr<Client::File>> closing;
+  std::lock_guard l(keptMu_);
+  for (auto it = kept_.begin(); it != kept_.end();) {
+    if ((path.empty() || it->first == path) && it->second.users == 0) {
+      closing.push_back(std::move(it->second.file));
+      it = kept_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 Result<std::vector<uint8_t>> SFTP::LoadFull(const Context& ctx, std::string_view path) {
@@ -626,7 +740,47 @@ Result<std::vector<uint8_t>> SFTP::LoadFull(const Context& ctx, std::string_view
 
 Result<std::vector<std::vector<uint8_t>>> SFTP::LoadMulti(const Context& ctx,
                                                           const std::vector<common::LoadMultiParams>& reqs) {
-  return common::LoadMultiFallback(ctx, *this, reqs);
+  // Under a speed limit every byte goes through the limit's reader, one load at a time.
+  if (td_ && td_->Limited()) return common::LoadMultiFallback(ctx, *this, reqs);
+  for (const auto& q : reqs)
+    if (q.Len < 0) return Fail(errors::New("Unexpected negative length"));
+  // Each file is opened once and all its ranges are asked for at once, so that the
+  // ranges of one pack cost one round trip of the connection rather than one each.
+  std::vector<std::vector<uint8_t>> out(reqs.size());
+  for (size_t i = 0; i < reqs.size(); i++) out[i] = lib::bufferpool::Take(static_cast<size_t>(reqs[i].Len));
+  std::vector<bool> done(reqs.size(), false);
+  for (size_t first = 0; first < reqs.size(); first++) {
+    if (done[first]) continue;
+    const std::string& path = reqs[first].FilePath;
+    std::vector<size_t> which;
+    for (size_t i = first; i < reqs.size(); i++)
+      if (!done[i] && reqs[i].FilePath == path) which.push_back(i);
+    Error err = withConnection(ctx, [&](const std::shared_ptr<Client>& c, int) -> Error {
+      bool kept = false;
+      auto f = openForRead(c, path, kept);
+      if (!f) return errors::Wrap(f.error(), "Open");
+      std::vector<Client::File::Range> ranges;
+      ranges.reserve(which.size());
+      for (size_t i : which) ranges.push_back({reqs[i].Offset, out[i]});
+      auto got = (*f)->ReadRanges(ranges);
+      Error ce = doneReading(path, std::move(*f), kept, !got);
+      if (!got) return got.error();
+      for (size_t k = 0; k < which.size(); k++) {
+        downloaded_.fetch_add(static_cast<int64_t>((*got)[k]));
+        const auto& q = reqs[which[k]];
+        if ((*got)[k] == 0 && q.Len > 0) return lib::io::Eof();
+        if (static_cast<int64_t>((*got)[k]) != q.Len) return lib::io::ErrUnexpectedEof();
+      }
+      if (ce) return errors::Wrap(ce, "Close");
+      return nullptr;
+    });
+    if (err) {
+      for (auto& b : out) lib::bufferpool::Give(std::move(b));
+      return Fail(err);
+    }
+    for (size_t i : which) done[i] = true;
+  }
+  return out;
 }
 
 Result<std::unique_ptr<lib::io::ReadCloser>> SFTP::LoadStream(const Context& ctx, std::string_view path, int64_t off,
@@ -635,6 +789,7 @@ Result<std::unique_ptr<lib::io::ReadCloser>> SFTP::LoadStream(const Context& ctx
 }
 
 Error SFTP::Remove(const Context& ctx, std::string_view path) {
+  forgetKept(std::string(path));
   return withConnection(ctx, [&](const std::shared_ptr<Client>& c, int attempt) -> Error {
     Error e = c->Remove(std::string(path));
     // The first attempt may have removed the file and lost only its reply.
@@ -669,18 +824,12 @@ Error SFTP::Save(const Context& ctx, std::string_view pathIn, lib::quantumbuffer
     if (auto sk = (*data)->Seek(0, lib::io::Whence::Start); !sk) return errors::Wrap(sk.error(), "Write");
     std::unique_ptr<lib::io::Reader> src = std::make_unique<lib::io::SharedReader>(*data);
     if (td_) src = td_->Reader(std::move(src));
-    std::vector<uint8_t> chunk(Client::kChunk * Client::kInFlight);
-    uint64_t written = 0;
-    for (;;) {
-      auto n = src->Read(chunk);
-      if (!n) {
-        if (n.error() == lib::io::Eof()) break;
-        return errors::Wrap(n.error(), "Write");
-      }
-      if (Error e = (*f)->WriteAt(std::span<const uint8_t>(chunk.data(), *n), written)) return errors::Wrap(e, "Write");
-      written += *n;
-      uploaded_.fetch_add(static_cast<int64_t>(*n));
-    }
+    // Many requests in flight, each as large as the server takes: a pack goes out in
+    // a few large writes of the stream.
+    CountingReader counted(*src, uploaded_);
+    auto sent = (*f)->WriteFrom(counted, 0);
+    if (!sent) return errors::Wrap(sent.error(), "Write");
+    const uint64_t written = *sent;
     auto len = buf.Len();
     if (len.known && static_cast<int64_t>(written) != len.n)
       return errors::Errorf("Only wrote %d/%d bytes", written, len.n);
@@ -699,6 +848,7 @@ Error SFTP::Save(const Context& ctx, std::string_view pathIn, lib::quantumbuffer
     }
     if (Error e = c->Rename(tmpName, path)) return errors::Wrap(e, "Rename");
     renamed = true;
+    forgetKept(path);
     if (Error e = c->Chmod(path, kFileMode)) return errors::Wrap(e, "Chmod");
     return nullptr;
   });

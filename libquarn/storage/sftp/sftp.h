@@ -10,7 +10,9 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,6 +56,10 @@ std::vector<std::string> ExternalSSHArgs(std::string_view server, std::string_vi
 // An address that ssh would read as an option ("-oProxyCommand=…") or split, or that
 // holds a control character, is refused.
 Error CheckExternalHost(std::string_view host);
+
+// Whether a path names a pack file of a vault ("…/data/ab/ab…", hexadecimal): such a
+// file is named by the hash of its content and never changes once stored.
+bool IsPackPath(std::string_view path);
 
 // One connection that was made.
 class RawConnection {
@@ -102,6 +108,24 @@ class SFTP final : public StorageLocation {
   auto withConnection(const Context& ctx, F&& op) -> decltype(op(std::shared_ptr<Client>(), 0));
   Error mkdirAll(const Context& ctx, const std::shared_ptr<Client>& c, const std::string& dir, uint32_t mode);
   Error listInternal(const Context& ctx, std::string_view dir, bool recursive, const common::StatListFunc& fn);
+  // A read handle of path on c: of a pack file one that stays open a short while after
+  // its reads (kept), so that the loads of one pack's blobs cost their reads alone.
+  Result<std::shared_ptr<Client::File>> openForRead(const std::shared_ptr<Client>& c, const std::string& path,
+                                                    bool& kept);
+  // The reads are over; a failure drops a kept handle. The error of closing one that
+  // was not kept.
+  Error doneReading(const std::string& path, std::shared_ptr<Client::File> f, bool kept, bool failed);
+  // Closes the kept handles of path (of every path when empty).
+  void forgetKept(const std::string& path);
+
+  struct KeptHandle {
+    std::shared_ptr<Client> client;
+    std::shared_ptr<Client::File> file;
+    std::chrono::steady_clock::time_point idleSince;
+    int users = 0;
+  };
+  std::mutex keptMu_;
+  std::map<std::string, KeptHandle> kept_;
 
   std::atomic<int64_t> uploaded_{0};
   std::atomic<int64_t> downloaded_{0};
