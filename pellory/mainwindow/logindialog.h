@@ -1,0 +1,91 @@
+// The sign-in window: user name, password and (behind "Show advanced options") the
+// server. A sign-in is a profile refresh with the typed credentials; a failure naming an
+// unknown device leads to registering this computer as a new device of the account.
+#pragma once
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+
+#include "pellory/commandworker.h"
+
+namespace pellory::mainwindow {
+
+// The server address as the sign-in stores it: a trailing "/", and "https://" in front
+// unless it already begins with "http://" or "https://" (any case).
+QString normaliseServerUrl(const QString& typed);
+// The text with every carriage return and line feed removed (pasted line breaks).
+QString withoutLineBreaks(const QString& text);
+
+// Whether a running service of an older per-user dispatcher is installed; false when the
+// service list is not available here.
+bool legacyDispatcherRunning();
+
+class LoginDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  LoginDialog(bool autoRegister, bool checkServices);
+  ~LoginDialog() override;
+
+  struct Form {
+    QFrame* headerFrame = nullptr;
+    QFrame* frame = nullptr;
+    QLabel* label = nullptr;
+    QLabel* quarnBackgroundLogo = nullptr;
+    QLineEdit* usernameInput = nullptr;
+    QLineEdit* passwordInput = nullptr;
+    QLineEdit* serverInput = nullptr;
+    QPushButton* loginButton = nullptr;
+    QPushButton* registerButton = nullptr;
+    QFrame* line = nullptr;
+    QCheckBox* showAdvanced = nullptr;
+  };
+  Form ui;
+
+  bool wasShown = false;
+  const bool autoRegister;
+  const bool checkServices;
+
+  void present();
+  void setSigningIn(bool busy);
+  void setInputsLocked(bool locked);
+  void storeCredentials();
+  void registerDevice(const QString& deviceName);
+
+ public slots:
+  void on_loginButton_clicked();
+  void netLoginSuccess();
+  void netLoginFailure(QString message);
+  void on_showAdvanced_stateChanged(int);
+  void on_registerButton_clicked();
+
+ private:
+  void gotRegistration(const CommandOutput& out);
+  void openRegistrationDialog();
+};
+
+class RegisterDeviceDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit RegisterDeviceDialog(QWidget* parent = nullptr);
+
+  struct Form {
+    QLabel* label = nullptr;
+    QLineEdit* deviceName = nullptr;
+    QDialogButtonBox* buttonBox = nullptr;
+  };
+  Form ui;
+};
+
+// The "device-register" command for these credentials and name.
+CommandInput makeDeviceRegisterCommand(const QString& username, const QString& server, const QString& password,
+                                       const QString& deviceName);
+
+}  // namespace pellory::mainwindow
