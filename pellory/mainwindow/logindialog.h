@@ -1,91 +1,54 @@
-// The sign-in window: user name, password and (behind "Show advanced options") the
-// server. A sign-in is a profile refresh with the typed credentials; a failure naming an
-// unknown device leads to registering this computer as a new device of the account.
+// The sign-in dialog: user name, password and server of the account, signing in through
+// the profile manager's refresh. This form holds what the application shell uses.
 #pragma once
 
-#include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QDialog>
-#include <QFrame>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QString>
 
-#include "pellory/commandworker.h"
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
 
-namespace pellory::mainwindow {
-
-// The server address as the sign-in stores it: a trailing "/", and "https://" in front
-// unless it already begins with "http://" or "https://" (any case).
-QString normaliseServerUrl(const QString& typed);
-// The text with every carriage return and line feed removed (pasted line breaks).
-QString withoutLineBreaks(const QString& text);
-
-// Whether a running service of an older per-user dispatcher is installed; false when the
-// service list is not available here.
-bool legacyDispatcherRunning();
+namespace pellory {
 
 class LoginDialog : public QDialog {
   Q_OBJECT
 
  public:
-  LoginDialog(bool autoRegister, bool checkServices);
-  ~LoginDialog() override;
+  LoginDialog(bool configuredFromCommandLine, bool backgroundMode);
 
-  struct Form {
-    QFrame* headerFrame = nullptr;
-    QFrame* frame = nullptr;
-    QLabel* label = nullptr;
-    QLabel* quarnBackgroundLogo = nullptr;
-    QLineEdit* usernameInput = nullptr;
-    QLineEdit* passwordInput = nullptr;
-    QLineEdit* serverInput = nullptr;
-    QPushButton* loginButton = nullptr;
-    QPushButton* registerButton = nullptr;
-    QFrame* line = nullptr;
-    QCheckBox* showAdvanced = nullptr;
-  };
-  Form ui;
+  QLineEdit* username;
+  QLineEdit* password;
+  QLineEdit* server;
+  QLabel* registerLink;
+  QLabel* logo;
+  QLabel* errorLabel;
+  QCheckBox* showAdvanced;
+  QWidget* advanced;
+  QPushButton* loginButton;
 
-  bool wasShown = false;
-  const bool autoRegister;
-  const bool checkServices;
+  bool configuredFromCommandLine;
+  bool backgroundMode;
+  // Set by the application object when it shows the dialog.
+  bool shown = false;
+  bool succeeded = false;
 
-  void present();
-  void setSigningIn(bool busy);
-  void setInputsLocked(bool locked);
-  void storeCredentials();
-  void registerDevice(const QString& deviceName);
+  // "&Signing in..." while a sign-in runs, "&Sign in" otherwise.
+  void setBusy(bool busy);
+  // Ends the GUI when an older per-user dispatcher service still runs on this computer;
+  // this platform has no such services.
+  void checkLegacyServices();
 
  public slots:
+  void on_showAdvanced_stateChanged();
   void on_loginButton_clicked();
   void netLoginSuccess();
-  void netLoginFailure(QString message);
-  void on_showAdvanced_stateChanged(int);
-  void on_registerButton_clicked();
-
- private:
-  void gotRegistration(const CommandOutput& out);
-  void openRegistrationDialog();
+  void netLoginFailure(QString text);
 };
 
-class RegisterDeviceDialog : public QDialog {
-  Q_OBJECT
+// The server address as the account API wants it: a scheme, and a closing "/".
+QString normaliseServerAddress(const QString& address);
 
- public:
-  explicit RegisterDeviceDialog(QWidget* parent = nullptr);
-
-  struct Form {
-    QLabel* label = nullptr;
-    QLineEdit* deviceName = nullptr;
-    QDialogButtonBox* buttonBox = nullptr;
-  };
-  Form ui;
-};
-
-// The "device-register" command for these credentials and name.
-CommandInput makeDeviceRegisterCommand(const QString& username, const QString& server, const QString& password,
-                                       const QString& deviceName);
-
-}  // namespace pellory::mainwindow
+}  // namespace pellory

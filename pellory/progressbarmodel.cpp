@@ -1,0 +1,192 @@
+#include "pellory/progressbarmodel.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QStringList>
+
+#include <cmath>
+#include <limits>
+
+#include "pellory/format.h"
+
+namespace pellory {
+
+namespace {
+
+// The texts are looked up under the class name alone, as the catalogues file them.
+QString trModel(const char* text) { return QCoreApplication::translate("ProgressBarModel", text); }
+
+qint64 nowUnix() { return QDateTime::currentSecsSinceEpoch(); }
+
+double readNumber(QStringView text) {
+  bool ok = false;
+  const double v = text.toDouble(&ok);
+  return ok && std::isfinite(v) ? v : 0;
+}
+
+qint64 readInteger(QStringView text) {
+  bool ok = false;
+  const qint64 v = text.toLongLong(&ok);
+  return ok ? v : 0;
+}
+
+// A byte count that the engine may print with a fraction: cut to a whole count, and kept
+// inside the range of a count so that a wild figure cannot overflow the conversion.
+qint64 readWholeCount(QStringView text) {
+  const double v = readNumber(text);
+  if (v >= 9.2e18) return std::numeric_limits<qint64>::max();
+  if (v <= -9.2e18) return std::numeric_limits<qint64>::min();
+  return static_cast<qint64>(v);
+}
+
+// The item numbers are shown one higher than the line's figures; the largest figure stays.
+qint64 shownNumber(qint64 n) { return n == std::numeric_limits<qint64>::max() ? n : n + 1; }
+
+}  // namespace
+
+ProgressBarModel::ProgressBarModel(const QString& title, const QString& detail, QObject* parent)
+    : QObject(parent), title(title), detail(detail), key(newGuid()) {}
+
+void ProgressBarModel::start(const CommandInput& input) {
+  auto* worker = new CommandWorker();
+  // Standard output and standard error each get their own framing: a line is read only
+  // once it is complete, whatever the sizes of the reads.
+  auto out = std::make_shared<LineBuffer>();
+  auto err = std::make_shared<LineBuffer>();
+  auto handle = [this](const QByteArray& line) {
+    if (!line.isEmpty()) handleOutputLine(QString::fromUtf8(line));
+  };
+  connect(worker, &CommandWorker::gotStdout, this, [out, handle](const QByteArray& chunk) { out->feed(chunk, handle); });
+  connect(worker, &CommandWorker::gotStderr, this, [err, handle](const QByteArray& chunk) { err->feed(chunk, handle); });
+  connect(worker, &CommandWorker::gotCommandCompleted, this, [this, out, err, handle](const CommandOutput& output) {
+    handle(out->takeRest());
+    handle(err->takeRest());
+    commandFinished(output);
+  });
+  // The worker goes once it has reported, also when the model went first.
+  connect(worker, &CommandWorker::gotCommandCompleted, worker, &QObject::deleteLater);
+
+  terminationKey = input.env.value(QStringLiteral("QUARN_TERMINATE"));
+  commandStarted();
+  worker->runCommand(input);
+}
+
+void ProgressBarModel::moveBar(double newValue, double newMaximum, bool instant) {
+  value = newValue;
+  maximum = newMaximum;
+  emit progressBarMoved(instant);
+}
+
+void ProgressBarModel::commandStarted() {
+  scaleMax = 100;
+  moveBar(0, 100, true);
+  statusText = trModel("Starting...");
+  etaText = QStringLiteral("-");
+  itemsText = QStringLiteral("-");
+  speedText = QStringLiteral("-");
+  emit textUpdated();
+  started = true;
+  startTime = nowUnix();
+  finished = false;
+  failed = false;
+  exitCode = 0;
+  endTime = 0;
+  emit didStart();
+}
+
+void ProgressBarModel::commandFinished(pellory::CommandOutput output) {
+  exitCode = output.exitCode;
+  failed = output.exitCode != 0;
+  if (failed) {
+    // What the child said on its way out is the reason; without it the exit code is all
+    // there is. The bar stays where the job got to.
+    const QString reason = QString::fromUtf8(output.stderrBytes).trimmed();
+    statusText = reason.isEmpty() ? trModel("Failed (exit code %1)").arg(output.exitCode) : reason;
+    emit textUpdated();
+    if (maximum == 0) moveBar(0, scaleMax, true);
+    else emit progressBarMoved(true);
+  } else {
+    moveBar(100, 100, true);
+  }
+  finished = true;
+  endTime = nowUnix();
+  emit didFinish();
+}
+
+void ProgressBarModel::commandText(QByteArray chunk) {
+  qsizetype end = chunk.size();
+  while (end > 0 && chunk.at(end - 1) == '\n') --end;
+  if (end == 0) return;
+  chunk.truncate(end);
+  for (const QByteArray& piece : chunk.split('\n')) handleOutputLine(QString::fromUtf8(piece));
+}
+
+void ProgressBarModel::handleOutputLine(const QString& line) {
+  static const QString kMax = QStringLiteral("CONTROL MAX ");
+  static const QString kSet = QStringLiteral("CONTROL SET ");
+  static const QString kJobRef = QStringLiteral("CONTROL JOBREF ");
+  static const QString kRange = QStringLiteral("CONTROL RANGE ");
+  static const QString kProgress = QStringLiteral("CONTROL PROGRESS ");
+
+  if (line.startsWith(kMax)) {
+    scaleMax = readNumber(QStringView(line).mid(kMax.size()));
+    moveBar(0, scaleMax, true);
+  } else if (line.startsWith(kSet)) {
+    moveBar(readNumber(QStringView(line).mid(kSet.size())), scaleMax, false);
+  } else if (line.startsWith(kJobRef)) {
+    jobRef = line.mid(kJobRef.size());
+  } else if (line.startsWith(kRange)) {
+    const auto parts = QStringView(line).mid(kRange.size()).split(QLatin1Char(' '));
+    if (parts.size() >= 2) {
+      rangeLow = readNumber(parts[0]);
+      rangeHigh = readNumber(parts[1]);
+    }
+  } else if (line.startsWith(kProgress)) {
+    handleProgressLine(line.mid(kProgress.size()));
+  } else {
+    statusText = line;
+    emit textUpdated();
+  }
+}
+
+void ProgressBarModel::handleProgressLine(const QString& rest) {
+  const auto f = QStringView(rest).split(QLatin1Char('|'));
+  if (f.size() < 11) return;
+
+  speedText = f[2].toString() + QStringLiteral("/s");
+  const qint64 bytesDone = readInteger(f[3]);
+  const qint64 bytesTotal = readInteger(f[4]);
+  const qint64 itemsDone = readInteger(f[5]);
+  const qint64 itemsTotal = readInteger(f[6]);
+  const QString errors = f[7] == QStringLiteral("0") ? QString() : QStringLiteral(" ") + trModel("%1 error(s)").arg(f[7]);
+
+  if (itemsDone <= itemsTotal && bytesDone <= bytesTotal) {
+    itemsText = trModel("[%1] Item %2 (%3) of %4 (%5)")
+                    .arg(f[1].toString())
+                    .arg(shownNumber(itemsDone))
+                    .arg(formatByteSize(bytesDone))
+                    .arg(shownNumber(itemsTotal))
+                    .arg(formatByteSize(bytesTotal)) +
+                errors;
+    double done = static_cast<double>(bytesDone);
+    double total = static_cast<double>(bytesTotal);
+    if (bytesTotal == 0 && itemsTotal > 0) {
+      done = static_cast<double>(itemsDone);
+      total = static_cast<double>(itemsTotal);
+    }
+    const double ratio = total == 0 ? 0 : done / total;
+    moveBar(rangeLow + ratio * (rangeHigh - rangeLow), scaleMax, false);
+    etaText = f[10].toString();
+  } else {
+    itemsText = trModel("Item %1 (%2)").arg(shownNumber(itemsDone)).arg(formatByteSize(bytesDone)) + errors;
+    etaText = QStringLiteral("-");
+    moveBar(0, 0, true);
+  }
+
+  transferText = QStringLiteral("Sent %1, Received %2")
+                     .arg(formatByteSize(readWholeCount(f[8])), formatByteSize(readWholeCount(f[9])));
+  statusText = cancelAttempted ? trModel("Cancelling...") : trModel("Working...");
+  emit textUpdated();
+}
+
+}  // namespace pellory
