@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "pellory/progressbarmodel.h"
+#include "pellory/taskbarprogress.h"
 
 class QCloseEvent;
 class QShowEvent;
@@ -32,6 +33,7 @@ class MainWindow : public QMainWindow {
   void addJobRow(const ProgressBarModelPtr& model);
 
   DashboardFrame* dashboard() const { return dashboardFrame; }
+  TaskbarProgress& taskbar() { return taskbarProgress; }
 
   // The window's running jobs, by model key, and its job rows in the order they came.
   QMap<QString, ProgressBarModelPtr> runningJobs;
@@ -46,6 +48,7 @@ class MainWindow : public QMainWindow {
 
  private:
   QuarnQT* app;
+  TaskbarProgress taskbarProgress;
   DashboardFrame* dashboardFrame;
   QTreeWidget* jobTree;
 };

@@ -2,7 +2,6 @@
 
 #include <QFormLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,7 +14,7 @@ ProgressBarFrame::ProgressBarFrame(ProgressBarModelPtr m, QWidget* parent) : QWi
   auto* layout = new QVBoxLayout(this);
   titleLabel = new QLabel(this);
   layout->addWidget(titleLabel);
-  progressBar = new QProgressBar(this);
+  progressBar = new SmoothProgressBar(this);
   progressBar->setObjectName(QStringLiteral("progressBar"));
   progressBar->setTextVisible(false);
   layout->addWidget(progressBar);

@@ -5,9 +5,9 @@
 #include <QWidget>
 
 #include "pellory/progressbarmodel.h"
+#include "pellory/smoothprogressbar.h"
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace pellory {
@@ -25,7 +25,7 @@ class ProgressBarFrame : public QWidget {
   QLabel* etaLabel;
   QLabel* speedLabel;
   QLabel* transferLabel;
-  QProgressBar* progressBar;
+  SmoothProgressBar* progressBar;
   QPushButton* cancelButton;
 
  public slots:
