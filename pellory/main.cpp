@@ -1,15 +1,18 @@
-// pellory's entry point. The windows, the single-instance fence and the sign-in are not
-// part of this build yet: the program prepares the toolkit, checks that the engine is
-// installed beside it and says plainly that there is nothing more to show.
+// pellory's entry point: prepares the toolkit, makes the application object, checks that
+// the engine is installed beside the GUI and joins the single-instance fence.
 #include <QApplication>
 #include <QFont>
 #include <QStyleFactory>
-#include <cstdio>
 
 #include "pellory/commandworker.h"
+#include "pellory/quarnqt.h"
 #include "pellory/startup.h"
 
 int main(int argc, char** argv) {
+  // The toolkit's plug-ins shipped beside the program: its full path with the program's
+  // Windows file name taken out.
+  const QString exe = pellory::runningExecutablePath();
+  if (!exe.isEmpty()) QCoreApplication::addLibraryPath(pellory::pluginFolderFor(exe));
   QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
   QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
   QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
@@ -23,7 +26,8 @@ int main(int argc, char** argv) {
   QApplication::setFont(font);
   pellory::initCore();
 
+  pellory::QuarnQT* shell = pellory::QuarnQT::instance();
   if (!pellory::engineFoundOrReported()) return 1;
-  std::fputs("pellory: the main window is not available in this build yet\n", stderr);
-  return 1;
+  shell->startFence();
+  return app.exec();
 }

@@ -227,4 +227,76 @@
         <translation>Neuer Storage Vault (%1)</translation>
     </message>
 </context>
+<context>
+    <name>QuarnQT</name>
+    <message>
+        <source>Lost connection to local service.</source>
+        <translation>Verbindung zum lokalen Dienst verloren.</translation>
+    </message>
+    <message>
+        <source>Couldn't start the application again.</source>
+        <translation>Die Anwendung konnte nicht neu gestartet werden.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Dadurch wird die Anwendung gesperrt, sodass zum Öffnen Ihr Passwort nötig ist.</translation>
+    </message>
+</context>
+<context>
+    <name>LoginDialog</name>
+    <message>
+        <source>Sign in</source>
+        <translation>Anmelden</translation>
+    </message>
+</context>
+<context>
+    <name>BackgroundedTrayIcon</name>
+    <message>
+        <source>Logged in as %1</source>
+        <translation>Angemeldet als %1</translation>
+    </message>
+    <message>
+        <source>Not logged in</source>
+        <translation>Nicht angemeldet</translation>
+    </message>
+    <message>
+        <source>Show interface...</source>
+        <translation>Oberfläche anzeigen...</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressBarModel</name>
+    <message>
+        <source>Starting...</source>
+        <translation>Wird gestartet...</translation>
+    </message>
+    <message>
+        <source>[%1] Item %2 (%3) of %4 (%5)</source>
+        <translation>[%1] Element %2 (%3) von %4 (%5)</translation>
+    </message>
+    <message>
+        <source>%1 error(s)</source>
+        <translation>%1 Fehler</translation>
+    </message>
+    <message>
+        <source>Item %1 (%2)</source>
+        <translation>Element %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>Wird abgebrochen...</translation>
+    </message>
+    <message>
+        <source>Working...</source>
+        <translation>In Arbeit...</translation>
+    </message>
+    <message>
+        <source>Failed (exit code %1)</source>
+        <translation>Fehlgeschlagen (Exitcode %1)</translation>
+    </message>
+</context>
 </TS>

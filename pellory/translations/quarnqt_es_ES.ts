@@ -227,4 +227,76 @@
         <translation>Nuevo Storage Vault (%1)</translation>
     </message>
 </context>
+<context>
+    <name>QuarnQT</name>
+    <message>
+        <source>Lost connection to local service.</source>
+        <translation>Se perdió la conexión con el servicio local.</translation>
+    </message>
+    <message>
+        <source>Couldn't start the application again.</source>
+        <translation>No se pudo reiniciar la aplicación.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Esta acción bloqueará la aplicación, de modo que se necesitará su contraseña para abrirla.</translation>
+    </message>
+</context>
+<context>
+    <name>LoginDialog</name>
+    <message>
+        <source>Sign in</source>
+        <translation>Iniciar sesión</translation>
+    </message>
+</context>
+<context>
+    <name>BackgroundedTrayIcon</name>
+    <message>
+        <source>Logged in as %1</source>
+        <translation>Sesión iniciada como %1</translation>
+    </message>
+    <message>
+        <source>Not logged in</source>
+        <translation>Sin sesión iniciada</translation>
+    </message>
+    <message>
+        <source>Show interface...</source>
+        <translation>Mostrar interfaz...</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Salir</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressBarModel</name>
+    <message>
+        <source>Starting...</source>
+        <translation>Iniciando...</translation>
+    </message>
+    <message>
+        <source>[%1] Item %2 (%3) of %4 (%5)</source>
+        <translation>[%1] Elemento %2 (%3) de %4 (%5)</translation>
+    </message>
+    <message>
+        <source>%1 error(s)</source>
+        <translation>%1 error(es)</translation>
+    </message>
+    <message>
+        <source>Item %1 (%2)</source>
+        <translation>Elemento %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>Cancelando...</translation>
+    </message>
+    <message>
+        <source>Working...</source>
+        <translation>Trabajando...</translation>
+    </message>
+    <message>
+        <source>Failed (exit code %1)</source>
+        <translation>Error (código de salida %1)</translation>
+    </message>
+</context>
 </TS>

@@ -227,4 +227,76 @@
         <translation>Nouveau Storage Vault (%1)</translation>
     </message>
 </context>
+<context>
+    <name>QuarnQT</name>
+    <message>
+        <source>Lost connection to local service.</source>
+        <translation>Connexion au service local perdue.</translation>
+    </message>
+    <message>
+        <source>Couldn't start the application again.</source>
+        <translation>Impossible de redémarrer l'application.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Cette action verrouille l'application : votre mot de passe sera demandé pour l'ouvrir.</translation>
+    </message>
+</context>
+<context>
+    <name>LoginDialog</name>
+    <message>
+        <source>Sign in</source>
+        <translation>Se connecter</translation>
+    </message>
+</context>
+<context>
+    <name>BackgroundedTrayIcon</name>
+    <message>
+        <source>Logged in as %1</source>
+        <translation>Connecté en tant que %1</translation>
+    </message>
+    <message>
+        <source>Not logged in</source>
+        <translation>Non connecté</translation>
+    </message>
+    <message>
+        <source>Show interface...</source>
+        <translation>Afficher l'interface...</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quitter</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressBarModel</name>
+    <message>
+        <source>Starting...</source>
+        <translation>Démarrage...</translation>
+    </message>
+    <message>
+        <source>[%1] Item %2 (%3) of %4 (%5)</source>
+        <translation>[%1] Élément %2 (%3) sur %4 (%5)</translation>
+    </message>
+    <message>
+        <source>%1 error(s)</source>
+        <translation>%1 erreur(s)</translation>
+    </message>
+    <message>
+        <source>Item %1 (%2)</source>
+        <translation>Élément %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>Annulation...</translation>
+    </message>
+    <message>
+        <source>Working...</source>
+        <translation>En cours...</translation>
+    </message>
+    <message>
+        <source>Failed (exit code %1)</source>
+        <translation>Échec (code de sortie %1)</translation>
+    </message>
+</context>
 </TS>

@@ -227,4 +227,76 @@
         <translation>Storage Vault חדש (%1)</translation>
     </message>
 </context>
+<context>
+    <name>QuarnQT</name>
+    <message>
+        <source>Lost connection to local service.</source>
+        <translation>החיבור לשירות המקומי אבד.</translation>
+    </message>
+    <message>
+        <source>Couldn't start the application again.</source>
+        <translation>לא ניתן להפעיל מחדש את היישום.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>פעולה זו תנעל את היישום, כך שתידרש הסיסמה שלך כדי לפתוח אותו.</translation>
+    </message>
+</context>
+<context>
+    <name>LoginDialog</name>
+    <message>
+        <source>Sign in</source>
+        <translation>התחברות</translation>
+    </message>
+</context>
+<context>
+    <name>BackgroundedTrayIcon</name>
+    <message>
+        <source>Logged in as %1</source>
+        <translation>מחובר כ-%1</translation>
+    </message>
+    <message>
+        <source>Not logged in</source>
+        <translation>לא מחובר</translation>
+    </message>
+    <message>
+        <source>Show interface...</source>
+        <translation>הצג ממשק...</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>יציאה</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressBarModel</name>
+    <message>
+        <source>Starting...</source>
+        <translation>מתחיל...</translation>
+    </message>
+    <message>
+        <source>[%1] Item %2 (%3) of %4 (%5)</source>
+        <translation>[%1] פריט %2 (%3) מתוך %4 (%5)</translation>
+    </message>
+    <message>
+        <source>%1 error(s)</source>
+        <translation>%1 שגיאות</translation>
+    </message>
+    <message>
+        <source>Item %1 (%2)</source>
+        <translation>פריט %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>מבטל...</translation>
+    </message>
+    <message>
+        <source>Working...</source>
+        <translation>עובד...</translation>
+    </message>
+    <message>
+        <source>Failed (exit code %1)</source>
+        <translation>נכשל (קוד יציאה %1)</translation>
+    </message>
+</context>
 </TS>

@@ -227,4 +227,76 @@
         <translation>Novi Storage Vault (%1)</translation>
     </message>
 </context>
+<context>
+    <name>QuarnQT</name>
+    <message>
+        <source>Lost connection to local service.</source>
+        <translation>Veza s lokalnom uslugom je izgubljena.</translation>
+    </message>
+    <message>
+        <source>Couldn't start the application again.</source>
+        <translation>Aplikaciju nije moguće ponovno pokrenuti.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Ova radnja zaključava aplikaciju, pa će za otvaranje biti potrebna vaša lozinka.</translation>
+    </message>
+</context>
+<context>
+    <name>LoginDialog</name>
+    <message>
+        <source>Sign in</source>
+        <translation>Prijava</translation>
+    </message>
+</context>
+<context>
+    <name>BackgroundedTrayIcon</name>
+    <message>
+        <source>Logged in as %1</source>
+        <translation>Prijavljeni ste kao %1</translation>
+    </message>
+    <message>
+        <source>Not logged in</source>
+        <translation>Niste prijavljeni</translation>
+    </message>
+    <message>
+        <source>Show interface...</source>
+        <translation>Prikaži sučelje...</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Izlaz</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressBarModel</name>
+    <message>
+        <source>Starting...</source>
+        <translation>Pokretanje...</translation>
+    </message>
+    <message>
+        <source>[%1] Item %2 (%3) of %4 (%5)</source>
+        <translation>[%1] Stavka %2 (%3) od %4 (%5)</translation>
+    </message>
+    <message>
+        <source>%1 error(s)</source>
+        <translation>%1 pogreška(e)</translation>
+    </message>
+    <message>
+        <source>Item %1 (%2)</source>
+        <translation>Stavka %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>Otkazivanje...</translation>
+    </message>
+    <message>
+        <source>Working...</source>
+        <translation>U tijeku...</translation>
+    </message>
+    <message>
+        <source>Failed (exit code %1)</source>
+        <translation>Nije uspjelo (izlazni kod %1)</translation>
+    </message>
+</context>
 </TS>

@@ -227,4 +227,76 @@
         <translation>Nuovo Storage Vault (%1)</translation>
     </message>
 </context>
+<context>
+    <name>QuarnQT</name>
+    <message>
+        <source>Lost connection to local service.</source>
+        <translation>Connessione al servizio locale persa.</translation>
+    </message>
+    <message>
+        <source>Couldn't start the application again.</source>
+        <translation>Impossibile riavviare l'applicazione.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Questa azione blocca l'applicazione: per aprirla servirà la password.</translation>
+    </message>
+</context>
+<context>
+    <name>LoginDialog</name>
+    <message>
+        <source>Sign in</source>
+        <translation>Accedi</translation>
+    </message>
+</context>
+<context>
+    <name>BackgroundedTrayIcon</name>
+    <message>
+        <source>Logged in as %1</source>
+        <translation>Accesso effettuato come %1</translation>
+    </message>
+    <message>
+        <source>Not logged in</source>
+        <translation>Accesso non effettuato</translation>
+    </message>
+    <message>
+        <source>Show interface...</source>
+        <translation>Mostra interfaccia...</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Esci</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressBarModel</name>
+    <message>
+        <source>Starting...</source>
+        <translation>Avvio...</translation>
+    </message>
+    <message>
+        <source>[%1] Item %2 (%3) of %4 (%5)</source>
+        <translation>[%1] Elemento %2 (%3) di %4 (%5)</translation>
+    </message>
+    <message>
+        <source>%1 error(s)</source>
+        <translation>%1 errore/i</translation>
+    </message>
+    <message>
+        <source>Item %1 (%2)</source>
+        <translation>Elemento %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>Annullamento...</translation>
+    </message>
+    <message>
+        <source>Working...</source>
+        <translation>In corso...</translation>
+    </message>
+    <message>
+        <source>Failed (exit code %1)</source>
+        <translation>Non riuscito (codice di uscita %1)</translation>
+    </message>
+</context>
 </TS>

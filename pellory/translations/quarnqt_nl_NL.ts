@@ -227,4 +227,76 @@
         <translation>Nieuwe Storage Vault (%1)</translation>
     </message>
 </context>
+<context>
+    <name>QuarnQT</name>
+    <message>
+        <source>Lost connection to local service.</source>
+        <translation>Verbinding met de lokale service verbroken.</translation>
+    </message>
+    <message>
+        <source>Couldn't start the application again.</source>
+        <translation>De toepassing kon niet opnieuw worden gestart.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Hiermee wordt de app vergrendeld, zodat uw wachtwoord nodig is om hem te openen.</translation>
+    </message>
+</context>
+<context>
+    <name>LoginDialog</name>
+    <message>
+        <source>Sign in</source>
+        <translation>Aanmelden</translation>
+    </message>
+</context>
+<context>
+    <name>BackgroundedTrayIcon</name>
+    <message>
+        <source>Logged in as %1</source>
+        <translation>Aangemeld als %1</translation>
+    </message>
+    <message>
+        <source>Not logged in</source>
+        <translation>Niet aangemeld</translation>
+    </message>
+    <message>
+        <source>Show interface...</source>
+        <translation>Interface tonen...</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Afsluiten</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressBarModel</name>
+    <message>
+        <source>Starting...</source>
+        <translation>Starten...</translation>
+    </message>
+    <message>
+        <source>[%1] Item %2 (%3) of %4 (%5)</source>
+        <translation>[%1] Item %2 (%3) van %4 (%5)</translation>
+    </message>
+    <message>
+        <source>%1 error(s)</source>
+        <translation>%1 fout(en)</translation>
+    </message>
+    <message>
+        <source>Item %1 (%2)</source>
+        <translation>Item %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>Annuleren...</translation>
+    </message>
+    <message>
+        <source>Working...</source>
+        <translation>Bezig...</translation>
+    </message>
+    <message>
+        <source>Failed (exit code %1)</source>
+        <translation>Mislukt (afsluitcode %1)</translation>
+    </message>
+</context>
 </TS>

@@ -227,4 +227,76 @@
         <translation>Novo Storage Vault (%1)</translation>
     </message>
 </context>
+<context>
+    <name>QuarnQT</name>
+    <message>
+        <source>Lost connection to local service.</source>
+        <translation>Ligação ao serviço local perdida.</translation>
+    </message>
+    <message>
+        <source>Couldn't start the application again.</source>
+        <translation>Não foi possível reiniciar a aplicação.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Esta ação bloqueia a aplicação, sendo necessária a sua palavra-passe para a abrir.</translation>
+    </message>
+</context>
+<context>
+    <name>LoginDialog</name>
+    <message>
+        <source>Sign in</source>
+        <translation>Iniciar sessão</translation>
+    </message>
+</context>
+<context>
+    <name>BackgroundedTrayIcon</name>
+    <message>
+        <source>Logged in as %1</source>
+        <translation>Sessão iniciada como %1</translation>
+    </message>
+    <message>
+        <source>Not logged in</source>
+        <translation>Sessão não iniciada</translation>
+    </message>
+    <message>
+        <source>Show interface...</source>
+        <translation>Mostrar interface...</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Sair</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressBarModel</name>
+    <message>
+        <source>Starting...</source>
+        <translation>A iniciar...</translation>
+    </message>
+    <message>
+        <source>[%1] Item %2 (%3) of %4 (%5)</source>
+        <translation>[%1] Item %2 (%3) de %4 (%5)</translation>
+    </message>
+    <message>
+        <source>%1 error(s)</source>
+        <translation>%1 erro(s)</translation>
+    </message>
+    <message>
+        <source>Item %1 (%2)</source>
+        <translation>Item %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>A cancelar...</translation>
+    </message>
+    <message>
+        <source>Working...</source>
+        <translation>A trabalhar...</translation>
+    </message>
+    <message>
+        <source>Failed (exit code %1)</source>
+        <translation>Falhou (código de saída %1)</translation>
+    </message>
+</context>
 </TS>

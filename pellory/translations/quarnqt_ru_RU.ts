@@ -227,4 +227,76 @@
         <translation>Новый Storage Vault (%1)</translation>
     </message>
 </context>
+<context>
+    <name>QuarnQT</name>
+    <message>
+        <source>Lost connection to local service.</source>
+        <translation>Потеряно соединение с локальной службой.</translation>
+    </message>
+    <message>
+        <source>Couldn't start the application again.</source>
+        <translation>Не удалось перезапустить приложение.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Приложение будет заблокировано, и для его открытия потребуется пароль.</translation>
+    </message>
+</context>
+<context>
+    <name>LoginDialog</name>
+    <message>
+        <source>Sign in</source>
+        <translation>Войти</translation>
+    </message>
+</context>
+<context>
+    <name>BackgroundedTrayIcon</name>
+    <message>
+        <source>Logged in as %1</source>
+        <translation>Выполнен вход: %1</translation>
+    </message>
+    <message>
+        <source>Not logged in</source>
+        <translation>Вход не выполнен</translation>
+    </message>
+    <message>
+        <source>Show interface...</source>
+        <translation>Показать интерфейс...</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Выход</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressBarModel</name>
+    <message>
+        <source>Starting...</source>
+        <translation>Запуск...</translation>
+    </message>
+    <message>
+        <source>[%1] Item %2 (%3) of %4 (%5)</source>
+        <translation>[%1] Элемент %2 (%3) из %4 (%5)</translation>
+    </message>
+    <message>
+        <source>%1 error(s)</source>
+        <translation>Ошибок: %1</translation>
+    </message>
+    <message>
+        <source>Item %1 (%2)</source>
+        <translation>Элемент %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>Отмена...</translation>
+    </message>
+    <message>
+        <source>Working...</source>
+        <translation>Выполняется...</translation>
+    </message>
+    <message>
+        <source>Failed (exit code %1)</source>
+        <translation>Ошибка (код выхода %1)</translation>
+    </message>
+</context>
 </TS>

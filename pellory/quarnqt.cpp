@@ -1,0 +1,683 @@
+#include "pellory/quarnqt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "lib/registry/registry.h"
+#include "pellory/dialogs.h"
+#include "pellory/mainwindow/dashboardframe.h"
+#include "pellory/mainwindow/logindialog.h"
+#include "pellory/mainwindow/mainwindow.h"
+#include "pellory/profilemanager.h"
+#include "pellory/widgets.h"
+
+namespace pellory {
+
+namespace {
+
+QString trShell(const char* text) { return QCoreApplication::translate("QuarnQT", text); }
+QString trTray(const char* text) { return QCoreApplication::translate("BackgroundedTrayIcon", text); }
+
+constexpr const char* kLanguageKey = "Software\\quarnbackup";
+constexpr const char* kLanguageValue = "InstallerLanguage";
+constexpr const char* kExperimentalKey = "SOFTWARE\\torvik";
+constexpr const char* kExperimentalValue = "ExperimentalOptions";
+
+struct Language {
+  const char* identifier;
+  const char* code;
+  const char* toolkitFile;  // empty: none
+};
+
+constexpr Language kLanguages[] = {
+    {"1033", "en_US", ""},           {"1031", "de_DE", "qtbase_de.qm"}, {"1034", "es_ES", "qtbase_es.qm"},
+    {"1036", "fr_FR", "qtbase_fr.qm"}, {"1050", "hr_HR", ""},           {"1040", "it_IT", "qtbase_it.qm"},
+    {"1043", "nl_NL", ""},           {"1046", "pt_BR", "qt_pt.qm"},     {"2070", "pt_PT", "qt_pt.qm"},
+    {"1049", "ru_RU", "qtbase_ru.qm"}, {"1037", "he_IL", "qtbase_he.qm"},
+};
+
+const Language* languageByCode(const QString& code) {
+  for (const Language& l : kLanguages) {
+    if (code == QLatin1String(l.code)) return &l;
+  }
+  return nullptr;
+}
+
+QString readRegistryText(const char* key, const char* value) {
+  auto k = lib::registry::Key::Open(lib::registry::Root::kLocalMachine, key, lib::registry::kRead);
+  if (!k) return QString();
+  auto v = k->GetStringValue(value);
+  return v ? QString::fromStdString(*v) : QString();
+}
+
+void writeRegistryText(const char* key, const char* value, const QString& text) {
+  auto k = lib::registry::Key::Create(lib::registry::Root::kLocalMachine, key, lib::registry::kWrite);
+  // An account that may not write the machine's settings keeps its choice for this run.
+  if (k) (void)k->SetStringValue(value, text.toStdString());
+}
+
+// One line of standard input, read a byte at a time so that nothing after it is taken.
+std::optional<QByteArray> readOneStdinLine() {
+  std::string line;
+  int c;
+  bool any = false;
+  while ((c = std::fgetc(stdin)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    line.push_back(static_cast<char>(c));
+  }
+  if (!any) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return QByteArray::fromStdString(line);
+}
+
+QString lineAt(const QList<QByteArray>& lines, int i) {
+  return i < lines.size() ? QString::fromUtf8(lines[i]) : QString();
+}
+
+}  // namespace
+
+// --- free helpers ---------------------------------------------------------------------
+
+DelegateStatus parseDelegateStatus(const QByteArray& json) {
+  DelegateStatus s;
+  const QJsonDocument doc = QJsonDocument::fromJson(json);
+  if (!doc.isObject()) return s;
+  const QJsonObject o = doc.object();
+  if (o.value("CurrentState").isDouble()) s.CurrentState = static_cast<qint64>(o.value("CurrentState").toDouble());
+  const QJsonObject creds = o.value("Creds").toObject();
+  s.Username = creds.value("Username").toString();
+  s.Password = creds.value("Password").toString();
+  s.Server = creds.value("Server").toString();
+  s.AutoLogin = creds.value("AutoLogin").toBool();
+  s.PreventViewFilenames = o.value("PreventViewFilenames").toBool();
+  return s;
+}
+
+QString decodeLegacyText(const QString& text) {
+  QByteArray b = text.toUtf8();
+  for (char& c : b) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>('A' + (c - 'A' + 13) % 26);
+    else if (c >= 'a' && c <= 'z') c = static_cast<char>('a' + (c - 'a' + 13) % 26);
+  }
+  return QString::fromUtf8(b);
+}
+
+QString legacyConfigFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/pellory");
+}
+
+QString legacyConfigPath() { return legacyConfigFolder() + QStringLiteral("/config.sys"); }
+
+std::optional<LegacyCredentials> readLegacyConfig(const QByteArray& content) {
+  QList<QByteArray> lines = content.split('\n');
+  for (QByteArray& l : lines) {
+    if (l.endsWith('\r')) l.chop(1);
+  }
+  const QByteArray tag = lines.value(0);
+  LegacyCredentials c;
+  if (tag == "QUARN_FMT_C" || tag == "QUARN_FMT_D") {
+    c.Username = decodeLegacyText(lineAt(lines, 1));
+    c.Password = decodeLegacyText(lineAt(lines, 2));
+    c.Server = decodeLegacyText(lineAt(lines, 3));
+    // Compared as stored, undecoded.
+    c.AutoLogin = lineAt(lines, 4) == QStringLiteral("Y");
+    if (tag == "QUARN_FMT_D") c.Language = decodeLegacyText(lineAt(lines, 5));
+    return c;
+  }
+  if (tag == "QUARN_FMT_E") {
+    const qsizetype firstLf = content.indexOf('\n');
+    const QByteArray rest = firstLf < 0 ? QByteArray() : content.mid(firstLf + 1);
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(rest, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+    const QJsonObject o = doc.object();
+    c.Username = decodeLegacyText(o.value("u").toString());
+    c.Password = decodeLegacyText(o.value("p").toString());
+    c.Server = decodeLegacyText(o.value("s").toString());
+    c.Language = decodeLegacyText(o.value("l").toString());
+    c.AutoLogin = o.value("a").toBool();
+    return c;
+  }
+  return std::nullopt;
+}
+
+QString languageCodeOf(const QString& identifier) {
+  for (const Language& l : kLanguages) {
+    if (identifier == QLatin1String(l.identifier)) return QString::fromLatin1(l.code);
+  }
+  return QString();
+}
+
+QString languageIdentifierOf(const QString& code) {
+  const Language* l = languageByCode(code);
+  return l ? QString::fromLatin1(l->identifier) : QString();
+}
+
+QString toolkitTranslationFile(const QString& code) {
+  const Language* l = languageByCode(code);
+  return l ? QString::fromLatin1(l->toolkitFile) : QString();
+}
+
+// --- the application object -----------------------------------------------------------
+
+QuarnQT::Hooks QuarnQT::defaultHooks() {
+  Hooks h;
+  h.endProcess = [](int status) {
+    QCoreApplication::exit(status);
+    std::exit(status);
+  };
+  h.startDetached = [](const QString& program) {
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments({});
+    return p.startDetached() ? QString() : p.errorString();
+  };
+  h.errorBox = [](const QString& message, const QString& details, QWidget* parent) {
+    showErrorBox(message, details, parent);
+  };
+  h.readStdinLine = readOneStdinLine;
+  return h;
+}
+
+QuarnQT* QuarnQT::instance() {
+  static QuarnQT app(QCoreApplication::arguments(), defaultHooks());
+  return &app;
+}
+
+QuarnQT::QuarnQT(const QStringList& arguments, Hooks h) : hooks(std::move(h)) {
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+
+  const QString installed = readRegistryText(kLanguageKey, kLanguageValue);
+  const QString code = installed.isEmpty() ? QString() : languageCodeOf(installed);
+  if (!code.isEmpty()) setLanguage(code);
+  setInterfaceLanguage(language);
+
+  iconPath = QFileInfo::exists(QStringLiteral("branding.img")) ? QStringLiteral("branding.img")
+                                                                : QStringLiteral(":/rsrc/svg/cloud-download.svg");
+  appIcon = QIcon(iconPath);
+  QApplication::setWindowIcon(appIcon);
+
+  readBranding();
+  setProductName(ProductName);
+  ExperimentalOptions = readRegistryText(kExperimentalKey, kExperimentalValue);
+  readArguments(arguments);
+}
+
+QuarnQT::~QuarnQT() {
+  for (CommandWorker** w : {&fenceWorker, &dispatcherWorker}) {
+    if (*w) {
+      (*w)->close();
+      delete *w;
+      *w = nullptr;
+    }
+  }
+  delete trayIcon;
+  trayIcon = nullptr;
+  delete mainWindow.data();
+  delete loginDialog.data();
+}
+
+void QuarnQT::readBranding() {
+  QFile f(QStringLiteral("branding.props"));
+  if (f.open(QIODevice::ReadOnly)) {
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    if (doc.isObject()) {
+      const QJsonObject o = doc.object();
+      ProductName = o.value("ProductName").toString();
+      CompanyName = o.value("CompanyName").toString();
+      HelpURL = o.value("HelpURL").toString();
+      HelpIsPopup = o.value("HelpIsPopup").toBool();
+      DefaultLoginServerURL = o.value("DefaultLoginServerURL").toString();
+      TileBackgroundColor = o.value("TileBackgroundColor").toString();
+      AccountRegisterURL = o.value("AccountRegisterURL").toString();
+      HideBackgroundLogo = o.value("HideBackgroundLogo").toBool();
+    }
+  }
+  if (ProductName.isEmpty()) ProductName = QStringLiteral("Backup");
+  if (CompanyName.isEmpty()) CompanyName = QStringLiteral("-");
+}
+
+void QuarnQT::readArguments(const QStringList& arguments) {
+  for (const QString& arg : arguments) {
+    if (arg == QLatin1String("--background")) {
+      backgroundMode = true;
+    } else if (arg == QLatin1String("--configure")) {
+      backgroundMode = true;
+      const std::optional<QByteArray> line = hooks.readStdinLine ? hooks.readStdinLine() : std::nullopt;
+      if (!line) continue;
+      QStringList parts = QString::fromUtf8(*line).split(QLatin1Char(':'));
+      if (parts.size() < 2) continue;
+      SessionCredentials& c = ProfileManager::instance()->credentials;
+      c.Username = parts.takeFirst();
+      c.Password = parts.join(QLatin1Char(':'));
+      c.Server = DefaultLoginServerURL;
+      c.AutoLogin = true;
+      c.Language = language;
+      configuredFromCommandLine = true;
+    }
+  }
+}
+
+void QuarnQT::quit(int status) {
+  if (quitting) return;
+  quitting = true;
+  if (fenceWorker) fenceWorker->close();
+  if (trayIcon) trayIcon->hide();
+  hooks.endProcess(status);
+}
+
+void QuarnQT::restart() {
+  const QStringList args = QCoreApplication::arguments();
+  const QString program = args.isEmpty() ? QCoreApplication::applicationFilePath() : args.first();
+  const QString failure = hooks.startDetached(program);
+  if (!failure.isEmpty()) {
+    // Ending as if the restart had worked would leave the computer without a GUI and
+    // nobody told.
+    hooks.errorBox(trShell("Couldn't start the application again."), program + QStringLiteral(": ") + failure, nullptr);
+    quit(1);
+    return;
+  }
+  quit(0);
+}
+
+void QuarnQT::applicationLock() {
+  setUnlockAutomatically(false, [this](bool) { restart(); });
+}
+
+void QuarnQT::setLanguage(const QString& code) {
+  if (code == language) return;
+  language = code;
+  setInterfaceLanguage(code);
+  while (!translators.isEmpty()) {
+    QTranslator* t = translators.takeLast();
+    QCoreApplication::removeTranslator(t);
+    delete t;
+  }
+  installTranslation(QStringLiteral(":/locale/%1/LC_MESSAGES/quarnqt").arg(code));
+  const QString toolkit = toolkitTranslationFile(code);
+  if (!toolkit.isEmpty()) {
+    const QString vendor = QCoreApplication::applicationDirPath() + QStringLiteral("/vendor/qt/translations/") + toolkit;
+    if (QFileInfo::exists(vendor)) {
+      installTranslation(vendor);
+    } else {
+      // This platform's toolkit keeps its catalogues in its own folder, one per country
+      // where the language has two.
+      const QString system = QLibraryInfo::location(QLibraryInfo::TranslationsPath) + QLatin1Char('/');
+      if (QFileInfo::exists(system + toolkit)) installTranslation(system + toolkit);
+      else installTranslation(system + QStringLiteral("qt_%1.qm").arg(code));
+    }
+  }
+  const QString identifier = languageIdentifierOf(code);
+  if (!identifier.isEmpty()) writeRegistryText(kLanguageKey, kLanguageValue, identifier);
+}
+
+void QuarnQT::installTranslation(const QString& file) {
+  auto* t = new QTranslator(this);
+  if (!t->load(file)) {
+    delete t;
+    return;
+  }
+  translators.append(t);
+  QCoreApplication::installTranslator(t);
+}
+
+CommandWorker* QuarnQT::oneShotWorker(std::function<void(const CommandOutput&)> done) {
+  auto* worker = new CommandWorker();
+  connect(worker, &CommandWorker::gotCommandCompleted, this, [worker, done = std::move(done)](const CommandOutput& out) {
+    worker->deleteLater();
+    if (done) done(out);
+  });
+  return worker;
+}
+
+// --- fence and sign-in ----------------------------------------------------------------
+
+void QuarnQT::startFence() {
+  fenceWorker = new CommandWorker();
+  connect(fenceWorker, &CommandWorker::gotCommandCompleted, this, &QuarnQT::onFenceExit);
+  connect(fenceWorker, &CommandWorker::gotStdout, this, &QuarnQT::onFenceStdout);
+  CommandInput in;
+  in.args = QStringList{"cmd", "-Action", "fence", "-ValidateConfig=false"};
+  fenceWorker->runCommand(in);
+}
+
+void QuarnQT::onFenceStdout(QByteArray chunk) {
+  fenceLines.feed(chunk, [this](const QByteArray& line) { handleFenceLine(line); });
+}
+
+void QuarnQT::handleFenceLine(const QByteArray& line) {
+  if (line.startsWith("PING")) return;
+  if (line.startsWith("YOUARE CLIENT") && fenceState == FenceWaiting) {
+    fenceState = FenceSecondary;
+    quit(0);
+    return;
+  }
+  if (line.startsWith("YOUARE SERVER") && fenceState == FenceWaiting) {
+    fenceState = FencePrimary;
+    startDelegateStatus();
+    return;
+  }
+  if (line.startsWith("SHOWMAINWINDOW") && !backgroundMode) showInterface();
+}
+
+void QuarnQT::onFenceExit(pellory::CommandOutput output) {
+  const QByteArray rest = fenceLines.takeRest();
+  if (!rest.isEmpty()) handleFenceLine(rest);
+  if (fenceState == FenceSecondary) return;
+  hooks.errorBox(trShell("Lost connection to local service."), QString::fromUtf8(output.stderrBytes), nullptr);
+  quit(1);
+}
+
+void QuarnQT::startDelegateStatus() {
+  CommandWorker* w = oneShotWorker([this](const CommandOutput& out) {
+    onDelegateStatus(out.exitCode == 0 ? parseDelegateStatus(out.stdoutBytes) : DelegateStatus{});
+  });
+  CommandInput in;
+  in.args = QStringList{"cmd", "-Action", "delegate-status", "-ValidateConfig=false"};
+  w->runCommand(in);
+}
+
+void QuarnQT::onDelegateStatus(const DelegateStatus& status) {
+  SessionCredentials& c = ProfileManager::instance()->credentials;
+  if (configuredFromCommandLine) {
+    // The credentials of "--configure" stand.
+  } else if (status.CurrentState == 2) {
+    c.Username = status.Username;
+    c.Password = status.Password;
+    c.Server = status.Server;
+    c.AutoLogin = status.AutoLogin;
+  } else {
+    QFile f(legacyConfigPath());
+    std::optional<LegacyCredentials> legacy;
+    if (f.open(QIODevice::ReadOnly)) legacy = readLegacyConfig(f.readAll());
+    if (legacy) {
+      c.Username = legacy->Username;
+      c.Password = legacy->Password;
+      c.Server = legacy->Server;
+      c.AutoLogin = legacy->AutoLogin;
+      c.Language = legacy->Language;
+    } else if (status.CurrentState == 1) {
+      c.Username = status.Username;
+      c.Server = status.Server;
+      c.Password.clear();
+      c.AutoLogin = true;
+    } else if (status.CurrentState == 0) {
+      c.Server = DefaultLoginServerURL;
+      c.AutoLogin = true;
+    }
+  }
+  // The old file holds the password barely disguised: it goes whether it was read or not.
+  if (QDir(legacyConfigFolder()).exists() && QFileInfo::exists(legacyConfigPath())) QFile::remove(legacyConfigPath());
+
+  createTrayIcon(status);
+  if (c.Password.isEmpty() && backgroundMode) return;
+  signIn();
+}
+
+void QuarnQT::signIn() {
+  if (fenceState == FenceSignedIn) return;
+  if (loginDialog) {
+    bringToFront(loginDialog);
+    return;
+  }
+  auto* dialog = new LoginDialog(configuredFromCommandLine, backgroundMode);
+  prepareDialog(dialog);
+  dialog->setWindowTitle(QCoreApplication::translate("LoginDialog", "Sign in") + QStringLiteral(" - ") + ProductName);
+  dialog->registerLink->setVisible(!AccountRegisterURL.isEmpty());
+  if (HideBackgroundLogo) dialog->logo->hide();
+  dialog->on_showAdvanced_stateChanged();
+  dialog->setBusy(false);
+
+  ProfileManager* pm = ProfileManager::instance();
+  connect(pm, &ProfileManager::refreshComplete, dialog, &LoginDialog::netLoginSuccess);
+  connect(pm, &ProfileManager::refreshError, dialog, &LoginDialog::netLoginFailure);
+
+  SessionCredentials& c = pm->credentials;
+  bool signingInAlready = false;
+  if (c.Username.isEmpty()) {
+    dialog->username->setFocus();
+    c.AutoLogin = true;
+    dialog->server->setText(DefaultLoginServerURL);
+  } else {
+    dialog->username->setText(c.Username);
+    dialog->server->setText(c.Server);
+    if (c.Password.isEmpty()) {
+      c.AutoLogin = false;
+      dialog->password->setFocus();
+    } else if (c.AutoLogin) {
+      dialog->username->setFocus();
+      dialog->password->setText(c.Password);
+      dialog->on_loginButton_clicked();
+      signingInAlready = true;
+    } else {
+      dialog->password->setFocus();
+    }
+  }
+  if (!signingInAlready) dialog->checkLegacyServices();
+
+  loginDialog = dialog;
+  connect(dialog, &QDialog::finished, this, &QuarnQT::onSignInFinished);
+  if (backgroundMode && c.AutoLogin) return;
+  dialog->show();
+  dialog->shown = true;
+}
+
+void QuarnQT::onSignInFinished(int result) {
+  ProfileManager* pm = ProfileManager::instance();
+  if (result == QDialog::Accepted && !pm->profile.Username.isEmpty()) {
+    setLanguage(pm->profile.LanguageCode);
+    if (loginDialog && loginDialog->shown) {
+      backgroundMode = false;
+      configuredFromCommandLine = false;
+    }
+    if (loginDialog) loginDialog->deleteLater();
+    loginDialog = nullptr;
+    fenceState = FenceSignedIn;
+    ensureMainWindow();
+    if (!backgroundMode && !pm->profile.Policy.PreventOpenAppUI && fenceState == FenceSignedIn) showMainWindow();
+    startDispatcherListener();
+    return;
+  }
+  quit(1);
+}
+
+MainWindow* QuarnQT::ensureMainWindow() {
+  if (!mainWindow) {
+    mainWindow = new MainWindow(this);
+    // Closing the main window leaves the GUI in the tray.
+    connect(mainWindow, &MainWindow::quarnMainWindowClosed, this, [] {});
+  }
+  return mainWindow;
+}
+
+void QuarnQT::showMainWindow() {
+  MainWindow* w = ensureMainWindow();
+  if (ProfileManager::instance()->profile.Policy.PreventOpenAppUI) {
+    w->hide();
+    return;
+  }
+  bringToFront(w);
+}
+
+void QuarnQT::showInterface() {
+  backgroundMode = false;
+  if (fenceState == FenceSignedIn) showMainWindow();
+  else signIn();
+}
+
+void QuarnQT::setUnlockAutomatically(bool unlock, std::function<void(bool)> completion) {
+  CommandWorker* w = oneShotWorker([unlock, completion = std::move(completion)](const CommandOutput& out) {
+    ProfileManager::instance()->credentials.AutoLogin = unlock;
+    if (completion) completion(out.exitCode == 0);
+  });
+  CommandInput in;
+  // The action's value says whether to lock; handing the password to every GUI of this
+  // computer takes the account's password.
+  in.args = QStringList{"cmd", "-Action", "delegate-set-autologin", "-ValidateConfig=false", "-ExtraData",
+                        unlock ? "false" : "true"};
+  if (unlock) {
+    in.args << "-PasswordOnStdin";
+    in.stdinBytes = ProfileManager::instance()->credentials.Password.toUtf8() + '\n';
+  }
+  w->runCommand(in);
+}
+
+void QuarnQT::logout() {
+  restartOnDispatcherExit = true;
+  CommandWorker* w = oneShotWorker(nullptr);
+  CommandInput in;
+  in.args = QStringList{"cmd", "-Action", "unauth-delegate", "-ValidateConfig=false"};
+  w->runCommand(in);
+}
+
+// --- dispatcher listener --------------------------------------------------------------
+
+void QuarnQT::startDispatcherListener() {
+  dispatcherWorker = new CommandWorker();
+  dispatcherWorker->accumulateStdout = false;
+  connect(dispatcherWorker, &CommandWorker::gotCommandCompleted, this, &QuarnQT::onDispatcherExit);
+  connect(dispatcherWorker, &CommandWorker::gotStdout, this, &QuarnQT::onDispatcherStdout);
+  const SessionCredentials& c = ProfileManager::instance()->credentials;
+  CommandInput in;
+  in.stdinBytes = c.Password.toUtf8();
+  in.args = QStringList{"cmd", "-Action", "dispatch-proxy-listen", "-Username", c.Username, "-Server", c.Server,
+                        "-PasswordOnStdin"};
+  dispatcherWorker->runCommand(in);
+}
+
+void QuarnQT::onDispatcherStdout(QByteArray chunk) {
+  dispatcherLines.feed(chunk, [this](const QByteArray& line) { handleDispatcherLine(line); });
+  if (quitAfterChunk) quit(1);
+}
+
+void QuarnQT::handleDispatcherLine(const QByteArray& line) {
+  static constexpr int kRef = 36;
+  auto ref = [&](int at) { return QString::fromUtf8(line.mid(at, kRef)); };
+  auto textFrom = [&](int at) { return line.size() > at ? line.mid(at) : QByteArray(); };
+
+  if (line.startsWith("PING")) return;
+  if (line.startsWith("DCONTROL PROFILEUPDATE")) {
+    ProfileManager::instance()->refresh();
+  } else if (line.startsWith("DCONTROL YOU_ARE_LISTENING")) {
+    return;
+  } else if (line.startsWith("DCONTROL NEWSUPDATE")) {
+    if (mainWindow && mainWindow->dashboard()) mainWindow->dashboard()->refreshNews();
+  } else if (line.startsWith("DCONTROL LOGOUT")) {
+    logout();
+  } else if (line.startsWith("DCONTROL JOBSTART ")) {
+    const QString r = ref(18);
+    if (runningJobs.contains(r)) return;
+    ProgressBarModelPtr model = ensureMainWindow()->createJobModel(QString::fromUtf8(textFrom(55)), QString(), false);
+    runningJobs.insert(r, model);
+    model->commandStarted();
+  } else if (line.startsWith("DCONTROL ALLOWFILENAMES ")) {
+    const QByteArray v = textFrom(24);
+    if (v == "prevent") allowFilenames = false;
+    else if (v == "allow") allowFilenames = true;
+    else quitAfterChunk = true;
+  } else if (line.startsWith("DCONTROL JOBTERMKEY ")) {
+    if (auto it = runningJobs.find(ref(20)); it != runningJobs.end()) (*it)->terminationKey = QString::fromUtf8(textFrom(57));
+  } else if (line.startsWith("DCONTROL JOBMSG ")) {
+    if (auto it = runningJobs.find(ref(16)); it != runningJobs.end()) (*it)->commandText(textFrom(53));
+  } else if (line.startsWith("DCONTROL JOBEND ")) {
+    bool ok = false;
+    const int code = textFrom(53).toInt(&ok);
+    if (auto it = runningJobs.find(ref(16)); it != runningJobs.end()) {
+      ProgressBarModelPtr model = *it;
+      runningJobs.erase(it);
+      model->commandFinished(CommandOutput{ok ? code : 1, {}, {}});
+    }
+  }
+}
+
+void QuarnQT::onDispatcherExit(pellory::CommandOutput output) {
+  const QByteArray rest = dispatcherLines.takeRest();
+  if (!rest.isEmpty()) handleDispatcherLine(rest);
+  if (quitAfterChunk) {
+    quit(1);
+    return;
+  }
+  if (restartOnDispatcherExit) {
+    restart();
+    return;
+  }
+  hooks.errorBox(trShell("Lost connection to local service."),
+                 QString::fromUtf8(output.stdoutBytes + output.stderrBytes), mainWindow);
+  quit(1);
+}
+
+// --- tray icon ------------------------------------------------------------------------
+
+void QuarnQT::createTrayIcon(const DelegateStatus& status) {
+  if (trayIcon) return;
+  trayIcon = new BackgroundedTrayIcon(this, status);
+  trayIcon->setVisible(true);
+}
+
+BackgroundedTrayIcon::BackgroundedTrayIcon(QuarnQT* app, const DelegateStatus& status)
+    : QSystemTrayIcon(app), menu(new QMenu()), app(app) {
+  statusAction = menu->addAction(status.CurrentState != 0 ? trTray("Logged in as %1").arg(status.Username)
+                                                          : trTray("Not logged in"));
+  statusAction->setObjectName(QStringLiteral("statusAction"));
+  statusAction->setEnabled(false);
+  menu->addSeparator();
+  if ((status.CurrentState == 1 || (status.CurrentState == 2 && !status.AutoLogin)) && !locked) {
+    locked = true;
+    statusAction->setIcon(QIcon(QStringLiteral(":/rsrc/svg/lock.svg")));
+  }
+  showInterfaceAction = menu->addAction(trTray("Show interface..."));
+  showInterfaceAction->setObjectName(QStringLiteral("showInterfaceAction"));
+  quitAction = menu->addAction(trTray("Quit"));
+  quitAction->setObjectName(QStringLiteral("quitAction"));
+  connect(showInterfaceAction, &QAction::triggered, this, &BackgroundedTrayIcon::onShowInterfaceClicked);
+  connect(quitAction, &QAction::triggered, this, &BackgroundedTrayIcon::onShutdownSchedulerClicked);
+  setIcon(app->appIcon);
+  setToolTip(titleOrProductName(QString()));
+  connect(this, &QSystemTrayIcon::activated, this, &BackgroundedTrayIcon::onMainIconClicked);
+  connect(ProfileManager::instance(), &ProfileManager::refreshComplete, this, &BackgroundedTrayIcon::onProfileRefreshed);
+}
+
+BackgroundedTrayIcon::~BackgroundedTrayIcon() { delete menu; }
+
+void BackgroundedTrayIcon::onShowInterfaceClicked() { app->showInterface(); }
+
+void BackgroundedTrayIcon::onShutdownSchedulerClicked() { app->quit(0); }
+
+void BackgroundedTrayIcon::onMainIconClicked(QSystemTrayIcon::ActivationReason reason) {
+  if (reason == QSystemTrayIcon::DoubleClick) app->showInterface();
+  else if (reason == QSystemTrayIcon::Context) menu->popup(QCursor::pos());
+}
+
+void BackgroundedTrayIcon::onProfileRefreshed() {
+  statusAction->setText(trTray("Logged in as %1").arg(ProfileManager::instance()->credentials.Username));
+  if (locked) {
+    locked = false;
+    statusAction->setIcon(QIcon());
+  }
+  showInterfaceAction->setVisible(!ProfileManager::instance()->profile.Policy.PreventOpenAppUI);
+}
+
+void BackgroundedTrayIcon::onLockStateRefreshed() {}
+
+}  // namespace pellory

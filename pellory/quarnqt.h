@@ -1,0 +1,192 @@
+// The application object of pellory: branding, interface language, the modes of the
+// command line, the single-instance fence and the sign-in, the dispatcher listener that
+// follows every job of this computer, the tray icon, and the two ways out of the process.
+// One per process (`instance`); everything runs on the main thread.
+#pragma once
+
+#include <QByteArray>
+#include <QIcon>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "pellory/commandworker.h"
+#include "pellory/linebuffer.h"
+#include "pellory/progressbarmodel.h"
+
+class QAction;
+class QMenu;
+class QTranslator;
+class QWidget;
+
+namespace pellory {
+
+class LoginDialog;
+class MainWindow;
+class BackgroundedTrayIcon;
+
+// What the delegate says of the sign-in on this computer ("delegate-status").
+struct DelegateStatus {
+  qint64 CurrentState = 0;  // 0 nobody, 1 signed in but locked, 2 unlocked for every GUI
+  QString Username;
+  QString Password;
+  QString Server;
+  bool AutoLogin = false;
+  bool PreventViewFilenames = false;
+};
+
+// The reply of "delegate-status"; anything missing or unreadable keeps the defaults.
+DelegateStatus parseDelegateStatus(const QByteArray& json);
+
+// The saved sign-in of an older GUI version.
+struct LegacyCredentials {
+  QString Username;
+  QString Password;
+  QString Server;
+  bool AutoLogin = false;
+  QString Language = QStringLiteral("en_US");
+};
+
+// ROT13 of the text's ASCII letters; every other byte stays.
+QString decodeLegacyText(const QString& text);
+// The GUI's per-user application-data folder and the legacy file in it.
+QString legacyConfigFolder();
+QString legacyConfigPath();
+// The legacy file's content, or none for an unknown first line or a broken format E.
+std::optional<LegacyCredentials> readLegacyConfig(const QByteArray& content);
+
+// The language code of a Windows language identifier ("1033" -> "en_US"), and back;
+// empty for values outside the table.
+QString languageCodeOf(const QString& identifier);
+QString languageIdentifierOf(const QString& code);
+// The toolkit's own translation file of a language code, empty when there is none.
+QString toolkitTranslationFile(const QString& code);
+
+class QuarnQT : public QObject {
+  Q_OBJECT
+
+ public:
+  // The process's application object, made on first use from the program's arguments.
+  static QuarnQT* instance();
+
+  // How the object leaves the process and shows its error box; tests replace them.
+  struct Hooks {
+    std::function<void(int)> endProcess;
+    // Empty on success, else why the program did not start.
+    std::function<QString(const QString& program)> startDetached;
+    std::function<void(const QString& message, const QString& details, QWidget* parent)> errorBox;
+    std::function<std::optional<QByteArray>()> readStdinLine;
+  };
+  static Hooks defaultHooks();
+
+  QuarnQT(const QStringList& arguments, Hooks hooks);
+  ~QuarnQT() override;
+
+  QString iconPath;
+  QIcon appIcon;
+  QString ProductName;
+  QString CompanyName;
+  QString HelpURL;
+  bool HelpIsPopup = false;
+  QString DefaultLoginServerURL;
+  QString TileBackgroundColor;
+  QString AccountRegisterURL;
+  bool HideBackgroundLogo = false;
+  bool allowFilenames = true;
+  QString ExperimentalOptions;
+  QList<QTranslator*> translators;
+  QString language = QStringLiteral("en_US");
+  bool backgroundMode = false;
+  bool configuredFromCommandLine = false;
+  int fenceState = 300;
+  bool restartOnDispatcherExit = false;
+  CommandWorker* fenceWorker = nullptr;
+  CommandWorker* dispatcherWorker = nullptr;
+  QPointer<MainWindow> mainWindow;
+  BackgroundedTrayIcon* trayIcon = nullptr;
+  QPointer<LoginDialog> loginDialog;
+  QMap<QString, ProgressBarModelPtr> runningJobs;
+
+  enum FenceState { FenceWaiting = 300, FencePrimary = 301, FenceSignedIn = 302, FenceSecondary = 303 };
+
+  // Ends the process with the status; in a test whose hook returns, callers return too.
+  void quit(int status);
+  // Starts a new instance of the program, then quits with 0 (1 when it cannot start).
+  void restart();
+  void applicationLock();
+  void setLanguage(const QString& code);
+  void installTranslation(const QString& file);
+
+  // The fence child, for the whole life of the process.
+  void startFence();
+  void onDelegateStatus(const DelegateStatus& status);
+  void signIn();
+  void onSignInFinished(int result);
+  void showMainWindow();
+  void showInterface();
+  void setUnlockAutomatically(bool unlock, std::function<void(bool)> completion);
+  void logout();
+
+  void startDispatcherListener();
+  void createTrayIcon(const DelegateStatus& status);
+  // One line of the dispatcher listener, without its line feed.
+  void handleDispatcherLine(const QByteArray& line);
+
+  MainWindow* ensureMainWindow();
+
+ public slots:
+  void onFenceExit(pellory::CommandOutput output);
+  void onFenceStdout(QByteArray chunk);
+  void onDispatcherExit(pellory::CommandOutput output);
+  void onDispatcherStdout(QByteArray chunk);
+
+ private:
+  void readBranding();
+  void readArguments(const QStringList& arguments);
+  void handleFenceLine(const QByteArray& line);
+  void startDelegateStatus();
+  // A parentless worker for one request, released after its completion.
+  CommandWorker* oneShotWorker(std::function<void(const CommandOutput&)> done);
+
+  Hooks hooks;
+  LineBuffer fenceLines;
+  LineBuffer dispatcherLines;
+  bool quitAfterChunk = false;
+  bool quitting = false;
+};
+
+// The tray icon of a GUI that runs in the background: who is signed in, the way back to
+// the windows, and the way out of the GUI.
+class BackgroundedTrayIcon : public QSystemTrayIcon {
+  Q_OBJECT
+
+ public:
+  BackgroundedTrayIcon(QuarnQT* app, const DelegateStatus& status);
+  ~BackgroundedTrayIcon() override;
+
+  QMenu* menu;
+  QAction* statusAction;
+  QAction* showInterfaceAction;
+  QAction* quitAction;
+  bool locked = false;
+
+ public slots:
+  void onShowInterfaceClicked();
+  void onShutdownSchedulerClicked();
+  void onMainIconClicked(QSystemTrayIcon::ActivationReason reason);
+  void onProfileRefreshed();
+  void onLockStateRefreshed();
+
+ private:
+  QuarnQT* app;
+};
+
+}  // namespace pellory

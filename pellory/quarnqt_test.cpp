@@ -1,0 +1,582 @@
+#include "pellory/quarnqt.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTranslator>
+
+#include "pellory/mainwindow/dashboardframe.h"
+#include "pellory/mainwindow/logindialog.h"
+#include "pellory/mainwindow/mainwindow.h"
+#include "pellory/profilemanager.h"
+#include "pellory/startup.h"
+#include "pellory/testing/gui_test.h"
+#include "lib/registry/registry.h"
+
+namespace pellory {
+namespace {
+
+// What the application object did instead of leaving the process.
+struct Exits {
+  QList<int> statuses;
+  QStringList errorBoxes;  // message, then details
+  QStringList started;
+  QString startFailure;
+  std::optional<QByteArray> stdinLine;
+};
+
+QuarnQT::Hooks recordingHooks(Exits& e) {
+  QuarnQT::Hooks h;
+  h.endProcess = [&e](int status) { e.statuses.append(status); };
+  h.startDetached = [&e](const QString& program) {
+    e.started.append(program);
+    return e.startFailure;
+  };
+  h.errorBox = [&e](const QString& message, const QString& details, QWidget*) { e.errorBoxes << message << details; };
+  h.readStdinLine = [&e] { return e.stdinLine; };
+  return h;
+}
+
+// A clean session and registry, and an installation folder as the current folder.
+class Shell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qputenv("QUARN_REGISTRY_FILE", QFile::encodeName(home.filePath("registry.json")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
+    ProfileManager::instance()->credentials = SessionCredentials{};
+    ProfileManager::instance()->profile = UserProfileConfig{};
+    // Children that are started fail plainly unless a test says otherwise.
+    folder.installScript("echo 'not this time' >&2\nexit 1\n");
+  }
+  void TearDown() override {
+    qunsetenv("QUARN_REGISTRY_FILE");
+    qunsetenv("XDG_DATA_HOME");
+    setInterfaceLanguage(QStringLiteral("en_US"));
+  }
+  std::unique_ptr<QuarnQT> make(const QStringList& args = {"pellory"}) {
+    return std::make_unique<QuarnQT>(args, recordingHooks(exits));
+  }
+  void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+
+  QTemporaryDir home;
+  testing::InstallFolder folder;
+  Exits exits;
+};
+
+// --- the dispatcher's lines -------------------------------------------------------------
+
+const QByteArray kRef1 = "0f8fad5b-d9cb-469f-a165-70867728950e";
+const QByteArray kRef2 = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
+const QByteArray kRef3 = "1b4e28ba-2fa1-11d2-883f-0016d3cca427";
+
+QByteArray dispatcherStream() {
+  return "DCONTROL YOU_ARE_LISTENING\n"
+         "DCONTROL ALLOWFILENAMES prevent\n"
+         "DCONTROL RPC_ENDPOINT 6fa459ea-ee8a-3ca4-894e-db77e160355e\n"
+         "PING\n"
+         "DCONTROL JOBSTART " + kRef1 + " S1\n"
+         "DCONTROL JOBSTART " + kRef1 + " again\n"       // the same job: nothing
+         "DCONTROL JOBTERMKEY " + kRef1 + " key-of-job-1\n"
+         "DCONTROL JOBMSG " + kRef1 + " CONTROL RANGE 0 100\n"
+         "DCONTROL JOBMSG " + kRef1 + " CONTROL PROGRESS 1|40%|1 MB|40|100|1|2|0|40|0|00:05\n"
+         "DCONTROL JOBMSG " + kRef3 + " for nobody\n"     // an unknown job: ignored
+         "DCONTROL JOBSTART " + kRef2 + " \n"             // a job without description
+         "DCONTROL JOBMSG " + kRef2 + " Backing up...\n"
+         "DCONTROL JOBEND " + kRef1 + " 0\n"
+         "DCONTROL JOBMSG " + kRef1 + " after the end\n"  // ignored
+         "DCONTROL JOBEND " + kRef2 + " x\n"
+         "DCONTROL JOBSTART " + kRef3 + " S2\n"
+         "DCONTROL JOBTERMKEY " + kRef3 + " key-3\n"
+         "DCONTROL ALLOWFILENAMES allow\n";
+}
+
+// What the lines did, in one text.
+QString effects(QuarnQT& app) {
+  QStringList out;
+  out << QStringLiteral("allow=%1").arg(app.allowFilenames);
+  out << QStringLiteral("running=%1").arg(QStringList(app.runningJobs.keys()).join(','));
+  for (const ProgressBarModelPtr& m : app.mainWindow->jobRows) {
+    out << QStringLiteral("[%1|%2|%3|%4|%5|%6|%7|%8]")
+               .arg(m->title, m->terminationKey, m->statusText)
+               .arg(m->value)
+               .arg(m->maximum)
+               .arg(m->finished)
+               .arg(m->failed)
+               .arg(m->exitCode);
+  }
+  out << QStringLiteral("exits=%1").arg(app.fenceState);
+  return out.join(' ');
+}
+
+TEST_F(Shell, DispatcherLinesFollowTheJobs) {
+  auto app = make();
+  app->ensureMainWindow();
+  app->onDispatcherStdout(dispatcherStream());
+  EXPECT_TRUE(app->allowFilenames);
+  ASSERT_EQ(app->runningJobs.keys(), QStringList{QString::fromLatin1(kRef3)});
+  ASSERT_EQ(app->mainWindow->jobRows.size(), 3);
+  const ProgressBarModelPtr one = app->mainWindow->jobRows[0];
+  EXPECT_EQ(one->title, "S1");
+  EXPECT_EQ(one->terminationKey, "key-of-job-1");
+  EXPECT_TRUE(one->finished);
+  EXPECT_FALSE(one->failed);
+  EXPECT_EQ(one->value, 100);
+  EXPECT_EQ(one->statusText, "Working...");  // the line after the end changed nothing
+  const ProgressBarModelPtr two = app->mainWindow->jobRows[1];
+  EXPECT_EQ(two->title, "");
+  EXPECT_TRUE(two->finished);
+  EXPECT_TRUE(two->failed);
+  EXPECT_EQ(two->exitCode, 1);  // "x" is no exit code: a failure
+  const ProgressBarModelPtr three = app->mainWindow->jobRows[2];
+  EXPECT_TRUE(three->started);
+  EXPECT_FALSE(three->finished);
+  EXPECT_EQ(three->terminationKey, "key-3");
+  EXPECT_TRUE(exits.statuses.isEmpty());
+}
+
+TEST_F(Shell, DispatcherLinesSplitAnywhereReadTheSame) {
+  const QByteArray stream = dispatcherStream();
+  QString whole;
+  {
+    auto app = make();
+    app->ensureMainWindow();
+    app->onDispatcherStdout(stream);
+    whole = effects(*app);
+  }
+  // The progress model's bar is the only thing the split could move midway: the end
+  // state must match for every cut.
+  for (int cut = 1; cut < stream.size(); ++cut) {
+    auto app = make();
+    app->ensureMainWindow();
+    app->onDispatcherStdout(stream.left(cut));
+    app->onDispatcherStdout(stream.mid(cut));
+    ASSERT_EQ(effects(*app), whole) << "cut at " << cut;
+  }
+  EXPECT_TRUE(exits.statuses.isEmpty());
+}
+
+TEST_F(Shell, AnUnknownConsentEndsTheGuiAfterTheChunk) {
+  for (const QByteArray& value : {QByteArray("Allow"), QByteArray(""), QByteArray("allow ")}) {
+    SCOPED_TRACE(value.toStdString());
+    exits = Exits{};
+    auto app = make();
+    app->ensureMainWindow();
+    const QByteArray chunk = "DCONTROL ALLOWFILENAMES " + value + "\nDCONTROL JOBSTART " + kRef1 + " S1\n";
+    // Split just before the value: the line is still read whole.
+    app->onDispatcherStdout(chunk.left(24));
+    EXPECT_TRUE(exits.statuses.isEmpty());
+    app->onDispatcherStdout(chunk.mid(24));
+    EXPECT_EQ(exits.statuses, QList<int>{1});
+    EXPECT_EQ(app->runningJobs.size(), 1);  // the rest of the chunk was handled first
+    EXPECT_TRUE(exits.errorBoxes.isEmpty());
+  }
+}
+
+TEST_F(Shell, NewsAndALastLineWithoutLineFeed) {
+  auto app = make();
+  app->ensureMainWindow();
+  app->onDispatcherStdout("DCONTROL NEWSUPDATE\nDCONTROL NEWSUPDATE\n\n");
+  EXPECT_EQ(app->mainWindow->dashboard()->newsRequests, 2);
+  app->onDispatcherStdout("DCONTROL JOBSTART " + kRef2 + " S9");
+  EXPECT_TRUE(app->runningJobs.isEmpty());  // not complete yet
+  app->onDispatcherExit(CommandOutput{0, {}, "relay stopped\n"});
+  EXPECT_EQ(app->runningJobs.size(), 1);  // read when the stream ended
+  ASSERT_EQ(exits.errorBoxes.size(), 2);
+  EXPECT_EQ(exits.errorBoxes[0], "Lost connection to local service.");
+  EXPECT_EQ(exits.errorBoxes[1], "relay stopped\n");
+  EXPECT_EQ(exits.statuses, QList<int>{1});
+}
+
+TEST_F(Shell, LogoutRestartsWhenTheListenerEnds) {
+  folder.installScript("echo \"$@\" >> calls.txt\nexit 0\n");
+  auto app = make();
+  app->ensureMainWindow();
+  app->onDispatcherStdout("DCONTROL LOGOUT\n");
+  EXPECT_TRUE(app->restartOnDispatcherExit);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder.file("calls.txt")); }, 60000));
+  QFile calls(folder.file("calls.txt"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() > 0; }, 60000));
+  ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+  EXPECT_EQ(calls.readAll(), "cmd -Action unauth-delegate -ValidateConfig=false\n");
+
+  app->onDispatcherExit(CommandOutput{0, {}, {}});
+  EXPECT_EQ(exits.started, QStringList{QCoreApplication::arguments().first()});  // no arguments: not in the background
+  EXPECT_EQ(exits.statuses, QList<int>{0});
+  EXPECT_TRUE(exits.errorBoxes.isEmpty());
+}
+
+TEST_F(Shell, ARestartThatCannotStartSaysSoAndFails) {
+  exits.startFailure = QStringLiteral("No such file or directory");
+  auto app = make();
+  app->restartOnDispatcherExit = true;
+  app->onDispatcherExit(CommandOutput{});
+  ASSERT_EQ(exits.errorBoxes.size(), 2);
+  EXPECT_TRUE(exits.errorBoxes[1].contains("No such file or directory"));
+  EXPECT_EQ(exits.statuses, QList<int>{1});
+}
+
+// --- the fence ----------------------------------------------------------------------------
+
+TEST_F(Shell, FenceStates) {
+  {
+    auto app = make();
+    app->onFenceStdout("YOUARE CLI");
+    EXPECT_EQ(app->fenceState, 300);
+    app->onFenceStdout("ENT\n");
+    EXPECT_EQ(app->fenceState, 303);
+    EXPECT_EQ(exits.statuses, QList<int>{0});
+    app->onFenceExit(CommandOutput{1, {}, "gone"});
+    EXPECT_TRUE(exits.errorBoxes.isEmpty());  // a secondary GUI ends quietly
+  }
+  exits = Exits{};
+  {
+    auto app = make();
+    app->onFenceStdout("PING\nYOUARE SERVER\n");
+    EXPECT_EQ(app->fenceState, 301);
+    app->onFenceStdout("YOUARE CLIENT\n");  // outside the waiting state: nothing
+    EXPECT_EQ(app->fenceState, 301);
+    // The delegate-status child failed (the script): nobody signed in, the tray shows it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->trayIcon != nullptr; }, 60000));
+    EXPECT_EQ(app->trayIcon->statusAction->text(), "Not logged in");
+    app->onFenceExit(CommandOutput{1, {}, "The delegate is not running"});
+    EXPECT_EQ(exits.errorBoxes, (QStringList{"Lost connection to local service.", "The delegate is not running"}));
+    EXPECT_EQ(exits.statuses, QList<int>{1});
+  }
+}
+
+TEST_F(Shell, ShowMainWindowFromTheFence) {
+  auto app = make({"pellory", "--background"});
+  app->fenceState = QuarnQT::FenceSignedIn;
+  app->ensureMainWindow();
+  app->onFenceStdout("PING\nSHOWMAINWINDOW\n");
+  EXPECT_FALSE(app->mainWindow->isVisible());  // started in the background: ignored
+  app->showInterface();                          // the tray's "Show interface..."
+  EXPECT_TRUE(app->mainWindow->isVisible());
+  app->mainWindow->hide();
+  app->onFenceStdout("PING\nSHOWMAINWINDOW\n");  // two lines in one chunk
+  EXPECT_TRUE(app->mainWindow->isVisible());
+
+  ProfileManager::instance()->profile.Policy.PreventOpenAppUI = true;
+  app->onFenceStdout("SHOWMAINWINDOW\n");
+  EXPECT_FALSE(app->mainWindow->isVisible());
+}
+
+// --- credentials ----------------------------------------------------------------------------
+
+TEST(DelegateStatusReply, ReadsTheFieldsAndKeepsDefaults) {
+  const DelegateStatus s = parseDelegateStatus(
+      R"({"CurrentState":2.9,"Creds":{"Username":"user01","Password":"p","Server":"https://s/","AutoLogin":true},)"
+      R"("PreventViewFilenames":true})");
+  EXPECT_EQ(s.CurrentState, 2);
+  EXPECT_EQ(s.Username, "user01");
+  EXPECT_EQ(s.Password, "p");
+  EXPECT_EQ(s.Server, "https://s/");
+  EXPECT_TRUE(s.AutoLogin);
+  EXPECT_TRUE(s.PreventViewFilenames);
+  for (const QByteArray& bad : {QByteArray("not json"), QByteArray("[1]"), QByteArray(R"({"CurrentState":"2"})")}) {
+    const DelegateStatus d = parseDelegateStatus(bad);
+    EXPECT_EQ(d.CurrentState, 0);
+    EXPECT_EQ(d.Username, "");
+  }
+}
+
+TEST(LegacyConfig, Formats) {
+  EXPECT_EQ(decodeLegacyText("hfre01 Nm-mZ 9!"), "user01 Az-zM 9!");
+  EXPECT_EQ(decodeLegacyText(decodeLegacyText(QString::fromUtf8("caf\xc3\xa9"))), QString::fromUtf8("caf\xc3\xa9"));
+
+  auto c = readLegacyConfig("QUARN_FMT_C\r\nhfre01\r\ncn:ff\r\nuggcf://onpxhc.rknzcyr/\r\nY\r\n");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->Username, "user01");
+  EXPECT_EQ(c->Password, "pa:ss");
+  EXPECT_EQ(c->Server, "https://backup.example/");
+  EXPECT_TRUE(c->AutoLogin);
+  EXPECT_EQ(c->Language, "en_US");
+
+  c = readLegacyConfig("QUARN_FMT_D\nhfre01\ncnff\nfreire\nL\nqr_QR\n");  // "L" is "Y" encoded
+  ASSERT_TRUE(c);
+  EXPECT_FALSE(c->AutoLogin);
+  EXPECT_EQ(c->Language, "de_DE");
+
+  c = readLegacyConfig("QUARN_FMT_D\nhfre01\n");  // short: the rest is empty
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->Password, "");
+  EXPECT_EQ(c->Language, "");
+
+  c = readLegacyConfig("QUARN_FMT_E\n{\"u\":\"hfre01\",\"p\":\"cnff\",\"s\":\"freire\",\"l\":\"se_SE\",\"a\":true}");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->Username, "user01");
+  EXPECT_EQ(c->Language, "fr_FR");
+  EXPECT_TRUE(c->AutoLogin);
+
+  EXPECT_FALSE(readLegacyConfig("QUARN_FMT_E\nnot json"));
+  EXPECT_FALSE(readLegacyConfig("QUARN_FMT_F\nhfre01\n"));
+  EXPECT_FALSE(readLegacyConfig(""));
+}
+
+struct StatusCase {
+  const char* name;
+  DelegateStatus status;
+  QByteArray legacy;  // empty: no file
+  bool background;
+  SessionCredentials want;
+  bool dialogShown;
+};
+
+TEST_F(Shell, CredentialsByPrecedence) {
+  const QString server = QStringLiteral("https://branded.example/");
+  writeFile(folder.file("branding.props"), R"({"DefaultLoginServerURL":"https://branded.example/"})");
+  DelegateStatus two{2, "user01", "secret", "https://s/", true, false};
+  DelegateStatus one{1, "user02", "", "https://s2/", false, false};
+  const QList<StatusCase> cases = {
+      {"state 2 signs in unseen in the background", two, {}, true, {"user01", "secret", "https://s/", true, {}}, false},
+      {"state 2 wins over the legacy file", two, "QUARN_FMT_C\nbgure\ncnff\nfreire\nY\n", true,
+       {"user01", "secret", "https://s/", true, {}}, false},
+      {"state 1 without a legacy file asks for the password", one, {}, false, {"user02", "", "https://s2/", false, {}}, true},
+      {"state 1 takes a legacy file instead", one, "QUARN_FMT_D\nbgure\ncnff\nfreire\nY\nvg_VG\n", true,
+       {"other", "pass", "https://server/", true, "it_IT"}, false},
+      {"state 0: the branding's server", {}, {}, false, {"", "", server, true, {}}, true},
+      {"state 0 in the background: only the tray", {}, {}, true, {"", "", server, true, {}}, false},
+      {"an unknown legacy file is not read", {}, "QUARN_FMT_Z\nbgure\n", false, {"", "", server, true, {}}, true},
+  };
+  for (const StatusCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProfileManager::instance()->credentials = SessionCredentials{};
+    if (!c.legacy.isEmpty()) writeFile(legacyConfigPath(), c.legacy);
+    auto app = make(c.background ? QStringList{"pellory", "--background"} : QStringList{"pellory"});
+    app->fenceState = QuarnQT::FencePrimary;
+    app->onDelegateStatus(c.status);
+    const SessionCredentials& got = ProfileManager::instance()->credentials;
+    EXPECT_EQ(got.Username, c.want.Username);
+    EXPECT_EQ(got.Password, c.want.Password);
+    EXPECT_EQ(got.Server, c.want.Server);
+    EXPECT_EQ(got.AutoLogin, c.want.AutoLogin);
+    if (!c.want.Language.isEmpty()) {
+      EXPECT_EQ(got.Language, c.want.Language);
+    }
+    EXPECT_FALSE(QFile::exists(legacyConfigPath()));  // read or not, it is gone
+    ASSERT_NE(app->trayIcon, nullptr);
+    EXPECT_EQ(app->loginDialog && app->loginDialog->isVisible(), c.dialogShown);
+    if (c.status.CurrentState == 1 && c.legacy.isEmpty()) {
+      EXPECT_EQ(app->loginDialog->username->text(), "user02");
+      EXPECT_EQ(app->loginDialog->server->text(), "https://s2/");
+      EXPECT_TRUE(app->loginDialog->password->text().isEmpty());
+      EXPECT_TRUE(app->trayIcon->locked);
+    }
+    if (c.status.CurrentState == 0 && c.dialogShown) {
+      EXPECT_EQ(app->loginDialog->server->text(), server);
+      EXPECT_EQ(app->trayIcon->statusAction->text(), "Not logged in");
+    }
+    if (c.status.CurrentState == 2) {
+      EXPECT_EQ(app->trayIcon->statusAction->text(), "Logged in as user01");
+      EXPECT_FALSE(app->trayIcon->locked);
+    }
+  }
+}
+
+TEST_F(Shell, SignInCompletesIntoTheMainWindow) {
+  auto app = make();
+  app->fenceState = QuarnQT::FencePrimary;
+  app->onDelegateStatus(DelegateStatus{1, "user02", "", "https://s2/", false, false});
+  ASSERT_TRUE(app->loginDialog);
+  QPointer<LoginDialog> dialog = app->loginDialog;
+  EXPECT_EQ(dialog->windowTitle(), "Sign in - Backup");
+  EXPECT_FALSE(dialog->registerLink->isVisibleTo(dialog));
+  // The profile the sign-in fetched.
+  ProfileManager::instance()->profile.Username = QStringLiteral("user02");
+  ProfileManager::instance()->profile.LanguageCode = QStringLiteral("");
+  dialog->netLoginSuccess();
+  EXPECT_EQ(app->fenceState, 302);
+  ASSERT_TRUE(app->mainWindow);
+  EXPECT_TRUE(app->mainWindow->isVisible());
+  EXPECT_NE(app->dispatcherWorker, nullptr);
+  // An empty language code: every translation goes, children get it as it is.
+  EXPECT_EQ(app->language, "");
+  EXPECT_EQ(interfaceLanguage(), "");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
+  app->signIn();  // signed in: nothing
+  EXPECT_FALSE(app->loginDialog);
+}
+
+TEST_F(Shell, ACancelledSignInEndsTheGui) {
+  auto app = make();
+  app->fenceState = QuarnQT::FencePrimary;
+  app->onDelegateStatus(DelegateStatus{});
+  ASSERT_TRUE(app->loginDialog);
+  app->loginDialog->reject();
+  EXPECT_EQ(exits.statuses, QList<int>{1});
+}
+
+TEST_F(Shell, UnlockAutomaticallyPassesThePassword) {
+  folder.installScript("echo \"$@\" >> calls.txt\ncat >> calls.txt\necho '|' >> calls.txt\nexit 0\n");
+  auto app = make();
+  ProfileManager::instance()->credentials.Password = QStringLiteral("pa:ss");
+  std::optional<bool> result;
+  app->setUnlockAutomatically(true, [&](bool ok) { result = ok; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 60000));
+  EXPECT_TRUE(*result);
+  EXPECT_TRUE(ProfileManager::instance()->credentials.AutoLogin);
+  result.reset();
+  app->setUnlockAutomatically(false, [&](bool ok) { result = ok; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 60000));
+  EXPECT_FALSE(ProfileManager::instance()->credentials.AutoLogin);
+  QFile calls(folder.file("calls.txt"));
+  ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+  EXPECT_EQ(calls.readAll(),
+            "cmd -Action delegate-set-autologin -ValidateConfig=false -ExtraData false -PasswordOnStdin\npa:ss\n|\n"
+            "cmd -Action delegate-set-autologin -ValidateConfig=false -ExtraData true\n|\n");
+}
+
+// --- start-up -------------------------------------------------------------------------------
+
+TEST_F(Shell, BrandingFromTheInstallationFolder) {
+  {
+    auto app = make();
+    EXPECT_EQ(app->ProductName, "Backup");
+    EXPECT_EQ(app->CompanyName, "-");
+    EXPECT_EQ(app->iconPath, ":/rsrc/svg/cloud-download.svg");
+    EXPECT_FALSE(app->appIcon.isNull());
+  }
+  writeFile(folder.file("branding.props"),
+            R"({"ProductName":"","CompanyName":"Acme","HelpURL":"https://help/","HelpIsPopup":"true",)"
+            R"("DefaultLoginServerURL":"https://s/","TileBackgroundColor":"#123456","AccountRegisterURL":"https://r/",)"
+            R"("HideBackgroundLogo":true,"Other":1})");
+  QImage img(16, 16, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  ASSERT_TRUE(img.save(folder.file("branding.img"), "PNG"));
+  {
+    auto app = make();
+    EXPECT_EQ(app->ProductName, "Backup");
+    EXPECT_EQ(app->CompanyName, "Acme");
+    EXPECT_EQ(app->HelpURL, "https://help/");
+    EXPECT_FALSE(app->HelpIsPopup);  // a string is not a boolean
+    EXPECT_EQ(app->DefaultLoginServerURL, "https://s/");
+    EXPECT_EQ(app->TileBackgroundColor, "#123456");
+    EXPECT_EQ(app->AccountRegisterURL, "https://r/");
+    EXPECT_TRUE(app->HideBackgroundLogo);
+    EXPECT_EQ(app->iconPath, "branding.img");
+  }
+  for (const QByteArray& bad : {QByteArray("[\"ProductName\"]"), QByteArray("{not json"), QByteArray("\"x\"")}) {
+    writeFile(folder.file("branding.props"), bad);
+    auto app = make();
+    EXPECT_EQ(app->ProductName, "Backup");
+    EXPECT_EQ(app->HelpURL, "");
+  }
+}
+
+TEST_F(Shell, ConfigureFromStandardInput) {
+  writeFile(folder.file("branding.props"), R"({"DefaultLoginServerURL":"https://branded.example/"})");
+  struct Case {
+    std::optional<QByteArray> line;
+    bool configured;
+    QString user, password;
+  };
+  const QList<Case> cases = {
+      {QByteArray("user01:pa:ss"), true, "user01", "pa:ss"},
+      {QByteArray(":"), true, "", ""},
+      {QByteArray("no colon"), false, "", ""},
+      {std::nullopt, false, "", ""},
+  };
+  for (const Case& c : cases) {
+    ProfileManager::instance()->credentials = SessionCredentials{};
+    exits.stdinLine = c.line;
+    auto app = make({"pellory", "--configure"});
+    EXPECT_TRUE(app->backgroundMode);
+    EXPECT_EQ(app->configuredFromCommandLine, c.configured);
+    const SessionCredentials& got = ProfileManager::instance()->credentials;
+    EXPECT_EQ(got.Username, c.user);
+    EXPECT_EQ(got.Password, c.password);
+    if (c.configured) {
+      EXPECT_EQ(got.Server, "https://branded.example/");
+      EXPECT_TRUE(got.AutoLogin);
+      EXPECT_EQ(got.Language, "en_US");
+    }
+  }
+  auto app = make({"pellory", "--Background", "-background"});  // exact, case-sensitive
+  EXPECT_FALSE(app->backgroundMode);
+}
+
+QString registryLanguage(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("<none>");
+  const QByteArray all = f.readAll();
+  const qsizetype at = all.indexOf("InstallerLanguage");
+  if (at < 0) return QStringLiteral("<none>");
+  const QByteArray rest = all.mid(at, 80);
+  for (const char* id : {"1033", "1031", "1050", "9999"}) {
+    if (rest.contains(id)) return QString::fromLatin1(id);
+  }
+  return QStringLiteral("<other>");
+}
+
+TEST_F(Shell, LanguageFromTheInstaller) {
+  struct Case {
+    const char* installed;
+    const char* language;
+    int translators;
+    const char* writtenBack;  // "<none>": the value is left as it was
+  };
+  const Case cases[] = {
+      {"1033", "en_US", 0, "1033"},  // already the language: nothing installed, nothing written
+      {"1050", "hr_HR", 1, "1050"},  // the GUI's catalogue only
+      {"1031", "de_DE", 2, "1031"},  // the GUI's and the toolkit's
+      {"9999", "en_US", 0, "9999"},
+      {"", "en_US", 0, "<none>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.installed);
+    const QString reg = home.filePath(QStringLiteral("reg-%1.json").arg(c.installed));
+    qputenv("QUARN_REGISTRY_FILE", QFile::encodeName(reg));
+    if (*c.installed) {
+      auto k = lib::registry::Key::Create(lib::registry::Root::kLocalMachine, "Software\\quarnbackup", lib::registry::kWrite);
+      ASSERT_TRUE(k);
+      ASSERT_FALSE(k->SetStringValue("InstallerLanguage", c.installed));
+    }
+    const QByteArray before = [&] {
+      QFile f(reg);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    auto app = make();
+    EXPECT_EQ(app->language, c.language);
+    EXPECT_EQ(app->translators.size(), c.translators);
+    EXPECT_EQ(interfaceLanguage(), c.language);
+    EXPECT_EQ(registryLanguage(reg), c.writtenBack);
+    if (QString::fromLatin1(c.language) == "en_US") {
+      QFile f(reg);
+      EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), before);  // nothing written
+    }
+    if (c.translators == 2) {
+      EXPECT_EQ(QCoreApplication::translate("QuarnQT", "Lost connection to local service."),
+                QString::fromUtf8("Verbindung zum lokalen Dienst verloren."));
+    }
+  }
+  {
+    auto app = make();
+    app->setLanguage(QStringLiteral("de_DE"));
+    app->setLanguage(QStringLiteral("pt_BR"));
+    EXPECT_EQ(app->translators.size(), 2);  // the old ones went first
+    app->setLanguage(QStringLiteral("xx_XX"));
+    EXPECT_TRUE(app->translators.isEmpty());
+  }
+}
+
+TEST(StartUp, PluginFolder) {
+  EXPECT_EQ(pluginFolderFor("C:\\Program Files\\Backup\\pellory.exe"), "C:/Program Files/Backup/vendor/qt");
+  EXPECT_EQ(pluginFolderFor("/opt/backup/pellory"), "/opt/backup/pelloryvendor/qt");
+  EXPECT_FALSE(runningExecutablePath().isEmpty());
+}
+
+}  // namespace
+}  // namespace pellory
