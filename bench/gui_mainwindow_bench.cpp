@@ -63,8 +63,8 @@ void BM_SignInReplyToFirstPaint(benchmark::State& state) {
   for (auto _ : state) {
     pm->profile = pellory::UserProfileConfig{};
     pm->profile.fromJson(QJsonDocument::fromJson(reply).object());
-    pellory::mainwindow::MainWindow w;
-    w.ui.dashboard->newsRequestCount = 1;  // the news below stand in for the server's
+    pellory::MainWindow w(nullptr);
+    w.ui.dashboard->newsRequests = 1;  // the news below stand in for the server's
     w.ui.dashboard->gotNewsUpdate(news);
     w.show();
     const QImage painted = w.grab().toImage();

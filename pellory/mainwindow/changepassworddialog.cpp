@@ -9,7 +9,7 @@
 #include "pellory/profilemanager.h"
 #include "pellory/widgets.h"
 
-namespace pellory::mainwindow {
+namespace pellory {
 
 CommandInput makeChangePasswordCommand(const QString& username, const QString& server, const QString& current,
                                        const QString& newPassword) {
@@ -124,4 +124,4 @@ void UserChangePasswordDialog::gotChangeResult(const CommandOutput& out) {
   shell()->logout();
 }
 
-}  // namespace pellory::mainwindow
+}  // namespace pellory

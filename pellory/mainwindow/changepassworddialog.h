@@ -11,7 +11,7 @@
 
 #include "pellory/commandworker.h"
 
-namespace pellory::mainwindow {
+namespace pellory {
 
 // The "change-password" command: current password, line feed, new password on stdin.
 CommandInput makeChangePasswordCommand(const QString& username, const QString& server, const QString& current,
@@ -51,4 +51,4 @@ class UserChangePasswordDialog : public QDialog {
   void gotChangeResult(const CommandOutput& out);
 };
 
-}  // namespace pellory::mainwindow
+}  // namespace pellory

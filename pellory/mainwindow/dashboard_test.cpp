@@ -10,7 +10,7 @@
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/themedicons.h"
 
-namespace pellory::mainwindow {
+namespace pellory {
 namespace {
 
 TEST(News, EntriesAreOrderedNewestFirstWhateverTheirNames) {
@@ -172,4 +172,4 @@ TEST(TallRowTest, OnlyLowerCaseSvgIsTinted) {
 }
 
 }  // namespace
-}  // namespace pellory::mainwindow
+}  // namespace pellory

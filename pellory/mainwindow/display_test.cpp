@@ -12,8 +12,9 @@
 #include "pellory/mainwindow/usersettingsdialog.h"
 #include "pellory/profilemanager.h"
 #include "pellory/testing/gui_test.h"
+#include "pellory/testing/shell_test_app.h"
 
-namespace pellory::mainwindow {
+namespace pellory {
 namespace {
 
 using testing::saveScreenshot;
@@ -51,13 +52,14 @@ class DisplayMainWindows : public ::testing::Test {
     p.Devices["dev1"].FriendlyName = "Workstation";
     p.Devices["dev2"].FriendlyName = "Laptop";
     pm()->credentials = SessionCredentials{"user01", "user01-pass", "https://backup.example.com/", true, "en_US"};
-    shell()->brand.CompanyName = "Example IT";
+    shellApp = std::make_unique<testing::ShellTestApp>();
+    shellApp->app->CompanyName = "Example IT";
   }
   void TearDown() override {
     if (!testing::hasDisplay()) return;
     pm()->profile = saved;
     pm()->credentials = savedCreds;
-    shell()->brand = Branding{};
+    shellApp.reset();
   }
   static ProfileManager* pm() { return ProfileManager::instance(); }
   static void settle(QWidget* w) {
@@ -65,6 +67,7 @@ class DisplayMainWindows : public ::testing::Test {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
     QApplication::processEvents();
   }
+  std::unique_ptr<testing::ShellTestApp> shellApp;
   UserProfileConfig saved;
   SessionCredentials savedCreds;
 };
@@ -85,8 +88,8 @@ TEST_F(DisplayMainWindows, SignInAndRegistration) {
 }
 
 TEST_F(DisplayMainWindows, MainWindowDashboardAndAccountPage) {
-  MainWindow w;
-  w.ui.dashboard->newsRequestCount = 1;  // the news below stand in for the server's
+  MainWindow w(nullptr);
+  w.ui.dashboard->newsRequests = 1;  // the news below stand in for the server's
   settle(&w);
   CommandOutput news;
   news.stdoutBytes = R"({"a": {"DateTime": 1700000000, "TextContent": "Scheduled maintenance on Sunday.\nDetails: https://status.example.com/"},
@@ -113,4 +116,4 @@ TEST_F(DisplayMainWindows, AccountSettingsAndPassword) {
 }
 
 }  // namespace
-}  // namespace pellory::mainwindow
+}  // namespace pellory

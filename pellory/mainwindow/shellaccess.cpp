@@ -1,81 +1,53 @@
 #include "pellory/mainwindow/shellaccess.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-
-#include "pellory/commandworker.h"
 #include "pellory/profilemanager.h"
+#include "pellory/quarnqt.h"
 
-namespace pellory::mainwindow {
+namespace pellory {
 
 namespace {
-
 ShellAccess* installed = nullptr;
+}  // namespace
 
-// Runs one delegate command on a worker that deletes itself when it has reported.
-void runDelegateCommand(const CommandInput& in, std::function<void(const CommandOutput&)> done) {
-  auto* worker = new CommandWorker;
-  QObject::connect(worker, &CommandWorker::gotCommandCompleted, worker, [worker, done](const CommandOutput& out) {
-    if (done) done(out);
-    worker->deleteLater();
-  });
-  worker->runCommand(in);
+Branding ShellAccess::branding() const {
+  Branding b;
+  b.ProductName = app->ProductName;
+  b.CompanyName = app->CompanyName;
+  b.HelpURL = app->HelpURL;
+  b.HelpIsPopup = app->HelpIsPopup;
+  b.AccountRegisterURL = app->AccountRegisterURL;
+  b.DefaultLoginServerURL = app->DefaultLoginServerURL;
+  b.HideBackgroundLogo = app->HideBackgroundLogo;
+  return b;
 }
 
-}  // namespace
+QString ShellAccess::language() const { return app->language; }
+void ShellAccess::setLanguage(const QString& code) { app->setLanguage(code); }
+bool ShellAccess::allowFileNames() const { return app->allowFilenames; }
+void ShellAccess::setRestartOnRelayExit(bool on) { app->restartOnDispatcherExit = on; }
+bool ShellAccess::restartOnRelayExit() const { return app->restartOnDispatcherExit; }
+void ShellAccess::quit(int status) { app->quit(status); }
+void ShellAccess::setUnlockAutomatically(bool unlock, std::function<void(bool ok)> done) {
+  app->setUnlockAutomatically(unlock, std::move(done));
+}
+void ShellAccess::applicationLock() { app->applicationLock(); }
+void ShellAccess::logout() { app->logout(); }
 
 CommandInput makeDelegateSetterCommand(const QString& action, const QString& value) {
   CommandInput in;
   in.args = QStringList{QStringLiteral("cmd"),        QStringLiteral("-Action"),  action,
                         QStringLiteral("-ValidateConfig=false"), QStringLiteral("-ExtraData"), value,
                         QStringLiteral("-PasswordOnStdin")};
-  in.stdinBytes = ProfileManager::instance()->credentials.Password.toUtf8();
+  in.stdinBytes = ProfileManager::instance()->credentials.Password.toUtf8() + '\n';
   return in;
 }
 
-ShellAccess::~ShellAccess() {
-  if (installed == this) installed = nullptr;
-}
-
-QString ShellAccess::language() const { return interfaceLanguage(); }
-void ShellAccess::setLanguage(const QString& code) { setInterfaceLanguage(code); }
-
-void ShellAccess::quit(int status) {
-  QCoreApplication::exit(status);
-}
-
-void ShellAccess::restart() {
-  QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
-  quit(0);
-}
-
-void ShellAccess::setUnlockAutomatically(bool unlock, std::function<void(bool ok)> done) {
-  runDelegateCommand(makeDelegateSetterCommand(QStringLiteral("delegate-set-autologin"),
-                                               unlock ? QStringLiteral("false") : QStringLiteral("true")),
-                     [unlock, done](const CommandOutput& out) {
-                       const bool ok = out.exitCode == 0;
-                       if (ok) ProfileManager::instance()->credentials.AutoLogin = unlock;
-                       if (done) done(ok);
-                     });
-}
-
-void ShellAccess::applicationLock() {
-  setUnlockAutomatically(false, [this](bool) { restart(); });
-}
-
-void ShellAccess::logout() {
-  CommandInput in;
-  in.args = QStringList{QStringLiteral("cmd"), QStringLiteral("-Action"), QStringLiteral("unauth-delegate"),
-                        QStringLiteral("-ValidateConfig=false")};
-  runDelegateCommand(in,
-                     [this](const CommandOutput&) { restart(); });
-}
-
 ShellAccess* shell() {
-  static ShellAccess plain;
-  return installed ? installed : &plain;
+  if (installed) return installed;
+  static ShellAccess own(QuarnQT::instance());
+  return &own;
 }
 
 void setShell(ShellAccess* s) { installed = s; }
 
-}  // namespace pellory::mainwindow
+}  // namespace pellory

@@ -1,7 +1,7 @@
 // What the sign-in, main and account windows ask of the application object: its
-// branding, the file-name consent it was told by the delegate, and the operations that
-// end, restart or sign out the GUI. The application object installs itself here; until
-// one is installed (and in tests) a plain one runs the delegate's commands itself.
+// branding, the file-name consent the delegate announced, and the operations that end,
+// restart or sign out the GUI. The windows reach it through this one door, so that a
+// test can put an application object of its own (with recording hooks) behind it.
 #pragma once
 
 #include <QString>
@@ -10,7 +10,9 @@
 
 #include "pellory/commandworker.h"
 
-namespace pellory::mainwindow {
+namespace pellory {
+
+class QuarnQT;
 
 struct Branding {
   QString ProductName = QStringLiteral("Backup");
@@ -24,29 +26,22 @@ struct Branding {
 
 class ShellAccess {
  public:
-  virtual ~ShellAccess();
+  explicit ShellAccess(QuarnQT* app) : app(app) {}
 
-  virtual Branding branding() const { return brand; }
-  virtual QString language() const;
-  virtual void setLanguage(const QString& code);
-  virtual bool allowFileNames() const { return fileNamesAllowed; }
-  virtual void setRestartOnRelayExit(bool on) { restartOnExit = on; }
-  virtual bool restartOnRelayExit() const { return restartOnExit; }
+  Branding branding() const;
+  QString language() const;
+  void setLanguage(const QString& code);
+  bool allowFileNames() const;
+  void setRestartOnRelayExit(bool on);
+  bool restartOnRelayExit() const;
+  void quit(int status);
+  // Automatic unlock through the delegate; done gets whether it succeeded, and only a
+  // success is stored in the credentials.
+  void setUnlockAutomatically(bool unlock, std::function<void(bool ok)> done);
+  void applicationLock();
+  void logout();
 
-  // Ends the GUI with that status.
-  virtual void quit(int status);
-  // Runs "delegate-set-autologin" ("false" to unlock automatically, "true" to lock); on
-  // success the stored credentials take the flag. done gets whether it succeeded.
-  virtual void setUnlockAutomatically(bool unlock, std::function<void(bool ok)> done);
-  // Switches automatic unlock off, then restarts the GUI whatever the result.
-  virtual void applicationLock();
-  // Makes the delegate forget the account ("unauth-delegate") and signs the GUI out.
-  virtual void logout();
-  virtual void restart();
-
-  Branding brand;
-  bool fileNamesAllowed = true;
-  bool restartOnExit = false;
+  QuarnQT* const app;
 };
 
 // A setter of the delegate ("delegate-set-autologin", "delegate-set-viewfilenames")
@@ -55,8 +50,9 @@ class ShellAccess {
 // on standard input.
 CommandInput makeDelegateSetterCommand(const QString& action, const QString& value);
 
+// The application object's door: the process's own one unless a test put another.
 ShellAccess* shell();
-// Not owned; null puts the plain one back.
+// Not owned; null puts the process's own back.
 void setShell(ShellAccess* s);
 
-}  // namespace pellory::mainwindow
+}  // namespace pellory

@@ -23,30 +23,17 @@
 #include "pellory/mainwindow/usersettingsdialog.h"
 #include "pellory/profilemanager.h"
 #include "pellory/testing/gui_test.h"
+#include "pellory/testing/shell_test_app.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/fake_torvik.h"
 #include "tests/support/http_server.h"
 #include "tests/support/temp_dir.h"
 
-namespace pellory::mainwindow {
+namespace pellory {
 namespace {
 
 constexpr char kUser[] = "user01";
 constexpr char kPassword[] = "user01-pass";
-
-// The application object's part: quitting and restarting are recorded, not done.
-class RecordingShell : public ShellAccess {
- public:
-  void quit(int status) override { quits.append(status); }
-  void restart() override { ++restarts; }
-  void logout() override {
-    ++logouts;
-    ShellAccess::logout();
-  }
-  QList<int> quits;
-  int restarts = 0;
-  int logouts = 0;
-};
 
 // Closes the error boxes that come up, keeping their texts.
 class ErrorBoxes {
@@ -70,6 +57,7 @@ class ErrorBoxes {
 class SignInServer : public ::testing::Test {
  protected:
   void SetUp() override {
+    shellApp = std::make_unique<testing::ShellTestApp>();
     folder.installRealEngine();
     auto ca = tests::support::MakeTestCA(certs.Path());
     ASSERT_TRUE(ca.has_value());
@@ -84,10 +72,9 @@ class SignInServer : public ::testing::Test {
     port = QString::number(QUrl(QString::fromStdString(srv->URL())).port());
     savedProfile = pm()->profile;
     savedCreds = pm()->credentials;
-    setShell(&shellRecord);
   }
   void TearDown() override {
-    setShell(nullptr);
+    shellApp.reset();
     pm()->profile = savedProfile;
     pm()->credentials = savedCreds;
     for (const char* v : {"SSL_CERT_FILE", "QUARN_REGISTRY_FILE", "QUARN_PIPE_DIR"}) qunsetenv(v);
@@ -126,7 +113,7 @@ class SignInServer : public ::testing::Test {
   QTemporaryDir pipes{"/tmp/gp-XXXXXX"};
   std::unique_ptr<tests::support::BackupServer> srv;
   QString port;
-  RecordingShell shellRecord;
+  std::unique_ptr<testing::ShellTestApp> shellApp;
   UserProfileConfig savedProfile;
   SessionCredentials savedCreds;
 };
@@ -149,8 +136,8 @@ TEST_F(SignInServer, SignInOpensTheMainWindowWhichAlignsTheTimeZoneOnce) {
 
   // The sign-in completion builds the window; the profile's zone is not this computer's.
   QSignalSpy saved(pm(), &ProfileManager::savingComplete);
-  MainWindow* w = ensureMainWindow();
-  EXPECT_EQ(ensureMainWindow(), w);
+  MainWindow* w = shellApp->app->ensureMainWindow();
+  EXPECT_EQ(shellApp->app->ensureMainWindow(), w);
   EXPECT_FALSE(w->ui.progressBar->isHidden());
   EXPECT_EQ(w->ui.progressBar->toolTip(), "Saving changes...");
   ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() == 1; }, 60000));
@@ -168,7 +155,7 @@ TEST_F(SignInServer, SignInOpensTheMainWindowWhichAlignsTheTimeZoneOnce) {
   EXPECT_TRUE(text.contains("Older <b>news</b>")) << text.toStdString();
   EXPECT_TRUE(text.contains("second line"));
   EXPECT_TRUE(w->ui.dashboard->ui.newsArea->toHtml().contains("href=\"https://news.example/a\""));
-  EXPECT_EQ(w->ui.dashboard->newsRequestCount, 1);
+  EXPECT_EQ(w->ui.dashboard->newsRequests, 1);
   EXPECT_EQ(w->ui.rightHeaderText->text(), "Overview");
 
   // The Account page with its rows.
@@ -177,8 +164,6 @@ TEST_F(SignInServer, SignInOpensTheMainWindowWhichAlignsTheTimeZoneOnce) {
   ASSERT_EQ(w->ui.accountTree->topLevelItemCount(), 3);
   // Nothing more was saved by the rebuilds that followed.
   EXPECT_EQ(calls("api/v1/user/set-profile-hash"), 1u);
-  delete w;
-  EXPECT_EQ(mainWindow(), nullptr);
 }
 
 TEST_F(SignInServer, AFailedSignInKeepsWhatWasTyped) {
@@ -195,7 +180,7 @@ TEST_F(SignInServer, AFailedSignInKeepsWhatWasTyped) {
   EXPECT_EQ(d->ui.passwordInput->text(), "wrong-password");
   EXPECT_EQ(d->ui.serverInput->text(), "https://127.0.0.1:" + port + "/");
   EXPECT_TRUE(d->isVisible());
-  EXPECT_TRUE(shellRecord.quits.isEmpty());
+  EXPECT_TRUE(shellApp->exits.isEmpty());
 }
 
 TEST_F(SignInServer, AnUnknownDeviceIsRegisteredUnderItsNameThenSignedIn) {
@@ -210,7 +195,7 @@ TEST_F(SignInServer, AnUnknownDeviceIsRegisteredUnderItsNameThenSignedIn) {
   QPushButton* ok = reg->ui.buttonBox->button(QDialogButtonBox::Ok);
   EXPECT_EQ(ok->text(), "Register");
   EXPECT_EQ(reg->windowModality(), Qt::ApplicationModal);
-  EXPECT_TRUE(d->wasShown);
+  EXPECT_TRUE(d->shown);
   reg->ui.deviceName->clear();  // an empty name registers the host name
   QTest::mouseClick(ok, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 60000));
@@ -279,11 +264,10 @@ TEST_F(SignInServer, APasswordChangeSignsInWithTheNewPasswordOnly) {
   EXPECT_FALSE(ok->isEnabled());
   ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 60000));
   EXPECT_EQ(finished.at(0).at(0).toInt(), QDialog::Accepted);
-  EXPECT_EQ(shellRecord.logouts, 1);
+  // The sign-out began: the relay's end now restarts the GUI.
+  EXPECT_TRUE(shellApp->app->restartOnDispatcherExit);
   EXPECT_EQ(fetchWith("brand-new-pass"), 0);
   EXPECT_EQ(fetchWith(kPassword), 1);
-  // The sign-out ran "unauth-delegate" (no delegate here: it fails) and then restarted.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shellRecord.restarts == 1; }, 60000));
 }
 
 TEST_F(SignInServer, AFailedPasswordChangeKeepsTheDialog) {
@@ -301,7 +285,7 @@ TEST_F(SignInServer, AFailedPasswordChangeKeepsTheDialog) {
   EXPECT_FALSE(boxes.details.at(0).contains("brand-new-pass"));
   EXPECT_TRUE(d->isVisible());
   EXPECT_TRUE(d->ui.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
-  EXPECT_EQ(shellRecord.logouts, 0);
+  EXPECT_FALSE(shellApp->app->restartOnDispatcherExit);
   EXPECT_EQ(fetchWith(kPassword), 0);
   d->reject();
 }
@@ -371,7 +355,7 @@ TEST_F(SignInServer, AccountSettingsApplyThroughTheDelegateAndTheProfile) {
       << relay->stdoutChunks.toStdString() << relay->stderrChunks.toStdString()
       << QString::fromUtf8(delegate.proc.readAllStandardError()).toStdString();
 
-  shellRecord.fileNamesAllowed = true;
+  shellApp->app->allowFilenames = true;
   QSignalSpy saved(pm(), &ProfileManager::savingComplete);
   QWidget owner;
   UserSettingsDialog* d = UserSettingsDialog::open(&owner);
@@ -382,7 +366,7 @@ TEST_F(SignInServer, AccountSettingsApplyThroughTheDelegateAndTheProfile) {
   d->ui.emailAddresses->clear();
   QTest::keyClicks(d->ui.emailAddresses, "a@x, b@y");
   QTest::mouseClick(d->ui.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
-  EXPECT_TRUE(shellRecord.restartOnRelayExit());
+  EXPECT_TRUE(shellApp->app->restartOnDispatcherExit);
   ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() == 1; }, 60000));
   const std::string stored = srv->Profile(kUser)->JSON;
   EXPECT_NE(stored.find(R"("LanguageCode":"de_DE")"), std::string::npos) << stored;
@@ -397,8 +381,8 @@ TEST_F(SignInServer, AccountSettingsApplyThroughTheDelegateAndTheProfile) {
 
   // With the delegate gone both changes fail, say so, and are not kept as applied.
   delegate.stop();
-  shellRecord.fileNamesAllowed = false;
-  shellRecord.setRestartOnRelayExit(false);
+  shellApp->app->allowFilenames = false;
+  shellApp->app->restartOnDispatcherExit = false;
   ErrorBoxes boxes;
   d = UserSettingsDialog::open(&owner);
   d->ui.allowBrowseFilenames->click();
@@ -407,7 +391,7 @@ TEST_F(SignInServer, AccountSettingsApplyThroughTheDelegateAndTheProfile) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.texts.size() == 2; }, 60000));
   EXPECT_TRUE(boxes.texts.contains("Couldn't change whether file names may be viewed."));
   EXPECT_TRUE(boxes.texts.contains("Couldn't change whether the application unlocks automatically."));
-  EXPECT_FALSE(shellRecord.restartOnRelayExit());
+  EXPECT_FALSE(shellApp->app->restartOnDispatcherExit);
   EXPECT_TRUE(pm()->credentials.AutoLogin);
   for (const QString& text : boxes.details) EXPECT_FALSE(text.contains(kPassword));
   // The profile fields were unchanged: nothing more was saved.
@@ -415,4 +399,4 @@ TEST_F(SignInServer, AccountSettingsApplyThroughTheDelegateAndTheProfile) {
 }
 
 }  // namespace
-}  // namespace pellory::mainwindow
+}  // namespace pellory

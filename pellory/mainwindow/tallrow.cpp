@@ -6,7 +6,7 @@
 
 #include "pellory/themedicons.h"
 
-namespace pellory::mainwindow {
+namespace pellory {
 
 namespace {
 
@@ -69,4 +69,4 @@ void TallRow::setIcon(const QString& path) {
 
 void TallRow::setGreyIcon(const QString& path) { showIcon(ui.lbIcon, greyIcon(path)); }
 
-}  // namespace pellory::mainwindow
+}  // namespace pellory

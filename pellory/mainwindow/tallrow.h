@@ -8,7 +8,7 @@
 
 #include "pellory/widgets.h"
 
-namespace pellory::mainwindow {
+namespace pellory {
 
 class TallRow : public QWidget {
   Q_OBJECT
@@ -36,4 +36,4 @@ class TallRow : public QWidget {
   static constexpr int kIconSize = 28;
 };
 
-}  // namespace pellory::mainwindow
+}  // namespace pellory

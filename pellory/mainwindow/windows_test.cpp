@@ -14,8 +14,9 @@
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/mainwindow/usersettingsdialog.h"
 #include "pellory/profilemanager.h"
+#include "pellory/testing/shell_test_app.h"
 
-namespace pellory::mainwindow {
+namespace pellory {
 namespace {
 
 // Puts a profile (and a password) in the process's manager for one test.
@@ -32,6 +33,7 @@ class WithProfile : public ::testing::Test {
     pm()->credentials = savedCreds;
   }
   static ProfileManager* pm() { return ProfileManager::instance(); }
+  testing::ShellTestApp shellApp;
   UserProfileConfig saved;
   SessionCredentials savedCreds;
 };
@@ -52,7 +54,7 @@ TEST_F(AccountList, RowsFollowThePolicy) {
   for (const auto& c : cases) {
     pm()->profile.Policy.HideAppImport = c.hideImport;
     pm()->profile.Policy.HideAppVersion = c.hideVersion;
-    MainWindow w;
+    MainWindow w(nullptr);
     QStringList tops;
     for (int i = 0; i < w.ui.accountTree->topLevelItemCount(); ++i) {
       tops << static_cast<TallRow*>(w.ui.accountTree->itemWidget(w.ui.accountTree->topLevelItem(i), 0))->ui.lbTop->text();
@@ -85,7 +87,7 @@ TEST_F(AccountList, RowsFollowThePolicy) {
 }
 
 TEST_F(AccountList, APolicyChangeRebuildsTheRowsOnTheNextSave) {
-  MainWindow w;
+  MainWindow w(nullptr);
   ASSERT_EQ(w.ui.accountTree->topLevelItemCount(), 3);
   pm()->profile.Policy.HideAppImport = true;
   w.gotSaveCalled();
@@ -112,7 +114,7 @@ TEST_F(Quota, RingsAreClampedAndTurnToAlertAtFourFifths) {
     SourceConfig s;
     s.Statistics.LastBackupJob.TotalSize = c.used;
     pm()->profile.Sources["S1"] = s;
-    MainWindow w;
+    MainWindow w(nullptr);
     const PieChart* chart = w.ui.dashboard->ui.quotaChart;
     ASSERT_EQ(chart->rings.size(), 1);
     ASSERT_EQ(chart->rings[0].size(), 1);
@@ -134,7 +136,7 @@ TEST_F(Quota, DevicesAndVaultLimitsAddRingsInOrder) {
   limited.Statistics.ClientProvidedSize.Size = 512;
   p.Destinations["V2"] = limited;
   p.Destinations["V1"] = DestinationConfig{};  // no limit: no ring
-  MainWindow w;
+  MainWindow w(nullptr);
   DashboardFrame* d = w.ui.dashboard;
   ASSERT_EQ(d->ui.quotaChart->rings.size(), 2);
   EXPECT_DOUBLE_EQ(d->ui.quotaChart->rings[0][0].fraction, 1.0);
@@ -159,7 +161,7 @@ TEST_F(Quota, DevicesAndVaultLimitsAddRingsInOrder) {
 using MainWindowFrame = WithProfile;
 
 TEST_F(MainWindowFrame, StartsOnTheDashboardWithTheToolbarRows) {
-  MainWindow w;
+  MainWindow w(nullptr);
   QStringList rows;
   for (int i = 0; i < w.ui.toolbarList->count(); ++i) rows << w.ui.toolbarList->item(i)->text();
   EXPECT_EQ(rows, QStringList({"Backup", "Restore", "History", "Account", "Help"}));
@@ -188,9 +190,9 @@ TEST_F(MainWindowFrame, StartsOnTheDashboardWithTheToolbarRows) {
 }
 
 TEST_F(MainWindowFrame, ClosingHidesAndSaysSoEachTime) {
-  MainWindow w;
+  MainWindow w(nullptr);
   QSignalSpy closed(&w, &MainWindow::quarnMainWindowClosed);
-  w.ui.dashboard->newsRequestCount = 1;  // no news request from this test
+  w.ui.dashboard->newsRequests = 1;  // no news request from this test
   for (int i = 1; i <= 2; ++i) {
     w.show();
     w.close();
@@ -215,7 +217,7 @@ TEST(SignIn, ServerAddressesAreNormalised) {
       {"", "https:///"},
       {" spaced ", "https:// spaced /"},
   };
-  for (const auto& [typed, stored] : cases) EXPECT_EQ(normaliseServerUrl(typed).toStdString(), stored) << typed;
+  for (const auto& [typed, stored] : cases) EXPECT_EQ(normaliseServerAddress(typed).toStdString(), stored) << typed;
   EXPECT_EQ(withoutLineBreaks("us\r\ner 01\n"), "user 01");
 }
 
@@ -269,7 +271,8 @@ TEST_F(AccountDialog, FillsFromTheProfileAndThePolicyModes) {
   p.Policy.ModeAdminViewFilenames = 4;
   p.Policy.PreventChangeEmailSettings = true;
   p.Policy.PreventChangeAccountName = true;
-  shell()->fileNamesAllowed = true;
+  shellApp.app->allowFilenames = true;
+  shellApp.app->CompanyName.clear();
   UserSettingsDialog d;
   d.fill();
   EXPECT_EQ(d.ui.languageBox->currentText(), "English");
@@ -325,4 +328,4 @@ TEST_F(PasswordDialog, TheFirstFailingCheckIsShownAndOkFollows) {
 }
 
 }  // namespace
-}  // namespace pellory::mainwindow
+}  // namespace pellory
