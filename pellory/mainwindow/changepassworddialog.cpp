@@ -1,5 +1,6 @@
 #include "pellory/mainwindow/changepassworddialog.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -8,6 +9,13 @@
 #include "pellory/mainwindow/shellaccess.h"
 #include "pellory/profilemanager.h"
 #include "pellory/widgets.h"
+
+namespace pellory {
+namespace {
+// The texts are looked up in the context of the class name as the catalogues know it.
+QString trc(const char* text) { return QCoreApplication::translate("UserChangePasswordDialog", text); }
+}  // namespace
+}  // namespace pellory
 
 namespace pellory {
 
@@ -24,9 +32,9 @@ CommandInput makeChangePasswordCommand(const QString& username, const QString& s
 UserChangePasswordDialog::UserChangePasswordDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("UserChangePasswordDialog"));
   resize(519, 161);
-  setWindowTitle(tr("Change password"));
+  setWindowTitle(trc("Change password"));
   auto* grid = new QGridLayout(this);
-  ui.label_6 = new QLabel(tr("The application will log out after changing password."), this);
+  ui.label_6 = new QLabel(trc("The application will log out after changing password."), this);
   ui.label_6->setObjectName(QStringLiteral("label_6"));
   grid->addWidget(ui.label_6, 0, 0, 1, 4);
   auto row = [&](int r, const char* labelName, const QString& text, const char* editName) {
@@ -39,9 +47,9 @@ UserChangePasswordDialog::UserChangePasswordDialog(QWidget* parent) : QDialog(pa
     grid->addWidget(e, r, 1, 1, 3);
     return e;
   };
-  ui.currentPassword = row(1, "label", tr("Current password:"), "currentPassword");
-  ui.newPassword1 = row(2, "label_4", tr("New password:"), "newPassword1");
-  ui.newPassword2 = row(3, "label_3", tr("Re-enter password:"), "newPassword2");
+  ui.currentPassword = row(1, "label", trc("Current password:"), "currentPassword");
+  ui.newPassword1 = row(2, "label_4", trc("New password:"), "newPassword1");
+  ui.newPassword2 = row(3, "label_3", trc("Re-enter password:"), "newPassword2");
   grid->addItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Expanding), 4, 0, 1, 4);
   auto* bottom = new QHBoxLayout;
   ui.status = new QLabel(QStringLiteral("#######"), this);
@@ -76,13 +84,13 @@ UserChangePasswordDialog* UserChangePasswordDialog::open(QWidget* parent) {
 void UserChangePasswordDialog::validatePasswords() {
   QString status;
   if (busy) {
-    status = tr("Working, please wait...");
+    status = trc("Working, please wait...");
   } else if (ui.currentPassword->text() != ProfileManager::instance()->credentials.Password) {
-    status = tr("Current password is incorrect");
+    status = trc("Current password is incorrect");
   } else if (ui.newPassword1->text().size() < 8) {
-    status = tr("New password must be at least 8 characters");
+    status = trc("New password must be at least 8 characters");
   } else if (ui.newPassword2->text() != ui.newPassword1->text()) {
-    status = tr("Re-entered password does not match");
+    status = trc("Re-entered password does not match");
   }
   ui.status->setText(status);
   ui.buttonBox->button(QDialogButtonBox::Ok)->setEnabled(status.isEmpty());
@@ -117,7 +125,7 @@ void UserChangePasswordDialog::gotChangeResult(const CommandOutput& out) {
     QByteArray text = out.stdoutBytes + out.stderrBytes;
     const int zero = text.indexOf('\0');
     if (zero >= 0) text.truncate(zero);
-    showErrorBox(tr("Failed to change password."), QString::fromLatin1(text), this);
+    showErrorBox(trc("Failed to change password."), QString::fromLatin1(text), this);
     return;
   }
   QDialog::done(QDialog::Accepted);

@@ -1,5 +1,6 @@
 #include "pellory/mainwindow/dashboardframe.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +13,13 @@
 #include "pellory/format.h"
 #include "pellory/profilemanager.h"
 #include "pellory/widgets.h"
+
+namespace pellory {
+namespace {
+// The texts are looked up in the context of the class name as the catalogues know it.
+QString trc(const char* text) { return QCoreApplication::translate("DashboardFrame", text); }
+}  // namespace
+}  // namespace pellory
 
 namespace pellory {
 
@@ -108,7 +116,7 @@ QFont headerFont() {
 DashboardFrame::DashboardFrame(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("DashboardFrame"));
   resize(529, 457);
-  setWindowTitle(tr("Dashboard"));
+  setWindowTitle(trc("Dashboard"));
   setFrameShape(QFrame::NoFrame);
   setFrameShadow(QFrame::Raised);
   setAutoFillBackground(true);
@@ -122,7 +130,7 @@ DashboardFrame::DashboardFrame(QWidget* parent) : QFrame(parent) {
   auto* grid = new QGridLayout(this);
   grid->setObjectName(QStringLiteral("gridLayout"));
 
-  ui.quotaHeader = new QLabel(tr("Quota"), this);
+  ui.quotaHeader = new QLabel(trc("Quota"), this);
   ui.quotaHeader->setObjectName(QStringLiteral("quotaHeader"));
   ui.quotaHeader->setFont(headerFont());
   grid->addWidget(ui.quotaHeader, 0, 0);
@@ -164,7 +172,7 @@ DashboardFrame::DashboardFrame(QWidget* parent) : QFrame(parent) {
   v->addWidget(ui.protectedItemsArrow);
   grid->addLayout(v, 2, 0);
 
-  ui.newsHeader = new QLabel(tr("News"), this);
+  ui.newsHeader = new QLabel(trc("News"), this);
   ui.newsHeader->setObjectName(QStringLiteral("newsHeader"));
   ui.newsHeader->setFont(headerFont());
   grid->addWidget(ui.newsHeader, 0, 1);
@@ -199,7 +207,7 @@ void DashboardFrame::gotNewsUpdate(pellory::CommandOutput output) {
   hideWaitingSpinner(ui.newsArea);
   const std::optional<QList<NewsItem>> items = parseNews(output.stdoutBytes);
   if (!items) {
-    ui.newsArea->setHtml(QStringLiteral("<em>%1</em>").arg(tr("Couldn't load news").toHtmlEscaped()));
+    ui.newsArea->setHtml(QStringLiteral("<em>%1</em>").arg(trc("Couldn't load news").toHtmlEscaped()));
     return;
   }
   ui.newsHeader->setVisible(!items->isEmpty());

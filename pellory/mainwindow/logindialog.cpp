@@ -1,5 +1,6 @@
 #include "pellory/mainwindow/logindialog.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -17,6 +18,13 @@
 #include "pellory/mainwindow/shellaccess.h"
 #include "pellory/profilemanager.h"
 #include "pellory/widgets.h"
+
+namespace pellory {
+namespace {
+// The texts are looked up in the context of the class name as the catalogues know it.
+QString trc(const char* text) { return QCoreApplication::translate("LoginDialog", text); }
+}  // namespace
+}  // namespace pellory
 
 namespace pellory {
 
@@ -87,7 +95,7 @@ LoginDialog::LoginDialog(bool configuredFromCommandLine_, bool backgroundMode_)
     : QDialog(nullptr), configuredFromCommandLine(configuredFromCommandLine_), backgroundMode(backgroundMode_) {
   setObjectName(QStringLiteral("LoginDialog"));
   resize(308, 317);
-  setWindowTitle(tr("Sign in"));
+  setWindowTitle(trc("Sign in"));
   QPalette pal = palette();
   for (auto group : {QPalette::Active, QPalette::Inactive}) {
     pal.setColor(group, QPalette::Base, QColor(255, 255, 255));
@@ -124,7 +132,7 @@ LoginDialog::LoginDialog(bool configuredFromCommandLine_, bool backgroundMode_)
   ui.frame->setObjectName(QStringLiteral("frame"));
   ui.frame->setFixedHeight(55);
   auto* frameLayout = new QHBoxLayout(ui.frame);
-  ui.label = new QLabel(tr("Sign in"), ui.frame);
+  ui.label = new QLabel(trc("Sign in"), ui.frame);
   ui.label->setObjectName(QStringLiteral("label"));
   ui.label->setStyleSheet(QStringLiteral("color:white;\nfont-size:15px;"));
   ui.label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -146,10 +154,10 @@ LoginDialog::LoginDialog(bool configuredFromCommandLine_, bool backgroundMode_)
     body->addWidget(e);
     return e;
   };
-  ui.usernameInput = input("usernameInput", tr("Username"));
-  ui.passwordInput = input("passwordInput", tr("Password"));
+  ui.usernameInput = input("usernameInput", trc("Username"));
+  ui.passwordInput = input("passwordInput", trc("Password"));
   ui.passwordInput->setEchoMode(QLineEdit::Password);
-  ui.serverInput = input("serverInput", tr("Server"));
+  ui.serverInput = input("serverInput", trc("Server"));
   auto* buttons = new QGridLayout;
   buttons->setObjectName(QStringLiteral("gridLayout_3"));
   buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0, 2, 1);
@@ -157,7 +165,7 @@ LoginDialog::LoginDialog(bool configuredFromCommandLine_, bool backgroundMode_)
   ui.loginButton->setObjectName(QStringLiteral("loginButton"));
   ui.loginButton->setDefault(true);
   buttons->addWidget(ui.loginButton, 0, 1);
-  ui.registerButton = new QPushButton(tr("Register"), this);
+  ui.registerButton = new QPushButton(trc("Register"), this);
   ui.registerButton->setObjectName(QStringLiteral("registerButton"));
   ui.registerButton->setAutoDefault(false);
   buttons->addWidget(ui.registerButton, 1, 1);
@@ -169,7 +177,7 @@ LoginDialog::LoginDialog(bool configuredFromCommandLine_, bool backgroundMode_)
   ui.line->setFrameShape(QFrame::HLine);
   ui.line->setFrameShadow(QFrame::Sunken);
   body->addWidget(ui.line);
-  ui.showAdvanced = new QCheckBox(tr("Show advanced options"), this);
+  ui.showAdvanced = new QCheckBox(trc("Show advanced options"), this);
   ui.showAdvanced->setObjectName(QStringLiteral("showAdvanced"));
   body->addWidget(ui.showAdvanced);
   inner->addLayout(body, 1, 0);
@@ -199,7 +207,7 @@ void LoginDialog::present() {
   shown = true;
 }
 
-void LoginDialog::setSigningIn(bool busy) { ui.loginButton->setText(busy ? tr("&Signing in...") : tr("&Sign in")); }
+void LoginDialog::setSigningIn(bool busy) { ui.loginButton->setText(busy ? trc("&Signing in...") : trc("&Sign in")); }
 
 void LoginDialog::setInputsLocked(bool locked) {
   for (QWidget* w : {static_cast<QWidget*>(ui.usernameInput), static_cast<QWidget*>(ui.passwordInput),
@@ -235,7 +243,7 @@ void LoginDialog::netLoginFailure(QString message) {
   present();
   setSigningIn(false);
   if (!message.contains(QLatin1String("ERR_UNKNOWN_DEVICE"))) {
-    showErrorBox(tr("Couldn't log in."), message, this);
+    showErrorBox(trc("Couldn't log in."), message, this);
     ui.passwordInput->setFocus();
     return;
   }
@@ -292,16 +300,16 @@ void LoginDialog::gotRegistration(const CommandOutput& out) {
 RegisterDeviceDialog::RegisterDeviceDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("RegisterDeviceDialog"));
   resize(381, 232);
-  setWindowTitle(tr("New Device"));
+  setWindowTitle(QCoreApplication::translate("RegisterDeviceDialog", "New Device"));
   auto* grid = new QGridLayout(this);
-  ui.label = new QLabel(tr("This new device must be registered into your backup account.\n\nEnter a name for the new device:"), this);
+  ui.label = new QLabel(QCoreApplication::translate("RegisterDeviceDialog", "This new device must be registered into your backup account.\n\nEnter a name for the new device:"), this);
   ui.label->setObjectName(QStringLiteral("label"));
   ui.label->setTextFormat(Qt::PlainText);
   ui.label->setWordWrap(true);
   grid->addWidget(ui.label, 0, 0, 1, 2);
   ui.deviceName = new QLineEdit(this);
   ui.deviceName->setObjectName(QStringLiteral("deviceName"));
-  ui.deviceName->setPlaceholderText(tr("Device name"));
+  ui.deviceName->setPlaceholderText(QCoreApplication::translate("RegisterDeviceDialog", "Device name"));
   grid->addWidget(ui.deviceName, 1, 0, 1, 2);
   grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 0, 1, 2);
   ui.buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
@@ -310,7 +318,7 @@ RegisterDeviceDialog::RegisterDeviceDialog(QWidget* parent) : QDialog(parent) {
   connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
   prepareDialog(this);
-  ui.buttonBox->button(QDialogButtonBox::Ok)->setText(tr("Register"));
+  ui.buttonBox->button(QDialogButtonBox::Ok)->setText(QCoreApplication::translate("RegisterDeviceDialog", "Register"));
   ui.deviceName->setText(QSysInfo::machineHostName());
 }
 

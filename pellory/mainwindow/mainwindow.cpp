@@ -1,5 +1,6 @@
 #include "pellory/mainwindow/mainwindow.h"
 
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,6 +18,13 @@
 #include "pellory/progressbardialog.h"
 #include "pellory/profilemanager.h"
 #include "pellory/themedicons.h"
+
+namespace pellory {
+namespace {
+// The texts are looked up in the context of the class name as the catalogues know it.
+QString trc(const char* text) { return QCoreApplication::translate("MainWindow", text); }
+}  // namespace
+}  // namespace pellory
 
 namespace pellory {
 
@@ -225,7 +233,7 @@ MainWindow::MainWindow(QuarnQT* app_, QWidget* parent) : QMainWindow(parent), ap
   vaultMenu.addAction(ui.vaultactionRestore);
   vaultMenu.addAction(ui.vaultactionEdit);
   vaultMenu.addSeparator();
-  ui.advancedMenu = vaultMenu.addMenu(tr("Advanced"));
+  ui.advancedMenu = vaultMenu.addMenu(trc("Advanced"));
   ui.advancedMenu->addAction(ui.vaultactionClean_up_old_backups);
   ui.advancedMenu->addAction(ui.actionRebuild_indexes);
   ui.advancedMenu->addAction(ui.vaultactionExport);
@@ -454,36 +462,36 @@ void MainWindow::buildForm() {
 
 void MainWindow::retranslateUi() {
   setWindowTitle(QString());
-  ui.vaultactionEdit->setText(tr("Edit..."));
-  ui.vaultactionEdit->setToolTip(tr("Edit..."));
-  ui.vaultactionClean_up_old_backups->setText(tr("Apply retention rules now"));
-  ui.vaultactionExport->setText(tr("Export configuration"));
-  ui.piactionEdit->setText(tr("Edit..."));
-  ui.piactionEdit->setToolTip(tr("Edit..."));
-  ui.vaultactionDelete->setText(tr("Delete..."));
-  ui.vaultactionDelete->setToolTip(tr("Delete..."));
-  ui.piactionDelete->setText(tr("Delete..."));
-  ui.piactionDelete->setToolTip(tr("Delete..."));
-  ui.piactionBackup->setText(tr("Backup..."));
-  ui.vaultactionRestore->setText(tr("Restore..."));
-  ui.actionRebuild_indexes->setText(tr("Rebuild indexes"));
-  if (ui.advancedMenu) ui.advancedMenu->setTitle(tr("Advanced"));
-  const QString rows[] = {tr("Backup"), tr("Restore"), tr("History"), tr("Account"), tr("Help")};
+  ui.vaultactionEdit->setText(trc("Edit..."));
+  ui.vaultactionEdit->setToolTip(trc("Edit..."));
+  ui.vaultactionClean_up_old_backups->setText(trc("Apply retention rules now"));
+  ui.vaultactionExport->setText(trc("Export configuration"));
+  ui.piactionEdit->setText(trc("Edit..."));
+  ui.piactionEdit->setToolTip(trc("Edit..."));
+  ui.vaultactionDelete->setText(trc("Delete..."));
+  ui.vaultactionDelete->setToolTip(trc("Delete..."));
+  ui.piactionDelete->setText(trc("Delete..."));
+  ui.piactionDelete->setToolTip(trc("Delete..."));
+  ui.piactionBackup->setText(trc("Backup..."));
+  ui.vaultactionRestore->setText(trc("Restore..."));
+  ui.actionRebuild_indexes->setText(trc("Rebuild indexes"));
+  if (ui.advancedMenu) ui.advancedMenu->setTitle(trc("Advanced"));
+  const QString rows[] = {trc("Backup"), trc("Restore"), trc("History"), trc("Account"), trc("Help")};
   for (int i = 0; i < 5; ++i) ui.toolbarList->item(i)->setText(rows[i]);
-  ui.progressBar->setToolTip(tr("Refreshing..."));
-  ui.leftHeaderText->setText(tr("Protected Items"));
-  ui.addProtectedItem->setText(tr("Add Protected Item"));
-  ui.label_4->setText(tr("History"));
-  ui.svLeftHeaderText->setText(tr("Storage Vaults"));
-  ui.newStorageVault->setText(tr("Add Storage Vault"));
-  ui.svLeftHeaderText_2->setText(tr("Devices"));
-  ui.label_5->setText(tr("Account"));
-  if (ui.rightStack->currentIndex() == 0) ui.rightHeaderText->setText(tr("Overview"));
+  ui.progressBar->setToolTip(trc("Refreshing..."));
+  ui.leftHeaderText->setText(trc("Protected Items"));
+  ui.addProtectedItem->setText(trc("Add Protected Item"));
+  ui.label_4->setText(trc("History"));
+  ui.svLeftHeaderText->setText(trc("Storage Vaults"));
+  ui.newStorageVault->setText(trc("Add Storage Vault"));
+  ui.svLeftHeaderText_2->setText(trc("Devices"));
+  ui.label_5->setText(trc("Account"));
+  if (ui.rightStack->currentIndex() == 0) ui.rightHeaderText->setText(trc("Overview"));
 }
 
 void MainWindow::showOverview() {
   if (replacingPane) return;
-  ui.rightHeaderText->setText(tr("Overview"));
+  ui.rightHeaderText->setText(trc("Overview"));
   ui.rightStack->setCurrentIndex(0);
   clearLayout(ui.backupPageContent);
   ui.rightHeaderBack->hide();
@@ -524,13 +532,13 @@ void MainWindow::rebuildAccountList() {
     ui.accountTree->setItemWidget(item, 0, row);
     return item;
   };
-  addRow(tr("Account..."), tr("Change account settings"), QStringLiteral(":/rsrc/svg/account.svg"), false);
+  addRow(trc("Account..."), trc("Change account settings"), QStringLiteral(":/rsrc/svg/account.svg"), false);
   int next = 1;
   if (policy.HideAppImport) {
     importRow = -1;
   } else {
     importRow = next++;
-    addRow(QStringLiteral("Import..."), tr("Scan for other installed products"),
+    addRow(QStringLiteral("Import..."), trc("Scan for other installed products"),
            QStringLiteral(":/rsrc/svg/plus-network.svg"), false);
   }
   if (policy.HideAppVersion) {
@@ -538,8 +546,8 @@ void MainWindow::rebuildAccountList() {
   } else {
     softwareRow = next++;
     QTreeWidgetItem* item =
-        addRow(tr("Software"),
-               tr("Version %1 \"%2\"").arg(QLatin1String(kClientVersion), QLatin1String(kReleaseName)),
+        addRow(trc("Software"),
+               trc("Version %1 \"%2\"").arg(QLatin1String(kClientVersion), QLatin1String(kReleaseName)),
                QStringLiteral(":/rsrc/svg/application.svg"), true);
     item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
   }
@@ -569,19 +577,19 @@ void MainWindow::startAccountPopup() { UserSettingsDialog::open(this); }
 void MainWindow::gotSaveCalled() { rebuildLists(); }
 
 void MainWindow::gotSaveStarted() {
-  ui.progressBar->setToolTip(tr("Saving changes..."));
+  ui.progressBar->setToolTip(trc("Saving changes..."));
   ui.progressBar->show();
 }
 
 void MainWindow::gotSaveOK() { ui.progressBar->hide(); }
 
 void MainWindow::gotSaveError(QString msg) {
-  showErrorBox(tr("Couldn't save changes."), msg, this);
+  showErrorBox(trc("Couldn't save changes."), msg, this);
   door().quit(1);
 }
 
 void MainWindow::gotRefreshStarted() {
-  ui.progressBar->setToolTip(tr("Refreshing details..."));
+  ui.progressBar->setToolTip(trc("Refreshing details..."));
   ui.progressBar->show();
 }
 
@@ -615,7 +623,7 @@ void MainWindow::rebuildLists() {
     QString status = last.StartTime != 0
                          ? QStringLiteral("%2 %1").arg(relativeDateTime(static_cast<quint32>(last.StartTime)),
                                                        jobStatusText(last.Status))
-                         : tr("Not yet run");
+                         : trc("Not yet run");
     const bool problem = last.StartTime == 0 || last.Status != 5000;
     status = status.toHtmlEscaped();
     if (problem) status = QStringLiteral("<span style='color:#DD453D;'>%1</span>").arg(status);
@@ -632,10 +640,10 @@ void MainWindow::rebuildLists() {
     row->setTopText(d.Description);
     const qint64 size = d.Statistics.ClientProvidedSize.Size;
     row->ui.lbBottom->setTextFormat(Qt::PlainText);
-    row->ui.lbBottom->setText(d.RepoInitTimestamp <= 0 ? tr("Uninitialized")
+    row->ui.lbBottom->setText(d.RepoInitTimestamp <= 0 ? trc("Uninitialized")
                               : d.StorageLimitEnabled
-                                  ? tr("Storing %1 / %2").arg(formatByteSize(size), formatByteSize(d.StorageLimitBytes))
-                                  : tr("Storing %1").arg(formatByteSize(size)));
+                                  ? trc("Storing %1 / %2").arg(formatByteSize(size), formatByteSize(d.StorageLimitBytes))
+                                  : trc("Storing %1").arg(formatByteSize(size)));
     row->setIcon(destinationIconPath(d));
     auto* item = new QTreeWidgetItem(ui.destinationTree);
     item->setData(0, Qt::UserRole, id);
@@ -654,7 +662,7 @@ void MainWindow::rebuildLists() {
     qint64 protecting = 0;
     for (const SourceBasicInfo& s : dev.Sources) protecting += s.Size;
     row->setBottomText(QStringLiteral("<span style='color:#808080'>%1</span>")
-                           .arg(id == thisDevice ? tr("Logged in") : tr("Protecting %1").arg(formatByteSize(protecting))));
+                           .arg(id == thisDevice ? trc("Logged in") : trc("Protecting %1").arg(formatByteSize(protecting))));
     auto* item = new QTreeWidgetItem(ui.devicesTree);
     ui.devicesTree->setItemWidget(item, 0, row);
     item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
@@ -697,12 +705,12 @@ void MainWindow::fillDashboard() {
     const qint64 quota = p.AllProtectedItemsQuotaBytes;
     const double f = quota <= 0 ? 1.0 : std::clamp(double(used) / double(quota), 0.0, 1.0);
     ring(f, f >= 0.8);
-    lines << DashboardFrame::tr("Protecting %1 of %2 allowed").arg(formatByteSize(used), formatByteSize(quota));
+    lines << QCoreApplication::translate("DashboardFrame", "Protecting %1 of %2 allowed").arg(formatByteSize(used), formatByteSize(quota));
   }
   if (p.MaximumDevices > 1) {
     const qint64 count = p.Devices.size();
     ring(double(count) / double(p.MaximumDevices), count > p.MaximumDevices);
-    lines << DashboardFrame::tr("Protecting %1 devices of %2 allowed").arg(count).arg(p.MaximumDevices);
+    lines << QCoreApplication::translate("DashboardFrame", "Protecting %1 devices of %2 allowed").arg(count).arg(p.MaximumDevices);
   }
   for (auto it = p.Destinations.begin(); it != p.Destinations.end(); ++it) {
     const DestinationConfig& v = it.value();
@@ -710,7 +718,7 @@ void MainWindow::fillDashboard() {
     const qint64 size = v.Statistics.ClientProvidedSize.Size;
     const double f = v.StorageLimitBytes <= 0 ? 1.0 : std::clamp(double(size) / double(v.StorageLimitBytes), 0.0, 1.0);
     ring(f, f >= 0.8);
-    lines << DashboardFrame::tr("Storing %1 of %2 allowed").arg(formatByteSize(size), formatByteSize(v.StorageLimitBytes));
+    lines << QCoreApplication::translate("DashboardFrame", "Storing %1 of %2 allowed").arg(formatByteSize(size), formatByteSize(v.StorageLimitBytes));
   }
   d->ui.quotaHeader->setVisible(!chart->rings.isEmpty());
   chart->update();
@@ -722,9 +730,9 @@ void MainWindow::fillDashboard() {
     d->ui.protectedItemsLabel->show();
     d->ui.protectedItemsArrow->show();
     d->ui.protectedItemsLabel->setText(p.Sources.isEmpty()
-                                           ? DashboardFrame::tr("You have no Protected Items!\nGet started by adding one")
-                                           : DashboardFrame::tr("Want to protect more data?") + QLatin1Char('\n') +
-                                                 DashboardFrame::tr("Add a new Protected Item"));
+                                           ? QCoreApplication::translate("DashboardFrame", "You have no Protected Items!\nGet started by adding one")
+                                           : QCoreApplication::translate("DashboardFrame", "Want to protect more data?") + QLatin1Char('\n') +
+                                                 QCoreApplication::translate("DashboardFrame", "Add a new Protected Item"));
   }
 }
 

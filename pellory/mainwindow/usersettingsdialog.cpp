@@ -1,5 +1,6 @@
 #include "pellory/mainwindow/usersettingsdialog.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
@@ -12,6 +13,13 @@
 #include "pellory/mainwindow/shellaccess.h"
 #include "pellory/profilemanager.h"
 #include "pellory/widgets.h"
+
+namespace pellory {
+namespace {
+// The texts are looked up in the context of the class name as the catalogues know it.
+QString trc(const char* text) { return QCoreApplication::translate("UserSettingsDialog", text); }
+}  // namespace
+}  // namespace pellory
 
 namespace pellory {
 
@@ -43,13 +51,13 @@ QStringList splitEmailAddresses(const QString& text) {
 UserSettingsDialog::UserSettingsDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("UserSettingsDialog"));
   resize(352, 434);
-  setWindowTitle(tr("Account"));
+  setWindowTitle(trc("Account"));
   auto* v = new QVBoxLayout(this);
   ui.tabWidget = new QTabWidget(this);
   ui.tabWidget->setObjectName(QStringLiteral("tabWidget"));
   ui.accountTab = new QWidget;
   ui.accountTab->setObjectName(QStringLiteral("accountTab"));
-  ui.tabWidget->addTab(ui.accountTab, tr("Account"));
+  ui.tabWidget->addTab(ui.accountTab, trc("Account"));
   v->addWidget(ui.tabWidget);
   ui.buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
   ui.buttonBox->setObjectName(QStringLiteral("buttonBox"));
@@ -85,40 +93,40 @@ UserSettingsDialog::UserSettingsDialog(QWidget* parent) : QDialog(parent) {
     g->addWidget(c, row, 1, 1, 2);
     return c;
   };
-  label("label_5", tr("Connection"), 0, 0, 3)->setStyleSheet(QStringLiteral("font-weight: bold;"));
-  label("label_3", tr("Username:"), 1, 0);
+  label("label_5", trc("Connection"), 0, 0, 3)->setStyleSheet(QStringLiteral("font-weight: bold;"));
+  label("label_3", trc("Username:"), 1, 0);
   ui.usernameLabel = edit("usernameLabel", 1, 1, false);
-  ui.logOutButton = button("logOutButton", tr("Lock..."), 1);
+  ui.logOutButton = button("logOutButton", trc("Lock..."), 1);
   ui.logOutButton->setIcon(QIcon(QStringLiteral(":/rsrc/svg/lock.svg")));
-  label("label_4", tr("Password:"), 2, 0);
+  label("label_4", trc("Password:"), 2, 0);
   ui.lineEdit = edit("lineEdit", 2, 1, false);
   ui.lineEdit->setEchoMode(QLineEdit::Password);
   ui.lineEdit->setText(QStringLiteral("**********"));
-  ui.changePassword = button("changePassword", tr("Change..."), 2);
-  label("label_6", tr("Server:"), 5, 0);
+  ui.changePassword = button("changePassword", trc("Change..."), 2);
+  label("label_6", trc("Server:"), 5, 0);
   ui.serverLabel = edit("serverLabel", 5, 1, false);
-  ui.disconnectButton = button("disconnectButton", tr("Disconnect"), 5);
-  ui.shouldSavePassCheckbox = check("shouldSavePassCheckbox", tr("Unlock automatically at startup"), 6);
-  ui.recoveryCodeToggle = check("recoveryCodeToggle", tr("Allow ## to reset my password"), 7);
+  ui.disconnectButton = button("disconnectButton", trc("Disconnect"), 5);
+  ui.shouldSavePassCheckbox = check("shouldSavePassCheckbox", trc("Unlock automatically at startup"), 6);
+  ui.recoveryCodeToggle = check("recoveryCodeToggle", trc("Allow ## to reset my password"), 7);
   label("label_8", QString(), 8, 0);
-  ui.allowBrowseFilenames = check("allowBrowseFilenames", tr("Allow ## to browse file names"), 8);
+  ui.allowBrowseFilenames = check("allowBrowseFilenames", trc("Allow ## to browse file names"), 8);
   auto* line = new QFrame(tab);
   line->setObjectName(QStringLiteral("line"));
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
   g->addWidget(line, 9, 0, 1, 3);
-  label("label_7", tr("Preferences"), 10, 0, 3)->setStyleSheet(QStringLiteral("font-weight: bold;"));
-  label("label_9", tr("Account Name:"), 11, 0);
+  label("label_7", trc("Preferences"), 10, 0, 3)->setStyleSheet(QStringLiteral("font-weight: bold;"));
+  label("label_9", trc("Account Name:"), 11, 0);
   ui.accountName = edit("accountName", 11, 2, true);
-  label("label", tr("Language:"), 12, 0);
+  label("label", trc("Language:"), 12, 0);
   ui.languageBox = new QComboBox(tab);
   ui.languageBox->setObjectName(QStringLiteral("languageBox"));
   g->addWidget(ui.languageBox, 12, 1, 1, 2);
-  label("label_2", tr("Timezone:"), 13, 0);
+  label("label_2", trc("Timezone:"), 13, 0);
   ui.timezoneLabel = edit("timezoneLabel", 13, 2, false);
-  ui.emailLabel = label("emailLabel", tr("Email address:"), 14, 0);
+  ui.emailLabel = label("emailLabel", trc("Email address:"), 14, 0);
   ui.emailAddresses = edit("emailAddresses", 14, 2, true);
-  ui.emailBackupReports = check("emailBackupReports", tr("Receive backup reports"), 15);
+  ui.emailBackupReports = check("emailBackupReports", trc("Receive backup reports"), 15);
   g->addItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Expanding), 16, 0, 1, 3);
 
   QWidget* order[] = {ui.tabWidget,       ui.usernameLabel,          ui.logOutButton,       ui.lineEdit,
@@ -165,13 +173,13 @@ void UserSettingsDialog::fill() {
   ui.changePassword->setVisible(!policy.PreventChangeAccountPassword);
 
   const bool recovery = !p.PasswordRecovery.isEmpty();
-  ui.recoveryCodeToggle->setText(tr("Allow %1 to reset my password").arg(company));
+  ui.recoveryCodeToggle->setText(trc("Allow %1 to reset my password").arg(company));
   ui.recoveryCodeToggle->setChecked(recovery);
   ui.recoveryCodeToggle->setEnabled(!((recovery && policy.ModeAdminResetPassword == 3) ||
                                       (!recovery && policy.ModeAdminResetPassword == 4)));
 
   const bool names = shell()->allowFileNames();
-  ui.allowBrowseFilenames->setText(tr("Allow %1 to view file names").arg(company));
+  ui.allowBrowseFilenames->setText(trc("Allow %1 to view file names").arg(company));
   ui.allowBrowseFilenames->setChecked(names);
   ui.allowBrowseFilenames->setEnabled(!((names && policy.ModeAdminViewFilenames == 3) ||
                                         (!names && policy.ModeAdminViewFilenames == 4)));
@@ -204,7 +212,7 @@ void UserSettingsDialog::apply() {
 
   shell()->setUnlockAutomatically(ui.shouldSavePassCheckbox->isChecked(), [owner](bool ok) {
     if (!ok) {
-      showErrorBox(tr("Couldn't change whether the application unlocks automatically."), QString(), owner.data());
+      showErrorBox(trc("Couldn't change whether the application unlocks automatically."), QString(), owner.data());
     }
   });
 
@@ -217,7 +225,7 @@ void UserSettingsDialog::apply() {
       if (out.exitCode == 0) return;
       // The relay was not restarted: its end would now be a real lost connection.
       shell()->setRestartOnRelayExit(false);
-      showErrorBox(tr("Couldn't change whether file names may be viewed."),
+      showErrorBox(trc("Couldn't change whether file names may be viewed."),
                    QString::fromUtf8(out.stdoutBytes + out.stderrBytes), owner.data());
     });
     worker->runCommand(makeDelegateSetterCommand(QStringLiteral("delegate-set-viewfilenames"),
@@ -260,17 +268,17 @@ bool UserSettingsDialog::confirm(const QString& text) {
 }
 
 void UserSettingsDialog::on_logOutButton_clicked() {
-  if (confirm(tr("This action will lock the app, so that your password is required to open it.") +
-              QLatin1Char(' ') + tr("Scheduled backups will still run in the background.") +
-              QStringLiteral("\n\n") + tr("Do you want to continue?"))) {
+  if (confirm(trc("This action will lock the app, so that your password is required to open it.") +
+              QLatin1Char(' ') + trc("Scheduled backups will still run in the background.") +
+              QStringLiteral("\n\n") + trc("Do you want to continue?"))) {
     shell()->applicationLock();
   }
 }
 
 void UserSettingsDialog::on_disconnectButton_clicked() {
-  if (confirm(tr("This action will disconnect you from the server.") + QLatin1Char(' ') +
-              tr("Scheduled backups will no longer run in the background.") + QStringLiteral("\n\n") +
-              tr("Do you want to continue?"))) {
+  if (confirm(trc("This action will disconnect you from the server.") + QLatin1Char(' ') +
+              trc("Scheduled backups will no longer run in the background.") + QStringLiteral("\n\n") +
+              trc("Do you want to continue?"))) {
     shell()->logout();
   }
 }

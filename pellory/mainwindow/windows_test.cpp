@@ -329,3 +329,29 @@ TEST_F(PasswordDialog, TheFirstFailingCheckIsShownAndOkFollows) {
 
 }  // namespace
 }  // namespace pellory
+
+namespace pellory {
+namespace {
+
+using Language = WithProfile;
+
+TEST_F(Language, AProfileInAnotherLanguageRetranslatesTheWindow) {
+  MainWindow w(shellApp.app.get());
+  EXPECT_EQ(w.ui.toolbarList->item(0)->text(), "Backup");
+  pm()->profile.LanguageCode = "de_DE";
+  w.gotSaveCalled();
+  EXPECT_EQ(shellApp.app->language, "de_DE");
+  EXPECT_EQ(w.ui.toolbarList->item(0)->text(), "Sicherung");
+  EXPECT_EQ(w.ui.rightHeaderText->text(), "Übersicht");
+  auto top = [&](int row) {
+    return static_cast<TallRow*>(w.ui.accountTree->itemWidget(w.ui.accountTree->topLevelItem(row), 0))->ui.lbTop->text();
+  };
+  EXPECT_EQ(top(0), "Konto...");
+  EXPECT_EQ(top(1), "Import...");  // shown untranslated
+  EXPECT_EQ(static_cast<TallRow*>(w.ui.accountTree->itemWidget(w.ui.accountTree->topLevelItem(2), 0))->ui.lbBottom->text(),
+            "Version 20.2.0 „Juniper“");
+  shellApp.app->setLanguage("en_US");
+}
+
+}  // namespace
+}  // namespace pellory
