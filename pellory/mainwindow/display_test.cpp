@@ -8,6 +8,7 @@
 #include "pellory/mainwindow/changepassworddialog.h"
 #include "pellory/mainwindow/logindialog.h"
 #include "pellory/mainwindow/mainwindow.h"
+#include "pellory/mainwindow/tallrow.h"
 #include "pellory/mainwindow/shellaccess.h"
 #include "pellory/mainwindow/usersettingsdialog.h"
 #include "pellory/profilemanager.h"
@@ -95,11 +96,14 @@ TEST_F(DisplayMainWindows, MainWindowDashboardAndAccountPage) {
   news.stdoutBytes = R"({"a": {"DateTime": 1700000000, "TextContent": "Scheduled maintenance on Sunday.\nDetails: https://status.example.com/"},
                          "b": {"DateTime": 1690000000, "TextContent": "New storage region available."}})";
   w.ui.dashboard->gotNewsUpdate(news);
-  QApplication::processEvents();
+  // The rows take their style once the view has laid them out.
+  auto* first = static_cast<TallRow*>(w.ui.sourcesTree->itemWidget(w.ui.sourcesTree->topLevelItem(0), 0));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return first->ui.lbTop->palette().color(QPalette::WindowText) == Qt::white; }, 5000));
   saveScreenshot(&w, "main-window-dashboard");
   w.ui.toolbarList->setCurrentRow(3);
   QApplication::processEvents();
   saveScreenshot(&w, "main-window-account");
+
 }
 
 TEST_F(DisplayMainWindows, AccountSettingsAndPassword) {

@@ -610,7 +610,8 @@ void MainWindow::rebuildLists() {
   }
 
   const int scroll = ui.sourcesTree->verticalScrollBar() ? ui.sourcesTree->verticalScrollBar()->value() : -1;
-  ui.sourcesTree->setUpdatesEnabled(false);
+  const bool animated = ui.sourcesTree->isAnimated();
+  ui.sourcesTree->setAnimated(false);
   ui.sourcesTree->clear();
   ui.destinationTree->clear();
   if (QTreeWidgetItem* last = ui.accountTree->topLevelItem(lastAccountRow)) qDeleteAll(last->takeChildren());
@@ -668,7 +669,7 @@ void MainWindow::rebuildLists() {
     item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
   }
   for (const ProgressBarModelPtr& model : runningJobs) addJobRow(model);
-  ui.sourcesTree->setUpdatesEnabled(true);
+  ui.sourcesTree->setAnimated(animated);
 
   ui.addProtectedItem->setVisible(!policy.PreventNewProtectedItem);
   ui.newStorageVault->setVisible(!(policy.PreventRequestStorageVault && policy.PreventAddCustomStorageVault));

@@ -36,8 +36,7 @@ TallRow::TallRow(QWidget* parent) : QWidget(parent) {
   ui.lbTop->setObjectName(QStringLiteral("lbTop"));
   ui.lbTop->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
   ui.lbTop->setTextFormat(Qt::PlainText);
-  // The type selector names the class as the style sheet sees it, with its namespace.
-  ui.lbTop->setStyleSheet(QStringLiteral("pellory--ElidedLabel { color:white; font-size: 13px; }"));
+  ui.lbTop->setStyleSheet(QStringLiteral("color:white; font-size: 13px;"));
   ui.lbTop->setText(QStringLiteral("#"));
   grid->addWidget(ui.lbTop, 0, 2, 1, 3);
 
