@@ -511,6 +511,7 @@ MainWindow* QuarnQT::ensureMainWindow() {
     mainWindow = new MainWindow(this);
     // Closing the main window leaves the GUI in the tray.
     connect(mainWindow, &MainWindow::quarnMainWindowClosed, this, [] {});
+    mainWindow->alignProfileTimeZone();
   }
   return mainWindow;
 }
@@ -532,7 +533,8 @@ void QuarnQT::showInterface() {
 
 void QuarnQT::setUnlockAutomatically(bool unlock, std::function<void(bool)> completion) {
   CommandWorker* w = oneShotWorker([unlock, completion = std::move(completion)](const CommandOutput& out) {
-    ProfileManager::instance()->credentials.AutoLogin = unlock;
+    // Kept only when the delegate took it: the flag says what the delegate will do.
+    if (out.exitCode == 0) ProfileManager::instance()->credentials.AutoLogin = unlock;
     if (completion) completion(out.exitCode == 0);
   });
   CommandInput in;

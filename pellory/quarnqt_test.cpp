@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QTranslator>
 
 #include "pellory/mainwindow/dashboardframe.h"
@@ -53,6 +54,8 @@ class Shell : public ::testing::Test {
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
     ProfileManager::instance()->credentials = SessionCredentials{};
     ProfileManager::instance()->profile = UserProfileConfig{};
+    // This computer's zone: a main window built here saves no profile for it.
+    ProfileManager::instance()->profile.LocalTimezone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     // Children that are started fail plainly unless a test says otherwise.
     folder.installScript("echo 'not this time' >&2\nexit 1\n");
   }

@@ -1,27 +1,93 @@
-// The dashboard of the main window: the account's overview and the news of the server.
+// The first page of the main window: the account's quotas as rings, a prompt to add
+// Protected Items, and the news that the backup server publishes.
 #pragma once
 
+#include <QColor>
 #include <QFrame>
+#include <QLabel>
+#include <QList>
+#include <QTextBrowser>
+#include <QWidget>
 
-class QLabel;
+#include <optional>
+
+#include "pellory/commandworker.h"
 
 namespace pellory {
+
+struct PieSlice {
+  double fraction = 0;  // of the full circle, 0 to 1
+  QColor colour;
+  void setAlert() { colour = QColor(217, 83, 79); }
+  void setNormal() { colour = QColor(92, 184, 92); }
+};
+
+// Concentric rings, outermost first, each a list of slices laid clockwise from 12 o'clock.
+class PieChart : public QWidget {
+  Q_OBJECT
+
+ public:
+  using QWidget::QWidget;
+
+  QColor ringColour{204, 204, 204};
+  QColor holeColour{225, 225, 225};
+  QColor outlineColour{176, 176, 176};
+  QList<QList<PieSlice>> rings;
+
+  // The geometry the paint uses, for a widget of the given size.
+  struct Layout {
+    QRect square;  // the largest square centred in the widget
+    int margin = 0;
+    int thickness = 0;
+  };
+  static Layout layoutFor(QSize size, int ringCount);
+  // A slice's span in sixteenths of a degree.
+  static int spanOf(double fraction) { return static_cast<int>(fraction * 5760); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+struct NewsItem {
+  qint64 time = 0;
+  QString text;
+};
+
+// The entries of "get-news" output, newest first; nothing when it is no JSON at all.
+std::optional<QList<NewsItem>> parseNews(const QByteArray& output);
+// One entry's text as markup: escaped, web addresses linked, line feeds as breaks.
+QString newsTextHtml(const QString& text);
+// The news area's markup for entries already in order.
+QString newsHtml(const QList<NewsItem>& items);
 
 class DashboardFrame : public QFrame {
   Q_OBJECT
 
  public:
   explicit DashboardFrame(QWidget* parent = nullptr);
+  ~DashboardFrame() override;
 
-  // How often the news were asked for, for the views that follow them.
+  // How often the news were asked for: the main window asks on its first show only.
   int newsRequests = 0;
 
+  struct Form {
+    QLabel* quotaHeader = nullptr;
+    PieChart* quotaChart = nullptr;
+    QLabel* quotaFooter = nullptr;
+    QLabel* protectedItemsLabel = nullptr;
+    QLabel* protectedItemsArrow = nullptr;
+    QLabel* newsHeader = nullptr;
+    QTextBrowser* newsArea = nullptr;
+  };
+  Form ui;
+
+
  public slots:
-  // Reloads the news through the torvik action "get-news".
   void refreshNews();
+  void gotNewsUpdate(pellory::CommandOutput output);
 
  private:
-  QLabel* news;
+  CommandWorker worker;
 };
 
 }  // namespace pellory

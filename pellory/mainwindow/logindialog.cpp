@@ -1,106 +1,325 @@
 #include "pellory/mainwindow/logindialog.h"
 
-#include <QCheckBox>
-#include <QFormLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSysInfo>
+#include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include "pellory/dialogs.h"
+#include "pellory/mainwindow/shellaccess.h"
 #include "pellory/profilemanager.h"
+#include "pellory/widgets.h"
+
+namespace pellory {
+namespace {
+// The texts are looked up in the context of the class name as the catalogues know it.
+QString trc(const char* text) { return QCoreApplication::translate("LoginDialog", text); }
+}  // namespace
+}  // namespace pellory
 
 namespace pellory {
 
-QString normaliseServerAddress(const QString& address) {
-  QString s = address.trimmed();
-  if (s.isEmpty()) return s;
-  if (!s.contains(QStringLiteral("://"))) s.prepend(QStringLiteral("https://"));
-  if (!s.endsWith(QLatin1Char('/'))) s.append(QLatin1Char('/'));
-  return s;
+QString normaliseServerAddress(const QString& typed) {
+  QString url = typed;
+  if (!url.endsWith(QLatin1Char('/'))) url += QLatin1Char('/');
+  const bool hasScheme = url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+                         url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+  if (!hasScheme) url.prepend(QStringLiteral("https://"));
+  return url;
 }
 
-LoginDialog::LoginDialog(bool configuredFromCommandLine, bool backgroundMode)
-    : QDialog(nullptr), configuredFromCommandLine(configuredFromCommandLine), backgroundMode(backgroundMode) {
+QString withoutLineBreaks(const QString& text) {
+  QString t = text;
+  t.remove(QLatin1Char('\r'));
+  t.remove(QLatin1Char('\n'));
+  return t;
+}
+
+bool legacyDispatcherRunning() {
+  // The service list of this computer comes from the fixture the service stand-ins
+  // share; without one there is no list to look at.
+  const QString file = qEnvironmentVariable("QUARN_SERVICES_FILE");
+  if (file.isEmpty()) return false;
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+  const QJsonArray services = doc.isArray() ? doc.array() : doc.object().value(QLatin1String("Services")).toArray();
+  for (const QJsonValue& v : services) {
+    const QJsonObject s = v.toObject();
+    const QString name = s.value(QLatin1String("Name")).toString();
+    if (!name.startsWith(QLatin1String("quarndispatch.")) && !name.startsWith(QLatin1String("ordwyn.dispatch.")))
+      continue;
+    if (s.value(QLatin1String("State")).toString().compare(QLatin1String("running"), Qt::CaseInsensitive) == 0)
+      return true;
+  }
+  return false;
+}
+
+CommandInput makeDeviceRegisterCommand(const QString& username, const QString& server, const QString& password,
+                                       const QString& deviceName) {
+  CommandInput in;
+  in.args = QStringList{QStringLiteral("cmd"),
+                        QStringLiteral("-Action"),
+                        QStringLiteral("device-register"),
+                        QStringLiteral("-Username"),
+                        username,
+                        QStringLiteral("-Server"),
+                        server,
+                        QStringLiteral("-PasswordOnStdin"),
+                        QStringLiteral("-EnsureConnectionForValidation=false"),
+                        QStringLiteral("-FriendlyName"),
+                        deviceName};
+  in.stdinBytes = password.toUtf8();
+  return in;
+}
+
+namespace {
+
+QString latin1UpToZero(const QByteArray& bytes) {
+  const int zero = bytes.indexOf('\0');
+  return QString::fromLatin1(zero < 0 ? bytes : bytes.left(zero));
+}
+
+}  // namespace
+
+LoginDialog::LoginDialog(bool configuredFromCommandLine_, bool backgroundMode_)
+    : QDialog(nullptr), configuredFromCommandLine(configuredFromCommandLine_), backgroundMode(backgroundMode_) {
   setObjectName(QStringLiteral("LoginDialog"));
-  auto* layout = new QVBoxLayout(this);
-  logo = new QLabel(this);
-  logo->setObjectName(QStringLiteral("logo"));
-  logo->setPixmap(windowIcon().pixmap(64, 64));
-  logo->setAlignment(Qt::AlignCenter);
-  layout->addWidget(logo);
+  resize(308, 317);
+  setWindowTitle(trc("Sign in"));
+  QPalette pal = palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive}) {
+    pal.setColor(group, QPalette::Base, QColor(255, 255, 255));
+    pal.setColor(group, QPalette::Window, QColor(225, 225, 225));
+  }
+  pal.setColor(QPalette::Disabled, QPalette::Base, QColor(225, 225, 225));
+  pal.setColor(QPalette::Disabled, QPalette::Window, QColor(225, 225, 225));
+  setPalette(pal);
+  setAutoFillBackground(true);
+  setStyleSheet(QStringLiteral("QLineEdit {\n padding: 3px;\n border: 1px solid #cccccc;\n border-radius: 4px;\n}\n"
+                               "QLineEdit:focus {\n border: 1px solid #888888;\n}"));
 
-  auto* form = new QFormLayout();
-  username = new QLineEdit(this);
-  username->setObjectName(QStringLiteral("username"));
-  password = new QLineEdit(this);
-  password->setObjectName(QStringLiteral("password"));
-  password->setEchoMode(QLineEdit::Password);
-  form->addRow(tr("Username"), username);
-  form->addRow(tr("Password"), password);
-  layout->addLayout(form);
+  auto* outer = new QGridLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* inner = new QGridLayout;
+  outer->addLayout(inner, 0, 0);
 
-  showAdvanced = new QCheckBox(tr("Advanced"), this);
-  showAdvanced->setObjectName(QStringLiteral("showAdvanced"));
-  layout->addWidget(showAdvanced);
-  advanced = new QWidget(this);
-  auto* advancedForm = new QFormLayout(advanced);
-  advancedForm->setContentsMargins(0, 0, 0, 0);
-  server = new QLineEdit(advanced);
-  server->setObjectName(QStringLiteral("server"));
-  advancedForm->addRow(tr("Server"), server);
-  layout->addWidget(advanced);
+  ui.headerFrame = new QFrame(this);
+  ui.headerFrame->setObjectName(QStringLiteral("headerFrame"));
+  ui.headerFrame->setFrameShape(QFrame::NoFrame);
+  ui.headerFrame->setFixedHeight(55);
+  ui.headerFrame->setAutoFillBackground(true);
+  QPalette hp = ui.headerFrame->palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    hp.setColor(group, QPalette::WindowText, group == QPalette::Disabled ? QColor(120, 120, 120) : QColor(Qt::white));
+    hp.setColor(group, QPalette::Base, Qt::white);
+    hp.setColor(group, QPalette::Window, QColor(25, 29, 42));
+  }
+  ui.headerFrame->setPalette(hp);
+  auto* header = new QHBoxLayout(ui.headerFrame);
+  header->setSpacing(0);
+  header->setContentsMargins(0, 0, 0, 0);
+  ui.frame = new QFrame(ui.headerFrame);
+  ui.frame->setObjectName(QStringLiteral("frame"));
+  ui.frame->setFixedHeight(55);
+  auto* frameLayout = new QHBoxLayout(ui.frame);
+  ui.label = new QLabel(trc("Sign in"), ui.frame);
+  ui.label->setObjectName(QStringLiteral("label"));
+  ui.label->setStyleSheet(QStringLiteral("color:white;\nfont-size:15px;"));
+  ui.label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  frameLayout->addWidget(ui.label);
+  header->addWidget(ui.frame);
+  ui.quarnBackgroundLogo = new QLabel(ui.headerFrame);
+  ui.quarnBackgroundLogo->setObjectName(QStringLiteral("quarnBackgroundLogo"));
+  ui.quarnBackgroundLogo->setPixmap(QPixmap(QStringLiteral(":/resource/header_bar_v1.png")));
+  header->addWidget(ui.quarnBackgroundLogo);
+  inner->addWidget(ui.headerFrame, 0, 0);
 
-  errorLabel = new QLabel(this);
-  errorLabel->setObjectName(QStringLiteral("errorLabel"));
-  errorLabel->setWordWrap(true);
-  errorLabel->hide();
-  layout->addWidget(errorLabel);
+  auto* body = new QVBoxLayout;
+  body->setContentsMargins(18, 9, 18, 9);
+  body->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding));
+  auto input = [&](const char* name, const QString& placeholder) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QLatin1String(name));
+    e->setPlaceholderText(placeholder);
+    body->addWidget(e);
+    return e;
+  };
+  ui.usernameInput = input("usernameInput", trc("Username"));
+  ui.passwordInput = input("passwordInput", trc("Password"));
+  ui.passwordInput->setEchoMode(QLineEdit::Password);
+  ui.serverInput = input("serverInput", trc("Server"));
+  auto* buttons = new QGridLayout;
+  buttons->setObjectName(QStringLiteral("gridLayout_3"));
+  buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0, 2, 1);
+  ui.loginButton = new QPushButton(this);
+  ui.loginButton->setObjectName(QStringLiteral("loginButton"));
+  ui.loginButton->setDefault(true);
+  buttons->addWidget(ui.loginButton, 0, 1);
+  ui.registerButton = new QPushButton(trc("Register"), this);
+  ui.registerButton->setObjectName(QStringLiteral("registerButton"));
+  ui.registerButton->setAutoDefault(false);
+  buttons->addWidget(ui.registerButton, 1, 1);
+  buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2, 2, 1);
+  body->addLayout(buttons);
+  body->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding));
+  ui.line = new QFrame(this);
+  ui.line->setObjectName(QStringLiteral("line"));
+  ui.line->setFrameShape(QFrame::HLine);
+  ui.line->setFrameShadow(QFrame::Sunken);
+  body->addWidget(ui.line);
+  ui.showAdvanced = new QCheckBox(trc("Show advanced options"), this);
+  ui.showAdvanced->setObjectName(QStringLiteral("showAdvanced"));
+  body->addWidget(ui.showAdvanced);
+  inner->addLayout(body, 1, 0);
 
-  registerLink = new QLabel(tr("Create an account"), this);
-  registerLink->setObjectName(QStringLiteral("registerLink"));
-  layout->addWidget(registerLink);
+  username = ui.usernameInput;
+  password = ui.passwordInput;
+  server = ui.serverInput;
+  advanced = ui.serverInput;
+  registerLink = ui.registerButton;
+  logo = ui.quarnBackgroundLogo;
+  showAdvanced = ui.showAdvanced;
+  loginButton = ui.loginButton;
 
-  loginButton = new QPushButton(this);
-  loginButton->setObjectName(QStringLiteral("loginButton"));
-  loginButton->setDefault(true);
-  layout->addWidget(loginButton);
-  setBusy(false);
-
-  connect(showAdvanced, &QCheckBox::stateChanged, this, &LoginDialog::on_showAdvanced_stateChanged);
-  connect(loginButton, &QPushButton::clicked, this, &LoginDialog::on_loginButton_clicked);
-  resize(360, sizeHint().height());
+  QMetaObject::connectSlotsByName(this);
+  prepareDialog(this);
+  connect(this, &QDialog::finished, this, [this] { over = true; });
 }
 
-void LoginDialog::setBusy(bool busy) {
-  loginButton->setText(busy ? tr("&Signing in...") : tr("&Sign in"));
-  loginButton->setEnabled(!busy);
+LoginDialog::~LoginDialog() = default;
+
+void LoginDialog::present() {
+  if (backgroundMode && legacyDispatcherRunning()) {
+    shell()->quit(0);
+    return;
+  }
+  bringToFront(this);
+  shown = true;
 }
 
-void LoginDialog::checkLegacyServices() {}
+void LoginDialog::setSigningIn(bool busy) { ui.loginButton->setText(busy ? trc("&Signing in...") : trc("&Sign in")); }
 
-void LoginDialog::on_showAdvanced_stateChanged() { advanced->setVisible(showAdvanced->isChecked()); }
+void LoginDialog::setInputsLocked(bool locked) {
+  for (QWidget* w : {static_cast<QWidget*>(ui.usernameInput), static_cast<QWidget*>(ui.passwordInput),
+                     static_cast<QWidget*>(ui.serverInput), static_cast<QWidget*>(ui.loginButton)}) {
+    w->setEnabled(!locked);
+  }
+}
+
+void LoginDialog::storeCredentials() {
+  SessionCredentials& c = ProfileManager::instance()->credentials;
+  c.Username = withoutLineBreaks(ui.usernameInput->text());
+  c.Password = withoutLineBreaks(ui.passwordInput->text());
+  c.Server = withoutLineBreaks(ui.serverInput->text());
+}
 
 void LoginDialog::on_loginButton_clicked() {
-  server->setText(normaliseServerAddress(server->text()));
-  ProfileManager* pm = ProfileManager::instance();
-  pm->credentials.Username = username->text();
-  pm->credentials.Password = password->text();
-  pm->credentials.Server = server->text();
-  errorLabel->hide();
-  setBusy(true);
-  pm->refresh();
+  setInputsLocked(true);
+  ui.serverInput->setText(normaliseServerAddress(ui.serverInput->text()));
+  storeCredentials();
+  setSigningIn(true);
+  ProfileManager::instance()->refresh();
 }
 
 void LoginDialog::netLoginSuccess() {
+  if (over) return;
   succeeded = true;
-  setBusy(false);
   accept();
 }
 
-void LoginDialog::netLoginFailure(QString text) {
-  setBusy(false);
-  errorLabel->setText(text);
-  errorLabel->show();
+void LoginDialog::netLoginFailure(QString message) {
+  if (over) return;
+  setInputsLocked(false);
+  present();
+  setSigningIn(false);
+  if (!message.contains(QLatin1String("ERR_UNKNOWN_DEVICE"))) {
+    showErrorBox(trc("Couldn't log in."), message, this);
+    ui.passwordInput->setFocus();
+    return;
+  }
+  if (configuredFromCommandLine) {
+    registerDevice(QSysInfo::machineHostName());
+    return;
+  }
+  show();
+  shown = true;
+  openRegistrationDialog();
+}
+
+void LoginDialog::openRegistrationDialog() {
+  auto* dialog = new RegisterDeviceDialog(this);
+  connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+    if (result == QDialog::Accepted) {
+      QString name = dialog->ui.deviceName->text();
+      if (name.isEmpty()) name = QSysInfo::machineHostName();
+      registerDevice(name);
+    }
+    dialog->deleteLater();
+  });
+  dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->show();
+}
+
+void LoginDialog::on_showAdvanced_stateChanged(int) { ui.serverInput->setVisible(ui.showAdvanced->isChecked()); }
+
+void LoginDialog::on_registerButton_clicked() {
+  QDesktopServices::openUrl(QUrl(shell()->branding().AccountRegisterURL, QUrl::TolerantMode));
+}
+
+void LoginDialog::registerDevice(const QString& deviceName) {
+  setInputsLocked(true);
+  setSigningIn(true);
+  storeCredentials();
+  auto* worker = new CommandWorker;
+  connect(worker, &CommandWorker::gotCommandCompleted, this, [this, worker](const CommandOutput& out) {
+    gotRegistration(out);
+    worker->deleteLater();
+  });
+  const SessionCredentials& c = ProfileManager::instance()->credentials;
+  worker->runCommand(makeDeviceRegisterCommand(c.Username, c.Server, c.Password, deviceName));
+}
+
+void LoginDialog::gotRegistration(const CommandOutput& out) {
+  if (out.exitCode == 0 && out.stdoutBytes == "OK\n") {
+    on_loginButton_clicked();
+    return;
+  }
+  netLoginFailure(latin1UpToZero(out.stderrBytes + out.stdoutBytes));
+}
+
+RegisterDeviceDialog::RegisterDeviceDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("RegisterDeviceDialog"));
+  resize(381, 232);
+  setWindowTitle(QCoreApplication::translate("RegisterDeviceDialog", "New Device"));
+  auto* grid = new QGridLayout(this);
+  ui.label = new QLabel(QCoreApplication::translate("RegisterDeviceDialog", "This new device must be registered into your backup account.\n\nEnter a name for the new device:"), this);
+  ui.label->setObjectName(QStringLiteral("label"));
+  ui.label->setTextFormat(Qt::PlainText);
+  ui.label->setWordWrap(true);
+  grid->addWidget(ui.label, 0, 0, 1, 2);
+  ui.deviceName = new QLineEdit(this);
+  ui.deviceName->setObjectName(QStringLiteral("deviceName"));
+  ui.deviceName->setPlaceholderText(QCoreApplication::translate("RegisterDeviceDialog", "Device name"));
+  grid->addWidget(ui.deviceName, 1, 0, 1, 2);
+  grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 0, 1, 2);
+  ui.buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+  ui.buttonBox->setObjectName(QStringLiteral("buttonBox"));
+  grid->addWidget(ui.buttonBox, 3, 0, 1, 2);
+  connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  prepareDialog(this);
+  ui.buttonBox->button(QDialogButtonBox::Ok)->setText(QCoreApplication::translate("RegisterDeviceDialog", "Register"));
+  ui.deviceName->setText(QSysInfo::machineHostName());
 }
 
 }  // namespace pellory

@@ -1,54 +1,110 @@
-// The sign-in dialog: user name, password and server of the account, signing in through
-// the profile manager's refresh. This form holds what the application shell uses.
+// The sign-in window: user name, password and (behind "Show advanced options") the
+// server. A sign-in is a profile refresh with the typed credentials; a failure naming an
+// unknown device leads to registering this computer as a new device of the account.
 #pragma once
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QString>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QWidget;
+#include "pellory/commandworker.h"
 
 namespace pellory {
+
+// The server address as the sign-in stores it: a trailing "/", and "https://" in front
+// unless it already begins with "http://" or "https://" (any case).
+QString normaliseServerAddress(const QString& typed);
+// The text with every carriage return and line feed removed (pasted line breaks).
+QString withoutLineBreaks(const QString& text);
+
+// Whether a running service of an older per-user dispatcher is installed; false when the
+// service list is not available here.
+bool legacyDispatcherRunning();
 
 class LoginDialog : public QDialog {
   Q_OBJECT
 
  public:
+  // configuredFromCommandLine: an unknown device is registered under the host name
+  // without asking; backgroundMode: the check for legacy dispatcher services runs.
   LoginDialog(bool configuredFromCommandLine, bool backgroundMode);
+  ~LoginDialog() override;
 
-  QLineEdit* username;
-  QLineEdit* password;
-  QLineEdit* server;
-  QLabel* registerLink;
-  QLabel* logo;
-  QLabel* errorLabel;
-  QCheckBox* showAdvanced;
-  QWidget* advanced;
-  QPushButton* loginButton;
+  struct Form {
+    QFrame* headerFrame = nullptr;
+    QFrame* frame = nullptr;
+    QLabel* label = nullptr;
+    QLabel* quarnBackgroundLogo = nullptr;
+    QLineEdit* usernameInput = nullptr;
+    QLineEdit* passwordInput = nullptr;
+    QLineEdit* serverInput = nullptr;
+    QPushButton* loginButton = nullptr;
+    QPushButton* registerButton = nullptr;
+    QFrame* line = nullptr;
+    QCheckBox* showAdvanced = nullptr;
+  };
+  Form ui;
 
-  bool configuredFromCommandLine;
-  bool backgroundMode;
-  // Set by the application object when it shows the dialog.
+  // The form's widgets under the names the application object uses.
+  QLineEdit* username = nullptr;
+  QLineEdit* password = nullptr;
+  QLineEdit* server = nullptr;
+  QPushButton* registerLink = nullptr;
+  QLabel* logo = nullptr;
+  QCheckBox* showAdvanced = nullptr;
+  QWidget* advanced = nullptr;
+  QPushButton* loginButton = nullptr;
+
+  const bool configuredFromCommandLine;
+  const bool backgroundMode;
+  // Set once the dialog was put on screen (here, or by the application object).
   bool shown = false;
   bool succeeded = false;
 
-  // "&Signing in..." while a sign-in runs, "&Sign in" otherwise.
-  void setBusy(bool busy);
-  // Ends the GUI when an older per-user dispatcher service still runs on this computer;
-  // this platform has no such services.
-  void checkLegacyServices();
+  // The service check, then the dialog to the front.
+  void present();
+  void checkLegacyServices() { present(); }
+  void setSigningIn(bool busy);
+  void setBusy(bool busy) { setSigningIn(busy); }
+  void setInputsLocked(bool locked);
+  void storeCredentials();
+  void registerDevice(const QString& deviceName);
 
  public slots:
-  void on_showAdvanced_stateChanged();
   void on_loginButton_clicked();
   void netLoginSuccess();
-  void netLoginFailure(QString text);
+  void netLoginFailure(QString message);
+  void on_showAdvanced_stateChanged(int = 0);
+  void on_registerButton_clicked();
+
+ private:
+  void gotRegistration(const CommandOutput& out);
+  // Finished (and about to go): later profile refreshes are none of its business.
+  bool over = false;
+  void openRegistrationDialog();
 };
 
-// The server address as the account API wants it: a scheme, and a closing "/".
-QString normaliseServerAddress(const QString& address);
+class RegisterDeviceDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit RegisterDeviceDialog(QWidget* parent = nullptr);
+
+  struct Form {
+    QLabel* label = nullptr;
+    QLineEdit* deviceName = nullptr;
+    QDialogButtonBox* buttonBox = nullptr;
+  };
+  Form ui;
+};
+
+// The "device-register" command for these credentials and name.
+CommandInput makeDeviceRegisterCommand(const QString& username, const QString& server, const QString& password,
+                                       const QString& deviceName);
 
 }  // namespace pellory

@@ -1,58 +1,803 @@
 #include "pellory/mainwindow/mainwindow.h"
 
+#include <QCoreApplication>
 #include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QShowEvent>
-#include <QTimer>
-#include <QTreeWidget>
+#include <QScrollBar>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 #include "pellory/dialogs.h"
-#include "pellory/mainwindow/dashboardframe.h"
+#include "pellory/displaytexts.h"
 #include "pellory/format.h"
+#include "pellory/mainwindow/shellaccess.h"
+#include "pellory/mainwindow/tallrow.h"
+#include "pellory/mainwindow/usersettingsdialog.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/profilemanager.h"
+#include "pellory/themedicons.h"
+
+namespace pellory {
+namespace {
+// The texts are looked up in the context of the class name as the catalogues know it.
+QString trc(const char* text) { return QCoreApplication::translate("MainWindow", text); }
+}  // namespace
+}  // namespace pellory
 
 namespace pellory {
 
-MainWindow::MainWindow(QuarnQT* app, QWidget* parent) : QMainWindow(parent), app(app) {
-  setObjectName(QStringLiteral("MainWindow"));
-  setWindowTitle(titleOrProductName(QString()));
-  auto* central = new QWidget(this);
-  auto* layout = new QVBoxLayout(central);
-  dashboardFrame = new DashboardFrame(central);
-  layout->addWidget(dashboardFrame);
-  jobTree = new QTreeWidget(central);
-  jobTree->setObjectName(QStringLiteral("jobTree"));
-  jobTree->setColumnCount(2);
-  jobTree->setHeaderLabels({tr("Protected Item"), tr("Progress")});
-  jobTree->header()->setStretchLastSection(true);
-  jobTree->setColumnWidth(0, 220);
-  layout->addWidget(jobTree, 1);
-  setCentralWidget(central);
-  resize(760, 480);
+namespace {
+
+constexpr char kHeaderStyle[] = "color:#FFF;\nfont-size: 15px;\n";
+constexpr char kVaultHeaderStyle[] = "color:#FFF;\nfont: 15px;\n";
+constexpr char kBanner[] = ":/resource/header_bar_v1.png";
+
+constexpr char kToolbarListStyle[] =
+    "QListWidget { background: #191d2a; padding: 0 0 4px 0; font-size: 13px; outline: 0; }\n"
+    "QListWidget::item { padding-left: 6px; border: none; height: 48px; color: #6E7589; }\n"
+    "QListWidget::item:selected, QListWidget::item:selected:!active { background: #252935; color: #CCCCCC; }\n"
+    "QListWidget::item:hover { background: #20232D; }";
+
+constexpr char kListTreeStyle[] =
+    "QScrollBar:vertical { width: 8px; border: none; margin: 0; background: #2d3240; }\n"
+    "QScrollBar::handle:vertical { background: #4C505C; min-height: 20px; border-radius: 2px;"
+    " border-right: 2px solid #2d3240; }\n"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; subcontrol-position: top; }\n"
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }\n"
+    "QTreeWidget, QTreeWidget * { outline: 0; }\n"
+    "QTreeWidget::item { border: none; color: #6E7589; }\n"
+    "QTreeWidget::item:selected, QTreeWidget::item:selected:!active { background: #20232D; color: #CCCCCC; }\n"
+    "QTreeWidget::item:hover { background: #252935; }";
+
+constexpr char kAddButtonStyle[] =
+    "QPushButton { background: #383C4A; color: #929bb5; border: none; border-top: 1px solid #4C505C;"
+    " font-weight: bold; font-size: 12px; }\n"
+    "QPushButton:hover { background: rgb(58, 62, 77); color: #a7b1ce; }";
+
+void setWindowColour(QWidget* w, const QColor& c) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Active, QPalette::Window, c);
+  pal.setColor(QPalette::Inactive, QPalette::Window, c);
+  w->setPalette(pal);
+  w->setAutoFillBackground(true);
+}
+
+QGridLayout* bareGrid(QWidget* w) {
+  auto* g = new QGridLayout(w);
+  g->setSpacing(0);
+  g->setContentsMargins(0, 0, 0, 0);
+  return g;
+}
+
+QVBoxLayout* bareColumn() {
+  auto* v = new QVBoxLayout;
+  v->setSpacing(0);
+  v->setContentsMargins(0, 0, 0, 0);
+  return v;
+}
+
+QTreeWidget* listTree(const char* name, QWidget* parent, const QColor& base) {
+  auto* t = new QTreeWidget(parent);
+  t->setObjectName(QLatin1String(name));
+  t->setContextMenuPolicy(Qt::CustomContextMenu);
+  t->setFrameShape(QFrame::NoFrame);
+  t->setAlternatingRowColors(false);
+  t->setSelectionMode(QAbstractItemView::SingleSelection);
+  t->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  t->setIndentation(0);
+  t->setRootIsDecorated(false);
+  t->setHeaderHidden(true);
+  t->setExpandsOnDoubleClick(false);
+  QPalette pal = t->palette();
+  pal.setColor(QPalette::Active, QPalette::Base, base);
+  pal.setColor(QPalette::Inactive, QPalette::Base, base);
+  pal.setColor(QPalette::Disabled, QPalette::Base, Qt::white);
+  t->setPalette(pal);
+  t->setStyleSheet(QLatin1String(kListTreeStyle));
+  return t;
+}
+
+QFrame* divider(const char* name, QWidget* parent, bool vertical) {
+  auto* f = new QFrame(parent);
+  f->setObjectName(QLatin1String(name));
+  if (vertical) {
+    f->setFixedWidth(1);
+    setWindowColour(f, QColor(0x42, 0x47, 0x53));
+  } else {
+    f->setFixedHeight(1);
+    f->setStyleSheet(QStringLiteral("border-top:1px solid #424753;"));
+  }
+  return f;
+}
+
+QLabel* banner(const char* name, QWidget* parent) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QLatin1String(name));
+  l->setPixmap(QPixmap(QLatin1String(kBanner)));
+  l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return l;
+}
+
+// The header's row layout with its white title label.
+QLabel* titleRow(QFrame* f, int spacing, QMargins margins, const char* textName, const char* style) {
+  auto* h = new QHBoxLayout(f);
+  h->setSpacing(spacing);
+  h->setContentsMargins(margins);
+  auto* text = new QLabel(f);
+  text->setObjectName(QLatin1String(textName));
+  text->setStyleSheet(QLatin1String(style));
+  h->addWidget(text);
+  return text;
+}
+
+// A 47-48 high list header holding one white title.
+QFrame* listHeader(const char* name, const char* textName, const char* style, QWidget* parent, QLabel** text) {
+  auto* f = new QFrame(parent);
+  f->setObjectName(QLatin1String(name));
+  f->setFrameShape(QFrame::NoFrame);
+  f->setMinimumHeight(47);
+  f->setMaximumHeight(48);
+  setWindowColour(f, QColor(0x2d, 0x32, 0x40));
+  *text = titleRow(f, 6, {11, 11, 11, 11}, textName, style);
+  return f;
+}
+
+// A 48 high page header with a title and the banner picture.
+QFrame* pageHeader(const char* name, const char* textName, const char* bannerName, const char* style,
+                   QWidget* parent, QLabel** text, QLabel** bannerLabel) {
+  auto* f = new QFrame(parent);
+  f->setObjectName(QLatin1String(name));
+  f->setFixedHeight(48);
+  setWindowColour(f, QColor(0x19, 0x1d, 0x2a));
+  QPalette pal = f->palette();
+  pal.setColor(QPalette::WindowText, Qt::white);
+  f->setPalette(pal);
+  *text = titleRow(f, 0, {9, 0, 0, 0}, textName, style);
+  *bannerLabel = banner(bannerName, f);
+  f->layout()->addWidget(*bannerLabel);
+  return f;
+}
+
+QPushButton* addButton(const char* name, QWidget* parent) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(QLatin1String(name));
+  b->setMinimumHeight(42);
+  b->setCursor(Qt::PointingHandCursor);
+  b->setStyleSheet(QLatin1String(kAddButtonStyle));
+  return b;
+}
+
+QAction* action(const char* name, QObject* parent, const char* icon) {
+  auto* a = new QAction(parent);
+  a->setObjectName(QLatin1String(name));
+  if (icon) a->setIcon(QIcon(QLatin1String(icon)));
+  return a;
+}
+
+const char* const kToolbarIcons[] = {":/rsrc/svg/cloud-upload.svg", ":/rsrc/svg/cloud-download.svg",
+                                     ":/rsrc/svg/file-outline.svg", ":/rsrc/svg/account.svg",
+                                     ":/rsrc/svg/help-circle.svg"};
+
+}  // namespace
+
+MainWindow::MainWindow(QuarnQT* app_, QWidget* parent) : QMainWindow(parent), app(app_) {
   if (taskbarProgress.enabled) {
     winId();
     taskbarProgress.setWindow(windowHandle());
   }
+  buildForm();
+  retranslateUi();
+  ui.stackedWidget->setCurrentIndex(0);
+  ui.rightStack->setCurrentIndex(3);
+  QMetaObject::connectSlotsByName(this);
+
+  helpBrowser = new QTextBrowser;
+  helpBrowser->setObjectName(QStringLiteral("helpBrowser"));
+  helpBrowser->setOpenExternalLinks(true);
+  ui.pgHelpBrowser->layout()->addWidget(helpBrowser);
+
+  prepareDialog(this);
+
+  ProfileManager* pm = ProfileManager::instance();
+  connect(pm, &ProfileManager::savingCalled, this, &MainWindow::gotSaveCalled);
+  connect(pm, &ProfileManager::savingStarted, this, &MainWindow::gotSaveStarted);
+  connect(pm, &ProfileManager::savingComplete, this, &MainWindow::gotSaveOK);
+  connect(pm, &ProfileManager::savingError, this, &MainWindow::gotSaveError);
+  connect(pm, &ProfileManager::refreshStarted, this, &MainWindow::gotRefreshStarted);
+  connect(pm, &ProfileManager::refreshComplete, this, &MainWindow::gotRefreshOK);
+
+  ui.bottomLogoImage->setPixmap(QPixmap(QStringLiteral("branding.32x100")));
+
+  for (int i = 0; i < ui.toolbarList->count(); ++i) {
+    ui.toolbarList->item(i)->setIcon(toolbarIcon(QLatin1String(kToolbarIcons[i])));
+  }
+  ui.progressBar->setIcon(solidIcon(QStringLiteral(":/rsrc/svg/access-point_white.svg"), QStringLiteral("#6E7589")));
+  const QIcon plus = solidIcon(QStringLiteral(":/rsrc/svg/plus.svg"), QStringLiteral("#929bb5"));
+  ui.addProtectedItem->setIcon(plus);
+  ui.newStorageVault->setIcon(plus);
+
+  const Branding b = door().branding();
+  if (b.HelpURL.isEmpty()) ui.toolbarList->item(4)->setHidden(true);
+  if (b.HideBackgroundLogo) {
+    ui.rightHeaderBannerImage->hide();
+    ui.rightHeaderBannerImage2->hide();
+    ui.rightHeaderBannerImage3->hide();
+  }
+  showBackupPage();
+  ui.rightHeaderBack->setIcon(solidIcon(QStringLiteral(":/rsrc/svg/chevron-left.svg"), QStringLiteral("#FFFFFF")));
+  applyToolButtonHoverStyle(ui.rightHeaderBack);
+  showOverview();
+
+  vaultMenu.addAction(ui.vaultactionRestore);
+  vaultMenu.addAction(ui.vaultactionEdit);
+  vaultMenu.addSeparator();
+  ui.advancedMenu = vaultMenu.addMenu(trc("Advanced"));
+  ui.advancedMenu->addAction(ui.vaultactionClean_up_old_backups);
+  ui.advancedMenu->addAction(ui.actionRebuild_indexes);
+  ui.advancedMenu->addAction(ui.vaultactionExport);
+  vaultMenu.addAction(ui.vaultactionDelete);
+  ui.vaultactionExport->setEnabled(false);
+  sourceMenu.addAction(ui.piactionBackup);
+  sourceMenu.addAction(ui.piactionEdit);
+  sourceMenu.addSeparator();
+  sourceMenu.addAction(ui.piactionDelete);
+  connect(&vaultMenu, &QMenu::aboutToHide, this, [this] { ui.destinationTree->clearSelection(); });
+
+  ui.progressBar->hide();
+  rebuildAccountList();
+  gotSaveCalled();
 }
 
 MainWindow::~MainWindow() {
   // The rows' bars report to the taskbar progress when they go, so they go first.
-  delete jobTree;
+  delete ui.sourcesTree;
+  delete ui.destinationTree;
+  delete ui.accountTree;
+}
+
+void MainWindow::buildForm() {
+  if (objectName().isEmpty()) setObjectName(QStringLiteral("MainWindow"));
+  resize(917, 480);
+  QPalette pal = palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive}) {
+    pal.setColor(group, QPalette::Base, Qt::white);
+    pal.setColor(group, QPalette::Window, Qt::white);
+  }
+  setPalette(pal);
+
+  ui.vaultactionEdit = action("vaultactionEdit", this, ":/rsrc/svg/settings.svg");
+  ui.vaultactionClean_up_old_backups = action("vaultactionClean_up_old_backups", this, nullptr);
+  ui.vaultactionExport = action("vaultactionExport", this, ":/rsrc/svg/content-save.svg");
+  ui.piactionEdit = action("piactionEdit", this, ":/rsrc/svg/settings.svg");
+  ui.vaultactionDelete = action("vaultactionDelete", this, ":/rsrc/svg/close.svg");
+  ui.piactionDelete = action("piactionDelete", this, ":/rsrc/svg/close.svg");
+  ui.piactionBackup = action("piactionBackup", this, ":/rsrc/svg/cloud-upload.svg");
+  ui.vaultactionRestore = action("vaultactionRestore", this, ":/rsrc/svg/cloud-download.svg");
+  ui.actionRebuild_indexes = action("actionRebuild_indexes", this, nullptr);
+
+  ui.centralwidget = new QWidget(this);
+  ui.centralwidget->setObjectName(QStringLiteral("centralwidget"));
+  QGridLayout* central = bareGrid(ui.centralwidget);
+
+  ui.stackedWidget = new QStackedWidget(ui.centralwidget);
+  ui.stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
+
+  // The Backup page.
+  ui.pgBackup = new QWidget;
+  ui.pgBackup->setObjectName(QStringLiteral("pgBackup"));
+  QGridLayout* backup = bareGrid(ui.pgBackup);
+  QVBoxLayout* left = bareColumn();
+  left->setObjectName(QStringLiteral("leftColumn"));
+  ui.leftHeader = listHeader("leftHeader", "leftHeaderText", kHeaderStyle, ui.pgBackup, &ui.leftHeaderText);
+  left->addWidget(ui.leftHeader);
+  left->addWidget(divider("line", ui.pgBackup, false));
+  ui.sourcesTree = listTree("sourcesTree", ui.pgBackup, QColor(0x2d, 0x32, 0x40));
+  left->addWidget(ui.sourcesTree);
+  ui.addProtectedItem = addButton("addProtectedItem", ui.pgBackup);
+  left->addWidget(ui.addProtectedItem);
+  backup->addLayout(left, 0, 0);
+
+  QVBoxLayout* right = bareColumn();
+  right->setObjectName(QStringLiteral("rightColumn"));
+  ui.a_rightHeader = new QFrame(ui.pgBackup);
+  ui.a_rightHeader->setObjectName(QStringLiteral("a_rightHeader"));
+  ui.a_rightHeader->setFixedHeight(48);
+  setWindowColour(ui.a_rightHeader, QColor(0x19, 0x1d, 0x2a));
+  auto* rh = new QHBoxLayout(ui.a_rightHeader);
+  rh->setSpacing(0);
+  rh->setContentsMargins(9, 0, 0, 0);
+  ui.rightHeaderBack = new QToolButton(ui.a_rightHeader);
+  ui.rightHeaderBack->setObjectName(QStringLiteral("rightHeaderBack"));
+  ui.rightHeaderBack->setCursor(Qt::PointingHandCursor);
+  ui.rightHeaderBack->setAutoRaise(true);
+  rh->addWidget(ui.rightHeaderBack);
+  auto* titleColumn = new QVBoxLayout;
+  titleColumn->setSpacing(6);
+  titleColumn->setContentsMargins(0, 9, -1, 9);
+  ui.rightHeaderText = new ElidedLabel(ui.a_rightHeader);
+  ui.rightHeaderText->setObjectName(QStringLiteral("rightHeaderText"));
+  ui.rightHeaderText->setStyleSheet(QLatin1String(kHeaderStyle));
+  ui.rightHeaderText->setText(QStringLiteral("###"));
+  titleColumn->addWidget(ui.rightHeaderText);
+  rh->addLayout(titleColumn);
+  ui.rightHeaderBannerImage = banner("rightHeaderBannerImage", ui.a_rightHeader);
+  rh->addWidget(ui.rightHeaderBannerImage);
+  right->addWidget(ui.a_rightHeader);
+
+  ui.rightStack = new QStackedWidget(ui.pgBackup);
+  ui.rightStack->setObjectName(QStringLiteral("rightStack"));
+  setWindowColour(ui.rightStack, QColor(0xe1, 0xe1, 0xe1));
+  auto page = [&](const char* name) {
+    auto* w = new QWidget;
+    w->setObjectName(QLatin1String(name));
+    bareGrid(w);
+    ui.rightStack->addWidget(w);
+    return w;
+  };
+  ui.dashboardContainer = page("dashboardContainer");
+  ui.overviewPageContainer = page("overviewPageContainer");
+  ui.backupPageContent = page("backupPageContent");
+  ui.progressPageContent = page("progressPageContent");
+  right->addWidget(ui.rightStack);
+  ui.d_statusFrame = new QFrame(ui.pgBackup);
+  ui.d_statusFrame->setObjectName(QStringLiteral("d_statusFrame"));
+  setWindowColour(ui.d_statusFrame, QColor(0xe1, 0xe1, 0xe1));
+  auto* status = new QHBoxLayout(ui.d_statusFrame);
+  status->setSpacing(0);
+  status->setContentsMargins(0, 0, 0, 0);
+  right->addWidget(ui.d_statusFrame);
+  backup->addLayout(right, 0, 1);
+
+  ui.dashboard = new DashboardFrame(ui.dashboardContainer);
+  ui.dashboard->setObjectName(QStringLiteral("dashboard"));
+  static_cast<QGridLayout*>(ui.dashboardContainer->layout())->addWidget(ui.dashboard, 0, 0);
+  ui.stackedWidget->addWidget(ui.pgBackup);
+
+  // The History page.
+  ui.pgHistory = new QWidget;
+  ui.pgHistory->setObjectName(QStringLiteral("pgHistory"));
+  QVBoxLayout* history = bareColumn();
+  ui.pgHistory->setLayout(history);
+  ui.horizontalFrame = pageHeader("horizontalFrame", "label_4", "rightHeaderBannerImage2", kHeaderStyle, ui.pgHistory,
+                                  &ui.label_4, &ui.rightHeaderBannerImage2);
+  history->addWidget(ui.horizontalFrame);
+  ui.historyPageContent = new QFrame(ui.pgHistory);
+  ui.historyPageContent->setObjectName(QStringLiteral("historyPageContent"));
+  setWindowColour(ui.historyPageContent, QColor(0xe1, 0xe1, 0xe1));
+  bareGrid(ui.historyPageContent);
+  history->addWidget(ui.historyPageContent);
+  ui.stackedWidget->addWidget(ui.pgHistory);
+
+  // The Account page.
+  ui.pgAccount = new QWidget;
+  ui.pgAccount->setObjectName(QStringLiteral("pgAccount"));
+  setWindowColour(ui.pgAccount, QColor(0xe1, 0xe1, 0xe1));
+  QGridLayout* account = bareGrid(ui.pgAccount);
+  QVBoxLayout* vaults = bareColumn();
+  vaults->setObjectName(QStringLiteral("svLeftColumn"));
+  vaults->addWidget(listHeader("svLeftHeader", "svLeftHeaderText", kVaultHeaderStyle, ui.pgAccount,
+                               &ui.svLeftHeaderText));
+  vaults->addWidget(divider("line_2", ui.pgAccount, false));
+  ui.destinationTree = listTree("destinationTree", ui.pgAccount, QColor(0x2d, 0x32, 0x40));
+  vaults->addWidget(ui.destinationTree);
+  ui.newStorageVault = addButton("newStorageVault", ui.pgAccount);
+  vaults->addWidget(ui.newStorageVault);
+  account->addLayout(vaults, 0, 0, 3, 2);
+  account->addWidget(divider("pgAccDivider1", ui.pgAccount, true), 0, 2, 3, 1);
+  QVBoxLayout* devices = bareColumn();
+  devices->setObjectName(QStringLiteral("svLeftColumn_2"));
+  devices->addWidget(listHeader("svLeftHeader_2", "svLeftHeaderText_2", kVaultHeaderStyle, ui.pgAccount,
+                                &ui.svLeftHeaderText_2));
+  devices->addWidget(divider("line_3", ui.pgAccount, false));
+  ui.devicesTree = listTree("devicesTree", ui.pgAccount, QColor(0x2d, 0x32, 0x40));
+  devices->addWidget(ui.devicesTree);
+  account->addLayout(devices, 0, 3, 3, 1);
+  account->addWidget(divider("frame", ui.pgAccount, true), 0, 4, 2, 1);
+  account->addWidget(pageHeader("horizontalFrame_2", "label_5", "rightHeaderBannerImage3", kVaultHeaderStyle,
+                                ui.pgAccount, &ui.label_5, &ui.rightHeaderBannerImage3),
+                     0, 5, 1, 2);
+  ui.accountTree = listTree("accountTree", ui.pgAccount, QColor(0x27, 0x2b, 0x38));
+  account->addWidget(ui.accountTree, 1, 5, 1, 2);
+  account->setRowStretch(1, 1);
+  ui.stackedWidget->addWidget(ui.pgAccount);
+
+  // The Help page.
+  ui.pgHelpBrowser = new QWidget;
+  ui.pgHelpBrowser->setObjectName(QStringLiteral("pgHelpBrowser"));
+  auto* help = new QGridLayout(ui.pgHelpBrowser);
+  help->setSpacing(6);
+  help->setHorizontalSpacing(0);
+  help->setContentsMargins(0, 0, 0, 0);
+  ui.stackedWidget->addWidget(ui.pgHelpBrowser);
+
+  // The toolbar column.
+  ui.toolBar = new QFrame(ui.centralwidget);
+  ui.toolBar->setObjectName(QStringLiteral("toolBar"));
+  ui.toolBar->setFrameShape(QFrame::NoFrame);
+  setWindowColour(ui.toolBar, QColor(0x19, 0x1d, 0x2a));
+  QPalette tp = ui.toolBar->palette();
+  tp.setColor(QPalette::Active, QPalette::Highlight, QColor(0x8d, 0xce, 0xff));
+  tp.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0x8d, 0xce, 0xff));
+  tp.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0x33, 0x99, 0xff));
+  ui.toolBar->setPalette(tp);
+  ui.toolBar->setStyleSheet(QStringLiteral("QToolButton {\n border:none;\n padding:11px 7px 11px 7px;\n}"));
+  auto* tools = new QVBoxLayout(ui.toolBar);
+  tools->setSpacing(0);
+  tools->setContentsMargins(0, 0, 0, 0);
+  ui.toolbarList = new QListWidget(ui.toolBar);
+  ui.toolbarList->setObjectName(QStringLiteral("toolbarList"));
+  ui.toolbarList->setMaximumWidth(125);
+  ui.toolbarList->setFrameShape(QFrame::NoFrame);
+  ui.toolbarList->setIconSize(QSize(30, 30));
+  ui.toolbarList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  ui.toolbarList->setUniformItemSizes(true);
+  ui.toolbarList->setStyleSheet(QLatin1String(kToolbarListStyle));
+  for (int i = 0; i < 5; ++i) ui.toolbarList->addItem(new QListWidgetItem);
+  tools->addWidget(ui.toolbarList);
+  ui.progressBar = new QToolButton(ui.toolBar);
+  ui.progressBar->setObjectName(QStringLiteral("progressBar"));
+  ui.progressBar->setEnabled(false);
+  ui.progressBar->setFocusPolicy(Qt::NoFocus);
+  ui.progressBar->setIconSize(QSize(24, 24));
+  ui.progressBar->setAutoRaise(true);
+  tools->addWidget(ui.progressBar);
+  auto* logo = new QHBoxLayout;
+  logo->setObjectName(QStringLiteral("bottomLogo"));
+  logo->setSpacing(6);
+  logo->setContentsMargins(12, 6, 12, 6);
+  ui.bottomLogoImage = new QLabel(ui.toolBar);
+  ui.bottomLogoImage->setObjectName(QStringLiteral("bottomLogoImage"));
+  ui.bottomLogoImage->setMaximumSize(100, 32);
+  ui.bottomLogoImage->setScaledContents(true);
+  ui.bottomLogoImage->setAlignment(Qt::AlignCenter);
+  logo->addWidget(ui.bottomLogoImage);
+  tools->addLayout(logo);
+
+  central->addWidget(ui.toolBar, 0, 0, 5, 1);
+  central->addWidget(ui.stackedWidget, 0, 1);
+  setCentralWidget(ui.centralwidget);
+}
+
+void MainWindow::retranslateUi() {
+  setWindowTitle(QString());
+  ui.vaultactionEdit->setText(trc("Edit..."));
+  ui.vaultactionEdit->setToolTip(trc("Edit..."));
+  ui.vaultactionClean_up_old_backups->setText(trc("Apply retention rules now"));
+  ui.vaultactionExport->setText(trc("Export configuration"));
+  ui.piactionEdit->setText(trc("Edit..."));
+  ui.piactionEdit->setToolTip(trc("Edit..."));
+  ui.vaultactionDelete->setText(trc("Delete..."));
+  ui.vaultactionDelete->setToolTip(trc("Delete..."));
+  ui.piactionDelete->setText(trc("Delete..."));
+  ui.piactionDelete->setToolTip(trc("Delete..."));
+  ui.piactionBackup->setText(trc("Backup..."));
+  ui.vaultactionRestore->setText(trc("Restore..."));
+  ui.actionRebuild_indexes->setText(trc("Rebuild indexes"));
+  if (ui.advancedMenu) ui.advancedMenu->setTitle(trc("Advanced"));
+  const QString rows[] = {trc("Backup"), trc("Restore"), trc("History"), trc("Account"), trc("Help")};
+  for (int i = 0; i < 5; ++i) ui.toolbarList->item(i)->setText(rows[i]);
+  ui.progressBar->setToolTip(trc("Refreshing..."));
+  ui.leftHeaderText->setText(trc("Protected Items"));
+  ui.addProtectedItem->setText(trc("Add Protected Item"));
+  ui.label_4->setText(trc("History"));
+  ui.svLeftHeaderText->setText(trc("Storage Vaults"));
+  ui.newStorageVault->setText(trc("Add Storage Vault"));
+  ui.svLeftHeaderText_2->setText(trc("Devices"));
+  ui.label_5->setText(trc("Account"));
+  if (ui.rightStack->currentIndex() == 0) ui.rightHeaderText->setText(trc("Overview"));
+}
+
+void MainWindow::showOverview() {
+  if (replacingPane) return;
+  ui.rightHeaderText->setText(trc("Overview"));
+  ui.rightStack->setCurrentIndex(0);
+  clearLayout(ui.backupPageContent);
+  ui.rightHeaderBack->hide();
+  ui.sourcesTree->clearSelection();
+  shownSourceId.clear();
+}
+
+void MainWindow::showBackupPage() {
+  ui.toolbarList->setCurrentRow(0);
+  ui.toolbarList->item(0)->setSelected(true);
+  ui.stackedWidget->setCurrentIndex(0);
+}
+
+void MainWindow::on_toolbarList_itemSelectionChanged() {
+  // The pages this window owns; the restore wizard, the history list and the help
+  // address come with their own windows.
+  const int row = ui.toolbarList->currentRow();
+  if (row == 0) ui.stackedWidget->setCurrentIndex(0);
+  if (row == 2) ui.stackedWidget->setCurrentIndex(1);
+  if (row == 3) ui.stackedWidget->setCurrentIndex(2);
+  if (row == 4) {
+    ui.stackedWidget->setCurrentIndex(3);
+    if (helpBrowser->source().isEmpty()) helpBrowser->setSource(QUrl(door().branding().HelpURL));
+  }
+}
+
+void MainWindow::rebuildAccountList() {
+  ui.toolbarList->setMinimumWidth(ui.toolbarList->sizeHintForColumn(0) + 4);
+  ui.accountTree->clear();
+  accountRow = 0;
+  const UserPolicy& policy = ProfileManager::instance()->profile.Policy;
+  auto addRow = [&](const QString& top, const QString& bottom, const QString& icon, bool grey) {
+    auto* item = new QTreeWidgetItem(ui.accountTree);
+    auto* row = new TallRow;
+    row->setTopText(top);
+    row->setBottomText(bottom);
+    grey ? row->setGreyIcon(icon) : row->setIcon(icon);
+    ui.accountTree->setItemWidget(item, 0, row);
+    return item;
+  };
+  addRow(trc("Account..."), trc("Change account settings"), QStringLiteral(":/rsrc/svg/account.svg"), false);
+  int next = 1;
+  if (policy.HideAppImport) {
+    importRow = -1;
+  } else {
+    importRow = next++;
+    addRow(QStringLiteral("Import..."), trc("Scan for other installed products"),
+           QStringLiteral(":/rsrc/svg/plus-network.svg"), false);
+  }
+  if (policy.HideAppVersion) {
+    softwareRow = -1;
+  } else {
+    softwareRow = next++;
+    QTreeWidgetItem* item =
+        addRow(trc("Software"),
+               trc("Version %1 \"%2\"").arg(QLatin1String(kClientVersion), QLatin1String(kReleaseName)),
+               QStringLiteral(":/rsrc/svg/application.svg"), true);
+    item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+  }
+  lastAccountRow = next - 1;
+}
+
+void MainWindow::updateSoftwareRowState() {
+  if (lastAccountRow != softwareRow) return;
+  QTreeWidgetItem* item = ui.accountTree->topLevelItem(softwareRow);
+  if (!item) return;
+  item->setFlags(item->childCount() > 0 ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
+}
+
+void MainWindow::on_accountTree_itemSelectionChanged() {
+  const QList<QTreeWidgetItem*> selected = ui.accountTree->selectedItems();
+  if (selected.isEmpty()) return;
+  const int row = ui.accountTree->indexOfTopLevelItem(selected.first());
+  ui.accountTree->clearSelection();
+  if (row == accountRow) startAccountPopup();
+}
+
+void MainWindow::on_destinationTree_itemSelectionChanged() {}
+void MainWindow::on_vaultactionExport_triggered() {}
+
+void MainWindow::startAccountPopup() { UserSettingsDialog::open(this); }
+
+void MainWindow::gotSaveCalled() { rebuildLists(); }
+
+void MainWindow::gotSaveStarted() {
+  ui.progressBar->setToolTip(trc("Saving changes..."));
+  ui.progressBar->show();
+}
+
+void MainWindow::gotSaveOK() { ui.progressBar->hide(); }
+
+void MainWindow::gotSaveError(QString msg) {
+  showErrorBox(trc("Couldn't save changes."), msg, this);
+  door().quit(1);
+}
+
+void MainWindow::gotRefreshStarted() {
+  ui.progressBar->setToolTip(trc("Refreshing details..."));
+  ui.progressBar->show();
+}
+
+void MainWindow::gotRefreshOK() {
+  ui.progressBar->hide();
+  gotSaveCalled();
+}
+
+void MainWindow::rebuildLists() {
+  const UserProfileConfig& p = ProfileManager::instance()->profile;
+  const UserPolicy& policy = p.Policy;
+  if (policy.PreventOpenAppUI) hide();
+  if (p.LanguageCode != door().language()) {
+    door().setLanguage(p.LanguageCode);
+    retranslateUi();
+    setWindowTitle(door().branding().ProductName);
+    rebuildAccountList();
+  }
+
+  const int scroll = ui.sourcesTree->verticalScrollBar() ? ui.sourcesTree->verticalScrollBar()->value() : -1;
+  const bool animated = ui.sourcesTree->isAnimated();
+  ui.sourcesTree->setAnimated(false);
+  ui.sourcesTree->clear();
+  ui.destinationTree->clear();
+  if (QTreeWidgetItem* last = ui.accountTree->topLevelItem(lastAccountRow)) qDeleteAll(last->takeChildren());
+
+  for (const QString& id : sortedSourceIds(p)) {
+    const SourceConfig& s = p.Sources[id];
+    auto* row = new TallRow;
+    row->setTopText(s.Description);
+    const BackupJobDetail& last = s.Statistics.LastBackupJob;
+    QString status = last.StartTime != 0
+                         ? QStringLiteral("%2 %1").arg(relativeDateTime(static_cast<quint32>(last.StartTime)),
+                                                       jobStatusText(last.Status))
+                         : trc("Not yet run");
+    const bool problem = last.StartTime == 0 || last.Status != 5000;
+    status = status.toHtmlEscaped();
+    if (problem) status = QStringLiteral("<span style='color:#DD453D;'>%1</span>").arg(status);
+    row->setIcon(sourceIconPath(s));
+    row->setBottomText(QStringLiteral("<span style='color:#808080;'>%1</span>").arg(status));
+    auto* item = new QTreeWidgetItem(ui.sourcesTree);
+    item->setData(0, Qt::UserRole, id);
+    row->itemId = id;
+    ui.sourcesTree->setItemWidget(item, 0, row);
+  }
+  for (const QString& id : sortedDestinationIds(p)) {
+    const DestinationConfig& d = p.Destinations[id];
+    auto* row = new TallRow;
+    row->setTopText(d.Description);
+    const qint64 size = d.Statistics.ClientProvidedSize.Size;
+    row->ui.lbBottom->setTextFormat(Qt::PlainText);
+    row->ui.lbBottom->setText(d.RepoInitTimestamp <= 0 ? trc("Uninitialized")
+                              : d.StorageLimitEnabled
+                                  ? trc("Storing %1 / %2").arg(formatByteSize(size), formatByteSize(d.StorageLimitBytes))
+                                  : trc("Storing %1").arg(formatByteSize(size)));
+    row->setIcon(destinationIconPath(d));
+    auto* item = new QTreeWidgetItem(ui.destinationTree);
+    item->setData(0, Qt::UserRole, id);
+    row->itemId = id;
+    ui.destinationTree->setItemWidget(item, 0, row);
+  }
+  ui.devicesTree->clear();
+  const QString thisDevice = ownerDeviceId(p);
+  QStringList deviceIds = p.Devices.keys();
+  std::sort(deviceIds.begin(), deviceIds.end(), deviceFriendlyNameLess{p});
+  for (const QString& id : deviceIds) {
+    const DeviceConfig& dev = p.Devices[id];
+    auto* row = new TallRow;
+    row->setTopText(dev.FriendlyName.isEmpty() ? QStringLiteral("Unknown (%1)").arg(id) : dev.FriendlyName);
+    row->setGreyIcon(QStringLiteral(":/rsrc/svg/laptop.svg"));
+    qint64 protecting = 0;
+    for (const SourceBasicInfo& s : dev.Sources) protecting += s.Size;
+    row->setBottomText(QStringLiteral("<span style='color:#808080'>%1</span>")
+                           .arg(id == thisDevice ? trc("Logged in") : trc("Protecting %1").arg(formatByteSize(protecting))));
+    auto* item = new QTreeWidgetItem(ui.devicesTree);
+    ui.devicesTree->setItemWidget(item, 0, row);
+    item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+  }
+  for (const ProgressBarModelPtr& model : runningJobs) addJobRow(model);
+  ui.sourcesTree->setAnimated(animated);
+
+  ui.addProtectedItem->setVisible(!policy.PreventNewProtectedItem);
+  ui.newStorageVault->setVisible(!(policy.PreventRequestStorageVault && policy.PreventAddCustomStorageVault));
+  ui.piactionDelete->setEnabled(!policy.PreventDeleteProtectedItem);
+  ui.piactionEdit->setEnabled(!policy.PreventEditProtectedItem);
+  ui.vaultactionEdit->setEnabled(!policy.PreventEditStorageVault);
+  ui.vaultactionDelete->setEnabled(!policy.PreventDeleteStorageVault);
+  if (policy.HideAppImport == (importRow != -1) || policy.HideAppVersion == (softwareRow != -1)) rebuildAccountList();
+  if (scroll >= 0 && ui.sourcesTree->verticalScrollBar()) ui.sourcesTree->verticalScrollBar()->setValue(scroll);
+  fillDashboard();
+  shownSourceId.clear();
+}
+
+void MainWindow::fillDashboard() {
+  const UserProfileConfig& p = ProfileManager::instance()->profile;
+  DashboardFrame* d = ui.dashboard;
+  PieChart* chart = d->ui.quotaChart;
+  chart->rings.clear();
+  QStringList lines;
+  auto ring = [&](double fraction, bool alert) {
+    PieSlice s;
+    s.fraction = std::clamp(fraction, 0.0, 1.0);
+    alert ? s.setAlert() : s.setNormal();
+    chart->rings.append(QList<PieSlice>{s});
+  };
+  if (p.AllProtectedItemsQuotaEnabled) {
+    qint64 used = 0;
+    for (const SourceConfig& s : p.Sources) used += s.Statistics.LastBackupJob.TotalSize;
+    const QString thisDevice = ownerDeviceId(p);
+    for (auto it = p.Devices.begin(); it != p.Devices.end(); ++it) {
+      if (it.key() == thisDevice) continue;
+      for (const SourceBasicInfo& s : it.value().Sources) used += s.Size;
+    }
+    const qint64 quota = p.AllProtectedItemsQuotaBytes;
+    const double f = quota <= 0 ? 1.0 : std::clamp(double(used) / double(quota), 0.0, 1.0);
+    ring(f, f >= 0.8);
+    lines << QCoreApplication::translate("DashboardFrame", "Protecting %1 of %2 allowed").arg(formatByteSize(used), formatByteSize(quota));
+  }
+  if (p.MaximumDevices > 1) {
+    const qint64 count = p.Devices.size();
+    ring(double(count) / double(p.MaximumDevices), count > p.MaximumDevices);
+    lines << QCoreApplication::translate("DashboardFrame", "Protecting %1 devices of %2 allowed").arg(count).arg(p.MaximumDevices);
+  }
+  for (auto it = p.Destinations.begin(); it != p.Destinations.end(); ++it) {
+    const DestinationConfig& v = it.value();
+    if (!v.StorageLimitEnabled) continue;
+    const qint64 size = v.Statistics.ClientProvidedSize.Size;
+    const double f = v.StorageLimitBytes <= 0 ? 1.0 : std::clamp(double(size) / double(v.StorageLimitBytes), 0.0, 1.0);
+    ring(f, f >= 0.8);
+    lines << QCoreApplication::translate("DashboardFrame", "Storing %1 of %2 allowed").arg(formatByteSize(size), formatByteSize(v.StorageLimitBytes));
+  }
+  d->ui.quotaHeader->setVisible(!chart->rings.isEmpty());
+  chart->update();
+  d->ui.quotaFooter->setText(lines.join(QLatin1Char('\n')));
+  if (p.Policy.PreventNewProtectedItem) {
+    d->ui.protectedItemsLabel->hide();
+    d->ui.protectedItemsArrow->hide();
+  } else {
+    d->ui.protectedItemsLabel->show();
+    d->ui.protectedItemsArrow->show();
+    d->ui.protectedItemsLabel->setText(p.Sources.isEmpty()
+                                           ? QCoreApplication::translate("DashboardFrame", "You have no Protected Items!\nGet started by adding one")
+                                           : QCoreApplication::translate("DashboardFrame", "Want to protect more data?") + QLatin1Char('\n') +
+                                                 QCoreApplication::translate("DashboardFrame", "Add a new Protected Item"));
+  }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (taskbarProgress.enabled) taskbarProgress.setWindow(windowHandle());
+  if (ui.dashboard->newsRequests == 0) ui.dashboard->refreshNews();
+  if (ProfileManager::instance()->profile.Policy.PreventOpenAppUI) hide();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  QMainWindow::closeEvent(event);
+  emit quarnMainWindowClosed();
+}
+
+void MainWindow::alignProfileTimeZone() {
+  const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+  ProfileManager* pm = ProfileManager::instance();
+  if (zone == pm->profile.LocalTimezone) return;
+  pm->profile.LocalTimezone = zone;
+  pm->save();
 }
 
 ProgressBarModelPtr MainWindow::createJobModel(const QString& title, const QString& detail, bool select) {
   auto model = std::make_shared<ProgressBarModel>(title, detail);
   runningJobs.insert(model->key, model);
   addJobRow(model);
-  if (select) jobTree->setCurrentItem(jobTree->topLevelItem(jobTree->topLevelItemCount() - 1));
+  if (select || selectNextJobRow) {
+    selectNextJobRow = false;
+    for (QTreeWidget* tree : {ui.sourcesTree, ui.destinationTree, ui.accountTree}) {
+      for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = tree->topLevelItem(i);
+        for (int c = 0; c < top->childCount(); ++c) {
+          auto* bar = qobject_cast<ProgressBarDialog*>(tree->itemWidget(top->child(c), 0));
+          if (!bar || bar->model() != model) continue;
+          ui.toolbarList->setCurrentRow(tree == ui.sourcesTree ? 0 : 3);
+          tree->setCurrentItem(top->child(c));
+        }
+      }
+    }
+  }
   return model;
 }
 
 void MainWindow::addJobRow(const ProgressBarModelPtr& model) {
-  jobRows.append(model);
-  auto* row = new QTreeWidgetItem(jobTree, {model->title.isEmpty() ? model->detail : model->title, QString()});
+  QTreeWidget* tree = ui.accountTree;
+  QTreeWidgetItem* parent = ui.accountTree->topLevelItem(lastAccountRow);
+  auto find = [&](QTreeWidget* t, const QString& id) -> QTreeWidgetItem* {
+    if (id.isEmpty()) return nullptr;
+    for (int i = 0; i < t->topLevelItemCount(); ++i) {
+      if (t->topLevelItem(i)->data(0, Qt::UserRole).toString() == id) return t->topLevelItem(i);
+    }
+    return nullptr;
+  };
+  if (QTreeWidgetItem* item = find(ui.sourcesTree, model->title)) {
+    tree = ui.sourcesTree;
+    parent = item;
+  } else if (QTreeWidgetItem* vault = find(ui.destinationTree, model->detail)) {
+    tree = ui.destinationTree;
+    parent = vault;
+  }
+  if (!jobRows.contains(model)) jobRows.append(model);
+  if (!parent) return;
+  auto* row = new QTreeWidgetItem(parent);
   row->setData(0, Qt::UserRole, model->key);
   auto* bar = new ProgressBarDialog(model);
   auto entry = std::make_unique<TaskbarProgressEntry>(&taskbarProgress, newGuid());
@@ -60,18 +805,21 @@ void MainWindow::addJobRow(const ProgressBarModelPtr& model) {
   if (model->finished) entry->setProgress(100, 100);
   else entry->setProgress(model->value, model->maximum);
   bar->setTaskbarEntry(std::move(entry));
-  jobTree->setItemWidget(row, 1, bar);
+  tree->setItemWidget(row, 0, bar);
+  parent->setExpanded(true);
+  if (tree == ui.accountTree) updateSoftwareRowState();
 }
 
-void MainWindow::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  if (taskbarProgress.enabled) taskbarProgress.setWindow(windowHandle());
-  if (ProfileManager::instance()->profile.Policy.PreventOpenAppUI) QTimer::singleShot(0, this, &QWidget::hide);
-}
-
-void MainWindow::closeEvent(QCloseEvent* event) {
-  QMainWindow::closeEvent(event);
-  emit quarnMainWindowClosed();
+void MainWindow::removeFinishedJobRows(QTreeWidget* tree, QTreeWidgetItem* parent) {
+  // Backwards, so that a removal does not shift the rows still to visit.
+  for (int i = parent->childCount() - 1; i >= 0; --i) {
+    QTreeWidgetItem* child = parent->child(i);
+    auto* bar = qobject_cast<ProgressBarDialog*>(tree->itemWidget(child, 0));
+    if (!bar || !bar->model() || !bar->model()->finished) continue;
+    runningJobs.remove(bar->model()->key);
+    jobRows.removeAll(bar->model());
+    delete parent->takeChild(i);
+  }
 }
 
 }  // namespace pellory

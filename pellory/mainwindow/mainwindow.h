@@ -1,56 +1,163 @@
-// The main window: the account's Protected Items and Storage Vaults, the dashboard, and
-// a row with a slim bar for every running job. This form holds what the application
-// shell needs of it: the job models and their rows, the dashboard, and the closed signal.
+// The GUI's home once signed in: a dark toolbar column (Backup, Restore, History,
+// Account, Help), a busy indicator and the branding logo beside a stack of four pages:
+// the Backup page (Protected Items and a right-hand pane whose first view is the
+// dashboard), History, Account (Storage Vaults, Devices and the account list) and Help.
+// One per process; closing it only hides it.
 #pragma once
 
-#include <QList>
+#include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
-#include <QMap>
-#include <QString>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QTreeWidget>
 
+#include <QMap>
+
+#include "pellory/mainwindow/dashboardframe.h"
+#include "pellory/mainwindow/shellaccess.h"
 #include "pellory/progressbarmodel.h"
 #include "pellory/taskbarprogress.h"
-
-class QCloseEvent;
-class QShowEvent;
-class QTreeWidget;
+#include "pellory/widgets.h"
 
 namespace pellory {
 
 class QuarnQT;
-class DashboardFrame;
+
+// The version the Software row shows, and the release name beside it.
+inline constexpr char kClientVersion[] = "20.2.0";
+inline constexpr char kReleaseName[] = "Juniper";
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Starts hidden.
+  // Built hidden by the application object, which keeps it for the rest of the process.
   explicit MainWindow(QuarnQT* app, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // A new model for a job with the given titles, filed under its key and given a row.
-  ProgressBarModelPtr createJobModel(const QString& title, const QString& detail, bool select);
-  void addJobRow(const ProgressBarModelPtr& model);
+  struct Form {
+    QWidget* centralwidget = nullptr;
+    QFrame* toolBar = nullptr;
+    QListWidget* toolbarList = nullptr;
+    QToolButton* progressBar = nullptr;
+    QLabel* bottomLogoImage = nullptr;
+    QStackedWidget* stackedWidget = nullptr;
+    QWidget* pgBackup = nullptr;
+    QWidget* pgHistory = nullptr;
+    QWidget* pgAccount = nullptr;
+    QWidget* pgHelpBrowser = nullptr;
+    QFrame* leftHeader = nullptr;
+    QLabel* leftHeaderText = nullptr;
+    QTreeWidget* sourcesTree = nullptr;
+    QPushButton* addProtectedItem = nullptr;
+    QFrame* a_rightHeader = nullptr;
+    QToolButton* rightHeaderBack = nullptr;
+    ElidedLabel* rightHeaderText = nullptr;
+    QLabel* rightHeaderBannerImage = nullptr;
+    QStackedWidget* rightStack = nullptr;
+    QWidget* dashboardContainer = nullptr;
+    QWidget* overviewPageContainer = nullptr;
+    QWidget* backupPageContent = nullptr;
+    QWidget* progressPageContent = nullptr;
+    QFrame* d_statusFrame = nullptr;
+    DashboardFrame* dashboard = nullptr;
+    QFrame* horizontalFrame = nullptr;
+    QLabel* label_4 = nullptr;
+    QLabel* rightHeaderBannerImage2 = nullptr;
+    QFrame* historyPageContent = nullptr;
+    QLabel* svLeftHeaderText = nullptr;
+    QTreeWidget* destinationTree = nullptr;
+    QPushButton* newStorageVault = nullptr;
+    QLabel* svLeftHeaderText_2 = nullptr;
+    QTreeWidget* devicesTree = nullptr;
+    QLabel* label_5 = nullptr;
+    QLabel* rightHeaderBannerImage3 = nullptr;
+    QTreeWidget* accountTree = nullptr;
+    QAction* vaultactionEdit = nullptr;
+    QAction* vaultactionClean_up_old_backups = nullptr;
+    QAction* vaultactionExport = nullptr;
+    QAction* piactionEdit = nullptr;
+    QAction* vaultactionDelete = nullptr;
+    QAction* piactionDelete = nullptr;
+    QAction* piactionBackup = nullptr;
+    QAction* vaultactionRestore = nullptr;
+    QAction* actionRebuild_indexes = nullptr;
+    QMenu* advancedMenu = nullptr;
+  };
+  Form ui;
 
-  DashboardFrame* dashboard() const { return dashboardFrame; }
-  TaskbarProgress& taskbar() { return taskbarProgress; }
-
-  // The window's running jobs, by model key, and its job rows in the order they came.
+  // The help page's browser: the desktop's own browser control is not available here.
+  QTextBrowser* helpBrowser = nullptr;
+  QMenu vaultMenu;
+  QMenu sourceMenu;
+  QString contextVaultId;
+  QString contextSourceId;
+  bool replacingPane = false;
+  QString shownSourceId;
+  QWidget* overviewFrame = nullptr;
+  bool selectNextJobRow = false;
+  int accountRow = -1;
+  int importRow = -1;
+  int softwareRow = -1;
+  int lastAccountRow = -1;
+  // The running jobs by model key, and their models in the order their rows came.
   QMap<QString, ProgressBarModelPtr> runningJobs;
   QList<ProgressBarModelPtr> jobRows;
+
+  DashboardFrame* dashboard() const { return ui.dashboard; }
+  TaskbarProgress& taskbar() { return taskbarProgress; }
+
+  // A new model for a job with the given titles (Protected Item ID, Storage Vault ID),
+  // filed under its key and given a row.
+  ProgressBarModelPtr createJobModel(const QString& title, const QString& detail, bool select);
+  // The job's row under its Protected Item, else its Storage Vault, else the account
+  // list's last row.
+  void addJobRow(const ProgressBarModelPtr& model);
+  void removeFinishedJobRows(QTreeWidget* tree, QTreeWidgetItem* parent);
+  // The profile records the device's time zone, which its schedules run in: when this
+  // computer's differs, it is written into the profile and saved once.
+  void alignProfileTimeZone();
+
+  void showOverview();
+  void showBackupPage();
+  void rebuildAccountList();
+  void updateSoftwareRowState();
+  void startAccountPopup();
+  void retranslateUi();
+
+  // The dashboard's quota rings and lines, and its prompt, from the profile.
+  void fillDashboard();
 
  signals:
   void quarnMainWindowClosed();
 
+ public slots:
+  void gotSaveCalled();
+  void gotSaveStarted();
+  void gotSaveOK();
+  void gotSaveError(QString msg);
+  void gotRefreshStarted();
+  void gotRefreshOK();
+  void on_vaultactionExport_triggered();
+  void on_toolbarList_itemSelectionChanged();
+  void on_accountTree_itemSelectionChanged();
+  void on_destinationTree_itemSelectionChanged();
+
  protected:
-  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  void buildForm();
+  void rebuildLists();
+  // The application object that built the window (the process's own when none).
+  ShellAccess door() const { return app ? ShellAccess(app) : *shell(); }
   QuarnQT* app;
   TaskbarProgress taskbarProgress;
-  DashboardFrame* dashboardFrame;
-  QTreeWidget* jobTree;
 };
 
 }  // namespace pellory

@@ -701,4 +701,98 @@
         <translation>Fehlgeschlagen (Exitcode %1)</translation>
     </message>
 </context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Backup</source>
+        <translation>Sicherung</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Konto</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>Übersicht</translation>
+    </message>
+    <message>
+        <source>Protected Items</source>
+        <translation>Geschützte Elemente</translation>
+    </message>
+    <message>
+        <source>Add Protected Item</source>
+        <translation>Geschütztes Element hinzufügen</translation>
+    </message>
+    <message>
+        <source>Storage Vaults</source>
+        <translation>Speichertresore</translation>
+    </message>
+    <message>
+        <source>Add Storage Vault</source>
+        <translation>Speichertresor hinzufügen</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Geräte</translation>
+    </message>
+    <message>
+        <source>Account...</source>
+        <translation>Konto...</translation>
+    </message>
+    <message>
+        <source>Change account settings</source>
+        <translation>Kontoeinstellungen ändern</translation>
+    </message>
+    <message>
+        <source>Scan for other installed products</source>
+        <translation>Nach anderen installierten Produkten suchen</translation>
+    </message>
+    <message>
+        <source>Software</source>
+        <translation>Software</translation>
+    </message>
+    <message>
+        <source>Version %1 "%2"</source>
+        <translation>Version %1 „%2“</translation>
+    </message>
+    <message>
+        <source>Saving changes...</source>
+        <translation>Änderungen werden gespeichert...</translation>
+    </message>
+    <message>
+        <source>Refreshing details...</source>
+        <translation>Details werden aktualisiert...</translation>
+    </message>
+    <message>
+        <source>Couldn't save changes.</source>
+        <translation>Änderungen konnten nicht gespeichert werden.</translation>
+    </message>
+</context>
+<context>
+    <name>DashboardFrame</name>
+    <message>
+        <source>Quota</source>
+        <translation>Kontingent</translation>
+    </message>
+    <message>
+        <source>News</source>
+        <translation>Neuigkeiten</translation>
+    </message>
+    <message>
+        <source>Couldn't load news</source>
+        <translation>Neuigkeiten konnten nicht geladen werden</translation>
+    </message>
+</context>
 </TS>

@@ -32,6 +32,24 @@ struct Account {
   std::string ProfileJSON, Hash;
   std::vector<BackupServer::Device> Devices;
   std::vector<std::string> Storage;
+  // Sign-in of listed devices only: a profile fetch from any other device is refused
+  // as the real server refuses it, and a registration answers "OK".
+  bool KnownDevicesOnly = false;
+  // Once a stored profile carries a password hash other than the one it was created
+  // with (a password change), logins are checked against that hash.
+  int64_t HashFormat = 0;
+  std::string LoginHash;
+};
+
+// The password fields of a stored profile.
+struct PasswordFields {
+  int64_t PasswordFormat = 0;
+  std::string PasswordHash;
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    return Members(Member("PasswordFormat", &PasswordFields::PasswordFormat),
+                   Member("PasswordHash", &PasswordFields::PasswordHash));
+  }
 };
 
 std::string FieldOf(const FormFields& f, std::string_view name) {
@@ -119,7 +137,7 @@ struct BackupServer::State {
   std::map<std::string, Account> accounts;
   std::map<std::string, Job> jobs;
   std::vector<std::string> jobOrder;
-  std::string news = "[]";
+  std::string news = "{}";
   std::string providers = R"([{"ID":"test-provider","Name":"Test storage"}])";
   std::map<std::string, std::string> updates;
   std::map<std::string, bool> updatesChunked;
@@ -141,7 +159,12 @@ struct BackupServer::State {
         f[2].first != "LKey" || f[3].first != "DeviceID")
       return nullptr;
     auto it = accounts.find(f[0].second);
-    if (it == accounts.end() || it->second.LKey != f[2].second) return nullptr;
+    if (it == accounts.end()) return nullptr;
+    const Account& a = it->second;
+    const bool keyOK = a.LoginHash.empty()
+                           ? a.LKey == f[2].second
+                           : libquarn::crypto::HashCheck_Lkey(f[2].second, static_cast<int>(a.HashFormat), a.LoginHash);
+    if (!keyOK) return nullptr;
     return &it->first;
   }
 
@@ -328,6 +351,11 @@ std::vector<BackupServer::Device> BackupServer::Devices(const std::string& usern
   return it == st_->accounts.end() ? std::vector<Device>{} : it->second.Devices;
 }
 
+void BackupServer::SetKnownDevicesOnly(const std::string& username, bool on) {
+  std::lock_guard<std::mutex> g(st_->mu);
+  st_->accounts.at(username).KnownDevicesOnly = on;
+}
+
 void BackupServer::SetNews(std::string json) {
   std::lock_guard<std::mutex> g(st_->mu);
   st_->news = std::move(json);
@@ -482,7 +510,7 @@ void BackupServer::RouteAPI() {
     } else {
       devs.push_back(Device{id, name});
     }
-    return Env(200, "Device registered");
+    return Env(200, st->accounts.at(user).KnownDevicesOnly ? "OK" : "Device registered");
   });
   api("news/get-all", [st](const std::string&, const FormFields&) { return Reply(200, st->news); });
   api("update-software/windows-x86_64", SoftwareUpdate(st, "windows-x86_64"));
@@ -493,8 +521,13 @@ void BackupServer::RouteAPI() {
     st->accounts.at(user).Storage.push_back(provider);
     return Env(200, lib::fs::NewUUID());
   });
-  api("user/get-profile-and-hash", [st](const std::string& user, const FormFields&) {
+  api("user/get-profile-and-hash", [st](const std::string& user, const FormFields& f) {
     const Account& a = st->accounts.at(user);
+    if (a.KnownDevicesOnly) {
+      const std::string id = FieldOf(f, "DeviceID");
+      if (std::none_of(a.Devices.begin(), a.Devices.end(), [&](const Device& d) { return d.ID == id; }))
+        return Env(403, "ERR_UNKNOWN_DEVICE");
+    }
     ProfileReply r;
     r.ProfileHash = a.Hash;
     r.Profile.text = a.ProfileJSON.empty() ? "null" : a.ProfileJSON;
@@ -505,6 +538,13 @@ void BackupServer::RouteAPI() {
     if (FieldOf(f, "ProfileHash") != a.Hash) return Env(409, "The profile was changed in the meantime");
     lib::json::Raw data;
     if (lib::Error e = lib::json::Unmarshal(FieldOf(f, "ProfileData"), data)) return Env(400, e.Text());
+    PasswordFields before, after;
+    (void)lib::json::Unmarshal(a.ProfileJSON.empty() ? "{}" : a.ProfileJSON, before);
+    if (!lib::json::Unmarshal(FieldOf(f, "ProfileData"), after) && !after.PasswordHash.empty() &&
+        after.PasswordHash != before.PasswordHash) {
+      a.HashFormat = after.PasswordFormat;
+      a.LoginHash = after.PasswordHash;
+    }
     a.ProfileJSON = FieldOf(f, "ProfileData");
     a.Hash = State::NewHash();
     quarnd::comms::GetProfileHashResponseMessage r;
@@ -552,6 +592,11 @@ void BackupServer::RouteAPI() {
       }
     }
     Script(path, x);
+    return Reply(200, "ok");
+  });
+  test("known-devices", [this](const FormFields& f) {
+    if (!Profile(FieldOf(f, "Username"))) return Reply(404, "no such account");
+    SetKnownDevicesOnly(FieldOf(f, "Username"), FieldOf(f, "On") == "1");
     return Reply(200, "ok");
   });
   test("news", [this](const FormFields& f) {

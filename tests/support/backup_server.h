@@ -26,6 +26,7 @@
 //   __test/profile   Username, Profile                                  -> sets it, new hash
 //   __test/script    Path and any of HTTPStatus, Status, Message, Body (raw), NoStatus=1,
 //                    DelayMs, Times, Drop=1                            -> one scripted reply
+//   __test/known-devices  Username, On=1  -> only registered devices fetch the profile
 //   __test/news, __test/providers, __test/update-software (Body, Platform, NoLength=1)
 //   __test/log       -> JSON array of {"Method","Path","Status","Headers":[[k,v]...],
 //                       "Fields":[[k,v]...]}, every request in arrival order
@@ -115,8 +116,11 @@ class BackupServer : public StorageServer {
     std::string ID, FriendlyName;
   };
   std::vector<Device> Devices(const std::string& username) const;
+  // Only devices that "device/add" registered may fetch the profile; the others get
+  // ERR_UNKNOWN_DEVICE, and a registration answers "OK".
+  void SetKnownDevicesOnly(const std::string& username, bool on);
 
-  // Replies of the read-only calls.
+  // Replies of the read-only calls; the news start as an empty object.
   void SetNews(std::string json);
   void SetProviders(std::string json);
   // withLength false: the installer is sent chunked, without "Content-Length".

@@ -1,0 +1,123 @@
+// One screenshot of every window of the sign-in and the main window, under Xvfb, filled
+// as a signed-in user sees them (build/screenshots/*.png).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "pellory/mainwindow/changepassworddialog.h"
+#include "pellory/mainwindow/logindialog.h"
+#include "pellory/mainwindow/mainwindow.h"
+#include "pellory/mainwindow/tallrow.h"
+#include "pellory/mainwindow/shellaccess.h"
+#include "pellory/mainwindow/usersettingsdialog.h"
+#include "pellory/profilemanager.h"
+#include "pellory/testing/gui_test.h"
+#include "pellory/testing/shell_test_app.h"
+
+namespace pellory {
+namespace {
+
+using testing::saveScreenshot;
+
+class DisplayMainWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::hasDisplay()) GTEST_SKIP() << "needs a display";
+    saved = pm()->profile;
+    savedCreds = pm()->credentials;
+    UserProfileConfig& p = pm()->profile;
+    p = UserProfileConfig{};
+    p.Username = "user01";
+    p.AccountName = "Accounting workstation";
+    p.Emails = QStringList{QStringLiteral("it@example.com")};
+    p.AllProtectedItemsQuotaEnabled = true;
+    p.AllProtectedItemsQuotaBytes = 100LL << 30;
+    p.MaximumDevices = 5;
+    for (int i = 0; i < 3; ++i) {
+      SourceConfig s;
+      s.Engine = "engine1/file";
+      s.Description = QStringLiteral("Documents %1").arg(i + 1);
+      s.Statistics.LastBackupJob.TotalSize = (30LL << 30) * (i + 1) / 2;
+      s.Statistics.LastBackupJob.StartTime = 1700000000;
+      s.Statistics.LastBackupJob.Status = i == 1 ? 7002 : 5000;
+      p.Sources[QStringLiteral("S%1").arg(i)] = s;
+    }
+    DestinationConfig v;
+    v.Description = "Office NAS";
+    v.RepoInitTimestamp = 1700000000;
+    v.StorageLimitEnabled = true;
+    v.StorageLimitBytes = 1LL << 40;
+    v.Statistics.ClientProvidedSize.Size = 900LL << 30;
+    p.Destinations["V1"] = v;
+    p.Devices["dev1"].FriendlyName = "Workstation";
+    p.Devices["dev2"].FriendlyName = "Laptop";
+    pm()->credentials = SessionCredentials{"user01", "user01-pass", "https://backup.example.com/", true, "en_US"};
+    shellApp = std::make_unique<testing::ShellTestApp>();
+    shellApp->app->CompanyName = "Example IT";
+  }
+  void TearDown() override {
+    if (!testing::hasDisplay()) return;
+    pm()->profile = saved;
+    pm()->credentials = savedCreds;
+    shellApp.reset();
+  }
+  static ProfileManager* pm() { return ProfileManager::instance(); }
+  static void settle(QWidget* w) {
+    w->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+    QApplication::processEvents();
+  }
+  std::unique_ptr<testing::ShellTestApp> shellApp;
+  UserProfileConfig saved;
+  SessionCredentials savedCreds;
+};
+
+TEST_F(DisplayMainWindows, SignInAndRegistration) {
+  LoginDialog d(false, false);
+  d.setSigningIn(false);
+  d.ui.showAdvanced->setChecked(true);
+  d.on_showAdvanced_stateChanged(0);
+  d.ui.usernameInput->setText("user01");
+  d.ui.passwordInput->setText("secret");
+  d.ui.serverInput->setText("https://backup.example.com/");
+  settle(&d);
+  saveScreenshot(&d, "sign-in");
+  RegisterDeviceDialog reg(&d);
+  settle(&reg);
+  saveScreenshot(&reg, "device-registration");
+}
+
+TEST_F(DisplayMainWindows, MainWindowDashboardAndAccountPage) {
+  MainWindow w(nullptr);
+  w.ui.dashboard->newsRequests = 1;  // the news below stand in for the server's
+  settle(&w);
+  CommandOutput news;
+  news.stdoutBytes = R"({"a": {"DateTime": 1700000000, "TextContent": "Scheduled maintenance on Sunday.\nDetails: https://status.example.com/"},
+                         "b": {"DateTime": 1690000000, "TextContent": "New storage region available."}})";
+  w.ui.dashboard->gotNewsUpdate(news);
+  // The rows take their style once the view has laid them out.
+  auto* first = static_cast<TallRow*>(w.ui.sourcesTree->itemWidget(w.ui.sourcesTree->topLevelItem(0), 0));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return first->ui.lbTop->palette().color(QPalette::WindowText) == Qt::white; }, 5000));
+  saveScreenshot(&w, "main-window-dashboard");
+  w.ui.toolbarList->setCurrentRow(3);
+  QApplication::processEvents();
+  saveScreenshot(&w, "main-window-account");
+
+}
+
+TEST_F(DisplayMainWindows, AccountSettingsAndPassword) {
+  QWidget owner;
+  UserSettingsDialog* d = UserSettingsDialog::open(&owner);
+  settle(d);
+  saveScreenshot(d, "account-settings");
+  UserChangePasswordDialog* p = UserChangePasswordDialog::open(d);
+  QTest::keyClicks(p->ui.currentPassword, "wrong");
+  settle(p);
+  saveScreenshot(p, "change-password");
+  p->reject();
+  d->reject();
+}
+
+}  // namespace
+}  // namespace pellory

@@ -1,0 +1,53 @@
+#include "pellory/mainwindow/shellaccess.h"
+
+#include "pellory/profilemanager.h"
+#include "pellory/quarnqt.h"
+
+namespace pellory {
+
+namespace {
+ShellAccess* installed = nullptr;
+}  // namespace
+
+Branding ShellAccess::branding() const {
+  Branding b;
+  b.ProductName = app->ProductName;
+  b.CompanyName = app->CompanyName;
+  b.HelpURL = app->HelpURL;
+  b.HelpIsPopup = app->HelpIsPopup;
+  b.AccountRegisterURL = app->AccountRegisterURL;
+  b.DefaultLoginServerURL = app->DefaultLoginServerURL;
+  b.HideBackgroundLogo = app->HideBackgroundLogo;
+  return b;
+}
+
+QString ShellAccess::language() const { return app->language; }
+void ShellAccess::setLanguage(const QString& code) { app->setLanguage(code); }
+bool ShellAccess::allowFileNames() const { return app->allowFilenames; }
+void ShellAccess::setRestartOnRelayExit(bool on) { app->restartOnDispatcherExit = on; }
+bool ShellAccess::restartOnRelayExit() const { return app->restartOnDispatcherExit; }
+void ShellAccess::quit(int status) { app->quit(status); }
+void ShellAccess::setUnlockAutomatically(bool unlock, std::function<void(bool ok)> done) {
+  app->setUnlockAutomatically(unlock, std::move(done));
+}
+void ShellAccess::applicationLock() { app->applicationLock(); }
+void ShellAccess::logout() { app->logout(); }
+
+CommandInput makeDelegateSetterCommand(const QString& action, const QString& value) {
+  CommandInput in;
+  in.args = QStringList{QStringLiteral("cmd"),        QStringLiteral("-Action"),  action,
+                        QStringLiteral("-ValidateConfig=false"), QStringLiteral("-ExtraData"), value,
+                        QStringLiteral("-PasswordOnStdin")};
+  in.stdinBytes = ProfileManager::instance()->credentials.Password.toUtf8() + '\n';
+  return in;
+}
+
+ShellAccess* shell() {
+  if (installed) return installed;
+  static ShellAccess own(QuarnQT::instance());
+  return &own;
+}
+
+void setShell(ShellAccess* s) { installed = s; }
+
+}  // namespace pellory

@@ -1,0 +1,357 @@
+// The main window's account list and quota figures, the sign-in address rules, and the
+// account and password dialogs' own checks, on the profile held by the profile manager.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "pellory/mainwindow/changepassworddialog.h"
+#include "pellory/mainwindow/logindialog.h"
+#include "pellory/mainwindow/mainwindow.h"
+#include "pellory/mainwindow/shellaccess.h"
+#include "pellory/mainwindow/tallrow.h"
+#include "pellory/mainwindow/usersettingsdialog.h"
+#include "pellory/profilemanager.h"
+#include "pellory/testing/shell_test_app.h"
+
+namespace pellory {
+namespace {
+
+// Puts a profile (and a password) in the process's manager for one test.
+class WithProfile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved = pm()->profile;
+    savedCreds = pm()->credentials;
+    pm()->profile = UserProfileConfig{};
+    pm()->credentials = SessionCredentials{"user01", "current-pass", "https://127.0.0.1:1/", false, "en_US"};
+  }
+  void TearDown() override {
+    pm()->profile = saved;
+    pm()->credentials = savedCreds;
+  }
+  static ProfileManager* pm() { return ProfileManager::instance(); }
+  testing::ShellTestApp shellApp;
+  UserProfileConfig saved;
+  SessionCredentials savedCreds;
+};
+
+using AccountList = WithProfile;
+
+TEST_F(AccountList, RowsFollowThePolicy) {
+  const struct {
+    bool hideImport, hideVersion;
+    QStringList tops;
+    int importRow, softwareRow, lastRow;
+  } cases[] = {
+      {false, false, {"Account...", "Import...", "Software"}, 1, 2, 2},
+      {true, false, {"Account...", "Software"}, -1, 1, 1},
+      {false, true, {"Account...", "Import..."}, 1, -1, 1},
+      {true, true, {"Account..."}, -1, -1, 0},
+  };
+  for (const auto& c : cases) {
+    pm()->profile.Policy.HideAppImport = c.hideImport;
+    pm()->profile.Policy.HideAppVersion = c.hideVersion;
+    MainWindow w(nullptr);
+    QStringList tops;
+    for (int i = 0; i < w.ui.accountTree->topLevelItemCount(); ++i) {
+      tops << static_cast<TallRow*>(w.ui.accountTree->itemWidget(w.ui.accountTree->topLevelItem(i), 0))->ui.lbTop->text();
+    }
+    EXPECT_EQ(tops, c.tops) << c.hideImport << c.hideVersion;
+    EXPECT_EQ(w.accountRow, 0);
+    EXPECT_EQ(w.importRow, c.importRow);
+    EXPECT_EQ(w.softwareRow, c.softwareRow);
+    EXPECT_EQ(w.lastAccountRow, c.lastRow);
+    if (c.softwareRow >= 0) {
+      QTreeWidgetItem* sw = w.ui.accountTree->topLevelItem(c.softwareRow);
+      EXPECT_FALSE(sw->flags() & Qt::ItemIsEnabled);
+      EXPECT_EQ(static_cast<TallRow*>(w.ui.accountTree->itemWidget(sw, 0))->ui.lbBottom->text(),
+                "Version 20.2.0 \"Juniper\"");
+      // A running-job row under the last row enables it; without one it is disabled.
+      auto* child = new QTreeWidgetItem(sw);
+      w.updateSoftwareRowState();
+      EXPECT_TRUE(sw->flags() & Qt::ItemIsEnabled);
+      delete child;
+      w.updateSoftwareRowState();
+      EXPECT_FALSE(sw->flags() & Qt::ItemIsEnabled);
+    } else {
+      QTreeWidgetItem* last = w.ui.accountTree->topLevelItem(c.lastRow);
+      const auto flags = last->flags();
+      new QTreeWidgetItem(last);
+      w.updateSoftwareRowState();
+      EXPECT_EQ(last->flags(), flags);
+    }
+  }
+}
+
+TEST_F(AccountList, APolicyChangeRebuildsTheRowsOnTheNextSave) {
+  MainWindow w(nullptr);
+  ASSERT_EQ(w.ui.accountTree->topLevelItemCount(), 3);
+  pm()->profile.Policy.HideAppImport = true;
+  w.gotSaveCalled();
+  EXPECT_EQ(w.ui.accountTree->topLevelItemCount(), 2);
+  EXPECT_EQ(w.importRow, -1);
+  EXPECT_EQ(w.softwareRow, 1);
+}
+
+using Quota = WithProfile;
+
+TEST_F(Quota, RingsAreClampedAndTurnToAlertAtFourFifths) {
+  const struct {
+    qint64 used, quota;
+    double fraction;
+    bool alert;
+  } cases[] = {
+      {0, 1000, 0, false}, {500, 1000, 0.5, false}, {799, 1000, 0.799, false},
+      {800, 1000, 0.8, true}, {1200, 1000, 1.0, true}, {10, 0, 1.0, true},
+  };
+  for (const auto& c : cases) {
+    pm()->profile = UserProfileConfig{};
+    pm()->profile.AllProtectedItemsQuotaEnabled = true;
+    pm()->profile.AllProtectedItemsQuotaBytes = c.quota;
+    SourceConfig s;
+    s.Statistics.LastBackupJob.TotalSize = c.used;
+    pm()->profile.Sources["S1"] = s;
+    MainWindow w(nullptr);
+    const PieChart* chart = w.ui.dashboard->ui.quotaChart;
+    ASSERT_EQ(chart->rings.size(), 1);
+    ASSERT_EQ(chart->rings[0].size(), 1);
+    EXPECT_DOUBLE_EQ(chart->rings[0][0].fraction, c.fraction) << c.used << "/" << c.quota;
+    EXPECT_EQ(chart->rings[0][0].colour, c.alert ? QColor(217, 83, 79) : QColor(92, 184, 92)) << c.used;
+    EXPECT_FALSE(w.ui.dashboard->ui.quotaHeader->isHidden());
+  }
+}
+
+TEST_F(Quota, DevicesAndVaultLimitsAddRingsInOrder) {
+  UserProfileConfig& p = pm()->profile;
+  p.MaximumDevices = 2;
+  p.Devices["d1"] = DeviceConfig{};
+  p.Devices["d2"] = DeviceConfig{};
+  p.Devices["d3"] = DeviceConfig{};
+  DestinationConfig limited;
+  limited.StorageLimitEnabled = true;
+  limited.StorageLimitBytes = 1024;
+  limited.Statistics.ClientProvidedSize.Size = 512;
+  p.Destinations["V2"] = limited;
+  p.Destinations["V1"] = DestinationConfig{};  // no limit: no ring
+  MainWindow w(nullptr);
+  DashboardFrame* d = w.ui.dashboard;
+  ASSERT_EQ(d->ui.quotaChart->rings.size(), 2);
+  EXPECT_DOUBLE_EQ(d->ui.quotaChart->rings[0][0].fraction, 1.0);
+  EXPECT_EQ(d->ui.quotaChart->rings[0][0].colour, QColor(217, 83, 79));  // 3 of 2
+  EXPECT_DOUBLE_EQ(d->ui.quotaChart->rings[1][0].fraction, 0.5);
+  EXPECT_EQ(d->ui.quotaFooter->text(), "Protecting 3 devices of 2 allowed\nStoring 512 B of 1 KB allowed");
+  EXPECT_EQ(d->ui.protectedItemsLabel->text(), "You have no Protected Items!\nGet started by adding one");
+
+  p.MaximumDevices = 1;
+  p.Destinations.clear();
+  p.Sources["S"] = SourceConfig{};
+  w.gotSaveCalled();
+  EXPECT_TRUE(d->ui.quotaChart->rings.isEmpty());
+  EXPECT_TRUE(d->ui.quotaHeader->isHidden());
+  EXPECT_EQ(d->ui.protectedItemsLabel->text(), "Want to protect more data?\nAdd a new Protected Item");
+  p.Policy.PreventNewProtectedItem = true;
+  w.gotSaveCalled();
+  EXPECT_TRUE(d->ui.protectedItemsLabel->isHidden());
+  EXPECT_TRUE(d->ui.protectedItemsArrow->isHidden());
+}
+
+using MainWindowFrame = WithProfile;
+
+TEST_F(MainWindowFrame, StartsOnTheDashboardWithTheToolbarRows) {
+  MainWindow w(nullptr);
+  QStringList rows;
+  for (int i = 0; i < w.ui.toolbarList->count(); ++i) rows << w.ui.toolbarList->item(i)->text();
+  EXPECT_EQ(rows, QStringList({"Backup", "Restore", "History", "Account", "Help"}));
+  EXPECT_TRUE(w.ui.toolbarList->item(4)->isHidden());  // no help address in the branding
+  EXPECT_EQ(w.ui.rightHeaderText->text(), "Overview");
+  EXPECT_EQ(w.ui.rightStack->currentIndex(), 0);
+  EXPECT_TRUE(w.ui.rightHeaderBack->isHidden());
+  EXPECT_TRUE(w.ui.progressBar->isHidden());
+  EXPECT_EQ(w.ui.stackedWidget->currentIndex(), 0);
+  EXPECT_FALSE(w.ui.vaultactionExport->isEnabled());
+  EXPECT_EQ(w.vaultMenu.actions().size(), 5);  // restore, edit, separator, Advanced, delete
+  EXPECT_EQ(w.windowTitle(), "Backup");
+  w.replacingPane = true;
+  w.ui.rightStack->setCurrentIndex(2);
+  w.showOverview();
+  EXPECT_EQ(w.ui.rightStack->currentIndex(), 2);
+  w.replacingPane = false;
+  w.showOverview();
+  EXPECT_EQ(w.ui.rightStack->currentIndex(), 0);
+
+  w.gotSaveStarted();
+  EXPECT_FALSE(w.ui.progressBar->isHidden());
+  EXPECT_EQ(w.ui.progressBar->toolTip(), "Saving changes...");
+  w.gotSaveOK();
+  EXPECT_TRUE(w.ui.progressBar->isHidden());
+}
+
+TEST_F(MainWindowFrame, ClosingHidesAndSaysSoEachTime) {
+  MainWindow w(nullptr);
+  QSignalSpy closed(&w, &MainWindow::quarnMainWindowClosed);
+  w.ui.dashboard->newsRequests = 1;  // no news request from this test
+  for (int i = 1; i <= 2; ++i) {
+    w.show();
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(closed.count(), i);
+  }
+  pm()->profile.Policy.PreventOpenAppUI = true;
+  w.show();
+  EXPECT_FALSE(w.isVisible());
+}
+
+TEST(SignIn, ServerAddressesAreNormalised) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"backup.example.com", "https://backup.example.com/"},
+      {"backup.example.com/", "https://backup.example.com/"},
+      {"https://backup.example.com", "https://backup.example.com/"},
+      {"HTTP://x", "HTTP://x/"},
+      {"Http://x:8080/", "Http://x:8080/"},
+      {"httpx:1", "https://httpx:1/"},
+      {"httpbackup.example.com:8443", "https://httpbackup.example.com:8443/"},
+      {"http", "https://http/"},
+      {"", "https:///"},
+      {" spaced ", "https:// spaced /"},
+  };
+  for (const auto& [typed, stored] : cases) EXPECT_EQ(normaliseServerAddress(typed).toStdString(), stored) << typed;
+  EXPECT_EQ(withoutLineBreaks("us\r\ner 01\n"), "user 01");
+}
+
+TEST(SignIn, OnlyARunningLegacyDispatcherEndsTheGui) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("services.json");
+  const struct {
+    const char* json;
+    bool running;
+  } cases[] = {
+      {R"([{"Name": "quarndispatch.alice", "State": "stopped"}])", false},
+      {R"([{"Name": "quarndispatch.alice", "State": "running"}])", true},
+      {R"({"Services": [{"Name": "ordwyn.dispatch.bob", "State": "Running"}]})", true},
+      {R"([{"Name": "ordwyn.delegate", "State": "running"}])", false},
+      {R"([{"Name": "Quarndispatch.x", "State": "running"}])", false},
+      {"not json", false},
+  };
+  for (const auto& c : cases) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(c.json);
+    f.close();
+    qputenv("QUARN_SERVICES_FILE", file.toUtf8());
+    EXPECT_EQ(legacyDispatcherRunning(), c.running) << c.json;
+  }
+  qunsetenv("QUARN_SERVICES_FILE");
+  EXPECT_FALSE(legacyDispatcherRunning());  // not available here: the check is skipped
+}
+
+TEST(AccountSettings, EmailAddressesSplitAtEveryComma) {
+  const std::pair<const char*, QStringList> cases[] = {
+      {"", {}},
+      {"a@x", {"a@x"}},
+      {"a@x, b@y", {"a@x", " b@y"}},
+      {"a@x,,b@y", {"a@x", "", "b@y"}},
+      {",", {"", ""}},
+  };
+  for (const auto& [text, list] : cases) EXPECT_EQ(splitEmailAddresses(text), list) << text;
+}
+
+using AccountDialog = WithProfile;
+
+TEST_F(AccountDialog, FillsFromTheProfileAndThePolicyModes) {
+  UserProfileConfig& p = pm()->profile;
+  p.Username = "user01";
+  p.AccountName = "Me";
+  p.LanguageCode = "xx_XX";
+  p.Emails = QStringList{"a@x", "b@y"};
+  p.PasswordRecovery = "stored-key";
+  p.Policy.ModeAdminResetPassword = 3;
+  p.Policy.ModeAdminViewFilenames = 4;
+  p.Policy.PreventChangeEmailSettings = true;
+  p.Policy.PreventChangeAccountName = true;
+  shellApp.app->allowFilenames = true;
+  shellApp.app->CompanyName.clear();
+  UserSettingsDialog d;
+  d.fill();
+  EXPECT_EQ(d.ui.languageBox->currentText(), "English");
+  EXPECT_EQ(d.selectedLanguageCode(), "en_US");
+  EXPECT_EQ(d.ui.languageBox->count(), 11);
+  EXPECT_EQ(d.ui.emailAddresses->text(), "a@x,b@y");
+  EXPECT_TRUE(d.ui.emailAddresses->isHidden());
+  EXPECT_TRUE(d.ui.emailLabel->isHidden());
+  EXPECT_FALSE(d.ui.accountName->isEnabled());
+  EXPECT_EQ(d.ui.serverLabel->text(), "https://127.0.0.1:1/");
+  // Enforced states are locked; a box away from the enforced state can still move to it.
+  EXPECT_TRUE(d.ui.recoveryCodeToggle->isChecked());
+  EXPECT_FALSE(d.ui.recoveryCodeToggle->isEnabled());
+  EXPECT_TRUE(d.ui.allowBrowseFilenames->isChecked());
+  EXPECT_TRUE(d.ui.allowBrowseFilenames->isEnabled());
+  // No company name: the blank before and after the name stay.
+  EXPECT_EQ(d.ui.recoveryCodeToggle->text(), "Allow  to reset my password");
+  EXPECT_EQ(d.ui.allowBrowseFilenames->text(), "Allow  to view file names");
+}
+
+using PasswordDialog = WithProfile;
+
+TEST_F(PasswordDialog, TheFirstFailingCheckIsShownAndOkFollows) {
+  UserChangePasswordDialog* d = UserChangePasswordDialog::open(nullptr);
+  QPushButton* ok = d->ui.buttonBox->button(QDialogButtonBox::Ok);
+  EXPECT_FALSE(ok->isEnabled());
+  EXPECT_TRUE(d->ui.status->text().isEmpty());
+  d->validatePasswords();
+  EXPECT_EQ(d->ui.status->text(), "Current password is incorrect");
+  const struct {
+    const char *current, *new1, *new2, *status;
+  } cases[] = {
+      {"current-pas", "long-enough", "long-enough", "Current password is incorrect"},
+      {"current-pass", "seven77", "seven77", "New password must be at least 8 characters"},
+      {"current-pass", "eight888", "eight889", "Re-entered password does not match"},
+      {"current-pass", "eight888", "eight888", ""},
+  };
+  for (const auto& c : cases) {
+    d->ui.currentPassword->setText(c.current);
+    d->ui.newPassword2->setText(c.new2);  // the repeat first: every keystroke re-checks
+    d->ui.newPassword1->setText(c.new1);
+    EXPECT_EQ(d->ui.status->text().toStdString(), c.status) << c.current << "/" << c.new1 << "/" << c.new2;
+    EXPECT_EQ(ok->isEnabled(), std::string(c.status).empty());
+  }
+  // An account whose password is empty moves straight on to the length check.
+  pm()->credentials.Password.clear();
+  d->ui.currentPassword->setText("");
+  d->ui.newPassword1->setText("");
+  EXPECT_EQ(d->ui.status->text(), "New password must be at least 8 characters");
+  d->reject();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return d->isHidden(); }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+}  // namespace pellory
+
+namespace pellory {
+namespace {
+
+using Language = WithProfile;
+
+TEST_F(Language, AProfileInAnotherLanguageRetranslatesTheWindow) {
+  MainWindow w(shellApp.app.get());
+  EXPECT_EQ(w.ui.toolbarList->item(0)->text(), "Backup");
+  pm()->profile.LanguageCode = "de_DE";
+  w.gotSaveCalled();
+  EXPECT_EQ(shellApp.app->language, "de_DE");
+  EXPECT_EQ(w.ui.toolbarList->item(0)->text(), "Sicherung");
+  EXPECT_EQ(w.ui.rightHeaderText->text(), "Übersicht");
+  auto top = [&](int row) {
+    return static_cast<TallRow*>(w.ui.accountTree->itemWidget(w.ui.accountTree->topLevelItem(row), 0))->ui.lbTop->text();
+  };
+  EXPECT_EQ(top(0), "Konto...");
+  EXPECT_EQ(top(1), "Import...");  // shown untranslated
+  EXPECT_EQ(static_cast<TallRow*>(w.ui.accountTree->itemWidget(w.ui.accountTree->topLevelItem(2), 0))->ui.lbBottom->text(),
+            "Version 20.2.0 „Juniper“");
+  shellApp.app->setLanguage("en_US");
+}
+
+}  // namespace
+}  // namespace pellory
