@@ -84,7 +84,7 @@ TEST_F(TorvikCmd, ValidationComesBeforeTheActionName) {
        "The action parameter was invalid (try --help)\n"},
       {{"-Action=no-such-action", "-ValidateConfig=false"}, "The action parameter was invalid (try --help)\n"},
       {{"-Action=check-auth ", "-ValidateConfig=false"}, "The action parameter was invalid (try --help)\n"},
-      {{"-Action=uninstall-pls", "-ValidateConfig=false"}, "The action 'uninstall-pls' is not available in this build\n"},
+      {{"-Action=uninstall-pls", "-ValidateConfig=false"}, "Requested invalid service ''\n"},
   };
   for (const auto& c : cases) {
     TorvikRun r = Cmd(c.args);

@@ -57,13 +57,12 @@ TEST(ActionTable, NamesMatchExactly) {
   EXPECT_FALSE(GetActionHandler(std::string_view("check-auth\0", 11)).has_value());
 }
 
-TEST(ActionTable, AnActionNotBuiltFailsClearly) {
-  config::CommandLineArguments args;
-  auto h = GetActionHandler("import-apply-inner");
-  ASSERT_TRUE(h.has_value());
-  lib::Error e = (*h)(lib::context::Context::Background(), args);
-  ASSERT_TRUE(e);
-  EXPECT_EQ(e.Text(), "The action 'import-apply-inner' is not available in this build");
+TEST(ActionTable, EveryActionIsBuilt) {
+  // A row without a handler would answer "not available in this build" to a caller that
+  // the table itself offers the action to.
+  for (const auto& a : ActionTable()) {
+    EXPECT_TRUE(a.handler) << a.name;
+  }
 }
 
 class TerminateOtherTest : public tests::support::PipeDirTest {};
