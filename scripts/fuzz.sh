@@ -61,7 +61,8 @@ status=0
 for t in $run; do
   corpus=$build/corpus/$t
   crashes=$build/crashes/$t
-  mkdir -p "$corpus" "$crashes"
+  # A new target has no regression inputs yet, and libFuzzer stops at a missing folder.
+  mkdir -p "$corpus" "$crashes" "$root/fuzz/regressions/$t"
   echo "== $t: $seconds s"
   # A parser may use at most 2 GB, and one input may take at most 10 s.
   if ! ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=0} \

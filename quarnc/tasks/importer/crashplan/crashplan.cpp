@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include <pugixml.hpp>
@@ -203,6 +205,14 @@ RetentionRange RangeFor(double t, int64_t days, int64_t weeks, int64_t months) {
   return r;
 }
 
+// An interval of the file in minutes, in seconds. The file may give any 64-bit count;
+// one past what seconds can hold is longer than every row of the table, and keeps its
+// place there when held at the limit.
+int64_t Seconds(int64_t minutes) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max() / 60;
+  return std::clamp(minutes, -kMax, kMax) * 60;
+}
+
 }  // namespace
 
 RetentionPolicy GetRetentionPolicy(const RetentionSettings& in) {
@@ -211,7 +221,8 @@ RetentionPolicy GetRetentionPolicy(const RetentionSettings& in) {
   p.Repair();
   int64_t h = in.BackupFrequency / 1000;
   if (h < 1800) h = 1800;
-  const int64_t w = in.LastWeek * 60, n = in.LastNinetyDays * 60, y = in.LastYear * 60, o = in.PrevYears * 60;
+  const int64_t w = Seconds(in.LastWeek), n = Seconds(in.LastNinetyDays), y = Seconds(in.LastYear),
+                o = Seconds(in.PrevYears);
   if (w <= h && n <= h && y <= h && o <= h) return p;
   p.Mode = libquarn::RetentionModeKeepOnlyRanges;
   std::vector<RetentionRange> ranges;

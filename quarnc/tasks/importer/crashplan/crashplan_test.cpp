@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -161,6 +162,9 @@ TEST(CrashPlanImport, RetentionFollowsTheTableAndNeverKeepsNothing) {
       {{0, 30240, 1440, 0, 0}, 802, {range(905, 0, 0, 1), range(903, 91, 0, 0)}},
       // ...and alone it would keep nothing at all, so everything is kept.
       {{0, 30240, 0, 0, 0}, 801, {}},
+      // Counts of minutes past what seconds can hold are longer, or shorter, than any row.
+      {{0, 0, INT64_MAX, 0, 0}, 802, {range(902, 7, 0, 0), range(905, 0, 0, 3)}},
+      {{0, INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN}, 801, {}},
   };
   for (const auto& c : cases) {
     auto p = GetRetentionPolicy(c.in);

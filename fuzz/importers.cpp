@@ -1,0 +1,66 @@
+// The settings files of the other products the importers read. The first byte picks
+// the file: even is an Ahsay "Profile.sys", its key the next two bytes (start, step)
+// and the rest the scrambled file; odd is a CrashPlan "my.service.xml", the rest the
+// file. The de-scrambling undoes itself, and what a parsed CrashPlan file's backup
+// sets turn into stays within the window they describe.
+#include <string>
+
+#include "fuzz/fuzz.h"
+#include "lib/fmt/sprintf.h"
+#include "quarnc/tasks/importer/ahsay6/ahsay6.h"
+#include "quarnc/tasks/importer/crashplan/crashplan.h"
+
+namespace {
+
+namespace ahsay6 = quarnc::tasks::importer::ahsay6;
+namespace crashplan = quarnc::tasks::importer::crashplan;
+
+void Ahsay(fuzz::Input& in) {
+  ahsay6::ScrambleKey key;
+  key.Start = in.Byte();
+  key.Step = in.Byte();
+  const std::string scrambled(in.Rest());
+  std::string bytes = scrambled;
+  ahsay6::decryptProfileSysFormat(bytes, key);
+  std::string again = bytes;
+  ahsay6::decryptProfileSysFormat(again, key);
+  FUZZ_CHECK(again == scrambled, lib::fmt::Sprintf("key %d step %d is not its own inverse", key.Start, key.Step));
+  auto p = ahsay6::ParseProfile(bytes);
+  auto q = ahsay6::ParseProfile(bytes);
+  FUZZ_CHECK(p.has_value() == q.has_value(), "two parses of one file disagree");
+  if (!p) return;
+  FUZZ_CHECK(p->LoginName == q->LoginName && p->Backupsets.size() == q->Backupsets.size(),
+             "two parses of one file give other profiles");
+}
+
+void CrashPlan(fuzz::Input& in) {
+  auto c = crashplan::ParseServiceConfig(in.Rest());
+  if (!c) return;
+  for (const auto& set : c->BackupSets) {
+    const auto& w = set.Window;
+    auto schedules = crashplan::GetSchedule(w, set.Retention.BackupFrequency);
+    const uint64_t start = w.Always ? 0 : w.Start;
+    const uint64_t end = w.Always ? 86400 : w.End;
+    // Runs are at least half an hour apart, on at most seven days.
+    const uint64_t perDay = end > start ? (end - start + 1799) / 1800 : 0;
+    FUZZ_CHECK(schedules.size() <= 7 * perDay,
+               lib::fmt::Sprintf("%d runs for a window of %d to %d", schedules.size(), start, end));
+    for (const auto& s : schedules) {
+      FUZZ_CHECK(s.SecondsPast >= start && s.SecondsPast < 6 * 86400 + end,
+                 lib::fmt::Sprintf("a run at %d for a window of %d to %d", s.SecondsPast, start, end));
+    }
+    crashplan::GetRetentionPolicy(set.Retention);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Input in(data, size);
+  if (in.Byte() % 2 == 0) {
+    Ahsay(in);
+  } else {
+    CrashPlan(in);
+  }
+  return 0;
+}
