@@ -351,8 +351,6 @@ LogBrowserDialog::LogBrowserDialog(QWidget* parent) : QDialog(parent) {
   filterSource = combo("filterSource");
   filterDest = combo("filterDest");
   filterDevice = combo("filterDevice");
-  filterSource->setMaximumWidth(1);
-  filterDest->setMaximumWidth(1);
   for (QComboBox* c : {filterType, filterStatus, filterSource, filterDest, filterDevice}) filters->addWidget(c);
   filters->addItem(new QSpacerItem(10, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
   column->addWidget(filterFrame);
@@ -376,6 +374,13 @@ LogBrowserDialog::LogBrowserDialog(QWidget* parent) : QDialog(parent) {
   filterDevice->addItems({tr("My device"), tr("Any device")});
   filterSource->addItem(tr("Any Protected Item"));
   filterDest->addItem(tr("Any Storage Vault"));
+  // These two are held at one width whatever the length of the items' names, but wide
+  // enough for their translated "Any ..." entry, which a bare 130 pixels cut off.
+  for (QComboBox* c : {filterSource, filterDest}) {
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int w = std::max(c->minimumWidth(), c->sizeHint().width());
+    c->setFixedWidth(w);
+  }
 
   const UserProfileConfig& profile = ProfileManager::instance()->profile;
   sourceIds = sortedSourceIds(profile);
