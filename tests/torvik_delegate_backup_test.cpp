@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/eventually.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/fake_torvik.h"
 #include "tests/support/local_account.h"
@@ -39,14 +40,7 @@ using V = std::vector<std::string>;
 
 std::string Torvik() { return tests::support::BuildDir() + "/torvik/torvik"; }
 
-bool Eventually(const std::function<bool()>& fits, std::chrono::milliseconds t = 20s) {
-  auto end = std::chrono::steady_clock::now() + t;
-  while (!fits()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+using tests::support::Eventually;
 
 class DelegateBackup : public tests::support::PipeDirTest {
  protected:

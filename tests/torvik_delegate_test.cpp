@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/eventually.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/dispatcher_stream.h"
 #include "tests/support/fake_torvik.h"
@@ -111,14 +112,7 @@ class Child {
 std::string Torvik() { return tests::support::BuildDir() + "/torvik/torvik"; }
 
 // Waits until fits() holds, checking every few milliseconds.
-bool Eventually(const std::function<bool()>& fits, std::chrono::milliseconds t = 20s) {
-  auto end = std::chrono::steady_clock::now() + t;
-  while (!fits()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+using tests::support::Eventually;
 
 class Delegate : public tests::support::PipeDirTest {
  protected:

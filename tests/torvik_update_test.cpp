@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/eventually.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/dispatcher_stream.h"
 #include "tests/support/elevator.h"
@@ -32,12 +33,7 @@ std::string Torvik() { return tests::support::BuildDir() + "/torvik/torvik"; }
 constexpr const char* kDataDir = "9aff3ad3-b3da-410a-b74b-55bf94958189";
 
 bool Eventually(const std::function<bool()>& fits, std::chrono::milliseconds t = 30s) {
-  auto end = std::chrono::steady_clock::now() + t;
-  while (!fits()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
+  return tests::support::Eventually(fits, t);
 }
 
 // The processes whose parent is pid.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "lib/clock/clock.h"
+#include "tests/support/eventually.h"
 #include "tests/support/pipe_dir.h"
 
 namespace quarnc::delegate {
@@ -31,10 +32,7 @@ std::vector<std::string> ReadAll(lib::localsocket::Conn& c, size_t max = SIZE_MA
   return lines;
 }
 
-bool Eventually(const std::function<bool()>& fits) {
-  for (int i = 0; i < 4000 && !fits(); i++) std::this_thread::sleep_for(5ms);
-  return fits();
-}
+using tests::support::Eventually;
 
 class Relay : public tests::support::PipeDirTest {
  protected:

@@ -13,6 +13,7 @@
 
 #include "lib/clock/clock.h"
 #include "lib/json/json.h"
+#include "tests/support/eventually.h"
 #include "tests/support/pipe_dir.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -160,10 +161,7 @@ struct FenceGui {
   void Answer() { EXPECT_EQ(::write(fd, "\n", 1), 1); }
 };
 
-bool Eventually(const std::function<bool()>& fits) {
-  for (int i = 0; i < 4000 && !fits(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return fits();
-}
+using tests::support::Eventually;
 
 TEST_F(DelegateInProcess, FenceHandsOverOnlyToAMasterThatAnswers) {
   using namespace std::chrono_literals;
