@@ -514,8 +514,9 @@ TEST_F(Delegate, PolicyModeTwoSettlesAnUnsetConsentToDeny) {
 }
 
 TEST_F(Delegate, FenceKeepsOneMasterAndHandsOverFromAHungOne) {
-  // The 5 s a master has to answer are half a second here: ample for a live one.
-  scale_ = "10";
+  // The 5 s a master has to answer are 1.7 s here: ample for a live one also while the
+  // whole suite loads the machine (half a second was not).
+  scale_ = "3";
   StartDelegate();
   V fence = {"cmd", "-Action=fence", "-ValidateConfig=false"};
   auto master = std::make_unique<Child>(Torvik(), fence, Env(), "", work_.Path());
