@@ -163,7 +163,9 @@ bool TreeFileFolderModel::setData(const QModelIndex& index, const QVariant& valu
   const QString path = filePath(index);
   const bool folder = isDir(index);
   if (value.toInt() == Qt::Checked) {
-    if (folder) removeEntriesUnder(path);
+    // A file's own exclude goes too: a ticked box that stayed unticked under an
+    // included folder would leave the file out of the backup the user asked for.
+    removeEntriesUnder(path);
     if (!nearestListedAncestor(includes, index)) {
       if (nearestListedAncestor(excludes, index)) {
         excludes.removeOne(path);
@@ -285,6 +287,13 @@ TreeFileFolderPicker::TreeFileFolderPicker(const QStringList& includes, const QS
   QMetaObject::connectSlotsByName(this);
   prepareDialog(this);
 
+  // The worker takes requests from the start (they wait for its thread to run): the
+  // lists set below ask for their first size at once, and only one asks at a time.
+  auto* worker = new TreeFileFolderDiskWorker;
+  worker->moveToThread(diskThread);
+  connect(diskThread, &QThread::finished, worker, &QObject::deleteLater);
+  connect(this, &TreeFileFolderPicker::needItemSize, worker, &TreeFileFolderDiskWorker::calculateItemSize);
+  connect(worker, &TreeFileFolderDiskWorker::gotItemSize, this, &TreeFileFolderPicker::handlePathSize);
   connect(model, &QAbstractItemModel::dataChanged, this, &TreeFileFolderPicker::updateSizeLabel);
 
   auto slashes = [](QStringList list) {
@@ -315,11 +324,6 @@ TreeFileFolderPicker::TreeFileFolderPicker(const QStringList& includes, const QS
   optionsMenu->addAction(actionShow_hidden_files);
   toolButton->setMenu(optionsMenu);
 
-  auto* worker = new TreeFileFolderDiskWorker;
-  worker->moveToThread(diskThread);
-  connect(diskThread, &QThread::finished, worker, &QObject::deleteLater);
-  connect(this, &TreeFileFolderPicker::needItemSize, worker, &TreeFileFolderDiskWorker::calculateItemSize);
-  connect(worker, &TreeFileFolderDiskWorker::gotItemSize, this, &TreeFileFolderPicker::handlePathSize);
   diskThread->start(QThread::InheritPriority);
   updateSizeLabel();
 }
