@@ -19,6 +19,7 @@
 #include "pellory/editors/editortesting.h"
 #include "pellory/editors/fileengineframe.h"
 #include "pellory/editors/fileicons.h"
+#include "pellory/editors/filepickertesting.h"
 
 namespace pellory {
 namespace {
@@ -44,32 +45,18 @@ struct Tree {
   QString path(const QString& rel) const { return dir.path() + "/" + rel; }
 };
 
-// The view's index of a path, once the model has loaded it.
-QModelIndex viewIndex(TreeFileFolderPicker* p, const QString& path) {
-  QModelIndex found;
-  const bool loaded = QTest::qWaitFor([&] {
-    const QModelIndex source = p->model->index(path);
-    if (source.isValid() && p->model->canFetchMore(source.parent())) p->model->fetchMore(source.parent());
-    found = p->filterModel->mapFromSource(source);
-    return found.isValid();
-  });
-  EXPECT_TRUE(loaded) << path.toStdString();
-  return found;
-}
+using pellory::testing::pickerRow;
 
 void tick(TreeFileFolderPicker* p, const QString& path, Qt::CheckState state) {
-  const QModelIndex at = viewIndex(p, path);
-  ASSERT_TRUE(at.isValid());
-  // As the item delegate does for a click on the check box.
-  ASSERT_TRUE(p->treeView->model()->setData(at, state, Qt::CheckStateRole));
+  pellory::testing::pickerTick(p, path, state);
 }
 
 Qt::CheckState shown(TreeFileFolderPicker* p, const QString& path) {
-  return Qt::CheckState(viewIndex(p, path).data(Qt::CheckStateRole).toInt());
+  return Qt::CheckState(pickerRow(p, path).data(Qt::CheckStateRole).toInt());
 }
 
 bool enabled(TreeFileFolderPicker* p, const QString& path) {
-  return viewIndex(p, path).flags().testFlag(Qt::ItemIsEnabled);
+  return pickerRow(p, path).flags().testFlag(Qt::ItemIsEnabled);
 }
 
 TEST(TreeFileFolderPicker, TickAndUntickThroughTheFrameGiveTheKeysAndTheRealSize) {
@@ -85,7 +72,7 @@ TEST(TreeFileFolderPicker, TickAndUntickThroughTheFrameGiveTheKeysAndTheRealSize
   ASSERT_TRUE(QTest::qWaitFor([&] { return p->sizeCalc->text() == "0 B"; }));
   p->model->includes.clear();
   p->showRoot(tree.dir.path());
-  viewIndex(p, tree.path("A"));
+  pickerRow(p, tree.path("A"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return p->sizeCalc->text() == "0 B"; }));
 
   tick(p, tree.path("A"), Qt::Checked);
