@@ -113,6 +113,7 @@ FileEngineFrame::FileEngineFrame(QWidget* parent)
   fileConfirmEFSCheck = new QCheckBox(text("I confirm EFS keys are exported"), this);
   fileConfirmEFSCheck->setObjectName(QStringLiteral("fileConfirmEFSCheck"));
   grid->addWidget(fileConfirmEFSCheck, 3, 1);
+  grid->setRowStretch(0, 1);
   outer->addLayout(grid);
   auto* buttons = new QVBoxLayout;
   buttons->setObjectName(QStringLiteral("itemVBox"));
@@ -196,6 +197,7 @@ void FileEngineFrame::setEngineProps(const EngineProps& props) {
     }
   }
   if (props.isEmpty()) fileUseVSSCheck->setChecked(true);
+  itemList->resizeColumnToContents(0);
   on_itemList_itemSelectionChanged();
 }
 

@@ -148,6 +148,7 @@ void SourceEditorDialog::buildForm() {
   frameList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   frameList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   frameList->setSortingEnabled(false);
+  frameList->setIconSize(QSize(16, 16));
   frameList->setStyleSheet(QStringLiteral(
       "QListWidget { background: qlineargradient(x1:0, y1:1, x2:0, y2:0, stop:0 #A5A5A5, stop:0.2 #CCCCCC); "
       "outline: none; }\n"
@@ -346,6 +347,7 @@ void SourceEditorDialog::fillScheduleList() {
       row->setForeground(0, Qt::red);
     }
   }
+  scheduleList->resizeColumnToContents(0);
 }
 
 void SourceEditorDialog::commitGeneralFields() {
