@@ -202,6 +202,34 @@ TEST(TreeFileFolderPicker, TheWalkCountsHiddenFilesSkipsLinksAndStopsWithin100En
   EXPECT_EQ(seen, 3);  // stopped at the 300th entry
 }
 
+TEST(TreeFileFolderPicker, TheWorkerAnswersStoppedOnceItsThreadIsAskedToEnd) {
+  qRegisterMetaType<TreeFileFolderPathInfo>("TreeFileFolderPathInfo");
+  Tree tree;
+  QThread thread;
+  TreeFileFolderDiskWorker worker;
+  worker.moveToThread(&thread);
+  QSignalSpy answers(&worker, &TreeFileFolderDiskWorker::gotItemSize);
+  thread.start();
+  auto ask = [&](const QString& path) {
+    QMetaObject::invokeMethod(&worker, "calculateItemSize", Qt::QueuedConnection, Q_ARG(QString, path));
+  };
+  ask(tree.path("A"));
+  ask("//srv/share/d");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answers.count() == 2; }));
+  thread.requestInterruption();
+  ask(tree.path("A"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answers.count() == 3; }));
+  thread.quit();
+  thread.wait();
+  auto info = [&](int i) { return answers.at(i).at(0).value<TreeFileFolderPathInfo>(); };
+  EXPECT_EQ(info(0).size, 8192 + 4096 + 5000);
+  EXPECT_FALSE(info(0).unmeasured);
+  EXPECT_EQ(info(1).size, 0);
+  EXPECT_TRUE(info(1).unmeasured);
+  EXPECT_EQ(info(2).path, tree.path("A"));
+  EXPECT_EQ(info(2).size, -1);
+}
+
 TEST(FileTypeIconCache, OneLookupPerExtensionCaseSensitive) {
   FileTypeIconCache cache;
   cache.iconFor("report.PDF");
