@@ -104,7 +104,9 @@ TEST_F(SourceEditorTest, TypeBoxUnderThePolicyTheExperimentAndAWorkstation) {
     EXPECT_EQ(d.engineTypeSelect->itemText(0), "Files and Folders");
     EXPECT_EQ(d.engineTypeSelect->currentIndex(), 0);
     for (int i = 0; i < d.engineTypeSelect->count(); ++i) {
-      if (i != 1) EXPECT_TRUE(selectable(d.engineTypeSelect, i)) << i;
+      if (i != 1) {
+        EXPECT_TRUE(selectable(d.engineTypeSelect, i)) << i;
+      }
     }
   }
   displaySettings().experimentalOptions = kExperimentalOptionsOn;
