@@ -15,6 +15,7 @@
 #include "pellory/format.h"
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/mainwindow/overviewpane.h"
+#include "pellory/mainwindow/progressbarframe.h"
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/profilemanager.h"
@@ -314,6 +315,24 @@ TEST_F(Lists, RowsFollowAddedRemovedAndRenamedItemsWithTheirJobRows) {
   profile().Devices["d1"].FriendlyName = "aaa";
   w.gotSaveCalled();
   EXPECT_EQ(tops(w.ui.devicesTree), QStringList({"aaa", "alpha"}));
+}
+
+TEST_F(Lists, DismissingTheProgressWindowTakesTheJobsRowsAway) {
+  DestinationConfig v;
+  v.Description = "vault";
+  profile().Destinations["V1"] = v;
+  MainWindow w(nullptr);
+  const ProgressBarModelPtr job = w.createJobModel("", "V1", false);
+  finish(job);
+  w.showJobProgressWindow(job);
+  auto* frame = w.findChild<ProgressBarFrame*>();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->windowModality(), Qt::ApplicationModal);
+  EXPECT_TRUE(frame->isVisible());
+  emit frame->onShouldDismiss(frame);
+  EXPECT_FALSE(w.runningJobs.contains(job->key));
+  EXPECT_EQ(w.ui.destinationTree->topLevelItem(0)->childCount(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.findChild<ProgressBarFrame*>() == nullptr; }));
 }
 
 TEST_F(Lists, AFinishedJobCountsAsDoneOnTheTaskbar) {
