@@ -282,6 +282,10 @@
         <source>offset by %1</source>
         <translation>versetzt um %1</translation>
     </message>
+    <message>
+        <source>New Schedule (%1)</source>
+        <translation>Neuer Zeitplan (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -779,6 +783,42 @@
         <source>Couldn't save changes.</source>
         <translation>Änderungen konnten nicht gespeichert werden.</translation>
     </message>
+    <message>
+        <source>Not yet run</source>
+        <translation>Noch nicht ausgeführt</translation>
+    </message>
+    <message>
+        <source>No schedule</source>
+        <translation>Kein Zeitplan</translation>
+    </message>
+    <message>
+        <source>Next %1</source>
+        <translation>Nächste %1</translation>
+    </message>
+    <message>
+        <source>Uninitialized</source>
+        <translation>Nicht initialisiert</translation>
+    </message>
+    <message>
+        <source>Storing %1 / %2</source>
+        <translation>Speichert %1 / %2</translation>
+    </message>
+    <message>
+        <source>Storing %1</source>
+        <translation>Speichert %1</translation>
+    </message>
+    <message>
+        <source>Logged in</source>
+        <translation>Angemeldet</translation>
+    </message>
+    <message>
+        <source>Protecting %1</source>
+        <translation>Schützt %1</translation>
+    </message>
+    <message>
+        <source>Your changes are kept on this computer. Retry now, or they are sent with the next save.</source>
+        <translation>Ihre Änderungen bleiben auf diesem Computer erhalten. Versuchen Sie es jetzt erneut, oder sie werden beim nächsten Speichern gesendet.</translation>
+    </message>
 </context>
 <context>
     <name>DashboardFrame</name>
@@ -1084,10 +1124,26 @@
     </message>
 </context>
 <context>
-    <name>utilQuarn</name>
+    <name>SourceOverviewFrame</name>
     <message>
-        <source>New Schedule (%1)</source>
-        <translation>Neuer Zeitplan (%1)</translation>
+        <source>Frame</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation>Aufgaben</translation>
+    </message>
+    <message>
+        <source>Edit settings</source>
+        <translation>Einstellungen bearbeiten</translation>
+    </message>
+    <message>
+        <source>Backup now</source>
+        <translation>Jetzt sichern</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Verlauf</translation>
     </message>
 </context>
 </TS>
