@@ -350,7 +350,9 @@ TEST_F(SignInServer, AccountSettingsApplyThroughTheDelegateAndTheProfile) {
                             pm()->credentials.Server, "-PasswordOnStdin"};
   listen.stdinBytes = QByteArray(kPassword) + '\n';  // the line ends: standard input stays open
   listener.runCommand_KeepStdinOpen(listen);
-  QTest::qWaitFor([&] { return relay->stdoutChunks.contains("PING") || !relay->completions.isEmpty(); }, 60000);
+  // Waits for either; the assertion below says which came.
+  static_cast<void>(QTest::qWaitFor(
+      [&] { return relay->stdoutChunks.contains("PING") || !relay->completions.isEmpty(); }, 60000));
   ASSERT_TRUE(relay->stdoutChunks.contains("PING"))
       << relay->stdoutChunks.toStdString() << relay->stderrChunks.toStdString()
       << QString::fromUtf8(delegate.proc.readAllStandardError()).toStdString();
