@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QIcon>
 #include <QInputDialog>
@@ -122,6 +123,18 @@ void addSingleItemByName(ISourceEngine* frame) {
   if (!ok) return;
   props.insert(QStringLiteral("DATABASE-") + name, name);
   frame->setEngineProps(props);
+}
+
+void chooseOneFile(ISourceEngine* frame, const QString& title, std::function<void(const QString&)> chosen) {
+  auto* d = new QFileDialog(frame, title);
+  d->setFileMode(QFileDialog::ExistingFile);
+  d->setWindowModality(Qt::ApplicationModal);
+  QObject::connect(d, &QDialog::finished, frame, [d, chosen = std::move(chosen)](int result) {
+    const QStringList files = d->selectedFiles();
+    if (result == QDialog::Accepted && !files.isEmpty()) chosen(files.first());
+    d->deleteLater();
+  });
+  d->show();
 }
 
 }  // namespace pellory

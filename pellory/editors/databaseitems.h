@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include "pellory/editors/sourceengine.h"
 
 class QAction;
@@ -51,5 +53,10 @@ void addAllDatabaseItems(ISourceEngine* frame);
 // "Add single item by name...": refused while all databases are chosen; otherwise asks
 // for a name and adds "DATABASE-" + name = name.
 void addSingleItemByName(ISourceEngine* frame);
+
+// The frames' file choosers: one existing file, application-modal without blocking;
+// `chosen` gets the first file when the chooser is accepted with one. The chooser is
+// deleted later in every case.
+void chooseOneFile(ISourceEngine* frame, const QString& title, std::function<void(const QString&)> chosen);
 
 }  // namespace pellory
