@@ -73,6 +73,9 @@ VSSComponentBrowser::VSSComponentBrowser(QWidget* parent, VSSWriterEngineProps* 
   treeWidget->setUniformRowHeights(true);
   treeWidget->setColumnCount(1);
   treeWidget->header()->setVisible(false);
+  // Component paths are long: the column grows with them and the list scrolls sideways.
+  treeWidget->header()->setStretchLastSection(false);
+  treeWidget->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   grid->addWidget(treeWidget, 1, 0, 1, 2);
   buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
   buttonBox->setObjectName(QStringLiteral("buttonBox"));
@@ -300,6 +303,12 @@ void VSSWriterEngineFrame::refreshDisplay() {
     new QTreeWidgetItem(vssWriterTree, QStringList{props.displayName(c.writerId),
                                                    QStringLiteral("%1\\%2 (%3)").arg(c.path, c.name, c.type)});
   }
+  for (int i = 0; i < vssWriterTree->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = vssWriterTree->topLevelItem(i);
+    row->setToolTip(0, row->text(0));
+    row->setToolTip(1, row->text(1));
+  }
+  vssWriterTree->resizeColumnToContents(0);
   int entry = 0;
   for (int i = 0; i < int(std::size(kModes)); ++i) {
     if (props.mode == QLatin1String(kModes[i])) entry = i;
