@@ -12,7 +12,9 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "lib/registry/registry.h"
@@ -27,6 +29,7 @@
 #include "quarnc/tasks/backup/hyperv.h"
 #include "quarnc/tasks/backup/mssql.h"
 #include "quarnc/tasks/backup/mysql.h"
+#include "quarnc/tasks/backup/vsswriter.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -296,21 +299,90 @@ TEST(DatabaseFrames, MSSQLInstancesFromTheRegistry) {
   EXPECT_FALSE(f.lineEdit->isEnabled());
 }
 
-TEST(DatabaseFrames, MySQLKeysAgreeWithTheStep) {
-  MySQLEngineFrame f(nullptr);
-  f.setEngineProps({{"PORT", "3310"}, {"USERNAME", "u"}, {"PASSWORD", "p w"}, {"MYSQLDUMP", "/bin/sh"},
-                    {"EXTRA_PARAMS", "--compact  --skip-comments"}, {"ISOLATION_MODE", "UNSAFE"},
-                    {"DATABASE-0", "db1"}, {"DATABASE-1", "db3"}});
-  auto step = quarnc::tasks::backup::parseMysqlEngineProps(stdMap(f.getEngineProps()));
-  ASSERT_TRUE(step) << step.error().Text();
-  EXPECT_EQ(step->Host, "localhost");
-  EXPECT_EQ(step->PortNumber, 3310);
-  EXPECT_EQ(step->Username, "u");
-  EXPECT_EQ(step->Password, "p w");
-  EXPECT_EQ(step->Include, (std::vector<std::string>{"db1", "db3"}));
-  EXPECT_FALSE(step->AllDatabases);
-  const std::vector<std::string> tail(step->FixedArgs.end() - 3, step->FixedArgs.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"--lock-tables=false", "--compact", "--skip-comments"}));
+// Every frame's keys as its backup step reads them: the map a frame returns for a stored
+// item, handed to the step's own reading.
+TEST(DatabaseFrames, FrameKeysAreWhatTheStepsRead) {
+  namespace backup = quarnc::tasks::backup;
+  using Props = std::map<std::string, std::string>;
+  const auto quiet = [](std::string_view, libquarn::Severity) {};
+  const QString writer = QStringLiteral("{aaaaaaaa-0000-0000-0000-000000000001}");
+  struct Row {
+    const char* engine;
+    EngineProps stored;
+    std::function<void(const Props&)> step;
+  };
+  const Row rows[] = {
+      {"engine1/mysql",
+       {{"PORT", "3310"}, {"USERNAME", "u"}, {"PASSWORD", "p w"}, {"MYSQLDUMP", "/bin/sh"},
+        {"EXTRA_PARAMS", "--compact  --skip-comments"}, {"ISOLATION_MODE", "UNSAFE"}, {"DATABASE-0", "db1"},
+        {"DATABASE-1", "db3"}},
+       [](const Props& p) {
+         auto s = backup::parseMysqlEngineProps(p);
+         ASSERT_TRUE(s) << s.error().Text();
+         EXPECT_EQ(s->Host, "localhost");
+         EXPECT_EQ(s->PortNumber, 3310);
+         EXPECT_EQ(s->Password, "p w");
+         EXPECT_EQ(s->Include, (std::vector<std::string>{"db1", "db3"}));
+         const std::vector<std::string> tail(s->FixedArgs.end() - 3, s->FixedArgs.end());
+         EXPECT_EQ(tail, (std::vector<std::string>{"--lock-tables=false", "--compact", "--skip-comments"}));
+       }},
+      {"engine1/mssql",
+       {{"INSTANCE", "SQLEXPRESS"}, {"USERNAME", "sa"}, {"PASSWORD", "pw"}, {"LOGTRUNC", "1"},
+        {"ALL_DATABASES", "1"}, {"EXCEPT-DATABASE-0", "tempdb"}},
+       [](const Props& p) {
+         auto s = backup::parseMssqlEngineProps(p);
+         EXPECT_EQ(s.Instance, "SQLEXPRESS");
+         EXPECT_EQ(s.AuthMode, "native");
+         EXPECT_EQ(s.BackupMode.value, 4);
+         EXPECT_TRUE(s.AllDatabases);
+         EXPECT_EQ(s.Exclude, std::vector<std::string>{"tempdb"});
+       }},
+      {"engine1/exchangeedb",
+       {{"DATABASE-0", "g1"}, {"DisplayNameg1", "DB1"}, {"MODE", "DIFFERENTIAL"}},
+       [quiet](const Props& p) {
+         const quarnc::tasks::edbbrowse::EdbList found{{"DB1", "g1", "SRV1", false}, {"DB2", "g2", "SRV1", false}};
+         libquarn::Severity sev = libquarn::Severity::Info;
+         auto sel = backup::exchangeEDBSelection(found, p, quiet, sev);
+         ASSERT_TRUE(sel) << sel.error().Text();
+         ASSERT_EQ(sel->target.WriterComponents.size(), 1u);
+         EXPECT_EQ(sel->target.WriterComponents.begin()->second.size(), 1u);
+         EXPECT_EQ(sel->target.IncrementalMode, 3);
+         EXPECT_EQ(sev, libquarn::Severity::Info);
+       }},
+      {"engine1/hyperv",
+       {{"ALL_VMS", "1"}, {"EXCEPT-VM-0", "b"}, {"DisplayNameb", "Db"}, {"EXCLUDE-FILE-1", "C:/swap.vhdx"}},
+       [quiet](const Props& p) {
+         const std::vector<quarnc::tasks::hvbrowse::HVMachineInfo> found{{"a", "Web"}, {"b", "Db"}};
+         libquarn::Severity sev = libquarn::Severity::Info;
+         auto sel = backup::hypervSelection(found, p, quiet, sev);
+         ASSERT_TRUE(sel) << sel.error().Text();
+         EXPECT_EQ(sel->extraExclusions, std::vector<std::string>{"C:/swap.vhdx"});
+         EXPECT_EQ(sel->target.WriterComponents.begin()->second.size(), 1u);
+       }},
+      {"engine1/vsswriter",
+       {{"INCLUDE-2", "[\"" + writer.toUpper() + "\"]"},
+        {"INCLUDE-3", "[\"" + writer + "\",\"\\\\beta\",\"db1\",\"VSS_CT_DATABASE\"]"},
+        {"DisplayName" + writer, "Alpha"},
+        {"MODE", "INCREMENTAL"}},
+       [quiet](const Props& p) {
+         auto lister = [](const quarnc::shadowkit::GUID&) {
+           quarnc::tasks::vssbrowse::SingleWriterComponents c;
+           c.Components = {{"\\beta", "db1", "VSS_CT_DATABASE", true}, {"", "logs", "VSS_CT_FILEGROUP", true}};
+           return c;
+         };
+         auto target = backup::vssWriterSelection(p, lister, quiet);
+         ASSERT_TRUE(target) << target.error().Text();
+         ASSERT_EQ(target->WriterComponents.size(), 1u);
+         EXPECT_EQ(target->IncrementalMode, 2);
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.engine);
+    std::unique_ptr<ISourceEngine> frame(createEngineFrameFor(QLatin1String(r.engine), nullptr));
+    ASSERT_TRUE(frame);
+    frame->setEngineProps(r.stored);
+    r.step(stdMap(frame->getEngineProps()));
+  }
 }
 
 TEST(DatabaseFrames, ExchangeModesNamesAndTheStep) {

@@ -2,7 +2,9 @@
 // results a browse action ends with.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QPointer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -113,6 +115,34 @@ TEST(SqlBrowser, EmptyListingAndDisplayNames) {
   d.applySelection(props);
   EXPECT_EQ(props, (EngineProps{{"VM-0", "0e2f"}, {"DisplayName0e2f", "Web01"}, {"DisplayName1a3b", "Db"},
                                 {"DisplayName77", ""}}));
+}
+
+// A frame with nothing but its map.
+class MapFrame : public ISourceEngine {
+ public:
+  MapFrame() : ISourceEngine(nullptr) {}
+  void setEngineProps(const EngineProps& p) override { props = p; }
+  EngineProps getEngineProps() const override { return props; }
+  EngineProps props;
+};
+
+TEST(SqlBrowser, OnlyAnAcceptedBrowserChangesTheFrame) {
+  MapFrame frame;
+  frame.props = {{"ALL_DATABASES", "1"}, {"HOST", "h"}};
+  for (int result : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
+    auto* d = new MySQLBrowserDialog(&frame);
+    d->gotCommandFinished(listing(R"({"db1":"db1"})"));
+    d->itemArea->topLevelItem(0)->child(0)->setCheckState(0, Qt::Checked);
+    QPointer<SQLBrowserDialog> alive(d);
+    browserFinished(d, &frame, result);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    if (result == QDialog::Rejected) {
+      EXPECT_EQ(frame.props, (EngineProps{{"ALL_DATABASES", "1"}, {"HOST", "h"}}));
+    } else {
+      EXPECT_EQ(frame.props, (EngineProps{{"DATABASE-0", "db1"}, {"HOST", "h"}}));
+    }
+  }
 }
 
 TEST(SqlBrowser, FailuresRejectAndReport) {
