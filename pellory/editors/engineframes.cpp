@@ -63,20 +63,28 @@ void pellory::addSimpleEngineFrames(EngineFrameTable& t) {
 
 // ---- Databases: MySQL, SQL Server, Exchange ----
 
+#include "pellory/editors/databaseframes.h"
+
 void pellory::addDatabaseEngineFrames(EngineFrameTable& t) {
-  (void)t;
+  t.add("engine1/mysql", makeEngineFrame<MySQLEngineFrame>);
+  t.add("engine1/mssql", makeEngineFrame<MSSQLEngineFrame>);
+  t.add("engine1/exchangeedb", makeEngineFrame<ExchangeEDBEngineFrame>);
 }
 
 // ---- Virtual machines: Hyper-V ----
 
+#include "pellory/editors/hypervframe.h"
+
 void pellory::addVirtualMachineEngineFrames(EngineFrameTable& t) {
-  (void)t;
+  t.add("engine1/hyperv", makeEngineFrame<HyperVEngineFrame>);
 }
 
 // ---- Application-aware writers ----
 
+#include "pellory/editors/vsswriterframe.h"
+
 void pellory::addVssWriterEngineFrames(EngineFrameTable& t) {
-  (void)t;
+  t.add("engine1/vsswriter", makeEngineFrame<VSSWriterEngineFrame>);
 }
 
 // ---- MongoDB ----

@@ -1146,4 +1146,477 @@
         <translation>Verlauf</translation>
     </message>
 </context>
+<context>
+    <name>ISourceEngine</name>
+    <message>
+        <source>All databases are already selected for backup.
+        To select a single database, first remove the "All database items" entry.</source>
+        <translation>Alle Datenbanken sind bereits für die Sicherung ausgewählt.
+        Um eine einzelne Datenbank auszuwählen, entfernen Sie zuerst den Eintrag "Alle Datenbankelemente".</translation>
+    </message>
+    <message>
+        <source>Enter a single database table name:</source>
+        <translation>Name einer einzelnen Datenbanktabelle eingeben:</translation>
+    </message>
+</context>
+<context>
+    <name>MySQLEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Choose databases...</source>
+        <translation>Datenbanken auswählen...</translation>
+    </message>
+    <message>
+        <source>Choose databases</source>
+        <translation>Datenbanken auswählen</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Alle Datenbankelemente hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Einzelnes Element nach Name hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Einschließen</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Ausschließen</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Alle Datenbankelemente</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>Datenbank '%1'</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Benutzername:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>Authentication</source>
+        <translation>Anmeldung</translation>
+    </message>
+    <message>
+        <source>Host:</source>
+        <translation>Host:</translation>
+    </message>
+    <message>
+        <source>localhost</source>
+        <translation>localhost</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Isolation:</source>
+        <translation>Isolation:</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Transaction (InnoDB)</source>
+        <translation>Transaktion (InnoDB)</translation>
+    </message>
+    <message>
+        <source>Lock tables (InnoDB, MyISAM)</source>
+        <translation>Tabellen sperren (InnoDB, MyISAM)</translation>
+    </message>
+    <message>
+        <source>No isolation</source>
+        <translation>Keine Isolation</translation>
+    </message>
+    <message>
+        <source>Custom mysqldump path:</source>
+        <translation>Eigener mysqldump-Pfad:</translation>
+    </message>
+    <message>
+        <source>Extra parameters:</source>
+        <translation>Zusätzliche Parameter:</translation>
+    </message>
+    <message>
+        <source>Spool to disk</source>
+        <translation>Auf Datenträger zwischenspeichern</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Erweitert</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this MySQL backup.</source>
+        <translation>Beim Laden dieser MySQL-Sicherung ist eine Warnung aufgetreten.</translation>
+    </message>
+    <message>
+        <source>Unknown MySQL isolation mode: %1</source>
+        <translation>Unbekannter MySQL-Isolationsmodus: %1</translation>
+    </message>
+    <message>
+        <source>Select a custom mysqldump binary...</source>
+        <translation>Eigenes mysqldump-Programm auswählen...</translation>
+    </message>
+</context>
+<context>
+    <name>MSSQLEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Choose tables...</source>
+        <translation>Tabellen auswählen...</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Alle Datenbankelemente hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Einzelnes Element nach Name hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Einschließen</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Ausschließen</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Alle Datenbankelemente</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>Datenbank '%1'</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Server:</translation>
+    </message>
+    <message>
+        <source>Instance name</source>
+        <translation>Instanzname</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Anmeldung:</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>Windows</translation>
+    </message>
+    <message>
+        <source>SQL Server</source>
+        <translation>SQL Server</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Backup type:</source>
+        <translation>Sicherungstyp:</translation>
+    </message>
+    <message>
+        <source>Full (copy only)</source>
+        <translation>Vollständig (nur Kopie)</translation>
+    </message>
+    <message>
+        <source>Full (base image)</source>
+        <translation>Vollständig (Basisabbild)</translation>
+    </message>
+    <message>
+        <source>Differential increment</source>
+        <translation>Differenzielle Sicherung</translation>
+    </message>
+    <message>
+        <source>Log (truncating)</source>
+        <translation>Protokoll (kürzend)</translation>
+    </message>
+    <message>
+        <source>Log (no truncation)</source>
+        <translation>Protokoll (ohne Kürzen)</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeEDBEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Choose tables...</source>
+        <translation>Tabellen auswählen...</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Alle Datenbankelemente hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Einzelnes Element nach Name hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Einschließen</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Ausschließen</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Alle Datenbankelemente</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>Datenbank '%1'</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Modus:</translation>
+    </message>
+    <message>
+        <source>EDB and logs, truncate ("FULL")</source>
+        <translation>EDB und Protokolle, kürzen ("FULL")</translation>
+    </message>
+    <message>
+        <source>EDB and logs, no truncate ("COPY")</source>
+        <translation>EDB und Protokolle, nicht kürzen ("COPY")</translation>
+    </message>
+    <message>
+        <source>Logs only, truncate ("INCREMENTAL")</source>
+        <translation>Nur Protokolle, kürzen ("INCREMENTAL")</translation>
+    </message>
+    <message>
+        <source>Logs only, no truncate ("DIFFERENTIAL")</source>
+        <translation>Nur Protokolle, nicht kürzen ("DIFFERENTIAL")</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this Exchange backup.</source>
+        <translation>Beim Laden dieser Exchange-Sicherung ist eine Warnung aufgetreten.</translation>
+    </message>
+    <message>
+        <source>Unrecognized Exchange backup type '%1', assuming 'FULL'</source>
+        <translation>Unbekannter Exchange-Sicherungstyp '%1', 'FULL' wird angenommen</translation>
+    </message>
+</context>
+<context>
+    <name>HyperVEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Aktion</translation>
+    </message>
+    <message>
+        <source>Virtual Machine</source>
+        <translation>Virtueller Computer</translation>
+    </message>
+    <message>
+        <source>Choose VMs...</source>
+        <translation>VMs auswählen...</translation>
+    </message>
+    <message>
+        <source>Exclude file...</source>
+        <translation>Datei ausschließen...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Einschließen</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Ausschließen</translation>
+    </message>
+    <message>
+        <source>All VMs</source>
+        <translation>Alle VMs</translation>
+    </message>
+    <message>
+        <source>VM '%1'</source>
+        <translation>VM '%1'</translation>
+    </message>
+    <message>
+        <source>Select file...</source>
+        <translation>Datei auswählen...</translation>
+    </message>
+</context>
+<context>
+    <name>SQLBrowserDialog</name>
+    <message>
+        <source>Browse...</source>
+        <translation>Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>Item</source>
+        <translation>Element</translation>
+    </message>
+    <message>
+        <source>Select %1 to back up...</source>
+        <translation>%1 für die Sicherung auswählen...</translation>
+    </message>
+    <message>
+        <source>Failed to browse %1.</source>
+        <translation>%1 konnten nicht durchsucht werden.</translation>
+    </message>
+</context>
+<context>
+    <name>MSSQLBrowserDialog</name>
+    <message>
+        <source>Microsoft SQL Server databases</source>
+        <translation>Microsoft SQL Server-Datenbanken</translation>
+    </message>
+</context>
+<context>
+    <name>MySQLBrowserDialog</name>
+    <message>
+        <source>MySQL databases</source>
+        <translation>MySQL-Datenbanken</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeEDBBrowserDialog</name>
+    <message>
+        <source>Exchange Organization</source>
+        <translation>Exchange-Organisation</translation>
+    </message>
+    <message>
+        <source>Microsoft Exchange databases</source>
+        <translation>Microsoft Exchange-Datenbanken</translation>
+    </message>
+</context>
+<context>
+    <name>HyperVBrowserDialog</name>
+    <message>
+        <source>Hyper-V</source>
+        <translation>Hyper-V</translation>
+    </message>
+    <message>
+        <source>Hyper-V virtual machines</source>
+        <translation>Hyper-V-VMs</translation>
+    </message>
+</context>
+<context>
+    <name>VSSWriterEngineProps</name>
+    <message>
+        <source>Unknown (%1)</source>
+        <translation>Unbekannt (%1)</translation>
+    </message>
+    <message>
+        <source>Malformed property '%1', skipping</source>
+        <translation>Fehlerhafte Eigenschaft '%1', wird übersprungen</translation>
+    </message>
+</context>
+<context>
+    <name>VSSWriterEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>VSS Writer</source>
+        <translation>VSS-Writer</translation>
+    </message>
+    <message>
+        <source>Component</source>
+        <translation>Komponente</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Modus:</translation>
+    </message>
+    <message>
+        <source>VSS Full</source>
+        <translation>VSS vollständig</translation>
+    </message>
+    <message>
+        <source>VSS Copy</source>
+        <translation>VSS Kopie</translation>
+    </message>
+    <message>
+        <source>VSS Incremental</source>
+        <translation>VSS inkrementell</translation>
+    </message>
+    <message>
+        <source>VSS Differential</source>
+        <translation>VSS differenziell</translation>
+    </message>
+    <message>
+        <source>VSS Log</source>
+        <translation>VSS Protokoll</translation>
+    </message>
+    <message>
+        <source>VSS Other</source>
+        <translation>VSS sonstige</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this backup.</source>
+        <translation>Beim Laden dieser Sicherung ist eine Warnung aufgetreten.</translation>
+    </message>
+    <message>
+        <source>All writer components</source>
+        <translation>Alle Writer-Komponenten</translation>
+    </message>
+</context>
+<context>
+    <name>VSSComponentBrowser</name>
+    <message>
+        <source>VSS Writer components</source>
+        <translation>VSS-Writer-Komponenten</translation>
+    </message>
+    <message>
+        <source>Select VSS Writer components for backup...</source>
+        <translation>VSS-Writer-Komponenten für die Sicherung auswählen...</translation>
+    </message>
+    <message>
+        <source>Failed to browse VSS components.</source>
+        <translation>VSS-Komponenten konnten nicht durchsucht werden.</translation>
+    </message>
+</context>
 </TS>

@@ -1067,4 +1067,477 @@
         <translation type="unfinished" />
     </message>
 </context>
+<context>
+    <name>ISourceEngine</name>
+    <message>
+        <source>All databases are already selected for backup.
+        To select a single database, first remove the "All database items" entry.</source>
+        <translation>Ya están seleccionadas todas las bases de datos para la copia.
+        Para elegir una sola base de datos, quite primero la entrada "Todos los elementos de base de datos".</translation>
+    </message>
+    <message>
+        <source>Enter a single database table name:</source>
+        <translation>Introduzca el nombre de una tabla de base de datos:</translation>
+    </message>
+</context>
+<context>
+    <name>MySQLEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulario</translation>
+    </message>
+    <message>
+        <source>Choose databases...</source>
+        <translation>Elegir bases de datos...</translation>
+    </message>
+    <message>
+        <source>Choose databases</source>
+        <translation>Elegir bases de datos</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Añadir todos los elementos de base de datos</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Añadir un elemento por nombre...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Incluir</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Excluir</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Todos los elementos de base de datos</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>Base de datos '%1'</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Usuario:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Contraseña:</translation>
+    </message>
+    <message>
+        <source>Authentication</source>
+        <translation>Autenticación</translation>
+    </message>
+    <message>
+        <source>Host:</source>
+        <translation>Host:</translation>
+    </message>
+    <message>
+        <source>localhost</source>
+        <translation>localhost</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Conexión</translation>
+    </message>
+    <message>
+        <source>Isolation:</source>
+        <translation>Aislamiento:</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Predeterminado</translation>
+    </message>
+    <message>
+        <source>Transaction (InnoDB)</source>
+        <translation>Transacción (InnoDB)</translation>
+    </message>
+    <message>
+        <source>Lock tables (InnoDB, MyISAM)</source>
+        <translation>Bloquear tablas (InnoDB, MyISAM)</translation>
+    </message>
+    <message>
+        <source>No isolation</source>
+        <translation>Sin aislamiento</translation>
+    </message>
+    <message>
+        <source>Custom mysqldump path:</source>
+        <translation>Ruta personalizada de mysqldump:</translation>
+    </message>
+    <message>
+        <source>Extra parameters:</source>
+        <translation>Parámetros adicionales:</translation>
+    </message>
+    <message>
+        <source>Spool to disk</source>
+        <translation>Almacenar en disco</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Avanzado</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this MySQL backup.</source>
+        <translation>Se produjo una advertencia al cargar esta copia de seguridad de MySQL.</translation>
+    </message>
+    <message>
+        <source>Unknown MySQL isolation mode: %1</source>
+        <translation>Modo de aislamiento de MySQL desconocido: %1</translation>
+    </message>
+    <message>
+        <source>Select a custom mysqldump binary...</source>
+        <translation>Seleccione un binario de mysqldump personalizado...</translation>
+    </message>
+</context>
+<context>
+    <name>MSSQLEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulario</translation>
+    </message>
+    <message>
+        <source>Choose tables...</source>
+        <translation>Elegir tablas...</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Añadir todos los elementos de base de datos</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Añadir un elemento por nombre...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Incluir</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Excluir</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Todos los elementos de base de datos</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>Base de datos '%1'</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Servidor:</translation>
+    </message>
+    <message>
+        <source>Instance name</source>
+        <translation>Nombre de instancia</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Autenticación:</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>Windows</translation>
+    </message>
+    <message>
+        <source>SQL Server</source>
+        <translation>SQL Server</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Contraseña</translation>
+    </message>
+    <message>
+        <source>Backup type:</source>
+        <translation>Tipo de copia:</translation>
+    </message>
+    <message>
+        <source>Full (copy only)</source>
+        <translation>Completa (solo copia)</translation>
+    </message>
+    <message>
+        <source>Full (base image)</source>
+        <translation>Completa (imagen base)</translation>
+    </message>
+    <message>
+        <source>Differential increment</source>
+        <translation>Incremento diferencial</translation>
+    </message>
+    <message>
+        <source>Log (truncating)</source>
+        <translation>Registro (truncando)</translation>
+    </message>
+    <message>
+        <source>Log (no truncation)</source>
+        <translation>Registro (sin truncar)</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeEDBEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulario</translation>
+    </message>
+    <message>
+        <source>Choose tables...</source>
+        <translation>Elegir tablas...</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Añadir todos los elementos de base de datos</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Añadir un elemento por nombre...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Incluir</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Excluir</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Todos los elementos de base de datos</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>Base de datos '%1'</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Modo:</translation>
+    </message>
+    <message>
+        <source>EDB and logs, truncate ("FULL")</source>
+        <translation>EDB y registros, truncar ("FULL")</translation>
+    </message>
+    <message>
+        <source>EDB and logs, no truncate ("COPY")</source>
+        <translation>EDB y registros, sin truncar ("COPY")</translation>
+    </message>
+    <message>
+        <source>Logs only, truncate ("INCREMENTAL")</source>
+        <translation>Solo registros, truncar ("INCREMENTAL")</translation>
+    </message>
+    <message>
+        <source>Logs only, no truncate ("DIFFERENTIAL")</source>
+        <translation>Solo registros, sin truncar ("DIFFERENTIAL")</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this Exchange backup.</source>
+        <translation>Se produjo una advertencia al cargar esta copia de seguridad de Exchange.</translation>
+    </message>
+    <message>
+        <source>Unrecognized Exchange backup type '%1', assuming 'FULL'</source>
+        <translation>Tipo de copia de Exchange no reconocido '%1', se supone 'FULL'</translation>
+    </message>
+</context>
+<context>
+    <name>HyperVEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulario</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Acción</translation>
+    </message>
+    <message>
+        <source>Virtual Machine</source>
+        <translation>Máquina virtual</translation>
+    </message>
+    <message>
+        <source>Choose VMs...</source>
+        <translation>Elegir máquinas virtuales...</translation>
+    </message>
+    <message>
+        <source>Exclude file...</source>
+        <translation>Excluir archivo...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Incluir</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Excluir</translation>
+    </message>
+    <message>
+        <source>All VMs</source>
+        <translation>Todas las máquinas virtuales</translation>
+    </message>
+    <message>
+        <source>VM '%1'</source>
+        <translation>Máquina virtual '%1'</translation>
+    </message>
+    <message>
+        <source>Select file...</source>
+        <translation>Seleccionar archivo...</translation>
+    </message>
+</context>
+<context>
+    <name>SQLBrowserDialog</name>
+    <message>
+        <source>Browse...</source>
+        <translation>Examinar...</translation>
+    </message>
+    <message>
+        <source>Item</source>
+        <translation>Elemento</translation>
+    </message>
+    <message>
+        <source>Select %1 to back up...</source>
+        <translation>Seleccione %1 para la copia...</translation>
+    </message>
+    <message>
+        <source>Failed to browse %1.</source>
+        <translation>No se pudieron examinar %1.</translation>
+    </message>
+</context>
+<context>
+    <name>MSSQLBrowserDialog</name>
+    <message>
+        <source>Microsoft SQL Server databases</source>
+        <translation>bases de datos de Microsoft SQL Server</translation>
+    </message>
+</context>
+<context>
+    <name>MySQLBrowserDialog</name>
+    <message>
+        <source>MySQL databases</source>
+        <translation>bases de datos de MySQL</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeEDBBrowserDialog</name>
+    <message>
+        <source>Exchange Organization</source>
+        <translation>Organización de Exchange</translation>
+    </message>
+    <message>
+        <source>Microsoft Exchange databases</source>
+        <translation>bases de datos de Microsoft Exchange</translation>
+    </message>
+</context>
+<context>
+    <name>HyperVBrowserDialog</name>
+    <message>
+        <source>Hyper-V</source>
+        <translation>Hyper-V</translation>
+    </message>
+    <message>
+        <source>Hyper-V virtual machines</source>
+        <translation>máquinas virtuales de Hyper-V</translation>
+    </message>
+</context>
+<context>
+    <name>VSSWriterEngineProps</name>
+    <message>
+        <source>Unknown (%1)</source>
+        <translation>Desconocido (%1)</translation>
+    </message>
+    <message>
+        <source>Malformed property '%1', skipping</source>
+        <translation>Propiedad mal formada '%1', se omite</translation>
+    </message>
+</context>
+<context>
+    <name>VSSWriterEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulario</translation>
+    </message>
+    <message>
+        <source>VSS Writer</source>
+        <translation>Escritor VSS</translation>
+    </message>
+    <message>
+        <source>Component</source>
+        <translation>Componente</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Modo:</translation>
+    </message>
+    <message>
+        <source>VSS Full</source>
+        <translation>VSS completa</translation>
+    </message>
+    <message>
+        <source>VSS Copy</source>
+        <translation>VSS copia</translation>
+    </message>
+    <message>
+        <source>VSS Incremental</source>
+        <translation>VSS incremental</translation>
+    </message>
+    <message>
+        <source>VSS Differential</source>
+        <translation>VSS diferencial</translation>
+    </message>
+    <message>
+        <source>VSS Log</source>
+        <translation>VSS registro</translation>
+    </message>
+    <message>
+        <source>VSS Other</source>
+        <translation>VSS otra</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this backup.</source>
+        <translation>Se produjo una advertencia al cargar esta copia de seguridad.</translation>
+    </message>
+    <message>
+        <source>All writer components</source>
+        <translation>Todos los componentes del escritor</translation>
+    </message>
+</context>
+<context>
+    <name>VSSComponentBrowser</name>
+    <message>
+        <source>VSS Writer components</source>
+        <translation>Componentes del escritor VSS</translation>
+    </message>
+    <message>
+        <source>Select VSS Writer components for backup...</source>
+        <translation>Seleccione los componentes del escritor VSS para la copia...</translation>
+    </message>
+    <message>
+        <source>Failed to browse VSS components.</source>
+        <translation>No se pudieron examinar los componentes VSS.</translation>
+    </message>
+</context>
 </TS>

@@ -1067,4 +1067,477 @@
         <translation type="unfinished" />
     </message>
 </context>
+<context>
+    <name>ISourceEngine</name>
+    <message>
+        <source>All databases are already selected for backup.
+        To select a single database, first remove the "All database items" entry.</source>
+        <translation>Toutes les bases de données sont déjà sélectionnées pour la sauvegarde.
+        Pour choisir une seule base de données, retirez d'abord l'entrée "Tous les éléments de base de données".</translation>
+    </message>
+    <message>
+        <source>Enter a single database table name:</source>
+        <translation>Saisissez le nom d'une table de base de données :</translation>
+    </message>
+</context>
+<context>
+    <name>MySQLEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>Choose databases...</source>
+        <translation>Choisir des bases de données...</translation>
+    </message>
+    <message>
+        <source>Choose databases</source>
+        <translation>Choisir des bases de données</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Ajouter tous les éléments de base de données</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Ajouter un élément par son nom...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Inclure</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Exclure</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Tous les éléments de base de données</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>Base de données '%1'</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Nom d'utilisateur :</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Mot de passe :</translation>
+    </message>
+    <message>
+        <source>Authentication</source>
+        <translation>Authentification</translation>
+    </message>
+    <message>
+        <source>Host:</source>
+        <translation>Hôte :</translation>
+    </message>
+    <message>
+        <source>localhost</source>
+        <translation>localhost</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Connexion</translation>
+    </message>
+    <message>
+        <source>Isolation:</source>
+        <translation>Isolation :</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Par défaut</translation>
+    </message>
+    <message>
+        <source>Transaction (InnoDB)</source>
+        <translation>Transaction (InnoDB)</translation>
+    </message>
+    <message>
+        <source>Lock tables (InnoDB, MyISAM)</source>
+        <translation>Verrouiller les tables (InnoDB, MyISAM)</translation>
+    </message>
+    <message>
+        <source>No isolation</source>
+        <translation>Aucune isolation</translation>
+    </message>
+    <message>
+        <source>Custom mysqldump path:</source>
+        <translation>Chemin personnalisé de mysqldump :</translation>
+    </message>
+    <message>
+        <source>Extra parameters:</source>
+        <translation>Paramètres supplémentaires :</translation>
+    </message>
+    <message>
+        <source>Spool to disk</source>
+        <translation>Mettre en file sur disque</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Avancé</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this MySQL backup.</source>
+        <translation>Un avertissement est survenu lors du chargement de cette sauvegarde MySQL.</translation>
+    </message>
+    <message>
+        <source>Unknown MySQL isolation mode: %1</source>
+        <translation>Mode d'isolation MySQL inconnu : %1</translation>
+    </message>
+    <message>
+        <source>Select a custom mysqldump binary...</source>
+        <translation>Sélectionnez un exécutable mysqldump personnalisé...</translation>
+    </message>
+</context>
+<context>
+    <name>MSSQLEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>Choose tables...</source>
+        <translation>Choisir des tables...</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Ajouter tous les éléments de base de données</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Ajouter un élément par son nom...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Inclure</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Exclure</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Tous les éléments de base de données</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>Base de données '%1'</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Serveur :</translation>
+    </message>
+    <message>
+        <source>Instance name</source>
+        <translation>Nom de l'instance</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Authentification :</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>Windows</translation>
+    </message>
+    <message>
+        <source>SQL Server</source>
+        <translation>SQL Server</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Nom d'utilisateur</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message>
+        <source>Backup type:</source>
+        <translation>Type de sauvegarde :</translation>
+    </message>
+    <message>
+        <source>Full (copy only)</source>
+        <translation>Complète (copie uniquement)</translation>
+    </message>
+    <message>
+        <source>Full (base image)</source>
+        <translation>Complète (image de base)</translation>
+    </message>
+    <message>
+        <source>Differential increment</source>
+        <translation>Incrément différentiel</translation>
+    </message>
+    <message>
+        <source>Log (truncating)</source>
+        <translation>Journal (avec troncature)</translation>
+    </message>
+    <message>
+        <source>Log (no truncation)</source>
+        <translation>Journal (sans troncature)</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeEDBEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>Choose tables...</source>
+        <translation>Choisir des tables...</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Ajouter tous les éléments de base de données</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Ajouter un élément par son nom...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Inclure</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Exclure</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Tous les éléments de base de données</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>Base de données '%1'</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Mode :</translation>
+    </message>
+    <message>
+        <source>EDB and logs, truncate ("FULL")</source>
+        <translation>EDB et journaux, tronquer ("FULL")</translation>
+    </message>
+    <message>
+        <source>EDB and logs, no truncate ("COPY")</source>
+        <translation>EDB et journaux, sans troncature ("COPY")</translation>
+    </message>
+    <message>
+        <source>Logs only, truncate ("INCREMENTAL")</source>
+        <translation>Journaux uniquement, tronquer ("INCREMENTAL")</translation>
+    </message>
+    <message>
+        <source>Logs only, no truncate ("DIFFERENTIAL")</source>
+        <translation>Journaux uniquement, sans troncature ("DIFFERENTIAL")</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this Exchange backup.</source>
+        <translation>Un avertissement est survenu lors du chargement de cette sauvegarde Exchange.</translation>
+    </message>
+    <message>
+        <source>Unrecognized Exchange backup type '%1', assuming 'FULL'</source>
+        <translation>Type de sauvegarde Exchange '%1' non reconnu, 'FULL' est utilisé</translation>
+    </message>
+</context>
+<context>
+    <name>HyperVEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>Virtual Machine</source>
+        <translation>Machine virtuelle</translation>
+    </message>
+    <message>
+        <source>Choose VMs...</source>
+        <translation>Choisir des machines virtuelles...</translation>
+    </message>
+    <message>
+        <source>Exclude file...</source>
+        <translation>Exclure un fichier...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Inclure</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Exclure</translation>
+    </message>
+    <message>
+        <source>All VMs</source>
+        <translation>Toutes les machines virtuelles</translation>
+    </message>
+    <message>
+        <source>VM '%1'</source>
+        <translation>Machine virtuelle '%1'</translation>
+    </message>
+    <message>
+        <source>Select file...</source>
+        <translation>Sélectionner un fichier...</translation>
+    </message>
+</context>
+<context>
+    <name>SQLBrowserDialog</name>
+    <message>
+        <source>Browse...</source>
+        <translation>Parcourir...</translation>
+    </message>
+    <message>
+        <source>Item</source>
+        <translation>Élément</translation>
+    </message>
+    <message>
+        <source>Select %1 to back up...</source>
+        <translation>Sélectionnez les %1 à sauvegarder...</translation>
+    </message>
+    <message>
+        <source>Failed to browse %1.</source>
+        <translation>Impossible de parcourir les %1.</translation>
+    </message>
+</context>
+<context>
+    <name>MSSQLBrowserDialog</name>
+    <message>
+        <source>Microsoft SQL Server databases</source>
+        <translation>bases de données Microsoft SQL Server</translation>
+    </message>
+</context>
+<context>
+    <name>MySQLBrowserDialog</name>
+    <message>
+        <source>MySQL databases</source>
+        <translation>bases de données MySQL</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeEDBBrowserDialog</name>
+    <message>
+        <source>Exchange Organization</source>
+        <translation>Organisation Exchange</translation>
+    </message>
+    <message>
+        <source>Microsoft Exchange databases</source>
+        <translation>bases de données Microsoft Exchange</translation>
+    </message>
+</context>
+<context>
+    <name>HyperVBrowserDialog</name>
+    <message>
+        <source>Hyper-V</source>
+        <translation>Hyper-V</translation>
+    </message>
+    <message>
+        <source>Hyper-V virtual machines</source>
+        <translation>machines virtuelles Hyper-V</translation>
+    </message>
+</context>
+<context>
+    <name>VSSWriterEngineProps</name>
+    <message>
+        <source>Unknown (%1)</source>
+        <translation>Inconnu (%1)</translation>
+    </message>
+    <message>
+        <source>Malformed property '%1', skipping</source>
+        <translation>Propriété mal formée '%1', ignorée</translation>
+    </message>
+</context>
+<context>
+    <name>VSSWriterEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>VSS Writer</source>
+        <translation>Writer VSS</translation>
+    </message>
+    <message>
+        <source>Component</source>
+        <translation>Composant</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Mode :</translation>
+    </message>
+    <message>
+        <source>VSS Full</source>
+        <translation>VSS complète</translation>
+    </message>
+    <message>
+        <source>VSS Copy</source>
+        <translation>VSS copie</translation>
+    </message>
+    <message>
+        <source>VSS Incremental</source>
+        <translation>VSS incrémentielle</translation>
+    </message>
+    <message>
+        <source>VSS Differential</source>
+        <translation>VSS différentielle</translation>
+    </message>
+    <message>
+        <source>VSS Log</source>
+        <translation>VSS journal</translation>
+    </message>
+    <message>
+        <source>VSS Other</source>
+        <translation>VSS autre</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this backup.</source>
+        <translation>Un avertissement est survenu lors du chargement de cette sauvegarde.</translation>
+    </message>
+    <message>
+        <source>All writer components</source>
+        <translation>Tous les composants du writer</translation>
+    </message>
+</context>
+<context>
+    <name>VSSComponentBrowser</name>
+    <message>
+        <source>VSS Writer components</source>
+        <translation>Composants des writers VSS</translation>
+    </message>
+    <message>
+        <source>Select VSS Writer components for backup...</source>
+        <translation>Sélectionnez les composants des writers VSS à sauvegarder...</translation>
+    </message>
+    <message>
+        <source>Failed to browse VSS components.</source>
+        <translation>Impossible de parcourir les composants VSS.</translation>
+    </message>
+</context>
 </TS>

@@ -1067,4 +1067,477 @@
         <translation type="unfinished" />
     </message>
 </context>
+<context>
+    <name>ISourceEngine</name>
+    <message>
+        <source>All databases are already selected for backup.
+        To select a single database, first remove the "All database items" entry.</source>
+        <translation>כל מסדי הנתונים כבר נבחרו לגיבוי.
+        כדי לבחור מסד נתונים יחיד, הסר תחילה את הרשומה "כל פריטי מסד הנתונים".</translation>
+    </message>
+    <message>
+        <source>Enter a single database table name:</source>
+        <translation>הזן שם של טבלת מסד נתונים יחידה:</translation>
+    </message>
+</context>
+<context>
+    <name>MySQLEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>טופס</translation>
+    </message>
+    <message>
+        <source>Choose databases...</source>
+        <translation>בחר מסדי נתונים...</translation>
+    </message>
+    <message>
+        <source>Choose databases</source>
+        <translation>בחר מסדי נתונים</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>סוג</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>שם</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>הוסף את כל פריטי מסד הנתונים</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>הוסף פריט יחיד לפי שם...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>כלול</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>אל תכלול</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>כל פריטי מסד הנתונים</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>מסד נתונים '%1'</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>שם משתמש:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>סיסמה:</translation>
+    </message>
+    <message>
+        <source>Authentication</source>
+        <translation>אימות</translation>
+    </message>
+    <message>
+        <source>Host:</source>
+        <translation>מארח:</translation>
+    </message>
+    <message>
+        <source>localhost</source>
+        <translation>localhost</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>חיבור</translation>
+    </message>
+    <message>
+        <source>Isolation:</source>
+        <translation>בידוד:</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>ברירת מחדל</translation>
+    </message>
+    <message>
+        <source>Transaction (InnoDB)</source>
+        <translation>טרנזקציה (InnoDB)</translation>
+    </message>
+    <message>
+        <source>Lock tables (InnoDB, MyISAM)</source>
+        <translation>נעילת טבלאות (InnoDB, MyISAM)</translation>
+    </message>
+    <message>
+        <source>No isolation</source>
+        <translation>ללא בידוד</translation>
+    </message>
+    <message>
+        <source>Custom mysqldump path:</source>
+        <translation>נתיב mysqldump מותאם:</translation>
+    </message>
+    <message>
+        <source>Extra parameters:</source>
+        <translation>פרמטרים נוספים:</translation>
+    </message>
+    <message>
+        <source>Spool to disk</source>
+        <translation>אחסון זמני בדיסק</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>מתקדם</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this MySQL backup.</source>
+        <translation>התקבלה אזהרה בעת טעינת גיבוי MySQL זה.</translation>
+    </message>
+    <message>
+        <source>Unknown MySQL isolation mode: %1</source>
+        <translation>מצב בידוד MySQL לא ידוע: %1</translation>
+    </message>
+    <message>
+        <source>Select a custom mysqldump binary...</source>
+        <translation>בחר קובץ mysqldump מותאם...</translation>
+    </message>
+</context>
+<context>
+    <name>MSSQLEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>טופס</translation>
+    </message>
+    <message>
+        <source>Choose tables...</source>
+        <translation>בחר טבלאות...</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>סוג</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>שם</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>הוסף את כל פריטי מסד הנתונים</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>הוסף פריט יחיד לפי שם...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>כלול</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>אל תכלול</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>כל פריטי מסד הנתונים</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>מסד נתונים '%1'</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>שרת:</translation>
+    </message>
+    <message>
+        <source>Instance name</source>
+        <translation>שם מופע</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>אימות:</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>Windows</translation>
+    </message>
+    <message>
+        <source>SQL Server</source>
+        <translation>SQL Server</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>שם משתמש</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>סיסמה</translation>
+    </message>
+    <message>
+        <source>Backup type:</source>
+        <translation>סוג גיבוי:</translation>
+    </message>
+    <message>
+        <source>Full (copy only)</source>
+        <translation>מלא (העתקה בלבד)</translation>
+    </message>
+    <message>
+        <source>Full (base image)</source>
+        <translation>מלא (תמונת בסיס)</translation>
+    </message>
+    <message>
+        <source>Differential increment</source>
+        <translation>תוספת דיפרנציאלית</translation>
+    </message>
+    <message>
+        <source>Log (truncating)</source>
+        <translation>יומן (עם קיטום)</translation>
+    </message>
+    <message>
+        <source>Log (no truncation)</source>
+        <translation>יומן (ללא קיטום)</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeEDBEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>טופס</translation>
+    </message>
+    <message>
+        <source>Choose tables...</source>
+        <translation>בחר טבלאות...</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>סוג</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>שם</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>הוסף את כל פריטי מסד הנתונים</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>הוסף פריט יחיד לפי שם...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>כלול</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>אל תכלול</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>כל פריטי מסד הנתונים</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>מסד נתונים '%1'</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>מצב:</translation>
+    </message>
+    <message>
+        <source>EDB and logs, truncate ("FULL")</source>
+        <translation>EDB ויומנים, קיטום ("FULL")</translation>
+    </message>
+    <message>
+        <source>EDB and logs, no truncate ("COPY")</source>
+        <translation>EDB ויומנים, ללא קיטום ("COPY")</translation>
+    </message>
+    <message>
+        <source>Logs only, truncate ("INCREMENTAL")</source>
+        <translation>יומנים בלבד, קיטום ("INCREMENTAL")</translation>
+    </message>
+    <message>
+        <source>Logs only, no truncate ("DIFFERENTIAL")</source>
+        <translation>יומנים בלבד, ללא קיטום ("DIFFERENTIAL")</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this Exchange backup.</source>
+        <translation>התקבלה אזהרה בעת טעינת גיבוי Exchange זה.</translation>
+    </message>
+    <message>
+        <source>Unrecognized Exchange backup type '%1', assuming 'FULL'</source>
+        <translation>סוג גיבוי Exchange לא מזוהה '%1', מניח 'FULL'</translation>
+    </message>
+</context>
+<context>
+    <name>HyperVEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>טופס</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>פעולה</translation>
+    </message>
+    <message>
+        <source>Virtual Machine</source>
+        <translation>מכונה וירטואלית</translation>
+    </message>
+    <message>
+        <source>Choose VMs...</source>
+        <translation>בחר מכונות וירטואליות...</translation>
+    </message>
+    <message>
+        <source>Exclude file...</source>
+        <translation>אל תכלול קובץ...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>כלול</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>אל תכלול</translation>
+    </message>
+    <message>
+        <source>All VMs</source>
+        <translation>כל המכונות הווירטואליות</translation>
+    </message>
+    <message>
+        <source>VM '%1'</source>
+        <translation>מכונה וירטואלית '%1'</translation>
+    </message>
+    <message>
+        <source>Select file...</source>
+        <translation>בחר קובץ...</translation>
+    </message>
+</context>
+<context>
+    <name>SQLBrowserDialog</name>
+    <message>
+        <source>Browse...</source>
+        <translation>עיון...</translation>
+    </message>
+    <message>
+        <source>Item</source>
+        <translation>פריט</translation>
+    </message>
+    <message>
+        <source>Select %1 to back up...</source>
+        <translation>בחר %1 לגיבוי...</translation>
+    </message>
+    <message>
+        <source>Failed to browse %1.</source>
+        <translation>העיון ב-%1 נכשל.</translation>
+    </message>
+</context>
+<context>
+    <name>MSSQLBrowserDialog</name>
+    <message>
+        <source>Microsoft SQL Server databases</source>
+        <translation>מסדי נתונים של Microsoft SQL Server</translation>
+    </message>
+</context>
+<context>
+    <name>MySQLBrowserDialog</name>
+    <message>
+        <source>MySQL databases</source>
+        <translation>מסדי נתונים של MySQL</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeEDBBrowserDialog</name>
+    <message>
+        <source>Exchange Organization</source>
+        <translation>ארגון Exchange</translation>
+    </message>
+    <message>
+        <source>Microsoft Exchange databases</source>
+        <translation>מסדי נתונים של Microsoft Exchange</translation>
+    </message>
+</context>
+<context>
+    <name>HyperVBrowserDialog</name>
+    <message>
+        <source>Hyper-V</source>
+        <translation>Hyper-V</translation>
+    </message>
+    <message>
+        <source>Hyper-V virtual machines</source>
+        <translation>מכונות וירטואליות של Hyper-V</translation>
+    </message>
+</context>
+<context>
+    <name>VSSWriterEngineProps</name>
+    <message>
+        <source>Unknown (%1)</source>
+        <translation>לא ידוע (%1)</translation>
+    </message>
+    <message>
+        <source>Malformed property '%1', skipping</source>
+        <translation>מאפיין פגום '%1', מדלג</translation>
+    </message>
+</context>
+<context>
+    <name>VSSWriterEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>טופס</translation>
+    </message>
+    <message>
+        <source>VSS Writer</source>
+        <translation>כותב VSS</translation>
+    </message>
+    <message>
+        <source>Component</source>
+        <translation>רכיב</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>מצב:</translation>
+    </message>
+    <message>
+        <source>VSS Full</source>
+        <translation>VSS מלא</translation>
+    </message>
+    <message>
+        <source>VSS Copy</source>
+        <translation>VSS העתקה</translation>
+    </message>
+    <message>
+        <source>VSS Incremental</source>
+        <translation>VSS מצטבר</translation>
+    </message>
+    <message>
+        <source>VSS Differential</source>
+        <translation>VSS דיפרנציאלי</translation>
+    </message>
+    <message>
+        <source>VSS Log</source>
+        <translation>VSS יומן</translation>
+    </message>
+    <message>
+        <source>VSS Other</source>
+        <translation>VSS אחר</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this backup.</source>
+        <translation>התקבלה אזהרה בעת טעינת גיבוי זה.</translation>
+    </message>
+    <message>
+        <source>All writer components</source>
+        <translation>כל רכיבי הכותב</translation>
+    </message>
+</context>
+<context>
+    <name>VSSComponentBrowser</name>
+    <message>
+        <source>VSS Writer components</source>
+        <translation>רכיבי כותבי VSS</translation>
+    </message>
+    <message>
+        <source>Select VSS Writer components for backup...</source>
+        <translation>בחר רכיבי כותבי VSS לגיבוי...</translation>
+    </message>
+    <message>
+        <source>Failed to browse VSS components.</source>
+        <translation>העיון ברכיבי VSS נכשל.</translation>
+    </message>
+</context>
 </TS>

@@ -1067,4 +1067,477 @@
         <translation type="unfinished" />
     </message>
 </context>
+<context>
+    <name>ISourceEngine</name>
+    <message>
+        <source>All databases are already selected for backup.
+        To select a single database, first remove the "All database items" entry.</source>
+        <translation>Sve baze podataka već su odabrane za sigurnosnu kopiju.
+        Za odabir jedne baze podataka najprije uklonite stavku "Sve stavke baze podataka".</translation>
+    </message>
+    <message>
+        <source>Enter a single database table name:</source>
+        <translation>Unesite naziv jedne tablice baze podataka:</translation>
+    </message>
+</context>
+<context>
+    <name>MySQLEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Obrazac</translation>
+    </message>
+    <message>
+        <source>Choose databases...</source>
+        <translation>Odaberi baze podataka...</translation>
+    </message>
+    <message>
+        <source>Choose databases</source>
+        <translation>Odaberi baze podataka</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Vrsta</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Naziv</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Dodaj sve stavke baze podataka</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Dodaj jednu stavku po nazivu...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Uključi</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Isključi</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Sve stavke baze podataka</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>Baza podataka '%1'</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Korisničko ime:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Lozinka:</translation>
+    </message>
+    <message>
+        <source>Authentication</source>
+        <translation>Autentifikacija</translation>
+    </message>
+    <message>
+        <source>Host:</source>
+        <translation>Poslužitelj:</translation>
+    </message>
+    <message>
+        <source>localhost</source>
+        <translation>localhost</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Veza</translation>
+    </message>
+    <message>
+        <source>Isolation:</source>
+        <translation>Izolacija:</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Zadano</translation>
+    </message>
+    <message>
+        <source>Transaction (InnoDB)</source>
+        <translation>Transakcija (InnoDB)</translation>
+    </message>
+    <message>
+        <source>Lock tables (InnoDB, MyISAM)</source>
+        <translation>Zaključaj tablice (InnoDB, MyISAM)</translation>
+    </message>
+    <message>
+        <source>No isolation</source>
+        <translation>Bez izolacije</translation>
+    </message>
+    <message>
+        <source>Custom mysqldump path:</source>
+        <translation>Vlastita putanja do mysqldump:</translation>
+    </message>
+    <message>
+        <source>Extra parameters:</source>
+        <translation>Dodatni parametri:</translation>
+    </message>
+    <message>
+        <source>Spool to disk</source>
+        <translation>Međuspremi na disk</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Napredno</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this MySQL backup.</source>
+        <translation>Pri učitavanju ove MySQL sigurnosne kopije pojavilo se upozorenje.</translation>
+    </message>
+    <message>
+        <source>Unknown MySQL isolation mode: %1</source>
+        <translation>Nepoznat način izolacije MySQL-a: %1</translation>
+    </message>
+    <message>
+        <source>Select a custom mysqldump binary...</source>
+        <translation>Odaberite vlastiti program mysqldump...</translation>
+    </message>
+</context>
+<context>
+    <name>MSSQLEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Obrazac</translation>
+    </message>
+    <message>
+        <source>Choose tables...</source>
+        <translation>Odaberi tablice...</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Vrsta</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Naziv</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Dodaj sve stavke baze podataka</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Dodaj jednu stavku po nazivu...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Uključi</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Isključi</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Sve stavke baze podataka</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>Baza podataka '%1'</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Poslužitelj:</translation>
+    </message>
+    <message>
+        <source>Instance name</source>
+        <translation>Naziv instance</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Autentifikacija:</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>Windows</translation>
+    </message>
+    <message>
+        <source>SQL Server</source>
+        <translation>SQL Server</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Korisničko ime</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Lozinka</translation>
+    </message>
+    <message>
+        <source>Backup type:</source>
+        <translation>Vrsta sigurnosne kopije:</translation>
+    </message>
+    <message>
+        <source>Full (copy only)</source>
+        <translation>Potpuna (samo kopija)</translation>
+    </message>
+    <message>
+        <source>Full (base image)</source>
+        <translation>Potpuna (osnovna slika)</translation>
+    </message>
+    <message>
+        <source>Differential increment</source>
+        <translation>Diferencijalni prirast</translation>
+    </message>
+    <message>
+        <source>Log (truncating)</source>
+        <translation>Dnevnik (sa skraćivanjem)</translation>
+    </message>
+    <message>
+        <source>Log (no truncation)</source>
+        <translation>Dnevnik (bez skraćivanja)</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeEDBEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Obrazac</translation>
+    </message>
+    <message>
+        <source>Choose tables...</source>
+        <translation>Odaberi tablice...</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Vrsta</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Naziv</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Dodaj sve stavke baze podataka</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Dodaj jednu stavku po nazivu...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Uključi</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Isključi</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Sve stavke baze podataka</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>Baza podataka '%1'</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Način:</translation>
+    </message>
+    <message>
+        <source>EDB and logs, truncate ("FULL")</source>
+        <translation>EDB i dnevnici, skrati ("FULL")</translation>
+    </message>
+    <message>
+        <source>EDB and logs, no truncate ("COPY")</source>
+        <translation>EDB i dnevnici, bez skraćivanja ("COPY")</translation>
+    </message>
+    <message>
+        <source>Logs only, truncate ("INCREMENTAL")</source>
+        <translation>Samo dnevnici, skrati ("INCREMENTAL")</translation>
+    </message>
+    <message>
+        <source>Logs only, no truncate ("DIFFERENTIAL")</source>
+        <translation>Samo dnevnici, bez skraćivanja ("DIFFERENTIAL")</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this Exchange backup.</source>
+        <translation>Pri učitavanju ove Exchange sigurnosne kopije pojavilo se upozorenje.</translation>
+    </message>
+    <message>
+        <source>Unrecognized Exchange backup type '%1', assuming 'FULL'</source>
+        <translation>Neprepoznata vrsta Exchange sigurnosne kopije '%1', pretpostavlja se 'FULL'</translation>
+    </message>
+</context>
+<context>
+    <name>HyperVEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Obrazac</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Radnja</translation>
+    </message>
+    <message>
+        <source>Virtual Machine</source>
+        <translation>Virtualni stroj</translation>
+    </message>
+    <message>
+        <source>Choose VMs...</source>
+        <translation>Odaberi virtualne strojeve...</translation>
+    </message>
+    <message>
+        <source>Exclude file...</source>
+        <translation>Isključi datoteku...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Uključi</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Isključi</translation>
+    </message>
+    <message>
+        <source>All VMs</source>
+        <translation>Svi virtualni strojevi</translation>
+    </message>
+    <message>
+        <source>VM '%1'</source>
+        <translation>Virtualni stroj '%1'</translation>
+    </message>
+    <message>
+        <source>Select file...</source>
+        <translation>Odaberi datoteku...</translation>
+    </message>
+</context>
+<context>
+    <name>SQLBrowserDialog</name>
+    <message>
+        <source>Browse...</source>
+        <translation>Pregledaj...</translation>
+    </message>
+    <message>
+        <source>Item</source>
+        <translation>Stavka</translation>
+    </message>
+    <message>
+        <source>Select %1 to back up...</source>
+        <translation>Odaberite %1 za sigurnosnu kopiju...</translation>
+    </message>
+    <message>
+        <source>Failed to browse %1.</source>
+        <translation>Pregled %1 nije uspio.</translation>
+    </message>
+</context>
+<context>
+    <name>MSSQLBrowserDialog</name>
+    <message>
+        <source>Microsoft SQL Server databases</source>
+        <translation>baze podataka Microsoft SQL Servera</translation>
+    </message>
+</context>
+<context>
+    <name>MySQLBrowserDialog</name>
+    <message>
+        <source>MySQL databases</source>
+        <translation>MySQL baze podataka</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeEDBBrowserDialog</name>
+    <message>
+        <source>Exchange Organization</source>
+        <translation>Exchange organizacija</translation>
+    </message>
+    <message>
+        <source>Microsoft Exchange databases</source>
+        <translation>baze podataka Microsoft Exchangea</translation>
+    </message>
+</context>
+<context>
+    <name>HyperVBrowserDialog</name>
+    <message>
+        <source>Hyper-V</source>
+        <translation>Hyper-V</translation>
+    </message>
+    <message>
+        <source>Hyper-V virtual machines</source>
+        <translation>Hyper-V virtualne strojeve</translation>
+    </message>
+</context>
+<context>
+    <name>VSSWriterEngineProps</name>
+    <message>
+        <source>Unknown (%1)</source>
+        <translation>Nepoznato (%1)</translation>
+    </message>
+    <message>
+        <source>Malformed property '%1', skipping</source>
+        <translation>Neispravno svojstvo '%1', preskače se</translation>
+    </message>
+</context>
+<context>
+    <name>VSSWriterEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Obrazac</translation>
+    </message>
+    <message>
+        <source>VSS Writer</source>
+        <translation>VSS zapisivač</translation>
+    </message>
+    <message>
+        <source>Component</source>
+        <translation>Komponenta</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Način:</translation>
+    </message>
+    <message>
+        <source>VSS Full</source>
+        <translation>VSS potpuna</translation>
+    </message>
+    <message>
+        <source>VSS Copy</source>
+        <translation>VSS kopija</translation>
+    </message>
+    <message>
+        <source>VSS Incremental</source>
+        <translation>VSS inkrementalna</translation>
+    </message>
+    <message>
+        <source>VSS Differential</source>
+        <translation>VSS diferencijalna</translation>
+    </message>
+    <message>
+        <source>VSS Log</source>
+        <translation>VSS dnevnik</translation>
+    </message>
+    <message>
+        <source>VSS Other</source>
+        <translation>VSS ostalo</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this backup.</source>
+        <translation>Pri učitavanju ove sigurnosne kopije pojavilo se upozorenje.</translation>
+    </message>
+    <message>
+        <source>All writer components</source>
+        <translation>Sve komponente zapisivača</translation>
+    </message>
+</context>
+<context>
+    <name>VSSComponentBrowser</name>
+    <message>
+        <source>VSS Writer components</source>
+        <translation>Komponente VSS zapisivača</translation>
+    </message>
+    <message>
+        <source>Select VSS Writer components for backup...</source>
+        <translation>Odaberite komponente VSS zapisivača za sigurnosnu kopiju...</translation>
+    </message>
+    <message>
+        <source>Failed to browse VSS components.</source>
+        <translation>Pregled VSS komponenti nije uspio.</translation>
+    </message>
+</context>
 </TS>

@@ -1067,4 +1067,477 @@
         <translation type="unfinished" />
     </message>
 </context>
+<context>
+    <name>ISourceEngine</name>
+    <message>
+        <source>All databases are already selected for backup.
+        To select a single database, first remove the "All database items" entry.</source>
+        <translation>Tutti i database sono già selezionati per il backup.
+        Per selezionare un solo database, rimuovi prima la voce "Tutti gli elementi del database".</translation>
+    </message>
+    <message>
+        <source>Enter a single database table name:</source>
+        <translation>Inserisci il nome di una tabella del database:</translation>
+    </message>
+</context>
+<context>
+    <name>MySQLEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Modulo</translation>
+    </message>
+    <message>
+        <source>Choose databases...</source>
+        <translation>Scegli database...</translation>
+    </message>
+    <message>
+        <source>Choose databases</source>
+        <translation>Scegli database</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Aggiungi tutti gli elementi del database</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Aggiungi un elemento per nome...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Includi</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Escludi</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Tutti gli elementi del database</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>Database '%1'</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Nome utente:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>Authentication</source>
+        <translation>Autenticazione</translation>
+    </message>
+    <message>
+        <source>Host:</source>
+        <translation>Host:</translation>
+    </message>
+    <message>
+        <source>localhost</source>
+        <translation>localhost</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Connessione</translation>
+    </message>
+    <message>
+        <source>Isolation:</source>
+        <translation>Isolamento:</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Predefinito</translation>
+    </message>
+    <message>
+        <source>Transaction (InnoDB)</source>
+        <translation>Transazione (InnoDB)</translation>
+    </message>
+    <message>
+        <source>Lock tables (InnoDB, MyISAM)</source>
+        <translation>Blocca tabelle (InnoDB, MyISAM)</translation>
+    </message>
+    <message>
+        <source>No isolation</source>
+        <translation>Nessun isolamento</translation>
+    </message>
+    <message>
+        <source>Custom mysqldump path:</source>
+        <translation>Percorso personalizzato di mysqldump:</translation>
+    </message>
+    <message>
+        <source>Extra parameters:</source>
+        <translation>Parametri aggiuntivi:</translation>
+    </message>
+    <message>
+        <source>Spool to disk</source>
+        <translation>Accoda su disco</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Avanzate</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this MySQL backup.</source>
+        <translation>Si è verificato un avviso durante il caricamento di questo backup MySQL.</translation>
+    </message>
+    <message>
+        <source>Unknown MySQL isolation mode: %1</source>
+        <translation>Modalità di isolamento MySQL sconosciuta: %1</translation>
+    </message>
+    <message>
+        <source>Select a custom mysqldump binary...</source>
+        <translation>Seleziona un eseguibile mysqldump personalizzato...</translation>
+    </message>
+</context>
+<context>
+    <name>MSSQLEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Modulo</translation>
+    </message>
+    <message>
+        <source>Choose tables...</source>
+        <translation>Scegli tabelle...</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Aggiungi tutti gli elementi del database</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Aggiungi un elemento per nome...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Includi</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Escludi</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Tutti gli elementi del database</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>Database '%1'</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Server:</translation>
+    </message>
+    <message>
+        <source>Instance name</source>
+        <translation>Nome istanza</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Autenticazione:</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>Windows</translation>
+    </message>
+    <message>
+        <source>SQL Server</source>
+        <translation>SQL Server</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Nome utente</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Backup type:</source>
+        <translation>Tipo di backup:</translation>
+    </message>
+    <message>
+        <source>Full (copy only)</source>
+        <translation>Completo (solo copia)</translation>
+    </message>
+    <message>
+        <source>Full (base image)</source>
+        <translation>Completo (immagine di base)</translation>
+    </message>
+    <message>
+        <source>Differential increment</source>
+        <translation>Incremento differenziale</translation>
+    </message>
+    <message>
+        <source>Log (truncating)</source>
+        <translation>Log (con troncamento)</translation>
+    </message>
+    <message>
+        <source>Log (no truncation)</source>
+        <translation>Log (senza troncamento)</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeEDBEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Modulo</translation>
+    </message>
+    <message>
+        <source>Choose tables...</source>
+        <translation>Scegli tabelle...</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Aggiungi tutti gli elementi del database</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Aggiungi un elemento per nome...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Includi</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Escludi</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Tutti gli elementi del database</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>Database '%1'</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Modalità:</translation>
+    </message>
+    <message>
+        <source>EDB and logs, truncate ("FULL")</source>
+        <translation>EDB e log, tronca ("FULL")</translation>
+    </message>
+    <message>
+        <source>EDB and logs, no truncate ("COPY")</source>
+        <translation>EDB e log, senza troncamento ("COPY")</translation>
+    </message>
+    <message>
+        <source>Logs only, truncate ("INCREMENTAL")</source>
+        <translation>Solo log, tronca ("INCREMENTAL")</translation>
+    </message>
+    <message>
+        <source>Logs only, no truncate ("DIFFERENTIAL")</source>
+        <translation>Solo log, senza troncamento ("DIFFERENTIAL")</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this Exchange backup.</source>
+        <translation>Si è verificato un avviso durante il caricamento di questo backup di Exchange.</translation>
+    </message>
+    <message>
+        <source>Unrecognized Exchange backup type '%1', assuming 'FULL'</source>
+        <translation>Tipo di backup di Exchange '%1' non riconosciuto, si assume 'FULL'</translation>
+    </message>
+</context>
+<context>
+    <name>HyperVEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Modulo</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Azione</translation>
+    </message>
+    <message>
+        <source>Virtual Machine</source>
+        <translation>Macchina virtuale</translation>
+    </message>
+    <message>
+        <source>Choose VMs...</source>
+        <translation>Scegli macchine virtuali...</translation>
+    </message>
+    <message>
+        <source>Exclude file...</source>
+        <translation>Escludi file...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Includi</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Escludi</translation>
+    </message>
+    <message>
+        <source>All VMs</source>
+        <translation>Tutte le macchine virtuali</translation>
+    </message>
+    <message>
+        <source>VM '%1'</source>
+        <translation>Macchina virtuale '%1'</translation>
+    </message>
+    <message>
+        <source>Select file...</source>
+        <translation>Seleziona file...</translation>
+    </message>
+</context>
+<context>
+    <name>SQLBrowserDialog</name>
+    <message>
+        <source>Browse...</source>
+        <translation>Sfoglia...</translation>
+    </message>
+    <message>
+        <source>Item</source>
+        <translation>Elemento</translation>
+    </message>
+    <message>
+        <source>Select %1 to back up...</source>
+        <translation>Seleziona %1 per il backup...</translation>
+    </message>
+    <message>
+        <source>Failed to browse %1.</source>
+        <translation>Impossibile sfogliare %1.</translation>
+    </message>
+</context>
+<context>
+    <name>MSSQLBrowserDialog</name>
+    <message>
+        <source>Microsoft SQL Server databases</source>
+        <translation>database di Microsoft SQL Server</translation>
+    </message>
+</context>
+<context>
+    <name>MySQLBrowserDialog</name>
+    <message>
+        <source>MySQL databases</source>
+        <translation>database MySQL</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeEDBBrowserDialog</name>
+    <message>
+        <source>Exchange Organization</source>
+        <translation>Organizzazione Exchange</translation>
+    </message>
+    <message>
+        <source>Microsoft Exchange databases</source>
+        <translation>database di Microsoft Exchange</translation>
+    </message>
+</context>
+<context>
+    <name>HyperVBrowserDialog</name>
+    <message>
+        <source>Hyper-V</source>
+        <translation>Hyper-V</translation>
+    </message>
+    <message>
+        <source>Hyper-V virtual machines</source>
+        <translation>macchine virtuali Hyper-V</translation>
+    </message>
+</context>
+<context>
+    <name>VSSWriterEngineProps</name>
+    <message>
+        <source>Unknown (%1)</source>
+        <translation>Sconosciuto (%1)</translation>
+    </message>
+    <message>
+        <source>Malformed property '%1', skipping</source>
+        <translation>Proprietà non valida '%1', ignorata</translation>
+    </message>
+</context>
+<context>
+    <name>VSSWriterEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Modulo</translation>
+    </message>
+    <message>
+        <source>VSS Writer</source>
+        <translation>Writer VSS</translation>
+    </message>
+    <message>
+        <source>Component</source>
+        <translation>Componente</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Modalità:</translation>
+    </message>
+    <message>
+        <source>VSS Full</source>
+        <translation>VSS completo</translation>
+    </message>
+    <message>
+        <source>VSS Copy</source>
+        <translation>VSS copia</translation>
+    </message>
+    <message>
+        <source>VSS Incremental</source>
+        <translation>VSS incrementale</translation>
+    </message>
+    <message>
+        <source>VSS Differential</source>
+        <translation>VSS differenziale</translation>
+    </message>
+    <message>
+        <source>VSS Log</source>
+        <translation>VSS log</translation>
+    </message>
+    <message>
+        <source>VSS Other</source>
+        <translation>VSS altro</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this backup.</source>
+        <translation>Si è verificato un avviso durante il caricamento di questo backup.</translation>
+    </message>
+    <message>
+        <source>All writer components</source>
+        <translation>Tutti i componenti del writer</translation>
+    </message>
+</context>
+<context>
+    <name>VSSComponentBrowser</name>
+    <message>
+        <source>VSS Writer components</source>
+        <translation>Componenti dei writer VSS</translation>
+    </message>
+    <message>
+        <source>Select VSS Writer components for backup...</source>
+        <translation>Seleziona i componenti dei writer VSS per il backup...</translation>
+    </message>
+    <message>
+        <source>Failed to browse VSS components.</source>
+        <translation>Impossibile sfogliare i componenti VSS.</translation>
+    </message>
+</context>
 </TS>

@@ -1067,4 +1067,477 @@
         <translation type="unfinished" />
     </message>
 </context>
+<context>
+    <name>ISourceEngine</name>
+    <message>
+        <source>All databases are already selected for backup.
+        To select a single database, first remove the "All database items" entry.</source>
+        <translation>Alle databases zijn al geselecteerd voor de back-up.
+        Verwijder eerst de regel "Alle database-items" om één database te kiezen.</translation>
+    </message>
+    <message>
+        <source>Enter a single database table name:</source>
+        <translation>Voer de naam van één databasetabel in:</translation>
+    </message>
+</context>
+<context>
+    <name>MySQLEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulier</translation>
+    </message>
+    <message>
+        <source>Choose databases...</source>
+        <translation>Databases kiezen...</translation>
+    </message>
+    <message>
+        <source>Choose databases</source>
+        <translation>Databases kiezen</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Naam</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Alle database-items toevoegen</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Eén item op naam toevoegen...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Opnemen</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Uitsluiten</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Alle database-items</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>Database '%1'</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Gebruikersnaam:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Wachtwoord:</translation>
+    </message>
+    <message>
+        <source>Authentication</source>
+        <translation>Authenticatie</translation>
+    </message>
+    <message>
+        <source>Host:</source>
+        <translation>Host:</translation>
+    </message>
+    <message>
+        <source>localhost</source>
+        <translation>localhost</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Verbinding</translation>
+    </message>
+    <message>
+        <source>Isolation:</source>
+        <translation>Isolatie:</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Standaard</translation>
+    </message>
+    <message>
+        <source>Transaction (InnoDB)</source>
+        <translation>Transactie (InnoDB)</translation>
+    </message>
+    <message>
+        <source>Lock tables (InnoDB, MyISAM)</source>
+        <translation>Tabellen vergrendelen (InnoDB, MyISAM)</translation>
+    </message>
+    <message>
+        <source>No isolation</source>
+        <translation>Geen isolatie</translation>
+    </message>
+    <message>
+        <source>Custom mysqldump path:</source>
+        <translation>Eigen pad naar mysqldump:</translation>
+    </message>
+    <message>
+        <source>Extra parameters:</source>
+        <translation>Extra parameters:</translation>
+    </message>
+    <message>
+        <source>Spool to disk</source>
+        <translation>Tijdelijk op schijf opslaan</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Geavanceerd</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this MySQL backup.</source>
+        <translation>Er trad een waarschuwing op bij het laden van deze MySQL-back-up.</translation>
+    </message>
+    <message>
+        <source>Unknown MySQL isolation mode: %1</source>
+        <translation>Onbekende MySQL-isolatiemodus: %1</translation>
+    </message>
+    <message>
+        <source>Select a custom mysqldump binary...</source>
+        <translation>Kies een eigen mysqldump-programma...</translation>
+    </message>
+</context>
+<context>
+    <name>MSSQLEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulier</translation>
+    </message>
+    <message>
+        <source>Choose tables...</source>
+        <translation>Tabellen kiezen...</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Naam</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Alle database-items toevoegen</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Eén item op naam toevoegen...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Opnemen</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Uitsluiten</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Alle database-items</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>Database '%1'</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Server:</translation>
+    </message>
+    <message>
+        <source>Instance name</source>
+        <translation>Instantienaam</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Authenticatie:</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>Windows</translation>
+    </message>
+    <message>
+        <source>SQL Server</source>
+        <translation>SQL Server</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Gebruikersnaam</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Wachtwoord</translation>
+    </message>
+    <message>
+        <source>Backup type:</source>
+        <translation>Back-uptype:</translation>
+    </message>
+    <message>
+        <source>Full (copy only)</source>
+        <translation>Volledig (alleen kopie)</translation>
+    </message>
+    <message>
+        <source>Full (base image)</source>
+        <translation>Volledig (basisimage)</translation>
+    </message>
+    <message>
+        <source>Differential increment</source>
+        <translation>Differentiële toename</translation>
+    </message>
+    <message>
+        <source>Log (truncating)</source>
+        <translation>Logboek (inkortend)</translation>
+    </message>
+    <message>
+        <source>Log (no truncation)</source>
+        <translation>Logboek (niet inkorten)</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeEDBEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulier</translation>
+    </message>
+    <message>
+        <source>Choose tables...</source>
+        <translation>Tabellen kiezen...</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Naam</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Alle database-items toevoegen</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Eén item op naam toevoegen...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Opnemen</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Uitsluiten</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Alle database-items</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>Database '%1'</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Modus:</translation>
+    </message>
+    <message>
+        <source>EDB and logs, truncate ("FULL")</source>
+        <translation>EDB en logboeken, inkorten ("FULL")</translation>
+    </message>
+    <message>
+        <source>EDB and logs, no truncate ("COPY")</source>
+        <translation>EDB en logboeken, niet inkorten ("COPY")</translation>
+    </message>
+    <message>
+        <source>Logs only, truncate ("INCREMENTAL")</source>
+        <translation>Alleen logboeken, inkorten ("INCREMENTAL")</translation>
+    </message>
+    <message>
+        <source>Logs only, no truncate ("DIFFERENTIAL")</source>
+        <translation>Alleen logboeken, niet inkorten ("DIFFERENTIAL")</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this Exchange backup.</source>
+        <translation>Er trad een waarschuwing op bij het laden van deze Exchange-back-up.</translation>
+    </message>
+    <message>
+        <source>Unrecognized Exchange backup type '%1', assuming 'FULL'</source>
+        <translation>Onbekend Exchange-back-uptype '%1', 'FULL' wordt aangenomen</translation>
+    </message>
+</context>
+<context>
+    <name>HyperVEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulier</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Actie</translation>
+    </message>
+    <message>
+        <source>Virtual Machine</source>
+        <translation>Virtuele machine</translation>
+    </message>
+    <message>
+        <source>Choose VMs...</source>
+        <translation>VM's kiezen...</translation>
+    </message>
+    <message>
+        <source>Exclude file...</source>
+        <translation>Bestand uitsluiten...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Opnemen</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Uitsluiten</translation>
+    </message>
+    <message>
+        <source>All VMs</source>
+        <translation>Alle VM's</translation>
+    </message>
+    <message>
+        <source>VM '%1'</source>
+        <translation>VM '%1'</translation>
+    </message>
+    <message>
+        <source>Select file...</source>
+        <translation>Bestand kiezen...</translation>
+    </message>
+</context>
+<context>
+    <name>SQLBrowserDialog</name>
+    <message>
+        <source>Browse...</source>
+        <translation>Bladeren...</translation>
+    </message>
+    <message>
+        <source>Item</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>Select %1 to back up...</source>
+        <translation>Kies %1 voor de back-up...</translation>
+    </message>
+    <message>
+        <source>Failed to browse %1.</source>
+        <translation>Bladeren door %1 is mislukt.</translation>
+    </message>
+</context>
+<context>
+    <name>MSSQLBrowserDialog</name>
+    <message>
+        <source>Microsoft SQL Server databases</source>
+        <translation>Microsoft SQL Server-databases</translation>
+    </message>
+</context>
+<context>
+    <name>MySQLBrowserDialog</name>
+    <message>
+        <source>MySQL databases</source>
+        <translation>MySQL-databases</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeEDBBrowserDialog</name>
+    <message>
+        <source>Exchange Organization</source>
+        <translation>Exchange-organisatie</translation>
+    </message>
+    <message>
+        <source>Microsoft Exchange databases</source>
+        <translation>Microsoft Exchange-databases</translation>
+    </message>
+</context>
+<context>
+    <name>HyperVBrowserDialog</name>
+    <message>
+        <source>Hyper-V</source>
+        <translation>Hyper-V</translation>
+    </message>
+    <message>
+        <source>Hyper-V virtual machines</source>
+        <translation>Hyper-V virtuele machines</translation>
+    </message>
+</context>
+<context>
+    <name>VSSWriterEngineProps</name>
+    <message>
+        <source>Unknown (%1)</source>
+        <translation>Onbekend (%1)</translation>
+    </message>
+    <message>
+        <source>Malformed property '%1', skipping</source>
+        <translation>Ongeldige eigenschap '%1', overgeslagen</translation>
+    </message>
+</context>
+<context>
+    <name>VSSWriterEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulier</translation>
+    </message>
+    <message>
+        <source>VSS Writer</source>
+        <translation>VSS-writer</translation>
+    </message>
+    <message>
+        <source>Component</source>
+        <translation>Onderdeel</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Modus:</translation>
+    </message>
+    <message>
+        <source>VSS Full</source>
+        <translation>VSS volledig</translation>
+    </message>
+    <message>
+        <source>VSS Copy</source>
+        <translation>VSS kopie</translation>
+    </message>
+    <message>
+        <source>VSS Incremental</source>
+        <translation>VSS incrementeel</translation>
+    </message>
+    <message>
+        <source>VSS Differential</source>
+        <translation>VSS differentieel</translation>
+    </message>
+    <message>
+        <source>VSS Log</source>
+        <translation>VSS logboek</translation>
+    </message>
+    <message>
+        <source>VSS Other</source>
+        <translation>VSS overig</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this backup.</source>
+        <translation>Er trad een waarschuwing op bij het laden van deze back-up.</translation>
+    </message>
+    <message>
+        <source>All writer components</source>
+        <translation>Alle writer-onderdelen</translation>
+    </message>
+</context>
+<context>
+    <name>VSSComponentBrowser</name>
+    <message>
+        <source>VSS Writer components</source>
+        <translation>Onderdelen van VSS-writers</translation>
+    </message>
+    <message>
+        <source>Select VSS Writer components for backup...</source>
+        <translation>Kies onderdelen van VSS-writers voor de back-up...</translation>
+    </message>
+    <message>
+        <source>Failed to browse VSS components.</source>
+        <translation>Bladeren door VSS-onderdelen is mislukt.</translation>
+    </message>
+</context>
 </TS>

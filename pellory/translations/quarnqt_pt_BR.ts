@@ -1067,4 +1067,477 @@
         <translation type="unfinished" />
     </message>
 </context>
+<context>
+    <name>ISourceEngine</name>
+    <message>
+        <source>All databases are already selected for backup.
+        To select a single database, first remove the "All database items" entry.</source>
+        <translation>Todos os bancos de dados já estão selecionados para backup.
+        Para selecionar um único banco de dados, remova primeiro a entrada "Todos os itens de banco de dados".</translation>
+    </message>
+    <message>
+        <source>Enter a single database table name:</source>
+        <translation>Digite o nome de uma tabela de banco de dados:</translation>
+    </message>
+</context>
+<context>
+    <name>MySQLEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulário</translation>
+    </message>
+    <message>
+        <source>Choose databases...</source>
+        <translation>Escolher bancos de dados...</translation>
+    </message>
+    <message>
+        <source>Choose databases</source>
+        <translation>Escolher bancos de dados</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Adicionar todos os itens de banco de dados</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Adicionar um item pelo nome...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Incluir</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Excluir</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Todos os itens de banco de dados</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>Banco de dados '%1'</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Usuário:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Senha:</translation>
+    </message>
+    <message>
+        <source>Authentication</source>
+        <translation>Autenticação</translation>
+    </message>
+    <message>
+        <source>Host:</source>
+        <translation>Host:</translation>
+    </message>
+    <message>
+        <source>localhost</source>
+        <translation>localhost</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Conexão</translation>
+    </message>
+    <message>
+        <source>Isolation:</source>
+        <translation>Isolamento:</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Padrão</translation>
+    </message>
+    <message>
+        <source>Transaction (InnoDB)</source>
+        <translation>Transação (InnoDB)</translation>
+    </message>
+    <message>
+        <source>Lock tables (InnoDB, MyISAM)</source>
+        <translation>Bloquear tabelas (InnoDB, MyISAM)</translation>
+    </message>
+    <message>
+        <source>No isolation</source>
+        <translation>Sem isolamento</translation>
+    </message>
+    <message>
+        <source>Custom mysqldump path:</source>
+        <translation>Caminho personalizado do mysqldump:</translation>
+    </message>
+    <message>
+        <source>Extra parameters:</source>
+        <translation>Parâmetros adicionais:</translation>
+    </message>
+    <message>
+        <source>Spool to disk</source>
+        <translation>Armazenar em disco</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Avançado</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this MySQL backup.</source>
+        <translation>Ocorreu um aviso ao carregar este backup do MySQL.</translation>
+    </message>
+    <message>
+        <source>Unknown MySQL isolation mode: %1</source>
+        <translation>Modo de isolamento do MySQL desconhecido: %1</translation>
+    </message>
+    <message>
+        <source>Select a custom mysqldump binary...</source>
+        <translation>Selecione um binário personalizado do mysqldump...</translation>
+    </message>
+</context>
+<context>
+    <name>MSSQLEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulário</translation>
+    </message>
+    <message>
+        <source>Choose tables...</source>
+        <translation>Escolher tabelas...</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Adicionar todos os itens de banco de dados</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Adicionar um item pelo nome...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Incluir</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Excluir</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Todos os itens de banco de dados</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>Banco de dados '%1'</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Servidor:</translation>
+    </message>
+    <message>
+        <source>Instance name</source>
+        <translation>Nome da instância</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Autenticação:</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>Windows</translation>
+    </message>
+    <message>
+        <source>SQL Server</source>
+        <translation>SQL Server</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Usuário</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Senha</translation>
+    </message>
+    <message>
+        <source>Backup type:</source>
+        <translation>Tipo de backup:</translation>
+    </message>
+    <message>
+        <source>Full (copy only)</source>
+        <translation>Completo (somente cópia)</translation>
+    </message>
+    <message>
+        <source>Full (base image)</source>
+        <translation>Completo (imagem base)</translation>
+    </message>
+    <message>
+        <source>Differential increment</source>
+        <translation>Incremento diferencial</translation>
+    </message>
+    <message>
+        <source>Log (truncating)</source>
+        <translation>Log (truncando)</translation>
+    </message>
+    <message>
+        <source>Log (no truncation)</source>
+        <translation>Log (sem truncar)</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeEDBEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulário</translation>
+    </message>
+    <message>
+        <source>Choose tables...</source>
+        <translation>Escolher tabelas...</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Adicionar todos os itens de banco de dados</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Adicionar um item pelo nome...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Incluir</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Excluir</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Todos os itens de banco de dados</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>Banco de dados '%1'</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Modo:</translation>
+    </message>
+    <message>
+        <source>EDB and logs, truncate ("FULL")</source>
+        <translation>EDB e logs, truncar ("FULL")</translation>
+    </message>
+    <message>
+        <source>EDB and logs, no truncate ("COPY")</source>
+        <translation>EDB e logs, sem truncar ("COPY")</translation>
+    </message>
+    <message>
+        <source>Logs only, truncate ("INCREMENTAL")</source>
+        <translation>Somente logs, truncar ("INCREMENTAL")</translation>
+    </message>
+    <message>
+        <source>Logs only, no truncate ("DIFFERENTIAL")</source>
+        <translation>Somente logs, sem truncar ("DIFFERENTIAL")</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this Exchange backup.</source>
+        <translation>Ocorreu um aviso ao carregar este backup do Exchange.</translation>
+    </message>
+    <message>
+        <source>Unrecognized Exchange backup type '%1', assuming 'FULL'</source>
+        <translation>Tipo de backup do Exchange não reconhecido '%1', assumindo 'FULL'</translation>
+    </message>
+</context>
+<context>
+    <name>HyperVEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulário</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Ação</translation>
+    </message>
+    <message>
+        <source>Virtual Machine</source>
+        <translation>Máquina virtual</translation>
+    </message>
+    <message>
+        <source>Choose VMs...</source>
+        <translation>Escolher VMs...</translation>
+    </message>
+    <message>
+        <source>Exclude file...</source>
+        <translation>Excluir arquivo...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Incluir</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Excluir</translation>
+    </message>
+    <message>
+        <source>All VMs</source>
+        <translation>Todas as VMs</translation>
+    </message>
+    <message>
+        <source>VM '%1'</source>
+        <translation>VM '%1'</translation>
+    </message>
+    <message>
+        <source>Select file...</source>
+        <translation>Selecionar arquivo...</translation>
+    </message>
+</context>
+<context>
+    <name>SQLBrowserDialog</name>
+    <message>
+        <source>Browse...</source>
+        <translation>Procurar...</translation>
+    </message>
+    <message>
+        <source>Item</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>Select %1 to back up...</source>
+        <translation>Selecione %1 para backup...</translation>
+    </message>
+    <message>
+        <source>Failed to browse %1.</source>
+        <translation>Falha ao procurar %1.</translation>
+    </message>
+</context>
+<context>
+    <name>MSSQLBrowserDialog</name>
+    <message>
+        <source>Microsoft SQL Server databases</source>
+        <translation>bancos de dados do Microsoft SQL Server</translation>
+    </message>
+</context>
+<context>
+    <name>MySQLBrowserDialog</name>
+    <message>
+        <source>MySQL databases</source>
+        <translation>bancos de dados MySQL</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeEDBBrowserDialog</name>
+    <message>
+        <source>Exchange Organization</source>
+        <translation>Organização do Exchange</translation>
+    </message>
+    <message>
+        <source>Microsoft Exchange databases</source>
+        <translation>bancos de dados do Microsoft Exchange</translation>
+    </message>
+</context>
+<context>
+    <name>HyperVBrowserDialog</name>
+    <message>
+        <source>Hyper-V</source>
+        <translation>Hyper-V</translation>
+    </message>
+    <message>
+        <source>Hyper-V virtual machines</source>
+        <translation>máquinas virtuais do Hyper-V</translation>
+    </message>
+</context>
+<context>
+    <name>VSSWriterEngineProps</name>
+    <message>
+        <source>Unknown (%1)</source>
+        <translation>Desconhecido (%1)</translation>
+    </message>
+    <message>
+        <source>Malformed property '%1', skipping</source>
+        <translation>Propriedade malformada '%1', ignorando</translation>
+    </message>
+</context>
+<context>
+    <name>VSSWriterEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulário</translation>
+    </message>
+    <message>
+        <source>VSS Writer</source>
+        <translation>Gravador VSS</translation>
+    </message>
+    <message>
+        <source>Component</source>
+        <translation>Componente</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Modo:</translation>
+    </message>
+    <message>
+        <source>VSS Full</source>
+        <translation>VSS completo</translation>
+    </message>
+    <message>
+        <source>VSS Copy</source>
+        <translation>VSS cópia</translation>
+    </message>
+    <message>
+        <source>VSS Incremental</source>
+        <translation>VSS incremental</translation>
+    </message>
+    <message>
+        <source>VSS Differential</source>
+        <translation>VSS diferencial</translation>
+    </message>
+    <message>
+        <source>VSS Log</source>
+        <translation>VSS log</translation>
+    </message>
+    <message>
+        <source>VSS Other</source>
+        <translation>VSS outro</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this backup.</source>
+        <translation>Ocorreu um aviso ao carregar este backup.</translation>
+    </message>
+    <message>
+        <source>All writer components</source>
+        <translation>Todos os componentes do gravador</translation>
+    </message>
+</context>
+<context>
+    <name>VSSComponentBrowser</name>
+    <message>
+        <source>VSS Writer components</source>
+        <translation>Componentes do gravador VSS</translation>
+    </message>
+    <message>
+        <source>Select VSS Writer components for backup...</source>
+        <translation>Selecione os componentes do gravador VSS para backup...</translation>
+    </message>
+    <message>
+        <source>Failed to browse VSS components.</source>
+        <translation>Falha ao procurar componentes VSS.</translation>
+    </message>
+</context>
 </TS>

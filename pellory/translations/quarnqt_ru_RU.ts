@@ -1067,4 +1067,477 @@
         <translation type="unfinished" />
     </message>
 </context>
+<context>
+    <name>ISourceEngine</name>
+    <message>
+        <source>All databases are already selected for backup.
+        To select a single database, first remove the "All database items" entry.</source>
+        <translation>Все базы данных уже выбраны для резервного копирования.
+        Чтобы выбрать одну базу данных, сначала удалите запись "Все элементы базы данных".</translation>
+    </message>
+    <message>
+        <source>Enter a single database table name:</source>
+        <translation>Введите имя одной таблицы базы данных:</translation>
+    </message>
+</context>
+<context>
+    <name>MySQLEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Форма</translation>
+    </message>
+    <message>
+        <source>Choose databases...</source>
+        <translation>Выбрать базы данных...</translation>
+    </message>
+    <message>
+        <source>Choose databases</source>
+        <translation>Выбрать базы данных</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Имя</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Добавить все элементы базы данных</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Добавить элемент по имени...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Включить</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Исключить</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Все элементы базы данных</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>База данных '%1'</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Имя пользователя:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Пароль:</translation>
+    </message>
+    <message>
+        <source>Authentication</source>
+        <translation>Аутентификация</translation>
+    </message>
+    <message>
+        <source>Host:</source>
+        <translation>Узел:</translation>
+    </message>
+    <message>
+        <source>localhost</source>
+        <translation>localhost</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Подключение</translation>
+    </message>
+    <message>
+        <source>Isolation:</source>
+        <translation>Изоляция:</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>По умолчанию</translation>
+    </message>
+    <message>
+        <source>Transaction (InnoDB)</source>
+        <translation>Транзакция (InnoDB)</translation>
+    </message>
+    <message>
+        <source>Lock tables (InnoDB, MyISAM)</source>
+        <translation>Блокировать таблицы (InnoDB, MyISAM)</translation>
+    </message>
+    <message>
+        <source>No isolation</source>
+        <translation>Без изоляции</translation>
+    </message>
+    <message>
+        <source>Custom mysqldump path:</source>
+        <translation>Свой путь к mysqldump:</translation>
+    </message>
+    <message>
+        <source>Extra parameters:</source>
+        <translation>Дополнительные параметры:</translation>
+    </message>
+    <message>
+        <source>Spool to disk</source>
+        <translation>Буферизовать на диск</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Дополнительно</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this MySQL backup.</source>
+        <translation>При загрузке этой резервной копии MySQL возникло предупреждение.</translation>
+    </message>
+    <message>
+        <source>Unknown MySQL isolation mode: %1</source>
+        <translation>Неизвестный режим изоляции MySQL: %1</translation>
+    </message>
+    <message>
+        <source>Select a custom mysqldump binary...</source>
+        <translation>Выберите свою программу mysqldump...</translation>
+    </message>
+</context>
+<context>
+    <name>MSSQLEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Форма</translation>
+    </message>
+    <message>
+        <source>Choose tables...</source>
+        <translation>Выбрать таблицы...</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Имя</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Добавить все элементы базы данных</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Добавить элемент по имени...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Включить</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Исключить</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Все элементы базы данных</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>База данных '%1'</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Сервер:</translation>
+    </message>
+    <message>
+        <source>Instance name</source>
+        <translation>Имя экземпляра</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Аутентификация:</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>Windows</translation>
+    </message>
+    <message>
+        <source>SQL Server</source>
+        <translation>SQL Server</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Имя пользователя</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Пароль</translation>
+    </message>
+    <message>
+        <source>Backup type:</source>
+        <translation>Тип резервной копии:</translation>
+    </message>
+    <message>
+        <source>Full (copy only)</source>
+        <translation>Полная (только копия)</translation>
+    </message>
+    <message>
+        <source>Full (base image)</source>
+        <translation>Полная (базовый образ)</translation>
+    </message>
+    <message>
+        <source>Differential increment</source>
+        <translation>Дифференциальный прирост</translation>
+    </message>
+    <message>
+        <source>Log (truncating)</source>
+        <translation>Журнал (с усечением)</translation>
+    </message>
+    <message>
+        <source>Log (no truncation)</source>
+        <translation>Журнал (без усечения)</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeEDBEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Форма</translation>
+    </message>
+    <message>
+        <source>Choose tables...</source>
+        <translation>Выбрать таблицы...</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Имя</translation>
+    </message>
+    <message>
+        <source>Add all database items</source>
+        <translation>Добавить все элементы базы данных</translation>
+    </message>
+    <message>
+        <source>Add single item by name...</source>
+        <translation>Добавить элемент по имени...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Включить</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Исключить</translation>
+    </message>
+    <message>
+        <source>All database items</source>
+        <translation>Все элементы базы данных</translation>
+    </message>
+    <message>
+        <source>Database '%1'</source>
+        <translation>База данных '%1'</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Режим:</translation>
+    </message>
+    <message>
+        <source>EDB and logs, truncate ("FULL")</source>
+        <translation>EDB и журналы, усечь ("FULL")</translation>
+    </message>
+    <message>
+        <source>EDB and logs, no truncate ("COPY")</source>
+        <translation>EDB и журналы, без усечения ("COPY")</translation>
+    </message>
+    <message>
+        <source>Logs only, truncate ("INCREMENTAL")</source>
+        <translation>Только журналы, усечь ("INCREMENTAL")</translation>
+    </message>
+    <message>
+        <source>Logs only, no truncate ("DIFFERENTIAL")</source>
+        <translation>Только журналы, без усечения ("DIFFERENTIAL")</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this Exchange backup.</source>
+        <translation>При загрузке этой резервной копии Exchange возникло предупреждение.</translation>
+    </message>
+    <message>
+        <source>Unrecognized Exchange backup type '%1', assuming 'FULL'</source>
+        <translation>Нераспознанный тип резервной копии Exchange '%1', принимается 'FULL'</translation>
+    </message>
+</context>
+<context>
+    <name>HyperVEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Форма</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Действие</translation>
+    </message>
+    <message>
+        <source>Virtual Machine</source>
+        <translation>Виртуальная машина</translation>
+    </message>
+    <message>
+        <source>Choose VMs...</source>
+        <translation>Выбрать ВМ...</translation>
+    </message>
+    <message>
+        <source>Exclude file...</source>
+        <translation>Исключить файл...</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Включить</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Исключить</translation>
+    </message>
+    <message>
+        <source>All VMs</source>
+        <translation>Все ВМ</translation>
+    </message>
+    <message>
+        <source>VM '%1'</source>
+        <translation>ВМ '%1'</translation>
+    </message>
+    <message>
+        <source>Select file...</source>
+        <translation>Выбрать файл...</translation>
+    </message>
+</context>
+<context>
+    <name>SQLBrowserDialog</name>
+    <message>
+        <source>Browse...</source>
+        <translation>Обзор...</translation>
+    </message>
+    <message>
+        <source>Item</source>
+        <translation>Элемент</translation>
+    </message>
+    <message>
+        <source>Select %1 to back up...</source>
+        <translation>Выберите %1 для резервного копирования...</translation>
+    </message>
+    <message>
+        <source>Failed to browse %1.</source>
+        <translation>Не удалось просмотреть %1.</translation>
+    </message>
+</context>
+<context>
+    <name>MSSQLBrowserDialog</name>
+    <message>
+        <source>Microsoft SQL Server databases</source>
+        <translation>базы данных Microsoft SQL Server</translation>
+    </message>
+</context>
+<context>
+    <name>MySQLBrowserDialog</name>
+    <message>
+        <source>MySQL databases</source>
+        <translation>базы данных MySQL</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeEDBBrowserDialog</name>
+    <message>
+        <source>Exchange Organization</source>
+        <translation>Организация Exchange</translation>
+    </message>
+    <message>
+        <source>Microsoft Exchange databases</source>
+        <translation>базы данных Microsoft Exchange</translation>
+    </message>
+</context>
+<context>
+    <name>HyperVBrowserDialog</name>
+    <message>
+        <source>Hyper-V</source>
+        <translation>Hyper-V</translation>
+    </message>
+    <message>
+        <source>Hyper-V virtual machines</source>
+        <translation>виртуальные машины Hyper-V</translation>
+    </message>
+</context>
+<context>
+    <name>VSSWriterEngineProps</name>
+    <message>
+        <source>Unknown (%1)</source>
+        <translation>Неизвестно (%1)</translation>
+    </message>
+    <message>
+        <source>Malformed property '%1', skipping</source>
+        <translation>Неверное свойство '%1', пропускается</translation>
+    </message>
+</context>
+<context>
+    <name>VSSWriterEngineFrame</name>
+    <message>
+        <source>Form</source>
+        <translation>Форма</translation>
+    </message>
+    <message>
+        <source>VSS Writer</source>
+        <translation>Модуль записи VSS</translation>
+    </message>
+    <message>
+        <source>Component</source>
+        <translation>Компонент</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Режим:</translation>
+    </message>
+    <message>
+        <source>VSS Full</source>
+        <translation>VSS полная</translation>
+    </message>
+    <message>
+        <source>VSS Copy</source>
+        <translation>VSS копия</translation>
+    </message>
+    <message>
+        <source>VSS Incremental</source>
+        <translation>VSS инкрементная</translation>
+    </message>
+    <message>
+        <source>VSS Differential</source>
+        <translation>VSS дифференциальная</translation>
+    </message>
+    <message>
+        <source>VSS Log</source>
+        <translation>VSS журнал</translation>
+    </message>
+    <message>
+        <source>VSS Other</source>
+        <translation>VSS другое</translation>
+    </message>
+    <message>
+        <source>A warning occurred while loading this backup.</source>
+        <translation>При загрузке этой резервной копии возникло предупреждение.</translation>
+    </message>
+    <message>
+        <source>All writer components</source>
+        <translation>Все компоненты модуля записи</translation>
+    </message>
+</context>
+<context>
+    <name>VSSComponentBrowser</name>
+    <message>
+        <source>VSS Writer components</source>
+        <translation>Компоненты модулей записи VSS</translation>
+    </message>
+    <message>
+        <source>Select VSS Writer components for backup...</source>
+        <translation>Выберите компоненты модулей записи VSS для резервного копирования...</translation>
+    </message>
+    <message>
+        <source>Failed to browse VSS components.</source>
+        <translation>Не удалось просмотреть компоненты VSS.</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,112 @@
+// Pictures of the database, virtual-machine and writer frames and of their browsers on a
+// real display, filled as a user meets them, saved for review under build/screenshots.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "pellory/editors/databaseframes.h"
+#include "pellory/editors/hypervframe.h"
+#include "pellory/editors/sqlbrowserdialog.h"
+#include "pellory/editors/vsswriterframe.h"
+#include "pellory/testing/gui_test.h"
+#include "pellory/widgets.h"
+
+namespace pellory {
+namespace {
+
+void shoot(QWidget* w, const QString& name) {
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  pellory::testing::saveScreenshot(w, name);
+}
+
+TEST(DisplayDatabaseFrames, MySQLFrameTabs) {
+  MySQLEngineFrame f(nullptr);
+  f.setEngineProps({{"HOST", "db.office.example"}, {"PORT", "3306"}, {"USERNAME", "backup"}, {"PASSWORD", "secret"},
+                    {"ISOLATION_MODE", "ST"}, {"EXTRA_PARAMS", "--skip-lock-tables"}, {"ALL_DATABASES", "1"},
+                    {"EXCEPT-DATABASE-0", "staging"}, {"EXCEPT-DATABASE-1", "test"}});
+  shoot(&f, "MySQLEngineFrame-Authentication");
+  f.tabWidget->setCurrentIndex(1);
+  shoot(&f, "MySQLEngineFrame-Connection");
+  f.tabWidget->setCurrentIndex(2);
+  shoot(&f, "MySQLEngineFrame-Advanced");
+}
+
+TEST(DisplayDatabaseFrames, SqlServerFrame) {
+  MSSQLEngineFrame f(nullptr);
+  f.setEngineProps({{"INSTANCE", "SQLEXPRESS"}, {"AUTHMODE", "native"}, {"USERNAME", "sa"}, {"PASSWORD", "x"},
+                    {"DIFFERENTIAL", "1"}, {"DATABASE-0", "Sales"}, {"DATABASE-1", "Payroll"}});
+  shoot(&f, "MSSQLEngineFrame");
+}
+
+TEST(DisplayDatabaseFrames, ExchangeFrame) {
+  ExchangeEDBEngineFrame f(nullptr);
+  f.setEngineProps({{"ALL_DATABASES", "1"}, {"EXCEPT-DATABASE-0", "6a4d3b20-1111-2222-3333-444455556666"},
+                    {"DisplayName6a4d3b20-1111-2222-3333-444455556666", "Archive"}, {"MODE", "INCREMENTAL"}});
+  shoot(&f, "ExchangeEDBEngineFrame");
+}
+
+TEST(DisplayDatabaseFrames, HyperVFrame) {
+  HyperVEngineFrame f(nullptr);
+  f.setEngineProps({{"VM-0", "0e2f4a6c-1234-4321-abcd-00000000c0de"},
+                    {"DisplayName0e2f4a6c-1234-4321-abcd-00000000c0de", "Web01"},
+                    {"VM-1", "11111111-1234-4321-abcd-00000000c0de"},
+                    {"EXCLUDE-FILE-1700000000000", "D:/Hyper-V/Web01/pagefile.vhdx"}});
+  shoot(&f, "HyperVEngineFrame");
+}
+
+TEST(DisplayDatabaseFrames, WriterFrameAndComponentBrowser) {
+  const QString exch = "{76fe1ac4-15f7-4bcd-987e-8e1acb462fb7}";
+  const QString sys = "{e8132975-6f93-4464-a53e-1050253ae220}";
+  VSSWriterEngineFrame f(nullptr);
+  f.setEngineProps({{"DisplayName" + exch, "Microsoft Exchange Writer"},
+                    {"DisplayName" + sys, "System Writer"},
+                    {"INCLUDE-2", "[\"" + sys + "\"]"},
+                    {"INCLUDE-3", "[\"" + exch + "\",\"Microsoft Exchange Server\\\\Microsoft Information Store\\\\srv1\","
+                                  "\"5f3c2a10\",\"VSS_CT_FILEGROUP\"]"},
+                    {"MODE", "COPY"}});
+  f.resize(560, 300);
+  shoot(&f, "VSSWriterEngineFrame");
+
+  auto* b = new VSSComponentBrowser(&f, &f.props);
+  b->gotComponents(
+      "# VSS Warning: one writer was busy\n"
+      "[\"" + exch.toUtf8() + "\",\"Microsoft Exchange Writer\"]\n"
+      "[\"" + exch.toUtf8() + "\",\"Microsoft Exchange Server\\\\Microsoft Information Store\\\\srv1\",\"5f3c2a10\","
+      "\"VSS_CT_FILEGROUP\",true]\n"
+      "[\"" + exch.toUtf8() + "\",\"Microsoft Exchange Server\\\\Microsoft Information Store\\\\srv1\",\"logs\","
+      "\"VSS_CT_FILEGROUP\",false]\n"
+      "[\"" + sys.toUtf8() + "\",\"System Writer\"]\n"
+      "[\"" + sys.toUtf8() + "\",\"\",\"System Files\",\"VSS_CT_FILEGROUP\",true]\n");
+  shoot(b, "VSSComponentBrowser");
+  delete b;
+}
+
+TEST(DisplayDatabaseFrames, BrowserWhileListingAndListed) {
+  MySQLBrowserDialog d;
+  d.host = "db.office.example";
+  showWaitingSpinner(d.itemArea);
+  d.setReady(false);
+  shoot(&d, "SQLBrowserDialog-Listing");
+
+  d.allSelected = true;
+  d.excludedKeys = QStringList{"staging"};
+  CommandOutput out;
+  out.stdoutBytes = R"({"crm":"crm","mysql":"mysql","shop":"shop","staging":"staging","sys":"sys"})";
+  d.gotCommandFinished(out);
+  shoot(&d, "SQLBrowserDialog-Listed");
+
+  HyperVBrowserDialog h;
+  out.stdoutBytes = R"({"0e2f4a6c-1234-4321-abcd-00000000c0de":"Web01","11111111-1234-4321-abcd-00000000c0de":"Db01"})";
+  h.selectedKeys = QStringList{"0e2f4a6c-1234-4321-abcd-00000000c0de"};
+  h.gotCommandFinished(out);
+  shoot(&h, "HyperVBrowserDialog");
+}
+
+}  // namespace
+}  // namespace pellory
