@@ -10,20 +10,6 @@
 
 namespace pellory {
 
-SourceEditorFirstCreationWizard::SourceEditorFirstCreationWizard(QWidget* parent)
-    : QDialog(parent), itemId(newGuid()), editor(new SourceEditorDialog(itemId, SourceConfig(), this)) {
-  runBackupNow = new QCheckBox(QCoreApplication::translate("SourceEditorFirstCreationWizard", "Run a backup now"), this);
-  runBackupNow->setChecked(true);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(runBackupNow);
-  const QDateTime now = QDateTime::currentDateTime();
-  editor->source.Description =
-      QCoreApplication::translate("SourceEditorFirstCreationWizard", "New Protected Item (%1)")
-          .arg(now.toString(Qt::TextDate));
-  editor->source.CreateTime = editor->source.ModifyTime = now.toSecsSinceEpoch();
-  editor->source.OwnerDevice = ownerDeviceId(ProfileManager::instance()->profile);
-}
-
 DestinationEditorDialog::DestinationEditorDialog(const DestinationConfig& d, QWidget* parent)
     : QDialog(parent), destination(d) {
   saveButton = new QPushButton(QCoreApplication::translate("DestinationEditorDialog", "&Save"), this);

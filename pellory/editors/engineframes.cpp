@@ -81,6 +81,9 @@ void pellory::addMongoDBEngineFrames(EngineFrameTable& t) {
 
 // ---- Disk images (only while the experimental option is on: experimentalOptionsOn) ----
 
+#include "pellory/displaytexts.h"
+#include "pellory/editors/windiskframe.h"
+
 void pellory::addDiskImageEngineFrames(EngineFrameTable& t) {
-  (void)t;
+  t.add("engine1/windisk", makeEngineFrame<WinDiskEngineFrame>, experimentalOptionsOn);
 }
