@@ -75,9 +75,9 @@ void pellory::addVssWriterEngineFrames(EngineFrameTable& t) {
 
 // ---- MongoDB ----
 
-void pellory::addMongoDBEngineFrames(EngineFrameTable& t) {
-  (void)t;
-}
+#include "pellory/editors/mongodbframe.h"
+
+void pellory::addMongoDBEngineFrames(EngineFrameTable& t) { t.add("engine1/mongodb", makeEngineFrame<MongoDBEngineFrame>); }
 
 // ---- Disk images (only while the experimental option is on: experimentalOptionsOn) ----
 
