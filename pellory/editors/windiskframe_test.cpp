@@ -20,6 +20,7 @@
 #include "pellory/testing/modal.h"
 #include "tests/support/disk_images.h"
 #include "tests/support/elevator.h"
+#include "tests/support/pipe_dir.h"
 #include "tests/support/temp_dir.h"
 
 namespace pellory {
@@ -305,6 +306,121 @@ TEST(WinDiskFrameTable, TheFrameExistsOnlyWithTheExperimentalOption) {
   std::unique_ptr<ISourceEngine> f(createEngineFrameFor("engine1/windisk", nullptr));
   EXPECT_NE(dynamic_cast<WinDiskEngineFrame*>(f.get()), nullptr);
   displaySettings().experimentalOptions = saved;
+}
+
+
+// Two disk images in a device folder of the test's own and the real elevator serving
+// it: the frame's listing goes the way it goes on a user's machine, elevated.
+class WinDiskImages : public tests::support::PipeDirTest {
+ protected:
+  static constexpr int64_t kMiB = 1 << 20;
+  static tests::support::ImagePartition part(int64_t start, int64_t length, const char* type) {
+    tests::support::ImagePartition p;
+    p.start = start;
+    p.length = length;
+    p.gptType = type;
+    return p;
+  }
+  void SetUp() override {
+    PipeDirTest::SetUp();
+    folder.installRealEngine();
+    std::filesystem::create_directories(dev);
+    // A: an ESP and a data volume; B: one data volume, on a disk of another size.
+    tests::support::WriteGptImage(dev + "/Harddisk0", 64 * kMiB,
+                                  {part(kMiB, 8 * kMiB, tests::support::kGptEsp), part(9 * kMiB, 40 * kMiB, tests::support::kGptBasicData)});
+    tests::support::MakeFat(dev + "/Harddisk0", kMiB, 8 * kMiB, "", "0e5f0e5f");
+    tests::support::MakeExt4(dev + "/Harddisk0", 9 * kMiB, 40 * kMiB, "data");
+    tests::support::WriteGptImage(dev + "/Harddisk1", 48 * kMiB,
+                                  {part(kMiB, 16 * kMiB, tests::support::kGptBasicData), part(17 * kMiB, 16 * kMiB, tests::support::kGptBasicData)});
+    tests::support::MakeExt4(dev + "/Harddisk1", kMiB, 16 * kMiB, "archive");
+    std::ofstream(wmi) << R"({"root\\cimv2": {"SELECT DeviceID,Model,Size,Caption,SerialNumber,TotalCylinders,)"
+                       << R"(TotalHeads,TotalSectors,TotalTracks,BytesPerSector,SectorsPerTrack,TracksPerCylinder )"
+                       << R"(FROM Win32_DiskDrive": [)"
+                       << R"({"DeviceID": "\\\\.\\PHYSICALDRIVE0", "Model": "System Disk", "Caption": "System Disk",)"
+                       << R"( "SerialNumber": "SYS-1", "Size": )" << 64 * kMiB << R"(, "BytesPerSector": 512},)"
+                       << R"({"DeviceID": "\\\\.\\PHYSICALDRIVE1", "Model": "Archive Disk", "Caption": "Archive Disk",)"
+                       << R"( "SerialNumber": "ARC-2", "Size": )" << 48 * kMiB << R"(, "BytesPerSector": 512}]}})";
+    qputenv("QUARN_PIPE_DIR", QByteArray::fromStdString(dir_));
+    qputenv("QUARN_REGISTRY_FILE", QByteArray::fromStdString(base + "/registry.json"));
+  }
+  void TearDown() override {
+    elevator.reset();
+    qunsetenv("QUARN_PIPE_DIR");
+    qunsetenv("QUARN_REGISTRY_FILE");
+    PipeDirTest::TearDown();
+  }
+  void startElevator() {
+    elevator = std::make_unique<tests::support::RealElevator>(
+        dir_, std::map<std::string, std::string>{{"QUARN_DEVICE_DIR", dev},
+                                                 {"QUARN_WMI_FILE", wmi},
+                                                 {"QUARN_REGISTRY_FILE", base + "/registry.json"},
+                                                 {"PATH", "/usr/bin:/bin:/usr/sbin:/sbin"}});
+    ASSERT_TRUE(elevator->Ok()) << elevator->Output();
+  }
+  // A frame whose listing has arrived (or failed).
+  std::unique_ptr<WinDiskEngineFrame> listedFrame(const EngineProps& stored) {
+    auto f = std::make_unique<WinDiskEngineFrame>(nullptr);
+    f->setEngineProps(stored);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f->refresh->isEnabled(); }, 60000))
+        << (elevator ? elevator->Output() : std::string());
+    return f;
+  }
+
+  pellory::testing::InstallFolder folder;
+  tests::support::TempDir tmp{"gui-windisk"};
+  const std::string base = tmp.Path();
+  const std::string dev = base + "/dev";
+  const std::string wmi = base + "/wmi.json";
+  std::unique_ptr<tests::support::RealElevator> elevator;
+};
+
+TEST_F(WinDiskImages, TheFrameListsBothImagesThroughTheElevatorAndAppliesTheStoredChoice) {
+  startElevator();
+  auto first = listedFrame({});
+  ASSERT_EQ(first->disks.size(), 2);
+  const QString a = first->disks[0].ID, b = first->disks[1].ID;
+  EXPECT_EQ(first->disks[0].Caption, "System Disk");
+  EXPECT_EQ(first->disks[1].Caption, "Archive Disk");
+  ASSERT_EQ(first->disks[1].Partitions.size(), 4) << "space before, two partitions, space after";
+  first.reset();
+
+  auto f = listedFrame({{"INCLUDE-1", "/" + a}, {"EXCLUDE-2", "/" + a + "/0"}});
+  QTreeWidgetItem* root = f->diskTree->topLevelItem(0);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->text(0), "All disks (2)");
+  QTreeWidgetItem* diskA = root->child(0);
+  EXPECT_EQ(diskA->checkState(0), Qt::Checked);
+  EXPECT_EQ(diskA->child(0)->checkState(0), Qt::Unchecked);
+  EXPECT_EQ(diskA->child(2)->checkState(0), Qt::Checked);
+  EXPECT_EQ(diskA->child(2)->text(0), "data") << "the volume's label";
+  root->child(1)->child(2)->setCheckState(0, Qt::Checked);
+  EXPECT_EQ(f->getEngineProps(),
+            (EngineProps{{"INCLUDE-1", "/" + a}, {"EXCLUDE-2", "/" + a + "/0"}, {"INCLUDE-3", "/" + b + "/2"}}));
+}
+
+TEST_F(WinDiskImages, WithoutTheElevatorTheFrameStaysDisabledAndSavesWhatItWasGiven) {
+  const EngineProps stored{{"INCLUDE-1", "/"}, {"FORENSIC_MODE", "1"}};
+  QString message;
+  onModalBox([&](QMessageBox* box) { message = box->text().trimmed(); });
+  auto f = std::make_unique<WinDiskEngineFrame>(nullptr);
+  f->setEngineProps(stored);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 60000));
+  EXPECT_EQ(message, "Failed to browse local disks");
+  EXPECT_FALSE(f->diskTree->isEnabled());
+  EXPECT_FALSE(f->refresh->isEnabled());
+  EXPECT_EQ(f->getEngineProps(), stored);
+}
+
+class DisplayWinDiskImages : public WinDiskImages {};
+
+TEST_F(DisplayWinDiskImages, TheFrameWithTwoDisks) {
+  if (!pellory::testing::hasDisplay()) GTEST_SKIP() << "needs a display";
+  startElevator();
+  auto f = listedFrame({{"INCLUDE-1", "/"}});
+  f->resize(560, 360);
+  f->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+  pellory::testing::saveScreenshot(f.get(), "WinDiskEngineFrame");
 }
 
 }  // namespace
