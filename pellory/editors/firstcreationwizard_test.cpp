@@ -173,7 +173,7 @@ TEST_F(FirstCreationWizardServer, AMongoDBItemMadeInTheWizardIsStoredAndBackedUp
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(f->isVisible());
   f->mongoConnType->setCurrentIndex(1);
-  QTest::mouseClick(f->sshTunnelOptions, Qt::LeftButton);
+  f->sshTunnelOptions->click();
   auto* ssh = openedDialog<SSHTunnelDialog>(f);
   ASSERT_NE(ssh, nullptr);
   QTest::keyClicks(ssh->sshServer, "jump.example:22");
@@ -183,7 +183,7 @@ TEST_F(FirstCreationWizardServer, AMongoDBItemMadeInTheWizardIsStoredAndBackedUp
   f->mongoConnType->setCurrentIndex(2);
   QTest::keyClicks(f->replicaName, "rs0");
   for (const char* member : {"a.example:27017", "b.example:27017"}) {
-    QTest::mouseClick(f->addReplicaMember, Qt::LeftButton);
+    f->addReplicaMember->click();
     auto* d = openedDialog<AddReplicaMemberDialog>(f);
     ASSERT_NE(d, nullptr);
     QTest::keyClicks(d->replicaMemberText, member);
