@@ -64,6 +64,9 @@ TEST(DisplayFirstCreationWizard, EveryPage) {
   SourceEditorFirstCreationWizard w;
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  // A MongoDB item, where the editor offers the type.
+  const int mongo = w.editor->engineTypeSelect->findData("engine1/mongodb", SourceEditorDialog::EngineTypeRole);
+  if (mongo >= 0) w.editor->engineTypeSelect->setCurrentIndex(mongo);
   const char* names[] = {"General", "Items", "Commands", "Schedules", "Retention", "Finish"};
   for (int i = 0; i < 6; ++i) {
     if (i == 2) w.chkExtraCommands->click();  // the command editor shown
