@@ -27,6 +27,7 @@
 #include <fstream>
 #include <memory>
 
+#include "pellory/editors/engineframes.h"
 #include "pellory/editors/mongodbframe.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
@@ -97,6 +98,9 @@ TEST(MongoDBFrame, ANewItemShowsADirectConnectionToTheStandardPort) {
   EXPECT_FALSE(ssh["SSHCustomAuth_UseKnownHostsFile"].toBool(true));
   EXPECT_FALSE(ssh["SSHCustomAuth_AllowAnyHostKey"].toBool(true)) << "the host key is checked unless asked";
   EXPECT_FALSE(props.value("ALL_SETTINGS").contains(' ')) << "compact JSON";
+
+  std::unique_ptr<ISourceEngine> made(createEngineFrameFor("engine1/mongodb", nullptr));
+  EXPECT_NE(dynamic_cast<MongoDBEngineFrame*>(made.get()), nullptr) << "the type's row in the frame table";
 }
 
 TEST(MongoDBFrame, EachConnectionTypeKeepsWhatItDoesNotShow) {
@@ -340,6 +344,12 @@ TEST_F(MongoDBBrowse, ChoosingTablesListsTheServersDatabasesWithTheSettingsOnSta
 
   root->child(1)->setCheckState(0, Qt::Checked);
   accept(b);
+  // The add button itself opens the same browser.
+  QTest::mouseClick(f.mongodbItemAdd, Qt::LeftButton);
+  auto* again = openedDialog<MongoDBBrowserDialog>(&f);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->selectedKeys, QStringList{"local"}) << "seeded from the frame's map";
+  again->reject();
   EXPECT_EQ(f.getEngineProps().value("DATABASE-0"), "local");
   EXPECT_FALSE(f.getEngineProps().contains("DATABASE-x")) << "the browse replaces the selection";
   EXPECT_EQ(settings(f.getEngineProps())["Password"].toString(), "db-secret-9") << "settings pass through";
