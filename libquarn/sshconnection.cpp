@@ -190,9 +190,10 @@ lib::Result<SSHClientConfig> SSHConnection::ClientConfig(const std::vector<std::
   cfg.User = SSHUsername;
   // The custom file must be usable; the usual files may be missing. Accepting any host
   // key would let whoever answers at the address read the password or the tunnel.
-  auto check = SSHCustomAuth_UseKnownHostsFile
-                   ? SSHHostKeyCheck::FromKnownHostsFiles({SSHCustomAuth_KnownHostsFile})
-                   : SSHHostKeyCheck::FromKnownHostsFiles(systemFiles, true);
+  // Only the user's explicit choice skips the check.
+  auto check = SSHCustomAuth_AllowAnyHostKey     ? lib::Result<SSHHostKeyCheck>(SSHHostKeyCheck::AcceptAny())
+               : SSHCustomAuth_UseKnownHostsFile ? SSHHostKeyCheck::FromKnownHostsFiles({SSHCustomAuth_KnownHostsFile})
+                                                 : SSHHostKeyCheck::FromKnownHostsFiles(systemFiles, true);
   if (!check) return lib::Fail(lib::errors::Wrapf(check.error(), "Known hosts file"));
   cfg.HostKey = std::move(*check);
   switch (SSHAuthMode) {

@@ -72,6 +72,9 @@ struct SSHConnection {
   std::string SSHPrivateKey;  // secret
   bool SSHCustomAuth_UseKnownHostsFile = false;
   std::string SSHCustomAuth_KnownHostsFile;
+  // The user's explicit choice to accept whatever host key answers; written only when
+  // set.
+  bool SSHCustomAuth_AllowAnyHostKey = false;
 
   static constexpr auto JsonMembers() {
     using namespace lib::json;
@@ -80,13 +83,15 @@ struct SSHConnection {
                    Member("SSHAuthMode", &T::SSHAuthMode), Member("SSHPassword", &T::SSHPassword),
                    Member("SSHPrivateKey", &T::SSHPrivateKey),
                    Member("SSHCustomAuth_UseKnownHostsFile", &T::SSHCustomAuth_UseKnownHostsFile),
-                   Member("SSHCustomAuth_KnownHostsFile", &T::SSHCustomAuth_KnownHostsFile));
+                   Member("SSHCustomAuth_KnownHostsFile", &T::SSHCustomAuth_KnownHostsFile),
+                   Member("SSHCustomAuth_AllowAnyHostKey", &T::SSHCustomAuth_AllowAnyHostKey, kOmitEmpty));
   }
 
   // The client settings, or an error that names the unusable part ("Known hosts
   // file: ...", "Parsing SSH private key: ..."); the secrets never appear in it. With
   // the known-hosts flag off the server's key is checked against the user's and the
-  // system's known-hosts files (systemFiles; a missing file counts as empty).
+  // system's known-hosts files (systemFiles; a missing file counts as empty); with
+  // SSHCustomAuth_AllowAnyHostKey no file is read and any key is accepted.
   lib::Result<SSHClientConfig> ClientConfig() const;
   lib::Result<SSHClientConfig> ClientConfig(const std::vector<std::string>& systemFiles) const;
   bool operator==(const SSHConnection&) const = default;

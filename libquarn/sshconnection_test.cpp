@@ -170,10 +170,30 @@ TEST_F(SSHConnectionTest, WithoutTheFlagTheUsualFilesDecide) {
 }
 
 TEST(SSHConnectionJsonTest, AllSevenKeys) {
-  SSHConnection c{"h:22", "u", 2, "p", "k", true, "/kh"};
+  SSHConnection c{"h:22", "u", 2, "p", "k", true, "/kh", false};
   auto s = lib::json::Marshal(c);
   ASSERT_TRUE(s);
   EXPECT_EQ(*s, R"({"SSHServer":"h:22","SSHUsername":"u","SSHAuthMode":2,"SSHPassword":"p","SSHPrivateKey":"k","SSHCustomAuth_UseKnownHostsFile":true,"SSHCustomAuth_KnownHostsFile":"/kh"})");
+  c.SSHCustomAuth_AllowAnyHostKey = true;
+  s = lib::json::Marshal(c);
+  ASSERT_TRUE(s);
+  EXPECT_NE(s->find(R"("SSHCustomAuth_AllowAnyHostKey":true)"), std::string::npos) << *s;
+  SSHConnection back;
+  ASSERT_FALSE(lib::json::Unmarshal(*s, back));
+  EXPECT_EQ(back, c);
+}
+
+TEST_F(SSHConnectionTest, OnlyTheExplicitChoiceAcceptsAnyHostKey) {
+  SSHConnection c;
+  c.SSHCustomAuth_AllowAnyHostKey = true;
+  c.SSHCustomAuth_UseKnownHostsFile = true;
+  c.SSHCustomAuth_KnownHostsFile = dir / "absent";  // not read
+  auto any = c.ClientConfig({dir / "absent"});
+  ASSERT_TRUE(any) << any.error().Text();
+  EXPECT_TRUE(any->HostKey.AcceptsAny());
+  EXPECT_FALSE(any->HostKey.Check("127.0.0.1:2222", PublicKey("plain")));
+  c.SSHCustomAuth_AllowAnyHostKey = false;
+  EXPECT_FALSE(c.ClientConfig({dir / "absent"})) << "the custom file decides again";
 }
 
 }  // namespace

@@ -10,20 +10,6 @@
 
 namespace pellory {
 
-SourceEditorFirstCreationWizard::SourceEditorFirstCreationWizard(QWidget* parent)
-    : QDialog(parent), itemId(newGuid()) {
-  const QDateTime now = QDateTime::currentDateTime();
-  SourceConfig item;
-  item.Description = QCoreApplication::translate("SourceEditorFirstCreationWizard", "New Protected Item (%1)")
-                         .arg(now.toString(Qt::TextDate));
-  item.CreateTime = item.ModifyTime = now.toSecsSinceEpoch();
-  editor = new SourceEditorDialog(itemId, item, this);
-  runBackupNow = new QCheckBox(QCoreApplication::translate("SourceEditorFirstCreationWizard", "Run a backup now"), this);
-  runBackupNow->setChecked(true);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(runBackupNow);
-}
-
 DestinationEditorDialog::DestinationEditorDialog(const DestinationConfig& d, QWidget* parent)
     : QDialog(parent), destination(d) {
   saveButton = new QPushButton(QCoreApplication::translate("DestinationEditorDialog", "&Save"), this);

@@ -9,23 +9,12 @@
 #include <QPushButton>
 #include <QString>
 
+#include "pellory/editors/firstcreationwizard.h"
 #include "pellory/editors/sourceeditor.h"
 #include "pellory/profilecommands.h"
 #include "pellory/profilerecords.h"
 
 namespace pellory {
-
-// Makes a new Protected Item: a new ID, "New Protected Item (<now>)", created now, owned
-// by this computer.
-class SourceEditorFirstCreationWizard : public QDialog {
-  Q_OBJECT
- public:
-  explicit SourceEditorFirstCreationWizard(QWidget* parent = nullptr);
-
-  QString itemId;
-  SourceEditorDialog* editor;
-  QCheckBox* runBackupNow;  // "Run a backup now", checked at first
-};
 
 // Edits a copy of a Storage Vault; save() writes the controls back into `destination`.
 class DestinationEditorDialog : public QDialog {

@@ -131,12 +131,12 @@ void ProfileManager::newProtectedItem(ItemDone done, QWidget* parent) {
   connect(wizard, &QDialog::finished, this, [this, wizard, done](int result) {
     if (result == QDialog::Accepted) {
       wizard->editor->commitEngineProps();
-      profile.Sources.insert(wizard->itemId, wizard->editor->source);
+      profile.Sources.insert(wizard->newItemId, wizard->editor->source);
       for (auto it = wizard->editor->rules.cbegin(); it != wizard->editor->rules.cend(); ++it) {
         profile.BackupRules.insert(it.key(), it.value());
       }
       save();
-      done(wizard->itemId, wizard->runBackupNow->isChecked());
+      done(wizard->newItemId, wizard->chkRunNow->isChecked());
     } else {
       done(QString(), false);
     }

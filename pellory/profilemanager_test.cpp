@@ -236,7 +236,7 @@ TEST_F(ProfileManagerTest, CreationFlows) {
   auto* wizard = openDialog<SourceEditorFirstCreationWizard>();
   ASSERT_TRUE(wizard);
   BackupRuleConfig rule;
-  rule.Source = wizard->itemId;
+  rule.Source = wizard->newItemId;
   wizard->editor->rules.insert("RULE", rule);
   wizard->accept();
   ASSERT_TRUE(QTest::qWaitFor([&] { return itemId != "unset"; }));

@@ -89,12 +89,15 @@ void pellory::addVssWriterEngineFrames(EngineFrameTable& t) {
 
 // ---- MongoDB ----
 
-void pellory::addMongoDBEngineFrames(EngineFrameTable& t) {
-  (void)t;
-}
+#include "pellory/editors/mongodbframe.h"
+
+void pellory::addMongoDBEngineFrames(EngineFrameTable& t) { t.add("engine1/mongodb", makeEngineFrame<MongoDBEngineFrame>); }
 
 // ---- Disk images (only while the experimental option is on: experimentalOptionsOn) ----
 
+#include "pellory/displaytexts.h"
+#include "pellory/editors/windiskframe.h"
+
 void pellory::addDiskImageEngineFrames(EngineFrameTable& t) {
-  (void)t;
+  t.add("engine1/windisk", makeEngineFrame<WinDiskEngineFrame>, experimentalOptionsOn);
 }

@@ -286,6 +286,10 @@
         <source>New Schedule (%1)</source>
         <translation>Neuer Zeitplan (%1)</translation>
     </message>
+    <message>
+        <source>New Protected Item (%1)</source>
+        <translation>Neues geschütztes Element (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -1617,6 +1621,252 @@
     <message>
         <source>Failed to browse VSS components.</source>
         <translation>VSS-Komponenten konnten nicht durchsucht werden.</translation>
+    </message>
+</context>
+<context>
+    <name>SourceEditorFirstCreationWizard</name>
+    <message>
+        <source>New Protected Item</source>
+        <translation>Neues geschütztes Element</translation>
+    </message>
+    <message>
+        <source>Configure settings for the new Protected Item</source>
+        <translation>Einstellungen für das neue geschützte Element festlegen</translation>
+    </message>
+    <message>
+        <source>Select items to be backed up</source>
+        <translation>Zu sichernde Elemente auswählen</translation>
+    </message>
+    <message>
+        <source>Commands</source>
+        <translation>Befehle</translation>
+    </message>
+    <message>
+        <source>Add commands to run before or after the backup job</source>
+        <translation>Befehle vor oder nach der Sicherung ausführen</translation>
+    </message>
+    <message>
+        <source>Schedules</source>
+        <translation>Zeitpläne</translation>
+    </message>
+    <message>
+        <source>Choose when the backup job should run</source>
+        <translation>Festlegen, wann die Sicherung läuft</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>Aufbewahrung</translation>
+    </message>
+    <message>
+        <source>Configure how many older backup snapshots to keep</source>
+        <translation>Festlegen, wie viele ältere Sicherungsstände aufbewahrt werden</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Fertigstellen</translation>
+    </message>
+    <message>
+        <source>Process completed</source>
+        <translation>Vorgang abgeschlossen</translation>
+    </message>
+    <message>
+        <source>You have completed setting up the new Protected Item.</source>
+        <translation>Das neue geschützte Element ist eingerichtet.</translation>
+    </message>
+    <message>
+        <source>Default (no extra commands)</source>
+        <translation>Standard (keine zusätzlichen Befehle)</translation>
+    </message>
+    <message>
+        <source>Run a backup now</source>
+        <translation>Jetzt sichern</translation>
+    </message>
+</context>
+<context>
+    <name>WinDiskEngineFrame</name>
+    <message>
+        <source>Disk</source>
+        <translation>Datenträger</translation>
+    </message>
+    <message>
+        <source>Data Size</source>
+        <translation>Datenmenge</translation>
+    </message>
+    <message>
+        <source>Total Size</source>
+        <translation>Gesamtgröße</translation>
+    </message>
+    <message>
+        <source>Forensic mode</source>
+        <translation>Forensischer Modus</translation>
+    </message>
+    <message>
+        <source>All disks (%1)</source>
+        <translation>Alle Datenträger (%1)</translation>
+    </message>
+    <message>
+        <source>Unlabelled partition</source>
+        <translation>Partition ohne Namen</translation>
+    </message>
+    <message>
+        <source>%1 volume</source>
+        <translation>%1-Volume</translation>
+    </message>
+    <message>
+        <source>Failed to browse local disks</source>
+        <translation>Lokale Datenträger konnten nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Protected Item using unsupported setting or feature</source>
+        <translation>Geschütztes Element mit nicht unterstützter Einstellung</translation>
+    </message>
+    <message>
+        <source>Missing selected disk</source>
+        <translation>Ausgewählter Datenträger fehlt</translation>
+    </message>
+    <message>
+        <source>Missing excluded disk</source>
+        <translation>Ausgeschlossener Datenträger fehlt</translation>
+    </message>
+    <message>
+        <source>Missing selected partition</source>
+        <translation>Ausgewählte Partition fehlt</translation>
+    </message>
+    <message>
+        <source>Missing excluded partition</source>
+        <translation>Ausgeschlossene Partition fehlt</translation>
+    </message>
+</context>
+<context>
+    <name>SSHTunnelDialog</name>
+    <message>
+        <source>SSH Tunnel</source>
+        <translation>SSH-Tunnel</translation>
+    </message>
+    <message>
+        <source>SSH Server:</source>
+        <translation>SSH-Server:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Benutzername:</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Authentifizierung:</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Private key</source>
+        <translation>Privater Schlüssel</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>Private key:</source>
+        <translation>Privater Schlüssel:</translation>
+    </message>
+    <message>
+        <source>Verification:</source>
+        <translation>Überprüfung:</translation>
+    </message>
+    <message>
+        <source>Custom path to known_hosts file...</source>
+        <translation>Eigener Pfad zur known_hosts-Datei...</translation>
+    </message>
+    <message>
+        <source>Allow any host key</source>
+        <translation>Jeden Hostschlüssel zulassen</translation>
+    </message>
+</context>
+<context>
+    <name>AddReplicaMemberDialog</name>
+    <message>
+        <source>MongoDB Replica Set Member</source>
+        <translation>Mitglied des MongoDB-Replikatsatzes</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Adresse:</translation>
+    </message>
+</context>
+<context>
+    <name>MongoDBBrowserDialog</name>
+    <message>
+        <source>MongoDB databases</source>
+        <translation>MongoDB-Datenbanken</translation>
+    </message>
+</context>
+<context>
+    <name>MongoDBEngineFrame</name>
+    <message>
+        <source>Authentication</source>
+        <translation>Authentifizierung</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Erweitert</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Benutzername:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>Authentication Database:</source>
+        <translation>Authentifizierungsdatenbank:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Typ:</translation>
+    </message>
+    <message>
+        <source>Direct Connection</source>
+        <translation>Direkte Verbindung</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel</source>
+        <translation>SSH-Tunnel</translation>
+    </message>
+    <message>
+        <source>Replica Set</source>
+        <translation>Replikatsatz</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Server:</translation>
+    </message>
+    <message>
+        <source>Members:</source>
+        <translation>Mitglieder:</translation>
+    </message>
+    <message>
+        <source>Use SSL protocol</source>
+        <translation>SSL-Protokoll verwenden</translation>
+    </message>
+    <message>
+        <source>Allow self-signed certificate</source>
+        <translation>Selbstsigniertes Zertifikat zulassen</translation>
+    </message>
+    <message>
+        <source>Allow invalid hostnames</source>
+        <translation>Ungültige Hostnamen zulassen</translation>
+    </message>
+    <message>
+        <source>The stored connection settings could not be read. They are kept as stored unless you change the connection here.</source>
+        <translation>Die gespeicherten Verbindungseinstellungen konnten nicht gelesen werden. Sie bleiben unverändert, solange Sie die Verbindung hier nicht ändern.</translation>
     </message>
 </context>
 </TS>

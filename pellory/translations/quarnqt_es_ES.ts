@@ -286,6 +286,10 @@
         <source>New Schedule (%1)</source>
         <translation>Nueva programación (%1)</translation>
     </message>
+    <message>
+        <source>New Protected Item (%1)</source>
+        <translation>Nuevo elemento protegido (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -1538,6 +1542,252 @@
     <message>
         <source>Failed to browse VSS components.</source>
         <translation>No se pudieron examinar los componentes VSS.</translation>
+    </message>
+</context>
+<context>
+    <name>SourceEditorFirstCreationWizard</name>
+    <message>
+        <source>New Protected Item</source>
+        <translation>Nuevo elemento protegido</translation>
+    </message>
+    <message>
+        <source>Configure settings for the new Protected Item</source>
+        <translation>Configure los ajustes del nuevo elemento protegido</translation>
+    </message>
+    <message>
+        <source>Select items to be backed up</source>
+        <translation>Seleccione lo que se va a copiar</translation>
+    </message>
+    <message>
+        <source>Commands</source>
+        <translation>Comandos</translation>
+    </message>
+    <message>
+        <source>Add commands to run before or after the backup job</source>
+        <translation>Añada comandos que se ejecuten antes o después de la copia</translation>
+    </message>
+    <message>
+        <source>Schedules</source>
+        <translation>Programaciones</translation>
+    </message>
+    <message>
+        <source>Choose when the backup job should run</source>
+        <translation>Elija cuándo se ejecuta la copia</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>Retención</translation>
+    </message>
+    <message>
+        <source>Configure how many older backup snapshots to keep</source>
+        <translation>Configure cuántas copias anteriores se conservan</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Finalizar</translation>
+    </message>
+    <message>
+        <source>Process completed</source>
+        <translation>Proceso completado</translation>
+    </message>
+    <message>
+        <source>You have completed setting up the new Protected Item.</source>
+        <translation>Ha terminado de configurar el nuevo elemento protegido.</translation>
+    </message>
+    <message>
+        <source>Default (no extra commands)</source>
+        <translation>Predeterminado (sin comandos adicionales)</translation>
+    </message>
+    <message>
+        <source>Run a backup now</source>
+        <translation>Hacer una copia ahora</translation>
+    </message>
+</context>
+<context>
+    <name>WinDiskEngineFrame</name>
+    <message>
+        <source>Disk</source>
+        <translation>Disco</translation>
+    </message>
+    <message>
+        <source>Data Size</source>
+        <translation>Tamaño de datos</translation>
+    </message>
+    <message>
+        <source>Total Size</source>
+        <translation>Tamaño total</translation>
+    </message>
+    <message>
+        <source>Forensic mode</source>
+        <translation>Modo forense</translation>
+    </message>
+    <message>
+        <source>All disks (%1)</source>
+        <translation>Todos los discos (%1)</translation>
+    </message>
+    <message>
+        <source>Unlabelled partition</source>
+        <translation>Partición sin etiqueta</translation>
+    </message>
+    <message>
+        <source>%1 volume</source>
+        <translation>Volumen %1</translation>
+    </message>
+    <message>
+        <source>Failed to browse local disks</source>
+        <translation>No se pudieron listar los discos locales</translation>
+    </message>
+    <message>
+        <source>Protected Item using unsupported setting or feature</source>
+        <translation>Elemento protegido con un ajuste no admitido</translation>
+    </message>
+    <message>
+        <source>Missing selected disk</source>
+        <translation>Falta el disco seleccionado</translation>
+    </message>
+    <message>
+        <source>Missing excluded disk</source>
+        <translation>Falta el disco excluido</translation>
+    </message>
+    <message>
+        <source>Missing selected partition</source>
+        <translation>Falta la partición seleccionada</translation>
+    </message>
+    <message>
+        <source>Missing excluded partition</source>
+        <translation>Falta la partición excluida</translation>
+    </message>
+</context>
+<context>
+    <name>SSHTunnelDialog</name>
+    <message>
+        <source>SSH Tunnel</source>
+        <translation>Túnel SSH</translation>
+    </message>
+    <message>
+        <source>SSH Server:</source>
+        <translation>Servidor SSH:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Usuario:</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Autenticación:</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Contraseña</translation>
+    </message>
+    <message>
+        <source>Private key</source>
+        <translation>Clave privada</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Contraseña:</translation>
+    </message>
+    <message>
+        <source>Private key:</source>
+        <translation>Clave privada:</translation>
+    </message>
+    <message>
+        <source>Verification:</source>
+        <translation>Verificación:</translation>
+    </message>
+    <message>
+        <source>Custom path to known_hosts file...</source>
+        <translation>Ruta propia del archivo known_hosts...</translation>
+    </message>
+    <message>
+        <source>Allow any host key</source>
+        <translation>Permitir cualquier clave de host</translation>
+    </message>
+</context>
+<context>
+    <name>AddReplicaMemberDialog</name>
+    <message>
+        <source>MongoDB Replica Set Member</source>
+        <translation>Miembro del conjunto de réplicas de MongoDB</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Dirección:</translation>
+    </message>
+</context>
+<context>
+    <name>MongoDBBrowserDialog</name>
+    <message>
+        <source>MongoDB databases</source>
+        <translation>bases de datos de MongoDB</translation>
+    </message>
+</context>
+<context>
+    <name>MongoDBEngineFrame</name>
+    <message>
+        <source>Authentication</source>
+        <translation>Autenticación</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Conexión</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Avanzado</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Usuario:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Contraseña:</translation>
+    </message>
+    <message>
+        <source>Authentication Database:</source>
+        <translation>Base de datos de autenticación:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Tipo:</translation>
+    </message>
+    <message>
+        <source>Direct Connection</source>
+        <translation>Conexión directa</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel</source>
+        <translation>Túnel SSH</translation>
+    </message>
+    <message>
+        <source>Replica Set</source>
+        <translation>Conjunto de réplicas</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Servidor:</translation>
+    </message>
+    <message>
+        <source>Members:</source>
+        <translation>Miembros:</translation>
+    </message>
+    <message>
+        <source>Use SSL protocol</source>
+        <translation>Usar el protocolo SSL</translation>
+    </message>
+    <message>
+        <source>Allow self-signed certificate</source>
+        <translation>Permitir certificado autofirmado</translation>
+    </message>
+    <message>
+        <source>Allow invalid hostnames</source>
+        <translation>Permitir nombres de host no válidos</translation>
+    </message>
+    <message>
+        <source>The stored connection settings could not be read. They are kept as stored unless you change the connection here.</source>
+        <translation>No se pudieron leer los ajustes de conexión guardados. Se conservan tal cual salvo que cambie aquí la conexión.</translation>
     </message>
 </context>
 </TS>

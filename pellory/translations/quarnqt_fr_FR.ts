@@ -286,6 +286,10 @@
         <source>New Schedule (%1)</source>
         <translation>Nouvelle planification (%1)</translation>
     </message>
+    <message>
+        <source>New Protected Item (%1)</source>
+        <translation>Nouvel élément protégé (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -1538,6 +1542,252 @@
     <message>
         <source>Failed to browse VSS components.</source>
         <translation>Impossible de parcourir les composants VSS.</translation>
+    </message>
+</context>
+<context>
+    <name>SourceEditorFirstCreationWizard</name>
+    <message>
+        <source>New Protected Item</source>
+        <translation>Nouvel élément protégé</translation>
+    </message>
+    <message>
+        <source>Configure settings for the new Protected Item</source>
+        <translation>Configurez les paramètres du nouvel élément protégé</translation>
+    </message>
+    <message>
+        <source>Select items to be backed up</source>
+        <translation>Choisissez ce qui sera sauvegardé</translation>
+    </message>
+    <message>
+        <source>Commands</source>
+        <translation>Commandes</translation>
+    </message>
+    <message>
+        <source>Add commands to run before or after the backup job</source>
+        <translation>Ajoutez des commandes à exécuter avant ou après la sauvegarde</translation>
+    </message>
+    <message>
+        <source>Schedules</source>
+        <translation>Planifications</translation>
+    </message>
+    <message>
+        <source>Choose when the backup job should run</source>
+        <translation>Choisissez quand la sauvegarde s'exécute</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>Rétention</translation>
+    </message>
+    <message>
+        <source>Configure how many older backup snapshots to keep</source>
+        <translation>Choisissez combien d'anciennes sauvegardes conserver</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Terminer</translation>
+    </message>
+    <message>
+        <source>Process completed</source>
+        <translation>Opération terminée</translation>
+    </message>
+    <message>
+        <source>You have completed setting up the new Protected Item.</source>
+        <translation>Le nouvel élément protégé est configuré.</translation>
+    </message>
+    <message>
+        <source>Default (no extra commands)</source>
+        <translation>Par défaut (aucune commande supplémentaire)</translation>
+    </message>
+    <message>
+        <source>Run a backup now</source>
+        <translation>Sauvegarder maintenant</translation>
+    </message>
+</context>
+<context>
+    <name>WinDiskEngineFrame</name>
+    <message>
+        <source>Disk</source>
+        <translation>Disque</translation>
+    </message>
+    <message>
+        <source>Data Size</source>
+        <translation>Taille des données</translation>
+    </message>
+    <message>
+        <source>Total Size</source>
+        <translation>Taille totale</translation>
+    </message>
+    <message>
+        <source>Forensic mode</source>
+        <translation>Mode forensique</translation>
+    </message>
+    <message>
+        <source>All disks (%1)</source>
+        <translation>Tous les disques (%1)</translation>
+    </message>
+    <message>
+        <source>Unlabelled partition</source>
+        <translation>Partition sans nom</translation>
+    </message>
+    <message>
+        <source>%1 volume</source>
+        <translation>Volume %1</translation>
+    </message>
+    <message>
+        <source>Failed to browse local disks</source>
+        <translation>Impossible de lister les disques locaux</translation>
+    </message>
+    <message>
+        <source>Protected Item using unsupported setting or feature</source>
+        <translation>Élément protégé avec un paramètre non pris en charge</translation>
+    </message>
+    <message>
+        <source>Missing selected disk</source>
+        <translation>Disque sélectionné introuvable</translation>
+    </message>
+    <message>
+        <source>Missing excluded disk</source>
+        <translation>Disque exclu introuvable</translation>
+    </message>
+    <message>
+        <source>Missing selected partition</source>
+        <translation>Partition sélectionnée introuvable</translation>
+    </message>
+    <message>
+        <source>Missing excluded partition</source>
+        <translation>Partition exclue introuvable</translation>
+    </message>
+</context>
+<context>
+    <name>SSHTunnelDialog</name>
+    <message>
+        <source>SSH Tunnel</source>
+        <translation>Tunnel SSH</translation>
+    </message>
+    <message>
+        <source>SSH Server:</source>
+        <translation>Serveur SSH :</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Nom d'utilisateur :</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Authentification :</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message>
+        <source>Private key</source>
+        <translation>Clé privée</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Mot de passe :</translation>
+    </message>
+    <message>
+        <source>Private key:</source>
+        <translation>Clé privée :</translation>
+    </message>
+    <message>
+        <source>Verification:</source>
+        <translation>Vérification :</translation>
+    </message>
+    <message>
+        <source>Custom path to known_hosts file...</source>
+        <translation>Chemin personnalisé du fichier known_hosts...</translation>
+    </message>
+    <message>
+        <source>Allow any host key</source>
+        <translation>Accepter toute clé d'hôte</translation>
+    </message>
+</context>
+<context>
+    <name>AddReplicaMemberDialog</name>
+    <message>
+        <source>MongoDB Replica Set Member</source>
+        <translation>Membre du jeu de réplicas MongoDB</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Adresse :</translation>
+    </message>
+</context>
+<context>
+    <name>MongoDBBrowserDialog</name>
+    <message>
+        <source>MongoDB databases</source>
+        <translation>bases de données MongoDB</translation>
+    </message>
+</context>
+<context>
+    <name>MongoDBEngineFrame</name>
+    <message>
+        <source>Authentication</source>
+        <translation>Authentification</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Connexion</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Avancé</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Nom d'utilisateur :</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Mot de passe :</translation>
+    </message>
+    <message>
+        <source>Authentication Database:</source>
+        <translation>Base d'authentification :</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Type :</translation>
+    </message>
+    <message>
+        <source>Direct Connection</source>
+        <translation>Connexion directe</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel</source>
+        <translation>Tunnel SSH</translation>
+    </message>
+    <message>
+        <source>Replica Set</source>
+        <translation>Jeu de réplicas</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Serveur :</translation>
+    </message>
+    <message>
+        <source>Members:</source>
+        <translation>Membres :</translation>
+    </message>
+    <message>
+        <source>Use SSL protocol</source>
+        <translation>Utiliser le protocole SSL</translation>
+    </message>
+    <message>
+        <source>Allow self-signed certificate</source>
+        <translation>Accepter un certificat auto-signé</translation>
+    </message>
+    <message>
+        <source>Allow invalid hostnames</source>
+        <translation>Accepter les noms d'hôte non valides</translation>
+    </message>
+    <message>
+        <source>The stored connection settings could not be read. They are kept as stored unless you change the connection here.</source>
+        <translation>Les paramètres de connexion enregistrés sont illisibles. Ils sont conservés tels quels tant que vous ne modifiez pas la connexion ici.</translation>
     </message>
 </context>
 </TS>

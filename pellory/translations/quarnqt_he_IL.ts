@@ -286,6 +286,10 @@
         <source>New Schedule (%1)</source>
         <translation>תזמון חדש (%1)</translation>
     </message>
+    <message>
+        <source>New Protected Item (%1)</source>
+        <translation>פריט מוגן חדש (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -1538,6 +1542,252 @@
     <message>
         <source>Failed to browse VSS components.</source>
         <translation>העיון ברכיבי VSS נכשל.</translation>
+    </message>
+</context>
+<context>
+    <name>SourceEditorFirstCreationWizard</name>
+    <message>
+        <source>New Protected Item</source>
+        <translation>פריט מוגן חדש</translation>
+    </message>
+    <message>
+        <source>Configure settings for the new Protected Item</source>
+        <translation>הגדרת הפריט המוגן החדש</translation>
+    </message>
+    <message>
+        <source>Select items to be backed up</source>
+        <translation>בחירת הפריטים לגיבוי</translation>
+    </message>
+    <message>
+        <source>Commands</source>
+        <translation>פקודות</translation>
+    </message>
+    <message>
+        <source>Add commands to run before or after the backup job</source>
+        <translation>הוספת פקודות לפני הגיבוי או אחריו</translation>
+    </message>
+    <message>
+        <source>Schedules</source>
+        <translation>תזמונים</translation>
+    </message>
+    <message>
+        <source>Choose when the backup job should run</source>
+        <translation>בחירת מועד הגיבוי</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>שמירה</translation>
+    </message>
+    <message>
+        <source>Configure how many older backup snapshots to keep</source>
+        <translation>כמה גיבויים ישנים לשמור</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>סיום</translation>
+    </message>
+    <message>
+        <source>Process completed</source>
+        <translation>התהליך הושלם</translation>
+    </message>
+    <message>
+        <source>You have completed setting up the new Protected Item.</source>
+        <translation>סיימת להגדיר את הפריט המוגן החדש.</translation>
+    </message>
+    <message>
+        <source>Default (no extra commands)</source>
+        <translation>ברירת מחדל (ללא פקודות נוספות)</translation>
+    </message>
+    <message>
+        <source>Run a backup now</source>
+        <translation>הפעלת גיבוי עכשיו</translation>
+    </message>
+</context>
+<context>
+    <name>WinDiskEngineFrame</name>
+    <message>
+        <source>Disk</source>
+        <translation>דיסק</translation>
+    </message>
+    <message>
+        <source>Data Size</source>
+        <translation>גודל נתונים</translation>
+    </message>
+    <message>
+        <source>Total Size</source>
+        <translation>גודל כולל</translation>
+    </message>
+    <message>
+        <source>Forensic mode</source>
+        <translation>מצב פורנזי</translation>
+    </message>
+    <message>
+        <source>All disks (%1)</source>
+        <translation>כל הדיסקים (%1)</translation>
+    </message>
+    <message>
+        <source>Unlabelled partition</source>
+        <translation>מחיצה ללא שם</translation>
+    </message>
+    <message>
+        <source>%1 volume</source>
+        <translation>אמצעי אחסון %1</translation>
+    </message>
+    <message>
+        <source>Failed to browse local disks</source>
+        <translation>לא ניתן היה לעיין בדיסקים המקומיים</translation>
+    </message>
+    <message>
+        <source>Protected Item using unsupported setting or feature</source>
+        <translation>פריט מוגן עם הגדרה שאינה נתמכת</translation>
+    </message>
+    <message>
+        <source>Missing selected disk</source>
+        <translation>הדיסק שנבחר חסר</translation>
+    </message>
+    <message>
+        <source>Missing excluded disk</source>
+        <translation>הדיסק שהוחרג חסר</translation>
+    </message>
+    <message>
+        <source>Missing selected partition</source>
+        <translation>המחיצה שנבחרה חסרה</translation>
+    </message>
+    <message>
+        <source>Missing excluded partition</source>
+        <translation>המחיצה שהוחרגה חסרה</translation>
+    </message>
+</context>
+<context>
+    <name>SSHTunnelDialog</name>
+    <message>
+        <source>SSH Tunnel</source>
+        <translation>מנהרת SSH</translation>
+    </message>
+    <message>
+        <source>SSH Server:</source>
+        <translation>שרת SSH:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>שם משתמש:</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>אימות:</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>סיסמה</translation>
+    </message>
+    <message>
+        <source>Private key</source>
+        <translation>מפתח פרטי</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>סיסמה:</translation>
+    </message>
+    <message>
+        <source>Private key:</source>
+        <translation>מפתח פרטי:</translation>
+    </message>
+    <message>
+        <source>Verification:</source>
+        <translation>אימות מארח:</translation>
+    </message>
+    <message>
+        <source>Custom path to known_hosts file...</source>
+        <translation>נתיב מותאם לקובץ known_hosts...</translation>
+    </message>
+    <message>
+        <source>Allow any host key</source>
+        <translation>אפשר כל מפתח מארח</translation>
+    </message>
+</context>
+<context>
+    <name>AddReplicaMemberDialog</name>
+    <message>
+        <source>MongoDB Replica Set Member</source>
+        <translation>חבר בקבוצת העתקים של MongoDB</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>כתובת:</translation>
+    </message>
+</context>
+<context>
+    <name>MongoDBBrowserDialog</name>
+    <message>
+        <source>MongoDB databases</source>
+        <translation>מסדי נתונים של MongoDB</translation>
+    </message>
+</context>
+<context>
+    <name>MongoDBEngineFrame</name>
+    <message>
+        <source>Authentication</source>
+        <translation>אימות</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>חיבור</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>מתקדם</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>שם משתמש:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>סיסמה:</translation>
+    </message>
+    <message>
+        <source>Authentication Database:</source>
+        <translation>מסד נתוני אימות:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>סוג:</translation>
+    </message>
+    <message>
+        <source>Direct Connection</source>
+        <translation>חיבור ישיר</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel</source>
+        <translation>מנהרת SSH</translation>
+    </message>
+    <message>
+        <source>Replica Set</source>
+        <translation>קבוצת העתקים</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>שרת:</translation>
+    </message>
+    <message>
+        <source>Members:</source>
+        <translation>חברים:</translation>
+    </message>
+    <message>
+        <source>Use SSL protocol</source>
+        <translation>שימוש בפרוטוקול SSL</translation>
+    </message>
+    <message>
+        <source>Allow self-signed certificate</source>
+        <translation>אפשר אישור בחתימה עצמית</translation>
+    </message>
+    <message>
+        <source>Allow invalid hostnames</source>
+        <translation>אפשר שמות מארח לא תקינים</translation>
+    </message>
+    <message>
+        <source>The stored connection settings could not be read. They are kept as stored unless you change the connection here.</source>
+        <translation>לא ניתן היה לקרוא את הגדרות החיבור השמורות. הן יישמרו כפי שהן אלא אם תשנה כאן את החיבור.</translation>
     </message>
 </context>
 </TS>

@@ -286,6 +286,10 @@
         <source>New Schedule (%1)</source>
         <translation>Novi raspored (%1)</translation>
     </message>
+    <message>
+        <source>New Protected Item (%1)</source>
+        <translation>Nova zaštićena stavka (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -1538,6 +1542,252 @@
     <message>
         <source>Failed to browse VSS components.</source>
         <translation>Pregled VSS komponenti nije uspio.</translation>
+    </message>
+</context>
+<context>
+    <name>SourceEditorFirstCreationWizard</name>
+    <message>
+        <source>New Protected Item</source>
+        <translation>Nova zaštićena stavka</translation>
+    </message>
+    <message>
+        <source>Configure settings for the new Protected Item</source>
+        <translation>Postavite postavke nove zaštićene stavke</translation>
+    </message>
+    <message>
+        <source>Select items to be backed up</source>
+        <translation>Odaberite što će se sigurnosno kopirati</translation>
+    </message>
+    <message>
+        <source>Commands</source>
+        <translation>Naredbe</translation>
+    </message>
+    <message>
+        <source>Add commands to run before or after the backup job</source>
+        <translation>Dodajte naredbe prije ili nakon sigurnosnog kopiranja</translation>
+    </message>
+    <message>
+        <source>Schedules</source>
+        <translation>Rasporedi</translation>
+    </message>
+    <message>
+        <source>Choose when the backup job should run</source>
+        <translation>Odaberite kada se pokreće sigurnosno kopiranje</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>Zadržavanje</translation>
+    </message>
+    <message>
+        <source>Configure how many older backup snapshots to keep</source>
+        <translation>Koliko starijih sigurnosnih kopija zadržati</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Završetak</translation>
+    </message>
+    <message>
+        <source>Process completed</source>
+        <translation>Postupak je dovršen</translation>
+    </message>
+    <message>
+        <source>You have completed setting up the new Protected Item.</source>
+        <translation>Nova zaštićena stavka je postavljena.</translation>
+    </message>
+    <message>
+        <source>Default (no extra commands)</source>
+        <translation>Zadano (bez dodatnih naredbi)</translation>
+    </message>
+    <message>
+        <source>Run a backup now</source>
+        <translation>Pokreni sigurnosno kopiranje sada</translation>
+    </message>
+</context>
+<context>
+    <name>WinDiskEngineFrame</name>
+    <message>
+        <source>Disk</source>
+        <translation>Disk</translation>
+    </message>
+    <message>
+        <source>Data Size</source>
+        <translation>Veličina podataka</translation>
+    </message>
+    <message>
+        <source>Total Size</source>
+        <translation>Ukupna veličina</translation>
+    </message>
+    <message>
+        <source>Forensic mode</source>
+        <translation>Forenzički način</translation>
+    </message>
+    <message>
+        <source>All disks (%1)</source>
+        <translation>Svi diskovi (%1)</translation>
+    </message>
+    <message>
+        <source>Unlabelled partition</source>
+        <translation>Particija bez oznake</translation>
+    </message>
+    <message>
+        <source>%1 volume</source>
+        <translation>%1 volumen</translation>
+    </message>
+    <message>
+        <source>Failed to browse local disks</source>
+        <translation>Nije moguće pregledati lokalne diskove</translation>
+    </message>
+    <message>
+        <source>Protected Item using unsupported setting or feature</source>
+        <translation>Zaštićena stavka koristi nepodržanu postavku</translation>
+    </message>
+    <message>
+        <source>Missing selected disk</source>
+        <translation>Odabrani disk nedostaje</translation>
+    </message>
+    <message>
+        <source>Missing excluded disk</source>
+        <translation>Isključeni disk nedostaje</translation>
+    </message>
+    <message>
+        <source>Missing selected partition</source>
+        <translation>Odabrana particija nedostaje</translation>
+    </message>
+    <message>
+        <source>Missing excluded partition</source>
+        <translation>Isključena particija nedostaje</translation>
+    </message>
+</context>
+<context>
+    <name>SSHTunnelDialog</name>
+    <message>
+        <source>SSH Tunnel</source>
+        <translation>SSH tunel</translation>
+    </message>
+    <message>
+        <source>SSH Server:</source>
+        <translation>SSH poslužitelj:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Korisničko ime:</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Provjera autentičnosti:</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Lozinka</translation>
+    </message>
+    <message>
+        <source>Private key</source>
+        <translation>Privatni ključ</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Lozinka:</translation>
+    </message>
+    <message>
+        <source>Private key:</source>
+        <translation>Privatni ključ:</translation>
+    </message>
+    <message>
+        <source>Verification:</source>
+        <translation>Provjera:</translation>
+    </message>
+    <message>
+        <source>Custom path to known_hosts file...</source>
+        <translation>Vlastita putanja do datoteke known_hosts...</translation>
+    </message>
+    <message>
+        <source>Allow any host key</source>
+        <translation>Dopusti bilo koji ključ poslužitelja</translation>
+    </message>
+</context>
+<context>
+    <name>AddReplicaMemberDialog</name>
+    <message>
+        <source>MongoDB Replica Set Member</source>
+        <translation>Član skupa replika MongoDB</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Adresa:</translation>
+    </message>
+</context>
+<context>
+    <name>MongoDBBrowserDialog</name>
+    <message>
+        <source>MongoDB databases</source>
+        <translation>MongoDB baze podataka</translation>
+    </message>
+</context>
+<context>
+    <name>MongoDBEngineFrame</name>
+    <message>
+        <source>Authentication</source>
+        <translation>Provjera autentičnosti</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Veza</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Napredno</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Korisničko ime:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Lozinka:</translation>
+    </message>
+    <message>
+        <source>Authentication Database:</source>
+        <translation>Baza za provjeru autentičnosti:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Vrsta:</translation>
+    </message>
+    <message>
+        <source>Direct Connection</source>
+        <translation>Izravna veza</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel</source>
+        <translation>SSH tunel</translation>
+    </message>
+    <message>
+        <source>Replica Set</source>
+        <translation>Skup replika</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Poslužitelj:</translation>
+    </message>
+    <message>
+        <source>Members:</source>
+        <translation>Članovi:</translation>
+    </message>
+    <message>
+        <source>Use SSL protocol</source>
+        <translation>Koristi SSL protokol</translation>
+    </message>
+    <message>
+        <source>Allow self-signed certificate</source>
+        <translation>Dopusti samopotpisani certifikat</translation>
+    </message>
+    <message>
+        <source>Allow invalid hostnames</source>
+        <translation>Dopusti nevaljana imena poslužitelja</translation>
+    </message>
+    <message>
+        <source>The stored connection settings could not be read. They are kept as stored unless you change the connection here.</source>
+        <translation>Spremljene postavke veze nije moguće pročitati. Ostaju nepromijenjene dok ovdje ne promijenite vezu.</translation>
     </message>
 </context>
 </TS>

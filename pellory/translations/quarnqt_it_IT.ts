@@ -286,6 +286,10 @@
         <source>New Schedule (%1)</source>
         <translation>Nuova pianificazione (%1)</translation>
     </message>
+    <message>
+        <source>New Protected Item (%1)</source>
+        <translation>Nuovo elemento protetto (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -1538,6 +1542,252 @@
     <message>
         <source>Failed to browse VSS components.</source>
         <translation>Impossibile sfogliare i componenti VSS.</translation>
+    </message>
+</context>
+<context>
+    <name>SourceEditorFirstCreationWizard</name>
+    <message>
+        <source>New Protected Item</source>
+        <translation>Nuovo elemento protetto</translation>
+    </message>
+    <message>
+        <source>Configure settings for the new Protected Item</source>
+        <translation>Configura le impostazioni del nuovo elemento protetto</translation>
+    </message>
+    <message>
+        <source>Select items to be backed up</source>
+        <translation>Seleziona gli elementi da salvare</translation>
+    </message>
+    <message>
+        <source>Commands</source>
+        <translation>Comandi</translation>
+    </message>
+    <message>
+        <source>Add commands to run before or after the backup job</source>
+        <translation>Aggiungi comandi da eseguire prima o dopo il backup</translation>
+    </message>
+    <message>
+        <source>Schedules</source>
+        <translation>Pianificazioni</translation>
+    </message>
+    <message>
+        <source>Choose when the backup job should run</source>
+        <translation>Scegli quando eseguire il backup</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>Conservazione</translation>
+    </message>
+    <message>
+        <source>Configure how many older backup snapshots to keep</source>
+        <translation>Quante copie precedenti conservare</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Fine</translation>
+    </message>
+    <message>
+        <source>Process completed</source>
+        <translation>Procedura completata</translation>
+    </message>
+    <message>
+        <source>You have completed setting up the new Protected Item.</source>
+        <translation>Il nuovo elemento protetto è configurato.</translation>
+    </message>
+    <message>
+        <source>Default (no extra commands)</source>
+        <translation>Predefinito (nessun comando aggiuntivo)</translation>
+    </message>
+    <message>
+        <source>Run a backup now</source>
+        <translation>Esegui un backup ora</translation>
+    </message>
+</context>
+<context>
+    <name>WinDiskEngineFrame</name>
+    <message>
+        <source>Disk</source>
+        <translation>Disco</translation>
+    </message>
+    <message>
+        <source>Data Size</source>
+        <translation>Dimensione dati</translation>
+    </message>
+    <message>
+        <source>Total Size</source>
+        <translation>Dimensione totale</translation>
+    </message>
+    <message>
+        <source>Forensic mode</source>
+        <translation>Modalità forense</translation>
+    </message>
+    <message>
+        <source>All disks (%1)</source>
+        <translation>Tutti i dischi (%1)</translation>
+    </message>
+    <message>
+        <source>Unlabelled partition</source>
+        <translation>Partizione senza etichetta</translation>
+    </message>
+    <message>
+        <source>%1 volume</source>
+        <translation>Volume %1</translation>
+    </message>
+    <message>
+        <source>Failed to browse local disks</source>
+        <translation>Impossibile elencare i dischi locali</translation>
+    </message>
+    <message>
+        <source>Protected Item using unsupported setting or feature</source>
+        <translation>Elemento protetto con un'impostazione non supportata</translation>
+    </message>
+    <message>
+        <source>Missing selected disk</source>
+        <translation>Disco selezionato mancante</translation>
+    </message>
+    <message>
+        <source>Missing excluded disk</source>
+        <translation>Disco escluso mancante</translation>
+    </message>
+    <message>
+        <source>Missing selected partition</source>
+        <translation>Partizione selezionata mancante</translation>
+    </message>
+    <message>
+        <source>Missing excluded partition</source>
+        <translation>Partizione esclusa mancante</translation>
+    </message>
+</context>
+<context>
+    <name>SSHTunnelDialog</name>
+    <message>
+        <source>SSH Tunnel</source>
+        <translation>Tunnel SSH</translation>
+    </message>
+    <message>
+        <source>SSH Server:</source>
+        <translation>Server SSH:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Nome utente:</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Autenticazione:</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Private key</source>
+        <translation>Chiave privata</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>Private key:</source>
+        <translation>Chiave privata:</translation>
+    </message>
+    <message>
+        <source>Verification:</source>
+        <translation>Verifica:</translation>
+    </message>
+    <message>
+        <source>Custom path to known_hosts file...</source>
+        <translation>Percorso personalizzato del file known_hosts...</translation>
+    </message>
+    <message>
+        <source>Allow any host key</source>
+        <translation>Consenti qualsiasi chiave host</translation>
+    </message>
+</context>
+<context>
+    <name>AddReplicaMemberDialog</name>
+    <message>
+        <source>MongoDB Replica Set Member</source>
+        <translation>Membro del replica set MongoDB</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Indirizzo:</translation>
+    </message>
+</context>
+<context>
+    <name>MongoDBBrowserDialog</name>
+    <message>
+        <source>MongoDB databases</source>
+        <translation>database MongoDB</translation>
+    </message>
+</context>
+<context>
+    <name>MongoDBEngineFrame</name>
+    <message>
+        <source>Authentication</source>
+        <translation>Autenticazione</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Connessione</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Avanzate</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Nome utente:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>Authentication Database:</source>
+        <translation>Database di autenticazione:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Tipo:</translation>
+    </message>
+    <message>
+        <source>Direct Connection</source>
+        <translation>Connessione diretta</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel</source>
+        <translation>Tunnel SSH</translation>
+    </message>
+    <message>
+        <source>Replica Set</source>
+        <translation>Replica set</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Server:</translation>
+    </message>
+    <message>
+        <source>Members:</source>
+        <translation>Membri:</translation>
+    </message>
+    <message>
+        <source>Use SSL protocol</source>
+        <translation>Usa il protocollo SSL</translation>
+    </message>
+    <message>
+        <source>Allow self-signed certificate</source>
+        <translation>Consenti certificato autofirmato</translation>
+    </message>
+    <message>
+        <source>Allow invalid hostnames</source>
+        <translation>Consenti nomi host non validi</translation>
+    </message>
+    <message>
+        <source>The stored connection settings could not be read. They are kept as stored unless you change the connection here.</source>
+        <translation>Impossibile leggere le impostazioni di connessione salvate. Restano invariate finché non modifichi qui la connessione.</translation>
     </message>
 </context>
 </TS>

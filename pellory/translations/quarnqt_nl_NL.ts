@@ -286,6 +286,10 @@
         <source>New Schedule (%1)</source>
         <translation>Nieuwe planning (%1)</translation>
     </message>
+    <message>
+        <source>New Protected Item (%1)</source>
+        <translation>Nieuw beveiligd item (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -1538,6 +1542,252 @@
     <message>
         <source>Failed to browse VSS components.</source>
         <translation>Bladeren door VSS-onderdelen is mislukt.</translation>
+    </message>
+</context>
+<context>
+    <name>SourceEditorFirstCreationWizard</name>
+    <message>
+        <source>New Protected Item</source>
+        <translation>Nieuw beveiligd item</translation>
+    </message>
+    <message>
+        <source>Configure settings for the new Protected Item</source>
+        <translation>Instellingen voor het nieuwe beveiligde item</translation>
+    </message>
+    <message>
+        <source>Select items to be backed up</source>
+        <translation>Kies wat er geback-upt wordt</translation>
+    </message>
+    <message>
+        <source>Commands</source>
+        <translation>Opdrachten</translation>
+    </message>
+    <message>
+        <source>Add commands to run before or after the backup job</source>
+        <translation>Opdrachten voor of na de back-up</translation>
+    </message>
+    <message>
+        <source>Schedules</source>
+        <translation>Planningen</translation>
+    </message>
+    <message>
+        <source>Choose when the backup job should run</source>
+        <translation>Kies wanneer de back-up loopt</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>Bewaartermijn</translation>
+    </message>
+    <message>
+        <source>Configure how many older backup snapshots to keep</source>
+        <translation>Hoeveel oudere back-ups bewaard blijven</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Voltooien</translation>
+    </message>
+    <message>
+        <source>Process completed</source>
+        <translation>Klaar</translation>
+    </message>
+    <message>
+        <source>You have completed setting up the new Protected Item.</source>
+        <translation>Het nieuwe beveiligde item is ingesteld.</translation>
+    </message>
+    <message>
+        <source>Default (no extra commands)</source>
+        <translation>Standaard (geen extra opdrachten)</translation>
+    </message>
+    <message>
+        <source>Run a backup now</source>
+        <translation>Nu een back-up maken</translation>
+    </message>
+</context>
+<context>
+    <name>WinDiskEngineFrame</name>
+    <message>
+        <source>Disk</source>
+        <translation>Schijf</translation>
+    </message>
+    <message>
+        <source>Data Size</source>
+        <translation>Gegevens</translation>
+    </message>
+    <message>
+        <source>Total Size</source>
+        <translation>Totale grootte</translation>
+    </message>
+    <message>
+        <source>Forensic mode</source>
+        <translation>Forensische modus</translation>
+    </message>
+    <message>
+        <source>All disks (%1)</source>
+        <translation>Alle schijven (%1)</translation>
+    </message>
+    <message>
+        <source>Unlabelled partition</source>
+        <translation>Partitie zonder naam</translation>
+    </message>
+    <message>
+        <source>%1 volume</source>
+        <translation>%1-volume</translation>
+    </message>
+    <message>
+        <source>Failed to browse local disks</source>
+        <translation>Lokale schijven konden niet worden weergegeven</translation>
+    </message>
+    <message>
+        <source>Protected Item using unsupported setting or feature</source>
+        <translation>Beveiligd item met een niet-ondersteunde instelling</translation>
+    </message>
+    <message>
+        <source>Missing selected disk</source>
+        <translation>Gekozen schijf ontbreekt</translation>
+    </message>
+    <message>
+        <source>Missing excluded disk</source>
+        <translation>Uitgesloten schijf ontbreekt</translation>
+    </message>
+    <message>
+        <source>Missing selected partition</source>
+        <translation>Gekozen partitie ontbreekt</translation>
+    </message>
+    <message>
+        <source>Missing excluded partition</source>
+        <translation>Uitgesloten partitie ontbreekt</translation>
+    </message>
+</context>
+<context>
+    <name>SSHTunnelDialog</name>
+    <message>
+        <source>SSH Tunnel</source>
+        <translation>SSH-tunnel</translation>
+    </message>
+    <message>
+        <source>SSH Server:</source>
+        <translation>SSH-server:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Gebruikersnaam:</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Verificatie:</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Wachtwoord</translation>
+    </message>
+    <message>
+        <source>Private key</source>
+        <translation>Privésleutel</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Wachtwoord:</translation>
+    </message>
+    <message>
+        <source>Private key:</source>
+        <translation>Privésleutel:</translation>
+    </message>
+    <message>
+        <source>Verification:</source>
+        <translation>Controle:</translation>
+    </message>
+    <message>
+        <source>Custom path to known_hosts file...</source>
+        <translation>Eigen pad naar known_hosts-bestand...</translation>
+    </message>
+    <message>
+        <source>Allow any host key</source>
+        <translation>Elke hostsleutel toestaan</translation>
+    </message>
+</context>
+<context>
+    <name>AddReplicaMemberDialog</name>
+    <message>
+        <source>MongoDB Replica Set Member</source>
+        <translation>Lid van de MongoDB-replicaset</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Adres:</translation>
+    </message>
+</context>
+<context>
+    <name>MongoDBBrowserDialog</name>
+    <message>
+        <source>MongoDB databases</source>
+        <translation>MongoDB-databases</translation>
+    </message>
+</context>
+<context>
+    <name>MongoDBEngineFrame</name>
+    <message>
+        <source>Authentication</source>
+        <translation>Verificatie</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Verbinding</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Geavanceerd</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Gebruikersnaam:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Wachtwoord:</translation>
+    </message>
+    <message>
+        <source>Authentication Database:</source>
+        <translation>Verificatiedatabase:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Type:</translation>
+    </message>
+    <message>
+        <source>Direct Connection</source>
+        <translation>Directe verbinding</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel</source>
+        <translation>SSH-tunnel</translation>
+    </message>
+    <message>
+        <source>Replica Set</source>
+        <translation>Replicaset</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Server:</translation>
+    </message>
+    <message>
+        <source>Members:</source>
+        <translation>Leden:</translation>
+    </message>
+    <message>
+        <source>Use SSL protocol</source>
+        <translation>SSL-protocol gebruiken</translation>
+    </message>
+    <message>
+        <source>Allow self-signed certificate</source>
+        <translation>Zelfondertekend certificaat toestaan</translation>
+    </message>
+    <message>
+        <source>Allow invalid hostnames</source>
+        <translation>Ongeldige hostnamen toestaan</translation>
+    </message>
+    <message>
+        <source>The stored connection settings could not be read. They are kept as stored unless you change the connection here.</source>
+        <translation>De opgeslagen verbindingsinstellingen zijn onleesbaar. Ze blijven bewaard zolang u de verbinding hier niet wijzigt.</translation>
     </message>
 </context>
 </TS>

@@ -286,6 +286,10 @@
         <source>New Schedule (%1)</source>
         <translation>Novo agendamento (%1)</translation>
     </message>
+    <message>
+        <source>New Protected Item (%1)</source>
+        <translation>Novo item protegido (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -1538,6 +1542,252 @@
     <message>
         <source>Failed to browse VSS components.</source>
         <translation>Falha ao procurar componentes VSS.</translation>
+    </message>
+</context>
+<context>
+    <name>SourceEditorFirstCreationWizard</name>
+    <message>
+        <source>New Protected Item</source>
+        <translation>Novo item protegido</translation>
+    </message>
+    <message>
+        <source>Configure settings for the new Protected Item</source>
+        <translation>Configure o novo item protegido</translation>
+    </message>
+    <message>
+        <source>Select items to be backed up</source>
+        <translation>Selecione os itens para backup</translation>
+    </message>
+    <message>
+        <source>Commands</source>
+        <translation>Comandos</translation>
+    </message>
+    <message>
+        <source>Add commands to run before or after the backup job</source>
+        <translation>Adicione comandos antes ou depois do backup</translation>
+    </message>
+    <message>
+        <source>Schedules</source>
+        <translation>Agendamentos</translation>
+    </message>
+    <message>
+        <source>Choose when the backup job should run</source>
+        <translation>Escolha quando o backup será executado</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>Retenção</translation>
+    </message>
+    <message>
+        <source>Configure how many older backup snapshots to keep</source>
+        <translation>Quantos backups antigos manter</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Concluir</translation>
+    </message>
+    <message>
+        <source>Process completed</source>
+        <translation>Processo concluído</translation>
+    </message>
+    <message>
+        <source>You have completed setting up the new Protected Item.</source>
+        <translation>O novo item protegido foi configurado.</translation>
+    </message>
+    <message>
+        <source>Default (no extra commands)</source>
+        <translation>Padrão (sem comandos extras)</translation>
+    </message>
+    <message>
+        <source>Run a backup now</source>
+        <translation>Fazer backup agora</translation>
+    </message>
+</context>
+<context>
+    <name>WinDiskEngineFrame</name>
+    <message>
+        <source>Disk</source>
+        <translation>Disco</translation>
+    </message>
+    <message>
+        <source>Data Size</source>
+        <translation>Tamanho dos dados</translation>
+    </message>
+    <message>
+        <source>Total Size</source>
+        <translation>Tamanho total</translation>
+    </message>
+    <message>
+        <source>Forensic mode</source>
+        <translation>Modo forense</translation>
+    </message>
+    <message>
+        <source>All disks (%1)</source>
+        <translation>Todos os discos (%1)</translation>
+    </message>
+    <message>
+        <source>Unlabelled partition</source>
+        <translation>Partição sem rótulo</translation>
+    </message>
+    <message>
+        <source>%1 volume</source>
+        <translation>Volume %1</translation>
+    </message>
+    <message>
+        <source>Failed to browse local disks</source>
+        <translation>Falha ao listar os discos locais</translation>
+    </message>
+    <message>
+        <source>Protected Item using unsupported setting or feature</source>
+        <translation>Item protegido com configuração não suportada</translation>
+    </message>
+    <message>
+        <source>Missing selected disk</source>
+        <translation>Disco selecionado ausente</translation>
+    </message>
+    <message>
+        <source>Missing excluded disk</source>
+        <translation>Disco excluído ausente</translation>
+    </message>
+    <message>
+        <source>Missing selected partition</source>
+        <translation>Partição selecionada ausente</translation>
+    </message>
+    <message>
+        <source>Missing excluded partition</source>
+        <translation>Partição excluída ausente</translation>
+    </message>
+</context>
+<context>
+    <name>SSHTunnelDialog</name>
+    <message>
+        <source>SSH Tunnel</source>
+        <translation>Túnel SSH</translation>
+    </message>
+    <message>
+        <source>SSH Server:</source>
+        <translation>Servidor SSH:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Usuário:</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Autenticação:</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Senha</translation>
+    </message>
+    <message>
+        <source>Private key</source>
+        <translation>Chave privada</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Senha:</translation>
+    </message>
+    <message>
+        <source>Private key:</source>
+        <translation>Chave privada:</translation>
+    </message>
+    <message>
+        <source>Verification:</source>
+        <translation>Verificação:</translation>
+    </message>
+    <message>
+        <source>Custom path to known_hosts file...</source>
+        <translation>Caminho personalizado do arquivo known_hosts...</translation>
+    </message>
+    <message>
+        <source>Allow any host key</source>
+        <translation>Permitir qualquer chave de host</translation>
+    </message>
+</context>
+<context>
+    <name>AddReplicaMemberDialog</name>
+    <message>
+        <source>MongoDB Replica Set Member</source>
+        <translation>Membro do conjunto de réplicas do MongoDB</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Endereço:</translation>
+    </message>
+</context>
+<context>
+    <name>MongoDBBrowserDialog</name>
+    <message>
+        <source>MongoDB databases</source>
+        <translation>bancos de dados MongoDB</translation>
+    </message>
+</context>
+<context>
+    <name>MongoDBEngineFrame</name>
+    <message>
+        <source>Authentication</source>
+        <translation>Autenticação</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Conexão</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Avançado</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Usuário:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Senha:</translation>
+    </message>
+    <message>
+        <source>Authentication Database:</source>
+        <translation>Banco de autenticação:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Tipo:</translation>
+    </message>
+    <message>
+        <source>Direct Connection</source>
+        <translation>Conexão direta</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel</source>
+        <translation>Túnel SSH</translation>
+    </message>
+    <message>
+        <source>Replica Set</source>
+        <translation>Conjunto de réplicas</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Servidor:</translation>
+    </message>
+    <message>
+        <source>Members:</source>
+        <translation>Membros:</translation>
+    </message>
+    <message>
+        <source>Use SSL protocol</source>
+        <translation>Usar o protocolo SSL</translation>
+    </message>
+    <message>
+        <source>Allow self-signed certificate</source>
+        <translation>Permitir certificado autoassinado</translation>
+    </message>
+    <message>
+        <source>Allow invalid hostnames</source>
+        <translation>Permitir nomes de host inválidos</translation>
+    </message>
+    <message>
+        <source>The stored connection settings could not be read. They are kept as stored unless you change the connection here.</source>
+        <translation>Não foi possível ler as configurações de conexão salvas. Elas são mantidas a menos que você altere a conexão aqui.</translation>
     </message>
 </context>
 </TS>

@@ -286,6 +286,10 @@
         <source>New Schedule (%1)</source>
         <translation>Новое расписание (%1)</translation>
     </message>
+    <message>
+        <source>New Protected Item (%1)</source>
+        <translation>Новый защищаемый элемент (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -1538,6 +1542,252 @@
     <message>
         <source>Failed to browse VSS components.</source>
         <translation>Не удалось просмотреть компоненты VSS.</translation>
+    </message>
+</context>
+<context>
+    <name>SourceEditorFirstCreationWizard</name>
+    <message>
+        <source>New Protected Item</source>
+        <translation>Новый защищаемый элемент</translation>
+    </message>
+    <message>
+        <source>Configure settings for the new Protected Item</source>
+        <translation>Настройка нового защищаемого элемента</translation>
+    </message>
+    <message>
+        <source>Select items to be backed up</source>
+        <translation>Выберите, что будет копироваться</translation>
+    </message>
+    <message>
+        <source>Commands</source>
+        <translation>Команды</translation>
+    </message>
+    <message>
+        <source>Add commands to run before or after the backup job</source>
+        <translation>Команды до или после резервного копирования</translation>
+    </message>
+    <message>
+        <source>Schedules</source>
+        <translation>Расписания</translation>
+    </message>
+    <message>
+        <source>Choose when the backup job should run</source>
+        <translation>Выберите, когда запускать копирование</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>Хранение</translation>
+    </message>
+    <message>
+        <source>Configure how many older backup snapshots to keep</source>
+        <translation>Сколько старых копий хранить</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Готово</translation>
+    </message>
+    <message>
+        <source>Process completed</source>
+        <translation>Процесс завершён</translation>
+    </message>
+    <message>
+        <source>You have completed setting up the new Protected Item.</source>
+        <translation>Новый защищаемый элемент настроен.</translation>
+    </message>
+    <message>
+        <source>Default (no extra commands)</source>
+        <translation>По умолчанию (без дополнительных команд)</translation>
+    </message>
+    <message>
+        <source>Run a backup now</source>
+        <translation>Запустить копирование сейчас</translation>
+    </message>
+</context>
+<context>
+    <name>WinDiskEngineFrame</name>
+    <message>
+        <source>Disk</source>
+        <translation>Диск</translation>
+    </message>
+    <message>
+        <source>Data Size</source>
+        <translation>Объём данных</translation>
+    </message>
+    <message>
+        <source>Total Size</source>
+        <translation>Общий размер</translation>
+    </message>
+    <message>
+        <source>Forensic mode</source>
+        <translation>Криминалистический режим</translation>
+    </message>
+    <message>
+        <source>All disks (%1)</source>
+        <translation>Все диски (%1)</translation>
+    </message>
+    <message>
+        <source>Unlabelled partition</source>
+        <translation>Раздел без метки</translation>
+    </message>
+    <message>
+        <source>%1 volume</source>
+        <translation>Том %1</translation>
+    </message>
+    <message>
+        <source>Failed to browse local disks</source>
+        <translation>Не удалось получить список локальных дисков</translation>
+    </message>
+    <message>
+        <source>Protected Item using unsupported setting or feature</source>
+        <translation>Защищаемый элемент с неподдерживаемой настройкой</translation>
+    </message>
+    <message>
+        <source>Missing selected disk</source>
+        <translation>Выбранный диск отсутствует</translation>
+    </message>
+    <message>
+        <source>Missing excluded disk</source>
+        <translation>Исключённый диск отсутствует</translation>
+    </message>
+    <message>
+        <source>Missing selected partition</source>
+        <translation>Выбранный раздел отсутствует</translation>
+    </message>
+    <message>
+        <source>Missing excluded partition</source>
+        <translation>Исключённый раздел отсутствует</translation>
+    </message>
+</context>
+<context>
+    <name>SSHTunnelDialog</name>
+    <message>
+        <source>SSH Tunnel</source>
+        <translation>SSH-туннель</translation>
+    </message>
+    <message>
+        <source>SSH Server:</source>
+        <translation>SSH-сервер:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Имя пользователя:</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Аутентификация:</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Пароль</translation>
+    </message>
+    <message>
+        <source>Private key</source>
+        <translation>Закрытый ключ</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Пароль:</translation>
+    </message>
+    <message>
+        <source>Private key:</source>
+        <translation>Закрытый ключ:</translation>
+    </message>
+    <message>
+        <source>Verification:</source>
+        <translation>Проверка:</translation>
+    </message>
+    <message>
+        <source>Custom path to known_hosts file...</source>
+        <translation>Свой путь к файлу known_hosts...</translation>
+    </message>
+    <message>
+        <source>Allow any host key</source>
+        <translation>Разрешить любой ключ узла</translation>
+    </message>
+</context>
+<context>
+    <name>AddReplicaMemberDialog</name>
+    <message>
+        <source>MongoDB Replica Set Member</source>
+        <translation>Участник набора реплик MongoDB</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Адрес:</translation>
+    </message>
+</context>
+<context>
+    <name>MongoDBBrowserDialog</name>
+    <message>
+        <source>MongoDB databases</source>
+        <translation>базы данных MongoDB</translation>
+    </message>
+</context>
+<context>
+    <name>MongoDBEngineFrame</name>
+    <message>
+        <source>Authentication</source>
+        <translation>Аутентификация</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Подключение</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Дополнительно</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Имя пользователя:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Пароль:</translation>
+    </message>
+    <message>
+        <source>Authentication Database:</source>
+        <translation>База аутентификации:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Тип:</translation>
+    </message>
+    <message>
+        <source>Direct Connection</source>
+        <translation>Прямое подключение</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel</source>
+        <translation>SSH-туннель</translation>
+    </message>
+    <message>
+        <source>Replica Set</source>
+        <translation>Набор реплик</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Сервер:</translation>
+    </message>
+    <message>
+        <source>Members:</source>
+        <translation>Участники:</translation>
+    </message>
+    <message>
+        <source>Use SSL protocol</source>
+        <translation>Использовать протокол SSL</translation>
+    </message>
+    <message>
+        <source>Allow self-signed certificate</source>
+        <translation>Разрешить самоподписанный сертификат</translation>
+    </message>
+    <message>
+        <source>Allow invalid hostnames</source>
+        <translation>Разрешить недопустимые имена узлов</translation>
+    </message>
+    <message>
+        <source>The stored connection settings could not be read. They are kept as stored unless you change the connection here.</source>
+        <translation>Не удалось прочитать сохранённые параметры подключения. Они сохраняются без изменений, пока вы не измените подключение здесь.</translation>
     </message>
 </context>
 </TS>

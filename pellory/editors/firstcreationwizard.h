@@ -1,0 +1,54 @@
+// The wizard that makes a new Protected Item step by step. It edits nothing itself: it
+// holds one Protected Item editor for the new item and moves it, page by page, into its
+// own pages (General, Items, Commands, Schedules, Retention), showing the editor's
+// matching page; the last page asks whether to back the item up at once. The profile
+// manager reads the editor and `chkRunNow` when the wizard finishes.
+#pragma once
+
+#include <QString>
+#include <QWizard>
+
+class QCheckBox;
+class QFrame;
+class QWizardPage;
+
+namespace pellory {
+
+class SourceEditorDialog;
+
+class SourceEditorFirstCreationWizard : public QWizard {
+  Q_OBJECT
+
+ public:
+  explicit SourceEditorFirstCreationWizard(QWidget* parent = nullptr);
+  ~SourceEditorFirstCreationWizard() override;
+
+  // The new item's ID, fixed when the wizard opens.
+  QString newItemId;
+  // The editor of the new item; a child of whichever page shows it (deleted with the
+  // wizard).
+  SourceEditorDialog* editor;
+
+  QWizardPage* infoPage;
+  QWizardPage* itemsPage;
+  QWizardPage* commandsPage;
+  QWizardPage* schedulePage;
+  QWizardPage* retentionPage;
+  QWizardPage* finishPage;
+  QFrame* infoContainer;
+  QFrame* itemsContainer;
+  QFrame* commandsContainer;
+  QFrame* scheduleContainer;
+  QFrame* retentionContainer;
+  QCheckBox* chkExtraCommands;
+  QCheckBox* chkRunNow;
+
+ public slots:
+  void on_chkExtraCommands_stateChanged(int state);
+  void onCurrentIdChanged(int id);
+
+ private:
+  void buildForm();
+};
+
+}  // namespace pellory

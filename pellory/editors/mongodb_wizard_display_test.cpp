@@ -1,0 +1,79 @@
+// Pictures of the MongoDB frame, its tunnel dialog and of every page of the
+// first-creation wizard on a real display, saved for review under build/screenshots.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "pellory/editors/firstcreationwizard.h"
+#include "pellory/editors/mongodbframe.h"
+#include "pellory/editors/sourceeditor.h"
+#include "pellory/testing/gui_test.h"
+
+namespace pellory {
+namespace {
+
+void shoot(QWidget* w, const QString& name) {
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  pellory::testing::saveScreenshot(w, name);
+}
+
+TEST(DisplayMongoDB, TheFrameItsTabsAndTheTunnelDialog) {
+  MongoDBEngineFrame f(nullptr);
+  f.setEngineProps({{"ALL_SETTINGS", R"({"Username":"backup","Password":"pw","AuthenticationDB":"admin",
+      "UseReplica":true,"ReplicaName":"rs0","ReadPreference":"secondaryPreferred",
+      "ReplicaMembers":["mongo-a.example:27017","mongo-b.example:27017"],"UseSSL":true,
+      "ServerSSLPEMPath":"C:/certs/ca.pem","ClientSSLPEMPath":"C:/certs/client.pem","AllowInvalidHostname":true})"},
+                    {"ALL_DATABASES", "1"},
+                    {"EXCEPT-DATABASE-0", "local"}});
+  f.resize(736, 609);
+  shoot(&f, "MongoDBEngineFrame-Authentication");
+  f.mongodbTabArea->setCurrentIndex(1);
+  shoot(&f, "MongoDBEngineFrame-ReplicaSet");
+  f.mongoConnType->setCurrentIndex(1);
+  f.mongoSSHRemoteAddress->setText("10.0.0.5");
+  shoot(&f, "MongoDBEngineFrame-SSHTunnel");
+  f.mongodbTabArea->setCurrentIndex(2);
+  shoot(&f, "MongoDBEngineFrame-SSL");
+  f.mongodbTabArea->setCurrentIndex(3);
+  shoot(&f, "MongoDBEngineFrame-Advanced");
+
+  SSHTunnelDialog d(&f);
+  SSHConnection ssh;
+  ssh.SSHServer = "jump.example:22";
+  ssh.SSHUsername = "tunnel";
+  ssh.SSHAuthMode = SSHConnection::kAuthPrivateKey;
+  ssh.SSHPrivateKey = "-----BEGIN OPENSSH PRIVATE KEY-----\n...\n-----END OPENSSH PRIVATE KEY-----";
+  ssh.SSHCustomAuth_UseKnownHostsFile = true;
+  ssh.SSHCustomAuth_KnownHostsFile = "C:/Users/me/.ssh/known_hosts";
+  d.load(ssh);
+  shoot(&d, "SSHTunnelDialog");
+
+  AddReplicaMemberDialog member(&f);
+  member.replicaMemberText->setText("mongo-c.example:27017");
+  shoot(&member, "AddReplicaMemberDialog");
+}
+
+TEST(DisplayFirstCreationWizard, EveryPage) {
+  SourceEditorFirstCreationWizard w;
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  // A MongoDB item, where the editor offers the type.
+  const int mongo = w.editor->engineTypeSelect->findData("engine1/mongodb", SourceEditorDialog::EngineTypeRole);
+  if (mongo >= 0) w.editor->engineTypeSelect->setCurrentIndex(mongo);
+  const char* names[] = {"General", "Items", "Commands", "Schedules", "Retention", "Finish"};
+  for (int i = 0; i < 6; ++i) {
+    if (i == 2) w.chkExtraCommands->click();  // the command editor shown
+    pellory::testing::saveScreenshot(&w, QStringLiteral("SourceEditorFirstCreationWizard-%1").arg(names[i]));
+    w.next();
+  }
+}
+
+}  // namespace
+}  // namespace pellory
