@@ -178,7 +178,8 @@ Dialog* openDialog() {
 }
 
 TEST_F(ProfileManagerTest, CreationFlows) {
-  script("when set-profile\nout ProfileHash next\n");
+  // The request dialog lists the providers as soon as it opens: none are offered.
+  script("out {}\nwhen set-profile\nout ProfileHash next\n");
   signIn("alice");
   m.profile.Policy.DefaultStorageVaultRetention.Mode = 802;
   m.profile.Policy.DefaultStorageVaultRetention.Ranges = {RetentionRange()};
