@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -339,6 +341,37 @@ TEST(LocationFrame, TheSharePasswordIsKeptOnlyForItsShare) {
   auto local = frameFor(share("D:\\Backups", "", 0));
   EXPECT_FALSE(local->localCopyUsername->isEnabled());
   EXPECT_FALSE(local->winSmbPasswordClear->isEnabled());
+}
+
+TEST(LocationFrame, AMappedDriveShowsAsItsShare) {
+  QTemporaryDir drives;
+  QFile map(drives.filePath("N.unc"));
+  ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+  map.write("\\\\nas\\backup\n");
+  map.close();
+  qputenv("QUARN_DRIVES_DIR", drives.path().toUtf8());
+  DestinationLocation l;
+  l.DestinationType = kStorageLocal;
+  l.LocalcopyPath = "N:\\vault";
+  auto f = frameFor(l);
+  EXPECT_EQ(f->localcopyPathBox->text(), "\\\\nas\\backup\\vault");
+  EXPECT_TRUE(f->localCopyUsername->isEnabled());
+  EXPECT_TRUE(f->localCopyPassword->isEnabled());
+  // Typed, then left: the same. A drive that is no share stays as typed, local.
+  f->localcopyPathBox->setText("n:/other");
+  emit f->localcopyPathBox->editingFinished();
+  EXPECT_EQ(f->localcopyPathBox->text(), "\\\\nas\\backup\\other");
+  QTest::keyClicks(f->localCopyUsername, "office\\backup");
+  QTest::keyClicks(f->localCopyPassword, "typed");
+  DestinationLocation back = f->location();
+  EXPECT_EQ(back.LocalcopyWinSMBUsername, "office\\backup");
+  EXPECT_EQ(back.LocalcopyWinSMBPassword, "typed");
+  f->localcopyPathBox->setText("D:\\Backups");
+  emit f->localcopyPathBox->editingFinished();
+  EXPECT_EQ(f->localcopyPathBox->text(), "D:\\Backups");
+  EXPECT_FALSE(f->localCopyUsername->isEnabled());
+  EXPECT_EQ(f->location().LocalcopyWinSMBUsername, "");
+  qunsetenv("QUARN_DRIVES_DIR");
 }
 
 TEST(LocationFrame, DisplayNames) {
