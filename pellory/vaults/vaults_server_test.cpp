@@ -52,6 +52,12 @@ class VaultServer : public pellory::testing::ServerAccountTest {
  protected:
   ProfileManager* m = ProfileManager::instance();
 
+  // The account's profile, on the server and in the manager, with the hash it has there.
+  void use(const std::string& json) {
+    useProfile(json);
+    m->profileHash = QString::fromStdString(srv.Profile(kUser)->Hash);
+  }
+
   // The IDs of the vaults in the account's stored profile.
   QStringList storedVaults() {
     const auto stored = srv.Profile(kUser);
@@ -64,7 +70,7 @@ class VaultServer : public pellory::testing::ServerAccountTest {
 };
 
 TEST_F(VaultServer, ARequestedVaultReachesTheOpenerByItsNewID) {
-  useProfile(R"({"Username":"jobsuser1","Destinations":{"OLD":{"Description":"Old","DestinationType":1002}}})");
+  use(R"({"Username":"jobsuser1","Destinations":{"OLD":{"Description":"Old","DestinationType":1002}}})");
   srv.SetProviders(R"({"p2":"Zeta","p1":"alpha"})");
   QString added = "unset";
   m->newStorageVault([&](const QString& id) { added = id; }, nullptr);
@@ -94,7 +100,7 @@ TEST_F(VaultServer, ARequestedVaultReachesTheOpenerByItsNewID) {
 }
 
 TEST_F(VaultServer, FailedStepsShowTheirErrorAndCloseTheDialog) {
-  useProfile(R"({"Username":"jobsuser1"})");
+  use(R"({"Username":"jobsuser1"})");
   struct Case {
     const char* path;
     std::vector<tests::support::Fault> faults;
@@ -139,7 +145,7 @@ TEST_F(VaultServer, FailedStepsShowTheirErrorAndCloseTheDialog) {
 }
 
 TEST_F(VaultServer, CustomLeadsToANewVaultInTheEditor) {
-  useProfile(R"({"Username":"jobsuser1"})");
+  use(R"({"Username":"jobsuser1"})");
   QString added = "unset";
   m->newStorageVault([&](const QString& id) { added = id; }, nullptr);
   auto* d = shownDialog<RequestDestinationDialog>();
@@ -331,7 +337,7 @@ class EditorVaultBackup : public VaultServer {
 };
 
 TEST_F(EditorVaultBackup, ALocalFolderVault) {
-  useProfile(R"({"Username":"jobsuser1"})");
+  use(R"({"Username":"jobsuser1"})");
   const QString id = makeVault([&](DestinationLocationFrame* f) {
     QTest::keyClicks(f->localcopyPathBox, folder.file("vault"));
   });
@@ -345,7 +351,7 @@ TEST_F(EditorVaultBackup, AnSftpVaultWithAKeyAndItsKnownHosts) {
   std::string whyNot;
   auto sshd = tests::support::Sshd::Start(whyNot);
   if (!sshd) GTEST_SKIP() << whyNot;
-  useProfile(R"({"Username":"jobsuser1"})");
+  use(R"({"Username":"jobsuser1"})");
   const QString remote = folder.file("remote");
   QDir().mkpath(remote);
   const QString id = makeVault([&](DestinationLocationFrame* f) {
