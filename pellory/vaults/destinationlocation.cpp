@@ -787,10 +787,13 @@ DestinationLocation DestinationLocationFrame::location() const {
     l.LocalcopyPath = localcopyPathBox->text();
     if (isUncPath(l.LocalcopyPath)) {
       l.LocalcopyWinSMBUsername = localCopyUsername->text();
-      if (keepStoredPassword && storedPasswordFormat != 0) {
+      // Also when the path was changed without leaving its box: the kept password goes
+      // to its own share only.
+      const bool sameShare = shareOf(l.LocalcopyPath) == storedShare;
+      if (keepStoredPassword && sameShare && storedPasswordFormat != 0) {
         l.LocalcopyWinSMBPassword = storedPassword;
         l.LocalcopyWinSMBPasswordFormat = storedPasswordFormat;
-      } else {
+      } else if (!keepStoredPassword || sameShare) {
         l.LocalcopyWinSMBPassword = localCopyPassword->text();
       }
     }

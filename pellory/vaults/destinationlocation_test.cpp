@@ -314,6 +314,8 @@ TEST(LocationFrame, TheSharePasswordIsKeptOnlyForItsShare) {
          emit f.localcopyPathBox->editingFinished();
        },
        "", 0, "office\\backup"},
+      {"encrypted, another share not yet left", share("\\\\nas\\v", "ENC", 2002),
+       [](auto& f) { f.localcopyPathBox->setText("\\\\elsewhere\\v"); }, "", 0, "office\\backup"},
       {"encrypted, cleared and typed", share("\\\\nas\\v", "ENC", 2002),
        [](auto& f) {
          QTest::mouseClick(f.winSmbPasswordClear, Qt::LeftButton);
