@@ -12,6 +12,7 @@
 #include "machineid/machineid.h"
 #include "pellory/creationdialogs.h"
 #include "pellory/testing/gui_test.h"
+#include "pellory/testing/modal.h"
 #include "tests/support/fake_torvik.h"
 
 namespace pellory {
@@ -167,14 +168,7 @@ TEST_F(ProfileManagerTest, FailuresKeepTheProfileAndSayWhatTheChildSaid) {
 
 template <typename Dialog>
 Dialog* openDialog() {
-  Dialog* found = nullptr;
-  const bool shown = QTest::qWaitFor([&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (auto* d = qobject_cast<Dialog*>(w); d && d->isVisible()) found = d;
-    }
-    return found != nullptr;
-  });
-  return shown ? found : nullptr;
+  return pellory::testing::shownWindow<Dialog>();
 }
 
 TEST_F(ProfileManagerTest, CreationFlows) {

@@ -36,17 +36,7 @@ namespace {
 
 using tests::support::BackupServer;
 
-template <typename Dialog>
-Dialog* shownDialog() {
-  Dialog* found = nullptr;
-  const bool shown = QTest::qWaitFor([&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (auto* d = qobject_cast<Dialog*>(w); d && d->isVisible()) found = d;
-    }
-    return found != nullptr;
-  });
-  return shown ? found : nullptr;
-}
+using pellory::testing::shownWindow;
 
 class VaultServer : public pellory::testing::ServerAccountTest {
  protected:
@@ -74,7 +64,7 @@ TEST_F(VaultServer, ARequestedVaultReachesTheOpenerByItsNewID) {
   srv.SetProviders(R"({"p2":"Zeta","p1":"alpha"})");
   QString added = "unset";
   m->newStorageVault([&](const QString& id) { added = id; }, nullptr);
-  auto* d = shownDialog<RequestDestinationDialog>();
+  auto* d = shownWindow<RequestDestinationDialog>();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->windowTitle(), "Add Storage Vault");
   ASSERT_TRUE(QTest::qWaitFor([&] { return d->destinationOptions->isEnabled(); }, 60000));
@@ -148,10 +138,10 @@ TEST_F(VaultServer, CustomLeadsToANewVaultInTheEditor) {
   use(R"({"Username":"jobsuser1"})");
   QString added = "unset";
   m->newStorageVault([&](const QString& id) { added = id; }, nullptr);
-  auto* d = shownDialog<RequestDestinationDialog>();
+  auto* d = shownWindow<RequestDestinationDialog>();
   ASSERT_NE(d, nullptr);
   QTest::mouseClick(d->customButton, Qt::LeftButton);
-  auto* e = shownDialog<DestinationEditorDialog>();
+  auto* e = shownWindow<DestinationEditorDialog>();
   ASSERT_NE(e, nullptr);
   EXPECT_TRUE(e->windowTitle().startsWith("New Storage Vault ("));
   EXPECT_EQ(e->locationFrame->comboBox->currentText(), "Local Path");
@@ -278,7 +268,7 @@ class EditorVaultBackup : public VaultServer {
   QString makeVault(const std::function<void(DestinationLocationFrame*)>& fill) {
     QString id = "unset";
     m->newCustomStorageVault([&](const QString& v) { id = v; }, nullptr);
-    auto* e = shownDialog<DestinationEditorDialog>();
+    auto* e = shownWindow<DestinationEditorDialog>();
     if (!e) return QString();
     e->descriptionBox->setText("Made in the editor");
     fill(e->locationFrame);
