@@ -1,5 +1,6 @@
 #include "pellory/profilemanager.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonDocument>

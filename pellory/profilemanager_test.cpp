@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "machineid/machineid.h"
 #include "pellory/creationdialogs.h"
 #include "pellory/testing/gui_test.h"
+#include "pellory/testing/modal.h"
 #include "tests/support/fake_torvik.h"
 
 namespace pellory {
@@ -167,18 +169,12 @@ TEST_F(ProfileManagerTest, FailuresKeepTheProfileAndSayWhatTheChildSaid) {
 
 template <typename Dialog>
 Dialog* openDialog() {
-  Dialog* found = nullptr;
-  const bool shown = QTest::qWaitFor([&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (auto* d = qobject_cast<Dialog*>(w); d && d->isVisible()) found = d;
-    }
-    return found != nullptr;
-  });
-  return shown ? found : nullptr;
+  return pellory::testing::shownWindow<Dialog>();
 }
 
 TEST_F(ProfileManagerTest, CreationFlows) {
-  script("when set-profile\nout ProfileHash next\n");
+  // The request dialog lists the providers as soon as it opens: none are offered.
+  script("out {}\nwhen set-profile\nout ProfileHash next\n");
   signIn("alice");
   m.profile.Policy.DefaultStorageVaultRetention.Mode = 802;
   m.profile.Policy.DefaultStorageVaultRetention.Ranges = {RetentionRange()};

@@ -61,7 +61,9 @@ class TorvikWindisk : public ts::PipeDirTest {
     ASSERT_FALSE(srv_.Start());
     fs::create_directories(dev_);
     image_ = dev_ + "/Harddisk0";
-    ts::WriteGptImage(image_, kDisk, {{kEspStart, kEspLength, ts::kGptEsp}, {kDataStart, kDataLength, ts::kGptBasicData}});
+    ts::WriteGptImage(image_, kDisk,
+                      {{.start = kEspStart, .length = kEspLength, .gptType = ts::kGptEsp, .uniqueGuid = {}},
+                       {.start = kDataStart, .length = kDataLength, .gptType = ts::kGptBasicData, .uniqueGuid = {}}});
     ts::MakeFat(image_, kEspStart, kEspLength, "", "0e5f0e5f");
     ts::MakeExt4(image_, kDataStart, kDataLength, "data", "7d1c9f2e-5a6b-4c7d-8e9f-a0b1c2d3e4f5");
     // Some content in the data volume's blocks, so the images differ from zeros.

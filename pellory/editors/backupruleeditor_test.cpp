@@ -221,6 +221,9 @@ TEST_F(BackupRuleEditorTest, CommandAndOptionsReachTheAcceptedRule) {
 }
 
 TEST_F(BackupRuleEditorTest, AnAddedVaultIsSelectedAndTypedTextStays) {
+  // The request dialog lists the providers as soon as it opens: none are offered.
+  pellory::testing::InstallFolder engine;
+  engine.installScript("echo '{}'\n");
   BackupRuleEditorDialog d;
   BackupRuleConfig rule;
   rule.Source = "P1";

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
@@ -44,5 +45,19 @@ void onModal(std::function<void(T*)> check, int result = 0) {
 }
 
 inline void onModalBox(std::function<void(QMessageBox*)> check) { onModal<QMessageBox>(std::move(check)); }
+
+// The newest visible top-level window of type T, waited for (a few seconds); null when
+// none comes up.
+template <typename T>
+T* shownWindow() {
+  T* found = nullptr;
+  const bool shown = QTest::qWaitFor([&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* d = qobject_cast<T*>(w); d && d->isVisible()) found = d;
+    }
+    return found != nullptr;
+  });
+  return shown ? found : nullptr;
+}
 
 }  // namespace pellory::testing

@@ -1869,4 +1869,181 @@
         <translation>Die gespeicherten Verbindungseinstellungen konnten nicht gelesen werden. Sie bleiben unverändert, solange Sie die Verbindung hier nicht ändern.</translation>
     </message>
 </context>
+<context>
+    <name>RequestDestinationDialog</name>
+    <message>
+        <source>Add Storage Vault</source>
+        <translation>Speicherort hinzufügen</translation>
+    </message>
+    <message>
+        <source>Request a new Storage Vault from your storage provider:</source>
+        <translation>Neuen Speicherort bei Ihrem Speicheranbieter anfordern:</translation>
+    </message>
+    <message>
+        <source>Custom...</source>
+        <translation>Benutzerdefiniert...</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Wird geladen...</translation>
+    </message>
+    <message>
+        <source>Couldn't load Storage Vaults from the server.</source>
+        <translation>Speicherorte konnten nicht vom Server geladen werden.</translation>
+    </message>
+    <message>
+        <source>Invalid response from the server.</source>
+        <translation>Ungültige Antwort vom Server.</translation>
+    </message>
+    <message>
+        <source>Failed to add Storage Vault.</source>
+        <translation>Speicherort konnte nicht hinzugefügt werden.</translation>
+    </message>
+    <message>
+        <source>Failed to refresh Storage Vaults.</source>
+        <translation>Speicherorte konnten nicht aktualisiert werden.</translation>
+    </message>
+</context>
+<context>
+    <name>B2BucketBrowserDialog</name>
+    <message>
+        <source>Couldn't retrieve list of buckets.</source>
+        <translation>Bucket-Liste konnte nicht abgerufen werden.</translation>
+    </message>
+    <message>
+        <source>Couldn't create bucket.</source>
+        <translation>Bucket konnte nicht erstellt werden.</translation>
+    </message>
+</context>
+<context>
+    <name>CloudBucketBrowserDialog</name>
+    <message>
+        <source>Browse...</source>
+        <translation>Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>Add new...</source>
+        <translation>Neu hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Bucket</source>
+        <translation>Bucket</translation>
+    </message>
+    <message>
+        <source>Enter new bucket name:</source>
+        <translation>Name des neuen Buckets:</translation>
+    </message>
+</context>
+<context>
+    <name>DestinationEditorDialog</name>
+    <message>
+        <source>Storage Vault</source>
+        <translation>Speicherort</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Storage</source>
+        <translation>Speicher</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Befehl</translation>
+    </message>
+    <message>
+        <source>Encryption</source>
+        <translation>Verschlüsselung</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Retention:</source>
+        <translation>Aufbewahrung:</translation>
+    </message>
+    <message>
+        <source>Change...</source>
+        <translation>Ändern...</translation>
+    </message>
+    <message>
+        <source>Unauthorized to make changes.</source>
+        <translation>Keine Berechtigung für Änderungen.</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Aktiviert</translation>
+    </message>
+</context>
+<context>
+    <name>DestinationLocationDialog</name>
+    <message>
+        <source>Storage Location</source>
+        <translation>Speicherstandort</translation>
+    </message>
+</context>
+<context>
+    <name>DestinationLocationFrame</name>
+    <message>
+        <source>Spanned</source>
+        <translation>Verteilt</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to continue?</source>
+        <translation>Möchten Sie wirklich fortfahren?</translation>
+    </message>
+    <message>
+        <source>Local Path</source>
+        <translation>Lokaler Pfad</translation>
+    </message>
+    <message>
+        <source>Path:</source>
+        <translation>Pfad:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Windows-Netzwerkanmeldung</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Benutzername:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Löschen</translation>
+    </message>
+</context>
+<context>
+    <name>utilQuarnPolicy</name>
+    <message>
+        <source>Local Path: [%1]</source>
+        <translation>Lokaler Pfad: [%1]</translation>
+    </message>
+    <message>
+        <source>Spanned</source>
+        <translation>Verteilt</translation>
+    </message>
+    <message>
+        <source>Storage</source>
+        <translation>Speicher</translation>
+    </message>
+</context>
 </TS>

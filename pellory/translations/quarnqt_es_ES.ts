@@ -1790,4 +1790,181 @@
         <translation>No se pudieron leer los ajustes de conexión guardados. Se conservan tal cual salvo que cambie aquí la conexión.</translation>
     </message>
 </context>
+<context>
+    <name>RequestDestinationDialog</name>
+    <message>
+        <source>Add Storage Vault</source>
+        <translation>Añadir almacén</translation>
+    </message>
+    <message>
+        <source>Request a new Storage Vault from your storage provider:</source>
+        <translation>Solicitar un nuevo almacén a su proveedor de almacenamiento:</translation>
+    </message>
+    <message>
+        <source>Custom...</source>
+        <translation>Personalizado...</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Cargando...</translation>
+    </message>
+    <message>
+        <source>Couldn't load Storage Vaults from the server.</source>
+        <translation>No se pudieron cargar los almacenes desde el servidor.</translation>
+    </message>
+    <message>
+        <source>Invalid response from the server.</source>
+        <translation>Respuesta no válida del servidor.</translation>
+    </message>
+    <message>
+        <source>Failed to add Storage Vault.</source>
+        <translation>No se pudo añadir el almacén.</translation>
+    </message>
+    <message>
+        <source>Failed to refresh Storage Vaults.</source>
+        <translation>No se pudieron actualizar los almacenes.</translation>
+    </message>
+</context>
+<context>
+    <name>B2BucketBrowserDialog</name>
+    <message>
+        <source>Couldn't retrieve list of buckets.</source>
+        <translation>No se pudo obtener la lista de buckets.</translation>
+    </message>
+    <message>
+        <source>Couldn't create bucket.</source>
+        <translation>No se pudo crear el bucket.</translation>
+    </message>
+</context>
+<context>
+    <name>CloudBucketBrowserDialog</name>
+    <message>
+        <source>Browse...</source>
+        <translation>Examinar...</translation>
+    </message>
+    <message>
+        <source>Add new...</source>
+        <translation>Añadir nuevo...</translation>
+    </message>
+    <message>
+        <source>Bucket</source>
+        <translation>Bucket</translation>
+    </message>
+    <message>
+        <source>Enter new bucket name:</source>
+        <translation>Nombre del nuevo bucket:</translation>
+    </message>
+</context>
+<context>
+    <name>DestinationEditorDialog</name>
+    <message>
+        <source>Storage Vault</source>
+        <translation>Almacén</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Storage</source>
+        <translation>Almacenamiento</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Comando</translation>
+    </message>
+    <message>
+        <source>Encryption</source>
+        <translation>Cifrado</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nombre:</translation>
+    </message>
+    <message>
+        <source>Retention:</source>
+        <translation>Retención:</translation>
+    </message>
+    <message>
+        <source>Change...</source>
+        <translation>Cambiar...</translation>
+    </message>
+    <message>
+        <source>Unauthorized to make changes.</source>
+        <translation>No autorizado para realizar cambios.</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automático</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Activado</translation>
+    </message>
+</context>
+<context>
+    <name>DestinationLocationDialog</name>
+    <message>
+        <source>Storage Location</source>
+        <translation>Ubicación de almacenamiento</translation>
+    </message>
+</context>
+<context>
+    <name>DestinationLocationFrame</name>
+    <message>
+        <source>Spanned</source>
+        <translation>Distribuido</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to continue?</source>
+        <translation>¿Seguro que desea continuar?</translation>
+    </message>
+    <message>
+        <source>Local Path</source>
+        <translation>Ruta local</translation>
+    </message>
+    <message>
+        <source>Path:</source>
+        <translation>Ruta:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Examinar...</translation>
+    </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Autenticación de red de Windows</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Usuario:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Contraseña:</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Borrar</translation>
+    </message>
+</context>
+<context>
+    <name>utilQuarnPolicy</name>
+    <message>
+        <source>Local Path: [%1]</source>
+        <translation>Ruta local: [%1]</translation>
+    </message>
+    <message>
+        <source>Spanned</source>
+        <translation>Distribuido</translation>
+    </message>
+    <message>
+        <source>Storage</source>
+        <translation>Almacenamiento</translation>
+    </message>
+</context>
 </TS>

@@ -1790,4 +1790,181 @@
         <translation>לא ניתן היה לקרוא את הגדרות החיבור השמורות. הן יישמרו כפי שהן אלא אם תשנה כאן את החיבור.</translation>
     </message>
 </context>
+<context>
+    <name>RequestDestinationDialog</name>
+    <message>
+        <source>Add Storage Vault</source>
+        <translation>הוספת כספת אחסון</translation>
+    </message>
+    <message>
+        <source>Request a new Storage Vault from your storage provider:</source>
+        <translation>בקשת כספת אחסון חדשה מספק האחסון שלך:</translation>
+    </message>
+    <message>
+        <source>Custom...</source>
+        <translation>מותאם אישית...</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>טוען...</translation>
+    </message>
+    <message>
+        <source>Couldn't load Storage Vaults from the server.</source>
+        <translation>לא ניתן לטעון כספות אחסון מהשרת.</translation>
+    </message>
+    <message>
+        <source>Invalid response from the server.</source>
+        <translation>תגובה לא תקינה מהשרת.</translation>
+    </message>
+    <message>
+        <source>Failed to add Storage Vault.</source>
+        <translation>הוספת כספת האחסון נכשלה.</translation>
+    </message>
+    <message>
+        <source>Failed to refresh Storage Vaults.</source>
+        <translation>רענון כספות האחסון נכשל.</translation>
+    </message>
+</context>
+<context>
+    <name>B2BucketBrowserDialog</name>
+    <message>
+        <source>Couldn't retrieve list of buckets.</source>
+        <translation>לא ניתן לקבל את רשימת הדליים.</translation>
+    </message>
+    <message>
+        <source>Couldn't create bucket.</source>
+        <translation>לא ניתן ליצור דלי.</translation>
+    </message>
+</context>
+<context>
+    <name>CloudBucketBrowserDialog</name>
+    <message>
+        <source>Browse...</source>
+        <translation>עיון...</translation>
+    </message>
+    <message>
+        <source>Add new...</source>
+        <translation>הוספת חדש...</translation>
+    </message>
+    <message>
+        <source>Bucket</source>
+        <translation>דלי</translation>
+    </message>
+    <message>
+        <source>Enter new bucket name:</source>
+        <translation>שם הדלי החדש:</translation>
+    </message>
+</context>
+<context>
+    <name>DestinationEditorDialog</name>
+    <message>
+        <source>Storage Vault</source>
+        <translation>כספת אחסון</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>כללי</translation>
+    </message>
+    <message>
+        <source>Storage</source>
+        <translation>אחסון</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>פקודה</translation>
+    </message>
+    <message>
+        <source>Encryption</source>
+        <translation>הצפנה</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>שם:</translation>
+    </message>
+    <message>
+        <source>Retention:</source>
+        <translation>שמירה:</translation>
+    </message>
+    <message>
+        <source>Change...</source>
+        <translation>שינוי...</translation>
+    </message>
+    <message>
+        <source>Unauthorized to make changes.</source>
+        <translation>אין הרשאה לבצע שינויים.</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>לא</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>אוטומטי</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>מופעל</translation>
+    </message>
+</context>
+<context>
+    <name>DestinationLocationDialog</name>
+    <message>
+        <source>Storage Location</source>
+        <translation>מיקום אחסון</translation>
+    </message>
+</context>
+<context>
+    <name>DestinationLocationFrame</name>
+    <message>
+        <source>Spanned</source>
+        <translation>מפוצל</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to continue?</source>
+        <translation>האם אתה בטוח שברצונך להמשיך?</translation>
+    </message>
+    <message>
+        <source>Local Path</source>
+        <translation>נתיב מקומי</translation>
+    </message>
+    <message>
+        <source>Path:</source>
+        <translation>נתיב:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>עיון...</translation>
+    </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>אימות רשת של Windows</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>שם משתמש:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>סיסמה:</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>ניקוי</translation>
+    </message>
+</context>
+<context>
+    <name>utilQuarnPolicy</name>
+    <message>
+        <source>Local Path: [%1]</source>
+        <translation>נתיב מקומי: [%1]</translation>
+    </message>
+    <message>
+        <source>Spanned</source>
+        <translation>מפוצל</translation>
+    </message>
+    <message>
+        <source>Storage</source>
+        <translation>אחסון</translation>
+    </message>
+</context>
 </TS>

@@ -1790,4 +1790,181 @@
         <translation>Spremljene postavke veze nije moguće pročitati. Ostaju nepromijenjene dok ovdje ne promijenite vezu.</translation>
     </message>
 </context>
+<context>
+    <name>RequestDestinationDialog</name>
+    <message>
+        <source>Add Storage Vault</source>
+        <translation>Dodaj spremište</translation>
+    </message>
+    <message>
+        <source>Request a new Storage Vault from your storage provider:</source>
+        <translation>Zatražite novo spremište od svog pružatelja pohrane:</translation>
+    </message>
+    <message>
+        <source>Custom...</source>
+        <translation>Prilagođeno...</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Učitavanje...</translation>
+    </message>
+    <message>
+        <source>Couldn't load Storage Vaults from the server.</source>
+        <translation>Spremišta se ne mogu učitati s poslužitelja.</translation>
+    </message>
+    <message>
+        <source>Invalid response from the server.</source>
+        <translation>Neispravan odgovor poslužitelja.</translation>
+    </message>
+    <message>
+        <source>Failed to add Storage Vault.</source>
+        <translation>Dodavanje spremišta nije uspjelo.</translation>
+    </message>
+    <message>
+        <source>Failed to refresh Storage Vaults.</source>
+        <translation>Osvježavanje spremišta nije uspjelo.</translation>
+    </message>
+</context>
+<context>
+    <name>B2BucketBrowserDialog</name>
+    <message>
+        <source>Couldn't retrieve list of buckets.</source>
+        <translation>Popis spremnika nije moguće dohvatiti.</translation>
+    </message>
+    <message>
+        <source>Couldn't create bucket.</source>
+        <translation>Spremnik nije moguće stvoriti.</translation>
+    </message>
+</context>
+<context>
+    <name>CloudBucketBrowserDialog</name>
+    <message>
+        <source>Browse...</source>
+        <translation>Pregledaj...</translation>
+    </message>
+    <message>
+        <source>Add new...</source>
+        <translation>Dodaj novi...</translation>
+    </message>
+    <message>
+        <source>Bucket</source>
+        <translation>Spremnik</translation>
+    </message>
+    <message>
+        <source>Enter new bucket name:</source>
+        <translation>Naziv novog spremnika:</translation>
+    </message>
+</context>
+<context>
+    <name>DestinationEditorDialog</name>
+    <message>
+        <source>Storage Vault</source>
+        <translation>Spremište</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Općenito</translation>
+    </message>
+    <message>
+        <source>Storage</source>
+        <translation>Pohrana</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Naredba</translation>
+    </message>
+    <message>
+        <source>Encryption</source>
+        <translation>Šifriranje</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Naziv:</translation>
+    </message>
+    <message>
+        <source>Retention:</source>
+        <translation>Zadržavanje:</translation>
+    </message>
+    <message>
+        <source>Change...</source>
+        <translation>Promijeni...</translation>
+    </message>
+    <message>
+        <source>Unauthorized to make changes.</source>
+        <translation>Niste ovlašteni za izmjene.</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Ne</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatski</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Omogućeno</translation>
+    </message>
+</context>
+<context>
+    <name>DestinationLocationDialog</name>
+    <message>
+        <source>Storage Location</source>
+        <translation>Lokacija pohrane</translation>
+    </message>
+</context>
+<context>
+    <name>DestinationLocationFrame</name>
+    <message>
+        <source>Spanned</source>
+        <translation>Raspodijeljeno</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to continue?</source>
+        <translation>Jeste li sigurni da želite nastaviti?</translation>
+    </message>
+    <message>
+        <source>Local Path</source>
+        <translation>Lokalni put</translation>
+    </message>
+    <message>
+        <source>Path:</source>
+        <translation>Put:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Pregledaj...</translation>
+    </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Mrežna provjera autentičnosti sustava Windows</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Korisničko ime:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Lozinka:</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Očisti</translation>
+    </message>
+</context>
+<context>
+    <name>utilQuarnPolicy</name>
+    <message>
+        <source>Local Path: [%1]</source>
+        <translation>Lokalni put: [%1]</translation>
+    </message>
+    <message>
+        <source>Spanned</source>
+        <translation>Raspodijeljeno</translation>
+    </message>
+    <message>
+        <source>Storage</source>
+        <translation>Pohrana</translation>
+    </message>
+</context>
 </TS>

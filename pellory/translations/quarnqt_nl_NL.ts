@@ -1790,4 +1790,181 @@
         <translation>De opgeslagen verbindingsinstellingen zijn onleesbaar. Ze blijven bewaard zolang u de verbinding hier niet wijzigt.</translation>
     </message>
 </context>
+<context>
+    <name>RequestDestinationDialog</name>
+    <message>
+        <source>Add Storage Vault</source>
+        <translation>Opslagkluis toevoegen</translation>
+    </message>
+    <message>
+        <source>Request a new Storage Vault from your storage provider:</source>
+        <translation>Vraag een nieuwe opslagkluis aan bij uw opslagprovider:</translation>
+    </message>
+    <message>
+        <source>Custom...</source>
+        <translation>Aangepast...</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Laden...</translation>
+    </message>
+    <message>
+        <source>Couldn't load Storage Vaults from the server.</source>
+        <translation>Kan opslagkluizen niet van de server laden.</translation>
+    </message>
+    <message>
+        <source>Invalid response from the server.</source>
+        <translation>Ongeldig antwoord van de server.</translation>
+    </message>
+    <message>
+        <source>Failed to add Storage Vault.</source>
+        <translation>Opslagkluis toevoegen mislukt.</translation>
+    </message>
+    <message>
+        <source>Failed to refresh Storage Vaults.</source>
+        <translation>Opslagkluizen vernieuwen mislukt.</translation>
+    </message>
+</context>
+<context>
+    <name>B2BucketBrowserDialog</name>
+    <message>
+        <source>Couldn't retrieve list of buckets.</source>
+        <translation>Kan de lijst met buckets niet ophalen.</translation>
+    </message>
+    <message>
+        <source>Couldn't create bucket.</source>
+        <translation>Kan bucket niet aanmaken.</translation>
+    </message>
+</context>
+<context>
+    <name>CloudBucketBrowserDialog</name>
+    <message>
+        <source>Browse...</source>
+        <translation>Bladeren...</translation>
+    </message>
+    <message>
+        <source>Add new...</source>
+        <translation>Nieuwe toevoegen...</translation>
+    </message>
+    <message>
+        <source>Bucket</source>
+        <translation>Bucket</translation>
+    </message>
+    <message>
+        <source>Enter new bucket name:</source>
+        <translation>Naam van de nieuwe bucket:</translation>
+    </message>
+</context>
+<context>
+    <name>DestinationEditorDialog</name>
+    <message>
+        <source>Storage Vault</source>
+        <translation>Opslagkluis</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Algemeen</translation>
+    </message>
+    <message>
+        <source>Storage</source>
+        <translation>Opslag</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Opdracht</translation>
+    </message>
+    <message>
+        <source>Encryption</source>
+        <translation>Versleuteling</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Naam:</translation>
+    </message>
+    <message>
+        <source>Retention:</source>
+        <translation>Bewaring:</translation>
+    </message>
+    <message>
+        <source>Change...</source>
+        <translation>Wijzigen...</translation>
+    </message>
+    <message>
+        <source>Unauthorized to make changes.</source>
+        <translation>Niet gemachtigd om wijzigingen aan te brengen.</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nee</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Ingeschakeld</translation>
+    </message>
+</context>
+<context>
+    <name>DestinationLocationDialog</name>
+    <message>
+        <source>Storage Location</source>
+        <translation>Opslaglocatie</translation>
+    </message>
+</context>
+<context>
+    <name>DestinationLocationFrame</name>
+    <message>
+        <source>Spanned</source>
+        <translation>Verdeeld</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to continue?</source>
+        <translation>Weet u zeker dat u wilt doorgaan?</translation>
+    </message>
+    <message>
+        <source>Local Path</source>
+        <translation>Lokaal pad</translation>
+    </message>
+    <message>
+        <source>Path:</source>
+        <translation>Pad:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Bladeren...</translation>
+    </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Windows-netwerkverificatie</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Gebruikersnaam:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Wachtwoord:</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Wissen</translation>
+    </message>
+</context>
+<context>
+    <name>utilQuarnPolicy</name>
+    <message>
+        <source>Local Path: [%1]</source>
+        <translation>Lokaal pad: [%1]</translation>
+    </message>
+    <message>
+        <source>Spanned</source>
+        <translation>Verdeeld</translation>
+    </message>
+    <message>
+        <source>Storage</source>
+        <translation>Opslag</translation>
+    </message>
+</context>
 </TS>

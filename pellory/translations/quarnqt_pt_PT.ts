@@ -1790,4 +1790,181 @@
         <translation>Não foi possível ler as definições de ligação guardadas. São mantidas a menos que altere a ligação aqui.</translation>
     </message>
 </context>
+<context>
+    <name>RequestDestinationDialog</name>
+    <message>
+        <source>Add Storage Vault</source>
+        <translation>Adicionar cofre de armazenamento</translation>
+    </message>
+    <message>
+        <source>Request a new Storage Vault from your storage provider:</source>
+        <translation>Peça um novo cofre ao seu fornecedor de armazenamento:</translation>
+    </message>
+    <message>
+        <source>Custom...</source>
+        <translation>Personalizado...</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>A carregar...</translation>
+    </message>
+    <message>
+        <source>Couldn't load Storage Vaults from the server.</source>
+        <translation>Não foi possível carregar os cofres do servidor.</translation>
+    </message>
+    <message>
+        <source>Invalid response from the server.</source>
+        <translation>Resposta inválida do servidor.</translation>
+    </message>
+    <message>
+        <source>Failed to add Storage Vault.</source>
+        <translation>Falha ao adicionar o cofre.</translation>
+    </message>
+    <message>
+        <source>Failed to refresh Storage Vaults.</source>
+        <translation>Falha ao atualizar os cofres.</translation>
+    </message>
+</context>
+<context>
+    <name>B2BucketBrowserDialog</name>
+    <message>
+        <source>Couldn't retrieve list of buckets.</source>
+        <translation>Não foi possível obter a lista de buckets.</translation>
+    </message>
+    <message>
+        <source>Couldn't create bucket.</source>
+        <translation>Não foi possível criar o bucket.</translation>
+    </message>
+</context>
+<context>
+    <name>CloudBucketBrowserDialog</name>
+    <message>
+        <source>Browse...</source>
+        <translation>Procurar...</translation>
+    </message>
+    <message>
+        <source>Add new...</source>
+        <translation>Adicionar novo...</translation>
+    </message>
+    <message>
+        <source>Bucket</source>
+        <translation>Bucket</translation>
+    </message>
+    <message>
+        <source>Enter new bucket name:</source>
+        <translation>Nome do novo bucket:</translation>
+    </message>
+</context>
+<context>
+    <name>DestinationEditorDialog</name>
+    <message>
+        <source>Storage Vault</source>
+        <translation>Cofre de armazenamento</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Geral</translation>
+    </message>
+    <message>
+        <source>Storage</source>
+        <translation>Armazenamento</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Comando</translation>
+    </message>
+    <message>
+        <source>Encryption</source>
+        <translation>Encriptação</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nome:</translation>
+    </message>
+    <message>
+        <source>Retention:</source>
+        <translation>Retenção:</translation>
+    </message>
+    <message>
+        <source>Change...</source>
+        <translation>Alterar...</translation>
+    </message>
+    <message>
+        <source>Unauthorized to make changes.</source>
+        <translation>Não autorizado a fazer alterações.</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Não</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automático</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Ativado</translation>
+    </message>
+</context>
+<context>
+    <name>DestinationLocationDialog</name>
+    <message>
+        <source>Storage Location</source>
+        <translation>Local de armazenamento</translation>
+    </message>
+</context>
+<context>
+    <name>DestinationLocationFrame</name>
+    <message>
+        <source>Spanned</source>
+        <translation>Distribuído</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to continue?</source>
+        <translation>Tem a certeza de que pretende continuar?</translation>
+    </message>
+    <message>
+        <source>Local Path</source>
+        <translation>Caminho local</translation>
+    </message>
+    <message>
+        <source>Path:</source>
+        <translation>Caminho:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Procurar...</translation>
+    </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Autenticação de rede do Windows</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Utilizador:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Palavra-passe:</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Limpar</translation>
+    </message>
+</context>
+<context>
+    <name>utilQuarnPolicy</name>
+    <message>
+        <source>Local Path: [%1]</source>
+        <translation>Caminho local: [%1]</translation>
+    </message>
+    <message>
+        <source>Spanned</source>
+        <translation>Distribuído</translation>
+    </message>
+    <message>
+        <source>Storage</source>
+        <translation>Armazenamento</translation>
+    </message>
+</context>
 </TS>

@@ -134,7 +134,7 @@ TEST_F(JobHandle, RunTaskFuncCompletesWithTheResultsStatus) {
   const Case cases[] = {
       {Result(Severity::Info), "5000", "Operation completed successfully."},
       {Result(Severity::Warning, false, true), "7006", "Operation completed (Warning)."},
-      {Result(Severity{}), "7002", "Operation completed (???)."},
+      {Result(Severity{}), "7002", "Operation completed (?\?\?)."},
   };
   for (const auto& c : cases) {
     std::string seen;

@@ -18,6 +18,7 @@
 #include "lib/httpclient/httpclient.h"
 #include "lib/io/io.h"
 #include "lib/json/record.h"
+#include "lib/json/value.h"
 #include "libquarn/crypto/crypto.h"
 #include "quarnd/comms/comms.h"
 #include "quarnd/search/search.h"
@@ -138,7 +139,8 @@ struct BackupServer::State {
   std::map<std::string, Job> jobs;
   std::vector<std::string> jobOrder;
   std::string news = "{}";
-  std::string providers = R"([{"ID":"test-provider","Name":"Test storage"}])";
+  // What "request-bucket-options" answers: provider ID -> display name.
+  std::string providers = R"({"test-provider":"Test storage"})";
   std::map<std::string, std::string> updates;
   std::map<std::string, bool> updatesChunked;
   std::vector<Call> log;
@@ -518,8 +520,30 @@ void BackupServer::RouteAPI() {
   api("user/request-bucket", [st](const std::string& user, const FormFields& f) {
     std::string provider = FieldOf(f, "StorageProvider");
     if (provider.empty()) return Env(400, "No storage provider given");
-    st->accounts.at(user).Storage.push_back(provider);
-    return Env(200, lib::fs::NewUUID());
+    Account& a = st->accounts.at(user);
+    a.Storage.push_back(provider);
+    // As the server does, the new vault lands in the account's profile: a location on
+    // this server's own storage API, in a bucket of its own.
+    const std::string id = lib::fs::NewUUID();
+    auto doc = lib::json::Value::Parse(a.ProfileJSON.empty() ? "{}" : a.ProfileJSON);
+    if (doc && doc->IsObject()) {
+      std::string name = provider;
+      if (auto offered = lib::json::Value::Parse(st->providers); offered && offered->IsObject()) {
+        if (const lib::json::Value* n = offered->Find(provider); n && n->IsString()) name = n->Text();
+      }
+      const lib::json::Value* old = doc->Find("Destinations");
+      lib::json::Value vaults = old && old->IsObject() ? *old : lib::json::Value::MakeObject();
+      using V = lib::json::Value;
+      vaults.Set(id, V::MakeObject({{"Description", V::String(name)},
+                                    {"DestinationType", V::Int(1003)},
+                                    {"QuarnServer", V::String(FieldOf(f, "SelfAddress"))},
+                                    {"QuarnBucket", V::String(lib::fs::NewUUID())},
+                                    {"QuarnBucketKey", V::String(lib::fs::NewUUID())}}));
+      doc->Set("Destinations", std::move(vaults));
+      a.ProfileJSON = doc->Encode();
+      a.Hash = State::NewHash();
+    }
+    return Env(200, id);
   });
   api("user/get-profile-and-hash", [st](const std::string& user, const FormFields& f) {
     const Account& a = st->accounts.at(user);

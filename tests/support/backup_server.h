@@ -125,6 +125,9 @@ class BackupServer : public StorageServer {
   void SetProviders(std::string json);
   // withLength false: the installer is sent chunked, without "Content-Length".
   void SetSoftwareUpdate(const std::string& platform, std::string installer, bool withLength = true);
+  // "request-bucket" adds a vault on this server's storage, named after its provider, to
+  // the account's profile, under the ID it answers with. The providers are one JSON
+  // object of ID -> name; the default offers {"test-provider":"Test storage"}.
   // The storage providers asked for with "request-bucket", in order.
   std::vector<std::string> RequestedStorage(const std::string& username) const;
 
