@@ -10,12 +10,8 @@
 
 namespace pellory {
 
-SourceEditorDialog::SourceEditorDialog(QWidget* parent) : QDialog(parent) {}
-
-void SourceEditorDialog::commitEngineProps() {}
-
 SourceEditorFirstCreationWizard::SourceEditorFirstCreationWizard(QWidget* parent)
-    : QDialog(parent), itemId(newGuid()), editor(new SourceEditorDialog(this)) {
+    : QDialog(parent), itemId(newGuid()), editor(new SourceEditorDialog(itemId, SourceConfig(), this)) {
   runBackupNow = new QCheckBox(QCoreApplication::translate("SourceEditorFirstCreationWizard", "Run a backup now"), this);
   runBackupNow->setChecked(true);
   auto* layout = new QVBoxLayout(this);

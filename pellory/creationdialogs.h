@@ -9,22 +9,11 @@
 #include <QPushButton>
 #include <QString>
 
+#include "pellory/editors/sourceeditor.h"
 #include "pellory/profilecommands.h"
 #include "pellory/profilerecords.h"
 
 namespace pellory {
-
-// Holds the new Protected Item and its backup rules while the wizard runs.
-class SourceEditorDialog : public QDialog {
-  Q_OBJECT
- public:
-  explicit SourceEditorDialog(QWidget* parent = nullptr);
-  // Writes the engine frame's settings into source.EngineProps.
-  void commitEngineProps();
-
-  SourceConfig source;
-  QMap<QString, BackupRuleConfig> rules;
-};
 
 // Makes a new Protected Item: a new ID, "New Protected Item (<now>)", created now, owned
 // by this computer.

@@ -1,0 +1,86 @@
+#include "pellory/editors/engineframes.h"
+
+namespace pellory {
+
+void EngineFrameTable::add(const char* engine, EngineFrameMaker make, bool (*available)()) {
+  rows_.append(EngineFrameRow{QString::fromUtf8(engine), make, available});
+}
+
+const EngineFrameRow* EngineFrameTable::find(const QString& engine) const {
+  for (const EngineFrameRow& row : rows_) {
+    if (row.engine != engine) continue;
+    if (row.available && !row.available()) return nullptr;
+    return &row;
+  }
+  return nullptr;
+}
+
+QStringList EngineFrameTable::engines() const {
+  QStringList out;
+  for (const EngineFrameRow& row : rows_) out.append(row.engine);
+  return out;
+}
+
+const EngineFrameTable& engineFrameTable() {
+  static const EngineFrameTable table = [] {
+    EngineFrameTable t;
+    addFileEngineFrames(t);
+    addSimpleEngineFrames(t);
+    addDatabaseEngineFrames(t);
+    addVirtualMachineEngineFrames(t);
+    addVssWriterEngineFrames(t);
+    addMongoDBEngineFrames(t);
+    addDiskImageEngineFrames(t);
+    return t;
+  }();
+  return table;
+}
+
+ISourceEngine* createEngineFrameFor(const QString& engine, QWidget* parent) {
+  const EngineFrameRow* row = engineFrameTable().find(engine);
+  return row ? row->make(parent) : nullptr;
+}
+
+}  // namespace pellory
+
+// ---- Files and folders ----
+
+void pellory::addFileEngineFrames(EngineFrameTable& t) {
+  (void)t;
+}
+
+// ---- Command output, system state, Windows system backup ----
+
+void pellory::addSimpleEngineFrames(EngineFrameTable& t) {
+  (void)t;
+}
+
+// ---- Databases: MySQL, SQL Server, Exchange ----
+
+void pellory::addDatabaseEngineFrames(EngineFrameTable& t) {
+  (void)t;
+}
+
+// ---- Virtual machines: Hyper-V ----
+
+void pellory::addVirtualMachineEngineFrames(EngineFrameTable& t) {
+  (void)t;
+}
+
+// ---- Application-aware writers ----
+
+void pellory::addVssWriterEngineFrames(EngineFrameTable& t) {
+  (void)t;
+}
+
+// ---- MongoDB ----
+
+void pellory::addMongoDBEngineFrames(EngineFrameTable& t) {
+  (void)t;
+}
+
+// ---- Disk images (only while the experimental option is on: experimentalOptionsOn) ----
+
+void pellory::addDiskImageEngineFrames(EngineFrameTable& t) {
+  (void)t;
+}

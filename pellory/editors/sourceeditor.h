@@ -1,0 +1,125 @@
+// The Protected Item editor: one item with the backup rules that belong to it and its
+// retention overrides per Storage Vault, on five pages (General, Items, Commands,
+// Schedule, Retention). It edits copies only: the owner fills `source` and `rules`,
+// calls createEngineFrame, and after an accepted finish calls commitEngineProps and
+// copies `source` and `rules` back into the profile. The dialog never writes the
+// profile and runs no engine command.
+#pragma once
+
+#include <QDialog>
+#include <QMap>
+#include <QModelIndex>
+#include <QString>
+
+#include "pellory/editors/sourceengine.h"
+#include "pellory/profilerecords.h"
+
+class QComboBox;
+class QDialogButtonBox;
+class QFrame;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QStackedWidget;
+class QToolButton;
+class QTreeWidget;
+
+namespace pellory {
+
+class BackupRuleEditorDialog;
+class CommandEditor;
+class RetentionPolicyEditor;
+
+// Whether the account policy offers the engine type: always unless the list is
+// restricted, then exactly the listed types (case-sensitive).
+bool engineTypeAllowed(const QString& engine, const ProtectedItemEngineTypePolicy& policy);
+
+// The engine types of the type box, in its order.
+QStringList editorEngineTypes();
+
+// Whether this computer runs a workstation edition of Windows (the registry's product
+// type), where the Hyper-V and System State types cannot be chosen.
+bool isWorkstationEdition();
+
+class SourceEditorDialog : public QDialog {
+  Q_OBJECT
+ public:
+  // Item data role of the type box's entries: the engine type text.
+  static constexpr int EngineTypeRole = Qt::UserRole + 5;
+  // Item data role of the schedule rows: the backup rule ID.
+  static constexpr int RuleIdRole = Qt::UserRole + 3;
+
+  SourceEditorDialog(const QString& sourceId, const SourceConfig& source, QWidget* parent = nullptr);
+  ~SourceEditorDialog() override;
+
+  // Builds the frame of source.Engine on the Items page and brings every page back in
+  // line with `source`, `rules` and the cache. An item type without a frame shows
+  // "Couldn't load this Protected Item." and rejects the dialog.
+  void createEngineFrame();
+  // Copies the pages into `source` (the frame's settings into source.EngineProps).
+  void commitEngineProps();
+  // Selects page strip entry `row` and shows its page.
+  void showPage(int row);
+
+  void fillRetentionList();
+  void commitGeneralFields();
+  void onEngineTypeChanged(int index);
+  void alignHeaderToFrameList();
+
+  // The edited copies.
+  SourceConfig source;
+  QMap<QString, BackupRuleConfig> rules;
+  QString sourceId;
+  QMap<QString, EngineProps> enginePropsCache;
+  ISourceEngine* engineFrame = nullptr;
+  // Where each engine type stands in engineTypeSelect; -1 when it has no entry.
+  QMap<QString, int> engineTypeIndex;
+
+  // The form.
+  QListWidget* frameList;
+  QFrame* vertLine1Top;
+  QFrame* vertLine2Selected;
+  QFrame* vertLine3Bottom;
+  QStackedWidget* stackedWidget;
+  QWidget* generalPage;
+  QWidget* itemsPage;
+  QWidget* commandsPage;
+  QWidget* schedulesPage;
+  QWidget* retentionPage;
+  QLineEdit* descriptionBox;
+  QComboBox* engineTypeSelect;
+  CommandEditor* commandEditor;
+  QTreeWidget* scheduleList;
+  QToolButton* addScheduleButton;
+  QToolButton* delScheduleButton;
+  QToolButton* editScheduleButton;
+  QTreeWidget* retentionList;
+  QToolButton* delRetentionButton;
+  QToolButton* editRetentionButton;
+  QFrame* horzLine;
+  QDialogButtonBox* buttonBox;
+
+ public slots:
+  void on_frameList_itemSelectionChanged();
+  void on_frameList_currentItemChanged(QListWidgetItem* current, QListWidgetItem* previous);
+  void on_descriptionBox_textChanged(const QString& text);
+  void on_addScheduleButton_clicked();
+  void on_delScheduleButton_clicked();
+  void on_editScheduleButton_clicked();
+  void on_scheduleList_doubleClicked(const QModelIndex& index);
+  void on_scheduleList_itemSelectionChanged();
+  void on_editRetentionButton_clicked();
+  void on_retentionList_doubleClicked(const QModelIndex& index);
+  void on_delRetentionButton_clicked();
+  void on_retentionList_itemSelectionChanged();
+
+ private:
+  void buildForm();
+  void fillEngineTypes();
+  void fillScheduleList();
+  void addScheduleFinished(BackupRuleEditorDialog* editor, int result);
+  void editScheduleFinished(BackupRuleEditorDialog* editor, const QString& ruleId, int result);
+  void editRetentionFinished(RetentionPolicyEditor* editor, const QString& vaultId, int result);
+};
+
+}  // namespace pellory

@@ -1,0 +1,29 @@
+#include "pellory/editors/sourceengine.h"
+
+#include <QTreeWidget>
+
+namespace pellory {
+
+ISourceEngine::ISourceEngine(QWidget* parent) : QWidget(parent, Qt::WindowFlags()) {}
+
+EngineProps ISourceEngine::itemsToProps(const QTreeWidget* tree) { return collectItemProps(tree); }
+
+EngineProps collectItemProps(const QTreeWidget* tree) {
+  EngineProps props;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* row = tree->topLevelItem(i);
+    const QVariant key = row->data(0, ItemKeyRole);
+    if (!key.isValid()) continue;
+    props.insert(key.toString(), row->data(0, ItemValueRole).toString());
+  }
+  return props;
+}
+
+void setItemPathText(QTreeWidgetItem* row, const QString& value) {
+  QString shown = value;
+  shown.replace(QLatin1Char('/'), QLatin1Char('\\'));
+  row->setText(1, shown);
+  row->setToolTip(1, shown);
+}
+
+}  // namespace pellory
