@@ -1,0 +1,59 @@
+#include "pellory/editors/fileitemeditor.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+#include "pellory/dialogs.h"
+
+namespace pellory {
+namespace {
+
+QString text(const char* s) { return QCoreApplication::translate("FileItemEditorDialog", s); }
+
+}  // namespace
+
+FileItemEditorDialog::FileItemEditorDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("FileItemEditorDialog"));
+  resize(426, 196);
+  setSizeGripEnabled(true);
+  setWindowTitle(text("Exclude"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setObjectName(QStringLiteral("verticalLayout_2"));
+  auto* body = new QVBoxLayout;
+  body->setObjectName(QStringLiteral("verticalLayout"));
+  excludeText = new QLineEdit(this);
+  excludeText->setObjectName(QStringLiteral("excludeText"));
+  excludeText->setPlaceholderText(text("Exclude..."));
+  body->addWidget(excludeText);
+  regexp = new QCheckBox(text("Regular expression"), this);
+  regexp->setObjectName(QStringLiteral("regexp"));
+  body->addWidget(regexp);
+  syntaxHelp = new QLabel(this);
+  syntaxHelp->setObjectName(QStringLiteral("syntaxHelp"));
+  syntaxHelp->setTextFormat(Qt::PlainText);
+  syntaxHelp->setWordWrap(true);
+  syntaxHelp->setStyleSheet(QStringLiteral("color:#888;"));
+  syntaxHelp->setText(
+      text("e.g.\n- single-file.doc\n- path/to/a/single-file.doc\n- AppData\n- C:\\Windows\n- *.avi\n- "
+           "download.r[0-9][0-9]"));
+  body->addWidget(syntaxHelp);
+  body->addItem(new QSpacerItem(20, 1, QSizePolicy::Minimum, QSizePolicy::Expanding));
+  outer->addLayout(body);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+  buttons->setObjectName(QStringLiteral("buttonBox"));
+  outer->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QMetaObject::connectSlotsByName(this);
+  prepareDialogWithGrip(this, true);
+  excludeText->setFocus();
+}
+
+void FileItemEditorDialog::on_regexp_stateChanged(int checkState) { syntaxHelp->setVisible(checkState == 0); }
+
+}  // namespace pellory
