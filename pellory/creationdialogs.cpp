@@ -24,33 +24,4 @@ SourceEditorFirstCreationWizard::SourceEditorFirstCreationWizard(QWidget* parent
   editor->source.OwnerDevice = ownerDeviceId(ProfileManager::instance()->profile);
 }
 
-DestinationEditorDialog::DestinationEditorDialog(const DestinationConfig& d, QWidget* parent)
-    : QDialog(parent), destination(d) {
-  saveButton = new QPushButton(QCoreApplication::translate("DestinationEditorDialog", "&Save"), this);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(saveButton);
-  connect(saveButton, &QPushButton::clicked, this, &QDialog::accept);
-}
-
-void DestinationEditorDialog::applyEditPolicy(bool isNew) {
-  const UserPolicy& p = ProfileManager::instance()->profile.Policy;
-  const bool prevented = isNew ? p.PreventAddCustomStorageVault : p.PreventEditStorageVault;
-  saveButton->setEnabled(!prevented);
-  saveButton->setToolTip(
-      prevented ? QCoreApplication::translate("DestinationEditorDialog", "Unauthorized to make changes.") : QString());
-}
-
-void DestinationEditorDialog::load() {}
-void DestinationEditorDialog::save() {}
-
-RequestDestinationDialog::RequestDestinationDialog(const SessionCredentials& c, QWidget* parent)
-    : QDialog(parent), credentials(c) {}
-
-void RequestDestinationDialog::on_pushButton_clicked() {}
-
-void RequestDestinationDialog::on_customButton_clicked() {
-  customChosen = true;
-  accept();
-}
-
 }  // namespace pellory

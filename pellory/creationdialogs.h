@@ -12,6 +12,8 @@
 #include "pellory/editors/sourceeditor.h"
 #include "pellory/profilecommands.h"
 #include "pellory/profilerecords.h"
+#include "pellory/vaults/destinationeditor.h"
+#include "pellory/vaults/requestdestination.h"
 
 namespace pellory {
 
@@ -27,35 +29,8 @@ class SourceEditorFirstCreationWizard : public QDialog {
   QCheckBox* runBackupNow;  // "Run a backup now", checked at first
 };
 
-// Edits a copy of a Storage Vault; save() writes the controls back into `destination`.
-class DestinationEditorDialog : public QDialog {
-  Q_OBJECT
- public:
-  DestinationEditorDialog(const DestinationConfig& destination, QWidget* parent = nullptr);
-  // A new vault checks PreventAddCustomStorageVault, an existing one
-  // PreventEditStorageVault, of the profile manager's policy.
-  void applyEditPolicy(bool isNew);
-  void load();
-  void save();
-
-  DestinationConfig destination;
-  QPushButton* saveButton;
-};
-
-// Requests a Storage Vault from a storage provider, or lets the user choose a custom one.
-class RequestDestinationDialog : public QDialog {
-  Q_OBJECT
- public:
-  RequestDestinationDialog(const SessionCredentials& credentials, QWidget* parent = nullptr);
-
-  bool customChosen = false;
-  // The profile fetched again after a successful request.
-  UserProfileConfig profile;
-  SessionCredentials credentials;
-
- public slots:
-  void on_pushButton_clicked();
-  void on_customButton_clicked();
-};
+// The Storage Vault editor and the Storage Vault request live with the vault windows.
+using vaults::DestinationEditorDialog;
+using vaults::RequestDestinationDialog;
 
 }  // namespace pellory
