@@ -264,11 +264,11 @@ void MainWindow::editStorageVault(const QString& vaultId) {
   ProfileManager* pm = ProfileManager::instance();
   if (pm->profile.Policy.PreventEditStorageVault || !pm->profile.Destinations.contains(vaultId)) return;
   auto* dialog = new DestinationEditorDialog(pm->profile.Destinations[vaultId], this);
-  dialog->load();
+  dialog->loadFromConfig();
   connect(dialog, &QDialog::finished, this, [dialog, vaultId](int result) {
     ProfileManager* pm = ProfileManager::instance();
     if (result == QDialog::Accepted && pm->profile.Destinations.contains(vaultId)) {
-      dialog->save();
+      dialog->saveToConfig();
       pm->profile.Destinations[vaultId] = dialog->destination;
       pm->save();
     }
