@@ -445,6 +445,7 @@ TEST_F(DisplayShellJob, TheBackupWizardStartsTheJobThroughTheLocalService) {
   ASSERT_TRUE(wiz);
   EXPECT_EQ(wiz->ui.sourceSelect->currentText(), "Hello");
   EXPECT_EQ(wiz->ui.destSelect->currentText(), "Archive");
+  saveScreenshot(wiz, QStringLiteral("backup_wizard_item"));
   wiz->next();
   // The vault of the item's last job.
   EXPECT_EQ(wiz->ui.destSelect->currentText(), "Local");
@@ -454,6 +455,9 @@ TEST_F(DisplayShellJob, TheBackupWizardStartsTheJobThroughTheLocalService) {
                          "P1", "-Destination", "V1", "-PasswordOnStdin"}));
   EXPECT_EQ(wiz->backupCommand().stdinBytes, "secret");
   saveScreenshot(wiz, QStringLiteral("backup_wizard_vault"));
+  wiz->ui.showAdvancedOptions->setChecked(true);
+  saveScreenshot(wiz, QStringLiteral("backup_wizard_options"));
+  wiz->ui.showAdvancedOptions->setChecked(false);
   wiz->button(QWizard::FinishButton)->click();
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->jobRows.isEmpty(); }, kWait)) << relayed.toStdString();

@@ -15,6 +15,7 @@
 #include "pellory/mainwindow/jobhistory.h"
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/mainwindow/progressbarframe.h"
+#include "pellory/displaytexts.h"
 #include "pellory/profilemanager.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/server_account.h"
@@ -227,6 +228,54 @@ TEST_F(Import, AScanThatFailsOrFindsNothingSaysSo) {
     EXPECT_TRUE(wiz.options().isEmpty());
     EXPECT_FALSE(wiz.isVisible());
   }
+}
+
+// The History and Help pages and the import wizard's two pages, photographed.
+class DisplayPages : public Import {
+ protected:
+  void SetUp() override {
+    if (!testing::hasDisplay()) GTEST_SKIP() << "no X display: this suite runs under xvfb-run -a";
+    Import::SetUp();
+  }
+};
+
+TEST_F(DisplayPages, HistoryHelpAndImport) {
+  libquarn::BackupJobDetail d;
+  d.DeviceID = ownerDeviceId(ProfileManager::instance()->profile).toStdString();
+  d.TotalFiles = 4;
+  d.Classification = libquarn::JobClassification::Backup;
+  d.SourceGUID = "I1";
+  d.DestinationGUID = "V1";
+  d.StartTime = 1700000000;
+  d.EndTime = 1700000060;
+  d.Status = libquarn::JobStatus::Success;
+  useFolderBackupProfile(folder.file("Documents"));
+  addJob(d);
+  shellApp.app->HelpURL = "https://help.example/docs";
+  MainWindow w(shellApp.app.get());
+  w.resize(917, 560);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.ui.toolbarList->setCurrentRow(2);
+  auto* history = qobject_cast<mainwindow::LogBrowserDialog*>(w.historyWindow());
+  ASSERT_TRUE(history);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return history->jobLog()->historyModel()->rowCount() > 0; }, kWait));
+  testing::saveScreenshot(&w, "main_window_history_page");
+  w.ui.toolbarList->setCurrentRow(4);
+  testing::saveScreenshot(&w, "main_window_help_page");
+
+  const QByteArray xml = sourceFile("quarnc/tasks/importer/crashplan/testdata/my.service.xml");
+  placeCrashPlan(xml);
+  w.ui.toolbarList->setCurrentRow(3);
+  vaults::ImportWizard* wiz = openImport(w);
+  ASSERT_TRUE(wiz);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !wiz->options().isEmpty(); }, kWait));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(wiz));
+  testing::saveScreenshot(wiz, "import_wizard_options");
+  wiz->next();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->importModel->finished; }, kWait));
+  testing::saveScreenshot(wiz, "import_wizard_progress");
+  wiz->progressFrame->dismissButton->click();
 }
 
 }  // namespace

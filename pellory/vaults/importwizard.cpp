@@ -149,7 +149,8 @@ void ImportWizard::on_ImportWizard_currentIdChanged(int id) {
   if (chosen.isEmpty()) return;
   importStarted = true;
   importModel = mainWindow->createJobModel(QString(), QString(), false);
-  progressFrame = new ProgressBarFrame(importModel, ui.progressArea);
+  // Made without a parent, so that the layout takes it in as a child, not a window.
+  progressFrame = new ProgressBarFrame(importModel, nullptr);
   ui.progressArea->layout()->addWidget(progressFrame);
   progressFrame->setSizeGripEnabled(false);
   connect(importModel.get(), &ProgressBarModel::didFinish, this, [this] { ui.wizardPage->setComplete(true); });

@@ -94,13 +94,15 @@ RestoreWizard::RestoreWizard(MainWindow* mw, const QString& vaultId, QWidget* pa
   sh->setStretchLastSection(false);
   sh->setSectionResizeMode(0, QHeaderView::Stretch);
   sh->setSectionsClickable(false);
-  sh->resizeSection(1, 170);
+  // The date column is as wide as a date needs, 170 pixels at least.
+  const int dateWidth = std::max(170, fontMetrics().horizontalAdvance(QStringLiteral("Wed Sep 30 23:59:59 2026")) + 24);
+  sh->resizeSection(1, dateWidth);
   QHeaderView* fh = ui.filePicker->header();
   fh->setStretchLastSection(false);
   fh->setSectionResizeMode(0, QHeaderView::Stretch);
   fh->setSectionResizeMode(1, QHeaderView::Fixed);
   fh->setSectionsClickable(false);
-  fh->resizeSection(2, 170);
+  fh->resizeSection(2, dateWidth);
   ui.filePicker->setContextMenuPolicy(Qt::CustomContextMenu);
 
   connect(ui.filePicker, &SnapshotTreeWidget::fatalError, this, &RestoreWizard::gotFilePickerFatalError);
@@ -145,7 +147,7 @@ void RestoreWizard::buildForm() {
   // 1: the item and its snapshot.
   ui.snapshotPage = restorePage("snapshotPage", tr("Select a Protected Item"));
   auto* g1 = new QGridLayout(ui.snapshotPage);
-  g1->addWidget(label(tr("Select a Protected Item to restore:"), ui.snapshotPage), 0, 0);
+  g1->addWidget(new QLabel(tr("Select a Protected Item to restore:"), ui.snapshotPage), 0, 0);
   g1->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1, 1, 2);
   ui.searchBackupButton = named(new QToolButton(ui.snapshotPage), "searchBackupButton");
   ui.searchBackupButton->setText(tr("Search"));

@@ -439,5 +439,85 @@ TEST_F(VaultWizards, DeletionsReachTheStoredProfile) {
   EXPECT_EQ(w.ui.rightStack->currentIndex(), 0);
 }
 
+// The screenshots of the restore wizard's pages, the search results and the two lists'
+// menus, with a real vault's snapshots and file tree.
+class DisplayVaultWizards : public VaultWizards {
+ protected:
+  void SetUp() override {
+    if (!testing::hasDisplay()) GTEST_SKIP() << "no X display: this suite runs under xvfb-run -a";
+    VaultWizards::SetUp();
+  }
+  static void shoot(QWidget* w, const char* name) {
+    QTest::qWait(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    testing::saveScreenshot(w, QLatin1String(name));
+  }
+};
+
+TEST_F(DisplayVaultWizards, EveryPageOfTheRestoreWizardAndTheSearch) {
+  MainWindow& w = mainWindow();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.openRestoreWizard(QString());
+  RestoreWizard* wiz = openedWizard();
+  ASSERT_TRUE(wiz);
+  shoot(wiz, "restore_wizard_vault");
+  wiz->next();
+  ASSERT_TRUE(listed(wiz));
+  wiz->ui.snapshotPicker->expandAll();
+  wiz->ui.snapshotPicker->topLevelItem(0)->setSelected(true);
+  shoot(wiz, "restore_wizard_snapshots");
+
+  testing::onModal<SearchResult>([&](SearchResult* d) {
+    d->ui.searchTreeWidget->expandAll();
+    d->ui.searchTreeWidget->topLevelItem(0)->child(0)->setSelected(true);
+    d->ui.sizeFilterCheckBox->setChecked(true);
+    d->ui.timeFilterCheckBox->setChecked(true);
+    shoot(d, "search_results_snapshots");
+    d->ui.sizeFilterCheckBox->setChecked(false);
+    d->ui.timeFilterCheckBox->setChecked(false);
+    d->ui.searchInputText->setText("report");
+    d->ui.searchButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->searchMode == 1; }, kWait));
+    d->ui.searchTreeWidget->expandAll();
+    shoot(d, "search_results_hits");
+    d->reject();
+  });
+  wiz->ui.searchBackupButton->click();
+
+  wiz->next();
+  wiz->ui.checkSelectedItems->setChecked(true);
+  ASSERT_TRUE(openPath(wiz, "Documents/sub"));
+  openPath(wiz, "Documents/sub")->setSelected(true);
+  shoot(wiz, "restore_wizard_items");
+  wiz->next();
+  wiz->ui.restorePathBox->setText(folder.file("restored"));
+  shoot(wiz, "restore_wizard_target_folder");
+  wiz->ui.restoreType->setCurrentIndex(2);
+  wiz->ui.restoreProgramCommand->setText("tar -x -C /srv/restore");
+  shoot(wiz, "restore_wizard_target_program");
+  wiz->reject();
+
+  // The two lists' menus.
+  w.ui.toolbarList->setCurrentRow(0);
+  QTreeWidget* items = w.ui.sourcesTree;
+  ASSERT_GT(items->topLevelItemCount(), 0);
+  w.on_sourcesTree_customContextMenuRequested(items->visualItemRect(items->topLevelItem(0)).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.sourceMenu.isVisible(); }, kWait));
+  shoot(&w.sourceMenu, "item_menu");
+  w.sourceMenu.close();
+  w.ui.toolbarList->setCurrentRow(3);
+  QTreeWidget* vaults = w.ui.destinationTree;
+  ASSERT_GT(vaults->topLevelItemCount(), 0);
+  w.on_destinationTree_customContextMenuRequested(vaults->visualItemRect(vaults->topLevelItem(0)).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.vaultMenu.isVisible(); }, kWait));
+  w.ui.advancedMenu->popup(w.vaultMenu.geometry().topRight());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.ui.advancedMenu->isVisible(); }, kWait));
+  shoot(&w.vaultMenu, "vault_menu");
+  shoot(w.ui.advancedMenu, "vault_menu_advanced");
+  w.ui.advancedMenu->close();
+  w.vaultMenu.close();
+}
+
 }  // namespace
 }  // namespace pellory::vaults
