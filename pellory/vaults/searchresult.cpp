@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "pellory/dialogs.h"
 #include "pellory/format.h"
@@ -84,6 +85,38 @@ QString timeText(const QString& text) {
   const QDateTime t = readRecordTime(text);
   return t.isValid() ? t.toString(Qt::TextDate) : QString();
 }
+
+// A hit's row: its texts, tool tips and icon are made when the view asks for them, so
+// that a result of 100,000 hits costs one small item each until rows are shown.
+class HitItem : public QTreeWidgetItem {
+ public:
+  HitItem(const Engine1Search& hit, std::function<QIcon(const Engine1Search&)> icon)
+      : hit(hit), icon(std::move(icon)) {}
+  QVariant data(int column, int role) const override {
+    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole) {
+      switch (column) {
+        case 0:
+          if (role == Qt::ToolTipRole) return QStringLiteral("Filename: ") + hit.name;
+          return hit.name;
+        case 1:
+          return timeText(hit.mtime);
+        case 2:
+          if (role == Qt::ToolTipRole) break;
+          return formatByteSize(hit.size);
+        case 3:
+          return hit.path;
+        default:
+          break;
+      }
+    }
+    if (role == Qt::DecorationRole && column == 0) return icon(hit);
+    return QTreeWidgetItem::data(column, role);
+  }
+
+ private:
+  Engine1Search hit;
+  std::function<QIcon(const Engine1Search&)> icon;
+};
 
 }  // namespace
 
@@ -352,18 +385,11 @@ void SearchResult::gotSearchOutput(CommandOutput output) {
     QList<QTreeWidgetItem*> children;
     const QList<Engine1Search>& hits = hitsBySnapshot[id];
     children.reserve(hits.size());
+    const auto icon = [this](const Engine1Search& h) { return iconFor(h); };
+    const QVariant snapshotId(id);
     for (const Engine1Search& hit : hits) {
-      auto* c = new QTreeWidgetItem;
-      c->setText(0, hit.name);
-      c->setToolTip(0, QStringLiteral("Filename: ") + hit.name);
-      c->setIcon(0, iconFor(hit));
-      const QString m = timeText(hit.mtime);
-      c->setText(1, m);
-      c->setToolTip(1, m);
-      c->setText(2, formatByteSize(hit.size));
-      c->setText(3, hit.path);
-      c->setToolTip(3, hit.path);
-      c->setData(0, Qt::UserRole, id);
+      auto* c = new HitItem(hit, icon);
+      c->setData(0, Qt::UserRole, snapshotId);
       children.append(c);
     }
     row->addChildren(children);
