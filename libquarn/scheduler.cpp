@@ -175,8 +175,11 @@ int64_t GetNextScheduleRuntime(ScheduleFrequencyType frequencyType, uint64_t sec
       return FirstAfter(zone.Construct(lt.Year, lt.Month, lt.Day, 0, 0, past), now,
                         [&](int64_t c) { return zone.AddDate(c, 0, 1); });
     }
-    case FrequencyTypeHourly:
-      return FirstAfter(Add(now / 3600 * 3600, past), now, [](int64_t c) { return Add(c, 3600); });
+    case FrequencyTypeHourly: {
+      // The whole hour at or before now, also before 1970 (where division truncates up).
+      const int64_t hour = now / 3600 * 3600 - (now % 3600 < 0 ? 3600 : 0);
+      return FirstAfter(Add(hour, past), now, [](int64_t c) { return Add(c, 3600); });
+    }
     case FrequencyTypeWeekly: {
       LocalTime lt = zone.View(now);
       return FirstAfter(zone.Construct(lt.Year, lt.Month, lt.Day - lt.Weekday, 0, 0, past), now,

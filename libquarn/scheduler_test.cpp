@@ -83,6 +83,8 @@ TEST(Scheduler, NextRunTable) {
        Utc(2024, 4, 30, 18, 40, 0), Utc(2024, 4, 30, 19, 30, 0)},
       {"hourly 90 minutes at 10:10", "UTC", FrequencyTypeHourly, 5400, 0, Utc(2024, 6, 5, 10, 10, 0),
        Utc(2024, 6, 5, 11, 30, 0)},
+      // Before 1970 the hour is still the one at or before now.
+      {"hourly :15 before 1970", "UTC", FrequencyTypeHourly, 900, 0, -3000, -2700},
       // Weekly: from 00:00 of the Sunday that starts the week (2 June 2024 is a Sunday).
       {"weekly Sunday 10:00 at its instant", "UTC", FrequencyTypeWeekly, 36000, 0, Utc(2024, 6, 2, 10, 0, 0),
        Utc(2024, 6, 9, 10, 0, 0)},

@@ -125,6 +125,10 @@ QString effects(QuarnQT& app) {
 }
 
 TEST_F(Shell, DispatcherLinesFollowTheJobs) {
+  // The jobs' items are listed, so that each row has a parent of its own and no finished
+  // row gives way to a later one.
+  ProfileManager::instance()->profile.Sources["S1"] = SourceConfig{};
+  ProfileManager::instance()->profile.Sources["S2"] = SourceConfig{};
   auto app = make();
   app->ensureMainWindow();
   app->onDispatcherStdout(dispatcherStream());

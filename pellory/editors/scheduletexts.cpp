@@ -7,6 +7,12 @@
 #include <algorithm>
 #include <limits>
 
+#include <cctz/civil_time.h>
+#include <cctz/time_zone.h>
+
+#include <optional>
+
+#include "libquarn/scheduler.h"
 #include "pellory/format.h"
 
 namespace pellory {
@@ -21,87 +27,91 @@ QString twoDigits(quint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1
 quint64 hourOf(qint64 secondsPast) { return (quint64(secondsPast) % 86400) / 3600; }
 quint64 minuteOf(qint64 secondsPast) { return (quint64(secondsPast) % 3600) / 60; }
 
-qint64 localMidnight(const QDate& date) {
-  return QDateTime(date, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch();
-}
+// This computer's zone from the system's zone database (TZ when set, else the
+// system's own setting).
+libquarn::ScheduleZone localScheduleZone() { return libquarn::ScheduleZone(cctz::local_time_zone()); }
 
 // The first of a local calendar series after `after`: the candidate `first` and then
-// the same local clock time `step` calendar units later, each from the one before.
+// each `step` from the one before. The first candidate lies at most a month before
+// `after`, so this takes a few steps; a step that does not move on ends the series.
 template <typename Step>
-qint64 firstCalendarRunAfter(qint64 first, qint64 after, Step step) {
-  qint64 t = first;
-  // The first candidate lies at most a month before `after`, so this takes a few steps;
-  // a step that does not move on (a date the toolkit cannot represent) ends the series.
-  while (t <= after && t <= kLastTime) {
-    const qint64 next = step(QDateTime::fromSecsSinceEpoch(t)).toSecsSinceEpoch();
-    if (next <= t) return 0;
+qint64 firstCalendarRunAfter(std::optional<int64_t> first, qint64 after, Step step) {
+  std::optional<int64_t> t = first;
+  while (t && *t <= after && *t <= kLastTime) {
+    const std::optional<int64_t> next = step(*t);
+    if (!next || *next <= *t) return 0;
     t = next;
   }
-  return t > kLastTime ? 0 : t;
+  return !t || *t > kLastTime ? 0 : *t;
 }
 
-}  // namespace
+std::optional<int64_t> plus(std::optional<int64_t> t, qint64 seconds) {
+  int64_t r;
+  if (!t || __builtin_add_overflow(*t, seconds, &r)) return std::nullopt;
+  return r;
+}
 
-qint64 nextScheduleTrigger(const ScheduleConfig& s, qint64 after) {
+// One calendar month later at the same local clock time, the day of month limited to
+// the last day of a shorter month (31 January gives the last of February).
+std::optional<int64_t> nextMonthClamped(const libquarn::ScheduleZone& zone, int64_t t) {
+  const libquarn::LocalTime lt = zone.View(t);
+  const cctz::civil_month month = cctz::civil_month(lt.Year, lt.Month) + 1;
+  const int64_t days = cctz::civil_day(month + 1) - cctz::civil_day(month);
+  return zone.Construct(month.year(), month.month(), std::min<int64_t>(lt.Day, days), lt.Hour, lt.Minute, lt.Second);
+}
+
+qint64 nextRun(const ScheduleConfig& s, qint64 after, const libquarn::ScheduleZone& zone) {
   // No run of any kind lies beyond the last unsigned 32-bit second.
   if (after >= kLastTime) return 0;
-  if (s.FrequencyType == kScheduleOnce) {
-    return s.SecondsPast >= 0 && s.SecondsPast > after && s.SecondsPast <= kLastTime ? s.SecondsPast : 0;
-  }
+  if (s.FrequencyType < kScheduleOnce || s.FrequencyType > kSchedulePeriodic) return 0;
   // The background service reads SecondsPast as unsigned: a negative one never runs
-  // there, so it is shown as never running here either. Beyond the 32-bit range every
-  // candidate is past the last second.
+  // there, so it is shown as never running here either.
   if (s.SecondsPast < 0) return 0;
-  if (s.SecondsPast > kLastTime) return 0;
-  // The calendar kinds count from a local date near `after`; so early a start needs no
-  // exact ancient calendar, and every run after it is after `after` as well.
-  const qint64 from = std::max(after, qint64(-(qint64(1) << 35)));
   switch (s.FrequencyType) {
-    case kScheduleDaily: {
-      const QDate day = QDateTime::fromSecsSinceEpoch(from).date();
-      return firstCalendarRunAfter(localMidnight(day) + s.SecondsPast, after,
-                                   [](const QDateTime& t) { return t.addDays(1); });
-    }
-    case kScheduleWeekly: {
-      const QDate day = QDateTime::fromSecsSinceEpoch(from).date();
-      const QDate sunday = day.addDays(-(day.dayOfWeek() % 7));
-      return firstCalendarRunAfter(localMidnight(sunday) + s.SecondsPast, after,
-                                   [](const QDateTime& t) { return t.addDays(7); });
-    }
-    case kScheduleMonthly: {
-      const QDate day = QDateTime::fromSecsSinceEpoch(from).date();
-      const QDate first(day.year(), day.month(), 1);
-      // addMonths keeps the day of month, limited to the last day of a shorter month.
-      return firstCalendarRunAfter(localMidnight(first) + s.SecondsPast, after,
-                                   [](const QDateTime& t) { return t.addMonths(1); });
-    }
-    case kScheduleHourly: {
-      // Whole hours of Unix time, floored also before 1970.
-      const __int128 hour = (after >= 0 ? after / 3600 : -((-(__int128)after + 3599) / 3600)) * 3600;
-      __int128 t = hour + s.SecondsPast;
-      if (t <= after) t += ((__int128)after - t) / 3600 * 3600 + 3600;
-      return t > kLastTime ? 0 : qint64(t);
-    }
+    case kScheduleOnce:
+    case kScheduleHourly:
     case kSchedulePeriodic: {
-      const qint64 period = s.SecondsPast;
-      if (period <= 0) return 0;
-      const __int128 diff = (__int128)after - s.Offset;
-      __int128 t = s.Offset + diff / period * period;
-      while (t <= after) t += period;
-      return t > kLastTime ? 0 : qint64(t);
+      // These count Unix time alone, as the background service does: its answer, kept
+      // to the profile's 32-bit range.
+      const int64_t t = libquarn::GetNextScheduleRuntime(libquarn::ScheduleFrequencyType(s.FrequencyType),
+                                                         uint64_t(s.SecondsPast), s.Offset, after, zone);
+      return t <= after || t > kLastTime ? 0 : t;
     }
+    default: break;
+  }
+  if (s.SecondsPast > kLastTime) return 0;
+  // The calendar kinds add the elapsed seconds to a local midnight (so a clock change
+  // before the run moves its clock time, which the later runs keep) and step by local
+  // calendar days or months from there.
+  const libquarn::LocalTime ref = zone.View(after);
+  switch (s.FrequencyType) {
+    case kScheduleDaily:
+      return firstCalendarRunAfter(plus(zone.Construct(ref.Year, ref.Month, ref.Day, 0, 0, 0), s.SecondsPast), after,
+                                   [&](int64_t t) { return zone.AddDate(t, 0, 1); });
+    case kScheduleWeekly:
+      return firstCalendarRunAfter(
+          plus(zone.Construct(ref.Year, ref.Month, ref.Day - ref.Weekday, 0, 0, 0), s.SecondsPast), after,
+          [&](int64_t t) { return zone.AddDate(t, 0, 7); });
+    case kScheduleMonthly:
+      return firstCalendarRunAfter(plus(zone.Construct(ref.Year, ref.Month, 1, 0, 0, 0), s.SecondsPast), after,
+                                   [&](int64_t t) { return nextMonthClamped(zone, t); });
     default:
       return 0;
   }
 }
 
+}  // namespace
+
+qint64 nextScheduleTrigger(const ScheduleConfig& s, qint64 after) { return nextRun(s, after, localScheduleZone()); }
+
 QList<QPair<QString, qint64>> upcomingBackupRuns(const UserProfileConfig& profile, qint64 after,
                                                  const QString& sourceId) {
   QList<QPair<QString, qint64>> due;
+  const libquarn::ScheduleZone zone = localScheduleZone();
   for (auto it = profile.BackupRules.cbegin(); it != profile.BackupRules.cend(); ++it) {
     if (!sourceId.isEmpty() && it.value().Source != sourceId) continue;
     for (const ScheduleConfig& s : it.value().Schedules) {
-      const qint64 t = nextScheduleTrigger(s, after);
+      const qint64 t = nextRun(s, after, zone);
       if (t <= after || t <= 0) continue;
       if (due.isEmpty() || t < due.first().second) {
         due = {{it.key(), t}};

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctz/time_zone.h>
+
+#include "libquarn/scheduler.h"
+
 #include "pellory/editors/editortesting.h"
 
 namespace pellory {
@@ -64,6 +68,48 @@ TEST(ScheduleNextRun, CalendarKindsInAZoneWithClockChanges) {
       {"no kind", sched(0, 60), utc(2026, 1, 1), 0},
   };
   for (const Case& c : cases) EXPECT_EQ(nextScheduleTrigger(c.s, c.after), c.want) << c.what;
+}
+
+// The background service computes the runs that really happen; the GUI shows them. The
+// two agree except where the GUI's rules differ on purpose: the first candidate of a
+// calendar kind is a local midnight plus elapsed seconds (a clock change before the run
+// moves its clock time), a monthly run on a day the month lacks falls on the month's
+// last day, and the GUI shows no run past the profile's 32-bit times.
+TEST(ScheduleNextRun, AgreesWithTheBackgroundServiceExceptWhereItsRulesDiffer) {
+  LocalZone zone("Europe/Berlin");
+  const libquarn::ScheduleZone service(cctz::local_time_zone());
+  const qint64 nine = 9 * kHour, last = 0xFFFFFFFFLL;
+  struct Case {
+    const char* what;
+    ScheduleConfig s;
+    qint64 after, gui, torvik;  // torvik -1: the same as the GUI
+  } cases[] = {
+      {"daily 09:00 before", sched(kScheduleDaily, nine), utc(2026, 1, 14, 7, 59), utc(2026, 1, 14, 8, 0), -1},
+      {"daily 09:00 across the change", sched(kScheduleDaily, nine), utc(2026, 3, 28, 8, 0), utc(2026, 3, 29, 7, 0), -1},
+      {"weekly Wednesday 10:00", sched(kScheduleWeekly, 3 * kDay + 10 * kHour), utc(2026, 1, 16, 12, 0),
+       utc(2026, 1, 21, 9, 0), -1},
+      {"monthly 22nd 07:05", sched(kScheduleMonthly, 21 * kDay + 7 * kHour + 300), utc(2026, 6, 30),
+       utc(2026, 7, 22, 5, 5), -1},
+      {"monthly 31st from 10 April", sched(kScheduleMonthly, 30 * kDay + nine), utc(2026, 4, 10), utc(2026, 5, 1, 7),
+       -1},
+      {"hourly :15", sched(kScheduleHourly, 900), utc(2026, 1, 14, 10, 20), utc(2026, 1, 14, 11, 15), -1},
+      {"periodic 60 min offset 15", sched(kSchedulePeriodic, 3600, 900), utc(2026, 1, 14, 10, 20),
+       utc(2026, 1, 14, 11, 15), -1},
+      {"once ahead", sched(kScheduleOnce, utc(2026, 6, 1)), utc(2026, 1, 1), utc(2026, 6, 1), -1},
+      {"unknown kind", sched(8016, 60), utc(2026, 1, 1), 0, -1},
+      // Where they differ.
+      {"daily 03:00 on the spring-forward day", sched(kScheduleDaily, 3 * kHour), utc(2026, 3, 28, 23, 0),
+       utc(2026, 3, 29, 2, 0), utc(2026, 3, 29, 1, 0)},
+      {"monthly 31st after its January run", sched(kScheduleMonthly, 30 * kDay + nine), utc(2026, 1, 31, 12),
+       utc(2026, 2, 28, 8), utc(2026, 3, 3, 8)},
+      {"daily past the 32-bit range", sched(kScheduleDaily, 23 * kHour), last - kHour, 0, utc(2106, 2, 7, 22, 0)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(nextScheduleTrigger(c.s, c.after), c.gui) << c.what;
+    const int64_t torvik = libquarn::GetNextScheduleRuntime(libquarn::ScheduleFrequencyType(c.s.FrequencyType),
+                                                            uint64_t(c.s.SecondsPast), c.s.Offset, c.after, service);
+    EXPECT_EQ(torvik, c.torvik < 0 ? c.gui : c.torvik) << c.what;
+  }
 }
 
 TEST(ScheduleNextRun, HourlyAndPeriodicCountUnixTime) {

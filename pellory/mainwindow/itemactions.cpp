@@ -10,6 +10,7 @@
 #include "pellory/dialogs.h"
 #include "pellory/editors/sourceeditor.h"
 #include "pellory/mainwindow/mainwindow.h"
+#include "pellory/mainwindow/overviewpane.h"
 #include "pellory/mainwindow/progressbarframe.h"
 #include "pellory/profilemanager.h"
 #include "pellory/progressbardialog.h"
@@ -29,40 +30,6 @@ bool askToDelete(MainWindow* w, const QString& title, const QString& text) {
 }
 
 }  // namespace
-
-// --- running-job rows -----------------------------------------------------------------
-
-void MainWindow::runJobWithProgress(const CommandInput& command, const QString& sourceId, const QString& vaultId) {
-  lastJobCommand = command;
-  createJobModel(sourceId, vaultId, true)->start(command);
-}
-
-void MainWindow::removeJobRows(const ProgressBarModelPtr& model) {
-  runningJobs.remove(model->key);
-  jobRows.removeAll(model);
-  for (QTreeWidget* tree : {ui.sourcesTree, ui.destinationTree, ui.accountTree}) {
-    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
-      QTreeWidgetItem* top = tree->topLevelItem(i);
-      for (int c = top->childCount() - 1; c >= 0; --c) {
-        auto* bar = qobject_cast<ProgressBarDialog*>(tree->itemWidget(top->child(c), 0));
-        if (!bar || bar->model() != model) continue;
-        delete top->takeChild(c);
-        if (tree == ui.accountTree) updateSoftwareRowState();
-      }
-    }
-  }
-}
-
-void MainWindow::showJobProgressWindow(const ProgressBarModelPtr& model) {
-  auto* frame = new ProgressBarFrame(model, this);
-  connect(frame, &ProgressBarFrame::onShouldDismiss, this, [this, frame, model] {
-    removeJobRows(model);
-    frame->close();
-  });
-  connect(frame, &QDialog::finished, frame, &QObject::deleteLater);
-  frame->setWindowModality(Qt::ApplicationModal);
-  frame->show();
-}
 
 // --- the Protected Item list ----------------------------------------------------------
 
@@ -103,6 +70,13 @@ void MainWindow::showSourceOverview(const QString& sourceId) {
   replacingPane = true;
   clearLayout(ui.overviewPageContainer);
   replacingPane = false;
+  auto* frame = new mainwindow::SourceOverviewFrame(sourceId, nullptr);
+  overviewFrame = frame;
+  connect(frame, &QObject::destroyed, this, [this] { showOverview(); });
+  connect(frame, &mainwindow::SourceOverviewFrame::shouldEditSettings, this, &MainWindow::editProtectedItem);
+  connect(frame, &mainwindow::SourceOverviewFrame::shouldBackupNow, this,
+          [this](const QString& id) { openBackupWizard(id, QString()); });
+  ui.overviewPageContainer->layout()->addWidget(frame);
   ui.rightStack->setCurrentIndex(1);
   ui.rightHeaderText->setText(ProfileManager::instance()->profile.Sources.value(sourceId).Description);
   ui.rightHeaderBack->show();

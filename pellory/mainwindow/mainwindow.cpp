@@ -12,6 +12,7 @@
 #include "pellory/dialogs.h"
 #include "pellory/displaytexts.h"
 #include "pellory/format.h"
+#include "pellory/mainwindow/progressbarframe.h"
 #include "pellory/mainwindow/shellaccess.h"
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/mainwindow/usersettingsdialog.h"
@@ -251,6 +252,8 @@ MainWindow::MainWindow(QuarnQT* app_, QWidget* parent) : QMainWindow(parent), ap
 }
 
 MainWindow::~MainWindow() {
+  // The panes that go with the window must not bring the dashboard back on their way.
+  replacingPane = true;
   // The rows' bars report to the taskbar progress when they go, so they go first.
   delete ui.sourcesTree;
   delete ui.destinationTree;
@@ -555,169 +558,6 @@ void MainWindow::on_vaultactionExport_triggered() {}
 
 void MainWindow::startAccountPopup() { UserSettingsDialog::open(this); }
 
-void MainWindow::gotSaveCalled() { rebuildLists(); }
-
-void MainWindow::gotSaveStarted() {
-  ui.progressBar->setToolTip(trc("Saving changes..."));
-  ui.progressBar->show();
-}
-
-void MainWindow::gotSaveOK() { ui.progressBar->hide(); }
-
-void MainWindow::gotSaveError(QString msg) {
-  showErrorBox(trc("Couldn't save changes."), msg, this);
-  door().quit(1);
-}
-
-void MainWindow::gotRefreshStarted() {
-  ui.progressBar->setToolTip(trc("Refreshing details..."));
-  ui.progressBar->show();
-}
-
-void MainWindow::gotRefreshOK() {
-  ui.progressBar->hide();
-  gotSaveCalled();
-}
-
-void MainWindow::rebuildLists() {
-  const UserProfileConfig& p = ProfileManager::instance()->profile;
-  const UserPolicy& policy = p.Policy;
-  if (policy.PreventOpenAppUI) hide();
-  if (p.LanguageCode != door().language()) {
-    door().setLanguage(p.LanguageCode);
-    retranslateUi();
-    setWindowTitle(door().branding().ProductName);
-    rebuildAccountList();
-  }
-
-  const int scroll = ui.sourcesTree->verticalScrollBar() ? ui.sourcesTree->verticalScrollBar()->value() : -1;
-  const bool animated = ui.sourcesTree->isAnimated();
-  ui.sourcesTree->setAnimated(false);
-  ui.sourcesTree->clear();
-  ui.destinationTree->clear();
-  if (QTreeWidgetItem* last = ui.accountTree->topLevelItem(lastAccountRow)) qDeleteAll(last->takeChildren());
-
-  for (const QString& id : sortedSourceIds(p)) {
-    const SourceConfig& s = p.Sources[id];
-    auto* row = new TallRow;
-    row->setTopText(s.Description);
-    const BackupJobDetail& last = s.Statistics.LastBackupJob;
-    QString status = last.StartTime != 0
-                         ? QStringLiteral("%2 %1").arg(relativeDateTime(static_cast<quint32>(last.StartTime)),
-                                                       jobStatusText(last.Status))
-                         : trc("Not yet run");
-    const bool problem = last.StartTime == 0 || last.Status != 5000;
-    status = status.toHtmlEscaped();
-    if (problem) status = QStringLiteral("<span style='color:#DD453D;'>%1</span>").arg(status);
-    row->setIcon(sourceIconPath(s));
-    row->setBottomText(QStringLiteral("<span style='color:#808080;'>%1</span>").arg(status));
-    auto* item = new QTreeWidgetItem(ui.sourcesTree);
-    item->setData(0, Qt::UserRole, id);
-    row->itemId = id;
-    ui.sourcesTree->setItemWidget(item, 0, row);
-  }
-  for (const QString& id : sortedDestinationIds(p)) {
-    const DestinationConfig& d = p.Destinations[id];
-    auto* row = new TallRow;
-    row->setTopText(d.Description);
-    const qint64 size = d.Statistics.ClientProvidedSize.Size;
-    row->ui.lbBottom->setTextFormat(Qt::PlainText);
-    row->ui.lbBottom->setText(d.RepoInitTimestamp <= 0 ? trc("Uninitialized")
-                              : d.StorageLimitEnabled
-                                  ? trc("Storing %1 / %2").arg(formatByteSize(size), formatByteSize(d.StorageLimitBytes))
-                                  : trc("Storing %1").arg(formatByteSize(size)));
-    row->setIcon(destinationIconPath(d));
-    auto* item = new QTreeWidgetItem(ui.destinationTree);
-    item->setData(0, Qt::UserRole, id);
-    row->itemId = id;
-    ui.destinationTree->setItemWidget(item, 0, row);
-  }
-  ui.devicesTree->clear();
-  const QString thisDevice = ownerDeviceId(p);
-  QStringList deviceIds = p.Devices.keys();
-  std::sort(deviceIds.begin(), deviceIds.end(), deviceFriendlyNameLess{p});
-  for (const QString& id : deviceIds) {
-    const DeviceConfig& dev = p.Devices[id];
-    auto* row = new TallRow;
-    row->setTopText(dev.FriendlyName.isEmpty() ? QStringLiteral("Unknown (%1)").arg(id) : dev.FriendlyName);
-    row->setGreyIcon(QStringLiteral(":/rsrc/svg/laptop.svg"));
-    qint64 protecting = 0;
-    for (const SourceBasicInfo& s : dev.Sources) protecting += s.Size;
-    row->setBottomText(QStringLiteral("<span style='color:#808080'>%1</span>")
-                           .arg(id == thisDevice ? trc("Logged in") : trc("Protecting %1").arg(formatByteSize(protecting))));
-    auto* item = new QTreeWidgetItem(ui.devicesTree);
-    ui.devicesTree->setItemWidget(item, 0, row);
-    item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
-  }
-  for (const ProgressBarModelPtr& model : runningJobs) addJobRow(model);
-  ui.sourcesTree->setAnimated(animated);
-
-  ui.addProtectedItem->setVisible(!policy.PreventNewProtectedItem);
-  ui.newStorageVault->setVisible(!(policy.PreventRequestStorageVault && policy.PreventAddCustomStorageVault));
-  ui.piactionDelete->setEnabled(!policy.PreventDeleteProtectedItem);
-  ui.piactionEdit->setEnabled(!policy.PreventEditProtectedItem);
-  ui.vaultactionEdit->setEnabled(!policy.PreventEditStorageVault);
-  ui.vaultactionDelete->setEnabled(!policy.PreventDeleteStorageVault);
-  if (policy.HideAppImport == (importRow != -1) || policy.HideAppVersion == (softwareRow != -1)) rebuildAccountList();
-  if (scroll >= 0 && ui.sourcesTree->verticalScrollBar()) ui.sourcesTree->verticalScrollBar()->setValue(scroll);
-  fillDashboard();
-  shownSourceId.clear();
-}
-
-void MainWindow::fillDashboard() {
-  const UserProfileConfig& p = ProfileManager::instance()->profile;
-  DashboardFrame* d = ui.dashboard;
-  PieChart* chart = d->ui.quotaChart;
-  chart->rings.clear();
-  QStringList lines;
-  auto ring = [&](double fraction, bool alert) {
-    PieSlice s;
-    s.fraction = std::clamp(fraction, 0.0, 1.0);
-    alert ? s.setAlert() : s.setNormal();
-    chart->rings.append(QList<PieSlice>{s});
-  };
-  if (p.AllProtectedItemsQuotaEnabled) {
-    qint64 used = 0;
-    for (const SourceConfig& s : p.Sources) used += s.Statistics.LastBackupJob.TotalSize;
-    const QString thisDevice = ownerDeviceId(p);
-    for (auto it = p.Devices.begin(); it != p.Devices.end(); ++it) {
-      if (it.key() == thisDevice) continue;
-      for (const SourceBasicInfo& s : it.value().Sources) used += s.Size;
-    }
-    const qint64 quota = p.AllProtectedItemsQuotaBytes;
-    const double f = quota <= 0 ? 1.0 : std::clamp(double(used) / double(quota), 0.0, 1.0);
-    ring(f, f >= 0.8);
-    lines << QCoreApplication::translate("DashboardFrame", "Protecting %1 of %2 allowed").arg(formatByteSize(used), formatByteSize(quota));
-  }
-  if (p.MaximumDevices > 1) {
-    const qint64 count = p.Devices.size();
-    ring(double(count) / double(p.MaximumDevices), count > p.MaximumDevices);
-    lines << QCoreApplication::translate("DashboardFrame", "Protecting %1 devices of %2 allowed").arg(count).arg(p.MaximumDevices);
-  }
-  for (auto it = p.Destinations.begin(); it != p.Destinations.end(); ++it) {
-    const DestinationConfig& v = it.value();
-    if (!v.StorageLimitEnabled) continue;
-    const qint64 size = v.Statistics.ClientProvidedSize.Size;
-    const double f = v.StorageLimitBytes <= 0 ? 1.0 : std::clamp(double(size) / double(v.StorageLimitBytes), 0.0, 1.0);
-    ring(f, f >= 0.8);
-    lines << QCoreApplication::translate("DashboardFrame", "Storing %1 of %2 allowed").arg(formatByteSize(size), formatByteSize(v.StorageLimitBytes));
-  }
-  d->ui.quotaHeader->setVisible(!chart->rings.isEmpty());
-  chart->update();
-  d->ui.quotaFooter->setText(lines.join(QLatin1Char('\n')));
-  if (p.Policy.PreventNewProtectedItem) {
-    d->ui.protectedItemsLabel->hide();
-    d->ui.protectedItemsArrow->hide();
-  } else {
-    d->ui.protectedItemsLabel->show();
-    d->ui.protectedItemsArrow->show();
-    d->ui.protectedItemsLabel->setText(p.Sources.isEmpty()
-                                           ? QCoreApplication::translate("DashboardFrame", "You have no Protected Items!\nGet started by adding one")
-                                           : QCoreApplication::translate("DashboardFrame", "Want to protect more data?") + QLatin1Char('\n') +
-                                                 QCoreApplication::translate("DashboardFrame", "Add a new Protected Item"));
-  }
-}
-
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (taskbarProgress.enabled) taskbarProgress.setWindow(windowHandle());
@@ -738,57 +578,72 @@ void MainWindow::alignProfileTimeZone() {
   pm->save();
 }
 
-ProgressBarModelPtr MainWindow::createJobModel(const QString& title, const QString& detail, bool select) {
-  auto model = std::make_shared<ProgressBarModel>(title, detail);
+// --- running-job rows ---
+
+ProgressBarModelPtr MainWindow::createJobModel(const QString& sourceId, const QString& vaultId, bool selectRow) {
+  auto model = std::make_shared<ProgressBarModel>(sourceId, vaultId);
   runningJobs.insert(model->key, model);
-  addJobRow(model);
-  if (select || selectNextJobRow) {
-    selectNextJobRow = false;
+  QTreeWidgetItem* row = addJobRow(model);
+  if ((selectRow || selectNextJobRow) && row) {
+    QTreeWidgetItem* top = row;
+    while (top->parent()) top = top->parent();
     for (QTreeWidget* tree : {ui.sourcesTree, ui.destinationTree, ui.accountTree}) {
-      for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* top = tree->topLevelItem(i);
-        for (int c = 0; c < top->childCount(); ++c) {
-          auto* bar = qobject_cast<ProgressBarDialog*>(tree->itemWidget(top->child(c), 0));
-          if (!bar || bar->model() != model) continue;
-          ui.toolbarList->setCurrentRow(tree == ui.sourcesTree ? 0 : 3);
-          tree->setCurrentItem(top->child(c));
-        }
-      }
+      if (tree->indexOfTopLevelItem(top) < 0) continue;
+      // The Backup page holds the items; the vaults and the account list are on the
+      // Account page.
+      const int page = tree == ui.sourcesTree ? 0 : 3;
+      if (ui.toolbarList->currentRow() != page) ui.toolbarList->setCurrentRow(page);
+      tree->clearSelection();
+      tree->setCurrentItem(row);
+      break;
     }
   }
+  selectNextJobRow = false;
   return model;
 }
 
-void MainWindow::addJobRow(const ProgressBarModelPtr& model) {
-  QTreeWidget* tree = ui.accountTree;
-  QTreeWidgetItem* parent = ui.accountTree->topLevelItem(lastAccountRow);
-  auto find = [&](QTreeWidget* t, const QString& id) -> QTreeWidgetItem* {
+void MainWindow::runJobWithProgress(const CommandInput& command, const QString& sourceId, const QString& vaultId) {
+  lastJobCommand = command;
+  createJobModel(sourceId, vaultId, true)->start(command);
+}
+
+QTreeWidgetItem* MainWindow::addJobRow(const ProgressBarModelPtr& model) {
+  auto find = [](QTreeWidget* t, const QString& id) -> QTreeWidgetItem* {
     if (id.isEmpty()) return nullptr;
     for (int i = 0; i < t->topLevelItemCount(); ++i) {
-      if (t->topLevelItem(i)->data(0, Qt::UserRole).toString() == id) return t->topLevelItem(i);
+      if (itemIdOf(t->topLevelItem(i)) == id) return t->topLevelItem(i);
     }
     return nullptr;
   };
-  if (QTreeWidgetItem* item = find(ui.sourcesTree, model->title)) {
-    tree = ui.sourcesTree;
-    parent = item;
-  } else if (QTreeWidgetItem* vault = find(ui.destinationTree, model->detail)) {
+  QTreeWidget* tree = ui.sourcesTree;
+  QTreeWidgetItem* parent = find(ui.sourcesTree, model->title);
+  if (!parent) {
     tree = ui.destinationTree;
-    parent = vault;
+    parent = find(ui.destinationTree, model->detail);
+  }
+  if (!parent) {
+    tree = ui.accountTree;
+    parent = ui.accountTree->topLevelItem(lastAccountRow);
   }
   if (!jobRows.contains(model)) jobRows.append(model);
-  if (!parent) return;
-  auto* row = new QTreeWidgetItem(parent);
-  row->setData(0, Qt::UserRole, model->key);
+  if (!parent) return nullptr;
+
   auto* bar = new ProgressBarDialog(model);
   auto entry = std::make_unique<TaskbarProgressEntry>(&taskbarProgress, newGuid());
   entry->setProgress(0, 0);
   if (model->finished) entry->setProgress(100, 100);
   else entry->setProgress(model->value, model->maximum);
   bar->setTaskbarEntry(std::move(entry));
-  tree->setItemWidget(row, 0, bar);
-  parent->setExpanded(true);
+
+  if (!restoringJobRows) removeFinishedJobRows(tree, parent);
   if (tree == ui.accountTree) updateSoftwareRowState();
+  auto* row = new QTreeWidgetItem;
+  row->setData(0, Qt::UserRole, model->key);
+  parent->addChild(row);
+  parent->setExpanded(true);
+  tree->setItemWidget(row, 0, bar);
+  if (tree == ui.accountTree) updateSoftwareRowState();
+  return row;
 }
 
 void MainWindow::removeFinishedJobRows(QTreeWidget* tree, QTreeWidgetItem* parent) {
@@ -802,5 +657,38 @@ void MainWindow::removeFinishedJobRows(QTreeWidget* tree, QTreeWidgetItem* paren
     delete parent->takeChild(i);
   }
 }
+
+void MainWindow::removeJobRows(const ProgressBarModelPtr& model) {
+  // The caller's reference keeps the model alive while its rows go.
+  const ProgressBarModelPtr keep = model;
+  runningJobs.remove(keep->key);
+  jobRows.removeAll(keep);
+  auto dropRowsOf = [&](QTreeWidget* tree, QTreeWidgetItem* parent) {
+    for (int c = parent->childCount() - 1; c >= 0; --c) {
+      auto* bar = qobject_cast<ProgressBarDialog*>(tree->itemWidget(parent->child(c), 0));
+      if (bar && bar->model() == keep) {
+        delete parent->takeChild(c);
+        if (tree == ui.accountTree) updateSoftwareRowState();
+      }
+    }
+  };
+  for (QTreeWidget* tree : {ui.sourcesTree, ui.destinationTree}) {
+    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) dropRowsOf(tree, tree->topLevelItem(i));
+  }
+  if (QTreeWidgetItem* last = ui.accountTree->topLevelItem(lastAccountRow)) dropRowsOf(ui.accountTree, last);
+}
+
+void MainWindow::showJobProgressWindow(const ProgressBarModelPtr& model) {
+  auto* frame = new ProgressBarFrame(model, this);
+  connect(frame, &ProgressBarFrame::onShouldDismiss, this, [this, model](ProgressBarFrame* f) {
+    removeJobRows(model);
+    f->close();
+  });
+  connect(frame, &QDialog::finished, frame, &QObject::deleteLater);
+  frame->setWindowModality(Qt::ApplicationModal);
+  frame->show();
+}
+
+// --- end of running-job rows ---
 
 }  // namespace pellory

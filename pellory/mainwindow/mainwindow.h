@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 
 #include <QMap>
+#include <QMessageBox>
+#include <QPointer>
 
 #include <functional>
 
@@ -113,13 +115,25 @@ class MainWindow : public QMainWindow {
   DashboardFrame* dashboard() const { return ui.dashboard; }
   TaskbarProgress& taskbar() { return taskbarProgress; }
 
-  // A new model for a job with the given titles (Protected Item ID, Storage Vault ID),
-  // filed under its key and given a row.
-  ProgressBarModelPtr createJobModel(const QString& title, const QString& detail, bool select);
+  // --- running-job rows ---
+  // A new model for a job of a Protected Item and/or Storage Vault (either may be
+  // empty), filed under its key and given a row; with selectRow (or selectNextJobRow)
+  // its list's page is shown and the row selected.
+  ProgressBarModelPtr createJobModel(const QString& sourceId, const QString& vaultId, bool selectRow);
+  // Runs the command as a job whose row is selected at once.
+  void runJobWithProgress(const CommandInput& command, const QString& sourceId, const QString& vaultId);
   // The job's row under its Protected Item, else its Storage Vault, else the account
-  // list's last row.
-  void addJobRow(const ProgressBarModelPtr& model);
+  // list's last row; the finished rows under that parent go first. Null only when the
+  // account list has no rows.
+  QTreeWidgetItem* addJobRow(const ProgressBarModelPtr& model);
+  // Forgets the job and takes its rows out of all three lists.
+  void removeJobRows(const ProgressBarModelPtr& model);
   void removeFinishedJobRows(QTreeWidget* tree, QTreeWidgetItem* parent);
+  // The job's progress as a window of its own.
+  void showJobProgressWindow(const ProgressBarModelPtr& model);
+  // The ID that a Protected Item or Storage Vault row carries; empty for other rows.
+  static QString itemIdOf(QTreeWidgetItem* item);
+  // --- end of running-job rows ---
   // The profile records the device's time zone, which its schedules run in: when this
   // computer's differs, it is written into the profile and saved once.
   void alignProfileTimeZone();
@@ -135,11 +149,6 @@ class MainWindow : public QMainWindow {
   void fillDashboard();
 
   // --- item and vault actions, wizards and pages (itemactions.cpp, pages.cpp) ---
-  // A job of a GUI child: its row under the item, else the vault, brought into view.
-  void runJobWithProgress(const CommandInput& command, const QString& sourceId, const QString& vaultId);
-  // Drops the job and every row that shows it.
-  void removeJobRows(const ProgressBarModelPtr& model);
-  void showJobProgressWindow(const ProgressBarModelPtr& model);
   void showSourceOverview(const QString& sourceId);
   void editProtectedItem(const QString& sourceId);
   void editStorageVault(const QString& vaultId);
@@ -204,6 +213,10 @@ class MainWindow : public QMainWindow {
   ShellAccess door() const { return app ? ShellAccess(app) : *shell(); }
   QuarnQT* app;
   TaskbarProgress taskbarProgress;
+  // Set while the list rebuild re-creates the job rows.
+  bool restoringJobRows = false;
+  // The box of a failed save while it is up: later failures update it.
+  QPointer<QMessageBox> saveErrorBox;
 };
 
 }  // namespace pellory

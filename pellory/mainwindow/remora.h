@@ -1,5 +1,5 @@
-// A toolkit item or widget that carries one value of its own beside what the toolkit
-// keeps: the snapshot ID of a snapshot row, the identifier behind an import choice.
+// A toolkit item or widget that carries one value of its own: the Protected Item,
+// Storage Vault and retention rows carry their ID this way.
 #pragma once
 
 #include <utility>
@@ -9,8 +9,10 @@ namespace pellory {
 template <typename Base, typename Payload>
 class Remora : public Base {
  public:
-  using Base::Base;
-  Payload payload{};
+  template <typename... Args>
+  explicit Remora(Payload value, Args&&... args) : Base(std::forward<Args>(args)...), payload(std::move(value)) {}
+
+  Payload payload;
 };
 
 }  // namespace pellory

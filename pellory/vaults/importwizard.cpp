@@ -129,9 +129,8 @@ void ImportWizard::gotImportList(CommandOutput output) {
   auto* grid = static_cast<QGridLayout*>(ui.optionListArea->layout());
   int row = 0;
   for (auto it = list.begin(); it != list.end(); ++it, ++row) {
-    auto* option = new ImportOption(ui.optionListArea);
+    auto* option = new ImportOption(it.key(), ui.optionListArea);
     option->setText(it.value().toString());
-    option->payload = it.key();
     grid->addWidget(option, row, 0);
     if (row == 0) option->setChecked(true);
     connect(option, &QRadioButton::toggled, this, &ImportWizard::updateNextButton);

@@ -453,13 +453,11 @@ void RestoreWizard::gotSnapshotListOutput(CommandOutput output) {
     const Label& l = labelFor(rec.comment);
     anyUnknown |= l.origin == OriginUnknown;
     anyOther |= l.origin == OriginOtherDevice;
-    auto* child = new SnapshotRow;
-    child->payload = id;
+    auto* child = new SnapshotRow(id);
     child->setText(0, l.text);
     QTreeWidgetItem*& group = groups[rec.comment];
     if (!group) {
-      auto* g = new SnapshotRow;
-      g->payload = id;
+      auto* g = new SnapshotRow(id);
       g->setText(0, l.text);
       g->setText(1, tr("Latest"));
       g->setData(0, ProtectedItemIdRole, rec.comment);

@@ -392,7 +392,15 @@ TEST_F(VaultWizards, DeletionsReachTheStoredProfile) {
   pm->profile.BackupRules["R3"].Source = "I2";
   pm->profile.BackupRules["R3"].Destination = "V1";
   MainWindow& w = mainWindow();
-  auto saved = [&] { return QTest::qWaitFor([&] { return pm->saveState == ProfileManager::SaveIdle; }, kWait); };
+  QStringList saveErrors;
+  QObject::connect(pm, &ProfileManager::savingError, [&](const QString& e) { saveErrors << e; });
+  // Each save the test asks for has reached the server.
+  int completed = 0, expected = 0;
+  QObject::connect(pm, &ProfileManager::savingComplete, [&] { ++completed; });
+  auto saved = [&] {
+    ++expected;
+    return QTest::qWaitFor([&] { return completed >= expected && pm->saveState == ProfileManager::SaveIdle; }, kWait);
+  };
 
   // No changes nothing.
   QString asked;
@@ -432,6 +440,7 @@ TEST_F(VaultWizards, DeletionsReachTheStoredProfile) {
   w.ui.piactionDelete->trigger();
   EXPECT_EQ(asked, "Are you sure you want to remove the Protected Item \"Documents\"?");
   ASSERT_TRUE(saved());
+  EXPECT_TRUE(saveErrors.isEmpty()) << saveErrors.join("\n").toStdString();
   stored = storedProfile(srv, kUser);
   EXPECT_FALSE(stored["Sources"].toObject().contains("I1"));
   EXPECT_TRUE(stored["Sources"].toObject().contains("I2"));

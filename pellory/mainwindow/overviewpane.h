@@ -1,0 +1,53 @@
+// What the right-hand pane shows for one selected Protected Item: its two tasks
+// ("Edit settings", "Backup now") over the job history of that item alone, loaded the
+// first time the pane is shown. The main window decides what the two signals do.
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+
+#include "pellory/mainwindow/jobhistory.h"
+
+namespace pellory::mainwindow {
+
+class SourceOverviewFrame : public QFrame {
+  Q_OBJECT
+
+ public:
+  SourceOverviewFrame(const QString& sourceId, QWidget* parent = nullptr);
+  ~SourceOverviewFrame() override;
+
+  struct Form {
+    QFrame* frame = nullptr;
+    QLabel* label_2 = nullptr;
+    QPushButton* editSettingsButton = nullptr;
+    QPushButton* backupNowButton = nullptr;
+    QLabel* label = nullptr;
+    LogBrowserFrame* historyArea = nullptr;
+  };
+  Form ui;
+
+  const QString sourceId;
+  bool historyLoaded = false;
+
+  // "Edit settings" follows the account policy of the profile held now.
+  void refreshEditButton();
+
+ signals:
+  void shouldEditSettings(QString sourceId);
+  void shouldBackupNow(QString sourceId);
+
+ public slots:
+  void on_editSettingsButton_clicked();
+  void on_backupNowButton_clicked();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void retranslateUi();
+};
+
+}  // namespace pellory::mainwindow

@@ -1,0 +1,289 @@
+// The main window's lists from the profile held by the profile manager: the rows' texts
+// and colours, the quota rings, the policy, the kept scroll position, and where the rows
+// of running jobs go and when they leave.
+#include "pellory/mainwindow/sourcelists.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QScrollBar>
+#include <QTest>
+
+#include "pellory/displaytexts.h"
+#include "pellory/editors/editortesting.h"
+#include "pellory/editors/scheduletexts.h"
+#include "pellory/format.h"
+#include "pellory/mainwindow/mainwindow.h"
+#include "pellory/mainwindow/overviewpane.h"
+#include "pellory/mainwindow/tallrow.h"
+#include "pellory/progressbardialog.h"
+#include "pellory/profilemanager.h"
+#include "pellory/testing/shell_test_app.h"
+
+namespace pellory {
+namespace {
+
+constexpr qint64 kGB = 1024LL * 1024 * 1024;
+constexpr char kRed[] = "<span style='color:#DD453D;'>%1</span>";
+
+class Lists : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved = pm()->profile;
+    pm()->profile = UserProfileConfig{};
+  }
+  void TearDown() override { pm()->profile = saved; }
+  static ProfileManager* pm() { return ProfileManager::instance(); }
+  static UserProfileConfig& profile() { return pm()->profile; }
+  static TallRow* rowOf(QTreeWidget* tree, int i) {
+    return static_cast<TallRow*>(tree->itemWidget(tree->topLevelItem(i), 0));
+  }
+  static QStringList tops(QTreeWidget* tree) {
+    QStringList out;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) out << rowOf(tree, i)->ui.lbTop->text();
+    return out;
+  }
+  static QStringList bottoms(QTreeWidget* tree) {
+    QStringList out;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) out << rowOf(tree, i)->ui.lbBottom->text();
+    return out;
+  }
+  static SourceConfig item(const char* name, qint64 start = 0, qint64 status = 0, qint64 size = 0) {
+    SourceConfig s;
+    s.Description = name;
+    s.Engine = "engine1/file";
+    s.Statistics.LastBackupJob.StartTime = start;
+    s.Statistics.LastBackupJob.Status = status;
+    s.Statistics.LastBackupJob.TotalSize = size;
+    return s;
+  }
+  static void dailyRule(const char* ruleId, const char* source) {
+    BackupRuleConfig r;
+    r.Source = source;
+    ScheduleConfig s;
+    s.FrequencyType = kScheduleDaily;
+    s.SecondsPast = 9 * 3600;
+    r.Schedules = {s};
+    profile().BackupRules[ruleId] = r;
+  }
+  // The job rows under a list's row, as the models they show.
+  static QList<ProgressBarModelPtr> jobsUnder(QTreeWidget* tree, QTreeWidgetItem* parent) {
+    QList<ProgressBarModelPtr> out;
+    for (int c = 0; c < parent->childCount(); ++c) {
+      if (auto* bar = qobject_cast<ProgressBarDialog*>(tree->itemWidget(parent->child(c), 0))) out << bar->model();
+    }
+    return out;
+  }
+  static void finish(const ProgressBarModelPtr& m, int code = 0) {
+    m->commandStarted();
+    m->commandFinished(CommandOutput{code, {}, {}});
+  }
+
+  testing::ShellTestApp shellApp;
+  UserProfileConfig saved;
+};
+
+TEST_F(Lists, ItemVaultAndDeviceRowsReadTheirState) {
+  const qint64 ran = QDateTime::currentSecsSinceEpoch() - 7200;
+  profile().Sources["P1"] = item("<b>");
+  profile().Sources["P2"] = item("beta", ran, 7002);
+  profile().Sources["P3"] = item("Gamma", ran, 5000);
+  dailyRule("R2", "P2");
+  dailyRule("R3", "P3");
+  DestinationConfig fresh;
+  fresh.Description = "New vault";
+  fresh.StorageLimitEnabled = true;  // uninitialised wins over the limit
+  fresh.StorageLimitBytes = 10 * kGB;
+  DestinationConfig used = fresh;
+  used.Description = "Used vault";
+  used.RepoInitTimestamp = 1700000000;
+  used.Statistics.ClientProvidedSize.Size = 3 * kGB / 2;
+  profile().Destinations["V1"] = fresh;
+  profile().Destinations["V2"] = used;
+  DeviceConfig me, other, nameless;
+  me.FriendlyName = "This laptop";
+  other.FriendlyName = "Another";
+  other.Sources["X1"].Size = kGB;
+  other.Sources["X2"].Size = 2 * kGB;
+  profile().Devices[ownerDeviceId(profile())] = me;
+  profile().Devices["d2"] = other;
+  profile().Devices["d3"] = nameless;
+
+  MainWindow w(nullptr);
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  const QString next = relativeDateTime(upcomingBackupRuns(profile(), now, "P2").value(0).second);
+  const QString last = relativeDateTime(quint32(ran));
+  // Case-insensitive by name; the name is text, never markup.
+  EXPECT_EQ(tops(w.ui.sourcesTree), QStringList({"<b>", "beta", "Gamma"}));
+  EXPECT_EQ(rowOf(w.ui.sourcesTree, 0)->ui.lbTop->textFormat(), Qt::PlainText);
+  EXPECT_EQ(bottoms(w.ui.sourcesTree),
+            QStringList({QStringLiteral("<span style='color:#808080;'>%1, %2</span>")
+                             .arg(QString(kRed).arg("No schedule"), QString(kRed).arg("Not yet run")),
+                         QStringLiteral("<span style='color:#808080;'>Next %1, %2</span>")
+                             .arg(next, QString(kRed).arg("Error " + last)),
+                         QStringLiteral("<span style='color:#808080;'>Next %1, Success %2</span>").arg(next, last)}));
+  for (int i = 0; i < 3; ++i) {
+    QTreeWidgetItem* row = w.ui.sourcesTree->topLevelItem(i);
+    EXPECT_EQ(MainWindow::itemIdOf(row), QStringLiteral("P%1").arg(i + 1));
+    EXPECT_EQ(rowOf(w.ui.sourcesTree, i)->itemId, QStringLiteral("P%1").arg(i + 1));
+  }
+
+  EXPECT_EQ(tops(w.ui.destinationTree), QStringList({"New vault", "Used vault"}));
+  EXPECT_EQ(bottoms(w.ui.destinationTree), QStringList({"Uninitialized", "Storing 1.50 GB / 10 GB"}));
+  EXPECT_EQ(rowOf(w.ui.destinationTree, 1)->ui.lbBottom->textFormat(), Qt::PlainText);
+  EXPECT_EQ(MainWindow::itemIdOf(w.ui.destinationTree->topLevelItem(1)), "V2");
+
+  // The nameless device sorts first by its empty name and is shown by its ID.
+  EXPECT_EQ(tops(w.ui.devicesTree), QStringList({"Unknown (d3)", "Another", "This laptop"}));
+  EXPECT_EQ(bottoms(w.ui.devicesTree), QStringList({"<span style='color:#808080'>Protecting 0 B</span>",
+                                                    "<span style='color:#808080'>Protecting 3 GB</span>",
+                                                    "<span style='color:#808080'>Logged in</span>"}));
+  EXPECT_FALSE(w.ui.devicesTree->topLevelItem(0)->flags() & Qt::ItemIsEnabled);
+  EXPECT_EQ(MainWindow::itemIdOf(w.ui.devicesTree->topLevelItem(0)), "");
+}
+
+TEST_F(Lists, TheQuotaRingCountsOtherDevicesOnly) {
+  profile().AllProtectedItemsQuotaEnabled = true;
+  profile().AllProtectedItemsQuotaBytes = 10 * kGB;
+  profile().Sources["P1"] = item("mine", 1, 5000, 2 * kGB);
+  DeviceConfig me, other;
+  me.Sources["P1"].Size = 2 * kGB;  // the same item again: not counted twice
+  other.Sources["X"].Size = 6 * kGB;
+  profile().Devices[ownerDeviceId(profile())] = me;
+  profile().Devices["other"] = other;
+  profile().MaximumDevices = 2;  // 2 of 2: a full ring, not an alert
+  MainWindow w(nullptr);
+  const PieChart* chart = w.ui.dashboard->ui.quotaChart;
+  ASSERT_EQ(chart->rings.size(), 2);
+  EXPECT_DOUBLE_EQ(chart->rings[0][0].fraction, 0.8);
+  EXPECT_EQ(chart->rings[0][0].colour, QColor(217, 83, 79));
+  EXPECT_DOUBLE_EQ(chart->rings[1][0].fraction, 1.0);
+  EXPECT_EQ(chart->rings[1][0].colour, QColor(92, 184, 92));
+  EXPECT_EQ(w.ui.dashboard->ui.quotaFooter->text(),
+            "Protecting 8 GB of 10 GB allowed\nProtecting 2 devices of 2 allowed");
+}
+
+TEST_F(Lists, PolicyReachesTheControlsAndTheShownOverview) {
+  profile().Sources["P1"] = item("one");
+  MainWindow w(nullptr);
+  auto* overview = new mainwindow::SourceOverviewFrame("P1");
+  w.overviewFrame = overview;
+  EXPECT_TRUE(w.ui.piactionEdit->isEnabled());
+  UserPolicy& policy = profile().Policy;
+  policy.PreventEditProtectedItem = true;
+  policy.PreventDeleteStorageVault = true;
+  policy.PreventRequestStorageVault = true;
+  w.gotSaveCalled();
+  EXPECT_FALSE(w.ui.piactionEdit->isEnabled());
+  EXPECT_FALSE(overview->ui.editSettingsButton->isEnabled());
+  EXPECT_FALSE(w.ui.vaultactionDelete->isEnabled());
+  EXPECT_TRUE(w.ui.vaultactionEdit->isEnabled());
+  EXPECT_FALSE(w.ui.newStorageVault->isHidden());  // custom vaults may still be added
+  policy.PreventAddCustomStorageVault = true;
+  policy.PreventEditProtectedItem = false;
+  w.gotSaveCalled();
+  EXPECT_TRUE(w.ui.newStorageVault->isHidden());
+  EXPECT_TRUE(overview->ui.editSettingsButton->isEnabled());
+
+  // The window hides itself at the rebuild under PreventOpenAppUI.
+  w.show();
+  ASSERT_TRUE(w.isVisible());
+  policy.PreventOpenAppUI = true;
+  w.gotSaveCalled();
+  EXPECT_FALSE(w.isVisible());
+  delete overview;
+}
+
+TEST_F(Lists, TheItemListKeepsItsScrollPosition) {
+  for (int i = 0; i < 60; ++i) profile().Sources[QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'))] = item("item");
+  MainWindow w(nullptr);
+  w.resize(900, 500);
+  w.show();
+  QScrollBar* bar = w.ui.sourcesTree->verticalScrollBar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 200; }));
+  bar->setValue(200);
+  w.gotSaveCalled();
+  EXPECT_EQ(bar->value(), 200);
+  EXPECT_TRUE(w.ui.sourcesTree->selectedItems().isEmpty());
+}
+
+TEST_F(Lists, JobRowsGoUnderTheirItemElseVaultElseTheAccountList) {
+  profile().Sources["P1"] = item("one");
+  DestinationConfig v;
+  v.Description = "vault";
+  profile().Destinations["V1"] = v;
+  MainWindow w(nullptr);
+  w.show();
+  QTreeWidgetItem* p1 = w.ui.sourcesTree->topLevelItem(0);
+  QTreeWidgetItem* v1 = w.ui.destinationTree->topLevelItem(0);
+  QTreeWidgetItem* software = w.ui.accountTree->topLevelItem(w.lastAccountRow);
+  ASSERT_EQ(w.lastAccountRow, w.softwareRow);
+
+  // A retention pass on the vault: its row, the Account page, the row selected.
+  const ProgressBarModelPtr retention = w.createJobModel("", "V1", true);
+  EXPECT_EQ(jobsUnder(w.ui.destinationTree, v1), QList<ProgressBarModelPtr>{retention});
+  EXPECT_TRUE(v1->isExpanded());
+  EXPECT_EQ(w.ui.toolbarList->currentRow(), 3);
+  EXPECT_EQ(w.ui.stackedWidget->currentWidget(), w.ui.pgAccount);
+  EXPECT_EQ(w.ui.destinationTree->currentItem(), v1->child(0));
+
+  // A job of an item that is not listed, with a vault that is not either: under the
+  // account list's last row, which it enables while it is there.
+  EXPECT_FALSE(software->flags() & Qt::ItemIsEnabled);
+  const ProgressBarModelPtr update = w.createJobModel("gone", "gone-too", false);
+  EXPECT_EQ(jobsUnder(w.ui.accountTree, software), QList<ProgressBarModelPtr>{update});
+  EXPECT_TRUE(software->flags() & Qt::ItemIsEnabled);
+
+  // Three jobs in turn on the item; the wizard asked for the next one to be selected.
+  const ProgressBarModelPtr first = w.createJobModel("P1", "V1", false);
+  const ProgressBarModelPtr second = w.createJobModel("P1", "", false);
+  EXPECT_EQ(jobsUnder(w.ui.sourcesTree, p1), (QList<ProgressBarModelPtr>{first, second}));
+  finish(first);
+  w.selectNextJobRow = true;
+  const ProgressBarModelPtr third = w.createJobModel("P1", "", false);
+  EXPECT_FALSE(w.selectNextJobRow);
+  EXPECT_EQ(jobsUnder(w.ui.sourcesTree, p1), (QList<ProgressBarModelPtr>{second, third}));
+  EXPECT_FALSE(w.runningJobs.contains(first->key));
+  EXPECT_TRUE(w.runningJobs.contains(second->key));
+  EXPECT_EQ(w.ui.toolbarList->currentRow(), 0);
+  EXPECT_EQ(w.ui.stackedWidget->currentWidget(), w.ui.pgBackup);
+  EXPECT_EQ(w.ui.sourcesTree->currentItem(), p1->child(1));
+
+  // A rebuild brings every row back from the models, finished ones too.
+  finish(second, 1);
+  w.gotSaveCalled();
+  p1 = w.ui.sourcesTree->topLevelItem(0);
+  v1 = w.ui.destinationTree->topLevelItem(0);
+  software = w.ui.accountTree->topLevelItem(w.lastAccountRow);
+  EXPECT_EQ(jobsUnder(w.ui.destinationTree, v1), QList<ProgressBarModelPtr>{retention});
+  EXPECT_EQ(jobsUnder(w.ui.accountTree, software), QList<ProgressBarModelPtr>{update});
+  EXPECT_EQ(jobsUnder(w.ui.sourcesTree, p1).size(), 2);
+  EXPECT_TRUE(w.ui.sourcesTree->selectedItems().isEmpty());
+
+  // Dismissing takes a job's rows out of every list.
+  w.removeJobRows(update);
+  EXPECT_TRUE(jobsUnder(w.ui.accountTree, software).isEmpty());
+  EXPECT_FALSE(software->flags() & Qt::ItemIsEnabled);
+  EXPECT_FALSE(w.runningJobs.contains(update->key));
+  w.removeJobRows(retention);
+  EXPECT_EQ(v1->childCount(), 0);
+  EXPECT_EQ(w.runningJobs.size(), 2);
+}
+
+TEST_F(Lists, AFinishedJobCountsAsDoneOnTheTaskbar) {
+  MainWindow w(nullptr);
+  const ProgressBarModelPtr m = std::make_shared<ProgressBarModel>();
+  finish(m);
+  QTreeWidgetItem* row = w.addJobRow(m);
+  ASSERT_NE(row, nullptr);
+  auto* bar = qobject_cast<ProgressBarDialog*>(w.ui.accountTree->itemWidget(row, 0));
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->taskbarEntry(), nullptr);
+  EXPECT_EQ(w.taskbar().entries.value(bar->taskbarEntry()->key), qMakePair(100.0, 100.0));
+  // The row's widget goes with the row, and its entry with the widget.
+  delete row;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.taskbar().entries.isEmpty(); }));
+}
+
+}  // namespace
+}  // namespace pellory
