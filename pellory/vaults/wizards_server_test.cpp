@@ -46,6 +46,8 @@ class VaultWizards : public testing::ServerAccountTest {
   void SetUp() override {
     ServerAccountTest::SetUp();
     if (HasFatalFailure()) return;
+    // A hash that an earlier test's profile left would make every save here a conflict.
+    ProfileManager::instance()->profileHash.clear();
     src = folder.file("Documents");
     writeFile(src + "/report.txt", "the yearly report");
     writeFile(src + "/notes.txt", "notes");
@@ -420,10 +422,10 @@ TEST_F(VaultWizards, DeletionsReachTheStoredProfile) {
   EXPECT_EQ(w.ui.rightStack->currentIndex(), 2);
   w.confirmDelete = [&](const QString&, const QString&) { return true; };
   w.ui.vaultactionDelete->trigger();
-  ASSERT_TRUE(saved());
+  ASSERT_TRUE(saved()) << completed << "/" << expected << " " << pm->saveState << " " << saveErrors.join("\n").toStdString();
   EXPECT_FALSE(pm->profile.BackupRules.contains("R2"));
   static_cast<QDialog*>(w.backupOptionsEditor)->accept();
-  ASSERT_TRUE(saved());
+  ASSERT_TRUE(saved()) << completed << "/" << expected << " " << pm->saveState << " " << saveErrors.join("\n").toStdString();
   EXPECT_FALSE(pm->profile.BackupRules.contains("R2")) << "a rule of a deleted vault came back";
   EXPECT_TRUE(pm->profile.BackupRules.contains("R1"));
   EXPECT_TRUE(pm->profile.BackupRules.contains("R3"));
@@ -439,7 +441,7 @@ TEST_F(VaultWizards, DeletionsReachTheStoredProfile) {
   };
   w.ui.piactionDelete->trigger();
   EXPECT_EQ(asked, "Are you sure you want to remove the Protected Item \"Documents\"?");
-  ASSERT_TRUE(saved());
+  ASSERT_TRUE(saved()) << completed << "/" << expected << " " << pm->saveState << " " << saveErrors.join("\n").toStdString();
   EXPECT_TRUE(saveErrors.isEmpty()) << saveErrors.join("\n").toStdString();
   stored = storedProfile(srv, kUser);
   EXPECT_FALSE(stored["Sources"].toObject().contains("I1"));

@@ -11,6 +11,7 @@
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/vaults/backupwizard.h"
+#include "pellory/vaults/destinationeditor.h"
 #include "pellory/vaults/restorewizard.h"
 #include "pellory/vaults/searchresult.h"
 
@@ -390,6 +391,41 @@ TEST_F(Wizards, TheBackupWizardPresetsAndItsOptionFlags) {
   none.show();
   EXPECT_FALSE(none.ui.sourceSelect->isEnabled());
   EXPECT_FALSE(none.forwardEnabled());
+}
+
+TEST_F(Wizards, AClickOnAVaultOpensItsEditorOrTheRestoreWizard) {
+  MainWindow w(nullptr);
+  QTreeWidget* vaults = w.ui.destinationTree;
+  ASSERT_EQ(vaults->topLevelItemCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    QTreeWidgetItem* row = vaults->topLevelItem(i);
+    const bool initialised = MainWindow::itemIdOf(row) == "V1";
+    row->setSelected(true);
+    w.on_destinationTree_itemClicked(row, 0);
+    EXPECT_TRUE(vaults->selectedItems().isEmpty());
+    if (initialised) {
+      auto* wiz = w.findChild<RestoreWizard*>();
+      ASSERT_TRUE(wiz);
+      // Already past the vault choice.
+      EXPECT_EQ(wiz->currentId(), RestoreWizard::SnapshotPage);
+      EXPECT_EQ(wiz->selectedDestinationId(), "V1");
+      wiz->reject();
+    } else {
+      auto* editor = w.findChild<DestinationEditorDialog*>();
+      ASSERT_TRUE(editor);
+      EXPECT_EQ(editor->destination.Description, "Empty");
+      EXPECT_TRUE(editor->isModal() || editor->windowModality() == Qt::ApplicationModal);
+      editor->reject();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // Without a vault the restore wizard does not open.
+  pm()->profile.Destinations.clear();
+  QString message;
+  testing::onModalBox([&](QMessageBox* box) { message = box->text(); });
+  w.openRestoreWizard(QString());
+  EXPECT_TRUE(message.startsWith("No Storage Vaults are available for restore."));
+  EXPECT_EQ(w.findChild<RestoreWizard*>(), nullptr);
 }
 
 }  // namespace
