@@ -271,6 +271,7 @@ TEST_F(DisplayPages, HistoryHelpAndImport) {
   ASSERT_TRUE(wiz);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !wiz->options().isEmpty(); }, kWait));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(wiz));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->options()[0]->isVisible(); }, kWait));
   testing::saveScreenshot(wiz, "import_wizard_options");
   wiz->next();
   ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->importModel->finished; }, kWait));

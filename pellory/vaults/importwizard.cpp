@@ -132,6 +132,7 @@ void ImportWizard::gotImportList(CommandOutput output) {
     auto* option = new ImportOption(it.key(), ui.optionListArea);
     option->setText(it.value().toString());
     grid->addWidget(option, row, 0);
+    option->show();
     if (row == 0) option->setChecked(true);
     connect(option, &QRadioButton::toggled, this, &ImportWizard::updateNextButton);
   }
