@@ -11,17 +11,17 @@
 namespace pellory {
 
 SourceEditorFirstCreationWizard::SourceEditorFirstCreationWizard(QWidget* parent)
-    : QDialog(parent), itemId(newGuid()), editor(new SourceEditorDialog(itemId, SourceConfig(), this)) {
+    : QDialog(parent), itemId(newGuid()) {
+  const QDateTime now = QDateTime::currentDateTime();
+  SourceConfig item;
+  item.Description = QCoreApplication::translate("SourceEditorFirstCreationWizard", "New Protected Item (%1)")
+                         .arg(now.toString(Qt::TextDate));
+  item.CreateTime = item.ModifyTime = now.toSecsSinceEpoch();
+  editor = new SourceEditorDialog(itemId, item, this);
   runBackupNow = new QCheckBox(QCoreApplication::translate("SourceEditorFirstCreationWizard", "Run a backup now"), this);
   runBackupNow->setChecked(true);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(runBackupNow);
-  const QDateTime now = QDateTime::currentDateTime();
-  editor->source.Description =
-      QCoreApplication::translate("SourceEditorFirstCreationWizard", "New Protected Item (%1)")
-          .arg(now.toString(Qt::TextDate));
-  editor->source.CreateTime = editor->source.ModifyTime = now.toSecsSinceEpoch();
-  editor->source.OwnerDevice = ownerDeviceId(ProfileManager::instance()->profile);
 }
 
 }  // namespace pellory

@@ -3,8 +3,11 @@
 // running, the real torvik for every child of the GUI, and the test backup server. The
 // shell runs in this process so that its tray and windows can be read; a second GUI is
 // the real pellory program. Under Xvfb a tray host (trayer) holds the tray icon.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -22,7 +25,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "pellory/displaytexts.h"
 #include "pellory/mainwindow/mainwindow.h"
+#include "pellory/mainwindow/tallrow.h"
+#include "pellory/progressbardialog.h"
 #include "pellory/profilemanager.h"
 #include "pellory/quarnqt.h"
 #include "pellory/testing/gui_test.h"
@@ -331,6 +337,113 @@ TEST_F(DisplayShellJob, AJobOfTheServerGetsItsRowAndEnds) {
   const auto jobs = srv.Jobs("user01");
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(QString::fromStdString(jobs[0].Detail.GUID), job->jobRef);
+}
+
+// --- the main window's lists with the jobs of the server ---
+
+// The models that the job rows under a list row show.
+QList<ProgressBarModelPtr> jobsUnder(QTreeWidget* tree, QTreeWidgetItem* parent) {
+  QList<ProgressBarModelPtr> out;
+  for (int c = 0; c < parent->childCount(); ++c) {
+    if (auto* bar = qobject_cast<ProgressBarDialog*>(tree->itemWidget(parent->child(c), 0))) out << bar->model();
+  }
+  return out;
+}
+
+TEST_F(DisplayShellJob, TheServersJobsRunUnderTheirItemAndTheNextOneClearsTheFinished) {
+  stream.SetScript({tests::support::DispatcherStream::Step::HoldOpen()});
+  stream.MountOn(srv);
+  // The item's command reads one line from a pipe: each job runs until the test writes
+  // one. The test holds the pipe open, so a line written before the job reads it waits.
+  const QString gate = folder.file("gate");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+  const int gateFd = ::open(QFile::encodeName(gate).constData(), O_RDWR);
+  ASSERT_GE(gateFd, 0);
+  auto release = [&] { ASSERT_EQ(::write(gateFd, "hello\n", 6), 6); };
+  const QString me = ownerDeviceId(UserProfileConfig{});
+  srv.SetProfile("user01", QStringLiteral(R"({"Username":"user01","LanguageCode":"en_US","Sources":{
+      "S1":{"Description":"Nightly report","Engine":"engine1/stdout",
+            "EngineProps":{"COMMAND":"head -n1 %1","SAVEAS":"report.txt"}},
+      "S2":{"Description":"Documents","Engine":"engine1/file",
+            "Statistics":{"LastBackupJob":{"Status":7002,"StartTime":1700000000,"TotalSize":2147483648}}},
+      "S3":{"Description":"Mail archive","Engine":"engine1/mysql"}},
+    "Destinations":{
+      "V1":{"Description":"Local vault","DestinationType":1002,"LocalcopyPath":"%2"},
+      "V2":{"Description":"Offsite copy","DestinationType":1002,"LocalcopyPath":"%2-2",
+            "RepoInitTimestamp":1700000000,"StorageLimitEnabled":true,"StorageLimitBytes":10737418240,
+            "Statistics":{"ClientProvidedSize":{"Size":1610612736}}}},
+    "BackupRules":{"R1":{"Source":"S1","Destination":"V1"},
+      "R2":{"Source":"S2","Destination":"V2","Schedules":[{"FrequencyType":8011,"SecondsPast":32400,"Offset":0}]}},
+    "Devices":{"%3":{"FriendlyName":"This computer"},
+      "other":{"FriendlyName":"Office PC","Sources":{"X":{"Description":"Work","Size":3221225472}}}},
+    "MaximumDevices":3})")
+                               .arg(gate, folder.file("vault"), me)
+                               .toStdString());
+  ASSERT_TRUE(service->start());
+  ASSERT_TRUE(service->signInUnlocked(QString::fromStdString(srv.URL()), "user01", "secret"));
+  app = std::make_unique<QuarnQT>(QStringList{"pellory"}, recordingHooks(recorded));
+  app->startFence();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait));
+  MainWindow* w = app->mainWindow;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  w->resize(1000, 640);
+  QByteArray relayed;
+  QObject::connect(app->dispatcherWorker, &CommandWorker::gotStdout, [&](const QByteArray& c) { relayed += c; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return relayed.contains("DCONTROL RPC_ENDPOINT "); }, kWait));
+
+  QTreeWidget* items = w->ui.sourcesTree;
+  ASSERT_EQ(items->topLevelItemCount(), 3);
+  QTreeWidgetItem* s1 = nullptr;
+  for (int i = 0; i < items->topLevelItemCount(); ++i) {
+    if (MainWindow::itemIdOf(items->topLevelItem(i)) == "S1") s1 = items->topLevelItem(i);
+  }
+  ASSERT_NE(s1, nullptr);
+  auto startJob = [&](int rowsBefore) -> ProgressBarModelPtr {
+    EXPECT_TRUE(stream.Push("RUN BACKUP R1"));
+    // The parent row is re-made by any rebuild meanwhile: look it up each time.
+    QTreeWidgetItem* row = nullptr;
+    const bool came = QTest::qWaitFor([&] {
+      for (int i = 0; i < items->topLevelItemCount(); ++i) {
+        if (MainWindow::itemIdOf(items->topLevelItem(i)) == "S1") row = items->topLevelItem(i);
+      }
+      const QList<ProgressBarModelPtr> jobs = row ? jobsUnder(items, row) : QList<ProgressBarModelPtr>{};
+      return !jobs.isEmpty() && !jobs.last()->finished && jobs.size() <= rowsBefore + 1 &&
+             app->runningJobs.size() == 1;
+    }, kWait);
+    EXPECT_TRUE(came) << relayed.toStdString();
+    s1 = row;
+    return came ? jobsUnder(items, row).last() : nullptr;
+  };
+
+  const ProgressBarModelPtr first = startJob(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->title, "S1");
+  EXPECT_TRUE(s1->isExpanded());
+  QList<double> positions;
+  QObject::connect(first.get(), &ProgressBarModel::progressBarMoved, [&] { positions.append(first->value); });
+  saveScreenshot(w, QStringLiteral("main_window_items_with_running_row"));
+  w->ui.toolbarList->setCurrentRow(3);
+  saveScreenshot(w, QStringLiteral("main_window_vaults_and_devices"));
+  w->ui.toolbarList->setCurrentRow(0);
+
+  release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first->finished; }, kWait)) << first->statusText.toStdString();
+  EXPECT_FALSE(first->failed) << first->statusText.toStdString();
+  ASSERT_FALSE(positions.isEmpty());
+  EXPECT_EQ(positions.last(), 100);
+  EXPECT_EQ(jobsUnder(items, s1), QList<ProgressBarModelPtr>{first});  // the finished row stays
+  EXPECT_TRUE(w->runningJobs.contains(first->key));
+
+  // The next job of the item takes the finished row's place.
+  const ProgressBarModelPtr second = startJob(0);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(jobsUnder(items, s1), QList<ProgressBarModelPtr>{second});
+  EXPECT_FALSE(w->runningJobs.contains(first->key));
+  release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return second->finished; }, kWait));
+  EXPECT_FALSE(second->failed) << second->statusText.toStdString();
+  ::close(gateFd);
 }
 
 // The real program signed in from its command line or from an older version's file,

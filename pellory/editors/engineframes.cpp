@@ -45,14 +45,20 @@ ISourceEngine* createEngineFrameFor(const QString& engine, QWidget* parent) {
 
 // ---- Files and folders ----
 
+#include "pellory/editors/fileengineframe.h"
+
 void pellory::addFileEngineFrames(EngineFrameTable& t) {
-  (void)t;
+  t.add("engine1/file", makeEngineFrame<FileEngineFrame>);
 }
 
 // ---- Command output, system state, Windows system backup ----
 
+#include "pellory/editors/simpleframes.h"
+
 void pellory::addSimpleEngineFrames(EngineFrameTable& t) {
-  (void)t;
+  t.add("engine1/stdout", makeEngineFrame<StdoutEngineFrame>);
+  t.add("engine1/systemstate", makeEngineFrame<SystemStateEngineFrame>);
+  t.add("engine1/windowssystem", makeEngineFrame<WindowsSystemEngineFrame>);
 }
 
 // ---- Databases: MySQL, SQL Server, Exchange ----

@@ -104,23 +104,40 @@ qint64 nextRun(const ScheduleConfig& s, qint64 after, const libquarn::ScheduleZo
 
 qint64 nextScheduleTrigger(const ScheduleConfig& s, qint64 after) { return nextRun(s, after, localScheduleZone()); }
 
+namespace {
+
+// Keeps the runs at the earliest time: an earlier run replaces them, a tie joins them.
+void considerRun(QList<QPair<QString, qint64>>& due, const QString& ruleId, qint64 t, qint64 after) {
+  if (t <= after || t <= 0) return;
+  if (due.isEmpty() || t < due.first().second) {
+    due = {{ruleId, t}};
+  } else if (t == due.first().second) {
+    due.append({ruleId, t});
+  }
+}
+
+}  // namespace
+
 QList<QPair<QString, qint64>> upcomingBackupRuns(const UserProfileConfig& profile, qint64 after,
                                                  const QString& sourceId) {
   QList<QPair<QString, qint64>> due;
   const libquarn::ScheduleZone zone = localScheduleZone();
   for (auto it = profile.BackupRules.cbegin(); it != profile.BackupRules.cend(); ++it) {
     if (!sourceId.isEmpty() && it.value().Source != sourceId) continue;
-    for (const ScheduleConfig& s : it.value().Schedules) {
-      const qint64 t = nextRun(s, after, zone);
-      if (t <= after || t <= 0) continue;
-      if (due.isEmpty() || t < due.first().second) {
-        due = {{it.key(), t}};
-      } else if (t == due.first().second) {
-        due.append({it.key(), t});
-      }
-    }
+    for (const ScheduleConfig& s : it.value().Schedules) considerRun(due, it.key(), nextRun(s, after, zone), after);
   }
   return due;
+}
+
+QHash<QString, QList<QPair<QString, qint64>>> upcomingBackupRunsBySource(const UserProfileConfig& profile,
+                                                                         qint64 after) {
+  QHash<QString, QList<QPair<QString, qint64>>> bySource;
+  const libquarn::ScheduleZone zone = localScheduleZone();
+  for (auto it = profile.BackupRules.cbegin(); it != profile.BackupRules.cend(); ++it) {
+    QList<QPair<QString, qint64>>& due = bySource[it.value().Source];
+    for (const ScheduleConfig& s : it.value().Schedules) considerRun(due, it.key(), nextRun(s, after, zone), after);
+  }
+  return bySource;
 }
 
 QList<ScheduleConfig> expandWeeklySchedule(const EditableSchedule& row) {

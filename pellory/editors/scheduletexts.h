@@ -4,6 +4,7 @@
 // service's; these answers are for display only. Free functions, no state.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -34,6 +35,11 @@ qint64 nextScheduleTrigger(const ScheduleConfig& schedule, qint64 after);
 // schedule that gives that time.
 QList<QPair<QString, qint64>> upcomingBackupRuns(const UserProfileConfig& profile, qint64 after,
                                                  const QString& sourceId);
+
+// upcomingBackupRuns of every Protected Item at once, by item ID (items without a run
+// are missing or have an empty list): one pass over the rules for a whole list.
+QHash<QString, QList<QPair<QString, qint64>>> upcomingBackupRunsBySource(const UserProfileConfig& profile,
+                                                                         qint64 after);
 
 QList<ScheduleConfig> expandWeeklySchedule(const EditableSchedule& row);
 QList<ScheduleConfig> expandWeeklySchedules(const QList<EditableSchedule>& rows);

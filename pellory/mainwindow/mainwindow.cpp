@@ -607,7 +607,7 @@ void MainWindow::runJobWithProgress(const CommandInput& command, const QString& 
   createJobModel(sourceId, vaultId, true)->start(command);
 }
 
-QTreeWidgetItem* MainWindow::addJobRow(const ProgressBarModelPtr& model) {
+std::pair<QTreeWidget*, QTreeWidgetItem*> MainWindow::jobRowParent(const ProgressBarModelPtr& model) const {
   auto find = [](QTreeWidget* t, const QString& id) -> QTreeWidgetItem* {
     if (id.isEmpty()) return nullptr;
     for (int i = 0; i < t->topLevelItemCount(); ++i) {
@@ -615,16 +615,13 @@ QTreeWidgetItem* MainWindow::addJobRow(const ProgressBarModelPtr& model) {
     }
     return nullptr;
   };
-  QTreeWidget* tree = ui.sourcesTree;
-  QTreeWidgetItem* parent = find(ui.sourcesTree, model->title);
-  if (!parent) {
-    tree = ui.destinationTree;
-    parent = find(ui.destinationTree, model->detail);
-  }
-  if (!parent) {
-    tree = ui.accountTree;
-    parent = ui.accountTree->topLevelItem(lastAccountRow);
-  }
+  if (QTreeWidgetItem* item = find(ui.sourcesTree, model->title)) return {ui.sourcesTree, item};
+  if (QTreeWidgetItem* vault = find(ui.destinationTree, model->detail)) return {ui.destinationTree, vault};
+  return {ui.accountTree, ui.accountTree->topLevelItem(lastAccountRow)};
+}
+
+QTreeWidgetItem* MainWindow::addJobRow(const ProgressBarModelPtr& model) {
+  const auto [tree, parent] = jobRowParent(model);
   if (!jobRows.contains(model)) jobRows.append(model);
   if (!parent) return nullptr;
 

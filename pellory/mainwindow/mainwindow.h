@@ -129,6 +129,11 @@ class MainWindow : public QMainWindow {
   // Forgets the job and takes its rows out of all three lists.
   void removeJobRows(const ProgressBarModelPtr& model);
   void removeFinishedJobRows(QTreeWidget* tree, QTreeWidgetItem* parent);
+  // Where a job's row goes: under its Protected Item, else its Storage Vault, else the
+  // account list's last row (null when the account list has no rows).
+  std::pair<QTreeWidget*, QTreeWidgetItem*> jobRowParent(const ProgressBarModelPtr& model) const;
+  // After a list rebuild: every followed job has one row, under the parent it belongs to.
+  void placeJobRows();
   // The job's progress as a window of its own.
   void showJobProgressWindow(const ProgressBarModelPtr& model);
   // The ID that a Protected Item or Storage Vault row carries; empty for other rows.

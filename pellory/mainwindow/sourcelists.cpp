@@ -8,7 +8,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
+#include <functional>
 
 #include "pellory/displaytexts.h"
 #include "pellory/editors/scheduletexts.h"
@@ -20,6 +24,7 @@
 #include "pellory/mainwindow/shellaccess.h"
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/profilemanager.h"
+#include "pellory/progressbardialog.h"
 
 namespace pellory {
 namespace {
@@ -42,8 +47,7 @@ qint64 deviceProtecting(const DeviceConfig& d) {
 
 }  // namespace
 
-QString sourceRowBottomText(const UserProfileConfig& p, const QString& id, qint64 now) {
-  const SourceConfig& s = p.Sources[id];
+QString sourceRowBottomText(const SourceConfig& s, const QList<QPair<QString, qint64>>& nextRuns) {
   const BackupJobDetail& last = s.Statistics.LastBackupJob;
   const bool neverRun = last.StartTime == 0;
   QString status = neverRun ? trc("Not yet run")
@@ -52,10 +56,9 @@ QString sourceRowBottomText(const UserProfileConfig& p, const QString& id, qint6
   status = status.toHtmlEscaped();
   if (neverRun || last.Status != 5000) status = problem(status);
 
-  const QList<QPair<QString, qint64>> next = upcomingBackupRuns(p, now, id);
-  QString schedule = next.isEmpty() ? trc("No schedule") : trc("Next %1").arg(relativeDateTime(next.first().second));
+  QString schedule = nextRuns.isEmpty() ? trc("No schedule") : trc("Next %1").arg(relativeDateTime(nextRuns.first().second));
   schedule = schedule.toHtmlEscaped();
-  if (next.isEmpty()) schedule = problem(schedule);
+  if (nextRuns.isEmpty()) schedule = problem(schedule);
   // One pass, so that a "%1" inside either text stays as it is.
   return QStringLiteral("<span style='color:#808080;'>%2, %1</span>").arg(status, schedule);
 }
@@ -113,6 +116,92 @@ void MainWindow::gotRefreshOK() {
   gotSaveCalled();
 }
 
+namespace {
+
+using IdRow = Remora<QTreeWidgetItem, QString>;
+
+// What one list row shows; a row whose texts are unchanged is left as it is, because
+// setting a rich text again costs its parsing and layout.
+struct RowTexts {
+  QString top, bottom, icon;
+  bool plainBottom = false, greyIcon = false;
+};
+
+void applyTexts(TallRow* row, const RowTexts& t) {
+  if (row->ui.lbTop->text() != t.top) row->setTopText(t.top);
+  if (row->ui.lbBottom->text() != t.bottom || (row->ui.lbBottom->textFormat() == Qt::PlainText) != t.plainBottom) {
+    if (t.plainBottom) {
+      row->ui.lbBottom->setTextFormat(Qt::PlainText);
+      row->ui.lbBottom->setText(t.bottom);
+    } else {
+      row->setBottomText(t.bottom);
+    }
+  }
+  const QString icon = (t.greyIcon ? QStringLiteral("grey:") : QString()) + t.icon;
+  if (row->property("iconKey").toString() != icon) {
+    t.greyIcon ? row->setGreyIcon(t.icon) : row->setIcon(t.icon);
+    row->setProperty("iconKey", icon);
+  }
+}
+
+// Brings a list's top-level rows to the given IDs in that order, keeping the rows (and
+// the job rows under them) of IDs it shows already. The rows are made first and put into
+// the tree together, and only then given their widgets: a tree lays out all its rows
+// again for each row inserted after a widget, which made a long list take seconds.
+// A list whose kept rows changed their order (a rename) is made anew.
+void syncIdRows(QTreeWidget* tree, const QStringList& ids, const std::function<RowTexts(const QString&)>& texts,
+                bool withIds) {
+  auto idOf = [&](int i) { return withIds ? MainWindow::itemIdOf(tree->topLevelItem(i)) : QString::number(i); };
+  const QSet<QString> wanted(ids.cbegin(), ids.cend());
+  QSet<QString> seen;
+  for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
+    const QString id = idOf(i);
+    if (!wanted.contains(id) || seen.contains(id)) delete tree->takeTopLevelItem(i);
+    else seen.insert(id);
+  }
+  int kept = 0;
+  for (const QString& id : ids) {
+    if (kept < tree->topLevelItemCount() && idOf(kept) == id) ++kept;
+  }
+  if (kept != tree->topLevelItemCount()) tree->clear();
+
+  QList<QPair<int, QTreeWidgetItem*>> fresh;
+  QList<TallRow*> rows;
+  int at = 0;
+  for (const QString& id : ids) {
+    const RowTexts t = texts(id);
+    if (at < tree->topLevelItemCount() && idOf(at) == id) {
+      applyTexts(static_cast<TallRow*>(tree->itemWidget(tree->topLevelItem(at), 0)), t);
+      ++at;
+      continue;
+    }
+    QTreeWidgetItem* item;
+    if (withIds) {
+      item = new IdRow(id);
+      // The ID also as item data, for code that reads rows without knowing their type.
+      item->setData(0, Qt::UserRole, id);
+    } else {
+      item = new QTreeWidgetItem;
+      item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+    }
+    auto* row = new TallRow;
+    if (withIds) row->itemId = id;
+    applyTexts(row, t);
+    fresh.append({at + int(fresh.size()), item});
+    rows.append(row);
+  }
+  // Consecutive new rows at the end (the whole list when it is made anew) go in at once.
+  int first = int(fresh.size());
+  while (first > 0 && fresh[first - 1].first == tree->topLevelItemCount() + first - 1) --first;
+  for (int k = 0; k < first; ++k) tree->insertTopLevelItem(fresh[k].first, fresh[k].second);
+  QList<QTreeWidgetItem*> tail;
+  for (int k = first; k < fresh.size(); ++k) tail << fresh[k].second;
+  tree->addTopLevelItems(tail);
+  for (int k = 0; k < fresh.size(); ++k) tree->setItemWidget(fresh[k].second, 0, rows[k]);
+}
+
+}  // namespace
+
 void MainWindow::rebuildLists() {
   const UserProfileConfig& p = ProfileManager::instance()->profile;
   const UserPolicy& policy = p.Policy;
@@ -128,72 +217,41 @@ void MainWindow::rebuildLists() {
   ui.sourcesTree->setAnimated(false);
   const QScrollBar* bar = ui.sourcesTree->verticalScrollBar();
   const int scroll = bar ? bar->value() : -1;
-  ui.sourcesTree->clear();
-  ui.destinationTree->clear();
-  if (QTreeWidgetItem* last = ui.accountTree->topLevelItem(lastAccountRow)) qDeleteAll(last->takeChildren());
-
-  using IdRow = Remora<QTreeWidgetItem, QString>;
-  auto addIdRow = [](QTreeWidget* tree, const QString& id, TallRow* row) {
-    auto* item = new IdRow(id);
-    // The ID also as item data, for code that reads rows without knowing their type.
-    item->setData(0, Qt::UserRole, id);
-    tree->addTopLevelItem(item);
-    row->itemId = id;
-    tree->setItemWidget(item, 0, row);
-  };
+  ui.sourcesTree->clearSelection();
+  ui.destinationTree->clearSelection();
 
   const qint64 now = QDateTime::currentSecsSinceEpoch();
-  for (const QString& id : sortedSourceIds(p)) {
-    auto* row = new TallRow;
+  const QHash<QString, QList<QPair<QString, qint64>>> next = upcomingBackupRunsBySource(p, now);
+  syncIdRows(ui.sourcesTree, sortedSourceIds(p), [&](const QString& id) {
     const SourceConfig& s = p.Sources[id];
-    row->setTopText(s.Description);
-    row->setIcon(sourceIconPath(s));
-    row->setBottomText(sourceRowBottomText(p, id, now));
-    addIdRow(ui.sourcesTree, id, row);
-  }
-  for (const QString& id : sortedDestinationIds(p)) {
+    return RowTexts{s.Description, sourceRowBottomText(s, next.value(id)), sourceIconPath(s)};
+  }, true);
+  syncIdRows(ui.destinationTree, sortedDestinationIds(p), [&](const QString& id) {
     const DestinationConfig& d = p.Destinations[id];
-    auto* row = new TallRow;
-    row->setTopText(d.Description);
     const qint64 size = d.Statistics.ClientProvidedSize.Size;
-    row->ui.lbBottom->setTextFormat(Qt::PlainText);
-    row->ui.lbBottom->setText(d.RepoInitTimestamp <= 0 ? trc("Uninitialized")
-                              : d.StorageLimitEnabled
-                                  ? trc("Storing %1 / %2").arg(formatByteSize(size), formatByteSize(d.StorageLimitBytes))
-                                  : trc("Storing %1").arg(formatByteSize(size)));
-    row->setIcon(destinationIconPath(d));
-    addIdRow(ui.destinationTree, id, row);
-  }
+    return RowTexts{d.Description,
+                    d.RepoInitTimestamp <= 0 ? trc("Uninitialized")
+                    : d.StorageLimitEnabled
+                        ? trc("Storing %1 / %2").arg(formatByteSize(size), formatByteSize(d.StorageLimitBytes))
+                        : trc("Storing %1").arg(formatByteSize(size)),
+                    destinationIconPath(d), true};
+  }, true);
 
-  ui.devicesTree->clear();
   const QString thisDevice = ownerDeviceId(p);
   QStringList deviceIds = p.Devices.keys();
   std::stable_sort(deviceIds.begin(), deviceIds.end(), deviceFriendlyNameLess{p});
-  for (const QString& id : deviceIds) {
+  // Device rows carry no ID: they are matched by position.
+  QStringList positions;
+  for (int i = 0; i < deviceIds.size(); ++i) positions << QString::number(i);
+  syncIdRows(ui.devicesTree, positions, [&](const QString& position) {
+    const QString& id = deviceIds[position.toInt()];
     const DeviceConfig& dev = p.Devices[id];
-    auto* row = new TallRow;
-    row->setTopText(dev.FriendlyName.isEmpty() ? QStringLiteral("Unknown (%1)").arg(id) : dev.FriendlyName);
-    row->setGreyIcon(QStringLiteral(":/rsrc/svg/laptop.svg"));
-    row->setBottomText(QStringLiteral("<span style='color:#808080'>%1</span>")
-                           .arg(id == thisDevice ? trc("Logged in")
-                                                 : trc("Protecting %1").arg(formatByteSize(deviceProtecting(dev)))));
-    auto* item = new QTreeWidgetItem(ui.devicesTree);
-    ui.devicesTree->setItemWidget(item, 0, row);
-    item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
-  }
-
-  // The rows of running jobs come back from their models, which the rebuild keeps, in
-  // the order they first came and finished ones too: re-adding must not drop a finished
-  // row only because a later one of the same parent happened to be re-added after it.
-  restoringJobRows = true;
-  for (const ProgressBarModelPtr& model : QList<ProgressBarModelPtr>(jobRows)) {
-    if (runningJobs.contains(model->key)) addJobRow(model);
-  }
-  for (const ProgressBarModelPtr& model : runningJobs) {
-    if (!jobRows.contains(model)) addJobRow(model);
-  }
-  restoringJobRows = false;
-  ui.sourcesTree->setAnimated(animated);
+    return RowTexts{dev.FriendlyName.isEmpty() ? QStringLiteral("Unknown (%1)").arg(id) : dev.FriendlyName,
+                    QStringLiteral("<span style='color:#808080'>%1</span>")
+                        .arg(id == thisDevice ? trc("Logged in")
+                                              : trc("Protecting %1").arg(formatByteSize(deviceProtecting(dev)))),
+                    QStringLiteral(":/rsrc/svg/laptop.svg"), false, true};
+  }, false);
 
   ui.addProtectedItem->setVisible(!policy.PreventNewProtectedItem);
   ui.newStorageVault->setVisible(!(policy.PreventRequestStorageVault && policy.PreventAddCustomStorageVault));
@@ -203,9 +261,52 @@ void MainWindow::rebuildLists() {
   ui.vaultactionEdit->setEnabled(!policy.PreventEditStorageVault);
   ui.vaultactionDelete->setEnabled(!policy.PreventDeleteStorageVault);
   if (policy.HideAppImport == (importRow != -1) || policy.HideAppVersion == (softwareRow != -1)) rebuildAccountList();
+
+  // Every running job has its row under the parent it belongs to now, in the order the
+  // jobs came, finished ones too; the account list is settled first, since making it
+  // anew drops the rows under its last row.
+  placeJobRows();
+  ui.sourcesTree->setAnimated(animated);
   if (scroll >= 0 && ui.sourcesTree->verticalScrollBar()) ui.sourcesTree->verticalScrollBar()->setValue(scroll);
   fillDashboard();
   shownSourceId.clear();
+}
+
+void MainWindow::placeJobRows() {
+  QHash<const ProgressBarModel*, QTreeWidgetItem*> shown;
+  auto scan = [&](QTreeWidget* tree, QTreeWidgetItem* parent) {
+    for (int c = parent->childCount() - 1; c >= 0; --c) {
+      auto* bar = qobject_cast<ProgressBarDialog*>(tree->itemWidget(parent->child(c), 0));
+      // A row of a job no longer followed, or a second row of one, goes.
+      if (!bar || !runningJobs.contains(bar->model()->key) || shown.contains(bar->model().get())) {
+        delete parent->takeChild(c);
+      } else {
+        shown.insert(bar->model().get(), parent->child(c));
+      }
+    }
+  };
+  for (QTreeWidget* tree : {ui.sourcesTree, ui.destinationTree}) {
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) scan(tree, tree->topLevelItem(i));
+  }
+  if (QTreeWidgetItem* last = ui.accountTree->topLevelItem(lastAccountRow)) scan(ui.accountTree, last);
+
+  QList<ProgressBarModelPtr> order;
+  for (const ProgressBarModelPtr& model : jobRows) {
+    if (runningJobs.contains(model->key)) order << model;
+  }
+  for (const ProgressBarModelPtr& model : runningJobs) {
+    if (!order.contains(model)) order << model;
+  }
+  restoringJobRows = true;
+  for (const ProgressBarModelPtr& model : order) {
+    const auto [tree, parent] = jobRowParent(model);
+    QTreeWidgetItem* row = shown.value(model.get());
+    if (row && row->parent() == parent) continue;
+    if (row) delete row->parent()->takeChild(row->parent()->indexOfChild(row));
+    addJobRow(model);
+  }
+  restoringJobRows = false;
+  updateSoftwareRowState();
 }
 
 void MainWindow::fillDashboard() {

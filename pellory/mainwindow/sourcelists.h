@@ -1,6 +1,8 @@
 // The texts of the main window's lists that depend on more than one record.
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include "pellory/profilerecords.h"
@@ -10,6 +12,7 @@ namespace pellory {
 // The second line of a Protected Item's row (rich text): its next scheduled run, a
 // comma and its last job's status, grey with the parts that need attention in red.
 // Both parts are escaped, so names and texts show as they are.
-QString sourceRowBottomText(const UserProfileConfig& profile, const QString& sourceId, qint64 now);
+// nextRuns: the item's earliest next runs (upcomingBackupRuns).
+QString sourceRowBottomText(const SourceConfig& source, const QList<QPair<QString, qint64>>& nextRuns);
 
 }  // namespace pellory

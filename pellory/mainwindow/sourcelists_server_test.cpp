@@ -166,5 +166,50 @@ TEST_F(ListsServer, PreventOpenAppUIInTheStoredProfileHidesTheWindowAtTheNextRef
   EXPECT_TRUE(w.ui.progressBar->isHidden());
 }
 
+// Pictures: the item overview pane with its history, and the box of a failed save.
+using DisplayListsServer = ListsServer;
+
+TEST_F(DisplayListsServer, TheOverviewPaneAndTheFailedSaveBox) {
+  if (!testing::hasDisplay()) GTEST_SKIP() << "no X display: this suite runs under xvfb-run -a";
+  useProfile(R"({"Username":"jobsuser1","Sources":{"P1":{"Description":"Documents","Engine":"engine1/file"}}})");
+  QSignalSpy refreshed(pm(), &ProfileManager::refreshComplete);
+  pm()->refresh();
+  ASSERT_TRUE(refreshed.wait(kWait));
+  for (int n = 0; n < 4; ++n) {
+    libquarn::BackupJobDetail d;
+    d.Classification = libquarn::JobClassification::Backup;
+    d.Status = n == 2 ? libquarn::JobStatus::Error : libquarn::JobStatus::Success;
+    d.SourceGUID = "P1";
+    d.StartTime = 1700000000 + n * 86400;
+    d.EndTime = d.StartTime + 95;
+    d.TotalFiles = 120 + n;
+    d.TotalSize = 1 << 20;
+    addJob(d);
+  }
+  MainWindow w(nullptr);
+  w.resize(1000, 640);
+  auto* pane = new mainwindow::SourceOverviewFrame("P1");
+  w.ui.overviewPageContainer->layout()->addWidget(pane);
+  w.ui.rightStack->setCurrentWidget(w.ui.overviewPageContainer);
+  w.ui.rightHeaderText->setText("Documents");
+  QSignalSpy loaded(pane->ui.historyArea, &mainwindow::LogBrowserFrame::loadingCompleted);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_TRUE(loaded.wait(kWait));
+  ASSERT_EQ(pane->ui.historyArea->historyModel()->rowCount(), 4);
+  testing::saveScreenshot(&w, "main_window_item_overview");
+
+  srv.Script("api/v1/user/set-profile-hash", tests::support::BackupServer::Envelope(500, "Storage is down"));
+  pm()->profile.Sources["P1"].Description = "Documents (edited)";
+  QSignalSpy failed(pm(), &ProfileManager::savingError);
+  pm()->save();
+  ASSERT_TRUE(failed.wait(kWait));
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w.findChild<QMessageBox*>("saveErrorBox")) && box->isVisible(); }));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+  testing::saveScreenshot(box, "save_failed_box");
+  box->done(QMessageBox::Close);
+}
+
 }  // namespace
 }  // namespace pellory

@@ -15,6 +15,7 @@
 #include "pellory/format.h"
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/mainwindow/overviewpane.h"
+#include "pellory/mainwindow/progressbarframe.h"
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/profilemanager.h"
@@ -268,6 +269,70 @@ TEST_F(Lists, JobRowsGoUnderTheirItemElseVaultElseTheAccountList) {
   w.removeJobRows(retention);
   EXPECT_EQ(v1->childCount(), 0);
   EXPECT_EQ(w.runningJobs.size(), 2);
+}
+
+TEST_F(Lists, RowsFollowAddedRemovedAndRenamedItemsWithTheirJobRows) {
+  profile().Sources["P1"] = item("b-one");
+  profile().Sources["P2"] = item("d-two");
+  MainWindow w(nullptr);
+  const ProgressBarModelPtr job = w.createJobModel("P2", "", false);
+  QTreeWidgetItem* p2 = w.ui.sourcesTree->topLevelItem(1);
+  auto ids = [&] {
+    QStringList out;
+    for (int i = 0; i < w.ui.sourcesTree->topLevelItemCount(); ++i) out << MainWindow::itemIdOf(w.ui.sourcesTree->topLevelItem(i));
+    return out;
+  };
+  // New items before, between and after; the kept row and its job row stay as they are.
+  profile().Sources["P0"] = item("a-zero");
+  profile().Sources["P3"] = item("c-three");
+  profile().Sources["P4"] = item("e-four");
+  w.gotSaveCalled();
+  EXPECT_EQ(ids(), QStringList({"P0", "P1", "P3", "P2", "P4"}));
+  EXPECT_EQ(tops(w.ui.sourcesTree), QStringList({"a-zero", "b-one", "c-three", "d-two", "e-four"}));
+  EXPECT_EQ(w.ui.sourcesTree->topLevelItem(3), p2);
+  EXPECT_EQ(jobsUnder(w.ui.sourcesTree, p2), QList<ProgressBarModelPtr>{job});
+  EXPECT_EQ(rowOf(w.ui.sourcesTree, 2)->itemId, "P3");
+
+  // Removed and renamed (the order changes): the list follows, and the job row moves to
+  // the account list once its item is gone.
+  profile().Sources.remove("P1");
+  profile().Sources["P4"].Description = "0-first";
+  profile().Sources["P3"].Statistics.LastBackupJob.StartTime = 1700000000;
+  profile().Sources["P3"].Statistics.LastBackupJob.Status = 5000;
+  w.gotSaveCalled();
+  EXPECT_EQ(ids(), QStringList({"P4", "P0", "P3", "P2"}));
+  EXPECT_TRUE(rowOf(w.ui.sourcesTree, 2)->ui.lbBottom->text().contains("Success"));
+  EXPECT_EQ(jobsUnder(w.ui.sourcesTree, w.ui.sourcesTree->topLevelItem(3)), QList<ProgressBarModelPtr>{job});
+  profile().Sources.remove("P2");
+  w.gotSaveCalled();
+  EXPECT_EQ(ids(), QStringList({"P4", "P0", "P3"}));
+  EXPECT_EQ(jobsUnder(w.ui.accountTree, w.ui.accountTree->topLevelItem(w.lastAccountRow)),
+            QList<ProgressBarModelPtr>{job});
+  // A device renamed moves; a device row is never an item row.
+  profile().Devices["d1"].FriendlyName = "zeta";
+  profile().Devices["d2"].FriendlyName = "alpha";
+  w.gotSaveCalled();
+  profile().Devices["d1"].FriendlyName = "aaa";
+  w.gotSaveCalled();
+  EXPECT_EQ(tops(w.ui.devicesTree), QStringList({"aaa", "alpha"}));
+}
+
+TEST_F(Lists, DismissingTheProgressWindowTakesTheJobsRowsAway) {
+  DestinationConfig v;
+  v.Description = "vault";
+  profile().Destinations["V1"] = v;
+  MainWindow w(nullptr);
+  const ProgressBarModelPtr job = w.createJobModel("", "V1", false);
+  finish(job);
+  w.showJobProgressWindow(job);
+  auto* frame = w.findChild<ProgressBarFrame*>();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->windowModality(), Qt::ApplicationModal);
+  EXPECT_TRUE(frame->isVisible());
+  emit frame->onShouldDismiss(frame);
+  EXPECT_FALSE(w.runningJobs.contains(job->key));
+  EXPECT_EQ(w.ui.destinationTree->topLevelItem(0)->childCount(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.findChild<ProgressBarFrame*>() == nullptr; }));
 }
 
 TEST_F(Lists, AFinishedJobCountsAsDoneOnTheTaskbar) {

@@ -282,6 +282,10 @@
         <source>offset by %1</source>
         <translation>versetzt um %1</translation>
     </message>
+    <message>
+        <source>New Schedule (%1)</source>
+        <translation>Neuer Zeitplan (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -779,6 +783,42 @@
         <source>Couldn't save changes.</source>
         <translation>Änderungen konnten nicht gespeichert werden.</translation>
     </message>
+    <message>
+        <source>Not yet run</source>
+        <translation>Noch nicht ausgeführt</translation>
+    </message>
+    <message>
+        <source>No schedule</source>
+        <translation>Kein Zeitplan</translation>
+    </message>
+    <message>
+        <source>Next %1</source>
+        <translation>Nächste %1</translation>
+    </message>
+    <message>
+        <source>Uninitialized</source>
+        <translation>Nicht initialisiert</translation>
+    </message>
+    <message>
+        <source>Storing %1 / %2</source>
+        <translation>Speichert %1 / %2</translation>
+    </message>
+    <message>
+        <source>Storing %1</source>
+        <translation>Speichert %1</translation>
+    </message>
+    <message>
+        <source>Logged in</source>
+        <translation>Angemeldet</translation>
+    </message>
+    <message>
+        <source>Protecting %1</source>
+        <translation>Schützt %1</translation>
+    </message>
+    <message>
+        <source>Your changes are kept on this computer. Retry now, or they are sent with the next save.</source>
+        <translation>Ihre Änderungen bleiben auf diesem Computer erhalten. Versuchen Sie es jetzt erneut, oder sie werden beim nächsten Speichern gesendet.</translation>
+    </message>
 </context>
 <context>
     <name>DashboardFrame</name>
@@ -793,6 +833,317 @@
     <message>
         <source>Couldn't load news</source>
         <translation>Neuigkeiten konnten nicht geladen werden</translation>
+    </message>
+</context>
+<context>
+    <name>SourceEditorDialog</name>
+    <message>
+        <source>Protected Item</source>
+        <translation>Geschütztes Element</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Elemente</translation>
+    </message>
+    <message>
+        <source>Commands</source>
+        <translation>Befehle</translation>
+    </message>
+    <message>
+        <source>Schedule</source>
+        <translation>Zeitplan</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>Aufbewahrung</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Typ:</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Storage Vault</source>
+        <translation>Speichertresor</translation>
+    </message>
+    <message>
+        <source>Policy</source>
+        <translation>Richtlinie</translation>
+    </message>
+    <message>
+        <source>Revert to default</source>
+        <translation>Auf Standard zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation>Bearbeiten...</translation>
+    </message>
+    <message>
+        <source>Any custom Retention policies will override the default policy for the Storage Vault.</source>
+        <translation>Eigene Aufbewahrungsrichtlinien ersetzen die Standardrichtlinie des Speichertresors.</translation>
+    </message>
+    <message>
+        <source>Couldn't load this Protected Item.</source>
+        <translation>Dieses geschützte Element konnte nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>Unrecognized Protected Item type '%1'</source>
+        <translation>Unbekannter Typ des geschützten Elements '%1'</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>(default)</source>
+        <translation>(Standard)</translation>
+    </message>
+</context>
+<context>
+    <name>FileEngineFrame</name>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Pfad</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Optionen:</translation>
+    </message>
+    <message>
+        <source>Take filesystem snapshot</source>
+        <translation>Dateisystem-Snapshot erstellen</translation>
+    </message>
+    <message>
+        <source>Always re-scan unchanged files</source>
+        <translation>Unveränderte Dateien immer neu prüfen</translation>
+    </message>
+    <message>
+        <source>I confirm EFS keys are exported</source>
+        <translation>Ich bestätige, dass die EFS-Schlüssel exportiert sind</translation>
+    </message>
+    <message>
+        <source>Choose items...</source>
+        <translation>Elemente auswählen...</translation>
+    </message>
+    <message>
+        <source>Add single file...</source>
+        <translation>Einzelne Datei hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Exclude...</source>
+        <translation>Ausschließen...</translation>
+    </message>
+    <message>
+        <source>Add single folder...</source>
+        <translation>Einzelnen Ordner hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Log in to network share</source>
+        <translation>Bei Netzwerkfreigabe anmelden</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Einschließen</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Ausschließen</translation>
+    </message>
+    <message>
+        <source>Exclude regex</source>
+        <translation>Ausschluss (regulärer Ausdruck)</translation>
+    </message>
+    <message>
+        <source>Network credentials</source>
+        <translation>Netzwerk-Anmeldedaten</translation>
+    </message>
+    <message>
+        <source>Log in to %1 as user '%2'</source>
+        <translation>Bei %1 als Benutzer '%2' anmelden</translation>
+    </message>
+</context>
+<context>
+    <name>TreeFileFolderPicker</name>
+    <message>
+        <source>Select...</source>
+        <translation>Auswählen...</translation>
+    </message>
+    <message>
+        <source>Select files and folders to back up:</source>
+        <translation>Zu sichernde Dateien und Ordner auswählen:</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Browse UNC path</source>
+        <translation>UNC-Pfad durchsuchen</translation>
+    </message>
+    <message>
+        <source>Show hidden files</source>
+        <translation>Versteckte Dateien anzeigen</translation>
+    </message>
+    <message>
+        <source>Calculating size...</source>
+        <translation>Größe wird berechnet...</translation>
+    </message>
+    <message>
+        <source>Approximately %1</source>
+        <translation>Ungefähr %1</translation>
+    </message>
+    <message>
+        <source>Under %1</source>
+        <translation>Unter %1</translation>
+    </message>
+    <message>
+        <source>Over %1</source>
+        <translation>Über %1</translation>
+    </message>
+    <message>
+        <source>Enter path:</source>
+        <translation>Pfad eingeben:</translation>
+    </message>
+</context>
+<context>
+    <name>WinSmbCredentialsDialog</name>
+    <message>
+        <source>Network</source>
+        <translation>Netzwerk</translation>
+    </message>
+    <message>
+        <source>Network share:</source>
+        <translation>Netzwerkfreigabe:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Benutzername:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+</context>
+<context>
+    <name>FileItemEditorDialog</name>
+    <message>
+        <source>Exclude</source>
+        <translation>Ausschließen</translation>
+    </message>
+    <message>
+        <source>Exclude...</source>
+        <translation>Ausschließen...</translation>
+    </message>
+    <message>
+        <source>Regular expression</source>
+        <translation>Regulärer Ausdruck</translation>
+    </message>
+</context>
+<context>
+    <name>StdoutEngineFrame</name>
+    <message>
+        <source>Command:</source>
+        <translation>Befehl:</translation>
+    </message>
+    <message>
+        <source>Working directory:</source>
+        <translation>Arbeitsverzeichnis:</translation>
+    </message>
+    <message>
+        <source>Save as:</source>
+        <translation>Speichern unter:</translation>
+    </message>
+    <message>
+        <source>(default)</source>
+        <translation>(Standard)</translation>
+    </message>
+</context>
+<context>
+    <name>SystemStateEngineFrame</name>
+    <message>
+        <source>Spool volume:</source>
+        <translation>Spool-Volume:</translation>
+    </message>
+    <message>
+        <source>Default (C:\)</source>
+        <translation>Standard (C:\)</translation>
+    </message>
+</context>
+<context>
+    <name>WindowsSystemEngineFrame</name>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>Spool volume:</source>
+        <translation>Spool-Volume:</translation>
+    </message>
+    <message>
+        <source>Default (C:\)</source>
+        <translation>Standard (C:\)</translation>
+    </message>
+    <message>
+        <source>Add Volume...</source>
+        <translation>Volume hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Add all critical volumes</source>
+        <translation>Alle kritischen Volumes hinzufügen</translation>
+    </message>
+    <message>
+        <source>Volume %1</source>
+        <translation>Volume %1</translation>
+    </message>
+    <message>
+        <source>Enter volume:</source>
+        <translation>Volume eingeben:</translation>
+    </message>
+</context>
+<context>
+    <name>SourceOverviewFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation>Aufgaben</translation>
+    </message>
+    <message>
+        <source>Edit settings</source>
+        <translation>Einstellungen bearbeiten</translation>
+    </message>
+    <message>
+        <source>Backup now</source>
+        <translation>Jetzt sichern</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Verlauf</translation>
     </message>
 </context>
 </TS>

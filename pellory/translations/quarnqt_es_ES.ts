@@ -282,6 +282,10 @@
         <source>offset by %1</source>
         <translation>desfasado %1</translation>
     </message>
+    <message>
+        <source>New Schedule (%1)</source>
+        <translation>Nueva programación (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -699,6 +703,368 @@
     <message>
         <source>Failed (exit code %1)</source>
         <translation>Error (código de salida %1)</translation>
+    </message>
+</context>
+<context>
+    <name>SourceEditorDialog</name>
+    <message>
+        <source>Protected Item</source>
+        <translation>Elemento protegido</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Elementos</translation>
+    </message>
+    <message>
+        <source>Commands</source>
+        <translation>Comandos</translation>
+    </message>
+    <message>
+        <source>Schedule</source>
+        <translation>Programación</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>Retención</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nombre:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Tipo:</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Storage Vault</source>
+        <translation>Almacén</translation>
+    </message>
+    <message>
+        <source>Policy</source>
+        <translation>Política</translation>
+    </message>
+    <message>
+        <source>Revert to default</source>
+        <translation>Volver al valor predeterminado</translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation>Editar...</translation>
+    </message>
+    <message>
+        <source>Any custom Retention policies will override the default policy for the Storage Vault.</source>
+        <translation>Las políticas de retención personalizadas sustituyen la política predeterminada del almacén.</translation>
+    </message>
+    <message>
+        <source>Couldn't load this Protected Item.</source>
+        <translation>No se pudo cargar este elemento protegido.</translation>
+    </message>
+    <message>
+        <source>Unrecognized Protected Item type '%1'</source>
+        <translation>Tipo de elemento protegido no reconocido '%1'</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>desconocido</translation>
+    </message>
+    <message>
+        <source>(default)</source>
+        <translation>(predeterminado)</translation>
+    </message>
+</context>
+<context>
+    <name>FileEngineFrame</name>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Ruta</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Opciones:</translation>
+    </message>
+    <message>
+        <source>Take filesystem snapshot</source>
+        <translation>Crear instantánea del sistema de archivos</translation>
+    </message>
+    <message>
+        <source>Always re-scan unchanged files</source>
+        <translation>Volver a examinar siempre los archivos sin cambios</translation>
+    </message>
+    <message>
+        <source>I confirm EFS keys are exported</source>
+        <translation>Confirmo que las claves EFS están exportadas</translation>
+    </message>
+    <message>
+        <source>Choose items...</source>
+        <translation>Elegir elementos...</translation>
+    </message>
+    <message>
+        <source>Add single file...</source>
+        <translation>Añadir un archivo...</translation>
+    </message>
+    <message>
+        <source>Exclude...</source>
+        <translation>Excluir...</translation>
+    </message>
+    <message>
+        <source>Add single folder...</source>
+        <translation>Añadir una carpeta...</translation>
+    </message>
+    <message>
+        <source>Log in to network share</source>
+        <translation>Iniciar sesión en recurso compartido</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Incluir</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Excluir</translation>
+    </message>
+    <message>
+        <source>Exclude regex</source>
+        <translation>Excluir (expresión regular)</translation>
+    </message>
+    <message>
+        <source>Network credentials</source>
+        <translation>Credenciales de red</translation>
+    </message>
+    <message>
+        <source>Log in to %1 as user '%2'</source>
+        <translation>Iniciar sesión en %1 como usuario '%2'</translation>
+    </message>
+</context>
+<context>
+    <name>TreeFileFolderPicker</name>
+    <message>
+        <source>Select...</source>
+        <translation>Seleccionar...</translation>
+    </message>
+    <message>
+        <source>Select files and folders to back up:</source>
+        <translation>Seleccione los archivos y carpetas que desea respaldar:</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Opciones</translation>
+    </message>
+    <message>
+        <source>Browse UNC path</source>
+        <translation>Examinar ruta UNC</translation>
+    </message>
+    <message>
+        <source>Show hidden files</source>
+        <translation>Mostrar archivos ocultos</translation>
+    </message>
+    <message>
+        <source>Calculating size...</source>
+        <translation>Calculando el tamaño...</translation>
+    </message>
+    <message>
+        <source>Approximately %1</source>
+        <translation>Aproximadamente %1</translation>
+    </message>
+    <message>
+        <source>Under %1</source>
+        <translation>Menos de %1</translation>
+    </message>
+    <message>
+        <source>Over %1</source>
+        <translation>Más de %1</translation>
+    </message>
+    <message>
+        <source>Enter path:</source>
+        <translation>Introduzca la ruta:</translation>
+    </message>
+</context>
+<context>
+    <name>WinSmbCredentialsDialog</name>
+    <message>
+        <source>Network</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>Network share:</source>
+        <translation>Recurso compartido:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Usuario:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Contraseña:</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Restablecer</translation>
+    </message>
+</context>
+<context>
+    <name>FileItemEditorDialog</name>
+    <message>
+        <source>Exclude</source>
+        <translation>Excluir</translation>
+    </message>
+    <message>
+        <source>Exclude...</source>
+        <translation>Excluir...</translation>
+    </message>
+    <message>
+        <source>Regular expression</source>
+        <translation>Expresión regular</translation>
+    </message>
+</context>
+<context>
+    <name>StdoutEngineFrame</name>
+    <message>
+        <source>Command:</source>
+        <translation>Comando:</translation>
+    </message>
+    <message>
+        <source>Working directory:</source>
+        <translation>Directorio de trabajo:</translation>
+    </message>
+    <message>
+        <source>Save as:</source>
+        <translation>Guardar como:</translation>
+    </message>
+    <message>
+        <source>(default)</source>
+        <translation>(predeterminado)</translation>
+    </message>
+</context>
+<context>
+    <name>SystemStateEngineFrame</name>
+    <message>
+        <source>Spool volume:</source>
+        <translation>Volumen de cola:</translation>
+    </message>
+    <message>
+        <source>Default (C:\)</source>
+        <translation>Predeterminado (C:\)</translation>
+    </message>
+</context>
+<context>
+    <name>WindowsSystemEngineFrame</name>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Valor</translation>
+    </message>
+    <message>
+        <source>Spool volume:</source>
+        <translation>Volumen de cola:</translation>
+    </message>
+    <message>
+        <source>Default (C:\)</source>
+        <translation>Predeterminado (C:\)</translation>
+    </message>
+    <message>
+        <source>Add Volume...</source>
+        <translation>Añadir volumen...</translation>
+    </message>
+    <message>
+        <source>Add all critical volumes</source>
+        <translation>Añadir todos los volúmenes críticos</translation>
+    </message>
+    <message>
+        <source>Volume %1</source>
+        <translation>Volumen %1</translation>
+    </message>
+    <message>
+        <source>Enter volume:</source>
+        <translation>Introduzca el volumen:</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Not yet run</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>No schedule</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Next %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Uninitialized</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Storing %1 / %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Storing %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Logged in</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Protecting %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Couldn't save changes.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Your changes are kept on this computer. Retry now, or they are sent with the next save.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Saving changes...</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Refreshing details...</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>SourceOverviewFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Edit settings</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Backup now</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>History</source>
+        <translation type="unfinished" />
     </message>
 </context>
 </TS>

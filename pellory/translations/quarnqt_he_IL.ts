@@ -282,6 +282,10 @@
         <source>offset by %1</source>
         <translation>בהיסט של %1</translation>
     </message>
+    <message>
+        <source>New Schedule (%1)</source>
+        <translation>תזמון חדש (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -699,6 +703,368 @@
     <message>
         <source>Failed (exit code %1)</source>
         <translation>נכשל (קוד יציאה %1)</translation>
+    </message>
+</context>
+<context>
+    <name>SourceEditorDialog</name>
+    <message>
+        <source>Protected Item</source>
+        <translation>פריט מוגן</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>כללי</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>פריטים</translation>
+    </message>
+    <message>
+        <source>Commands</source>
+        <translation>פקודות</translation>
+    </message>
+    <message>
+        <source>Schedule</source>
+        <translation>תזמון</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>שמירה</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>שם:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>סוג:</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>שם</translation>
+    </message>
+    <message>
+        <source>Storage Vault</source>
+        <translation>כספת אחסון</translation>
+    </message>
+    <message>
+        <source>Policy</source>
+        <translation>מדיניות</translation>
+    </message>
+    <message>
+        <source>Revert to default</source>
+        <translation>חזרה לברירת המחדל</translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation>עריכה...</translation>
+    </message>
+    <message>
+        <source>Any custom Retention policies will override the default policy for the Storage Vault.</source>
+        <translation>מדיניות שמירה מותאמת גוברת על מדיניות ברירת המחדל של כספת האחסון.</translation>
+    </message>
+    <message>
+        <source>Couldn't load this Protected Item.</source>
+        <translation>לא ניתן לטעון את הפריט המוגן הזה.</translation>
+    </message>
+    <message>
+        <source>Unrecognized Protected Item type '%1'</source>
+        <translation>סוג פריט מוגן לא מוכר '%1'</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>לא ידוע</translation>
+    </message>
+    <message>
+        <source>(default)</source>
+        <translation>(ברירת מחדל)</translation>
+    </message>
+</context>
+<context>
+    <name>FileEngineFrame</name>
+    <message>
+        <source>Type</source>
+        <translation>סוג</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>נתיב</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>אפשרויות:</translation>
+    </message>
+    <message>
+        <source>Take filesystem snapshot</source>
+        <translation>צילום מצב של מערכת הקבצים</translation>
+    </message>
+    <message>
+        <source>Always re-scan unchanged files</source>
+        <translation>סריקה חוזרת תמיד של קבצים שלא השתנו</translation>
+    </message>
+    <message>
+        <source>I confirm EFS keys are exported</source>
+        <translation>אני מאשר שמפתחות EFS יוצאו</translation>
+    </message>
+    <message>
+        <source>Choose items...</source>
+        <translation>בחירת פריטים...</translation>
+    </message>
+    <message>
+        <source>Add single file...</source>
+        <translation>הוספת קובץ בודד...</translation>
+    </message>
+    <message>
+        <source>Exclude...</source>
+        <translation>החרגה...</translation>
+    </message>
+    <message>
+        <source>Add single folder...</source>
+        <translation>הוספת תיקייה בודדת...</translation>
+    </message>
+    <message>
+        <source>Log in to network share</source>
+        <translation>התחברות לשיתוף רשת</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>הכללה</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>החרגה</translation>
+    </message>
+    <message>
+        <source>Exclude regex</source>
+        <translation>החרגה (ביטוי רגולרי)</translation>
+    </message>
+    <message>
+        <source>Network credentials</source>
+        <translation>פרטי התחברות לרשת</translation>
+    </message>
+    <message>
+        <source>Log in to %1 as user '%2'</source>
+        <translation>התחברות אל %1 כמשתמש '%2'</translation>
+    </message>
+</context>
+<context>
+    <name>TreeFileFolderPicker</name>
+    <message>
+        <source>Select...</source>
+        <translation>בחירה...</translation>
+    </message>
+    <message>
+        <source>Select files and folders to back up:</source>
+        <translation>בחרו קבצים ותיקיות לגיבוי:</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>אפשרויות</translation>
+    </message>
+    <message>
+        <source>Browse UNC path</source>
+        <translation>עיון בנתיב UNC</translation>
+    </message>
+    <message>
+        <source>Show hidden files</source>
+        <translation>הצגת קבצים מוסתרים</translation>
+    </message>
+    <message>
+        <source>Calculating size...</source>
+        <translation>מחשב גודל...</translation>
+    </message>
+    <message>
+        <source>Approximately %1</source>
+        <translation>בערך %1</translation>
+    </message>
+    <message>
+        <source>Under %1</source>
+        <translation>פחות מ-%1</translation>
+    </message>
+    <message>
+        <source>Over %1</source>
+        <translation>יותר מ-%1</translation>
+    </message>
+    <message>
+        <source>Enter path:</source>
+        <translation>הזינו נתיב:</translation>
+    </message>
+</context>
+<context>
+    <name>WinSmbCredentialsDialog</name>
+    <message>
+        <source>Network</source>
+        <translation>רשת</translation>
+    </message>
+    <message>
+        <source>Network share:</source>
+        <translation>שיתוף רשת:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>שם משתמש:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>סיסמה:</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>איפוס</translation>
+    </message>
+</context>
+<context>
+    <name>FileItemEditorDialog</name>
+    <message>
+        <source>Exclude</source>
+        <translation>החרגה</translation>
+    </message>
+    <message>
+        <source>Exclude...</source>
+        <translation>החרגה...</translation>
+    </message>
+    <message>
+        <source>Regular expression</source>
+        <translation>ביטוי רגולרי</translation>
+    </message>
+</context>
+<context>
+    <name>StdoutEngineFrame</name>
+    <message>
+        <source>Command:</source>
+        <translation>פקודה:</translation>
+    </message>
+    <message>
+        <source>Working directory:</source>
+        <translation>תיקיית עבודה:</translation>
+    </message>
+    <message>
+        <source>Save as:</source>
+        <translation>שמירה בשם:</translation>
+    </message>
+    <message>
+        <source>(default)</source>
+        <translation>(ברירת מחדל)</translation>
+    </message>
+</context>
+<context>
+    <name>SystemStateEngineFrame</name>
+    <message>
+        <source>Spool volume:</source>
+        <translation>כרך הכנה:</translation>
+    </message>
+    <message>
+        <source>Default (C:\)</source>
+        <translation>ברירת מחדל (C:\)</translation>
+    </message>
+</context>
+<context>
+    <name>WindowsSystemEngineFrame</name>
+    <message>
+        <source>Type</source>
+        <translation>סוג</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>ערך</translation>
+    </message>
+    <message>
+        <source>Spool volume:</source>
+        <translation>כרך הכנה:</translation>
+    </message>
+    <message>
+        <source>Default (C:\)</source>
+        <translation>ברירת מחדל (C:\)</translation>
+    </message>
+    <message>
+        <source>Add Volume...</source>
+        <translation>הוספת כרך...</translation>
+    </message>
+    <message>
+        <source>Add all critical volumes</source>
+        <translation>הוספת כל הכרכים הקריטיים</translation>
+    </message>
+    <message>
+        <source>Volume %1</source>
+        <translation>כרך %1</translation>
+    </message>
+    <message>
+        <source>Enter volume:</source>
+        <translation>הזינו כרך:</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Not yet run</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>No schedule</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Next %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Uninitialized</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Storing %1 / %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Storing %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Logged in</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Protecting %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Couldn't save changes.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Your changes are kept on this computer. Retry now, or they are sent with the next save.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Saving changes...</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Refreshing details...</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>SourceOverviewFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Edit settings</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Backup now</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>History</source>
+        <translation type="unfinished" />
     </message>
 </context>
 </TS>

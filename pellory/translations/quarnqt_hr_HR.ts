@@ -282,6 +282,10 @@
         <source>offset by %1</source>
         <translation>pomaknuto za %1</translation>
     </message>
+    <message>
+        <source>New Schedule (%1)</source>
+        <translation>Novi raspored (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -699,6 +703,368 @@
     <message>
         <source>Failed (exit code %1)</source>
         <translation>Nije uspjelo (izlazni kod %1)</translation>
+    </message>
+</context>
+<context>
+    <name>SourceEditorDialog</name>
+    <message>
+        <source>Protected Item</source>
+        <translation>Zaštićena stavka</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Općenito</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Stavke</translation>
+    </message>
+    <message>
+        <source>Commands</source>
+        <translation>Naredbe</translation>
+    </message>
+    <message>
+        <source>Schedule</source>
+        <translation>Raspored</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>Zadržavanje</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Naziv:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Vrsta:</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Naziv</translation>
+    </message>
+    <message>
+        <source>Storage Vault</source>
+        <translation>Spremište</translation>
+    </message>
+    <message>
+        <source>Policy</source>
+        <translation>Pravilo</translation>
+    </message>
+    <message>
+        <source>Revert to default</source>
+        <translation>Vrati na zadano</translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation>Uredi...</translation>
+    </message>
+    <message>
+        <source>Any custom Retention policies will override the default policy for the Storage Vault.</source>
+        <translation>Prilagođena pravila zadržavanja zamjenjuju zadano pravilo spremišta.</translation>
+    </message>
+    <message>
+        <source>Couldn't load this Protected Item.</source>
+        <translation>Ovu zaštićenu stavku nije moguće učitati.</translation>
+    </message>
+    <message>
+        <source>Unrecognized Protected Item type '%1'</source>
+        <translation>Nepoznata vrsta zaštićene stavke '%1'</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>nepoznato</translation>
+    </message>
+    <message>
+        <source>(default)</source>
+        <translation>(zadano)</translation>
+    </message>
+</context>
+<context>
+    <name>FileEngineFrame</name>
+    <message>
+        <source>Type</source>
+        <translation>Vrsta</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Putanja</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Mogućnosti:</translation>
+    </message>
+    <message>
+        <source>Take filesystem snapshot</source>
+        <translation>Snimka datotečnog sustava</translation>
+    </message>
+    <message>
+        <source>Always re-scan unchanged files</source>
+        <translation>Uvijek ponovno pregledaj nepromijenjene datoteke</translation>
+    </message>
+    <message>
+        <source>I confirm EFS keys are exported</source>
+        <translation>Potvrđujem da su EFS ključevi izvezeni</translation>
+    </message>
+    <message>
+        <source>Choose items...</source>
+        <translation>Odaberi stavke...</translation>
+    </message>
+    <message>
+        <source>Add single file...</source>
+        <translation>Dodaj jednu datoteku...</translation>
+    </message>
+    <message>
+        <source>Exclude...</source>
+        <translation>Isključi...</translation>
+    </message>
+    <message>
+        <source>Add single folder...</source>
+        <translation>Dodaj jednu mapu...</translation>
+    </message>
+    <message>
+        <source>Log in to network share</source>
+        <translation>Prijava na mrežni dijeljeni resurs</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Uključi</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Isključi</translation>
+    </message>
+    <message>
+        <source>Exclude regex</source>
+        <translation>Isključi (regularni izraz)</translation>
+    </message>
+    <message>
+        <source>Network credentials</source>
+        <translation>Mrežne vjerodajnice</translation>
+    </message>
+    <message>
+        <source>Log in to %1 as user '%2'</source>
+        <translation>Prijava na %1 kao korisnik '%2'</translation>
+    </message>
+</context>
+<context>
+    <name>TreeFileFolderPicker</name>
+    <message>
+        <source>Select...</source>
+        <translation>Odaberi...</translation>
+    </message>
+    <message>
+        <source>Select files and folders to back up:</source>
+        <translation>Odaberite datoteke i mape za sigurnosnu kopiju:</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Mogućnosti</translation>
+    </message>
+    <message>
+        <source>Browse UNC path</source>
+        <translation>Pregledaj UNC putanju</translation>
+    </message>
+    <message>
+        <source>Show hidden files</source>
+        <translation>Prikaži skrivene datoteke</translation>
+    </message>
+    <message>
+        <source>Calculating size...</source>
+        <translation>Izračunavanje veličine...</translation>
+    </message>
+    <message>
+        <source>Approximately %1</source>
+        <translation>Približno %1</translation>
+    </message>
+    <message>
+        <source>Under %1</source>
+        <translation>Manje od %1</translation>
+    </message>
+    <message>
+        <source>Over %1</source>
+        <translation>Više od %1</translation>
+    </message>
+    <message>
+        <source>Enter path:</source>
+        <translation>Unesite putanju:</translation>
+    </message>
+</context>
+<context>
+    <name>WinSmbCredentialsDialog</name>
+    <message>
+        <source>Network</source>
+        <translation>Mreža</translation>
+    </message>
+    <message>
+        <source>Network share:</source>
+        <translation>Mrežni resurs:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Korisničko ime:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Lozinka:</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Poništi</translation>
+    </message>
+</context>
+<context>
+    <name>FileItemEditorDialog</name>
+    <message>
+        <source>Exclude</source>
+        <translation>Isključi</translation>
+    </message>
+    <message>
+        <source>Exclude...</source>
+        <translation>Isključi...</translation>
+    </message>
+    <message>
+        <source>Regular expression</source>
+        <translation>Regularni izraz</translation>
+    </message>
+</context>
+<context>
+    <name>StdoutEngineFrame</name>
+    <message>
+        <source>Command:</source>
+        <translation>Naredba:</translation>
+    </message>
+    <message>
+        <source>Working directory:</source>
+        <translation>Radna mapa:</translation>
+    </message>
+    <message>
+        <source>Save as:</source>
+        <translation>Spremi kao:</translation>
+    </message>
+    <message>
+        <source>(default)</source>
+        <translation>(zadano)</translation>
+    </message>
+</context>
+<context>
+    <name>SystemStateEngineFrame</name>
+    <message>
+        <source>Spool volume:</source>
+        <translation>Volumen za međuspremnik:</translation>
+    </message>
+    <message>
+        <source>Default (C:\)</source>
+        <translation>Zadano (C:\)</translation>
+    </message>
+</context>
+<context>
+    <name>WindowsSystemEngineFrame</name>
+    <message>
+        <source>Type</source>
+        <translation>Vrsta</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Vrijednost</translation>
+    </message>
+    <message>
+        <source>Spool volume:</source>
+        <translation>Volumen za međuspremnik:</translation>
+    </message>
+    <message>
+        <source>Default (C:\)</source>
+        <translation>Zadano (C:\)</translation>
+    </message>
+    <message>
+        <source>Add Volume...</source>
+        <translation>Dodaj volumen...</translation>
+    </message>
+    <message>
+        <source>Add all critical volumes</source>
+        <translation>Dodaj sve kritične volumene</translation>
+    </message>
+    <message>
+        <source>Volume %1</source>
+        <translation>Volumen %1</translation>
+    </message>
+    <message>
+        <source>Enter volume:</source>
+        <translation>Unesite volumen:</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Not yet run</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>No schedule</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Next %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Uninitialized</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Storing %1 / %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Storing %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Logged in</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Protecting %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Couldn't save changes.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Your changes are kept on this computer. Retry now, or they are sent with the next save.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Saving changes...</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Refreshing details...</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>SourceOverviewFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Edit settings</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Backup now</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>History</source>
+        <translation type="unfinished" />
     </message>
 </context>
 </TS>

@@ -282,6 +282,10 @@
         <source>offset by %1</source>
         <translation>scostato di %1</translation>
     </message>
+    <message>
+        <source>New Schedule (%1)</source>
+        <translation>Nuova pianificazione (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -699,6 +703,368 @@
     <message>
         <source>Failed (exit code %1)</source>
         <translation>Non riuscito (codice di uscita %1)</translation>
+    </message>
+</context>
+<context>
+    <name>SourceEditorDialog</name>
+    <message>
+        <source>Protected Item</source>
+        <translation>Elemento protetto</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Generale</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Elementi</translation>
+    </message>
+    <message>
+        <source>Commands</source>
+        <translation>Comandi</translation>
+    </message>
+    <message>
+        <source>Schedule</source>
+        <translation>Pianificazione</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>Conservazione</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nome:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Tipo:</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Storage Vault</source>
+        <translation>Archivio</translation>
+    </message>
+    <message>
+        <source>Policy</source>
+        <translation>Criterio</translation>
+    </message>
+    <message>
+        <source>Revert to default</source>
+        <translation>Ripristina predefinito</translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation>Modifica...</translation>
+    </message>
+    <message>
+        <source>Any custom Retention policies will override the default policy for the Storage Vault.</source>
+        <translation>I criteri di conservazione personalizzati sostituiscono il criterio predefinito dell'archivio.</translation>
+    </message>
+    <message>
+        <source>Couldn't load this Protected Item.</source>
+        <translation>Impossibile caricare questo elemento protetto.</translation>
+    </message>
+    <message>
+        <source>Unrecognized Protected Item type '%1'</source>
+        <translation>Tipo di elemento protetto non riconosciuto '%1'</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>sconosciuto</translation>
+    </message>
+    <message>
+        <source>(default)</source>
+        <translation>(predefinito)</translation>
+    </message>
+</context>
+<context>
+    <name>FileEngineFrame</name>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Percorso</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Opzioni:</translation>
+    </message>
+    <message>
+        <source>Take filesystem snapshot</source>
+        <translation>Crea snapshot del file system</translation>
+    </message>
+    <message>
+        <source>Always re-scan unchanged files</source>
+        <translation>Rianalizza sempre i file non modificati</translation>
+    </message>
+    <message>
+        <source>I confirm EFS keys are exported</source>
+        <translation>Confermo che le chiavi EFS sono esportate</translation>
+    </message>
+    <message>
+        <source>Choose items...</source>
+        <translation>Scegli elementi...</translation>
+    </message>
+    <message>
+        <source>Add single file...</source>
+        <translation>Aggiungi singolo file...</translation>
+    </message>
+    <message>
+        <source>Exclude...</source>
+        <translation>Escludi...</translation>
+    </message>
+    <message>
+        <source>Add single folder...</source>
+        <translation>Aggiungi singola cartella...</translation>
+    </message>
+    <message>
+        <source>Log in to network share</source>
+        <translation>Accedi alla condivisione di rete</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Includi</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Escludi</translation>
+    </message>
+    <message>
+        <source>Exclude regex</source>
+        <translation>Escludi (espressione regolare)</translation>
+    </message>
+    <message>
+        <source>Network credentials</source>
+        <translation>Credenziali di rete</translation>
+    </message>
+    <message>
+        <source>Log in to %1 as user '%2'</source>
+        <translation>Accedi a %1 come utente '%2'</translation>
+    </message>
+</context>
+<context>
+    <name>TreeFileFolderPicker</name>
+    <message>
+        <source>Select...</source>
+        <translation>Seleziona...</translation>
+    </message>
+    <message>
+        <source>Select files and folders to back up:</source>
+        <translation>Seleziona file e cartelle da salvare:</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Opzioni</translation>
+    </message>
+    <message>
+        <source>Browse UNC path</source>
+        <translation>Sfoglia percorso UNC</translation>
+    </message>
+    <message>
+        <source>Show hidden files</source>
+        <translation>Mostra file nascosti</translation>
+    </message>
+    <message>
+        <source>Calculating size...</source>
+        <translation>Calcolo della dimensione...</translation>
+    </message>
+    <message>
+        <source>Approximately %1</source>
+        <translation>Circa %1</translation>
+    </message>
+    <message>
+        <source>Under %1</source>
+        <translation>Meno di %1</translation>
+    </message>
+    <message>
+        <source>Over %1</source>
+        <translation>Oltre %1</translation>
+    </message>
+    <message>
+        <source>Enter path:</source>
+        <translation>Inserisci il percorso:</translation>
+    </message>
+</context>
+<context>
+    <name>WinSmbCredentialsDialog</name>
+    <message>
+        <source>Network</source>
+        <translation>Rete</translation>
+    </message>
+    <message>
+        <source>Network share:</source>
+        <translation>Condivisione di rete:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Nome utente:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Reimposta</translation>
+    </message>
+</context>
+<context>
+    <name>FileItemEditorDialog</name>
+    <message>
+        <source>Exclude</source>
+        <translation>Escludi</translation>
+    </message>
+    <message>
+        <source>Exclude...</source>
+        <translation>Escludi...</translation>
+    </message>
+    <message>
+        <source>Regular expression</source>
+        <translation>Espressione regolare</translation>
+    </message>
+</context>
+<context>
+    <name>StdoutEngineFrame</name>
+    <message>
+        <source>Command:</source>
+        <translation>Comando:</translation>
+    </message>
+    <message>
+        <source>Working directory:</source>
+        <translation>Cartella di lavoro:</translation>
+    </message>
+    <message>
+        <source>Save as:</source>
+        <translation>Salva come:</translation>
+    </message>
+    <message>
+        <source>(default)</source>
+        <translation>(predefinito)</translation>
+    </message>
+</context>
+<context>
+    <name>SystemStateEngineFrame</name>
+    <message>
+        <source>Spool volume:</source>
+        <translation>Volume di spool:</translation>
+    </message>
+    <message>
+        <source>Default (C:\)</source>
+        <translation>Predefinito (C:\)</translation>
+    </message>
+</context>
+<context>
+    <name>WindowsSystemEngineFrame</name>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Valore</translation>
+    </message>
+    <message>
+        <source>Spool volume:</source>
+        <translation>Volume di spool:</translation>
+    </message>
+    <message>
+        <source>Default (C:\)</source>
+        <translation>Predefinito (C:\)</translation>
+    </message>
+    <message>
+        <source>Add Volume...</source>
+        <translation>Aggiungi volume...</translation>
+    </message>
+    <message>
+        <source>Add all critical volumes</source>
+        <translation>Aggiungi tutti i volumi critici</translation>
+    </message>
+    <message>
+        <source>Volume %1</source>
+        <translation>Volume %1</translation>
+    </message>
+    <message>
+        <source>Enter volume:</source>
+        <translation>Inserisci il volume:</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Not yet run</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>No schedule</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Next %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Uninitialized</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Storing %1 / %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Storing %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Logged in</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Protecting %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Couldn't save changes.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Your changes are kept on this computer. Retry now, or they are sent with the next save.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Saving changes...</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Refreshing details...</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>SourceOverviewFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Edit settings</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Backup now</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>History</source>
+        <translation type="unfinished" />
     </message>
 </context>
 </TS>

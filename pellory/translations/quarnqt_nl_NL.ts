@@ -282,6 +282,10 @@
         <source>offset by %1</source>
         <translation>verschoven met %1</translation>
     </message>
+    <message>
+        <source>New Schedule (%1)</source>
+        <translation>Nieuwe planning (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -699,6 +703,368 @@
     <message>
         <source>Failed (exit code %1)</source>
         <translation>Mislukt (afsluitcode %1)</translation>
+    </message>
+</context>
+<context>
+    <name>SourceEditorDialog</name>
+    <message>
+        <source>Protected Item</source>
+        <translation>Beschermd item</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Algemeen</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Items</translation>
+    </message>
+    <message>
+        <source>Commands</source>
+        <translation>Opdrachten</translation>
+    </message>
+    <message>
+        <source>Schedule</source>
+        <translation>Planning</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>Bewaring</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Naam:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Type:</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Naam</translation>
+    </message>
+    <message>
+        <source>Storage Vault</source>
+        <translation>Opslagkluis</translation>
+    </message>
+    <message>
+        <source>Policy</source>
+        <translation>Beleid</translation>
+    </message>
+    <message>
+        <source>Revert to default</source>
+        <translation>Standaard herstellen</translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation>Bewerken...</translation>
+    </message>
+    <message>
+        <source>Any custom Retention policies will override the default policy for the Storage Vault.</source>
+        <translation>Eigen bewaarbeleid vervangt het standaardbeleid van de opslagkluis.</translation>
+    </message>
+    <message>
+        <source>Couldn't load this Protected Item.</source>
+        <translation>Dit beschermde item kan niet worden geladen.</translation>
+    </message>
+    <message>
+        <source>Unrecognized Protected Item type '%1'</source>
+        <translation>Onbekend type beschermd item '%1'</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>onbekend</translation>
+    </message>
+    <message>
+        <source>(default)</source>
+        <translation>(standaard)</translation>
+    </message>
+</context>
+<context>
+    <name>FileEngineFrame</name>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Pad</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Opties:</translation>
+    </message>
+    <message>
+        <source>Take filesystem snapshot</source>
+        <translation>Momentopname van bestandssysteem maken</translation>
+    </message>
+    <message>
+        <source>Always re-scan unchanged files</source>
+        <translation>Ongewijzigde bestanden altijd opnieuw scannen</translation>
+    </message>
+    <message>
+        <source>I confirm EFS keys are exported</source>
+        <translation>Ik bevestig dat de EFS-sleutels zijn geëxporteerd</translation>
+    </message>
+    <message>
+        <source>Choose items...</source>
+        <translation>Items kiezen...</translation>
+    </message>
+    <message>
+        <source>Add single file...</source>
+        <translation>Eén bestand toevoegen...</translation>
+    </message>
+    <message>
+        <source>Exclude...</source>
+        <translation>Uitsluiten...</translation>
+    </message>
+    <message>
+        <source>Add single folder...</source>
+        <translation>Eén map toevoegen...</translation>
+    </message>
+    <message>
+        <source>Log in to network share</source>
+        <translation>Aanmelden bij netwerkshare</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Opnemen</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Uitsluiten</translation>
+    </message>
+    <message>
+        <source>Exclude regex</source>
+        <translation>Uitsluiten (reguliere expressie)</translation>
+    </message>
+    <message>
+        <source>Network credentials</source>
+        <translation>Netwerkaanmelding</translation>
+    </message>
+    <message>
+        <source>Log in to %1 as user '%2'</source>
+        <translation>Aanmelden bij %1 als gebruiker '%2'</translation>
+    </message>
+</context>
+<context>
+    <name>TreeFileFolderPicker</name>
+    <message>
+        <source>Select...</source>
+        <translation>Selecteren...</translation>
+    </message>
+    <message>
+        <source>Select files and folders to back up:</source>
+        <translation>Selecteer de bestanden en mappen voor de back-up:</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Opties</translation>
+    </message>
+    <message>
+        <source>Browse UNC path</source>
+        <translation>UNC-pad bladeren</translation>
+    </message>
+    <message>
+        <source>Show hidden files</source>
+        <translation>Verborgen bestanden tonen</translation>
+    </message>
+    <message>
+        <source>Calculating size...</source>
+        <translation>Grootte berekenen...</translation>
+    </message>
+    <message>
+        <source>Approximately %1</source>
+        <translation>Ongeveer %1</translation>
+    </message>
+    <message>
+        <source>Under %1</source>
+        <translation>Minder dan %1</translation>
+    </message>
+    <message>
+        <source>Over %1</source>
+        <translation>Meer dan %1</translation>
+    </message>
+    <message>
+        <source>Enter path:</source>
+        <translation>Voer het pad in:</translation>
+    </message>
+</context>
+<context>
+    <name>WinSmbCredentialsDialog</name>
+    <message>
+        <source>Network</source>
+        <translation>Netwerk</translation>
+    </message>
+    <message>
+        <source>Network share:</source>
+        <translation>Netwerkshare:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Gebruikersnaam:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Wachtwoord:</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Opnieuw</translation>
+    </message>
+</context>
+<context>
+    <name>FileItemEditorDialog</name>
+    <message>
+        <source>Exclude</source>
+        <translation>Uitsluiten</translation>
+    </message>
+    <message>
+        <source>Exclude...</source>
+        <translation>Uitsluiten...</translation>
+    </message>
+    <message>
+        <source>Regular expression</source>
+        <translation>Reguliere expressie</translation>
+    </message>
+</context>
+<context>
+    <name>StdoutEngineFrame</name>
+    <message>
+        <source>Command:</source>
+        <translation>Opdracht:</translation>
+    </message>
+    <message>
+        <source>Working directory:</source>
+        <translation>Werkmap:</translation>
+    </message>
+    <message>
+        <source>Save as:</source>
+        <translation>Opslaan als:</translation>
+    </message>
+    <message>
+        <source>(default)</source>
+        <translation>(standaard)</translation>
+    </message>
+</context>
+<context>
+    <name>SystemStateEngineFrame</name>
+    <message>
+        <source>Spool volume:</source>
+        <translation>Spoolvolume:</translation>
+    </message>
+    <message>
+        <source>Default (C:\)</source>
+        <translation>Standaard (C:\)</translation>
+    </message>
+</context>
+<context>
+    <name>WindowsSystemEngineFrame</name>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Waarde</translation>
+    </message>
+    <message>
+        <source>Spool volume:</source>
+        <translation>Spoolvolume:</translation>
+    </message>
+    <message>
+        <source>Default (C:\)</source>
+        <translation>Standaard (C:\)</translation>
+    </message>
+    <message>
+        <source>Add Volume...</source>
+        <translation>Volume toevoegen...</translation>
+    </message>
+    <message>
+        <source>Add all critical volumes</source>
+        <translation>Alle kritieke volumes toevoegen</translation>
+    </message>
+    <message>
+        <source>Volume %1</source>
+        <translation>Volume %1</translation>
+    </message>
+    <message>
+        <source>Enter volume:</source>
+        <translation>Voer het volume in:</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Not yet run</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>No schedule</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Next %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Uninitialized</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Storing %1 / %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Storing %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Logged in</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Protecting %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Couldn't save changes.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Your changes are kept on this computer. Retry now, or they are sent with the next save.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Saving changes...</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Refreshing details...</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>SourceOverviewFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Edit settings</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Backup now</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>History</source>
+        <translation type="unfinished" />
     </message>
 </context>
 </TS>

@@ -282,6 +282,10 @@
         <source>offset by %1</source>
         <translation>deslocado em %1</translation>
     </message>
+    <message>
+        <source>New Schedule (%1)</source>
+        <translation>Novo agendamento (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -699,6 +703,368 @@
     <message>
         <source>Failed (exit code %1)</source>
         <translation>Falhou (código de saída %1)</translation>
+    </message>
+</context>
+<context>
+    <name>SourceEditorDialog</name>
+    <message>
+        <source>Protected Item</source>
+        <translation>Item protegido</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Geral</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Itens</translation>
+    </message>
+    <message>
+        <source>Commands</source>
+        <translation>Comandos</translation>
+    </message>
+    <message>
+        <source>Schedule</source>
+        <translation>Agendamento</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>Retenção</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nome:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Tipo:</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Storage Vault</source>
+        <translation>Cofre de armazenamento</translation>
+    </message>
+    <message>
+        <source>Policy</source>
+        <translation>Política</translation>
+    </message>
+    <message>
+        <source>Revert to default</source>
+        <translation>Reverter para o padrão</translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation>Editar...</translation>
+    </message>
+    <message>
+        <source>Any custom Retention policies will override the default policy for the Storage Vault.</source>
+        <translation>Políticas de retenção personalizadas substituem a política padrão do cofre de armazenamento.</translation>
+    </message>
+    <message>
+        <source>Couldn't load this Protected Item.</source>
+        <translation>Não foi possível carregar este item protegido.</translation>
+    </message>
+    <message>
+        <source>Unrecognized Protected Item type '%1'</source>
+        <translation>Tipo de item protegido não reconhecido '%1'</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>desconhecido</translation>
+    </message>
+    <message>
+        <source>(default)</source>
+        <translation>(padrão)</translation>
+    </message>
+</context>
+<context>
+    <name>FileEngineFrame</name>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Caminho</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Opções:</translation>
+    </message>
+    <message>
+        <source>Take filesystem snapshot</source>
+        <translation>Criar snapshot do sistema de arquivos</translation>
+    </message>
+    <message>
+        <source>Always re-scan unchanged files</source>
+        <translation>Sempre reexaminar arquivos inalterados</translation>
+    </message>
+    <message>
+        <source>I confirm EFS keys are exported</source>
+        <translation>Confirmo que as chaves EFS foram exportadas</translation>
+    </message>
+    <message>
+        <source>Choose items...</source>
+        <translation>Escolher itens...</translation>
+    </message>
+    <message>
+        <source>Add single file...</source>
+        <translation>Adicionar arquivo...</translation>
+    </message>
+    <message>
+        <source>Exclude...</source>
+        <translation>Excluir...</translation>
+    </message>
+    <message>
+        <source>Add single folder...</source>
+        <translation>Adicionar pasta...</translation>
+    </message>
+    <message>
+        <source>Log in to network share</source>
+        <translation>Entrar no compartilhamento de rede</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Incluir</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Excluir</translation>
+    </message>
+    <message>
+        <source>Exclude regex</source>
+        <translation>Excluir (expressão regular)</translation>
+    </message>
+    <message>
+        <source>Network credentials</source>
+        <translation>Credenciais de rede</translation>
+    </message>
+    <message>
+        <source>Log in to %1 as user '%2'</source>
+        <translation>Entrar em %1 como usuário '%2'</translation>
+    </message>
+</context>
+<context>
+    <name>TreeFileFolderPicker</name>
+    <message>
+        <source>Select...</source>
+        <translation>Selecionar...</translation>
+    </message>
+    <message>
+        <source>Select files and folders to back up:</source>
+        <translation>Selecione arquivos e pastas para backup:</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Opções</translation>
+    </message>
+    <message>
+        <source>Browse UNC path</source>
+        <translation>Procurar caminho UNC</translation>
+    </message>
+    <message>
+        <source>Show hidden files</source>
+        <translation>Mostrar arquivos ocultos</translation>
+    </message>
+    <message>
+        <source>Calculating size...</source>
+        <translation>Calculando tamanho...</translation>
+    </message>
+    <message>
+        <source>Approximately %1</source>
+        <translation>Aproximadamente %1</translation>
+    </message>
+    <message>
+        <source>Under %1</source>
+        <translation>Menos de %1</translation>
+    </message>
+    <message>
+        <source>Over %1</source>
+        <translation>Mais de %1</translation>
+    </message>
+    <message>
+        <source>Enter path:</source>
+        <translation>Digite o caminho:</translation>
+    </message>
+</context>
+<context>
+    <name>WinSmbCredentialsDialog</name>
+    <message>
+        <source>Network</source>
+        <translation>Rede</translation>
+    </message>
+    <message>
+        <source>Network share:</source>
+        <translation>Compartilhamento de rede:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Usuário:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Senha:</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Redefinir</translation>
+    </message>
+</context>
+<context>
+    <name>FileItemEditorDialog</name>
+    <message>
+        <source>Exclude</source>
+        <translation>Excluir</translation>
+    </message>
+    <message>
+        <source>Exclude...</source>
+        <translation>Excluir...</translation>
+    </message>
+    <message>
+        <source>Regular expression</source>
+        <translation>Expressão regular</translation>
+    </message>
+</context>
+<context>
+    <name>StdoutEngineFrame</name>
+    <message>
+        <source>Command:</source>
+        <translation>Comando:</translation>
+    </message>
+    <message>
+        <source>Working directory:</source>
+        <translation>Diretório de trabalho:</translation>
+    </message>
+    <message>
+        <source>Save as:</source>
+        <translation>Salvar como:</translation>
+    </message>
+    <message>
+        <source>(default)</source>
+        <translation>(padrão)</translation>
+    </message>
+</context>
+<context>
+    <name>SystemStateEngineFrame</name>
+    <message>
+        <source>Spool volume:</source>
+        <translation>Volume de spool:</translation>
+    </message>
+    <message>
+        <source>Default (C:\)</source>
+        <translation>Padrão (C:\)</translation>
+    </message>
+</context>
+<context>
+    <name>WindowsSystemEngineFrame</name>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Valor</translation>
+    </message>
+    <message>
+        <source>Spool volume:</source>
+        <translation>Volume de spool:</translation>
+    </message>
+    <message>
+        <source>Default (C:\)</source>
+        <translation>Padrão (C:\)</translation>
+    </message>
+    <message>
+        <source>Add Volume...</source>
+        <translation>Adicionar volume...</translation>
+    </message>
+    <message>
+        <source>Add all critical volumes</source>
+        <translation>Adicionar todos os volumes críticos</translation>
+    </message>
+    <message>
+        <source>Volume %1</source>
+        <translation>Volume %1</translation>
+    </message>
+    <message>
+        <source>Enter volume:</source>
+        <translation>Digite o volume:</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Not yet run</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>No schedule</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Next %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Uninitialized</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Storing %1 / %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Storing %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Logged in</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Protecting %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Couldn't save changes.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Your changes are kept on this computer. Retry now, or they are sent with the next save.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Saving changes...</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Refreshing details...</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>SourceOverviewFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Edit settings</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Backup now</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>History</source>
+        <translation type="unfinished" />
     </message>
 </context>
 </TS>

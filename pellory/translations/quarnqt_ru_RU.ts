@@ -282,6 +282,10 @@
         <source>offset by %1</source>
         <translation>со смещением %1</translation>
     </message>
+    <message>
+        <source>New Schedule (%1)</source>
+        <translation>Новое расписание (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -699,6 +703,368 @@
     <message>
         <source>Failed (exit code %1)</source>
         <translation>Ошибка (код выхода %1)</translation>
+    </message>
+</context>
+<context>
+    <name>SourceEditorDialog</name>
+    <message>
+        <source>Protected Item</source>
+        <translation>Защищаемый элемент</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Общие</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Элементы</translation>
+    </message>
+    <message>
+        <source>Commands</source>
+        <translation>Команды</translation>
+    </message>
+    <message>
+        <source>Schedule</source>
+        <translation>Расписание</translation>
+    </message>
+    <message>
+        <source>Retention</source>
+        <translation>Хранение</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Имя:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Тип:</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Имя</translation>
+    </message>
+    <message>
+        <source>Storage Vault</source>
+        <translation>Хранилище</translation>
+    </message>
+    <message>
+        <source>Policy</source>
+        <translation>Политика</translation>
+    </message>
+    <message>
+        <source>Revert to default</source>
+        <translation>Вернуть по умолчанию</translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation>Изменить...</translation>
+    </message>
+    <message>
+        <source>Any custom Retention policies will override the default policy for the Storage Vault.</source>
+        <translation>Собственные политики хранения заменяют политику хранилища по умолчанию.</translation>
+    </message>
+    <message>
+        <source>Couldn't load this Protected Item.</source>
+        <translation>Не удалось загрузить этот защищаемый элемент.</translation>
+    </message>
+    <message>
+        <source>Unrecognized Protected Item type '%1'</source>
+        <translation>Неизвестный тип защищаемого элемента '%1'</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>неизвестно</translation>
+    </message>
+    <message>
+        <source>(default)</source>
+        <translation>(по умолчанию)</translation>
+    </message>
+</context>
+<context>
+    <name>FileEngineFrame</name>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Путь</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Параметры:</translation>
+    </message>
+    <message>
+        <source>Take filesystem snapshot</source>
+        <translation>Снимок файловой системы</translation>
+    </message>
+    <message>
+        <source>Always re-scan unchanged files</source>
+        <translation>Всегда проверять неизменённые файлы</translation>
+    </message>
+    <message>
+        <source>I confirm EFS keys are exported</source>
+        <translation>Подтверждаю, что ключи EFS экспортированы</translation>
+    </message>
+    <message>
+        <source>Choose items...</source>
+        <translation>Выбрать элементы...</translation>
+    </message>
+    <message>
+        <source>Add single file...</source>
+        <translation>Добавить файл...</translation>
+    </message>
+    <message>
+        <source>Exclude...</source>
+        <translation>Исключить...</translation>
+    </message>
+    <message>
+        <source>Add single folder...</source>
+        <translation>Добавить папку...</translation>
+    </message>
+    <message>
+        <source>Log in to network share</source>
+        <translation>Войти в сетевую папку</translation>
+    </message>
+    <message>
+        <source>Include</source>
+        <translation>Включить</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Исключить</translation>
+    </message>
+    <message>
+        <source>Exclude regex</source>
+        <translation>Исключить (рег. выражение)</translation>
+    </message>
+    <message>
+        <source>Network credentials</source>
+        <translation>Сетевые учётные данные</translation>
+    </message>
+    <message>
+        <source>Log in to %1 as user '%2'</source>
+        <translation>Вход в %1 как пользователь '%2'</translation>
+    </message>
+</context>
+<context>
+    <name>TreeFileFolderPicker</name>
+    <message>
+        <source>Select...</source>
+        <translation>Выбор...</translation>
+    </message>
+    <message>
+        <source>Select files and folders to back up:</source>
+        <translation>Выберите файлы и папки для резервного копирования:</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Параметры</translation>
+    </message>
+    <message>
+        <source>Browse UNC path</source>
+        <translation>Обзор пути UNC</translation>
+    </message>
+    <message>
+        <source>Show hidden files</source>
+        <translation>Показывать скрытые файлы</translation>
+    </message>
+    <message>
+        <source>Calculating size...</source>
+        <translation>Вычисление размера...</translation>
+    </message>
+    <message>
+        <source>Approximately %1</source>
+        <translation>Примерно %1</translation>
+    </message>
+    <message>
+        <source>Under %1</source>
+        <translation>Менее %1</translation>
+    </message>
+    <message>
+        <source>Over %1</source>
+        <translation>Более %1</translation>
+    </message>
+    <message>
+        <source>Enter path:</source>
+        <translation>Введите путь:</translation>
+    </message>
+</context>
+<context>
+    <name>WinSmbCredentialsDialog</name>
+    <message>
+        <source>Network</source>
+        <translation>Сеть</translation>
+    </message>
+    <message>
+        <source>Network share:</source>
+        <translation>Сетевая папка:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Имя пользователя:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Пароль:</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Сбросить</translation>
+    </message>
+</context>
+<context>
+    <name>FileItemEditorDialog</name>
+    <message>
+        <source>Exclude</source>
+        <translation>Исключить</translation>
+    </message>
+    <message>
+        <source>Exclude...</source>
+        <translation>Исключить...</translation>
+    </message>
+    <message>
+        <source>Regular expression</source>
+        <translation>Регулярное выражение</translation>
+    </message>
+</context>
+<context>
+    <name>StdoutEngineFrame</name>
+    <message>
+        <source>Command:</source>
+        <translation>Команда:</translation>
+    </message>
+    <message>
+        <source>Working directory:</source>
+        <translation>Рабочая папка:</translation>
+    </message>
+    <message>
+        <source>Save as:</source>
+        <translation>Сохранить как:</translation>
+    </message>
+    <message>
+        <source>(default)</source>
+        <translation>(по умолчанию)</translation>
+    </message>
+</context>
+<context>
+    <name>SystemStateEngineFrame</name>
+    <message>
+        <source>Spool volume:</source>
+        <translation>Том буфера:</translation>
+    </message>
+    <message>
+        <source>Default (C:\)</source>
+        <translation>По умолчанию (C:\)</translation>
+    </message>
+</context>
+<context>
+    <name>WindowsSystemEngineFrame</name>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Значение</translation>
+    </message>
+    <message>
+        <source>Spool volume:</source>
+        <translation>Том буфера:</translation>
+    </message>
+    <message>
+        <source>Default (C:\)</source>
+        <translation>По умолчанию (C:\)</translation>
+    </message>
+    <message>
+        <source>Add Volume...</source>
+        <translation>Добавить том...</translation>
+    </message>
+    <message>
+        <source>Add all critical volumes</source>
+        <translation>Добавить все критические тома</translation>
+    </message>
+    <message>
+        <source>Volume %1</source>
+        <translation>Том %1</translation>
+    </message>
+    <message>
+        <source>Enter volume:</source>
+        <translation>Введите том:</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Not yet run</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>No schedule</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Next %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Uninitialized</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Storing %1 / %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Storing %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Logged in</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Protecting %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Couldn't save changes.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Your changes are kept on this computer. Retry now, or they are sent with the next save.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Saving changes...</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Refreshing details...</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>SourceOverviewFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Edit settings</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Backup now</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>History</source>
+        <translation type="unfinished" />
     </message>
 </context>
 </TS>

@@ -1,0 +1,299 @@
+// The files-and-folders frame: rows from the map and back, fresh keys, drops, the
+// exclusion and credentials dialogs, and every key it writes read by the backup job.
+#include "pellory/editors/fileengineframe.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "libquarn/crypto/crypto.h"
+#include "pellory/editors/editortesting.h"
+#include "pellory/editors/fileitemeditor.h"
+#include "pellory/editors/smbcredentials.h"
+#include "quarnc/tasks/backup/file.h"
+
+namespace pellory {
+namespace {
+
+using Map = EngineProps;
+using pellory::testing::openedDialog;
+
+QStringList rowTexts(const QTreeWidget* tree) {
+  QStringList out;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+    out << tree->topLevelItem(i)->text(0) + " | " + tree->topLevelItem(i)->text(1);
+  }
+  return out;
+}
+
+void ok(QDialog* dialog) {
+  auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+  QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+}
+
+void selectRows(QTreeWidget* tree, std::initializer_list<int> rows) {
+  tree->clearSelection();
+  for (int r : rows) tree->topLevelItem(r)->setSelected(true);
+}
+
+struct FrameFixture : ::testing::Test {
+  FileEngineFrame frame{nullptr};
+  qint64 now = 1700000000123;
+  void SetUp() override {
+    frame.currentMSecs = [this] { return now; };
+  }
+};
+
+TEST_F(FrameFixture, RowsAndOptionsFromTheMapAndBack) {
+  struct Case {
+    const char* what;
+    Map in;
+    QStringList rows;
+    Map out;
+  } cases[] = {
+      {"empty: a new item takes snapshots", {}, {}, {{"USE_WIN_VSS", "1"}}},
+      {"key order, option values not read, unknown keys dropped",
+       {{"INCLUDE-1", "C:/Users/Ann"}, {"EXCLUDE-1700000000000", "C:/Users/Ann/tmp"}, {"USE_WIN_VSS", "0"},
+        {"STRANGE", "x"}},
+       {"Exclude | C:\\Users\\Ann\\tmp", "Include | C:\\Users\\Ann"},
+       {{"INCLUDE-1", "C:/Users/Ann"}, {"EXCLUDE-1700000000000", "C:/Users/Ann/tmp"}, {"USE_WIN_VSS", "1"}}},
+      {"only the prefix counts; credentials rows; other options",
+       {{"REXCLUDE-7", "\\.bak$"}, {"EXCLUDEx", "*.iso"}, {"CONFIRM_EFS", ""}, {"RESCAN_UNCHANGED", "1"},
+        {"SMBAUTH-1", R"({"SharePath":"\\\\srv\\share","Username":"bob","Password":"p","PasswordFormat":0})"},
+        {"SMBAUTH-2", "not json"}},
+       {"Exclude | *.iso", "Exclude regex | \\.bak$", "Network credentials | Log in to \\\\srv\\share as user 'bob'",
+        "Network credentials | Log in to  as user ''"},
+       {{"REXCLUDE-7", "\\.bak$"}, {"EXCLUDEx", "*.iso"}, {"CONFIRM_EFS", "1"}, {"RESCAN_UNCHANGED", "1"},
+        {"SMBAUTH-1", R"({"SharePath":"\\\\srv\\share","Username":"bob","Password":"p","PasswordFormat":0})"},
+        {"SMBAUTH-2", "not json"}}},
+  };
+  for (const auto& c : cases) {
+    frame.setEngineProps(c.in);
+    EXPECT_EQ(rowTexts(frame.itemList), c.rows) << c.what;
+    EXPECT_EQ(frame.getEngineProps(), c.out) << c.what;
+  }
+  // The shown path is only the view: the stored value keeps its slashes.
+  frame.setEngineProps({{"INCLUDE-0", "C:/data/x"}});
+  EXPECT_EQ(frame.itemList->topLevelItem(0)->toolTip(1), "C:\\data\\x");
+  EXPECT_EQ(frame.itemList->topLevelItem(0)->data(0, ItemValueRole).toString(), "C:/data/x");
+}
+
+TEST_F(FrameFixture, FreshKeysCountOnWithinOneMillisecond) {
+  frame.setEngineProps({{"USE_WIN_VSS", "1"}});
+  frame.fileItemDropped("/a");
+  // The same millisecond: the counter starts at the number of entries plus one.
+  frame.fileItemDropped("/b");
+  frame.fileItemDropped("/c");
+  frame.setEngineProps([&] {
+    Map m = frame.getEngineProps();
+    m.insert("INCLUDE-5", "/taken");
+    return m;
+  }());
+  frame.fileItemDropped("/d");
+  frame.fileItemDropped("/e");
+  now += 1;
+  frame.fileItemDropped("/f");
+  const Map got = frame.getEngineProps();
+  EXPECT_EQ(got, (Map{{"USE_WIN_VSS", "1"},
+                      {"INCLUDE-1700000000123", "/a"},
+                      {"INCLUDE-3", "/b"},
+                      {"INCLUDE-4", "/c"},
+                      {"INCLUDE-5", "/taken"},
+                      {"INCLUDE-6", "/d"},
+                      {"INCLUDE-7", "/e"},
+                      {"INCLUDE-1700000000124", "/f"}}));
+}
+
+TEST_F(FrameFixture, OnlyLocalFileUrlsAreDropped) {
+  EXPECT_EQ(SourceItemTreeWidget::droppedPaths(
+                "file:///data/x%20y\r\nhttp://host/x\r\nfile://nas/share/f\r\nfile:///C:/Users/a%20b\r\n\r\n"),
+            (QStringList{"/data/x y", "C:/Users/a b"}));
+  EXPECT_EQ(SourceItemTreeWidget::droppedPaths(QByteArray("file:///a\0file:///b", 19)), QStringList{"/a"});
+
+  frame.setEngineProps({});
+  auto drop = [&](const QByteArray& list, const QString& format) {
+    QMimeData data;
+    data.setData(format, list);
+    // A drop reaches the widget that accepted the drag's entry.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame.itemList->viewport(), &enter);
+    QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame.itemList->viewport(), &event);
+  };
+  drop("file:///data/x%20y\r\n", "text/uri-list");
+  drop("file:///data/other\r\n", "text/plain");
+  drop("smb://nas/share\r\n", "text/uri-list");
+  EXPECT_EQ(frame.getEngineProps(), (Map{{"USE_WIN_VSS", "1"}, {"INCLUDE-1700000000123", "/data/x y"}}));
+}
+
+TEST_F(FrameFixture, ExclusionsAddAndEditInPlaceOfTheOldKey) {
+  frame.setEngineProps({{"INCLUDE-0", "/data"}});
+  frame.actionExclude->trigger();
+  auto* d = openedDialog<FileItemEditorDialog>(&frame);
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(d->syntaxHelp->isVisible());
+  QTest::keyClicks(d->excludeText, "/data/cache");
+  ok(d);
+  EXPECT_EQ(frame.getEngineProps().value("EXCLUDE-1700000000123"), "/data/cache");
+
+  // Editing turns it into a regular expression under a new key; the pattern keeps "/".
+  now = 1700000000999;
+  selectRows(frame.itemList, {0});
+  EXPECT_TRUE(frame.itemEditButton->isEnabled());
+  QTest::mouseClick(frame.itemEditButton, Qt::LeftButton);
+  d = openedDialog<FileItemEditorDialog>(&frame);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->excludeText->text(), "/data/cache");
+  EXPECT_FALSE(d->regexp->isChecked());
+  d->regexp->setChecked(true);
+  EXPECT_FALSE(d->syntaxHelp->isVisible());
+  d->excludeText->setText("^/data/[a-z]+/cache$");
+  ok(d);
+  EXPECT_EQ(frame.getEngineProps(), (Map{{"INCLUDE-0", "/data"}, {"REXCLUDE-1700000000999", "^/data/[a-z]+/cache$"}}));
+  // A regular expression accepted unchanged keeps its pattern.
+  selectRows(frame.itemList, {1});
+  QTest::mouseClick(frame.itemEditButton, Qt::LeftButton);
+  d = openedDialog<FileItemEditorDialog>(&frame);
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(d->regexp->isChecked());
+  EXPECT_FALSE(d->syntaxHelp->isVisibleTo(d));
+  ok(d);
+  EXPECT_EQ(frame.getEngineProps().value("REXCLUDE-1700000000999"), "^/data/[a-z]+/cache$");
+  // Cancel changes nothing.
+  const Map before = frame.getEngineProps();
+  frame.actionExclude->trigger();
+  d = openedDialog<FileItemEditorDialog>(&frame);
+  ASSERT_TRUE(d);
+  d->excludeText->setText("x");
+  d->reject();
+  EXPECT_EQ(frame.getEngineProps(), before);
+}
+
+TEST_F(FrameFixture, ButtonsFollowTheSelectionAndDeleteTakesEverySelectedRow) {
+  frame.setEngineProps({{"INCLUDE-0", "/a"}, {"INCLUDE-1", "/b"}, {"EXCLUDE-0", "/a/x"}, {"SMBAUTH-1", "{}"}});
+  EXPECT_FALSE(frame.itemDelButton->isEnabled());
+  EXPECT_FALSE(frame.itemEditButton->isEnabled());
+  selectRows(frame.itemList, {1});  // an include: never edited
+  EXPECT_TRUE(frame.itemDelButton->isEnabled());
+  EXPECT_FALSE(frame.itemEditButton->isEnabled());
+  selectRows(frame.itemList, {3});
+  EXPECT_TRUE(frame.itemEditButton->isEnabled());
+  selectRows(frame.itemList, {0, 1});
+  EXPECT_FALSE(frame.itemEditButton->isEnabled());
+  QTest::mouseClick(frame.itemDelButton, Qt::LeftButton);
+  EXPECT_EQ(frame.getEngineProps(), (Map{{"INCLUDE-1", "/b"}, {"SMBAUTH-1", "{}"}}));
+  // Removing the last rows of an item without snapshots does not turn them on: only a
+  // new item's empty map does.
+  selectRows(frame.itemList, {0, 1});
+  QTest::mouseClick(frame.itemDelButton, Qt::LeftButton);
+  EXPECT_EQ(frame.getEngineProps(), Map{});
+  EXPECT_FALSE(frame.fileUseVSSCheck->isChecked());
+}
+
+TEST_F(FrameFixture, ShareCredentialsTypedAndKept) {
+  frame.setEngineProps({{"INCLUDE-0", "\\\\srv\\share\\d"}, {"EXCLUDE-0", "//srv/share/d/tmp"},
+                        {"INCLUDE-1", "\\\\NAS\\Docs"}, {"REXCLUDE-0", "\\\\\\\\x\\\\y"}, {"INCLUDE-2", "C:/x"}});
+  EXPECT_EQ(frame.referencedShareRoots(), (QStringList{"\\\\NAS\\Docs", "\\\\srv\\share"}));
+  frame.actionLog_in_to_network_share->trigger();
+  auto* d = openedDialog<WinSmbCredentialsDialog>(&frame);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->networkShare->count(), 2);
+  d->networkShare->setCurrentText("\\\\srv\\share");
+  QTest::keyClicks(d->username, "bob");
+  QTest::keyClicks(d->password, "typed-pw");
+  ok(d);
+  const QString value = frame.getEngineProps().value("SMBAUTH-1700000000123");
+  // Qt's indented form, keys in order, a line break at the end.
+  EXPECT_EQ(value,
+            "{\n    \"Password\": \"typed-pw\",\n    \"PasswordFormat\": 0,\n    \"SharePath\": \"\\\\\\\\srv\\\\share\",\n"
+            "    \"Username\": \"bob\"\n}\n");
+
+  // A stored encrypted password comes back unchanged under a new key until "Reset".
+  frame.setEngineProps(
+      {{"SMBAUTH-5", R"({"SharePath":"\\\\srv\\share","Username":"bob","Password":"U0VBTEVE","PasswordFormat":2002})"}});
+  now = 1700000000500;
+  selectRows(frame.itemList, {0});
+  QTest::mouseClick(frame.itemEditButton, Qt::LeftButton);
+  d = openedDialog<WinSmbCredentialsDialog>(&frame);
+  ASSERT_TRUE(d);
+  EXPECT_FALSE(d->password->isEnabled());
+  EXPECT_EQ(d->password->text(), "***************");
+  ok(d);
+  Map got = frame.getEngineProps();
+  ASSERT_EQ(got.size(), 1) << got.keys().join(",").toStdString();
+  ASSERT_TRUE(got.contains("SMBAUTH-1700000000500"));
+  WinSMBAuth kept;
+  kept.fromJson(QJsonDocument::fromJson(got.first().toUtf8()).object());
+  EXPECT_EQ(kept.Password, "U0VBTEVE");
+  EXPECT_EQ(kept.PasswordFormat, 2002);
+}
+
+TEST_F(FrameFixture, EveryKeyTheFrameWritesIsOneTheBackupJobReads) {
+  frame.setEngineProps({});
+  frame.fileItemDropped("/data/a");
+  ++now;
+  frame.addEngineProp("/data/a/tmp", FileItemKind::Exclude);
+  ++now;
+  frame.addEngineProp("\\.bak$", FileItemKind::ExcludeRegex);
+  ++now;
+  frame.actionLog_in_to_network_share->trigger();
+  auto* d = openedDialog<WinSmbCredentialsDialog>(&frame);
+  ASSERT_TRUE(d);
+  d->networkShare->setCurrentText("\\\\nas\\docs");
+  d->username->setText("bob");
+  d->password->setText("share-pw");
+  ok(d);
+  frame.fileRescanCheck->setChecked(true);
+  frame.fileConfirmEFSCheck->setChecked(true);
+
+  const Map props = frame.getEngineProps();
+  quarnc::tasks::backup::PropertyMap job;
+  const QStringList read = {"INCLUDE", "EXCLUDE", "REXCLUDE", "SMBAUTH"};
+  const QStringList flags = {"USE_WIN_VSS", "CONFIRM_EFS", "RESCAN_UNCHANGED"};
+  for (auto it = props.cbegin(); it != props.cend(); ++it) {
+    const bool known = flags.contains(it.key()) ||
+                       std::any_of(read.begin(), read.end(), [&](const QString& p) { return it.key().startsWith(p + "-"); });
+    EXPECT_TRUE(known) << it.key().toStdString();
+    job[it.key().toStdString()] = it.value().toStdString();
+  }
+  EXPECT_EQ(job.size(), 7u);
+  quarnc::config::CommandLineArguments args;
+  args.Password = "account-pw";
+  auto parsed = quarnc::tasks::backup::fileTypeEnginePropsParse(args, {}, job);
+  ASSERT_TRUE(parsed) << parsed.error().Text();
+  EXPECT_EQ(parsed->include, std::vector<std::string>{"/data/a"});
+  EXPECT_EQ(parsed->exclude, std::vector<std::string>{"/data/a/tmp"});
+  EXPECT_EQ(parsed->regexclude, std::vector<std::string>{"\\.bak$"});
+  ASSERT_EQ(parsed->smbAuth.size(), 1u);
+  EXPECT_EQ(parsed->smbAuth[0].SharePath, "\\\\nas\\docs");
+  EXPECT_EQ(parsed->smbAuth[0].Username, "bob");
+  EXPECT_EQ(parsed->smbAuth[0].Password, "share-pw");
+  EXPECT_TRUE(parsed->useWinVSS);
+  EXPECT_TRUE(parsed->confirmEFS);
+  EXPECT_TRUE(parsed->rescanUnchanged);
+
+  // An unticked option is absent, not "0": the job counts presence.
+  frame.fileUseVSSCheck->setChecked(false);
+  frame.fileRescanCheck->setChecked(false);
+  frame.fileConfirmEFSCheck->setChecked(false);
+  job.clear();
+  const Map plain = frame.getEngineProps();
+  for (auto it = plain.cbegin(); it != plain.cend(); ++it) job[it.key().toStdString()] = it.value().toStdString();
+  parsed = quarnc::tasks::backup::fileTypeEnginePropsParse(args, {}, job);
+  ASSERT_TRUE(parsed);
+  EXPECT_FALSE(parsed->useWinVSS || parsed->confirmEFS || parsed->rescanUnchanged);
+}
+
+}  // namespace
+}  // namespace pellory
