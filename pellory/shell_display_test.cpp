@@ -32,6 +32,8 @@
 #include "pellory/profilemanager.h"
 #include "pellory/quarnqt.h"
 #include "pellory/testing/gui_test.h"
+#include "pellory/testing/modal.h"
+#include "pellory/vaults/backupwizard.h"
 #include "pellory/widgets.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/dispatcher_stream.h"
@@ -506,6 +508,99 @@ TEST_F(DisplayShellProgram, LegacyFileSignsInOnceAndIsGone) {
   ASSERT_TRUE(gui.waitForStarted(kWait));
   ASSERT_TRUE(delegateSignedInAs("user01")) << service->status().toStdString();
   EXPECT_FALSE(QFile::exists(legacy));
+}
+
+}  // namespace
+}  // namespace pellory
+
+namespace pellory {
+namespace {
+
+// The backup wizard from the item menu: "run-backup-delegate" has the local service's
+// dispatcher start the job, whose row the main window brings into view; with the service
+// gone the wizard's refusal is shown and the next job does not take the focus.
+TEST_F(DisplayShellJob, TheBackupWizardStartsTheJobThroughTheLocalService) {
+  stream.SetScript({tests::support::DispatcherStream::Step::HoldOpen()});
+  stream.MountOn(srv);
+  srv.SetProfile("user01", QStringLiteral(R"({"Username":"user01","LanguageCode":"en_US","Sources":{"P1":{)"
+                                          R"("Description":"Hello","Engine":"engine1/stdout","EngineProps":{)"
+                                          R"("COMMAND":"echo hello","SAVEAS":"hello.txt"},)"
+                                          R"("Statistics":{"LastBackupJob":{"DestinationGUID":"V1"}}}},)"
+                                          R"("Destinations":{"V0":{"Description":"Archive","DestinationType":1002,)"
+                                          R"("LocalcopyPath":"%1"},"V1":{"Description":"Local","DestinationType":1002,)"
+                                          R"("LocalcopyPath":"%2"}}})")
+                               .arg(folder.file("archive"), folder.file("vault"))
+                               .toStdString());
+  ASSERT_TRUE(service->start());
+  ASSERT_TRUE(service->signInUnlocked(QString::fromStdString(srv.URL()), "user01", "secret"));
+  app = std::make_unique<QuarnQT>(QStringList{"pellory"}, recordingHooks(recorded));
+  app->startFence();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait));
+  MainWindow* w = app->mainWindow;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const auto sessions = stream.Sessions();
+    return !sessions.empty() && sessions.back().LoginSeen && !sessions.back().Ended;
+  }, kWait));
+  QByteArray relayed;
+  QObject::connect(app->dispatcherWorker, &CommandWorker::gotStdout, [&](const QByteArray& c) { relayed += c; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return relayed.contains("DCONTROL RPC_ENDPOINT "); }, kWait));
+
+  auto openFromMenu = [&] {
+    w->ui.toolbarList->setCurrentRow(3);
+    w->contextSourceId = "P1";
+    w->ui.piactionBackup->trigger();
+    vaults::BackupWizard* wiz = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (wiz = w->findChild<vaults::BackupWizard*>()) != nullptr; }, kWait));
+    return wiz;
+  };
+  vaults::BackupWizard* wiz = openFromMenu();
+  ASSERT_TRUE(wiz);
+  EXPECT_EQ(wiz->ui.sourceSelect->currentText(), "Hello");
+  EXPECT_EQ(wiz->ui.destSelect->currentText(), "Archive");
+  saveScreenshot(wiz, QStringLiteral("backup_wizard_item"));
+  wiz->next();
+  // The vault of the item's last job.
+  EXPECT_EQ(wiz->ui.destSelect->currentText(), "Local");
+  const SessionCredentials& c = ProfileManager::instance()->credentials;
+  EXPECT_EQ(wiz->backupCommand().args,
+            QStringList({"cmd", "-Action", "run-backup-delegate", "-Username", "user01", "-Server", c.Server, "-Source",
+                         "P1", "-Destination", "V1", "-PasswordOnStdin"}));
+  EXPECT_EQ(wiz->backupCommand().stdinBytes, "secret");
+  saveScreenshot(wiz, QStringLiteral("backup_wizard_vault"));
+  wiz->ui.showAdvancedOptions->setChecked(true);
+  saveScreenshot(wiz, QStringLiteral("backup_wizard_options"));
+  wiz->ui.showAdvancedOptions->setChecked(false);
+  wiz->button(QWizard::FinishButton)->click();
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->jobRows.isEmpty(); }, kWait)) << relayed.toStdString();
+  const ProgressBarModelPtr job = w->jobRows.first();
+  EXPECT_EQ(job->title, "P1");
+  EXPECT_FALSE(w->selectNextJobRow);
+  EXPECT_EQ(w->ui.toolbarList->currentRow(), 0);
+  QTreeWidgetItem* item = w->ui.sourcesTree->topLevelItem(0);
+  ASSERT_TRUE(item && item->childCount() == 1);
+  EXPECT_TRUE(item->child(0)->isSelected());
+  EXPECT_EQ(w->ui.rightStack->currentIndex(), 3);
+  EXPECT_EQ(w->ui.rightHeaderText->text(), "Operation");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return job->finished; }, kWait)) << job->statusText.toStdString();
+  EXPECT_FALSE(job->failed) << job->statusText.toStdString();
+  saveScreenshot(w, QStringLiteral("main_window_backup_progress"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return srv.Jobs("user01").size() == 1; }, kWait));
+  EXPECT_EQ(srv.Jobs("user01")[0].Detail.SourceGUID, "P1");
+  EXPECT_EQ(srv.Jobs("user01")[0].Detail.DestinationGUID, "V1");
+
+  // Without the local service the refusal is shown.
+  service->stop(SIGTERM);
+  wiz = openFromMenu();
+  ASSERT_TRUE(wiz);
+  wiz->next();
+  QString message;
+  testing::onModalBox([&](QMessageBox* box) { message = box->text(); });
+  wiz->button(QWizard::FinishButton)->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, kWait));
+  EXPECT_TRUE(message.startsWith("Couldn't start the backup.")) << message.toStdString();
+  EXPECT_FALSE(w->selectNextJobRow);
 }
 
 }  // namespace

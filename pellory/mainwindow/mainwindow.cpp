@@ -252,6 +252,8 @@ MainWindow::MainWindow(QuarnQT* app_, QWidget* parent) : QMainWindow(parent), ap
 }
 
 MainWindow::~MainWindow() {
+  // The panes that go with the window must not bring the dashboard back on their way.
+  replacingPane = true;
   // The rows' bars report to the taskbar progress when they go, so they go first.
   delete ui.sourcesTree;
   delete ui.destinationTree;
@@ -506,18 +508,7 @@ void MainWindow::showBackupPage() {
   ui.stackedWidget->setCurrentIndex(0);
 }
 
-void MainWindow::on_toolbarList_itemSelectionChanged() {
-  // The pages this window owns; the restore wizard, the history list and the help
-  // address come with their own windows.
-  const int row = ui.toolbarList->currentRow();
-  if (row == 0) ui.stackedWidget->setCurrentIndex(0);
-  if (row == 2) ui.stackedWidget->setCurrentIndex(1);
-  if (row == 3) ui.stackedWidget->setCurrentIndex(2);
-  if (row == 4) {
-    ui.stackedWidget->setCurrentIndex(3);
-    if (helpBrowser->source().isEmpty()) helpBrowser->setSource(QUrl(door().branding().HelpURL));
-  }
-}
+// The page switch is in pages.cpp.
 
 void MainWindow::rebuildAccountList() {
   ui.toolbarList->setMinimumWidth(ui.toolbarList->sizeHintForColumn(0) + 4);
@@ -560,14 +551,6 @@ void MainWindow::updateSoftwareRowState() {
   QTreeWidgetItem* item = ui.accountTree->topLevelItem(softwareRow);
   if (!item) return;
   item->setFlags(item->childCount() > 0 ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
-}
-
-void MainWindow::on_accountTree_itemSelectionChanged() {
-  const QList<QTreeWidgetItem*> selected = ui.accountTree->selectedItems();
-  if (selected.isEmpty()) return;
-  const int row = ui.accountTree->indexOfTopLevelItem(selected.first());
-  ui.accountTree->clearSelection();
-  if (row == accountRow) startAccountPopup();
 }
 
 void MainWindow::on_destinationTree_itemSelectionChanged() {}
@@ -620,6 +603,7 @@ ProgressBarModelPtr MainWindow::createJobModel(const QString& sourceId, const QS
 }
 
 void MainWindow::runJobWithProgress(const CommandInput& command, const QString& sourceId, const QString& vaultId) {
+  lastJobCommand = command;
   createJobModel(sourceId, vaultId, true)->start(command);
 }
 

@@ -19,6 +19,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <functional>
+
 #include "pellory/mainwindow/dashboardframe.h"
 #include "pellory/mainwindow/shellaccess.h"
 #include "pellory/progressbarmodel.h"
@@ -151,6 +153,25 @@ class MainWindow : public QMainWindow {
   // The dashboard's quota rings and lines, and its prompt, from the profile.
   void fillDashboard();
 
+  // --- item and vault actions, wizards and pages (itemactions.cpp, pages.cpp) ---
+  void showSourceOverview(const QString& sourceId);
+  void editProtectedItem(const QString& sourceId);
+  void editStorageVault(const QString& vaultId);
+  void openRestoreWizard(const QString& vaultId);
+  void openBackupWizard(const QString& sourceId, const QString& vaultId);
+  // The address the Help row opens: HelpURL with the client's query appended.
+  static QString helpAddress(const QString& helpUrl);
+  // The job history window of the History page while it is shown.
+  QWidget* historyWindow() const;
+  // The confirmation boxes of the two deletions; tests answer them without a nested
+  // event loop.
+  std::function<bool(const QString& title, const QString& text)> confirmDelete;
+  // The Backup Options editor while it stands in the right-hand pane.
+  QWidget* backupOptionsEditor = nullptr;
+  // The command of the last job this window started itself.
+  CommandInput lastJobCommand;
+  // ---
+
  signals:
   void quarnMainWindowClosed();
 
@@ -165,6 +186,25 @@ class MainWindow : public QMainWindow {
   void on_toolbarList_itemSelectionChanged();
   void on_accountTree_itemSelectionChanged();
   void on_destinationTree_itemSelectionChanged();
+  // --- item and vault actions, pages ---
+  void on_toolbarList_itemClicked(QListWidgetItem* item);
+  void on_sourcesTree_itemSelectionChanged();
+  void on_rightHeaderBack_clicked();
+  void on_sourcesTree_customContextMenuRequested(const QPoint& pos);
+  void on_destinationTree_customContextMenuRequested(const QPoint& pos);
+  void on_piactionBackup_triggered();
+  void on_piactionEdit_triggered();
+  void on_piactionDelete_triggered();
+  void on_vaultactionRestore_triggered();
+  void on_vaultactionEdit_triggered();
+  void on_vaultactionClean_up_old_backups_triggered();
+  void on_actionRebuild_indexes_triggered();
+  void on_vaultactionDelete_triggered();
+  void on_destinationTree_itemClicked(QTreeWidgetItem* item, int column);
+  void on_devicesTree_itemSelectionChanged();
+  void on_addProtectedItem_clicked();
+  void on_newStorageVault_clicked();
+  // ---
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -173,6 +213,7 @@ class MainWindow : public QMainWindow {
  private:
   void buildForm();
   void rebuildLists();
+  void startVaultJob(const char* action);
   // The application object that built the window (the process's own when none).
   ShellAccess door() const { return app ? ShellAccess(app) : *shell(); }
   QuarnQT* app;

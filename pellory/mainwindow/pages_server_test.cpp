@@ -1,0 +1,285 @@
+// The main window's pages and account entries with the real torvik and the test backup
+// server: the Help row's address (caught by a URL handler, no browser starts), History
+// with a fresh job history window per visit, and the import wizard started from the
+// account list over a real settings file of another product.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include "pellory/mainwindow/jobhistory.h"
+#include "pellory/mainwindow/mainwindow.h"
+#include "pellory/mainwindow/progressbarframe.h"
+#include "pellory/displaytexts.h"
+#include "pellory/profilemanager.h"
+#include "pellory/testing/modal.h"
+#include "pellory/testing/server_account.h"
+#include "pellory/testing/shell_test_app.h"
+#include "pellory/vaults/importwizard.h"
+
+namespace pellory {
+
+// Catches the addresses the GUI asks the desktop to open: a text browser's setSource is
+// a slot that takes the address, and it reports each one.
+class UrlCatcher {
+ public:
+  UrlCatcher() {
+    QObject::connect(&sink, &QTextBrowser::sourceChanged, [this](const QUrl& url) { opened.append(url); });
+  }
+  QList<QUrl> opened;
+  QTextBrowser sink;
+};
+
+namespace {
+
+constexpr int kWait = 60000;
+
+TEST(HelpAddress, TheQueryIsJoinedWithTheRightSeparator) {
+  const struct {
+    const char* base;
+    const char* address;
+  } cases[] = {
+      {"https://help.example/", "https://help.example/?src=client-help&client-version=20.2.0"},
+      {"https://help.example/?lang=de", "https://help.example/?lang=de&src=client-help&client-version=20.2.0"},
+      {"https://help.example/?lang=de&", "https://help.example/?lang=de&src=client-help&client-version=20.2.0"},
+      {"https://help.example/?", "https://help.example/?&src=client-help&client-version=20.2.0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MainWindow::helpAddress(c.base), c.address) << c.base;
+}
+
+class Pages : public testing::ServerAccountTest {
+ protected:
+  void SetUp() override {
+    ServerAccountTest::SetUp();
+    QDesktopServices::setUrlHandler("https", &catcher.sink, "setSource");
+  }
+  void TearDown() override {
+    QDesktopServices::unsetUrlHandler("https");
+    ServerAccountTest::TearDown();
+  }
+  UrlCatcher catcher;
+  testing::ShellTestApp shellApp;
+};
+
+TEST_F(Pages, HelpOpensTheHelpSiteWithTheClientsQuery) {
+  for (bool popup : {false, true}) {
+    shellApp.app->HelpURL = "https://help.example/docs?lang=en";
+    shellApp.app->HelpIsPopup = popup;
+    catcher.sink.setSource(QUrl());
+    catcher.opened.clear();
+    MainWindow w(shellApp.app.get());
+    ASSERT_FALSE(w.ui.toolbarList->item(4)->isHidden());
+    w.ui.toolbarList->setCurrentRow(4);
+    ASSERT_EQ(catcher.opened.size(), 1) << popup;
+    EXPECT_EQ(catcher.opened[0].toString(), "https://help.example/docs?lang=en&src=client-help&client-version=20.2.0");
+    // A pop-up leaves the toolbar on Backup; otherwise the Help page names the address.
+    EXPECT_EQ(w.ui.toolbarList->currentRow(), popup ? 0 : 4);
+    EXPECT_EQ(w.ui.stackedWidget->currentIndex(), popup ? 0 : 3);
+    if (!popup) {
+      EXPECT_TRUE(w.helpBrowser->toHtml().contains("client-version=20.2.0"));
+    }
+  }
+  shellApp.app->HelpURL.clear();
+  MainWindow hidden(shellApp.app.get());
+  EXPECT_TRUE(hidden.ui.toolbarList->item(4)->isHidden());
+}
+
+TEST_F(Pages, EveryVisitToHistoryBuildsAFreshJobHistory) {
+  MainWindow w(nullptr);
+  w.ui.toolbarList->setCurrentRow(2);
+  EXPECT_EQ(w.ui.stackedWidget->currentIndex(), 1);
+  QPointer<QWidget> first = w.historyWindow();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(qobject_cast<mainwindow::LogBrowserDialog*>(first.data()));
+  EXPECT_FALSE(first->isWindow());
+  w.ui.toolbarList->setCurrentRow(3);
+  EXPECT_EQ(w.ui.stackedWidget->currentIndex(), 2);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first.isNull());
+  EXPECT_EQ(w.historyWindow(), nullptr);
+  w.ui.toolbarList->setCurrentRow(2);
+  EXPECT_NE(w.historyWindow(), nullptr);
+  // Clicking Backup again brings the dashboard back.
+  w.ui.toolbarList->setCurrentRow(0);
+  w.ui.rightStack->setCurrentIndex(1);
+  w.on_toolbarList_itemClicked(w.ui.toolbarList->item(0));
+  EXPECT_EQ(w.ui.rightStack->currentIndex(), 0);
+}
+
+// The settings of another product, where the importer looks for them.
+class Import : public Pages {
+ protected:
+  void SetUp() override {
+    Pages::SetUp();
+    saveEnv("HOME");
+    saveEnv("APPDATA");
+    qputenv("HOME", folder.file("home").toUtf8());
+    qputenv("APPDATA", folder.file("appdata").toUtf8());
+  }
+  void TearDown() override {
+    for (auto it = savedEnv.cbegin(); it != savedEnv.cend(); ++it) {
+      if (it.value().isNull()) qunsetenv(it.key().constData());
+      else qputenv(it.key().constData(), it.value());
+    }
+    Pages::TearDown();
+  }
+  void saveEnv(const char* name) { savedEnv.insert(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray()); }
+  void placeCrashPlan(const QByteArray& xml) {
+    const QString dir = folder.file("home/AppData/Local/CrashPlan/conf");
+    QDir().mkpath(dir);
+    QFile f(dir + "/my.service.xml");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(xml);
+  }
+  static QByteArray sourceFile(const QString& relative) {
+    // The test's own source file lies two folders below the repository's top.
+    const QString top = QFileInfo(QDir(testing::buildDir()).filePath(QStringLiteral(__FILE__))).dir().filePath("../..");
+    QFile f(QDir(top).filePath(relative));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  vaults::ImportWizard* openImport(MainWindow& w) {
+    EXPECT_NE(w.importRow, -1);
+    w.ui.accountTree->topLevelItem(w.importRow)->setSelected(true);
+    EXPECT_TRUE(w.ui.accountTree->selectedItems().isEmpty());
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* wiz = qobject_cast<vaults::ImportWizard*>(top); wiz && wiz->isVisible()) return wiz;
+    }
+    return nullptr;
+  }
+  QMap<QByteArray, QByteArray> savedEnv;
+};
+
+TEST_F(Import, TheChosenProductIsImportedAsAJob) {
+  const QByteArray xml = sourceFile("quarnc/tasks/importer/crashplan/testdata/my.service.xml");
+  ASSERT_FALSE(xml.isEmpty());
+  placeCrashPlan(xml);
+  useProfile(R"({"Username":"jobsuser1","Destinations":{"V1":{"Description":"Cloud","DestinationType":1003}}})");
+  MainWindow w(nullptr);
+  vaults::ImportWizard* wiz = openImport(w);
+  ASSERT_TRUE(wiz);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !wiz->options().isEmpty(); }, kWait));
+  ASSERT_EQ(wiz->options().size(), 1);
+  EXPECT_TRUE(wiz->options()[0]->isChecked());
+  EXPECT_TRUE(wiz->options()[0]->text().contains("CrashPlan")) << wiz->options()[0]->text().toStdString();
+  EXPECT_FALSE(wiz->selectedImportId().isEmpty());
+  EXPECT_TRUE(wiz->forwardEnabled());
+  EXPECT_EQ(wiz->button(QWizard::NextButton)->text(), "Import");
+
+  wiz->next();
+  ASSERT_TRUE(wiz->importModel);
+  ASSERT_TRUE(wiz->progressFrame);
+  EXPECT_EQ(wiz->progressFrame->parentWidget(), wiz->ui.progressArea);
+  EXPECT_TRUE(w.runningJobs.contains(wiz->importModel->key));
+  EXPECT_FALSE(wiz->forwardEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->importModel->finished; }, kWait));
+  EXPECT_FALSE(wiz->importModel->failed) << wiz->importModel->statusText.toStdString();
+  EXPECT_TRUE(wiz->forwardEnabled());
+  const auto jobs = srv.Jobs(kUser);
+  ASSERT_EQ(jobs.size(), 1u);
+  const QString key = wiz->importModel->key;
+  QPointer<vaults::ImportWizard> gone(wiz);
+  wiz->progressFrame->dismissButton->click();
+  EXPECT_FALSE(w.runningJobs.contains(key));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return gone.isNull();
+  }, kWait));
+}
+
+TEST_F(Import, AScanThatFailsOrFindsNothingSaysSo) {
+  // Nothing to import on this computer: the real scan.
+  {
+    MainWindow w(nullptr);
+    QString message;
+    testing::onModalBox([&](QMessageBox* box) { message = box->text(); });
+    vaults::ImportWizard* wiz = openImport(w);
+    ASSERT_TRUE(wiz);
+    QPointer<vaults::ImportWizard> gone(wiz);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, kWait));
+    EXPECT_TRUE(message.startsWith("Couldn't find any compatible backup products to import on this device."));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return gone.isNull();
+    }, kWait));
+  }
+  // A scan that fails, or whose output does not read, lists nothing and closes.
+  const struct {
+    CommandOutput output;
+    const char* details;
+  } cases[] = {
+      {{1, "", QByteArray("reading the settings failed\0rest", 34)}, "reading the settings failed"},
+      {{0, "{\"a\": ", ""}, "unterminated object"},
+  };
+  for (const auto& c : cases) {
+    MainWindow w(nullptr);
+    vaults::ImportWizard wiz(&w);
+    wiz.show();
+    QString message, details;
+    testing::onModalBox([&](QMessageBox* box) {
+      message = box->text();
+      details = box->detailedText();
+    });
+    wiz.gotImportList(c.output);
+    EXPECT_TRUE(message.startsWith("Couldn't retrieve product list for import.")) << message.toStdString();
+    EXPECT_EQ(details, c.details);
+    EXPECT_TRUE(wiz.options().isEmpty());
+    EXPECT_FALSE(wiz.isVisible());
+  }
+}
+
+// The History and Help pages and the import wizard's two pages, photographed.
+class DisplayPages : public Import {
+ protected:
+  void SetUp() override {
+    if (!testing::hasDisplay()) GTEST_SKIP() << "no X display: this suite runs under xvfb-run -a";
+    Import::SetUp();
+  }
+};
+
+TEST_F(DisplayPages, HistoryHelpAndImport) {
+  libquarn::BackupJobDetail d;
+  d.DeviceID = ownerDeviceId(ProfileManager::instance()->profile).toStdString();
+  d.TotalFiles = 4;
+  d.Classification = libquarn::JobClassification::Backup;
+  d.SourceGUID = "I1";
+  d.DestinationGUID = "V1";
+  d.StartTime = 1700000000;
+  d.EndTime = 1700000060;
+  d.Status = libquarn::JobStatus::Success;
+  useFolderBackupProfile(folder.file("Documents"));
+  addJob(d);
+  shellApp.app->HelpURL = "https://help.example/docs";
+  MainWindow w(shellApp.app.get());
+  w.resize(917, 560);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.ui.toolbarList->setCurrentRow(2);
+  auto* history = qobject_cast<mainwindow::LogBrowserDialog*>(w.historyWindow());
+  ASSERT_TRUE(history);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return history->jobLog()->historyModel()->rowCount() > 0; }, kWait));
+  testing::saveScreenshot(&w, "main_window_history_page");
+  w.ui.toolbarList->setCurrentRow(4);
+  testing::saveScreenshot(&w, "main_window_help_page");
+
+  const QByteArray xml = sourceFile("quarnc/tasks/importer/crashplan/testdata/my.service.xml");
+  placeCrashPlan(xml);
+  w.ui.toolbarList->setCurrentRow(3);
+  vaults::ImportWizard* wiz = openImport(w);
+  ASSERT_TRUE(wiz);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !wiz->options().isEmpty(); }, kWait));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(wiz));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->options()[0]->isVisible(); }, kWait));
+  testing::saveScreenshot(wiz, "import_wizard_options");
+  wiz->next();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->importModel->finished; }, kWait));
+  testing::saveScreenshot(wiz, "import_wizard_progress");
+  wiz->progressFrame->dismissButton->click();
+}
+
+}  // namespace
+}  // namespace pellory

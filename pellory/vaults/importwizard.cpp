@@ -1,0 +1,170 @@
+#include "pellory/vaults/importwizard.h"
+
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLayoutItem>
+#include <QSpacerItem>
+
+#include "pellory/dialogs.h"
+#include "pellory/mainwindow/mainwindow.h"
+#include "pellory/mainwindow/progressbarframe.h"
+#include "pellory/profilemanager.h"
+#include "pellory/vaults/wizardpage.h"
+#include "pellory/widgets.h"
+
+namespace pellory::vaults {
+
+namespace {
+
+// A page whose one framed area (a grid without margins) sits above a spacer.
+QFrame* framedArea(QWizardPage* page, const char* outer, const char* frame, const char* inner) {
+  auto* g = named(new QGridLayout(page), outer);
+  auto* f = named(new QFrame(page), frame);
+  f->setFrameShape(QFrame::StyledPanel);
+  f->setFrameShadow(QFrame::Raised);
+  auto* in = named(new QGridLayout(f), inner);
+  in->setContentsMargins(0, 0, 0, 0);
+  g->addWidget(f, 0, 0);
+  g->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 0);
+  return f;
+}
+
+}  // namespace
+
+ImportWizard::ImportWizard(MainWindow* mw) : QWizard(nullptr), mainWindow(mw) {
+  buildForm();
+  connect(&worker, &CommandWorker::gotCommandCompleted, this, &ImportWizard::gotImportList);
+  QMetaObject::connectSlotsByName(this);
+  prepareDialog(this);
+}
+
+ImportWizard::~ImportWizard() = default;
+
+void ImportWizard::buildForm() {
+  setObjectName(QStringLiteral("ImportWizard"));
+  resize(481, 381);
+  setMinimumSize(480, 380);
+  setWizardStyle(QWizard::ModernStyle);
+  setWindowTitle(tr("Import"));
+  setOptions(QWizard::NoBackButtonOnStartPage | QWizard::NoBackButtonOnLastPage | QWizard::HelpButtonOnRight |
+             QWizard::NoCancelButtonOnLastPage);
+  ui.importOptions = named(new GatedPage, "importOptions");
+  ui.importOptions->setTitle(tr("Import"));
+  ui.importOptions->setSubTitle(tr("Import settings from another backup product"));
+  ui.optionListArea = framedArea(ui.importOptions, "gridLayout", "optionListArea", "gridLayout_3");
+  addPage(ui.importOptions);
+  ui.wizardPage = named(new GatedPage, "wizardPage");
+  ui.wizardPage->setTitle(tr("Import"));
+  ui.wizardPage->setSubTitle(tr("Import settings from another backup product"));
+  ui.progressArea = framedArea(ui.wizardPage, "gridLayout_2", "progressArea", "gridLayout_4");
+  addPage(ui.wizardPage);
+}
+
+void ImportWizard::startImportScan() {
+  clearImportOptions();
+  ui.importOptions->setComplete(false);
+  showWaitingSpinner(ui.importOptions);
+  CommandInput in;
+  in.args = QStringList{"cmd", "-Action", "import-scan-options", "-ValidateConfig=false"};
+  worker.runCommand(in);
+}
+
+void ImportWizard::clearImportOptions() {
+  hideWaitingSpinner(ui.importOptions);
+  QLayout* l = ui.optionListArea->layout();
+  while (QLayoutItem* item = l->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+}
+
+QList<ImportOption*> ImportWizard::options() const {
+  QList<ImportOption*> out;
+  for (QObject* child : ui.optionListArea->children()) {
+    if (auto* o = dynamic_cast<ImportOption*>(child)) out.append(o);
+  }
+  return out;
+}
+
+QString ImportWizard::selectedImportId() const {
+  for (ImportOption* o : options()) {
+    if (o->isChecked()) return o->payload;
+  }
+  return QString();
+}
+
+bool ImportWizard::forwardEnabled() const {
+  const QWizardPage* p = currentPage();
+  return p && p->isComplete();
+}
+
+void ImportWizard::updateNextButton() { ui.importOptions->setComplete(!selectedImportId().isEmpty()); }
+
+void ImportWizard::gotImportList(CommandOutput output) {
+  restart();
+  clearImportOptions();
+  if (output.exitCode != 0) {
+    const int zero = output.stderrBytes.indexOf('\0');
+    showErrorBox(tr("Couldn't retrieve product list for import."),
+                 QString::fromUtf8(zero < 0 ? output.stderrBytes : output.stderrBytes.left(zero)), this);
+    close();
+    return;
+  }
+  QJsonParseError err{};
+  const QJsonDocument doc = QJsonDocument::fromJson(output.stdoutBytes, &err);
+  if (err.error != QJsonParseError::NoError) {
+    showErrorBox(tr("Couldn't retrieve product list for import."), err.errorString(), this);
+    close();
+    return;
+  }
+  const QJsonObject list = doc.isObject() ? doc.object() : QJsonObject();
+  clearImportOptions();
+  if (list.isEmpty()) {
+    showErrorBox(tr("Couldn't find any compatible backup products to import on this device."), QString(), this);
+    close();
+    return;
+  }
+  auto* grid = static_cast<QGridLayout*>(ui.optionListArea->layout());
+  int row = 0;
+  for (auto it = list.begin(); it != list.end(); ++it, ++row) {
+    auto* option = new ImportOption(it.key(), ui.optionListArea);
+    option->setText(it.value().toString());
+    grid->addWidget(option, row, 0);
+    option->show();
+    if (row == 0) option->setChecked(true);
+    connect(option, &QRadioButton::toggled, this, &ImportWizard::updateNextButton);
+  }
+  updateNextButton();
+}
+
+void ImportWizard::on_ImportWizard_currentIdChanged(int id) {
+  if (id == 0) {
+    setButtonText(QWizard::NextButton, tr("Import"));
+    return;
+  }
+  if (id != 1 || importStarted) return;
+  const QString chosen = selectedImportId();
+  if (chosen.isEmpty()) return;
+  importStarted = true;
+  importModel = mainWindow->createJobModel(QString(), QString(), false);
+  // Made without a parent, so that the layout takes it in as a child, not a window.
+  progressFrame = new ProgressBarFrame(importModel, nullptr);
+  ui.progressArea->layout()->addWidget(progressFrame);
+  progressFrame->setSizeGripEnabled(false);
+  connect(importModel.get(), &ProgressBarModel::didFinish, this, [this] { ui.wizardPage->setComplete(true); });
+  connect(progressFrame, &ProgressBarFrame::onShouldDismiss, this, [this] {
+    mainWindow->removeJobRows(importModel);
+    close();
+  });
+  ui.wizardPage->setComplete(false);
+  const SessionCredentials& c = ProfileManager::instance()->credentials;
+  CommandInput in;
+  in.stdinBytes = c.Password.toUtf8();
+  in.args = QStringList{"cmd", "-Action", "import-apply", "-Username", c.Username, "-Server", c.Server,
+                        "-PasswordOnStdin", "-TargetImport", chosen};
+  importModel->start(in);
+}
+
+}  // namespace pellory::vaults

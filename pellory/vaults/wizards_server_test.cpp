@@ -1,0 +1,534 @@
+// The restore wizard, the search results and the main window's item and vault actions
+// with everything real: the test backup server, the real torvik as the GUI's engine, a
+// local-folder vault holding real snapshots of a folder made by "run-backup", the real
+// infoserver behind the file tree, and the restored files compared with the source.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+#include "pellory/mainwindow/mainwindow.h"
+#include "pellory/profilemanager.h"
+#include "pellory/progressbardialog.h"
+#include "pellory/testing/modal.h"
+#include "pellory/testing/server_account.h"
+#include "pellory/vaults/restorewizard.h"
+#include "pellory/vaults/searchresult.h"
+
+namespace pellory::vaults {
+namespace {
+
+constexpr int kWait = 60000;
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  f.write(bytes);
+}
+
+// diff -r of two folders: empty when they are the same.
+QString differences(const QString& a, const QString& b) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start("diff", {"-r", a, b});
+  p.waitForFinished(kWait);
+  const QString out = QString::fromLocal8Bit(p.readAll());
+  return p.exitCode() == 0 ? QString() : (out.isEmpty() ? QStringLiteral("diff failed") : out);
+}
+
+class VaultWizards : public testing::ServerAccountTest {
+ protected:
+  void SetUp() override {
+    ServerAccountTest::SetUp();
+    if (HasFatalFailure()) return;
+    // A hash that an earlier test's profile left would make every save here a conflict.
+    ProfileManager::instance()->profileHash.clear();
+    src = folder.file("Documents");
+    writeFile(src + "/report.txt", "the yearly report");
+    writeFile(src + "/notes.txt", "notes");
+    writeFile(src + "/sub/report-2.txt", "second report, kept in a folder");
+    writeFile(src + "/sub/deep/data.bin", QByteArray(40000, 'x'));
+    useFolderBackupProfile(src);
+    // The profile tells the GUI that the vault holds data; the list says so too.
+    ProfileManager::instance()->profile.Destinations["V1"].RepoInitTimestamp = 1;
+    backup();
+  }
+  void TearDown() override {
+    window.reset();
+    ServerAccountTest::TearDown();
+  }
+  void backup() {
+    CommandWorker w;
+    testing::RunLog* log = testing::watch(w);
+    ASSERT_TRUE(testing::runAndWait(w, runBackupCommand(), log));
+    ASSERT_EQ(log->completions.first().exitCode, 0) << log->completions.first().stderrBytes.toStdString();
+  }
+  MainWindow& mainWindow() {
+    if (!window) window = std::make_unique<MainWindow>(nullptr);
+    return *window;
+  }
+  RestoreWizard* openedWizard() {
+    RestoreWizard* w = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (w = mainWindow().findChild<RestoreWizard*>()) != nullptr; }, kWait));
+    return w;
+  }
+  // Waits for the snapshot list of the wizard's snapshot page.
+  static bool listed(RestoreWizard* w) {
+    return QTest::qWaitFor([&] { return w->ui.snapshotPicker->isEnabled(); }, kWait);
+  }
+  // Opens the row of the file tree named by the path ("Documents/sub"), listing every
+  // folder on the way.
+  static QTreeWidgetItem* openPath(RestoreWizard* w, const QString& path) {
+    SnapshotTreeWidget* tree = w->ui.filePicker;
+    if (!QTest::qWaitFor([&] { return tree->isEnabled() && tree->topLevelItemCount() > 0; }, kWait)) return nullptr;
+    QTreeWidgetItem* at = nullptr;
+    for (const QString& name : path.split('/')) {
+      QTreeWidgetItem* found = nullptr;
+      const int n = at ? at->childCount() : tree->topLevelItemCount();
+      for (int i = 0; i < n && !found; ++i) {
+        QTreeWidgetItem* c = at ? at->child(i) : tree->topLevelItem(i);
+        if (c->text(0) == name) found = c;
+      }
+      if (!found) return nullptr;
+      at = found;
+      if (at->data(0, SnapshotTreeWidget::IsFileRole).toBool()) break;
+      at->setExpanded(true);
+      if (!QTest::qWaitFor([&] { return at->data(0, SnapshotTreeWidget::LoadStateRole).toInt() == SnapshotTreeWidget::Listed; },
+                           kWait)) {
+        return nullptr;
+      }
+    }
+    return at;
+  }
+  // The wizard opened for V1 with its list, the only item's newest snapshot chosen and
+  // the file page shown.
+  RestoreWizard* onFilePage() {
+    mainWindow().openRestoreWizard("V1");
+    RestoreWizard* wiz = openedWizard();
+    if (!wiz || !listed(wiz) || wiz->ui.snapshotPicker->topLevelItemCount() == 0) return nullptr;
+    wiz->ui.snapshotPicker->topLevelItem(0)->setSelected(true);
+    wiz->next();
+    return wiz;
+  }
+  ProgressBarModelPtr finishedJob() {
+    ProgressBarModelPtr job;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !mainWindow().jobRows.isEmpty(); }, kWait));
+    if (mainWindow().jobRows.isEmpty()) return nullptr;
+    job = mainWindow().jobRows.last();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return job->finished; }, kWait)) << job->statusText.toStdString();
+    EXPECT_FALSE(job->failed) << job->statusText.toStdString();
+    return job;
+  }
+  QByteArray password() const { return QByteArray(kPassword); }
+
+  QString src;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(VaultWizards, RestoreAFolderAndAFileInItFromTheToolbar) {
+  // A second snapshot, a second later: the list runs newest first.
+  const QDateTime first = QDateTime::currentDateTime();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QDateTime::currentDateTime().toSecsSinceEpoch() > first.toSecsSinceEpoch(); }, 5000));
+  writeFile(src + "/notes.txt", "notes, second version");
+  backup();
+
+  MainWindow& w = mainWindow();
+  w.ui.toolbarList->setCurrentRow(1);
+  EXPECT_EQ(w.ui.toolbarList->currentRow(), 0);
+  RestoreWizard* wiz = openedWizard();
+  ASSERT_TRUE(wiz);
+  EXPECT_EQ(wiz->currentId(), RestoreWizard::DestinationPage);
+  EXPECT_TRUE(wiz->forwardEnabled());
+  EXPECT_EQ(wiz->snapshotListCommand().args,
+            QStringList({"cmd", "-Action", "destination-snapshot-list", "-Username", kUser, "-Server",
+                         ProfileManager::instance()->credentials.Server, "-Destination", "V1", "-PasswordOnStdin"}));
+  EXPECT_EQ(wiz->snapshotListCommand().stdinBytes, password());
+  wiz->next();
+  ASSERT_TRUE(listed(wiz));
+  ASSERT_EQ(wiz->ui.snapshotPicker->topLevelItemCount(), 1);
+  QTreeWidgetItem* group = wiz->ui.snapshotPicker->topLevelItem(0);
+  EXPECT_EQ(group->text(0), "Documents");
+  EXPECT_EQ(group->text(1), "Latest");
+  ASSERT_EQ(group->childCount(), 2);
+  const QString newest = static_cast<SnapshotRow*>(group->child(0))->payload;
+  EXPECT_EQ(static_cast<SnapshotRow*>(group)->payload, newest);
+  EXPECT_GT(readRecordTime(wiz->snapshotRecords[newest].time),
+            readRecordTime(wiz->snapshotRecords[static_cast<SnapshotRow*>(group->child(1))->payload].time));
+  EXPECT_EQ(wiz->ui.refreshSnapshotsButton->toolTip(), "2 snapshot(s)");
+  EXPECT_FALSE(wiz->forwardEnabled());
+
+  group->setSelected(true);
+  EXPECT_TRUE(wiz->forwardEnabled());
+  wiz->next();
+  ASSERT_EQ(wiz->currentId(), RestoreWizard::ItemBrowsePage);
+  wiz->ui.checkSelectedItems->setChecked(true);
+  QTreeWidgetItem* sub = openPath(wiz, "Documents/sub");
+  ASSERT_TRUE(sub);
+  QTreeWidgetItem* inner = openPath(wiz, "Documents/sub/report-2.txt");
+  ASSERT_TRUE(inner);
+  EXPECT_FALSE(wiz->forwardEnabled());
+  sub->setSelected(true);
+  inner->setSelected(true);
+  EXPECT_TRUE(wiz->forwardEnabled());
+  wiz->next();
+  ASSERT_EQ(wiz->currentId(), RestoreWizard::RestoreToPage);
+  EXPECT_FALSE(wiz->forwardEnabled());
+  const QString out = folder.file("restored");
+  wiz->ui.restorePathBox->setText(out);
+  EXPECT_TRUE(wiz->forwardEnabled());
+  QPointer<RestoreWizard> gone(wiz);
+  wiz->next();
+
+  const CommandInput& cmd = w.lastJobCommand;
+  const QStringList& a = cmd.args;
+  ASSERT_TRUE(a.contains("-KnownFileCount")) << a.join(' ').toStdString();
+  EXPECT_EQ(a.mid(0, 3), QStringList({"cmd", "-Action", "restore"}));
+  EXPECT_EQ(a[a.indexOf("-Snapshot") + 1], newest);
+  EXPECT_EQ(a[a.indexOf("-Source") + 1], "I1");
+  EXPECT_EQ(a[a.indexOf("-KnownFileCount") + 1], "2");
+  EXPECT_EQ(a.mid(a.size() - 5), QStringList({"-RestoreType", "0", "-RestoreDestPath", out,
+                                               "-RestoreOverwriteExistingFiles=true"}));
+  // The file under the chosen folder is not named twice.
+  EXPECT_EQ(cmd.stdinBytes, password() + "\nDocuments/sub\n");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, kWait));
+
+  ProgressBarModelPtr job = finishedJob();
+  ASSERT_TRUE(job);
+  EXPECT_EQ(job->title, "I1");
+  EXPECT_EQ(differences(src + "/sub", out + "/Documents/sub"), QString());
+  EXPECT_FALSE(QFile::exists(out + "/Documents/report.txt"));
+  // The job row stands under the item.
+  ASSERT_EQ(w.ui.sourcesTree->topLevelItemCount(), 1);
+  EXPECT_EQ(w.ui.sourcesTree->topLevelItem(0)->childCount(), 1);
+}
+
+TEST_F(VaultWizards, SearchHitsAreRestoredFromTheirSnapshot) {
+  MainWindow& w = mainWindow();
+  w.openRestoreWizard("V1");
+  RestoreWizard* wiz = openedWizard();
+  ASSERT_TRUE(wiz);
+  // Opened for a vault that holds data, the wizard starts on its snapshot page.
+  EXPECT_EQ(wiz->currentId(), RestoreWizard::SnapshotPage);
+  ASSERT_TRUE(listed(wiz));
+  ASSERT_EQ(wiz->ui.snapshotPicker->topLevelItemCount(), 1);
+  const QString snap = static_cast<SnapshotRow*>(wiz->ui.snapshotPicker->topLevelItem(0)->child(0))->payload;
+
+  QStringList hits;
+  testing::onModal<SearchResult>([&](SearchResult* d) {
+    EXPECT_EQ(d->vaultId, "V1");
+    ASSERT_EQ(d->ui.searchTreeWidget->topLevelItemCount(), 1);
+    d->ui.searchTreeWidget->topLevelItem(0)->child(0)->setSelected(true);
+    d->ui.searchInputText->setText("REPORT");
+    const CommandInput in = d->searchCommand({"S1", "S2"});
+    EXPECT_EQ(in.args.mid(9), QStringList({"-filename", "REPORT", "-byregex=false", "-caseignore=true",
+                                           "-exactmatch=false", "-PasswordOnStdin"}));
+    EXPECT_EQ(in.stdinBytes, password() + "\nS1\nS2\n");
+    d->ui.searchButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->searchMode == 1; }, kWait));
+    ASSERT_EQ(d->ui.searchTreeWidget->topLevelItemCount(), 1);
+    QTreeWidgetItem* top = d->ui.searchTreeWidget->topLevelItem(0);
+    EXPECT_EQ(top->text(0), "Documents");
+    for (int i = 0; i < top->childCount(); ++i) hits << top->child(i)->text(3);
+    std::sort(hits.begin(), hits.end());
+    EXPECT_EQ(hits, QStringList({"Documents/report.txt", "Documents/sub/report-2.txt"}));
+    EXPECT_FALSE(d->restoreButton()->isEnabled());
+    for (int i = 0; i < top->childCount(); ++i) {
+      top->child(i)->setSelected(true);
+      d->on_searchTreeWidget_itemClicked(top->child(i), 0);
+    }
+    ASSERT_TRUE(d->restoreButton()->isEnabled());
+    d->restoreButton()->click();
+  });
+  wiz->ui.searchBackupButton->click();
+  // Accepted: the wizard stands on its target page, the hits handed over.
+  ASSERT_EQ(wiz->currentId(), RestoreWizard::RestoreToPage);
+  EXPECT_TRUE(wiz->searchSelectionIsPending());
+  const QString out = folder.file("found");
+  wiz->ui.restorePathBox->setText(out);
+  wiz->next();
+  const CommandInput cmd = w.lastJobCommand;
+  EXPECT_EQ(cmd.args[cmd.args.indexOf("-Snapshot") + 1], snap);
+  EXPECT_FALSE(cmd.args.contains("-KnownFileCount"));
+  EXPECT_FALSE(cmd.args.contains("-RestoreAll"));
+  ASSERT_TRUE(finishedJob());
+  EXPECT_EQ(differences(src + "/report.txt", out + "/Documents/report.txt"), QString());
+  EXPECT_EQ(differences(src + "/sub/report-2.txt", out + "/Documents/sub/report-2.txt"), QString());
+  EXPECT_FALSE(QFile::exists(out + "/Documents/notes.txt"));
+}
+
+TEST_F(VaultWizards, DeleteFilesFromASnapshotThenTheSnapshot) {
+  MainWindow& w = mainWindow();
+  RestoreWizard* wiz = onFilePage();
+  ASSERT_TRUE(wiz);
+  wiz->ui.checkSelectedItems->setChecked(true);
+  QTreeWidgetItem* sub = openPath(wiz, "Documents/sub");
+  ASSERT_TRUE(sub);
+  for (int i = 0; i < sub->childCount(); ++i) sub->child(i)->setSelected(true);
+  sub->setSelected(true);
+  QTreeWidgetItem* notes = openPath(wiz, "Documents/notes.txt");
+  ASSERT_TRUE(notes);
+  notes->setSelected(true);
+  QString asked;
+  wiz->confirm = [&](const QString&, const QString& text) {
+    asked = text;
+    return true;
+  };
+  wiz->on_actionDelete_Files_triggered();
+  EXPECT_EQ(asked,
+            "Selected 2 items will be deleted permanently, folders with all their contents. Do you want to "
+            "continue?\nDeletion is irreversible.");
+  EXPECT_EQ(w.lastJobCommand.args.mid(2, 1), QStringList({"remove"}));
+  EXPECT_EQ(w.lastJobCommand.stdinBytes, password() + "\nDocuments/sub\nDocuments/notes.txt\n");
+  ASSERT_TRUE(finishedJob());
+
+  // The snapshot without the files takes the place of the old one; restoring it whole
+  // shows so.
+  w.openRestoreWizard("V1");
+  wiz = openedWizard();
+  ASSERT_TRUE(wiz && listed(wiz));
+  ASSERT_EQ(wiz->ui.snapshotPicker->topLevelItem(0)->childCount(), 1);
+  QTreeWidgetItem* group = wiz->ui.snapshotPicker->topLevelItem(0);
+  const QString older = static_cast<SnapshotRow*>(group->child(0))->payload;
+  group->setSelected(true);
+  wiz->next();
+  wiz->next();
+  const QString out = folder.file("after-remove");
+  wiz->ui.restorePathBox->setText(out);
+  wiz->next();
+  EXPECT_TRUE(w.lastJobCommand.args.contains("-RestoreAll"));
+  ASSERT_TRUE(finishedJob());
+  EXPECT_TRUE(QFile::exists(out + "/Documents/report.txt"));
+  EXPECT_FALSE(QFile::exists(out + "/Documents/notes.txt"));
+  EXPECT_FALSE(QFile::exists(out + "/Documents/sub"));
+
+  // With a newer backup beside it, the older snapshot goes from its context menu.
+  const qint64 before = QDateTime::currentSecsSinceEpoch();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() > before; }, 5000));
+  backup();
+  w.openRestoreWizard("V1");
+  wiz = openedWizard();
+  ASSERT_TRUE(wiz && listed(wiz));
+  group = wiz->ui.snapshotPicker->topLevelItem(0);
+  QTreeWidgetItem* olderRow = group->child(1);
+  ASSERT_EQ(static_cast<SnapshotRow*>(olderRow)->payload, older);
+  wiz->ui.snapshotPicker->clearSelection();
+  olderRow->setSelected(true);
+  wiz->contextSnapshotId = wiz->selectedSnapshotId();
+  wiz->confirm = [&](const QString&, const QString& text) {
+    asked = text;
+    return true;
+  };
+  wiz->on_actionDelete_this_snapshot_triggered();
+  EXPECT_EQ(w.lastJobCommand.args.mid(2, 1), QStringList({"delete-snapshot"}));
+  EXPECT_EQ(w.lastJobCommand.args[w.lastJobCommand.args.indexOf("-Snapshot") + 1], older);
+  ASSERT_TRUE(finishedJob());
+  w.openRestoreWizard("V1");
+  wiz = openedWizard();
+  ASSERT_TRUE(wiz && listed(wiz));
+  ASSERT_EQ(wiz->ui.snapshotPicker->topLevelItemCount(), 1);
+  EXPECT_EQ(wiz->ui.snapshotPicker->topLevelItem(0)->childCount(), 1);
+  EXPECT_FALSE(wiz->snapshotRecords.contains(older));
+}
+
+TEST_F(VaultWizards, ARestoreIntoAnUnwritableFolderFailsInItsJob) {
+  // A file where the target's parent folder should be: no account can write below it.
+  const QString locked = folder.file("locked");
+  writeFile(locked, "a plain file");
+  MainWindow& w = mainWindow();
+  RestoreWizard* wiz = onFilePage();
+  ASSERT_TRUE(wiz);
+  wiz->next();
+  wiz->ui.restorePathBox->setText(locked + "/inside");
+  wiz->next();
+  ProgressBarModelPtr job;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.jobRows.isEmpty() && w.jobRows.last()->finished; }, kWait));
+  job = w.jobRows.last();
+  // The job reports the failure as its end state.
+  EXPECT_TRUE(job->failed || job->statusText.contains("Error")) << job->statusText.toStdString();
+  EXPECT_TRUE(QFileInfo(locked).isFile());
+  // Nothing went anywhere else: the folder holds only what the test put there.
+  EXPECT_FALSE(QFile::exists(folder.file("inside")));
+  EXPECT_FALSE(QFile::exists(folder.file("Documents/Documents")));
+}
+
+TEST_F(VaultWizards, VaultMaintenanceJobsRunUnderTheVault) {
+  MainWindow& w = mainWindow();
+  for (const char* action : {"run-retention", "run-reindex"}) {
+    w.ui.toolbarList->setCurrentRow(0);
+    w.contextVaultId = "V1";
+    if (QByteArray(action) == "run-retention") w.ui.vaultactionClean_up_old_backups->trigger();
+    else w.ui.actionRebuild_indexes->trigger();
+    EXPECT_EQ(w.lastJobCommand.args,
+              QStringList({"cmd", "-Action", action, "-Username", kUser, "-Server",
+                           ProfileManager::instance()->credentials.Server, "-PasswordOnStdin", "-Destination", "V1"}));
+    EXPECT_EQ(w.lastJobCommand.stdinBytes, password());
+    EXPECT_EQ(w.ui.toolbarList->currentRow(), 3) << action;
+    ASSERT_EQ(w.ui.destinationTree->topLevelItemCount(), 1);
+    QTreeWidgetItem* vault = w.ui.destinationTree->topLevelItem(0);
+    ASSERT_GE(vault->childCount(), 1);
+    EXPECT_TRUE(vault->child(vault->childCount() - 1)->isSelected());
+    ProgressBarModelPtr job = finishedJob();
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->detail, "V1");
+  }
+}
+
+// The stored profile after a save: the server's copy.
+QJsonObject storedProfile(tests::support::BackupServer& srv, const char* user) {
+  const auto p = srv.Profile(user);
+  return p ? QJsonDocument::fromJson(QByteArray::fromStdString(p->JSON)).object() : QJsonObject();
+}
+
+TEST_F(VaultWizards, DeletionsReachTheStoredProfile) {
+  ProfileManager* pm = ProfileManager::instance();
+  // A second item and a second vault, with rules between them all.
+  pm->profile.Sources["I2"].Description = "Pictures";
+  pm->profile.Destinations["V2"].Description = "Second";
+  pm->profile.BackupRules["R2"].Source = "I1";
+  pm->profile.BackupRules["R2"].Destination = "V2";
+  pm->profile.BackupRules["R3"].Source = "I2";
+  pm->profile.BackupRules["R3"].Destination = "V1";
+  MainWindow& w = mainWindow();
+  QStringList saveErrors;
+  QObject::connect(pm, &ProfileManager::savingError, [&](const QString& e) { saveErrors << e; });
+  // Each save the test asks for has reached the server.
+  int completed = 0, expected = 0;
+  QObject::connect(pm, &ProfileManager::savingComplete, [&] { ++completed; });
+  auto saved = [&] {
+    ++expected;
+    return QTest::qWaitFor([&] { return completed >= expected && pm->saveState == ProfileManager::SaveIdle; }, kWait);
+  };
+
+  // No changes nothing.
+  QString asked;
+  w.confirmDelete = [&](const QString&, const QString& text) {
+    asked = text;
+    return false;
+  };
+  w.contextVaultId = "V2";
+  w.ui.vaultactionDelete->trigger();
+  EXPECT_EQ(asked, "Are you sure you want to remove the storage vault \"Second\"?\n\nRemoving a storage vault will make it "
+                   "impossible to restore data!");
+  EXPECT_TRUE(pm->profile.Destinations.contains("V2"));
+
+  // The Backup Options page is opened before the vault goes: its copy still holds R2.
+  w.editProtectedItem("I1");
+  ASSERT_NE(w.backupOptionsEditor, nullptr);
+  EXPECT_EQ(w.ui.rightStack->currentIndex(), 2);
+  w.confirmDelete = [&](const QString&, const QString&) { return true; };
+  w.ui.vaultactionDelete->trigger();
+  ASSERT_TRUE(saved()) << completed << "/" << expected << " " << pm->saveState << " " << saveErrors.join("\n").toStdString();
+  EXPECT_FALSE(pm->profile.BackupRules.contains("R2"));
+  static_cast<QDialog*>(w.backupOptionsEditor)->accept();
+  ASSERT_TRUE(saved()) << completed << "/" << expected << " " << pm->saveState << " " << saveErrors.join("\n").toStdString();
+  EXPECT_FALSE(pm->profile.BackupRules.contains("R2")) << "a rule of a deleted vault came back";
+  EXPECT_TRUE(pm->profile.BackupRules.contains("R1"));
+  EXPECT_TRUE(pm->profile.BackupRules.contains("R3"));
+  EXPECT_EQ(w.ui.rightStack->currentIndex(), 1);
+  QJsonObject stored = storedProfile(srv, kUser);
+  EXPECT_FALSE(stored["Destinations"].toObject().contains("V2"));
+  EXPECT_FALSE(stored["BackupRules"].toObject().contains("R2"));
+
+  w.contextSourceId = "I1";
+  w.confirmDelete = [&](const QString&, const QString& text) {
+    asked = text;
+    return true;
+  };
+  w.ui.piactionDelete->trigger();
+  EXPECT_EQ(asked, "Are you sure you want to remove the Protected Item \"Documents\"?");
+  ASSERT_TRUE(saved()) << completed << "/" << expected << " " << pm->saveState << " " << saveErrors.join("\n").toStdString();
+  EXPECT_TRUE(saveErrors.isEmpty()) << saveErrors.join("\n").toStdString();
+  stored = storedProfile(srv, kUser);
+  EXPECT_FALSE(stored["Sources"].toObject().contains("I1"));
+  EXPECT_TRUE(stored["Sources"].toObject().contains("I2"));
+  EXPECT_EQ(stored["BackupRules"].toObject().keys(), QStringList({"R3"}));
+  EXPECT_EQ(w.ui.rightStack->currentIndex(), 0);
+}
+
+// The screenshots of the restore wizard's pages, the search results and the two lists'
+// menus, with a real vault's snapshots and file tree.
+class DisplayVaultWizards : public VaultWizards {
+ protected:
+  void SetUp() override {
+    if (!testing::hasDisplay()) GTEST_SKIP() << "no X display: this suite runs under xvfb-run -a";
+    VaultWizards::SetUp();
+  }
+  static void shoot(QWidget* w, const char* name) {
+    QTest::qWait(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    testing::saveScreenshot(w, QLatin1String(name));
+  }
+};
+
+TEST_F(DisplayVaultWizards, EveryPageOfTheRestoreWizardAndTheSearch) {
+  MainWindow& w = mainWindow();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.openRestoreWizard(QString());
+  RestoreWizard* wiz = openedWizard();
+  ASSERT_TRUE(wiz);
+  shoot(wiz, "restore_wizard_vault");
+  wiz->next();
+  ASSERT_TRUE(listed(wiz));
+  wiz->ui.snapshotPicker->expandAll();
+  wiz->ui.snapshotPicker->topLevelItem(0)->setSelected(true);
+  shoot(wiz, "restore_wizard_snapshots");
+
+  testing::onModal<SearchResult>([&](SearchResult* d) {
+    d->ui.searchTreeWidget->expandAll();
+    d->ui.searchTreeWidget->topLevelItem(0)->child(0)->setSelected(true);
+    d->ui.sizeFilterCheckBox->setChecked(true);
+    d->ui.timeFilterCheckBox->setChecked(true);
+    shoot(d, "search_results_snapshots");
+    d->ui.sizeFilterCheckBox->setChecked(false);
+    d->ui.timeFilterCheckBox->setChecked(false);
+    d->ui.searchInputText->setText("report");
+    d->ui.searchButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->searchMode == 1; }, kWait));
+    d->ui.searchTreeWidget->expandAll();
+    shoot(d, "search_results_hits");
+    d->reject();
+  });
+  wiz->ui.searchBackupButton->click();
+
+  wiz->next();
+  wiz->ui.checkSelectedItems->setChecked(true);
+  ASSERT_TRUE(openPath(wiz, "Documents/sub"));
+  openPath(wiz, "Documents/sub")->setSelected(true);
+  shoot(wiz, "restore_wizard_items");
+  wiz->next();
+  wiz->ui.restorePathBox->setText(folder.file("restored"));
+  shoot(wiz, "restore_wizard_target_folder");
+  wiz->ui.restoreType->setCurrentIndex(2);
+  wiz->ui.restoreProgramCommand->setText("tar -x -C /srv/restore");
+  shoot(wiz, "restore_wizard_target_program");
+  wiz->reject();
+
+  // The two lists' menus.
+  w.ui.toolbarList->setCurrentRow(0);
+  QTreeWidget* items = w.ui.sourcesTree;
+  ASSERT_GT(items->topLevelItemCount(), 0);
+  w.on_sourcesTree_customContextMenuRequested(items->visualItemRect(items->topLevelItem(0)).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.sourceMenu.isVisible(); }, kWait));
+  shoot(&w.sourceMenu, "item_menu");
+  w.sourceMenu.close();
+  w.ui.toolbarList->setCurrentRow(3);
+  QTreeWidget* vaults = w.ui.destinationTree;
+  ASSERT_GT(vaults->topLevelItemCount(), 0);
+  w.on_destinationTree_customContextMenuRequested(vaults->visualItemRect(vaults->topLevelItem(0)).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.vaultMenu.isVisible(); }, kWait));
+  w.ui.advancedMenu->popup(w.vaultMenu.geometry().topRight());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.ui.advancedMenu->isVisible(); }, kWait));
+  shoot(&w.vaultMenu, "vault_menu");
+  shoot(w.ui.advancedMenu, "vault_menu_advanced");
+  w.ui.advancedMenu->close();
+  w.vaultMenu.close();
+}
+
+}  // namespace
+}  // namespace pellory::vaults

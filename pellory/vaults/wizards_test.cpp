@@ -1,0 +1,432 @@
+// The wizards' reading of torvik's listings and the commands they build, from given
+// outputs: the snapshot list's groups, labels and filters, its bad input, the search's
+// flags and bounds, and the restore target's options. The whole chain with the real
+// torvik is in wizards_server_test.cpp.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "pellory/mainwindow/mainwindow.h"
+#include "pellory/profilemanager.h"
+#include "pellory/testing/gui_test.h"
+#include "pellory/testing/modal.h"
+#include "pellory/vaults/backupwizard.h"
+#include "pellory/vaults/destinationeditor.h"
+#include "pellory/vaults/restorewizard.h"
+#include "pellory/vaults/searchresult.h"
+
+namespace pellory::vaults {
+namespace {
+
+class Wizards : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved = pm()->profile;
+    savedCreds = pm()->credentials;
+    // The listing that the wizard starts goes to an engine that answers nothing.
+    folder.installScript("exec sleep 30\n");
+    pm()->credentials = SessionCredentials{"u1", "pw", "https://server.example/", false, "en_US"};
+    UserProfileConfig& p = pm()->profile;
+    p = UserProfileConfig{};
+    p.Sources["I1"].Description = "documents";
+    p.Sources["I2"].Description = "Archive";
+    p.Destinations["V1"].Description = "Local";
+    p.Destinations["V1"].RepoInitTimestamp = 1;
+    p.Destinations["V2"].Description = "Empty";
+    p.Devices["this-device-longest-id"].FriendlyName = "This";
+    p.Devices["other"].FriendlyName = "Laptop";
+    p.Devices["other"].Sources["I9"].Description = "Laptop files";
+  }
+  void TearDown() override {
+    pm()->profile = saved;
+    pm()->credentials = savedCreds;
+  }
+  static ProfileManager* pm() { return ProfileManager::instance(); }
+  // A wizard on its snapshot page, its own listing still running.
+  std::unique_ptr<RestoreWizard> onSnapshotPage() {
+    auto w = std::make_unique<RestoreWizard>(nullptr, "V1");
+    w->show();
+    w->next();
+    return w;
+  }
+  static QByteArray snapshot(const char* time, const char* item) {
+    return QStringLiteral(R"({"time":"%1","tree":"t","paths":["/x"],"comment":"%2","hostname":"h","username":"u"})")
+        .arg(time, item)
+        .toUtf8();
+  }
+  testing::InstallFolder folder;
+  UserProfileConfig saved;
+  SessionCredentials savedCreds;
+};
+
+TEST_F(Wizards, SnapshotsAreGroupedPerItemNewestFirstWithLabelsAndFilters) {
+  auto w = onSnapshotPage();
+  ASSERT_EQ(w->currentId(), RestoreWizard::SnapshotPage);
+  const QByteArray list = "{\"a\":" + snapshot("2024-05-01T10:00:00.5+02:00", "I1") +
+                          ",\"b\":" + snapshot("2024-06-01T10:00:00", "I1") +
+                          ",\"c\":" + snapshot("2024-05-15T10:00:00", "I1") +
+                          ",\"d\":" + snapshot("2024-01-01T00:00:00", "I2") +
+                          ",\"e\":" + snapshot("2024-02-01T00:00:00", "I9") +
+                          ",\"f\":" + snapshot("not a time", "") + ",\"g\":17}";
+  w->gotSnapshotListOutput(CommandOutput{0, list, {}});
+  QTreeWidget* t = w->ui.snapshotPicker;
+  ASSERT_EQ(t->topLevelItemCount(), 4);
+  QStringList labels;
+  for (int i = 0; i < 4; ++i) labels << t->topLevelItem(i)->text(0);
+  // By label, ignoring case.
+  EXPECT_EQ(labels, QStringList({"Archive", "documents", "Laptop files (Device \"Laptop\")", "unknown"}));
+  QTreeWidgetItem* docs = t->topLevelItem(1);
+  EXPECT_EQ(docs->text(1), "Latest");
+  EXPECT_EQ(static_cast<SnapshotRow*>(docs)->payload, "b");
+  ASSERT_EQ(docs->childCount(), 3);
+  QStringList order;
+  for (int i = 0; i < 3; ++i) order << static_cast<SnapshotRow*>(docs->child(i))->payload;
+  EXPECT_EQ(order, QStringList({"b", "c", "a"}));
+  EXPECT_EQ(docs->child(2)->toolTip(1), "2024-05-01T10:00:00.5+02:00");
+  EXPECT_EQ(docs->child(2)->text(1), QDateTime(QDate(2024, 5, 1), QTime(10, 0)).toString(Qt::TextDate));
+  EXPECT_EQ(t->topLevelItem(3)->child(0)->text(1), "");  // a time that does not read
+  EXPECT_EQ(w->ui.refreshSnapshotsButton->toolTip(), "6 snapshot(s)");
+  EXPECT_FALSE(w->snapshotRecords.contains("g"));
+
+  // Other devices' and unknown items stay hidden until asked for.
+  EXPECT_FALSE(t->topLevelItem(0)->isHidden());
+  EXPECT_TRUE(t->topLevelItem(2)->isHidden());
+  EXPECT_TRUE(t->topLevelItem(3)->isHidden());
+  EXPECT_FALSE(w->ui.showOtherDeviceItems->isHidden());
+  EXPECT_FALSE(w->ui.showUnknownItems->isHidden());
+  w->ui.showOtherDeviceItems->setChecked(true);
+  EXPECT_FALSE(t->topLevelItem(2)->isHidden());
+  EXPECT_TRUE(t->topLevelItem(3)->isHidden());
+  w->ui.showUnknownItems->setChecked(true);
+  EXPECT_FALSE(t->topLevelItem(3)->isHidden());
+
+  // A group row chooses its item's newest snapshot.
+  EXPECT_FALSE(w->forwardEnabled());
+  docs->setSelected(true);
+  EXPECT_EQ(w->selectedSnapshotId(), "b");
+  EXPECT_EQ(w->selectedSourceId(), "I1");
+  EXPECT_TRUE(w->forwardEnabled());
+
+  // An empty listing: nothing to choose, both boxes hidden and unchecked.
+  w->gotSnapshotListOutput(CommandOutput{0, "{}", {}});
+  EXPECT_EQ(t->topLevelItemCount(), 0);
+  EXPECT_TRUE(t->isEnabled());
+  EXPECT_EQ(w->ui.refreshSnapshotsButton->toolTip(), "0 snapshot(s)");
+  EXPECT_TRUE(w->ui.showUnknownItems->isHidden());
+  EXPECT_FALSE(w->ui.showUnknownItems->isChecked());
+  EXPECT_FALSE(w->forwardEnabled());
+}
+
+TEST_F(Wizards, ABadListingShowsItsMessageAndChangesNothing) {
+  const struct {
+    CommandOutput output;
+    const char* message;
+    const char* details;
+  } cases[] = {
+      {{1, "out", "the vault is gone"}, "Couldn't retrieve a list of snapshots from this Storage Vault.", "the vault is goneout"},
+      {{0, "{\"a\": ", ""}, "Couldn't retrieve a list of snapshots from this destination!", "unterminated object"},
+      {{0, "[1, 2]", ""}, "Couldn't retrieve a list of snapshots from this destination!", "Unexpected object format received."},
+  };
+  for (const auto& c : cases) {
+    auto w = onSnapshotPage();
+    QString message, details;
+    testing::onModalBox([&](QMessageBox* box) {
+      message = box->text();
+      details = box->detailedText();
+    });
+    w->gotSnapshotListOutput(c.output);
+    EXPECT_TRUE(message.startsWith(c.message)) << message.toStdString();
+    EXPECT_EQ(details, c.details);
+    EXPECT_TRUE(w->snapshotRecords.isEmpty());
+    EXPECT_EQ(w->result(), QDialog::Rejected);
+    EXPECT_FALSE(w->isVisible());
+  }
+  // A listing that arrives after the user went back to the vault page is not read.
+  auto w = onSnapshotPage();
+  w->back();
+  w->gotSnapshotListOutput(CommandOutput{0, "{\"a\":" + snapshot("2024-05-01T10:00:00", "I1") + "}", {}});
+  EXPECT_TRUE(w->snapshotRecords.isEmpty());
+  EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(Wizards, TheVaultPageFollowsTheVaultsState) {
+  // A vault ID the profile lacks leaves the first vault by name chosen.
+  RestoreWizard w(nullptr, "nope");
+  w.show();
+  EXPECT_EQ(w.selectedDestinationId(), "V2");
+  EXPECT_FALSE(w.ui.vaultNotInitialised->isHidden());
+  EXPECT_FALSE(w.forwardEnabled());
+  w.ui.destinationSelect->setCurrentIndex(1);
+  EXPECT_EQ(w.selectedDestinationId(), "V1");
+  EXPECT_TRUE(w.ui.vaultNotInitialised->isHidden());
+  EXPECT_TRUE(w.forwardEnabled());
+  EXPECT_EQ(w.snapshotListCommand().args.mid(7), QStringList({"-Destination", "V1", "-PasswordOnStdin"}));
+}
+
+TEST_F(Wizards, TheRestoreTargetGatesTheRestoreButton) {
+  auto w = onSnapshotPage();
+  w->gotSnapshotListOutput(CommandOutput{0, "{\"a\":" + snapshot("2024-05-01T10:00:00", "I1") + "}", {}});
+  w->ui.snapshotPicker->topLevelItem(0)->setSelected(true);
+  w->next();
+  w->next();
+  ASSERT_EQ(w->currentId(), RestoreWizard::RestoreToPage);
+  EXPECT_FALSE(w->forwardEnabled());
+  w->ui.restorePathBox->setText("/data/out");
+  EXPECT_TRUE(w->forwardEnabled());
+  w->ui.restoreType->setCurrentIndex(1);  // nowhere: nothing to fill in
+  EXPECT_TRUE(w->forwardEnabled());
+  w->ui.restoreType->setCurrentIndex(2);
+  EXPECT_EQ(w->ui.restoreTypeSettings->currentIndex(), 2);
+  EXPECT_FALSE(w->forwardEnabled());
+  w->ui.restoreProgramCommand->setText("tar -x");
+  EXPECT_TRUE(w->forwardEnabled());
+  // Going back and forth again starts over at files and folders with no folder.
+  w->back();
+  w->next();
+  EXPECT_EQ(w->ui.restoreType->currentIndex(), 0);
+  EXPECT_TRUE(w->ui.restorePathBox->text().isEmpty());
+  EXPECT_FALSE(w->forwardEnabled());
+  // The folder dialog's answer in the platform's own form.
+  w->chooseFolder = [] { return QStringLiteral("/data/restored"); };
+  w->ui.browsePathButton->click();
+  EXPECT_EQ(w->ui.restorePathBox->text(), QDir::toNativeSeparators("/data/restored"));
+}
+
+TEST_F(Wizards, RestoreOptionsTakeTheTargetsFields) {
+  const struct {
+    int type;
+    bool tar;
+    QStringList tail;
+  } cases[] = {
+      {0, false, {"-RestoreType", "0", "-RestoreDestPath", "/out", "-RestoreOverwriteExistingFiles=true"}},
+      {1, false, {"-RestoreType", "1"}},
+      {2, false, {"-RestoreType", "2", "-RestoreDestPath", "tar -x"}},
+      {2, true, {"-RestoreType", "3", "-RestoreDestPath", "tar -x"}},
+  };
+  for (const auto& c : cases) {
+    MainWindow mw(nullptr);
+    auto* w = new RestoreWizard(&mw, "V1", &mw);
+    w->show();
+    w->next();
+    w->gotSnapshotListOutput(CommandOutput{0, "{\"a\":" + snapshot("2024-05-01T10:00:00", "I1") + "}", {}});
+    w->ui.snapshotPicker->topLevelItem(0)->setSelected(true);
+    w->next();
+    w->next();
+    w->ui.restoreType->setCurrentIndex(c.type);
+    w->ui.restorePathBox->setText("/out");
+    w->ui.restoreProgramCommand->setText("tar -x");
+    w->ui.restoreProgramTar->setChecked(c.tar);
+    w->next();
+    const QStringList& a = mw.lastJobCommand.args;
+    EXPECT_EQ(a.mid(a.size() - c.tail.size()), c.tail) << a.join(' ').toStdString();
+    EXPECT_EQ(a.mid(a.indexOf("-Snapshot"), 4), QStringList({"-Snapshot", "a", "-PasswordOnStdin", "-RestoreAll"}));
+    EXPECT_EQ(mw.lastJobCommand.stdinBytes, "pw");
+    EXPECT_EQ(mw.jobRows.size(), 1);
+  }
+}
+
+TEST(SearchFlags, TheMatchRuleAndCaseBoxGiveTheFlags) {
+  const struct {
+    int rule;
+    bool caseSensitive;
+    bool regex, exact, ignore;
+  } cases[] = {
+      {0, false, false, false, true}, {0, true, false, false, false}, {1, false, true, false, false},
+      {1, true, true, false, false},  {2, false, false, true, true},  {2, true, false, true, false},
+      {-1, false, false, false, true},
+  };
+  for (const auto& c : cases) {
+    const FindFlags f = findFlags(c.rule, c.caseSensitive);
+    EXPECT_EQ(f.byRegex, c.regex) << c.rule << c.caseSensitive;
+    EXPECT_EQ(f.exactMatch, c.exact) << c.rule << c.caseSensitive;
+    EXPECT_EQ(f.caseIgnore, c.ignore) << c.rule << c.caseSensitive;
+  }
+}
+
+Engine1Search hit(qint64 size, const char* mtime = "") {
+  Engine1Search h;
+  h.size = size;
+  h.mtime = QString::fromLatin1(mtime);
+  return h;
+}
+
+TEST(SearchFilter, BoundsAreInclusive) {
+  HitFilter f;
+  f.active = true;
+  f.kind = 0;
+  f.minSize = 10240;
+  f.maxSize = -1;
+  EXPECT_FALSE(f.passes(hit(10239)));
+  EXPECT_TRUE(f.passes(hit(10240)));
+  f.maxSize = 0;  // "10 KB and 0": nothing passes
+  EXPECT_FALSE(f.passes(hit(10240)));
+  f.minSize = f.maxSize = -1;
+  EXPECT_TRUE(f.passes(hit(0)));
+  f.minSize = 5;
+  f.maxSize = 7;
+  EXPECT_TRUE(f.passes(hit(7)));
+  EXPECT_FALSE(f.passes(hit(8)));
+
+  f.kind = 1;
+  f.timeFrom = QDateTime(QDate(2024, 1, 1), QTime(0, 0));
+  f.timeTo = QDateTime(QDate(2024, 1, 31), QTime(12, 0));
+  EXPECT_TRUE(f.passes(hit(0, "2024-01-01 00:00:00.000 +0100")));
+  EXPECT_TRUE(f.passes(hit(0, "2024-01-31T12:00:00")));
+  EXPECT_FALSE(f.passes(hit(0, "2024-01-31 12:00:01")));
+  EXPECT_FALSE(f.passes(hit(0, "")));
+  f.kind = 2;
+  EXPECT_FALSE(f.passes(hit(9, "2024-01-10 00:00:00")));
+  EXPECT_TRUE(f.passes(hit(6, "2024-01-10 00:00:00")));
+  f.active = false;
+  EXPECT_TRUE(f.passes(hit(900)));
+}
+
+TEST(SearchHits, MissingAndMistypedFieldsReadEmpty) {
+  const Engine1Search h = readSearchHit(QJsonObject{{"path", "a/b"}, {"name", 5}, {"size", 12.9}});
+  EXPECT_EQ(h.path, "a/b");
+  EXPECT_EQ(h.name, "");
+  EXPECT_EQ(h.size, 12);
+  EXPECT_EQ(readSearchHit(QJsonValue(3)).path, "");
+  EXPECT_EQ(readSearchHit(QJsonObject{{"size", "12"}}).size, 0);
+}
+
+TEST_F(Wizards, SearchResultsAreListedPerSnapshotAndChosenFromOne) {
+  auto w = onSnapshotPage();
+  w->gotSnapshotListOutput(CommandOutput{0,
+                                         "{\"old\":" + snapshot("2024-01-01T00:00:00", "I1") + ",\"new\":" +
+                                             snapshot("2024-03-01T00:00:00", "I1") + ",\"x\":" +
+                                             snapshot("2024-02-01T00:00:00", "I404") + "}",
+                                         {}});
+  SearchResult d(w.get());
+  ASSERT_EQ(d.ui.searchTreeWidget->topLevelItemCount(), 2);  // hidden groups too
+  // Nothing chosen to search: the dialog says so and stays.
+  d.ui.searchInputText->setText("a");
+  QString message;
+  testing::onModalBox([&](QMessageBox* box) { message = box->text(); });
+  d.ui.searchButton->click();
+  EXPECT_TRUE(message.startsWith("Select a backup to search."));
+  EXPECT_TRUE(d.ui.searchButton->isEnabled());
+
+  d.ui.sizeFilterCheckBox->setChecked(true);
+  d.ui.beginSize->setValue(1);
+  d.ui.minSizeComboBox->setCurrentIndex(1);  // 1 KB
+  d.ui.endSize->clear();
+  d.ui.searchTreeWidget->topLevelItem(0)->child(0)->setSelected(true);
+  d.ui.searchButton->click();
+  ASSERT_EQ(d.searchedSnapshots, QStringList({"new"}));
+  EXPECT_TRUE(d.filter.active);
+  EXPECT_EQ(d.filter.minSize, 1024);
+  EXPECT_EQ(d.filter.maxSize, -1);
+  d.gotSearchOutput(CommandOutput{0,
+                                  R"({"old":[{"path":"D/a.txt","name":"a.txt","size":2048,"mtime":"2024-01-01 00:00:00"}],
+                                      "new":[{"path":"D/b","name":"b","type":"DIR","size":4096},
+                                             {"path":"D/small","name":"small","size":10}],
+                                      "x":[{"path":"X/big","name":"big","size":99999}], "empty":[]})",
+                                  {}});
+  EXPECT_EQ(d.searchMode, 1);
+  QTreeWidget* t = d.ui.searchTreeWidget;
+  ASSERT_EQ(t->topLevelItemCount(), 3);
+  EXPECT_EQ(t->topLevelItem(0)->data(0, Qt::UserRole).toString(), "new");
+  EXPECT_EQ(t->topLevelItem(0)->text(0), "documents");
+  EXPECT_EQ(t->topLevelItem(1)->text(0), "");  // the item is not in the profile
+  ASSERT_EQ(t->topLevelItem(0)->childCount(), 1);
+  QTreeWidgetItem* b = t->topLevelItem(0)->child(0);
+  EXPECT_EQ(b->text(3), "D/b");
+  EXPECT_EQ(b->toolTip(0), "Filename: b");
+  QTreeWidgetItem* a = t->topLevelItem(2)->child(0);
+  // One snapshot at a time: a hit of another snapshot starts a new selection.
+  b->setSelected(true);
+  d.on_searchTreeWidget_itemClicked(b, 0);
+  EXPECT_TRUE(d.restoreButton()->isEnabled());
+  a->setSelected(true);
+  d.on_searchTreeWidget_itemClicked(a, 0);
+  EXPECT_EQ(t->selectedItems(), QList<QTreeWidgetItem*>{a});
+  t->topLevelItem(0)->setSelected(true);
+  d.on_searchTreeWidget_itemClicked(t->topLevelItem(0), 0);
+  EXPECT_FALSE(t->topLevelItem(0)->isSelected());
+  d.on_buttonBox_accepted();
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_TRUE(w->searchSelectionIsPending());
+
+  // A member that is no array ends the dialog with the error.
+  SearchResult e(w.get());
+  testing::onModalBox([&](QMessageBox* box) { message = box->detailedText(); });
+  e.gotSearchOutput(CommandOutput{0, R"({"new": 5})", {}});
+  EXPECT_EQ(message, "Unexpected object format received.");
+  EXPECT_EQ(e.result(), QDialog::Rejected);
+}
+
+TEST_F(Wizards, TheBackupWizardPresetsAndItsOptionFlags) {
+  pm()->profile.Sources["I1"].Statistics.LastBackupJob.DestinationGUID = "V1";
+  MainWindow mw(nullptr);
+  BackupWizard w(&mw, QString(), "I1");
+  w.show();
+  EXPECT_EQ(w.selectedSourceId(), "I1");
+  EXPECT_EQ(w.selectedDestinationId(), "V2");  // "Empty" comes first by name
+  w.next();
+  EXPECT_EQ(w.selectedDestinationId(), "V1");  // the vault of the item's last job
+  EXPECT_EQ(w.button(QWizard::FinishButton)->text(), "Backup");
+  // Hidden options send no flags, whatever they hold.
+  w.ui.advancedOptions->stopAfter->setChecked(true);
+  w.ui.advancedOptions->stopAfterHours->setValue(2);
+  w.ui.advancedOptions->useOnDiskIndexes->setChecked(true);
+  EXPECT_EQ(w.backupCommand().args.size(), 12);
+  w.ui.showAdvancedOptions->setChecked(true);
+  EXPECT_FALSE(w.ui.advancedOptions->isHidden());
+  w.ui.advancedOptions->stopAfterMinutes->setValue(0);
+  w.ui.advancedOptions->limitVaultSpeed->setChecked(true);
+  w.ui.advancedOptions->limitVaultSpeedMBs->setValue(1);
+  EXPECT_EQ(w.backupCommand().args.mid(12),
+            QStringList({"-StopAfter", "7200", "-LimitVaultSpeedBps", "1048576", "-UseOnDiskIndexes"}));
+
+  // A vault given at construction stays, whatever the item's last job used.
+  BackupWizard given(&mw, "V2", "I1");
+  given.show();
+  given.next();
+  EXPECT_EQ(given.selectedDestinationId(), "V2");
+  // With nothing to choose, neither page goes on.
+  pm()->profile.Sources.clear();
+  pm()->profile.Destinations.clear();
+  BackupWizard none(&mw, QString(), QString());
+  none.show();
+  EXPECT_FALSE(none.ui.sourceSelect->isEnabled());
+  EXPECT_FALSE(none.forwardEnabled());
+}
+
+TEST_F(Wizards, AClickOnAVaultOpensItsEditorOrTheRestoreWizard) {
+  MainWindow w(nullptr);
+  QTreeWidget* vaults = w.ui.destinationTree;
+  ASSERT_EQ(vaults->topLevelItemCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    QTreeWidgetItem* row = vaults->topLevelItem(i);
+    const bool initialised = MainWindow::itemIdOf(row) == "V1";
+    row->setSelected(true);
+    w.on_destinationTree_itemClicked(row, 0);
+    EXPECT_TRUE(vaults->selectedItems().isEmpty());
+    if (initialised) {
+      auto* wiz = w.findChild<RestoreWizard*>();
+      ASSERT_TRUE(wiz);
+      // Already past the vault choice.
+      EXPECT_EQ(wiz->currentId(), RestoreWizard::SnapshotPage);
+      EXPECT_EQ(wiz->selectedDestinationId(), "V1");
+      wiz->reject();
+    } else {
+      auto* editor = w.findChild<DestinationEditorDialog*>();
+      ASSERT_TRUE(editor);
+      EXPECT_EQ(editor->destination.Description, "Empty");
+      EXPECT_TRUE(editor->isModal() || editor->windowModality() == Qt::ApplicationModal);
+      editor->reject();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // Without a vault the restore wizard does not open.
+  pm()->profile.Destinations.clear();
+  QString message;
+  testing::onModalBox([&](QMessageBox* box) { message = box->text(); });
+  w.openRestoreWizard(QString());
+  EXPECT_TRUE(message.startsWith("No Storage Vaults are available for restore."));
+  EXPECT_EQ(w.findChild<RestoreWizard*>(), nullptr);
+}
+
+}  // namespace
+}  // namespace pellory::vaults
