@@ -27,19 +27,7 @@ files=${2:-100000}
 runs=${3:-3}
 command -v borg > /dev/null || { echo "borg is not installed (Debian package borgbackup)"; exit 1; }
 [ -x /usr/sbin/sshd ] || { echo "sshd is not installed (Debian package openssh-server)"; exit 1; }
-if [ -n "${QUARN_BENCH_DIR:-}" ]; then
-  work=$QUARN_BENCH_DIR
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-fi
-src=$work/home-$total_mb-$files
-if [ ! -f "$src.done" ]; then
-  rm -rf "$src"
-  echo "generating $files files, $total_mb MB in all, under $src" >&2
-  python3 "$root/bench/gen_tree.py" home "$src" "$total_mb" "$files"
-  touch "$src.done"
-fi
+. "$root/bench/remote_common.sh"
 
 # ---- the server ----
 sd=$work/sshd
@@ -91,9 +79,6 @@ trap cleanup EXIT
 ssh -F "$sd/ssh_config" 127.0.0.1 true || { cat "$sd/sshd.log"; exit 1; }
 
 # ---- the two sides ----
-PRIO=(nice -n 10 ionice -c2 -n7)
-torvik=$build/torvik/torvik
-export QUARN_ENGINE1_PASSWORD=bench QUARN_DEVICE_ID=bench
 export BORG_PASSPHRASE=bench BORG_UNKNOWN_UNENCRYPTED_REPO_ACCESS_IS_OK=yes BORG_RELOCATED_REPO_ACCESS_IS_OK=yes
 export BORG_BASE_DIR=$work/borg-home BORG_RSH="ssh -F $sd/ssh_config"
 borg_repo=ssh://127.0.0.1$work/borg
@@ -107,8 +92,6 @@ local_repo="{\"DestinationType\":1002,\"LocalcopyPath\":\"$work/local-vault\"}"
 # torvik runs in its build folder, where it finds its time-zone data.
 TS=(env -C "$build/torvik" "QUARN_ENGINE1_REPOSITORY=$sftp_repo" "${PRIO[@]}" "$torvik")
 TL=(env -C "$build/torvik" "QUARN_ENGINE1_REPOSITORY=$local_repo" "${PRIO[@]}" "$torvik")
-b64() { printf %s "$1" | base64 -w0; }
-same_tree() { diff -r "$1" "$2" > /dev/null || { echo "the copy differs from $1: $2"; exit 1; }; }
 
 # timed NAME SIDE CMD...: one run; appends "wall cpu voluntary-switches load" to $work/NAME.SIDE.
 timed() {

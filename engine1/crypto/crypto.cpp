@@ -594,7 +594,10 @@ Result<std::span<uint8_t>> DecryptNoUncompress(const Key& key, Bytes& dst, std::
   return std::span<uint8_t>(dst.data(), dst.size());
 }
 
-Result<Bytes> Decrypt(const Key& key, std::span<const uint8_t> object) {
+namespace {
+
+// Decrypt, and with inPlace (the object's own buffer) DecryptInPlace.
+Result<Bytes> Open(const Key& key, std::span<const uint8_t> object, Bytes* inPlace) {
   auto ct = Authenticate(key, object);
   if (!ct) return lib::Fail(ct.error());
   if (ct->empty()) return lib::Fail(ErrEmptyPlaintext());
@@ -609,12 +612,28 @@ Result<Bytes> Decrypt(const Key& key, std::span<const uint8_t> object) {
   ctr.Apply(ct->data(), head, h);
   if (head[0] == kFrameStored) {
     if (h < 8) return lib::Fail(New("0xA2 data size too small"));
-    if (GetLE32(head + 4) != static_cast<uint32_t>(ct->size() - 8)) {
+    const size_t n = ct->size() - 8;
+    if (GetLE32(head + 4) != static_cast<uint32_t>(n)) {
       return lib::Fail(New("0xA2 decompression size too small"));
     }
-    Bytes out = lib::bufferpool::Take(ct->size() - 8);
-    ctr.Apply(ct->data() + 8, out.data(), out.size());
-    return out;
+    if (!inPlace) {
+      Bytes out = lib::bufferpool::Take(n);
+      ctr.Apply(ct->data() + 8, out.data(), out.size());
+      return out;
+    }
+    // The payload is decrypted where it lies and moved to the buffer's start piece by
+    // piece, each piece while it is still in the cache; a piece never reaches the bytes
+    // of the next one, which lie further on by the envelope's head.
+    constexpr size_t kPiece = 64 * 1024;
+    constexpr size_t kPayload = kIVSize + 8;
+    uint8_t* base = inPlace->data();
+    for (size_t off = 0; off < n; off += kPiece) {
+      const size_t k = std::min(kPiece, n - off);
+      ctr.Apply(base + kPayload + off, base + kPayload + off, k);
+      std::memmove(base + off, base + kPayload + off, k);
+    }
+    inPlace->resize(n);
+    return std::move(*inPlace);
   }
   if (head[0] == kFrameZstd) {
     if (h < 8) return lib::Fail(New("0xA1 data size too small"));
@@ -626,6 +645,12 @@ Result<Bytes> Decrypt(const Key& key, std::span<const uint8_t> object) {
   if (Error e = CheckFrame(plain)) return lib::Fail(e);
   return Gunzip(plain);
 }
+
+}  // namespace
+
+Result<Bytes> Decrypt(const Key& key, std::span<const uint8_t> object) { return Open(key, object, nullptr); }
+
+Result<Bytes> DecryptInPlace(const Key& key, Bytes& object) { return Open(key, object, &object); }
 
 Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, std::span<const uint8_t> object) {
   Bytes plain;

@@ -117,6 +117,12 @@ Result<Bytes> EncryptStream(const Key& key, lib::io::Reader& r, int workers = 0)
 
 // Opens the envelope and the frame.
 Result<Bytes> Decrypt(const Key& key, std::span<const uint8_t> object);
+// Decrypt of an object that the caller gives up: a stored (uncompressed) payload is
+// opened in the object's own buffer, which becomes the result, so that the plaintext
+// needs no buffer and no copy of its own; any other frame is opened as Decrypt does
+// and object is left as it was. On failure object is left holding what it held (its
+// bytes possibly changed).
+Result<Bytes> DecryptInPlace(const Key& key, Bytes& object);
 // Opens the envelope in memory and streams the frame's data.
 Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, std::span<const uint8_t> object);
 // Opens the envelope only: checks the tag, then decrypts into dst (resized to the

@@ -181,6 +181,42 @@ TEST(Seal, RoundTrips) {
   EXPECT_LT(Encrypt(key, Bytes(100000, 'a'), true)->size(), 1000u);
 }
 
+// A stored payload opens in the object's own buffer (across the pieces it is moved in,
+// and at every length around them); a compressed one leaves the object as it was; a
+// damaged object fails as Decrypt fails.
+TEST(Seal, DecryptInPlace) {
+  Key key = NewRandomKey();
+  for (size_t size : {size_t{1}, size_t{7}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{300000}}) {
+    const Bytes in = RandomBytes(size, static_cast<uint32_t>(size));
+    for (bool compress : {false, true}) {
+      Bytes data = in;
+      if (compress) std::fill(data.begin() + static_cast<ptrdiff_t>(size / 2), data.end(), 'c');
+      auto sealed = Encrypt(key, data, compress);
+      ASSERT_TRUE(sealed.has_value());
+      Bytes frame;
+      const bool stored = (*DecryptNoUncompress(key, frame, *sealed))[0] == kFrameStored;
+      Bytes obj = *sealed;
+      const uint8_t* where = obj.data();
+      auto out = DecryptInPlace(key, obj);
+      ASSERT_TRUE(out.has_value()) << size << " " << compress << ": " << out.error().Text();
+      EXPECT_EQ(*out, data) << size << " " << compress;
+      if (stored) {
+        EXPECT_EQ(out->data(), where);
+        EXPECT_TRUE(obj.empty());
+      } else {
+        EXPECT_EQ(obj, *sealed);
+      }
+      Bytes bad = *sealed;
+      bad[bad.size() / 2] ^= 1;
+      auto refused = DecryptInPlace(key, bad);
+      ASSERT_FALSE(refused.has_value());
+      EXPECT_EQ(refused.error().Text(), Decrypt(key, bad).error().Text());
+    }
+  }
+  Bytes tiny(kExtension - 1);
+  EXPECT_FALSE(DecryptInPlace(key, tiny).has_value());
+}
+
 TEST(Seal, EveryFlippedBitFailsVerification) {
   Key key = NewRandomKey();
   auto obj = Encrypt(key, Text("a short object to damage"), true);

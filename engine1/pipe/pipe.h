@@ -144,7 +144,7 @@ struct FolderListing {
 // is listed again by the walk. Safe to use from several tasks.
 class KeptListings {
  public:
-  // About 250 bytes an entry: the bound keeps the listings of the largest trees from
+  // A few dozen bytes an entry: the bound keeps the listings of the largest trees from
   // taking more than a small part of the backup's memory.
   static constexpr size_t kDefaultMaxEntries = 500000;
 
@@ -157,28 +157,25 @@ class KeptListings {
   bool Contains(const std::string& vfsPath) const;
   // Entries in the listings kept now.
   size_t Entries() const;
+  // Bytes that the kept listings' entries take (without the map that holds them).
+  size_t Bytes() const;
 
  private:
-  // An entry of the disk as kept: what its information is made of, in half the room of
-  // the information itself.
-  struct Compact {
-    std::string name;
-    lib::fs::Time mtime;
-    int64_t size = 0;
-    lib::fs::FileMode mode = 0;
-    lib::fs::Win32FileAttributeData rec;
-    lib::fs::UnixStat unix;
-  };
-  // A folder whose entries are all plain disk entries is kept compact, any other as it
-  // was listed.
+  // A folder whose entries are all plain disk entries is kept packed: each entry's
+  // name and facts as the difference from the entry before it, in variable-length
+  // numbers (a tenth of the information itself, whose fields are mostly alike from
+  // one entry to the next). Any other folder is kept as it was listed.
   struct Kept {
-    std::vector<Compact> compact;
-    std::optional<FolderListing> listing;
+    std::string packed;
+    size_t count = 0;
+    std::unique_ptr<FolderListing> listing;
+    size_t Entries() const { return listing ? listing->stats.size() : count; }
   };
 
   mutable std::mutex mu_;
   size_t max_;
   size_t entries_ = 0;
+  size_t bytes_ = 0;
   std::unordered_map<std::string, Kept> kept_;
 };
 

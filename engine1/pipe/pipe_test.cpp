@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
+#include <cstdio>
 #include <functional>
+#include <limits>
+#include <tuple>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +18,7 @@
 
 #include "lib/clock/clock.h"
 #include "lib/fs/fs.h"
+#include "lib/fs/native.h"
 #include "lib/sync/scope_guard.h"
 #include "tests/support/clock_driver.h"
 #include "tests/support/temp_dir.h"
@@ -445,6 +451,117 @@ TEST(VfsTree, PlatformRoots) {
   auto [w2, v2] = newVfs_CollectWarnings({"/"}, RewriteRootPathSet());
   EXPECT_EQ(Shape(*v2), "{ROOT=/}");
   EXPECT_EQ(v2->Diskpath("ROOT/etc"), "/etc");
+}
+
+
+lib::fs::FileInfoPtr Native(std::string name, int64_t size, lib::fs::FileMode mode, int64_t mtimeNanos,
+                            const lib::fs::Win32FileAttributeData& rec, const lib::fs::UnixStat& unix) {
+  const lib::fs::Time t{std::chrono::duration_cast<lib::fs::Time::duration>(std::chrono::nanoseconds(mtimeNanos))};
+  return std::make_shared<const lib::fs::NativeFileInfo>(std::move(name), size, mode, t, rec, unix);
+}
+
+void ExpectSameEntry(const lib::fs::FileInfo& want, const lib::fs::FileInfo& got) {
+  EXPECT_EQ(typeid(got), typeid(lib::fs::NativeFileInfo));
+  EXPECT_EQ(got.Name(), want.Name());
+  EXPECT_EQ(got.Size(), want.Size()) << want.Name();
+  EXPECT_EQ(got.Mode(), want.Mode()) << want.Name();
+  EXPECT_EQ(got.ModTime(), want.ModTime()) << want.Name();
+  const auto* a = lib::fs::AttributeData(want);
+  const auto* b = lib::fs::AttributeData(got);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(std::tie(a->FileAttributes, a->CreationTime, a->LastAccessTime, a->LastWriteTime, a->FileSizeHigh,
+                     a->FileSizeLow),
+            std::tie(b->FileAttributes, b->CreationTime, b->LastAccessTime, b->LastWriteTime, b->FileSizeHigh,
+                     b->FileSizeLow))
+      << want.Name();
+  const auto& u = static_cast<const lib::fs::NativeFileInfo&>(want).unix();
+  const auto& v = static_cast<const lib::fs::NativeFileInfo&>(got).unix();
+  EXPECT_EQ(std::tie(u.dev, u.ino, u.nlink, u.uid, u.gid, u.rdev, u.mode, u.blocks),
+            std::tie(v.dev, v.ino, v.nlink, v.uid, v.gid, v.rdev, v.mode, v.blocks))
+      << want.Name();
+}
+
+// A folder of disk entries is kept packed: every field comes back exactly, whatever its
+// value (the extremes of each type, times before 1970 and far ahead, names that share
+// all, part or none of the one before, sizes that disagree with the record).
+TEST(KeptListings, PackedEntriesComeBackExactly) {
+  constexpr uint64_t kMax = ~0ull;
+  constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
+  constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
+  struct Case {
+    std::string name;
+    int64_t size;
+    uint32_t mode;
+    int64_t mtime;
+    lib::fs::Win32FileAttributeData rec;
+    lib::fs::UnixStat unix;
+  } cases[] = {
+      {"", 0, 0, 0, {}, {}},
+      {"a", 1, 0644, 1'700'000'000'123'456'789, {0x20, 133'000'000'000'000'000, 133'000'000'000'000'001, 0, 0, 1},
+       {66306, 12, 1, 1000, 1000, 0, 0100644, 8}},
+      {"ab", kMax64, 0xffffffff, kMax64, {0xffffffff, kMax, kMax, kMax, 0xffffffff, 0xffffffff},
+       {kMax, kMax, kMax, 0xffffffff, 0xffffffff, kMax, 0xffffffff, kMax64}},
+      {"abc\xff\xfe", kMin64, 1, kMin64, {1, 0, kMax, 1, 0x80000000, 0}, {0, 0, 0, 0, 0, 0, 0, kMin64}},
+      {"abc\xff\xfe", -1, 0x80000000, -1, {0, 1, 0, kMax, 0, 0}, {1, kMax, 2, 0, 1, 1, 040755, -1}},
+      {std::string(300, 'z'), 8000, 0755 | lib::fs::ModeDir, 1'600'000'000'000'000'000, {0x10, 5, 5, 5, 0, 0},
+       {66306, 13, 2, 0, 0, 0, 040755, 0}},
+      {"zz", 4096, 0644, 1'600'000'000'000'000'100, {0x20, 4, 6, 0, 0, 4096}, {66306, 14, 1, 0, 0, 0, 0100644, 8}},
+  };
+  FolderListing listing;
+  std::vector<std::string> names;
+  for (const auto& c : cases) {
+    names.push_back(c.name);
+    listing.stats.push_back(Vfs::StatResult{Native(c.name, c.size, c.mode, c.mtime, c.rec, c.unix), "/disk/" + c.name});
+  }
+  listing.names = names;
+  const FolderListing before = listing;
+  KeptListings kept;
+  ASSERT_TRUE(kept.Keep("top/f", std::move(listing)));
+  EXPECT_EQ(kept.Entries(), std::size(cases));
+  auto back = kept.Take("top/f");
+  ASSERT_TRUE(back);
+  ASSERT_TRUE(back->names);
+  EXPECT_EQ(*back->names, names);
+  ASSERT_EQ(back->stats.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); i++) {
+    ASSERT_TRUE(back->stats[i]);
+    EXPECT_EQ(back->stats[i]->diskPath, "");  // the walk has it from the roots' tree
+    ExpectSameEntry(*before.stats[i]->info, *back->stats[i]->info);
+  }
+  EXPECT_EQ(kept.Entries(), 0u);
+  EXPECT_EQ(kept.Bytes(), 0u);
+  EXPECT_FALSE(kept.Take("top/f"));
+}
+
+// What the scan keeps of a folder of ordinary files, listed from the disk, is a small
+// part of the information itself: a tree of hundreds of thousands of files keeps its
+// listings in tens of megabytes, not hundreds.
+TEST(KeptListings, AFolderOfFilesIsKeptInAFewBytesAnEntry) {
+  tests::support::TempDir dir("kept");
+  constexpr int kFiles = 2000;
+  FolderListing listing;
+  std::vector<std::string> names;
+  for (int i = 0; i < kFiles; i++) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f%06d.txt", i * 37);
+    names.push_back(name);
+    std::ofstream(dir / name) << std::string(static_cast<size_t>(100 + i % 7900), 'x');
+  }
+  std::sort(names.begin(), names.end());
+  for (const auto& n : names) {
+    auto info = lib::fs::StatAt(AT_FDCWD, dir / n, false, n);
+    ASSERT_TRUE(info) << n;
+    listing.stats.push_back(Vfs::StatResult{*info, dir / n});
+  }
+  listing.names = names;
+  const FolderListing before = listing;
+  KeptListings kept;
+  ASSERT_TRUE(kept.Keep("files", std::move(listing)));
+  const double perEntry = static_cast<double>(kept.Bytes()) / kFiles;
+  EXPECT_LT(perEntry, 48.0);
+  auto back = kept.Take("files");
+  ASSERT_TRUE(back && back->stats.size() == static_cast<size_t>(kFiles));
+  for (int i = 0; i < kFiles; i++) ExpectSameEntry(*before.stats[i]->info, *back->stats[i]->info);
 }
 
 }  // namespace

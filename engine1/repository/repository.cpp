@@ -194,6 +194,12 @@ Result<Bytes> Repository::Decrypt(std::span<const uint8_t> ciphertext) const {
   return crypto::Decrypt(**k, ciphertext);
 }
 
+Result<Bytes> Repository::DecryptInPlace(Bytes& ciphertext) const {
+  auto k = needKey();
+  if (!k) return lib::Fail(k.error());
+  return crypto::DecryptInPlace(**k, ciphertext);
+}
+
 Result<std::unique_ptr<lib::io::ReadCloser>> Repository::DecryptStreaming(std::span<const uint8_t> ciphertext) const {
   auto k = needKey();
   if (!k) return lib::Fail(k.error());
@@ -446,8 +452,8 @@ Error Repository::saveAll(const Context& ctx, std::vector<PackerPtr>& list) {
 }
 
 Result<Bytes> Repository::loadBlobFrom(const Context& ctx, const PackedBlob& pb) {
-  // The sealed blob is read over whatever the pooled buffer held and given back once
-  // opened.
+  // The sealed blob is read over whatever the pooled buffer held; a stored payload is
+  // opened in it and handed on, any other given back once opened.
   Bytes buf = lib::bufferpool::Take(pb.Length);
   struct GiveBack {
     Bytes& b;
@@ -459,7 +465,7 @@ Result<Bytes> Repository::loadBlobFrom(const Context& ctx, const PackedBlob& pb)
     return lib::Fail(Errorf("<chunk/%s> in <data/%s> has bad length: want %d, got %d", pb.ID.Str(), pb.PackID.Str(),
                             pb.Length, *n));
   }
-  auto plain = Decrypt(buf);
+  auto plain = DecryptInPlace(buf);
   if (!plain) {
     return lib::Fail(Errorf("<chunk/%s> in <data/%s> failed decryption: %s", pb.ID.Str(), pb.PackID.Str(),
                             plain.error().Text()));
@@ -523,12 +529,12 @@ Result<std::vector<Bytes>> Repository::LoadMultiBlobs(const Context& ctx, const 
     }
   } giveBack{*got};
   for (size_t i = 0; i < handles.size(); ++i) {
-    const Bytes& stored = (*got)[i];
+    Bytes& stored = (*got)[i];
     if (stored.size() != lengths[i]) {
       return lib::Fail(
           Errorf("Wrong length loading %v (want %d, got %d)", handles[i].ID.Str(), lengths[i], stored.size()));
     }
-    auto plain = Decrypt(stored);
+    auto plain = DecryptInPlace(stored);
     if (!plain) return lib::Fail(Wrapf(plain.error(), "Decryption failed for %v", handles[i].ID.String()));
     if (Hash(*plain) != handles[i].ID) return lib::Fail(Errorf("Invalid hash for %v", handles[i].ID.String()));
     out.push_back(std::move(*plain));

@@ -203,6 +203,8 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   Result<Bytes> Encrypt(std::span<const uint8_t> plaintext, bool compress) const;
   Result<Bytes> EncryptStreaming(lib::io::Reader& plaintext) const;
   Result<Bytes> Decrypt(std::span<const uint8_t> ciphertext) const;
+  // crypto::DecryptInPlace under the vault's key.
+  Result<Bytes> DecryptInPlace(Bytes& ciphertext) const;
   Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(std::span<const uint8_t> ciphertext) const;
 
   // ---- blobs

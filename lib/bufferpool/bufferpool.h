@@ -15,8 +15,12 @@ using Bytes = std::vector<uint8_t>;
 
 // Buffers below this capacity are not kept: the heap reuses small blocks itself.
 inline constexpr size_t kMinKept = 256 * 1024;
-// Capacity that the pool holds at most, and buffers it holds at most.
-inline constexpr size_t kMaxKeptBytes = 48u << 20;
+// Capacity that the pool holds at most, and buffers it holds at most. The bound is
+// about what a restore's read-ahead and its loads hold at once (a blob each, of up to
+// 8 MiB, in its sealed and its opened form): a smaller pool misses for a third of the
+// blobs of a large file, and each miss is a fresh block whose pages the system and
+// the vector both fill with zeros.
+inline constexpr size_t kMaxKeptBytes = 128u << 20;
 inline constexpr size_t kMaxKeptBuffers = 32;
 
 // A buffer of size n. Its bytes are unspecified (whatever a former use left), except

@@ -122,7 +122,7 @@ Result<std::vector<uint8_t>> AzureBlobBackend::LoadFull(const Context& ctx, std:
 Result<std::vector<std::vector<uint8_t>>> AzureBlobBackend::LoadMulti(
     const Context& ctx, const std::vector<common::LoadMultiParams>& reqs) {
   if (Error e = ctx.Err()) return Fail(e);
-  return common::LoadMultiFallback(ctx, *this, reqs);
+  return common::LoadMultiCoalesced(ctx, *this, reqs);
 }
 
 namespace {

@@ -113,7 +113,7 @@ Result<std::vector<uint8_t>> b2Backend::LoadFull(const Context& ctx, std::string
 
 Result<std::vector<std::vector<uint8_t>>> b2Backend::LoadMulti(const Context& ctx,
                                                                const std::vector<common::LoadMultiParams>& reqs) {
-  return common::LoadMultiFallback(ctx, *this, reqs);
+  return common::LoadMultiCoalesced(ctx, *this, reqs);
 }
 
 Result<std::unique_ptr<lib::io::ReadCloser>> b2Backend::LoadStream(const Context& ctx, std::string_view path,

@@ -1,5 +1,10 @@
 #include "libquarn/storage/common/common.h"
 
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <tuple>
+
 #include "lib/bufferpool/bufferpool.h"
 #include "lib/bytesreadcloser/bytesreadcloser.h"
 #include "lib/fs/fs.h"
@@ -49,6 +54,57 @@ Result<std::vector<std::vector<uint8_t>>> LoadMultiFallback(const Context& ctx, 
     if (static_cast<int64_t>(r.n) != q.Len)
       return Fail(lib::errors::Errorf("Incomplete read (%d/%d) for %s", r.n, q.Len, q.FilePath));
     out.push_back(std::move(buf));
+  }
+  return out;
+}
+
+Result<std::vector<std::vector<uint8_t>>> LoadMultiCoalesced(const Context& ctx, StorageLocation& loc,
+                                                             const std::vector<LoadMultiParams>& reqs, uint64_t maxGap,
+                                                             uint64_t maxRun) {
+  std::vector<size_t> order(reqs.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return std::tie(reqs[a].FilePath, reqs[a].Offset) < std::tie(reqs[b].FilePath, reqs[b].Offset);
+  });
+  std::vector<std::vector<uint8_t>> out(reqs.size());
+  for (size_t i = 0; i < order.size();) {
+    const LoadMultiParams& first = reqs[order[i]];
+    uint64_t end = first.Offset + static_cast<uint64_t>(std::max<int64_t>(first.Len, 0));
+    size_t j = i + 1;
+    while (first.Len > 0 && j < order.size()) {
+      const LoadMultiParams& q = reqs[order[j]];
+      if (q.FilePath != first.FilePath || q.Len <= 0 || q.Offset > end + maxGap) break;
+      const uint64_t qEnd = std::max(end, q.Offset + static_cast<uint64_t>(q.Len));
+      if (qEnd - first.Offset > maxRun) break;
+      end = qEnd;
+      j++;
+    }
+    if (j == i + 1) {
+      auto one = LoadMultiFallback(ctx, loc, {first});
+      if (!one) return Fail(one.error());
+      out[order[i]] = std::move(one->front());
+      i = j;
+      continue;
+    }
+    const uint64_t span = end - first.Offset;
+    std::vector<uint8_t> run = lib::bufferpool::Take(span);
+    LoadResult r = loc.Load(ctx, first.FilePath, run, static_cast<int64_t>(first.Offset));
+    if (r.err) {
+      lib::bufferpool::Give(std::move(run));
+      return Fail(r.err);
+    }
+    if (r.n != span) {
+      lib::bufferpool::Give(std::move(run));
+      return Fail(lib::errors::Errorf("Incomplete read (%d/%d) for %s", r.n, span, first.FilePath));
+    }
+    for (size_t k = i; k < j; k++) {
+      const LoadMultiParams& q = reqs[order[k]];
+      std::vector<uint8_t> b = lib::bufferpool::Take(static_cast<size_t>(q.Len));
+      std::memcpy(b.data(), run.data() + (q.Offset - first.Offset), b.size());
+      out[order[k]] = std::move(b);
+    }
+    lib::bufferpool::Give(std::move(run));
+    i = j;
   }
   return out;
 }

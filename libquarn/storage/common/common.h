@@ -174,6 +174,16 @@ Result<std::vector<uint8_t>> LoadFullFallback(const Context& ctx, StorageLocatio
 // "Incomplete read (%d/%d) for %s".
 Result<std::vector<std::vector<uint8_t>>> LoadMultiFallback(const Context& ctx, StorageLocation& loc,
                                                             const std::vector<LoadMultiParams>& reqs);
+// For services where every request is a round trip (HTTP): requests that lie close
+// together in one file (gaps of at most maxGap bytes, runs of at most maxRun bytes) are
+// read with one Load of their whole run and cut from it; the rest as LoadMultiFallback
+// does. Results in the order of reqs; a run read short fails as a request would.
+inline constexpr uint64_t kCoalesceGap = 256 * 1024;
+inline constexpr uint64_t kCoalesceRun = 16u << 20;
+Result<std::vector<std::vector<uint8_t>>> LoadMultiCoalesced(const Context& ctx, StorageLocation& loc,
+                                                             const std::vector<LoadMultiParams>& reqs,
+                                                             uint64_t maxGap = kCoalesceGap,
+                                                             uint64_t maxRun = kCoalesceRun);
 // Removes every file that a recursive List of the folder reports; folders stay.
 Error DeleteAllDataFallback(const Context& ctx, StorageLocation& loc, std::string_view dir);
 // One Load of length bytes at off, returned as an in-memory stream whose Close does

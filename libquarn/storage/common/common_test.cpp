@@ -59,6 +59,44 @@ TEST_F(FallbackTest, LoadFull) {
   EXPECT_EQ(Text(*shrunk), "hell");
 }
 
+// Requests close together in one file are one Load of their run, cut apart again;
+// far apart, of other files, overlapping, empty or over the run's bound they come out
+// the same as one by one, in the order asked.
+TEST_F(FallbackTest, LoadMultiCoalescedReadsRunsOnce) {
+  std::string bytes;
+  for (int i = 0; i < 4000; i++) bytes += static_cast<char>('a' + i % 26);
+  loc.Put("p", bytes);
+  loc.Put("q", "0123456789");
+  // {file, length, offset}
+  const std::vector<LoadMultiParams> reqs = {{"p", 10, 100}, {"q", 3, 2}, {"p", 5, 0},   {"p", 20, 110},
+                                             {"p", 50, 3000}, {"p", 0, 0}, {"p", 8, 120}, {"q", 2, 7}};
+  struct Case {
+    uint64_t gap, run;
+    int loads;
+  } cases[] = {
+      {kCoalesceGap, kCoalesceRun, 4},  // the two empty ones alone, p 100..3050, q 2..9
+      {0, kCoalesceRun, 6},             // only touching or overlapping ranges join
+      {kCoalesceGap, 64, 5},            // p 3000..3050 is too far for a run of 64 bytes
+  };
+  const auto want = Must(LoadMultiFallback(ctx, loc, reqs));
+  for (const auto& c : cases) {
+    loc.ClearCalls();
+    auto got = LoadMultiCoalesced(ctx, loc, reqs, c.gap, c.run);
+    ASSERT_TRUE(got) << got.error().Text();
+    ASSERT_EQ(got->size(), reqs.size());
+    for (size_t i = 0; i < reqs.size(); i++) EXPECT_EQ(Text((*got)[i]), Text(want[i])) << i << " " << c.run;
+    EXPECT_EQ(loc.CountCalls("Load"), c.loads) << c.gap << " " << c.run;
+  }
+  // A run read short fails; so does a missing file.
+  loc.shortBy = 1;
+  auto bad = LoadMultiCoalesced(ctx, loc, {{"p", 4, 0}, {"p", 4, 10}});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().Text(), "Incomplete read (13/14) for p");
+  loc.shortBy = 0;
+  EXPECT_FALSE(LoadMultiCoalesced(ctx, loc, {{"none", 4, 0}, {"none", 4, 4}}));
+  EXPECT_TRUE(LoadMultiCoalesced(ctx, loc, {})->empty());
+}
+
 TEST_F(FallbackTest, LoadMulti) {
   loc.Put("p", "0123456789");
   auto r = LoadMultiFallback(ctx, loc, {{"p", 3, 2}, {"p", 0, 9}, {"p", 1, 0}});

@@ -204,7 +204,7 @@ Result<std::vector<uint8_t>> S3Backend::LoadFull(const Context& ctx, std::string
 
 Result<std::vector<std::vector<uint8_t>>> S3Backend::LoadMulti(const Context& ctx,
                                                                const std::vector<LoadMultiParams>& reqs) {
-  return common::LoadMultiFallback(ctx, *this, reqs);
+  return common::LoadMultiCoalesced(ctx, *this, reqs);
 }
 
 Result<std::unique_ptr<lib::io::ReadCloser>> S3Backend::LoadStream(const Context& ctx, std::string_view path,

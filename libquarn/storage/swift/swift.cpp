@@ -413,7 +413,7 @@ Result<std::vector<uint8_t>> SwiftBackend::LoadFull(const Context& ctx, std::str
 
 Result<std::vector<std::vector<uint8_t>>> SwiftBackend::LoadMulti(const Context& ctx,
                                                                   const std::vector<LoadMultiParams>& reqs) {
-  return common::LoadMultiFallback(ctx, *this, reqs);
+  return common::LoadMultiCoalesced(ctx, *this, reqs);
 }
 
 Result<std::unique_ptr<lib::io::ReadCloser>> SwiftBackend::LoadStream(const Context& ctx, std::string_view path,
