@@ -367,7 +367,7 @@ TEST(S3StorageWasabi, DiscoveryPicksTheRegionalEndpoint) {
   auto cert = tests::support::MakeSelfSignedCert(d.Path());
   ASSERT_TRUE(cert);
   setenv("SSL_CERT_FILE", cert->Cert.c_str(), 1);
-  HttpServer srv({cert->Cert, cert->Key});
+  HttpServer srv(HttpServer::Options::TLS(cert->Cert, cert->Key));
   ASSERT_FALSE(srv.Start());
   std::vector<std::string> hosts;
   srv.Route("bkt", [&](const HttpRequest& r) {

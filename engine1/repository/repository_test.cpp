@@ -132,7 +132,9 @@ TEST_F(RepositoryTest, ReadAheadLoadsTheBlobsOfAPackInBatches) {
       for (const ID& id : items[i]) {
         auto got = queued[i]->LoadBlob(Bg(), DataBlob, id);
         EXPECT_TRUE(got) << (got ? "" : got.error().Text());
-        if (got) EXPECT_TRUE(*got == want[id]);
+        if (got) {
+          EXPECT_TRUE(*got == want[id]);
+        }
       }
     }
     return be_->Calls(Op::Load, DataFile) + be_->Calls(Op::LoadMulti, DataFile);

@@ -70,8 +70,9 @@ TEST(SpannedFreeSpace, StrategyTable) {
     FreeSpaceChecker fsc(FakeCtx(), Locs(t));
     EXPECT_EQ(fsc.recalculateNow(), std::chrono::seconds(c.seconds)) << c.name;
     EXPECT_EQ(fsc.Strategy(), c.strategy) << c.name;
-    if (c.strategy == 801)
+    if (c.strategy == 801) {
       for (int k = 0; k < 20; k++) EXPECT_EQ(fsc.GetLSDForWrite(), c.index) << c.name;
+    }
     if (c.strategy == 800) {
       std::set<size_t> seen;
       for (int k = 0; k < 200; k++) seen.insert(fsc.GetLSDForWrite());
