@@ -85,7 +85,8 @@ SourceEditorFirstCreationWizard::~SourceEditorFirstCreationWizard() {
 
 void SourceEditorFirstCreationWizard::buildForm() {
   setObjectName(QStringLiteral("SourceEditorFirstCreationWizard"));
-  resize(500, 400);
+  // Room for a frame with its own tabs below the item list (the database frames).
+  resize(640, 540);
   setMinimumSize(500, 400);
   setWizardStyle(QWizard::ModernStyle);
   setTitleFormat(Qt::PlainText);
