@@ -2252,7 +2252,7 @@
     </message>
     <message>
         <source>Set to zero to use the default connection limit.</source>
-        <translation>Null verwendet die Standardanzahl an Verbindungen.</translation>
+        <translation>Bei null gilt die Standardgrenze für Verbindungen.</translation>
     </message>
     <message>
         <source>Connection</source>

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTranslator>
@@ -19,6 +21,7 @@
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/vaults/backupwizard.h"
+#include "pellory/vaults/destinationeditor.h"
 #include "pellory/vaults/destinationlocation.h"
 #include "pellory/vaults/restorewizard.h"
 #include "pellory/vaults/searchresult.h"
@@ -141,6 +144,30 @@ TEST_F(DisplayGermanWizards, EveryRestorePage) {
   testing::saveScreenshot(&w, QStringLiteral("restore_wizard_de_target"));
   w.ui.restoreType->setCurrentIndex(2);
   testing::saveScreenshot(&w, QStringLiteral("restore_wizard_de_program"));
+}
+
+// The vault editor's German form: the pages whose labels grow most in German.
+TEST_F(DisplayGermanWizards, TheVaultEditorsLongestPages) {
+  if (!testing::hasDisplay()) GTEST_SKIP() << "no display";
+  DestinationConfig d;
+  d.Description = "Büro-NAS";
+  d.RepoInitTimestamp = 1700000000;
+  d.location.DestinationType = kStorageFTP;
+  DestinationEditorDialog e(d);
+  e.loadFromConfig();
+  e.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+  e.tabWidget->setCurrentIndex(3);
+  testing::saveScreenshot(&e, QStringLiteral("vault_editor_de_encryption"));
+  e.tabWidget->setCurrentIndex(1);
+  DestinationLocationFrame* f = e.locationFrame;
+  const auto& at = f->entryPositions();
+  for (int entry : {at.ftp, at.sftp, at.b2, at.swift}) {
+    f->comboBox->setCurrentIndex(entry);
+    QWidget* page = f->stackedWidget->currentWidget();
+    if (page == f->pageOpenstack) f->opsTabArea->setCurrentIndex(1);
+    testing::saveScreenshot(&e, QStringLiteral("vault_editor_de_") + page->objectName());
+  }
 }
 
 }  // namespace
