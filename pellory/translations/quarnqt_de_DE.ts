@@ -823,6 +823,38 @@
         <source>Your changes are kept on this computer. Retry now, or they are sent with the next save.</source>
         <translation>Ihre Änderungen bleiben auf diesem Computer erhalten. Versuchen Sie es jetzt erneut, oder sie werden beim nächsten Speichern gesendet.</translation>
     </message>
+    <message>
+        <source>Operation</source>
+        <translation>Vorgang</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the Protected Item "%1"?</source>
+        <translation>Möchten Sie das geschützte Element "%1" wirklich entfernen?</translation>
+    </message>
+    <message>
+        <source>Backup Options</source>
+        <translation>Sicherungsoptionen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the storage vault "%1"?</source>
+        <translation>Möchten Sie den Speichertresor "%1" wirklich entfernen?</translation>
+    </message>
+    <message>
+        <source>Removing a storage vault will make it impossible to restore data!</source>
+        <translation>Nach dem Entfernen eines Speichertresors können seine Daten nicht mehr wiederhergestellt werden!</translation>
+    </message>
+    <message>
+        <source>No Storage Vaults are available for restore.</source>
+        <translation>Es sind keine Speichertresore für die Wiederherstellung verfügbar.</translation>
+    </message>
+    <message>
+        <source>The help site has opened in your web browser.</source>
+        <translation>Die Hilfeseite wurde in Ihrem Webbrowser geöffnet.</translation>
+    </message>
 </context>
 <context>
     <name>DashboardFrame</name>
@@ -1984,6 +2016,30 @@
         <source>Enabled</source>
         <translation>Aktiviert</translation>
     </message>
+    <message>
+        <source>Retention policy applies individually for each Protected Item backed up inside this Storage Vault. Retention policies may be overridden for each Protected Item.</source>
+        <translation>Die Aufbewahrungsrichtlinie gilt einzeln für jedes geschützte Element, das in diesem Speichertresor gesichert wird. Sie kann für jedes geschützte Element überschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Compression:</source>
+        <translation>Komprimierung:</translation>
+    </message>
+    <message>
+        <source>Deduplication:</source>
+        <translation>Deduplizierung:</translation>
+    </message>
+    <message>
+        <source>Encryption:</source>
+        <translation>Verschlüsselung:</translation>
+    </message>
+    <message>
+        <source>Initialized:</source>
+        <translation>Initialisiert:</translation>
+    </message>
+    <message>
+        <source>Key:</source>
+        <translation>Schlüssel:</translation>
+    </message>
 </context>
 <context>
     <name>DestinationLocationDialog</name>
@@ -2030,6 +2086,278 @@
         <source>Clear</source>
         <translation>Löschen</translation>
     </message>
+    <message>
+        <source>If the bucket does not exist, it will be automatically created in the "US East (N. Virginia)" region.</source>
+        <translation>Wenn der Bucket nicht existiert, wird er automatisch in der Region "US East (N. Virginia)" angelegt.</translation>
+    </message>
+    <message>
+        <source>Hostname:</source>
+        <translation>Hostname:</translation>
+    </message>
+    <message>
+        <source>Bucket ID:</source>
+        <translation>Bucket-ID:</translation>
+    </message>
+    <message>
+        <source>Bucket Key:</source>
+        <translation>Bucket-Schlüssel:</translation>
+    </message>
+    <message>
+        <source>Access key:</source>
+        <translation>Zugriffsschlüssel:</translation>
+    </message>
+    <message>
+        <source>Secret key:</source>
+        <translation>Geheimer Schlüssel:</translation>
+    </message>
+    <message>
+        <source>Bucket:</source>
+        <translation>Bucket:</translation>
+    </message>
+    <message>
+        <source>Subdirectory:</source>
+        <translation>Unterordner:</translation>
+    </message>
+    <message>
+        <source>Region:</source>
+        <translation>Region:</translation>
+    </message>
+    <message>
+        <source>Use V2 signing</source>
+        <translation>V2-Signatur verwenden</translation>
+    </message>
+    <message>
+        <source>Native (external ~/.ssh/config file)</source>
+        <translation>Nativ (externe Datei ~/.ssh/config)</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Private key</source>
+        <translation>Privater Schlüssel</translation>
+    </message>
+    <message>
+        <source>Native (external ~/.ssh/known_hosts file)</source>
+        <translation>Nativ (externe Datei ~/.ssh/known_hosts)</translation>
+    </message>
+    <message>
+        <source>Allow any host key</source>
+        <translation>Jeden Hostschlüssel zulassen</translation>
+    </message>
+    <message>
+        <source>Custom path to known_hosts file...</source>
+        <translation>Eigener Pfad zur known_hosts-Datei...</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Adresse:</translation>
+    </message>
+    <message>
+        <source>Remote path:</source>
+        <translation>Entfernter Pfad:</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Authentifizierung:</translation>
+    </message>
+    <message>
+        <source>Private key:</source>
+        <translation>Privater Schlüssel:</translation>
+    </message>
+    <message>
+        <source>Verification:</source>
+        <translation>Überprüfung:</translation>
+    </message>
+    <message>
+        <source>Plaintext</source>
+        <translation>Unverschlüsselt</translation>
+    </message>
+    <message>
+        <source>Implicit FTPS</source>
+        <translation>Implizites FTPS</translation>
+    </message>
+    <message>
+        <source>Explicit FTPS</source>
+        <translation>Explizites FTPS</translation>
+    </message>
+    <message>
+        <source>Security:</source>
+        <translation>Sicherheit:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Directory:</source>
+        <translation>Ordner:</translation>
+    </message>
+    <message>
+        <source>Store in default home directory</source>
+        <translation>Im Standard-Basisordner speichern</translation>
+    </message>
+    <message>
+        <source>Custom directory</source>
+        <translation>Eigener Ordner</translation>
+    </message>
+    <message>
+        <source>Connections:</source>
+        <translation>Verbindungen:</translation>
+    </message>
+    <message>
+        <source>Accept invalid SSL certificate from the FTP server</source>
+        <translation>Ungültiges SSL-Zertifikat des FTP-Servers akzeptieren</translation>
+    </message>
+    <message>
+        <source>Default (none)</source>
+        <translation>Standard (keiner)</translation>
+    </message>
+    <message>
+        <source>Realm address:</source>
+        <translation>Bereichsadresse:</translation>
+    </message>
+    <message>
+        <source>Account name:</source>
+        <translation>Kontoname:</translation>
+    </message>
+    <message>
+        <source>Account key:</source>
+        <translation>Kontoschlüssel:</translation>
+    </message>
+    <message>
+        <source>Container:</source>
+        <translation>Container:</translation>
+    </message>
+    <message>
+        <source>The container will be automatically created if it does not exist.</source>
+        <translation>Der Container wird automatisch angelegt, wenn er nicht existiert.</translation>
+    </message>
+    <message>
+        <source>Key ID:</source>
+        <translation>Schlüssel-ID:</translation>
+    </message>
+    <message>
+        <source>Application key:</source>
+        <translation>Anwendungsschlüssel:</translation>
+    </message>
+    <message>
+        <source>Bucket name:</source>
+        <translation>Bucket-Name:</translation>
+    </message>
+    <message>
+        <source>Optional settings</source>
+        <translation>Optionale Einstellungen</translation>
+    </message>
+    <message>
+        <source>Set to zero to use the default connection limit.</source>
+        <translation>Bei null gilt die Standardgrenze für Verbindungen.</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Erweitert</translation>
+    </message>
+    <message>
+        <source>Auth Endpoint:</source>
+        <translation>Authentifizierungs-Endpunkt:</translation>
+    </message>
+    <message>
+        <source>API Key:</source>
+        <translation>API-Schlüssel:</translation>
+    </message>
+    <message>
+        <source>Domain name:</source>
+        <translation>Domänenname:</translation>
+    </message>
+    <message>
+        <source>Tenant name:</source>
+        <translation>Mandantenname:</translation>
+    </message>
+    <message>
+        <source>Tenant ID:</source>
+        <translation>Mandanten-ID:</translation>
+    </message>
+    <message>
+        <source>Tenant Domain:</source>
+        <translation>Mandantendomäne:</translation>
+    </message>
+    <message>
+        <source>Trust ID:</source>
+        <translation>Vertrauens-ID:</translation>
+    </message>
+    <message>
+        <source>Container Policy:</source>
+        <translation>Container-Richtlinie:</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keiner</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>Optional</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>If different from user domain</source>
+        <translation>Falls abweichend von der Benutzerdomäne</translation>
+    </message>
+    <message>
+        <source>If container does not exist</source>
+        <translation>Falls der Container nicht existiert</translation>
+    </message>
+    <message>
+        <source>Amazon S3</source>
+        <translation>Amazon S3</translation>
+    </message>
+    <message>
+        <source>Google Cloud Storage</source>
+        <translation>Google Cloud Storage</translation>
+    </message>
+    <message>
+        <source>Wasabi</source>
+        <translation>Wasabi</translation>
+    </message>
+    <message>
+        <source>S3-compatible</source>
+        <translation>S3-kompatibel</translation>
+    </message>
+    <message>
+        <source>Amazon S3 China (Beijing) Isolated Region</source>
+        <translation>Amazon S3 China (Peking), isolierte Region</translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation>FTP</translation>
+    </message>
+    <message>
+        <source>SFTP</source>
+        <translation>SFTP</translation>
+    </message>
+    <message>
+        <source>Azure Blob Storage</source>
+        <translation>Azure Blob Storage</translation>
+    </message>
+    <message>
+        <source>Backblaze B2 Cloud Storage</source>
+        <translation>Backblaze B2 Cloud Storage</translation>
+    </message>
+    <message>
+        <source>OpenStack Swift</source>
+        <translation>OpenStack Swift</translation>
+    </message>
+    <message>
+        <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
+        <translation>WARNUNG: Wenn Sie einen Zielort aus der verteilten Gruppe entfernen, findet die Anwendung möglicherweise Daten nicht mehr. Stellen Sie beim Entfernen eines Zielorts sicher, dass alle Daten an einen der verbleibenden Zielorte verschoben werden.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarnPolicy</name>
@@ -2044,6 +2372,365 @@
     <message>
         <source>Storage</source>
         <translation>Speicher</translation>
+    </message>
+    <message>
+        <source>Google Cloud Storage</source>
+        <translation>Google Cloud Storage</translation>
+    </message>
+    <message>
+        <source>Amazon S3</source>
+        <translation>Amazon S3</translation>
+    </message>
+    <message>
+        <source>S3-compatible</source>
+        <translation>S3-kompatibel</translation>
+    </message>
+    <message>
+        <source>Azure Blob Storage</source>
+        <translation>Azure Blob Storage</translation>
+    </message>
+    <message>
+        <source>OpenStack Swift</source>
+        <translation>OpenStack Swift</translation>
+    </message>
+    <message>
+        <source>Backblaze B2 Cloud Storage</source>
+        <translation>Backblaze B2 Cloud Storage</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::RestoreWizard</name>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Delete this snapshot...</source>
+        <translation>Diesen Snapshot löschen...</translation>
+    </message>
+    <message>
+        <source>Delete Files...</source>
+        <translation>Dateien löschen...</translation>
+    </message>
+    <message>
+        <source>Select a Storage Vault</source>
+        <translation>Speichertresor auswählen</translation>
+    </message>
+    <message>
+        <source>This wizard will guide you through the process of restoring your data.</source>
+        <translation>Dieser Assistent führt Sie durch die Wiederherstellung Ihrer Daten.</translation>
+    </message>
+    <message>
+        <source>Please select a Storage Vault to restore from:</source>
+        <translation>Wählen Sie den Speichertresor, aus dem wiederhergestellt werden soll:</translation>
+    </message>
+    <message>
+        <source>No data is available inside the selected Storage Vault.</source>
+        <translation>Im ausgewählten Speichertresor sind keine Daten vorhanden.</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item</source>
+        <translation>Geschütztes Element auswählen</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item to restore:</source>
+        <translation>Wählen Sie das geschützte Element, das wiederhergestellt werden soll:</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Protected Item</source>
+        <translation>Geschütztes Element</translation>
+    </message>
+    <message>
+        <source>Backup date</source>
+        <translation>Sicherungsdatum</translation>
+    </message>
+    <message>
+        <source>Show items from other devices</source>
+        <translation>Elemente anderer Geräte anzeigen</translation>
+    </message>
+    <message>
+        <source>Show unknown items</source>
+        <translation>Unbekannte Elemente anzeigen</translation>
+    </message>
+    <message>
+        <source>Select items</source>
+        <translation>Elemente auswählen</translation>
+    </message>
+    <message>
+        <source>All items</source>
+        <translation>Alle Elemente</translation>
+    </message>
+    <message>
+        <source>Select items...</source>
+        <translation>Elemente auswählen...</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Pfad</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Geändert</translation>
+    </message>
+    <message>
+        <source>Select an output directory</source>
+        <translation>Zielordner auswählen</translation>
+    </message>
+    <message>
+        <source>Restore as:</source>
+        <translation>Wiederherstellen als:</translation>
+    </message>
+    <message>
+        <source>Files and Folders</source>
+        <translation>Dateien und Ordner</translation>
+    </message>
+    <message>
+        <source>Download only, do not save</source>
+        <translation>Nur herunterladen, nicht speichern</translation>
+    </message>
+    <message>
+        <source>Program Input</source>
+        <translation>Programmeingabe</translation>
+    </message>
+    <message>
+        <source>Select an output directory:</source>
+        <translation>Zielordner auswählen:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>Overwrite existing files</source>
+        <translation>Vorhandene Dateien überschreiben</translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation>Befehl:</translation>
+    </message>
+    <message>
+        <source>Process multiple files using:</source>
+        <translation>Mehrere Dateien verarbeiten mit:</translation>
+    </message>
+    <message>
+        <source>Multiple commands</source>
+        <translation>Mehrere Befehle</translation>
+    </message>
+    <message>
+        <source>Tar stream</source>
+        <translation>Tar-Datenstrom</translation>
+    </message>
+    <message>
+        <source>Progress...</source>
+        <translation>Fortschritt...</translation>
+    </message>
+    <message>
+        <source>No Storage Vaults are available for restore.</source>
+        <translation>Es sind keine Speichertresore für die Wiederherstellung verfügbar.</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve a list of snapshots from this Storage Vault.</source>
+        <translation>Die Liste der Snapshots konnte nicht aus diesem Speichertresor abgerufen werden.</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve a list of snapshots from this destination!</source>
+        <translation>Die Liste der Snapshots konnte nicht von diesem Ziel abgerufen werden!</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>%1 (Device "%2")</source>
+        <translation>%1 (Gerät "%2")</translation>
+    </message>
+    <message>
+        <source>Latest</source>
+        <translation>Neueste</translation>
+    </message>
+    <message>
+        <source>%1 snapshot(s)</source>
+        <translation>%1 Snapshot(s)</translation>
+    </message>
+    <message>
+        <source>Delete backup job</source>
+        <translation>Sicherung löschen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove this backup job?
+It will no longer be possible to recover data from this job.</source>
+        <translation>Möchten Sie diese Sicherung wirklich entfernen?
+Die Daten dieser Sicherung können danach nicht mehr wiederhergestellt werden.</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Dateien löschen</translation>
+    </message>
+    <message>
+        <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Die %1 ausgewählten Elemente werden endgültig gelöscht, Ordner mit ihrem gesamten Inhalt. Möchten Sie fortfahren?
+Das Löschen kann nicht rückgängig gemacht werden.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::SnapshotTreeWidget</name>
+    <message>
+        <source>Loading...</source>
+        <translation>Wird geladen...</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve file list for this snapshot!</source>
+        <translation>Die Dateiliste dieses Snapshots konnte nicht abgerufen werden!</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::SearchResult</name>
+    <message>
+        <source>Search</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Restore Selected Files...</source>
+        <translation>Ausgewählte Dateien wiederherstellen...</translation>
+    </message>
+    <message>
+        <source>Restore Selected Files</source>
+        <translation>Ausgewählte Dateien wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Filename</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>contains</source>
+        <translation>enthält</translation>
+    </message>
+    <message>
+        <source>matches regex</source>
+        <translation>entspricht regulärem Ausdruck</translation>
+    </message>
+    <message>
+        <source>equal</source>
+        <translation>ist gleich</translation>
+    </message>
+    <message>
+        <source>Case Sensitive</source>
+        <translation>Groß-/Kleinschreibung beachten</translation>
+    </message>
+    <message>
+        <source>File size...</source>
+        <translation>Dateigröße...</translation>
+    </message>
+    <message>
+        <source>between</source>
+        <translation>zwischen</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <translation>und</translation>
+    </message>
+    <message>
+        <source>File modification time...</source>
+        <translation>Änderungszeit der Datei...</translation>
+    </message>
+    <message>
+        <source>Snapshots</source>
+        <translation>Snapshots</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Geändert</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>File Path</source>
+        <translation>Dateipfad</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Select a backup to search.</source>
+        <translation>Wählen Sie eine Sicherung zum Durchsuchen aus.</translation>
+    </message>
+    <message>
+        <source>Error loading search results.</source>
+        <translation>Fehler beim Laden der Suchergebnisse.</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>TB</source>
+        <translation>TB</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::BackupWizard</name>
+    <message>
+        <source>Backup</source>
+        <translation>Sicherung</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item to back up</source>
+        <translation>Wählen Sie das zu sichernde geschützte Element</translation>
+    </message>
+    <message>
+        <source>Select a Storage Vault to back up to</source>
+        <translation>Wählen Sie den Speichertresor, in den gesichert werden soll</translation>
+    </message>
+    <message>
+        <source>Show advanced options</source>
+        <translation>Erweiterte Optionen anzeigen</translation>
+    </message>
+    <message>
+        <source>Couldn't start the backup.</source>
+        <translation>Die Sicherung konnte nicht gestartet werden.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::ImportWizard</name>
+    <message>
+        <source>Import</source>
+        <translation>Importieren</translation>
+    </message>
+    <message>
+        <source>Import settings from another backup product</source>
+        <translation>Einstellungen aus einem anderen Sicherungsprodukt importieren</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve product list for import.</source>
+        <translation>Die Liste der importierbaren Produkte konnte nicht abgerufen werden.</translation>
+    </message>
+    <message>
+        <source>Couldn't find any compatible backup products to import on this device.</source>
+        <translation>Auf diesem Gerät wurden keine kompatiblen Sicherungsprodukte zum Importieren gefunden.</translation>
     </message>
 </context>
 </TS>

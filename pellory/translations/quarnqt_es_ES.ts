@@ -1047,6 +1047,38 @@
         <source>Refreshing details...</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Operation</source>
+        <translation>Operación</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the Protected Item "%1"?</source>
+        <translation>¿Seguro que desea eliminar el elemento protegido "%1"?</translation>
+    </message>
+    <message>
+        <source>Backup Options</source>
+        <translation>Opciones de copia de seguridad</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the storage vault "%1"?</source>
+        <translation>¿Seguro que desea eliminar el almacén "%1"?</translation>
+    </message>
+    <message>
+        <source>Removing a storage vault will make it impossible to restore data!</source>
+        <translation>¡Si elimina un almacén, ya no podrá restaurar sus datos!</translation>
+    </message>
+    <message>
+        <source>No Storage Vaults are available for restore.</source>
+        <translation>No hay almacenes disponibles para restaurar.</translation>
+    </message>
+    <message>
+        <source>The help site has opened in your web browser.</source>
+        <translation>El sitio de ayuda se ha abierto en su navegador web.</translation>
+    </message>
 </context>
 <context>
     <name>SourceOverviewFrame</name>
@@ -1905,6 +1937,30 @@
         <source>Enabled</source>
         <translation>Activado</translation>
     </message>
+    <message>
+        <source>Retention policy applies individually for each Protected Item backed up inside this Storage Vault. Retention policies may be overridden for each Protected Item.</source>
+        <translation>La política de retención se aplica por separado a cada elemento protegido copiado en este almacén. Puede sustituirse para cada elemento protegido.</translation>
+    </message>
+    <message>
+        <source>Compression:</source>
+        <translation>Compresión:</translation>
+    </message>
+    <message>
+        <source>Deduplication:</source>
+        <translation>Deduplicación:</translation>
+    </message>
+    <message>
+        <source>Encryption:</source>
+        <translation>Cifrado:</translation>
+    </message>
+    <message>
+        <source>Initialized:</source>
+        <translation>Inicializado:</translation>
+    </message>
+    <message>
+        <source>Key:</source>
+        <translation>Clave:</translation>
+    </message>
 </context>
 <context>
     <name>DestinationLocationDialog</name>
@@ -1951,6 +2007,278 @@
         <source>Clear</source>
         <translation>Borrar</translation>
     </message>
+    <message>
+        <source>If the bucket does not exist, it will be automatically created in the "US East (N. Virginia)" region.</source>
+        <translation>Si el bucket no existe, se creará automáticamente en la región "US East (N. Virginia)".</translation>
+    </message>
+    <message>
+        <source>Hostname:</source>
+        <translation>Nombre de host:</translation>
+    </message>
+    <message>
+        <source>Bucket ID:</source>
+        <translation>ID del bucket:</translation>
+    </message>
+    <message>
+        <source>Bucket Key:</source>
+        <translation>Clave del bucket:</translation>
+    </message>
+    <message>
+        <source>Access key:</source>
+        <translation>Clave de acceso:</translation>
+    </message>
+    <message>
+        <source>Secret key:</source>
+        <translation>Clave secreta:</translation>
+    </message>
+    <message>
+        <source>Bucket:</source>
+        <translation>Bucket:</translation>
+    </message>
+    <message>
+        <source>Subdirectory:</source>
+        <translation>Subdirectorio:</translation>
+    </message>
+    <message>
+        <source>Region:</source>
+        <translation>Región:</translation>
+    </message>
+    <message>
+        <source>Use V2 signing</source>
+        <translation>Usar firma V2</translation>
+    </message>
+    <message>
+        <source>Native (external ~/.ssh/config file)</source>
+        <translation>Nativo (archivo externo ~/.ssh/config)</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Contraseña</translation>
+    </message>
+    <message>
+        <source>Private key</source>
+        <translation>Clave privada</translation>
+    </message>
+    <message>
+        <source>Native (external ~/.ssh/known_hosts file)</source>
+        <translation>Nativo (archivo externo ~/.ssh/known_hosts)</translation>
+    </message>
+    <message>
+        <source>Allow any host key</source>
+        <translation>Permitir cualquier clave de host</translation>
+    </message>
+    <message>
+        <source>Custom path to known_hosts file...</source>
+        <translation>Ruta personalizada al archivo known_hosts...</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Dirección:</translation>
+    </message>
+    <message>
+        <source>Remote path:</source>
+        <translation>Ruta remota:</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Autenticación:</translation>
+    </message>
+    <message>
+        <source>Private key:</source>
+        <translation>Clave privada:</translation>
+    </message>
+    <message>
+        <source>Verification:</source>
+        <translation>Verificación:</translation>
+    </message>
+    <message>
+        <source>Plaintext</source>
+        <translation>Sin cifrar</translation>
+    </message>
+    <message>
+        <source>Implicit FTPS</source>
+        <translation>FTPS implícito</translation>
+    </message>
+    <message>
+        <source>Explicit FTPS</source>
+        <translation>FTPS explícito</translation>
+    </message>
+    <message>
+        <source>Security:</source>
+        <translation>Seguridad:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Puerto:</translation>
+    </message>
+    <message>
+        <source>Directory:</source>
+        <translation>Directorio:</translation>
+    </message>
+    <message>
+        <source>Store in default home directory</source>
+        <translation>Guardar en el directorio personal predeterminado</translation>
+    </message>
+    <message>
+        <source>Custom directory</source>
+        <translation>Directorio personalizado</translation>
+    </message>
+    <message>
+        <source>Connections:</source>
+        <translation>Conexiones:</translation>
+    </message>
+    <message>
+        <source>Accept invalid SSL certificate from the FTP server</source>
+        <translation>Aceptar un certificado SSL no válido del servidor FTP</translation>
+    </message>
+    <message>
+        <source>Default (none)</source>
+        <translation>Predeterminado (ninguno)</translation>
+    </message>
+    <message>
+        <source>Realm address:</source>
+        <translation>Dirección del dominio:</translation>
+    </message>
+    <message>
+        <source>Account name:</source>
+        <translation>Nombre de cuenta:</translation>
+    </message>
+    <message>
+        <source>Account key:</source>
+        <translation>Clave de cuenta:</translation>
+    </message>
+    <message>
+        <source>Container:</source>
+        <translation>Contenedor:</translation>
+    </message>
+    <message>
+        <source>The container will be automatically created if it does not exist.</source>
+        <translation>El contenedor se creará automáticamente si no existe.</translation>
+    </message>
+    <message>
+        <source>Key ID:</source>
+        <translation>ID de clave:</translation>
+    </message>
+    <message>
+        <source>Application key:</source>
+        <translation>Clave de aplicación:</translation>
+    </message>
+    <message>
+        <source>Bucket name:</source>
+        <translation>Nombre del bucket:</translation>
+    </message>
+    <message>
+        <source>Optional settings</source>
+        <translation>Configuración opcional</translation>
+    </message>
+    <message>
+        <source>Set to zero to use the default connection limit.</source>
+        <translation>Indique cero para usar el límite de conexiones predeterminado.</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Conexión</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Avanzado</translation>
+    </message>
+    <message>
+        <source>Auth Endpoint:</source>
+        <translation>Punto de autenticación:</translation>
+    </message>
+    <message>
+        <source>API Key:</source>
+        <translation>Clave de API:</translation>
+    </message>
+    <message>
+        <source>Domain name:</source>
+        <translation>Nombre de dominio:</translation>
+    </message>
+    <message>
+        <source>Tenant name:</source>
+        <translation>Nombre del inquilino:</translation>
+    </message>
+    <message>
+        <source>Tenant ID:</source>
+        <translation>ID del inquilino:</translation>
+    </message>
+    <message>
+        <source>Tenant Domain:</source>
+        <translation>Dominio del inquilino:</translation>
+    </message>
+    <message>
+        <source>Trust ID:</source>
+        <translation>ID de confianza:</translation>
+    </message>
+    <message>
+        <source>Container Policy:</source>
+        <translation>Política del contenedor:</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Ninguno</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>Opcional</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Predeterminada</translation>
+    </message>
+    <message>
+        <source>If different from user domain</source>
+        <translation>Si es distinto del dominio del usuario</translation>
+    </message>
+    <message>
+        <source>If container does not exist</source>
+        <translation>Si el contenedor no existe</translation>
+    </message>
+    <message>
+        <source>Amazon S3</source>
+        <translation>Amazon S3</translation>
+    </message>
+    <message>
+        <source>Google Cloud Storage</source>
+        <translation>Google Cloud Storage</translation>
+    </message>
+    <message>
+        <source>Wasabi</source>
+        <translation>Wasabi</translation>
+    </message>
+    <message>
+        <source>S3-compatible</source>
+        <translation>Compatible con S3</translation>
+    </message>
+    <message>
+        <source>Amazon S3 China (Beijing) Isolated Region</source>
+        <translation>Amazon S3 China (Pekín), región aislada</translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation>FTP</translation>
+    </message>
+    <message>
+        <source>SFTP</source>
+        <translation>SFTP</translation>
+    </message>
+    <message>
+        <source>Azure Blob Storage</source>
+        <translation>Azure Blob Storage</translation>
+    </message>
+    <message>
+        <source>Backblaze B2 Cloud Storage</source>
+        <translation>Backblaze B2 Cloud Storage</translation>
+    </message>
+    <message>
+        <source>OpenStack Swift</source>
+        <translation>OpenStack Swift</translation>
+    </message>
+    <message>
+        <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
+        <translation>ADVERTENCIA: Quitar una ubicación de destino del grupo distribuido puede impedir que la aplicación encuentre los datos. Al quitar una ubicación de destino, asegúrese de mover todos los datos a una de las ubicaciones restantes.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarnPolicy</name>
@@ -1965,6 +2293,365 @@
     <message>
         <source>Storage</source>
         <translation>Almacenamiento</translation>
+    </message>
+    <message>
+        <source>Google Cloud Storage</source>
+        <translation>Google Cloud Storage</translation>
+    </message>
+    <message>
+        <source>Amazon S3</source>
+        <translation>Amazon S3</translation>
+    </message>
+    <message>
+        <source>S3-compatible</source>
+        <translation>Compatible con S3</translation>
+    </message>
+    <message>
+        <source>Azure Blob Storage</source>
+        <translation>Azure Blob Storage</translation>
+    </message>
+    <message>
+        <source>OpenStack Swift</source>
+        <translation>OpenStack Swift</translation>
+    </message>
+    <message>
+        <source>Backblaze B2 Cloud Storage</source>
+        <translation>Backblaze B2 Cloud Storage</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::RestoreWizard</name>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurar</translation>
+    </message>
+    <message>
+        <source>Delete this snapshot...</source>
+        <translation>Eliminar esta instantánea...</translation>
+    </message>
+    <message>
+        <source>Delete Files...</source>
+        <translation>Eliminar archivos...</translation>
+    </message>
+    <message>
+        <source>Select a Storage Vault</source>
+        <translation>Seleccione un almacén</translation>
+    </message>
+    <message>
+        <source>This wizard will guide you through the process of restoring your data.</source>
+        <translation>Este asistente le guiará en la restauración de sus datos.</translation>
+    </message>
+    <message>
+        <source>Please select a Storage Vault to restore from:</source>
+        <translation>Seleccione el almacén desde el que restaurar:</translation>
+    </message>
+    <message>
+        <source>No data is available inside the selected Storage Vault.</source>
+        <translation>No hay datos disponibles en el almacén seleccionado.</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item</source>
+        <translation>Seleccione un elemento protegido</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item to restore:</source>
+        <translation>Seleccione el elemento protegido que desea restaurar:</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
+    <message>
+        <source>Protected Item</source>
+        <translation>Elemento protegido</translation>
+    </message>
+    <message>
+        <source>Backup date</source>
+        <translation>Fecha de la copia</translation>
+    </message>
+    <message>
+        <source>Show items from other devices</source>
+        <translation>Mostrar elementos de otros dispositivos</translation>
+    </message>
+    <message>
+        <source>Show unknown items</source>
+        <translation>Mostrar elementos desconocidos</translation>
+    </message>
+    <message>
+        <source>Select items</source>
+        <translation>Seleccionar elementos</translation>
+    </message>
+    <message>
+        <source>All items</source>
+        <translation>Todos los elementos</translation>
+    </message>
+    <message>
+        <source>Select items...</source>
+        <translation>Seleccionar elementos...</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Ruta</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Tamaño</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Modificado</translation>
+    </message>
+    <message>
+        <source>Select an output directory</source>
+        <translation>Seleccione una carpeta de destino</translation>
+    </message>
+    <message>
+        <source>Restore as:</source>
+        <translation>Restaurar como:</translation>
+    </message>
+    <message>
+        <source>Files and Folders</source>
+        <translation>Archivos y carpetas</translation>
+    </message>
+    <message>
+        <source>Download only, do not save</source>
+        <translation>Solo descargar, no guardar</translation>
+    </message>
+    <message>
+        <source>Program Input</source>
+        <translation>Entrada de programa</translation>
+    </message>
+    <message>
+        <source>Select an output directory:</source>
+        <translation>Seleccione una carpeta de destino:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Examinar...</translation>
+    </message>
+    <message>
+        <source>Overwrite existing files</source>
+        <translation>Sobrescribir archivos existentes</translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation>Comando:</translation>
+    </message>
+    <message>
+        <source>Process multiple files using:</source>
+        <translation>Procesar varios archivos mediante:</translation>
+    </message>
+    <message>
+        <source>Multiple commands</source>
+        <translation>Varios comandos</translation>
+    </message>
+    <message>
+        <source>Tar stream</source>
+        <translation>Flujo tar</translation>
+    </message>
+    <message>
+        <source>Progress...</source>
+        <translation>Progreso...</translation>
+    </message>
+    <message>
+        <source>No Storage Vaults are available for restore.</source>
+        <translation>No hay almacenes disponibles para restaurar.</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve a list of snapshots from this Storage Vault.</source>
+        <translation>No se pudo obtener la lista de instantáneas de este almacén.</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve a list of snapshots from this destination!</source>
+        <translation>¡No se pudo obtener la lista de instantáneas de este destino!</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>desconocido</translation>
+    </message>
+    <message>
+        <source>%1 (Device "%2")</source>
+        <translation>%1 (dispositivo "%2")</translation>
+    </message>
+    <message>
+        <source>Latest</source>
+        <translation>Más reciente</translation>
+    </message>
+    <message>
+        <source>%1 snapshot(s)</source>
+        <translation>%1 instantánea(s)</translation>
+    </message>
+    <message>
+        <source>Delete backup job</source>
+        <translation>Eliminar trabajo de copia de seguridad</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove this backup job?
+It will no longer be possible to recover data from this job.</source>
+        <translation>¿Seguro que desea eliminar este trabajo de copia de seguridad?
+Ya no será posible recuperar datos de este trabajo.</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Eliminar archivos</translation>
+    </message>
+    <message>
+        <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Los %1 elementos seleccionados se eliminarán definitivamente, las carpetas con todo su contenido. ¿Desea continuar?
+La eliminación es irreversible.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::SnapshotTreeWidget</name>
+    <message>
+        <source>Loading...</source>
+        <translation>Cargando...</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve file list for this snapshot!</source>
+        <translation>¡No se pudo obtener la lista de archivos de esta instantánea!</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::SearchResult</name>
+    <message>
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
+    <message>
+        <source>Restore Selected Files...</source>
+        <translation>Restaurar archivos seleccionados...</translation>
+    </message>
+    <message>
+        <source>Restore Selected Files</source>
+        <translation>Restaurar archivos seleccionados</translation>
+    </message>
+    <message>
+        <source>Filename</source>
+        <translation>Nombre de archivo</translation>
+    </message>
+    <message>
+        <source>contains</source>
+        <translation>contiene</translation>
+    </message>
+    <message>
+        <source>matches regex</source>
+        <translation>coincide con la expresión regular</translation>
+    </message>
+    <message>
+        <source>equal</source>
+        <translation>es igual a</translation>
+    </message>
+    <message>
+        <source>Case Sensitive</source>
+        <translation>Distinguir mayúsculas y minúsculas</translation>
+    </message>
+    <message>
+        <source>File size...</source>
+        <translation>Tamaño de archivo...</translation>
+    </message>
+    <message>
+        <source>between</source>
+        <translation>entre</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <translation>y</translation>
+    </message>
+    <message>
+        <source>File modification time...</source>
+        <translation>Fecha de modificación...</translation>
+    </message>
+    <message>
+        <source>Snapshots</source>
+        <translation>Instantáneas</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Modificado</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Tamaño</translation>
+    </message>
+    <message>
+        <source>File Path</source>
+        <translation>Ruta del archivo</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurar</translation>
+    </message>
+    <message>
+        <source>Select a backup to search.</source>
+        <translation>Seleccione una copia de seguridad en la que buscar.</translation>
+    </message>
+    <message>
+        <source>Error loading search results.</source>
+        <translation>Error al cargar los resultados de la búsqueda.</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>TB</source>
+        <translation>TB</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::BackupWizard</name>
+    <message>
+        <source>Backup</source>
+        <translation>Copia de seguridad</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item to back up</source>
+        <translation>Seleccione el elemento protegido que desea copiar</translation>
+    </message>
+    <message>
+        <source>Select a Storage Vault to back up to</source>
+        <translation>Seleccione el almacén de destino de la copia</translation>
+    </message>
+    <message>
+        <source>Show advanced options</source>
+        <translation>Mostrar opciones avanzadas</translation>
+    </message>
+    <message>
+        <source>Couldn't start the backup.</source>
+        <translation>No se pudo iniciar la copia de seguridad.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::ImportWizard</name>
+    <message>
+        <source>Import</source>
+        <translation>Importar</translation>
+    </message>
+    <message>
+        <source>Import settings from another backup product</source>
+        <translation>Importar la configuración de otro producto de copia de seguridad</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve product list for import.</source>
+        <translation>No se pudo obtener la lista de productos para importar.</translation>
+    </message>
+    <message>
+        <source>Couldn't find any compatible backup products to import on this device.</source>
+        <translation>No se encontró ningún producto de copia de seguridad compatible para importar en este dispositivo.</translation>
     </message>
 </context>
 </TS>

@@ -1047,6 +1047,38 @@
         <source>Refreshing details...</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Operation</source>
+        <translation>Opération</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the Protected Item "%1"?</source>
+        <translation>Voulez-vous vraiment supprimer l'élément protégé « %1 » ?</translation>
+    </message>
+    <message>
+        <source>Backup Options</source>
+        <translation>Options de sauvegarde</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the storage vault "%1"?</source>
+        <translation>Voulez-vous vraiment supprimer le coffre de stockage « %1 » ?</translation>
+    </message>
+    <message>
+        <source>Removing a storage vault will make it impossible to restore data!</source>
+        <translation>Après la suppression d'un coffre de stockage, il sera impossible de restaurer ses données !</translation>
+    </message>
+    <message>
+        <source>No Storage Vaults are available for restore.</source>
+        <translation>Aucun coffre de stockage n'est disponible pour la restauration.</translation>
+    </message>
+    <message>
+        <source>The help site has opened in your web browser.</source>
+        <translation>Le site d'aide s'est ouvert dans votre navigateur web.</translation>
+    </message>
 </context>
 <context>
     <name>SourceOverviewFrame</name>
@@ -1905,6 +1937,30 @@
         <source>Enabled</source>
         <translation>Activé</translation>
     </message>
+    <message>
+        <source>Retention policy applies individually for each Protected Item backed up inside this Storage Vault. Retention policies may be overridden for each Protected Item.</source>
+        <translation>La politique de rétention s'applique séparément à chaque élément protégé sauvegardé dans ce coffre de stockage. Elle peut être remplacée pour chaque élément protégé.</translation>
+    </message>
+    <message>
+        <source>Compression:</source>
+        <translation>Compression :</translation>
+    </message>
+    <message>
+        <source>Deduplication:</source>
+        <translation>Déduplication :</translation>
+    </message>
+    <message>
+        <source>Encryption:</source>
+        <translation>Chiffrement :</translation>
+    </message>
+    <message>
+        <source>Initialized:</source>
+        <translation>Initialisé :</translation>
+    </message>
+    <message>
+        <source>Key:</source>
+        <translation>Clé :</translation>
+    </message>
 </context>
 <context>
     <name>DestinationLocationDialog</name>
@@ -1951,6 +2007,278 @@
         <source>Clear</source>
         <translation>Effacer</translation>
     </message>
+    <message>
+        <source>If the bucket does not exist, it will be automatically created in the "US East (N. Virginia)" region.</source>
+        <translation>Si le compartiment n'existe pas, il sera créé automatiquement dans la région « US East (N. Virginia) ».</translation>
+    </message>
+    <message>
+        <source>Hostname:</source>
+        <translation>Nom d'hôte :</translation>
+    </message>
+    <message>
+        <source>Bucket ID:</source>
+        <translation>ID du compartiment :</translation>
+    </message>
+    <message>
+        <source>Bucket Key:</source>
+        <translation>Clé du compartiment :</translation>
+    </message>
+    <message>
+        <source>Access key:</source>
+        <translation>Clé d'accès :</translation>
+    </message>
+    <message>
+        <source>Secret key:</source>
+        <translation>Clé secrète :</translation>
+    </message>
+    <message>
+        <source>Bucket:</source>
+        <translation>Compartiment :</translation>
+    </message>
+    <message>
+        <source>Subdirectory:</source>
+        <translation>Sous-dossier :</translation>
+    </message>
+    <message>
+        <source>Region:</source>
+        <translation>Région :</translation>
+    </message>
+    <message>
+        <source>Use V2 signing</source>
+        <translation>Utiliser la signature V2</translation>
+    </message>
+    <message>
+        <source>Native (external ~/.ssh/config file)</source>
+        <translation>Natif (fichier externe ~/.ssh/config)</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message>
+        <source>Private key</source>
+        <translation>Clé privée</translation>
+    </message>
+    <message>
+        <source>Native (external ~/.ssh/known_hosts file)</source>
+        <translation>Natif (fichier externe ~/.ssh/known_hosts)</translation>
+    </message>
+    <message>
+        <source>Allow any host key</source>
+        <translation>Autoriser toute clé d'hôte</translation>
+    </message>
+    <message>
+        <source>Custom path to known_hosts file...</source>
+        <translation>Chemin personnalisé du fichier known_hosts...</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Adresse :</translation>
+    </message>
+    <message>
+        <source>Remote path:</source>
+        <translation>Chemin distant :</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Authentification :</translation>
+    </message>
+    <message>
+        <source>Private key:</source>
+        <translation>Clé privée :</translation>
+    </message>
+    <message>
+        <source>Verification:</source>
+        <translation>Vérification :</translation>
+    </message>
+    <message>
+        <source>Plaintext</source>
+        <translation>Non chiffré</translation>
+    </message>
+    <message>
+        <source>Implicit FTPS</source>
+        <translation>FTPS implicite</translation>
+    </message>
+    <message>
+        <source>Explicit FTPS</source>
+        <translation>FTPS explicite</translation>
+    </message>
+    <message>
+        <source>Security:</source>
+        <translation>Sécurité :</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port :</translation>
+    </message>
+    <message>
+        <source>Directory:</source>
+        <translation>Dossier :</translation>
+    </message>
+    <message>
+        <source>Store in default home directory</source>
+        <translation>Enregistrer dans le dossier personnel par défaut</translation>
+    </message>
+    <message>
+        <source>Custom directory</source>
+        <translation>Dossier personnalisé</translation>
+    </message>
+    <message>
+        <source>Connections:</source>
+        <translation>Connexions :</translation>
+    </message>
+    <message>
+        <source>Accept invalid SSL certificate from the FTP server</source>
+        <translation>Accepter un certificat SSL non valide du serveur FTP</translation>
+    </message>
+    <message>
+        <source>Default (none)</source>
+        <translation>Par défaut (aucun)</translation>
+    </message>
+    <message>
+        <source>Realm address:</source>
+        <translation>Adresse du domaine :</translation>
+    </message>
+    <message>
+        <source>Account name:</source>
+        <translation>Nom du compte :</translation>
+    </message>
+    <message>
+        <source>Account key:</source>
+        <translation>Clé du compte :</translation>
+    </message>
+    <message>
+        <source>Container:</source>
+        <translation>Conteneur :</translation>
+    </message>
+    <message>
+        <source>The container will be automatically created if it does not exist.</source>
+        <translation>Le conteneur sera créé automatiquement s'il n'existe pas.</translation>
+    </message>
+    <message>
+        <source>Key ID:</source>
+        <translation>ID de clé :</translation>
+    </message>
+    <message>
+        <source>Application key:</source>
+        <translation>Clé d'application :</translation>
+    </message>
+    <message>
+        <source>Bucket name:</source>
+        <translation>Nom du compartiment :</translation>
+    </message>
+    <message>
+        <source>Optional settings</source>
+        <translation>Paramètres facultatifs</translation>
+    </message>
+    <message>
+        <source>Set to zero to use the default connection limit.</source>
+        <translation>Indiquez zéro pour utiliser la limite de connexions par défaut.</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Connexion</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Avancé</translation>
+    </message>
+    <message>
+        <source>Auth Endpoint:</source>
+        <translation>Point de terminaison d'authentification :</translation>
+    </message>
+    <message>
+        <source>API Key:</source>
+        <translation>Clé API :</translation>
+    </message>
+    <message>
+        <source>Domain name:</source>
+        <translation>Nom de domaine :</translation>
+    </message>
+    <message>
+        <source>Tenant name:</source>
+        <translation>Nom du locataire :</translation>
+    </message>
+    <message>
+        <source>Tenant ID:</source>
+        <translation>ID du locataire :</translation>
+    </message>
+    <message>
+        <source>Tenant Domain:</source>
+        <translation>Domaine du locataire :</translation>
+    </message>
+    <message>
+        <source>Trust ID:</source>
+        <translation>ID de confiance :</translation>
+    </message>
+    <message>
+        <source>Container Policy:</source>
+        <translation>Stratégie du conteneur :</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Aucun</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>Facultatif</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Par défaut</translation>
+    </message>
+    <message>
+        <source>If different from user domain</source>
+        <translation>S'il diffère du domaine de l'utilisateur</translation>
+    </message>
+    <message>
+        <source>If container does not exist</source>
+        <translation>Si le conteneur n'existe pas</translation>
+    </message>
+    <message>
+        <source>Amazon S3</source>
+        <translation>Amazon S3</translation>
+    </message>
+    <message>
+        <source>Google Cloud Storage</source>
+        <translation>Google Cloud Storage</translation>
+    </message>
+    <message>
+        <source>Wasabi</source>
+        <translation>Wasabi</translation>
+    </message>
+    <message>
+        <source>S3-compatible</source>
+        <translation>Compatible S3</translation>
+    </message>
+    <message>
+        <source>Amazon S3 China (Beijing) Isolated Region</source>
+        <translation>Amazon S3 Chine (Pékin), région isolée</translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation>FTP</translation>
+    </message>
+    <message>
+        <source>SFTP</source>
+        <translation>SFTP</translation>
+    </message>
+    <message>
+        <source>Azure Blob Storage</source>
+        <translation>Azure Blob Storage</translation>
+    </message>
+    <message>
+        <source>Backblaze B2 Cloud Storage</source>
+        <translation>Backblaze B2 Cloud Storage</translation>
+    </message>
+    <message>
+        <source>OpenStack Swift</source>
+        <translation>OpenStack Swift</translation>
+    </message>
+    <message>
+        <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
+        <translation>AVERTISSEMENT : retirer un emplacement cible du groupe réparti peut empêcher l'application de retrouver des données. Avant de retirer un emplacement cible, assurez-vous que toutes les données ont été déplacées vers l'un des emplacements restants.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarnPolicy</name>
@@ -1965,6 +2293,365 @@
     <message>
         <source>Storage</source>
         <translation>Stockage</translation>
+    </message>
+    <message>
+        <source>Google Cloud Storage</source>
+        <translation>Google Cloud Storage</translation>
+    </message>
+    <message>
+        <source>Amazon S3</source>
+        <translation>Amazon S3</translation>
+    </message>
+    <message>
+        <source>S3-compatible</source>
+        <translation>Compatible S3</translation>
+    </message>
+    <message>
+        <source>Azure Blob Storage</source>
+        <translation>Azure Blob Storage</translation>
+    </message>
+    <message>
+        <source>OpenStack Swift</source>
+        <translation>OpenStack Swift</translation>
+    </message>
+    <message>
+        <source>Backblaze B2 Cloud Storage</source>
+        <translation>Backblaze B2 Cloud Storage</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::RestoreWizard</name>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurer</translation>
+    </message>
+    <message>
+        <source>Delete this snapshot...</source>
+        <translation>Supprimer cet instantané...</translation>
+    </message>
+    <message>
+        <source>Delete Files...</source>
+        <translation>Supprimer les fichiers...</translation>
+    </message>
+    <message>
+        <source>Select a Storage Vault</source>
+        <translation>Sélectionnez un coffre de stockage</translation>
+    </message>
+    <message>
+        <source>This wizard will guide you through the process of restoring your data.</source>
+        <translation>Cet assistant vous guide pas à pas dans la restauration de vos données.</translation>
+    </message>
+    <message>
+        <source>Please select a Storage Vault to restore from:</source>
+        <translation>Sélectionnez le coffre de stockage à partir duquel restaurer :</translation>
+    </message>
+    <message>
+        <source>No data is available inside the selected Storage Vault.</source>
+        <translation>Aucune donnée n'est disponible dans le coffre de stockage sélectionné.</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item</source>
+        <translation>Sélectionnez un élément protégé</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item to restore:</source>
+        <translation>Sélectionnez l'élément protégé à restaurer :</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Rechercher</translation>
+    </message>
+    <message>
+        <source>Protected Item</source>
+        <translation>Élément protégé</translation>
+    </message>
+    <message>
+        <source>Backup date</source>
+        <translation>Date de sauvegarde</translation>
+    </message>
+    <message>
+        <source>Show items from other devices</source>
+        <translation>Afficher les éléments des autres appareils</translation>
+    </message>
+    <message>
+        <source>Show unknown items</source>
+        <translation>Afficher les éléments inconnus</translation>
+    </message>
+    <message>
+        <source>Select items</source>
+        <translation>Sélectionner les éléments</translation>
+    </message>
+    <message>
+        <source>All items</source>
+        <translation>Tous les éléments</translation>
+    </message>
+    <message>
+        <source>Select items...</source>
+        <translation>Sélectionner des éléments...</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Chemin</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Modifié</translation>
+    </message>
+    <message>
+        <source>Select an output directory</source>
+        <translation>Sélectionnez un dossier de destination</translation>
+    </message>
+    <message>
+        <source>Restore as:</source>
+        <translation>Restaurer en tant que :</translation>
+    </message>
+    <message>
+        <source>Files and Folders</source>
+        <translation>Fichiers et dossiers</translation>
+    </message>
+    <message>
+        <source>Download only, do not save</source>
+        <translation>Télécharger uniquement, sans enregistrer</translation>
+    </message>
+    <message>
+        <source>Program Input</source>
+        <translation>Entrée de programme</translation>
+    </message>
+    <message>
+        <source>Select an output directory:</source>
+        <translation>Sélectionnez un dossier de destination :</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Parcourir...</translation>
+    </message>
+    <message>
+        <source>Overwrite existing files</source>
+        <translation>Écraser les fichiers existants</translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation>Commande :</translation>
+    </message>
+    <message>
+        <source>Process multiple files using:</source>
+        <translation>Traiter plusieurs fichiers avec :</translation>
+    </message>
+    <message>
+        <source>Multiple commands</source>
+        <translation>Plusieurs commandes</translation>
+    </message>
+    <message>
+        <source>Tar stream</source>
+        <translation>Flux tar</translation>
+    </message>
+    <message>
+        <source>Progress...</source>
+        <translation>Progression...</translation>
+    </message>
+    <message>
+        <source>No Storage Vaults are available for restore.</source>
+        <translation>Aucun coffre de stockage n'est disponible pour la restauration.</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve a list of snapshots from this Storage Vault.</source>
+        <translation>Impossible de récupérer la liste des instantanés de ce coffre de stockage.</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve a list of snapshots from this destination!</source>
+        <translation>Impossible de récupérer la liste des instantanés de cette destination !</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>inconnu</translation>
+    </message>
+    <message>
+        <source>%1 (Device "%2")</source>
+        <translation>%1 (appareil « %2 »)</translation>
+    </message>
+    <message>
+        <source>Latest</source>
+        <translation>Le plus récent</translation>
+    </message>
+    <message>
+        <source>%1 snapshot(s)</source>
+        <translation>%1 instantané(s)</translation>
+    </message>
+    <message>
+        <source>Delete backup job</source>
+        <translation>Supprimer la tâche de sauvegarde</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove this backup job?
+It will no longer be possible to recover data from this job.</source>
+        <translation>Voulez-vous vraiment supprimer cette tâche de sauvegarde ?
+Il ne sera plus possible de récupérer les données de cette tâche.</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Supprimer les fichiers</translation>
+    </message>
+    <message>
+        <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Les %1 éléments sélectionnés seront supprimés définitivement, les dossiers avec tout leur contenu. Voulez-vous continuer ?
+La suppression est irréversible.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::SnapshotTreeWidget</name>
+    <message>
+        <source>Loading...</source>
+        <translation>Chargement...</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve file list for this snapshot!</source>
+        <translation>Impossible de récupérer la liste des fichiers de cet instantané !</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::SearchResult</name>
+    <message>
+        <source>Search</source>
+        <translation>Rechercher</translation>
+    </message>
+    <message>
+        <source>Restore Selected Files...</source>
+        <translation>Restaurer les fichiers sélectionnés...</translation>
+    </message>
+    <message>
+        <source>Restore Selected Files</source>
+        <translation>Restaurer les fichiers sélectionnés</translation>
+    </message>
+    <message>
+        <source>Filename</source>
+        <translation>Nom de fichier</translation>
+    </message>
+    <message>
+        <source>contains</source>
+        <translation>contient</translation>
+    </message>
+    <message>
+        <source>matches regex</source>
+        <translation>correspond à l'expression régulière</translation>
+    </message>
+    <message>
+        <source>equal</source>
+        <translation>est égal à</translation>
+    </message>
+    <message>
+        <source>Case Sensitive</source>
+        <translation>Respecter la casse</translation>
+    </message>
+    <message>
+        <source>File size...</source>
+        <translation>Taille du fichier...</translation>
+    </message>
+    <message>
+        <source>between</source>
+        <translation>entre</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <translation>et</translation>
+    </message>
+    <message>
+        <source>File modification time...</source>
+        <translation>Date de modification du fichier...</translation>
+    </message>
+    <message>
+        <source>Snapshots</source>
+        <translation>Instantanés</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Modifié</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>File Path</source>
+        <translation>Chemin du fichier</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurer</translation>
+    </message>
+    <message>
+        <source>Select a backup to search.</source>
+        <translation>Sélectionnez une sauvegarde dans laquelle rechercher.</translation>
+    </message>
+    <message>
+        <source>Error loading search results.</source>
+        <translation>Erreur lors du chargement des résultats de recherche.</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>o</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>Ko</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>Mo</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>Go</translation>
+    </message>
+    <message>
+        <source>TB</source>
+        <translation>To</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::BackupWizard</name>
+    <message>
+        <source>Backup</source>
+        <translation>Sauvegarde</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item to back up</source>
+        <translation>Sélectionnez l'élément protégé à sauvegarder</translation>
+    </message>
+    <message>
+        <source>Select a Storage Vault to back up to</source>
+        <translation>Sélectionnez le coffre de stockage de destination</translation>
+    </message>
+    <message>
+        <source>Show advanced options</source>
+        <translation>Afficher les options avancées</translation>
+    </message>
+    <message>
+        <source>Couldn't start the backup.</source>
+        <translation>Impossible de démarrer la sauvegarde.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::ImportWizard</name>
+    <message>
+        <source>Import</source>
+        <translation>Importer</translation>
+    </message>
+    <message>
+        <source>Import settings from another backup product</source>
+        <translation>Importer les paramètres d'un autre produit de sauvegarde</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve product list for import.</source>
+        <translation>Impossible de récupérer la liste des produits à importer.</translation>
+    </message>
+    <message>
+        <source>Couldn't find any compatible backup products to import on this device.</source>
+        <translation>Aucun produit de sauvegarde compatible à importer n'a été trouvé sur cet appareil.</translation>
     </message>
 </context>
 </TS>

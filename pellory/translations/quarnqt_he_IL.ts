@@ -1047,6 +1047,38 @@
         <source>Refreshing details...</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Operation</source>
+        <translation>פעולה</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>מחיקה</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the Protected Item "%1"?</source>
+        <translation>האם אכן להסיר את הפריט המוגן "%1"?</translation>
+    </message>
+    <message>
+        <source>Backup Options</source>
+        <translation>אפשרויות גיבוי</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the storage vault "%1"?</source>
+        <translation>האם אכן להסיר את כספת האחסון "%1"?</translation>
+    </message>
+    <message>
+        <source>Removing a storage vault will make it impossible to restore data!</source>
+        <translation>לאחר הסרת כספת אחסון לא ניתן יהיה לשחזר ממנה נתונים!</translation>
+    </message>
+    <message>
+        <source>No Storage Vaults are available for restore.</source>
+        <translation>אין כספות אחסון זמינות לשחזור.</translation>
+    </message>
+    <message>
+        <source>The help site has opened in your web browser.</source>
+        <translation>אתר העזרה נפתח בדפדפן האינטרנט שלך.</translation>
+    </message>
 </context>
 <context>
     <name>SourceOverviewFrame</name>
@@ -1905,6 +1937,30 @@
         <source>Enabled</source>
         <translation>מופעל</translation>
     </message>
+    <message>
+        <source>Retention policy applies individually for each Protected Item backed up inside this Storage Vault. Retention policies may be overridden for each Protected Item.</source>
+        <translation>מדיניות השמירה חלה בנפרד על כל פריט מוגן שמגובה בכספת אחסון זו. ניתן לעקוף אותה עבור כל פריט מוגן.</translation>
+    </message>
+    <message>
+        <source>Compression:</source>
+        <translation>דחיסה:</translation>
+    </message>
+    <message>
+        <source>Deduplication:</source>
+        <translation>מניעת כפילויות:</translation>
+    </message>
+    <message>
+        <source>Encryption:</source>
+        <translation>הצפנה:</translation>
+    </message>
+    <message>
+        <source>Initialized:</source>
+        <translation>אותחל:</translation>
+    </message>
+    <message>
+        <source>Key:</source>
+        <translation>מפתח:</translation>
+    </message>
 </context>
 <context>
     <name>DestinationLocationDialog</name>
@@ -1951,6 +2007,278 @@
         <source>Clear</source>
         <translation>ניקוי</translation>
     </message>
+    <message>
+        <source>If the bucket does not exist, it will be automatically created in the "US East (N. Virginia)" region.</source>
+        <translation>אם הדלי אינו קיים, הוא ייווצר אוטומטית באזור "US East (N. Virginia)".</translation>
+    </message>
+    <message>
+        <source>Hostname:</source>
+        <translation>שם מארח:</translation>
+    </message>
+    <message>
+        <source>Bucket ID:</source>
+        <translation>מזהה דלי:</translation>
+    </message>
+    <message>
+        <source>Bucket Key:</source>
+        <translation>מפתח דלי:</translation>
+    </message>
+    <message>
+        <source>Access key:</source>
+        <translation>מפתח גישה:</translation>
+    </message>
+    <message>
+        <source>Secret key:</source>
+        <translation>מפתח סודי:</translation>
+    </message>
+    <message>
+        <source>Bucket:</source>
+        <translation>דלי:</translation>
+    </message>
+    <message>
+        <source>Subdirectory:</source>
+        <translation>תיקיית משנה:</translation>
+    </message>
+    <message>
+        <source>Region:</source>
+        <translation>אזור:</translation>
+    </message>
+    <message>
+        <source>Use V2 signing</source>
+        <translation>שימוש בחתימת V2</translation>
+    </message>
+    <message>
+        <source>Native (external ~/.ssh/config file)</source>
+        <translation>מובנה (קובץ חיצוני ‎~/.ssh/config)</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>סיסמה</translation>
+    </message>
+    <message>
+        <source>Private key</source>
+        <translation>מפתח פרטי</translation>
+    </message>
+    <message>
+        <source>Native (external ~/.ssh/known_hosts file)</source>
+        <translation>מובנה (קובץ חיצוני ‎~/.ssh/known_hosts)</translation>
+    </message>
+    <message>
+        <source>Allow any host key</source>
+        <translation>התרת כל מפתח מארח</translation>
+    </message>
+    <message>
+        <source>Custom path to known_hosts file...</source>
+        <translation>נתיב מותאם אישית לקובץ known_hosts...</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>כתובת:</translation>
+    </message>
+    <message>
+        <source>Remote path:</source>
+        <translation>נתיב מרוחק:</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>אימות:</translation>
+    </message>
+    <message>
+        <source>Private key:</source>
+        <translation>מפתח פרטי:</translation>
+    </message>
+    <message>
+        <source>Verification:</source>
+        <translation>אימות מארח:</translation>
+    </message>
+    <message>
+        <source>Plaintext</source>
+        <translation>ללא הצפנה</translation>
+    </message>
+    <message>
+        <source>Implicit FTPS</source>
+        <translation>FTPS מרומז</translation>
+    </message>
+    <message>
+        <source>Explicit FTPS</source>
+        <translation>FTPS מפורש</translation>
+    </message>
+    <message>
+        <source>Security:</source>
+        <translation>אבטחה:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>יציאה:</translation>
+    </message>
+    <message>
+        <source>Directory:</source>
+        <translation>תיקייה:</translation>
+    </message>
+    <message>
+        <source>Store in default home directory</source>
+        <translation>שמירה בתיקיית הבית המוגדרת כברירת מחדל</translation>
+    </message>
+    <message>
+        <source>Custom directory</source>
+        <translation>תיקייה מותאמת אישית</translation>
+    </message>
+    <message>
+        <source>Connections:</source>
+        <translation>חיבורים:</translation>
+    </message>
+    <message>
+        <source>Accept invalid SSL certificate from the FTP server</source>
+        <translation>קבלת אישור SSL לא תקף משרת ה-FTP</translation>
+    </message>
+    <message>
+        <source>Default (none)</source>
+        <translation>ברירת מחדל (ללא)</translation>
+    </message>
+    <message>
+        <source>Realm address:</source>
+        <translation>כתובת תחום:</translation>
+    </message>
+    <message>
+        <source>Account name:</source>
+        <translation>שם חשבון:</translation>
+    </message>
+    <message>
+        <source>Account key:</source>
+        <translation>מפתח חשבון:</translation>
+    </message>
+    <message>
+        <source>Container:</source>
+        <translation>מכל:</translation>
+    </message>
+    <message>
+        <source>The container will be automatically created if it does not exist.</source>
+        <translation>המכל ייווצר אוטומטית אם אינו קיים.</translation>
+    </message>
+    <message>
+        <source>Key ID:</source>
+        <translation>מזהה מפתח:</translation>
+    </message>
+    <message>
+        <source>Application key:</source>
+        <translation>מפתח יישום:</translation>
+    </message>
+    <message>
+        <source>Bucket name:</source>
+        <translation>שם דלי:</translation>
+    </message>
+    <message>
+        <source>Optional settings</source>
+        <translation>הגדרות רשות</translation>
+    </message>
+    <message>
+        <source>Set to zero to use the default connection limit.</source>
+        <translation>יש להזין אפס כדי להשתמש במגבלת החיבורים המוגדרת כברירת מחדל.</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>חיבור</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>מתקדם</translation>
+    </message>
+    <message>
+        <source>Auth Endpoint:</source>
+        <translation>נקודת קצה לאימות:</translation>
+    </message>
+    <message>
+        <source>API Key:</source>
+        <translation>מפתח API:</translation>
+    </message>
+    <message>
+        <source>Domain name:</source>
+        <translation>שם תחום:</translation>
+    </message>
+    <message>
+        <source>Tenant name:</source>
+        <translation>שם דייר:</translation>
+    </message>
+    <message>
+        <source>Tenant ID:</source>
+        <translation>מזהה דייר:</translation>
+    </message>
+    <message>
+        <source>Tenant Domain:</source>
+        <translation>תחום דייר:</translation>
+    </message>
+    <message>
+        <source>Trust ID:</source>
+        <translation>מזהה אמון:</translation>
+    </message>
+    <message>
+        <source>Container Policy:</source>
+        <translation>מדיניות מכל:</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>ללא</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>רשות</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>ברירת מחדל</translation>
+    </message>
+    <message>
+        <source>If different from user domain</source>
+        <translation>אם שונה מתחום המשתמש</translation>
+    </message>
+    <message>
+        <source>If container does not exist</source>
+        <translation>אם המכל אינו קיים</translation>
+    </message>
+    <message>
+        <source>Amazon S3</source>
+        <translation>Amazon S3</translation>
+    </message>
+    <message>
+        <source>Google Cloud Storage</source>
+        <translation>Google Cloud Storage</translation>
+    </message>
+    <message>
+        <source>Wasabi</source>
+        <translation>Wasabi</translation>
+    </message>
+    <message>
+        <source>S3-compatible</source>
+        <translation>תואם S3</translation>
+    </message>
+    <message>
+        <source>Amazon S3 China (Beijing) Isolated Region</source>
+        <translation>Amazon S3 סין (בייג'ינג), אזור מבודד</translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation>FTP</translation>
+    </message>
+    <message>
+        <source>SFTP</source>
+        <translation>SFTP</translation>
+    </message>
+    <message>
+        <source>Azure Blob Storage</source>
+        <translation>Azure Blob Storage</translation>
+    </message>
+    <message>
+        <source>Backblaze B2 Cloud Storage</source>
+        <translation>Backblaze B2 Cloud Storage</translation>
+    </message>
+    <message>
+        <source>OpenStack Swift</source>
+        <translation>OpenStack Swift</translation>
+    </message>
+    <message>
+        <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
+        <translation>אזהרה: הסרת מיקום יעד מהקבוצה המפוצלת עלולה למנוע מהיישום למצוא נתונים. בעת הסרת מיקום יעד, יש לוודא שכל הנתונים הועברו לאחד ממיקומי היעד הנותרים.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarnPolicy</name>
@@ -1965,6 +2293,365 @@
     <message>
         <source>Storage</source>
         <translation>אחסון</translation>
+    </message>
+    <message>
+        <source>Google Cloud Storage</source>
+        <translation>Google Cloud Storage</translation>
+    </message>
+    <message>
+        <source>Amazon S3</source>
+        <translation>Amazon S3</translation>
+    </message>
+    <message>
+        <source>S3-compatible</source>
+        <translation>תואם S3</translation>
+    </message>
+    <message>
+        <source>Azure Blob Storage</source>
+        <translation>Azure Blob Storage</translation>
+    </message>
+    <message>
+        <source>OpenStack Swift</source>
+        <translation>OpenStack Swift</translation>
+    </message>
+    <message>
+        <source>Backblaze B2 Cloud Storage</source>
+        <translation>Backblaze B2 Cloud Storage</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::RestoreWizard</name>
+    <message>
+        <source>Restore</source>
+        <translation>שחזור</translation>
+    </message>
+    <message>
+        <source>Delete this snapshot...</source>
+        <translation>מחיקת תמונת מצב זו...</translation>
+    </message>
+    <message>
+        <source>Delete Files...</source>
+        <translation>מחיקת קבצים...</translation>
+    </message>
+    <message>
+        <source>Select a Storage Vault</source>
+        <translation>בחירת כספת אחסון</translation>
+    </message>
+    <message>
+        <source>This wizard will guide you through the process of restoring your data.</source>
+        <translation>אשף זה ינחה אותך בתהליך שחזור הנתונים שלך.</translation>
+    </message>
+    <message>
+        <source>Please select a Storage Vault to restore from:</source>
+        <translation>יש לבחור כספת אחסון לשחזור ממנה:</translation>
+    </message>
+    <message>
+        <source>No data is available inside the selected Storage Vault.</source>
+        <translation>אין נתונים זמינים בכספת האחסון שנבחרה.</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item</source>
+        <translation>בחירת פריט מוגן</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item to restore:</source>
+        <translation>יש לבחור פריט מוגן לשחזור:</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>חיפוש</translation>
+    </message>
+    <message>
+        <source>Protected Item</source>
+        <translation>פריט מוגן</translation>
+    </message>
+    <message>
+        <source>Backup date</source>
+        <translation>תאריך גיבוי</translation>
+    </message>
+    <message>
+        <source>Show items from other devices</source>
+        <translation>הצגת פריטים ממכשירים אחרים</translation>
+    </message>
+    <message>
+        <source>Show unknown items</source>
+        <translation>הצגת פריטים לא ידועים</translation>
+    </message>
+    <message>
+        <source>Select items</source>
+        <translation>בחירת פריטים</translation>
+    </message>
+    <message>
+        <source>All items</source>
+        <translation>כל הפריטים</translation>
+    </message>
+    <message>
+        <source>Select items...</source>
+        <translation>בחירת פריטים...</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>נתיב</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>גודל</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>שונה</translation>
+    </message>
+    <message>
+        <source>Select an output directory</source>
+        <translation>בחירת תיקיית יעד</translation>
+    </message>
+    <message>
+        <source>Restore as:</source>
+        <translation>שחזור בתור:</translation>
+    </message>
+    <message>
+        <source>Files and Folders</source>
+        <translation>קבצים ותיקיות</translation>
+    </message>
+    <message>
+        <source>Download only, do not save</source>
+        <translation>הורדה בלבד, ללא שמירה</translation>
+    </message>
+    <message>
+        <source>Program Input</source>
+        <translation>קלט לתוכנית</translation>
+    </message>
+    <message>
+        <source>Select an output directory:</source>
+        <translation>בחירת תיקיית יעד:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>עיון...</translation>
+    </message>
+    <message>
+        <source>Overwrite existing files</source>
+        <translation>דריסת קבצים קיימים</translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation>פקודה:</translation>
+    </message>
+    <message>
+        <source>Process multiple files using:</source>
+        <translation>עיבוד קבצים מרובים באמצעות:</translation>
+    </message>
+    <message>
+        <source>Multiple commands</source>
+        <translation>פקודות מרובות</translation>
+    </message>
+    <message>
+        <source>Tar stream</source>
+        <translation>זרם tar</translation>
+    </message>
+    <message>
+        <source>Progress...</source>
+        <translation>התקדמות...</translation>
+    </message>
+    <message>
+        <source>No Storage Vaults are available for restore.</source>
+        <translation>אין כספות אחסון זמינות לשחזור.</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve a list of snapshots from this Storage Vault.</source>
+        <translation>לא ניתן לקבל את רשימת תמונות המצב מכספת אחסון זו.</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve a list of snapshots from this destination!</source>
+        <translation>לא ניתן לקבל את רשימת תמונות המצב מיעד זה!</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>לא ידוע</translation>
+    </message>
+    <message>
+        <source>%1 (Device "%2")</source>
+        <translation>%1 (מכשיר "%2")</translation>
+    </message>
+    <message>
+        <source>Latest</source>
+        <translation>האחרון</translation>
+    </message>
+    <message>
+        <source>%1 snapshot(s)</source>
+        <translation>%1 תמונות מצב</translation>
+    </message>
+    <message>
+        <source>Delete backup job</source>
+        <translation>מחיקת משימת גיבוי</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove this backup job?
+It will no longer be possible to recover data from this job.</source>
+        <translation>האם אכן להסיר משימת גיבוי זו?
+לא ניתן יהיה עוד לשחזר נתונים ממשימה זו.</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>מחיקת קבצים</translation>
+    </message>
+    <message>
+        <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>%1 הפריטים שנבחרו יימחקו לצמיתות, תיקיות יחד עם כל תוכנן. להמשיך?
+לא ניתן לבטל את המחיקה.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::SnapshotTreeWidget</name>
+    <message>
+        <source>Loading...</source>
+        <translation>טוען...</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve file list for this snapshot!</source>
+        <translation>לא ניתן לקבל את רשימת הקבצים של תמונת מצב זו!</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::SearchResult</name>
+    <message>
+        <source>Search</source>
+        <translation>חיפוש</translation>
+    </message>
+    <message>
+        <source>Restore Selected Files...</source>
+        <translation>שחזור הקבצים שנבחרו...</translation>
+    </message>
+    <message>
+        <source>Restore Selected Files</source>
+        <translation>שחזור הקבצים שנבחרו</translation>
+    </message>
+    <message>
+        <source>Filename</source>
+        <translation>שם קובץ</translation>
+    </message>
+    <message>
+        <source>contains</source>
+        <translation>מכיל</translation>
+    </message>
+    <message>
+        <source>matches regex</source>
+        <translation>תואם לביטוי רגולרי</translation>
+    </message>
+    <message>
+        <source>equal</source>
+        <translation>שווה ל</translation>
+    </message>
+    <message>
+        <source>Case Sensitive</source>
+        <translation>תלוי רישיות</translation>
+    </message>
+    <message>
+        <source>File size...</source>
+        <translation>גודל קובץ...</translation>
+    </message>
+    <message>
+        <source>between</source>
+        <translation>בין</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <translation>לבין</translation>
+    </message>
+    <message>
+        <source>File modification time...</source>
+        <translation>זמן שינוי הקובץ...</translation>
+    </message>
+    <message>
+        <source>Snapshots</source>
+        <translation>תמונות מצב</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>שונה</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>גודל</translation>
+    </message>
+    <message>
+        <source>File Path</source>
+        <translation>נתיב הקובץ</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>שחזור</translation>
+    </message>
+    <message>
+        <source>Select a backup to search.</source>
+        <translation>יש לבחור גיבוי לחיפוש.</translation>
+    </message>
+    <message>
+        <source>Error loading search results.</source>
+        <translation>שגיאה בטעינת תוצאות החיפוש.</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>TB</source>
+        <translation>TB</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::BackupWizard</name>
+    <message>
+        <source>Backup</source>
+        <translation>גיבוי</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item to back up</source>
+        <translation>יש לבחור פריט מוגן לגיבוי</translation>
+    </message>
+    <message>
+        <source>Select a Storage Vault to back up to</source>
+        <translation>יש לבחור כספת אחסון שאליה יתבצע הגיבוי</translation>
+    </message>
+    <message>
+        <source>Show advanced options</source>
+        <translation>הצגת אפשרויות מתקדמות</translation>
+    </message>
+    <message>
+        <source>Couldn't start the backup.</source>
+        <translation>לא ניתן להתחיל את הגיבוי.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::ImportWizard</name>
+    <message>
+        <source>Import</source>
+        <translation>ייבוא</translation>
+    </message>
+    <message>
+        <source>Import settings from another backup product</source>
+        <translation>ייבוא הגדרות ממוצר גיבוי אחר</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve product list for import.</source>
+        <translation>לא ניתן לקבל את רשימת המוצרים לייבוא.</translation>
+    </message>
+    <message>
+        <source>Couldn't find any compatible backup products to import on this device.</source>
+        <translation>לא נמצאו במכשיר זה מוצרי גיבוי תואמים לייבוא.</translation>
     </message>
 </context>
 </TS>

@@ -1047,6 +1047,38 @@
         <source>Refreshing details...</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Operation</source>
+        <translation>Operacija</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Izbriši</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the Protected Item "%1"?</source>
+        <translation>Jeste li sigurni da želite ukloniti zaštićenu stavku "%1"?</translation>
+    </message>
+    <message>
+        <source>Backup Options</source>
+        <translation>Mogućnosti sigurnosnog kopiranja</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the storage vault "%1"?</source>
+        <translation>Jeste li sigurni da želite ukloniti spremište "%1"?</translation>
+    </message>
+    <message>
+        <source>Removing a storage vault will make it impossible to restore data!</source>
+        <translation>Nakon uklanjanja spremišta podatke više neće biti moguće vratiti!</translation>
+    </message>
+    <message>
+        <source>No Storage Vaults are available for restore.</source>
+        <translation>Nema dostupnih spremišta za vraćanje.</translation>
+    </message>
+    <message>
+        <source>The help site has opened in your web browser.</source>
+        <translation>Stranica pomoći otvorena je u vašem web-pregledniku.</translation>
+    </message>
 </context>
 <context>
     <name>SourceOverviewFrame</name>
@@ -1905,6 +1937,30 @@
         <source>Enabled</source>
         <translation>Omogućeno</translation>
     </message>
+    <message>
+        <source>Retention policy applies individually for each Protected Item backed up inside this Storage Vault. Retention policies may be overridden for each Protected Item.</source>
+        <translation>Pravila zadržavanja primjenjuju se zasebno na svaku zaštićenu stavku sigurnosno kopiranu u ovo spremište. Za svaku zaštićenu stavku mogu se zamijeniti.</translation>
+    </message>
+    <message>
+        <source>Compression:</source>
+        <translation>Sažimanje:</translation>
+    </message>
+    <message>
+        <source>Deduplication:</source>
+        <translation>Deduplikacija:</translation>
+    </message>
+    <message>
+        <source>Encryption:</source>
+        <translation>Šifriranje:</translation>
+    </message>
+    <message>
+        <source>Initialized:</source>
+        <translation>Inicijalizirano:</translation>
+    </message>
+    <message>
+        <source>Key:</source>
+        <translation>Ključ:</translation>
+    </message>
 </context>
 <context>
     <name>DestinationLocationDialog</name>
@@ -1951,6 +2007,278 @@
         <source>Clear</source>
         <translation>Očisti</translation>
     </message>
+    <message>
+        <source>If the bucket does not exist, it will be automatically created in the "US East (N. Virginia)" region.</source>
+        <translation>Ako bucket ne postoji, automatski će se stvoriti u regiji "US East (N. Virginia)".</translation>
+    </message>
+    <message>
+        <source>Hostname:</source>
+        <translation>Naziv računala:</translation>
+    </message>
+    <message>
+        <source>Bucket ID:</source>
+        <translation>ID bucketa:</translation>
+    </message>
+    <message>
+        <source>Bucket Key:</source>
+        <translation>Ključ bucketa:</translation>
+    </message>
+    <message>
+        <source>Access key:</source>
+        <translation>Pristupni ključ:</translation>
+    </message>
+    <message>
+        <source>Secret key:</source>
+        <translation>Tajni ključ:</translation>
+    </message>
+    <message>
+        <source>Bucket:</source>
+        <translation>Bucket:</translation>
+    </message>
+    <message>
+        <source>Subdirectory:</source>
+        <translation>Podmapa:</translation>
+    </message>
+    <message>
+        <source>Region:</source>
+        <translation>Regija:</translation>
+    </message>
+    <message>
+        <source>Use V2 signing</source>
+        <translation>Koristi V2 potpisivanje</translation>
+    </message>
+    <message>
+        <source>Native (external ~/.ssh/config file)</source>
+        <translation>Izvorno (vanjska datoteka ~/.ssh/config)</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Lozinka</translation>
+    </message>
+    <message>
+        <source>Private key</source>
+        <translation>Privatni ključ</translation>
+    </message>
+    <message>
+        <source>Native (external ~/.ssh/known_hosts file)</source>
+        <translation>Izvorno (vanjska datoteka ~/.ssh/known_hosts)</translation>
+    </message>
+    <message>
+        <source>Allow any host key</source>
+        <translation>Dopusti bilo koji ključ računala</translation>
+    </message>
+    <message>
+        <source>Custom path to known_hosts file...</source>
+        <translation>Vlastita putanja do datoteke known_hosts...</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Adresa:</translation>
+    </message>
+    <message>
+        <source>Remote path:</source>
+        <translation>Udaljena putanja:</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Provjera autentičnosti:</translation>
+    </message>
+    <message>
+        <source>Private key:</source>
+        <translation>Privatni ključ:</translation>
+    </message>
+    <message>
+        <source>Verification:</source>
+        <translation>Provjera:</translation>
+    </message>
+    <message>
+        <source>Plaintext</source>
+        <translation>Nešifrirano</translation>
+    </message>
+    <message>
+        <source>Implicit FTPS</source>
+        <translation>Implicitni FTPS</translation>
+    </message>
+    <message>
+        <source>Explicit FTPS</source>
+        <translation>Eksplicitni FTPS</translation>
+    </message>
+    <message>
+        <source>Security:</source>
+        <translation>Sigurnost:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Priključak:</translation>
+    </message>
+    <message>
+        <source>Directory:</source>
+        <translation>Mapa:</translation>
+    </message>
+    <message>
+        <source>Store in default home directory</source>
+        <translation>Spremi u zadanu osnovnu mapu</translation>
+    </message>
+    <message>
+        <source>Custom directory</source>
+        <translation>Vlastita mapa</translation>
+    </message>
+    <message>
+        <source>Connections:</source>
+        <translation>Veze:</translation>
+    </message>
+    <message>
+        <source>Accept invalid SSL certificate from the FTP server</source>
+        <translation>Prihvati nevažeći SSL certifikat FTP poslužitelja</translation>
+    </message>
+    <message>
+        <source>Default (none)</source>
+        <translation>Zadano (nema)</translation>
+    </message>
+    <message>
+        <source>Realm address:</source>
+        <translation>Adresa područja:</translation>
+    </message>
+    <message>
+        <source>Account name:</source>
+        <translation>Naziv računa:</translation>
+    </message>
+    <message>
+        <source>Account key:</source>
+        <translation>Ključ računa:</translation>
+    </message>
+    <message>
+        <source>Container:</source>
+        <translation>Spremnik:</translation>
+    </message>
+    <message>
+        <source>The container will be automatically created if it does not exist.</source>
+        <translation>Spremnik će se automatski stvoriti ako ne postoji.</translation>
+    </message>
+    <message>
+        <source>Key ID:</source>
+        <translation>ID ključa:</translation>
+    </message>
+    <message>
+        <source>Application key:</source>
+        <translation>Ključ aplikacije:</translation>
+    </message>
+    <message>
+        <source>Bucket name:</source>
+        <translation>Naziv bucketa:</translation>
+    </message>
+    <message>
+        <source>Optional settings</source>
+        <translation>Neobavezne postavke</translation>
+    </message>
+    <message>
+        <source>Set to zero to use the default connection limit.</source>
+        <translation>Postavite na nulu za zadano ograničenje veza.</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Veza</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Napredno</translation>
+    </message>
+    <message>
+        <source>Auth Endpoint:</source>
+        <translation>Krajnja točka autentifikacije:</translation>
+    </message>
+    <message>
+        <source>API Key:</source>
+        <translation>API ključ:</translation>
+    </message>
+    <message>
+        <source>Domain name:</source>
+        <translation>Naziv domene:</translation>
+    </message>
+    <message>
+        <source>Tenant name:</source>
+        <translation>Naziv zakupca:</translation>
+    </message>
+    <message>
+        <source>Tenant ID:</source>
+        <translation>ID zakupca:</translation>
+    </message>
+    <message>
+        <source>Tenant Domain:</source>
+        <translation>Domena zakupca:</translation>
+    </message>
+    <message>
+        <source>Trust ID:</source>
+        <translation>ID povjerenja:</translation>
+    </message>
+    <message>
+        <source>Container Policy:</source>
+        <translation>Pravila spremnika:</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Nema</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>Neobavezno</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Zadano</translation>
+    </message>
+    <message>
+        <source>If different from user domain</source>
+        <translation>Ako se razlikuje od domene korisnika</translation>
+    </message>
+    <message>
+        <source>If container does not exist</source>
+        <translation>Ako spremnik ne postoji</translation>
+    </message>
+    <message>
+        <source>Amazon S3</source>
+        <translation>Amazon S3</translation>
+    </message>
+    <message>
+        <source>Google Cloud Storage</source>
+        <translation>Google Cloud Storage</translation>
+    </message>
+    <message>
+        <source>Wasabi</source>
+        <translation>Wasabi</translation>
+    </message>
+    <message>
+        <source>S3-compatible</source>
+        <translation>Kompatibilno sa S3</translation>
+    </message>
+    <message>
+        <source>Amazon S3 China (Beijing) Isolated Region</source>
+        <translation>Amazon S3 Kina (Peking), izolirana regija</translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation>FTP</translation>
+    </message>
+    <message>
+        <source>SFTP</source>
+        <translation>SFTP</translation>
+    </message>
+    <message>
+        <source>Azure Blob Storage</source>
+        <translation>Azure Blob Storage</translation>
+    </message>
+    <message>
+        <source>Backblaze B2 Cloud Storage</source>
+        <translation>Backblaze B2 Cloud Storage</translation>
+    </message>
+    <message>
+        <source>OpenStack Swift</source>
+        <translation>OpenStack Swift</translation>
+    </message>
+    <message>
+        <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
+        <translation>UPOZORENJE: uklanjanje odredišne lokacije iz raspodijeljene grupe može spriječiti aplikaciju da pronađe podatke. Pri uklanjanju odredišne lokacije provjerite jesu li svi podaci premješteni na jednu od preostalih lokacija.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarnPolicy</name>
@@ -1965,6 +2293,365 @@
     <message>
         <source>Storage</source>
         <translation>Pohrana</translation>
+    </message>
+    <message>
+        <source>Google Cloud Storage</source>
+        <translation>Google Cloud Storage</translation>
+    </message>
+    <message>
+        <source>Amazon S3</source>
+        <translation>Amazon S3</translation>
+    </message>
+    <message>
+        <source>S3-compatible</source>
+        <translation>Kompatibilno sa S3</translation>
+    </message>
+    <message>
+        <source>Azure Blob Storage</source>
+        <translation>Azure Blob Storage</translation>
+    </message>
+    <message>
+        <source>OpenStack Swift</source>
+        <translation>OpenStack Swift</translation>
+    </message>
+    <message>
+        <source>Backblaze B2 Cloud Storage</source>
+        <translation>Backblaze B2 Cloud Storage</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::RestoreWizard</name>
+    <message>
+        <source>Restore</source>
+        <translation>Vrati</translation>
+    </message>
+    <message>
+        <source>Delete this snapshot...</source>
+        <translation>Izbriši ovu snimku...</translation>
+    </message>
+    <message>
+        <source>Delete Files...</source>
+        <translation>Izbriši datoteke...</translation>
+    </message>
+    <message>
+        <source>Select a Storage Vault</source>
+        <translation>Odaberite spremište</translation>
+    </message>
+    <message>
+        <source>This wizard will guide you through the process of restoring your data.</source>
+        <translation>Ovaj čarobnjak vodit će vas kroz vraćanje vaših podataka.</translation>
+    </message>
+    <message>
+        <source>Please select a Storage Vault to restore from:</source>
+        <translation>Odaberite spremište iz kojeg se vraća:</translation>
+    </message>
+    <message>
+        <source>No data is available inside the selected Storage Vault.</source>
+        <translation>U odabranom spremištu nema dostupnih podataka.</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item</source>
+        <translation>Odaberite zaštićenu stavku</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item to restore:</source>
+        <translation>Odaberite zaštićenu stavku za vraćanje:</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Traži</translation>
+    </message>
+    <message>
+        <source>Protected Item</source>
+        <translation>Zaštićena stavka</translation>
+    </message>
+    <message>
+        <source>Backup date</source>
+        <translation>Datum sigurnosne kopije</translation>
+    </message>
+    <message>
+        <source>Show items from other devices</source>
+        <translation>Prikaži stavke s drugih uređaja</translation>
+    </message>
+    <message>
+        <source>Show unknown items</source>
+        <translation>Prikaži nepoznate stavke</translation>
+    </message>
+    <message>
+        <source>Select items</source>
+        <translation>Odabir stavki</translation>
+    </message>
+    <message>
+        <source>All items</source>
+        <translation>Sve stavke</translation>
+    </message>
+    <message>
+        <source>Select items...</source>
+        <translation>Odaberi stavke...</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Putanja</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Veličina</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Izmijenjeno</translation>
+    </message>
+    <message>
+        <source>Select an output directory</source>
+        <translation>Odaberite odredišnu mapu</translation>
+    </message>
+    <message>
+        <source>Restore as:</source>
+        <translation>Vrati kao:</translation>
+    </message>
+    <message>
+        <source>Files and Folders</source>
+        <translation>Datoteke i mape</translation>
+    </message>
+    <message>
+        <source>Download only, do not save</source>
+        <translation>Samo preuzmi, ne spremaj</translation>
+    </message>
+    <message>
+        <source>Program Input</source>
+        <translation>Ulaz programa</translation>
+    </message>
+    <message>
+        <source>Select an output directory:</source>
+        <translation>Odaberite odredišnu mapu:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Pregledaj...</translation>
+    </message>
+    <message>
+        <source>Overwrite existing files</source>
+        <translation>Prepiši postojeće datoteke</translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation>Naredba:</translation>
+    </message>
+    <message>
+        <source>Process multiple files using:</source>
+        <translation>Više datoteka obradi pomoću:</translation>
+    </message>
+    <message>
+        <source>Multiple commands</source>
+        <translation>Više naredbi</translation>
+    </message>
+    <message>
+        <source>Tar stream</source>
+        <translation>Tar tok</translation>
+    </message>
+    <message>
+        <source>Progress...</source>
+        <translation>Napredak...</translation>
+    </message>
+    <message>
+        <source>No Storage Vaults are available for restore.</source>
+        <translation>Nema dostupnih spremišta za vraćanje.</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve a list of snapshots from this Storage Vault.</source>
+        <translation>Nije moguće dohvatiti popis snimki iz ovog spremišta.</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve a list of snapshots from this destination!</source>
+        <translation>Nije moguće dohvatiti popis snimki s ovog odredišta!</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>nepoznato</translation>
+    </message>
+    <message>
+        <source>%1 (Device "%2")</source>
+        <translation>%1 (uređaj "%2")</translation>
+    </message>
+    <message>
+        <source>Latest</source>
+        <translation>Najnovije</translation>
+    </message>
+    <message>
+        <source>%1 snapshot(s)</source>
+        <translation>Snimki: %1</translation>
+    </message>
+    <message>
+        <source>Delete backup job</source>
+        <translation>Izbriši posao sigurnosne kopije</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove this backup job?
+It will no longer be possible to recover data from this job.</source>
+        <translation>Jeste li sigurni da želite ukloniti ovaj posao sigurnosne kopije?
+Podatke iz ovog posla više neće biti moguće vratiti.</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Izbriši datoteke</translation>
+    </message>
+    <message>
+        <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Odabrane stavke (%1) bit će trajno izbrisane, mape sa svim sadržajem. Želite li nastaviti?
+Brisanje je nepovratno.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::SnapshotTreeWidget</name>
+    <message>
+        <source>Loading...</source>
+        <translation>Učitavanje...</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve file list for this snapshot!</source>
+        <translation>Nije moguće dohvatiti popis datoteka ove snimke!</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::SearchResult</name>
+    <message>
+        <source>Search</source>
+        <translation>Pretraživanje</translation>
+    </message>
+    <message>
+        <source>Restore Selected Files...</source>
+        <translation>Vrati odabrane datoteke...</translation>
+    </message>
+    <message>
+        <source>Restore Selected Files</source>
+        <translation>Vrati odabrane datoteke</translation>
+    </message>
+    <message>
+        <source>Filename</source>
+        <translation>Naziv datoteke</translation>
+    </message>
+    <message>
+        <source>contains</source>
+        <translation>sadrži</translation>
+    </message>
+    <message>
+        <source>matches regex</source>
+        <translation>odgovara regularnom izrazu</translation>
+    </message>
+    <message>
+        <source>equal</source>
+        <translation>jednako je</translation>
+    </message>
+    <message>
+        <source>Case Sensitive</source>
+        <translation>Razlikuj velika i mala slova</translation>
+    </message>
+    <message>
+        <source>File size...</source>
+        <translation>Veličina datoteke...</translation>
+    </message>
+    <message>
+        <source>between</source>
+        <translation>između</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <translation>i</translation>
+    </message>
+    <message>
+        <source>File modification time...</source>
+        <translation>Vrijeme izmjene datoteke...</translation>
+    </message>
+    <message>
+        <source>Snapshots</source>
+        <translation>Snimke</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Izmijenjeno</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Veličina</translation>
+    </message>
+    <message>
+        <source>File Path</source>
+        <translation>Putanja datoteke</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Vrati</translation>
+    </message>
+    <message>
+        <source>Select a backup to search.</source>
+        <translation>Odaberite sigurnosnu kopiju za pretraživanje.</translation>
+    </message>
+    <message>
+        <source>Error loading search results.</source>
+        <translation>Pogreška pri učitavanju rezultata pretraživanja.</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>TB</source>
+        <translation>TB</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::BackupWizard</name>
+    <message>
+        <source>Backup</source>
+        <translation>Sigurnosna kopija</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item to back up</source>
+        <translation>Odaberite zaštićenu stavku za sigurnosno kopiranje</translation>
+    </message>
+    <message>
+        <source>Select a Storage Vault to back up to</source>
+        <translation>Odaberite spremište u koje se sprema kopija</translation>
+    </message>
+    <message>
+        <source>Show advanced options</source>
+        <translation>Prikaži napredne mogućnosti</translation>
+    </message>
+    <message>
+        <source>Couldn't start the backup.</source>
+        <translation>Nije moguće pokrenuti sigurnosno kopiranje.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::ImportWizard</name>
+    <message>
+        <source>Import</source>
+        <translation>Uvoz</translation>
+    </message>
+    <message>
+        <source>Import settings from another backup product</source>
+        <translation>Uvezi postavke iz drugog proizvoda za sigurnosno kopiranje</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve product list for import.</source>
+        <translation>Nije moguće dohvatiti popis proizvoda za uvoz.</translation>
+    </message>
+    <message>
+        <source>Couldn't find any compatible backup products to import on this device.</source>
+        <translation>Na ovom uređaju nije pronađen nijedan kompatibilan proizvod za sigurnosno kopiranje za uvoz.</translation>
     </message>
 </context>
 </TS>

@@ -1047,6 +1047,38 @@
         <source>Refreshing details...</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Operation</source>
+        <translation>Operazione</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Elimina</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the Protected Item "%1"?</source>
+        <translation>Vuoi davvero rimuovere l'elemento protetto "%1"?</translation>
+    </message>
+    <message>
+        <source>Backup Options</source>
+        <translation>Opzioni di backup</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the storage vault "%1"?</source>
+        <translation>Vuoi davvero rimuovere l'archivio "%1"?</translation>
+    </message>
+    <message>
+        <source>Removing a storage vault will make it impossible to restore data!</source>
+        <translation>Rimuovendo un archivio sarà impossibile ripristinarne i dati!</translation>
+    </message>
+    <message>
+        <source>No Storage Vaults are available for restore.</source>
+        <translation>Nessun archivio disponibile per il ripristino.</translation>
+    </message>
+    <message>
+        <source>The help site has opened in your web browser.</source>
+        <translation>Il sito della guida è stato aperto nel browser web.</translation>
+    </message>
 </context>
 <context>
     <name>SourceOverviewFrame</name>
@@ -1905,6 +1937,30 @@
         <source>Enabled</source>
         <translation>Attivato</translation>
     </message>
+    <message>
+        <source>Retention policy applies individually for each Protected Item backed up inside this Storage Vault. Retention policies may be overridden for each Protected Item.</source>
+        <translation>Il criterio di conservazione si applica singolarmente a ogni elemento protetto salvato in questo archivio. Può essere sostituito per ciascun elemento protetto.</translation>
+    </message>
+    <message>
+        <source>Compression:</source>
+        <translation>Compressione:</translation>
+    </message>
+    <message>
+        <source>Deduplication:</source>
+        <translation>Deduplicazione:</translation>
+    </message>
+    <message>
+        <source>Encryption:</source>
+        <translation>Crittografia:</translation>
+    </message>
+    <message>
+        <source>Initialized:</source>
+        <translation>Inizializzato:</translation>
+    </message>
+    <message>
+        <source>Key:</source>
+        <translation>Chiave:</translation>
+    </message>
 </context>
 <context>
     <name>DestinationLocationDialog</name>
@@ -1951,6 +2007,278 @@
         <source>Clear</source>
         <translation>Cancella</translation>
     </message>
+    <message>
+        <source>If the bucket does not exist, it will be automatically created in the "US East (N. Virginia)" region.</source>
+        <translation>Se il bucket non esiste, verrà creato automaticamente nella regione "US East (N. Virginia)".</translation>
+    </message>
+    <message>
+        <source>Hostname:</source>
+        <translation>Nome host:</translation>
+    </message>
+    <message>
+        <source>Bucket ID:</source>
+        <translation>ID bucket:</translation>
+    </message>
+    <message>
+        <source>Bucket Key:</source>
+        <translation>Chiave bucket:</translation>
+    </message>
+    <message>
+        <source>Access key:</source>
+        <translation>Chiave di accesso:</translation>
+    </message>
+    <message>
+        <source>Secret key:</source>
+        <translation>Chiave segreta:</translation>
+    </message>
+    <message>
+        <source>Bucket:</source>
+        <translation>Bucket:</translation>
+    </message>
+    <message>
+        <source>Subdirectory:</source>
+        <translation>Sottocartella:</translation>
+    </message>
+    <message>
+        <source>Region:</source>
+        <translation>Regione:</translation>
+    </message>
+    <message>
+        <source>Use V2 signing</source>
+        <translation>Usa la firma V2</translation>
+    </message>
+    <message>
+        <source>Native (external ~/.ssh/config file)</source>
+        <translation>Nativo (file esterno ~/.ssh/config)</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Private key</source>
+        <translation>Chiave privata</translation>
+    </message>
+    <message>
+        <source>Native (external ~/.ssh/known_hosts file)</source>
+        <translation>Nativo (file esterno ~/.ssh/known_hosts)</translation>
+    </message>
+    <message>
+        <source>Allow any host key</source>
+        <translation>Consenti qualsiasi chiave host</translation>
+    </message>
+    <message>
+        <source>Custom path to known_hosts file...</source>
+        <translation>Percorso personalizzato del file known_hosts...</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Indirizzo:</translation>
+    </message>
+    <message>
+        <source>Remote path:</source>
+        <translation>Percorso remoto:</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Autenticazione:</translation>
+    </message>
+    <message>
+        <source>Private key:</source>
+        <translation>Chiave privata:</translation>
+    </message>
+    <message>
+        <source>Verification:</source>
+        <translation>Verifica:</translation>
+    </message>
+    <message>
+        <source>Plaintext</source>
+        <translation>Non cifrato</translation>
+    </message>
+    <message>
+        <source>Implicit FTPS</source>
+        <translation>FTPS implicito</translation>
+    </message>
+    <message>
+        <source>Explicit FTPS</source>
+        <translation>FTPS esplicito</translation>
+    </message>
+    <message>
+        <source>Security:</source>
+        <translation>Sicurezza:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Porta:</translation>
+    </message>
+    <message>
+        <source>Directory:</source>
+        <translation>Cartella:</translation>
+    </message>
+    <message>
+        <source>Store in default home directory</source>
+        <translation>Salva nella cartella home predefinita</translation>
+    </message>
+    <message>
+        <source>Custom directory</source>
+        <translation>Cartella personalizzata</translation>
+    </message>
+    <message>
+        <source>Connections:</source>
+        <translation>Connessioni:</translation>
+    </message>
+    <message>
+        <source>Accept invalid SSL certificate from the FTP server</source>
+        <translation>Accetta un certificato SSL non valido dal server FTP</translation>
+    </message>
+    <message>
+        <source>Default (none)</source>
+        <translation>Predefinito (nessuno)</translation>
+    </message>
+    <message>
+        <source>Realm address:</source>
+        <translation>Indirizzo dell'area:</translation>
+    </message>
+    <message>
+        <source>Account name:</source>
+        <translation>Nome account:</translation>
+    </message>
+    <message>
+        <source>Account key:</source>
+        <translation>Chiave account:</translation>
+    </message>
+    <message>
+        <source>Container:</source>
+        <translation>Contenitore:</translation>
+    </message>
+    <message>
+        <source>The container will be automatically created if it does not exist.</source>
+        <translation>Il contenitore verrà creato automaticamente se non esiste.</translation>
+    </message>
+    <message>
+        <source>Key ID:</source>
+        <translation>ID chiave:</translation>
+    </message>
+    <message>
+        <source>Application key:</source>
+        <translation>Chiave applicazione:</translation>
+    </message>
+    <message>
+        <source>Bucket name:</source>
+        <translation>Nome bucket:</translation>
+    </message>
+    <message>
+        <source>Optional settings</source>
+        <translation>Impostazioni facoltative</translation>
+    </message>
+    <message>
+        <source>Set to zero to use the default connection limit.</source>
+        <translation>Imposta zero per usare il limite di connessioni predefinito.</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Connessione</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Avanzate</translation>
+    </message>
+    <message>
+        <source>Auth Endpoint:</source>
+        <translation>Endpoint di autenticazione:</translation>
+    </message>
+    <message>
+        <source>API Key:</source>
+        <translation>Chiave API:</translation>
+    </message>
+    <message>
+        <source>Domain name:</source>
+        <translation>Nome dominio:</translation>
+    </message>
+    <message>
+        <source>Tenant name:</source>
+        <translation>Nome tenant:</translation>
+    </message>
+    <message>
+        <source>Tenant ID:</source>
+        <translation>ID tenant:</translation>
+    </message>
+    <message>
+        <source>Tenant Domain:</source>
+        <translation>Dominio tenant:</translation>
+    </message>
+    <message>
+        <source>Trust ID:</source>
+        <translation>ID di trust:</translation>
+    </message>
+    <message>
+        <source>Container Policy:</source>
+        <translation>Criterio contenitore:</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Nessuna</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>Facoltativo</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Predefinita</translation>
+    </message>
+    <message>
+        <source>If different from user domain</source>
+        <translation>Se diverso dal dominio dell'utente</translation>
+    </message>
+    <message>
+        <source>If container does not exist</source>
+        <translation>Se il contenitore non esiste</translation>
+    </message>
+    <message>
+        <source>Amazon S3</source>
+        <translation>Amazon S3</translation>
+    </message>
+    <message>
+        <source>Google Cloud Storage</source>
+        <translation>Google Cloud Storage</translation>
+    </message>
+    <message>
+        <source>Wasabi</source>
+        <translation>Wasabi</translation>
+    </message>
+    <message>
+        <source>S3-compatible</source>
+        <translation>Compatibile S3</translation>
+    </message>
+    <message>
+        <source>Amazon S3 China (Beijing) Isolated Region</source>
+        <translation>Amazon S3 Cina (Pechino), regione isolata</translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation>FTP</translation>
+    </message>
+    <message>
+        <source>SFTP</source>
+        <translation>SFTP</translation>
+    </message>
+    <message>
+        <source>Azure Blob Storage</source>
+        <translation>Azure Blob Storage</translation>
+    </message>
+    <message>
+        <source>Backblaze B2 Cloud Storage</source>
+        <translation>Backblaze B2 Cloud Storage</translation>
+    </message>
+    <message>
+        <source>OpenStack Swift</source>
+        <translation>OpenStack Swift</translation>
+    </message>
+    <message>
+        <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
+        <translation>ATTENZIONE: rimuovere una destinazione dal gruppo distribuito può impedire all'applicazione di trovare i dati. Quando rimuovi una destinazione, assicurati che tutti i dati siano spostati in una delle destinazioni rimanenti.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarnPolicy</name>
@@ -1965,6 +2293,365 @@
     <message>
         <source>Storage</source>
         <translation>Archiviazione</translation>
+    </message>
+    <message>
+        <source>Google Cloud Storage</source>
+        <translation>Google Cloud Storage</translation>
+    </message>
+    <message>
+        <source>Amazon S3</source>
+        <translation>Amazon S3</translation>
+    </message>
+    <message>
+        <source>S3-compatible</source>
+        <translation>Compatibile S3</translation>
+    </message>
+    <message>
+        <source>Azure Blob Storage</source>
+        <translation>Azure Blob Storage</translation>
+    </message>
+    <message>
+        <source>OpenStack Swift</source>
+        <translation>OpenStack Swift</translation>
+    </message>
+    <message>
+        <source>Backblaze B2 Cloud Storage</source>
+        <translation>Backblaze B2 Cloud Storage</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::RestoreWizard</name>
+    <message>
+        <source>Restore</source>
+        <translation>Ripristina</translation>
+    </message>
+    <message>
+        <source>Delete this snapshot...</source>
+        <translation>Elimina questo snapshot...</translation>
+    </message>
+    <message>
+        <source>Delete Files...</source>
+        <translation>Elimina file...</translation>
+    </message>
+    <message>
+        <source>Select a Storage Vault</source>
+        <translation>Seleziona un archivio</translation>
+    </message>
+    <message>
+        <source>This wizard will guide you through the process of restoring your data.</source>
+        <translation>Questa procedura guidata ti accompagna nel ripristino dei tuoi dati.</translation>
+    </message>
+    <message>
+        <source>Please select a Storage Vault to restore from:</source>
+        <translation>Seleziona l'archivio da cui ripristinare:</translation>
+    </message>
+    <message>
+        <source>No data is available inside the selected Storage Vault.</source>
+        <translation>Nessun dato disponibile nell'archivio selezionato.</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item</source>
+        <translation>Seleziona un elemento protetto</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item to restore:</source>
+        <translation>Seleziona l'elemento protetto da ripristinare:</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Cerca</translation>
+    </message>
+    <message>
+        <source>Protected Item</source>
+        <translation>Elemento protetto</translation>
+    </message>
+    <message>
+        <source>Backup date</source>
+        <translation>Data del backup</translation>
+    </message>
+    <message>
+        <source>Show items from other devices</source>
+        <translation>Mostra elementi di altri dispositivi</translation>
+    </message>
+    <message>
+        <source>Show unknown items</source>
+        <translation>Mostra elementi sconosciuti</translation>
+    </message>
+    <message>
+        <source>Select items</source>
+        <translation>Seleziona elementi</translation>
+    </message>
+    <message>
+        <source>All items</source>
+        <translation>Tutti gli elementi</translation>
+    </message>
+    <message>
+        <source>Select items...</source>
+        <translation>Seleziona elementi...</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Percorso</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Dimensione</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Modificato</translation>
+    </message>
+    <message>
+        <source>Select an output directory</source>
+        <translation>Seleziona una cartella di destinazione</translation>
+    </message>
+    <message>
+        <source>Restore as:</source>
+        <translation>Ripristina come:</translation>
+    </message>
+    <message>
+        <source>Files and Folders</source>
+        <translation>File e cartelle</translation>
+    </message>
+    <message>
+        <source>Download only, do not save</source>
+        <translation>Solo download, non salvare</translation>
+    </message>
+    <message>
+        <source>Program Input</source>
+        <translation>Input di programma</translation>
+    </message>
+    <message>
+        <source>Select an output directory:</source>
+        <translation>Seleziona una cartella di destinazione:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Sfoglia...</translation>
+    </message>
+    <message>
+        <source>Overwrite existing files</source>
+        <translation>Sovrascrivi i file esistenti</translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation>Comando:</translation>
+    </message>
+    <message>
+        <source>Process multiple files using:</source>
+        <translation>Elabora più file con:</translation>
+    </message>
+    <message>
+        <source>Multiple commands</source>
+        <translation>Più comandi</translation>
+    </message>
+    <message>
+        <source>Tar stream</source>
+        <translation>Flusso tar</translation>
+    </message>
+    <message>
+        <source>Progress...</source>
+        <translation>Avanzamento...</translation>
+    </message>
+    <message>
+        <source>No Storage Vaults are available for restore.</source>
+        <translation>Nessun archivio disponibile per il ripristino.</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve a list of snapshots from this Storage Vault.</source>
+        <translation>Impossibile recuperare l'elenco degli snapshot da questo archivio.</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve a list of snapshots from this destination!</source>
+        <translation>Impossibile recuperare l'elenco degli snapshot da questa destinazione!</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>sconosciuto</translation>
+    </message>
+    <message>
+        <source>%1 (Device "%2")</source>
+        <translation>%1 (dispositivo "%2")</translation>
+    </message>
+    <message>
+        <source>Latest</source>
+        <translation>Più recente</translation>
+    </message>
+    <message>
+        <source>%1 snapshot(s)</source>
+        <translation>%1 snapshot</translation>
+    </message>
+    <message>
+        <source>Delete backup job</source>
+        <translation>Elimina processo di backup</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove this backup job?
+It will no longer be possible to recover data from this job.</source>
+        <translation>Vuoi davvero rimuovere questo processo di backup?
+Non sarà più possibile recuperare i dati da questo processo.</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Elimina file</translation>
+    </message>
+    <message>
+        <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>I %1 elementi selezionati verranno eliminati definitivamente, le cartelle con tutto il loro contenuto. Vuoi continuare?
+L'eliminazione è irreversibile.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::SnapshotTreeWidget</name>
+    <message>
+        <source>Loading...</source>
+        <translation>Caricamento...</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve file list for this snapshot!</source>
+        <translation>Impossibile recuperare l'elenco dei file di questo snapshot!</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::SearchResult</name>
+    <message>
+        <source>Search</source>
+        <translation>Cerca</translation>
+    </message>
+    <message>
+        <source>Restore Selected Files...</source>
+        <translation>Ripristina i file selezionati...</translation>
+    </message>
+    <message>
+        <source>Restore Selected Files</source>
+        <translation>Ripristina i file selezionati</translation>
+    </message>
+    <message>
+        <source>Filename</source>
+        <translation>Nome file</translation>
+    </message>
+    <message>
+        <source>contains</source>
+        <translation>contiene</translation>
+    </message>
+    <message>
+        <source>matches regex</source>
+        <translation>corrisponde all'espressione regolare</translation>
+    </message>
+    <message>
+        <source>equal</source>
+        <translation>è uguale a</translation>
+    </message>
+    <message>
+        <source>Case Sensitive</source>
+        <translation>Maiuscole/minuscole</translation>
+    </message>
+    <message>
+        <source>File size...</source>
+        <translation>Dimensione file...</translation>
+    </message>
+    <message>
+        <source>between</source>
+        <translation>tra</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <translation>e</translation>
+    </message>
+    <message>
+        <source>File modification time...</source>
+        <translation>Data di modifica del file...</translation>
+    </message>
+    <message>
+        <source>Snapshots</source>
+        <translation>Snapshot</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Modificato</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Dimensione</translation>
+    </message>
+    <message>
+        <source>File Path</source>
+        <translation>Percorso del file</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Ripristina</translation>
+    </message>
+    <message>
+        <source>Select a backup to search.</source>
+        <translation>Seleziona un backup in cui cercare.</translation>
+    </message>
+    <message>
+        <source>Error loading search results.</source>
+        <translation>Errore durante il caricamento dei risultati della ricerca.</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>TB</source>
+        <translation>TB</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::BackupWizard</name>
+    <message>
+        <source>Backup</source>
+        <translation>Backup</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item to back up</source>
+        <translation>Seleziona l'elemento protetto di cui eseguire il backup</translation>
+    </message>
+    <message>
+        <source>Select a Storage Vault to back up to</source>
+        <translation>Seleziona l'archivio in cui eseguire il backup</translation>
+    </message>
+    <message>
+        <source>Show advanced options</source>
+        <translation>Mostra opzioni avanzate</translation>
+    </message>
+    <message>
+        <source>Couldn't start the backup.</source>
+        <translation>Impossibile avviare il backup.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::ImportWizard</name>
+    <message>
+        <source>Import</source>
+        <translation>Importa</translation>
+    </message>
+    <message>
+        <source>Import settings from another backup product</source>
+        <translation>Importa le impostazioni da un altro prodotto di backup</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve product list for import.</source>
+        <translation>Impossibile recuperare l'elenco dei prodotti da importare.</translation>
+    </message>
+    <message>
+        <source>Couldn't find any compatible backup products to import on this device.</source>
+        <translation>Nessun prodotto di backup compatibile da importare trovato su questo dispositivo.</translation>
     </message>
 </context>
 </TS>

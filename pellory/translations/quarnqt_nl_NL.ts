@@ -1047,6 +1047,38 @@
         <source>Refreshing details...</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Operation</source>
+        <translation>Bewerking</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Verwijderen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the Protected Item "%1"?</source>
+        <translation>Weet u zeker dat u het beschermde item "%1" wilt verwijderen?</translation>
+    </message>
+    <message>
+        <source>Backup Options</source>
+        <translation>Back-upopties</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the storage vault "%1"?</source>
+        <translation>Weet u zeker dat u de opslagkluis "%1" wilt verwijderen?</translation>
+    </message>
+    <message>
+        <source>Removing a storage vault will make it impossible to restore data!</source>
+        <translation>Na het verwijderen van een opslagkluis kunnen de gegevens niet meer worden hersteld!</translation>
+    </message>
+    <message>
+        <source>No Storage Vaults are available for restore.</source>
+        <translation>Er zijn geen opslagkluizen beschikbaar om uit te herstellen.</translation>
+    </message>
+    <message>
+        <source>The help site has opened in your web browser.</source>
+        <translation>De helpsite is geopend in uw webbrowser.</translation>
+    </message>
 </context>
 <context>
     <name>SourceOverviewFrame</name>
@@ -1905,6 +1937,30 @@
         <source>Enabled</source>
         <translation>Ingeschakeld</translation>
     </message>
+    <message>
+        <source>Retention policy applies individually for each Protected Item backed up inside this Storage Vault. Retention policies may be overridden for each Protected Item.</source>
+        <translation>Het bewaarbeleid geldt afzonderlijk voor elk beschermd item dat in deze opslagkluis wordt geback-upt. Het kan per beschermd item worden overschreven.</translation>
+    </message>
+    <message>
+        <source>Compression:</source>
+        <translation>Compressie:</translation>
+    </message>
+    <message>
+        <source>Deduplication:</source>
+        <translation>Deduplicatie:</translation>
+    </message>
+    <message>
+        <source>Encryption:</source>
+        <translation>Versleuteling:</translation>
+    </message>
+    <message>
+        <source>Initialized:</source>
+        <translation>Geïnitialiseerd:</translation>
+    </message>
+    <message>
+        <source>Key:</source>
+        <translation>Sleutel:</translation>
+    </message>
 </context>
 <context>
     <name>DestinationLocationDialog</name>
@@ -1951,6 +2007,278 @@
         <source>Clear</source>
         <translation>Wissen</translation>
     </message>
+    <message>
+        <source>If the bucket does not exist, it will be automatically created in the "US East (N. Virginia)" region.</source>
+        <translation>Als de bucket niet bestaat, wordt deze automatisch aangemaakt in de regio "US East (N. Virginia)".</translation>
+    </message>
+    <message>
+        <source>Hostname:</source>
+        <translation>Hostnaam:</translation>
+    </message>
+    <message>
+        <source>Bucket ID:</source>
+        <translation>Bucket-ID:</translation>
+    </message>
+    <message>
+        <source>Bucket Key:</source>
+        <translation>Bucketsleutel:</translation>
+    </message>
+    <message>
+        <source>Access key:</source>
+        <translation>Toegangssleutel:</translation>
+    </message>
+    <message>
+        <source>Secret key:</source>
+        <translation>Geheime sleutel:</translation>
+    </message>
+    <message>
+        <source>Bucket:</source>
+        <translation>Bucket:</translation>
+    </message>
+    <message>
+        <source>Subdirectory:</source>
+        <translation>Submap:</translation>
+    </message>
+    <message>
+        <source>Region:</source>
+        <translation>Regio:</translation>
+    </message>
+    <message>
+        <source>Use V2 signing</source>
+        <translation>V2-ondertekening gebruiken</translation>
+    </message>
+    <message>
+        <source>Native (external ~/.ssh/config file)</source>
+        <translation>Systeemeigen (extern bestand ~/.ssh/config)</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Wachtwoord</translation>
+    </message>
+    <message>
+        <source>Private key</source>
+        <translation>Persoonlijke sleutel</translation>
+    </message>
+    <message>
+        <source>Native (external ~/.ssh/known_hosts file)</source>
+        <translation>Systeemeigen (extern bestand ~/.ssh/known_hosts)</translation>
+    </message>
+    <message>
+        <source>Allow any host key</source>
+        <translation>Elke hostsleutel toestaan</translation>
+    </message>
+    <message>
+        <source>Custom path to known_hosts file...</source>
+        <translation>Aangepast pad naar known_hosts-bestand...</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Adres:</translation>
+    </message>
+    <message>
+        <source>Remote path:</source>
+        <translation>Extern pad:</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Verificatie:</translation>
+    </message>
+    <message>
+        <source>Private key:</source>
+        <translation>Persoonlijke sleutel:</translation>
+    </message>
+    <message>
+        <source>Verification:</source>
+        <translation>Controle:</translation>
+    </message>
+    <message>
+        <source>Plaintext</source>
+        <translation>Onversleuteld</translation>
+    </message>
+    <message>
+        <source>Implicit FTPS</source>
+        <translation>Impliciete FTPS</translation>
+    </message>
+    <message>
+        <source>Explicit FTPS</source>
+        <translation>Expliciete FTPS</translation>
+    </message>
+    <message>
+        <source>Security:</source>
+        <translation>Beveiliging:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Poort:</translation>
+    </message>
+    <message>
+        <source>Directory:</source>
+        <translation>Map:</translation>
+    </message>
+    <message>
+        <source>Store in default home directory</source>
+        <translation>Opslaan in de standaard thuismap</translation>
+    </message>
+    <message>
+        <source>Custom directory</source>
+        <translation>Aangepaste map</translation>
+    </message>
+    <message>
+        <source>Connections:</source>
+        <translation>Verbindingen:</translation>
+    </message>
+    <message>
+        <source>Accept invalid SSL certificate from the FTP server</source>
+        <translation>Ongeldig SSL-certificaat van de FTP-server accepteren</translation>
+    </message>
+    <message>
+        <source>Default (none)</source>
+        <translation>Standaard (geen)</translation>
+    </message>
+    <message>
+        <source>Realm address:</source>
+        <translation>Realm-adres:</translation>
+    </message>
+    <message>
+        <source>Account name:</source>
+        <translation>Accountnaam:</translation>
+    </message>
+    <message>
+        <source>Account key:</source>
+        <translation>Accountsleutel:</translation>
+    </message>
+    <message>
+        <source>Container:</source>
+        <translation>Container:</translation>
+    </message>
+    <message>
+        <source>The container will be automatically created if it does not exist.</source>
+        <translation>De container wordt automatisch aangemaakt als deze niet bestaat.</translation>
+    </message>
+    <message>
+        <source>Key ID:</source>
+        <translation>Sleutel-ID:</translation>
+    </message>
+    <message>
+        <source>Application key:</source>
+        <translation>Toepassingssleutel:</translation>
+    </message>
+    <message>
+        <source>Bucket name:</source>
+        <translation>Bucketnaam:</translation>
+    </message>
+    <message>
+        <source>Optional settings</source>
+        <translation>Optionele instellingen</translation>
+    </message>
+    <message>
+        <source>Set to zero to use the default connection limit.</source>
+        <translation>Stel in op nul om de standaardlimiet voor verbindingen te gebruiken.</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Verbinding</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Geavanceerd</translation>
+    </message>
+    <message>
+        <source>Auth Endpoint:</source>
+        <translation>Verificatie-eindpunt:</translation>
+    </message>
+    <message>
+        <source>API Key:</source>
+        <translation>API-sleutel:</translation>
+    </message>
+    <message>
+        <source>Domain name:</source>
+        <translation>Domeinnaam:</translation>
+    </message>
+    <message>
+        <source>Tenant name:</source>
+        <translation>Tenantnaam:</translation>
+    </message>
+    <message>
+        <source>Tenant ID:</source>
+        <translation>Tenant-ID:</translation>
+    </message>
+    <message>
+        <source>Tenant Domain:</source>
+        <translation>Tenantdomein:</translation>
+    </message>
+    <message>
+        <source>Trust ID:</source>
+        <translation>Trust-ID:</translation>
+    </message>
+    <message>
+        <source>Container Policy:</source>
+        <translation>Containerbeleid:</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Geen</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>Optioneel</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Standaard</translation>
+    </message>
+    <message>
+        <source>If different from user domain</source>
+        <translation>Indien anders dan het gebruikersdomein</translation>
+    </message>
+    <message>
+        <source>If container does not exist</source>
+        <translation>Als de container niet bestaat</translation>
+    </message>
+    <message>
+        <source>Amazon S3</source>
+        <translation>Amazon S3</translation>
+    </message>
+    <message>
+        <source>Google Cloud Storage</source>
+        <translation>Google Cloud Storage</translation>
+    </message>
+    <message>
+        <source>Wasabi</source>
+        <translation>Wasabi</translation>
+    </message>
+    <message>
+        <source>S3-compatible</source>
+        <translation>S3-compatibel</translation>
+    </message>
+    <message>
+        <source>Amazon S3 China (Beijing) Isolated Region</source>
+        <translation>Amazon S3 China (Peking), geïsoleerde regio</translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation>FTP</translation>
+    </message>
+    <message>
+        <source>SFTP</source>
+        <translation>SFTP</translation>
+    </message>
+    <message>
+        <source>Azure Blob Storage</source>
+        <translation>Azure Blob Storage</translation>
+    </message>
+    <message>
+        <source>Backblaze B2 Cloud Storage</source>
+        <translation>Backblaze B2 Cloud Storage</translation>
+    </message>
+    <message>
+        <source>OpenStack Swift</source>
+        <translation>OpenStack Swift</translation>
+    </message>
+    <message>
+        <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
+        <translation>WAARSCHUWING: als u een doellocatie uit de verdeelde groep verwijdert, kan de toepassing gegevens mogelijk niet meer vinden. Zorg er bij het verwijderen van een doellocatie voor dat alle gegevens naar een van de overige doellocaties zijn verplaatst.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarnPolicy</name>
@@ -1965,6 +2293,365 @@
     <message>
         <source>Storage</source>
         <translation>Opslag</translation>
+    </message>
+    <message>
+        <source>Google Cloud Storage</source>
+        <translation>Google Cloud Storage</translation>
+    </message>
+    <message>
+        <source>Amazon S3</source>
+        <translation>Amazon S3</translation>
+    </message>
+    <message>
+        <source>S3-compatible</source>
+        <translation>S3-compatibel</translation>
+    </message>
+    <message>
+        <source>Azure Blob Storage</source>
+        <translation>Azure Blob Storage</translation>
+    </message>
+    <message>
+        <source>OpenStack Swift</source>
+        <translation>OpenStack Swift</translation>
+    </message>
+    <message>
+        <source>Backblaze B2 Cloud Storage</source>
+        <translation>Backblaze B2 Cloud Storage</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::RestoreWizard</name>
+    <message>
+        <source>Restore</source>
+        <translation>Herstellen</translation>
+    </message>
+    <message>
+        <source>Delete this snapshot...</source>
+        <translation>Deze momentopname verwijderen...</translation>
+    </message>
+    <message>
+        <source>Delete Files...</source>
+        <translation>Bestanden verwijderen...</translation>
+    </message>
+    <message>
+        <source>Select a Storage Vault</source>
+        <translation>Selecteer een opslagkluis</translation>
+    </message>
+    <message>
+        <source>This wizard will guide you through the process of restoring your data.</source>
+        <translation>Deze wizard begeleidt u bij het herstellen van uw gegevens.</translation>
+    </message>
+    <message>
+        <source>Please select a Storage Vault to restore from:</source>
+        <translation>Selecteer de opslagkluis waaruit u wilt herstellen:</translation>
+    </message>
+    <message>
+        <source>No data is available inside the selected Storage Vault.</source>
+        <translation>Er zijn geen gegevens beschikbaar in de geselecteerde opslagkluis.</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item</source>
+        <translation>Selecteer een beschermd item</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item to restore:</source>
+        <translation>Selecteer het beschermde item dat u wilt herstellen:</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Zoeken</translation>
+    </message>
+    <message>
+        <source>Protected Item</source>
+        <translation>Beschermd item</translation>
+    </message>
+    <message>
+        <source>Backup date</source>
+        <translation>Back-updatum</translation>
+    </message>
+    <message>
+        <source>Show items from other devices</source>
+        <translation>Items van andere apparaten tonen</translation>
+    </message>
+    <message>
+        <source>Show unknown items</source>
+        <translation>Onbekende items tonen</translation>
+    </message>
+    <message>
+        <source>Select items</source>
+        <translation>Items selecteren</translation>
+    </message>
+    <message>
+        <source>All items</source>
+        <translation>Alle items</translation>
+    </message>
+    <message>
+        <source>Select items...</source>
+        <translation>Items selecteren...</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Pad</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Grootte</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Gewijzigd</translation>
+    </message>
+    <message>
+        <source>Select an output directory</source>
+        <translation>Selecteer een doelmap</translation>
+    </message>
+    <message>
+        <source>Restore as:</source>
+        <translation>Herstellen als:</translation>
+    </message>
+    <message>
+        <source>Files and Folders</source>
+        <translation>Bestanden en mappen</translation>
+    </message>
+    <message>
+        <source>Download only, do not save</source>
+        <translation>Alleen downloaden, niet opslaan</translation>
+    </message>
+    <message>
+        <source>Program Input</source>
+        <translation>Programma-invoer</translation>
+    </message>
+    <message>
+        <source>Select an output directory:</source>
+        <translation>Selecteer een doelmap:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Bladeren...</translation>
+    </message>
+    <message>
+        <source>Overwrite existing files</source>
+        <translation>Bestaande bestanden overschrijven</translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation>Opdracht:</translation>
+    </message>
+    <message>
+        <source>Process multiple files using:</source>
+        <translation>Meerdere bestanden verwerken met:</translation>
+    </message>
+    <message>
+        <source>Multiple commands</source>
+        <translation>Meerdere opdrachten</translation>
+    </message>
+    <message>
+        <source>Tar stream</source>
+        <translation>Tar-stroom</translation>
+    </message>
+    <message>
+        <source>Progress...</source>
+        <translation>Voortgang...</translation>
+    </message>
+    <message>
+        <source>No Storage Vaults are available for restore.</source>
+        <translation>Er zijn geen opslagkluizen beschikbaar om uit te herstellen.</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve a list of snapshots from this Storage Vault.</source>
+        <translation>Kan de lijst met momentopnamen niet ophalen uit deze opslagkluis.</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve a list of snapshots from this destination!</source>
+        <translation>Kan de lijst met momentopnamen niet ophalen van deze bestemming!</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>onbekend</translation>
+    </message>
+    <message>
+        <source>%1 (Device "%2")</source>
+        <translation>%1 (apparaat "%2")</translation>
+    </message>
+    <message>
+        <source>Latest</source>
+        <translation>Nieuwste</translation>
+    </message>
+    <message>
+        <source>%1 snapshot(s)</source>
+        <translation>%1 momentopname(n)</translation>
+    </message>
+    <message>
+        <source>Delete backup job</source>
+        <translation>Back-uptaak verwijderen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove this backup job?
+It will no longer be possible to recover data from this job.</source>
+        <translation>Weet u zeker dat u deze back-uptaak wilt verwijderen?
+Gegevens uit deze taak kunnen daarna niet meer worden hersteld.</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Bestanden verwijderen</translation>
+    </message>
+    <message>
+        <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>De %1 geselecteerde items worden definitief verwijderd, mappen met hun volledige inhoud. Wilt u doorgaan?
+Verwijderen kan niet ongedaan worden gemaakt.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::SnapshotTreeWidget</name>
+    <message>
+        <source>Loading...</source>
+        <translation>Laden...</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve file list for this snapshot!</source>
+        <translation>Kan de bestandslijst van deze momentopname niet ophalen!</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::SearchResult</name>
+    <message>
+        <source>Search</source>
+        <translation>Zoeken</translation>
+    </message>
+    <message>
+        <source>Restore Selected Files...</source>
+        <translation>Geselecteerde bestanden herstellen...</translation>
+    </message>
+    <message>
+        <source>Restore Selected Files</source>
+        <translation>Geselecteerde bestanden herstellen</translation>
+    </message>
+    <message>
+        <source>Filename</source>
+        <translation>Bestandsnaam</translation>
+    </message>
+    <message>
+        <source>contains</source>
+        <translation>bevat</translation>
+    </message>
+    <message>
+        <source>matches regex</source>
+        <translation>komt overeen met reguliere expressie</translation>
+    </message>
+    <message>
+        <source>equal</source>
+        <translation>is gelijk aan</translation>
+    </message>
+    <message>
+        <source>Case Sensitive</source>
+        <translation>Hoofdlettergevoelig</translation>
+    </message>
+    <message>
+        <source>File size...</source>
+        <translation>Bestandsgrootte...</translation>
+    </message>
+    <message>
+        <source>between</source>
+        <translation>tussen</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <translation>en</translation>
+    </message>
+    <message>
+        <source>File modification time...</source>
+        <translation>Wijzigingstijd van bestand...</translation>
+    </message>
+    <message>
+        <source>Snapshots</source>
+        <translation>Momentopnamen</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Gewijzigd</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Grootte</translation>
+    </message>
+    <message>
+        <source>File Path</source>
+        <translation>Bestandspad</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Herstellen</translation>
+    </message>
+    <message>
+        <source>Select a backup to search.</source>
+        <translation>Selecteer een back-up om te doorzoeken.</translation>
+    </message>
+    <message>
+        <source>Error loading search results.</source>
+        <translation>Fout bij het laden van de zoekresultaten.</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>TB</source>
+        <translation>TB</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::BackupWizard</name>
+    <message>
+        <source>Backup</source>
+        <translation>Back-up</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item to back up</source>
+        <translation>Selecteer het beschermde item voor de back-up</translation>
+    </message>
+    <message>
+        <source>Select a Storage Vault to back up to</source>
+        <translation>Selecteer de opslagkluis voor de back-up</translation>
+    </message>
+    <message>
+        <source>Show advanced options</source>
+        <translation>Geavanceerde opties tonen</translation>
+    </message>
+    <message>
+        <source>Couldn't start the backup.</source>
+        <translation>Kan de back-up niet starten.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::ImportWizard</name>
+    <message>
+        <source>Import</source>
+        <translation>Importeren</translation>
+    </message>
+    <message>
+        <source>Import settings from another backup product</source>
+        <translation>Instellingen importeren uit een ander back-upproduct</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve product list for import.</source>
+        <translation>Kan de lijst met producten voor importeren niet ophalen.</translation>
+    </message>
+    <message>
+        <source>Couldn't find any compatible backup products to import on this device.</source>
+        <translation>Er zijn op dit apparaat geen compatibele back-upproducten gevonden om te importeren.</translation>
     </message>
 </context>
 </TS>

@@ -1047,6 +1047,38 @@
         <source>Refreshing details...</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Operation</source>
+        <translation>Operação</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Excluir</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the Protected Item "%1"?</source>
+        <translation>Tem certeza de que deseja remover o item protegido "%1"?</translation>
+    </message>
+    <message>
+        <source>Backup Options</source>
+        <translation>Opções de backup</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the storage vault "%1"?</source>
+        <translation>Tem certeza de que deseja remover o cofre de armazenamento "%1"?</translation>
+    </message>
+    <message>
+        <source>Removing a storage vault will make it impossible to restore data!</source>
+        <translation>Remover um cofre de armazenamento tornará impossível restaurar os dados!</translation>
+    </message>
+    <message>
+        <source>No Storage Vaults are available for restore.</source>
+        <translation>Nenhum cofre de armazenamento está disponível para restauração.</translation>
+    </message>
+    <message>
+        <source>The help site has opened in your web browser.</source>
+        <translation>O site de ajuda foi aberto no seu navegador.</translation>
+    </message>
 </context>
 <context>
     <name>SourceOverviewFrame</name>
@@ -1905,6 +1937,30 @@
         <source>Enabled</source>
         <translation>Ativado</translation>
     </message>
+    <message>
+        <source>Retention policy applies individually for each Protected Item backed up inside this Storage Vault. Retention policies may be overridden for each Protected Item.</source>
+        <translation>A política de retenção se aplica individualmente a cada item protegido salvo neste cofre de armazenamento. Ela pode ser substituída para cada item protegido.</translation>
+    </message>
+    <message>
+        <source>Compression:</source>
+        <translation>Compressão:</translation>
+    </message>
+    <message>
+        <source>Deduplication:</source>
+        <translation>Desduplicação:</translation>
+    </message>
+    <message>
+        <source>Encryption:</source>
+        <translation>Criptografia:</translation>
+    </message>
+    <message>
+        <source>Initialized:</source>
+        <translation>Inicializado:</translation>
+    </message>
+    <message>
+        <source>Key:</source>
+        <translation>Chave:</translation>
+    </message>
 </context>
 <context>
     <name>DestinationLocationDialog</name>
@@ -1951,6 +2007,278 @@
         <source>Clear</source>
         <translation>Limpar</translation>
     </message>
+    <message>
+        <source>If the bucket does not exist, it will be automatically created in the "US East (N. Virginia)" region.</source>
+        <translation>Se o bucket não existir, ele será criado automaticamente na região "US East (N. Virginia)".</translation>
+    </message>
+    <message>
+        <source>Hostname:</source>
+        <translation>Nome do host:</translation>
+    </message>
+    <message>
+        <source>Bucket ID:</source>
+        <translation>ID do bucket:</translation>
+    </message>
+    <message>
+        <source>Bucket Key:</source>
+        <translation>Chave do bucket:</translation>
+    </message>
+    <message>
+        <source>Access key:</source>
+        <translation>Chave de acesso:</translation>
+    </message>
+    <message>
+        <source>Secret key:</source>
+        <translation>Chave secreta:</translation>
+    </message>
+    <message>
+        <source>Bucket:</source>
+        <translation>Bucket:</translation>
+    </message>
+    <message>
+        <source>Subdirectory:</source>
+        <translation>Subdiretório:</translation>
+    </message>
+    <message>
+        <source>Region:</source>
+        <translation>Região:</translation>
+    </message>
+    <message>
+        <source>Use V2 signing</source>
+        <translation>Usar assinatura V2</translation>
+    </message>
+    <message>
+        <source>Native (external ~/.ssh/config file)</source>
+        <translation>Nativo (arquivo externo ~/.ssh/config)</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Senha</translation>
+    </message>
+    <message>
+        <source>Private key</source>
+        <translation>Chave privada</translation>
+    </message>
+    <message>
+        <source>Native (external ~/.ssh/known_hosts file)</source>
+        <translation>Nativo (arquivo externo ~/.ssh/known_hosts)</translation>
+    </message>
+    <message>
+        <source>Allow any host key</source>
+        <translation>Permitir qualquer chave de host</translation>
+    </message>
+    <message>
+        <source>Custom path to known_hosts file...</source>
+        <translation>Caminho personalizado para o arquivo known_hosts...</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Endereço:</translation>
+    </message>
+    <message>
+        <source>Remote path:</source>
+        <translation>Caminho remoto:</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Autenticação:</translation>
+    </message>
+    <message>
+        <source>Private key:</source>
+        <translation>Chave privada:</translation>
+    </message>
+    <message>
+        <source>Verification:</source>
+        <translation>Verificação:</translation>
+    </message>
+    <message>
+        <source>Plaintext</source>
+        <translation>Sem criptografia</translation>
+    </message>
+    <message>
+        <source>Implicit FTPS</source>
+        <translation>FTPS implícito</translation>
+    </message>
+    <message>
+        <source>Explicit FTPS</source>
+        <translation>FTPS explícito</translation>
+    </message>
+    <message>
+        <source>Security:</source>
+        <translation>Segurança:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Porta:</translation>
+    </message>
+    <message>
+        <source>Directory:</source>
+        <translation>Diretório:</translation>
+    </message>
+    <message>
+        <source>Store in default home directory</source>
+        <translation>Armazenar no diretório pessoal padrão</translation>
+    </message>
+    <message>
+        <source>Custom directory</source>
+        <translation>Diretório personalizado</translation>
+    </message>
+    <message>
+        <source>Connections:</source>
+        <translation>Conexões:</translation>
+    </message>
+    <message>
+        <source>Accept invalid SSL certificate from the FTP server</source>
+        <translation>Aceitar certificado SSL inválido do servidor FTP</translation>
+    </message>
+    <message>
+        <source>Default (none)</source>
+        <translation>Padrão (nenhum)</translation>
+    </message>
+    <message>
+        <source>Realm address:</source>
+        <translation>Endereço do domínio:</translation>
+    </message>
+    <message>
+        <source>Account name:</source>
+        <translation>Nome da conta:</translation>
+    </message>
+    <message>
+        <source>Account key:</source>
+        <translation>Chave da conta:</translation>
+    </message>
+    <message>
+        <source>Container:</source>
+        <translation>Contêiner:</translation>
+    </message>
+    <message>
+        <source>The container will be automatically created if it does not exist.</source>
+        <translation>O contêiner será criado automaticamente se não existir.</translation>
+    </message>
+    <message>
+        <source>Key ID:</source>
+        <translation>ID da chave:</translation>
+    </message>
+    <message>
+        <source>Application key:</source>
+        <translation>Chave de aplicativo:</translation>
+    </message>
+    <message>
+        <source>Bucket name:</source>
+        <translation>Nome do bucket:</translation>
+    </message>
+    <message>
+        <source>Optional settings</source>
+        <translation>Configurações opcionais</translation>
+    </message>
+    <message>
+        <source>Set to zero to use the default connection limit.</source>
+        <translation>Defina como zero para usar o limite de conexões padrão.</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Conexão</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Avançado</translation>
+    </message>
+    <message>
+        <source>Auth Endpoint:</source>
+        <translation>Endpoint de autenticação:</translation>
+    </message>
+    <message>
+        <source>API Key:</source>
+        <translation>Chave de API:</translation>
+    </message>
+    <message>
+        <source>Domain name:</source>
+        <translation>Nome do domínio:</translation>
+    </message>
+    <message>
+        <source>Tenant name:</source>
+        <translation>Nome do locatário:</translation>
+    </message>
+    <message>
+        <source>Tenant ID:</source>
+        <translation>ID do locatário:</translation>
+    </message>
+    <message>
+        <source>Tenant Domain:</source>
+        <translation>Domínio do locatário:</translation>
+    </message>
+    <message>
+        <source>Trust ID:</source>
+        <translation>ID de confiança:</translation>
+    </message>
+    <message>
+        <source>Container Policy:</source>
+        <translation>Política do contêiner:</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Nenhum</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>Opcional</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Padrão</translation>
+    </message>
+    <message>
+        <source>If different from user domain</source>
+        <translation>Se diferente do domínio do usuário</translation>
+    </message>
+    <message>
+        <source>If container does not exist</source>
+        <translation>Se o contêiner não existir</translation>
+    </message>
+    <message>
+        <source>Amazon S3</source>
+        <translation>Amazon S3</translation>
+    </message>
+    <message>
+        <source>Google Cloud Storage</source>
+        <translation>Google Cloud Storage</translation>
+    </message>
+    <message>
+        <source>Wasabi</source>
+        <translation>Wasabi</translation>
+    </message>
+    <message>
+        <source>S3-compatible</source>
+        <translation>Compatível com S3</translation>
+    </message>
+    <message>
+        <source>Amazon S3 China (Beijing) Isolated Region</source>
+        <translation>Amazon S3 China (Pequim), região isolada</translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation>FTP</translation>
+    </message>
+    <message>
+        <source>SFTP</source>
+        <translation>SFTP</translation>
+    </message>
+    <message>
+        <source>Azure Blob Storage</source>
+        <translation>Azure Blob Storage</translation>
+    </message>
+    <message>
+        <source>Backblaze B2 Cloud Storage</source>
+        <translation>Backblaze B2 Cloud Storage</translation>
+    </message>
+    <message>
+        <source>OpenStack Swift</source>
+        <translation>OpenStack Swift</translation>
+    </message>
+    <message>
+        <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
+        <translation>AVISO: remover um local de destino do grupo distribuído pode impedir que o aplicativo encontre dados. Ao remover um local de destino, certifique-se de que todos os dados foram movidos para um dos locais restantes.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarnPolicy</name>
@@ -1965,6 +2293,365 @@
     <message>
         <source>Storage</source>
         <translation>Armazenamento</translation>
+    </message>
+    <message>
+        <source>Google Cloud Storage</source>
+        <translation>Google Cloud Storage</translation>
+    </message>
+    <message>
+        <source>Amazon S3</source>
+        <translation>Amazon S3</translation>
+    </message>
+    <message>
+        <source>S3-compatible</source>
+        <translation>Compatível com S3</translation>
+    </message>
+    <message>
+        <source>Azure Blob Storage</source>
+        <translation>Azure Blob Storage</translation>
+    </message>
+    <message>
+        <source>OpenStack Swift</source>
+        <translation>OpenStack Swift</translation>
+    </message>
+    <message>
+        <source>Backblaze B2 Cloud Storage</source>
+        <translation>Backblaze B2 Cloud Storage</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::RestoreWizard</name>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurar</translation>
+    </message>
+    <message>
+        <source>Delete this snapshot...</source>
+        <translation>Excluir este snapshot...</translation>
+    </message>
+    <message>
+        <source>Delete Files...</source>
+        <translation>Excluir arquivos...</translation>
+    </message>
+    <message>
+        <source>Select a Storage Vault</source>
+        <translation>Selecione um cofre de armazenamento</translation>
+    </message>
+    <message>
+        <source>This wizard will guide you through the process of restoring your data.</source>
+        <translation>Este assistente guiará você pelo processo de restauração dos seus dados.</translation>
+    </message>
+    <message>
+        <source>Please select a Storage Vault to restore from:</source>
+        <translation>Selecione o cofre de armazenamento de onde restaurar:</translation>
+    </message>
+    <message>
+        <source>No data is available inside the selected Storage Vault.</source>
+        <translation>Não há dados disponíveis no cofre de armazenamento selecionado.</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item</source>
+        <translation>Selecione um item protegido</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item to restore:</source>
+        <translation>Selecione o item protegido a restaurar:</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Pesquisar</translation>
+    </message>
+    <message>
+        <source>Protected Item</source>
+        <translation>Item protegido</translation>
+    </message>
+    <message>
+        <source>Backup date</source>
+        <translation>Data do backup</translation>
+    </message>
+    <message>
+        <source>Show items from other devices</source>
+        <translation>Mostrar itens de outros dispositivos</translation>
+    </message>
+    <message>
+        <source>Show unknown items</source>
+        <translation>Mostrar itens desconhecidos</translation>
+    </message>
+    <message>
+        <source>Select items</source>
+        <translation>Selecionar itens</translation>
+    </message>
+    <message>
+        <source>All items</source>
+        <translation>Todos os itens</translation>
+    </message>
+    <message>
+        <source>Select items...</source>
+        <translation>Selecionar itens...</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Caminho</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Tamanho</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Modificado</translation>
+    </message>
+    <message>
+        <source>Select an output directory</source>
+        <translation>Selecione uma pasta de destino</translation>
+    </message>
+    <message>
+        <source>Restore as:</source>
+        <translation>Restaurar como:</translation>
+    </message>
+    <message>
+        <source>Files and Folders</source>
+        <translation>Arquivos e pastas</translation>
+    </message>
+    <message>
+        <source>Download only, do not save</source>
+        <translation>Somente baixar, não salvar</translation>
+    </message>
+    <message>
+        <source>Program Input</source>
+        <translation>Entrada de programa</translation>
+    </message>
+    <message>
+        <source>Select an output directory:</source>
+        <translation>Selecione uma pasta de destino:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Procurar...</translation>
+    </message>
+    <message>
+        <source>Overwrite existing files</source>
+        <translation>Substituir arquivos existentes</translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation>Comando:</translation>
+    </message>
+    <message>
+        <source>Process multiple files using:</source>
+        <translation>Processar vários arquivos usando:</translation>
+    </message>
+    <message>
+        <source>Multiple commands</source>
+        <translation>Vários comandos</translation>
+    </message>
+    <message>
+        <source>Tar stream</source>
+        <translation>Fluxo tar</translation>
+    </message>
+    <message>
+        <source>Progress...</source>
+        <translation>Progresso...</translation>
+    </message>
+    <message>
+        <source>No Storage Vaults are available for restore.</source>
+        <translation>Nenhum cofre de armazenamento está disponível para restauração.</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve a list of snapshots from this Storage Vault.</source>
+        <translation>Não foi possível obter a lista de snapshots deste cofre de armazenamento.</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve a list of snapshots from this destination!</source>
+        <translation>Não foi possível obter a lista de snapshots deste destino!</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>desconhecido</translation>
+    </message>
+    <message>
+        <source>%1 (Device "%2")</source>
+        <translation>%1 (dispositivo "%2")</translation>
+    </message>
+    <message>
+        <source>Latest</source>
+        <translation>Mais recente</translation>
+    </message>
+    <message>
+        <source>%1 snapshot(s)</source>
+        <translation>%1 snapshot(s)</translation>
+    </message>
+    <message>
+        <source>Delete backup job</source>
+        <translation>Excluir tarefa de backup</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove this backup job?
+It will no longer be possible to recover data from this job.</source>
+        <translation>Tem certeza de que deseja remover esta tarefa de backup?
+Não será mais possível recuperar dados desta tarefa.</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Excluir arquivos</translation>
+    </message>
+    <message>
+        <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Os %1 itens selecionados serão excluídos permanentemente, as pastas com todo o seu conteúdo. Deseja continuar?
+A exclusão é irreversível.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::SnapshotTreeWidget</name>
+    <message>
+        <source>Loading...</source>
+        <translation>Carregando...</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve file list for this snapshot!</source>
+        <translation>Não foi possível obter a lista de arquivos deste snapshot!</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::SearchResult</name>
+    <message>
+        <source>Search</source>
+        <translation>Pesquisar</translation>
+    </message>
+    <message>
+        <source>Restore Selected Files...</source>
+        <translation>Restaurar arquivos selecionados...</translation>
+    </message>
+    <message>
+        <source>Restore Selected Files</source>
+        <translation>Restaurar arquivos selecionados</translation>
+    </message>
+    <message>
+        <source>Filename</source>
+        <translation>Nome do arquivo</translation>
+    </message>
+    <message>
+        <source>contains</source>
+        <translation>contém</translation>
+    </message>
+    <message>
+        <source>matches regex</source>
+        <translation>corresponde à expressão regular</translation>
+    </message>
+    <message>
+        <source>equal</source>
+        <translation>é igual a</translation>
+    </message>
+    <message>
+        <source>Case Sensitive</source>
+        <translation>Diferenciar maiúsculas e minúsculas</translation>
+    </message>
+    <message>
+        <source>File size...</source>
+        <translation>Tamanho do arquivo...</translation>
+    </message>
+    <message>
+        <source>between</source>
+        <translation>entre</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <translation>e</translation>
+    </message>
+    <message>
+        <source>File modification time...</source>
+        <translation>Data de modificação do arquivo...</translation>
+    </message>
+    <message>
+        <source>Snapshots</source>
+        <translation>Snapshots</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Modificado</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Tamanho</translation>
+    </message>
+    <message>
+        <source>File Path</source>
+        <translation>Caminho do arquivo</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurar</translation>
+    </message>
+    <message>
+        <source>Select a backup to search.</source>
+        <translation>Selecione um backup para pesquisar.</translation>
+    </message>
+    <message>
+        <source>Error loading search results.</source>
+        <translation>Erro ao carregar os resultados da pesquisa.</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>TB</source>
+        <translation>TB</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::BackupWizard</name>
+    <message>
+        <source>Backup</source>
+        <translation>Backup</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item to back up</source>
+        <translation>Selecione o item protegido para o backup</translation>
+    </message>
+    <message>
+        <source>Select a Storage Vault to back up to</source>
+        <translation>Selecione o cofre de armazenamento de destino do backup</translation>
+    </message>
+    <message>
+        <source>Show advanced options</source>
+        <translation>Mostrar opções avançadas</translation>
+    </message>
+    <message>
+        <source>Couldn't start the backup.</source>
+        <translation>Não foi possível iniciar o backup.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::ImportWizard</name>
+    <message>
+        <source>Import</source>
+        <translation>Importar</translation>
+    </message>
+    <message>
+        <source>Import settings from another backup product</source>
+        <translation>Importar configurações de outro produto de backup</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve product list for import.</source>
+        <translation>Não foi possível obter a lista de produtos para importação.</translation>
+    </message>
+    <message>
+        <source>Couldn't find any compatible backup products to import on this device.</source>
+        <translation>Nenhum produto de backup compatível para importação foi encontrado neste dispositivo.</translation>
     </message>
 </context>
 </TS>

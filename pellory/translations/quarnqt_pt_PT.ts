@@ -1047,6 +1047,38 @@
         <source>Refreshing details...</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Operation</source>
+        <translation>Operação</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the Protected Item "%1"?</source>
+        <translation>Tem a certeza de que pretende remover o item protegido "%1"?</translation>
+    </message>
+    <message>
+        <source>Backup Options</source>
+        <translation>Opções de cópia de segurança</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the storage vault "%1"?</source>
+        <translation>Tem a certeza de que pretende remover o cofre de armazenamento "%1"?</translation>
+    </message>
+    <message>
+        <source>Removing a storage vault will make it impossible to restore data!</source>
+        <translation>Remover um cofre de armazenamento tornará impossível restaurar os dados!</translation>
+    </message>
+    <message>
+        <source>No Storage Vaults are available for restore.</source>
+        <translation>Não existe nenhum cofre de armazenamento disponível para restauro.</translation>
+    </message>
+    <message>
+        <source>The help site has opened in your web browser.</source>
+        <translation>O site de ajuda foi aberto no seu navegador.</translation>
+    </message>
 </context>
 <context>
     <name>SourceOverviewFrame</name>
@@ -1905,6 +1937,30 @@
         <source>Enabled</source>
         <translation>Ativado</translation>
     </message>
+    <message>
+        <source>Retention policy applies individually for each Protected Item backed up inside this Storage Vault. Retention policies may be overridden for each Protected Item.</source>
+        <translation>A política de retenção aplica-se individualmente a cada item protegido copiado para este cofre de armazenamento. Pode ser substituída para cada item protegido.</translation>
+    </message>
+    <message>
+        <source>Compression:</source>
+        <translation>Compressão:</translation>
+    </message>
+    <message>
+        <source>Deduplication:</source>
+        <translation>Desduplicação:</translation>
+    </message>
+    <message>
+        <source>Encryption:</source>
+        <translation>Encriptação:</translation>
+    </message>
+    <message>
+        <source>Initialized:</source>
+        <translation>Inicializado:</translation>
+    </message>
+    <message>
+        <source>Key:</source>
+        <translation>Chave:</translation>
+    </message>
 </context>
 <context>
     <name>DestinationLocationDialog</name>
@@ -1951,6 +2007,278 @@
         <source>Clear</source>
         <translation>Limpar</translation>
     </message>
+    <message>
+        <source>If the bucket does not exist, it will be automatically created in the "US East (N. Virginia)" region.</source>
+        <translation>Se o bucket não existir, será criado automaticamente na região "US East (N. Virginia)".</translation>
+    </message>
+    <message>
+        <source>Hostname:</source>
+        <translation>Nome do anfitrião:</translation>
+    </message>
+    <message>
+        <source>Bucket ID:</source>
+        <translation>ID do bucket:</translation>
+    </message>
+    <message>
+        <source>Bucket Key:</source>
+        <translation>Chave do bucket:</translation>
+    </message>
+    <message>
+        <source>Access key:</source>
+        <translation>Chave de acesso:</translation>
+    </message>
+    <message>
+        <source>Secret key:</source>
+        <translation>Chave secreta:</translation>
+    </message>
+    <message>
+        <source>Bucket:</source>
+        <translation>Bucket:</translation>
+    </message>
+    <message>
+        <source>Subdirectory:</source>
+        <translation>Subdiretório:</translation>
+    </message>
+    <message>
+        <source>Region:</source>
+        <translation>Região:</translation>
+    </message>
+    <message>
+        <source>Use V2 signing</source>
+        <translation>Utilizar assinatura V2</translation>
+    </message>
+    <message>
+        <source>Native (external ~/.ssh/config file)</source>
+        <translation>Nativo (ficheiro externo ~/.ssh/config)</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Palavra-passe</translation>
+    </message>
+    <message>
+        <source>Private key</source>
+        <translation>Chave privada</translation>
+    </message>
+    <message>
+        <source>Native (external ~/.ssh/known_hosts file)</source>
+        <translation>Nativo (ficheiro externo ~/.ssh/known_hosts)</translation>
+    </message>
+    <message>
+        <source>Allow any host key</source>
+        <translation>Permitir qualquer chave de anfitrião</translation>
+    </message>
+    <message>
+        <source>Custom path to known_hosts file...</source>
+        <translation>Caminho personalizado para o ficheiro known_hosts...</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Endereço:</translation>
+    </message>
+    <message>
+        <source>Remote path:</source>
+        <translation>Caminho remoto:</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Autenticação:</translation>
+    </message>
+    <message>
+        <source>Private key:</source>
+        <translation>Chave privada:</translation>
+    </message>
+    <message>
+        <source>Verification:</source>
+        <translation>Verificação:</translation>
+    </message>
+    <message>
+        <source>Plaintext</source>
+        <translation>Sem encriptação</translation>
+    </message>
+    <message>
+        <source>Implicit FTPS</source>
+        <translation>FTPS implícito</translation>
+    </message>
+    <message>
+        <source>Explicit FTPS</source>
+        <translation>FTPS explícito</translation>
+    </message>
+    <message>
+        <source>Security:</source>
+        <translation>Segurança:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Porta:</translation>
+    </message>
+    <message>
+        <source>Directory:</source>
+        <translation>Diretório:</translation>
+    </message>
+    <message>
+        <source>Store in default home directory</source>
+        <translation>Guardar no diretório pessoal predefinido</translation>
+    </message>
+    <message>
+        <source>Custom directory</source>
+        <translation>Diretório personalizado</translation>
+    </message>
+    <message>
+        <source>Connections:</source>
+        <translation>Ligações:</translation>
+    </message>
+    <message>
+        <source>Accept invalid SSL certificate from the FTP server</source>
+        <translation>Aceitar certificado SSL inválido do servidor FTP</translation>
+    </message>
+    <message>
+        <source>Default (none)</source>
+        <translation>Predefinição (nenhum)</translation>
+    </message>
+    <message>
+        <source>Realm address:</source>
+        <translation>Endereço do domínio:</translation>
+    </message>
+    <message>
+        <source>Account name:</source>
+        <translation>Nome da conta:</translation>
+    </message>
+    <message>
+        <source>Account key:</source>
+        <translation>Chave da conta:</translation>
+    </message>
+    <message>
+        <source>Container:</source>
+        <translation>Contentor:</translation>
+    </message>
+    <message>
+        <source>The container will be automatically created if it does not exist.</source>
+        <translation>O contentor será criado automaticamente se não existir.</translation>
+    </message>
+    <message>
+        <source>Key ID:</source>
+        <translation>ID da chave:</translation>
+    </message>
+    <message>
+        <source>Application key:</source>
+        <translation>Chave da aplicação:</translation>
+    </message>
+    <message>
+        <source>Bucket name:</source>
+        <translation>Nome do bucket:</translation>
+    </message>
+    <message>
+        <source>Optional settings</source>
+        <translation>Definições opcionais</translation>
+    </message>
+    <message>
+        <source>Set to zero to use the default connection limit.</source>
+        <translation>Defina como zero para utilizar o limite de ligações predefinido.</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Ligação</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Avançado</translation>
+    </message>
+    <message>
+        <source>Auth Endpoint:</source>
+        <translation>Endpoint de autenticação:</translation>
+    </message>
+    <message>
+        <source>API Key:</source>
+        <translation>Chave de API:</translation>
+    </message>
+    <message>
+        <source>Domain name:</source>
+        <translation>Nome do domínio:</translation>
+    </message>
+    <message>
+        <source>Tenant name:</source>
+        <translation>Nome do inquilino:</translation>
+    </message>
+    <message>
+        <source>Tenant ID:</source>
+        <translation>ID do inquilino:</translation>
+    </message>
+    <message>
+        <source>Tenant Domain:</source>
+        <translation>Domínio do inquilino:</translation>
+    </message>
+    <message>
+        <source>Trust ID:</source>
+        <translation>ID de confiança:</translation>
+    </message>
+    <message>
+        <source>Container Policy:</source>
+        <translation>Política do contentor:</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Nenhum</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>Opcional</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Predefinição</translation>
+    </message>
+    <message>
+        <source>If different from user domain</source>
+        <translation>Se diferente do domínio do utilizador</translation>
+    </message>
+    <message>
+        <source>If container does not exist</source>
+        <translation>Se o contentor não existir</translation>
+    </message>
+    <message>
+        <source>Amazon S3</source>
+        <translation>Amazon S3</translation>
+    </message>
+    <message>
+        <source>Google Cloud Storage</source>
+        <translation>Google Cloud Storage</translation>
+    </message>
+    <message>
+        <source>Wasabi</source>
+        <translation>Wasabi</translation>
+    </message>
+    <message>
+        <source>S3-compatible</source>
+        <translation>Compatível com S3</translation>
+    </message>
+    <message>
+        <source>Amazon S3 China (Beijing) Isolated Region</source>
+        <translation>Amazon S3 China (Pequim), região isolada</translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation>FTP</translation>
+    </message>
+    <message>
+        <source>SFTP</source>
+        <translation>SFTP</translation>
+    </message>
+    <message>
+        <source>Azure Blob Storage</source>
+        <translation>Azure Blob Storage</translation>
+    </message>
+    <message>
+        <source>Backblaze B2 Cloud Storage</source>
+        <translation>Backblaze B2 Cloud Storage</translation>
+    </message>
+    <message>
+        <source>OpenStack Swift</source>
+        <translation>OpenStack Swift</translation>
+    </message>
+    <message>
+        <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
+        <translation>AVISO: remover um local de destino do grupo distribuído pode impedir que a aplicação encontre dados. Ao remover um local de destino, certifique-se de que todos os dados foram movidos para um dos locais restantes.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarnPolicy</name>
@@ -1965,6 +2293,365 @@
     <message>
         <source>Storage</source>
         <translation>Armazenamento</translation>
+    </message>
+    <message>
+        <source>Google Cloud Storage</source>
+        <translation>Google Cloud Storage</translation>
+    </message>
+    <message>
+        <source>Amazon S3</source>
+        <translation>Amazon S3</translation>
+    </message>
+    <message>
+        <source>S3-compatible</source>
+        <translation>Compatível com S3</translation>
+    </message>
+    <message>
+        <source>Azure Blob Storage</source>
+        <translation>Azure Blob Storage</translation>
+    </message>
+    <message>
+        <source>OpenStack Swift</source>
+        <translation>OpenStack Swift</translation>
+    </message>
+    <message>
+        <source>Backblaze B2 Cloud Storage</source>
+        <translation>Backblaze B2 Cloud Storage</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::RestoreWizard</name>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurar</translation>
+    </message>
+    <message>
+        <source>Delete this snapshot...</source>
+        <translation>Eliminar este instantâneo...</translation>
+    </message>
+    <message>
+        <source>Delete Files...</source>
+        <translation>Eliminar ficheiros...</translation>
+    </message>
+    <message>
+        <source>Select a Storage Vault</source>
+        <translation>Selecione um cofre de armazenamento</translation>
+    </message>
+    <message>
+        <source>This wizard will guide you through the process of restoring your data.</source>
+        <translation>Este assistente irá guiá-lo no processo de restauro dos seus dados.</translation>
+    </message>
+    <message>
+        <source>Please select a Storage Vault to restore from:</source>
+        <translation>Selecione o cofre de armazenamento a partir do qual restaurar:</translation>
+    </message>
+    <message>
+        <source>No data is available inside the selected Storage Vault.</source>
+        <translation>Não existem dados disponíveis no cofre de armazenamento selecionado.</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item</source>
+        <translation>Selecione um item protegido</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item to restore:</source>
+        <translation>Selecione o item protegido a restaurar:</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Pesquisar</translation>
+    </message>
+    <message>
+        <source>Protected Item</source>
+        <translation>Item protegido</translation>
+    </message>
+    <message>
+        <source>Backup date</source>
+        <translation>Data da cópia</translation>
+    </message>
+    <message>
+        <source>Show items from other devices</source>
+        <translation>Mostrar itens de outros dispositivos</translation>
+    </message>
+    <message>
+        <source>Show unknown items</source>
+        <translation>Mostrar itens desconhecidos</translation>
+    </message>
+    <message>
+        <source>Select items</source>
+        <translation>Selecionar itens</translation>
+    </message>
+    <message>
+        <source>All items</source>
+        <translation>Todos os itens</translation>
+    </message>
+    <message>
+        <source>Select items...</source>
+        <translation>Selecionar itens...</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Caminho</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Tamanho</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Modificado</translation>
+    </message>
+    <message>
+        <source>Select an output directory</source>
+        <translation>Selecione uma pasta de destino</translation>
+    </message>
+    <message>
+        <source>Restore as:</source>
+        <translation>Restaurar como:</translation>
+    </message>
+    <message>
+        <source>Files and Folders</source>
+        <translation>Ficheiros e pastas</translation>
+    </message>
+    <message>
+        <source>Download only, do not save</source>
+        <translation>Apenas transferir, não guardar</translation>
+    </message>
+    <message>
+        <source>Program Input</source>
+        <translation>Entrada de programa</translation>
+    </message>
+    <message>
+        <source>Select an output directory:</source>
+        <translation>Selecione uma pasta de destino:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Procurar...</translation>
+    </message>
+    <message>
+        <source>Overwrite existing files</source>
+        <translation>Substituir ficheiros existentes</translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation>Comando:</translation>
+    </message>
+    <message>
+        <source>Process multiple files using:</source>
+        <translation>Processar vários ficheiros com:</translation>
+    </message>
+    <message>
+        <source>Multiple commands</source>
+        <translation>Vários comandos</translation>
+    </message>
+    <message>
+        <source>Tar stream</source>
+        <translation>Fluxo tar</translation>
+    </message>
+    <message>
+        <source>Progress...</source>
+        <translation>Progresso...</translation>
+    </message>
+    <message>
+        <source>No Storage Vaults are available for restore.</source>
+        <translation>Não existe nenhum cofre de armazenamento disponível para restauro.</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve a list of snapshots from this Storage Vault.</source>
+        <translation>Não foi possível obter a lista de instantâneos deste cofre de armazenamento.</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve a list of snapshots from this destination!</source>
+        <translation>Não foi possível obter a lista de instantâneos deste destino!</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>desconhecido</translation>
+    </message>
+    <message>
+        <source>%1 (Device "%2")</source>
+        <translation>%1 (dispositivo "%2")</translation>
+    </message>
+    <message>
+        <source>Latest</source>
+        <translation>Mais recente</translation>
+    </message>
+    <message>
+        <source>%1 snapshot(s)</source>
+        <translation>%1 instantâneo(s)</translation>
+    </message>
+    <message>
+        <source>Delete backup job</source>
+        <translation>Eliminar tarefa de cópia de segurança</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove this backup job?
+It will no longer be possible to recover data from this job.</source>
+        <translation>Tem a certeza de que pretende remover esta tarefa de cópia de segurança?
+Deixará de ser possível recuperar dados desta tarefa.</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Eliminar ficheiros</translation>
+    </message>
+    <message>
+        <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Os %1 itens selecionados serão eliminados permanentemente, as pastas com todo o seu conteúdo. Pretende continuar?
+A eliminação é irreversível.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::SnapshotTreeWidget</name>
+    <message>
+        <source>Loading...</source>
+        <translation>A carregar...</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve file list for this snapshot!</source>
+        <translation>Não foi possível obter a lista de ficheiros deste instantâneo!</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::SearchResult</name>
+    <message>
+        <source>Search</source>
+        <translation>Pesquisar</translation>
+    </message>
+    <message>
+        <source>Restore Selected Files...</source>
+        <translation>Restaurar ficheiros selecionados...</translation>
+    </message>
+    <message>
+        <source>Restore Selected Files</source>
+        <translation>Restaurar ficheiros selecionados</translation>
+    </message>
+    <message>
+        <source>Filename</source>
+        <translation>Nome do ficheiro</translation>
+    </message>
+    <message>
+        <source>contains</source>
+        <translation>contém</translation>
+    </message>
+    <message>
+        <source>matches regex</source>
+        <translation>corresponde à expressão regular</translation>
+    </message>
+    <message>
+        <source>equal</source>
+        <translation>é igual a</translation>
+    </message>
+    <message>
+        <source>Case Sensitive</source>
+        <translation>Sensível a maiúsculas e minúsculas</translation>
+    </message>
+    <message>
+        <source>File size...</source>
+        <translation>Tamanho do ficheiro...</translation>
+    </message>
+    <message>
+        <source>between</source>
+        <translation>entre</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <translation>e</translation>
+    </message>
+    <message>
+        <source>File modification time...</source>
+        <translation>Data de modificação do ficheiro...</translation>
+    </message>
+    <message>
+        <source>Snapshots</source>
+        <translation>Instantâneos</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Modificado</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Tamanho</translation>
+    </message>
+    <message>
+        <source>File Path</source>
+        <translation>Caminho do ficheiro</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurar</translation>
+    </message>
+    <message>
+        <source>Select a backup to search.</source>
+        <translation>Selecione uma cópia de segurança para pesquisar.</translation>
+    </message>
+    <message>
+        <source>Error loading search results.</source>
+        <translation>Erro ao carregar os resultados da pesquisa.</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>TB</source>
+        <translation>TB</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::BackupWizard</name>
+    <message>
+        <source>Backup</source>
+        <translation>Cópia de segurança</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item to back up</source>
+        <translation>Selecione o item protegido a copiar</translation>
+    </message>
+    <message>
+        <source>Select a Storage Vault to back up to</source>
+        <translation>Selecione o cofre de armazenamento de destino da cópia</translation>
+    </message>
+    <message>
+        <source>Show advanced options</source>
+        <translation>Mostrar opções avançadas</translation>
+    </message>
+    <message>
+        <source>Couldn't start the backup.</source>
+        <translation>Não foi possível iniciar a cópia de segurança.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::ImportWizard</name>
+    <message>
+        <source>Import</source>
+        <translation>Importar</translation>
+    </message>
+    <message>
+        <source>Import settings from another backup product</source>
+        <translation>Importar definições de outro produto de cópia de segurança</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve product list for import.</source>
+        <translation>Não foi possível obter a lista de produtos para importação.</translation>
+    </message>
+    <message>
+        <source>Couldn't find any compatible backup products to import on this device.</source>
+        <translation>Não foi encontrado neste dispositivo nenhum produto de cópia de segurança compatível para importar.</translation>
     </message>
 </context>
 </TS>

@@ -1047,6 +1047,38 @@
         <source>Refreshing details...</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Operation</source>
+        <translation>Операция</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the Protected Item "%1"?</source>
+        <translation>Вы действительно хотите удалить защищаемый элемент «%1»?</translation>
+    </message>
+    <message>
+        <source>Backup Options</source>
+        <translation>Параметры резервного копирования</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the storage vault "%1"?</source>
+        <translation>Вы действительно хотите удалить хранилище «%1»?</translation>
+    </message>
+    <message>
+        <source>Removing a storage vault will make it impossible to restore data!</source>
+        <translation>После удаления хранилища восстановить данные будет невозможно!</translation>
+    </message>
+    <message>
+        <source>No Storage Vaults are available for restore.</source>
+        <translation>Нет хранилищ, доступных для восстановления.</translation>
+    </message>
+    <message>
+        <source>The help site has opened in your web browser.</source>
+        <translation>Сайт справки открыт в вашем веб-браузере.</translation>
+    </message>
 </context>
 <context>
     <name>SourceOverviewFrame</name>
@@ -1905,6 +1937,30 @@
         <source>Enabled</source>
         <translation>Включено</translation>
     </message>
+    <message>
+        <source>Retention policy applies individually for each Protected Item backed up inside this Storage Vault. Retention policies may be overridden for each Protected Item.</source>
+        <translation>Политика хранения применяется отдельно к каждому защищаемому элементу, копируемому в это хранилище. Для каждого защищаемого элемента её можно переопределить.</translation>
+    </message>
+    <message>
+        <source>Compression:</source>
+        <translation>Сжатие:</translation>
+    </message>
+    <message>
+        <source>Deduplication:</source>
+        <translation>Дедупликация:</translation>
+    </message>
+    <message>
+        <source>Encryption:</source>
+        <translation>Шифрование:</translation>
+    </message>
+    <message>
+        <source>Initialized:</source>
+        <translation>Инициализировано:</translation>
+    </message>
+    <message>
+        <source>Key:</source>
+        <translation>Ключ:</translation>
+    </message>
 </context>
 <context>
     <name>DestinationLocationDialog</name>
@@ -1951,6 +2007,278 @@
         <source>Clear</source>
         <translation>Очистить</translation>
     </message>
+    <message>
+        <source>If the bucket does not exist, it will be automatically created in the "US East (N. Virginia)" region.</source>
+        <translation>Если бакет не существует, он будет автоматически создан в регионе «US East (N. Virginia)».</translation>
+    </message>
+    <message>
+        <source>Hostname:</source>
+        <translation>Имя узла:</translation>
+    </message>
+    <message>
+        <source>Bucket ID:</source>
+        <translation>ID бакета:</translation>
+    </message>
+    <message>
+        <source>Bucket Key:</source>
+        <translation>Ключ бакета:</translation>
+    </message>
+    <message>
+        <source>Access key:</source>
+        <translation>Ключ доступа:</translation>
+    </message>
+    <message>
+        <source>Secret key:</source>
+        <translation>Секретный ключ:</translation>
+    </message>
+    <message>
+        <source>Bucket:</source>
+        <translation>Бакет:</translation>
+    </message>
+    <message>
+        <source>Subdirectory:</source>
+        <translation>Подкаталог:</translation>
+    </message>
+    <message>
+        <source>Region:</source>
+        <translation>Регион:</translation>
+    </message>
+    <message>
+        <source>Use V2 signing</source>
+        <translation>Использовать подпись V2</translation>
+    </message>
+    <message>
+        <source>Native (external ~/.ssh/config file)</source>
+        <translation>Системный (внешний файл ~/.ssh/config)</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Пароль</translation>
+    </message>
+    <message>
+        <source>Private key</source>
+        <translation>Закрытый ключ</translation>
+    </message>
+    <message>
+        <source>Native (external ~/.ssh/known_hosts file)</source>
+        <translation>Системный (внешний файл ~/.ssh/known_hosts)</translation>
+    </message>
+    <message>
+        <source>Allow any host key</source>
+        <translation>Разрешить любой ключ узла</translation>
+    </message>
+    <message>
+        <source>Custom path to known_hosts file...</source>
+        <translation>Свой путь к файлу known_hosts...</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Адрес:</translation>
+    </message>
+    <message>
+        <source>Remote path:</source>
+        <translation>Удалённый путь:</translation>
+    </message>
+    <message>
+        <source>Authentication:</source>
+        <translation>Аутентификация:</translation>
+    </message>
+    <message>
+        <source>Private key:</source>
+        <translation>Закрытый ключ:</translation>
+    </message>
+    <message>
+        <source>Verification:</source>
+        <translation>Проверка:</translation>
+    </message>
+    <message>
+        <source>Plaintext</source>
+        <translation>Без шифрования</translation>
+    </message>
+    <message>
+        <source>Implicit FTPS</source>
+        <translation>Неявный FTPS</translation>
+    </message>
+    <message>
+        <source>Explicit FTPS</source>
+        <translation>Явный FTPS</translation>
+    </message>
+    <message>
+        <source>Security:</source>
+        <translation>Безопасность:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Порт:</translation>
+    </message>
+    <message>
+        <source>Directory:</source>
+        <translation>Каталог:</translation>
+    </message>
+    <message>
+        <source>Store in default home directory</source>
+        <translation>Хранить в домашнем каталоге по умолчанию</translation>
+    </message>
+    <message>
+        <source>Custom directory</source>
+        <translation>Свой каталог</translation>
+    </message>
+    <message>
+        <source>Connections:</source>
+        <translation>Подключения:</translation>
+    </message>
+    <message>
+        <source>Accept invalid SSL certificate from the FTP server</source>
+        <translation>Принимать недействительный SSL-сертификат FTP-сервера</translation>
+    </message>
+    <message>
+        <source>Default (none)</source>
+        <translation>По умолчанию (нет)</translation>
+    </message>
+    <message>
+        <source>Realm address:</source>
+        <translation>Адрес области:</translation>
+    </message>
+    <message>
+        <source>Account name:</source>
+        <translation>Имя учётной записи:</translation>
+    </message>
+    <message>
+        <source>Account key:</source>
+        <translation>Ключ учётной записи:</translation>
+    </message>
+    <message>
+        <source>Container:</source>
+        <translation>Контейнер:</translation>
+    </message>
+    <message>
+        <source>The container will be automatically created if it does not exist.</source>
+        <translation>Контейнер будет создан автоматически, если он не существует.</translation>
+    </message>
+    <message>
+        <source>Key ID:</source>
+        <translation>ID ключа:</translation>
+    </message>
+    <message>
+        <source>Application key:</source>
+        <translation>Ключ приложения:</translation>
+    </message>
+    <message>
+        <source>Bucket name:</source>
+        <translation>Имя бакета:</translation>
+    </message>
+    <message>
+        <source>Optional settings</source>
+        <translation>Дополнительные параметры</translation>
+    </message>
+    <message>
+        <source>Set to zero to use the default connection limit.</source>
+        <translation>Укажите ноль, чтобы использовать ограничение подключений по умолчанию.</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Подключение</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Дополнительно</translation>
+    </message>
+    <message>
+        <source>Auth Endpoint:</source>
+        <translation>Точка аутентификации:</translation>
+    </message>
+    <message>
+        <source>API Key:</source>
+        <translation>Ключ API:</translation>
+    </message>
+    <message>
+        <source>Domain name:</source>
+        <translation>Имя домена:</translation>
+    </message>
+    <message>
+        <source>Tenant name:</source>
+        <translation>Имя арендатора:</translation>
+    </message>
+    <message>
+        <source>Tenant ID:</source>
+        <translation>ID арендатора:</translation>
+    </message>
+    <message>
+        <source>Tenant Domain:</source>
+        <translation>Домен арендатора:</translation>
+    </message>
+    <message>
+        <source>Trust ID:</source>
+        <translation>ID доверия:</translation>
+    </message>
+    <message>
+        <source>Container Policy:</source>
+        <translation>Политика контейнера:</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>Необязательно</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>По умолчанию</translation>
+    </message>
+    <message>
+        <source>If different from user domain</source>
+        <translation>Если отличается от домена пользователя</translation>
+    </message>
+    <message>
+        <source>If container does not exist</source>
+        <translation>Если контейнер не существует</translation>
+    </message>
+    <message>
+        <source>Amazon S3</source>
+        <translation>Amazon S3</translation>
+    </message>
+    <message>
+        <source>Google Cloud Storage</source>
+        <translation>Google Cloud Storage</translation>
+    </message>
+    <message>
+        <source>Wasabi</source>
+        <translation>Wasabi</translation>
+    </message>
+    <message>
+        <source>S3-compatible</source>
+        <translation>S3-совместимое</translation>
+    </message>
+    <message>
+        <source>Amazon S3 China (Beijing) Isolated Region</source>
+        <translation>Amazon S3 Китай (Пекин), изолированный регион</translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation>FTP</translation>
+    </message>
+    <message>
+        <source>SFTP</source>
+        <translation>SFTP</translation>
+    </message>
+    <message>
+        <source>Azure Blob Storage</source>
+        <translation>Azure Blob Storage</translation>
+    </message>
+    <message>
+        <source>Backblaze B2 Cloud Storage</source>
+        <translation>Backblaze B2 Cloud Storage</translation>
+    </message>
+    <message>
+        <source>OpenStack Swift</source>
+        <translation>OpenStack Swift</translation>
+    </message>
+    <message>
+        <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
+        <translation>ВНИМАНИЕ: удаление целевого расположения из распределённой группы может помешать приложению найти данные. Перед удалением целевого расположения убедитесь, что все данные перемещены в одно из оставшихся расположений.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarnPolicy</name>
@@ -1965,6 +2293,365 @@
     <message>
         <source>Storage</source>
         <translation>Хранилище</translation>
+    </message>
+    <message>
+        <source>Google Cloud Storage</source>
+        <translation>Google Cloud Storage</translation>
+    </message>
+    <message>
+        <source>Amazon S3</source>
+        <translation>Amazon S3</translation>
+    </message>
+    <message>
+        <source>S3-compatible</source>
+        <translation>S3-совместимое</translation>
+    </message>
+    <message>
+        <source>Azure Blob Storage</source>
+        <translation>Azure Blob Storage</translation>
+    </message>
+    <message>
+        <source>OpenStack Swift</source>
+        <translation>OpenStack Swift</translation>
+    </message>
+    <message>
+        <source>Backblaze B2 Cloud Storage</source>
+        <translation>Backblaze B2 Cloud Storage</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::RestoreWizard</name>
+    <message>
+        <source>Restore</source>
+        <translation>Восстановить</translation>
+    </message>
+    <message>
+        <source>Delete this snapshot...</source>
+        <translation>Удалить этот снимок...</translation>
+    </message>
+    <message>
+        <source>Delete Files...</source>
+        <translation>Удалить файлы...</translation>
+    </message>
+    <message>
+        <source>Select a Storage Vault</source>
+        <translation>Выберите хранилище</translation>
+    </message>
+    <message>
+        <source>This wizard will guide you through the process of restoring your data.</source>
+        <translation>Этот мастер поможет вам восстановить данные.</translation>
+    </message>
+    <message>
+        <source>Please select a Storage Vault to restore from:</source>
+        <translation>Выберите хранилище, из которого нужно восстановить данные:</translation>
+    </message>
+    <message>
+        <source>No data is available inside the selected Storage Vault.</source>
+        <translation>В выбранном хранилище нет данных.</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item</source>
+        <translation>Выберите защищаемый элемент</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item to restore:</source>
+        <translation>Выберите защищаемый элемент для восстановления:</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Поиск</translation>
+    </message>
+    <message>
+        <source>Protected Item</source>
+        <translation>Защищаемый элемент</translation>
+    </message>
+    <message>
+        <source>Backup date</source>
+        <translation>Дата копии</translation>
+    </message>
+    <message>
+        <source>Show items from other devices</source>
+        <translation>Показать элементы с других устройств</translation>
+    </message>
+    <message>
+        <source>Show unknown items</source>
+        <translation>Показать неизвестные элементы</translation>
+    </message>
+    <message>
+        <source>Select items</source>
+        <translation>Выбор элементов</translation>
+    </message>
+    <message>
+        <source>All items</source>
+        <translation>Все элементы</translation>
+    </message>
+    <message>
+        <source>Select items...</source>
+        <translation>Выбрать элементы...</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Путь</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Размер</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Изменён</translation>
+    </message>
+    <message>
+        <source>Select an output directory</source>
+        <translation>Выберите папку назначения</translation>
+    </message>
+    <message>
+        <source>Restore as:</source>
+        <translation>Восстановить как:</translation>
+    </message>
+    <message>
+        <source>Files and Folders</source>
+        <translation>Файлы и папки</translation>
+    </message>
+    <message>
+        <source>Download only, do not save</source>
+        <translation>Только загрузить, не сохранять</translation>
+    </message>
+    <message>
+        <source>Program Input</source>
+        <translation>Ввод в программу</translation>
+    </message>
+    <message>
+        <source>Select an output directory:</source>
+        <translation>Выберите папку назначения:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Обзор...</translation>
+    </message>
+    <message>
+        <source>Overwrite existing files</source>
+        <translation>Перезаписывать существующие файлы</translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation>Команда:</translation>
+    </message>
+    <message>
+        <source>Process multiple files using:</source>
+        <translation>Обрабатывать несколько файлов с помощью:</translation>
+    </message>
+    <message>
+        <source>Multiple commands</source>
+        <translation>Несколько команд</translation>
+    </message>
+    <message>
+        <source>Tar stream</source>
+        <translation>Поток tar</translation>
+    </message>
+    <message>
+        <source>Progress...</source>
+        <translation>Ход выполнения...</translation>
+    </message>
+    <message>
+        <source>No Storage Vaults are available for restore.</source>
+        <translation>Нет хранилищ, доступных для восстановления.</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve a list of snapshots from this Storage Vault.</source>
+        <translation>Не удалось получить список снимков из этого хранилища.</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve a list of snapshots from this destination!</source>
+        <translation>Не удалось получить список снимков из этого места назначения!</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>неизвестно</translation>
+    </message>
+    <message>
+        <source>%1 (Device "%2")</source>
+        <translation>%1 (устройство «%2»)</translation>
+    </message>
+    <message>
+        <source>Latest</source>
+        <translation>Последний</translation>
+    </message>
+    <message>
+        <source>%1 snapshot(s)</source>
+        <translation>Снимков: %1</translation>
+    </message>
+    <message>
+        <source>Delete backup job</source>
+        <translation>Удалить задание резервного копирования</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove this backup job?
+It will no longer be possible to recover data from this job.</source>
+        <translation>Вы действительно хотите удалить это задание резервного копирования?
+Восстановить данные из этого задания будет невозможно.</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Удалить файлы</translation>
+    </message>
+    <message>
+        <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Выбранные элементы (%1) будут удалены безвозвратно, папки — вместе со всем содержимым. Продолжить?
+Удаление необратимо.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::SnapshotTreeWidget</name>
+    <message>
+        <source>Loading...</source>
+        <translation>Загрузка...</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve file list for this snapshot!</source>
+        <translation>Не удалось получить список файлов этого снимка!</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::SearchResult</name>
+    <message>
+        <source>Search</source>
+        <translation>Поиск</translation>
+    </message>
+    <message>
+        <source>Restore Selected Files...</source>
+        <translation>Восстановить выбранные файлы...</translation>
+    </message>
+    <message>
+        <source>Restore Selected Files</source>
+        <translation>Восстановить выбранные файлы</translation>
+    </message>
+    <message>
+        <source>Filename</source>
+        <translation>Имя файла</translation>
+    </message>
+    <message>
+        <source>contains</source>
+        <translation>содержит</translation>
+    </message>
+    <message>
+        <source>matches regex</source>
+        <translation>соответствует регулярному выражению</translation>
+    </message>
+    <message>
+        <source>equal</source>
+        <translation>равно</translation>
+    </message>
+    <message>
+        <source>Case Sensitive</source>
+        <translation>С учётом регистра</translation>
+    </message>
+    <message>
+        <source>File size...</source>
+        <translation>Размер файла...</translation>
+    </message>
+    <message>
+        <source>between</source>
+        <translation>от</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <translation>до</translation>
+    </message>
+    <message>
+        <source>File modification time...</source>
+        <translation>Время изменения файла...</translation>
+    </message>
+    <message>
+        <source>Snapshots</source>
+        <translation>Снимки</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Изменён</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Размер</translation>
+    </message>
+    <message>
+        <source>File Path</source>
+        <translation>Путь к файлу</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Восстановить</translation>
+    </message>
+    <message>
+        <source>Select a backup to search.</source>
+        <translation>Выберите резервную копию для поиска.</translation>
+    </message>
+    <message>
+        <source>Error loading search results.</source>
+        <translation>Ошибка загрузки результатов поиска.</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>Б</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>КБ</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>МБ</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>ГБ</translation>
+    </message>
+    <message>
+        <source>TB</source>
+        <translation>ТБ</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::BackupWizard</name>
+    <message>
+        <source>Backup</source>
+        <translation>Резервное копирование</translation>
+    </message>
+    <message>
+        <source>Select a Protected Item to back up</source>
+        <translation>Выберите защищаемый элемент для резервного копирования</translation>
+    </message>
+    <message>
+        <source>Select a Storage Vault to back up to</source>
+        <translation>Выберите хранилище для резервной копии</translation>
+    </message>
+    <message>
+        <source>Show advanced options</source>
+        <translation>Показать дополнительные параметры</translation>
+    </message>
+    <message>
+        <source>Couldn't start the backup.</source>
+        <translation>Не удалось запустить резервное копирование.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::vaults::ImportWizard</name>
+    <message>
+        <source>Import</source>
+        <translation>Импорт</translation>
+    </message>
+    <message>
+        <source>Import settings from another backup product</source>
+        <translation>Импорт настроек из другого продукта резервного копирования</translation>
+    </message>
+    <message>
+        <source>Couldn't retrieve product list for import.</source>
+        <translation>Не удалось получить список продуктов для импорта.</translation>
+    </message>
+    <message>
+        <source>Couldn't find any compatible backup products to import on this device.</source>
+        <translation>На этом устройстве не найдено совместимых продуктов резервного копирования для импорта.</translation>
     </message>
 </context>
 </TS>
