@@ -102,10 +102,13 @@ std::unique_ptr<ContentReadAhead::Item> ContentReadAhead::Queue(const std::vecto
   return std::unique_ptr<Item>(new Item(*this, first, first + content.size()));
 }
 
+// Slots claimed ahead of their turn (see claimLocked) hold reservations that only the
+// slots before them can free, so the front slot loads whenever nothing before it holds
+// any: in-order loading never needs more, and it cannot wait for itself.
 bool ContentReadAhead::workReadyLocked() {
-  while (next_ < base_ + slots_.size() && slot(next_).state == State::Done) next_++;
+  while (next_ < base_ + slots_.size() && slot(next_).state != State::Queued) next_++;
   if (next_ >= base_ + slots_.size()) return false;
-  return reserved_ == 0 || reserved_ + slot(next_).reserved <= budget_;
+  return reserved_ == 0 || next_ == base_ || reserved_ + slot(next_).reserved <= budget_;
 }
 
 // Waking a worker costs about as much as loading a small blob, so sleeping workers
@@ -158,8 +161,8 @@ void ContentReadAhead::dropLocked(uint64_t seq) {
   }
 }
 
-// Loads in queue order. A slot waits for room in the budget unless nothing else is
-// reserved, so one item larger than the budget still moves.
+// Loads in queue order, batches aside. A slot waits for room in the budget unless
+// nothing before it is reserved, so one item larger than the budget still moves.
 void ContentReadAhead::worker() {
   auto onCancel = ctx_.OnCancel([this] {
     std::lock_guard l(mu_);
@@ -221,22 +224,39 @@ void ContentReadAhead::worker() {
   }
 }
 
+// The first queued slot, and with it the queued slots within the next kBatchWindow
+// whose blobs are stored in the same pack. The backup fills several packs at once, so
+// the blobs of neighbouring files lie in different packs: taking only an unbroken run
+// would load a spread-out tree nearly one blob per request. A slot is taken ahead of
+// its turn only while the bytes reserved, its own and those of every queued slot it
+// skips fit the budget together, so the skipped slots can still load before it is
+// written.
 std::vector<uint64_t> ContentReadAhead::claimLocked() {
   std::vector<uint64_t> seqs;
-  uint64_t stored = 0;
-  const std::optional<BlobPlace> first = slot(next_).place;
-  for (;;) {
-    uint64_t seq = next_;
+  auto claim = [&](uint64_t seq) {
     Slot& s = slot(seq);
     s.state = State::Loading;
     reserved_ += s.reserved;
     seqs.push_back(seq);
-    next_++;
-    if (s.place) stored += s.place->Length;
-    if (!first || seqs.size() >= kMaxBatchBlobs || next_ >= base_ + slots_.size()) break;
-    Slot& n = slot(next_);
-    if (n.state != State::Queued || !n.place || n.place->Pack != first->Pack) break;
-    if (stored + n.place->Length > kMaxBatchBytes || reserved_ + n.reserved > budget_) break;
+  };
+  const uint64_t first = next_;
+  claim(first);
+  next_++;
+  const std::optional<BlobPlace>& place = slot(first).place;
+  if (!place) return seqs;
+  uint64_t stored = place->Length;
+  uint64_t skipped = 0;  // reserved by the queued slots passed over
+  const uint64_t end = std::min<uint64_t>(base_ + slots_.size(), first + 1 + kBatchWindow);
+  for (uint64_t seq = first + 1; seq < end && seqs.size() < kMaxBatchBlobs; ++seq) {
+    Slot& n = slot(seq);
+    if (n.state != State::Queued) continue;
+    if (reserved_ + skipped + n.reserved > budget_) break;
+    if (n.place && n.place->Pack == place->Pack && stored + n.place->Length <= kMaxBatchBytes) {
+      stored += n.place->Length;
+      claim(seq);
+    } else {
+      skipped += n.reserved;
+    }
   }
   return seqs;
 }

@@ -85,12 +85,13 @@ struct ReadAheadLimits {
 
 // The largest plaintext a data blob can have (the chunker's largest chunk).
 inline constexpr uint64_t kMaxDataBlobSize = 8u << 20;
-// One load of the read-ahead takes the next queued blobs while they are stored in the
-// same pack, up to this many and this many stored bytes: a remote vault sees one
-// request per run of blobs, and the runs stay small enough that the workers still
-// load side by side.
+// One load of the read-ahead takes the next queued blob and the queued blobs stored in
+// the same pack among the kBatchWindow slots after it, up to this many and this many
+// stored bytes: a remote vault sees one request per batch (its nearby ranges joined),
+// and the batches stay small enough that the workers still load side by side.
 inline constexpr size_t kMaxBatchBlobs = 16;
 inline constexpr uint64_t kMaxBatchBytes = 4u << 20;
+inline constexpr uint64_t kBatchWindow = 1024;
 
 // Loads the data blobs of queued items ahead of their writer, on a fixed pool of
 // workers, in the order they were queued and within the byte bound. A writer takes

@@ -258,6 +258,136 @@ TEST(ContentReadAhead, RequestsOutOfTurnGoToTheSource) {
   EXPECT_EQ(src.Requests(), 4);
 }
 
+// Stored in packs (as the backup leaves them when it fills several at once): blob n of
+// items.size() lies in pack n % packs. Multi-loads are recorded, each as its IDs.
+class PackedSource : public FakeSource {
+ public:
+  explicit PackedSource(size_t packs) : packs_(packs) {}
+  ID AddPacked(size_t i, size_t len) {
+    ID id = Add(i, len);
+    std::lock_guard l(mu);
+    packOf[id] = i % packs_;
+    return id;
+  }
+  std::optional<BlobPlace> Place(BlobType, const ID& id) override {
+    std::lock_guard l(mu);
+    ID pack;
+    pack.bytes[0] = static_cast<uint8_t>(packOf.at(id) + 1);
+    return BlobPlace{pack, byID.at(id).size()};
+  }
+  std::vector<Result<std::vector<uint8_t>>> LoadBlobs(const Context& ctx, BlobType t,
+                                                      const std::vector<ID>& ids) override {
+    {
+      std::lock_guard l(mu);
+      batches.push_back(ids);
+      // The blob loads below count as this one request.
+      requests -= static_cast<int>(ids.size()) - 1;
+    }
+    return FakeSource::LoadBlobs(ctx, t, ids);
+  }
+  Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) override {
+    {
+      std::lock_guard l(mu);
+      // A failed load holds nothing.
+      if (!failID || *failID != id) outstanding += byID.at(id).size();
+      mostOutstanding = std::max(mostOutstanding, outstanding);
+    }
+    return FakeSource::LoadBlob(ctx, t, id);
+  }
+  void Taken(size_t n) {
+    std::lock_guard l(mu);
+    outstanding -= n;
+  }
+  std::map<ID, size_t> packOf;
+  std::vector<std::vector<ID>> batches;
+  size_t outstanding = 0, mostOutstanding = 0;
+
+ private:
+  size_t packs_;
+};
+
+// One blob per item, the neighbours' blobs in different packs: a load takes the
+// upcoming blobs of its pack from further down the queue, so the storage sees about
+// one request per pack and batch rather than one per item; every item still gets its
+// own bytes in turn, a blob that fails is its own item's error alone, and the bytes
+// loaded ahead of the writer stay within the bound.
+TEST(ContentReadAhead, BatchesTheUpcomingBlobsOfOnePackAcrossItems) {
+  struct Case {
+    size_t packs, items, blobSize;
+    uint64_t bound;
+  };
+  for (const Case& c : {Case{3, 96, 100, 1u << 30}, Case{8, 200, 100, 1u << 20}, Case{2, 40, 100, 350}}) {
+    SCOPED_TRACE(testing::Message() << c.packs << " packs, " << c.items << " items, bound " << c.bound);
+    PackedSource src(c.packs);
+    std::vector<ID> ids;
+    for (size_t i = 0; i < c.items; ++i) ids.push_back(src.AddPacked(i, c.blobSize));
+    src.failID = ids[c.items / 2];
+    // The first load is held until all is queued, so that the batches do not depend on
+    // how fast the workers start.
+    src.held = ids[0];
+    ContentReadAhead ahead(Context::Background(), src, ReadAheadLimits{.Workers = 1, .Bytes = c.bound});
+    std::vector<std::unique_ptr<ContentReadAhead::Item>> queued;
+    for (const ID& id : ids) queued.push_back(ahead.Queue({id}, c.blobSize + 1));
+    ASSERT_TRUE(src.WaitFor([&] { return !src.asked.empty(); }));
+    src.Release();
+    Context ctx = Bounded();
+    for (size_t i = 0; i < ids.size(); ++i) {
+      auto got = queued[i]->LoadBlob(ctx, DataBlob, ids[i]);
+      if (i == c.items / 2) {
+        ASSERT_FALSE(got) << i;
+        EXPECT_EQ(got.error().Text(), "pack unreadable");
+      } else {
+        ASSERT_TRUE(got) << i << ": " << got.error().Text();
+        EXPECT_EQ(*got, src.byID.at(ids[i])) << i;
+        src.Taken(got->size());
+      }
+      queued[i].reset();
+    }
+    std::set<ID> seen;
+    for (const auto& batch : src.batches) {
+      EXPECT_LE(batch.size(), kMaxBatchBlobs);
+      for (const ID& id : batch) {
+        EXPECT_EQ(src.packOf.at(id), src.packOf.at(batch.front())) << "a batch spans packs";
+        EXPECT_TRUE(seen.insert(id).second) << "a blob loaded twice";
+      }
+    }
+    if (c.bound >= c.items * (c.blobSize + 1)) {
+      // With room for all: full batches but for the last of each pack.
+      const size_t most = 1 + (c.items + kMaxBatchBlobs - 1) / kMaxBatchBlobs + c.packs;
+      EXPECT_LE(static_cast<size_t>(src.Requests()), most) << src.batches.size() << " batches";
+    } else {
+      // A full bound lets a blob in for each one taken, but the first batches still
+      // look ahead.
+      EXPECT_LT(src.Requests(), static_cast<int>(c.items));
+    }
+    // One blob more than the bound: the writer's take gives its share back before
+    // this test counts it taken.
+    EXPECT_LE(src.mostOutstanding, c.bound + c.blobSize + 1);
+  }
+}
+
+// Blobs larger than their items claim (a damaged repository) overrun the reservations
+// of the batches taken ahead; the blobs before them still load, and all arrive.
+TEST(ContentReadAhead, BlobsLargerThanReservedDoNotStopTheBatches) {
+  PackedSource src(2);
+  std::vector<ID> ids;
+  for (size_t i = 0; i < 30; ++i) ids.push_back(src.AddPacked(i, 100));
+  src.held = ids[0];
+  ContentReadAhead ahead(Context::Background(), src, ReadAheadLimits{.Workers = 2, .Bytes = 150});
+  std::vector<std::unique_ptr<ContentReadAhead::Item>> queued;
+  for (const ID& id : ids) queued.push_back(ahead.Queue({id}, 10));
+  ASSERT_TRUE(src.WaitFor([&] { return !src.asked.empty(); }));
+  src.Release();
+  Context ctx = Bounded();
+  for (size_t i = 0; i < ids.size(); ++i) {
+    auto got = queued[i]->LoadBlob(ctx, DataBlob, ids[i]);
+    ASSERT_TRUE(got) << i << ": " << got.error().Text();
+    EXPECT_EQ(*got, src.byID.at(ids[i])) << i;
+    queued[i].reset();
+  }
+  EXPECT_LT(src.Requests(), static_cast<int>(ids.size()));
+}
+
 // Cancelling ends the writer's wait and every worker's load; so does destroying the
 // read-ahead while its loads hang.
 TEST(ContentReadAhead, CancellationEndsTheWriterAndEveryWorker) {
