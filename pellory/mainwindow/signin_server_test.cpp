@@ -295,7 +295,9 @@ class Delegate {
  public:
   explicit Delegate(const QString& pipeDir) {
     EXPECT_TRUE(tests::support::InstallFakeTorvik(work.Path()));
-    std::ofstream(work / "script") << "when dispatch\nstdin all\nout PING\nwait\n";
+    // The dispatcher's heartbeat: a listener that the relay takes on after the first
+    // beat still hears the next.
+    std::ofstream(work / "script") << "when dispatch\nstdin all\npulse 200 PING\n";
     QDir(QString::fromStdString(work.Path())).mkpath("app");
     QDir(QString::fromStdString(work.Path())).mkpath("pd");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -23,6 +23,9 @@
 //   out TEXT          write TEXT and a line feed on standard output
 //   err TEXT          write TEXT and a line feed on standard error
 //   wait              wait until cancelled
+//   pulse MS TEXT     write TEXT and a line feed on standard output every MS
+//                     milliseconds until cancelled (a heartbeat that a reader who
+//                     comes late still hears)
 //   wait-file PATH    wait until PATH exists
 //   on-cancel N       exit code when cancelled (default 1)
 //   exit N            exit with code N (the script's end exits with 0)
@@ -194,6 +197,14 @@ int main(int argc, char** argv) {
       std::condition_variable cv;
       std::unique_lock l(mu);
       cv.wait(l, [] { return false; });
+    } else if (d.verb == "pulse") {
+      const size_t space = d.rest.find(' ');
+      const auto every = std::chrono::milliseconds(std::max(1, std::atoi(d.rest.substr(0, space).c_str())));
+      const std::string text = space == std::string::npos ? std::string() : d.rest.substr(space + 1);
+      for (;;) {
+        WriteLine(1, text);
+        std::this_thread::sleep_for(every);
+      }
     } else if (d.verb == "wait-file") {
       while (!std::filesystem::exists(d.rest, ec)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
