@@ -2654,4 +2654,493 @@ Deletion is irreversible.</source>
         <translation>לא נמצאו במכשיר זה מוצרי גיבוי תואמים לייבוא.</translation>
     </message>
 </context>
+<context>
+    <name>pellory::mainwindow::LogBrowserDialog</name>
+    <message>
+        <source>Logs</source>
+        <translation>יומנים</translation>
+    </message>
+    <message>
+        <source>View log</source>
+        <translation>הצג יומן</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>סינון</translation>
+    </message>
+    <message>
+        <source>Filter job list</source>
+        <translation>סנן את רשימת המשימות</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>רענן</translation>
+    </message>
+    <message>
+        <source>Refresh job list</source>
+        <translation>רענן את רשימת המשימות</translation>
+    </message>
+    <message>
+        <source>Any type</source>
+        <translation>כל סוג</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>גיבוי</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>שחזור</translation>
+    </message>
+    <message>
+        <source>Cleanup</source>
+        <translation>ניקוי</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>ביטול נעילה</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>מחיקה</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>מדידה</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>עדכון</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>ייבוא</translation>
+    </message>
+    <message>
+        <source>Reindex</source>
+        <translation>בניית אינדקס מחדש</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>אימות</translation>
+    </message>
+    <message>
+        <source>Any status</source>
+        <translation>כל מצב</translation>
+    </message>
+    <message>
+        <source>Any error status</source>
+        <translation>כל מצב שגיאה</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>הצלחה</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>פועל</translation>
+    </message>
+    <message>
+        <source>Running (revived)</source>
+        <translation>פועל (חודש)</translation>
+    </message>
+    <message>
+        <source>Timed out</source>
+        <translation>תם הזמן</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>אזהרה</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>שגיאה</translation>
+    </message>
+    <message>
+        <source>Quota exceeded</source>
+        <translation>חריגה מהמכסה</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>הוחמץ</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>בוטל</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>דולג</translation>
+    </message>
+    <message>
+        <source>Abandoned</source>
+        <translation>ננטש</translation>
+    </message>
+    <message>
+        <source>My device</source>
+        <translation>המכשיר שלי</translation>
+    </message>
+    <message>
+        <source>Any device</source>
+        <translation>כל מכשיר</translation>
+    </message>
+    <message>
+        <source>Any Protected Item</source>
+        <translation>כל פריט מוגן</translation>
+    </message>
+    <message>
+        <source>Any Storage Vault</source>
+        <translation>כל כספת אחסון</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::LogBrowserFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation>מסגרת</translation>
+    </message>
+    <message>
+        <source>Failed to retrieve job information.</source>
+        <translation>לא ניתן לאחזר את פרטי המשימות.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::LogBrowserModel</name>
+    <message>
+        <source>unknown</source>
+        <translation>לא ידוע</translation>
+    </message>
+    <message>
+        <source>n/a</source>
+        <translation>לא זמין</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>סוג</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>מצב</translation>
+    </message>
+    <message>
+        <source>Protected Item</source>
+        <translation>פריט מוגן</translation>
+    </message>
+    <message>
+        <source>Storage Vault</source>
+        <translation>כספת אחסון</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>התחיל</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>הסתיים</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>משך</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>קבצים</translation>
+    </message>
+    <message>
+        <source>Directories</source>
+        <translation>תיקיות</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>גודל</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>הועלה</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>הורד</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>גרסה</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::ProgressBarFrame</name>
+    <message>
+        <source>Operation</source>
+        <translation>פעולה</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>מצב:</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>משך:</translation>
+    </message>
+    <message>
+        <source>ETA:</source>
+        <translation>זמן משוער:</translation>
+    </message>
+    <message>
+        <source>Progress:</source>
+        <translation>התקדמות:</translation>
+    </message>
+    <message>
+        <source>Speed:</source>
+        <translation>מהירות:</translation>
+    </message>
+    <message>
+        <source>Transfer:</source>
+        <translation>העברה:</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>סגור</translation>
+    </message>
+    <message>
+        <source>Logs...</source>
+        <translation>יומנים...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>ביטול</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>זמן</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>הודעה</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>מבטל...</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::ReportDataModel</name>
+    <message>
+        <source>Time</source>
+        <translation>זמן</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>הודעה</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::ReportDialog</name>
+    <message>
+        <source>Report</source>
+        <translation>דוח</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>שמור</translation>
+    </message>
+    <message>
+        <source>Save...</source>
+        <translation>שמור...</translation>
+    </message>
+    <message>
+        <source>Copy to clipboard</source>
+        <translation>העתק ללוח</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>רענן</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>שם משתמש:</translation>
+    </message>
+    <message>
+        <source>Account Name:</source>
+        <translation>שם החשבון:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>סוג:</translation>
+    </message>
+    <message>
+        <source>Total Size:</source>
+        <translation>גודל כולל:</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>מצב:</translation>
+    </message>
+    <message>
+        <source>Files:</source>
+        <translation>קבצים:</translation>
+    </message>
+    <message>
+        <source>Started:</source>
+        <translation>התחיל:</translation>
+    </message>
+    <message>
+        <source>Directories:</source>
+        <translation>תיקיות:</translation>
+    </message>
+    <message>
+        <source>Stopped:</source>
+        <translation>הסתיים:</translation>
+    </message>
+    <message>
+        <source>Uploaded:</source>
+        <translation>הועלה:</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>משך:</translation>
+    </message>
+    <message>
+        <source>Downloaded:</source>
+        <translation>הורד:</translation>
+    </message>
+    <message>
+        <source>Protected Item:</source>
+        <translation>פריט מוגן:</translation>
+    </message>
+    <message>
+        <source>Device:</source>
+        <translation>מכשיר:</translation>
+    </message>
+    <message>
+        <source>Storage Vault:</source>
+        <translation>כספת אחסון:</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>גרסה:</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>נתיב</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>גודל</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>שונה</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>קבצים</translation>
+    </message>
+    <message>
+        <source>Failed to load detail for this job.</source>
+        <translation>לא ניתן לטעון את פרטי המשימה.</translation>
+    </message>
+    <message>
+        <source>Username: %1</source>
+        <translation>שם משתמש: %1</translation>
+    </message>
+    <message>
+        <source>Type: %1</source>
+        <translation>סוג: %1</translation>
+    </message>
+    <message>
+        <source>Status: %1</source>
+        <translation>מצב: %1</translation>
+    </message>
+    <message>
+        <source>Started: %1</source>
+        <translation>התחיל: %1</translation>
+    </message>
+    <message>
+        <source>Stopped: %1</source>
+        <translation>הסתיים: %1</translation>
+    </message>
+    <message>
+        <source>Duration: %1</source>
+        <translation>משך: %1</translation>
+    </message>
+    <message>
+        <source>Protected Item: %1</source>
+        <translation>פריט מוגן: %1</translation>
+    </message>
+    <message>
+        <source>Storage Vault: %1</source>
+        <translation>כספת אחסון: %1</translation>
+    </message>
+    <message>
+        <source>Account Name: %1</source>
+        <translation>שם החשבון: %1</translation>
+    </message>
+    <message>
+        <source>Total Size: %1</source>
+        <translation>גודל כולל: %1</translation>
+    </message>
+    <message>
+        <source>Files: %1</source>
+        <translation>קבצים: %1</translation>
+    </message>
+    <message>
+        <source>Directories: %1</source>
+        <translation>תיקיות: %1</translation>
+    </message>
+    <message>
+        <source>Uploaded: %1</source>
+        <translation>הועלה: %1</translation>
+    </message>
+    <message>
+        <source>Downloaded: %1</source>
+        <translation>הורד: %1</translation>
+    </message>
+    <message>
+        <source>Device: %1</source>
+        <translation>מכשיר: %1</translation>
+    </message>
+    <message>
+        <source>Version: %1</source>
+        <translation>גרסה: %1</translation>
+    </message>
+    <message>
+        <source>Could not save the report to %1.</source>
+        <translation>לא ניתן לשמור את הדוח ב-%1.</translation>
+    </message>
+    <message>
+        <source>Save report as...</source>
+        <translation>שמור דוח בשם...</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation>קובצי טקסט (*.txt)</translation>
+    </message>
+    <message>
+        <source>Report copied to clipboard.</source>
+        <translation>הדוח הועתק ללוח.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::SourceOverviewFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation>מסגרת</translation>
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation>משימות</translation>
+    </message>
+    <message>
+        <source>Edit settings</source>
+        <translation>ערוך הגדרות</translation>
+    </message>
+    <message>
+        <source>Backup now</source>
+        <translation>גבה עכשיו</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>היסטוריה</translation>
+    </message>
+</context>
 </TS>

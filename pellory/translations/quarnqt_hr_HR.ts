@@ -2654,4 +2654,493 @@ Brisanje je nepovratno.</translation>
         <translation>Na ovom uređaju nije pronađen nijedan kompatibilan proizvod za sigurnosno kopiranje za uvoz.</translation>
     </message>
 </context>
+<context>
+    <name>pellory::mainwindow::LogBrowserDialog</name>
+    <message>
+        <source>Logs</source>
+        <translation>Zapisnici</translation>
+    </message>
+    <message>
+        <source>View log</source>
+        <translation>Prikaži zapisnik</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filtar</translation>
+    </message>
+    <message>
+        <source>Filter job list</source>
+        <translation>Filtriraj popis poslova</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Osvježi</translation>
+    </message>
+    <message>
+        <source>Refresh job list</source>
+        <translation>Osvježi popis poslova</translation>
+    </message>
+    <message>
+        <source>Any type</source>
+        <translation>Bilo koja vrsta</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Sigurnosna kopija</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Vrati</translation>
+    </message>
+    <message>
+        <source>Cleanup</source>
+        <translation>Čišćenje</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Otključavanje</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Brisanje</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>Mjerenje</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Ažuriranje</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Uvoz</translation>
+    </message>
+    <message>
+        <source>Reindex</source>
+        <translation>Ponovno indeksiranje</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Provjera</translation>
+    </message>
+    <message>
+        <source>Any status</source>
+        <translation>Bilo koji status</translation>
+    </message>
+    <message>
+        <source>Any error status</source>
+        <translation>Bilo koji status pogreške</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Uspjeh</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>U tijeku</translation>
+    </message>
+    <message>
+        <source>Running (revived)</source>
+        <translation>U tijeku (nastavljeno)</translation>
+    </message>
+    <message>
+        <source>Timed out</source>
+        <translation>Isteklo vrijeme</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Upozorenje</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Pogreška</translation>
+    </message>
+    <message>
+        <source>Quota exceeded</source>
+        <translation>Kvota prekoračena</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Propušteno</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Otkazano</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Preskočeno</translation>
+    </message>
+    <message>
+        <source>Abandoned</source>
+        <translation>Napušteno</translation>
+    </message>
+    <message>
+        <source>My device</source>
+        <translation>Moj uređaj</translation>
+    </message>
+    <message>
+        <source>Any device</source>
+        <translation>Bilo koji uređaj</translation>
+    </message>
+    <message>
+        <source>Any Protected Item</source>
+        <translation>Bilo koja zaštićena stavka</translation>
+    </message>
+    <message>
+        <source>Any Storage Vault</source>
+        <translation>Bilo koje spremište</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::LogBrowserFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation>Okvir</translation>
+    </message>
+    <message>
+        <source>Failed to retrieve job information.</source>
+        <translation>Dohvaćanje podataka o poslovima nije uspjelo.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::LogBrowserModel</name>
+    <message>
+        <source>unknown</source>
+        <translation>nepoznato</translation>
+    </message>
+    <message>
+        <source>n/a</source>
+        <translation>n/d</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Vrsta</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Protected Item</source>
+        <translation>Zaštićena stavka</translation>
+    </message>
+    <message>
+        <source>Storage Vault</source>
+        <translation>Spremište</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>Početak</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Završetak</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Trajanje</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Datoteke</translation>
+    </message>
+    <message>
+        <source>Directories</source>
+        <translation>Mape</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Veličina</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>Preneseno</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>Preuzeto</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Verzija</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::ProgressBarFrame</name>
+    <message>
+        <source>Operation</source>
+        <translation>Operacija</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>Trajanje:</translation>
+    </message>
+    <message>
+        <source>ETA:</source>
+        <translation>Preostalo:</translation>
+    </message>
+    <message>
+        <source>Progress:</source>
+        <translation>Napredak:</translation>
+    </message>
+    <message>
+        <source>Speed:</source>
+        <translation>Brzina:</translation>
+    </message>
+    <message>
+        <source>Transfer:</source>
+        <translation>Prijenos:</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Zatvori</translation>
+    </message>
+    <message>
+        <source>Logs...</source>
+        <translation>Zapisnici...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Odustani</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Vrijeme</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Poruka</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>Otkazivanje...</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::ReportDataModel</name>
+    <message>
+        <source>Time</source>
+        <translation>Vrijeme</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Poruka</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::ReportDialog</name>
+    <message>
+        <source>Report</source>
+        <translation>Izvješće</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Spremi</translation>
+    </message>
+    <message>
+        <source>Save...</source>
+        <translation>Spremi...</translation>
+    </message>
+    <message>
+        <source>Copy to clipboard</source>
+        <translation>Kopiraj u međuspremnik</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Osvježi</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Korisničko ime:</translation>
+    </message>
+    <message>
+        <source>Account Name:</source>
+        <translation>Naziv računa:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Vrsta:</translation>
+    </message>
+    <message>
+        <source>Total Size:</source>
+        <translation>Ukupna veličina:</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>Files:</source>
+        <translation>Datoteke:</translation>
+    </message>
+    <message>
+        <source>Started:</source>
+        <translation>Početak:</translation>
+    </message>
+    <message>
+        <source>Directories:</source>
+        <translation>Mape:</translation>
+    </message>
+    <message>
+        <source>Stopped:</source>
+        <translation>Završetak:</translation>
+    </message>
+    <message>
+        <source>Uploaded:</source>
+        <translation>Preneseno:</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>Trajanje:</translation>
+    </message>
+    <message>
+        <source>Downloaded:</source>
+        <translation>Preuzeto:</translation>
+    </message>
+    <message>
+        <source>Protected Item:</source>
+        <translation>Zaštićena stavka:</translation>
+    </message>
+    <message>
+        <source>Device:</source>
+        <translation>Uređaj:</translation>
+    </message>
+    <message>
+        <source>Storage Vault:</source>
+        <translation>Spremište:</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Verzija:</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Putanja</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Veličina</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Izmijenjeno</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Datoteke</translation>
+    </message>
+    <message>
+        <source>Failed to load detail for this job.</source>
+        <translation>Učitavanje pojedinosti ovog posla nije uspjelo.</translation>
+    </message>
+    <message>
+        <source>Username: %1</source>
+        <translation>Korisničko ime: %1</translation>
+    </message>
+    <message>
+        <source>Type: %1</source>
+        <translation>Vrsta: %1</translation>
+    </message>
+    <message>
+        <source>Status: %1</source>
+        <translation>Status: %1</translation>
+    </message>
+    <message>
+        <source>Started: %1</source>
+        <translation>Početak: %1</translation>
+    </message>
+    <message>
+        <source>Stopped: %1</source>
+        <translation>Završetak: %1</translation>
+    </message>
+    <message>
+        <source>Duration: %1</source>
+        <translation>Trajanje: %1</translation>
+    </message>
+    <message>
+        <source>Protected Item: %1</source>
+        <translation>Zaštićena stavka: %1</translation>
+    </message>
+    <message>
+        <source>Storage Vault: %1</source>
+        <translation>Spremište: %1</translation>
+    </message>
+    <message>
+        <source>Account Name: %1</source>
+        <translation>Naziv računa: %1</translation>
+    </message>
+    <message>
+        <source>Total Size: %1</source>
+        <translation>Ukupna veličina: %1</translation>
+    </message>
+    <message>
+        <source>Files: %1</source>
+        <translation>Datoteke: %1</translation>
+    </message>
+    <message>
+        <source>Directories: %1</source>
+        <translation>Mape: %1</translation>
+    </message>
+    <message>
+        <source>Uploaded: %1</source>
+        <translation>Preneseno: %1</translation>
+    </message>
+    <message>
+        <source>Downloaded: %1</source>
+        <translation>Preuzeto: %1</translation>
+    </message>
+    <message>
+        <source>Device: %1</source>
+        <translation>Uređaj: %1</translation>
+    </message>
+    <message>
+        <source>Version: %1</source>
+        <translation>Verzija: %1</translation>
+    </message>
+    <message>
+        <source>Could not save the report to %1.</source>
+        <translation>Izvješće nije moguće spremiti u %1.</translation>
+    </message>
+    <message>
+        <source>Save report as...</source>
+        <translation>Spremi izvješće kao...</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation>Tekstne datoteke (*.txt)</translation>
+    </message>
+    <message>
+        <source>Report copied to clipboard.</source>
+        <translation>Izvješće je kopirano u međuspremnik.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::SourceOverviewFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation>Okvir</translation>
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation>Zadaci</translation>
+    </message>
+    <message>
+        <source>Edit settings</source>
+        <translation>Uredi postavke</translation>
+    </message>
+    <message>
+        <source>Backup now</source>
+        <translation>Sigurnosno kopiraj sada</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Povijest</translation>
+    </message>
+</context>
 </TS>

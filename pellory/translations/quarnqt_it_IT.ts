@@ -2654,4 +2654,493 @@ L'eliminazione è irreversibile.</translation>
         <translation>Nessun prodotto di backup compatibile da importare trovato su questo dispositivo.</translation>
     </message>
 </context>
+<context>
+    <name>pellory::mainwindow::LogBrowserDialog</name>
+    <message>
+        <source>Logs</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <source>View log</source>
+        <translation>Visualizza log</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filtro</translation>
+    </message>
+    <message>
+        <source>Filter job list</source>
+        <translation>Filtra elenco processi</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aggiorna</translation>
+    </message>
+    <message>
+        <source>Refresh job list</source>
+        <translation>Aggiorna elenco processi</translation>
+    </message>
+    <message>
+        <source>Any type</source>
+        <translation>Qualsiasi tipo</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Backup</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Ripristina</translation>
+    </message>
+    <message>
+        <source>Cleanup</source>
+        <translation>Pulizia</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Sblocco</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminazione</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>Misurazione</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aggiornamento</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importazione</translation>
+    </message>
+    <message>
+        <source>Reindex</source>
+        <translation>Reindicizzazione</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Verifica</translation>
+    </message>
+    <message>
+        <source>Any status</source>
+        <translation>Qualsiasi stato</translation>
+    </message>
+    <message>
+        <source>Any error status</source>
+        <translation>Qualsiasi stato di errore</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Riuscito</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>In esecuzione</translation>
+    </message>
+    <message>
+        <source>Running (revived)</source>
+        <translation>In esecuzione (ripreso)</translation>
+    </message>
+    <message>
+        <source>Timed out</source>
+        <translation>Tempo scaduto</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Avviso</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Errore</translation>
+    </message>
+    <message>
+        <source>Quota exceeded</source>
+        <translation>Quota superata</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Mancato</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Annullato</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Saltato</translation>
+    </message>
+    <message>
+        <source>Abandoned</source>
+        <translation>Abbandonato</translation>
+    </message>
+    <message>
+        <source>My device</source>
+        <translation>Il mio dispositivo</translation>
+    </message>
+    <message>
+        <source>Any device</source>
+        <translation>Qualsiasi dispositivo</translation>
+    </message>
+    <message>
+        <source>Any Protected Item</source>
+        <translation>Qualsiasi elemento protetto</translation>
+    </message>
+    <message>
+        <source>Any Storage Vault</source>
+        <translation>Qualsiasi archivio</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::LogBrowserFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation>Riquadro</translation>
+    </message>
+    <message>
+        <source>Failed to retrieve job information.</source>
+        <translation>Impossibile recuperare le informazioni sui processi.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::LogBrowserModel</name>
+    <message>
+        <source>unknown</source>
+        <translation>sconosciuto</translation>
+    </message>
+    <message>
+        <source>n/a</source>
+        <translation>n/d</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Stato</translation>
+    </message>
+    <message>
+        <source>Protected Item</source>
+        <translation>Elemento protetto</translation>
+    </message>
+    <message>
+        <source>Storage Vault</source>
+        <translation>Archivio</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>Avviato</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Terminato</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Durata</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Directories</source>
+        <translation>Cartelle</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Dimensione</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>Caricato</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>Scaricato</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Versione</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::ProgressBarFrame</name>
+    <message>
+        <source>Operation</source>
+        <translation>Operazione</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>Stato:</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>Durata:</translation>
+    </message>
+    <message>
+        <source>ETA:</source>
+        <translation>Tempo rimanente:</translation>
+    </message>
+    <message>
+        <source>Progress:</source>
+        <translation>Avanzamento:</translation>
+    </message>
+    <message>
+        <source>Speed:</source>
+        <translation>Velocità:</translation>
+    </message>
+    <message>
+        <source>Transfer:</source>
+        <translation>Trasferimento:</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message>
+        <source>Logs...</source>
+        <translation>Log...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Orario</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Messaggio</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>Annullamento...</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::ReportDataModel</name>
+    <message>
+        <source>Time</source>
+        <translation>Orario</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Messaggio</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::ReportDialog</name>
+    <message>
+        <source>Report</source>
+        <translation>Rapporto</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Salva</translation>
+    </message>
+    <message>
+        <source>Save...</source>
+        <translation>Salva...</translation>
+    </message>
+    <message>
+        <source>Copy to clipboard</source>
+        <translation>Copia negli appunti</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aggiorna</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Nome utente:</translation>
+    </message>
+    <message>
+        <source>Account Name:</source>
+        <translation>Nome account:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Tipo:</translation>
+    </message>
+    <message>
+        <source>Total Size:</source>
+        <translation>Dimensione totale:</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>Stato:</translation>
+    </message>
+    <message>
+        <source>Files:</source>
+        <translation>File:</translation>
+    </message>
+    <message>
+        <source>Started:</source>
+        <translation>Avviato:</translation>
+    </message>
+    <message>
+        <source>Directories:</source>
+        <translation>Cartelle:</translation>
+    </message>
+    <message>
+        <source>Stopped:</source>
+        <translation>Terminato:</translation>
+    </message>
+    <message>
+        <source>Uploaded:</source>
+        <translation>Caricato:</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>Durata:</translation>
+    </message>
+    <message>
+        <source>Downloaded:</source>
+        <translation>Scaricato:</translation>
+    </message>
+    <message>
+        <source>Protected Item:</source>
+        <translation>Elemento protetto:</translation>
+    </message>
+    <message>
+        <source>Device:</source>
+        <translation>Dispositivo:</translation>
+    </message>
+    <message>
+        <source>Storage Vault:</source>
+        <translation>Archivio:</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Versione:</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Percorso</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Dimensione</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Modificato</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Failed to load detail for this job.</source>
+        <translation>Impossibile caricare i dettagli di questo processo.</translation>
+    </message>
+    <message>
+        <source>Username: %1</source>
+        <translation>Nome utente: %1</translation>
+    </message>
+    <message>
+        <source>Type: %1</source>
+        <translation>Tipo: %1</translation>
+    </message>
+    <message>
+        <source>Status: %1</source>
+        <translation>Stato: %1</translation>
+    </message>
+    <message>
+        <source>Started: %1</source>
+        <translation>Avviato: %1</translation>
+    </message>
+    <message>
+        <source>Stopped: %1</source>
+        <translation>Terminato: %1</translation>
+    </message>
+    <message>
+        <source>Duration: %1</source>
+        <translation>Durata: %1</translation>
+    </message>
+    <message>
+        <source>Protected Item: %1</source>
+        <translation>Elemento protetto: %1</translation>
+    </message>
+    <message>
+        <source>Storage Vault: %1</source>
+        <translation>Archivio: %1</translation>
+    </message>
+    <message>
+        <source>Account Name: %1</source>
+        <translation>Nome account: %1</translation>
+    </message>
+    <message>
+        <source>Total Size: %1</source>
+        <translation>Dimensione totale: %1</translation>
+    </message>
+    <message>
+        <source>Files: %1</source>
+        <translation>File: %1</translation>
+    </message>
+    <message>
+        <source>Directories: %1</source>
+        <translation>Cartelle: %1</translation>
+    </message>
+    <message>
+        <source>Uploaded: %1</source>
+        <translation>Caricato: %1</translation>
+    </message>
+    <message>
+        <source>Downloaded: %1</source>
+        <translation>Scaricato: %1</translation>
+    </message>
+    <message>
+        <source>Device: %1</source>
+        <translation>Dispositivo: %1</translation>
+    </message>
+    <message>
+        <source>Version: %1</source>
+        <translation>Versione: %1</translation>
+    </message>
+    <message>
+        <source>Could not save the report to %1.</source>
+        <translation>Impossibile salvare il rapporto in %1.</translation>
+    </message>
+    <message>
+        <source>Save report as...</source>
+        <translation>Salva rapporto come...</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation>File di testo (*.txt)</translation>
+    </message>
+    <message>
+        <source>Report copied to clipboard.</source>
+        <translation>Rapporto copiato negli appunti.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::SourceOverviewFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation>Riquadro</translation>
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation>Attività</translation>
+    </message>
+    <message>
+        <source>Edit settings</source>
+        <translation>Modifica impostazioni</translation>
+    </message>
+    <message>
+        <source>Backup now</source>
+        <translation>Esegui backup ora</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Cronologia</translation>
+    </message>
+</context>
 </TS>

@@ -2654,4 +2654,493 @@ Verwijderen kan niet ongedaan worden gemaakt.</translation>
         <translation>Er zijn op dit apparaat geen compatibele back-upproducten gevonden om te importeren.</translation>
     </message>
 </context>
+<context>
+    <name>pellory::mainwindow::LogBrowserDialog</name>
+    <message>
+        <source>Logs</source>
+        <translation>Logboeken</translation>
+    </message>
+    <message>
+        <source>View log</source>
+        <translation>Logboek bekijken</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Filter job list</source>
+        <translation>Takenlijst filteren</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Vernieuwen</translation>
+    </message>
+    <message>
+        <source>Refresh job list</source>
+        <translation>Takenlijst vernieuwen</translation>
+    </message>
+    <message>
+        <source>Any type</source>
+        <translation>Alle typen</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Back-up</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Herstellen</translation>
+    </message>
+    <message>
+        <source>Cleanup</source>
+        <translation>Opschonen</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Ontgrendelen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Verwijderen</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>Meting</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importeren</translation>
+    </message>
+    <message>
+        <source>Reindex</source>
+        <translation>Herindexeren</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Verificatie</translation>
+    </message>
+    <message>
+        <source>Any status</source>
+        <translation>Alle statussen</translation>
+    </message>
+    <message>
+        <source>Any error status</source>
+        <translation>Alle foutstatussen</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Geslaagd</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>Bezig</translation>
+    </message>
+    <message>
+        <source>Running (revived)</source>
+        <translation>Bezig (hervat)</translation>
+    </message>
+    <message>
+        <source>Timed out</source>
+        <translation>Time-out</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Waarschuwing</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fout</translation>
+    </message>
+    <message>
+        <source>Quota exceeded</source>
+        <translation>Quotum overschreden</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Gemist</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Geannuleerd</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Overgeslagen</translation>
+    </message>
+    <message>
+        <source>Abandoned</source>
+        <translation>Verlaten</translation>
+    </message>
+    <message>
+        <source>My device</source>
+        <translation>Mijn apparaat</translation>
+    </message>
+    <message>
+        <source>Any device</source>
+        <translation>Alle apparaten</translation>
+    </message>
+    <message>
+        <source>Any Protected Item</source>
+        <translation>Alle beschermde items</translation>
+    </message>
+    <message>
+        <source>Any Storage Vault</source>
+        <translation>Alle opslagkluizen</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::LogBrowserFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation>Kader</translation>
+    </message>
+    <message>
+        <source>Failed to retrieve job information.</source>
+        <translation>Kan de taakgegevens niet ophalen.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::LogBrowserModel</name>
+    <message>
+        <source>unknown</source>
+        <translation>onbekend</translation>
+    </message>
+    <message>
+        <source>n/a</source>
+        <translation>n.v.t.</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Protected Item</source>
+        <translation>Beschermd item</translation>
+    </message>
+    <message>
+        <source>Storage Vault</source>
+        <translation>Opslagkluis</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>Gestart</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Beëindigd</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duur</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Bestanden</translation>
+    </message>
+    <message>
+        <source>Directories</source>
+        <translation>Mappen</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Grootte</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>Geüpload</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>Gedownload</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Versie</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::ProgressBarFrame</name>
+    <message>
+        <source>Operation</source>
+        <translation>Bewerking</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>Duur:</translation>
+    </message>
+    <message>
+        <source>ETA:</source>
+        <translation>Resterend:</translation>
+    </message>
+    <message>
+        <source>Progress:</source>
+        <translation>Voortgang:</translation>
+    </message>
+    <message>
+        <source>Speed:</source>
+        <translation>Snelheid:</translation>
+    </message>
+    <message>
+        <source>Transfer:</source>
+        <translation>Overdracht:</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Sluiten</translation>
+    </message>
+    <message>
+        <source>Logs...</source>
+        <translation>Logboeken...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuleren</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Tijd</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Bericht</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>Annuleren...</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::ReportDataModel</name>
+    <message>
+        <source>Time</source>
+        <translation>Tijd</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Bericht</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::ReportDialog</name>
+    <message>
+        <source>Report</source>
+        <translation>Rapport</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Opslaan</translation>
+    </message>
+    <message>
+        <source>Save...</source>
+        <translation>Opslaan...</translation>
+    </message>
+    <message>
+        <source>Copy to clipboard</source>
+        <translation>Naar klembord kopiëren</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Vernieuwen</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Gebruikersnaam:</translation>
+    </message>
+    <message>
+        <source>Account Name:</source>
+        <translation>Accountnaam:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Type:</translation>
+    </message>
+    <message>
+        <source>Total Size:</source>
+        <translation>Totale grootte:</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>Files:</source>
+        <translation>Bestanden:</translation>
+    </message>
+    <message>
+        <source>Started:</source>
+        <translation>Gestart:</translation>
+    </message>
+    <message>
+        <source>Directories:</source>
+        <translation>Mappen:</translation>
+    </message>
+    <message>
+        <source>Stopped:</source>
+        <translation>Gestopt:</translation>
+    </message>
+    <message>
+        <source>Uploaded:</source>
+        <translation>Geüpload:</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>Duur:</translation>
+    </message>
+    <message>
+        <source>Downloaded:</source>
+        <translation>Gedownload:</translation>
+    </message>
+    <message>
+        <source>Protected Item:</source>
+        <translation>Beschermd item:</translation>
+    </message>
+    <message>
+        <source>Device:</source>
+        <translation>Apparaat:</translation>
+    </message>
+    <message>
+        <source>Storage Vault:</source>
+        <translation>Opslagkluis:</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Versie:</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Pad</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Grootte</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Gewijzigd</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Bestanden</translation>
+    </message>
+    <message>
+        <source>Failed to load detail for this job.</source>
+        <translation>Kan de details van deze taak niet laden.</translation>
+    </message>
+    <message>
+        <source>Username: %1</source>
+        <translation>Gebruikersnaam: %1</translation>
+    </message>
+    <message>
+        <source>Type: %1</source>
+        <translation>Type: %1</translation>
+    </message>
+    <message>
+        <source>Status: %1</source>
+        <translation>Status: %1</translation>
+    </message>
+    <message>
+        <source>Started: %1</source>
+        <translation>Gestart: %1</translation>
+    </message>
+    <message>
+        <source>Stopped: %1</source>
+        <translation>Gestopt: %1</translation>
+    </message>
+    <message>
+        <source>Duration: %1</source>
+        <translation>Duur: %1</translation>
+    </message>
+    <message>
+        <source>Protected Item: %1</source>
+        <translation>Beschermd item: %1</translation>
+    </message>
+    <message>
+        <source>Storage Vault: %1</source>
+        <translation>Opslagkluis: %1</translation>
+    </message>
+    <message>
+        <source>Account Name: %1</source>
+        <translation>Accountnaam: %1</translation>
+    </message>
+    <message>
+        <source>Total Size: %1</source>
+        <translation>Totale grootte: %1</translation>
+    </message>
+    <message>
+        <source>Files: %1</source>
+        <translation>Bestanden: %1</translation>
+    </message>
+    <message>
+        <source>Directories: %1</source>
+        <translation>Mappen: %1</translation>
+    </message>
+    <message>
+        <source>Uploaded: %1</source>
+        <translation>Geüpload: %1</translation>
+    </message>
+    <message>
+        <source>Downloaded: %1</source>
+        <translation>Gedownload: %1</translation>
+    </message>
+    <message>
+        <source>Device: %1</source>
+        <translation>Apparaat: %1</translation>
+    </message>
+    <message>
+        <source>Version: %1</source>
+        <translation>Versie: %1</translation>
+    </message>
+    <message>
+        <source>Could not save the report to %1.</source>
+        <translation>Kan het rapport niet opslaan in %1.</translation>
+    </message>
+    <message>
+        <source>Save report as...</source>
+        <translation>Rapport opslaan als...</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation>Tekstbestanden (*.txt)</translation>
+    </message>
+    <message>
+        <source>Report copied to clipboard.</source>
+        <translation>Rapport naar klembord gekopieerd.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::SourceOverviewFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation>Kader</translation>
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation>Taken</translation>
+    </message>
+    <message>
+        <source>Edit settings</source>
+        <translation>Instellingen bewerken</translation>
+    </message>
+    <message>
+        <source>Backup now</source>
+        <translation>Nu back-up maken</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Geschiedenis</translation>
+    </message>
+</context>
 </TS>

@@ -2654,4 +2654,493 @@ A eliminação é irreversível.</translation>
         <translation>Não foi encontrado neste dispositivo nenhum produto de cópia de segurança compatível para importar.</translation>
     </message>
 </context>
+<context>
+    <name>pellory::mainwindow::LogBrowserDialog</name>
+    <message>
+        <source>Logs</source>
+        <translation>Registos</translation>
+    </message>
+    <message>
+        <source>View log</source>
+        <translation>Ver registo</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filtrar</translation>
+    </message>
+    <message>
+        <source>Filter job list</source>
+        <translation>Filtrar lista de tarefas</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Atualizar</translation>
+    </message>
+    <message>
+        <source>Refresh job list</source>
+        <translation>Atualizar lista de tarefas</translation>
+    </message>
+    <message>
+        <source>Any type</source>
+        <translation>Qualquer tipo</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Cópia de segurança</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurar</translation>
+    </message>
+    <message>
+        <source>Cleanup</source>
+        <translation>Limpeza</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Desbloqueio</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminação</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>Medição</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Atualização</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importação</translation>
+    </message>
+    <message>
+        <source>Reindex</source>
+        <translation>Reindexação</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Verificação</translation>
+    </message>
+    <message>
+        <source>Any status</source>
+        <translation>Qualquer estado</translation>
+    </message>
+    <message>
+        <source>Any error status</source>
+        <translation>Qualquer estado de erro</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Sucesso</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>Em execução</translation>
+    </message>
+    <message>
+        <source>Running (revived)</source>
+        <translation>Em execução (retomado)</translation>
+    </message>
+    <message>
+        <source>Timed out</source>
+        <translation>Tempo esgotado</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Aviso</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Erro</translation>
+    </message>
+    <message>
+        <source>Quota exceeded</source>
+        <translation>Quota excedida</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Perdido</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Cancelado</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Ignorado</translation>
+    </message>
+    <message>
+        <source>Abandoned</source>
+        <translation>Abandonado</translation>
+    </message>
+    <message>
+        <source>My device</source>
+        <translation>O meu dispositivo</translation>
+    </message>
+    <message>
+        <source>Any device</source>
+        <translation>Qualquer dispositivo</translation>
+    </message>
+    <message>
+        <source>Any Protected Item</source>
+        <translation>Qualquer item protegido</translation>
+    </message>
+    <message>
+        <source>Any Storage Vault</source>
+        <translation>Qualquer cofre de armazenamento</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::LogBrowserFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation>Quadro</translation>
+    </message>
+    <message>
+        <source>Failed to retrieve job information.</source>
+        <translation>Falha ao obter as informações das tarefas.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::LogBrowserModel</name>
+    <message>
+        <source>unknown</source>
+        <translation>desconhecido</translation>
+    </message>
+    <message>
+        <source>n/a</source>
+        <translation>n/d</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Protected Item</source>
+        <translation>Item protegido</translation>
+    </message>
+    <message>
+        <source>Storage Vault</source>
+        <translation>Cofre de armazenamento</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>Iniciado</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Terminado</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duração</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Ficheiros</translation>
+    </message>
+    <message>
+        <source>Directories</source>
+        <translation>Diretórios</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Tamanho</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>Enviado</translation>
+    </message>
+    <message>
+        <source>Downloaded</source>
+        <translation>Transferido</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Versão</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::ProgressBarFrame</name>
+    <message>
+        <source>Operation</source>
+        <translation>Operação</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>Estado:</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>Duração:</translation>
+    </message>
+    <message>
+        <source>ETA:</source>
+        <translation>Tempo restante:</translation>
+    </message>
+    <message>
+        <source>Progress:</source>
+        <translation>Progresso:</translation>
+    </message>
+    <message>
+        <source>Speed:</source>
+        <translation>Velocidade:</translation>
+    </message>
+    <message>
+        <source>Transfer:</source>
+        <translation>Transferência:</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Dispensar</translation>
+    </message>
+    <message>
+        <source>Logs...</source>
+        <translation>Registos...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Horário</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Mensagem</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>A cancelar...</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::ReportDataModel</name>
+    <message>
+        <source>Time</source>
+        <translation>Horário</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Mensagem</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::ReportDialog</name>
+    <message>
+        <source>Report</source>
+        <translation>Relatório</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Save...</source>
+        <translation>Guardar...</translation>
+    </message>
+    <message>
+        <source>Copy to clipboard</source>
+        <translation>Copiar para a área de transferência</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Atualizar</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Utilizador:</translation>
+    </message>
+    <message>
+        <source>Account Name:</source>
+        <translation>Nome da conta:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Tipo:</translation>
+    </message>
+    <message>
+        <source>Total Size:</source>
+        <translation>Tamanho total:</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>Estado:</translation>
+    </message>
+    <message>
+        <source>Files:</source>
+        <translation>Ficheiros:</translation>
+    </message>
+    <message>
+        <source>Started:</source>
+        <translation>Iniciado:</translation>
+    </message>
+    <message>
+        <source>Directories:</source>
+        <translation>Diretórios:</translation>
+    </message>
+    <message>
+        <source>Stopped:</source>
+        <translation>Parado:</translation>
+    </message>
+    <message>
+        <source>Uploaded:</source>
+        <translation>Enviado:</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>Duração:</translation>
+    </message>
+    <message>
+        <source>Downloaded:</source>
+        <translation>Transferido:</translation>
+    </message>
+    <message>
+        <source>Protected Item:</source>
+        <translation>Item protegido:</translation>
+    </message>
+    <message>
+        <source>Device:</source>
+        <translation>Dispositivo:</translation>
+    </message>
+    <message>
+        <source>Storage Vault:</source>
+        <translation>Cofre de armazenamento:</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Versão:</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Caminho</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Tamanho</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Modificado</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Ficheiros</translation>
+    </message>
+    <message>
+        <source>Failed to load detail for this job.</source>
+        <translation>Falha ao carregar os detalhes desta tarefa.</translation>
+    </message>
+    <message>
+        <source>Username: %1</source>
+        <translation>Utilizador: %1</translation>
+    </message>
+    <message>
+        <source>Type: %1</source>
+        <translation>Tipo: %1</translation>
+    </message>
+    <message>
+        <source>Status: %1</source>
+        <translation>Estado: %1</translation>
+    </message>
+    <message>
+        <source>Started: %1</source>
+        <translation>Iniciado: %1</translation>
+    </message>
+    <message>
+        <source>Stopped: %1</source>
+        <translation>Parado: %1</translation>
+    </message>
+    <message>
+        <source>Duration: %1</source>
+        <translation>Duração: %1</translation>
+    </message>
+    <message>
+        <source>Protected Item: %1</source>
+        <translation>Item protegido: %1</translation>
+    </message>
+    <message>
+        <source>Storage Vault: %1</source>
+        <translation>Cofre de armazenamento: %1</translation>
+    </message>
+    <message>
+        <source>Account Name: %1</source>
+        <translation>Nome da conta: %1</translation>
+    </message>
+    <message>
+        <source>Total Size: %1</source>
+        <translation>Tamanho total: %1</translation>
+    </message>
+    <message>
+        <source>Files: %1</source>
+        <translation>Ficheiros: %1</translation>
+    </message>
+    <message>
+        <source>Directories: %1</source>
+        <translation>Diretórios: %1</translation>
+    </message>
+    <message>
+        <source>Uploaded: %1</source>
+        <translation>Enviado: %1</translation>
+    </message>
+    <message>
+        <source>Downloaded: %1</source>
+        <translation>Transferido: %1</translation>
+    </message>
+    <message>
+        <source>Device: %1</source>
+        <translation>Dispositivo: %1</translation>
+    </message>
+    <message>
+        <source>Version: %1</source>
+        <translation>Versão: %1</translation>
+    </message>
+    <message>
+        <source>Could not save the report to %1.</source>
+        <translation>Não foi possível guardar o relatório em %1.</translation>
+    </message>
+    <message>
+        <source>Save report as...</source>
+        <translation>Guardar relatório como...</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation>Ficheiros de texto (*.txt)</translation>
+    </message>
+    <message>
+        <source>Report copied to clipboard.</source>
+        <translation>Relatório copiado para a área de transferência.</translation>
+    </message>
+</context>
+<context>
+    <name>pellory::mainwindow::SourceOverviewFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation>Quadro</translation>
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation>Tarefas</translation>
+    </message>
+    <message>
+        <source>Edit settings</source>
+        <translation>Editar definições</translation>
+    </message>
+    <message>
+        <source>Backup now</source>
+        <translation>Fazer cópia agora</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Histórico</translation>
+    </message>
+</context>
 </TS>
