@@ -19,36 +19,30 @@
 namespace pellory {
 namespace {
 
-void shoot(QWidget* w, const QString& name) {
-  w->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-  pellory::testing::saveScreenshot(w, name);
-}
-
 TEST(DisplayDatabaseFrames, MySQLFrameTabs) {
   MySQLEngineFrame f(nullptr);
   f.setEngineProps({{"HOST", "db.office.example"}, {"PORT", "3306"}, {"USERNAME", "backup"}, {"PASSWORD", "secret"},
                     {"ISOLATION_MODE", "ST"}, {"EXTRA_PARAMS", "--skip-lock-tables"}, {"ALL_DATABASES", "1"},
                     {"EXCEPT-DATABASE-0", "staging"}, {"EXCEPT-DATABASE-1", "test"}});
-  shoot(&f, "MySQLEngineFrame-Authentication");
+  pellory::testing::showAndSaveScreenshot(&f, "MySQLEngineFrame-Authentication");
   f.tabWidget->setCurrentIndex(1);
-  shoot(&f, "MySQLEngineFrame-Connection");
+  pellory::testing::showAndSaveScreenshot(&f, "MySQLEngineFrame-Connection");
   f.tabWidget->setCurrentIndex(2);
-  shoot(&f, "MySQLEngineFrame-Advanced");
+  pellory::testing::showAndSaveScreenshot(&f, "MySQLEngineFrame-Advanced");
 }
 
 TEST(DisplayDatabaseFrames, SqlServerFrame) {
   MSSQLEngineFrame f(nullptr);
   f.setEngineProps({{"INSTANCE", "SQLEXPRESS"}, {"AUTHMODE", "native"}, {"USERNAME", "sa"}, {"PASSWORD", "x"},
                     {"DIFFERENTIAL", "1"}, {"DATABASE-0", "Sales"}, {"DATABASE-1", "Payroll"}});
-  shoot(&f, "MSSQLEngineFrame");
+  pellory::testing::showAndSaveScreenshot(&f, "MSSQLEngineFrame");
 }
 
 TEST(DisplayDatabaseFrames, ExchangeFrame) {
   ExchangeEDBEngineFrame f(nullptr);
   f.setEngineProps({{"ALL_DATABASES", "1"}, {"EXCEPT-DATABASE-0", "6a4d3b20-1111-2222-3333-444455556666"},
                     {"DisplayName6a4d3b20-1111-2222-3333-444455556666", "Archive"}, {"MODE", "INCREMENTAL"}});
-  shoot(&f, "ExchangeEDBEngineFrame");
+  pellory::testing::showAndSaveScreenshot(&f, "ExchangeEDBEngineFrame");
 }
 
 TEST(DisplayDatabaseFrames, HyperVFrame) {
@@ -57,7 +51,7 @@ TEST(DisplayDatabaseFrames, HyperVFrame) {
                     {"DisplayName0e2f4a6c-1234-4321-abcd-00000000c0de", "Web01"},
                     {"VM-1", "11111111-1234-4321-abcd-00000000c0de"},
                     {"EXCLUDE-FILE-1700000000000", "D:/Hyper-V/Web01/pagefile.vhdx"}});
-  shoot(&f, "HyperVEngineFrame");
+  pellory::testing::showAndSaveScreenshot(&f, "HyperVEngineFrame");
 }
 
 TEST(DisplayDatabaseFrames, WriterFrameAndComponentBrowser) {
@@ -71,7 +65,7 @@ TEST(DisplayDatabaseFrames, WriterFrameAndComponentBrowser) {
                                   "\"5f3c2a10\",\"VSS_CT_FILEGROUP\"]"},
                     {"MODE", "COPY"}});
   f.resize(560, 300);
-  shoot(&f, "VSSWriterEngineFrame");
+  pellory::testing::showAndSaveScreenshot(&f, "VSSWriterEngineFrame");
 
   auto* b = new VSSComponentBrowser(&f, &f.props);
   b->gotComponents(
@@ -83,7 +77,7 @@ TEST(DisplayDatabaseFrames, WriterFrameAndComponentBrowser) {
       "\"VSS_CT_FILEGROUP\",false]\n"
       "[\"" + sys.toUtf8() + "\",\"System Writer\"]\n"
       "[\"" + sys.toUtf8() + "\",\"\",\"System Files\",\"VSS_CT_FILEGROUP\",true]\n");
-  shoot(b, "VSSComponentBrowser");
+  pellory::testing::showAndSaveScreenshot(b, "VSSComponentBrowser");
   delete b;
 }
 
@@ -92,20 +86,20 @@ TEST(DisplayDatabaseFrames, BrowserWhileListingAndListed) {
   d.host = "db.office.example";
   showWaitingSpinner(d.itemArea);
   d.setReady(false);
-  shoot(&d, "SQLBrowserDialog-Listing");
+  pellory::testing::showAndSaveScreenshot(&d, "SQLBrowserDialog-Listing");
 
   d.allSelected = true;
   d.excludedKeys = QStringList{"staging"};
   CommandOutput out;
   out.stdoutBytes = R"({"crm":"crm","mysql":"mysql","shop":"shop","staging":"staging","sys":"sys"})";
   d.gotCommandFinished(out);
-  shoot(&d, "SQLBrowserDialog-Listed");
+  pellory::testing::showAndSaveScreenshot(&d, "SQLBrowserDialog-Listed");
 
   HyperVBrowserDialog h;
   out.stdoutBytes = R"({"0e2f4a6c-1234-4321-abcd-00000000c0de":"Web01","11111111-1234-4321-abcd-00000000c0de":"Db01"})";
   h.selectedKeys = QStringList{"0e2f4a6c-1234-4321-abcd-00000000c0de"};
   h.gotCommandFinished(out);
-  shoot(&h, "HyperVBrowserDialog");
+  pellory::testing::showAndSaveScreenshot(&h, "HyperVBrowserDialog");
 }
 
 }  // namespace

@@ -23,12 +23,6 @@
 namespace pellory {
 namespace {
 
-void shoot(QWidget* w, const QString& name) {
-  w->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-  pellory::testing::saveScreenshot(w, name);
-}
-
 TEST(DisplayEditors, BackupRuleEditorTabs) {
   ProfileManager* m = ProfileManager::instance();
   const UserProfileConfig saved = m->profile;
@@ -57,11 +51,11 @@ TEST(DisplayEditors, BackupRuleEditorTabs) {
   d.rule.Schedules = {weekly, friday, daily, periodic};
   d.rule.EventTriggers.OnPCBootIfLastJobMissed = true;
   d.loadFromRule();
-  shoot(&d, "BackupRuleEditorDialog-General");
+  pellory::testing::showAndSaveScreenshot(&d, "BackupRuleEditorDialog-General");
   d.tabWidget->setCurrentIndex(1);
-  shoot(&d, "BackupRuleEditorDialog-Time");
+  pellory::testing::showAndSaveScreenshot(&d, "BackupRuleEditorDialog-Time");
   d.tabWidget->setCurrentIndex(2);
-  shoot(&d, "BackupRuleEditorDialog-Command");
+  pellory::testing::showAndSaveScreenshot(&d, "BackupRuleEditorDialog-Command");
   m->profile = saved;
 }
 
@@ -83,7 +77,7 @@ TEST(DisplayEditors, ScheduleEditorOfEachKind) {
     d.onceonly_Hour->setValue(18);
     d.periodicFrequency->setValue(120);
     d.periodicOffset->setValue(30);
-    shoot(&d, QStringLiteral("ScheduleEditorDialog-%1").arg(names[i]));
+    pellory::testing::showAndSaveScreenshot(&d, QStringLiteral("ScheduleEditorDialog-%1").arg(names[i]));
   }
 }
 
@@ -102,11 +96,11 @@ TEST(DisplayEditors, RetentionEditors) {
   months.MonthOffset = 1;
   policy.Ranges = {last, weeks, months};
   p.setPolicy(policy);
-  shoot(&p, "RetentionPolicyEditor");
+  pellory::testing::showAndSaveScreenshot(&p, "RetentionPolicyEditor");
 
   RetentionRangeEditor r;
   r.setRange(weeks);
-  shoot(&r, "RetentionRangeEditor");
+  pellory::testing::showAndSaveScreenshot(&r, "RetentionRangeEditor");
 }
 
 TEST(DisplayEditors, CommandDialogAndAdvancedOptions) {
@@ -114,7 +108,7 @@ TEST(DisplayEditors, CommandDialogAndAdvancedOptions) {
   PrePostCommandEditorDialog c(&editor);
   c.checkAfter->setChecked(true);
   c.commandText->setText("C:\\scripts\\notify.cmd --job finished");
-  shoot(&c, "PrePostCommandEditorDialog");
+  pellory::testing::showAndSaveScreenshot(&c, "PrePostCommandEditorDialog");
 
   BackupJobAdvancedOptionsWidget w;
   BackupJobAdvancedOptions o;
@@ -123,7 +117,7 @@ TEST(DisplayEditors, CommandDialogAndAdvancedOptions) {
   o.LimitVaultSpeedBps = 5 * 1048576;
   o.UseOnDiskIndexes = true;
   w.setOptions(o, false, 0);
-  shoot(&w, "BackupJobAdvancedOptionsWidget");
+  pellory::testing::showAndSaveScreenshot(&w, "BackupJobAdvancedOptionsWidget");
 }
 
 }  // namespace

@@ -18,12 +18,6 @@
 namespace pellory {
 namespace {
 
-void shoot(QWidget* w, const QString& name) {
-  w->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-  pellory::testing::saveScreenshot(w, name);
-}
-
 TEST(DisplayMongoDB, TheFrameItsTabsAndTheTunnelDialog) {
   MongoDBEngineFrame f(nullptr);
   f.setEngineProps({{"ALL_SETTINGS", R"({"Username":"backup","Password":"pw","AuthenticationDB":"admin",
@@ -33,16 +27,16 @@ TEST(DisplayMongoDB, TheFrameItsTabsAndTheTunnelDialog) {
                     {"ALL_DATABASES", "1"},
                     {"EXCEPT-DATABASE-0", "local"}});
   f.resize(736, 609);
-  shoot(&f, "MongoDBEngineFrame-Authentication");
+  pellory::testing::showAndSaveScreenshot(&f, "MongoDBEngineFrame-Authentication");
   f.mongodbTabArea->setCurrentIndex(1);
-  shoot(&f, "MongoDBEngineFrame-ReplicaSet");
+  pellory::testing::showAndSaveScreenshot(&f, "MongoDBEngineFrame-ReplicaSet");
   f.mongoConnType->setCurrentIndex(1);
   f.mongoSSHRemoteAddress->setText("10.0.0.5");
-  shoot(&f, "MongoDBEngineFrame-SSHTunnel");
+  pellory::testing::showAndSaveScreenshot(&f, "MongoDBEngineFrame-SSHTunnel");
   f.mongodbTabArea->setCurrentIndex(2);
-  shoot(&f, "MongoDBEngineFrame-SSL");
+  pellory::testing::showAndSaveScreenshot(&f, "MongoDBEngineFrame-SSL");
   f.mongodbTabArea->setCurrentIndex(3);
-  shoot(&f, "MongoDBEngineFrame-Advanced");
+  pellory::testing::showAndSaveScreenshot(&f, "MongoDBEngineFrame-Advanced");
 
   SSHTunnelDialog d(&f);
   SSHConnection ssh;
@@ -53,11 +47,11 @@ TEST(DisplayMongoDB, TheFrameItsTabsAndTheTunnelDialog) {
   ssh.SSHCustomAuth_UseKnownHostsFile = true;
   ssh.SSHCustomAuth_KnownHostsFile = "C:/Users/me/.ssh/known_hosts";
   d.load(ssh);
-  shoot(&d, "SSHTunnelDialog");
+  pellory::testing::showAndSaveScreenshot(&d, "SSHTunnelDialog");
 
   AddReplicaMemberDialog member(&f);
   member.replicaMemberText->setText("mongo-c.example:27017");
-  shoot(&member, "AddReplicaMemberDialog");
+  pellory::testing::showAndSaveScreenshot(&member, "AddReplicaMemberDialog");
 }
 
 TEST(DisplayFirstCreationWizard, EveryPage) {

@@ -23,13 +23,6 @@
 namespace pellory {
 namespace {
 
-void shoot(QWidget* w, const QString& name) {
-  w->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-  QTest::qWait(0);
-  pellory::testing::saveScreenshot(w, name);
-}
-
 class DisplaySourceEditor : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,7 +64,7 @@ TEST_F(DisplaySourceEditor, FivePagesOfAFilesAndFoldersItem) {
                          "source-editor-schedule", "source-editor-retention"};
   for (int i = 0; i < 5; ++i) {
     d.showPage(i);
-    shoot(&d, names[i]);
+    pellory::testing::showAndSaveScreenshot(&d, names[i]);
   }
 }
 
@@ -82,14 +75,14 @@ TEST_F(DisplaySourceEditor, SimpleFramesOnTheItemsPage) {
   item.EngineProps = {{"ALL_CRITICAL", "1"}, {"VOLUME-1700000000000", "D:"}, {"TEMPVOLUME", "E:"}};
   SourceEditorDialog d("I1", item);
   d.showPage(1);
-  shoot(&d, "source-editor-windows-system");
+  pellory::testing::showAndSaveScreenshot(&d, "source-editor-windows-system");
   SourceConfig out;
   out.Engine = "engine1/stdout";
   out.Description = "Database dump";
   out.EngineProps = {{"COMMAND", "pg_dumpall -U backup"}, {"SAVEAS", "all.sql"}, {"WORKDIR", ""}};
   SourceEditorDialog o("I2", out);
   o.showPage(1);
-  shoot(&o, "source-editor-program-output");
+  pellory::testing::showAndSaveScreenshot(&o, "source-editor-program-output");
 }
 
 TEST_F(DisplaySourceEditor, PickerWithItsSizeLine) {
@@ -110,7 +103,7 @@ TEST_F(DisplaySourceEditor, PickerWithItsSizeLine) {
   pellory::testing::pickerTick(&p, dir.filePath("Documents/Drafts"), Qt::Unchecked);
   p.treeView->expand(pellory::testing::pickerRow(&p, dir.filePath("Documents")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return p.sizeCalc->text() == "2.43 MB"; })) << p.sizeCalc->text().toStdString();
-  shoot(&p, "file-picker");
+  pellory::testing::showAndSaveScreenshot(&p, "file-picker");
 }
 
 TEST_F(DisplaySourceEditor, CredentialsAndTheLoadFailure) {
@@ -121,7 +114,7 @@ TEST_F(DisplaySourceEditor, CredentialsAndTheLoadFailure) {
   auth.Password = "c2VhbGVk";
   auth.PasswordFormat = 2002;
   c.loadCredentials(auth);
-  shoot(&c, "smb-credentials");
+  pellory::testing::showAndSaveScreenshot(&c, "smb-credentials");
 
   SourceConfig disk;
   disk.Engine = "engine1/windisk";

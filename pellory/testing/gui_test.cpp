@@ -83,4 +83,11 @@ void saveScreenshot(QWidget* widget, const QString& name) {
   EXPECT_TRUE(image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
+void showAndSaveScreenshot(QWidget* widget, const QString& name) {
+  widget->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+  QTest::qWait(0);
+  saveScreenshot(widget, name);
+}
+
 }  // namespace pellory::testing

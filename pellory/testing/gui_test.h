@@ -53,5 +53,7 @@ bool runAndWait(CommandWorker& worker, const CommandInput& input, RunLog* run);
 // Saves the widget's picture as build/screenshots/<name>.png; fails the test when it is
 // blank (one colour) or empty.
 void saveScreenshot(QWidget* widget, const QString& name);
+// Shows the window, waits until it is on screen and laid out, and saves its picture.
+void showAndSaveScreenshot(QWidget* widget, const QString& name);
 
 }  // namespace pellory::testing

@@ -21,12 +21,6 @@
 namespace pellory::vaults {
 namespace {
 
-void shoot(QWidget* w, const QString& name) {
-  w->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-  pellory::testing::saveScreenshot(w, name);
-}
-
 DestinationConfig sampleVault() {
   DestinationConfig d;
   d.Description = "Office NAS";
@@ -80,7 +74,7 @@ TEST(DisplayVaults, EditorTabsAndEveryProviderPage) {
   const char* tabs[] = {"general", "storage", "command", "encryption"};
   for (int i = 0; i < e.tabWidget->count(); ++i) {
     e.tabWidget->setCurrentIndex(i);
-    shoot(&e, QStringLiteral("vault-editor-%1").arg(tabs[i]));
+    pellory::testing::showAndSaveScreenshot(&e, QStringLiteral("vault-editor-%1").arg(tabs[i]));
   }
   e.tabWidget->setCurrentIndex(1);
   DestinationLocationFrame* f = e.locationFrame;
@@ -89,10 +83,10 @@ TEST(DisplayVaults, EditorTabsAndEveryProviderPage) {
     QString name = f->stackedWidget->currentWidget()->objectName();
     if (f->stackedWidget->currentWidget() == f->pageOpenstack) {
       f->opsTabArea->setCurrentIndex(1);
-      shoot(&e, "vault-location-pageOpenstack-advanced");
+      pellory::testing::showAndSaveScreenshot(&e, "vault-location-pageOpenstack-advanced");
       f->opsTabArea->setCurrentIndex(0);
     }
-    shoot(&e, QStringLiteral("vault-location-%1").arg(name));
+    pellory::testing::showAndSaveScreenshot(&e, QStringLiteral("vault-location-%1").arg(name));
   }
 }
 
@@ -104,7 +98,7 @@ TEST(DisplayVaults, SpanTargetDialog) {
   l.SFTPUsername = "backup";
   l.SFTPAuthMode = 1;
   d.setLocation(l);
-  shoot(&d, "vault-span-target-dialog");
+  pellory::testing::showAndSaveScreenshot(&d, "vault-span-target-dialog");
 }
 
 TEST(DisplayVaults, RequestDialogAndBucketBrowser) {
@@ -112,7 +106,7 @@ TEST(DisplayVaults, RequestDialogAndBucketBrowser) {
   CommandOutput providers;
   providers.stdoutBytes = R"j({"p1":"Example Cloud (Europe)","p2":"Example Cloud (US)"})j";
   r.onRecievedDestinationInformation(providers);
-  shoot(&r, "vault-request-dialog");
+  pellory::testing::showAndSaveScreenshot(&r, "vault-request-dialog");
 
   B2BucketBrowserDialog b(nullptr, "id", "key");
   b.setReady(true);
@@ -121,9 +115,9 @@ TEST(DisplayVaults, RequestDialogAndBucketBrowser) {
     row->setText(0, name);
   }
   b.treeWidget->setCurrentItem(b.treeWidget->topLevelItem(0));
-  shoot(&b, "vault-b2-bucket-browser");
+  pellory::testing::showAndSaveScreenshot(&b, "vault-b2-bucket-browser");
   b.setReady(false);
-  shoot(&b, "vault-b2-bucket-browser-busy");
+  pellory::testing::showAndSaveScreenshot(&b, "vault-b2-bucket-browser-busy");
 }
 
 }  // namespace
