@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "bench/gui_bench_main.h"
 #include "pellory/commandworker.h"
 #include "pellory/mainwindow/jobhistory.h"
 #include "pellory/mainwindow/joblog.h"
@@ -140,13 +141,8 @@ BENCHMARK(BM_SnapshotFolderOf100000Entries)->Unit(benchmark::kMillisecond)->Iter
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  pellory::initCore();
-  pellory::ProfileManager::instance()->credentials =
-      pellory::SessionCredentials{"bench", "pw", "https://127.0.0.1:1/", false, "en_US"};
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return pellory::bench::runGuiBenchmarks(argc, argv, [] {
+    pellory::ProfileManager::instance()->credentials =
+        pellory::SessionCredentials{"bench", "pw", "https://127.0.0.1:1/", false, "en_US"};
+  });
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <random>
 
+#include "bench/gui_bench_main.h"
 #include "pellory/commandworker.h"
 #include "pellory/linebuffer.h"
 #include "pellory/mainwindow/mainwindow.h"
@@ -129,12 +130,4 @@ BENCHMARK(BM_ListenerBesideSplitting)->Unit(benchmark::kMillisecond)->Iterations
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  pellory::initCore();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return pellory::bench::runGuiBenchmarks(argc, argv); }

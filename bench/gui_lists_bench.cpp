@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "bench/gui_bench_main.h"
 #include "pellory/commandworker.h"
 #include "pellory/editors/scheduletexts.h"
 #include "pellory/mainwindow/mainwindow.h"
@@ -134,12 +135,7 @@ BENCHMARK(BM_NextScheduleTrigger10k)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   setenv("TZ", "Europe/Berlin", 1);
   tzset();
-  QApplication app(argc, argv);
-  pellory::initCore();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
+  return pellory::bench::runGuiBenchmarks(argc, argv);
 }

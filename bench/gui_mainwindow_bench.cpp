@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "bench/gui_bench_main.h"
 #include "pellory/commandworker.h"
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/profilemanager.h"
@@ -78,11 +79,4 @@ BENCHMARK(BM_SignInReplyToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  pellory::initCore();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+int main(int argc, char** argv) { return pellory::bench::runGuiBenchmarks(argc, argv); }

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "bench/gui_bench_main.h"
 #include "pellory/commandworker.h"
 #include "pellory/profilemanager.h"
 #include "pellory/vaults/restorewizard.h"
@@ -125,11 +126,4 @@ BENCHMARK(BM_SearchResultOf100000)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  pellory::initCore();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+int main(int argc, char** argv) { return pellory::bench::runGuiBenchmarks(argc, argv); }

@@ -278,6 +278,16 @@ TEST_F(DisplayShell, BackgroundSignInTrayAndASecondInstance) {
 class DisplayShellJob : public DisplayShell {
  protected:
   const char* timeScale() const override { return "1"; }
+  // The local service signed in to the test server, and the GUI started and signed in
+  // through it with its main window on screen.
+  void startSignedInGui() {
+    ASSERT_TRUE(service->start());
+    ASSERT_TRUE(service->signInUnlocked(QString::fromStdString(srv.URL()), "user01", "secret"));
+    app = std::make_unique<QuarnQT>(QStringList{"pellory"}, recordingHooks(recorded));
+    app->startFence();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow));
+  }
 };
 
 TEST_F(DisplayShellJob, AJobOfTheServerGetsItsRowAndEnds) {
@@ -291,13 +301,7 @@ TEST_F(DisplayShellJob, AJobOfTheServerGetsItsRowAndEnds) {
                                           R"("BackupRules":{"R1":{"Source":"S1","Destination":"V1"}}})")
                                .arg(vault)
                                .toStdString());
-  ASSERT_TRUE(service->start());
-  ASSERT_TRUE(service->signInUnlocked(QString::fromStdString(srv.URL()), "user01", "secret"));
-
-  app = std::make_unique<QuarnQT>(QStringList{"pellory"}, recordingHooks(recorded));
-  app->startFence();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow));
+  ASSERT_NO_FATAL_FAILURE(startSignedInGui());
   // The dispatcher that the delegate keeps running has logged in to the server.
   ASSERT_TRUE(QTest::qWaitFor([&] {
     const auto sessions = stream.Sessions();
@@ -379,13 +383,8 @@ TEST_F(DisplayShellJob, TheServersJobsRunUnderTheirItemAndTheNextOneClearsTheFin
     "MaximumDevices":3})")
                                .arg(gate, folder.file("vault"), me)
                                .toStdString());
-  ASSERT_TRUE(service->start());
-  ASSERT_TRUE(service->signInUnlocked(QString::fromStdString(srv.URL()), "user01", "secret"));
-  app = std::make_unique<QuarnQT>(QStringList{"pellory"}, recordingHooks(recorded));
-  app->startFence();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait));
+  ASSERT_NO_FATAL_FAILURE(startSignedInGui());
   MainWindow* w = app->mainWindow;
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
   w->resize(1000, 640);
   QByteArray relayed;
   QObject::connect(app->dispatcherWorker, &CommandWorker::gotStdout, [&](const QByteArray& c) { relayed += c; });
@@ -531,13 +530,8 @@ TEST_F(DisplayShellJob, TheBackupWizardStartsTheJobThroughTheLocalService) {
                                           R"("LocalcopyPath":"%2"}}})")
                                .arg(folder.file("archive"), folder.file("vault"))
                                .toStdString());
-  ASSERT_TRUE(service->start());
-  ASSERT_TRUE(service->signInUnlocked(QString::fromStdString(srv.URL()), "user01", "secret"));
-  app = std::make_unique<QuarnQT>(QStringList{"pellory"}, recordingHooks(recorded));
-  app->startFence();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait));
+  ASSERT_NO_FATAL_FAILURE(startSignedInGui());
   MainWindow* w = app->mainWindow;
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
   ASSERT_TRUE(QTest::qWaitFor([&] {
     const auto sessions = stream.Sessions();
     return !sessions.empty() && sessions.back().LoginSeen && !sessions.back().Ended;
