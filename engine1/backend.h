@@ -85,6 +85,9 @@ class Backend : public StatLister {
   // Turns on a local cache of whole data files; false when the storage cannot or need
   // not be cached.
   virtual bool MaybeEnableCaching() = 0;
+  // Whether every load is a round trip to a service, so that few large requests beat
+  // many small ones; false for a folder on this machine or the network.
+  virtual bool RoundTrips() { return false; }
   virtual Error Remove(const Context& ctx, const Handle& h) = 0;
   // Stores the whole content as the file, complete or not at all; the buffer may be
   // read more than once.

@@ -61,7 +61,7 @@ Error RestoreContent(const Context& ctx, const std::vector<ID>& content, BlobLoa
 }
 
 ContentReadAhead::ContentReadAhead(const Context& ctx, BlobLoader& source, ReadAheadLimits limits)
-    : source_(source), budget_(std::max<uint64_t>(limits.Bytes, 1)) {
+    : source_(source), limits_(limits), budget_(std::max<uint64_t>(limits.Bytes, 1)) {
   auto [c, cancel] = lib::context::WithCancel(ctx);
   ctx_ = c;
   cancel_ = cancel;
@@ -108,7 +108,15 @@ std::unique_ptr<ContentReadAhead::Item> ContentReadAhead::Queue(const std::vecto
 bool ContentReadAhead::workReadyLocked() {
   while (next_ < base_ + slots_.size() && slot(next_).state != State::Queued) next_++;
   if (next_ >= base_ + slots_.size()) return false;
-  return reserved_ == 0 || next_ == base_ || reserved_ + slot(next_).reserved <= budget_;
+  if (!(reserved_ == 0 || next_ == base_ || reserved_ + slot(next_).reserved <= budget_)) return false;
+  if (!limits_.Gather || next_ == base_ || waiters_ > 0) return true;
+  // Gathering: a worker that took each slot as soon as it was queued would load a
+  // spread-out tree nearly one blob per request, where a remote vault pays for every
+  // request. Once as many slots wait unclaimed as are loaded or loading ahead of the
+  // writer, half of what the writer has ahead is still to load, and the loads start.
+  const uint64_t ahead = next_ - base_;
+  const uint64_t backlog = base_ + slots_.size() - next_;
+  return backlog >= ahead || backlog >= limits_.BatchWindow;
 }
 
 // Waking a worker costs about as much as loading a small blob, so sleeping workers
@@ -224,7 +232,7 @@ void ContentReadAhead::worker() {
   }
 }
 
-// The first queued slot, and with it the queued slots within the next kBatchWindow
+// The first queued slot, and with it the queued slots within the next BatchWindow
 // whose blobs are stored in the same pack. The backup fills several packs at once, so
 // the blobs of neighbouring files lie in different packs: taking only an unbroken run
 // would load a spread-out tree nearly one blob per request. A slot is taken ahead of
@@ -246,12 +254,12 @@ std::vector<uint64_t> ContentReadAhead::claimLocked() {
   if (!place) return seqs;
   uint64_t stored = place->Length;
   uint64_t skipped = 0;  // reserved by the queued slots passed over
-  const uint64_t end = std::min<uint64_t>(base_ + slots_.size(), first + 1 + kBatchWindow);
-  for (uint64_t seq = first + 1; seq < end && seqs.size() < kMaxBatchBlobs; ++seq) {
+  const uint64_t end = std::min<uint64_t>(base_ + slots_.size(), first + 1 + limits_.BatchWindow);
+  for (uint64_t seq = first + 1; seq < end && seqs.size() < limits_.BatchBlobs; ++seq) {
     Slot& n = slot(seq);
     if (n.state != State::Queued) continue;
     if (reserved_ + skipped + n.reserved > budget_) break;
-    if (n.place && n.place->Pack == place->Pack && stored + n.place->Length <= kMaxBatchBytes) {
+    if (n.place && n.place->Pack == place->Pack && stored + n.place->Length <= limits_.BatchBytes) {
       stored += n.place->Length;
       claim(seq);
     } else {

@@ -81,17 +81,26 @@ struct ReadAheadLimits {
   // reserved before its load (as the most it can be: its item's size, at most one
   // chunk) and cut to its real length once loaded, so the bound holds for any data.
   uint64_t Bytes = 64u << 20;
+  // One load takes the next queued blob and the queued blobs stored in the same pack
+  // among the BatchWindow slots after it, up to BatchBlobs of them and BatchBytes stored
+  // bytes: a remote vault sees one request per batch (its nearby ranges joined).
+  size_t BatchBlobs = 16;
+  uint64_t BatchBytes = 4u << 20;
+  uint64_t BatchWindow = 1024;
+  // Loads wait for a batch worth taking while the writer still has blobs in hand (see
+  // workReadyLocked). Off, each slot loads as soon as a worker is free, which suits a
+  // local folder, where a request costs little and a large batch only makes the writer
+  // wait for its last blob.
+  bool Gather = false;
+
+  // For a vault where every request is a round trip: few large requests.
+  static ReadAheadLimits Remote() {
+    return ReadAheadLimits{.BatchBlobs = 256, .BatchBytes = 16u << 20, .BatchWindow = 4096, .Gather = true};
+  }
 };
 
 // The largest plaintext a data blob can have (the chunker's largest chunk).
 inline constexpr uint64_t kMaxDataBlobSize = 8u << 20;
-// One load of the read-ahead takes the next queued blob and the queued blobs stored in
-// the same pack among the kBatchWindow slots after it, up to this many and this many
-// stored bytes: a remote vault sees one request per batch (its nearby ranges joined),
-// and the batches stay small enough that the workers still load side by side.
-inline constexpr size_t kMaxBatchBlobs = 16;
-inline constexpr uint64_t kMaxBatchBytes = 4u << 20;
-inline constexpr uint64_t kBatchWindow = 1024;
 
 // Loads the data blobs of queued items ahead of their writer, on a fixed pool of
 // workers, in the order they were queued and within the byte bound. A writer takes
@@ -148,6 +157,7 @@ class ContentReadAhead {
   std::optional<Result<std::vector<uint8_t>>> take(const Context& ctx, uint64_t seq, const ID& id);
 
   BlobLoader& source_;
+  const ReadAheadLimits limits_;
   Context ctx_;
   lib::context::CancelFunc cancel_;
   uint64_t budget_;

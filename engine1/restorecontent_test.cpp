@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -345,7 +346,7 @@ TEST(ContentReadAhead, BatchesTheUpcomingBlobsOfOnePackAcrossItems) {
     }
     std::set<ID> seen;
     for (const auto& batch : src.batches) {
-      EXPECT_LE(batch.size(), kMaxBatchBlobs);
+      EXPECT_LE(batch.size(), ReadAheadLimits{}.BatchBlobs);
       for (const ID& id : batch) {
         EXPECT_EQ(src.packOf.at(id), src.packOf.at(batch.front())) << "a batch spans packs";
         EXPECT_TRUE(seen.insert(id).second) << "a blob loaded twice";
@@ -353,7 +354,8 @@ TEST(ContentReadAhead, BatchesTheUpcomingBlobsOfOnePackAcrossItems) {
     }
     if (c.bound >= c.items * (c.blobSize + 1)) {
       // With room for all: full batches but for the last of each pack.
-      const size_t most = 1 + (c.items + kMaxBatchBlobs - 1) / kMaxBatchBlobs + c.packs;
+      const size_t per = ReadAheadLimits{}.BatchBlobs;
+      const size_t most = 1 + (c.items + per - 1) / per + c.packs;
       EXPECT_LE(static_cast<size_t>(src.Requests()), most) << src.batches.size() << " batches";
     } else {
       // A full bound lets a blob in for each one taken, but the first batches still
@@ -363,6 +365,45 @@ TEST(ContentReadAhead, BatchesTheUpcomingBlobsOfOnePackAcrossItems) {
     // One blob more than the bound: the writer's take gives its share back before
     // this test counts it taken.
     EXPECT_LE(src.mostOutstanding, c.bound + c.blobSize + 1);
+  }
+}
+
+// The restore queues items as its writer takes them, a bounded window ahead. Loading
+// each slot as soon as it is queued would make one request per item of a spread-out
+// tree; gathering waits until half of what the writer has ahead is unclaimed, so each
+// load takes the pack's share of half a window. The writer here takes an item only
+// once its blob is loaded (it never waits), as when the loads keep up; every item
+// still gets its own bytes, in turn.
+TEST(ContentReadAhead, GatheringLoadsAWindowsShareOfEachPackAtOnce) {
+  constexpr size_t kPacks = 4, kItems = 400, kWindow = 64;
+  for (bool gather : {false, true}) {
+    SCOPED_TRACE(gather ? "gathering" : "eager");
+    PackedSource src(kPacks);
+    std::vector<ID> ids;
+    for (size_t i = 0; i < kItems; ++i) ids.push_back(src.AddPacked(i, 100));
+    ReadAheadLimits limits{.Workers = 4, .Gather = gather};
+    ContentReadAhead ahead(Context::Background(), src, limits);
+    std::vector<std::unique_ptr<ContentReadAhead::Item>> queued;
+    size_t next = 0;
+    auto queueUpTo = [&](size_t n) {
+      for (; next < std::min(n, kItems); ++next) queued.push_back(ahead.Queue({ids[next]}, 101));
+    };
+    queueUpTo(kWindow);
+    Context ctx = Bounded();
+    for (size_t i = 0; i < kItems; ++i) {
+      ASSERT_TRUE(src.WaitFor([&] {
+        return std::find(src.asked.begin(), src.asked.end(), ids[i]) != src.asked.end() && src.returned == src.asked.size();
+      })) << i;
+      auto got = queued[i]->LoadBlob(ctx, DataBlob, ids[i]);
+      ASSERT_TRUE(got) << i << ": " << got.error().Text();
+      EXPECT_EQ(*got, src.byID.at(ids[i])) << i;
+      queued[i].reset();
+      queueUpTo(i + 1 + kWindow);
+    }
+    if (gather) {
+      // Half a window holds kWindow / 2 / kPacks blobs of each pack.
+      EXPECT_LE(src.Requests(), static_cast<int>(kItems / (kWindow / 2 / kPacks) + kPacks * 4)) << src.batches.size();
+    }
   }
 }
 

@@ -79,6 +79,8 @@ Result<std::unique_ptr<lib::io::ReadCloser>> Backend::LoadStream(const Context& 
   return Loc()->LoadStream(ctx, *path, off, length);
 }
 
+bool Backend::RoundTrips() { return !dynamic_cast<libquarn::storage::local::Local*>(Loc().get()); }
+
 bool Backend::MaybeEnableCaching() {
   auto cur = Loc();
   if (dynamic_cast<libquarn::storage::local::Local*>(cur.get())) return false;

@@ -41,6 +41,7 @@ class Backend final : public engine1::Backend {
   // is put over the location once (a later call finds it in place) and, until
   // StopNewCachedWrites, takes in every path under "data/" that passes through it.
   bool MaybeEnableCaching() override;
+  bool RoundTrips() override;
   Error Remove(const Context& ctx, const Handle& h) override;
   Error Save(const Context& ctx, const Handle& h, lib::quantumbuffer::QuantumBuffer& buf) override;
   Result<libquarn::storage::common::FileInfo> Stat(const Context& ctx, const Handle& h) override;

@@ -70,6 +70,7 @@ class HeldWritesBackend final : public engine1::Backend {
     return inner_->LoadStream(ctx, h, off, length);
   }
   bool MaybeEnableCaching() override { return inner_->MaybeEnableCaching(); }
+  bool RoundTrips() override { return inner_->RoundTrips(); }
   Error Remove(const Context& ctx, const Handle& h) override;
   Error Save(const Context& ctx, const Handle& h, lib::quantumbuffer::QuantumBuffer& buf) override;
   Result<libquarn::storage::common::FileInfo> Stat(const Context& ctx, const Handle& h) override;

@@ -141,7 +141,7 @@ TEST_F(RepositoryTest, ReadAheadLoadsTheBlobsOfAPackInBatches) {
   };
   const int blobs = kItems * kPerItem;
   // Each request holds up to the batch's bytes; runs also end where a pack does.
-  const int most = static_cast<int>(blobs * kBlobSize / kMaxBatchBytes + packs + kItems) + 1;
+  const int most = static_cast<int>(blobs * kBlobSize / ReadAheadLimits{}.BatchBytes + packs + kItems) + 1;
   int requests = restoreAll();
   EXPECT_LE(requests, most) << blobs << " blobs in " << packs << " packs";
   EXPECT_EQ(be_->Calls(Op::Load, DataFile), 0);

@@ -484,8 +484,12 @@ Error Restorer::RestoreTo(const Context& ctx, const libquarn::RestoreJobAdvanced
   // overlap with the writes of earlier ones.
   Error e;
   {
-    engine1::ContentReadAhead ahead(ctx, direct_, readAhead);
-    lib::sync::Channel<Pending> pending(std::max<size_t>(readAheadItems, 1));
+    const bool remote = repo_.Backend().RoundTrips();
+    engine1::ContentReadAhead ahead(ctx, direct_,
+                                    readAhead.value_or(remote ? engine1::ReadAheadLimits::Remote()
+                                                              : engine1::ReadAheadLimits{}));
+    lib::sync::Channel<Pending> pending(
+        std::max<size_t>(readAheadItems.value_or(remote ? kRemoteReadAheadItems : kReadAheadItems), 1));
     std::thread writer([&] {
       writeItems(ctx, pending, target);
       // Whatever the walk still hands over (only when cancelled) is dropped.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -70,11 +71,14 @@ class Restorer {
   // Where the per-item error lines go (standard error by default).
   std::function<void(const std::string&)> errOut;
 
-  // How far content is loaded ahead of the item being restored.
-  engine1::ReadAheadLimits readAhead;
-  // Items handed from the walk to the restoring task ahead of it.
-  size_t readAheadItems = kReadAheadItems;
+  // How far content is loaded ahead of the item being restored; unset, the vault's
+  // kind chooses (ReadAheadLimits::Remote for one whose loads are round trips).
+  std::optional<engine1::ReadAheadLimits> readAhead;
+  // Items handed from the walk to the restoring task ahead of it; unset, the vault's
+  // kind chooses: a remote one's batches are taken from a longer queue.
+  std::optional<size_t> readAheadItems;
   static constexpr size_t kReadAheadItems = 512;
+  static constexpr size_t kRemoteReadAheadItems = 2048;
   static constexpr size_t kWalkAhead = 256;
   // How many files and folders a restore into a folder works on at once (each item is
   // still finished and reported in walk order); 1 restores one item at a time.
