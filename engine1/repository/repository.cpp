@@ -69,10 +69,15 @@ engine1::ID Packer::HashSoFar() const { return IDFromHash(hw_->Sum()); }
 
 Result<PackerPtr> packerManager::takePacker(BlobType t, uint64_t length) {
   std::lock_guard l(pm_);
-  for (auto it = packers_.begin(); it != packers_.end(); ++it) {
+  // The packer given back last: while saves seldom overlap, the blobs go into one pack
+  // after another in the order they come, rather than in turn into every pack that a
+  // moment of overlap opened. A pack then holds the chunks of neighbouring files, which
+  // a restore reads in few large requests, and full packs reach the storage one by one
+  // from the start of the backup on.
+  for (auto it = packers_.rbegin(); it != packers_.rend(); ++it) {
     if ((*it)->Type() == t && (*it)->Size() + length < kMaxPackSize) {
       PackerPtr p = std::move(*it);
-      packers_.erase(it);
+      packers_.erase(std::next(it).base());
       return p;
     }
   }
