@@ -515,6 +515,27 @@ TEST_F(RepositoryTest, PackerManagerLimits) {
   EXPECT_EQ(TempFiles(), 0u);
 }
 
+// Two saves that overlapped once left two open packs; the saves after them, one at a
+// time, fill the pack given back last rather than both in turn, so that a pack holds
+// neighbouring chunks (what a restore then reads in one request).
+TEST_F(RepositoryTest, BlobsFillThePackGivenBackLastNotEveryOpenPackInTurn) {
+  InitRepo();
+  auto a = repo_->takePacker(DataBlob, 10);
+  auto b = repo_->takePacker(DataBlob, 10);  // a is out: a second pack
+  ASSERT_TRUE(a && b);
+  Packer* last = b->get();
+  repo_->insertPacker(std::move(*a));
+  repo_->insertPacker(std::move(*b));
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, Data("n" + std::to_string(i)), false));
+  EXPECT_EQ(repo_->countPacker(), 2u);
+  auto again = repo_->takePacker(DataBlob, 10);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->get(), last);
+  EXPECT_EQ((*again)->Count(), 6u);
+  repo_->insertPacker(std::move(*again));
+  ASSERT_FALSE(repo_->Flush(Bg()));
+}
+
 TEST_F(RepositoryTest, FailedUploadLeavesBlobsUnindexedAndNoTempFile) {
   InitRepo();
   ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, Data("a"), true));
