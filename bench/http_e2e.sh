@@ -7,6 +7,8 @@
 #   server   the server's storage API as the project's test storage server serves it
 #            (build/tests/helpers/storage_server_helper, the test backup server's
 #            storage side, which takes any bucket here)
+#   local    for scale: a local-folder vault, beside cp copying the same pack files;
+#            what torvik itself needs for the tree, the floor of every remote row
 # Rows for each service, in pairs taken in turn so that both sides meet the same load:
 #   backup   torvik's first backup of the tree into a new vault / curl putting the pack
 #            files of that backup with 8 connections
@@ -15,11 +17,11 @@
 # Every command of both sides runs under "nice -n 10 ionice -c2 -n7" (the engine's own
 # priority); each row shows the load average at its start. Figures: median and minimum
 # wall seconds, median CPU seconds (user+sys) of each side, and the median of the
-# per-pair ratios torvik/curl (the goal is at most 1.3). curl's CPU does not count the
-# service's, and neither does torvik's.
+# per-pair ratios torvik/curl (the goal is at most 1.3), also with torvik's 800 ms lock
+# wait taken out. curl's CPU does not count the service's, and neither does torvik's.
 #
 # Usage: bench/http_e2e.sh [total-MB] [files] [runs] [services]
-#   defaults 2000 100000 3 "s3 azure server": the tree is TOTAL_MB in FILES files of
+#   defaults 2000 100000 3 "local s3 azure server": the tree is TOTAL_MB in FILES files of
 #   1-100 KiB, log-uniform, half random and half text (bench/gen_tree.py home).
 # QUARN_BENCH_DIR keeps the generated tree between calls.
 set -euo pipefail
@@ -28,7 +30,10 @@ build=${QUARN_BUILD_DIR:-$root/build}
 total_mb=${1:-2000}
 files=${2:-100000}
 runs=${3:-3}
-services=${4:-s3 azure server}
+services=${4:-local s3 azure server}
+# Every engine verb waits this long after writing its lock file (the lock protocol);
+# the "-lock" column is the ratio with that wait taken out of torvik's time.
+lock_wait=0.8
 . "$root/bench/remote_common.sh"
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 wait_port() {  # port, pid
@@ -57,16 +62,18 @@ timed() {  # NAME SIDE CMD...: appends "wall cpu load" to $work/NAME.SIDE
 }
 report() {
   local name=$1
-  paste -d' ' "$work/$name.t" "$work/$name.c" | awk -v name="$name" '
+  paste -d' ' "$work/$name.t" "$work/$name.c" | awk -v name="$name" -v lock="$lock_wait" '
     function med(a, n,   i, j, t) { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
       return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
     function mn(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] < m) m = a[i]; return m }
-    { n++; tw[n] = $1; tc[n] = $2; ld[n] = $3; cw[n] = $4; cc[n] = $5; r[n] = $1 / ($4 > 0.01 ? $4 : 0.01) }
-    END { printf "%-16s %6.1f %6.1f %6.1f | %6.1f %6.1f %6.1f | %5.2f | %5.1f\n", name,
-      med(tw, n), mn(tw, n), med(tc, n), med(cw, n), mn(cw, n), med(cc, n), med(r, n), med(ld, n) }'
+    { n++; tw[n] = $1; tc[n] = $2; ld[n] = $3; cw[n] = $4; cc[n] = $5; d = ($4 > 0.01 ? $4 : 0.01)
+      r[n] = $1 / d; rl[n] = ($1 - lock) / d }
+    END { printf "%-16s %6.1f %6.1f %6.1f | %6.1f %6.1f %6.1f | %5.2f | %6.2f | %5.1f\n", name,
+      med(tw, n), mn(tw, n), med(tc, n), med(cw, n), mn(cw, n), med(cc, n), med(r, n), med(rl, n), med(ld, n) }'
 }
 
 # ---- the services ----
+start_local() { rm -rf "$work/local"; mkdir -p "$work/local"; }
 start_s3() {
   s3_port=$(free_port)
   rm -rf "$work/s3rver"
@@ -111,6 +118,7 @@ repo_of() {  # service, run
   case $1 in
     s3) printf '{"DestinationType":1000,"S3Server":"127.0.0.1:%s","S3UsesTLS":false,"S3AccessKey":"S3RVER","S3SecretKey":"S3RVER","S3BucketName":"vault-%s","S3Subdir":"v","S3UsesV2Signing":false}' "$s3_port" "$2" ;;
     azure) printf '{"DestinationType":1005,"AZBAccountName":"%s","AZBAccountKey":"%s","AZBContainer":"vault-%s","AZBRealm":"http://localhost:%s","AZBPrefix":"v"}' "$az_account" "$az_key" "$2" "$az_port" ;;
+    local) printf '{"DestinationType":1002,"LocalcopyPath":"%s"}' "$work/local/vault-$2" ;;
     server) printf '{"DestinationType":1003,"QuarnServer":"http://127.0.0.1:%s/","QuarnBucket":"vault-%s","QuarnBucketKey":"vault-key"}' "$server_port" "$2" ;;
   esac
 }
@@ -169,6 +177,7 @@ for svc in $services; do
     case $svc in
       s3) pdir=$work/s3rver/vault-$i/v/data ;;
       server) pdir=$work/storage/vault-$i/data ;;
+      local) pdir=$work/local/vault-$i/data ;;
       azure) pdir= ;;
     esac
     if [ -n "$pdir" ]; then
@@ -190,24 +199,37 @@ for svc in $services; do
     fi
     [ "$svc" = s3 ] && curl -fsS -X PUT "http://127.0.0.1:$s3_port/copy-$i" > /dev/null
     [ "$svc" = azure ] && curl -fsS -X PUT "http://127.0.0.1:$az_port/$az_account/copy-$i?restype=container&$sas" > /dev/null
-    curl_config "$svc" put "$work/packs" "$i" > "$work/put.cfg"
-    curl_config "$svc" get "$work/got" "$i" > "$work/get.cfg"
-    timed "$svc-backup" c "${CURL[@]}" -K "$work/put.cfg"
+    if [ "$svc" = local ]; then
+      PUT=("${PRIO[@]}" cp -r "$work/packs" "$work/local/copy-$i")
+      GET=("${PRIO[@]}" cp -r "$work/local/copy-$i" "$work/got")
+    else
+      curl_config "$svc" put "$work/packs" "$i" > "$work/put.cfg"
+      curl_config "$svc" get "$work/got" "$i" > "$work/get.cfg"
+      PUT=("${CURL[@]}" -K "$work/put.cfg")
+      GET=("${CURL[@]}" -K "$work/get.cfg")
+    fi
+    timed "$svc-backup" c "${PUT[@]}"
 
     rm -rf "$work/out"
     timed "$svc-restore" t "${TV[@]}" engine restore -RestoreDestPath "$work/out" -- "$id"
     same_tree "$src" "$work/out/$(basename "$src")"
     rm -rf "$work/out"
-    timed "$svc-restore" c "${CURL[@]}" -K "$work/get.cfg"
+    timed "$svc-restore" c "${GET[@]}"
     same_tree "$work/packs" "$work/got"
     du -sm --apparent-size "$work/packs" | cut -f1 > "$work/$svc.packs-mb"
     rm -rf "$work/packs" "$work/got"
+    # This run's vault and copy are not read again: their room is given back.
+    case $svc in
+      local) rm -rf "$work/local/vault-$i" "$work/local/copy-$i" ;;
+      s3) rm -rf "$work/s3rver/vault-$i" "$work/s3rver/copy-$i" ;;
+      server) rm -rf "$work/storage/vault-$i" "$work/storage/copy-$i" ;;
+    esac
   done
 done
 
-echo "$(nproc) cores; $runs pairs per row; $(curl --version | head -1 | cut -d' ' -f1-2)"
+echo "$(nproc) cores; $runs pairs per row; copy: $(curl --version | head -1 | cut -d' ' -f1-2) -Z with 8 connections, cp -r for the local folder"
 echo "tree: $files files, $(du -sm --apparent-size "$src" | cut -f1) MB; both sides under: ${PRIO[*]}"
-printf '%-16s %-20s | %-20s | %5s | %5s\n' "" "torvik: s med, min, cpu" "curl -Z 8: med, min, cpu" "t/c" "load"
+printf '%-16s %-20s | %-20s | %5s | %6s | %5s\n' "" "torvik: s med, min, cpu" "copy: s med, min, cpu" "t/c" "-lock" "load"
 for svc in $services; do
   echo "$svc (packs: $(cat "$work/$svc.packs-mb") MB)"
   report "$svc-backup"
