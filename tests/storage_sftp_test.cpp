@@ -365,6 +365,29 @@ TEST_F(SftpStorage, RefusedSessionChannelIsAnError) {
   EXPECT_NE(r.error().Text().find("ssh: cannot open a session channel: "), std::string::npos) << r.error().Text();
 }
 
+// The client asks for AES-GCM first; a server that offers only other ciphers still
+// gets one it has, and the bytes go both ways unchanged.
+TEST_F(SftpStorage, ServersWithoutTheFirstChoiceOfCipherStillServe) {
+  for (const char* ciphers : {"chacha20-poly1305@openssh.com", "aes128-ctr", "aes256-gcm@openssh.com"}) {
+    SCOPED_TRACE(ciphers);
+    std::string why;
+    auto only = Sshd::Start(why, {{"Ciphers", ciphers}});
+    if (!only) GTEST_SKIP() << why;
+    std::string base = work_ / (std::string("cipher-") + ciphers);
+    Settings s = KeySettings(base);
+    s.SFTPServer = only->HostPort();
+    s.SFTPCustomAuth_KnownHostsFile = only->KnownHosts();
+    s.SFTPPrivateKey = only->PrivateKey();
+    auto b = OpenIt(s);
+    ASSERT_TRUE(b) << b.error().Text();
+    Buffer one("sealed either way");
+    ASSERT_FALSE((*b)->Save(kBg, base + "/one", *one.qb, base + "/tmp"));
+    auto got = (*b)->LoadFull(kBg, base + "/one");
+    ASSERT_TRUE(got) << got.error().Text();
+    EXPECT_EQ(std::string(got->begin(), got->end()), "sealed either way");
+  }
+}
+
 TEST_F(SftpStorage, ReconnectsAfterTheServerDropsTheSession) {
   auto logger = std::make_shared<RecordingLogger>();
   lib::log::SetLogger(logger);

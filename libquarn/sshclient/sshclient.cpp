@@ -67,6 +67,13 @@ Result<std::shared_ptr<Session>> Session::Dial(const std::string& address, const
   // Requests are small and answered one by one: no waiting to fill a segment.
   int nodelay = 1;
   ssh_options_set(s->s_, SSH_OPTIONS_NODELAY, &nodelay);
+  // AES-GCM first: with the processor's AES instructions it seals a vault's packs at a
+  // fraction of the CPU of the library's default first choice, and every server of the
+  // last decade offers it; the rest of the list is the usual one, for the others.
+  static constexpr const char* kCiphers =
+      "aes128-gcm@openssh.com,aes256-gcm@openssh.com,chacha20-poly1305@openssh.com,aes256-ctr,aes192-ctr,aes128-ctr";
+  ssh_options_set(s->s_, SSH_OPTIONS_CIPHERS_C_S, kCiphers);
+  ssh_options_set(s->s_, SSH_OPTIONS_CIPHERS_S_C, kCiphers);
   ssh_options_set(s->s_, SSH_OPTIONS_KNOWNHOSTS, "/dev/null");
   ssh_options_set(s->s_, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null");
   if (ssh_connect(s->s_) != SSH_OK) return Fail(errors::Errorf("ssh: connect to %s: %s", address, s->lastError()));
