@@ -82,8 +82,8 @@ Result<std::unique_ptr<lib::io::ReadCloser>> Backend::LoadStream(const Context& 
 bool Backend::RoundTrips() { return !dynamic_cast<libquarn::storage::local::Local*>(Loc().get()); }
 
 bool Backend::MaybeEnableCaching() {
+  if (!RoundTrips()) return false;
   auto cur = Loc();
-  if (dynamic_cast<libquarn::storage::local::Local*>(cur.get())) return false;
   if (dynamic_cast<libquarn::storage::tempcache::CacheBackend*>(cur.get())) return true;
   *cachingNewWrites_ = true;
   // The rule holds the flag, not the adapter, so that the layer never outlives what

@@ -1160,29 +1160,6 @@
     </message>
 </context>
 <context>
-    <name>SourceOverviewFrame</name>
-    <message>
-        <source>Frame</source>
-        <translation>Frame</translation>
-    </message>
-    <message>
-        <source>Tasks</source>
-        <translation>Aufgaben</translation>
-    </message>
-    <message>
-        <source>Edit settings</source>
-        <translation>Einstellungen bearbeiten</translation>
-    </message>
-    <message>
-        <source>Backup now</source>
-        <translation>Jetzt sichern</translation>
-    </message>
-    <message>
-        <source>History</source>
-        <translation>Verlauf</translation>
-    </message>
-</context>
-<context>
     <name>ISourceEngine</name>
     <message>
         <source>All databases are already selected for backup.

@@ -1081,29 +1081,6 @@
     </message>
 </context>
 <context>
-    <name>SourceOverviewFrame</name>
-    <message>
-        <source>Frame</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Tasks</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Edit settings</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Backup now</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>History</source>
-        <translation type="unfinished" />
-    </message>
-</context>
-<context>
     <name>ISourceEngine</name>
     <message>
         <source>All databases are already selected for backup.
