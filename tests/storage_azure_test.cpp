@@ -270,9 +270,13 @@ TEST_F(AzureBlob, AFailedBlockLeavesThePreviousContent) {
   auto b = Open("faults");
   ASSERT_TRUE(b);
   ASSERT_FALSE(Save(*b, "data/p", "previous bytes"));
-  std::atomic<int> blocks{0};
+  // The second block of each save is refused, counted for each name apart: a failed
+  // save returns while its other blocks may still be on the way.
+  std::atomic<int> blocks{0}, pBlocks{0}, qBlocks{0};
   proxy_->Intercept = [&](const HttpRequest& r) -> std::optional<HttpReply> {
-    if (r.Method == "PUT" && r.Target.find("comp=block&") != std::string::npos && ++blocks == 2)
+    const bool p = r.Target.find("/data/p?comp=block&") != std::string::npos;
+    const bool q = r.Target.find("/data/q?comp=block&") != std::string::npos;
+    if (r.Method == "PUT" && (p || q) && ++(p ? pBlocks : qBlocks) == 2)
       return HttpReply{403,
                        "<?xml version=\"1.0\" encoding=\"utf-8\"?><Error><Code>AuthorizationFailure</Code>"
                        "<Message>refused</Message></Error>",
@@ -291,7 +295,6 @@ TEST_F(AzureBlob, AFailedBlockLeavesThePreviousContent) {
   EXPECT_EQ(std::string(back->begin(), back->end()), "previous bytes");
 
   // A new name: nothing is left that a listing would show.
-  blocks = 0;
   e = Save(*b, "data/q", big);
   ASSERT_TRUE(e);
   std::vector<std::string> names;
@@ -301,11 +304,12 @@ TEST_F(AzureBlob, AFailedBlockLeavesThePreviousContent) {
   }));
   EXPECT_EQ(names, (std::vector<std::string>{"p"}));
 
-  // 503 is retried: the block goes through on the next attempt.
+  // 503 is retried: the block goes through on the next attempt. (Only this save's
+  // blocks count: a failed save returns while its other blocks may still be on the way.)
   proxy_->Server().ClearLog();
   blocks = 0;
   proxy_->Intercept = [&](const HttpRequest& r) -> std::optional<HttpReply> {
-    if (r.Method == "PUT" && r.Target.find("comp=block") != std::string::npos && ++blocks == 1)
+    if (r.Method == "PUT" && r.Target.find("/data/r?comp=block&") != std::string::npos && ++blocks == 1)
       return HttpReply{503, "", {}};
     return std::nullopt;
   };
