@@ -44,7 +44,7 @@ fi
 libs=()
 if [ "${QUARN_FUZZ_FULL:-0}" != 1 ]; then
   gbuild=${QUARN_BUILD_DIR:-$root/build}
-  QUARN_BUILD_TARGETS="quarn_quarnc quarn_engine1_cmd quarn_engine1 quarn_machineid quarn_libquarn quarn_quarnd quarn_lib" \
+  QUARN_BUILD_TARGETS="quarn_quarnc quarn_engine1_cmd quarn_engine1 quarn_machineid quarn_libquarn quarn_quarnd quarn_lib quarn_pellory" \
     "$root/scripts/build.sh" "$gbuild"
   libs=(-DQUARN_FUZZ_LIBS_DIR="$gbuild")
 fi
@@ -65,7 +65,7 @@ for t in $run; do
   mkdir -p "$corpus" "$crashes" "$root/fuzz/regressions/$t"
   echo "== $t: $seconds s"
   # A parser may use at most 2 GB, and one input may take at most 10 s.
-  if ! ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=0} \
+  if ! ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0} \
      UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
      "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
        -artifact_prefix="$crashes/" "$@" "$corpus" "$root/fuzz/seeds/$t" "$root/fuzz/regressions/$t" \

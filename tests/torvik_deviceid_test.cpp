@@ -1,6 +1,8 @@
 // One computer, one device ID: "torvik cmd" as root and as an unprivileged account, each
 // in a mount namespace of its own whose hardware UUID file only root may read, name the
-// same device to the test backup server.
+// same device to the test backup server. Each runs in the installed layout: the
+// machine-wide registry file in its own place (a folder of the test's mounted there) and
+// the account's own file under its home folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +32,7 @@ constexpr const char* kHardwareUUID = "4C4C4544-0042-3510-8052-B4C04F4E4C32";
 // over the UUID file where the machine has one, else by a folder of the test's own.
 constexpr const char* kMountScript = R"(set -e
 uuid="$1"; shift
+mount --bind "$1" /etc/quarn; shift
 if [ -e /sys/class/dmi/id/product_uuid ]; then
   mount --bind "$uuid" /sys/class/dmi/id/product_uuid
 else
@@ -54,7 +57,26 @@ class DeviceID : public testing::Test {
     uuidFile_ = tmp_ / "product_uuid";
     tests::support::WriteFile(uuidFile_, std::string(kHardwareUUID) + "\n");
     ASSERT_EQ(::chmod(uuidFile_.c_str(), 0400), 0);
+    // The machine-wide file's folder, as an installation leaves it; the place it is
+    // mounted on is made only where the computer has none, and goes again.
+    ASSERT_TRUE(fs::create_directory(machineDir_));
+    ASSERT_EQ(::chmod(machineDir_.c_str(), 0755), 0);
+    std::error_code ec;
+    madeEtc_ = fs::create_directory(kMachineDir, ec);
+    ASSERT_TRUE(fs::is_directory(kMachineDir)) << kMachineDir << ": " << ec.message();
+    for (const char* account : {"root", "nobody"}) {
+      const std::string home = tmp_ / ("home-" + std::string(account));
+      ASSERT_TRUE(fs::create_directory(home));
+      if (std::string(account) == "nobody") ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+      ASSERT_EQ(::chmod(home.c_str(), 0700), 0);
+    }
   }
+  void TearDown() override {
+    if (madeEtc_) ::rmdir(kMachineDir);
+  }
+
+  // The account's own registry file.
+  std::string OwnFile(const std::string& account) { return tmp_ / ("home-" + account) + "/.config/quarn/registry.json"; }
 
   // The DeviceID that one "check-auth" of the account sent.
   std::string DeviceIDAs(const std::string& account) {
@@ -62,9 +84,10 @@ class DeviceID : public testing::Test {
     const std::string torvik = tests::support::BuildDir() + "/torvik/torvik";
     TorvikRun r = tests::support::RunProgram(
         "/usr/bin/unshare",
-        {"-m", "--propagation", "private", "/bin/sh", "-c", kMountScript, "sh", uuidFile_, account, torvik, "cmd",
-         "-Action=check-auth", "-Username=" + std::string(kUser), "-Server=" + srv_.URL(), "-PasswordOnStdin"},
-        {{"QUARN_REGISTRY_FILE", registry_}, {"HOME", "/nonexistent"}}, std::string(kPassword) + "\n",
+        {"-m", "--propagation", "private", "/bin/sh", "-c", kMountScript, "sh", uuidFile_, machineDir_, account,
+         torvik, "cmd", "-Action=check-auth", "-Username=" + std::string(kUser), "-Server=" + srv_.URL(),
+         "-PasswordOnStdin"},
+        {{"HOME", tmp_ / ("home-" + account)}}, std::string(kPassword) + "\n",
         tests::support::BuildDir() + "/torvik");
     EXPECT_EQ(r.code, 0) << account << ": " << r.out << r.err;
     auto calls = srv_.Calls();
@@ -72,8 +95,10 @@ class DeviceID : public testing::Test {
     return calls.back().Field("DeviceID");
   }
 
+  static constexpr const char* kMachineDir = "/etc/quarn";
   tests::support::TempDir tmp_{"torvik-deviceid"};
-  std::string uuidFile_, registry_ = tmp_ / "registry.json";
+  std::string uuidFile_, machineDir_ = tmp_ / "etc-quarn", registry_ = machineDir_ + "/registry.json";
+  bool madeEtc_ = false;
   tests::support::BackupServer srv_;
 };
 
@@ -91,6 +116,12 @@ TEST_F(DeviceID, RootAndAnUnprivilegedAccountNameOneDevice) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
   EXPECT_NE(tests::support::ReadWhole(registry_).find(kHardwareUUID), std::string::npos);
   EXPECT_EQ(DeviceIDAs("nobody"), root);
+  // What the account keeps of its own never stands in for the machine's.
+  for (const char* account : {"root", "nobody"}) {
+    if (fs::exists(OwnFile(account))) {
+      EXPECT_EQ(tests::support::ReadWhole(OwnFile(account)).find(kHardwareUUID), std::string::npos) << account;
+    }
+  }
 
   // An override set by root is seen by both.
   {

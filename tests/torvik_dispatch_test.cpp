@@ -27,6 +27,7 @@
 #include "quarnc/terminator/terminator.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/dispatcher_stream.h"
+#include "tests/support/eventually.h"
 #include "tests/support/fake_torvik.h"
 #include "tests/support/pipe_dir.h"
 #include "tests/support/temp_dir.h"
@@ -503,6 +504,93 @@ TEST_F(Dispatch, ScheduleRefreshAndReconnectOnTheScaledClock) {
   EXPECT_EQ(cleanup->args, (V{"cmd", "-Action", "cleanup-updates", "-Username", "user01", "-Server", srv_.URL(),
                               "-Elevate=true", "-PasswordOnStdin"}));
   EXPECT_EQ(cleanup->stdinData, "secret\n");
+}
+
+TEST_F(Dispatch, ASilentConnectionIsGivenUpAfterTwoMinutesAndMadeAgain) {
+  auto p = Start("deny", kScale);
+  WaitHello(0, 4);
+  // The server says nothing more after the hello.
+  ASSERT_TRUE(stream_.WaitEnded(1, 20s)) << "still waiting on a connection silent for 2,000 s";
+  ASSERT_TRUE(stream_.WaitBegun(2, 20s));
+  auto s = stream_.Sessions();
+  const double silent = std::chrono::duration<double>(s[0].EndedAt - s[0].Began).count() * kScale;
+  EXPECT_GE(silent, 119.0);
+  EXPECT_FALSE(p->Exited());
+}
+
+TEST_F(Dispatch, TheProfileIsFetchedAgainEveryTenMinutes) {
+  const auto began = std::chrono::steady_clock::now();
+  auto p = Start("deny", kScale);
+  // Ten minutes are 6 s here; the wait's bound is 2,000 s.
+  const std::string first = p->WaitPrefix("DCONTROL PROFILEUPDATE");
+  ASSERT_EQ(first, "DCONTROL PROFILEUPDATE") << p->Err();
+  const double at = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() * kScale;
+  EXPECT_GE(at, 599.0);
+}
+
+TEST_F(Dispatch, AFailedRefreshLeavesTheGuisSignedIn) {
+  auto p = Start("deny");
+  WaitHello(0, 4);
+  const std::string path = "api/v1/user/get-profile-and-hash";
+  struct Case {
+    const char* what;
+    tests::support::Fault fault;
+  } cases[] = {
+      {"an error of the server", BackupServer::Envelope(500, "Database unavailable")},
+      {"an unavailable server", tests::support::Fault::WithStatus(503, "Service Unavailable")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t calls = srv_.Calls(path).size();
+    srv_.Script(path, c.fault);
+    ASSERT_TRUE(stream_.Push("PROFILE UPDATED"));
+    ASSERT_TRUE(tests::support::Eventually([&] { return srv_.Calls(path).size() > calls; }, 20s));
+    // A later refresh that works is seen after whatever the failed one wrote.
+    const size_t from = p->Lines().size();
+    ASSERT_TRUE(stream_.Push("PROFILE UPDATED"));
+    ASSERT_EQ(p->WaitPrefix("DCONTROL PROFILEUPDATE", from), "DCONTROL PROFILEUPDATE");
+  }
+  const V lines = p->Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "DCONTROL LOGOUT"), 0) << testing::PrintToString(lines);
+}
+
+TEST_F(Dispatch, ARefreshWakesTheScheduleTimer) {
+  const std::string device = DeviceID();
+  ASSERT_FALSE(device.empty());
+  auto p = Start("deny", kScale);
+  WaitHello(0, 4);
+  // Nothing was scheduled at the start: only a recalculation wakes the timer now.
+  srv_.SetProfile(kUser, lib::fmt::Sprintf(R"({"Username":"user01","Sources":{"S1":{"OwnerDevice":"%s"}},)"
+                                           R"("BackupRules":{"R1":{"Source":"S1","Destination":"D1",)"
+                                           R"("Schedules":[{"FrequencyType":8015,"SecondsPast":60}]}}})",
+                                           device));
+  ASSERT_TRUE(stream_.Push("PROFILE UPDATED"));
+  EXPECT_EQ(p->WaitPrefix("DCONTROL PROFILEUPDATE"), "DCONTROL PROFILEUPDATE");
+  EXPECT_FALSE(p->WaitPrefix("DCONTROL JOBSTART ").empty()) << "the new schedule started nothing";
+}
+
+TEST_F(Dispatch, JobsOfTheServerOutliveTheConnection) {
+  Script("when -BackupRule\nout ready\nwait\n");
+  auto p = Start("deny", kScale);
+  WaitHello(0, 4);
+  ASSERT_TRUE(stream_.Push("RUN BACKUP R1"));
+  const std::string msg =
+      p->WaitLine([](const std::string& l) { return l.starts_with("DCONTROL JOBMSG ") && l.ends_with(" ready"); });
+  ASSERT_FALSE(msg.empty());
+  const std::string ref = msg.substr(16, 36);
+  const std::string key = p->WaitPrefix("DCONTROL JOBTERMKEY " + ref).substr(57);
+  ASSERT_TRUE(stream_.Drop());
+  ASSERT_TRUE(stream_.WaitBegun(2, 20s));
+  WaitHello(1, 4);
+  // The job ran on through the dropped connection and the new one.
+  for (const auto& l : JobLines(p->Lines(), ref)) EXPECT_FALSE(l.starts_with("DCONTROL JOBEND ")) << l;
+  auto calls = Calls();
+  auto job = std::find_if(calls.begin(), calls.end(), [](const FakeTorvikCall& c) { return c.args.size() > 3 && c.args[3] == "-BackupRule"; });
+  ASSERT_NE(job, calls.end());
+  EXPECT_EQ(::kill(static_cast<pid_t>(job->pid), 0), 0) << "the job's process is gone";
+  // Its cancel key, sent on the new connection, still ends it.
+  ASSERT_TRUE(stream_.Push("CANCEL " + key));
+  EXPECT_EQ(p->WaitPrefix("DCONTROL JOBEND " + ref), "DCONTROL JOBEND " + ref + " 1");
 }
 
 TEST_F(Dispatch, ARefusedOrUnansweredLoginIsTriedAgain) {

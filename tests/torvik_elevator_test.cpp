@@ -19,6 +19,13 @@ using tests::support::RealElevator;
 using tests::support::RunTorvik;
 using tests::support::TorvikRun;
 
+// torvik run from the installation folder the caller can reach, as the caller.
+TorvikRun RunTorvikFrom(const std::string& folder, std::vector<std::string> args,
+                        std::map<std::string, std::string> env, const std::string& input,
+                        const std::function<bool()>& as) {
+  return tests::support::RunProgram(folder + "/torvik", std::move(args), std::move(env), input, folder, as);
+}
+
 class TorvikElevator : public tests::support::PipeDirTest {
  protected:
   TorvikRun Torvik(std::vector<std::string> args, const std::string& input = "") {
@@ -80,6 +87,10 @@ TEST_F(TorvikElevator, RunsStepsOnlyForAdministrators) {
   if (!plain) GTEST_SKIP() << why;
   auto admin = tests::support::TestAccountInGroup(group, why);
   if (!admin) GTEST_SKIP() << why;
+  auto plainFolder = tests::support::TorvikFolderFor(*plain, why);
+  if (!plainFolder) GTEST_SKIP() << why;
+  auto adminFolder = tests::support::TorvikFolderFor(*admin, why);
+  if (!adminFolder) GTEST_SKIP() << why;
   // The other accounts reach the socket through the test's pipe folder.
   std::filesystem::permissions(dir_, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
                                          std::filesystem::perms::others_exec);
@@ -90,23 +101,24 @@ TEST_F(TorvikElevator, RunsStepsOnlyForAdministrators) {
   const std::string ran = "ERROR: Invalid username: Usernames must be at least 6 characters\n";
   struct Case {
     const char* who;
+    std::string folder;
     std::function<bool()> as;
     std::string err;
   } cases[] = {
-      {"root", {}, ran},
-      {"a member of the administrators' group", [&] { return admin->Become(); }, ran},
-      {"another account", [&] { return plain->Become(); }, "Unsupported command\n\n"},
+      {"root", tests::support::BuildDir() + "/torvik", {}, ran},
+      {"a member of the administrators' group", *adminFolder, [&] { return admin->Become(); }, ran},
+      {"another account", *plainFolder, [&] { return plain->Become(); }, "Unsupported command\n\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.who);
-    TorvikRun r = RunTorvik(step, {{"QUARN_PIPE_DIR", dir_}}, "pw123456\n", c.as);
+    TorvikRun r = RunTorvikFrom(c.folder, step, {{"QUARN_PIPE_DIR", dir_}}, "pw123456\n", c.as);
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
   }
   // A ping starts nothing and is answered for anyone.
-  TorvikRun ping = RunTorvik({"cmd", "-Action=elevator-tests", "-ValidateConfig=false"}, {{"QUARN_PIPE_DIR", dir_}},
-                             "", [&] { return plain->Become(); });
+  TorvikRun ping = RunTorvikFrom(*plainFolder, {"cmd", "-Action=elevator-tests", "-ValidateConfig=false"},
+                                 {{"QUARN_PIPE_DIR", dir_}}, "", [&] { return plain->Become(); });
   EXPECT_EQ(ping.out, "DEBUG: {13002 Elevator\n 0}\nDEBUG: {13003  0}\n") << ping.err;
 }
 
@@ -118,6 +130,8 @@ TEST_F(TorvikElevator, RunsStepsOfTheSignedInAccountForAnyCaller) {
   std::string why;
   auto plain = tests::support::TestAccount(why);
   if (!plain) GTEST_SKIP() << why;
+  auto plainFolder = tests::support::TorvikFolderFor(*plain, why);
+  if (!plainFolder) GTEST_SKIP() << why;
   std::filesystem::permissions(dir_, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
                                          std::filesystem::perms::others_exec);
   const std::string app = dir_ + "/app", pd = dir_ + "/pd", server = "http://127.0.0.1:1/";
@@ -147,7 +161,8 @@ TEST_F(TorvikElevator, RunsStepsOfTheSignedInAccountForAnyCaller) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TorvikRun r = RunTorvik(c.args, {{"QUARN_PIPE_DIR", dir_}}, c.input, [&] { return plain->Become(); });
+    TorvikRun r = RunTorvikFrom(*plainFolder, c.args, {{"QUARN_PIPE_DIR", dir_}}, c.input,
+                                [&] { return plain->Become(); });
     EXPECT_EQ(r.code, 1);
     if (c.served) {
       EXPECT_NE(r.err, refused);

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "lib/clock/clock.h"
@@ -184,6 +186,45 @@ TEST_F(Relay, AWrongPartOrMissingKeyIsClosedWithoutALine) {
   clock_->Advance(10s);
   EXPECT_TRUE(ReadAll(*silent).empty());
   EXPECT_EQ(relay_->Listeners(), 0u);
+}
+
+// A dispatcher that ends of its own accord is started again 15 seconds later, on the
+// relay's clock.
+class RelayRelaunch : public tests::support::PipeDirTest {};
+
+TEST_F(RelayRelaunch, ADispatcherThatEndsIsStartedAgainFifteenSecondsLater) {
+  std::mutex mu;
+  std::condition_variable cv;
+  int launches = 0;
+  RelayHooks h;
+  h.RunChild = [&](const Context&, const process::LaunchableProcess&, const process::LineFunc&) {
+    std::lock_guard l(mu);
+    launches++;
+    cv.notify_all();
+    return lib::errors::New("exit status 1");
+  };
+  h.Event = [](std::string_view, std::string_view) {};
+  auto clock = std::make_shared<lib::clock::FakeClock>();
+  auto r = DispatchProxyServer::NewDispatchProxyServer("quarn.dispatch-server.v3.relaunch", kKey,
+                                                       UplevelCreds{"user01", "secret", "http://x/", false}, h);
+  ASSERT_TRUE(r) << r.error().Text();
+  (*r)->Start(lib::context::WithClock(lib::context::Context::Background(), clock));
+  auto launched = [&](int n) {
+    std::unique_lock l(mu);
+    return cv.wait_for(l, 20s, [&] { return launches >= n; });
+  };
+  ASSERT_TRUE(launched(1));
+  // The wait before the relaunch has begun; 14 s later it is still waiting.
+  clock->WaitForTimers(1);
+  clock->Advance(14s);
+  EXPECT_EQ(clock->PendingTimers(), 1u) << "relaunched before 15 s";
+  clock->Advance(1s);
+  EXPECT_TRUE(launched(2));
+  {
+    std::lock_guard l(mu);
+    EXPECT_EQ(launches, 2);
+  }
+  (*r)->Stop();
 }
 
 }  // namespace

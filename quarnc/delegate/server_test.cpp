@@ -163,6 +163,23 @@ struct FenceGui {
 
 using tests::support::Eventually;
 
+// The running relay is kept only for the very credentials it runs with: a sign-in with
+// another password is a sign-in of its own, whose relay runs with that password.
+TEST_F(DelegateInProcess, ASignInWithAnotherPasswordStartsARelayOfItsOwn) {
+  auto signIn = [&](const std::string& password) {
+    auto r = Post("/auth", R"({"Username":"user01","Password":")" + password + R"(","Server":"http://s/"})");
+    EXPECT_EQ(r.Status, 200) << r.Body;
+    DownlevelCreds c;
+    EXPECT_FALSE(lib::json::Unmarshal(r.Body, c)) << r.Body;
+    return c.SocketName;
+  };
+  EXPECT_EQ(signIn("secret"), relay_.SocketName) << "the same credentials keep the relay";
+  const std::string other = signIn("secret2");
+  EXPECT_NE(other, relay_.SocketName) << "another password kept the relay of the first";
+  EXPECT_EQ(signIn("secret2"), other);
+  EXPECT_NE(signIn("secret"), other);
+}
+
 TEST_F(DelegateInProcess, FenceHandsOverOnlyToAMasterThatAnswers) {
   using namespace std::chrono_literals;
   auto master = std::make_unique<FenceGui>(*d_);

@@ -4,9 +4,16 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include "tests/support/torvik_run.h"
 
 namespace tests::support {
 
@@ -61,6 +68,72 @@ std::optional<LocalAccount> TestAccount(std::string& why) { return Ensure("quarn
 
 std::optional<LocalAccount> TestAccountInGroup(const std::string& group, std::string& why) {
   return Ensure("quarn-test-admin", group, why);
+}
+
+namespace {
+
+// Whether the account may enter the folder and run the program in it.
+bool CanRun(const LocalAccount& account, const std::string& folder) {
+  const std::string program = folder + "/torvik";
+  pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    bool ok = account.Become() && ::access(folder.c_str(), X_OK) == 0 && ::access(program.c_str(), X_OK) == 0 &&
+              ::access((folder + "/vendor").c_str(), R_OK | X_OK) == 0;
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string reachableCopy;
+
+void RemoveReachableCopy() {
+  std::error_code ec;
+  if (!reachableCopy.empty()) std::filesystem::remove_all(reachableCopy, ec);
+}
+
+}  // namespace
+
+std::optional<std::string> TorvikFolderFor(const LocalAccount& account, std::string& why) {
+  namespace fs = std::filesystem;
+  const std::string built = BuildDir() + "/torvik";
+  if (CanRun(account, built)) return built;
+  static std::mutex mu;
+  std::lock_guard l(mu);
+  if (reachableCopy.empty()) {
+    std::string tmpl = "/tmp/quarn-torvik-XXXXXX";
+    if (!::mkdtemp(tmpl.data())) {
+      why = "the account " + account.name + " cannot reach " + built + ", and no folder could be made for it: " +
+            std::strerror(errno);
+      return std::nullopt;
+    }
+    const std::string dir = tmpl;
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec, ec);
+    if (::link((built + "/torvik").c_str(), (dir + "/torvik").c_str()) != 0) {
+      why = "the account " + account.name + " cannot reach " + built + " (a folder above it is closed to it), and " +
+            "the program cannot be linked into " + dir + ": " + std::strerror(errno);
+      fs::remove_all(dir, ec);
+      return std::nullopt;
+    }
+    fs::copy(built + "/vendor", dir + "/vendor", fs::copy_options::recursive, ec);
+    if (ec) {
+      why = "copying " + built + "/vendor for the account " + account.name + ": " + ec.message();
+      fs::remove_all(dir, ec);
+      return std::nullopt;
+    }
+    reachableCopy = dir;
+    std::atexit(RemoveReachableCopy);
+  }
+  if (!CanRun(account, reachableCopy)) {
+    why = "the account " + account.name + " cannot run torvik even from " + reachableCopy;
+    return std::nullopt;
+  }
+  return reachableCopy;
 }
 
 }  // namespace tests::support

@@ -29,4 +29,13 @@ std::optional<LocalAccount> TestAccount(std::string& why);
 // (for example the group named by QUARN_ELEVATOR_GROUP).
 std::optional<LocalAccount> TestAccountInGroup(const std::string& group, std::string& why);
 
+// The build's torvik installation folder (its program and vendor folder) as the account
+// can run it: the build's own folder when the account reaches it, else a folder of
+// this process's own that every account may enter, holding a hard link to the same
+// program file (so that whoever checks a peer by its program file sees the build's)
+// and a copy of the vendor folder. Made once per process and removed at its exit;
+// nullopt with why when neither can be had (a clone under a folder closed to other
+// accounts, on a file system apart from the temporary folder's).
+std::optional<std::string> TorvikFolderFor(const LocalAccount& account, std::string& why);
+
 }  // namespace tests::support

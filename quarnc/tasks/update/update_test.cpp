@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -140,8 +142,21 @@ TEST_F(DataDir, AnythingButAPrivateFolderIsRefused) {
          ::chmod(dir_.c_str(), 0777);
        },
        "Path '" + dir_ + "' is not a private directory"},
+      {[&] {
+         ::mkdir(dir_.c_str(), 0700);
+         ::chmod(dir_.c_str(), 0770);
+       },
+       "Path '" + dir_ + "' is not a private directory"},
+      // Another account's folder, however closed: its owner could put an installer there.
+      {[&] {
+         ::mkdir(dir_.c_str(), 0700);
+         ASSERT_EQ(::chown(dir_.c_str(), ::geteuid() == 65534 ? 65533 : 65534, 65534), 0) << std::strerror(errno);
+       },
+       "Path '" + dir_ + "' is not a private directory"},
   };
   for (const auto& c : cases) {
+    // Only root can give a folder to another account.
+    if (&c == &cases[std::size(cases) - 1] && ::geteuid() != 0) continue;
     std::filesystem::remove_all(dir_);
     c.make();
     auto d = assertDatadir();

@@ -103,6 +103,12 @@ TEST_F(AhsayImport, MalformedValuesRejectTheFile) {
        R"(<CDP IDLEBKP_CPU_TSH="0.25"/><CUSTOM_SCHEDULE DATE="anything"/></BACKUP_SET></ROOT>)",
        ""},
       {R"(<PROFILE/>)", "expected element type <ROOT> but have <PROFILE>"},
+      // An integer past 64 bits is refused, not read as the largest one.
+      {R"(<ROOT><BACKUP_SET><RETENTION_POLICY PERIOD="9223372036854775808"/></BACKUP_SET></ROOT>)",
+       "Unexpected value '9223372036854775808' for field 'PERIOD' (expected integer)"},
+      {R"(<ROOT><BACKUP_SET><RETENTION_POLICY PERIOD="-9223372036854775809"/></BACKUP_SET></ROOT>)",
+       "Unexpected value '-9223372036854775809' for field 'PERIOD' (expected integer)"},
+      {R"(<ROOT><BACKUP_SET><DAILY_SCHEDULE/><RETENTION_POLICY PERIOD="9223372036854775807"/></BACKUP_SET></ROOT>)", ""},
   };
   for (const auto& c : cases) {
     auto r = ParseProfile(c.xml);
@@ -152,6 +158,59 @@ TEST_F(AhsayImport, SchedulesOfEveryKind) {
   auto sql = rules(R"(<DAILY_SCHEDULE NAME="d" BACKUP_TYPE="DIFFERENTIAL"/>)", "Microsoft SQL Server");
   ASSERT_EQ(sql.Sources->size(), 1u);
   EXPECT_EQ(sql.Sources->begin()->second.EngineProps->at("DIFFERENTIAL"), "1");
+}
+
+TEST_F(AhsayImport, CommandsRunInTheirWorkingFolder) {
+  struct Case {
+    std::string dir, command;
+  } cases[] = {
+      {"", "run.cmd"},
+      {R"(C:\Tools)", R"(cd "C:\Tools" && run.cmd)"},
+      // A quote in the folder's name stays inside the quoted folder.
+      {R"(C:\My &quot;Tools&quot;)", R"(cd "C:\My \"Tools\"" && run.cmd)"},
+      {R"(&quot; &amp; del x &amp; &quot;)", R"(cd "\" & del x & \"" && run.cmd)"},
+  };
+  for (const auto& c : cases) {
+    auto root = ParseProfile(R"(<ROOT><BACKUP_SET NAME="a" TYPE="System State"><PRE_CMD NAME="p" PATH="run.cmd" WORKING_DIR=")" +
+                             c.dir + R"("/></BACKUP_SET></ROOT>)");
+    ASSERT_TRUE(root) << root.error().Text();
+    auto profile = StartProfile();
+    FixedImportEnv env;
+    ApplyProfile(*root, "dev1", profile, env);
+    ASSERT_EQ(profile.Sources->size(), 1u);
+    EXPECT_EQ(*profile.Sources->begin()->second.PreExec, std::vector<std::string>{c.command}) << c.dir;
+  }
+}
+
+// A custom schedule's day starts at the computer's own midnight, in summer time as in
+// winter time and on the days the clock changes.
+TEST(AhsayImportBerlin, CustomSchedulesStartAtLocalMidnight) {
+  std::string berlin = "Europe/Berlin";
+  ScopedEnv tz{"TZ", &berlin};
+  ::tzset();
+  struct Case {
+    std::string date;
+    int64_t midnight;  // Unix time of 00:00 in Berlin that day
+  } cases[] = {
+      {"2030-01-15", 1894662000},  // winter time
+      {"2030-03-31", 1901142000},  // the clock moves forward at 02:00: midnight is still winter time
+      {"2030-04-01", 1901224800},  // summer time
+      {"2030-10-27", 1919282400},  // the clock moves back at 03:00: midnight is still summer time
+      {"2030-10-28", 1919372400},  // winter time again
+  };
+  for (const auto& c : cases) {
+    auto root = ParseProfile(R"(<ROOT><BACKUP_SET NAME="s" TYPE="System State"><CUSTOM_SCHEDULE NAME="c" DATE=")" +
+                             c.date + R"(" HOUR="5" MINUTE="30"/></BACKUP_SET></ROOT>)");
+    ASSERT_TRUE(root) << root.error().Text();
+    auto profile = StartProfile();
+    FixedImportEnv env;
+    ApplyProfile(*root, "dev1", profile, env);
+    ASSERT_EQ(profile.BackupRules->size(), 1u) << c.date;
+    EXPECT_EQ(*profile.BackupRules->begin()->second.Schedules,
+              (std::vector<libquarn::ScheduleConfig>{{8010, static_cast<uint64_t>(c.midnight + 5 * 3600 + 30 * 60), 0}}))
+        << c.date;
+  }
+  ::tzset();
 }
 
 TEST_F(AhsayImport, SqlServerPathsAndLogins) {

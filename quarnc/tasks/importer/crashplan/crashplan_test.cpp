@@ -84,6 +84,15 @@ TEST(CrashPlanImport, MalformedAttributesRejectTheFile) {
       "<config><serviceBackupConfig><backupConfig><idleThrottleRate>fast</idleThrottleRate></backupConfig>"
       "</serviceBackupConfig></config>");
   EXPECT_FALSE(badInt) << "an integer element holding letters";
+  // An integer past 64 bits is refused, not read as the largest one.
+  for (std::string n : {"9223372036854775808", "-9223372036854775809", "99999999999999999999999"}) {
+    auto big = ParseServiceConfig("<config><serviceBackupConfig><backupConfig><idleThrottleRate>" + n +
+                                  "</idleThrottleRate></backupConfig></serviceBackupConfig></config>");
+    ASSERT_FALSE(big) << n;
+    EXPECT_NE(big.error().Text().find(n), std::string::npos) << big.error().Text();
+  }
+  EXPECT_TRUE(ParseServiceConfig("<config><serviceBackupConfig><backupConfig><idleThrottleRate>9223372036854775807"
+                                 "</idleThrottleRate></backupConfig></serviceBackupConfig></config>"));
 }
 
 TEST(CrashPlanImport, RunWindowsGiveSchedules) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <re2/re2.h>
+
 #include "tests/support/temp_dir.h"
 
 namespace quarnc::tasks::importer::importcommon {
@@ -81,6 +83,21 @@ TEST(ImportVaults, RetentionNeverKeepsLessThanOneUnit) {
   KeepAtLeastOneUnit(p);
   EXPECT_EQ(p.Mode, libquarn::RetentionModeKeepEverything);
   EXPECT_TRUE(p.Ranges->empty());
+}
+
+// A quoted text matches itself and nothing else, whichever character it holds.
+TEST(ImportPatterns, QuotedTextMatchesOnlyItself) {
+  for (int c = 1; c < 128; c++) {
+    const std::string ch(1, static_cast<char>(c));
+    const std::string text = "a" + ch + "b";
+    const re2::RE2 re(QuoteMeta(text));
+    ASSERT_TRUE(re.ok()) << c << ": " << re.error();
+    EXPECT_TRUE(re2::RE2::FullMatch(text, re)) << c;
+    for (const std::string& other : std::vector<std::string>{"ab", "aab", "aXb", "a", "b", "a" + ch + ch + "b", "a\\" + ch + "b"}) {
+      if (other == text) continue;
+      EXPECT_FALSE(re2::RE2::FullMatch(other, re)) << c << " matched " << other;
+    }
+  }
 }
 
 TEST(ImportFiles, IdentifierIsTheSha1OfThePath) {
