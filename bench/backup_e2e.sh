@@ -11,6 +11,8 @@
 # throughput in MB/s of the tree's bytes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/own_processes.sh"
+trap 'rc=$?; bench_check_left || rc=1; exit $rc' EXIT
 build=${QUARN_BUILD_DIR:-$root/build}
 total_mb=${1:-2000}
 small=${2:-100000}
@@ -21,7 +23,7 @@ if [ -n "${QUARN_BENCH_DIR:-}" ]; then
   rm -rf "$work/vault" "$work/restored"
 else
   work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
+  trap 'rc=$?; rm -rf "$work"; bench_check_left || rc=1; exit $rc' EXIT
 fi
 src=$work/src
 if [ -f "$work/src.done" ]; then

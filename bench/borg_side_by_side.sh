@@ -5,7 +5,7 @@
 # "nice -n 10 ionice -c2 -n7": every engine verb lowers itself to that priority, and a
 # borg left at the normal one would be measuring the scheduler of a loaded machine.
 # Prints for each step the median and minimum wall time of each, their CPU time
-# (user+sys), peak memory, the median of the per-pair ratios borg/torvik (higher is
+# (user+sys), the highest peak memory of the runs, the median of the per-pair ratios borg/torvik (higher is
 # better for torvik), also with torvik's 800 ms lock wait taken out, and the load
 # average at the step's start. Every restore is compared with the source (diff -r).
 # Trees: "tree" (small files of 100-8,000 B plus 64 MB files) and "home" (all of
@@ -15,6 +15,7 @@
 #   defaults 2000 100000 400000 4096 3 2000 100000; a 0 skips that workload.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/own_processes.sh"
 build=${QUARN_BUILD_DIR:-$root/build}
 total_mb=${1:-2000}
 small=${2:-100000}
@@ -31,8 +32,14 @@ if [ -n "${QUARN_BENCH_DIR:-}" ]; then
   mkdir -p "$work"
 else
   work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
 fi
+cleanup() {
+  local rc=$?
+  [ -n "${QUARN_BENCH_DIR:-}" ] || rm -rf "$work"
+  bench_check_left || rc=1
+  exit "$rc"
+}
+trap cleanup EXIT
 gen() {  # done-marker, generator arguments...
   local mark=$work/$1.done; shift
   [ -f "$mark" ] && return 0
@@ -76,11 +83,12 @@ report() {
     function med(a, n,   i, j, t) { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
       return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
     function mn(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] < m) m = a[i]; return m }
+    function mx(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] > m) m = a[i]; return m }
     { n++; tw[n] = $1; tc[n] = $2; tm[n] = $3; l[2 * n - 1] = $4; bw[n] = $5; bc[n] = $6; bm[n] = $7; l[2 * n] = $8
       r[n] = $5 / $1; d = $1 - lw; rx[n] = $5 / (d > 0.01 ? d : 0.01) }
     END { printf "%-28s %7.2f %7.2f %7.2f | %7.2f %7.2f %7.2f | %6.2f %6.2f | %5d %5d | %5.1f\n", name,
       med(tw, n), mn(tw, n), med(tc, n), med(bw, n), mn(bw, n), med(bc, n), med(r, n), med(rx, n),
-      mn(tm, n) / 1024, mn(bm, n) / 1024, med(l, 2 * n) }'
+      mx(tm, n) / 1024, mx(bm, n) / 1024, med(l, 2 * n) }'
 }
 
 header() {

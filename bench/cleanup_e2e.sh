@@ -11,6 +11,8 @@
 # QUARN_ON_DISK_INDEXES=1 is set for our runs (the index in an on-disk store).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/own_processes.sh"
+trap 'rc=$?; bench_check_left || rc=1; exit $rc' EXIT
 build=${QUARN_BUILD_DIR:-$root/build}
 snaps=${1:-200}
 files=${2:-100000}
@@ -20,7 +22,7 @@ if [ -n "${QUARN_BENCH_DIR:-}" ]; then
   mkdir -p "$work"
 else
   work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
+  trap 'rc=$?; rm -rf "$work"; bench_check_left || rc=1; exit $rc' EXIT
 fi
 src=$work/src
 torvik="$build/torvik/torvik"

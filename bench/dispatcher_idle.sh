@@ -5,7 +5,8 @@
 #    /proc/<pid>/stat as a share of one core (goal: below 1 %).
 # 2. 200 "RUN BACKUP" commands at once to a fake child that exits at once, until their
 #    200 JOBEND lines are out, beside 200 plain starts of the same child one after the
-#    other (goal: within 2x), paired by farm-bench.
+#    other (goal: within 2x), in 5 pairs run in turn (burst, plain, burst, ...): the
+#    median of each and of the per-pair ratios, with the load average.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUARN_BUILD_DIR:-$root/build}
@@ -27,12 +28,16 @@ if [ "${1:-}" = burst ] || [ "${1:-}" = plain ]; then
   exit 0
 fi
 
+. "$root/bench/own_processes.sh"
 work=$(mktemp -d)
 pids=()
 cleanup() {
+  local rc=$?
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
+  bench_check_left || rc=1
+  exit "$rc"
 }
 trap cleanup EXIT
 
@@ -49,11 +54,17 @@ ln -s "$build/tests/helpers/fake_torvik" "$work/torvik"
 ln -s "$build/torvik/vendor" "$work/vendor"
 export QUARN_PIPE_DIR=$work/pipes QUARN_REGISTRY_FILE=$work/registry.json
 mkdir -p "$QUARN_PIPE_DIR"
-(cd "$work" && printf secret | exec "$build/torvik/torvik" cmd -Action=dispatch -Username=user01 -Server="$url/" \
-  -PasswordOnStdin >"$work/dispatch.out" 2>"$work/dispatch.err") &
-pids+=($!)
-until curl -sf --data '' "$url/__test/ws-sessions" | grep -q 'APPPLATFORM windows'; do sleep 0.05; done
-dpid=$(pgrep -n -f -- "-Server=$url/" )
+# Started so that $! is torvik itself (env replaces itself with it), not a subshell
+# around it: that is the process whose CPU is read and which is stopped at the end.
+printf secret >"$work/password"
+env -C "$work" "$build/torvik/torvik" cmd -Action=dispatch -Username=user01 -Server="$url/" \
+  -PasswordOnStdin <"$work/password" >"$work/dispatch.out" 2>"$work/dispatch.err" &
+dpid=$!
+pids+=("$dpid")
+until curl -sf --data '' "$url/__test/ws-sessions" | grep -q 'APPPLATFORM windows'; do
+  kill -0 "$dpid" 2>/dev/null || { cat "$work/dispatch.err"; exit 1; }
+  sleep 0.05
+done
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$dpid/stat"; }
@@ -66,4 +77,16 @@ awk -v c="$((c1 - c0))" -v hz="$ticks" -v a="$t0" -v b="$t1" \
   'BEGIN { printf "idle: %.3f s of CPU in %.1f s connected: %.3f %% of one core (goal below 1 %%)\n", c/hz, b-a, 100*c/hz/(b-a) }'
 
 export BENCH_OUT=$work/dispatch.out BENCH_URL=$url BENCH_WORK=$work
-farm-bench -n 5 --timeout 600 --vs "$0 plain" -- "$0" burst
+for ((i = 0; i < 5; i++)); do
+  load=$(cut -d' ' -f1 /proc/loadavg)
+  for side in burst plain; do
+    /usr/bin/time -f "%e" -o "$work/time" "$0" "$side" >"$work/$side.log" 2>&1 || { cat "$work/$side.log"; exit 1; }
+    printf '%s ' "$(cat "$work/time")" >>"$work/pairs"
+  done
+  echo "$load" >>"$work/pairs"
+done
+awk 'function med(a, n,   i, j, t) { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+       return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
+     { n++; b[n] = $1; p[n] = $2; r[n] = $1 / ($2 > 0.001 ? $2 : 0.001); l[n] = $3 }
+     END { printf "burst of %d jobs: median %.2f s; %d plain starts: median %.2f s; burst/plain %.2f (goal at most 2); load %.1f\n",
+       '"$jobs"', med(b, n), '"$jobs"', med(p, n), med(r, n), med(l, n) }' "$work/pairs"

@@ -7,6 +7,13 @@ bytes compressible text and half random.
                                               TOTAL_MB in FILES files of 1-100 KiB,
                                               log-uniform, half random and half text
   gen_tree.py file PATH BYTES                 one file: random first half, text after
+  gen_tree.py wide DIR FILES PER_FOLDER       FILES tiny files (16-1,024 B, half text
+                                              and half random) in folders of PER_FOLDER
+                                              right under DIR
+  gen_tree.py deep DIR FILES PER_FOLDER LEVELS
+                                              the same files in folders of PER_FOLDER,
+                                              LEVELS folders below DIR, spread evenly
+Every tree of the same arguments is the same, byte for byte.
 """
 import math
 import os
@@ -72,11 +79,35 @@ def home(src, total_mb, files):
             f.write(data)
 
 
+def tiny(src, files, per_folder, levels):
+    """Files of 16-1,024 B in leaf folders of per_folder, levels folders deep."""
+    leaves = (files + per_folder - 1) // per_folder
+    fan = 1
+    while fan ** levels < leaves:
+        fan += 1
+    for leaf in range(leaves):
+        parts, k = [], leaf
+        for _ in range(levels):
+            parts.append("d%02d" % (k % fan) if levels > 1 else "d%06d" % k)
+            k //= fan
+        d = os.path.join(src, *reversed(parts))
+        os.makedirs(d, exist_ok=True)
+        for i in range(leaf * per_folder, min(files, (leaf + 1) * per_folder)):
+            n = rnd.randint(16, 1024)
+            data = compressible(n) if i % 2 else rnd.randbytes(n)
+            with open(os.path.join(d, "f%07d" % i), "wb") as f:
+                f.write(data)
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "tree":
         tree(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     elif sys.argv[1] == "home":
         home(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    elif sys.argv[1] == "wide":
+        tiny(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), 1)
+    elif sys.argv[1] == "deep":
+        tiny(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]))
     else:
         os.makedirs(os.path.dirname(sys.argv[2]) or ".", exist_ok=True)
         with open(sys.argv[2], "wb") as f:

@@ -26,6 +26,7 @@
 # QUARN_BENCH_DIR keeps the generated tree between calls.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/own_processes.sh"
 build=${QUARN_BUILD_DIR:-$root/build}
 total_mb=${1:-2000}
 files=${2:-100000}
@@ -46,9 +47,12 @@ wait_port() {  # port, pid
 }
 pids=()
 cleanup() {
+  local rc=$?
   for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done
   for p in "${pids[@]}"; do wait "$p" 2> /dev/null || true; done
   [ -n "${QUARN_BENCH_DIR:-}" ] || rm -rf "$work"
+  bench_check_left || rc=1
+  exit "$rc"
 }
 trap cleanup EXIT
 

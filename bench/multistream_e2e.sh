@@ -7,10 +7,11 @@
 # is new and written to the vault; the vault needs that much free space.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/own_processes.sh"
 build=${QUARN_BUILD_DIR:-$root/build}
 mb=${1:-4096}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rc=$?; rm -rf "$work"; bench_check_left || rc=1; exit $rc' EXIT
 
 cd "$build/torvik"
 export QUARN_ENGINE1_REPOSITORY="{\"DestinationType\":1002,\"LocalcopyPath\":\"$work/vault\"}"

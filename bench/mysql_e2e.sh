@@ -6,13 +6,17 @@
 # Usage: bench/mysql_e2e.sh [MB]   (default 1024). Goal: the job at most 1.3x the dump.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/own_processes.sh"
 build=${QUARN_BUILD_DIR:-$root/build}
 mb=${1:-1024}
 work=$(mktemp -d)
 pids=()
 cleanup() {
+  local rc=$?
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null || true; done
   rm -rf "$work"
+  bench_check_left || rc=1
+  exit "$rc"
 }
 trap cleanup EXIT
 

@@ -8,8 +8,9 @@
 #   torvik cmd -Action=restore -Source=S1 -Destination=V1 -RestoreAll -RestoreDestPath DIR ...
 # (the job against the project's own test backup server on 127.0.0.1: profile fetch,
 # snapshot listing, job creation, log and completion around the same engine restore),
-# and prints each one's wall times, their medians and the ratio of the medians. Each
-# restored folder is removed before the next run (not timed).
+# and prints each one's wall times, their medians and the ratio of the medians. Every
+# restored folder, of either command, is compared with the source (diff -r) and removed
+# before the next run (neither timed).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUARN_BUILD_DIR:-$root/build}
@@ -25,12 +26,16 @@ else
   work=$(mktemp -d)
 fi
 src=$work/src
+. "$root/bench/own_processes.sh"
 coproc SERVER { exec "$build/tests/helpers/test_backup_server" --port 0 --dir "$work/server" 2> "$work/server.err"; }
 server_pid=$SERVER_PID
 cleanup() {
+  local rc=$?
   kill "$server_pid" 2> /dev/null || true
   wait "$server_pid" 2> /dev/null || true
   [ -n "${QUARN_BENCH_DIR:-}" ] || rm -rf "$work"
+  bench_check_left || rc=1
+  exit "$rc"
 }
 trap cleanup EXIT
 read -r _ http_port <&"${SERVER[0]}" && read -r _ _ <&"${SERVER[0]}" && read -r _ _ <&"${SERVER[0]}" || {
@@ -80,6 +85,7 @@ timed() {  # name, command...: the wall seconds; standard input is the password 
   sync
   /usr/bin/time -f "%e" -o "$work/time" "$@" < "$work/password" > "$work/$name.log" 2>&1 ||
     { cat "$work/$name.log" >&2; exit 1; }
+  diff -rq "$src" "$work/restored/src" > /dev/null || { echo "the $name restore differs from the source" >&2; exit 1; }
   cat "$work/time"
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -90,12 +96,7 @@ for ((i = 1; i <= rounds; i++)); do
   job_times+=("$(timed job "${job[@]}")")
   grep -q '^CONTROL SET 100$' "$work/job.log" || { cat "$work/job.log" >&2; exit 1; }
 done
-if diff -rq "$src" "$work/restored/src" > /dev/null; then
-  echo "restored tree is identical"
-else
-  echo "restored tree differs from the source" >&2
-  exit 1
-fi
+echo "every restored tree was identical to the source"
 e=$(printf '%s\n' "${engine_times[@]}" | median)
 j=$(printf '%s\n' "${job_times[@]}" | median)
 echo "engine restore (s): ${engine_times[*]}  median $e"

@@ -21,6 +21,7 @@
 # QUARN_BENCH_DIR keeps the generated tree between calls.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/own_processes.sh"
 build=${QUARN_BUILD_DIR:-$root/build}
 total_mb=${1:-2000}
 files=${2:-100000}
@@ -72,8 +73,11 @@ EOF
 for _ in $(seq 100); do [ -s "$sd/sshd.pid" ] && break; sleep 0.1; done
 sshd_pid=$(cat "$sd/sshd.pid")
 cleanup() {
+  local rc=$?
   kill "$sshd_pid" 2> /dev/null || true
   [ -n "${QUARN_BENCH_DIR:-}" ] || rm -rf "$work"
+  bench_check_left || rc=1
+  exit "$rc"
 }
 trap cleanup EXIT
 ssh -F "$sd/ssh_config" 127.0.0.1 true || { cat "$sd/sshd.log"; exit 1; }

@@ -254,13 +254,21 @@ std::vector<uint64_t> ContentReadAhead::claimLocked() {
   if (!place) return seqs;
   uint64_t stored = place->Length;
   uint64_t skipped = 0;  // reserved by the queued slots passed over
+  // Where requests cost little, a load takes no more than its worker's share of the
+  // budget: the blobs of one large file lie together in its packs, and a batch of them
+  // reserved as the largest chunks each would leave the budget to one or two workers,
+  // which then open its blobs one after another while the other cores wait.
+  const uint64_t share = limits_.Gather ? budget_ : std::max<uint64_t>(1, budget_ / uint64_t(nWorkers_));
+  uint64_t batch = slot(first).reserved;
   const uint64_t end = std::min<uint64_t>(base_ + slots_.size(), first + 1 + limits_.BatchWindow);
   for (uint64_t seq = first + 1; seq < end && seqs.size() < limits_.BatchBlobs; ++seq) {
     Slot& n = slot(seq);
     if (n.state != State::Queued) continue;
     if (reserved_ + skipped + n.reserved > budget_) break;
+    if (batch + n.reserved > share) break;
     if (n.place && n.place->Pack == place->Pack && stored + n.place->Length <= limits_.BatchBytes) {
       stored += n.place->Length;
+      batch += n.reserved;
       claim(seq);
     } else {
       skipped += n.reserved;

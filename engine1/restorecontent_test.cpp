@@ -368,6 +368,30 @@ TEST(ContentReadAhead, BatchesTheUpcomingBlobsOfOnePackAcrossItems) {
   }
 }
 
+// The blobs of one large file lie together in one pack, each reserved as the largest
+// chunk can be: a load takes no more than its worker's share of the budget, so every
+// worker loads one of them at once, rather than one worker taking the budget's worth
+// in one batch and opening them in turn while the others wait.
+TEST(ContentReadAhead, ALargeFilesBlobsLoadOnEveryWorker) {
+  constexpr int kWorkers = 4;
+  constexpr size_t kBlobs = 24, kBlobSize = 60, kItemSize = 1000;
+  PackedSource src(1);
+  std::vector<ID> ids;
+  for (size_t i = 0; i < kBlobs; ++i) ids.push_back(src.AddPacked(i, kBlobSize));
+  src.blockAll = true;  // every load waits here, so those under way can be counted
+  auto [ctx, cancel] = lib::context::WithCancel(Context::Background());
+  {
+    // Room for the reservations of one blob per worker.
+    ContentReadAhead ahead(ctx, src, ReadAheadLimits{.Workers = kWorkers, .Bytes = kWorkers * kItemSize});
+    auto item = ahead.Queue(ids, kItemSize);
+    EXPECT_TRUE(src.WaitFor([&] { return src.requests >= kWorkers; })) << src.requests << " loads under way";
+    cancel();
+    src.WaitFor([&] { return src.returned >= src.requests; });
+    item.reset();
+  }
+  for (const auto& batch : src.batches) EXPECT_EQ(batch.size(), 1u);
+}
+
 // The restore queues items as its writer takes them, a bounded window ahead. Loading
 // each slot as soon as it is queued would make one request per item of a spread-out
 // tree; gathering waits until half of what the writer has ahead is unclaimed, so each

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTranslator>
 
@@ -14,6 +15,7 @@
 #include <random>
 
 #include "machineid/machineid.h"
+#include "pellory/themedicons.h"
 
 namespace pellory {
 namespace {
@@ -87,6 +89,26 @@ TEST(DisplayTexts, EngineTypes) {
   SourceConfig item;
   item.Engine = "engine1/mongodb";
   EXPECT_EQ(sourceIconPath(item), ":/rsrc/svg/mongodb.svg");
+}
+
+// Every item type's icon is one of the program's own drawings: a path the resources lack
+// leaves the type box and the "Items" tab without a picture.
+TEST(DisplayTexts, EveryEngineIconIsInTheResources) {
+  displaySettings().experimentalOptions = QString(kExperimentalOptionsOn);
+  for (const char* engine : {"engine1/file", "engine1/exchangeedb", "engine1/mssql", "engine1/mysql", "engine1/mongodb",
+                             "engine1/stdout", "engine1/systemstate", "engine1/windowssystem", "engine1/vsswriter",
+                             "engine1/hyperv", "engine1/windisk"}) {
+    const QString icon = engineIconPath(engine);
+    EXPECT_TRUE(QFile::exists(icon)) << engine << " " << icon.toStdString();
+    const QImage drawn = tintedPixmap(icon, "#000000", "#000000").toImage();
+    ASSERT_FALSE(drawn.isNull()) << engine;
+    bool inked = false;
+    for (int y = 0; y < drawn.height() && !inked; ++y) {
+      for (int x = 0; x < drawn.width() && !inked; ++x) inked = qAlpha(drawn.pixel(x, y)) > 0;
+    }
+    EXPECT_TRUE(inked) << engine;
+  }
+  displaySettings().experimentalOptions.clear();
 }
 
 TEST(DisplayTexts, VaultIcons) {

@@ -77,12 +77,17 @@ QString formatUnixTime(quint32 unixTime) {
 
 QString relativeDateTime(quint32 unixTime) { return relativeDateTime(unixTime, QDate::currentDate()); }
 
+// The clock time in the one form every list and the dashboard share: the user's
+// locale's short time ("3:05 PM", "15:05").
+static QString localClockTime(const QLocale& locale, const QTime& time) {
+  return locale.toString(time, QLocale::ShortFormat);
+}
+
 QString relativeDateTime(quint32 unixTime, QDate today) {
   const QDateTime t = QDateTime::fromSecsSinceEpoch(unixTime);
   const QDate d = t.date();
-  const QLocale english(QStringLiteral("en_EN"));
-  const QLocale local = QLocale::system();
-  if (d == today) return tr("%1 at %2").arg(QString(), english.toString(t.time(), QStringLiteral("h:mmA")));
+  const QLocale local;
+  if (d == today) return tr("%1 at %2").arg(QString(), localClockTime(local, t.time()));
   if (d == today.addDays(-1)) return tr("Yesterday");
   if (d.year() == today.year()) return tr("%1 on %2").arg(QString(), local.toString(d, QStringLiteral("MMM d")));
   if (d.year() == today.year() - 1 || d.year() == today.year() + 1) {
@@ -96,9 +101,9 @@ QString relativeDateTimeLong(quint32 unixTime) { return relativeDateTimeLong(uni
 QString relativeDateTimeLong(quint32 unixTime, QDate today) {
   const QDateTime t = QDateTime::fromSecsSinceEpoch(unixTime);
   const QDate d = t.date();
-  const QLocale local = QLocale::system();
-  if (d == today) return tr("Today at %1").arg(local.toString(t.time(), QStringLiteral("hh:mm a")));
-  if (d == today.addDays(-1)) return tr("Yesterday at %1").arg(local.toString(t.time(), QStringLiteral("hh:mm a")));
+  const QLocale local;
+  if (d == today) return tr("Today at %1").arg(localClockTime(local, t.time()));
+  if (d == today.addDays(-1)) return tr("Yesterday at %1").arg(localClockTime(local, t.time()));
   if (d.year() == today.year()) return local.toString(d, QStringLiteral("MMMM d"));
   return local.toString(d, QStringLiteral("MMMM d yyyy"));
 }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTranslator>
@@ -71,10 +72,17 @@ TEST(Format, GuidsAreUpperCaseVersion4AndNew) {
 
 quint32 localTime(QDate d, int h, int m) { return quint32(QDateTime(d, QTime(h, m)).toSecsSinceEpoch()); }
 
-TEST(Format, RelativeDatesAgainstToday) {
+// The lists and the dashboard write a clock time in one form, the user's locale's.
+class RelativeDates : public ::testing::Test {
+ protected:
+  void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+  void TearDown() override { QLocale::setDefault(QLocale::system()); }
+};
+
+TEST_F(RelativeDates, AgainstToday) {
   const QDate today(2026, 6, 17);
-  EXPECT_EQ(relativeDateTime(localTime(today, 15, 5), today), " at 3:05PM");
-  EXPECT_EQ(relativeDateTime(localTime(today, 0, 7), today), " at 12:07AM");
+  EXPECT_EQ(relativeDateTime(localTime(today, 15, 5), today), " at 3:05 PM");
+  EXPECT_EQ(relativeDateTime(localTime(today, 0, 7), today), " at 12:07 AM");
   EXPECT_EQ(relativeDateTime(localTime(today.addDays(-1), 23, 59), today), "Yesterday");
   EXPECT_EQ(relativeDateTime(localTime(QDate(2026, 3, 4), 9, 0), today), " on Mar 4");
   EXPECT_EQ(relativeDateTime(localTime(QDate(2026, 12, 31), 9, 0), today), " on Dec 31");
@@ -82,12 +90,26 @@ TEST(Format, RelativeDatesAgainstToday) {
   EXPECT_EQ(relativeDateTime(localTime(QDate(2027, 1, 2), 9, 0), today), " in Jan 2027");
   EXPECT_EQ(relativeDateTime(localTime(QDate(2019, 3, 4), 9, 0), today), " in 2019");
 
-  EXPECT_EQ(relativeDateTimeLong(localTime(today, 15, 5), today), "Today at 03:05 pm");
-  EXPECT_EQ(relativeDateTimeLong(localTime(today.addDays(-1), 8, 30), today), "Yesterday at 08:30 am");
+  EXPECT_EQ(relativeDateTimeLong(localTime(today, 15, 5), today), "Today at 3:05 PM");
+  EXPECT_EQ(relativeDateTimeLong(localTime(today.addDays(-1), 8, 30), today), "Yesterday at 8:30 AM");
   EXPECT_EQ(relativeDateTimeLong(localTime(QDate(2026, 3, 4), 9, 0), today), "March 4");
   EXPECT_EQ(relativeDateTimeLong(localTime(QDate(2019, 3, 4), 9, 0), today), "March 4 2019");
   // The current day, through the overload the windows call.
   EXPECT_TRUE(relativeDateTime(quint32(QDateTime::currentSecsSinceEpoch())).startsWith(" at "));
+}
+
+TEST_F(RelativeDates, TheListsAndTheDashboardShareTheLocalesClockTime) {
+  const QDate today(2026, 6, 17);
+  for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+                                QLocale(QLocale::English, QLocale::UnitedKingdom)}) {
+    QLocale::setDefault(locale);
+    const quint32 t = localTime(today, 15, 5);
+    const QString clock = locale.toString(QTime(15, 5), QLocale::ShortFormat);
+    EXPECT_EQ(relativeDateTime(t, today), " at " + clock) << locale.name().toStdString();
+    EXPECT_EQ(relativeDateTimeLong(t, today), "Today at " + clock) << locale.name().toStdString();
+  }
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(relativeDateTimeLong(localTime(today, 15, 5), today), "Today at 15:05");
 }
 
 // Every catalogue is compiled into the program; the words change with it, the number

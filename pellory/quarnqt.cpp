@@ -30,6 +30,7 @@
 #include "pellory/mainwindow/dashboardframe.h"
 #include "pellory/mainwindow/logindialog.h"
 #include "pellory/mainwindow/mainwindow.h"
+#include "pellory/mainwindow/shellaccess.h"
 #include "pellory/profilemanager.h"
 #include "pellory/widgets.h"
 
@@ -404,6 +405,11 @@ void QuarnQT::startDelegateStatus() {
 
 void QuarnQT::onDelegateStatus(const DelegateStatus& status) {
   SessionCredentials& c = ProfileManager::instance()->credentials;
+  // What the GUI before this one kept for its sign-in; gone before any child inherits it.
+  const QString keptUsername = QString::fromUtf8(qgetenv(kSignInUsernameVariable));
+  const QString keptServer = QString::fromUtf8(qgetenv(kSignInServerVariable));
+  qunsetenv(kSignInUsernameVariable);
+  qunsetenv(kSignInServerVariable);
   if (configuredFromCommandLine) {
     // The credentials of "--configure" stand.
   } else if (status.CurrentState == 2) {
@@ -424,6 +430,12 @@ void QuarnQT::onDelegateStatus(const DelegateStatus& status) {
     } else if (status.CurrentState == 1) {
       c.Username = status.Username;
       c.Server = status.Server;
+      c.Password.clear();
+      c.AutoLogin = true;
+    } else if (status.CurrentState == 0 && !keptUsername.isEmpty()) {
+      // Signed out for a new password: only the password is to be typed again.
+      c.Username = keptUsername;
+      c.Server = keptServer.isEmpty() ? DefaultLoginServerURL : keptServer;
       c.Password.clear();
       c.AutoLogin = true;
     } else if (status.CurrentState == 0) {

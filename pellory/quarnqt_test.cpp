@@ -17,6 +17,7 @@
 #include "pellory/mainwindow/dashboardframe.h"
 #include "pellory/mainwindow/logindialog.h"
 #include "pellory/mainwindow/mainwindow.h"
+#include "pellory/mainwindow/shellaccess.h"
 #include "pellory/profilemanager.h"
 #include "pellory/startup.h"
 #include "pellory/testing/gui_test.h"
@@ -292,6 +293,33 @@ TEST_F(Shell, ShowMainWindowFromTheFence) {
   EXPECT_FALSE(app->mainWindow->isVisible());
 }
 
+// The tray icon: a double click shows the interface, a single click does not; "Show
+// interface..." is there only while the account's policy lets the window open.
+TEST_F(Shell, TheTrayIconOpensOnADoubleClickAndFollowsThePolicy) {
+  auto app = make({"pellory", "--background"});
+  app->fenceState = QuarnQT::FenceSignedIn;
+  app->ensureMainWindow();
+  app->createTrayIcon(DelegateStatus{2, "user01", "secret", "https://s/", true, false});
+  ASSERT_NE(app->trayIcon, nullptr);
+  for (auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Unknown}) {
+    emit app->trayIcon->activated(reason);
+    EXPECT_FALSE(app->mainWindow->isVisible()) << int(reason);
+  }
+  emit app->trayIcon->activated(QSystemTrayIcon::DoubleClick);
+  EXPECT_TRUE(app->mainWindow->isVisible());
+  app->mainWindow->hide();
+
+  UserPolicy& policy = ProfileManager::instance()->profile.Policy;
+  policy.PreventOpenAppUI = true;
+  emit ProfileManager::instance()->refreshComplete();
+  EXPECT_FALSE(app->trayIcon->showInterfaceAction->isVisible());
+  emit app->trayIcon->activated(QSystemTrayIcon::DoubleClick);
+  EXPECT_FALSE(app->mainWindow->isVisible());
+  policy.PreventOpenAppUI = false;
+  emit ProfileManager::instance()->refreshComplete();
+  EXPECT_TRUE(app->trayIcon->showInterfaceAction->isVisible());
+}
+
 // --- credentials ----------------------------------------------------------------------------
 
 TEST(DelegateStatusReply, ReadsTheFieldsAndKeepsDefaults) {
@@ -367,6 +395,9 @@ TEST_F(Shell, CredentialsByPrecedence) {
        {"other", "pass", "https://server/", true, "it_IT"}, false},
       {"state 0: the branding's server", {}, {}, false, {"", "", server, true, {}}, true},
       {"state 0 in the background: only the tray", {}, {}, true, {"", "", server, true, {}}, false},
+      // A password that must be typed is asked for, background or not.
+      {"a legacy file without automatic unlock asks in the background too", one,
+       "QUARN_FMT_C\nbgure\ncnff\nfreire\nN\n", true, {"other", "pass", "server", false, {}}, true},
       {"an unknown legacy file is not read", {}, "QUARN_FMT_Z\nbgure\n", false, {"", "", server, true, {}}, true},
   };
   for (const StatusCase& c : cases) {
@@ -402,6 +433,23 @@ TEST_F(Shell, CredentialsByPrecedence) {
       EXPECT_FALSE(app->trayIcon->locked);
     }
   }
+}
+
+// After a password change's sign-out the restarted GUI asks only for the password: the
+// account's name and server come with the restart, and go before any child sees them.
+TEST_F(Shell, TheSignInAfterAPasswordChangeKeepsTheNameAndServer) {
+  qputenv(kSignInUsernameVariable, "user01");
+  qputenv(kSignInServerVariable, "https://backup.example.com:8443/");
+  auto app = make();
+  app->fenceState = QuarnQT::FencePrimary;
+  app->onDelegateStatus(DelegateStatus{});
+  EXPECT_FALSE(qEnvironmentVariableIsSet(kSignInUsernameVariable));
+  EXPECT_FALSE(qEnvironmentVariableIsSet(kSignInServerVariable));
+  ASSERT_TRUE(app->loginDialog);
+  EXPECT_TRUE(app->loginDialog->isVisible());
+  EXPECT_EQ(app->loginDialog->username->text(), "user01");
+  EXPECT_EQ(app->loginDialog->server->text(), "https://backup.example.com:8443/");
+  EXPECT_TRUE(app->loginDialog->password->text().isEmpty());
 }
 
 TEST_F(Shell, SignInCompletesIntoTheMainWindow) {

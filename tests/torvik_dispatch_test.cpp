@@ -78,6 +78,7 @@ class Proc {
       while ((n = ::read(fd, buf, sizeof buf)) > 0) {
         std::lock_guard l(mu_);
         err_.append(buf, static_cast<size_t>(n));
+        cv_.notify_all();
       }
       ::close(fd);
     });
@@ -131,6 +132,12 @@ class Proc {
   std::string Err() {
     std::lock_guard l(mu_);
     return err_;
+  }
+  // Waits until standard error holds the text; false after the time-out or the end.
+  bool WaitErr(const std::string& text, std::chrono::milliseconds timeout = 20s) {
+    std::unique_lock l(mu_);
+    return cv_.wait_for(l, timeout, [&] { return err_.find(text) != std::string::npos || code_.has_value(); }) &&
+           err_.find(text) != std::string::npos;
   }
 
  private:
@@ -318,6 +325,9 @@ TEST_F(Dispatch, EachCommandFormStartsItsChildAndBadMessagesAreDropped) {
        "secret", "S1"},
       {"RESTORE {", {}},
       {R"(RESTORE {"n":"snap","s":"S1","d":"D1"})", {}},
+      // One path per line: a name with a line break would restore "Documents" whole.
+      {R"(RESTORE {"n":"snap","s":"S1","d":"D1","p":["Documents/y\nDocuments","y"],"Options":{"Type":0,"DestPath":"/r"}})",
+       {}},
       {"RUN CUSTOM BACKUP S1", {}},
       {"DELETE_SNAPSHOT x", {}},
       {"VAULT_SNAPSHOTS tok", {}},
@@ -344,6 +354,9 @@ TEST_F(Dispatch, EachCommandFormStartsItsChildAndBadMessagesAreDropped) {
   ASSERT_TRUE(stream_.Push("NEWS_UPDATE"));
   EXPECT_EQ(p->WaitPrefix("DCONTROL NEWSUPDATE"), "DCONTROL NEWSUPDATE");
   EXPECT_EQ(Calls().size(), started);
+  EXPECT_TRUE(p->WaitErr("WARNING: The file name \"Documents/y\\nDocuments\" holds a line break and cannot be "
+                         "selected; restore its folder instead.\n"))
+      << p->Err();
   EXPECT_EQ(stream_.Sessions().size(), 1u);
   EXPECT_FALSE(p->Exited());
 }

@@ -1,6 +1,8 @@
 #include "engine1/walk/walk.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -31,26 +33,88 @@ constexpr size_t kRequestQueue = 8192;
 struct LoadRequest {
   ID id;
   std::shared_ptr<lib::sync::Channel<LoadResult>> result;
+  bool ahead = false;  // counted in the window
+};
+
+// What a tree costs the window: its nodes, and one for the tree itself so that empty
+// folders count too.
+size_t Cost(const engine1::Tree& t) { return (t.Nodes ? t.Nodes->size() : 0) + 1; }
+
+// The trees asked for ahead of the walk and not yet reached by it, bounded by their
+// nodes: a decoded tree waits in memory until the depth-first walk comes to it, so a
+// bound by count alone would hold a whole wide snapshot (folders of a thousand files)
+// at once. A load still on the way counts as a tree of the average size loaded so far.
+// The walk's own loads of the tree it needs next are never refused.
+class Window {
+ public:
+  explicit Window(size_t nodes) : limit_(nodes) {}
+
+  // Whether one more tree may be asked for ahead; it then counts as on the way.
+  bool TryAdmit() {
+    std::lock_guard l(mu_);
+    size_t avg = seenTrees_ ? std::max<size_t>(1, seenNodes_ / seenTrees_) : 1;
+    if ((held_ || onTheWay_) && held_ + (onTheWay_ + 1) * avg > limit_) return false;
+    onTheWay_++;
+    return true;
+  }
+  // A load ended; ahead says whether it was admitted. cost is absent when it failed.
+  void Loaded(bool ahead, std::optional<size_t> cost) {
+    std::lock_guard l(mu_);
+    if (cost) {
+      seenTrees_++;
+      seenNodes_ += *cost;
+    }
+    if (!ahead) return;
+    onTheWay_--;
+    if (cost) held_ += *cost;
+  }
+  // The walk took a tree asked for ahead.
+  void Reached(size_t cost) {
+    std::lock_guard l(mu_);
+    held_ -= std::min(held_, cost);
+  }
+
+ private:
+  const size_t limit_;
+  std::mutex mu_;
+  size_t held_ = 0, onTheWay_ = 0;
+  size_t seenTrees_ = 0, seenNodes_ = 0;
+};
+
+struct Slot {
+  std::shared_ptr<lib::sync::Channel<LoadResult>> result;
+  bool ahead = false;
 };
 
 // Trees loaded ahead of the walk: when a loader has a tree, it asks at once for the
 // trees of its folders, so that the walk, which goes depth first and waits for each
-// subtree in turn, mostly finds them loaded. Bounded in number; a request that does
-// not fit is simply made later by the walk itself.
+// subtree in turn, mostly finds them loaded. Bounded by the window; a request that
+// does not fit is made later by the walk itself.
 class LoadAhead {
  public:
-  explicit LoadAhead(lib::sync::Channel<LoadRequest>& req) : req_(req) {}
+  LoadAhead(lib::sync::Channel<LoadRequest>& req, Window& window) : req_(req), window_(window) {}
 
   void Children(const engine1::Tree& t) {
     if (!t.Nodes) return;
     for (const auto& n : *t.Nodes) {
       if (!n || n->Type != "dir" || !n->Subtree) continue;
       std::lock_guard l(mu_);
-      if (ahead_.size() >= kMaxAhead || ahead_.contains(*n->Subtree)) continue;
-      auto slot = std::make_shared<lib::sync::Channel<LoadResult>>(1);
-      if (!req_.TrySend(LoadRequest{*n->Subtree, slot})) return;
+      if (ahead_.contains(*n->Subtree)) continue;
+      auto slot = Ask(*n->Subtree);
+      if (!slot) return;
       ahead_.emplace(*n->Subtree, std::move(slot));
     }
+  }
+  // A load of id asked for ahead within the window; null when the window or the
+  // queue of requests is full.
+  std::shared_ptr<lib::sync::Channel<LoadResult>> Ask(const ID& id) {
+    if (!window_.TryAdmit()) return nullptr;
+    auto slot = std::make_shared<lib::sync::Channel<LoadResult>>(1);
+    if (!req_.TrySend(LoadRequest{id, slot, true})) {
+      window_.Loaded(true, std::nullopt);
+      return nullptr;
+    }
+    return slot;
   }
   // The slot of a load asked for ahead, taken out; null when there is none.
   std::shared_ptr<lib::sync::Channel<LoadResult>> Take(const ID& id) {
@@ -63,17 +127,17 @@ class LoadAhead {
   }
 
  private:
-  static constexpr size_t kMaxAhead = 4096;
-
   lib::sync::Channel<LoadRequest>& req_;
+  Window& window_;
   std::mutex mu_;
   std::unordered_map<ID, std::shared_ptr<lib::sync::Channel<LoadResult>>> ahead_;
 };
 
 class treeWalker {
  public:
-  treeWalker(lib::sync::Channel<LoadRequest>& req, LoadAhead& ahead, lib::sync::Channel<TreeJob>& out)
-      : req_(req), ahead_(ahead), out_(out) {}
+  treeWalker(lib::sync::Channel<LoadRequest>& req, LoadAhead& ahead, Window& window,
+             lib::sync::Channel<TreeJob>& out)
+      : req_(req), ahead_(ahead), window_(window), out_(out) {}
 
   // The jobs still held back; false when they could not be sent.
   bool Flush(const Context& ctx) { return !out_.Flush(ctx); }
@@ -82,7 +146,7 @@ class treeWalker {
   bool Walk(const Context& ctx, const std::string& path, const ID& id) {
     auto slot = Request(ctx, id);
     if (!slot) return false;
-    auto tree = Await(ctx, **slot);
+    auto tree = Await(ctx, *slot);
     if (!tree) return false;
     if (!*tree) return Send(ctx, TreeJob{path, tree->error(), nullptr, nullptr});
     if (!WalkEntries(ctx, path, **tree)) return false;
@@ -90,18 +154,20 @@ class treeWalker {
   }
 
  private:
-  std::optional<std::shared_ptr<lib::sync::Channel<LoadResult>>> Request(const Context& ctx, const ID& id) {
-    if (auto early = ahead_.Take(id)) return early;
+  // The load of a tree the walk needs now: the one asked for ahead, or a new one.
+  std::optional<Slot> Request(const Context& ctx, const ID& id) {
+    if (auto early = ahead_.Take(id)) return Slot{std::move(early), true};
     auto slot = std::make_shared<lib::sync::Channel<LoadResult>>(1);
-    if (req_.Send(ctx, LoadRequest{id, slot})) return std::nullopt;
-    return slot;
+    if (req_.Send(ctx, LoadRequest{id, slot, false})) return std::nullopt;
+    return Slot{std::move(slot), false};
   }
   // The load's result; nullopt when cancelled.
-  std::optional<LoadResult> Await(const Context& ctx, lib::sync::Channel<LoadResult>& slot) {
+  std::optional<LoadResult> Await(const Context& ctx, const Slot& slot) {
     // Jobs are held back only while the walk runs on; never while it waits.
-    if (out_.FlushBeforeWaitingOn(ctx, slot)) return std::nullopt;
-    auto got = slot.Recv(ctx);
+    if (out_.FlushBeforeWaitingOn(ctx, *slot.result)) return std::nullopt;
+    auto got = slot.result->Recv(ctx);
     if (!got || !*got) return std::nullopt;
+    if (slot.ahead && **got) window_.Reached(Cost(****got));
     return std::move(**got);
   }
   bool Send(const Context& ctx, TreeJob job) { return !out_.Send(ctx, std::move(job)); }
@@ -109,15 +175,24 @@ class treeWalker {
   bool WalkEntries(const Context& ctx, const std::string& path, const TreePtr& tree) {
     if (!tree->Nodes) return true;
     const auto& nodes = *tree->Nodes;
-    // Every subtree is handed to a loader before the first job of these entries.
-    std::vector<std::shared_ptr<lib::sync::Channel<LoadResult>>> slots(nodes.size());
-    for (size_t i = 0; i < nodes.size(); i++) {
-      const auto& n = nodes[i];
-      if (!n || n->Type != "dir" || !n->Subtree) continue;
-      auto slot = Request(ctx, *n->Subtree);
-      if (!slot) return false;
-      slots[i] = *slot;
-    }
+    auto isDir = [&](size_t i) { return nodes[i] && nodes[i]->Type == "dir" && nodes[i]->Subtree; };
+    // The subtrees of these entries asked for so far; the rest are asked for as the
+    // window makes room, in the order the walk comes to them.
+    std::vector<Slot> slots(nodes.size());
+    size_t next = 0;
+    auto askAhead = [&](size_t from) {
+      for (next = std::max(next, from); next < nodes.size(); next++) {
+        if (!isDir(next)) continue;
+        if (auto early = ahead_.Take(*nodes[next]->Subtree)) {
+          slots[next] = Slot{std::move(early), true};
+        } else if (auto asked = ahead_.Ask(*nodes[next]->Subtree)) {
+          slots[next] = Slot{std::move(asked), true};
+        } else {
+          return;
+        }
+      }
+    };
+    askAhead(0);
     for (size_t i = 0; i < nodes.size(); i++) {
       const auto& n = nodes[i];
       if (!n) continue;  // never written by this system
@@ -126,14 +201,22 @@ class treeWalker {
         if (!Send(ctx, TreeJob{p, {}, n, nullptr})) return false;
         continue;
       }
-      if (!slots[i]) {
+      if (!n->Subtree) {
         if (!Send(ctx, TreeJob{p, lib::errors::Errorf("directory %q has no subtree", n->Name), n, nullptr})) {
           return false;
         }
         continue;
       }
-      auto sub = Await(ctx, *slots[i]);
+      if (!slots[i].result) {
+        auto slot = Request(ctx, *n->Subtree);
+        if (!slot) return false;
+        slots[i] = std::move(*slot);
+        next = std::max(next, i + 1);
+      }
+      auto sub = Await(ctx, slots[i]);
+      slots[i] = {};
       if (!sub) return false;
+      askAhead(i + 1);
       if (!*sub) {
         std::string msg = lib::fmt::Sprintf(Tr("Couldn't load <%s/%s> for subdirectory '%s': %s"), "tree",
                                             n->Subtree->Str(), n->Name, sub->error().Text());
@@ -149,6 +232,7 @@ class treeWalker {
 
   lib::sync::Channel<LoadRequest>& req_;
   LoadAhead& ahead_;
+  Window& window_;
   lib::sync::Batcher<TreeJob> out_;
 };
 
@@ -159,11 +243,13 @@ void SetMessageTranslator(std::function<std::string(std::string_view)> tr) {
   Translator() = std::move(tr);
 }
 
-void Tree(const Context& ctx, RepoAccess& repo, const ID& root, bool, lib::sync::Channel<TreeJob>& jobs) {
+void Tree(const Context& ctx, RepoAccess& repo, const ID& root, bool, lib::sync::Channel<TreeJob>& jobs,
+          size_t windowNodes) {
   auto [cctx, cancel] = lib::context::WithCancel(ctx);
   // Room for the loads asked for ahead besides the walk's own.
   lib::sync::Channel<LoadRequest> requests(kRequestQueue);
-  LoadAhead ahead(requests);
+  Window window(windowNodes);
+  LoadAhead ahead(requests, window);
   {
     multiloader::MultiLoader loader(cctx, repo);
     std::vector<std::jthread> loaders;
@@ -173,12 +259,13 @@ void Tree(const Context& ctx, RepoAccess& repo, const ID& root, bool, lib::sync:
           auto got = requests.Recv(c);
           if (!got || !*got) return;
           auto t = loader.LoadTree(c, (*got)->id);
+          window.Loaded((*got)->ahead, t && *t ? std::optional(Cost(**t)) : std::nullopt);
           if (t && *t) ahead.Children(**t);
           if ((*got)->result->Send(c, std::move(t))) return;
         }
       });
     }
-    treeWalker w(requests, ahead, jobs);
+    treeWalker w(requests, ahead, window, jobs);
     if (w.Walk(cctx, "", root)) w.Flush(cctx);
     jobs.Close();
     requests.Close();

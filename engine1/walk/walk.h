@@ -28,12 +28,18 @@ inline constexpr int kTreeLoaders = 20;
 // every entry.
 inline constexpr size_t kJobQueue = 256;
 
+// The nodes of the trees loaded ahead of the walk and not yet reached by it: about
+// 15 MB of decoded trees, room for a few dozen folders of a thousand files ahead, or
+// thousands of small ones.
+inline constexpr size_t kWindowNodes = 32768;
+
 // Walks the snapshot whose root tree is root and sends one job per node into jobs;
 // failures travel in the jobs. Closes jobs and returns once the walk has ended and its
 // loaders are done. Paths are joined with "/" and cleaned (this platform's own form
-// too, so platformSpecificPaths changes nothing here).
+// too, so platformSpecificPaths changes nothing here). Besides the trees of the
+// folders the walk is in, at most about windowNodes nodes are held loaded ahead.
 void Tree(const Context& ctx, RepoAccess& repo, const ID& root, bool platformSpecificPaths,
-          lib::sync::Channel<TreeJob>& jobs);
+          lib::sync::Channel<TreeJob>& jobs, size_t windowNodes = kWindowNodes);
 
 // Translates the warning about an unloadable folder tree; the engine's entry installs
 // the message catalogue here.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "quarnc/sz/sz.h"
@@ -125,6 +127,66 @@ TEST(Walk, SharedSubtreesWalkedOnceForEachFolder) {
     paths.push_back(j.Path);
   }
   EXPECT_EQ(paths, want);
+}
+
+// Counts the trees the walk has loaded.
+class CountingRepo : public FakeRepo {
+ public:
+  Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) override {
+    auto r = FakeRepo::LoadBlob(ctx, t, id);
+    if (r && t == TreeBlob) trees++;
+    return r;
+  }
+  Result<std::vector<std::vector<uint8_t>>> LoadMultiBlobs(const Context& ctx,
+                                                           const std::vector<BlobHandle>& blobs) override {
+    auto r = FakeRepo::LoadMultiBlobs(ctx, blobs);
+    if (r) {
+      for (const auto& h : blobs) trees += h.Type == TreeBlob;
+    }
+    return r;
+  }
+  std::atomic<int> trees = 0;
+};
+
+// A root of many folders of many files: the trees loaded ahead and not yet reached are
+// bounded by their nodes, not by how many folders the root has, so a wide snapshot is
+// never held whole while the walk is in its first folder.
+TEST(Walk, TreesLoadedAheadStayWithinTheWindow) {
+  constexpr int kFolders = 200, kFiles = 100;
+  constexpr size_t kWindow = 1000;  // room for about ten of these folders
+  CountingRepo repo;
+  engine1::Tree root;
+  for (int i = 0; i < kFolders; i++) {
+    engine1::Tree sub;
+    for (int j = 0; j < kFiles; j++) ASSERT_FALSE(sub.Insert(File("f" + std::to_string(i) + "-" + std::to_string(j))));
+    ASSERT_FALSE(root.Insert(Dir("d" + std::to_string(1000 + i), Save(repo, sub))));
+  }
+  ID rootID = Save(repo, root);
+  repo.Flush();
+
+  lib::sync::Channel<TreeJob> jobs(0);
+  std::jthread walker([&] { Tree(Context::Background(), repo, rootID, false, jobs, kWindow); });
+  int done = 0, most = 0;
+  size_t seen = 0;
+  for (;;) {
+    auto j = jobs.Recv(Context::Background());
+    if (!j || !*j) break;
+    seen++;
+    if ((*j)->Node && (*j)->Tree) {
+      done++;
+      if (done == 1) {
+        // Give the loaders time to run ahead as far as the window lets them.
+        for (int k = 0; k < 10000 && repo.trees < 1 + done + 8; k++) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    // Loaded, less the root and the folders done: the folder being walked, the trees
+    // loaded ahead, and a folder whose job is still on its way here.
+    most = std::max(most, repo.trees - 1 - done);
+  }
+  EXPECT_EQ(seen, size_t(kFolders) * (kFiles + 1) + 1);
+  EXPECT_EQ(repo.trees, kFolders + 1);
+  EXPECT_GE(most, 8);
+  EXPECT_LE(most, int(kWindow / (kFiles + 1)) + 6);
 }
 
 TEST(Walk, UnloadableRootGivesOneJob) {

@@ -6,11 +6,14 @@
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -117,6 +120,8 @@ BackupRuleEditorDialog::BackupRuleEditorDialog(QWidget* parent) : QDialog(parent
 void BackupRuleEditorDialog::loadFromRule() {
   const UserProfileConfig& p = profile();
   descriptionText->setText(rule.Description);
+  // A long default name ("New Schedule (...)") is shown from its start.
+  descriptionText->home(false);
 
   if (hasSourceDisplayName) {
     sourceName->setText(sourceDisplayName);
@@ -144,6 +149,7 @@ void BackupRuleEditorDialog::loadFromRule() {
                                      {scheduleTypeText(scheduleRows[i]), scheduleDescriptionText(scheduleRows[i])});
     item->setData(0, Qt::UserRole, i);
   }
+  fitScheduleColumns();
   on_scheduleList_itemSelectionChanged();
 
   triggerPCBoot->setChecked(rule.EventTriggers.OnPCBoot);
@@ -172,6 +178,22 @@ void BackupRuleEditorDialog::on_scheduleList_itemSelectionChanged() {
   const bool selected = !scheduleList->selectedItems().isEmpty();
   delSchedule->setEnabled(selected);
   editSchedule->setEnabled(selected);
+}
+
+// A schedule's text ("Every month, on the 1st at 01:00") is shown whole: the type
+// column takes what its words need, and the list asks for the room of the longest
+// description, which widens the dialog up to a bound (beyond it the list scrolls).
+void BackupRuleEditorDialog::fitScheduleColumns() {
+  scheduleList->resizeColumnToContents(0);
+  // A cell's text has the style's focus margins on either side.
+  const int margins = 2 * (scheduleList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, scheduleList) + 1);
+  int description = scheduleList->header()->sectionSizeHint(1);
+  for (int i = 0; i < scheduleList->topLevelItemCount(); ++i) {
+    description = std::max(description, scheduleList->fontMetrics().horizontalAdvance(scheduleList->topLevelItem(i)->text(1)) +
+                                            margins);
+  }
+  const int frame = 2 * scheduleList->frameWidth() + scheduleList->verticalScrollBar()->sizeHint().width();
+  scheduleList->setMinimumWidth(std::min(scheduleList->columnWidth(0) + description + frame, 640));
 }
 
 void BackupRuleEditorDialog::on_scheduleList_doubleClicked(const QModelIndex&) { on_editSchedule_clicked(); }

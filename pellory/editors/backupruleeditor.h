@@ -68,6 +68,7 @@ class BackupRuleEditorDialog : public QDialog {
   void on_editSchedule_clicked();
 
  private:
+  void fitScheduleColumns();
   void addScheduleFinished(ScheduleEditorDialog* dialog, int result);
   void editScheduleFinished(ScheduleEditorDialog* dialog, int result, int rowIndex);
 };

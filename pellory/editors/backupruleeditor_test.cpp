@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -276,6 +278,37 @@ TEST_F(BackupRuleEditorTest, ItemNamePolicyAndAProfileWithoutVaults) {
   EXPECT_FALSE(d.buttonBox->button(QDialogButtonBox::Save)->isEnabled());
   d.saveToRule();
   EXPECT_EQ(d.rule.Destination, "");
+}
+
+// A new rule's default name is shown from "New ", and a monthly schedule's text whole,
+// in English and in the longer German.
+TEST_F(BackupRuleEditorTest, TheDefaultNameAndAMonthlyTextAreShownWhole) {
+  for (const char* language : {"", "de_DE"}) {
+    QTranslator translator;
+    if (*language) {
+      ASSERT_TRUE(translator.load(QStringLiteral(":/locale/%1/LC_MESSAGES/quarnqt").arg(language)));
+      QCoreApplication::installTranslator(&translator);
+    }
+    BackupRuleEditorDialog d;
+    BackupRuleConfig rule;
+    rule.Description = QCoreApplication::translate("utilQuarn", "New Schedule (%1)")
+                           .arg(QDateTime(QDate(2026, 12, 16), QTime(16, 5, 36)).toString(Qt::TextDate));
+    rule.Schedules = {sched(kScheduleMonthly, 27 * kDay + 1 * kHour), sched(kScheduleDaily, 9 * kHour)};
+    open(d, rule);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_EQ(d.descriptionText->cursorPosition(), 0) << language;
+    d.tabWidget->setCurrentIndex(1);
+    QApplication::processEvents();
+    QTreeWidget* list = d.scheduleList;
+    for (int r = 0; r < list->topLevelItemCount(); ++r) {
+      for (int c = 0; c < 2; ++c) {
+        const QString text = list->topLevelItem(r)->text(c);
+        EXPECT_GE(list->columnWidth(c), list->fontMetrics().horizontalAdvance(text) + 4) << language << " " << text.toStdString();
+      }
+    }
+    EXPECT_GE(list->viewport()->width(), list->columnWidth(0) + list->columnWidth(1)) << language;
+    if (*language) QCoreApplication::removeTranslator(&translator);
+  }
 }
 
 TEST_F(BackupRuleEditorTest, TextsFollowTheInterfaceLanguage) {

@@ -4,7 +4,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QDateTime>
+#include <QTranslator>
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -56,6 +59,31 @@ TEST(DisplayEditors, BackupRuleEditorTabs) {
   pellory::testing::showAndSaveScreenshot(&d, "BackupRuleEditorDialog-Time");
   d.tabWidget->setCurrentIndex(2);
   pellory::testing::showAndSaveScreenshot(&d, "BackupRuleEditorDialog-Command");
+  m->profile = saved;
+}
+
+// A new rule as "Add..." opens it: the default name from its start, a monthly schedule's
+// text whole, in English and German.
+TEST(DisplayEditors, NewBackupRuleWithAMonthlySchedule) {
+  ProfileManager* m = ProfileManager::instance();
+  const UserProfileConfig saved = m->profile;
+  m->profile.Destinations["V1"].Description = "Office NAS";
+  m->profile.Sources["P1"].Description = "Documents and spreadsheets";
+  pellory::testing::inEnglishAndGerman([&](const QString& language) {
+  BackupRuleEditorDialog d;
+  d.rule.Description = QCoreApplication::translate("utilQuarn", "New Schedule (%1)")
+                           .arg(QDateTime(QDate(2026, 12, 16), QTime(16, 5, 36)).toString(Qt::TextDate));
+  d.rule.Source = "P1";
+  d.rule.Destination = "V1";
+  ScheduleConfig monthly;
+  monthly.FrequencyType = kScheduleMonthly;
+  monthly.SecondsPast = 27 * 86400 + 3600;
+  d.rule.Schedules = {monthly};
+  d.loadFromRule();
+  pellory::testing::showAndSaveScreenshot(&d, QStringLiteral("BackupRuleEditorDialog-New-General-%1").arg(language));
+  d.tabWidget->setCurrentIndex(1);
+  pellory::testing::showAndSaveScreenshot(&d, QStringLiteral("BackupRuleEditorDialog-New-Time-%1").arg(language));
+  });
   m->profile = saved;
 }
 

@@ -3,11 +3,13 @@
 // loaded, on a real display, saved for review under build/screenshots.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -66,6 +68,25 @@ TEST_F(DisplaySourceEditor, FivePagesOfAFilesAndFoldersItem) {
     d.showPage(i);
     pellory::testing::showAndSaveScreenshot(&d, names[i]);
   }
+}
+
+// The Exchange and Hyper-V items with their own icons in the type box and on the
+// "Items" tab, in English and German.
+TEST_F(DisplaySourceEditor, ExchangeAndHyperVItemsWithTheirIcons) {
+  pellory::testing::inEnglishAndGerman([&](const QString& language) {
+  for (const char* engine : {"engine1/exchangeedb", "engine1/hyperv"}) {
+    SourceConfig item;
+    item.Engine = engine;
+    item.Description = QStringLiteral("Mail and virtual machines");
+    SourceEditorDialog d("I1", item);
+    d.createEngineFrame();
+    const QString kind = QString::fromLatin1(engine).section('/', 1);
+    d.showPage(0);
+    pellory::testing::showAndSaveScreenshot(&d, QStringLiteral("source-editor-%1-general-%2").arg(kind, language));
+    d.showPage(1);
+    pellory::testing::showAndSaveScreenshot(&d, QStringLiteral("source-editor-%1-items-%2").arg(kind, language));
+  }
+  });
 }
 
 TEST_F(DisplaySourceEditor, SimpleFramesOnTheItemsPage) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTranslator>
 
 #include "pellory/mainwindow/changepassworddialog.h"
 #include "pellory/mainwindow/logindialog.h"
@@ -117,6 +118,31 @@ TEST_F(DisplayMainWindows, AccountSettingsAndPassword) {
   saveScreenshot(p, "change-password");
   p->reject();
   d->reject();
+}
+
+// The account settings with a server address longer than its field, and the sign-in
+// as it opens after a password change (name and server kept), in English and German.
+TEST_F(DisplayMainWindows, LongServerAndTheSignInAfterAPasswordChange) {
+  pm()->credentials.Server = "https://backup-service.eu-central.backups.example-provider.com:8443/";
+  testing::inEnglishAndGerman([&](const QString& language) {
+  {
+    QWidget owner;
+    UserSettingsDialog* d = UserSettingsDialog::open(&owner);
+    settle(d);
+    saveScreenshot(d, QStringLiteral("account-settings-long-server-%1").arg(language));
+    d->reject();
+    LoginDialog login(false, false);
+    login.setSigningIn(false);
+    login.ui.showAdvanced->setChecked(true);
+    login.on_showAdvanced_stateChanged(0);
+    login.ui.usernameInput->setText("user01");
+    login.ui.serverInput->setText(pm()->credentials.Server);
+    login.ui.serverInput->home(false);
+    login.ui.passwordInput->setFocus();
+    settle(&login);
+    saveScreenshot(&login, QStringLiteral("sign-in-after-password-change-%1").arg(language));
+  }
+  });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QScrollBar>
@@ -203,6 +204,10 @@ void LogBrowserFrame::loadFailedWith(const QString& details) {
   loading = false;
   applyFilters();
   emit loadingCompleted();
+  if (failureNotice) {
+    if (failureNotice->shown) return;
+    failureNotice->shown = true;
+  }
   showErrorBox(tr("Failed to retrieve job information."), details, this);
 }
 
@@ -214,6 +219,7 @@ void LogBrowserFrame::gotJobList(pellory::CommandOutput output) {
   const QJsonDocument doc = QJsonDocument::fromJson(output.stdoutBytes, &err);
   if (err.error != QJsonParseError::NoError) return loadFailedWith(err.errorString());
   failed = false;
+  if (failureNotice) failureNotice->shown = false;
   loaded.clear();
   hideWaitingSpinner(view);
   const QJsonArray array = doc.array();
@@ -256,18 +262,47 @@ void LogBrowserFrame::applyFilters() {
     model->jobs.append(j);
   }
   if (!columnsSized) {
-    const QFontMetrics body(view->font());
-    const QFontMetrics head(view->horizontalHeader()->font());
-    for (int c = 0; c < kColumns; ++c) {
-      const int cell = model->jobs.isEmpty() ? 0 : body.horizontalAdvance(model->index(0, c).data().toString());
-      const int header = head.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString());
-      view->setColumnWidth(c, std::min(std::max(cell, header) + 20, 300));
-    }
+    sizeColumns();
     columnsSized = true;
   }
   model->endReset();
   loading = false;
   view->setEnabled(true);
+}
+
+// The first row alone would cut a later row's longer status or name ("Quota Exceeded"
+// under "Completed"). The texts that name a status, type, item, vault or version come
+// from few values, so each distinct value is measured once over every row; the times,
+// counts and sizes vary little in width and are measured over the first rows only.
+void LogBrowserFrame::sizeColumns() {
+  constexpr int kMeasuredRows = 200;
+  const QFontMetrics body(view->font());
+  const QFontMetrics head(view->horizontalHeader()->font());
+  int widths[kColumns] = {};
+  QSet<QString> seen[kColumns];
+  auto measure = [&](int row, int c) {
+    const QString text = model->index(row, c).data().toString();
+    widths[c] = std::max(widths[c], body.horizontalAdvance(text));
+  };
+  for (int r = 0; r < model->jobs.size(); ++r) {
+    const BackupJobDetail& j = model->jobs.at(r);
+    const QString keys[] = {QString::number(j.Classification), QString::number(j.Status), j.SourceGUID,
+                            j.DestinationGUID, j.ClientVersion};
+    const int keyed[] = {0, 1, 2, 3, 12};
+    for (size_t k = 0; k < std::size(keyed); ++k) {
+      if (!seen[keyed[k]].contains(keys[k])) {
+        seen[keyed[k]].insert(keys[k]);
+        measure(r, keyed[k]);
+      }
+    }
+    if (r < kMeasuredRows) {
+      for (int c = 4; c <= 11; ++c) measure(r, c);
+    }
+  }
+  for (int c = 0; c < kColumns; ++c) {
+    const int header = head.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString());
+    view->setColumnWidth(c, std::min(std::max(widths[c], header) + 20, 300));
+  }
 }
 
 void LogBrowserFrame::on_jobList_doubleClicked(const QModelIndex& index) {

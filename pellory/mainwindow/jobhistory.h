@@ -4,6 +4,8 @@
 // report.
 #pragma once
 
+#include <memory>
+
 #include <QAbstractItemModel>
 #include <QBrush>
 #include <QComboBox>
@@ -64,6 +66,13 @@ class LogBrowserFrame : public QFrame {
   bool isLoading() const { return loading; }
   // The last load failed: the list is empty until a later load succeeds.
   bool loadFailed() const { return failed; }
+  // Shared by frames that load without being asked (the item overviews): once a failed
+  // load has been reported, the next failures stay silent until a load succeeds, so that
+  // a server that is down costs one box, not one per item clicked.
+  struct FailureNotice {
+    bool shown = false;
+  };
+  std::shared_ptr<FailureNotice> failureNotice;
   const QList<BackupJobDetail>& loadedJobs() const { return loaded; }
   LogBrowserModel* historyModel() const { return model; }
   QTableView* jobList() const { return view; }
@@ -79,6 +88,7 @@ class LogBrowserFrame : public QFrame {
 
  private:
   void loadFailedWith(const QString& details);
+  void sizeColumns();
 
   QTableView* view = nullptr;
   CommandWorker* worker = nullptr;

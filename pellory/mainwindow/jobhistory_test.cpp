@@ -114,6 +114,48 @@ TEST_F(JobHistory, NewestFirstInThirteenColumnsWithTheirColours) {
   EXPECT_EQ(column(f, 1), QStringList({jobStatusText(7002)}));
 }
 
+// The columns fit the longest status and name of any row, not only the first's; the
+// vault filter and "Any error status" each drop exactly what they name.
+TEST_F(JobHistory, ColumnsFitLaterRowsAndTheVaultAndErrorFiltersCount) {
+  useProfile(QStringLiteral(R"({"Username":"jobsuser1",
+      "Sources":{"I-a":{"Description":"Alpha"},"I-b":{"Description":"Accounting archive"}},
+      "Destinations":{"V1":{"Description":"Local vault","DestinationType":1002},
+                      "V2":{"Description":"Branch office vault","DestinationType":1002}}})")
+                 .toStdString());
+  addJob(job(400, JobStatus::Success, 410));
+  libquarn::BackupJobDetail quota = job(300, JobStatus::QuotaExceeded, 310, "I-b");
+  quota.DestinationGUID = "V2";
+  addJob(quota);
+  addJob(job(200, JobStatus::Abandoned, 210));
+  addJob(job(100, JobStatus::Success, 110));
+
+  auto w = open();
+  LogBrowserFrame* f = w->jobLog();
+  ASSERT_EQ(column(f, 1), QStringList({jobStatusText(5000), jobStatusText(7003), jobStatusText(7007),
+                                        jobStatusText(5000)}));
+  const QFontMetrics body(f->jobList()->font());
+  for (int r = 0; r < f->historyModel()->rowCount(); ++r) {
+    for (int c : {1, 2, 3}) {
+      const QString text = f->historyModel()->index(r, c).data().toString();
+      EXPECT_GE(f->jobList()->columnWidth(c), body.horizontalAdvance(text)) << text.toStdString();
+    }
+  }
+
+  w->findChild<QToolButton*>("filterToggleButton")->click();
+  auto* status = w->findChild<QComboBox*>("filterStatus");
+  auto* vault = w->findChild<QComboBox*>("filterDest");
+  status->setCurrentIndex(1);  // any error status
+  EXPECT_EQ(column(f, 1), QStringList({jobStatusText(7003), jobStatusText(7007)}));
+  status->setCurrentIndex(0);
+  const int second = vault->findText("Branch office vault");
+  ASSERT_GT(second, 0);
+  vault->setCurrentIndex(second);
+  EXPECT_EQ(column(f, 3), QStringList({"Branch office vault"}));
+  EXPECT_EQ(column(f, 4), QStringList({QDateTime::fromSecsSinceEpoch(300).toString(Qt::TextDate)}));
+  vault->setCurrentIndex(vault->findText("Local vault"));
+  EXPECT_EQ(f->historyModel()->rowCount(), 3);
+}
+
 TEST_F(JobHistory, FiltersAndHidingTheBarResetsThemToThisDevice) {
   addJob(job(100, JobStatus::Success, 110, "I-a"));
   addJob(job(200, JobStatus::Error, 210, "I-b"));

@@ -323,8 +323,11 @@ void MainWindow::buildForm() {
   ui.rightHeaderText->setObjectName(QStringLiteral("rightHeaderText"));
   ui.rightHeaderText->setStyleSheet(QLatin1String(kHeaderStyle));
   ui.rightHeaderText->setText(QStringLiteral("###"));
+  // The header takes the width the list beside it leaves: an item's long name would
+  // otherwise widen the pane, narrowing the list and the toolbar while it is shown.
+  ui.rightHeaderText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   titleColumn->addWidget(ui.rightHeaderText);
-  rh->addLayout(titleColumn);
+  rh->addLayout(titleColumn, 1);
   ui.rightHeaderBannerImage = banner("rightHeaderBannerImage", ui.a_rightHeader);
   rh->addWidget(ui.rightHeaderBannerImage);
   right->addWidget(ui.a_rightHeader);

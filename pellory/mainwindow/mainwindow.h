@@ -20,8 +20,10 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 #include "pellory/mainwindow/dashboardframe.h"
+#include "pellory/mainwindow/jobhistory.h"
 #include "pellory/mainwindow/shellaccess.h"
 #include "pellory/progressbarmodel.h"
 #include "pellory/taskbarprogress.h"
@@ -103,6 +105,9 @@ class MainWindow : public QMainWindow {
   bool replacingPane = false;
   QString shownSourceId;
   QWidget* overviewFrame = nullptr;
+  // One box for the overviews' failed history loads until the server answers again.
+  std::shared_ptr<mainwindow::LogBrowserFrame::FailureNotice> overviewLoadFailure =
+      std::make_shared<mainwindow::LogBrowserFrame::FailureNotice>();
   bool selectNextJobRow = false;
   int accountRow = -1;
   int importRow = -1;

@@ -14,6 +14,11 @@ namespace pellory {
 
 class QuarnQT;
 
+// The account name and server that a restarted GUI opens its sign-in with: set for the
+// restart that follows a password change's sign-out, read and removed at the start.
+inline constexpr char kSignInUsernameVariable[] = "QUARN_SIGNIN_USERNAME";
+inline constexpr char kSignInServerVariable[] = "QUARN_SIGNIN_SERVER";
+
 struct Branding {
   QString ProductName = QStringLiteral("Backup");
   QString CompanyName;

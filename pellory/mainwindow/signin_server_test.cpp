@@ -264,8 +264,13 @@ TEST_F(SignInServer, APasswordChangeSignsInWithTheNewPasswordOnly) {
   EXPECT_FALSE(ok->isEnabled());
   ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 60000));
   EXPECT_EQ(finished.at(0).at(0).toInt(), QDialog::Accepted);
-  // The sign-out began: the relay's end now restarts the GUI.
+  // The sign-out began: the relay's end now restarts the GUI, which opens its sign-in
+  // with the account's name and server.
   EXPECT_TRUE(shellApp->app->restartOnDispatcherExit);
+  EXPECT_EQ(qgetenv(kSignInUsernameVariable), kUser);
+  EXPECT_EQ(qgetenv(kSignInServerVariable), QByteArray::fromStdString(srv->URL()));
+  qunsetenv(kSignInUsernameVariable);
+  qunsetenv(kSignInServerVariable);
   EXPECT_EQ(fetchWith("brand-new-pass"), 0);
   EXPECT_EQ(fetchWith(kPassword), 1);
 }

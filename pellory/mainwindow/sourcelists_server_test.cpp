@@ -12,12 +12,14 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/mainwindow/overviewpane.h"
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/profilemanager.h"
+#include "pellory/testing/modal.h"
 #include "pellory/testing/server_account.h"
 #include "pellory/testing/shell_test_app.h"
 
@@ -108,13 +110,103 @@ TEST_F(ListsServer, TheOverviewPaneListsTheItemsOwnJobsOnce) {
   for (const BackupJobDetail& d : model->jobs) EXPECT_EQ(d.SourceGUID, "P1");
   EXPECT_GT(model->jobs[0].StartTime, model->jobs[1].StartTime);  // newest first
 
+  // Shown again, the pane keeps its list: no second load starts (a load started here
+  // would reach the server only later, so the start itself is what is counted).
+  QSignalSpy started(pane->ui.historyArea, &mainwindow::LogBrowserFrame::loadingStarted);
   pane->hide();
   pane->show();
-  QTest::qWait(0);
+  QApplication::processEvents();
+  EXPECT_EQ(started.count(), 0);
+  if (pane->ui.historyArea->isLoading()) {
+    EXPECT_TRUE(loaded.wait(kWait));
+  }
   EXPECT_EQ(srv.Calls("api/v1/user/get-jobs-for-custom-search").size(), 1u);
   EXPECT_EQ(pane->ui.label_2->text(), "Tasks");
   EXPECT_EQ(pane->ui.editSettingsButton->text(), "Edit settings");
   EXPECT_TRUE(pane->ui.editSettingsButton->isEnabled());
+}
+
+// The list row of an item, found by its ID.
+QTreeWidgetItem* itemRow(MainWindow& w, const QString& id) {
+  for (int i = 0; i < w.ui.sourcesTree->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = w.ui.sourcesTree->topLevelItem(i);
+    if (row->data(0, Qt::UserRole).toString() == id) return row;
+  }
+  return nullptr;
+}
+
+// Selects the item's row, as a click does, and waits for its overview's history.
+void selectAndLoad(MainWindow& w, const QString& id) {
+  QTreeWidgetItem* row = itemRow(w, id);
+  ASSERT_NE(row, nullptr) << id.toStdString();
+  w.ui.sourcesTree->setCurrentItem(row);
+  auto* pane = qobject_cast<mainwindow::SourceOverviewFrame*>(w.overviewFrame);
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(w.shownSourceId, id);
+  // A pane put into a page already shown is shown (and starts its load) a moment later.
+  QSignalSpy loaded(pane->ui.historyArea, &mainwindow::LogBrowserFrame::loadingCompleted);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pane->isVisible(); }, kWait));
+  if (pane->ui.historyArea->isLoading() && loaded.isEmpty()) {
+    ASSERT_TRUE(loaded.wait(kWait));
+  }
+}
+
+constexpr char kLongName[] =
+    "Scanned contracts, invoices and correspondence of the accounting department since 2009";
+
+// A long item name in the header is elided in the room the pane has: the list and the
+// toolbar beside it keep their widths, so no other row's second line is cut.
+TEST_F(ListsServer, ALongItemNameMovesNeitherTheListNorTheToolbar) {
+  useProfile(std::string(R"({"Username":"jobsuser1","Sources":{"P1":{"Description":"Documents","Engine":"engine1/file"},
+      "P2":{"Description":")") + kLongName + R"(","Engine":"engine1/file"}}})");
+  MainWindow w(nullptr);
+  w.resize(917, 480);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  selectAndLoad(w, "P1");
+  QApplication::processEvents();
+  const int list = w.ui.sourcesTree->width(), toolbar = w.ui.toolbarList->width(), window = w.width();
+  selectAndLoad(w, "P2");
+  QApplication::processEvents();
+  EXPECT_EQ(w.ui.rightHeaderText->text(), kLongName);
+  EXPECT_EQ(w.ui.sourcesTree->width(), list);
+  EXPECT_EQ(w.ui.toolbarList->width(), toolbar);
+  EXPECT_EQ(w.width(), window);
+  EXPECT_LT(w.ui.rightHeaderText->width(), w.ui.rightHeaderText->fontMetrics().horizontalAdvance(kLongName));
+}
+
+// With the server down, the first item clicked reports the failed history load; the
+// next items stay silent until a load succeeds, and after that a new failure is
+// reported again.
+TEST_F(ListsServer, AServerThatIsDownCostsOneBoxUntilItAnswers) {
+  useProfile(R"({"Username":"jobsuser1","Sources":{"P1":{"Description":"One"},"P2":{"Description":"Two"},
+      "P3":{"Description":"Three"}}})");
+  testing::AnsweredBoxes boxes;
+  MainWindow w(nullptr);
+  w.show();
+  auto down = [&] {
+    tests::support::Fault f = tests::support::Fault::WithStatus(500, "down");
+    f.Times = 1000;
+    srv.Script("api/v1/user/get-jobs-for-custom-search", f);
+  };
+  auto failed = [&] { return qobject_cast<mainwindow::SourceOverviewFrame*>(w.overviewFrame)->ui.historyArea->loadFailed(); };
+  down();
+  selectAndLoad(w, "P1");
+  EXPECT_TRUE(failed());
+  EXPECT_EQ(boxes.count(), 1);
+  selectAndLoad(w, "P2");
+  selectAndLoad(w, "P3");
+  EXPECT_TRUE(failed());
+  EXPECT_EQ(boxes.count(), 1);
+
+  srv.ClearFaults();
+  selectAndLoad(w, "P1");
+  EXPECT_FALSE(failed());
+  down();
+  selectAndLoad(w, "P2");
+  EXPECT_TRUE(failed());
+  EXPECT_EQ(boxes.count(), 2);
+  srv.ClearFaults();
 }
 
 TEST_F(ListsServer, AFailedSaveKeepsTheEditAndTheGuiAndIsSentAgain) {
@@ -209,6 +301,26 @@ TEST_F(DisplayListsServer, TheOverviewPaneAndTheFailedSaveBox) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
   testing::saveScreenshot(box, "save_failed_box");
   box->done(QMessageBox::Close);
+}
+
+// The Backup page with a long-named item selected, in English and German: the header
+// elides, the list and the toolbar stay as they were.
+TEST_F(DisplayListsServer, ALongNamedItemSelected) {
+  if (!testing::hasDisplay()) GTEST_SKIP() << "no X display: this suite runs under xvfb-run -a";
+  useProfile(std::string(R"({"Username":"jobsuser1","Sources":{"P1":{"Description":"Documents","Engine":"engine1/file"},
+      "P2":{"Description":")") + kLongName + R"(","Engine":"engine1/file"},
+      "P3":{"Description":"Mail archive","Engine":"engine1/file"}}})");
+  testing::inEnglishAndGerman([&](const QString& language) {
+  {
+    MainWindow w(nullptr);
+    w.resize(917, 480);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectAndLoad(w, "P2");
+    QApplication::processEvents();
+    testing::saveScreenshot(&w, QStringLiteral("main_window_long_item_name-%1").arg(language));
+  }
+  });
 }
 
 }  // namespace

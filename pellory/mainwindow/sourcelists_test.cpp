@@ -143,6 +143,20 @@ TEST_F(Lists, ItemVaultAndDeviceRowsReadTheirState) {
   EXPECT_EQ(MainWindow::itemIdOf(w.ui.devicesTree->topLevelItem(0)), "");
 }
 
+// Every last result but a success marks the row; a success alone stays grey.
+TEST_F(Lists, EveryLastResultButSuccessIsMarked) {
+  const qint64 ran = QDateTime::currentSecsSinceEpoch() - 7200;
+  const QString when = relativeDateTime(quint32(ran));
+  for (qint64 status : {5000, 7000, 7001, 7002, 7003, 7004, 7005, 7006, 7007}) {
+    const QString text = sourceRowBottomText(item("x", ran, status), {});
+    const QString shown = jobStatusText(status) + " " + when;
+    const QString expected = status == 5000 ? shown : QString(kRed).arg(shown);
+    EXPECT_EQ(text, QStringLiteral("<span style='color:#808080;'>%1, %2</span>")
+                        .arg(QString(kRed).arg("No schedule"), expected))
+        << status;
+  }
+}
+
 TEST_F(Lists, TheQuotaRingCountsOtherDevicesOnly) {
   profile().AllProtectedItemsQuotaEnabled = true;
   profile().AllProtectedItemsQuotaBytes = 10 * kGB;

@@ -197,6 +197,9 @@ void UserSettingsDialog::fill() {
   ui.usernameLabel->setText(p.Username);
   ui.accountName->setText(p.AccountName);
   ui.accountName->setEnabled(!policy.PreventChangeAccountName);
+  // A text longer than its field is shown from its start ("https://..."), not scrolled
+  // to its end as setting it leaves it.
+  for (QLineEdit* e : {ui.serverLabel, ui.timezoneLabel, ui.emailAddresses, ui.usernameLabel, ui.accountName}) e->home(false);
 }
 
 QString UserSettingsDialog::selectedLanguageCode() const { return languageCodes.value(ui.languageBox->currentIndex()); }

@@ -2,6 +2,7 @@
 // account and password dialogs' own checks, on the profile held by the profile manager.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/mainwindow/usersettingsdialog.h"
 #include "pellory/profilemanager.h"
+#include "pellory/testing/modal.h"
 #include "pellory/testing/shell_test_app.h"
 
 namespace pellory {
@@ -39,6 +41,7 @@ class WithProfile : public ::testing::Test {
 };
 
 using AccountList = WithProfile;
+using SignInFailure = WithProfile;
 
 TEST_F(AccountList, RowsFollowThePolicy) {
   const struct {
@@ -221,6 +224,25 @@ TEST(SignIn, ServerAddressesAreNormalised) {
   EXPECT_EQ(withoutLineBreaks("us\r\ner 01\n"), "user 01");
 }
 
+// The server's "unknown device" answer reaches the dialog inside torvik's failure text,
+// wherever it stands there: each starts the device registration, none an error box.
+TEST_F(SignInFailure, AnUnknownDeviceIsRecognisedWhereverItStandsInTheText) {
+  for (const char* text : {"ERR_UNKNOWN_DEVICE\n",
+                           "Couldn't fetch the profile: ERR_UNKNOWN_DEVICE: this device is not registered\n",
+                           "get-profile-and-hash: 403 Forbidden\nERR_UNKNOWN_DEVICE"}) {
+    // An error box in its place would wait for an answer: it gets one, and is counted.
+    testing::AnsweredBoxes boxes;
+    LoginDialog d(false, false);
+    d.netLoginFailure(QString::fromLatin1(text));
+    EXPECT_EQ(boxes.count(), 0) << text;
+    auto* reg = d.findChild<RegisterDeviceDialog*>();
+    ASSERT_NE(reg, nullptr) << text;
+    EXPECT_TRUE(reg->isVisible()) << text;
+    EXPECT_EQ(QApplication::activeModalWidget(), reg) << text;
+    reg->reject();
+  }
+}
+
 TEST(SignIn, OnlyARunningLegacyDispatcherEndsTheGui) {
   QTemporaryDir dir;
   const QString file = dir.filePath("services.json");
@@ -291,6 +313,18 @@ TEST_F(AccountDialog, FillsFromTheProfileAndThePolicyModes) {
   // No company name: the blank before and after the name stay.
   EXPECT_EQ(d.ui.recoveryCodeToggle->text(), "Allow  to reset my password");
   EXPECT_EQ(d.ui.allowBrowseFilenames->text(), "Allow  to view file names");
+}
+
+// A server address longer than its field shows its start ("https://"), not its end.
+TEST_F(AccountDialog, ALongServerAddressIsShownFromItsStart) {
+  pm()->credentials.Server = "https://backup-service.eu-central.backups.example-provider.com:8443/";
+  pm()->profile.AccountName = "The accounting department's second workstation on the third floor";
+  UserSettingsDialog* d = UserSettingsDialog::open(nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+  ASSERT_LT(d->ui.serverLabel->width(), d->ui.serverLabel->fontMetrics().horizontalAdvance(d->ui.serverLabel->text()));
+  EXPECT_EQ(d->ui.serverLabel->cursorPosition(), 0);
+  EXPECT_EQ(d->ui.accountName->cursorPosition(), 0);
+  d->reject();
 }
 
 using PasswordDialog = WithProfile;

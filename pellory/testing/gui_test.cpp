@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 namespace pellory::testing {
 
@@ -66,6 +67,17 @@ bool runAndWait(CommandWorker& worker, const CommandInput& input, RunLog* run) {
   const int before = run->completions.size();
   worker.runCommand(input);
   return QTest::qWaitFor([&] { return run->completions.size() > before; }, 60000);
+}
+
+void inEnglishAndGerman(const std::function<void(const QString& language)>& body) {
+  body(QStringLiteral("en"));
+  QTranslator german;
+  const bool loaded = german.load(QStringLiteral(":/locale/de_DE/LC_MESSAGES/quarnqt"));
+  EXPECT_TRUE(loaded) << "the German catalogue";
+  if (!loaded) return;
+  QCoreApplication::installTranslator(&german);
+  body(QStringLiteral("de_DE"));
+  QCoreApplication::removeTranslator(&german);
 }
 
 void saveScreenshot(QWidget* widget, const QString& name) {

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <functional>
+
 #include "pellory/commandworker.h"
 
 namespace pellory::testing {
@@ -49,6 +51,10 @@ struct RunLog {
 RunLog* watch(CommandWorker& worker);
 // Runs the input and waits (up to a minute) for its completion.
 bool runAndWait(CommandWorker& worker, const CommandInput& input, RunLog* run);
+
+// Runs the body once in English ("en") and once with the German catalogue installed
+// ("de_DE"), the language's name given to it for the pictures' names.
+void inEnglishAndGerman(const std::function<void(const QString& language)>& body);
 
 // Saves the widget's picture as build/screenshots/<name>.png; fails the test when it is
 // blank (one colour) or empty.

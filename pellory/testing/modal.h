@@ -13,6 +13,7 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 #include <ostream>
 
 // Readable QStrings in test failures.
@@ -45,6 +46,26 @@ void onModal(std::function<void(T*)> check, int result = 0) {
 }
 
 inline void onModalBox(std::function<void(QMessageBox*)> check) { onModal<QMessageBox>(std::move(check)); }
+
+// Answers every modal message box that comes up while it lives, keeping their texts: for
+// a step after which no box is expected, which would otherwise wait on one for good.
+class AnsweredBoxes {
+ public:
+  AnsweredBoxes() {
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        texts << box->text().trimmed() + QLatin1Char(' ') + box->detailedText();
+        box->done(QMessageBox::Ok);
+      }
+    });
+    timer.start(10);
+  }
+  int count() const { return texts.size(); }
+  QStringList texts;
+
+ private:
+  QTimer timer;
+};
 
 // The newest visible top-level window of type T, waited for (a few seconds); null when
 // none comes up.

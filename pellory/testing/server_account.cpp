@@ -26,10 +26,14 @@ void ServerAccountTest::SetUp() {
   ProfileManager* pm = ProfileManager::instance();
   pm->credentials = SessionCredentials{kUser, kPassword, QString::fromStdString(srv.URL()), false, "en_US"};
   pm->profile = UserProfileConfig{};
+  // A hash left by an earlier test names a profile of another server: a save over it
+  // would be refused as a conflict.
+  pm->profileHash.clear();
 }
 
 void ServerAccountTest::TearDown() {
   ProfileManager::instance()->profile = UserProfileConfig{};
+  ProfileManager::instance()->profileHash.clear();
   qunsetenv("QUARN_REGISTRY_FILE");
   qunsetenv("QUARN_PIPE_DIR");
   qunsetenv("QUARN_EVENTLOG_FILE");

@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "libquarn/storage/ftp/defaults.h"
 #include "pellory/dialogs.h"
 #include "pellory/editors/networkpaths.h"
 #include "pellory/vaults/bucketbrowser.h"
@@ -659,8 +660,10 @@ void DestinationLocationFrame::setLocation(const DestinationLocation& l) {
   ftpUsernameBox->setText(l.FTPUsername);
   ftpPasswordBox->setText(l.FTPPassword);
   ftpTLSBrowse->setCurrentIndex(int(l.FTPSMode));
-  ftpPortBox->setValue(int(l.FTPPort));
-  ftpConnectionsBox->setValue(int(l.FTPMaxConnections));
+  // A zero stands for the storage's default: the box shows what will be used.
+  ftpPortBox->setValue(l.FTPPort != 0 ? int(l.FTPPort) : libquarn::storage::ftp::DefaultPort(l.FTPSMode));
+  ftpConnectionsBox->setValue(l.FTPMaxConnections != 0 ? int(l.FTPMaxConnections)
+                                                       : libquarn::storage::ftp::kDefaultMaxConnections);
   ftpAcceptInvalidSSLBox->setChecked(l.FTPAcceptInvalidSSL);
   ftpDefaultHomeBox->setChecked(l.FTPBaseUseHomeDirectory);
   on_ftpDefaultHomeBox_toggled(l.FTPBaseUseHomeDirectory);
@@ -853,12 +856,8 @@ void DestinationLocationFrame::on_sftpKnownHostBrowse_clicked() {
 }
 
 void DestinationLocationFrame::on_ftpTLSBrowse_currentIndexChanged(int) {
-  switch (ftpTLSBrowse->currentIndex()) {
-    case 0:
-    case 2: ftpPortBox->setValue(21); break;
-    case 1: ftpPortBox->setValue(990); break;
-    default: break;
-  }
+  const int port = libquarn::storage::ftp::DefaultPort(ftpTLSBrowse->currentIndex());
+  if (port != 0) ftpPortBox->setValue(port);
 }
 
 void DestinationLocationFrame::on_ftpDefaultHomeBox_toggled(bool) {

@@ -270,6 +270,30 @@ TEST(LocationFrame, SftpAndFtpFieldsFollowTheirModes) {
   EXPECT_TRUE(g->ftpCustomDirBox->isEnabled());
 }
 
+// A new FTP vault's zero port and connections are what the storage then uses: the
+// boxes show those values, not 0.
+TEST(LocationFrame, ANewFtpVaultShowsTheStoragesDefaults) {
+  const struct {
+    qint64 mode;
+    int port;
+  } cases[] = {{0, 21}, {1, 990}, {2, 21}};
+  for (const auto& c : cases) {
+    DestinationLocation ftp;
+    ftp.DestinationType = kStorageFTP;
+    ftp.FTPSMode = c.mode;
+    auto f = frameFor(ftp);
+    EXPECT_EQ(f->ftpPortBox->value(), c.port) << c.mode;
+    EXPECT_EQ(f->ftpConnectionsBox->value(), 5) << c.mode;
+    EXPECT_EQ(f->location().FTPPort, c.port) << c.mode;
+    EXPECT_EQ(f->location().FTPMaxConnections, 5) << c.mode;
+  }
+  // A stored value stands.
+  DestinationLocation ftp;
+  ftp.DestinationType = kStorageFTP;
+  ftp.FTPMaxConnections = 2;
+  EXPECT_EQ(frameFor(ftp)->ftpConnectionsBox->value(), 2);
+}
+
 TEST(LocationFrame, TheSharePasswordIsKeptOnlyForItsShare) {
   auto share = [](const QString& path, const QString& password, qint64 format) {
     DestinationLocation l;

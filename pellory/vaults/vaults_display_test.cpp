@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include "pellory/profilemanager.h"
@@ -88,6 +90,22 @@ TEST(DisplayVaults, EditorTabsAndEveryProviderPage) {
     }
     pellory::testing::showAndSaveScreenshot(&e, QStringLiteral("vault-location-%1").arg(name));
   }
+}
+
+// A new FTP vault's page shows the port and connections the storage will use, in
+// English and German.
+TEST(DisplayVaults, ANewFtpVault) {
+  pellory::testing::inEnglishAndGerman([&](const QString& language) {
+  {
+    DestinationConfig d;
+    d.Description = "FTP vault";
+    d.location.DestinationType = kStorageFTP;
+    DestinationEditorDialog e(d);
+    e.loadFromConfig();
+    e.tabWidget->setCurrentIndex(1);
+    pellory::testing::showAndSaveScreenshot(&e, QStringLiteral("vault-location-new-ftp-%1").arg(language));
+  }
+  });
 }
 
 TEST(DisplayVaults, SpanTargetDialog) {

@@ -175,11 +175,15 @@ class B2Browser : public VaultServer {
     QFile f(folder.file("args.log"));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
   }
+  // The browser once its list is there. A listing that fails instead comes as an error
+  // box, which nobody here would answer: it is answered, and fails the test.
   B2BucketBrowserDialog* openBrowser(DestinationLocationFrame& frame) {
+    pellory::testing::AnsweredBoxes boxes;
     QTest::mouseClick(frame.b2BrowseBuckets, Qt::LeftButton);
-    auto* b = frame.findChild<B2BucketBrowserDialog*>();
-    if (b) (void)QTest::qWaitFor([&] { return b->isReady(); }, 60000);
-    return b;
+    QPointer<B2BucketBrowserDialog> b = frame.findChild<B2BucketBrowserDialog*>();
+    if (b) (void)QTest::qWaitFor([&] { return boxes.count() > 0 || b.isNull() || b->isReady(); }, 60000);
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts.join('\n').toStdString();
+    return boxes.count() == 0 ? b.data() : nullptr;
   }
   QStringList buckets(const B2BucketBrowserDialog* b) {
     QStringList out;

@@ -4,6 +4,9 @@
 // torvik is in wizards_server_test.cpp.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include "pellory/mainwindow/mainwindow.h"
@@ -12,6 +15,7 @@
 #include "pellory/testing/modal.h"
 #include "pellory/vaults/backupwizard.h"
 #include "pellory/vaults/destinationeditor.h"
+#include "pellory/vaults/importwizard.h"
 #include "pellory/vaults/restorewizard.h"
 #include "pellory/vaults/searchresult.h"
 
@@ -46,6 +50,16 @@ class Wizards : public ::testing::Test {
   std::unique_ptr<RestoreWizard> onSnapshotPage() {
     auto w = std::make_unique<RestoreWizard>(nullptr, "V1");
     w->show();
+    w->next();
+    return w;
+  }
+  // A restore wizard of the main window on its item page, over the one snapshot "a" of I1.
+  static RestoreWizard* onItemPage(MainWindow& mw) {
+    auto* w = new RestoreWizard(&mw, "V1", &mw);
+    w->show();
+    w->next();
+    w->gotSnapshotListOutput(CommandOutput{0, "{\"a\":" + snapshot("2024-05-01T10:00:00", "I1") + "}", {}});
+    w->ui.snapshotPicker->topLevelItem(0)->setSelected(true);
     w->next();
     return w;
   }
@@ -205,12 +219,7 @@ TEST_F(Wizards, RestoreOptionsTakeTheTargetsFields) {
   };
   for (const auto& c : cases) {
     MainWindow mw(nullptr);
-    auto* w = new RestoreWizard(&mw, "V1", &mw);
-    w->show();
-    w->next();
-    w->gotSnapshotListOutput(CommandOutput{0, "{\"a\":" + snapshot("2024-05-01T10:00:00", "I1") + "}", {}});
-    w->ui.snapshotPicker->topLevelItem(0)->setSelected(true);
-    w->next();
+    RestoreWizard* w = onItemPage(mw);
     w->next();
     w->ui.restoreType->setCurrentIndex(c.type);
     w->ui.restorePathBox->setText("/out");
@@ -222,6 +231,64 @@ TEST_F(Wizards, RestoreOptionsTakeTheTargetsFields) {
     EXPECT_EQ(a.mid(a.indexOf("-Snapshot"), 4), QStringList({"-Snapshot", "a", "-PasswordOnStdin", "-RestoreAll"}));
     EXPECT_EQ(mw.lastJobCommand.stdinBytes, "pw");
     EXPECT_EQ(mw.jobRows.size(), 1);
+  }
+}
+
+// The counts of a chosen set go to the restore only when every chosen folder's totals
+// are known; one folder without them, and the restore is sent without any count.
+TEST_F(Wizards, KnownCountsGoOnlyWhenEveryChosenFolderKnowsItsTotals) {
+  auto replyLine = [](const QString& request, const QJsonValue& response) {
+    return QJsonDocument(QJsonObject{{"Request", request}, {"Response", response}}).toJson(QJsonDocument::Compact).toBase64() +
+           "\n";
+  };
+  auto entry = [](const QString& name, const QString& type, qint64 size, const QString& subtree) {
+    return QJsonObject{{"name", name}, {"type", type}, {"size", double(size)}, {"mtime", 1700000000.0}, {"subtree", subtree}};
+  };
+  const struct {
+    QStringList chosen;
+    bool counted;
+    QStringList counts;
+  } cases[] = {
+      {{"known"}, true, {"-KnownFileCount", "3", "-KnownByteCount", "2048", "-KnownDirCount", "1"}},
+      {{"known", "file.txt"}, true, {"-KnownFileCount", "4", "-KnownByteCount", "2058", "-KnownDirCount", "1"}},
+      {{"known", "unknown"}, false, {}},
+      {{"unknown"}, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen.join(',').toStdString());
+    MainWindow mw(nullptr);
+    RestoreWizard* w = onItemPage(mw);
+    ASSERT_EQ(w->currentId(), RestoreWizard::ItemBrowsePage);
+    w->ui.checkSelectedItems->setChecked(true);
+    SnapshotTreeWidget* tree = w->ui.filePicker;
+    tree->infoServerMessage(replyLine("S a", QJsonObject{{"tree", "root"}}));
+    QJsonObject known = entry("known", "dir", 0, "sub-k");
+    known["r"] = true;
+    known["f"] = 3;
+    known["b"] = 2048;
+    known["d"] = 1;
+    QJsonObject unknown = entry("unknown", "dir", 0, "sub-u");
+    unknown["f"] = 9;  // no "r": the listing does not know them
+    tree->infoServerMessage(replyLine("T root", QJsonArray{known, unknown, entry("file.txt", "file", 10, "")}));
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+      if (c.chosen.contains(tree->topLevelItem(i)->text(0))) tree->topLevelItem(i)->setSelected(true);
+    }
+    w->next();
+    ASSERT_EQ(w->currentId(), RestoreWizard::RestoreToPage);
+    w->ui.restorePathBox->setText("/out");
+    w->next();
+    const QStringList& a = mw.lastJobCommand.args;
+    ASSERT_TRUE(a.contains("restore")) << a.join(' ').toStdString();
+    const int at = a.indexOf("-KnownFileCount");
+    if (c.counted) {
+      ASSERT_GE(at, 0) << a.join(' ').toStdString();
+      EXPECT_EQ(a.mid(at, 6), c.counts);
+    } else {
+      for (const char* flag : {"-KnownFileCount", "-KnownByteCount", "-KnownDirCount"}) {
+        EXPECT_FALSE(a.contains(flag)) << flag << ": " << a.join(' ').toStdString();
+      }
+    }
   }
 }
 
@@ -391,6 +458,40 @@ TEST_F(Wizards, TheBackupWizardPresetsAndItsOptionFlags) {
   none.show();
   EXPECT_FALSE(none.ui.sourceSelect->isEnabled());
   EXPECT_FALSE(none.forwardEnabled());
+}
+
+// The vault page's "+" goes only when the policy forbids both requesting a vault and
+// adding one of the user's own: either way left open keeps it.
+TEST_F(Wizards, TheBackupWizardsPlusGoesOnlyWhenBothWaysToAddAVaultAreForbidden) {
+  const struct {
+    bool request, custom, shown;
+  } cases[] = {{false, false, true}, {true, false, true}, {false, true, true}, {true, true, false}};
+  MainWindow mw(nullptr);
+  for (const auto& c : cases) {
+    UserPolicy& policy = pm()->profile.Policy;
+    policy.PreventRequestStorageVault = c.request;
+    policy.PreventAddCustomStorageVault = c.custom;
+    BackupWizard w(&mw, QString(), "I1");
+    w.show();
+    w.next();
+    EXPECT_EQ(w.ui.destAdd->isVisible(), c.shown) << c.request << c.custom;
+  }
+}
+
+// The import wizard offers every product found and starts with the first chosen.
+TEST_F(Wizards, TheImportWizardStartsWithTheFirstProductChosen) {
+  MainWindow mw(nullptr);
+  ImportWizard wiz(&mw);
+  wiz.show();
+  wiz.gotImportList(CommandOutput{0, R"({"a-first":"First product","b-second":"Second product","c-third":"Third product"})", {}});
+  const QList<ImportOption*> options = wiz.options();
+  ASSERT_EQ(options.size(), 3);
+  EXPECT_EQ(options[0]->text(), "First product");
+  EXPECT_TRUE(options[0]->isChecked());
+  EXPECT_FALSE(options[1]->isChecked());
+  EXPECT_FALSE(options[2]->isChecked());
+  EXPECT_EQ(wiz.selectedImportId(), "a-first");
+  EXPECT_TRUE(wiz.forwardEnabled());
 }
 
 TEST_F(Wizards, AClickOnAVaultOpensItsEditorOrTheRestoreWizard) {

@@ -57,6 +57,38 @@ lib::Result<std::vector<std::string>> ReadInputLines(int fd) {
   }
 }
 
+bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+std::string RestorePathLineBreak(std::string_view path) {
+  return lib::fmt::Sprintf(sz::Tr("The file name %s holds a line break and cannot be selected; restore its folder instead."),
+                           lib::fmt::Quote(path));
+}
+
+std::string RemovePathLineBreak(std::string_view path) {
+  return lib::fmt::Sprintf(sz::Tr("The file name %s holds a line break and cannot be selected for removal."),
+                           lib::fmt::Quote(path));
+}
+
+std::string PasswordLineBreak() { return sz::Tr("The password holds a line break and cannot be passed on."); }
+
+namespace {
+std::optional<std::string> FirstRefused(const std::vector<std::string>& paths,
+                                        std::string (*refusal)(std::string_view)) {
+  for (const std::string& p : paths) {
+    if (HoldsLineBreak(p)) return refusal(p);
+  }
+  return std::nullopt;
+}
+}  // namespace
+
+std::optional<std::string> RefuseRestorePaths(const std::vector<std::string>& paths) {
+  return FirstRefused(paths, RestorePathLineBreak);
+}
+
+std::optional<std::string> RefuseRemovePaths(const std::vector<std::string>& paths) {
+  return FirstRefused(paths, RemovePathLineBreak);
+}
+
 namespace {
 // Reads fd to its end; *err is set when a read fails, with what came before it kept.
 std::string ReadToEnd(int fd, int* err) {

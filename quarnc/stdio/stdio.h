@@ -37,6 +37,20 @@ lib::Result<std::optional<std::string>> ReadInputLine(int fd);
 // was asked.
 lib::Result<std::vector<std::string>> ReadInputLines(int fd);
 
+// True when the text holds a line feed or a carriage return. Paths, snapshot IDs and
+// the password travel one per line of standard input, so such a text would arrive as
+// several lines or changed: every writer of that input refuses it before a child
+// starts, and every reader refuses a line that still holds a carriage return.
+bool HoldsLineBreak(std::string_view text);
+// The one line that refuses such a path of a restore or of a removal, and such a
+// password (translated; the path quoted with its line breaks escaped).
+std::string RestorePathLineBreak(std::string_view path);
+std::string RemovePathLineBreak(std::string_view path);
+std::string PasswordLineBreak();
+// The first of the paths that holds a line break, as its refusal; nothing when none.
+std::optional<std::string> RefuseRestorePaths(const std::vector<std::string>& paths);
+std::optional<std::string> RefuseRemovePaths(const std::vector<std::string>& paths);
+
 // Everything that remains of standard input. A read error ends the reading; what was
 // read until then is returned.
 std::string GetStdin();

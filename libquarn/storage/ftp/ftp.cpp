@@ -75,18 +75,8 @@ lib::retry::IncreasingDelayRetryer RetryPolicy() { return {kRetryAttempts, kRetr
 }  // namespace
 
 Result<std::pair<std::string, int>> HostPort(std::string_view server, int64_t mode, int64_t port) {
-  int def = 0;
-  switch (mode) {
-    case 0:
-    case 2:
-      def = 21;
-      break;
-    case 1:
-      def = 990;
-      break;
-    default:
-      return Fail(errors::Errorf("Unknown FTP security type '%d'", mode));
-  }
+  const int def = DefaultPort(mode);
+  if (def == 0) return Fail(errors::Errorf("Unknown FTP security type '%d'", mode));
   size_t colons = std::count(server.begin(), server.end(), ':');
   if (colons == 1 || server.find("]:") != std::string_view::npos) {
     std::string host, p;
@@ -303,7 +293,7 @@ Result<std::shared_ptr<FTPBackend>> Open(const Context&, const Settings& s, std:
   ferrant::Config cfg;
   cfg.User = s.FTPUsername;
   cfg.Password = s.FTPPassword;
-  cfg.ConnectionsPerHost = s.FTPMaxConnections > 0 ? static_cast<int>(s.FTPMaxConnections) : 5;
+  cfg.ConnectionsPerHost = s.FTPMaxConnections > 0 ? static_cast<int>(s.FTPMaxConnections) : kDefaultMaxConnections;
   cfg.Timeout = std::chrono::seconds(10);
   if (s.FTPSMode != 0) {
     ferrant::TLSConfig tls;

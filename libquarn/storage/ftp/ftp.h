@@ -12,6 +12,7 @@
 
 #include "libquarn/ferrant/ferrant.h"
 #include "libquarn/storage/common/common.h"
+#include "libquarn/storage/ftp/defaults.h"
 
 namespace libquarn::storage::ftp {
 

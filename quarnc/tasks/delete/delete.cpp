@@ -39,6 +39,7 @@ CommandCompletion runDeleteFrom(const lib::context::Context& ctx, config::Comman
   auto paths = stdio::ReadInputLines(fd);
   if (!paths) return jip.TaskError(cc, paths.error().Text());
   if (paths->empty()) return jip.TaskError(cc, Tr("No file path provided for delete."));
+  if (auto refused = stdio::RefuseRemovePaths(*paths)) return jip.TaskError(cc, *refused);
   cc.Update(job::Message2_torvik_into(ctx, jip, Tr("Delete"), std::move(*env), EngineArgs(args, *paths)));
   return cc;
 }

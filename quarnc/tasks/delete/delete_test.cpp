@@ -65,6 +65,8 @@ TEST_F(DeleteBody, BadRequestsStartNoEngine) {
       {"no input", "V1", "", "No file path provided for delete."},
       {"a line too long", "V1", "a\n" + std::string(65536, 'x') + "\n", "Line too long on standard input"},
       {"unknown vault", "V7", "a\n", "Can't delete: An invalid Storage Vault was selected."},
+      {"a carriage return in a name", "V1", "y\nDocuments/y\r\rDocuments\r\n",
+       "The file name \"Documents/y\\r\\rDocuments\" holds a line break and cannot be selected for removal."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,7 @@
 #include "quarnc/tasks/dispatch/commands.h"
 
+#include "quarnc/stdio/stdio.h"
+
 namespace quarnc::tasks::dispatch {
 
 namespace {
@@ -24,6 +26,17 @@ bool ReadJSON(std::string_view text, T& into) {
 
 std::vector<std::string> Account(const CommandLineArguments& cfg) {
   return {"-Username", cfg.Username, "-Server", cfg.ServerURL, "-PasswordOnStdin"};
+}
+
+// The child with the account password as its standard input, or refused when the
+// password would not arrive as one line.
+ChildJob WithPassword(ChildJob j, const CommandLineArguments& cfg) {
+  if (stdio::HoldsLineBreak(cfg.Password)) {
+    j.Refused = stdio::PasswordLineBreak();
+  } else {
+    j.Stdin = cfg.Password;
+  }
+  return j;
 }
 
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -104,7 +117,7 @@ ChildJob BackupRuleChild(const CommandLineArguments& cfg, const std::string& rul
                          const libquarn::UserProfileConfig* profile) {
   ChildJob j;
   j.Args = Join({"cmd", "-Action", "run-backup", "-BackupRule", rule}, Account(cfg));
-  j.Stdin = cfg.Password;
+  j = WithPassword(std::move(j), cfg);
   if (profile && profile->BackupRules) {
     if (auto it = profile->BackupRules->find(rule); it != profile->BackupRules->end()) j.Description = it->second.Source;
   }
@@ -116,29 +129,27 @@ ChildJob CustomBackupChild(const CommandLineArguments& cfg, const std::string& i
   ChildJob j;
   j.Args = Join({"cmd", "-Action", "run-backup", "-Source", item, "-Destination", vault}, Account(cfg));
   if (options) j.Args = Join(std::move(j.Args), options->ToFlags());
-  j.Stdin = cfg.Password;
   j.Description = item;
-  return j;
+  return WithPassword(std::move(j), cfg);
 }
 
 ChildJob VaultChild(const CommandLineArguments& cfg, const std::string& action, const std::string& vault) {
-  return {Join({"cmd", "-Action", action, "-Destination", vault}, Account(cfg)), cfg.Password, ""};
+  return WithPassword({Join({"cmd", "-Action", action, "-Destination", vault}, Account(cfg))}, cfg);
 }
 
 ChildJob DeleteSnapshotChild(const CommandLineArguments& cfg, const std::string& vault, const std::string& snapshot) {
-  return {Join({"cmd", "-Action", "delete-snapshot", "-Destination", vault, "-Snapshot", snapshot}, Account(cfg)),
-          cfg.Password, ""};
+  return WithPassword(
+      {Join({"cmd", "-Action", "delete-snapshot", "-Destination", vault, "-Snapshot", snapshot}, Account(cfg))}, cfg);
 }
 
 ChildJob ImportChild(const CommandLineArguments& cfg, const std::string& source) {
-  return {{"cmd", "-Action", "import-apply", "-Username", cfg.Username, "-Server", cfg.ServerURL, "-TargetImport",
-           source, "-PasswordOnStdin"},
-          cfg.Password,
-          ""};
+  return WithPassword({{"cmd", "-Action", "import-apply", "-Username", cfg.Username, "-Server", cfg.ServerURL,
+                        "-TargetImport", source, "-PasswordOnStdin"}},
+                      cfg);
 }
 
 ChildJob UpdateSoftwareChild(const CommandLineArguments& cfg) {
-  return {Join({"cmd", "-Action", "update-software", "-Elevate"}, Account(cfg)), cfg.Password, ""};
+  return WithPassword({Join({"cmd", "-Action", "update-software", "-Elevate"}, Account(cfg))}, cfg);
 }
 
 std::optional<ChildJob> RestoreChild(const CommandLineArguments& cfg, const messages::DispatchRestoreArguments& r) {
@@ -157,14 +168,18 @@ std::optional<ChildJob> RestoreChild(const CommandLineArguments& cfg, const mess
   } else {
     return std::nullopt;
   }
-  j.Stdin = cfg.Password;
+  j.Description = r.SourceID;
+  j = WithPassword(std::move(j), cfg);
   if (r.Paths.empty()) {
     j.Args.push_back("-RestoreAll");
-  } else {
+  } else if (auto refused = stdio::RefuseRestorePaths(r.Paths)) {
+    // Each path is one line of the child's input: "a\nb" would restore "a" and "b".
+    j.Refused = *refused;
+    j.Stdin.clear();
+  } else if (j.Refused.empty()) {
     for (const auto& p : r.Paths) j.Stdin += "\n" + p;
     j.Stdin += "\n";
   }
-  j.Description = r.SourceID;
   return j;
 }
 

@@ -50,11 +50,14 @@ struct ServerCommand {
 std::optional<ServerCommand> ParseServerCommand(std::string_view message);
 
 // One job child: its arguments after the program name, its standard input and the
-// description of its "DCONTROL JOBSTART" line.
+// description of its "DCONTROL JOBSTART" line. A child whose standard input would carry
+// a value with a line break (the password, a path: each travels as one line) is refused:
+// Refused is then the one line that says why, and the child must not start.
 struct ChildJob {
   std::vector<std::string> Args;
   std::string Stdin;
   std::string Description;
+  std::string Refused;
   bool operator==(const ChildJob&) const = default;
 };
 

@@ -120,6 +120,48 @@ TEST(ServerCommands, RestoreArgumentsAndStandardInput) {
   }
 }
 
+// Each path and the password travel as one line of the child's standard input: a value
+// with a line break would arrive as several values ("a\nb" restores "a" and "b"), so the
+// child is refused with one line naming the value, and it carries no input.
+TEST(ServerCommands, ALineBreakInAPathOrThePasswordRefusesTheChild) {
+  struct Case {
+    std::string json;
+    std::string refused;
+  } cases[] = {
+      {R"({"n":"snap","s":"S1","d":"D1","p":["Documents/y\nDocuments","y"],"Options":{"Type":0,"DestPath":"/r"}})",
+       R"(The file name "Documents/y\nDocuments" holds a line break and cannot be selected; restore its folder instead.)"},
+      {R"({"n":"snap","s":"S1","d":"D1","p":["ok","a\rb"],"Options":{"Type":0,"DestPath":"/r"}})",
+       R"(The file name "a\rb" holds a line break and cannot be selected; restore its folder instead.)"},
+      {R"({"n":"snap","s":"S1","d":"D1","p":["a\r"],"Options":{"Type":0,"DestPath":"/r"}})",
+       R"(The file name "a\r" holds a line break and cannot be selected; restore its folder instead.)"},
+  };
+  for (const auto& c : cases) {
+    auto cmd = ParseServerCommand("RESTORE " + c.json);
+    ASSERT_TRUE(cmd) << c.json;
+    auto child = ChildForCommand(*cmd, Cfg(), nullptr);
+    ASSERT_TRUE(child) << c.json;
+    EXPECT_EQ(child->Refused, c.refused);
+    EXPECT_EQ(child->Stdin, "");
+  }
+
+  auto cfg = Cfg();
+  for (const std::string pw : {"pw\nDocuments", "pw\r", "\n"}) {
+    cfg.Password = pw;
+    for (const std::string message :
+         {"RUN BACKUP R1", "RUN CUSTOM BACKUP S1,D1", R"(RUN CUSTOM2 BACKUP {"s":"S1","d":"D1"})", "UPDATESOFTWARE",
+          "RETENTIONPASS D1", "UNLOCK D1", "REINDEX D1", "DEEPVERIFY D1", R"(DELETE_SNAPSHOT {"d":"D1","s":"snap1"})",
+          "IMPORT_APPLY abc", R"(RESTORE {"n":"snap","s":"S1","d":"D1","p":["a"],"Options":{"Type":0,"DestPath":"/r"}})",
+          R"(RESTORE {"n":"snap","s":"S1","d":"D1","Options":{"Type":0,"DestPath":"/r"}})"}) {
+      auto cmd = ParseServerCommand(message);
+      ASSERT_TRUE(cmd) << message;
+      auto child = ChildForCommand(*cmd, cfg, nullptr);
+      ASSERT_TRUE(child) << message;
+      EXPECT_EQ(child->Refused, "The password holds a line break and cannot be passed on.") << message;
+      EXPECT_EQ(child->Stdin, "") << message;
+    }
+  }
+}
+
 TEST(ServerCommands, BackupOfARuleIsDescribedByItsProtectedItem) {
   libquarn::UserProfileConfig p;
   p.BackupRules.emplace();

@@ -292,6 +292,10 @@ void DispatcherServer::SpawnNow(const Context& ctx, const std::string& rule) {
 }
 
 void DispatcherServer::SpawnProc(const Context& ctx, const ChildJob& child) {
+  if (!child.Refused.empty()) {
+    sz::Warning(child.Refused);
+    return;
+  }
   const std::string ref = lib::fs::NewUUID();
   process::Environment env;
   auto p = process::quarnprocess::New(&env, child.Args);

@@ -120,6 +120,9 @@ CommandCompletion runRestoreFrom(const lib::context::Context& ctx, config::Comma
     auto lines = stdio::ReadInputLines(fd);
     if (!lines) return jip.TaskError(cc, lines.error().Text());
     if (lines->empty()) return jip.TaskError(cc, Tr("No paths selected for restore"));
+    // A carriage return left in a line is part of a name that a writer should have
+    // refused: the line does not say which file was meant.
+    if (auto refused = stdio::RefuseRestorePaths(*lines)) return jip.TaskError(cc, *refused);
     paths = std::move(*lines);
   }
 

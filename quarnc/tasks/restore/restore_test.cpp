@@ -210,6 +210,8 @@ TEST_F(RestoreBody, BadRequests) {
   } cases[] = {
       {"no paths", [](auto&, auto&) {}, "\n\r\n\n", "No paths selected for restore", 0},
       {"a line too long", [](auto&, auto&) {}, "a\n" + std::string(70000, 'x') + "\nb\n", "Line too long on standard input", 0},
+      {"a carriage return in a name", [](auto&, auto&) {}, "Documents/y\rDocuments\ny\n",
+       "The file name \"Documents/y\\rDocuments\" holds a line break and cannot be selected; restore its folder instead.", 0},
       {"no paths and no snapshot", [](auto& a, auto&) { a.SelectedSnapshot = ""; }, "\n",
        "No paths selected for restore", 0},
       {"unknown vault", [](auto& a, auto&) { a.SelectedDestination = "V9"; }, "a\n",
