@@ -7,6 +7,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,11 +58,18 @@ inline ReadBack ReadChildArgs(const std::vector<std::string>& argv) {
 
 // The checks shared by every child: the account, the action, no positional argument,
 // "-Elevate" only where the dispatcher itself asks for it, and standard input that is
-// the password line followed by exactly the lines given.
-inline ReadBack CheckChild(const quarnc::tasks::dispatch::ChildJob& j, std::string_view action, bool elevate,
-                           const std::vector<std::string>& stdinLines) {
+// the password line followed by exactly the lines given. Nothing for a child the
+// builder refused, which only lines that would not stay lines may cause.
+inline std::optional<ReadBack> CheckChild(const quarnc::tasks::dispatch::ChildJob& j, std::string_view action,
+                                          bool elevate, const std::vector<std::string>& stdinLines) {
   const auto cfg = ChildAccount();
   const std::string what = Quoted(j.Args) + lib::fmt::Sprintf(" stdin %q", j.Stdin);
+  if (!j.Refused.empty()) {
+    bool breaks = false;
+    for (const auto& l : stdinLines) breaks = breaks || l.find_first_of("\r\n") != std::string::npos;
+    FUZZ_CHECK(breaks, j.Refused + ":" + what);
+    return std::nullopt;
+  }
   ReadBack r = ReadChildArgs(j.Args);
   FUZZ_CHECK(r.positional.empty(), what);
   FUZZ_CHECK(r.own.Action == action, what);

@@ -10,13 +10,20 @@ namespace {
 
 using namespace quarnc::tasks::dispatch;
 
+// A child that only the server's values shape is never refused: the account's password
+// is one line.
+fuzz::ReadBack Built(std::optional<fuzz::ReadBack> r) {
+  FUZZ_CHECK(r, "a child refused");
+  return std::move(*r);
+}
+
 void CheckCommand(const ServerCommand& c) {
   const auto cfg = fuzz::ChildAccount();
   auto child = ChildForCommand(c, cfg, nullptr);
   switch (c.Kind) {
     case CommandKind::RunBackup: {
       FUZZ_CHECK(child, "no child for a backup");
-      auto r = fuzz::CheckChild(*child, "run-backup", false, {});
+      auto r = Built(fuzz::CheckChild(*child, "run-backup", false, {}));
       FUZZ_CHECK(r.args.SelectedBackupRule == c.Args.at(0), r.args.SelectedBackupRule);
       break;
     }
@@ -24,7 +31,7 @@ void CheckCommand(const ServerCommand& c) {
     case CommandKind::RunCustom2Backup: {
       FUZZ_CHECK(child, "no child for a backup");
       const bool two = c.Kind == CommandKind::RunCustom2Backup;
-      auto r = fuzz::CheckChild(*child, "run-backup", false, {});
+      auto r = Built(fuzz::CheckChild(*child, "run-backup", false, {}));
       FUZZ_CHECK(r.args.SelectedSource == (two ? c.Custom2.SourceID : c.Args.at(0)), r.args.SelectedSource);
       FUZZ_CHECK(r.args.SelectedDestination == (two ? c.Custom2.DestinationID : c.Args.at(1)),
                  r.args.SelectedDestination);
@@ -45,32 +52,34 @@ void CheckCommand(const ServerCommand& c) {
                            : c.Kind == CommandKind::Unlock      ? "run-unlock"
                            : c.Kind == CommandKind::Reindex     ? "run-reindex"
                                                                 : "run-deepverify";
-      auto r = fuzz::CheckChild(*child, action, false, {});
+      auto r = Built(fuzz::CheckChild(*child, action, false, {}));
       FUZZ_CHECK(r.args.SelectedDestination == c.Args.at(0), r.args.SelectedDestination);
       break;
     }
     case CommandKind::DeleteSnapshot: {
       FUZZ_CHECK(child, "no child for a snapshot deletion");
-      auto r = fuzz::CheckChild(*child, "delete-snapshot", false, {});
+      auto r = Built(fuzz::CheckChild(*child, "delete-snapshot", false, {}));
       FUZZ_CHECK(r.args.SelectedDestination == c.Delete.DestinationID, r.args.SelectedDestination);
       FUZZ_CHECK(r.args.SelectedSnapshot == c.Delete.SnapshotID, r.args.SelectedSnapshot);
       break;
     }
     case CommandKind::ImportApply: {
       FUZZ_CHECK(child, "no child for an import");
-      auto r = fuzz::CheckChild(*child, "import-apply", false, {});
+      auto r = Built(fuzz::CheckChild(*child, "import-apply", false, {}));
       FUZZ_CHECK(r.args.SelectedImport == c.Args.at(0), r.args.SelectedImport);
       break;
     }
     case CommandKind::UpdateSoftware: {
       FUZZ_CHECK(child, "no child for an update");
-      fuzz::CheckChild(*child, "update-software", true, {});
+      Built(fuzz::CheckChild(*child, "update-software", true, {}));
       break;
     }
     case CommandKind::Restore: {
       if (!child) break;  // refused
       const auto& rs = c.Restore;
-      auto r = fuzz::CheckChild(*child, "restore", false, rs.Paths);
+      auto checked = fuzz::CheckChild(*child, "restore", false, rs.Paths);
+      if (!checked) break;  // a path that would not stay one line
+      auto& r = *checked;
       FUZZ_CHECK(r.args.SelectedSource == rs.SourceID, r.args.SelectedSource);
       FUZZ_CHECK(r.args.SelectedDestination == rs.DestinationID, r.args.SelectedDestination);
       FUZZ_CHECK(r.args.SelectedSnapshot == rs.SnapshotID, r.args.SelectedSnapshot);

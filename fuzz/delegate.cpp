@@ -37,7 +37,8 @@ void LocalRpcBackup(std::string_view body) {
   if (lib::json::Unmarshal(body, a)) return;
   auto j = tasks::dispatch::CustomBackupChild(fuzz::ChildAccount(), a.SourceID, a.DestinationID, &a.Options);
   auto r = fuzz::CheckChild(j, "run-backup", false, {});
-  FUZZ_CHECK(r.args.SelectedSource == a.SourceID && r.args.SelectedDestination == a.DestinationID, fuzz::Quoted(j.Args));
+  FUZZ_CHECK(r, "a backup child refused");
+  FUZZ_CHECK(r->args.SelectedSource == a.SourceID && r->args.SelectedDestination == a.DestinationID, fuzz::Quoted(j.Args));
 }
 
 void ReadBodies(const delegate::HttpRequest& req) {

@@ -3,8 +3,10 @@
 // the request id), and once they run out the server repeats the last one for ever, as
 // a server stuck in a loop would. Every operation must end in a result or an error
 // within a bounded number of replies.
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "fuzz/fuzz.h"
@@ -30,12 +32,17 @@ class Scripted final : public Transport {
   Scripted(std::vector<Reply> script, size_t limit) : script_(std::move(script)), limit_(limit) {}
 
   lib::Result<size_t> Read(std::span<uint8_t> p) override {
+    // The client's next request follows within microseconds of its last reply: the
+    // reader looks again a few times before it sleeps, which spares most of the
+    // wake-ups that would otherwise bound the inputs run per second.
+    for (int i = 0; i < 200 && !ready_.load(std::memory_order_acquire); i++) std::this_thread::yield();
     std::unique_lock l(mu_);
     cv_.wait(l, [&] { return closed_ || pos_ < out_.size(); });
     if (pos_ == out_.size()) return lib::Fail(lib::io::Eof());
     size_t n = std::min(p.size(), out_.size() - pos_);
     std::copy_n(out_.data() + pos_, n, p.data());
     pos_ += n;
+    ready_.store(closed_ || pos_ < out_.size(), std::memory_order_release);
     return n;
   }
 
@@ -70,6 +77,7 @@ class Scripted final : public Transport {
     } else {
       if (script_.empty() || request.size() < 9) {
         closed_ = true;
+        ready_.store(true, std::memory_order_release);
         cv_.notify_all();
         return;
       }
@@ -84,12 +92,14 @@ class Scripted final : public Transport {
     out_.erase(0, pos_);
     pos_ = 0;
     out_ += packet;
+    ready_.store(true, std::memory_order_release);
     cv_.notify_all();
   }
 
   void Close() override {
     std::lock_guard l(mu_);
     closed_ = true;
+    ready_.store(true, std::memory_order_release);
     cv_.notify_all();
   }
 
@@ -99,13 +109,14 @@ class Scripted final : public Transport {
   std::string in_, out_;
   size_t pos_ = 0;
   bool closed_ = false;
+  std::atomic<bool> ready_{false};  // a Read would not wait
   std::vector<Reply> script_;
   size_t next_ = 0, served_ = 0, limit_;
 };
 
 // The reply types of version 3, so that most inputs speak the protocol.
 constexpr uint8_t kTypes[] = {101, 102, 103, 104, 105, 201, 2};
-constexpr size_t kReadSize = 512;
+constexpr size_t kReadSize = 32;
 
 void Run(uint8_t op, Client& c) {
   switch (op % 8) {
@@ -127,7 +138,7 @@ void Run(uint8_t op, Client& c) {
     default: {
       auto f = c.Open("/w", kWrite | kCreate | kTruncate);
       if (!f) break;
-      std::vector<uint8_t> data(3 * Client::kChunk, 0x5a);
+      std::vector<uint8_t> data(Client::kChunk + 1, 0x5a);  // split across two requests
       (*f)->WriteAt(data, 0).Ignore();
       (*f)->Close().Ignore();
       break;
@@ -150,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // A read moves at least a byte per reply, or else fails; every other operation takes
   // a few replies beyond the script's.
-  const size_t limit = script.size() + kReadSize + 64;
+  const size_t limit = script.size() + kReadSize + 32;
   auto c = Client::Start(std::make_unique<Scripted>(std::move(script), limit));
   if (!c) return 0;
   Run(op, **c);

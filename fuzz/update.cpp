@@ -61,13 +61,19 @@ std::string ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A record read can be written, and reads back as it stands once written (bytes that
+// are not UTF-8 are replaced by the first writing).
 void CheckInfo(std::string_view text) {
   SoftwareUpdateDataFile info;
   if (lib::json::Unmarshal(text, info)) return;
-  auto again = lib::json::Marshal(info);
-  FUZZ_CHECK(again, "an info record read cannot be written");
+  auto written = lib::json::Marshal(info);
+  FUZZ_CHECK(written, "an info record read cannot be written");
   SoftwareUpdateDataFile back;
-  FUZZ_CHECK(!lib::json::Unmarshal(*again, back) && back.Ref == info.Ref && back.RemoteHash == info.RemoteHash,
+  FUZZ_CHECK(!lib::json::Unmarshal(*written, back), *written);
+  auto again = lib::json::Marshal(back);
+  FUZZ_CHECK(again, *written);
+  SoftwareUpdateDataFile next;
+  FUZZ_CHECK(!lib::json::Unmarshal(*again, next) && next.Ref == back.Ref && next.RemoteHash == back.RemoteHash,
              *again);
 }
 

@@ -67,6 +67,7 @@ for t in $run; do
   # A parser may use at most 2 GB, and one input may take at most 10 s.
   if ! ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0} \
      UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+     LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/fuzz/lsan.supp} \
      "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
        -artifact_prefix="$crashes/" "$@" "$corpus" "$root/fuzz/seeds/$t" "$root/fuzz/regressions/$t" \
        2> "$build/$t.log"; then

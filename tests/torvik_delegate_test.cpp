@@ -72,10 +72,11 @@ class Child {
     cv_.wait_for(l, t, [&] { return code_.has_value(); });
     return code_;
   }
-  // Waits until n lines have come (or the program ended); the lines.
+  // Waits until n lines have come (or the output ended: a program's exit may be seen
+  // before its last lines are read); the lines.
   V WaitLines(size_t n, std::chrono::milliseconds t = 20s) {
     std::unique_lock l(mu_);
-    cv_.wait_for(l, t, [&] { return lines_.size() >= n || code_.has_value(); });
+    cv_.wait_for(l, t, [&] { return lines_.size() >= n || outEnded_; });
     return lines_;
   }
   bool WaitFor(const std::string& line, std::chrono::milliseconds t = 20s) {
@@ -100,12 +101,18 @@ class Child {
       cv_.notify_all();
     }
     ::close(fd);
+    if (out) {
+      std::lock_guard l(mu_);
+      outEnded_ = true;
+      cv_.notify_all();
+    }
   }
   pid_t pid_ = -1;
   std::mutex mu_;
   std::condition_variable cv_;
   V lines_;
   std::optional<int> code_;
+  bool outEnded_ = false;
   std::vector<std::thread> readers_;
 };
 
@@ -123,7 +130,9 @@ class Delegate : public tests::support::PipeDirTest {
     ASSERT_TRUE(tests::support::InstallFakeTorvik(work_.Path()));
     ::mkdir((work_ / "app").c_str(), 0700);
     ::mkdir((work_ / "pd").c_str(), 0700);
-    Script("when dispatch\nstdin all\nout PING\nout second line\nwait\n");
+    // The relay passes on only what comes after a listener's login: the dispatcher's
+    // lines wait for the first listener (Listen).
+    Script("when dispatch\nstdin all\nwait-file " + work_ / "listening" + "\nout PING\nout second line\nwait\n");
   }
   void TearDown() override {
     delegate_.reset();
@@ -162,10 +171,14 @@ class Delegate : public tests::support::PipeDirTest {
     return tests::support::RunProgram(Torvik(), std::move(args), Env(), input, work_.Path());
   }
   tests::support::TorvikRun Status() { return Run({"cmd", "-Action=delegate-status", "-ValidateConfig=false"}); }
+  // A listener, once the relay has let it in.
   std::unique_ptr<Child> Listen() {
-    return std::make_unique<Child>(
+    auto l = std::make_unique<Child>(
         Torvik(), V{"cmd", "-Action=dispatch-proxy-listen", "-Username=user01", "-Server=" + srv_.URL(), "-PasswordOnStdin"},
         Env(), "secret", work_.Path());
+    EXPECT_TRUE(l->WaitFor("DCONTROL YOU_ARE_LISTENING")) << testing::PrintToString(l->WaitLines(0));
+    std::ofstream(work_ / "listening").flush();
+    return l;
   }
   V Events() {
     V out;
@@ -477,7 +490,9 @@ TEST_F(Delegate, ACopyOfTheDataFolderWithoutTheMachineKeyOpensNothing) {
   EXPECT_TRUE(Status().out.starts_with(R"({"CurrentState":0,)")) << Status().out;
   V ev = Events();
   EXPECT_TRUE(ev.back().starts_with("Couldn't load saved credentials: ")) << ev.back();
-  // The next sign-in writes both anew, and a restart launches from them.
+  // The next sign-in writes both anew, and a restart launches from them. Its dispatcher
+  // waits for its own listener.
+  std::filesystem::remove(work_ / "listening");
   {
     auto l = Listen();
     ASSERT_TRUE(l->WaitFor("PING"));
