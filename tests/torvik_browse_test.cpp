@@ -228,8 +228,9 @@ TEST_F(BrowseVault, FindMatchesAndFilesSharedTrees) {
       {{"find", "--snapshotId", snap}, "filename to search missing. got these arguments [--snapshotId " + snap + "]"},
       {{"find", "--filename", "null"}, "filename to search missing. got these arguments [--filename null]"},
       {{"find", "--filename", "a"}, "No snapshot supplied"},
-      {{"find", "--filename", "a", "--snapshotId", "abcd"},
-       "Incorrect snapshot id entered: Invalid filename <abcd> (wrong length)"},
+      {{"find", "--filename", "a", "--snapshotId", "abcd"}, "Invalid snapshot selected"},
+      {{"find", "--filename", "a", "--snapshotId", std::string(64, 'b')},
+       "Snapshot " + std::string(64, 'b') + " is not in this Storage Vault"},
   };
   for (const Case& c : cases) {
     TorvikRun f = Engine(c.args);
