@@ -17,6 +17,7 @@
 #include "engine1_cmd/config/config.h"
 #include "engine1_cmd/config/repo.h"
 #include "lib/encoding/base64/base64.h"
+#include "tests/support/backup_server.h"
 #include "tests/support/torvik_run.h"
 
 namespace {
@@ -181,6 +182,26 @@ TEST_F(BrowseVault, LsStopsAtAnUnreadableFolderAndFindWarns) {
                           "\":[{\"path\":\"x.txt\",\"name\":\"x.txt\",\"type\":\"file\",\"mode\":\"-rw-r--r--\","
                           "\"mtime\":\"2026-01-02 03:04:05 +0000 UTC\",\"atime\":\"0001-01-01 00:00:00 +0000 UTC\","
                           "\"ctime\":\"0001-01-01 00:00:00 +0000 UTC\",\"size\":1}]}\n");
+}
+
+// The find action over the same vault: the hits of the folders it could read, and the
+// engine's warning about the one it could not on its standard error, not dropped.
+TEST_F(BrowseVault, TheFindActionPassesTheEnginesWarningsOn) {
+  engine1::Tree root;
+  root.Nodes = std::vector<engine1::NodePtr>{Dir("gone", engine1::Hash(std::string_view("no such tree"))),
+                                             File("x.txt", 1)};
+  ASSERT_NO_FATAL_FAILURE(Store({root}));
+  tests::support::BackupServer srv;
+  ASSERT_FALSE(srv.Start());
+  srv.AddAccount("finder", "pw", R"({"Username":"finder","Destinations":{"V1":{"DestinationType":1002,"LocalcopyPath":")" +
+                                     vault + R"(","EncryptionKeyEncryptionMethod":0,"EncryptedEncryptionKey":"vault key"}}})");
+  TorvikRun r = tests::support::RunTorvik(
+      {"cmd", "-Action=find", "-Destination=V1", "-filename=x", "-Username=finder", "-Server=" + srv.URL(),
+       "-PasswordOnStdin"},
+      {{"QUARN_REGISTRY_FILE", vault + "/registry.json"}, {"TZ", "UTC"}}, "pw\n" + snapshotIDs[0] + "\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("{\"" + snapshotIDs[0] + "\":[{\"path\":\"x.txt\"", 0), 0u) << r.out;
+  EXPECT_NE(r.err.find("for subdirectory 'gone'"), std::string::npos) << r.err;
 }
 
 TEST_F(BrowseVault, FindMatchesAndFilesSharedTrees) {
