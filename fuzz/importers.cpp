@@ -1,19 +1,61 @@
 // The settings files of the other products the importers read. The first byte picks
 // the file: even is an Ahsay "Profile.sys", its key the next two bytes (start, step)
 // and the rest the scrambled file; odd is a CrashPlan "my.service.xml", the rest the
-// file. The de-scrambling undoes itself, and what a parsed CrashPlan file's backup
-// sets turn into stays within the window they describe.
+// file. The de-scrambling undoes itself, what a parsed CrashPlan file's backup sets
+// turn into stays within the window they describe, and a parsed Ahsay file imports
+// into schedules whose times lie within their period (the sanitizers of the fuzzing
+// build catch the arithmetic that overflows on the way).
 #include <string>
 
 #include "fuzz/fuzz.h"
 #include "lib/fmt/sprintf.h"
 #include "quarnc/tasks/importer/ahsay6/ahsay6.h"
 #include "quarnc/tasks/importer/crashplan/crashplan.h"
+#include "quarnc/tasks/importer/importcommon/importcommon.h"
 
 namespace {
 
 namespace ahsay6 = quarnc::tasks::importer::ahsay6;
 namespace crashplan = quarnc::tasks::importer::crashplan;
+
+// The import of a parsed file: every schedule it makes lies within its period.
+void AhsayMapping(const ahsay6::ProfileRoot& root) {
+  libquarn::UserProfileConfig profile;
+  profile.CreationGUID = "cg1";
+  quarnc::tasks::importer::importcommon::FixedImportEnv env;
+  const ahsay6::InstanceLister instances = [] {
+    return lib::Result<std::vector<std::string>>(std::vector<std::string>{""});
+  };
+  ahsay6::ApplyProfile(root, "dev1", profile, env, instances, "Profile.sys");
+  if (!profile.BackupRules) return;
+  constexpr int64_t kDay = 86400;
+  for (const auto& [id, rule] : *profile.BackupRules) {
+    if (!rule.Schedules) continue;
+    for (const auto& s : *rule.Schedules) {
+      // As the arithmetic that made it would have it, wrapped or not.
+      const auto past = static_cast<int64_t>(s.SecondsPast);
+      const auto at = [&] {
+        return lib::fmt::Sprintf("schedule of kind %d at %d (offset %d)", s.FrequencyType, past, s.Offset);
+      };
+      switch (s.FrequencyType) {
+        case libquarn::FrequencyTypeDaily:
+          FUZZ_CHECK(past >= 0 && past < kDay, at());
+          break;
+        case libquarn::FrequencyTypeWeekly:
+          FUZZ_CHECK(past >= 0 && past < 7 * kDay, at());
+          break;
+        case libquarn::FrequencyTypeMonthly:
+          FUZZ_CHECK(past >= 0 && past < 31 * kDay, at());
+          break;
+        case libquarn::FrequencyTypePeriodic:
+          FUZZ_CHECK(past >= 60 && past <= 366 * kDay && s.Offset >= 0 && s.Offset < past, at());
+          break;
+        default:
+          break;
+      }
+    }
+  }
+}
 
 void Ahsay(fuzz::Input& in) {
   ahsay6::ScrambleKey key;
@@ -31,6 +73,7 @@ void Ahsay(fuzz::Input& in) {
   if (!p) return;
   FUZZ_CHECK(p->LoginName == q->LoginName && p->Backupsets.size() == q->Backupsets.size(),
              "two parses of one file give other profiles");
+  AhsayMapping(*p);
 }
 
 void CrashPlan(fuzz::Input& in) {

@@ -1,5 +1,8 @@
 #include "pellory/profilecommands.h"
 
+#include <algorithm>
+
+#include <QCoreApplication>
 #include <QJsonDocument>
 
 namespace pellory {
@@ -10,9 +13,24 @@ QStringList accountArgs(const char* action, const SessionCredentials& c) {
   return {"cmd", "-Action", action, "-Username", c.Username, "-Server", c.Server};
 }
 
+QString lineBreakRefusal(const SessionCredentials& c, const QStringList& paths, const char* pathText) {
+  if (holdsLineBreak(c.Password)) {
+    return QCoreApplication::translate("utilQuarn", "The password holds a line break and cannot be passed on.");
+  }
+  for (const QString& p : paths) {
+    if (!holdsLineBreak(p)) continue;
+    QString shown = p;
+    shown.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    return QCoreApplication::translate("utilQuarn", pathText).arg(QLatin1Char('"') + shown + QLatin1Char('"'));
+  }
+  return QString();
+}
+
 // The password line, then one line per path; the final line feed only when paths follow,
-// so that an action that reads nothing more sees the password alone.
+// so that an action that reads nothing more sees the password alone. A value that would
+// not arrive as one line gives no input at all: the child then neither signs in nor acts.
 QByteArray passwordAndLines(const SessionCredentials& c, const QStringList& lines) {
+  if (holdsLineBreak(c.Password) || std::any_of(lines.begin(), lines.end(), holdsLineBreak)) return QByteArray();
   QByteArray in = c.Password.toUtf8();
   if (lines.isEmpty()) return in;
   for (const QString& l : lines) {
@@ -24,6 +42,21 @@ QByteArray passwordAndLines(const SessionCredentials& c, const QStringList& line
 }
 
 }  // namespace
+
+bool holdsLineBreak(const QString& text) {
+  return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+QString restoreLineBreakRefusal(const SessionCredentials& c, const QStringList& paths) {
+  return lineBreakRefusal(
+      c, paths, QT_TRANSLATE_NOOP("utilQuarn",
+                                  "The file name %1 holds a line break and cannot be selected; restore its folder instead."));
+}
+
+QString removeLineBreakRefusal(const SessionCredentials& c, const QStringList& paths) {
+  return lineBreakRefusal(
+      c, paths, QT_TRANSLATE_NOOP("utilQuarn", "The file name %1 holds a line break and cannot be selected for removal."));
+}
 
 CommandInput makeGetProfileCommand(const SessionCredentials& c) {
   CommandInput in;

@@ -50,6 +50,15 @@ CommandInput makeGetProfileWithHashCommand(const SessionCredentials& c);
 CommandInput makeSetProfileCommand(const SessionCredentials& c, const UserProfileConfig& profile,
                                    const QString& basedOnHash);
 
+// The password and each path travel as one line of the child's standard input: a line
+// feed or carriage return in one of them would make it other values ("Documents/y" and
+// "Documents" of the one file "Documents/y<LF>Documents"). These give the one line that
+// refuses such a restore or removal, naming the first such path; empty when it may run.
+// The builders below never write such a value: with one, the child gets no input at all.
+bool holdsLineBreak(const QString& text);
+QString restoreLineBreakRefusal(const SessionCredentials& c, const QStringList& paths);
+QString removeLineBreakRefusal(const SessionCredentials& c, const QStringList& paths);
+
 QStringList restoreOptionsArgs(const RestoreJobAdvancedOptions& o);
 CommandInput makeRestoreCommand(const SessionCredentials& c, const RestoreJobAdvancedOptions& o,
                                 const QString& sourceId, const QString& destinationId, const QString& snapshotId,

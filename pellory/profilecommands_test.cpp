@@ -96,6 +96,45 @@ TEST(ProfileCommands, ArgumentsAndStandardInput) {
   EXPECT_EQ(blank.stdinBytes, QByteArray("\n/p\n"));
 }
 
+// The password and each path are one line of the child's input each: a line break in any
+// of them is refused with one line naming it, and the builders then write no input at all.
+TEST(ProfileCommands, ALineBreakInAPathOrThePasswordIsRefused) {
+  const RestoreJobAdvancedOptions files{0, false, "/restore/here"};
+  const SessionCredentials brokenPassword{"alice", "pw\nDocuments", "https://backup.example/", false, ""};
+  const SessionCredentials returnPassword{"alice", "pw\r", "https://backup.example/", false, ""};
+  const struct {
+    const char* name;
+    SessionCredentials creds;
+    QStringList paths;
+    QString restore, remove;
+  } cases[] = {
+      {"plain", kCreds, {"Documents/y", "Documents"}, "", ""},
+      {"a line feed", kCreds, {"Documents/y", "Documents/y\nDocuments"},
+       "The file name \"Documents/y\\nDocuments\" holds a line break and cannot be selected; restore its folder instead.",
+       "The file name \"Documents/y\\nDocuments\" holds a line break and cannot be selected for removal."},
+      {"a carriage return", kCreds, {"a\rb"},
+       "The file name \"a\\rb\" holds a line break and cannot be selected; restore its folder instead.",
+       "The file name \"a\\rb\" holds a line break and cannot be selected for removal."},
+      {"the password", brokenPassword, {"a"}, "The password holds a line break and cannot be passed on.",
+       "The password holds a line break and cannot be passed on."},
+      {"the password, no paths", returnPassword, {}, "The password holds a line break and cannot be passed on.",
+       "The password holds a line break and cannot be passed on."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(restoreLineBreakRefusal(c.creds, c.paths).toStdString(), c.restore.toStdString());
+    EXPECT_EQ(removeLineBreakRefusal(c.creds, c.paths).toStdString(), c.remove.toStdString());
+    const QByteArray restoreIn = makeRestoreCommand(c.creds, files, "i", "v", "s", c.paths, KnownCounts{}).stdinBytes;
+    const QByteArray removeIn = makeRemoveFilesCommand(c.creds, "i", "v", c.paths, "s").stdinBytes;
+    if (c.restore.isEmpty()) {
+      EXPECT_EQ(restoreIn.count('\n'), c.paths.size() + 1);
+    } else {
+      EXPECT_EQ(restoreIn, QByteArray());
+      EXPECT_EQ(removeIn, QByteArray());
+    }
+  }
+}
+
 TEST(ProfileCommands, RestoreOptionTails) {
   const struct {
     RestoreJobAdvancedOptions o;

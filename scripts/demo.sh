@@ -6,7 +6,22 @@
 # snapshot of S1 as a second job, and the restored copy is compared with the sample.
 # Everything stays in one folder, which the script names at the end. Run after
 # scripts/build.sh; no outside server is needed.
+#
+# With --keep-server the test backup server keeps running afterwards (its profile and
+# jobs live in its memory), and the script writes the user's commands with the real
+# port, CA file, password and snapshot ID into commands.sh in that folder and prints
+# them: each runs as written, in any shell, until the server is stopped with the
+# "kill" command printed last.
 set -euo pipefail
+keep_server=0
+case "${1:-}" in
+  --keep-server) keep_server=1 ;;
+  "") ;;
+  *)
+    echo "usage: $0 [--keep-server]" >&2
+    exit 2
+    ;;
+esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUARN_BUILD_DIR:-$root/build}
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarn-demo.XXXXXX")
@@ -79,6 +94,32 @@ echo "Restore job $restore_job: status $restore_status"
 echo "== diff -r sample restored/sample"
 diff -r --no-dereference "$work/sample" "$work/restored/sample"
 echo "Restored copy is identical to the sample folder."
+
+if [ "$keep_server" = 1 ]; then
+  run snapshots cmd -Action=destination-snapshot-list -Destination=V1 -Username="$user" -Server="$server" \
+    -PasswordOnStdin > /dev/null
+  snapshot=$(grep -o '"[0-9a-f]\{64\}"' "$work/snapshots.out" | head -1 | tr -d '"')
+  q() { printf '%q' "$1"; }
+  pw=$(q "$password")
+  acct="-Username=$user -Server=$server -PasswordOnStdin"
+  cat > "$work/commands.sh" <<EOF
+cd $(q "$build/torvik")
+export SSL_CERT_FILE=$(q "$ca") QUARN_REGISTRY_FILE=$(q "$work/registry.json")
+printf '%s\n' $pw | ./torvik cmd -Action=run-backup -BackupRule=R1 $acct
+printf '%s\n' $pw | ./torvik cmd -Action=restore -Source=S1 -Destination=V1 -RestoreType=0 -RestoreDestPath=$(q "$work/by-hand") -RestoreAll $acct
+printf '%s\n' $pw | ./torvik cmd -Action=destination-snapshot-list -Destination=V1 $acct
+printf '%s\n%s\n' $pw $snapshot | ./torvik cmd -Action=find -Destination=V1 -filename=a.txt -caseignore $acct
+printf '%s\n%s\n' $pw sample/a.txt | ./torvik cmd -Action=remove -Source=S1 -Destination=V1 -Snapshotid=$snapshot $acct
+EOF
+  trap - EXIT
+  echo "== the commands, with this server's port, CA file, password and the snapshot $snapshot"
+  echo "   (also in $work/commands.sh):"
+  sed 's/^/    /' "$work/commands.sh"
+  echo "== the test backup server keeps running: stop it with"
+  echo "    kill $server_pid"
+  [ "$backup_status" = 5000 ] && [ "$restore_status" = 5000 ]
+  exit
+fi
 
 stop_server
 trap - EXIT

@@ -17,6 +17,7 @@
 #include "engine1_cmd/config/config.h"
 #include "engine1_cmd/config/repo.h"
 #include "lib/encoding/base64/base64.h"
+#include "tests/support/backup_server.h"
 #include "tests/support/torvik_run.h"
 
 namespace {
@@ -183,6 +184,26 @@ TEST_F(BrowseVault, LsStopsAtAnUnreadableFolderAndFindWarns) {
                           "\"ctime\":\"0001-01-01 00:00:00 +0000 UTC\",\"size\":1}]}\n");
 }
 
+// The find action over the same vault: the hits of the folders it could read, and the
+// engine's warning about the one it could not on its standard error, not dropped.
+TEST_F(BrowseVault, TheFindActionPassesTheEnginesWarningsOn) {
+  engine1::Tree root;
+  root.Nodes = std::vector<engine1::NodePtr>{Dir("gone", engine1::Hash(std::string_view("no such tree"))),
+                                             File("x.txt", 1)};
+  ASSERT_NO_FATAL_FAILURE(Store({root}));
+  tests::support::BackupServer srv;
+  ASSERT_FALSE(srv.Start());
+  srv.AddAccount("finder", "pw", R"({"Username":"finder","Destinations":{"V1":{"DestinationType":1002,"LocalcopyPath":")" +
+                                     vault + R"(","EncryptionKeyEncryptionMethod":0,"EncryptedEncryptionKey":"vault key"}}})");
+  TorvikRun r = tests::support::RunTorvik(
+      {"cmd", "-Action=find", "-Destination=V1", "-filename=x", "-Username=finder", "-Server=" + srv.URL(),
+       "-PasswordOnStdin"},
+      {{"QUARN_REGISTRY_FILE", vault + "/registry.json"}, {"TZ", "UTC"}}, "pw\n" + snapshotIDs[0] + "\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("{\"" + snapshotIDs[0] + "\":[{\"path\":\"x.txt\"", 0), 0u) << r.out;
+  EXPECT_NE(r.err.find("for subdirectory 'gone'"), std::string::npos) << r.err;
+}
+
 TEST_F(BrowseVault, FindMatchesAndFilesSharedTrees) {
   ASSERT_NO_FATAL_FAILURE(StoreSample());
   const std::string snap = snapshotIDs[0];
@@ -228,8 +249,9 @@ TEST_F(BrowseVault, FindMatchesAndFilesSharedTrees) {
       {{"find", "--snapshotId", snap}, "filename to search missing. got these arguments [--snapshotId " + snap + "]"},
       {{"find", "--filename", "null"}, "filename to search missing. got these arguments [--filename null]"},
       {{"find", "--filename", "a"}, "No snapshot supplied"},
-      {{"find", "--filename", "a", "--snapshotId", "abcd"},
-       "Incorrect snapshot id entered: Invalid filename <abcd> (wrong length)"},
+      {{"find", "--filename", "a", "--snapshotId", "abcd"}, "Invalid snapshot selected"},
+      {{"find", "--filename", "a", "--snapshotId", std::string(64, 'b')},
+       "Snapshot " + std::string(64, 'b') + " is not in this Storage Vault"},
   };
   for (const Case& c : cases) {
     TorvikRun f = Engine(c.args);

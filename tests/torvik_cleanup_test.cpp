@@ -343,21 +343,25 @@ TEST_F(CleanupVault, RemoveOneFileOfTwoCopies) {
   const auto packs = Names("data");
   r = RunEngine({"remove", "--snapshotid", s2, "--filename", "srcA/two/x.bin", "--filename", "srcA/two/x.bin"}, env);
   EXPECT_EQ(r.code, 1) << r.out << r.err;
-  EXPECT_NE(r.err.find("Error deleting file 'srcA/two/x.bin': The selected file 'x.bin' was not found"),
+  EXPECT_NE(r.err.find("Error deleting file 'srcA/two/x.bin': The selected file 'srcA/two/x.bin' was not found"),
             std::string::npos)
       << r.err;
   EXPECT_EQ(Names("snapshots"), std::set<std::string>{s2});
   EXPECT_EQ(Names("data"), packs);
 
-  // Bad input: its error, nothing changed.
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"remove", "--filename", "srcA/keep.txt"},
-           {"remove", "--snapshotid", "xyz", "--filename", "srcA/keep.txt"},
-           {"remove", "--snapshotid", s2, "--filename", "/srcA/keep.txt"},
-           {"remove", "--snapshotid", s2, "--filename", "srcA/keep.txt/x"},
-           {"remove", "--snapshotid", std::string(64, 'a'), "--filename", "srcA/keep.txt"}}) {
+  // Bad input: an error that names what was wrong, nothing changed.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
+      {{"remove", "--filename", "srcA/keep.txt"}, "Invalid arguments"},
+      {{"remove", "--snapshotid", "xyz", "--filename", "srcA/keep.txt"}, "Invalid snapshot selected"},
+      {{"remove", "--snapshotid", "abc", "--filename", "srcA/keep.txt"}, "Invalid snapshot selected"},
+      {{"remove", "--snapshotid", s2, "--filename", "/srcA/keep.txt"}, "The selected file '/srcA/keep.txt' was not found"},
+      {{"remove", "--snapshotid", s2, "--filename", "srcA/keep.txt/x"}, "'keep.txt' is a file, expected a directory"},
+      {{"remove", "--snapshotid", std::string(64, 'a'), "--filename", "srcA/keep.txt"},
+       "Snapshot " + std::string(64, 'a') + " is not in this Storage Vault"}};
+  for (const auto& [args, text] : bad) {
     r = RunEngine(args, env);
     EXPECT_EQ(r.code, 1) << args[1] << " " << args[2] << "\n" << r.out << r.err;
+    EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
   }
   r = RunEngine({"remove", "--bogus"}, env);
   EXPECT_EQ(r.code, 2) << r.err;

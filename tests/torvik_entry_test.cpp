@@ -96,6 +96,18 @@ TEST(TorvikEntry, TimeZoneDatabaseIsRequiredByEveryMode) {
     EXPECT_EQ(r.err[4], '/');
     EXPECT_EQ(r.err[13], ':');
   }
+  // Without ZONEINFO, started outside its installation folder: it says where it must
+  // run, not that a variable nobody set names a missing path.
+  char elsewhere[] = "/tmp/torvik-elsewhere-XXXXXX";
+  ASSERT_NE(::mkdtemp(elsewhere), nullptr);
+  tests::support::TorvikRun away = tests::support::RunProgram(BuildDir() + "/torvik/torvik", {"version"}, {}, "", elsewhere);
+  ::rmdir(elsewhere);
+  EXPECT_EQ(away.code, 1);
+  ASSERT_GT(away.err.size(), 20u) << away.err;
+  EXPECT_EQ(away.err.substr(20), std::string("torvik runs in its installation folder, and its time-zone data was not found "
+                                             "there: vendor/tzdata/zoneinfo.zip is missing in the working folder ") +
+                                     elsewhere + ".\n");
+
   // A file that is there but holds no zones.
   char path[] = "/tmp/torvik-zoneinfo-XXXXXX";
   int fd = ::mkstemp(path);

@@ -160,11 +160,76 @@ TEST_F(RestoreVault, IncludeRestoresOnlyTheChosenFolderAndCounts) {
   EXPECT_EQ(Read(dst + "/docs/a.txt"), "alpha");
   EXPECT_FALSE(fs::exists(dst + "/top.txt"));
 
-  // A leading "/" keeps an include from matching tree paths.
-  r = RunEngine({"restore", "-RestoreDestPath", root + "/none", "--include", "///docs", "--", id}, env);
+}
+
+// A selection names a tree path however it is written; one that names nothing in the
+// snapshot is said by name, and a restore that selected nothing at all fails.
+TEST_F(RestoreVault, SelectionsThatMatchNothingAreNamedAndNothingSelectedFails) {
+  std::string id = Standard();
+  const std::string shortID = id.substr(0, 8);
+  struct Case {
+    std::vector<std::string> includes;
+    int code;
+    std::string err;
+    std::vector<std::string> restored;
+  } cases[] = {
+      {{"docs"}, 0, "", {"docs/a.txt", "docs/b.txt"}},
+      {{"/docs/a.txt"}, 0, "", {"docs/a.txt"}},
+      {{"///docs"}, 0, "", {"docs/a.txt", "docs/b.txt"}},
+      {{"docs/"}, 0, "", {"docs/a.txt", "docs/b.txt"}},
+      {{"./docs/a.txt"}, 0, "", {"docs/a.txt"}},
+      {{"/"}, 0, "", {"docs/a.txt", "top.txt"}},
+      {{"nothere"}, 1, "The selected path \"nothere\" is not in snapshot " + shortID + ".\nNo files were restored!\n", {}},
+      {{"docs/a.txt/x", "Docs"}, 1,
+       "The selected path \"docs/a.txt/x\" is not in snapshot " + shortID + ".\nThe selected path \"Docs\" is not in snapshot " +
+           shortID + ".\nNo files were restored!\n",
+       {}},
+      {{"top.txt", "nothere/"}, 0, "The selected path \"nothere/\" is not in snapshot " + shortID + ".\n", {"top.txt"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.includes.front());
+    const std::string dst = root + "/dst" + std::to_string(n++);
+    std::vector<std::string> args = {"restore", "-RestoreDestPath", dst};
+    for (const auto& inc : c.includes) args.insert(args.end(), {"--include", inc});
+    args.insert(args.end(), {"--", id});
+    TorvikRun r = RunEngine(args, env);
+    EXPECT_EQ(r.code, c.code) << r.out << r.err;
+    EXPECT_EQ(r.err, c.err);
+    for (const auto& f : c.restored) EXPECT_TRUE(fs::is_regular_file(dst + "/" + f)) << f;
+    if (c.restored.empty()) EXPECT_FALSE(fs::exists(dst + "/docs"));
+  }
+}
+
+// Without overwriting, entries already in the target are kept: counted apart, never as
+// restored; a folder where the snapshot has a file is an item error.
+TEST_F(RestoreVault, KeptEntriesAreCountedApart) {
+  std::string id = Standard();
+  const std::string dst = root + "/dst";
+  fs::create_directories(dst + "/docs");
+  { std::ofstream(dst + "/top.txt") << "LOCAL EDIT"; }
+  TorvikRun r = RunEngine({"restore", "-RestoreDestPath", dst, "--include", "top.txt", "--", id}, env);
   EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Read(dst + "/top.txt"), "LOCAL EDIT");
+  EXPECT_NE(r.out.find("Kept 1 existing file(s) (no overwrite).\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Restored 0 directories, 0 files in "), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "No files were restored!\n");
-  EXPECT_FALSE(fs::exists(root + "/none/docs"));
+
+  // The rest is restored beside what is kept; the folder that was there is kept too.
+  r = RunEngine({"restore", "-RestoreDestPath", dst, "--", id}, env);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("Kept 1 existing file(s) (no overwrite).\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Restored 0 directories, 2 files in "), std::string::npos) << r.out;
+  EXPECT_EQ(Read(dst + "/docs/a.txt"), "alpha");
+
+  const std::string other = root + "/other";
+  fs::create_directories(other + "/top.txt");
+  r = RunEngine({"restore", "-RestoreDestPath", other, "--include", "top.txt", "--", id}, env);
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("Ignoring error for top.txt: a folder stands where the file"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.err.ends_with("Encountered 1 error(s).\n")) << r.err;
+  EXPECT_EQ(r.out.find("Kept "), std::string::npos) << r.out;
 }
 
 TEST_F(RestoreVault, HostileNamesStayInsideTheTarget) {
@@ -193,6 +258,13 @@ TEST_F(RestoreVault, RequestErrors) {
   r = RunEngine({"restore", "--", id.substr(0, 8)}, env);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out.find("CONTROL"), std::string::npos);
+  EXPECT_EQ(r.err, "Invalid snapshot selected\n");
+  r = RunEngine({"restore", "--", id.substr(0, 7)}, env);
+  EXPECT_EQ(r.err, "Invalid snapshot selected\n");
+  const std::string absent(64, 'c');
+  r = RunEngine({"restore", "-RestoreDestPath", root + "/dst", "--", absent}, env);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "Snapshot " + absent + " is not in this Storage Vault\n");
 
   r = RunEngine({"restore", "-RestoreType", "5", "--", id}, env);
   EXPECT_EQ(r.code, 1);

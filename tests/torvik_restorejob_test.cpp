@@ -4,6 +4,7 @@
 // the main job's script, scripts/demo.sh, end to end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -197,6 +198,42 @@ TEST_F(SnapshotJobs, FindThenRemoveFromASnapshot) {
   found = Find(changed + "\n", "a.txt");
   ASSERT_EQ(found[changed].size(), 1u);
   EXPECT_EQ(found[changed][0].Name, "A.TXT");
+}
+
+// A restore job's outcome follows what it restored: a selection that matched nothing is
+// named and a restore of nothing is an error; files kept in place are counted apart and
+// are no success; "/a" names the tree path a.
+TEST_F(SnapshotJobs, RestoreResultsFollowWhatWasRestored) {
+  const std::string snap = Backup("R1");
+  const std::string out = base_ + "/out";
+  auto restore = [&](const std::string& paths) {
+    TorvikRun r = Cmd("restore", {"-Source=S1", "-Destination=V1", "-Snapshot=" + snap, "-RestoreType=0",
+                                  "-RestoreDestPath=" + out},
+                      paths);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return JobOf(r);
+  };
+  BackupServer::Job j = restore("data/nothere\n");
+  EXPECT_EQ(FieldIn(j.Completion, "SetStatus"), "7002") << testing::PrintToString(Messages(j));
+  const auto messages = Messages(j);
+  EXPECT_NE(std::find(messages.begin(), messages.end(),
+                      "The selected path \"data/nothere\" is not in snapshot " + snap.substr(0, 8) + "."),
+            messages.end())
+      << testing::PrintToString(messages);
+  EXPECT_FALSE(fs::exists(out + "/data"));
+
+  j = restore("/data/a.txt\n./data/sub/\n");
+  EXPECT_EQ(FieldIn(j.Completion, "SetStatus"), "5000") << testing::PrintToString(Messages(j));
+  EXPECT_EQ(tests::support::ReadWhole(out + "/data/a.txt"), "first a");
+  EXPECT_EQ(tests::support::ReadWhole(out + "/data/sub/c.txt"), "c");
+
+  WriteFile(out + "/data/a.txt", "LOCAL EDIT");
+  j = restore("data/a.txt\n");
+  EXPECT_EQ(FieldIn(j.Completion, "SetStatus"), "7001") << testing::PrintToString(Messages(j));
+  const auto kept = Messages(j);
+  EXPECT_NE(std::find(kept.begin(), kept.end(), "Kept 1 existing file(s) (no overwrite)."), kept.end())
+      << testing::PrintToString(kept);
+  EXPECT_EQ(tests::support::ReadWhole(out + "/data/a.txt"), "LOCAL EDIT");
 }
 
 // Input that cannot be carried out as asked fails before any engine touches the vault.

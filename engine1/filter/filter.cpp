@@ -188,10 +188,24 @@ Error FilterSet::AddGMatchExclusions(const std::vector<std::string>& patterns) {
   return {};
 }
 
+namespace {
+// A pattern is judged by matching it once: its grammar is only read while matching.
+std::optional<std::string> NormalisedPatternProblem(std::string_view p) {
+  auto r = GMatch(p, "sample/pattern");
+  if (!r) return r.error().Text();
+  return std::nullopt;
+}
+}  // namespace
+
+std::optional<std::string> ExclusionPatternProblem(std::string_view pattern) {
+  return NormalisedPatternProblem(normalise(pattern));
+}
+
 Error FilterSet::addGmatchExclusionsCommon(const std::vector<std::string>& patterns) {
   for (const auto& p : patterns) {
-    auto r = GMatch(p, "sample/pattern");
-    if (!r) return lib::errors::Errorf("Invalid exclusion pattern '%s' (%s)", p, r.error().Text());
+    if (auto problem = NormalisedPatternProblem(p)) {
+      return lib::errors::Errorf("Invalid exclusion pattern '%s' (%s)", p, *problem);
+    }
     GMatchExclusions.push_back(p);
   }
   return {};

@@ -7,6 +7,7 @@
 #include <re2/re2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -62,6 +63,9 @@ Result<bool> match(const std::vector<std::string>& pattern, const std::vector<st
 std::pair<bool, size_t> hasDoubleWildcard(const std::vector<std::string>& pattern);
 // "\" turned into "/", lower-cased.
 std::string normalise(std::string_view s);
+// Why an exclusion pattern (an "EXCLUDE-" key of the file engine) cannot be used, as
+// AddGMatchExclusions judges it; nothing when it can.
+std::optional<std::string> ExclusionPatternProblem(std::string_view pattern);
 
 // Writes the text to the file descriptor (1 or 2) in one write, so that the lines of
 // other tasks never split it. The data path's item lines all go through it.

@@ -17,6 +17,25 @@
 
 namespace engine1_cmd::config {
 
+lib::Result<engine1::ID> ParseSelectedSnapshot(std::string_view text) {
+  auto id = engine1::ParseID(text);
+  if (!id) return lib::Fail(lib::errors::New(quarnc::sz::Tr("Invalid snapshot selected")));
+  return *id;
+}
+
+lib::Result<engine1::SnapshotPtr> LoadSelectedSnapshot(const lib::context::Context& ctx, engine1::RepoAccess& access,
+                                                       const engine1::ID& id) {
+  auto sn = engine1::LoadSnapshot(ctx, access, id);
+  if (sn) return sn;
+  // Told apart by asking the storage, whatever its kind words a missing file as.
+  auto there = access.Backend().Test(ctx, engine1::Handle{engine1::SnapshotFile, id.String()});
+  if (there && !*there) {
+    return lib::Fail(lib::errors::New(
+        lib::fmt::Sprintf(quarnc::sz::Tr("Snapshot %s is not in this Storage Vault"), id.String())));
+  }
+  return sn;
+}
+
 namespace {
 std::mutex g_mu;
 BackendOpener g_opener;

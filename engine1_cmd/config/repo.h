@@ -11,6 +11,7 @@
 #include "engine1/backend.h"
 #include "engine1/id.h"
 #include "engine1/repoaccess.h"
+#include "engine1/snapshot.h"
 #include "engine1/index/indexcommon/indexcommon.h"
 #include "engine1_cmd/config/config.h"
 #include "lib/clock/clock.h"
@@ -22,6 +23,13 @@ class Repository;
 }
 
 namespace engine1_cmd::config {
+
+// The snapshot that a verb was asked for by its ID: "Invalid snapshot selected" for a
+// text that is no snapshot ID, "Snapshot %s is not in this Storage Vault" (the ID) for
+// one the vault does not hold; any other load failure unchanged.
+lib::Result<engine1::ID> ParseSelectedSnapshot(std::string_view text);
+lib::Result<engine1::SnapshotPtr> LoadSelectedSnapshot(const lib::context::Context& ctx, engine1::RepoAccess& access,
+                                                       const engine1::ID& id);
 
 // Opens the options' vault and its repository with the vault's key: "Invalid Storage
 // Vault specified" without a location, the backend's error when it cannot be opened,

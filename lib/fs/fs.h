@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,11 @@ bool IsDriveRooted(std::string_view path);
 Result<std::string> DrivePathIn(std::string_view drivesDir, std::string_view path);
 // DrivePathIn with the drives folder of the setting QUARN_DRIVES_DIR.
 Result<std::string> DrivePath(std::string_view path);
+// The native folder that a folder path of this computer names: a path from "/" as it
+// stands, a drive-rooted one through DrivePath when that drive exists. Anything else (a
+// relative path, a drive that is not there, a network name) names no folder here and
+// gives nothing: used as it stands it would lie below whatever the working folder is.
+std::optional<std::string> AbsolutePathHere(std::string_view path);
 
 // The system's temporary folder (TMPDIR, else /tmp).
 std::string TempDir();

@@ -1,4 +1,5 @@
 // Path forms.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -209,6 +210,21 @@ Result<std::string> DrivePathIn(std::string_view drivesDir, std::string_view pat
 Result<std::string> DrivePath(std::string_view path) {
   const char* d = std::getenv("QUARN_DRIVES_DIR");
   return DrivePathIn(d ? d : "", path);
+}
+
+std::optional<std::string> AbsolutePathHere(std::string_view path) {
+  if (path.starts_with('/')) return std::string(path);
+  if (!IsDriveRooted(path)) return std::nullopt;
+  auto native = DrivePath(path);
+  if (!native) return std::nullopt;
+  // The drive's own folder: drivesDir/X.
+  const size_t n = DriveRootLen(path);
+  const char* d = std::getenv("QUARN_DRIVES_DIR");
+  char letter = path[n - 2];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  struct stat st {};
+  if (::stat((std::string(d) + "/" + letter).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return *native;
 }
 
 std::string TempDir() {

@@ -25,9 +25,9 @@ class Held {
     objects_.push_back(0);
     return objects_.back();
   }
-  std::optional<Failure> Fail(const char* label, Hresult status) {
+  std::optional<Failure> Fail(const char* label, Hresult status, const char16_t* text = nullptr) {
     failed_ = true;
-    return Failure{label, status};
+    return Failure{label, status, text};
   }
 
  private:
@@ -79,8 +79,10 @@ std::optional<Failure> FindDesktopShellView(shell::DesktopShell& sh, std::string
   }
   Object& window = held.Take();
   Hresult hr = sh.FindWindowSW(windows, Variant::I4(0), Variant{}, shell::kSwcDesktop, shell::kSwfoNeedDispatch, window);
-  // Without a desktop shell the search succeeds and finds nothing.
-  if (sw::Failed(hr) || window == 0) return held.Fail("FindWindowSW()", hr == sw::kOk ? sw::kFail : hr);
+  if (sw::Failed(hr)) return held.Fail("FindWindowSW()", hr);
+  // Without a desktop shell the search succeeds (S_FALSE) and finds nothing: a failure
+  // of this step, not the success status read as an error code.
+  if (hr != sw::kOk || window == 0) return held.Fail("FindWindowSW()", sw::kFail, u"No desktop window was found.");
   Object& provider = held.Take();
   if (hr = sh.QueryInterface(window, "IServiceProvider", provider); sw::Failed(hr)) {
     return held.Fail("QueryInterface(IServiceProvider)", hr);
@@ -98,7 +100,7 @@ std::optional<Failure> FindDesktopShellView(shell::DesktopShell& sh, std::string
 std::optional<Failure> ShellExecuteViaDesktop(shell::DesktopShell& sh, const Request& r) {
   Held held(sh);
   Object& view = held.Take();
-  if (auto f = FindDesktopShellView(sh, "IShellView", view)) return held.Fail(f->label, f->status);
+  if (auto f = FindDesktopShellView(sh, "IShellView", view)) return held.Fail(f->label, f->status, f->text);
   Object& background = held.Take();
   Hresult hr = sh.GetItemObject(view, shell::kSvgioBackground, "IDispatch", background);
   if (sw::Failed(hr)) return held.Fail("GetItemObject()", hr);
@@ -122,7 +124,9 @@ int Run(const std::vector<std::u16string>& args, const std::u16string& currentDi
         const sw::MessageTable& messages, std::u16string& out) {
   if (args.empty()) return 0;
   auto report = [&](const Failure& f) {
-    out += u"Call to " + sw::FromUtf8(f.label) + u" failed: " + FormatHresult(messages, f.status) + u"\n";
+    const std::u16string what = f.text ? u"0x" + sw::Hex(static_cast<std::uint32_t>(f.status), 8, false) + u": " + f.text
+                                       : FormatHresult(messages, f.status);
+    out += u"Call to " + sw::FromUtf8(f.label) + u" failed: " + what + u"\n";
     return 1;
   };
   if (Hresult hr = sh.Initialize(); sw::Failed(hr)) return report({"CoInitialize()", hr});

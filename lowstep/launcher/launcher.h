@@ -30,10 +30,12 @@ std::int32_t ParseShow(std::u16string_view s);
 // "0x" and eight lower-case hexadecimal digits, ": " and the status's text.
 std::u16string FormatHresult(const sablefin::winsys::MessageTable& messages, Hresult status);
 
-// The call that failed and its status.
+// The call that failed and its status; text, when given, says what went wrong in
+// place of the status's own text (a call that succeeded without its result).
 struct Failure {
   const char* label;
   Hresult status;
+  const char16_t* text = nullptr;
 };
 
 // The desktop's active shell view under interface iid; the caller releases it.

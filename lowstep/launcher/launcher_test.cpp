@@ -98,7 +98,7 @@ TEST(Launch, ASearchWithoutAWindowFailsThatStep) {
   s.noWindow = true;
   Ran r = RunWith({u"x.exe"}, s);
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.out, "Call to FindWindowSW() failed: 0x00000001: Incorrect function.\n");
+  EXPECT_EQ(r.out, "Call to FindWindowSW() failed: 0x80004005: No desktop window was found.\n");
   EXPECT_EQ(Executed(r), "");
 }
 

@@ -290,6 +290,18 @@
         <source>New Protected Item (%1)</source>
         <translation>Neues geschütztes Element (%1)</translation>
     </message>
+    <message>
+        <source>The file name %1 holds a line break and cannot be selected; restore its folder instead.</source>
+        <translation>Der Dateiname %1 enthält einen Zeilenumbruch und kann nicht ausgewählt werden; stellen Sie stattdessen seinen Ordner wieder her.</translation>
+    </message>
+    <message>
+        <source>The file name %1 holds a line break and cannot be selected for removal.</source>
+        <translation>Der Dateiname %1 enthält einen Zeilenumbruch und kann nicht zum Entfernen ausgewählt werden.</translation>
+    </message>
+    <message>
+        <source>The password holds a line break and cannot be passed on.</source>
+        <translation>Das Passwort enthält einen Zeilenumbruch und kann nicht weitergegeben werden.</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -2666,6 +2678,10 @@ Das Löschen kann nicht rückgängig gemacht werden.</translation>
     <message>
         <source>TB</source>
         <translation>TB</translation>
+    </message>
+    <message>
+        <source>Some folders could not be searched.</source>
+        <translation>Einige Ordner konnten nicht durchsucht werden.</translation>
     </message>
 </context>
 <context>

@@ -290,6 +290,18 @@
         <source>New Protected Item (%1)</source>
         <translation>Nuevo elemento protegido (%1)</translation>
     </message>
+    <message>
+        <source>The file name %1 holds a line break and cannot be selected; restore its folder instead.</source>
+        <translation>El nombre de archivo %1 contiene un salto de línea y no se puede seleccionar; restaure su carpeta en su lugar.</translation>
+    </message>
+    <message>
+        <source>The file name %1 holds a line break and cannot be selected for removal.</source>
+        <translation>El nombre de archivo %1 contiene un salto de línea y no se puede seleccionar para eliminarlo.</translation>
+    </message>
+    <message>
+        <source>The password holds a line break and cannot be passed on.</source>
+        <translation>La contraseña contiene un salto de línea y no se puede transmitir.</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -2587,6 +2599,10 @@ La eliminación es irreversible.</translation>
     <message>
         <source>TB</source>
         <translation>TB</translation>
+    </message>
+    <message>
+        <source>Some folders could not be searched.</source>
+        <translation>No se pudieron buscar algunas carpetas.</translation>
     </message>
 </context>
 <context>

@@ -290,6 +290,18 @@
         <source>New Protected Item (%1)</source>
         <translation>Nouvel élément protégé (%1)</translation>
     </message>
+    <message>
+        <source>The file name %1 holds a line break and cannot be selected; restore its folder instead.</source>
+        <translation>Le nom de fichier %1 contient un saut de ligne et ne peut pas être sélectionné ; restaurez plutôt son dossier.</translation>
+    </message>
+    <message>
+        <source>The file name %1 holds a line break and cannot be selected for removal.</source>
+        <translation>Le nom de fichier %1 contient un saut de ligne et ne peut pas être sélectionné pour la suppression.</translation>
+    </message>
+    <message>
+        <source>The password holds a line break and cannot be passed on.</source>
+        <translation>Le mot de passe contient un saut de ligne et ne peut pas être transmis.</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -2587,6 +2599,10 @@ La suppression est irréversible.</translation>
     <message>
         <source>TB</source>
         <translation>To</translation>
+    </message>
+    <message>
+        <source>Some folders could not be searched.</source>
+        <translation>Certains dossiers n'ont pas pu être parcourus.</translation>
     </message>
 </context>
 <context>

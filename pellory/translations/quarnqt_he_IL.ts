@@ -290,6 +290,18 @@
         <source>New Protected Item (%1)</source>
         <translation>פריט מוגן חדש (%1)</translation>
     </message>
+    <message>
+        <source>The file name %1 holds a line break and cannot be selected; restore its folder instead.</source>
+        <translation>שם הקובץ %1 מכיל מעבר שורה ולא ניתן לבחור אותו; שחזר במקום זאת את התיקייה שלו.</translation>
+    </message>
+    <message>
+        <source>The file name %1 holds a line break and cannot be selected for removal.</source>
+        <translation>שם הקובץ %1 מכיל מעבר שורה ולא ניתן לבחור אותו להסרה.</translation>
+    </message>
+    <message>
+        <source>The password holds a line break and cannot be passed on.</source>
+        <translation>הסיסמה מכילה מעבר שורה ולא ניתן להעביר אותה.</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -2587,6 +2599,10 @@ Deletion is irreversible.</source>
     <message>
         <source>TB</source>
         <translation>TB</translation>
+    </message>
+    <message>
+        <source>Some folders could not be searched.</source>
+        <translation>לא ניתן היה לחפש בחלק מהתיקיות.</translation>
     </message>
 </context>
 <context>

@@ -290,6 +290,18 @@
         <source>New Protected Item (%1)</source>
         <translation>Nova zaštićena stavka (%1)</translation>
     </message>
+    <message>
+        <source>The file name %1 holds a line break and cannot be selected; restore its folder instead.</source>
+        <translation>Naziv datoteke %1 sadrži prijelom retka i ne može se odabrati; umjesto toga vratite njezinu mapu.</translation>
+    </message>
+    <message>
+        <source>The file name %1 holds a line break and cannot be selected for removal.</source>
+        <translation>Naziv datoteke %1 sadrži prijelom retka i ne može se odabrati za uklanjanje.</translation>
+    </message>
+    <message>
+        <source>The password holds a line break and cannot be passed on.</source>
+        <translation>Lozinka sadrži prijelom retka i ne može se proslijediti.</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -2587,6 +2599,10 @@ Brisanje je nepovratno.</translation>
     <message>
         <source>TB</source>
         <translation>TB</translation>
+    </message>
+    <message>
+        <source>Some folders could not be searched.</source>
+        <translation>Neke mape nije bilo moguće pretražiti.</translation>
     </message>
 </context>
 <context>

@@ -290,6 +290,18 @@
         <source>New Protected Item (%1)</source>
         <translation>Nuovo elemento protetto (%1)</translation>
     </message>
+    <message>
+        <source>The file name %1 holds a line break and cannot be selected; restore its folder instead.</source>
+        <translation>Il nome file %1 contiene un a capo e non può essere selezionato; ripristinare invece la sua cartella.</translation>
+    </message>
+    <message>
+        <source>The file name %1 holds a line break and cannot be selected for removal.</source>
+        <translation>Il nome file %1 contiene un a capo e non può essere selezionato per la rimozione.</translation>
+    </message>
+    <message>
+        <source>The password holds a line break and cannot be passed on.</source>
+        <translation>La password contiene un a capo e non può essere trasmessa.</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -2587,6 +2599,10 @@ L'eliminazione è irreversibile.</translation>
     <message>
         <source>TB</source>
         <translation>TB</translation>
+    </message>
+    <message>
+        <source>Some folders could not be searched.</source>
+        <translation>Non è stato possibile cercare in alcune cartelle.</translation>
     </message>
 </context>
 <context>

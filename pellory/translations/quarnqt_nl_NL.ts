@@ -290,6 +290,18 @@
         <source>New Protected Item (%1)</source>
         <translation>Nieuw beveiligd item (%1)</translation>
     </message>
+    <message>
+        <source>The file name %1 holds a line break and cannot be selected; restore its folder instead.</source>
+        <translation>De bestandsnaam %1 bevat een regeleinde en kan niet worden geselecteerd; zet in plaats daarvan de map terug.</translation>
+    </message>
+    <message>
+        <source>The file name %1 holds a line break and cannot be selected for removal.</source>
+        <translation>De bestandsnaam %1 bevat een regeleinde en kan niet worden geselecteerd om te verwijderen.</translation>
+    </message>
+    <message>
+        <source>The password holds a line break and cannot be passed on.</source>
+        <translation>Het wachtwoord bevat een regeleinde en kan niet worden doorgegeven.</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -2587,6 +2599,10 @@ Verwijderen kan niet ongedaan worden gemaakt.</translation>
     <message>
         <source>TB</source>
         <translation>TB</translation>
+    </message>
+    <message>
+        <source>Some folders could not be searched.</source>
+        <translation>Sommige mappen konden niet worden doorzocht.</translation>
     </message>
 </context>
 <context>

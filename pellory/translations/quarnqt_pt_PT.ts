@@ -290,6 +290,18 @@
         <source>New Protected Item (%1)</source>
         <translation>Novo item protegido (%1)</translation>
     </message>
+    <message>
+        <source>The file name %1 holds a line break and cannot be selected; restore its folder instead.</source>
+        <translation>O nome de ficheiro %1 contém uma quebra de linha e não pode ser selecionado; restaure a respetiva pasta.</translation>
+    </message>
+    <message>
+        <source>The file name %1 holds a line break and cannot be selected for removal.</source>
+        <translation>O nome de ficheiro %1 contém uma quebra de linha e não pode ser selecionado para remoção.</translation>
+    </message>
+    <message>
+        <source>The password holds a line break and cannot be passed on.</source>
+        <translation>A palavra-passe contém uma quebra de linha e não pode ser transmitida.</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -2587,6 +2599,10 @@ A eliminação é irreversível.</translation>
     <message>
         <source>TB</source>
         <translation>TB</translation>
+    </message>
+    <message>
+        <source>Some folders could not be searched.</source>
+        <translation>Não foi possível pesquisar algumas pastas.</translation>
     </message>
 </context>
 <context>

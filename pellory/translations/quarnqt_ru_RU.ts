@@ -290,6 +290,18 @@
         <source>New Protected Item (%1)</source>
         <translation>Новый защищаемый элемент (%1)</translation>
     </message>
+    <message>
+        <source>The file name %1 holds a line break and cannot be selected; restore its folder instead.</source>
+        <translation>Имя файла %1 содержит перевод строки и не может быть выбрано; восстановите вместо этого его папку.</translation>
+    </message>
+    <message>
+        <source>The file name %1 holds a line break and cannot be selected for removal.</source>
+        <translation>Имя файла %1 содержит перевод строки и не может быть выбрано для удаления.</translation>
+    </message>
+    <message>
+        <source>The password holds a line break and cannot be passed on.</source>
+        <translation>Пароль содержит перевод строки и не может быть передан.</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -2587,6 +2599,10 @@ Deletion is irreversible.</source>
     <message>
         <source>TB</source>
         <translation>ТБ</translation>
+    </message>
+    <message>
+        <source>Some folders could not be searched.</source>
+        <translation>Не удалось выполнить поиск в некоторых папках.</translation>
     </message>
 </context>
 <context>

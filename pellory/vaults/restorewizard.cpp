@@ -279,6 +279,12 @@ QString RestoreWizard::rowPath(QTreeWidgetItem* item) {
   return parts.join(QLatin1Char('/'));
 }
 
+bool RestoreWizard::refusedForLineBreak(const QString& refusal) {
+  if (refusal.isEmpty()) return false;
+  showErrorBox(refusal, QString(), this);
+  return true;
+}
+
 CommandInput RestoreWizard::accountCommand(const QStringList& actionArgs) const {
   const SessionCredentials& c = ProfileManager::instance()->credentials;
   CommandInput in;
@@ -609,6 +615,7 @@ void RestoreWizard::startRestore() {
   const QList<QTreeWidgetItem*> selected = ui.filePicker->selectedItems();
   CommandInput in;
   if (!ui.filePicker->isEnabled() && !searchSelectionPending) {
+    if (refusedForLineBreak(restoreLineBreakRefusal(c, {}))) return;
     in = accountCommand({"restore", "-Destination", vault, "-Source", source, "-Snapshot", selectedSnapshotId()});
     in.args << "-RestoreAll" << restoreOptionsArgs(o);
   } else if (!selected.isEmpty() || (ui.filePicker->isEnabled() && !searchSelectionPending)) {
@@ -639,8 +646,10 @@ void RestoreWizard::startRestore() {
         }
       }
     }
+    if (refusedForLineBreak(restoreLineBreakRefusal(c, paths))) return;
     in = makeRestoreCommand(c, o, source, vault, selectedSnapshotId(), paths, counts);
   } else {
+    if (refusedForLineBreak(restoreLineBreakRefusal(c, searchPaths))) return;
     const QStringList paths = std::exchange(searchPaths, {});
     searchSelectionPending = false;
     // The hits belong to their own snapshot, whichever row the list shows selected.
@@ -681,6 +690,8 @@ void RestoreWizard::on_actionDelete_Files_triggered() {
     if (!path.isEmpty()) paths.append(path);
   }
   if (paths.isEmpty()) return;
+  const SessionCredentials& c = ProfileManager::instance()->credentials;
+  if (refusedForLineBreak(removeLineBreakRefusal(c, paths))) return;
   if (!confirm(titleOrProductName(tr("Delete Files")),
                tr("Selected %1 items will be deleted permanently, folders with all their contents. Do you want to "
                   "continue?\nDeletion is irreversible.")
@@ -689,8 +700,7 @@ void RestoreWizard::on_actionDelete_Files_triggered() {
   }
   qDebug() << "Deleting path " << paths;
   const QString vault = selectedDestinationId();
-  CommandInput in =
-      makeRemoveFilesCommand(ProfileManager::instance()->credentials, selectedSourceId(), vault, paths, selectedSnapshotId());
+  CommandInput in = makeRemoveFilesCommand(c, selectedSourceId(), vault, paths, selectedSnapshotId());
   if (mainWindow) mainWindow->runJobWithProgress(in, QString(), vault);
   done(0);
 }

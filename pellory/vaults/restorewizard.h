@@ -161,6 +161,8 @@ class RestoreWizard : public QWizard {
   void vaultCheck();
   void startRestore();
   CommandInput accountCommand(const QStringList& actionArgs) const;
+  // Shows the refusal of a path or password with a line break; true when there was one.
+  bool refusedForLineBreak(const QString& refusal);
 
   MainWindow* mainWindow;
   bool initialised = false;

@@ -236,7 +236,10 @@ void SearchResult::buildForm() {
   ui.buttonBox = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this), "buttonBox");
   restoreButton()->setText(tr("Restore"));
   restoreButton()->setEnabled(false);
-  grid->addWidget(ui.buttonBox, 5, 0, 1, 4);
+  ui.incompleteLabel = named(new QLabel(tr("Some folders could not be searched."), this), "incompleteLabel");
+  ui.incompleteLabel->setVisible(false);
+  grid->addWidget(ui.incompleteLabel, 5, 0, 1, 4);
+  grid->addWidget(ui.buttonBox, 6, 0, 1, 4);
 
   on_sizeFilterCheckBox_toggled(false);
   on_timeFilterCheckBox_toggled(false);
@@ -270,6 +273,8 @@ CommandInput SearchResult::searchCommand(const QStringList& snapshots) const {
   in.args = QStringList{"cmd", "-Action", "find", "-Username", c.Username, "-Server", c.Server, "-Destination", vaultId,
                         "-filename", ui.searchInputText->text(), "-byregex=" + flag(f.byRegex),
                         "-caseignore=" + flag(f.caseIgnore), "-exactmatch=" + flag(f.exactMatch), "-PasswordOnStdin"};
+  // The password and each ID are one line each: one with a line break gives no input.
+  if (holdsLineBreak(c.Password) || std::any_of(snapshots.begin(), snapshots.end(), holdsLineBreak)) return in;
   in.stdinBytes = c.Password.toUtf8();
   for (const QString& id : snapshots) in.stdinBytes += '\n' + id.toUtf8();
   in.stdinBytes += '\n';
@@ -311,7 +316,14 @@ void SearchResult::on_searchButton_clicked() {
     enableSearchControls();
     return;
   }
+  if (const QString refusal = restoreLineBreakRefusal(ProfileManager::instance()->credentials, {});
+      !refusal.isEmpty()) {
+    showErrorBox(refusal, QString(), this);
+    enableSearchControls();
+    return;
+  }
   ui.searchTreeWidget->clear();
+  ui.incompleteLabel->setVisible(false);
   worker.runCommand(searchCommand(searchedSnapshots));
 }
 
@@ -396,6 +408,9 @@ void SearchResult::gotSearchOutput(CommandOutput output) {
     tops.append(row);
   }
   ui.searchTreeWidget->addTopLevelItems(tops);
+  // The find action passes on the engine's warnings of a search that went on past a
+  // folder it could not read: the list may lack hits.
+  ui.incompleteLabel->setVisible(!output.stderrBytes.trimmed().isEmpty());
   searchMode = 1;
   ui.searchTreeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
   restoreButton()->setEnabled(false);
@@ -432,6 +447,17 @@ void SearchResult::handOverSelection() {
 
 void SearchResult::on_actionRestore_Selected_Files_triggered() {
   if (searchMode != 1 || ui.searchTreeWidget->selectedItems().isEmpty()) return;
+  // A hit whose name holds a line break cannot be named to the restore: say so here,
+  // while the user can still choose other hits.
+  QStringList paths;
+  for (QTreeWidgetItem* row : ui.searchTreeWidget->selectedItems()) {
+    if (row->parent()) paths.append(row->text(3));
+  }
+  if (const QString refusal = restoreLineBreakRefusal(ProfileManager::instance()->credentials, paths);
+      !refusal.isEmpty()) {
+    showErrorBox(refusal, QString(), this);
+    return;
+  }
   handOverSelection();
   accept();
 }

@@ -87,6 +87,8 @@ class SearchResult : public QDialog {
     QTreeWidget* searchTreeWidget;
     QDialogButtonBox* buttonBox;
     QAction* actionRestore_Selected_Files;
+    // Shown while the hits come from a search that could not read every folder.
+    QLabel* incompleteLabel;
   };
   Form ui{};
 

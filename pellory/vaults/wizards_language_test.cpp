@@ -93,6 +93,7 @@ TEST_F(GermanWizards, TheRestoreWizardSpeaksTheCatalogue) {
   EXPECT_EQ(s.windowTitle(), "Suchen");
   EXPECT_EQ(s.ui.caseSensitive->text(), "Groß-/Kleinschreibung beachten");
   EXPECT_EQ(s.ui.matchRuleBox->itemText(1), "entspricht regulärem Ausdruck");
+  EXPECT_EQ(s.ui.incompleteLabel->text(), "Einige Ordner konnten nicht durchsucht werden.");
 
   // An error box's message, as the user reads it.
   QString message;
@@ -144,6 +145,28 @@ TEST_F(DisplayGermanWizards, EveryRestorePage) {
   testing::saveScreenshot(&w, QStringLiteral("restore_wizard_de_target"));
   w.ui.restoreType->setCurrentIndex(2);
   testing::saveScreenshot(&w, QStringLiteral("restore_wizard_de_program"));
+}
+
+// The German search window with the hits of a search that could not read every folder.
+TEST_F(DisplayGermanWizards, TheSearchWindowSaysWhenSomeFoldersWereNotSearched) {
+  if (!testing::hasDisplay()) GTEST_SKIP() << "no display";
+  RestoreWizard w(nullptr, "V1");
+  w.show();
+  w.next();
+  w.gotSnapshotListOutput(CommandOutput{0, listing(), {}});
+  SearchResult s(&w);
+  s.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&s));
+  ASSERT_GT(s.ui.searchTreeWidget->topLevelItemCount(), 0);
+  s.ui.searchTreeWidget->topLevelItem(0)->setSelected(true);
+  s.ui.searchInputText->setText("bericht");
+  s.ui.searchButton->click();
+  s.gotSearchOutput(CommandOutput{
+      0, R"({"a":[{"path":"Dokumente/bericht.txt","name":"bericht.txt","size":2048,"mtime":"2024-06-01 10:00:00"}]})",
+      "Couldn't load <tree/0123456789> for subdirectory 'Archiv': gone\n"});
+  ASSERT_FALSE(s.ui.incompleteLabel->isHidden());
+  s.ui.searchTreeWidget->expandAll();
+  testing::saveScreenshot(&s, QStringLiteral("search_result_de_incomplete"));
 }
 
 // The vault editor's German form: the pages whose labels grow most in German.

@@ -335,6 +335,85 @@ TEST_F(VaultWizards, DeleteFilesFromASnapshotThenTheSnapshot) {
   EXPECT_FALSE(wiz->snapshotRecords.contains(older));
 }
 
+// Each path travels as one line to the job: the file "y<LF>Documents" beside "y" would be
+// named as "Documents/y" and "Documents", and its removal would take the whole folder.
+// Every road refuses it with one line before a job starts; "Restore all" still brings it.
+TEST_F(VaultWizards, ANameWithALineBreakIsRefusedOnEveryRoadAndRestoreAllBringsIt) {
+  writeFile(src + "/y\nDocuments", "a name from an archive");
+  writeFile(src + "/y", "its sibling");
+  backup();
+  MainWindow& w = mainWindow();
+  RestoreWizard* wiz = onFilePage();
+  ASSERT_TRUE(wiz);
+  wiz->ui.checkSelectedItems->setChecked(true);
+  QTreeWidgetItem* odd = openPath(wiz, "Documents/y\nDocuments");
+  ASSERT_TRUE(odd);
+  odd->setSelected(true);
+  QStringList shown;
+  bool asked = false;
+  wiz->confirm = [&](const QString&, const QString&) { return asked = true; };
+  testing::onModalBox([&](QMessageBox* b) { shown << b->text().trimmed(); });
+  wiz->on_actionDelete_Files_triggered();
+  EXPECT_EQ(shown, QStringList({"The file name \"Documents/y\\nDocuments\" holds a line break and cannot be selected "
+                                "for removal."}));
+  EXPECT_FALSE(asked);
+  EXPECT_TRUE(w.lastJobCommand.args.isEmpty());
+
+  // Restoring the chosen file is refused the same way, and the wizard stays open.
+  wiz->next();
+  ASSERT_EQ(wiz->currentId(), RestoreWizard::RestoreToPage);
+  wiz->ui.restorePathBox->setText(folder.file("chosen"));
+  testing::onModalBox([&](QMessageBox* b) { shown << b->text().trimmed(); });
+  wiz->next();
+  ASSERT_EQ(shown.size(), 2);
+  EXPECT_EQ(shown[1], "The file name \"Documents/y\\nDocuments\" holds a line break and cannot be selected; restore "
+                      "its folder instead.");
+  EXPECT_TRUE(w.lastJobCommand.args.isEmpty());
+  EXPECT_FALSE(QFile::exists(folder.file("chosen")));
+
+  // A search hit with such a name is refused before it is handed to the wizard.
+  testing::onModal<SearchResult>([&](SearchResult* d) {
+    d->ui.searchTreeWidget->topLevelItem(0)->child(0)->setSelected(true);
+    d->ui.searchInputText->setText("Documents");
+    d->ui.searchButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->searchMode == 1; }, kWait));
+    QTreeWidgetItem* top = d->ui.searchTreeWidget->topLevelItem(0);
+    QTreeWidgetItem* hit = nullptr;
+    for (int i = 0; i < top->childCount(); ++i) {
+      if (top->child(i)->text(3) == "Documents/y\nDocuments") hit = top->child(i);
+    }
+    ASSERT_TRUE(hit);
+    hit->setSelected(true);
+    d->on_searchTreeWidget_itemClicked(hit, 0);
+    testing::onModalBox([&](QMessageBox* b) { shown << b->text().trimmed(); });
+    d->on_actionRestore_Selected_Files_triggered();
+    EXPECT_TRUE(d->isVisible());
+    d->reject();
+  });
+  wiz->ui.searchBackupButton->click();
+  ASSERT_EQ(shown.size(), 3);
+  EXPECT_EQ(shown[2], shown[1]);
+  EXPECT_FALSE(wiz->searchSelectionIsPending());
+  QPointer<RestoreWizard> gone(wiz);
+  wiz->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, kWait));
+
+  // The snapshot kept everything, and restoring it whole brings the odd name too.
+  w.openRestoreWizard("V1");
+  wiz = openedWizard();
+  ASSERT_TRUE(wiz && listed(wiz));
+  wiz->ui.snapshotPicker->topLevelItem(0)->setSelected(true);
+  wiz->next();
+  wiz->next();
+  const QString out = folder.file("whole");
+  wiz->ui.restorePathBox->setText(out);
+  wiz->next();
+  EXPECT_TRUE(w.lastJobCommand.args.contains("-RestoreAll"));
+  EXPECT_EQ(w.lastJobCommand.stdinBytes, password());
+  ASSERT_TRUE(finishedJob());
+  EXPECT_EQ(differences(src, out + "/Documents"), QString());
+}
+
 TEST_F(VaultWizards, ARestoreIntoAnUnwritableFolderFailsInItsJob) {
   // A file where the target's parent folder should be: no account can write below it.
   const QString locked = folder.file("locked");

@@ -391,6 +391,7 @@ TEST_F(Wizards, SearchResultsAreListedPerSnapshotAndChosenFromOne) {
                                       "x":[{"path":"X/big","name":"big","size":99999}], "empty":[]})",
                                   {}});
   EXPECT_EQ(d.searchMode, 1);
+  EXPECT_TRUE(d.ui.incompleteLabel->isHidden());
   QTreeWidget* t = d.ui.searchTreeWidget;
   ASSERT_EQ(t->topLevelItemCount(), 3);
   EXPECT_EQ(t->topLevelItem(0)->data(0, Qt::UserRole).toString(), "new");
@@ -414,6 +415,18 @@ TEST_F(Wizards, SearchResultsAreListedPerSnapshotAndChosenFromOne) {
   d.on_buttonBox_accepted();
   EXPECT_EQ(d.result(), QDialog::Accepted);
   EXPECT_TRUE(w->searchSelectionIsPending());
+
+  // A search that could not read every folder still lists its hits, and says so.
+  SearchResult i(w.get());
+  i.ui.searchTreeWidget->topLevelItem(0)->child(0)->setSelected(true);
+  i.ui.searchInputText->setText("a");
+  i.ui.searchButton->click();
+  i.gotSearchOutput(CommandOutput{0, R"({"new":[{"path":"D/b","name":"b","size":1}]})",
+                                  "Couldn't load <tree/0123456789> for subdirectory 'docs': gone\n"});
+  EXPECT_EQ(i.searchMode, 1);
+  EXPECT_EQ(i.ui.searchTreeWidget->topLevelItem(0)->childCount(), 1);
+  EXPECT_FALSE(i.ui.incompleteLabel->isHidden());
+  EXPECT_EQ(i.ui.incompleteLabel->text(), "Some folders could not be searched.");
 
   // A member that is no array ends the dialog with the error.
   SearchResult e(w.get());

@@ -6,10 +6,12 @@
 #include <zip.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <mutex>
 
 #include "lib/diaglog/diaglog.h"
+#include "lib/fmt/sprintf.h"
 
 namespace quarnc::checktimezone {
 
@@ -85,12 +87,18 @@ void UseZoneinfoZip(const std::string& path) {
 lib::Error Check() {
   const char* env = std::getenv("ZONEINFO");
   std::string path = env ? env : "";
-  if (path.empty()) {
+  const bool chosen = !path.empty();
+  if (!chosen) {
     path = kDefaultZoneinfo;
     ::setenv("ZONEINFO", path.c_str(), 1);
   }
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return lib::errors::New(kMissingMessage);
+  if (::stat(path.c_str(), &st) != 0) {
+    if (chosen) return lib::errors::New(kMissingMessage);
+    std::error_code ec;
+    const std::string cwd = std::filesystem::current_path(ec).string();
+    return lib::errors::New(lib::fmt::Sprintf(kNotInInstallationFolderMessage, cwd));
+  }
   UseZoneinfoZip(path);
   cctz::time_zone tz;
   if (!cctz::load_time_zone(kProbeZone, &tz)) return lib::errors::New(kUnloadableMessage);

@@ -21,6 +21,11 @@ inline constexpr const char* kProbeZone = "America/New_York";
 inline constexpr const char* kMissingMessage =
     "The environment variable ZONEINFO was set to a non-existent path. Please set ZONEINFO to "
     "vendor/tzdata/zoneinfo.zip and retry.";
+// Without ZONEINFO the default is relative to the working folder: a torvik started
+// elsewhere is told where it must run. %s is the working folder.
+inline constexpr const char* kNotInInstallationFolderMessage =
+    "torvik runs in its installation folder, and its time-zone data was not found there: "
+    "vendor/tzdata/zoneinfo.zip is missing in the working folder %s.";
 inline constexpr const char* kUnloadableMessage = "Unable to load the timezone database.";
 
 // From now on the zone library reads named zones from the zip at path (the local zone
@@ -31,7 +36,8 @@ void UseZoneinfoZip(const std::string& path);
 std::unique_ptr<cctz::ZoneInfoSource> OpenZoneFromZip(const std::string& zip_path, const std::string& name);
 
 // The check without its ending: sets ZONEINFO to the default when it is empty, then
-// fails with kMissingMessage when the file cannot be examined, or with
+// fails with kMissingMessage (kNotInInstallationFolderMessage when ZONEINFO was not
+// set) when the file cannot be examined, or with
 // kUnloadableMessage when the probe zone does not load from it.
 lib::Error Check();
 

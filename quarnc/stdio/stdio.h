@@ -40,7 +40,8 @@ lib::Result<std::vector<std::string>> ReadInputLines(int fd);
 // True when the text holds a line feed or a carriage return. Paths, snapshot IDs and
 // the password travel one per line of standard input, so such a text would arrive as
 // several lines or changed: every writer of that input refuses it before a child
-// starts, and every reader refuses a line that still holds a carriage return.
+// starts, and the restore and remove actions refuse a line that still holds a
+// carriage return.
 bool HoldsLineBreak(std::string_view text);
 // The one line that refuses such a path of a restore or of a removal, and such a
 // password (translated; the path quoted with its line breaks escaped).

@@ -69,7 +69,7 @@ lib::Result<ID> deleteOne(const Context& ctx, const ID& root, const std::string&
     auto tree = cache.LoadTree(ctx, current);
     if (!tree) return Fail(lib::errors::Wrapf(tree.error(), "Loading <tree/%s> for '%s'", current.Str(), parts[i]));
     auto found = (*tree)->BinarySearch(parts[i]);
-    if (found.err) return Fail(lib::errors::Wrapf(found.err, Tr("The selected file '%s' was not found"), parts[i]));
+    if (found.err) return Fail(lib::errors::New(lib::fmt::Sprintf(Tr("The selected file '%s' was not found"), path)));
     trees.push_back(*tree);
     places.push_back(found.index);
     entry = found.node;
@@ -124,8 +124,8 @@ lib::Result<Created> NewCmdDelete(config::GlobalOptions* global, const std::vect
   fs.Var(&cmd->filename, "filename", "");
   if (Error e = fs.Parse(args)) return Fail(e);
   if (id.empty()) return Fail(lib::errors::New("Invalid arguments"));
-  auto parsed = engine1::ParseID(id);
-  if (!parsed) return Fail(lib::errors::Wrap(parsed.error(), "Parsing"));
+  auto parsed = config::ParseSelectedSnapshot(id);
+  if (!parsed) return Fail(parsed.error());
   cmd->snapshotId = *parsed;
   return Created{std::move(cmd), fs.Args()};
 }
@@ -153,8 +153,8 @@ Error CmdDelete::Execute(const Context& ctx, const std::vector<std::string>&) {
                                   snapshotId.Str()) +
                 "\n");
     engine1::RepositoryAccess access(*repo);
-    auto loaded = engine1::LoadSnapshot(ctx, access, snapshotId);
-    if (!loaded) return lib::errors::Wrap(loaded.error(), "Loading snapshot");
+    auto loaded = config::LoadSelectedSnapshot(ctx, access, snapshotId);
+    if (!loaded) return loaded.error();
     engine1::Snapshot sn = **loaded;
     if (!sn.Tree) return lib::errors::Errorf("<snapshot/%s> has no tree", snapshotId.Str());
 

@@ -36,13 +36,18 @@ const Error& ErrMissingArgument() {
   return e;
 }
 
-std::string collapseLeadingSlashes(std::string_view path) {
-  if (path.empty() || path.front() != '/') return std::string(path);
-  size_t i = path.find_first_not_of('/');
-  if (i == std::string_view::npos) return "/";
-  return "/" + std::string(path.substr(i));
+std::string normaliseInclude(std::string_view path) {
+  std::string out;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (!out.empty()) out += '/';
+    out += part;
+  }
+  return out;
 }
-
 lib::Result<Created> NewCmdRestore(config::GlobalOptions* global, const std::vector<std::string>& args) {
   auto cmd = std::make_unique<CmdRestore>(global);
   lib::flags::FlagSet fs("restore");
@@ -74,7 +79,7 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
   // read is dropped.
   std::optional<lib::Result<std::unique_ptr<Restorer>>> madeAhead;
   config::AheadOfLock ahead(nullptr, false);
-  const auto wanted = engine1::ParseID(args[0]);
+  const auto wanted = config::ParseSelectedSnapshot(args[0]);
 
   std::unique_ptr<engine1::LockRepository> lockView;
   config::EngineLock lock;
@@ -120,15 +125,22 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
     if (!made) return made.error();
     Restorer& res = **made;
 
+    // Which includes selected anything: one that matched nothing is named at the end,
+    // since the user asked for something this snapshot does not hold. The walk's one
+    // consumer task sets the marks; they are read after it has been joined.
+    auto matched = std::make_shared<std::vector<char>>(Include.items.size(), 0);
     if (!Include.items.empty()) {
       std::vector<std::string> includes;
-      for (const auto& inc : Include.items) includes.push_back(collapseLeadingSlashes(inc));
-      Include.items = includes;
-      res.SelectFilter = [includes](std::string_view path, const engine1::Node&) {
-        for (const auto& inc : includes) {
-          if (engine1::filter::PathHasPrefix(path, inc)) return true;
+      for (const auto& inc : Include.items) includes.push_back(normaliseInclude(inc));
+      res.SelectFilter = [includes, matched](std::string_view path, const engine1::Node&) {
+        bool any = false;
+        for (size_t i = 0; i < includes.size(); i++) {
+          if (includes[i].empty() || engine1::filter::PathHasPrefix(path, includes[i])) {
+            (*matched)[i] = 1;
+            any = true;
+          }
         }
-        return false;
+        return any;
       };
     }
 
@@ -169,6 +181,16 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
     Error err = res.RestoreTo(ctx, RestoreOpts);
 
     engine1::Stat got = progress->GetStatistics();
+    if (res.Kept() > 0) Out(lib::fmt::Sprintf(Tr("Kept %d existing file(s) (no overwrite)."), res.Kept()) + "\n");
+    if (!err) {
+      for (size_t i = 0; i < Include.items.size(); i++) {
+        if (!(*matched)[i]) {
+          ErrLine(lib::fmt::Sprintf(Tr("The selected path %s is not in snapshot %s."), lib::fmt::Quote(Include.items[i]),
+                                    wanted->Str()) +
+                  "\n");
+        }
+      }
+    }
     if (got.Errors > 0) {
       // Items that failed make a failed restore: the count is then the verb's error,
       // written by the engine's entry as the same line.
@@ -179,7 +201,13 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
         err = lib::errors::New(line);
       }
     } else if (got.Files == 0) {
-      ErrLine(Tr("No files were restored!") + "\n");
+      // Nothing selected at all is a failed restore (its error is the same line);
+      // files kept in place or folders restored without files are not.
+      if (!err && got.Dirs == 0 && res.Kept() == 0) {
+        err = lib::errors::New(Tr("No files were restored!"));
+      } else {
+        ErrLine(Tr("No files were restored!") + "\n");
+      }
     }
     Out(lib::fmt::Sprintf("CONTROL UPLOADSIZE %d\nCONTROL DOWNLOADSIZE %d\n", repo->GetUploadStats(),
                           repo->GetDownloadStats()));

@@ -17,8 +17,10 @@ namespace engine1_cmd::tasks::restore {
 // "Malformed request (missing argument)"
 const Error& ErrMissingArgument();
 
-// Leading slashes collapsed to one: ///a/b is /a/b; other paths unchanged.
-std::string collapseLeadingSlashes(std::string_view path);
+// The tree path an include names, in the form of the snapshot's tree paths (names
+// joined by "/", no leading "/"): leading "/" and "./", a trailing "/", doubled "/" and
+// "." components do not change what it names. "" names the whole snapshot.
+std::string normaliseInclude(std::string_view path);
 
 class CmdRestore final : public commandInterface {
  public:

@@ -10,6 +10,7 @@
 
 #include "engine1/repository/repository.h"
 #include "engine1/restore.h"
+#include "engine1_cmd/config/repo.h"
 #include "engine1_cmd/tasks/restore/program.h"
 #include "engine1_cmd/tasks/restore/tarball.h"
 #include "lib/fmt/sprintf.h"
@@ -29,6 +30,15 @@ const Error& ErrInvalidRestoreType() {
   static const Error e = lib::errors::New("Invalid restore type selected");
   return e;
 }
+
+namespace {
+// An item that a restore which keeps existing entries left as it was: not restored,
+// counted apart.
+const Error& errKept() {
+  static const Error e = lib::errors::New("kept");
+  return e;
+}
+}  // namespace
 
 lib::Result<std::string> SafeTargetPathBy(PathRules rules, std::string_view dest, std::string_view treePath,
                                           std::string_view name) {
@@ -110,7 +120,7 @@ Restorer::Restorer(engine1::repository::Repository& repo, std::unique_ptr<engine
 lib::Result<std::unique_ptr<Restorer>> Restorer::NewRestorer(const Context& ctx, engine1::repository::Repository& repo,
                                                              const engine1::ID& id) {
   auto access = std::make_unique<engine1::RepositoryAccess>(repo);
-  auto sn = engine1::LoadSnapshot(ctx, *access, id);
+  auto sn = config::LoadSelectedSnapshot(ctx, *access, id);
   if (!sn) return Fail(sn.error());
   return std::unique_ptr<Restorer>(new Restorer(repo, std::move(access), std::move(*sn)));
 }
@@ -184,8 +194,12 @@ Error Restorer::restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJ
     madeHere = madeDirs_.contains(*target);
   }
   if (exists && !overwrite && !madeHere) {
+    // A folder cannot stand in for a file: the file is not there, whatever is kept.
+    if (S_ISDIR(st.st_mode) && node.Type != "dir") {
+      return lib::errors::Errorf("a folder stands where the file %q would be restored", *target);
+    }
     // Something is there already (a link counts as itself, never as what it names).
-    return nullptr;
+    return errKept();
   }
   if (exists && node.Type == "dir" && S_ISLNK(st.st_mode)) {
     return lib::errors::Errorf("refusing to restore a folder over the symbolic link %q", *target);
@@ -291,7 +305,9 @@ struct Restorer::Pending {
 };
 
 void Restorer::finishItem(const engine1::walk::TreeJob& job, const Error& err) {
-  if (err) {
+  if (lib::errors::Is(err, errKept())) {
+    if (job.Node->Type != "dir") kept_++;
+  } else if (err) {
     reportError(lib::fmt::Sprintf("Ignoring error for %s: %s\n", job.Path, err.Text()));
     engine1::Report(progress_, engine1::Stat{.Errors = 1});
   } else if (job.Node->Type == "dir") {

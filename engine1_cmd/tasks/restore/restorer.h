@@ -4,6 +4,7 @@
 // restore.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -63,6 +64,9 @@ class Restorer {
   [[nodiscard]] Error RestoreTo(const Context& ctx, const libquarn::RestoreJobAdvancedOptions& opts);
 
   void SetProgress(engine1::Progress* p) { progress_ = p; }
+  // The entries other than folders that RestoreTo found in place and kept, since it
+  // was not to overwrite: neither restored nor failed.
+  uint64_t Kept() const { return kept_.load(); }
   const engine1::Snapshot& Snapshot() const { return *sn_; }
 
   // True for the items to restore (tree path, node); accepts all by default.
@@ -111,6 +115,7 @@ class Restorer {
   engine1::SnapshotPtr sn_;
   engine1::RepoBlobLoader direct_;
   engine1::Progress* progress_ = nullptr;
+  std::atomic<uint64_t> kept_{0};
   libquarn::RestoreJobAdvancedOptions opts_{-1, false, {}};
   std::shared_ptr<tarballRestore> tar_;
   // Guards madeDirs_ and checkedParents_ while files are restored side by side.

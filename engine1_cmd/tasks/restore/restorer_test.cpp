@@ -254,7 +254,9 @@ TEST(Restorer, ExistingItemsAreKeptOrReplaced) {
   ASSERT_FALSE(keep->RestoreTo(kBg, {0, false, dst}));
   EXPECT_EQ(ReadText(dst + "/top.txt"), "mine");
   EXPECT_EQ(r.errors, "");
-  EXPECT_EQ(progress.GetStatistics().Files, 5u);
+  // The file kept in place is not restored: it is counted apart.
+  EXPECT_EQ(progress.GetStatistics().Files, 4u);
+  EXPECT_EQ(keep->Kept(), 1u);
 
   auto replace = r.Make(snap);
   ASSERT_FALSE(replace->RestoreTo(kBg, {0, true, dst}));

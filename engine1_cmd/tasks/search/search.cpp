@@ -141,8 +141,8 @@ Error CmdSearch::Execute(const lib::context::Context& ctx, const std::vector<std
   if (snapshotId.empty()) return lib::errors::New("No snapshot supplied");
   std::vector<engine1::ID> ids;
   for (const std::string& s : snapshotId) {
-    auto id = engine1::ParseID(s);
-    if (!id) return lib::errors::Errorf("Incorrect snapshot id entered: %s", id.error().Text());
+    auto id = config::ParseSelectedSnapshot(s);
+    if (!id) return id.error();
     ids.push_back(*id);
   }
   config::MaybeBuildCache(ctx, *global, *repo, ids, [] {}).Ignore();
@@ -151,7 +151,7 @@ Error CmdSearch::Execute(const lib::context::Context& ctx, const std::vector<std
   libquarn::Engine1SearchList results;
   std::map<engine1::ID, std::string> searched;  // root tree -> snapshot filed under
   for (const engine1::ID& id : ids) {
-    auto sn = engine1::LoadSnapshot(ctx, access, id);
+    auto sn = config::LoadSelectedSnapshot(ctx, access, id);
     if (!sn) return sn.error();
     if (!(*sn)->Tree) return lib::errors::Errorf("Snapshot %s has no tree", id.Str());
     const engine1::ID root = *(*sn)->Tree;

@@ -263,10 +263,14 @@ Result<std::shared_ptr<Local>> Open(const Context& ctx, std::string_view path, s
                                     std::shared_ptr<lib::semaphore::Semaphore> sem, bool) {
   if (smbPasswordFormat != 0) return Fail(errors::New("Decryption missing"));
   if (path.empty()) return Fail(errors::New("No storage path specified"));
-  auto loc = std::make_shared<Local>(std::string(path), std::move(td), std::move(sem));
+  // A relative folder would lie below whatever folder the process runs in (for torvik
+  // its installation folder): the vault would be written inside or above it.
+  const std::optional<std::string> native = lib::fs::AbsolutePathHere(path);
+  if (!native) return Fail(errors::New("The Storage Vault's folder must be an absolute path."));
+  auto loc = std::make_shared<Local>(*native, std::move(td), std::move(sem));
   Error login;
   if (!smbUsername.empty()) login = lib::winsmb::NetUseTemporary(ctx, path, smbUsername, smbPassword);
-  Error check = loc->CheckDir(std::string(path));
+  Error check = loc->CheckDir(*native);
   if (!check) return loc;
   if (!login) return Fail(check);
   return Fail(errors::Errorf("%s. Additionally, logging in to the Windows network share failed because: %s",

@@ -1,6 +1,8 @@
 #include "libquarn/storage/local/local.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,6 +79,31 @@ TEST_F(LocalTest, OpenChecks) {
   ASSERT_FALSE(both);
   EXPECT_NE(both.error().Text().find(". Additionally, logging in to the Windows network share failed because: "),
             std::string::npos);
+}
+
+// A folder that is no absolute path here would be made below the working folder of the
+// process (torvik's installation folder): it is refused, nothing is made. A drive of
+// the drive stand-in names its folder.
+TEST_F(LocalTest, ARelativeFolderIsRefusedAndADriveIsItsFolder) {
+  const std::string cwd = std::filesystem::current_path();
+  for (const std::string p : {"relative/dir", "../../outside", "D:\\Backups\\cg1", "\\\\server\\share", "C:rel"}) {
+    SCOPED_TRACE(p);
+    auto l = Open(ctx, p, "", "", 0, nullptr, nullptr, false);
+    ASSERT_FALSE(l);
+    EXPECT_EQ(l.error().Text(), "The Storage Vault's folder must be an absolute path.");
+  }
+  EXPECT_FALSE(std::filesystem::exists(cwd + "/relative"));
+  EXPECT_FALSE(std::filesystem::exists(cwd + "/D:\\Backups\\cg1"));
+
+  std::filesystem::create_directories(root + "/drives/D");
+  ASSERT_EQ(::setenv("QUARN_DRIVES_DIR", (root + "/drives").c_str(), 1), 0);
+  auto d = Open(ctx, "D:\\Backups\\cg1", "", "", 0, nullptr, nullptr, false);
+  auto e = Open(ctx, "E:\\Backups", "", "", 0, nullptr, nullptr, false);
+  ::unsetenv("QUARN_DRIVES_DIR");
+  ASSERT_TRUE(d) << d.error().Text();
+  EXPECT_TRUE(std::filesystem::is_directory(root + "/drives/D/Backups/cg1"));
+  ASSERT_FALSE(e);
+  EXPECT_EQ(e.error().Text(), "The Storage Vault's folder must be an absolute path.");
 }
 
 TEST_F(LocalTest, SaveWritesThroughTemporaryCopyAndNeverReplaces) {

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "lib/fmt/sprintf.h"
 #include "lib/json/record.h"
 #include "quarnc/job/profilecache.h"
@@ -23,7 +25,8 @@ std::vector<std::string> EngineArgs(const config::CommandLineArguments& args,
 }
 
 lib::Result<libquarn::Engine1SearchList> SearchFileInSnapshotsFrom(const lib::context::Context& ctx,
-                                                                   const config::CommandLineArguments& args, int fd) {
+                                                                   const config::CommandLineArguments& args, int fd,
+                                                                   std::string* warnings) {
   auto prof = job::GetProfile(args);
   if (!prof) {
     return lib::Fail(
@@ -46,20 +49,29 @@ lib::Result<libquarn::Engine1SearchList> SearchFileInSnapshotsFrom(const lib::co
   }
   libquarn::Engine1SearchList list;
   if (Error e = lib::json::Unmarshal(r.Out, list)) return lib::Fail(e);
+  if (warnings) *warnings = std::move(r.Err);
   return list;
 }
 
 lib::Result<libquarn::Engine1SearchList> SearchFileInSnapshots(const lib::context::Context& ctx,
-                                                               const config::CommandLineArguments& args) {
-  return SearchFileInSnapshotsFrom(ctx, args, STDIN_FILENO);
+                                                               const config::CommandLineArguments& args,
+                                                               std::string* warnings) {
+  return SearchFileInSnapshotsFrom(ctx, args, STDIN_FILENO, warnings);
 }
 
 Error RunSearchingTask(const lib::context::Context& ctx, config::CommandLineArguments& args) {
-  auto list = SearchFileInSnapshots(ctx, args);
+  std::string warnings;
+  auto list = SearchFileInSnapshots(ctx, args, &warnings);
   if (!list) return list.error();
   auto text = lib::json::Marshal(*list);
   if (!text) return text.error();
   stdio::PrintLine(*text);
+  // The hits of a folder the engine could not read are missing: the caller is told.
+  if (!warnings.empty()) {
+    warnings += '\n';
+    std::fwrite(warnings.data(), 1, warnings.size(), stderr);
+    std::fflush(stderr);
+  }
   return nullptr;
 }
 

@@ -53,6 +53,23 @@ TEST_F(SearchAction, EngineArgumentsAndResult) {
                                                  "-snapshotId", "SNAP1", "-snapshotId", "SNAP2"}}));
 }
 
+// A search that succeeded with folders it could not read says so: its hits may be
+// incomplete.
+TEST_F(SearchAction, TheEnginesWarningsOfASuccessComeThrough) {
+  engine_.Script("find", "{\"S\":[]}", "Couldn't load <tree/abcdef> for subdirectory 'docs': gone\nsecond line");
+  int fd = engine_.Input("S\n");
+  std::string warnings = "stale";
+  auto r = SearchFileInSnapshotsFrom(lib::context::Context::Background(), args_, fd, &warnings);
+  ::close(fd);
+  ASSERT_TRUE(r) << r.error().Text();
+  EXPECT_EQ(warnings, "Couldn't load <tree/abcdef> for subdirectory 'docs': gone\nsecond line");
+  engine_.Script("find", "{\"S\":[]}");
+  fd = engine_.Input("S\n");
+  ASSERT_TRUE(SearchFileInSnapshotsFrom(lib::context::Context::Background(), args_, fd, &warnings));
+  ::close(fd);
+  EXPECT_EQ(warnings, "");
+}
+
 TEST_F(SearchAction, EmptyNameIsStillPassed) {
   args_.ByRegex = true;
   engine_.Script("find", "{}");

@@ -243,7 +243,7 @@ std::string Source::Name() const {
 }
 
 Error Source::Apply(const std::string& deviceID, libquarn::UserProfileConfig& profile, ImportEnvironment& env) {
-  ApplyProfile(profile_, deviceID, profile, env);
+  ApplyProfile(profile_, deviceID, profile, env, {}, filepath_);
   return {};
 }
 
@@ -334,7 +334,8 @@ Result<std::vector<importcommon::SourcePtr>> Finder::ScanNow() {
     if (in.bad()) return lib::Fail(lib::errors::Errorf("Reading '%s': %s", file, std::strerror(errno)));
     decryptProfileSysFormat(bytes, **key);
     auto parsed = ParseProfile(bytes);
-    if (!parsed) return lib::Fail(parsed.error());
+    // The file is named: it blocks every import until it is mended or removed.
+    if (!parsed) return lib::Fail(lib::errors::Errorf("Reading '%s': %s", file, parsed.error().Text()));
     out.push_back(std::make_shared<Source>(file, folder.find(".obm") != std::string::npos, std::move(*parsed)));
   }
   return out;

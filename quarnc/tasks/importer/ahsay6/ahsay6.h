@@ -102,9 +102,9 @@ class Source : public importcommon::ImportSource {
 // The computer's SQL Server instances (the import's view of them; tests give their own).
 using InstanceLister = std::function<Result<std::vector<std::string>>()>;
 
-// The import of one parsed file into profile.
+// The import of one parsed file into profile; file names it in the warnings.
 void ApplyProfile(const ProfileRoot& root, const std::string& deviceID, libquarn::UserProfileConfig& profile,
-                  ImportEnvironment& env, const InstanceLister& instances = {});
+                  ImportEnvironment& env, const InstanceLister& instances = {}, std::string_view file = {});
 
 class Finder : public importcommon::ImportSourceFinder {
  public:

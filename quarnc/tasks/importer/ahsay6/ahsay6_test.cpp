@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "lib/json/record.h"
@@ -284,6 +285,98 @@ TEST_F(AhsayImport, RetentionThatKeepsNothingKeepsEverything) {
   }
 }
 
+// A pattern the file engine cannot use would fail every backup of the item: it is left
+// out with a warning, and the numbers run on without a gap.
+TEST_F(AhsayImport, ExclusionsThatAreNoValidPatternsAreSkipped) {
+  auto root = ParseProfile(R"(<ROOT><BACKUP_SET NAME="f" TYPE="FILE"><SEL-SOURCE>C:\Data</SEL-SOURCE>)"
+                           R"(<DE-SOURCE>C:\Data\[old</DE-SOURCE><DE-SOURCE>C:\Data\tmp</DE-SOURCE>)"
+                           R"(<FILTER TYPE="CONTAIN" INCLUDE="Y" APPLY_FILE="Y"><PATTERN>[abc</PATTERN>)"
+                           R"(<PATTERN>*.bak</PATTERN></FILTER></BACKUP_SET></ROOT>)");
+  ASSERT_TRUE(root) << root.error().Text();
+  auto profile = StartProfile();
+  FixedImportEnv env;
+  ApplyProfile(*root, "dev1", profile, env);
+  ASSERT_EQ(profile.Sources->size(), 1u);
+  const auto& props = *profile.Sources->begin()->second.EngineProps;
+  EXPECT_EQ(props, (std::map<std::string, std::string>{
+                       {"INCLUDE-0001", "C:\\Data"}, {"EXCLUDE-0002", "C:\\Data\\tmp"}, {"EXCLUDE-0003", "*.bak"}}));
+  auto lines = Logged(env);
+  ASSERT_EQ(lines.size(), 3u) << testing::PrintToString(lines);
+  EXPECT_TRUE(lines[1].starts_with("W Failed to import exclusion 'C:\\Data\\[old' (")) << lines[1];
+  EXPECT_TRUE(lines[2].starts_with("W Failed to import exclusion '[abc' (")) << lines[2];
+}
+
+// Bytes of an encoding the file does not declare would be stored as U+FFFD, another
+// path than the one meant: such an entry is skipped with a warning naming it and the
+// file, the others are stored exactly.
+TEST_F(AhsayImport, TextThatIsNotUTF8IsSkippedNotChanged) {
+  auto root = ParseProfile("<ROOT><BACKUP_SET NAME=\"f\" TYPE=\"FILE\"><SEL-SOURCE>C:\\Daten\\B\xe4r</SEL-SOURCE>"
+                           "<SEL-SOURCE>C:\\Daten\\B\xc3\xa4r</SEL-SOURCE>"
+                           "<PRE_CMD PATH=\"echo \xe4\"/><PRE_CMD PATH=\"echo ok\"/></BACKUP_SET></ROOT>");
+  ASSERT_TRUE(root) << root.error().Text();
+  auto profile = StartProfile();
+  FixedImportEnv env;
+  ApplyProfile(*root, "dev1", profile, env, {}, "/p/.obm/config/Profile.sys");
+  ASSERT_EQ(profile.Sources->size(), 1u);
+  const auto& item = profile.Sources->begin()->second;
+  EXPECT_EQ(*item.EngineProps, (std::map<std::string, std::string>{{"INCLUDE-0002", "C:\\Daten\\B\xc3\xa4r"}}));
+  EXPECT_EQ(*item.PreExec, std::vector<std::string>{"echo ok"});
+  auto lines = Logged(env);
+  ASSERT_EQ(lines.size(), 3u) << testing::PrintToString(lines);
+  EXPECT_EQ(lines[1], "W Skipping INCLUDE-0001 \"C:\\\\Daten\\\\B\\xe4r\" of '/p/.obm/config/Profile.sys': its text is "
+                      "not UTF-8");
+  EXPECT_EQ(lines[2], "W Skipping PRE_CMD \"echo \\xe4\" of '/p/.obm/config/Profile.sys': its text is not UTF-8");
+}
+
+// Hours, minutes, days of the month and intervals outside their ranges would overflow
+// the schedule's arithmetic or give a schedule that never runs: each such schedule is
+// skipped with a warning, the others stay.
+TEST_F(AhsayImport, ScheduleValuesOutsideTheirRangesSkipTheSchedule) {
+  using S = libquarn::ScheduleConfig;
+  struct Case {
+    std::string schedule;
+    std::string warning;  // empty: the schedule is kept
+  } cases[] = {
+      {R"(<DAILY_SCHEDULE NAME="x" HOUR="5124095576030432"/>)",
+       "W Skipping schedule 'x': HOUR is 5124095576030432, outside 0 to 23"},
+      {R"(<DAILY_SCHEDULE NAME="x" HOUR="24"/>)", "W Skipping schedule 'x': HOUR is 24, outside 0 to 23"},
+      {R"(<DAILY_SCHEDULE NAME="x" MINUTE="-1"/>)", "W Skipping schedule 'x': MINUTE is -1, outside 0 to 59"},
+      {R"(<DAILY_SCHEDULE NAME="x" BACKUP_INTERVAL="9223372036854775807"/>)",
+       "W Skipping schedule 'x': BACKUP_INTERVAL is 9223372036854775807, outside 1 to 525600"},
+      {R"(<DAILY_SCHEDULE NAME="x" BACKUP_INTERVAL="525601"/>)",
+       "W Skipping schedule 'x': BACKUP_INTERVAL is 525601, outside 1 to 525600"},
+      {R"(<WEEKLY_SCHEDULE NAME="x" MON="Y" MINUTE="60"/>)", "W Skipping schedule 'x': MINUTE is 60, outside 0 to 59"},
+      {R"(<MONTH_SCHEDULE NAME="x" DATE="-9223372036854775807"/>)",
+       "W Skipping schedule 'x': DATE is -9223372036854775807, outside 1 to 31"},
+      {R"(<MONTH_SCHEDULE NAME="x" DATE="32"/>)", "W Skipping schedule 'x': DATE is 32, outside 1 to 31"},
+      {R"(<CUSTOM_SCHEDULE NAME="x" DATE="2030-01-02" HOUR="-3"/>)", "W Skipping schedule 'x': HOUR is -3, outside 0 to 23"},
+      {R"(<DAILY_SCHEDULE NAME="x" HOUR="23" MINUTE="59"/>)", ""},
+      {R"(<DAILY_SCHEDULE NAME="x" BACKUP_INTERVAL="525600" HOUR="99"/>)", ""},
+      {R"(<MONTH_SCHEDULE NAME="x" DATE="31"/>)", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.schedule);
+    auto root = ParseProfile(R"(<ROOT><BACKUP_SET NAME="s" TYPE="System State">)" + c.schedule +
+                             R"(<DAILY_SCHEDULE NAME="ok" HOUR="1"/></BACKUP_SET></ROOT>)");
+    ASSERT_TRUE(root) << root.error().Text();
+    auto profile = StartProfile();
+    FixedImportEnv env;
+    ApplyProfile(*root, "dev1", profile, env);
+    ASSERT_EQ(profile.BackupRules->size(), 1u);
+    const auto& rule = profile.BackupRules->begin()->second;
+    auto lines = Logged(env);
+    if (c.warning.empty()) {
+      EXPECT_EQ(rule.Schedules->size(), 2u);
+      EXPECT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+    } else {
+      EXPECT_EQ(*rule.Schedules, (std::vector<S>{{8011, 3600, 0}}));
+      EXPECT_EQ(rule.Description, "ok");
+      ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
+      EXPECT_EQ(lines[1], c.warning);
+    }
+  }
+}
+
 TEST(AhsayScan, FindsTrustedProfilesInEveryPlace) {
   tests::support::TempDir t("ahsay");
   const std::string T = std::filesystem::canonical(t.Path()).string();
@@ -330,10 +423,14 @@ TEST(AhsayScan, FindsTrustedProfilesInEveryPlace) {
   EXPECT_EQ(Finder::appInstallDir().error().Text(), "expected OBScheduler service to end in bin\\Scheduler.exe");
   EXPECT_EQ(f.ScanNow()->size(), 1u);
 
-  // A file that does not read after de-scrambling fails the whole scan.
+  // A file that does not read after de-scrambling fails the whole scan, and its error
+  // names the file to mend or remove.
   std::string wrong = "9";
   ScopedEnv e7(kKeyStepEnv, &wrong);
-  EXPECT_FALSE(f.ScanNow());
+  auto broken = f.ScanNow();
+  ASSERT_FALSE(broken);
+  EXPECT_TRUE(broken.error().Text().starts_with("Reading '" + T + "/a/.obm/config/Profile.sys': "))
+      << broken.error().Text();
   // Without the format's key nothing is offered.
   ScopedEnv e8(kKeyStartEnv, nullptr);
   auto none = f.ScanNow();

@@ -1,5 +1,6 @@
 // The applying half of the importer: backup sets of this computer into the profile.
 #include <ctime>
+#include <initializer_list>
 #include <map>
 
 #include "lib/fmt/sprintf.h"
@@ -79,6 +80,7 @@ struct importState {
   libquarn::UserProfileConfig& userpc;
   ImportEnvironment& env;
   const InstanceLister& instances;
+  std::string_view file;
 
   void log(const std::string& text, Severity s) { env.LogMessage(text, s); }
 
@@ -122,6 +124,8 @@ struct importState {
             log(Sprintf(Tr("Failed to import regex '%s' (%s), skipping"), value, *problem), Severity::Warning);
             continue;
           }
+        } else if (!importcommon::UsableExclusion(value, env)) {
+          continue;
         }
         props[NumberedKey(key, c.next())] = value;
       }
@@ -192,7 +196,9 @@ struct importState {
     if (set.Type == "FILE") {
       quarnSource s{std::string(libquarn::EngineFile), {}};
       for (const auto& p : set.SelSource) s.engineProps[NumberedKey("INCLUDE", c.next())] = p;
-      for (const auto& p : set.DeSource) s.engineProps[NumberedKey("EXCLUDE", c.next())] = p;
+      for (const auto& p : set.DeSource) {
+        if (importcommon::UsableExclusion(p, env)) s.engineProps[NumberedKey("EXCLUDE", c.next())] = p;
+      }
       if (set.EnabledShadowCopy) s.engineProps["USE_WIN_VSS"] = "1";
       fileFilters(set, c, s.engineProps);
       return std::vector<quarnSource>{s};
@@ -256,10 +262,33 @@ struct importState {
     return p;
   }
 
+  // One value of a schedule and the range it must lie in.
+  struct Bounded {
+    const char* field;
+    int64_t value, min, max;
+  };
+  // Whether every value lies in its range: the arithmetic of a time beyond them
+  // overflows or gives a schedule that never runs. The first value outside its range
+  // skips the schedule with a warning.
+  bool inRanges(const std::string& name, std::initializer_list<Bounded> values) {
+    for (const Bounded& v : values) {
+      if (v.value >= v.min && v.value <= v.max) continue;
+      log(Sprintf(Tr("Skipping schedule '%s': %s is %d, outside %d to %d"), name, v.field, v.value, v.min, v.max),
+          Severity::Warning);
+      return false;
+    }
+    return true;
+  }
+  static constexpr int64_t kMinutesPerYear = 365 * 24 * 60;
+
   std::vector<importedSchedule> getSchedules(const Backupset& set) {
     ScheduleBuckets b;
     std::vector<std::string> names;
     for (const auto& d : set.Daily) {
+      if (d.Interval < 1 ? !inRanges(d.Name, {{"HOUR", d.Hour, 0, 23}, {"MINUTE", d.Minute, 0, 59}})
+                         : !inRanges(d.Name, {{"BACKUP_INTERVAL", d.Interval, 1, kMinutesPerYear}})) {
+        continue;
+      }
       names.push_back(d.Name);
       if (d.Interval < 1) {
         b.add(d.BackupType, libquarn::FrequencyTypeDaily, d.Hour * 3600 + d.Minute * 60);
@@ -268,6 +297,7 @@ struct importState {
       }
     }
     for (const auto& w : set.Weekly) {
+      if (!inRanges(w.Name, {{"HOUR", w.Hour, 0, 23}, {"MINUTE", w.Minute, 0, 59}})) continue;
       names.push_back(w.Name);
       const int64_t t = w.Hour * 3600 + w.Minute * 60;
       if (std::all_of(std::begin(w.Days), std::end(w.Days), [](bool d) { return d; })) {
@@ -284,6 +314,7 @@ struct importState {
             Severity::Warning);
         continue;
       }
+      if (!inRanges(m.Name, {{"DATE", m.Date, 1, 31}, {"HOUR", m.Hour, 0, 23}, {"MINUTE", m.Minute, 0, 59}})) continue;
       names.push_back(m.Name);
       b.add(m.BackupType, libquarn::FrequencyTypeMonthly, (m.Date - 1) * 86400 + m.Hour * 3600 + m.Minute * 60);
     }
@@ -294,6 +325,7 @@ struct importState {
             Severity::Warning);
         continue;
       }
+      if (!inRanges(cs.Name, {{"HOUR", cs.Hour, 0, 23}, {"MINUTE", cs.Minute, 0, 59}})) continue;
       names.push_back(cs.Name);
       b.add(cs.BackupType, libquarn::FrequencyTypeOnce, *midnight + cs.Hour * 3600 + cs.Minute * 60);
     }
@@ -352,11 +384,14 @@ struct importState {
     auto sources = getSources(set);
     if (!sources) return sources.error();
     if (sources->empty()) return lib::errors::New("No Protected Item generated");
+    for (auto& s : *sources) importcommon::DropInexactTexts(s.engineProps, file, env);
     base.Engine = sources->front().engine;
     base.PreExec.emplace();
     base.PostExec.emplace();
     for (const auto& c : set.PreCmd) base.PreExec->push_back(normaliseCommand(c));
     for (const auto& c : set.PostCmd) base.PostExec->push_back(normaliseCommand(c));
+    importcommon::DropInexactTexts(*base.PreExec, "PRE_CMD", file, env);
+    importcommon::DropInexactTexts(*base.PostExec, "POST_CMD", file, env);
 
     const bool local = !set.ExtraLocal.empty() && set.ExtraLocal.front().Enabled;
     const bool skipOffsite = local && set.ExtraLocal.front().SkipOffsite;
@@ -410,8 +445,8 @@ struct importState {
 }  // namespace
 
 void ApplyProfile(const ProfileRoot& root, const std::string& deviceID, libquarn::UserProfileConfig& profile,
-                  ImportEnvironment& env, const InstanceLister& instances) {
-  importState st{profile, env, instances};
+                  ImportEnvironment& env, const InstanceLister& instances, std::string_view file) {
+  importState st{profile, env, instances, file};
   std::string host;
   if (auto h = env.PCHostname()) {
     host = *h;

@@ -247,6 +247,7 @@ struct importState {
   libquarn::UserProfileConfig& userpc;
   ImportEnvironment& env;
   const ServiceConfig& cfg;
+  std::string_view file;
 
   std::map<std::string, std::string> getSources(const BackupSet& set) {
     std::map<std::string, std::string> props;
@@ -255,7 +256,7 @@ struct importState {
       ++counter;
       if (!p.Include.empty()) {
         props[NumberedKey("INCLUDE", counter)] = p.Include;
-      } else if (!p.Exclude.empty()) {
+      } else if (!p.Exclude.empty() && importcommon::UsableExclusion(p.Exclude, env)) {
         props[NumberedKey("EXCLUDE", counter)] = p.Exclude;
       }
     }
@@ -276,6 +277,7 @@ struct importState {
       }
     }
     if (set.BackupOpenFiles) props["USE_WIN_VSS"] = "1";
+    importcommon::DropInexactTexts(props, file, env);
     return props;
   }
 
@@ -332,7 +334,7 @@ Error Source::Apply(const std::string& deviceID, libquarn::UserProfileConfig& pr
     env.LogMessage(sz::Tr("Diagnostic information:"), Severity::Info);
     env.LogMessage(lib::encoding::base64::EncodeToString(*gz), Severity::Info);
   }
-  importState st{profile, env, config_};
+  importState st{profile, env, config_, filePath_};
   for (const auto& set : config_.BackupSets) st.applyBackupset(deviceID, set);
   profile.Repair();
   return {};

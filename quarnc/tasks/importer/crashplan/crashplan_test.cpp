@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "lib/json/record.h"
@@ -197,6 +198,60 @@ TEST(CrashPlanImport, TheLastWeekRowAloneStillKeepsSnapshots) {
   auto removable = rr::GetRemovable(events, GetRetentionPolicy({0, 30240, 0, 0, 0}), now);
   ASSERT_TRUE(removable) << removable.error().Text();
   EXPECT_TRUE(removable->empty()) << removable->size() << " of 30 snapshots would go";
+}
+
+// An exclusion the file engine cannot use is left out with a warning (its number stays
+// used, as for an empty path); a relative local-copy folder gives a vault without a path.
+TEST(CrashPlanImport, UnusableExclusionsAndRelativeFoldersAreNotStored) {
+  auto cfg = ParseServiceConfig(
+      "<config><serviceBackupConfig><backupConfig><backupSets>"
+      "<backupSet id=\"3\"><name>X</name><backupPaths><pathset><paths>"
+      "<path include=\"C:/Data/\"/><path exclude=\"C:/Data/[abc\"/><path exclude=\"C:/Data/tmp/\"/>"
+      "</paths></pathset></backupPaths><destinations><destination id=\"9\"/></destinations></backupSet>"
+      "</backupSets></backupConfig></serviceBackupConfig>"
+      "<socialNetworkConfig><computerConfigs><computerConfig id=\"9\"><manifestPath>relative/dir</manifestPath>"
+      "</computerConfig></computerConfigs></socialNetworkConfig></config>");
+  ASSERT_TRUE(cfg) << cfg.error().Text();
+  auto profile = StartProfile();
+  importcommon::FixedImportEnv env;
+  Source src("/f", "All users", *cfg, "");
+  ASSERT_FALSE(src.Apply("dev1", profile, env));
+  ASSERT_EQ(profile.Sources->size(), 1u);
+  EXPECT_EQ(*profile.Sources->begin()->second.EngineProps,
+            (std::map<std::string, std::string>{{"INCLUDE-0001", "C:/Data/"}, {"EXCLUDE-0003", "C:/Data/tmp/"}}));
+  ASSERT_EQ(profile.Destinations->size(), 1u);
+  EXPECT_EQ(profile.Destinations->begin()->second.LocalcopyPath, "");
+  std::vector<std::string> warnings;
+  for (const auto& l : env.Lines) {
+    if (l.Severity == libquarn::Severity::Warning) warnings.push_back(l.Text);
+  }
+  ASSERT_EQ(warnings.size(), 2u) << testing::PrintToString(warnings);
+  EXPECT_TRUE(warnings[0].starts_with("Failed to import exclusion 'C:/Data/[abc' (")) << warnings[0];
+  EXPECT_EQ(warnings[1],
+            "The local copy folder 'relative/dir' is not an absolute path of this computer; its Storage Vault was "
+            "imported without a folder.");
+}
+
+// An include path in bytes the file does not declare is skipped, never stored changed.
+TEST(CrashPlanImport, TextThatIsNotUTF8IsSkippedNotChanged) {
+  auto cfg = ParseServiceConfig(
+      "<config><serviceBackupConfig><backupConfig><backupSets><backupSet id=\"3\"><name>X</name><backupPaths>"
+      "<pathset><paths><path include=\"C:/B\xe4r/\"/><path include=\"C:/Ok/\"/></paths></pathset></backupPaths>"
+      "</backupSet></backupSets></backupConfig></serviceBackupConfig></config>");
+  ASSERT_TRUE(cfg) << cfg.error().Text();
+  auto profile = StartProfile();
+  importcommon::FixedImportEnv env;
+  Source src("/c/my.service.xml", "All users", *cfg, "");
+  ASSERT_FALSE(src.Apply("dev1", profile, env));
+  ASSERT_EQ(profile.Sources->size(), 1u);
+  EXPECT_EQ(*profile.Sources->begin()->second.EngineProps,
+            (std::map<std::string, std::string>{{"INCLUDE-0002", "C:/Ok/"}}));
+  bool warned = false;
+  for (const auto& l : env.Lines) {
+    warned |= l.Severity == libquarn::Severity::Warning &&
+              l.Text == "Skipping INCLUDE-0001 \"C:/B\\xe4r/\" of '/c/my.service.xml': its text is not UTF-8";
+  }
+  EXPECT_TRUE(warned);
 }
 
 TEST(CrashPlanImport, MissingElementsImportWithoutFailing) {

@@ -14,8 +14,10 @@
 
 #include <re2/re2.h>
 
+#include "engine1/filter/filter.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
+#include "lib/json/utf8.h"
 #include "libquarn/crypto/primitives.h"
 #include "quarnc/sz/sz.h"
 
@@ -140,6 +142,15 @@ std::string ImporterGetLocalVault(std::string_view folder, UserProfileConfig& pr
     });
     if (id) return *id;
   }
+  // The same for a folder that names none of this computer ("relative\dir", "..\x", a
+  // drive that is not there): the new vault keeps no path, and the user is told.
+  if (!lib::fs::AbsolutePathHere(folder)) {
+    env.LogMessage(lib::fmt::Sprintf(sz::Tr("The local copy folder '%s' is not an absolute path of this computer; "
+                                            "its Storage Vault was imported without a folder."),
+                                     folder),
+                   libquarn::Severity::Warning);
+    joined.clear();
+  }
   return AddLocalTypeVault(profile, env, lib::fmt::Sprintf("Local Copy to [%s]", folder), joined);
 }
 
@@ -232,6 +243,42 @@ std::optional<std::string> RegexProblem(std::string_view expression) {
   re2::RE2 re(re2::StringPiece(expression.data(), expression.size()), opts);
   if (re.ok()) return std::nullopt;
   return re.error();
+}
+
+bool UsableExclusion(std::string_view pattern, ImportEnvironment& env) {
+  auto problem = engine1::filter::ExclusionPatternProblem(pattern);
+  if (!problem) return true;
+  env.LogMessage(lib::fmt::Sprintf(sz::Tr("Failed to import exclusion '%s' (%s), skipping"), pattern, *problem),
+                 libquarn::Severity::Warning);
+  return false;
+}
+
+namespace {
+void LogInexact(std::string_view entry, std::string_view text, std::string_view file, ImportEnvironment& env) {
+  env.LogMessage(lib::fmt::Sprintf(sz::Tr("Skipping %s %s of '%s': its text is not UTF-8"), entry,
+                                   lib::fmt::Quote(text), file),
+                 libquarn::Severity::Warning);
+}
+}  // namespace
+
+void DropInexactTexts(std::map<std::string, std::string>& entries, std::string_view file, ImportEnvironment& env) {
+  for (auto it = entries.begin(); it != entries.end();) {
+    if (lib::json::ValidUTF8(it->second)) {
+      ++it;
+      continue;
+    }
+    LogInexact(it->first, it->second, file, env);
+    it = entries.erase(it);
+  }
+}
+
+void DropInexactTexts(std::vector<std::string>& entries, std::string_view what, std::string_view file,
+                      ImportEnvironment& env) {
+  std::erase_if(entries, [&](const std::string& text) {
+    if (lib::json::ValidUTF8(text)) return false;
+    LogInexact(what, text, file, env);
+    return true;
+  });
 }
 
 std::string QuoteMeta(std::string_view text) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,6 +131,17 @@ namespace quarnc::tasks::importer::importcommon {
 // The compiler's complaint about a regular expression of the file engine's exclusion
 // syntax, or none when it compiles.
 std::optional<std::string> RegexProblem(std::string_view expression);
+// Whether the pattern may be stored under an "EXCLUDE-" key. One the file engine cannot
+// use would fail every backup of the item: "Failed to import exclusion '%s' (%s),
+// skipping" is logged as a warning instead, and the answer is false.
+bool UsableExclusion(std::string_view pattern, ImportEnvironment& env);
+// Drops every entry whose text is not UTF-8: the file holds bytes of another encoding
+// that it does not declare, and stored here they would become U+FFFD, another path or
+// pattern than the one meant. Each dropped entry is logged as a warning that names it
+// and the file.
+void DropInexactTexts(std::map<std::string, std::string>& entries, std::string_view file, ImportEnvironment& env);
+void DropInexactTexts(std::vector<std::string>& entries, std::string_view what, std::string_view file,
+                      ImportEnvironment& env);
 // The text with every regular-expression metacharacter (\.+*?()|[]{}^$) escaped.
 std::string QuoteMeta(std::string_view text);
 // A numbered EngineProps key: prefix, "-", the number in four or more digits.

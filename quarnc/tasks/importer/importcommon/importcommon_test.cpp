@@ -51,7 +51,21 @@ TEST(ImportVaults, WithoutOneAPlaceholderIsAddedEachTime) {
   EXPECT_EQ(p.Destinations->at("id-0002").Description, "Unknown backup target from import (2)");
 }
 
+// Drive letters name folders here only through the drive stand-in: the tests' drive D.
+class DriveD {
+ public:
+  DriveD() {
+    std::filesystem::create_directories(dir_.Path() + "/D");
+    ::setenv("QUARN_DRIVES_DIR", dir_.Path().c_str(), 1);
+  }
+  ~DriveD() { ::unsetenv("QUARN_DRIVES_DIR"); }
+
+ private:
+  tests::support::TempDir dir_{"drives"};
+};
+
 TEST(ImportVaults, LocalCopiesReuseAVaultAtTheSamePath) {
+  DriveD drive;
   auto p = WithVaults(R"({"same":{"DestinationType":1002,"LocalcopyPath":"D:/Backups"},)"
                       R"("joined":{"DestinationType":1002,"LocalcopyPath":"/srv/b/cg1/"},)"
                       R"("s3":{"DestinationType":1000,"LocalcopyPath":"/srv/c"}})");
@@ -68,6 +82,30 @@ TEST(ImportVaults, LocalCopiesReuseAVaultAtTheSamePath) {
   auto empty = WithVaults(R"({"placeholder":{"DestinationType":1002,"LocalcopyPath":""}})");
   EXPECT_EQ(ImporterGetLocalVault("", empty, env), "id-0003");
   EXPECT_EQ(empty.Destinations->at("id-0003").LocalcopyPath, "");
+  EXPECT_TRUE(env.Lines.empty());
+}
+
+// A folder that names no folder of this computer would be a vault below torvik's own
+// folder: the new vault keeps no path, and one warning line says why.
+TEST(ImportVaults, ALocalCopyFolderThatIsNoAbsolutePathHereGetsNoPath) {
+  DriveD drive;
+  for (const std::string folder : {"relative/dir", "../../outside", "E:\\Backups\\", "\\\\nas\\share", "C:rel"}) {
+    SCOPED_TRACE(folder);
+    auto p = WithVaults("{}");
+    FixedImportEnv env;
+    const std::string id = ImporterGetLocalVault(folder, p, env);
+    EXPECT_EQ(p.Destinations->at(id).LocalcopyPath, "");
+    EXPECT_EQ(p.Destinations->at(id).Description, "Local Copy to [" + folder + "]");
+    ASSERT_EQ(env.Lines.size(), 1u);
+    EXPECT_EQ(env.Lines[0].Text, "The local copy folder '" + folder +
+                                     "' is not an absolute path of this computer; its Storage Vault was imported "
+                                     "without a folder.");
+    EXPECT_EQ(env.Lines[0].Severity, libquarn::Severity::Warning);
+  }
+  auto p = WithVaults("{}");
+  FixedImportEnv env;
+  EXPECT_EQ(p.Destinations->at(ImporterGetLocalVault("D:\\Backups\\", p, env)).LocalcopyPath, "D:\\Backups\\cg1");
+  EXPECT_TRUE(env.Lines.empty());
 }
 
 TEST(ImportVaults, RetentionNeverKeepsLessThanOneUnit) {
