@@ -171,6 +171,21 @@ TEST_F(Wizards, TheRestoreTargetGatesTheRestoreButton) {
   w->next();
   ASSERT_EQ(w->currentId(), RestoreWizard::RestoreToPage);
   EXPECT_FALSE(w->forwardEnabled());
+  // A relative folder would be taken from the program's folder ("." restores over it):
+  // only a full path is taken, and the line under the field says so.
+  const struct {
+    const char* path;
+    bool taken;
+  } folders[] = {{"relative-out", false}, {".", false},       {"C:out", false},         {"..\\x", false},
+                 {"/data/out", true},     {"C:\\out", true}, {"d:/out", true},         {"\\\\srv\\share\\out", true}};
+  for (const auto& f : folders) {
+    w->ui.restorePathBox->setText(f.path);
+    EXPECT_EQ(w->forwardEnabled(), f.taken) << f.path;
+    EXPECT_EQ(w->ui.restorePathError->isVisible(), !f.taken) << f.path;
+  }
+  EXPECT_EQ(w->ui.restorePathError->text(), "The output folder must be a full path.");
+  w->ui.restorePathBox->clear();
+  EXPECT_FALSE(w->ui.restorePathError->isVisible());
   w->ui.restorePathBox->setText("/data/out");
   EXPECT_TRUE(w->forwardEnabled());
   w->ui.restoreType->setCurrentIndex(1);  // nowhere: nothing to fill in
