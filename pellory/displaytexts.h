@@ -13,7 +13,7 @@ namespace pellory {
 
 // The value of the experimental options that turns on the disk-image item type; a
 // setting of the build, compared exactly.
-inline constexpr char kExperimentalOptionsOn[] = "7E3B9C14-52D8-4F0A-A6E1-0B9D84C2F573";
+inline constexpr char kExperimentalOptionsOn[] = "3b8e0c71-a4d2-4f96-b05e-9c17d2e8a634";
 
 // What the display texts read of the application object: its experimental-options value
 // (from the registry) and the application's own icon path. The application object sets

@@ -60,6 +60,58 @@ TEST(DisplayTexts, InTheInstalledLanguage) {
   EXPECT_EQ(jobStatusText(7002), "Error");
 }
 
+// The item and vault editors show the engine names and every retention text in the
+// interface language: each of the ten catalogues has them (product names stay as they
+// are).
+TEST(DisplayTexts, EngineAndRetentionTextsInEveryCatalogue) {
+  displaySettings().experimentalOptions = kExperimentalOptionsOn;
+  const QStringList engines{"engine1/file",        "engine1/stdout",   "engine1/systemstate",
+                            "engine1/windowssystem", "engine1/vsswriter", "engine1/windisk"};
+  RetentionRange jobs;
+  jobs.Type = 900;
+  jobs.Jobs = 3;
+  RetentionRange since = jobs;
+  since.Type = 901;
+  RetentionRange last;
+  last.Type = 902;
+  last.Days = 1;
+  last.Weeks = 2;
+  last.Months = 3;
+  RetentionRange none = last;
+  none.Days = none.Weeks = none.Months = 0;
+  RetentionRange daily = jobs;
+  daily.Type = 903;
+  RetentionRange monthly = jobs;
+  monthly.Type = 905;
+  monthly.MonthOffset = 2;
+  RetentionRange weekly = jobs;
+  weekly.Type = 906;
+  RetentionPolicy nothing;
+  nothing.Mode = 802;
+  RetentionPolicy one = nothing;
+  one.Ranges = {jobs};
+  RetentionPolicy two = nothing;
+  two.Ranges = {jobs, daily};
+  auto english = [&] {
+    QStringList out;
+    for (const QString& e : engines) out << engineDisplayName(e);
+    for (const RetentionRange& r : {jobs, since, last, none, daily, monthly, weekly}) out << retentionRangeText(r);
+    for (const RetentionPolicy& p : {nothing, one, two}) out << retentionPolicyText(p);
+    return out;
+  };
+  const QStringList source = english();
+  for (const char* lang : {"de_DE", "es_ES", "fr_FR", "he_IL", "hr_HR", "it_IT", "nl_NL", "pt_BR", "pt_PT", "ru_RU"}) {
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QStringLiteral(":/locale/%1/LC_MESSAGES/quarnqt").arg(QLatin1String(lang))));
+    QCoreApplication::installTranslator(&translator);
+    const QStringList shown = english();
+    for (int i = 0; i < source.size(); ++i) EXPECT_NE(shown[i], source[i]) << lang << ": " << source[i].toStdString();
+    EXPECT_EQ(engineDisplayName("engine1/mysql"), "MySQL") << lang;
+    QCoreApplication::removeTranslator(&translator);
+  }
+  displaySettings().experimentalOptions.clear();
+}
+
 TEST(DisplayTexts, EngineTypes) {
   const struct {
     const char* engine;
@@ -83,7 +135,7 @@ TEST(DisplayTexts, EngineTypes) {
     EXPECT_EQ(engineIconPath(c.engine).toStdString(), c.icon) << c.engine;
   }
   // Only the exact value turns the options on.
-  displaySettings().experimentalOptions = QString(kExperimentalOptionsOn).toLower();
+  displaySettings().experimentalOptions = QString(kExperimentalOptionsOn).toUpper();
   EXPECT_FALSE(experimentalOptionsOn());
   displaySettings().experimentalOptions.clear();
   SourceConfig item;

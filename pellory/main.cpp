@@ -33,5 +33,7 @@ int main(int argc, char** argv) {
   // exit, as quit does, so that the toolkit is still there when it goes.
   if (!pellory::engineFoundOrReported()) std::exit(1);
   shell->startFence();
-  std::exit(app.exec());
+  const int status = app.exec();
+  shell->tearDown();
+  std::exit(status);
 }

@@ -92,6 +92,7 @@ void ProgressBarModel::commandStarted() {
   startTime = nowUnix();
   finished = false;
   failed = false;
+  cancelled = false;
   exitCode = 0;
   endTime = 0;
   emit didStart();
@@ -99,8 +100,15 @@ void ProgressBarModel::commandStarted() {
 
 void ProgressBarModel::commandFinished(pellory::CommandOutput output) {
   exitCode = output.exitCode;
-  failed = output.exitCode != 0;
-  if (failed) {
+  cancelled = cancelAttempted;
+  failed = output.exitCode != 0 || cancelled;
+  if (cancelled) {
+    // The bar stays where the job got to; it did not complete.
+    statusText = trModel("Cancelled");
+    emit textUpdated();
+    if (maximum == 0) moveBar(0, scaleMax, true);
+    else emit progressBarMoved(true);
+  } else if (failed) {
     // What the child said on its way out is the reason; without it the exit code is all
     // there is. The bar stays where the job got to.
     const QString reason = QString::fromUtf8(output.stderrBytes).trimmed();

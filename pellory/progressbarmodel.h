@@ -40,6 +40,9 @@ class ProgressBarModel : public QObject {
   // A child that could not be started or that ended with a non-zero exit code: the bar
   // must not read as a success.
   bool failed = false;
+  // Ended after the user asked to cancel it: it shows as cancelled (and failed), whatever
+  // its exit code; a cancelled job's runtime still ends with 0.
+  bool cancelled = false;
   qint32 exitCode = 0;
   QString jobRef;
   QString terminationKey;

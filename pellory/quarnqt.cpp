@@ -27,6 +27,7 @@
 
 #include "lib/registry/registry.h"
 #include "pellory/dialogs.h"
+#include "pellory/displaytexts.h"
 #include "pellory/mainwindow/dashboardframe.h"
 #include "pellory/mainwindow/logindialog.h"
 #include "pellory/mainwindow/mainwindow.h"
@@ -188,6 +189,9 @@ QuarnQT::Hooks QuarnQT::defaultHooks() {
   Hooks h;
   h.endProcess = [](int status) {
     QCoreApplication::exit(status);
+    // The windows go while the toolkit is whole: the statics it makes on the way are
+    // gone before the application object's own destructor would run.
+    instance()->tearDown();
     std::exit(status);
   };
   h.startDetached = [](const QString& program) {
@@ -227,10 +231,15 @@ QuarnQT::QuarnQT(const QStringList& arguments, Hooks h) : hooks(std::move(h)) {
   readBranding();
   setProductName(ProductName);
   ExperimentalOptions = readRegistryText(kExperimentalKey, kExperimentalValue);
+  // The editors ask the display settings whether the disk-image type is on.
+  displaySettings().experimentalOptions = ExperimentalOptions;
   readArguments(arguments);
 }
 
-QuarnQT::~QuarnQT() {
+QuarnQT::~QuarnQT() { tearDown(); }
+
+void QuarnQT::tearDown() {
+  jobOutputTimer.stop();
   for (CommandWorker** w : {&fenceWorker, &dispatcherWorker}) {
     if (*w) {
       (*w)->close();
@@ -242,6 +251,9 @@ QuarnQT::~QuarnQT() {
   trayIcon = nullptr;
   delete mainWindow.data();
   delete loginDialog.data();
+  jobsWithOutput.clear();
+  jobsByRef.clear();
+  runningJobs.clear();
 }
 
 void QuarnQT::readBranding() {
@@ -390,8 +402,7 @@ void QuarnQT::onFenceExit(pellory::CommandOutput output) {
   const QByteArray rest = fenceLines.takeRest();
   if (!rest.isEmpty()) handleFenceLine(rest);
   if (fenceState == FenceSecondary) return;
-  hooks.errorBox(trShell("Lost connection to local service."), QString::fromUtf8(output.stderrBytes), nullptr);
-  quit(1);
+  reportLostConnection(QString::fromUtf8(output.stderrBytes), nullptr);
 }
 
 void QuarnQT::startDelegateStatus() {
@@ -678,8 +689,15 @@ void QuarnQT::onDispatcherExit(pellory::CommandOutput output) {
     restart();
     return;
   }
-  hooks.errorBox(trShell("Lost connection to local service."),
-                 QString::fromUtf8(output.stdoutBytes + output.stderrBytes), mainWindow);
+  reportLostConnection(QString::fromUtf8(output.stdoutBytes + output.stderrBytes), mainWindow);
+}
+
+void QuarnQT::reportLostConnection(const QString& details, QWidget* parent) {
+  // The fence and the listener both lose the local service when it stops; the second
+  // to notice ends while the first one's box is up, and that box's OK ends the GUI.
+  if (lostConnectionReported || quitting) return;
+  lostConnectionReported = true;
+  hooks.errorBox(trShell("Lost connection to local service."), details, parent);
   quit(1);
 }
 

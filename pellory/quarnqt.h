@@ -91,6 +91,9 @@ class QuarnQT : public QObject {
 
   QuarnQT(const QStringList& arguments, Hooks hooks);
   ~QuarnQT() override;
+  // Ends the children and deletes the windows and the tray icon; the process's way out
+  // runs it before the toolkit's statics go.
+  void tearDown();
 
   QString iconPath;
   QIcon appIcon;
@@ -163,6 +166,8 @@ class QuarnQT : public QObject {
   void handleFenceLine(const QByteArray& line);
   void handleJobMessage(const QByteArray& line);
   void startDelegateStatus();
+  // "Lost connection to local service." once, then the exit with 1.
+  void reportLostConnection(const QString& details, QWidget* parent);
   // A parentless worker for one request, released after its completion.
   CommandWorker* oneShotWorker(std::function<void(const CommandOutput&)> done);
 
@@ -180,6 +185,7 @@ class QuarnQT : public QObject {
   QTimer jobOutputTimer;
   bool quitAfterChunk = false;
   bool quitting = false;
+  bool lostConnectionReported = false;
 };
 
 // The tray icon of a GUI that runs in the background: who is signed in, the way back to

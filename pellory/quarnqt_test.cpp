@@ -10,10 +10,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QComboBox>
 #include <QTest>
 #include <QTimeZone>
 #include <QTranslator>
 
+#include "pellory/displaytexts.h"
+#include "pellory/editors/sourceeditor.h"
+#include "pellory/editors/windiskframe.h"
 #include "pellory/mainwindow/dashboardframe.h"
 #include "pellory/mainwindow/logindialog.h"
 #include "pellory/mainwindow/mainwindow.h"
@@ -21,6 +25,7 @@
 #include "pellory/profilemanager.h"
 #include "pellory/startup.h"
 #include "pellory/testing/gui_test.h"
+#include "pellory/testing/modal.h"
 #include "lib/registry/registry.h"
 
 namespace pellory {
@@ -636,6 +641,52 @@ TEST_F(Shell, LanguageFromTheInstaller) {
     app->setLanguage(QStringLiteral("xx_XX"));
     EXPECT_TRUE(app->translators.isEmpty());
   }
+}
+
+// The disk-image item type is there exactly when the registry's "ExperimentalOptions"
+// holds the one value that turns it on: read by the application object, seen by the
+// item editor's type box and frame.
+TEST_F(Shell, TheExperimentalOptionsFromTheRegistryReachTheItemEditor) {
+  SourceConfig disk;
+  disk.Description = "Disk";
+  disk.Engine = "engine1/windisk";
+  auto offered = [] {
+    SourceConfig fresh;
+    fresh.Engine = "engine1/file";
+    SourceEditorDialog d("I1", fresh);
+    QStringList types;
+    for (int i = 0; i < d.engineTypeSelect->count(); ++i) types << d.engineTypeSelect->itemData(i, SourceEditorDialog::EngineTypeRole).toString();
+    return types.contains("engine1/windisk");
+  };
+  const struct {
+    const char* value;  // nullptr: no value at all
+    bool on;
+  } cases[] = {{"3b8e0c71-a4d2-4f96-b05e-9c17d2e8a634", true},
+               {"3B8E0C71-A4D2-4F96-B05E-9C17D2E8A634", false},
+               {"7E3B9C14-52D8-4F0A-A6E1-0B9D84C2F573", false},
+               {"", false},
+               {nullptr, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "<none>");
+    const QString reg = home.filePath(QStringLiteral("reg-%1.json").arg(c.value ? c.value : "none"));
+    qputenv("QUARN_REGISTRY_FILE", QFile::encodeName(reg));
+    if (c.value) {
+      auto k = lib::registry::Key::Create(lib::registry::Root::kLocalMachine, "SOFTWARE\\torvik", lib::registry::kWrite);
+      ASSERT_TRUE(k);
+      ASSERT_FALSE(k->SetStringValue("ExperimentalOptions", c.value));
+    }
+    displaySettings().experimentalOptions.clear();
+    auto app = make();
+    EXPECT_EQ(app->ExperimentalOptions, c.value ? c.value : "");
+    EXPECT_EQ(offered(), c.on);
+    // A stored disk-image item opens with its frame, or not at all.
+    testing::BoxCloser closer;
+    SourceEditorDialog d("I2", disk);
+    ASSERT_EQ(closer.boxes.size(), c.on ? 0 : 1) << closer.boxes.join('|').toStdString();
+    if (!c.on) EXPECT_TRUE(closer.boxes[0].startsWith("Couldn't load this Protected Item. | ")) << closer.boxes[0].toStdString();
+    EXPECT_EQ(qobject_cast<WinDiskEngineFrame*>(d.engineFrame) != nullptr, c.on);
+  }
+  displaySettings().experimentalOptions.clear();
 }
 
 TEST(StartUp, PluginFolder) {

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QFile>
 #include <QMenu>
@@ -473,6 +474,98 @@ class DisplayShellProgram : public DisplayShell {
   size_t profileFetches() { return srv.Calls("api/v1/user/get-profile-and-hash").size(); }
   QProcess gui;
 };
+
+// The GUI's windows on the screen, as xdotool lists them (one ID each).
+QStringList visibleWindowsOf(qint64 pid, const QStringList& filter = {}) {
+  QProcess p;
+  p.start("xdotool", QStringList{"search", "--onlyvisible", "--pid", QString::number(pid)} + filter);
+  p.waitForFinished(kWait);
+  return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+bool xdotool(const QStringList& args) {
+  QProcess p;
+  p.start("xdotool", args);
+  const bool ok = p.waitForFinished(kWait) && p.exitCode() == 0;
+  if (!ok) ADD_FAILURE() << "xdotool " << args.join(' ').toStdString() << ": " << p.readAllStandardError().toStdString();
+  return ok;
+}
+
+// Whether a live child of the process runs torvik's action (an ended child that is not
+// yet reaped has no command line).
+bool childRuns(qint64 parent, const QByteArray& action) {
+  for (const QFileInfo& proc : QDir("/proc").entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile stat(proc.filePath() + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 2 || fields[1].toLongLong() != parent) continue;
+    QFile cmd(proc.filePath() + "/cmdline");
+    if (cmd.open(QIODevice::ReadOnly) && cmd.readAll().split('\0').contains(action)) return true;
+  }
+  return false;
+}
+
+// The real program leaves by its own ways, with its code: the tray's "Quit" after a
+// background sign-in ends it with 0, the OK of "Lost connection to local service." with
+// 1, and that box comes once (the fence and the listener both lose the service).
+TEST_F(DisplayShellProgram, TheProgramEndsByItselfWithItsCode) {
+  TrayHost tray;
+  ASSERT_TRUE(tray.available) << "no tray host: is trayer installed?";
+  ASSERT_TRUE(service->signInUnlocked(QString::fromStdString(srv.URL()), "user01", "secret"));
+  auto startInTheBackground = [&] {
+    gui.setWorkingDirectory(folder.path());
+    gui.start(buildDir() + "/pellory/pellory", {"--background"});
+    ASSERT_TRUE(gui.waitForStarted(kWait));
+    // The listener starts once the sign-in made the main window.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return childRuns(gui.processId(), "dispatch-proxy-listen"); }, kWait))
+        << gui.readAllStandardError().toStdString();
+  };
+  ASSERT_NO_FATAL_FAILURE(startInTheBackground());
+  QStringList shown;
+  // The tray icon is the GUI's only window on the screen.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = visibleWindowsOf(gui.processId())).size() == 1; }, kWait))
+      << shown.join(',').toStdString();
+  const QString icon = shown.first();
+  ASSERT_TRUE(xdotool({"mousemove", "--window", icon, "8", "8", "click", "3"}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return visibleWindowsOf(gui.processId()).size() == 2; }, kWait));
+  ASSERT_TRUE(xdotool({"key", "Up", "Return"}));  // the menu's last entry, "Quit"
+  ASSERT_TRUE(gui.waitForFinished(kWait));
+  EXPECT_EQ(gui.exitStatus(), QProcess::NormalExit) << "crashed";
+  EXPECT_EQ(gui.exitCode(), 0) << gui.readAllStandardError().toStdString();
+  // Only the GUI ended: the delegate still holds the account.
+  EXPECT_TRUE(service->status().contains(R"("CurrentState":2)")) << service->status().toStdString();
+
+  ASSERT_NO_FATAL_FAILURE(startInTheBackground());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = visibleWindowsOf(gui.processId())).size() == 1; }, kWait))
+      << shown.join(',').toStdString();
+  const QString trayIcon = shown.first();
+  auto boxes = [&] {
+    QStringList out = visibleWindowsOf(gui.processId(), {"--name", "^Error$"});
+    out.removeAll(trayIcon);
+    return out;
+  };
+  service->stop(SIGTERM);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes().isEmpty(); }, kWait));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !childRuns(gui.processId(), "fence") && !childRuns(gui.processId(), "dispatch-proxy-listen"); }, kWait));
+  // Both ends are handled by now; a second box would follow within moments.
+  EXPECT_FALSE(QTest::qWaitFor([&] { return boxes().size() > 1; }, 3000)) << "a second box over the first";
+  // OK, as the user presses it: the box's default button takes Return once it has the
+  // focus (the box may still be settling its window, so the press is repeated).
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QString box = boxes().value(0);
+        if (!box.isEmpty()) {
+          QProcess::execute("xdotool", {"windowfocus", "--sync", box});
+          QProcess::execute("xdotool", {"key", "Return"});
+        }
+        return gui.waitForFinished(200);
+      },
+      kWait));
+  EXPECT_EQ(gui.exitStatus(), QProcess::NormalExit) << "crashed";
+  EXPECT_EQ(gui.exitCode(), 1) << gui.readAllStandardError().toStdString();
+}
 
 TEST_F(DisplayShellProgram, ConfigureSignsInUnseen) {
   srv.AddAccount("user01", "pa:ss", R"({"Username":"user01"})");

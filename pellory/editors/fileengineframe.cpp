@@ -229,6 +229,8 @@ void FileEngineFrame::addEngineProp(const QString& given, FileItemKind kind) {
 }
 
 bool FileEngineFrame::addEnginePropTo(EngineProps& props, const QString& given, FileItemKind kind) const {
+  // A blank path or pattern would match everything: the backup would find no file.
+  if (kind != FileItemKind::NetworkCredentials && given.trimmed().isEmpty()) return false;
   QString prefix;
   QString value = given;
   switch (kind) {
@@ -296,7 +298,11 @@ void FileEngineFrame::pickerFinished(TreeFileFolderPicker* picker, int result) {
       props.insert(QStringLiteral("INCLUDE-%1").arg(i), toUniversalPath(includes.at(i)));
     }
     const QStringList& excludes = picker->model->excludes;
-    for (int i = 0; i < excludes.size(); ++i) props.insert(QStringLiteral("EXCLUDE-%1").arg(i), excludes.at(i));
+    // An exclude takes the form of the include it lies under: on a mapped drive both are
+    // the share's names, which is what the backup walks.
+    for (int i = 0; i < excludes.size(); ++i) {
+      props.insert(QStringLiteral("EXCLUDE-%1").arg(i), toUniversalPath(excludes.at(i)));
+    }
     rebuild(props);
   }
 }

@@ -14,12 +14,14 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include "libquarn/crypto/crypto.h"
 #include "pellory/editors/editortesting.h"
 #include "pellory/editors/fileitemeditor.h"
+#include "pellory/editors/filepicker.h"
 #include "pellory/editors/smbcredentials.h"
 #include "quarnc/tasks/backup/file.h"
 
@@ -178,6 +180,68 @@ TEST_F(FrameFixture, ExclusionsAddAndEditInPlaceOfTheOldKey) {
   d->excludeText->setText("x");
   d->reject();
   EXPECT_EQ(frame.getEngineProps(), before);
+}
+
+// A blank pattern would exclude every file (the backup then finds none): the dialog
+// stays open and says why, and no path of any kind is stored blank.
+TEST_F(FrameFixture, ABlankExclusionOrIncludeIsRefused) {
+  frame.setEngineProps({{"INCLUDE-0", "/data"}});
+  const Map before = frame.getEngineProps();
+  for (const char* typed : {"", "   ", "\t"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(typed)));
+    frame.actionExclude->trigger();
+    auto* d = openedDialog<FileItemEditorDialog>(&frame);
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d->emptyError->isVisible());
+    d->regexp->setChecked(std::string(typed) == "\t");
+    QTest::keyClicks(d->excludeText, typed);
+    ok(d);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->emptyError->isVisible());
+    EXPECT_EQ(d->emptyError->text(), "Enter a path or a pattern to exclude.");
+    EXPECT_EQ(frame.getEngineProps(), before);
+    // Typing takes the line away; a real pattern is then taken.
+    QTest::keyClicks(d->excludeText, "*.tmp");
+    EXPECT_FALSE(d->emptyError->isVisible());
+    d->reject();
+  }
+  frame.fileItemDropped(QString());
+  frame.addEngineProp(QStringLiteral("  "), FileItemKind::Include);
+  frame.addEngineProp(QString(), FileItemKind::ExcludeRegex);
+  EXPECT_EQ(frame.getEngineProps(), before);
+}
+
+// On a mapped drive the include and the excludes under it are stored in the share's
+// names: the backup walks the share, so an exclude left as "N:/..." would match nothing
+// and the unticked folder would be backed up.
+TEST_F(FrameFixture, AMappedDrivesIncludeAndItsExcludesAreStoredAsTheShare) {
+  QTemporaryDir drives;
+  {
+    QFile unc(drives.filePath("N.unc"));
+    ASSERT_TRUE(unc.open(QIODevice::WriteOnly));
+    unc.write("\\\\srv\\share");
+  }
+  qputenv("QUARN_DRIVES_DIR", QFile::encodeName(drives.path()));
+  frame.setEngineProps({});
+  QTest::mouseClick(frame.itemAddButton, Qt::LeftButton);
+  auto* p = openedDialog<TreeFileFolderPicker>(&frame);
+  ASSERT_TRUE(p);
+  // What ticking N:/d and unticking N:/d/sub leaves in the picker's lists.
+  p->model->includes = QStringList{"N:/d"};
+  p->model->excludes = QStringList{"N:/d/sub"};
+  p->buttonBox->button(QDialogButtonBox::Ok)->click();
+  EXPECT_EQ(frame.getEngineProps(),
+            (Map{{"INCLUDE-0", "\\\\srv\\share\\d"}, {"EXCLUDE-0", "\\\\srv\\share\\d\\sub"}, {"USE_WIN_VSS", "1"}}));
+  // One added by hand goes the same way; a local path stays as it was.
+  frame.actionExclude->trigger();
+  auto* d = openedDialog<FileItemEditorDialog>(&frame);
+  ASSERT_TRUE(d);
+  QTest::keyClicks(d->excludeText, "N:/d/cache");
+  ok(d);
+  EXPECT_EQ(frame.getEngineProps().value("EXCLUDE-1700000000123"), "\\\\srv\\share\\d\\cache");
+  qunsetenv("QUARN_DRIVES_DIR");
+  // What the frame stored names the share's folders for the backup's own matcher.
+  EXPECT_EQ(frame.referencedShareRoots(), QStringList{"\\\\srv\\share"});
 }
 
 TEST_F(FrameFixture, ButtonsFollowTheSelectionAndDeleteTakesEverySelectedRow) {

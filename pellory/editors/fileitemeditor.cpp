@@ -33,6 +33,13 @@ FileItemEditorDialog::FileItemEditorDialog(QWidget* parent) : QDialog(parent) {
   regexp = new QCheckBox(text("Regular expression"), this);
   regexp->setObjectName(QStringLiteral("regexp"));
   body->addWidget(regexp);
+  emptyError = new QLabel(text("Enter a path or a pattern to exclude."), this);
+  emptyError->setObjectName(QStringLiteral("emptyError"));
+  emptyError->setStyleSheet(QStringLiteral("color:#c00000;"));
+  emptyError->setWordWrap(true);
+  emptyError->hide();
+  body->addWidget(emptyError);
+  connect(excludeText, &QLineEdit::textEdited, emptyError, &QWidget::hide);
   syntaxHelp = new QLabel(this);
   syntaxHelp->setObjectName(QStringLiteral("syntaxHelp"));
   syntaxHelp->setTextFormat(Qt::PlainText);
@@ -52,6 +59,15 @@ FileItemEditorDialog::FileItemEditorDialog(QWidget* parent) : QDialog(parent) {
   QMetaObject::connectSlotsByName(this);
   prepareDialogWithGrip(this, true);
   excludeText->setFocus();
+}
+
+void FileItemEditorDialog::accept() {
+  if (excludeText->text().trimmed().isEmpty()) {
+    emptyError->show();
+    excludeText->setFocus();
+    return;
+  }
+  QDialog::accept();
 }
 
 void FileItemEditorDialog::on_regexp_stateChanged(int checkState) { syntaxHelp->setVisible(checkState == 0); }

@@ -18,6 +18,10 @@ class FileItemEditorDialog : public QDialog {
   QLineEdit* excludeText;
   QCheckBox* regexp;
   QLabel* syntaxHelp;
+  // Says why OK did nothing: a blank pattern would exclude every file.
+  QLabel* emptyError;
+
+  void accept() override;
 
  public slots:
   // The examples describe the plain form only: shown exactly while `regexp` is off.

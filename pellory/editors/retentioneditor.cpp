@@ -110,7 +110,12 @@ RetentionRangeEditor::RetentionRangeEditor(QWidget* parent) : QDialog(parent) {
   grid->addWidget(numMonths, 6, 1);
   grid->addWidget(monthOffsetLabel, 6, 2);
   grid->addWidget(monthOffset, 6, 3);
-  grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 7, 0);
+  rangeError = makeLabel("rangeError", "Choose at least one day, week or month.");
+  rangeError->setStyleSheet(QStringLiteral("color:#c00000;"));
+  rangeError->setWordWrap(true);
+  rangeError->hide();
+  grid->addWidget(rangeError, 7, 0, 1, 4);
+  grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 8, 0);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
 
@@ -160,7 +165,19 @@ RetentionRange RetentionRangeEditor::rangeFromControls() const {
   return r;
 }
 
+void RetentionRangeEditor::accept() {
+  // "All backups in the last" nothing would mark every backup but the newest for removal.
+  const RetentionRange r = rangeFromControls();
+  if (r.Type == 902 && r.Days <= 0 && r.Weeks <= 0 && r.Months <= 0) {
+    rangeError->show();
+    numDays->setFocus();
+    return;
+  }
+  QDialog::accept();
+}
+
 void RetentionRangeEditor::on_rangeType_currentIndexChanged(int) {
+  rangeError->hide();
   QWidget* fields[] = {numBackups, numDays, numWeeks, numMonths, weekOffset, monthOffset, pickDate};
   for (QWidget* f : fields) f->setEnabled(false);
   switch (rangeTypeTable[std::max(0, rangeType->currentIndex())]) {

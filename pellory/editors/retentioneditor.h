@@ -53,6 +53,10 @@ class RetentionRangeEditor : public QDialog {
   QSpinBox* numMonths;
   QLabel* monthOffsetLabel;
   QSpinBox* monthOffset;
+  // Says why OK did nothing: a range of no time keeps no backup.
+  QLabel* rangeError;
+
+  void accept() override;
 
  public slots:
   void on_rangeType_currentIndexChanged(int index);

@@ -166,6 +166,28 @@ TEST(RetentionPolicyEditor, AddEditDeleteThroughTheRangeEditor) {
   EXPECT_EQ(p.ranges[1].Type, 906);
   EXPECT_EQ(p.ranges[1].Weeks, 1);
 
+  // "All backups in the last" 0 days, weeks and months keeps nothing: OK stays in the
+  // dialog and says so; one day more is taken.
+  QTest::mouseClick(p.addRange, Qt::LeftButton);
+  e = openedDialog<RetentionRangeEditor>(&p);
+  ASSERT_NE(e, nullptr);
+  e->rangeType->setCurrentIndex(1);
+  ok(e);
+  EXPECT_TRUE(e->isVisible());
+  EXPECT_TRUE(e->rangeError->isVisible());
+  EXPECT_EQ(e->rangeError->text(), "Choose at least one day, week or month.");
+  EXPECT_EQ(p.ranges.size(), 2);
+  e->numMonths->setValue(1);
+  ok(e);
+  ASSERT_EQ(p.ranges.size(), 3);
+  EXPECT_EQ(p.ranges[2].Type, 902);
+  EXPECT_EQ(p.ranges[2].Months, 1);
+  EXPECT_EQ(p.treeWidget->topLevelItem(2)->text(0), "1 month(s)");
+  p.treeWidget->clearSelection();
+  p.treeWidget->topLevelItem(2)->setSelected(true);
+  QTest::mouseClick(p.delRange, Qt::LeftButton);
+  ASSERT_EQ(p.ranges.size(), 2);
+
   // A cancelled add changes nothing.
   QTest::mouseClick(p.addRange, Qt::LeftButton);
   openedDialog<RetentionRangeEditor>(&p)->reject();

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "pellory/format.h"
 #include "pellory/widgets.h"
@@ -264,9 +266,19 @@ ReportDataModel* installJobLog(QTreeView* view, const QByteArray& output) {
   // long log would be wrapped once for nothing before the first resize re-measures it.
   model->col0Width = std::max(view->columnWidth(0) - 3, 5);
   model->col1Width = std::max(view->columnWidth(1) - 3, 5);
-  QObject::connect(
-      view->header(), &QHeaderView::sectionResized, model,
-      [view, model] { model->emitReset(view->columnWidth(0), view->columnWidth(1)); }, Qt::QueuedConnection);
+  // A column drag resizes many times before the event loop turns: the rows are measured
+  // once, at the widths the drag has reached by then (each reset re-measures every row).
+  auto pending = std::make_shared<bool>(false);
+  QObject::connect(view->header(), &QHeaderView::sectionResized, model, [view, model, pending] {
+    if (std::exchange(*pending, true)) return;
+    QMetaObject::invokeMethod(
+        model,
+        [view, model, pending] {
+          *pending = false;
+          model->emitReset(view->columnWidth(0), view->columnWidth(1));
+        },
+        Qt::QueuedConnection);
+  });
   return model;
 }
 

@@ -107,6 +107,32 @@ TEST(JobLogModel, NarrowerColumnsMeasureTallerRowsAfterTheQueuedReset) {
   EXPECT_EQ(model->col1Width, 5);
 }
 
+// A column drag is many resizes before the event loop turns: the long log is measured
+// again once, at the last widths, not once per step (100,000 lines froze for seconds).
+TEST(JobLogModel, ResizesOfOneDragMeasureTheRowsOnce) {
+  QTreeView view;
+  QByteArray log;
+  for (int i = 0; i < 200; ++i) log += "1|I|" + QByteArray("word ").repeated(20) + "\n";
+  ReportDataModel* model = installJobLog(&view, log);
+  view.header()->setStretchLastSection(false);
+  view.resize(800, 400);
+  view.show();
+  QCoreApplication::processEvents();
+  int resets = 0;
+  QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  for (int w = 300; w <= 600; w += 10) view.setColumnWidth(1, w);
+  view.setColumnWidth(0, 90);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return resets > 0; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(model->col1Width, 597);
+  EXPECT_EQ(model->col0Width, 87);
+  // A later drag is measured again.
+  view.setColumnWidth(1, 200);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return resets == 2; }));
+  EXPECT_EQ(model->col1Width, 197);
+}
+
 TEST(JobLogCopy, SelectedRowsAsTabbedLinesInRowOrder) {
   QTreeViewWithRowCopy view;
   view.setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -14,6 +14,7 @@
 #include "pellory/dialogs.h"
 #include "pellory/format.h"
 #include "pellory/mainwindow/jobreport.h"
+#include "pellory/profilemanager.h"
 
 namespace pellory {
 
@@ -39,6 +40,25 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
   b->setObjectName(QLatin1String(name));
   return b;
 }
+
+// The job's Protected Item by the name the user gave it. The model's title is the
+// item's ID (the job rows are filed by it); a job of no item, or of one the profile no
+// longer holds, has no title.
+QString itemTitle(const ProgressBarModel& model) {
+  if (model.title.isEmpty()) return QString();
+  const auto& sources = ProfileManager::instance()->profile.Sources;
+  const auto it = sources.constFind(model.title);
+  return it == sources.cend() ? QString() : it->Description;
+}
+
+// A job that failed or was cancelled keeps its bar where it got to, in a colour that
+// does not read as done.
+const char* const kBarStyle =
+    "QProgressBar{border:1px solid #cccccc; background-color:#e6e6e6;}"
+    "QProgressBar::chunk{background-color:#06b025; width:20px;}";
+const char* const kStoppedBarStyle =
+    "QProgressBar{border:1px solid #cccccc; background-color:#e6e6e6;}"
+    "QProgressBar::chunk{background-color:#d13438; width:20px;}";
 
 }  // namespace
 
@@ -66,9 +86,7 @@ ProgressBarFrame::ProgressBarFrame(ProgressBarModelPtr m, QWidget* parent)
   progressBar->setTextVisible(false);
   progressBar->setAlignment(Qt::AlignCenter);
   progressBar->setInvertedAppearance(false);
-  progressBar->setStyleSheet(QStringLiteral(
-      "QProgressBar{border:1px solid #cccccc; background-color:#e6e6e6;}"
-      "QProgressBar::chunk{background-color:#06b025; width:20px;}"));
+  progressBar->setStyleSheet(QString::fromLatin1(kBarStyle));
   barRow->addWidget(progressBar);
   grid->addWidget(frame, 0, 0);
 
@@ -191,8 +209,9 @@ void ProgressBarFrame::textUpdated() {
   speedLabel->setText(model->speedText);
   itemsLabel->setText(model->itemsText);
   transferLabel->setText(model->transferText);
-  titleLabel->setText(model->title);
-  titleLabel->setVisible(!model->title.isEmpty());
+  const QString title = itemTitle(*model);
+  titleLabel->setText(title);
+  titleLabel->setVisible(!title.isEmpty());
   if (localLog) {
     const int rows = logArea->topLevelItemCount();
     if (!(rows > 0 && logArea->topLevelItem(rows - 1)->text(1) == status)) {
@@ -212,6 +231,7 @@ void ProgressBarFrame::onSecondElapsed() {
 }
 
 void ProgressBarFrame::didStart() {
+  progressBar->setStyleSheet(QString::fromLatin1(kBarStyle));
   secondTimer.start(1000);
   onSecondElapsed();
   if (!model->finished) cancelButton->show();
@@ -219,6 +239,7 @@ void ProgressBarFrame::didStart() {
 }
 
 void ProgressBarFrame::didFinish() {
+  if (model->failed) progressBar->setStyleSheet(QString::fromLatin1(kStoppedBarStyle));
   secondTimer.stop();
   onSecondElapsed();
   cancelButton->hide();

@@ -27,7 +27,7 @@ class ProgressBarFrame : public QDialog {
   ~ProgressBarFrame() override;
 
   ProgressBarModelPtr model;
-  QLabel* titleLabel;  // the job's title, shown when the model has one
+  QLabel* titleLabel;  // the name of the job's Protected Item, shown when it has one
   ElidedLabel* statusLabel;
   QLabel* itemsLabel;  // "Progress:"
   QLabel* etaLabel;

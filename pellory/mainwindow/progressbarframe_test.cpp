@@ -13,6 +13,7 @@
 
 #include "pellory/mainwindow/jobreport.h"
 #include "pellory/profilemanager.h"
+#include "pellory/progressbardialog.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/server_account.h"
 
@@ -97,6 +98,25 @@ TEST(ProgressWindow, TextsBarMovesAndTheLocalLog) {
   EXPECT_TRUE(plain.logArea->isHidden());
 }
 
+// The window is titled with the job's Protected Item by its name; the model carries the
+// item's ID, which means nothing to the user.
+TEST(ProgressWindow, TheTitleIsTheItemsDescription) {
+  UserProfileConfig& profile = ProfileManager::instance()->profile;
+  const UserProfileConfig before = profile;
+  profile.Sources["0f8fad5b-d9cb-469f-a165-70867728950e"].Description = "Documents";
+  auto m = std::make_shared<ProgressBarModel>(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"), QStringLiteral("V1"));
+  ProgressBarFrame w(m);
+  EXPECT_EQ(w.titleLabel->text(), "Documents");
+  EXPECT_FALSE(w.titleLabel->isHidden());
+  // A job of no item, or of one the profile no longer holds: no title, never the ID.
+  for (const char* title : {"", "7c9e6679-7425-40de-944b-e07fc1f90ae7"}) {
+    ProgressBarFrame other(std::make_shared<ProgressBarModel>(QString::fromLatin1(title)));
+    EXPECT_TRUE(other.titleLabel->isHidden()) << title;
+    EXPECT_EQ(other.titleLabel->text(), "") << title;
+  }
+  profile = before;
+}
+
 TEST(ProgressWindow, CancelWaitsForTheKeyOfADispatcherJob) {
   auto m = modelAt(true, false);
   ProgressBarFrame w(m);
@@ -170,6 +190,16 @@ TEST_F(ProgressOfARealBackup, TwoCancelClicksStopTheJobOnce) {
   ASSERT_TRUE(job.has_value());
   EXPECT_EQ(job->Detail.Status, libquarn::JobStatus::Cancelled);
   EXPECT_FALSE(w.dismissButton->isHidden());
+  // The job ended with 0 (its runtime completes a cancelled job), yet it shows as what
+  // the server recorded: cancelled, the bar where it stopped and not green.
+  EXPECT_EQ(m->exitCode, 0);
+  EXPECT_TRUE(m->cancelled);
+  EXPECT_TRUE(m->failed);
+  EXPECT_EQ(w.statusLabel->text(), "Cancelled");
+  EXPECT_LT(w.progressBar->value(), 10000);
+  EXPECT_TRUE(w.progressBar->styleSheet().contains("#d13438")) << w.progressBar->styleSheet().toStdString();
+  ProgressBarDialog row(m);
+  EXPECT_TRUE(row.bar()->styleSheet().contains("#d13438")) << row.bar()->styleSheet().toStdString();
 }
 
 }  // namespace

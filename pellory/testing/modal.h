@@ -81,4 +81,23 @@ T* shownWindow() {
   return shown ? found : nullptr;
 }
 
+// Closes every message box that comes up while it lives and keeps its text (trimmed)
+// and details as "text | details": for a check that a box came, or that none did.
+class BoxCloser {
+ public:
+  BoxCloser() {
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        boxes << box->text().trimmed() + QStringLiteral(" | ") + box->detailedText();
+        box->done(0);
+      }
+    });
+    timer.start(10);
+  }
+  QStringList boxes;
+
+ private:
+  QTimer timer;
+};
+
 }  // namespace pellory::testing

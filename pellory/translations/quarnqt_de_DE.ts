@@ -302,6 +302,98 @@
         <source>The password holds a line break and cannot be passed on.</source>
         <translation>Das Passwort enthält einen Zeilenumbruch und kann nicht weitergegeben werden.</translation>
     </message>
+    <message>
+        <source>%1 backup job(s)</source>
+        <translation>%1 Sicherung(en)</translation>
+    </message>
+    <message>
+        <source>Backup jobs since %1</source>
+        <translation>Sicherungen seit %1</translation>
+    </message>
+    <message>
+        <source>%1 day(s)</source>
+        <translation>%1 Tag(e)</translation>
+    </message>
+    <message>
+        <source>%1 week(s)</source>
+        <translation>%1 Woche(n)</translation>
+    </message>
+    <message>
+        <source>%1 month(s)</source>
+        <translation>%1 Monat(e)</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(keine)</translation>
+    </message>
+    <message>
+        <source>One backup daily, for the last %1 day(s)</source>
+        <translation>Eine Sicherung täglich, für die letzten %1 Tag(e)</translation>
+    </message>
+    <message>
+        <source>One backup monthly on the %2, for the last %1 month(s)</source>
+        <translation>Eine Sicherung monatlich am %2, für die letzten %1 Monat(e)</translation>
+    </message>
+    <message>
+        <source>One backup weekly every %2, for the last %1 week(s)</source>
+        <translation>Eine Sicherung wöchentlich jeden %2, für die letzten %1 Woche(n)</translation>
+    </message>
+    <message>
+        <source>Keep nothing (WARNING)</source>
+        <translation>Nichts behalten (WARNUNG)</translation>
+    </message>
+    <message>
+        <source>Keep %1</source>
+        <translation>Behalten: %1</translation>
+    </message>
+    <message>
+        <source>Keep (%1 rules)</source>
+        <translation>Behalten (%1 Regeln)</translation>
+    </message>
+    <message>
+        <source>Files and Folders</source>
+        <translation>Dateien und Ordner</translation>
+    </message>
+    <message>
+        <source>Microsoft Exchange Server</source>
+        <translation>Microsoft Exchange Server</translation>
+    </message>
+    <message>
+        <source>Microsoft SQL Server</source>
+        <translation>Microsoft SQL Server</translation>
+    </message>
+    <message>
+        <source>MySQL</source>
+        <translation>MySQL</translation>
+    </message>
+    <message>
+        <source>MongoDB</source>
+        <translation>MongoDB</translation>
+    </message>
+    <message>
+        <source>Program Output</source>
+        <translation>Programmausgabe</translation>
+    </message>
+    <message>
+        <source>Windows Server System State</source>
+        <translation>Windows Server-Systemstatus</translation>
+    </message>
+    <message>
+        <source>Windows System Backup</source>
+        <translation>Windows-Systemsicherung</translation>
+    </message>
+    <message>
+        <source>Application-Aware Writer</source>
+        <translation>Anwendungsbezogener Writer</translation>
+    </message>
+    <message>
+        <source>Microsoft Hyper-V</source>
+        <translation>Microsoft Hyper-V</translation>
+    </message>
+    <message>
+        <source>Disk Image</source>
+        <translation>Festplattenabbild</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -640,6 +732,10 @@
         <source>Saturday</source>
         <translation>Samstag</translation>
     </message>
+    <message>
+        <source>Choose at least one day, week or month.</source>
+        <translation>Wählen Sie mindestens einen Tag, eine Woche oder einen Monat.</translation>
+    </message>
 </context>
 <context>
     <name>RetentionPolicyEditor</name>
@@ -719,6 +815,10 @@
     <message>
         <source>Failed (exit code %1)</source>
         <translation>Fehlgeschlagen (Exitcode %1)</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
     </message>
 </context>
 <context>
@@ -1104,6 +1204,10 @@
     <message>
         <source>Regular expression</source>
         <translation>Regulärer Ausdruck</translation>
+    </message>
+    <message>
+        <source>Enter a path or a pattern to exclude.</source>
+        <translation>Geben Sie einen Pfad oder ein Muster zum Ausschließen ein.</translation>
     </message>
 </context>
 <context>
@@ -2569,6 +2673,10 @@ Deletion is irreversible.</source>
         <translation>Die %1 ausgewählten Elemente werden endgültig gelöscht, Ordner mit ihrem gesamten Inhalt. Möchten Sie fortfahren?
 Das Löschen kann nicht rückgängig gemacht werden.</translation>
     </message>
+    <message>
+        <source>The output folder must be a full path.</source>
+        <translation>Der Ausgabeordner muss ein vollständiger Pfad sein.</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>
@@ -2682,6 +2790,10 @@ Das Löschen kann nicht rückgängig gemacht werden.</translation>
     <message>
         <source>Some folders could not be searched.</source>
         <translation>Einige Ordner konnten nicht durchsucht werden.</translation>
+    </message>
+    <message>
+        <source>The selected files are from different backups. Select files of one backup to restore.</source>
+        <translation>Die ausgewählten Dateien stammen aus verschiedenen Sicherungen. Wählen Sie Dateien einer Sicherung zum Wiederherstellen.</translation>
     </message>
 </context>
 <context>

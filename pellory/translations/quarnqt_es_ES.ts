@@ -302,6 +302,98 @@
         <source>The password holds a line break and cannot be passed on.</source>
         <translation>La contraseña contiene un salto de línea y no se puede transmitir.</translation>
     </message>
+    <message>
+        <source>%1 backup job(s)</source>
+        <translation>%1 copia(s) de seguridad</translation>
+    </message>
+    <message>
+        <source>Backup jobs since %1</source>
+        <translation>Copias de seguridad desde %1</translation>
+    </message>
+    <message>
+        <source>%1 day(s)</source>
+        <translation>%1 día(s)</translation>
+    </message>
+    <message>
+        <source>%1 week(s)</source>
+        <translation>%1 semana(s)</translation>
+    </message>
+    <message>
+        <source>%1 month(s)</source>
+        <translation>%1 mes(es)</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(ninguno)</translation>
+    </message>
+    <message>
+        <source>One backup daily, for the last %1 day(s)</source>
+        <translation>Una copia diaria, durante los últimos %1 día(s)</translation>
+    </message>
+    <message>
+        <source>One backup monthly on the %2, for the last %1 month(s)</source>
+        <translation>Una copia mensual el día %2, durante los últimos %1 mes(es)</translation>
+    </message>
+    <message>
+        <source>One backup weekly every %2, for the last %1 week(s)</source>
+        <translation>Una copia semanal cada %2, durante las últimas %1 semana(s)</translation>
+    </message>
+    <message>
+        <source>Keep nothing (WARNING)</source>
+        <translation>No conservar nada (ADVERTENCIA)</translation>
+    </message>
+    <message>
+        <source>Keep %1</source>
+        <translation>Conservar: %1</translation>
+    </message>
+    <message>
+        <source>Keep (%1 rules)</source>
+        <translation>Conservar (%1 reglas)</translation>
+    </message>
+    <message>
+        <source>Files and Folders</source>
+        <translation>Archivos y carpetas</translation>
+    </message>
+    <message>
+        <source>Microsoft Exchange Server</source>
+        <translation>Microsoft Exchange Server</translation>
+    </message>
+    <message>
+        <source>Microsoft SQL Server</source>
+        <translation>Microsoft SQL Server</translation>
+    </message>
+    <message>
+        <source>MySQL</source>
+        <translation>MySQL</translation>
+    </message>
+    <message>
+        <source>MongoDB</source>
+        <translation>MongoDB</translation>
+    </message>
+    <message>
+        <source>Program Output</source>
+        <translation>Salida de programa</translation>
+    </message>
+    <message>
+        <source>Windows Server System State</source>
+        <translation>Estado del sistema de Windows Server</translation>
+    </message>
+    <message>
+        <source>Windows System Backup</source>
+        <translation>Copia de seguridad del sistema Windows</translation>
+    </message>
+    <message>
+        <source>Application-Aware Writer</source>
+        <translation>Escritor con reconocimiento de aplicaciones</translation>
+    </message>
+    <message>
+        <source>Microsoft Hyper-V</source>
+        <translation>Microsoft Hyper-V</translation>
+    </message>
+    <message>
+        <source>Disk Image</source>
+        <translation>Imagen de disco</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -640,6 +732,10 @@
         <source>Saturday</source>
         <translation>sábado</translation>
     </message>
+    <message>
+        <source>Choose at least one day, week or month.</source>
+        <translation>Elija al menos un día, una semana o un mes.</translation>
+    </message>
 </context>
 <context>
     <name>RetentionPolicyEditor</name>
@@ -719,6 +815,10 @@
     <message>
         <source>Failed (exit code %1)</source>
         <translation>Error (código de salida %1)</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Cancelado</translation>
     </message>
 </context>
 <context>
@@ -942,6 +1042,10 @@
     <message>
         <source>Regular expression</source>
         <translation>Expresión regular</translation>
+    </message>
+    <message>
+        <source>Enter a path or a pattern to exclude.</source>
+        <translation>Introduzca una ruta o un patrón para excluir.</translation>
     </message>
 </context>
 <context>
@@ -2490,6 +2594,10 @@ Deletion is irreversible.</source>
         <translation>Los %1 elementos seleccionados se eliminarán definitivamente, las carpetas con todo su contenido. ¿Desea continuar?
 La eliminación es irreversible.</translation>
     </message>
+    <message>
+        <source>The output folder must be a full path.</source>
+        <translation>La carpeta de salida debe ser una ruta completa.</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>
@@ -2603,6 +2711,10 @@ La eliminación es irreversible.</translation>
     <message>
         <source>Some folders could not be searched.</source>
         <translation>No se pudieron buscar algunas carpetas.</translation>
+    </message>
+    <message>
+        <source>The selected files are from different backups. Select files of one backup to restore.</source>
+        <translation>Los archivos seleccionados son de copias distintas. Seleccione archivos de una sola copia para restaurar.</translation>
     </message>
 </context>
 <context>

@@ -302,6 +302,98 @@
         <source>The password holds a line break and cannot be passed on.</source>
         <translation>Le mot de passe contient un saut de ligne et ne peut pas être transmis.</translation>
     </message>
+    <message>
+        <source>%1 backup job(s)</source>
+        <translation>%1 sauvegarde(s)</translation>
+    </message>
+    <message>
+        <source>Backup jobs since %1</source>
+        <translation>Sauvegardes depuis le %1</translation>
+    </message>
+    <message>
+        <source>%1 day(s)</source>
+        <translation>%1 jour(s)</translation>
+    </message>
+    <message>
+        <source>%1 week(s)</source>
+        <translation>%1 semaine(s)</translation>
+    </message>
+    <message>
+        <source>%1 month(s)</source>
+        <translation>%1 mois</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(aucune)</translation>
+    </message>
+    <message>
+        <source>One backup daily, for the last %1 day(s)</source>
+        <translation>Une sauvegarde par jour, pour les %1 dernier(s) jour(s)</translation>
+    </message>
+    <message>
+        <source>One backup monthly on the %2, for the last %1 month(s)</source>
+        <translation>Une sauvegarde par mois le %2, pour les %1 dernier(s) mois</translation>
+    </message>
+    <message>
+        <source>One backup weekly every %2, for the last %1 week(s)</source>
+        <translation>Une sauvegarde par semaine chaque %2, pour les %1 dernière(s) semaine(s)</translation>
+    </message>
+    <message>
+        <source>Keep nothing (WARNING)</source>
+        <translation>Ne rien conserver (AVERTISSEMENT)</translation>
+    </message>
+    <message>
+        <source>Keep %1</source>
+        <translation>Conserver : %1</translation>
+    </message>
+    <message>
+        <source>Keep (%1 rules)</source>
+        <translation>Conserver (%1 règles)</translation>
+    </message>
+    <message>
+        <source>Files and Folders</source>
+        <translation>Fichiers et dossiers</translation>
+    </message>
+    <message>
+        <source>Microsoft Exchange Server</source>
+        <translation>Microsoft Exchange Server</translation>
+    </message>
+    <message>
+        <source>Microsoft SQL Server</source>
+        <translation>Microsoft SQL Server</translation>
+    </message>
+    <message>
+        <source>MySQL</source>
+        <translation>MySQL</translation>
+    </message>
+    <message>
+        <source>MongoDB</source>
+        <translation>MongoDB</translation>
+    </message>
+    <message>
+        <source>Program Output</source>
+        <translation>Sortie de programme</translation>
+    </message>
+    <message>
+        <source>Windows Server System State</source>
+        <translation>État du système Windows Server</translation>
+    </message>
+    <message>
+        <source>Windows System Backup</source>
+        <translation>Sauvegarde du système Windows</translation>
+    </message>
+    <message>
+        <source>Application-Aware Writer</source>
+        <translation>Writer compatible avec les applications</translation>
+    </message>
+    <message>
+        <source>Microsoft Hyper-V</source>
+        <translation>Microsoft Hyper-V</translation>
+    </message>
+    <message>
+        <source>Disk Image</source>
+        <translation>Image disque</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -640,6 +732,10 @@
         <source>Saturday</source>
         <translation>samedi</translation>
     </message>
+    <message>
+        <source>Choose at least one day, week or month.</source>
+        <translation>Choisissez au moins un jour, une semaine ou un mois.</translation>
+    </message>
 </context>
 <context>
     <name>RetentionPolicyEditor</name>
@@ -719,6 +815,10 @@
     <message>
         <source>Failed (exit code %1)</source>
         <translation>Échec (code de sortie %1)</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Annulé</translation>
     </message>
 </context>
 <context>
@@ -942,6 +1042,10 @@
     <message>
         <source>Regular expression</source>
         <translation>Expression régulière</translation>
+    </message>
+    <message>
+        <source>Enter a path or a pattern to exclude.</source>
+        <translation>Saisissez un chemin ou un motif à exclure.</translation>
     </message>
 </context>
 <context>
@@ -2490,6 +2594,10 @@ Deletion is irreversible.</source>
         <translation>Les %1 éléments sélectionnés seront supprimés définitivement, les dossiers avec tout leur contenu. Voulez-vous continuer ?
 La suppression est irréversible.</translation>
     </message>
+    <message>
+        <source>The output folder must be a full path.</source>
+        <translation>Le dossier de sortie doit être un chemin complet.</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>
@@ -2603,6 +2711,10 @@ La suppression est irréversible.</translation>
     <message>
         <source>Some folders could not be searched.</source>
         <translation>Certains dossiers n'ont pas pu être parcourus.</translation>
+    </message>
+    <message>
+        <source>The selected files are from different backups. Select files of one backup to restore.</source>
+        <translation>Les fichiers sélectionnés proviennent de sauvegardes différentes. Sélectionnez les fichiers d’une seule sauvegarde à restaurer.</translation>
     </message>
 </context>
 <context>

@@ -302,6 +302,98 @@
         <source>The password holds a line break and cannot be passed on.</source>
         <translation>הסיסמה מכילה מעבר שורה ולא ניתן להעביר אותה.</translation>
     </message>
+    <message>
+        <source>%1 backup job(s)</source>
+        <translation>%1 גיבויים</translation>
+    </message>
+    <message>
+        <source>Backup jobs since %1</source>
+        <translation>גיבויים מאז %1</translation>
+    </message>
+    <message>
+        <source>%1 day(s)</source>
+        <translation>%1 ימים</translation>
+    </message>
+    <message>
+        <source>%1 week(s)</source>
+        <translation>%1 שבועות</translation>
+    </message>
+    <message>
+        <source>%1 month(s)</source>
+        <translation>%1 חודשים</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(אין)</translation>
+    </message>
+    <message>
+        <source>One backup daily, for the last %1 day(s)</source>
+        <translation>גיבוי אחד ביום, עבור %1 הימים האחרונים</translation>
+    </message>
+    <message>
+        <source>One backup monthly on the %2, for the last %1 month(s)</source>
+        <translation>גיבוי אחד בחודש ב-%2, עבור %1 החודשים האחרונים</translation>
+    </message>
+    <message>
+        <source>One backup weekly every %2, for the last %1 week(s)</source>
+        <translation>גיבוי אחד בשבוע בכל %2, עבור %1 השבועות האחרונים</translation>
+    </message>
+    <message>
+        <source>Keep nothing (WARNING)</source>
+        <translation>לא לשמור דבר (אזהרה)</translation>
+    </message>
+    <message>
+        <source>Keep %1</source>
+        <translation>לשמור: %1</translation>
+    </message>
+    <message>
+        <source>Keep (%1 rules)</source>
+        <translation>לשמור (%1 כללים)</translation>
+    </message>
+    <message>
+        <source>Files and Folders</source>
+        <translation>קבצים ותיקיות</translation>
+    </message>
+    <message>
+        <source>Microsoft Exchange Server</source>
+        <translation>Microsoft Exchange Server</translation>
+    </message>
+    <message>
+        <source>Microsoft SQL Server</source>
+        <translation>Microsoft SQL Server</translation>
+    </message>
+    <message>
+        <source>MySQL</source>
+        <translation>MySQL</translation>
+    </message>
+    <message>
+        <source>MongoDB</source>
+        <translation>MongoDB</translation>
+    </message>
+    <message>
+        <source>Program Output</source>
+        <translation>פלט תוכנית</translation>
+    </message>
+    <message>
+        <source>Windows Server System State</source>
+        <translation>מצב מערכת של Windows Server</translation>
+    </message>
+    <message>
+        <source>Windows System Backup</source>
+        <translation>גיבוי מערכת Windows</translation>
+    </message>
+    <message>
+        <source>Application-Aware Writer</source>
+        <translation>כותב מודע-יישומים</translation>
+    </message>
+    <message>
+        <source>Microsoft Hyper-V</source>
+        <translation>Microsoft Hyper-V</translation>
+    </message>
+    <message>
+        <source>Disk Image</source>
+        <translation>תמונת דיסק</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -640,6 +732,10 @@
         <source>Saturday</source>
         <translation>שבת</translation>
     </message>
+    <message>
+        <source>Choose at least one day, week or month.</source>
+        <translation>בחר לפחות יום, שבוע או חודש אחד.</translation>
+    </message>
 </context>
 <context>
     <name>RetentionPolicyEditor</name>
@@ -719,6 +815,10 @@
     <message>
         <source>Failed (exit code %1)</source>
         <translation>נכשל (קוד יציאה %1)</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>בוטל</translation>
     </message>
 </context>
 <context>
@@ -942,6 +1042,10 @@
     <message>
         <source>Regular expression</source>
         <translation>ביטוי רגולרי</translation>
+    </message>
+    <message>
+        <source>Enter a path or a pattern to exclude.</source>
+        <translation>הזן נתיב או תבנית להחרגה.</translation>
     </message>
 </context>
 <context>
@@ -2490,6 +2594,10 @@ Deletion is irreversible.</source>
         <translation>%1 הפריטים שנבחרו יימחקו לצמיתות, תיקיות יחד עם כל תוכנן. להמשיך?
 לא ניתן לבטל את המחיקה.</translation>
     </message>
+    <message>
+        <source>The output folder must be a full path.</source>
+        <translation>תיקיית הפלט חייבת להיות נתיב מלא.</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>
@@ -2603,6 +2711,10 @@ Deletion is irreversible.</source>
     <message>
         <source>Some folders could not be searched.</source>
         <translation>לא ניתן היה לחפש בחלק מהתיקיות.</translation>
+    </message>
+    <message>
+        <source>The selected files are from different backups. Select files of one backup to restore.</source>
+        <translation>הקבצים שנבחרו שייכים לגיבויים שונים. בחר קבצים מגיבוי אחד לשחזור.</translation>
     </message>
 </context>
 <context>

@@ -302,6 +302,98 @@
         <source>The password holds a line break and cannot be passed on.</source>
         <translation>Lozinka sadrži prijelom retka i ne može se proslijediti.</translation>
     </message>
+    <message>
+        <source>%1 backup job(s)</source>
+        <translation>%1 sigurnosnih kopija</translation>
+    </message>
+    <message>
+        <source>Backup jobs since %1</source>
+        <translation>Sigurnosne kopije od %1</translation>
+    </message>
+    <message>
+        <source>%1 day(s)</source>
+        <translation>%1 dan(a)</translation>
+    </message>
+    <message>
+        <source>%1 week(s)</source>
+        <translation>%1 tjedan(a)</translation>
+    </message>
+    <message>
+        <source>%1 month(s)</source>
+        <translation>%1 mjesec(i)</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(nema)</translation>
+    </message>
+    <message>
+        <source>One backup daily, for the last %1 day(s)</source>
+        <translation>Jedna kopija dnevno, za posljednjih %1 dan(a)</translation>
+    </message>
+    <message>
+        <source>One backup monthly on the %2, for the last %1 month(s)</source>
+        <translation>Jedna kopija mjesečno %2. dana, za posljednjih %1 mjesec(i)</translation>
+    </message>
+    <message>
+        <source>One backup weekly every %2, for the last %1 week(s)</source>
+        <translation>Jedna kopija tjedno svaki %2, za posljednjih %1 tjedan(a)</translation>
+    </message>
+    <message>
+        <source>Keep nothing (WARNING)</source>
+        <translation>Ne zadrži ništa (UPOZORENJE)</translation>
+    </message>
+    <message>
+        <source>Keep %1</source>
+        <translation>Zadrži: %1</translation>
+    </message>
+    <message>
+        <source>Keep (%1 rules)</source>
+        <translation>Zadrži (%1 pravila)</translation>
+    </message>
+    <message>
+        <source>Files and Folders</source>
+        <translation>Datoteke i mape</translation>
+    </message>
+    <message>
+        <source>Microsoft Exchange Server</source>
+        <translation>Microsoft Exchange Server</translation>
+    </message>
+    <message>
+        <source>Microsoft SQL Server</source>
+        <translation>Microsoft SQL Server</translation>
+    </message>
+    <message>
+        <source>MySQL</source>
+        <translation>MySQL</translation>
+    </message>
+    <message>
+        <source>MongoDB</source>
+        <translation>MongoDB</translation>
+    </message>
+    <message>
+        <source>Program Output</source>
+        <translation>Izlaz programa</translation>
+    </message>
+    <message>
+        <source>Windows Server System State</source>
+        <translation>Stanje sustava Windows Servera</translation>
+    </message>
+    <message>
+        <source>Windows System Backup</source>
+        <translation>Sigurnosna kopija sustava Windows</translation>
+    </message>
+    <message>
+        <source>Application-Aware Writer</source>
+        <translation>Pisač svjestan aplikacija</translation>
+    </message>
+    <message>
+        <source>Microsoft Hyper-V</source>
+        <translation>Microsoft Hyper-V</translation>
+    </message>
+    <message>
+        <source>Disk Image</source>
+        <translation>Slika diska</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -640,6 +732,10 @@
         <source>Saturday</source>
         <translation>subota</translation>
     </message>
+    <message>
+        <source>Choose at least one day, week or month.</source>
+        <translation>Odaberite barem jedan dan, tjedan ili mjesec.</translation>
+    </message>
 </context>
 <context>
     <name>RetentionPolicyEditor</name>
@@ -719,6 +815,10 @@
     <message>
         <source>Failed (exit code %1)</source>
         <translation>Nije uspjelo (izlazni kod %1)</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Otkazano</translation>
     </message>
 </context>
 <context>
@@ -942,6 +1042,10 @@
     <message>
         <source>Regular expression</source>
         <translation>Regularni izraz</translation>
+    </message>
+    <message>
+        <source>Enter a path or a pattern to exclude.</source>
+        <translation>Unesite putanju ili uzorak za izuzimanje.</translation>
     </message>
 </context>
 <context>
@@ -2490,6 +2594,10 @@ Deletion is irreversible.</source>
         <translation>Odabrane stavke (%1) bit će trajno izbrisane, mape sa svim sadržajem. Želite li nastaviti?
 Brisanje je nepovratno.</translation>
     </message>
+    <message>
+        <source>The output folder must be a full path.</source>
+        <translation>Izlazna mapa mora biti puna putanja.</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>
@@ -2603,6 +2711,10 @@ Brisanje je nepovratno.</translation>
     <message>
         <source>Some folders could not be searched.</source>
         <translation>Neke mape nije bilo moguće pretražiti.</translation>
+    </message>
+    <message>
+        <source>The selected files are from different backups. Select files of one backup to restore.</source>
+        <translation>Odabrane datoteke potječu iz različitih sigurnosnih kopija. Odaberite datoteke jedne kopije za vraćanje.</translation>
     </message>
 </context>
 <context>

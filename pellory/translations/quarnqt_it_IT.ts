@@ -302,6 +302,98 @@
         <source>The password holds a line break and cannot be passed on.</source>
         <translation>La password contiene un a capo e non può essere trasmessa.</translation>
     </message>
+    <message>
+        <source>%1 backup job(s)</source>
+        <translation>%1 backup</translation>
+    </message>
+    <message>
+        <source>Backup jobs since %1</source>
+        <translation>Backup dal %1</translation>
+    </message>
+    <message>
+        <source>%1 day(s)</source>
+        <translation>%1 giorno/i</translation>
+    </message>
+    <message>
+        <source>%1 week(s)</source>
+        <translation>%1 settimana/e</translation>
+    </message>
+    <message>
+        <source>%1 month(s)</source>
+        <translation>%1 mese/i</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(nessuno)</translation>
+    </message>
+    <message>
+        <source>One backup daily, for the last %1 day(s)</source>
+        <translation>Un backup al giorno, per gli ultimi %1 giorni</translation>
+    </message>
+    <message>
+        <source>One backup monthly on the %2, for the last %1 month(s)</source>
+        <translation>Un backup al mese il %2, per gli ultimi %1 mesi</translation>
+    </message>
+    <message>
+        <source>One backup weekly every %2, for the last %1 week(s)</source>
+        <translation>Un backup alla settimana ogni %2, per le ultime %1 settimane</translation>
+    </message>
+    <message>
+        <source>Keep nothing (WARNING)</source>
+        <translation>Non conservare nulla (ATTENZIONE)</translation>
+    </message>
+    <message>
+        <source>Keep %1</source>
+        <translation>Conserva: %1</translation>
+    </message>
+    <message>
+        <source>Keep (%1 rules)</source>
+        <translation>Conserva (%1 regole)</translation>
+    </message>
+    <message>
+        <source>Files and Folders</source>
+        <translation>File e cartelle</translation>
+    </message>
+    <message>
+        <source>Microsoft Exchange Server</source>
+        <translation>Microsoft Exchange Server</translation>
+    </message>
+    <message>
+        <source>Microsoft SQL Server</source>
+        <translation>Microsoft SQL Server</translation>
+    </message>
+    <message>
+        <source>MySQL</source>
+        <translation>MySQL</translation>
+    </message>
+    <message>
+        <source>MongoDB</source>
+        <translation>MongoDB</translation>
+    </message>
+    <message>
+        <source>Program Output</source>
+        <translation>Output del programma</translation>
+    </message>
+    <message>
+        <source>Windows Server System State</source>
+        <translation>Stato del sistema di Windows Server</translation>
+    </message>
+    <message>
+        <source>Windows System Backup</source>
+        <translation>Backup di sistema Windows</translation>
+    </message>
+    <message>
+        <source>Application-Aware Writer</source>
+        <translation>Writer compatibile con le applicazioni</translation>
+    </message>
+    <message>
+        <source>Microsoft Hyper-V</source>
+        <translation>Microsoft Hyper-V</translation>
+    </message>
+    <message>
+        <source>Disk Image</source>
+        <translation>Immagine disco</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -640,6 +732,10 @@
         <source>Saturday</source>
         <translation>sabato</translation>
     </message>
+    <message>
+        <source>Choose at least one day, week or month.</source>
+        <translation>Scegli almeno un giorno, una settimana o un mese.</translation>
+    </message>
 </context>
 <context>
     <name>RetentionPolicyEditor</name>
@@ -719,6 +815,10 @@
     <message>
         <source>Failed (exit code %1)</source>
         <translation>Non riuscito (codice di uscita %1)</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Annullato</translation>
     </message>
 </context>
 <context>
@@ -942,6 +1042,10 @@
     <message>
         <source>Regular expression</source>
         <translation>Espressione regolare</translation>
+    </message>
+    <message>
+        <source>Enter a path or a pattern to exclude.</source>
+        <translation>Inserisci un percorso o un modello da escludere.</translation>
     </message>
 </context>
 <context>
@@ -2490,6 +2594,10 @@ Deletion is irreversible.</source>
         <translation>I %1 elementi selezionati verranno eliminati definitivamente, le cartelle con tutto il loro contenuto. Vuoi continuare?
 L'eliminazione è irreversibile.</translation>
     </message>
+    <message>
+        <source>The output folder must be a full path.</source>
+        <translation>La cartella di destinazione deve essere un percorso completo.</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>
@@ -2603,6 +2711,10 @@ L'eliminazione è irreversibile.</translation>
     <message>
         <source>Some folders could not be searched.</source>
         <translation>Non è stato possibile cercare in alcune cartelle.</translation>
+    </message>
+    <message>
+        <source>The selected files are from different backups. Select files of one backup to restore.</source>
+        <translation>I file selezionati provengono da backup diversi. Seleziona i file di un solo backup da ripristinare.</translation>
     </message>
 </context>
 <context>

@@ -302,6 +302,98 @@
         <source>The password holds a line break and cannot be passed on.</source>
         <translation>Het wachtwoord bevat een regeleinde en kan niet worden doorgegeven.</translation>
     </message>
+    <message>
+        <source>%1 backup job(s)</source>
+        <translation>%1 back-up(s)</translation>
+    </message>
+    <message>
+        <source>Backup jobs since %1</source>
+        <translation>Back-ups sinds %1</translation>
+    </message>
+    <message>
+        <source>%1 day(s)</source>
+        <translation>%1 dag(en)</translation>
+    </message>
+    <message>
+        <source>%1 week(s)</source>
+        <translation>%1 we(e)k(en)</translation>
+    </message>
+    <message>
+        <source>%1 month(s)</source>
+        <translation>%1 maand(en)</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(geen)</translation>
+    </message>
+    <message>
+        <source>One backup daily, for the last %1 day(s)</source>
+        <translation>Eén back-up per dag, voor de laatste %1 dag(en)</translation>
+    </message>
+    <message>
+        <source>One backup monthly on the %2, for the last %1 month(s)</source>
+        <translation>Eén back-up per maand op de %2, voor de laatste %1 maand(en)</translation>
+    </message>
+    <message>
+        <source>One backup weekly every %2, for the last %1 week(s)</source>
+        <translation>Eén back-up per week elke %2, voor de laatste %1 we(e)k(en)</translation>
+    </message>
+    <message>
+        <source>Keep nothing (WARNING)</source>
+        <translation>Niets bewaren (WAARSCHUWING)</translation>
+    </message>
+    <message>
+        <source>Keep %1</source>
+        <translation>Bewaren: %1</translation>
+    </message>
+    <message>
+        <source>Keep (%1 rules)</source>
+        <translation>Bewaren (%1 regels)</translation>
+    </message>
+    <message>
+        <source>Files and Folders</source>
+        <translation>Bestanden en mappen</translation>
+    </message>
+    <message>
+        <source>Microsoft Exchange Server</source>
+        <translation>Microsoft Exchange Server</translation>
+    </message>
+    <message>
+        <source>Microsoft SQL Server</source>
+        <translation>Microsoft SQL Server</translation>
+    </message>
+    <message>
+        <source>MySQL</source>
+        <translation>MySQL</translation>
+    </message>
+    <message>
+        <source>MongoDB</source>
+        <translation>MongoDB</translation>
+    </message>
+    <message>
+        <source>Program Output</source>
+        <translation>Programma-uitvoer</translation>
+    </message>
+    <message>
+        <source>Windows Server System State</source>
+        <translation>Systeemstatus van Windows Server</translation>
+    </message>
+    <message>
+        <source>Windows System Backup</source>
+        <translation>Windows-systeemback-up</translation>
+    </message>
+    <message>
+        <source>Application-Aware Writer</source>
+        <translation>Toepassingsbewuste writer</translation>
+    </message>
+    <message>
+        <source>Microsoft Hyper-V</source>
+        <translation>Microsoft Hyper-V</translation>
+    </message>
+    <message>
+        <source>Disk Image</source>
+        <translation>Schijfkopie</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -640,6 +732,10 @@
         <source>Saturday</source>
         <translation>zaterdag</translation>
     </message>
+    <message>
+        <source>Choose at least one day, week or month.</source>
+        <translation>Kies minstens één dag, week of maand.</translation>
+    </message>
 </context>
 <context>
     <name>RetentionPolicyEditor</name>
@@ -719,6 +815,10 @@
     <message>
         <source>Failed (exit code %1)</source>
         <translation>Mislukt (afsluitcode %1)</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Geannuleerd</translation>
     </message>
 </context>
 <context>
@@ -942,6 +1042,10 @@
     <message>
         <source>Regular expression</source>
         <translation>Reguliere expressie</translation>
+    </message>
+    <message>
+        <source>Enter a path or a pattern to exclude.</source>
+        <translation>Voer een pad of patroon in om uit te sluiten.</translation>
     </message>
 </context>
 <context>
@@ -2490,6 +2594,10 @@ Deletion is irreversible.</source>
         <translation>De %1 geselecteerde items worden definitief verwijderd, mappen met hun volledige inhoud. Wilt u doorgaan?
 Verwijderen kan niet ongedaan worden gemaakt.</translation>
     </message>
+    <message>
+        <source>The output folder must be a full path.</source>
+        <translation>De uitvoermap moet een volledig pad zijn.</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>
@@ -2603,6 +2711,10 @@ Verwijderen kan niet ongedaan worden gemaakt.</translation>
     <message>
         <source>Some folders could not be searched.</source>
         <translation>Sommige mappen konden niet worden doorzocht.</translation>
+    </message>
+    <message>
+        <source>The selected files are from different backups. Select files of one backup to restore.</source>
+        <translation>De geselecteerde bestanden komen uit verschillende back-ups. Selecteer bestanden van één back-up om te herstellen.</translation>
     </message>
 </context>
 <context>

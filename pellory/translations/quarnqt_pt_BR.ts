@@ -302,6 +302,98 @@
         <source>The password holds a line break and cannot be passed on.</source>
         <translation>A senha contém uma quebra de linha e não pode ser repassada.</translation>
     </message>
+    <message>
+        <source>%1 backup job(s)</source>
+        <translation>%1 backup(s)</translation>
+    </message>
+    <message>
+        <source>Backup jobs since %1</source>
+        <translation>Backups desde %1</translation>
+    </message>
+    <message>
+        <source>%1 day(s)</source>
+        <translation>%1 dia(s)</translation>
+    </message>
+    <message>
+        <source>%1 week(s)</source>
+        <translation>%1 semana(s)</translation>
+    </message>
+    <message>
+        <source>%1 month(s)</source>
+        <translation>%1 mês(es)</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(nenhum)</translation>
+    </message>
+    <message>
+        <source>One backup daily, for the last %1 day(s)</source>
+        <translation>Um backup por dia, nos últimos %1 dia(s)</translation>
+    </message>
+    <message>
+        <source>One backup monthly on the %2, for the last %1 month(s)</source>
+        <translation>Um backup por mês no dia %2, nos últimos %1 mês(es)</translation>
+    </message>
+    <message>
+        <source>One backup weekly every %2, for the last %1 week(s)</source>
+        <translation>Um backup por semana a cada %2, nas últimas %1 semana(s)</translation>
+    </message>
+    <message>
+        <source>Keep nothing (WARNING)</source>
+        <translation>Não manter nada (AVISO)</translation>
+    </message>
+    <message>
+        <source>Keep %1</source>
+        <translation>Manter: %1</translation>
+    </message>
+    <message>
+        <source>Keep (%1 rules)</source>
+        <translation>Manter (%1 regras)</translation>
+    </message>
+    <message>
+        <source>Files and Folders</source>
+        <translation>Arquivos e pastas</translation>
+    </message>
+    <message>
+        <source>Microsoft Exchange Server</source>
+        <translation>Microsoft Exchange Server</translation>
+    </message>
+    <message>
+        <source>Microsoft SQL Server</source>
+        <translation>Microsoft SQL Server</translation>
+    </message>
+    <message>
+        <source>MySQL</source>
+        <translation>MySQL</translation>
+    </message>
+    <message>
+        <source>MongoDB</source>
+        <translation>MongoDB</translation>
+    </message>
+    <message>
+        <source>Program Output</source>
+        <translation>Saída de programa</translation>
+    </message>
+    <message>
+        <source>Windows Server System State</source>
+        <translation>Estado do sistema do Windows Server</translation>
+    </message>
+    <message>
+        <source>Windows System Backup</source>
+        <translation>Backup do sistema Windows</translation>
+    </message>
+    <message>
+        <source>Application-Aware Writer</source>
+        <translation>Gravador com reconhecimento de aplicativo</translation>
+    </message>
+    <message>
+        <source>Microsoft Hyper-V</source>
+        <translation>Microsoft Hyper-V</translation>
+    </message>
+    <message>
+        <source>Disk Image</source>
+        <translation>Imagem de disco</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -640,6 +732,10 @@
         <source>Saturday</source>
         <translation>sábado</translation>
     </message>
+    <message>
+        <source>Choose at least one day, week or month.</source>
+        <translation>Escolha pelo menos um dia, uma semana ou um mês.</translation>
+    </message>
 </context>
 <context>
     <name>RetentionPolicyEditor</name>
@@ -719,6 +815,10 @@
     <message>
         <source>Failed (exit code %1)</source>
         <translation>Falhou (código de saída %1)</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Cancelado</translation>
     </message>
 </context>
 <context>
@@ -942,6 +1042,10 @@
     <message>
         <source>Regular expression</source>
         <translation>Expressão regular</translation>
+    </message>
+    <message>
+        <source>Enter a path or a pattern to exclude.</source>
+        <translation>Digite um caminho ou um padrão para excluir.</translation>
     </message>
 </context>
 <context>
@@ -2490,6 +2594,10 @@ Deletion is irreversible.</source>
         <translation>Os %1 itens selecionados serão excluídos permanentemente, as pastas com todo o seu conteúdo. Deseja continuar?
 A exclusão é irreversível.</translation>
     </message>
+    <message>
+        <source>The output folder must be a full path.</source>
+        <translation>A pasta de saída deve ser um caminho completo.</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>
@@ -2603,6 +2711,10 @@ A exclusão é irreversível.</translation>
     <message>
         <source>Some folders could not be searched.</source>
         <translation>Não foi possível pesquisar algumas pastas.</translation>
+    </message>
+    <message>
+        <source>The selected files are from different backups. Select files of one backup to restore.</source>
+        <translation>Os arquivos selecionados são de backups diferentes. Selecione arquivos de um só backup para restaurar.</translation>
     </message>
 </context>
 <context>

@@ -302,6 +302,98 @@
         <source>The password holds a line break and cannot be passed on.</source>
         <translation>Пароль содержит перевод строки и не может быть передан.</translation>
     </message>
+    <message>
+        <source>%1 backup job(s)</source>
+        <translation>Резервных копий: %1</translation>
+    </message>
+    <message>
+        <source>Backup jobs since %1</source>
+        <translation>Резервные копии с %1</translation>
+    </message>
+    <message>
+        <source>%1 day(s)</source>
+        <translation>Дней: %1</translation>
+    </message>
+    <message>
+        <source>%1 week(s)</source>
+        <translation>Недель: %1</translation>
+    </message>
+    <message>
+        <source>%1 month(s)</source>
+        <translation>Месяцев: %1</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(нет)</translation>
+    </message>
+    <message>
+        <source>One backup daily, for the last %1 day(s)</source>
+        <translation>Одна копия в день за последние дни: %1</translation>
+    </message>
+    <message>
+        <source>One backup monthly on the %2, for the last %1 month(s)</source>
+        <translation>Одна копия в месяц, %2 числа, за последние месяцы: %1</translation>
+    </message>
+    <message>
+        <source>One backup weekly every %2, for the last %1 week(s)</source>
+        <translation>Одна копия в неделю, каждый %2, за последние недели: %1</translation>
+    </message>
+    <message>
+        <source>Keep nothing (WARNING)</source>
+        <translation>Ничего не хранить (ВНИМАНИЕ)</translation>
+    </message>
+    <message>
+        <source>Keep %1</source>
+        <translation>Хранить: %1</translation>
+    </message>
+    <message>
+        <source>Keep (%1 rules)</source>
+        <translation>Хранить (правил: %1)</translation>
+    </message>
+    <message>
+        <source>Files and Folders</source>
+        <translation>Файлы и папки</translation>
+    </message>
+    <message>
+        <source>Microsoft Exchange Server</source>
+        <translation>Microsoft Exchange Server</translation>
+    </message>
+    <message>
+        <source>Microsoft SQL Server</source>
+        <translation>Microsoft SQL Server</translation>
+    </message>
+    <message>
+        <source>MySQL</source>
+        <translation>MySQL</translation>
+    </message>
+    <message>
+        <source>MongoDB</source>
+        <translation>MongoDB</translation>
+    </message>
+    <message>
+        <source>Program Output</source>
+        <translation>Вывод программы</translation>
+    </message>
+    <message>
+        <source>Windows Server System State</source>
+        <translation>Состояние системы Windows Server</translation>
+    </message>
+    <message>
+        <source>Windows System Backup</source>
+        <translation>Резервная копия системы Windows</translation>
+    </message>
+    <message>
+        <source>Application-Aware Writer</source>
+        <translation>Модуль записи с учётом приложений</translation>
+    </message>
+    <message>
+        <source>Microsoft Hyper-V</source>
+        <translation>Microsoft Hyper-V</translation>
+    </message>
+    <message>
+        <source>Disk Image</source>
+        <translation>Образ диска</translation>
+    </message>
 </context>
 <context>
     <name>CommandEditor</name>
@@ -640,6 +732,10 @@
         <source>Saturday</source>
         <translation>суббота</translation>
     </message>
+    <message>
+        <source>Choose at least one day, week or month.</source>
+        <translation>Выберите хотя бы один день, неделю или месяц.</translation>
+    </message>
 </context>
 <context>
     <name>RetentionPolicyEditor</name>
@@ -719,6 +815,10 @@
     <message>
         <source>Failed (exit code %1)</source>
         <translation>Ошибка (код выхода %1)</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Отменено</translation>
     </message>
 </context>
 <context>
@@ -942,6 +1042,10 @@
     <message>
         <source>Regular expression</source>
         <translation>Регулярное выражение</translation>
+    </message>
+    <message>
+        <source>Enter a path or a pattern to exclude.</source>
+        <translation>Введите путь или шаблон для исключения.</translation>
     </message>
 </context>
 <context>
@@ -2490,6 +2594,10 @@ Deletion is irreversible.</source>
         <translation>Выбранные элементы (%1) будут удалены безвозвратно, папки — вместе со всем содержимым. Продолжить?
 Удаление необратимо.</translation>
     </message>
+    <message>
+        <source>The output folder must be a full path.</source>
+        <translation>Папка назначения должна быть указана полным путём.</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>
@@ -2603,6 +2711,10 @@ Deletion is irreversible.</source>
     <message>
         <source>Some folders could not be searched.</source>
         <translation>Не удалось выполнить поиск в некоторых папках.</translation>
+    </message>
+    <message>
+        <source>The selected files are from different backups. Select files of one backup to restore.</source>
+        <translation>Выбранные файлы относятся к разным резервным копиям. Выберите файлы одной копии для восстановления.</translation>
     </message>
 </context>
 <context>

@@ -30,6 +30,9 @@
 namespace pellory::vaults {
 namespace {
 
+// The SFTP verification box: the account's known_hosts files, or a file of one's own.
+constexpr int kKnownHostsCustom = 1;
+
 QString t(const char* text) { return QCoreApplication::translate("DestinationLocationFrame", text); }
 
 // The Azure realms offered, public cloud first; and the identity endpoints of two Swift
@@ -290,8 +293,9 @@ void DestinationLocationFrame::buildForm() {
     sftpPublicKeyBox->setTabChangesFocus(true);
     sftpKnownHostsBox = new QComboBox(pageSFTP);
     sftpKnownHostsBox->setObjectName(QStringLiteral("sftpKnownHostsBox"));
-    sftpKnownHostsBox->addItems({t("Native (external ~/.ssh/known_hosts file)"), t("Allow any host key"),
-                                 t("Custom path to known_hosts file...")});
+    // No "any host key" entry: the storage always checks the host, against the account's
+    // known_hosts files or the chosen one, and an entry that did nothing would mislead.
+    sftpKnownHostsBox->addItems({t("Native (external ~/.ssh/known_hosts file)"), t("Custom path to known_hosts file...")});
     const std::pair<const char*, QWidget*> rows[] = {
         {"Address:", sftpHostnameBox},       {"Username:", sftpUsernameBox}, {"Remote path:", sftpRemotePathBox},
         {"Authentication:", sftpAuthModeBox}, {"Password:", sftpPasswordBox}, {"Private key:", sftpPublicKeyBox},
@@ -648,7 +652,7 @@ void DestinationLocationFrame::setLocation(const DestinationLocation& l) {
   if (auth != 0) {
     // Without a file of its own the storage checks the host against the account's
     // known_hosts files: that is what the record's "false" means.
-    sftpKnownHostsBox->setCurrentIndex(l.SFTPCustomAuth_UseKnownHostsFile ? 2 : 0);
+    sftpKnownHostsBox->setCurrentIndex(l.SFTPCustomAuth_UseKnownHostsFile ? kKnownHostsCustom : 0);
     sftpKnownHostPathBox->setText(l.SFTPCustomAuth_KnownHostsFile);
   }
 
@@ -758,7 +762,7 @@ DestinationLocation DestinationLocationFrame::location() const {
     l.SFTPAuthMode = sftpAuthModeBox->currentIndex();
     l.SFTPPassword = sftpPasswordBox->text();
     l.SFTPPrivateKey = sftpPublicKeyBox->toPlainText();
-    if (l.SFTPAuthMode != 0 && sftpKnownHostsBox->currentIndex() == 2) {
+    if (l.SFTPAuthMode != 0 && sftpKnownHostsBox->currentIndex() == kKnownHostsCustom) {
       l.SFTPCustomAuth_UseKnownHostsFile = true;
       l.SFTPCustomAuth_KnownHostsFile = sftpKnownHostPathBox->text();
     }
@@ -835,7 +839,7 @@ void DestinationLocationFrame::on_sftpAuthModeBox_currentIndexChanged(int) {
   sftpPasswordBox->setEnabled(auth == 1);
   sftpPublicKeyBox->setEnabled(auth == 2);
   // The external ssh program checks host keys by its own configuration; the built-in
-  // logins check them against known_hosts files unless the user allows any key.
+  // logins check them against the account's known_hosts files or the chosen one.
   sftpKnownHostsBox->setEnabled(auth != 0);
   sftpKnownHostPathBox->setEnabled(auth != 0);
   sftpKnownHostBrowse->setEnabled(auth != 0);
@@ -844,7 +848,7 @@ void DestinationLocationFrame::on_sftpAuthModeBox_currentIndexChanged(int) {
 }
 
 void DestinationLocationFrame::on_sftpKnownHostsBox_currentIndexChanged(int) {
-  const bool custom = sftpKnownHostsBox->currentIndex() == 2;
+  const bool custom = sftpKnownHostsBox->currentIndex() == kKnownHostsCustom;
   sftpKnownHostBrowse->setEnabled(custom);
   sftpKnownHostPathBox->setEnabled(custom);
   if (!custom) sftpKnownHostPathBox->clear();

@@ -238,12 +238,17 @@ TEST(LocationFrame, SftpAndFtpFieldsFollowTheirModes) {
   // files, which the storage makes; a custom file is written with its path.
   EXPECT_EQ(f->sftpKnownHostsBox->currentIndex(), 0);
   EXPECT_FALSE(f->location().SFTPCustomAuth_UseKnownHostsFile);
-  f->sftpKnownHostsBox->setCurrentIndex(2);
+  // The storage checks every host: no entry offers to skip the check, which it would
+  // not do (the choice would be stored as the native check and load back as it).
+  QStringList choices;
+  for (int i = 0; i < f->sftpKnownHostsBox->count(); ++i) choices << f->sftpKnownHostsBox->itemText(i);
+  EXPECT_EQ(choices, (QStringList{"Native (external ~/.ssh/known_hosts file)", "Custom path to known_hosts file..."}));
+  f->sftpKnownHostsBox->setCurrentText("Custom path to known_hosts file...");
   EXPECT_TRUE(f->sftpKnownHostPathBox->isEnabled());
   f->sftpKnownHostPathBox->setText("/home/u/known");
   EXPECT_TRUE(f->location().SFTPCustomAuth_UseKnownHostsFile);
   EXPECT_EQ(f->location().SFTPCustomAuth_KnownHostsFile, "/home/u/known");
-  // A password login never has "Allow any host key" chosen for it.
+  // A login by the external ssh program leaves the check to it.
   f->sftpAuthModeBox->setCurrentIndex(0);
   EXPECT_FALSE(f->sftpKnownHostsBox->isEnabled());
   f->sftpAuthModeBox->setCurrentIndex(1);

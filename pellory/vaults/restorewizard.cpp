@@ -205,10 +205,15 @@ void RestoreWizard::buildForm() {
   gf->addWidget(ui.restorePathBox, 1, 0);
   ui.browsePathButton = named(new QPushButton(tr("Browse..."), ui.restoreToFile), "browsePathButton");
   gf->addWidget(ui.browsePathButton, 1, 1);
+  ui.restorePathError = named(label(tr("The output folder must be a full path."), ui.restoreToFile), "restorePathError");
+  ui.restorePathError->setStyleSheet(QStringLiteral("color:#c00000;"));
+  ui.restorePathError->setWordWrap(true);
+  ui.restorePathError->hide();
+  gf->addWidget(ui.restorePathError, 2, 0, 1, 2);
   ui.chkOverwrite = named(new QCheckBox(tr("Overwrite existing files"), ui.restoreToFile), "chkOverwrite");
   ui.chkOverwrite->setChecked(true);
-  gf->addWidget(ui.chkOverwrite, 2, 0, 1, 2);
-  gf->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 3, 0, 1, 2);
+  gf->addWidget(ui.chkOverwrite, 3, 0, 1, 2);
+  gf->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 4, 0, 1, 2);
   ui.restoreTypeSettings->addWidget(ui.restoreToFile);
 
   ui.restoreToNull = named(new QWidget, "restoreToNull");
@@ -572,8 +577,23 @@ void RestoreWizard::on_restoreType_currentIndexChanged(int index) {
   else if (index == 2) on_restoreProgramCommand_textChanged(ui.restoreProgramCommand->text());
 }
 
+namespace {
+
+// A folder named from the root: "/x", "C:\x" or "C:/x", or a share's "\\srv\share". A
+// relative one would be taken from the program's own folder, and "." would restore the
+// snapshot over the installation.
+bool isFullFolderPath(const QString& path) {
+  if (path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1String("\\\\"))) return true;
+  return path.size() >= 3 && path.at(0).isLetter() && path.at(0).unicode() < 128 && path.at(1) == QLatin1Char(':') &&
+         (path.at(2) == QLatin1Char('\\') || path.at(2) == QLatin1Char('/'));
+}
+
+}  // namespace
+
 void RestoreWizard::on_restorePathBox_textChanged(const QString& arg1) {
-  if (ui.restoreType->currentIndex() == 0) setCommitEnabled(!arg1.isEmpty());
+  const bool full = isFullFolderPath(arg1);
+  ui.restorePathError->setVisible(!arg1.isEmpty() && !full);
+  if (ui.restoreType->currentIndex() == 0) setCommitEnabled(full);
 }
 
 void RestoreWizard::on_restoreProgramCommand_textChanged(const QString& arg1) {

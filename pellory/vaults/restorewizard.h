@@ -88,6 +88,8 @@ class RestoreWizard : public QWizard {
     QWidget* restoreToProgram;
     QLineEdit* restorePathBox;
     QPushButton* browsePathButton;
+    // Under the folder while what it holds is not a full path.
+    QLabel* restorePathError;
     QCheckBox* chkOverwrite;
     QLineEdit* restoreProgramCommand;
     QRadioButton* restoreProgramMulti;

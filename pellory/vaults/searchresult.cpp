@@ -81,6 +81,26 @@ qint64 sizeBound(const QDoubleSpinBox* box, const QComboBox* unit) {
   return qint64(std::trunc(bytes));
 }
 
+// A size bound that may be left empty: an empty box is no bound, and stays empty when it
+// loses the focus instead of going back to 0.
+class OptionalSizeBox : public QDoubleSpinBox {
+ public:
+  explicit OptionalSizeBox(QWidget* parent) : QDoubleSpinBox(parent) { setMinimum(kEmpty); }
+  static constexpr double kEmpty = -1;
+
+ protected:
+  QValidator::State validate(QString& input, int& pos) const override {
+    if (input.trimmed().isEmpty()) return QValidator::Acceptable;
+    return QDoubleSpinBox::validate(input, pos);
+  }
+  double valueFromText(const QString& text) const override {
+    return text.trimmed().isEmpty() ? kEmpty : QDoubleSpinBox::valueFromText(text);
+  }
+  QString textFromValue(double value) const override {
+    return value < 0 ? QString() : QDoubleSpinBox::textFromValue(value);
+  }
+};
+
 QString timeText(const QString& text) {
   const QDateTime t = readRecordTime(text);
   return t.isValid() ? t.toString(Qt::TextDate) : QString();
@@ -140,6 +160,12 @@ SearchResult::SearchResult(RestoreWizard* w) : QDialog(w), wizard(w) {
     ui.searchTreeWidget->addTopLevelItem(copy(w->ui.snapshotPicker->topLevelItem(i)));
   }
   connect(&worker, &CommandWorker::gotCommandCompleted, this, &SearchResult::gotSearchOutput);
+  // Hits chosen with the keyboard make a selection to restore as clicked ones do.
+  connect(ui.searchTreeWidget, &QTreeWidget::itemSelectionChanged, this, [this] {
+    if (searchMode != 1) return;
+    const QList<QTreeWidgetItem*> rows = ui.searchTreeWidget->selectedItems();
+    restoreButton()->setEnabled(std::any_of(rows.cbegin(), rows.cend(), [](QTreeWidgetItem* r) { return r->parent(); }));
+  });
   QMetaObject::connectSlotsByName(this);
 }
 
@@ -181,15 +207,18 @@ void SearchResult::buildForm() {
   sizeRow->addWidget(ui.sizeFilterCheckBox);
   ui.morethanSizeLbl = named(new QLabel(tr("between"), this), "morethanSizeLbl");
   sizeRow->addWidget(ui.morethanSizeLbl);
-  ui.beginSize = named(new QDoubleSpinBox(this), "beginSize");
+  ui.beginSize = named(new OptionalSizeBox(this), "beginSize");
+  ui.beginSize->setValue(0);
   ui.beginSize->setMaximum(100000000);
   sizeRow->addWidget(ui.beginSize);
   ui.minSizeComboBox = named(new QComboBox(this), "minSizeComboBox");
   sizeRow->addWidget(ui.minSizeComboBox);
   ui.maxSizeLabel = named(new QLabel(tr("and"), this), "maxSizeLabel");
   sizeRow->addWidget(ui.maxSizeLabel);
-  ui.endSize = named(new QDoubleSpinBox(this), "endSize");
+  // Open at the top until a bound is typed.
+  ui.endSize = named(new OptionalSizeBox(this), "endSize");
   ui.endSize->setMaximum(100000000);
+  ui.endSize->setValue(OptionalSizeBox::kEmpty);
   sizeRow->addWidget(ui.endSize);
   ui.maxSizeComboBox = named(new QComboBox(this), "maxSizeComboBox");
   sizeRow->addWidget(ui.maxSizeComboBox);
@@ -436,13 +465,27 @@ void SearchResult::on_searchTreeWidget_itemClicked(QTreeWidgetItem* item, int) {
   restoreButton()->setEnabled(searchMode == 1 && !ui.searchTreeWidget->selectedItems().isEmpty());
 }
 
-void SearchResult::handOverSelection() {
+bool SearchResult::handOverSelection() {
+  // The snapshot is the one of the hits that are selected now, however they came to be
+  // selected (the keyboard and "select all" pass by the click handler).
   QStringList paths;
+  QString snapshot;
   for (QTreeWidgetItem* row : ui.searchTreeWidget->selectedItems()) {
-    if (row->parent()) paths.append(row->text(3));
+    if (!row->parent()) continue;
+    const QString id = row->data(0, Qt::UserRole).toString();
+    if (!snapshot.isEmpty() && id != snapshot) {
+      showErrorBox(tr("The selected files are from different backups. Select files of one backup to restore."),
+                   QString(), this);
+      return false;
+    }
+    snapshot = id;
+    paths.append(row->text(3));
   }
+  if (paths.isEmpty()) return false;
+  selectionSnapshot = snapshot;
   wizard->setSelectedFiles(paths);
   wizard->setSelectedSnapshot(selectionSnapshot);
+  return true;
 }
 
 void SearchResult::on_actionRestore_Selected_Files_triggered() {
@@ -458,8 +501,7 @@ void SearchResult::on_actionRestore_Selected_Files_triggered() {
     showErrorBox(refusal, QString(), this);
     return;
   }
-  handOverSelection();
-  accept();
+  if (handOverSelection()) accept();
 }
 
 void SearchResult::on_buttonBox_accepted() { on_actionRestore_Selected_Files_triggered(); }

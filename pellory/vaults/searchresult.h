@@ -121,7 +121,8 @@ class SearchResult : public QDialog {
  private:
   void buildForm();
   void enableSearchControls();
-  void handOverSelection();
+  // False, with the reason shown, when the selection names no hit or several backups.
+  bool handOverSelection();
   void fail(const QString& details);
   QIcon iconFor(const Engine1Search& hit);
 

@@ -1,6 +1,7 @@
 #include "pellory/vaults/snapshottree.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -239,8 +240,11 @@ void SnapshotTreeWidget::handleReply(const QJsonObject& reply) {
 }
 
 void SnapshotTreeWidget::infoServerError(QByteArray bytes) {
+  // Standard error carries warnings while the listing goes on (an unencrypted server
+  // address, a retried request); a listing that failed ends the child with a code, and
+  // its box then holds everything the child said.
   const int zero = bytes.indexOf('\0');
-  showError(QString::fromUtf8(zero >= 0 ? bytes.left(zero) : bytes));
+  qWarning().noquote() << "snapshot file list:" << QString::fromUtf8(zero >= 0 ? bytes.left(zero) : bytes).trimmed();
 }
 
 void SnapshotTreeWidget::infoServerShutDown(pellory::CommandOutput output) {

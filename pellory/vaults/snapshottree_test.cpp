@@ -153,10 +153,55 @@ TEST_F(SnapshotTree, BadRepliesShowTheErrorBoxAndTheRestGoesOn) {
   blank.infoServerMessage(replyLine("S t", QJsonObject{{"tree", ""}}));
   EXPECT_EQ(details, "Blank tree in response for request 'S t'");
   EXPECT_TRUE(blank.isLoading());
+}
 
-  pellory::testing::onModalBox([&](QMessageBox* box) { details = box->detailedText(); });
-  blank.infoServerError(QByteArray("warning text\0junk", 17));
-  EXPECT_EQ(details, "warning text");
+// What the warnings the log gets.
+struct WarningLog {
+  WarningLog() {
+    lines().clear();
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+      if (type == QtWarningMsg) lines() << text;
+    });
+  }
+  ~WarningLog() { qInstallMessageHandler(previous); }
+  static QStringList& lines() {
+    static QStringList l;
+    return l;
+  }
+  QtMessageHandler previous;
+};
+
+// A warning on standard error while the list loads (the plain-http one, say) goes to the
+// log and the listing goes on; only a listing that failed is "Couldn't retrieve file
+// list for this snapshot!".
+TEST_F(SnapshotTree, AWarningGoesToTheLogAndOnlyAFailedListingIsAnError) {
+  pellory::testing::BoxCloser boxes;
+  {
+    WarningLog log;
+    folder.installScript(
+        "echo 'Warning: the server address uses plain http://' >&2\n"
+        "cat > \"$(dirname \"$0\")/stdin.txt\"\n");
+    SnapshotTreeWidget tree;
+    tree.loadSnapshot("V1", "s");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return log.lines().contains("snapshot file list: Warning: the server address uses plain http://"); },
+        10000))
+        << log.lines().join('|').toStdString();
+    tree.infoServerMessage(replyLine("S s", QJsonObject{{"tree", "root"}}));
+    tree.infoServerMessage(replyLine("T root", QJsonArray{entry("a.txt", "file", 5)}));
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    EXPECT_FALSE(tree.isLoading());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.boxes, QStringList{});
+  }
+  folder.installScript("echo 'Warning: plain http' >&2\necho 'listing failed' >&2\nexit 3\n");
+  SnapshotTreeWidget failing;
+  QSignalSpy fatal(&failing, &SnapshotTreeWidget::fatalError);
+  failing.loadSnapshot("V1", "s");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fatal.count() == 1; }, 10000));
+  ASSERT_EQ(boxes.boxes.size(), 1) << boxes.boxes.join('|').toStdString();
+  EXPECT_EQ(boxes.boxes[0],
+            "Couldn't retrieve file list for this snapshot! | Warning: plain http\nlisting failed\n\nexit code 3");
 }
 
 TEST_F(SnapshotTree, ResetWhileTheFirstListingIsAwaited) {

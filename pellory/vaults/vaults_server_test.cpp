@@ -355,7 +355,7 @@ TEST_F(EditorVaultBackup, AnSftpVaultWithAKeyAndItsKnownHosts) {
     QTest::keyClicks(f->sftpRemotePathBox, remote);
     f->sftpAuthModeBox->setCurrentText("Private key");
     f->sftpPublicKeyBox->setPlainText(QString::fromStdString(sshd->PrivateKey()));
-    f->sftpKnownHostsBox->setCurrentIndex(2);
+    f->sftpKnownHostsBox->setCurrentText("Custom path to known_hosts file...");
     QTest::keyClicks(f->sftpKnownHostPathBox, QString::fromStdString(sshd->KnownHosts()));
   });
   ASSERT_FALSE(id.isEmpty());

@@ -185,6 +185,21 @@ TEST_F(Wizards, TheRestoreTargetGatesTheRestoreButton) {
   w->next();
   ASSERT_EQ(w->currentId(), RestoreWizard::RestoreToPage);
   EXPECT_FALSE(w->forwardEnabled());
+  // A relative folder would be taken from the program's folder ("." restores over it):
+  // only a full path is taken, and the line under the field says so.
+  const struct {
+    const char* path;
+    bool taken;
+  } folders[] = {{"relative-out", false}, {".", false},       {"C:out", false},         {"..\\x", false},
+                 {"/data/out", true},     {"C:\\out", true}, {"d:/out", true},         {"\\\\srv\\share\\out", true}};
+  for (const auto& f : folders) {
+    w->ui.restorePathBox->setText(f.path);
+    EXPECT_EQ(w->forwardEnabled(), f.taken) << f.path;
+    EXPECT_EQ(w->ui.restorePathError->isVisible(), !f.taken) << f.path;
+  }
+  EXPECT_EQ(w->ui.restorePathError->text(), "The output folder must be a full path.");
+  w->ui.restorePathBox->clear();
+  EXPECT_FALSE(w->ui.restorePathError->isVisible());
   w->ui.restorePathBox->setText("/data/out");
   EXPECT_TRUE(w->forwardEnabled());
   w->ui.restoreType->setCurrentIndex(1);  // nowhere: nothing to fill in
@@ -434,6 +449,103 @@ TEST_F(Wizards, SearchResultsAreListedPerSnapshotAndChosenFromOne) {
   e.gotSearchOutput(CommandOutput{0, R"({"new": 5})", {}});
   EXPECT_EQ(message, "Unexpected object format received.");
   EXPECT_EQ(e.result(), QDialog::Rejected);
+}
+
+// Hits chosen with the keyboard, or all at once, are restored from the snapshot they
+// belong to; hits of two backups are refused with a line that says so.
+TEST_F(Wizards, TheSnapshotHandedOverIsTheOneOfTheSelectedHits) {
+  auto w = onSnapshotPage();
+  w->gotSnapshotListOutput(CommandOutput{
+      0, "{\"old\":" + snapshot("2024-01-01T00:00:00", "I1") + ",\"new\":" + snapshot("2024-03-01T00:00:00", "I1") + "}",
+      {}});
+  auto found = [&](SearchResult& d) {
+    d.gotSearchOutput(CommandOutput{0, R"({"old":[{"path":"D/a1","name":"a1"},{"path":"D/a2","name":"a2"}],
+                                          "new":[{"path":"D/b1","name":"b1"}]})",
+                                    {}});
+    d.ui.searchTreeWidget->expandAll();
+  };
+  {
+    SearchResult d(w.get());
+    d.show();
+    found(d);
+    QTreeWidget* t = d.ui.searchTreeWidget;
+    QTreeWidgetItem* b1 = t->topLevelItem(0)->child(0);
+    QTreeWidgetItem* a2 = t->topLevelItem(1)->child(1);
+    // The newest hit clicked, then Space takes it away and Space on an older hit takes
+    // that one.
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(b1).center());
+    ASSERT_EQ(t->selectedItems(), QList<QTreeWidgetItem*>{b1});
+    EXPECT_EQ(d.selectionSnapshot, "new");
+    t->setFocus();
+    QTest::keyClick(t, Qt::Key_Space);
+    t->setCurrentItem(a2, 0, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(t, Qt::Key_Space);
+    ASSERT_EQ(t->selectedItems(), QList<QTreeWidgetItem*>{a2});
+    EXPECT_TRUE(d.restoreButton()->isEnabled());
+    d.restoreButton()->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.selectionSnapshot, "old");
+  }
+  {
+    // Keyboard alone: nothing was ever clicked.
+    SearchResult d(w.get());
+    d.show();
+    found(d);
+    QTreeWidget* t = d.ui.searchTreeWidget;
+    t->setFocus();
+    t->setCurrentItem(t->topLevelItem(0)->child(0), 0, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(t, Qt::Key_Space);
+    EXPECT_TRUE(d.restoreButton()->isEnabled());
+    d.ui.actionRestore_Selected_Files->trigger();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.selectionSnapshot, "new");
+  }
+  {
+    // Everything selected mixes two backups: refused, and the dialog stays.
+    SearchResult d(w.get());
+    d.show();
+    found(d);
+    QTreeWidget* t = d.ui.searchTreeWidget;
+    t->setFocus();
+    QTest::keyClick(t, Qt::Key_A, Qt::ControlModifier);
+    QString message;
+    testing::onModalBox([&](QMessageBox* box) { message = box->text(); });
+    d.restoreButton()->click();
+    EXPECT_TRUE(message.startsWith("The selected files are from different backups. Select files of one backup to restore."))
+        << message.toStdString();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_NE(d.result(), QDialog::Accepted);
+  }
+}
+
+// The size filter's upper bound is open while its box is empty, also after the box
+// lost the focus (it used to go back to 0.00, and the search then found nothing).
+TEST_F(Wizards, AnEmptySizeBoundStaysOpen) {
+  auto w = onSnapshotPage();
+  w->gotSnapshotListOutput(CommandOutput{0, "{\"new\":" + snapshot("2024-03-01T00:00:00", "I1") + "}", {}});
+  SearchResult d(w.get());
+  d.show();
+  d.ui.sizeFilterCheckBox->setChecked(true);
+  EXPECT_EQ(d.ui.endSize->text(), "") << "no upper bound at first";
+  d.ui.endSize->setValue(5);
+  d.ui.endSize->setFocus();
+  d.ui.endSize->selectAll();
+  QTest::keyClick(d.ui.endSize, Qt::Key_Backspace);
+  d.ui.beginSize->setFocus();  // the box loses the focus: it interprets its text
+  d.ui.endSize->interpretText();
+  EXPECT_EQ(d.ui.endSize->text(), "");
+  d.ui.beginSize->setValue(1);
+  d.ui.searchTreeWidget->topLevelItem(0)->child(0)->setSelected(true);
+  d.ui.searchInputText->setText("x");
+  d.ui.searchButton->click();
+  EXPECT_EQ(d.filter.minSize, 1);
+  EXPECT_EQ(d.filter.maxSize, -1);
+  d.gotSearchOutput(CommandOutput{0, R"({"new":[{"path":"D/big","name":"big","size":5000000000}]})", {}});
+  ASSERT_EQ(d.ui.searchTreeWidget->topLevelItemCount(), 1);
+  EXPECT_EQ(d.ui.searchTreeWidget->topLevelItem(0)->childCount(), 1);
+  // A typed 0 is a bound of 0 bytes.
+  d.ui.endSize->setValue(0);
+  EXPECT_EQ(d.ui.endSize->text(), "0.00");
 }
 
 TEST_F(Wizards, TheBackupWizardPresetsAndItsOptionFlags) {
