@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QComboBox>
 #include <QTest>
@@ -455,6 +456,24 @@ TEST_F(Shell, TheSignInAfterAPasswordChangeKeepsTheNameAndServer) {
   EXPECT_EQ(app->loginDialog->username->text(), "user01");
   EXPECT_EQ(app->loginDialog->server->text(), "https://backup.example.com:8443/");
   EXPECT_TRUE(app->loginDialog->password->text().isEmpty());
+}
+
+// Started for the background, a stored password that the server no longer takes needs
+// one typed: the failure brings the sign-in up, background or not.
+TEST_F(Shell, AFailedAutomaticSignInInTheBackgroundAsksForThePassword) {
+  testing::AnsweredBoxes boxes;
+  auto app = make({"pellory", "--background"});
+  app->fenceState = QuarnQT::FencePrimary;
+  app->onDelegateStatus(DelegateStatus{2, "user01", "old-password", "https://s/", true, false});
+  QPointer<LoginDialog> dialog = app->loginDialog;
+  ASSERT_TRUE(dialog);
+  EXPECT_FALSE(dialog->isVisible());  // signing in unseen
+  ASSERT_FALSE(dialog->ui.usernameInput->isEnabled());
+  // The failure unlocks the inputs; its error box is answered (dialogs that earlier tests
+  // left behind answer the same profile fetch with boxes of their own).
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog && dialog->ui.usernameInput->isEnabled(); }, 60000));
+  EXPECT_GE(boxes.count(), 1);
+  EXPECT_TRUE(dialog->isVisible());
 }
 
 TEST_F(Shell, SignInCompletesIntoTheMainWindow) {

@@ -193,7 +193,7 @@ void BackupRuleEditorDialog::fitScheduleColumns() {
                                             margins);
   }
   const int frame = 2 * scheduleList->frameWidth() + scheduleList->verticalScrollBar()->sizeHint().width();
-  scheduleList->setMinimumWidth(std::min(scheduleList->columnWidth(0) + description + frame, 640));
+  scheduleList->setMinimumWidth(std::min(scheduleList->columnWidth(0) + description + frame, 900));
 }
 
 void BackupRuleEditorDialog::on_scheduleList_doubleClicked(const QModelIndex&) { on_editSchedule_clicked(); }

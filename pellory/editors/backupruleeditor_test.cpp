@@ -282,7 +282,7 @@ TEST_F(BackupRuleEditorTest, ItemNamePolicyAndAProfileWithoutVaults) {
 
 // A new rule's default name is shown from "New ", and a monthly schedule's text whole,
 // in English and in the longer German.
-TEST_F(BackupRuleEditorTest, TheDefaultNameAndAMonthlyTextAreShownWhole) {
+TEST_F(BackupRuleEditorTest, TheDefaultNameAndTheScheduleTextsAreShownWhole) {
   for (const char* language : {"", "de_DE"}) {
     QTranslator translator;
     if (*language) {
@@ -294,6 +294,7 @@ TEST_F(BackupRuleEditorTest, TheDefaultNameAndAMonthlyTextAreShownWhole) {
     rule.Description = QCoreApplication::translate("utilQuarn", "New Schedule (%1)")
                            .arg(QDateTime(QDate(2026, 12, 16), QTime(16, 5, 36)).toString(Qt::TextDate));
     rule.Schedules = {sched(kScheduleMonthly, 27 * kDay + 1 * kHour), sched(kScheduleDaily, 9 * kHour)};
+    for (int day = 1; day <= 5; ++day) rule.Schedules << sched(kScheduleWeekly, day * kDay + 19 * kHour);
     open(d, rule);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     EXPECT_EQ(d.descriptionText->cursorPosition(), 0) << language;

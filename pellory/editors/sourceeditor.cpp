@@ -163,13 +163,12 @@ void SourceEditorDialog::buildForm() {
     new QListWidgetItem(QIcon(QLatin1String(icon)), text(caption), frameList);
   }
   // The row of pages does not scroll: the dialog is at least as wide as all its
-  // captions, which in some languages are much longer than in English.
-  // Each entry: its caption and icon, the style sheet's 6px padding on either side, its
-  // 1px border, and the gaps around the icon.
+  // captions, which in some languages are much longer than in English. The sizes are
+  // those the row lays its entries out with, once its style sheet applies.
+  frameList->ensurePolished();
   int captions = 2 * frameList->frameWidth();
   for (int i = 0; i < frameList->count(); ++i) {
-    captions += frameList->fontMetrics().horizontalAdvance(frameList->item(i)->text()) + frameList->iconSize().width() +
-                2 * 6 + 1 + 10;
+    captions += frameList->sizeHintForIndex(frameList->model()->index(i, 0)).width() + 2 * frameList->spacing();
   }
   frameList->setMinimumWidth(captions);
   layout->addWidget(frameList);

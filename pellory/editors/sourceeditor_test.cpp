@@ -25,6 +25,7 @@
 #include "pellory/editors/retentioneditor.h"
 #include "pellory/editors/simpleframes.h"
 #include "pellory/profilemanager.h"
+#include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 
 namespace pellory {
@@ -92,6 +93,20 @@ TEST_F(SourceEditorTest, FivePagesAndTheTitle) {
   EXPECT_NE(qobject_cast<FileEngineFrame*>(d.engineFrame), nullptr);
   EXPECT_EQ(d.itemsPage->findChildren<ISourceEngine*>().size(), 1);
   EXPECT_EQ(d.commandEditor->preCommands, QStringList{"echo before"});
+}
+
+// The row of page captions does not scroll: in the longer German every caption is
+// inside the row, the last one too.
+TEST_F(SourceEditorTest, EveryPageCaptionFitsInGermanToo) {
+  pellory::testing::inEnglishAndGerman([&](const QString& language) {
+    SourceEditorDialog d("I1", fileItem());
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QListWidget* row = d.frameList;
+    const QRect last = row->visualItemRect(row->item(row->count() - 1));
+    EXPECT_LE(last.right(), row->viewport()->width()) << language.toStdString() << ": "
+                                                      << row->item(row->count() - 1)->text().toStdString();
+  });
 }
 
 TEST_F(SourceEditorTest, TypeBoxUnderThePolicyTheExperimentAndAWorkstation) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QLocale>
 #include <QTest>
 #include <QTranslator>
 
@@ -118,6 +120,31 @@ TEST_F(DisplayMainWindows, AccountSettingsAndPassword) {
   saveScreenshot(p, "change-password");
   p->reject();
   d->reject();
+}
+
+// Today's times in the item list and the dashboard's news, one form (the locale's short
+// time), in English and in German under a German locale.
+TEST_F(DisplayMainWindows, TodaysTimesInTheListAndTheDashboard) {
+  const qint64 earlier = QDateTime::currentSecsSinceEpoch() - 600;
+  for (SourceConfig& s : pm()->profile.Sources) s.Statistics.LastBackupJob.StartTime = earlier;
+  testing::inEnglishAndGerman([&](const QString& language) {
+    QLocale::setDefault(language == QLatin1String("de_DE") ? QLocale(QLocale::German, QLocale::Germany)
+                                                           : QLocale(QLocale::English, QLocale::UnitedStates));
+    {
+      MainWindow w(nullptr);
+      w.ui.dashboard->newsRequests = 1;
+      settle(&w);
+      CommandOutput news;
+      news.stdoutBytes = QStringLiteral(R"({"a": {"DateTime": %1, "TextContent": "Scheduled maintenance tonight."}})")
+                             .arg(earlier)
+                             .toUtf8();
+      w.ui.dashboard->gotNewsUpdate(news);
+      auto* first = static_cast<TallRow*>(w.ui.sourcesTree->itemWidget(w.ui.sourcesTree->topLevelItem(0), 0));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return first->ui.lbTop->palette().color(QPalette::WindowText) == Qt::white; }, 5000));
+      saveScreenshot(&w, QStringLiteral("main-window-todays-times-%1").arg(language));
+    }
+    QLocale::setDefault(QLocale::system());
+  });
 }
 
 // The account settings with a server address longer than its field, and the sign-in
