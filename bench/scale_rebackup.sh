@@ -11,6 +11,7 @@
 # time per file of each larger count against the first count, per shape.
 # Goals: peak under 150 MB at 400,000 files and under 200 MB at 1,600,000, and time per
 # file at 1,600,000 within 1.3x of that at 400,000.
+# QUARN_TORVIK names the torvik to measure (default: the build's).
 # With QUARN_TORVIK_BASE set to another torvik (a build before a change), each run of
 # the build's torvik is paired with a run of that one, in turn, on the same vault, and
 # rows for both are printed ("base" rows).
@@ -44,7 +45,7 @@ PRIO=(nice -n 10 ionice -c2 -n7)
 export QUARN_ENGINE1_PASSWORD=bench QUARN_DEVICE_ID=bench
 export QUARN_ENGINE1_REPOSITORY="{\"DestinationType\":1002,\"LocalcopyPath\":\"$work/vault\"}"
 sides=(new)
-declare -A bin=([new]=$build/torvik/torvik)
+declare -A bin=([new]=${QUARN_TORVIK:-$build/torvik/torvik})
 if [ -n "${QUARN_TORVIK_BASE:-}" ]; then
   sides+=(base)
   bin[base]=$QUARN_TORVIK_BASE

@@ -214,9 +214,10 @@ void ContentReadAhead::worker() {
         if (r) unwanted.push_back(std::move(*r));
         continue;
       }
-      uint64_t real = r ? r->size() : 0;
-      // A blob larger than its reservation (a damaged or unusual repository) keeps the
-      // bound honest by what it really holds.
+      // What the blob's buffer really holds: its capacity, as a pooled buffer may be
+      // larger than the blob. A blob larger than its reservation (a damaged or
+      // unusual repository) keeps the bound honest by that too.
+      uint64_t real = r ? r->capacity() : 0;
       reserved_ = reserved_ - d.reserved + real;
       d.reserved = real;
       d.result = std::move(r);

@@ -79,7 +79,8 @@ struct ReadAheadLimits {
   int Workers = 0;
   // Plaintext bytes that may be loading or loaded ahead of the writer. A blob's share is
   // reserved before its load (as the most it can be: its item's size, at most one
-  // chunk) and cut to its real length once loaded, so the bound holds for any data.
+  // chunk) and cut to what its buffer holds once loaded, so the bound holds for any
+  // data.
   uint64_t Bytes = 64u << 20;
   // One load takes the next queued blob and the queued blobs stored in the same pack
   // among the BatchWindow slots after it, up to BatchBlobs of them and BatchBytes stored

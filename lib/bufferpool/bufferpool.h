@@ -15,12 +15,12 @@ using Bytes = std::vector<uint8_t>;
 
 // Buffers below this capacity are not kept: the heap reuses small blocks itself.
 inline constexpr size_t kMinKept = 256 * 1024;
-// Capacity that the pool holds at most, and buffers it holds at most. The bound is
-// about what a restore's read-ahead and its loads hold at once (a blob each, of up to
-// 8 MiB, in its sealed and its opened form): a smaller pool misses for a third of the
-// blobs of a large file, and each miss is a fresh block whose pages the system and
-// the vector both fill with zeros.
-inline constexpr size_t kMaxKeptBytes = 128u << 20;
+// Capacity that the pool holds at most, and buffers it holds at most. What the pool
+// keeps comes on top of what the restore's read-ahead holds (its own bound, 64 MiB):
+// with 128 MiB a large file's restore peaked at over 200 MB; at 32 MiB the pool still
+// serves most of its blobs' buffers, and the heap keeps only a bounded amount of the
+// pages of those it frees (torvik/heap).
+inline constexpr size_t kMaxKeptBytes = 32u << 20;
 inline constexpr size_t kMaxKeptBuffers = 32;
 
 // A buffer of size n. Its bytes are unspecified (whatever a former use left), except

@@ -8,7 +8,8 @@
 // the pages of a restore's blobs went back to the system and were faulted in again all
 // the time (a 2,000 MiB restore from a remote vault spent half of its 57 CPU-s on it,
 // and took 13 s instead of 9), while the unchanged re-backup of 400,000 files peaks at
-// about 150 MB either way.
+// about 150 MB either way. The two seconds bound how long freed pages are kept, not
+// how many: a watcher below bounds that too.
 #ifdef QUARN_JEMALLOC
 extern "C" {
 // Read by jemalloc when the process starts; MALLOC_CONF in the environment can still
@@ -16,4 +17,48 @@ extern "C" {
 extern const char* const malloc_conf;
 const char* const malloc_conf = "background_thread:true,narenas:8,dirty_decay_ms:2000,muzzy_decay_ms:0";
 }
+#endif
+
+#ifdef QUARN_JEMALLOC
+#include <unistd.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <thread>
+
+// jemalloc's control call (its header declares malloc_conf otherwise than above).
+extern "C" int mallctl(const char* name, void* oldp, size_t* oldlenp, void* newp, size_t newlen);
+
+namespace {
+
+// A large file's restore frees and takes blob buffers at a gigabyte a second, and
+// kept two seconds of them (its peak over 200 MB, now under 150 MB). The watcher gives
+// the freed pages back at once whenever more than this many bytes of them are kept;
+// below that the two seconds hold, so that the buffers of a remote restore are still
+// reused warm.
+constexpr size_t kMostKept = 16u << 20;
+constexpr auto kWatchEvery = std::chrono::milliseconds(50);
+
+void WatchKeptPages() {
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  for (;;) {
+    std::this_thread::sleep_for(kWatchEvery);
+    uint64_t epoch = 1;
+    size_t len = sizeof(epoch);
+    if (mallctl("epoch", &epoch, &len, &epoch, len) != 0) return;
+    size_t dirty = 0;
+    len = sizeof(dirty);
+    // Arena 4096 stands for every arena at once.
+    if (mallctl("stats.arenas.4096.pdirty", &dirty, &len, nullptr, 0) != 0) return;
+    if (dirty * page > kMostKept) mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
+  }
+}
+
+const bool kWatching = [] {
+  std::thread(WatchKeptPages).detach();
+  return true;
+}();
+
+}  // namespace
 #endif
