@@ -138,7 +138,7 @@ ChildJob ImportChild(const CommandLineArguments& cfg, const std::string& source)
 }
 
 ChildJob UpdateSoftwareChild(const CommandLineArguments& cfg) {
-  return {Join({"cmd", "-Action", "update-software", "-Elevate"}, Account(cfg)), cfg.Password, ""};
+  return {Join({"cmd", "-Action", "update-software", "-Elevate"}, Account(cfg)), cfg.Password, "", true};
 }
 
 std::optional<ChildJob> RestoreChild(const CommandLineArguments& cfg, const messages::DispatchRestoreArguments& r) {

@@ -55,6 +55,9 @@ struct ChildJob {
   std::vector<std::string> Args;
   std::string Stdin;
   std::string Description;
+  // Its job stays running when the process ends: the software update's, which the
+  // updated program completes after the restart.
+  bool JobOutlivesProcess = false;
   bool operator==(const ChildJob&) const = default;
 };
 
