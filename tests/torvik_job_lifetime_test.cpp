@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "lib/fmt/sprintf.h"
+#include "lib/localsocket/localsocket.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/dispatcher_stream.h"
 #include "tests/support/engine_vault.h"
@@ -165,16 +166,19 @@ class JobLifetime : public tests::support::PipeDirTest {
     ::kill(job, SIGKILL);
     EXPECT_EQ(WaitLine("DCONTROL JOBEND " + ref), "DCONTROL JOBEND " + ref + " 1");
     // Nothing of the job runs on: no engine at work on the vault with nobody to report it.
-    EXPECT_TRUE(tests::support::WaitGone(tree)) << testing::PrintToString(tree);
+    EXPECT_TRUE(tests::support::WaitGone(tree)) << testing::PrintToString(tree) << testing::PrintToString(JobLines(ref));
     for (pid_t p : tree) {
       if (p != job) EXPECT_TRUE(tests::support::ChildrenOf(p).empty()) << p;
     }
     const std::string id = JobOf(ref);
-    ASSERT_FALSE(id.empty());
+    ASSERT_FALSE(id.empty()) << testing::PrintToString(JobLines(ref));
     auto j = srv_.FindJob(id);
     ASSERT_TRUE(j);
-    EXPECT_EQ(j->Detail.Status, libquarn::JobStatus::Error);
-    EXPECT_NE(j->Detail.EndTime, 0);
+    EXPECT_NE(j->Detail.EndTime, 0) << testing::PrintToString(JobLines(ref));
+    // An engine at work may just have let its job finish before the kill came; then
+    // the job's own completion stands.
+    if (at == At::EngineAtWork && j->Detail.Status == libquarn::JobStatus::Success) return;
+    EXPECT_EQ(j->Detail.Status, libquarn::JobStatus::Error) << testing::PrintToString(JobLines(ref));
     ASSERT_FALSE(j->Entries.empty());
     EXPECT_EQ(j->Entries.back().Message, kKilledLine);
     EXPECT_EQ(j->Entries.back().Severity, libquarn::Severity::Error);
@@ -182,9 +186,17 @@ class JobLifetime : public tests::support::PipeDirTest {
                             [](const libquarn::JobEntry& e) { return e.Message == kKilledLine; }),
               1);
   }
+  V JobLines(const std::string& ref) {
+    V out;
+    for (const auto& l : dispatcher_->Lines()) {
+      if (l.find(ref) != std::string::npos) out.push_back(l);
+    }
+    return out;
+  }
   void ExpectNothingRunning() {
     for (const auto& j : srv_.Jobs(kUser)) {
-      EXPECT_NE(j.Detail.Status, libquarn::JobStatus::Running) << j.Detail.GUID;
+      EXPECT_NE(j.Detail.Status, libquarn::JobStatus::Running)
+          << j.Detail.GUID << ": " << (j.Entries.empty() ? "" : j.Entries.back().Message);
       EXPECT_NE(j.Detail.EndTime, 0) << j.Detail.GUID;
     }
   }
@@ -250,6 +262,143 @@ TEST_F(JobLifetime, AJobItsProcessNeverNamedIsFoundByItsCancelKey) {
   EXPECT_EQ(jobs[0].Detail.Status, libquarn::JobStatus::Error);
   ASSERT_FALSE(jobs[0].Entries.empty());
   EXPECT_EQ(jobs[0].Entries.back().Message, "The job's process ended unexpectedly (exit code 1).");
+}
+
+}  // namespace
+
+namespace {
+
+// The delegate service with the real dispatcher under it, as the service host runs it.
+class ServiceLifetime : public tests::support::PipeDirTest {
+ protected:
+  void SetUp() override {
+    PipeDirTest::SetUp();
+    stream_.SetScript({DispatcherStream::Step::HoldOpen()});
+    stream_.MountOn(srv_);
+    srv_.AddAccount(kUser, kPassword, lib::fmt::Sprintf(R"({"Username":"%s"})", kUser));
+    ASSERT_FALSE(srv_.Start());
+    Install(work_);
+    ::mkdir((work_ + "/app").c_str(), 0700);
+    ::mkdir((work_ + "/pd").c_str(), 0700);
+  }
+  void TearDown() override {
+    delegate_.reset();
+    PipeDirTest::TearDown();
+  }
+  std::map<std::string, std::string> Env() const {
+    return {{"APPDATA", work_ + "/app"},
+            {"PROGRAMDATA", work_ + "/pd"},
+            {"QUARN_PIPE_DIR", dir_},
+            {"QUARN_EVENTLOG_FILE", work_ + "/events.log"},
+            {"QUARN_REGISTRY_FILE", work_ + "/registry.json"}};
+  }
+  std::unique_ptr<ProgramChild> Start(const V& args, const std::string& input = "") {
+    return std::make_unique<ProgramChild>(Torvik(), args, Env(), input, work_);
+  }
+  void StartDelegate() {
+    delegate_ = Start({"cmd", "-Action=delegate-server", "-ValidateConfig=false"});
+    ASSERT_TRUE(tests::support::Eventually([&] {
+      struct stat st {};
+      return ::stat((dir_ + "/quarn.delegate.authentication.v1").c_str(), &st) == 0;
+    }));
+  }
+  tests::support::TorvikRun Run(const V& args, const std::string& input = "") {
+    return tests::support::RunProgram(Torvik(), args, Env(), input, work_);
+  }
+  void SignIn() {
+    auto r = Run({"cmd", "-Action=dispatch-proxy-assert-login-nix", "-ValidateConfig=false",
+                  "-Username=" + std::string(kUser), "-Server=" + srv_.URL(), "-PasswordOnStdin"},
+                 std::string(kPassword) + "\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+  }
+  // Waits for the hello of session index: the dispatcher that opened it.
+  pid_t WaitDispatcher(size_t index) {
+    EXPECT_TRUE(stream_.WaitReceived(index, 4, 30s)) << tests::support::ReadWhole(work_ + "/events.log");
+    return tests::support::WaitChild(delegate_->Pid(), {"-Action", "dispatch"});
+  }
+  size_t LiveSessions() const {
+    auto s = stream_.Sessions();
+    return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](const auto& x) { return !x.Ended; }));
+  }
+  std::unique_ptr<ProgramChild> Listen() {
+    auto l = Start({"cmd", "-Action=dispatch-proxy-listen", "-Username=" + std::string(kUser), "-Server=" + srv_.URL(),
+                    "-PasswordOnStdin"},
+                   kPassword);
+    EXPECT_EQ(l->WaitLine([](const std::string& s) { return s == "DCONTROL YOU_ARE_LISTENING"; }),
+              "DCONTROL YOU_ARE_LISTENING");
+    return l;
+  }
+
+  tests::support::TempDir tmp_{"service-lifetime"};
+  std::string work_ = tmp_.Path() + "/install";
+  BackupServer srv_;
+  DispatcherStream stream_;
+  std::unique_ptr<ProgramChild> delegate_;
+};
+
+TEST_F(ServiceLifetime, AKilledDelegateTakesItsDispatcherAlongAndTheNextOneIsTheOnlySession) {
+  StartDelegate();
+  SignIn();
+  pid_t dispatcher = WaitDispatcher(0);
+  ASSERT_GT(dispatcher, 0);
+  for (size_t round = 1; round <= 6; round++) {
+    SCOPED_TRACE(round);
+    ::kill(delegate_->Pid(), SIGKILL);
+    ASSERT_EQ(delegate_->WaitExit(), 128 + SIGKILL);
+    // Gone with its delegate, not at its next heartbeat 15 seconds on.
+    EXPECT_TRUE(tests::support::WaitGone({dispatcher}, 5s));
+    // The restarted delegate launches from the saved credentials.
+    StartDelegate();
+    const pid_t next = WaitDispatcher(round);
+    ASSERT_GT(next, 0);
+    EXPECT_FALSE(tests::support::Runs(dispatcher));
+    EXPECT_TRUE(tests::support::Eventually([&] { return LiveSessions() == 1; }, 5s)) << LiveSessions();
+    EXPECT_NE(Run({"cmd", "-Action=delegate-status", "-ValidateConfig=false"}).out.find(R"("CurrentState":1,)"),
+              std::string::npos);
+    dispatcher = next;
+  }
+}
+
+// Each long-running action ends on SIGTERM, whatever it is waiting for; the delegate
+// ends its relay and dispatcher first.
+TEST_F(ServiceLifetime, LongRunningActionsEndOnSigterm) {
+  {
+    // A fence whose delegate no longer answers: it took the connection and says nothing.
+    auto hung = lib::localsocket::NewServer("quarnc.fence.v1");
+    ASSERT_TRUE(hung) << hung.error().Text();
+    auto fence = Start({"cmd", "-Action=fence", "-ValidateConfig=false"});
+    auto conn = (*hung)->Accept();
+    ASSERT_TRUE(conn);
+    ::kill(fence->Pid(), SIGTERM);
+    EXPECT_EQ(fence->WaitExit(10s), 0);
+    (*hung)->Close();
+  }
+  StartDelegate();
+  SignIn();
+  const pid_t dispatcher = WaitDispatcher(0);
+  ASSERT_GT(dispatcher, 0);
+
+  auto listener = Listen();
+  ::kill(listener->Pid(), SIGTERM);
+  EXPECT_EQ(listener->WaitExit(10s), 0);
+
+  // A dispatcher of its own, outside the delegate, between two server messages.
+  auto own = Start({"cmd", "-Action=dispatch", "-Username=" + std::string(kUser), "-Server=" + srv_.URL(),
+                    "-PasswordOnStdin"},
+                   kPassword);
+  ASSERT_TRUE(stream_.WaitReceived(1, 4, 30s));
+  ::kill(own->Pid(), SIGTERM);
+  EXPECT_EQ(own->WaitExit(10s), 0);
+
+  listener = Listen();
+  ::kill(delegate_->Pid(), SIGTERM);
+  EXPECT_EQ(delegate_->WaitExit(10s), 0);
+  // Its dispatcher was stopped through its cancel key and had ended before the
+  // delegate did; its listener was let go.
+  EXPECT_FALSE(tests::support::Runs(dispatcher));
+  const std::string events = tests::support::ReadWhole(work_ + "/events.log");
+  EXPECT_NE(events.find("Child process terminated (exit status 1)"), std::string::npos) << events;
+  EXPECT_EQ(listener->WaitExit(10s), 0);
 }
 
 }  // namespace
