@@ -11,6 +11,8 @@
 #include "quarnc/process/process.h"
 #include "quarnc/terminator/terminator.h"
 #include "tests/support/pipe_dir.h"
+#include "tests/support/proc_tree.h"
+#include "tests/support/program_child.h"
 
 namespace {
 
@@ -85,6 +87,32 @@ TEST_F(ProcRunnerTest, CancellingKillsOtherProgramsWithTheirGroup) {
     auto o = fut.get();
     ASSERT_TRUE(o.err);
     EXPECT_EQ(o.err.Text(), "exit status 1");
+  }
+}
+
+// A parent killed with SIGKILL runs no code of its own to stop its children: they end
+// with it all the same, unless they were started to outlive it.
+TEST_F(ProcRunnerTest, ChildrenEndWithTheirKilledParentUnlessMadeToOutliveIt) {
+  for (const bool outlive : {false, true}) {
+    SCOPED_TRACE(outlive ? "outlives" : "ends with it");
+    tests::support::ProgramChild parent(Helper(), {"spawn-sleeper", outlive ? "outlive" : ""}, {}, "", ".");
+    auto id = [&](const std::string& prefix) -> pid_t {
+      std::string l = parent.WaitLine([&](const std::string& s) { return s.starts_with(prefix); });
+      return l.empty() ? -1 : static_cast<pid_t>(std::atoi(l.c_str() + prefix.size()));
+    };
+    ASSERT_EQ(id("parent "), parent.Pid());
+    const pid_t child = id("child ");
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(tests::support::Runs(child));
+    ::kill(parent.Pid(), SIGKILL);
+    ASSERT_EQ(parent.WaitExit(), 128 + SIGKILL);
+    // The parent is gone: whatever it sent its child is on the way already.
+    if (outlive) {
+      EXPECT_TRUE(tests::support::Runs(child));
+      ::kill(child, SIGKILL);
+    } else {
+      EXPECT_TRUE(tests::support::WaitGone({child}));
+    }
   }
 }
 

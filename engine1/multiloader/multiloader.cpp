@@ -1,6 +1,7 @@
 #include "engine1/multiloader/multiloader.h"
 
 #include "engine1/index/master_index.h"
+#include "lib/fs/fs.h"
 #include "lib/protecttrace/protecttrace.h"
 #include "lib/retry/retry.h"
 
@@ -115,6 +116,9 @@ Result<TreePtr> MultiLoader::LoadTree(const Context& ctx, const ID& id) {
     auto b = LoadBlob(c, TreeBlob, id);
     if (!b) {
       bool final = dynamic_cast<const index::ErrBlobNotFoundInAnyIndex*>(b.error().Get()) != nullptr;
+      // A folder on this machine or the network that lacks the pack will not have it
+      // later; a service that does not answer now may.
+      if (!r_.Backend().RoundTrips() && lib::fs::IsNotExist(b.error())) final = true;
       return {b.error(), !final};
     }
     bytes = std::move(*b);

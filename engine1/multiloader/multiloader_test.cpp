@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine1/index/master_index.h"
+#include "lib/fs/fs.h"
 #include "tests/support/fake_repo.h"
 
 namespace engine1::multiloader {
@@ -114,6 +115,29 @@ TEST(MultiLoader, TreesAndCancellation) {
   auto retried = ml.LoadTree(ctx, tid);
   ASSERT_TRUE(retried) << retried.error().Text();
   EXPECT_EQ(repo.MultiCalls(), before + 2);
+
+  // A pack that is not there: a folder will not have it later, a service may. The
+  // folder's answer is final at once; the service is asked again (at once, the first
+  // time), and has it by then.
+  for (const bool service : {false, true}) {
+    SCOPED_TRACE(service ? "service" : "folder");
+    repo.Mem().SetRoundTrips(service);
+    const lib::Error gone = lib::errors::PathError("open", "data/xx", ENOENT);
+    repo.Mem().AddFault(Fault{.op = Op::LoadMulti, .nth = 1, .err = gone});
+    repo.Mem().AddFault(Fault{.op = Op::Load, .nth = 1, .err = gone});
+    repo.Mem().ResetCalls();
+    before = repo.MultiCalls();
+    auto missing = ml.LoadTree(ctx, tid);
+    EXPECT_EQ(repo.MultiCalls(), before + (service ? 2 : 1));
+    if (service) {
+      EXPECT_TRUE(missing) << missing.error().Text();
+    } else {
+      ASSERT_FALSE(missing);
+      EXPECT_TRUE(lib::fs::IsNotExist(missing.error())) << missing.error().Text();
+    }
+    repo.Mem().ClearFaults();
+  }
+  repo.Mem().SetRoundTrips(false);
 
   // A caller whose context ends stops waiting at once.
   repo.Mem().AddFault(Fault{.op = Op::LoadMulti, .nth = 0, .delay = std::chrono::seconds(30)});

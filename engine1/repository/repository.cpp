@@ -23,6 +23,18 @@ namespace engine1::repository {
 
 namespace {
 
+// No other copy of a blob whose load failed. The text says only that; the failed
+// load stays its cause, so that callers can tell a missing pack from a damaged one.
+class NoOtherCopiesError final : public lib::errors::ErrorBase {
+ public:
+  explicit NoOtherCopiesError(Error first) : first_(std::move(first)) {}
+  std::string Text() const override { return "no other copies of this chunk"; }
+  Error Unwrap() const override { return first_; }
+
+ private:
+  Error first_;
+};
+
 using lib::errors::Errorf;
 using lib::errors::New;
 using lib::errors::Wrap;
@@ -503,7 +515,7 @@ Result<Bytes> Repository::LoadBlob(const Context& ctx, BlobType t, const engine1
       if (got) return got;
       last = got.error();
     }
-    if (!tried) return lib::Fail(New("no other copies of this chunk"));
+    if (!tried) return lib::Fail(lib::errors::Make<NoOtherCopiesError>(first.error()));
     return lib::Fail(last);
   }();
   if (!alternates) return lib::Fail(Wrap(alternates.error(), "Looking for alternates"));

@@ -21,6 +21,12 @@ namespace {
 
 constexpr const char* kServiceName = "{ordwyn.delegate Background Service}";
 
+// A stop of the process (SIGTERM, Ctrl-C) ends the connection, and with it the wait
+// for a delegate that may never say another word.
+lib::context::CallbackHandle EndOnCancel(const Context& ctx, lib::localsocket::Conn& c) {
+  return ctx.OnCancel([&c] { c.Close(); });
+}
+
 // Copies the connection to standard output until it ends.
 Error CopyToStdout(lib::localsocket::Conn& c) {
   std::array<char, 4096> buf;
@@ -107,15 +113,18 @@ lib::Result<DownlevelCreds> dpcGetDownlevelCreds(const config::CommandLineArgume
   return dc;
 }
 
-Error DispatchProxyClient(const Context&, config::CommandLineArguments& args) {
+Error DispatchProxyClient(const Context& ctx, config::CommandLineArguments& args) {
   auto dc = dpcGetDownlevelCreds(args);
   if (!dc) return dc.error();
   auto c = lib::localsocket::NewClient(dc->SocketName);
   if (!c) return lib::errors::New("Logged in, but local dispatcher is not running: " + filterString(c.error().Text()));
+  auto stop = EndOnCancel(ctx, **c);
   if (Error e = (*c)->Write(dc->AccessKey)) {
+    if (ctx.Done()) return {};
     return lib::errors::New("Logged in, but local dispatcher is not responding: " + filterString(e.Text()));
   }
-  return CopyToStdout(**c);
+  Error e = CopyToStdout(**c);
+  return ctx.Done() ? Error() : e;
 }
 
 Error DispatchProxyClient_LoginOnly_NSIS(const Context& ctx, config::CommandLineArguments& args) {
@@ -159,9 +168,10 @@ Error ClientGetDelegateStatus(const Context&, config::CommandLineArguments&) {
   return {};
 }
 
-Error RunFenceTask(const Context&, config::CommandLineArguments&) {
+Error RunFenceTask(const Context& ctx, config::CommandLineArguments&) {
   auto c = lib::localsocket::NewClient(kFencePipe);
   if (!c) return filter(c.error());
+  auto stop = EndOnCancel(ctx, **c);
   // Each line is answered with a line feed once it is on its way to the GUI: the
   // delegate tells a later GUI that a window is shown only when the first one's fence
   // has answered, so that a hung one gives way.
@@ -171,6 +181,7 @@ Error RunFenceTask(const Context&, config::CommandLineArguments&) {
     // The delegate closes a connection whose last answers it did not read, which the
     // socket reports as a reset once every line sent before has been read.
     if (!n && lib::errors::Is(n.error(), lib::errors::FromErrno(ECONNRESET))) return {};
+    if (ctx.Done()) return {};
     if (!n) return filter(n.error());
     if (*n == 0) return {};
     const std::string_view got(buf.data(), *n);

@@ -151,8 +151,8 @@ void DispatchProxyServer::Start(const Context& ctx) {
     if (hasClosed_) cancel();
   }
   auto self = shared_from_this();
-  std::thread([self] { self->childProcessWorker(self->runCtx_); }).detach();
-  std::thread([self] { self->acceptLoop(); }).detach();
+  tasks_.Go([self] { self->childProcessWorker(self->runCtx_); });
+  tasks_.Go([self] { self->acceptLoop(); });
 }
 
 void DispatchProxyServer::childProcessWorker(const Context& ctx) {
@@ -182,8 +182,8 @@ void DispatchProxyServer::acceptLoop() {
   for (;;) {
     auto c = server_->Accept();
     if (!c) return;
-    std::thread([self = shared_from_this(), conn = std::move(*c)]() mutable { self->LoginClient(std::move(conn)); })
-        .detach();
+    auto conn = std::make_shared<std::unique_ptr<lib::localsocket::Conn>>(std::move(*c));
+    tasks_.Go([self = shared_from_this(), conn] { self->LoginClient(std::move(*conn)); });
   }
 }
 
@@ -194,8 +194,11 @@ void DispatchProxyServer::LoginClient(std::unique_ptr<lib::localsocket::Conn> c)
     std::shared_lock l(mu_);
     ctx = runCtx_;
   }
+  // A relay that stops ends the wait for the key at once.
+  auto stop = ctx.OnCancel([conn = c.get()] { conn->Close(); });
   auto n = ReadWithin(ctx, *c, std::span<char>(buf.data(), buf.size()), kLoginLimit);
-  if (!n) {
+  stop.Reset();
+  if (!n || ctx.Done()) {
     c->Close();
     return;
   }
@@ -219,7 +222,7 @@ void DispatchProxyServer::LoginClient(std::unique_ptr<lib::localsocket::Conn> c)
     for (const auto& t : l->queue) l->queuedBytes += t.size();
     clients_.push_back(l);
   }
-  std::thread([self = shared_from_this(), l] { self->writerLoop(l); }).detach();
+  tasks_.Go([self = shared_from_this(), l] { self->writerLoop(l); });
 }
 
 void DispatchProxyServer::writerLoop(std::shared_ptr<Listener> l) {
@@ -294,6 +297,8 @@ void DispatchProxyServer::Stop() {
     if (started_) stopFn_();
   }
   for (auto& l : clients) l->End();
+  // The dispatcher has ended, and no task of the relay touches its hooks any more.
+  tasks_.Wait();
 }
 
 }  // namespace quarnc::delegate

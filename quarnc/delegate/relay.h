@@ -18,6 +18,7 @@
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "lib/localsocket/localsocket.h"
+#include "lib/sync/task_count.h"
 #include "quarnc/delegate/creds.h"
 #include "quarnc/process/process.h"
 
@@ -59,7 +60,8 @@ class DispatchProxyServer : public std::enable_shared_from_this<DispatchProxySer
   void LoginClient(std::unique_ptr<lib::localsocket::Conn> c);
   void GotLine(const std::string& line);
   // Ends the relay for good: no further launch, every listener closed, the running
-  // dispatcher stopped through its cancel key.
+  // dispatcher stopped through its cancel key. Returns once the dispatcher has ended
+  // and every task of the relay with it. Not for the relay's own tasks (its hooks).
   void Stop();
 
   size_t Listeners() const;
@@ -90,6 +92,7 @@ class DispatchProxyServer : public std::enable_shared_from_this<DispatchProxySer
   bool started_ = false;
   std::vector<std::shared_ptr<Listener>> clients_;
   RelayHooks hooks_;
+  lib::sync::TaskCount tasks_;
 };
 
 }  // namespace quarnc::delegate

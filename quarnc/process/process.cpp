@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,9 +13,11 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <expected>
 #include <mutex>
 #include <thread>
 
+#include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
 #include "lib/sync/channel.h"
 #include "lib/sync/scope_guard.h"
@@ -147,20 +149,112 @@ struct Child {
     std::lock_guard l(mu);
     reaped = true;
     if (r < 0) return errors::Wrap(errors::FromErrno(errno), "wait");
-    int code;
+    int code, sig = 0;
     if (killed) {
       code = 1;  // a child ended through the context reports exit code 1
     } else if (WIFEXITED(status)) {
       code = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
-      code = 128 + WTERMSIG(status);
+      sig = WTERMSIG(status);
+      code = 128 + sig;
     } else {
       code = 1;
     }
     if (code == 0) return {};
-    return errors::Errorf("exit status %d", code);
+    return errors::Make<ExitError>(code, sig);
   }
 };
+
+// What the new process does between fork and exec, all of it prepared beforehand:
+// the child may only make system calls, as the other threads' locks stay held in it.
+struct SpawnRequest {
+  const char* file = nullptr;
+  char* const* argv = nullptr;
+  char* const* envp = nullptr;
+  int fds[3] = {-1, -1, -1};  // standard input, output and error; -1: this process's own
+  const char* dir = nullptr;  // working folder; null: this process's
+  bool newGroup = false;      // leads a process group of its own
+  bool dieWithParent = true;
+};
+
+[[noreturn]] void ExecChild(const SpawnRequest& r, pid_t parent, int report) {
+  auto fail = [report](int e) {
+    [[maybe_unused]] ssize_t w = ::write(report, &e, sizeof e);
+    ::_exit(127);
+  };
+  if (r.dieWithParent) {
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail(errno);
+    // A parent that ended before the call above sends nothing: this process would run
+    // on as init's child.
+    if (::getppid() != parent) ::_exit(127);
+  }
+  if (r.newGroup && ::setpgid(0, 0) != 0) fail(errno);
+  // No handler of the parent's may run here: every signal stays blocked until each
+  // caught one, and each of these ignored ones, is back at its default.
+  for (int sig = 1; sig < NSIG; sig++) {
+    if (sig == SIGKILL || sig == SIGSTOP) continue;
+    struct sigaction cur{};
+    if (::sigaction(sig, nullptr, &cur) != 0) continue;
+    if (cur.sa_handler == SIG_DFL) continue;
+    const bool reset = cur.sa_handler != SIG_IGN || sig == SIGPIPE || sig == SIGINT || sig == SIGTERM ||
+                       sig == SIGHUP || sig == SIGQUIT || sig == SIGCHLD;
+    if (!reset) continue;
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(sig, &dfl, nullptr);
+  }
+  for (int target = 0; target < 3; target++) {
+    const int fd = r.fds[target];
+    if (fd < 0) continue;
+    if (fd == target) {
+      // dup2 onto itself would leave close-on-exec set.
+      if (::fcntl(fd, F_SETFD, 0) != 0) fail(errno);
+    } else if (::dup2(fd, target) < 0) {
+      fail(errno);
+    }
+  }
+  if (r.dir && ::chdir(r.dir) != 0) fail(errno);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execve(r.file, r.argv, r.envp);
+  fail(errno);
+}
+
+// Starts the process; its ID, or the errno of what failed before its program ran.
+std::expected<pid_t, int> Spawn(const SpawnRequest& r) {
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return std::unexpected(errno);
+  const pid_t parent = ::getpid();
+  sigset_t all, saved;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &saved);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(report[0]);
+    ExecChild(r, parent, report[1]);
+  }
+  const int forkErr = errno;
+  ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  ::close(report[1]);
+  if (pid < 0) {
+    ::close(report[0]);
+    return std::unexpected(forkErr);
+  }
+  // The report's pipe closes at the exec; before it, the child writes why it failed.
+  int childErr = 0;
+  ssize_t n;
+  do {
+    n = ::read(report[0], &childErr, sizeof childErr);
+  } while (n < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (n != static_cast<ssize_t>(sizeof childErr)) return pid;
+  int status;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return std::unexpected(childErr);
+}
 
 enum class Output { Pipes, Inherit };
 
@@ -188,37 +282,25 @@ Result<Started> Start(const LaunchableProcess& p, const Context& runCtx, int in,
     env = ApplyProcessEnvironment(p.Env);
   }
 
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  lib::sync::ScopeGuard faGuard([&] { posix_spawn_file_actions_destroy(&fa); });
-  if (in >= 0) posix_spawn_file_actions_adddup2(&fa, in, 0);
-  if (out >= 0) posix_spawn_file_actions_adddup2(&fa, out, 1);
-  if (err >= 0) posix_spawn_file_actions_adddup2(&fa, err, 2);
-  if (!p.Dir.empty()) posix_spawn_file_actions_addchdir_np(&fa, p.Dir.c_str());
-
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  lib::sync::ScopeGuard attrGuard([&] { posix_spawnattr_destroy(&attr); });
-  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD}) sigaddset(&defaults, s);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  if (!own) {
-    flags |= POSIX_SPAWN_SETPGROUP;
-    posix_spawnattr_setpgroup(&attr, 0);
-  }
-  posix_spawnattr_setflags(&attr, flags);
-
   auto argv = CStrings(plan->argv);
   auto envp = CStrings(env);
   auto child = std::make_shared<Child>();
   child->own = own;
   if (own) child->key = p.Env->at(terminator::kEnvKey);
-  int rc = posix_spawn(&child->pid, plan->file.c_str(), &fa, &attr, argv.data(), envp.data());
-  if (rc != 0) return Fail(errors::PathError("exec", plan->file, rc));
+  SpawnRequest req;
+  req.file = plan->file.c_str();
+  req.argv = argv.data();
+  req.envp = envp.data();
+  req.fds[0] = in;
+  req.fds[1] = out;
+  req.fds[2] = err;
+  req.dir = p.Dir.empty() ? nullptr : p.Dir.c_str();
+  // Programs not our own are stopped with their whole group (see Child).
+  req.newGroup = !own;
+  req.dieWithParent = !p.OutlivesParent;
+  auto pid = Spawn(req);
+  if (!pid) return Fail(errors::PathError("exec", plan->file, pid.error()));
+  child->pid = *pid;
   Started s;
   s.child = child;
   s.watch = runCtx.OnCancel([child] { child->OnContextEnd(); });
@@ -348,6 +430,8 @@ void Dispatch(Channel<std::string>& out, Channel<std::string>& err, const LineFu
 }
 
 }  // namespace
+
+std::string ExitError::Text() const { return lib::fmt::Sprintf("exit status %d", code_); }
 
 const Error& ErrCouldntStartProcess() {
   // Translated at its first use.

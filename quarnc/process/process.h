@@ -4,7 +4,9 @@
 // own torvik children are asked through their cancel pipes and waited for, any other
 // program is killed together with its process group (so that programs it started and
 // that hold its output open cannot keep the run waiting). Children are always waited
-// for.
+// for, and they end with this process: each is sent SIGKILL when the thread that
+// started it ends, which every run waits on its child (the Linux form of the job
+// object that holds a job's processes), unless it is marked to outlive its parent.
 #pragma once
 
 #include <functional>
@@ -49,6 +51,10 @@ struct LaunchableProcess {
   // it stands, and StdinData is not used. Nothing is read ahead on the child's behalf,
   // and a child that ends leaves no reader waiting on the input.
   bool InheritStdin = false;
+  // The child runs on when this process ends, however it ends. Only for children that
+  // report to the server on their own and are cancelled by their key, never by their
+  // parent's end: the dispatcher's job processes.
+  bool OutlivesParent = false;
 
   void SetStdinString(std::string_view text);
   void SetNativeArgs(std::string_view line);
@@ -83,6 +89,21 @@ LaunchableProcess NewLaunchableProcess(std::string command, std::optional<Enviro
                                        std::vector<std::string> args);
 // Runs line through the command interpreter ("C:\windows\system32\cmd.exe /c " + line).
 LaunchableProcess NewLaunchableProcess_Native(std::string_view line);
+
+// How a child that did not end well ended: the error of a run ("exit status N", N
+// being 128 plus the signal's number for a child that a signal ended).
+class ExitError final : public lib::errors::ErrorBase {
+ public:
+  ExitError(int code, int signal) : code_(code), signal_(signal) {}
+  std::string Text() const override;
+  int Code() const { return code_; }
+  // The signal that ended the child; 0 when it exited, or the run stopped it.
+  int Signal() const { return signal_; }
+
+ private:
+  int code_;
+  int signal_;
+};
 
 // Every start failure of Run, RunWait and RunUTF16: "Couldn't start process".
 const Error& ErrCouldntStartProcess();

@@ -17,6 +17,7 @@
 #include "engine1/lock.h"
 #include "lib/clock/clock.h"
 #include "lib/localsocket/localsocket.h"
+#include "quarnc/process/process.h"
 #include "quarnc/sz/sz.h"
 #include "quarnc/tasks/checkprocess/checkprocess.h"
 #include "quarnc/terminator/terminator.h"
@@ -69,6 +70,20 @@ int HoldOutput() {
   std::fflush(stdout);
   sleep(3600);
   return 0;
+}
+
+// Runs a child that sleeps for an hour through the runner, reporting both IDs; the
+// child outlives this process only when asked to.
+int SpawnSleeper(bool outlive) {
+  auto p = quarnc::process::NewLaunchableProcess("/bin/sh", std::nullopt, {"-c", "echo child $$; exec sleep 3600"});
+  p.OutlivesParent = outlive;
+  std::printf("parent %d\n", static_cast<int>(getpid()));
+  std::fflush(stdout);
+  auto line = [](const std::string& l) {
+    std::printf("%s\n", l.c_str());
+    std::fflush(stdout);
+  };
+  return p.Run(lib::context::Context::Background(), line, line) ? 1 : 0;
 }
 
 // Runs fn while moving a fake clock to each timer that falls due, so that the lock's
@@ -145,6 +160,7 @@ int main(int argc, char** argv) {
   if (mode == "cancellable") return Cancellable();
   if (mode == "lock" && argc > 4) return TakeLock(argv[2], std::string(argv[3]) == "exclusive", argv[4]);
   if (mode == "hold-output") return HoldOutput();
+  if (mode == "spawn-sleeper") return SpawnSleeper(argc > 2 && std::string(argv[2]) == "outlive");
   if (mode == "env" && argc > 2) {
     const char* v = std::getenv(argv[2]);
     std::printf("%s\n", v ? v : "<unset>");

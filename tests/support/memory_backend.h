@@ -83,6 +83,8 @@ class MemoryBackend : public engine1::Backend {
   // Whether MaybeEnableCaching answers true (a remote-like store) or false (a folder).
   void SetCachingAvailable(bool yes) { cachingAvailable_ = yes; }
   bool CachingEnabled() const { return cachingEnabled_; }
+  // Whether RoundTrips answers true (a service) or false (a folder, the default).
+  void SetRoundTrips(bool yes) { roundTrips_ = yes; }
   bool NewCachedWrites() const { return newCachedWrites_; }
   bool Closed() const { return closed_; }
 
@@ -110,6 +112,7 @@ class MemoryBackend : public engine1::Backend {
   Result<std::unique_ptr<lib::io::ReadCloser>> LoadStream(const Context& ctx, const Handle& h, int64_t off,
                                                           int64_t length) override;
   bool MaybeEnableCaching() override;
+  bool RoundTrips() override { return roundTrips_; }
   Error Remove(const Context& ctx, const Handle& h) override;
   Error Save(const Context& ctx, const Handle& h, lib::quantumbuffer::QuantumBuffer& buf) override;
   Result<libquarn::storage::common::FileInfo> Stat(const Context& ctx, const Handle& h) override;
@@ -136,6 +139,7 @@ class MemoryBackend : public engine1::Backend {
   std::vector<Armed> faults_;
   std::map<std::pair<Op, std::string>, int> calls_;  // (op, type) and (op, "*")
   bool cachingAvailable_ = false;
+  std::atomic<bool> roundTrips_{false};
   std::atomic<bool> cachingEnabled_{false}, newCachedWrites_{false}, closed_{false};
 };
 

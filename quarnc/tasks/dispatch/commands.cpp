@@ -149,7 +149,9 @@ ChildJob ImportChild(const CommandLineArguments& cfg, const std::string& source)
 }
 
 ChildJob UpdateSoftwareChild(const CommandLineArguments& cfg) {
-  return WithPassword({Join({"cmd", "-Action", "update-software", "-Elevate"}, Account(cfg))}, cfg);
+  ChildJob j{Join({"cmd", "-Action", "update-software", "-Elevate"}, Account(cfg))};
+  j.JobOutlivesProcess = true;
+  return WithPassword(std::move(j), cfg);
 }
 
 std::optional<ChildJob> RestoreChild(const CommandLineArguments& cfg, const messages::DispatchRestoreArguments& r) {

@@ -58,6 +58,9 @@ struct ChildJob {
   std::string Stdin;
   std::string Description;
   std::string Refused;
+  // Its job stays running when the process ends: the software update's, which the
+  // updated program completes after the restart.
+  bool JobOutlivesProcess = false;
   bool operator==(const ChildJob&) const = default;
 };
 

@@ -50,7 +50,7 @@ TEST(ServerCommands, EachMessageFormGivesItsChildOrNothing) {
        ChildJob{with({"cmd", "-Action", "run-backup", "-Source", "S1", "-Destination", "D1"}), "secret", "S1"}},
       {"RUN CUSTOM2 BACKUP {", {}, {}},
       {"UPDATESOFTWARE", CommandKind::UpdateSoftware,
-       ChildJob{with({"cmd", "-Action", "update-software", "-Elevate"}), "secret", ""}},
+       ChildJob{with({"cmd", "-Action", "update-software", "-Elevate"}), "secret", "", "", true}},
       {"RETENTIONPASS D1", CommandKind::RetentionPass, ChildJob{with({"cmd", "-Action", "run-retention", "-Destination", "D1"}), "secret", ""}},
       {"UNLOCK D1", CommandKind::Unlock, ChildJob{with({"cmd", "-Action", "run-unlock", "-Destination", "D1"}), "secret", ""}},
       {"REINDEX D1", CommandKind::Reindex, ChildJob{with({"cmd", "-Action", "run-reindex", "-Destination", "D1"}), "secret", ""}},

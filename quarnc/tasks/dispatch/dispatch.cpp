@@ -1,18 +1,23 @@
 #include "quarnc/tasks/dispatch/dispatch.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <random>
 #include <thread>
 
+#include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
+#include "lib/json/json.h"
+#include "lib/retry/retry.h"
 #include "lib/osinfo/osinfo.h"
 #include "quarnc/tasks/dispatch/datachannel.h"
 #include "quarnc/tasks/dispatch/schedule.h"
 #include "quarnc/tasks/update/update.h"
 #include "lib/version/version.h"
 #include "libquarn/scheduler.h"
+#include "quarnc/job/api.h"
 #include "quarnc/job/lifecycle.h"
 #include "quarnc/job/profilecache.h"
 #include "quarnc/process/quarnprocess/quarnprocess.h"
@@ -25,6 +30,9 @@ namespace quarnc::tasks::dispatch {
 namespace {
 
 using namespace std::chrono_literals;
+
+// A job process names the server job it created in this line.
+constexpr std::string_view kJobRefLine = "CONTROL JOBREF ";
 
 // The server says something at least this often ("KA" at the least).
 constexpr auto kReadLimit = 120s;
@@ -82,21 +90,10 @@ std::shared_ptr<DispatcherServer> DispatcherServer::NewDispatcherServer(const co
 }
 
 void DispatcherServer::Go(std::function<void(DispatcherServer&)> fn) {
-  {
-    std::lock_guard l(tasksMu_);
-    tasks_++;
-  }
-  std::thread([self = shared_from_this(), fn = std::move(fn)] {
-    fn(*self);
-    std::lock_guard l(self->tasksMu_);
-    if (--self->tasks_ == 0) self->tasksCv_.notify_all();
-  }).detach();
+  tasks_.Go([self = shared_from_this(), fn = std::move(fn)] { fn(*self); });
 }
 
-void DispatcherServer::WaitTasks() {
-  std::unique_lock l(tasksMu_);
-  tasksCv_.wait(l, [&] { return tasks_ == 0; });
-}
+void DispatcherServer::WaitTasks() { tasks_.Wait(); }
 
 bool DispatcherServer::WriteLine(std::string_view line) const {
   std::string text(line);
@@ -300,13 +297,79 @@ void DispatcherServer::SpawnProc(const Context& ctx, const ChildJob& child) {
   process::Environment env;
   auto p = process::quarnprocess::New(&env, child.Args);
   p.SetStdinString(child.Stdin);
+  // A job reports to the server itself and is stopped through its key: it runs on when
+  // the dispatcher ends, whatever ends it.
+  p.OutlivesParent = true;
   WriteLine("DCONTROL JOBSTART " + ref + " " + child.Description);
   if (const std::string& key = env[terminator::kEnvKey]; !key.empty()) {
     WriteLine("DCONTROL JOBTERMKEY " + ref + " " + key);
   }
   const std::string msg = "DCONTROL JOBMSG " + ref + " ";
-  Error e = hooks_.RunChild(ctx, p, [&](const std::string& line) { WriteLine(msg + line); });
+  std::vector<std::string> jobs;  // the server jobs the child announced
+  Error e = hooks_.RunChild(ctx, p, [&](const std::string& line) {
+    if (line.starts_with(kJobRefLine) && line.size() > kJobRefLine.size()) {
+      std::string id = line.substr(kJobRefLine.size());
+      if (std::find(jobs.begin(), jobs.end(), id) == jobs.end()) jobs.push_back(std::move(id));
+    }
+    WriteLine(msg + line);
+  });
+  if (e && !child.JobOutlivesProcess) completeAbandonedJobs(jobs, env[terminator::kEnvKey], e);
   WriteLine("DCONTROL JOBEND " + ref + (e ? " 1" : " 0"));
+}
+
+namespace {
+
+bool Running(const libquarn::BackupJobDetail& d) {
+  return d.EndTime == 0 &&
+         (d.Status == libquarn::JobStatus::Running || d.Status == libquarn::JobStatus::RunningRevived);
+}
+
+}  // namespace
+
+void DispatcherServer::completeAbandonedJobs(std::vector<std::string> jobs, const std::string& key, const Error& how) {
+  const auto* end = lib::errors::As<process::ExitError>(how);
+  if (!end) return;
+  // Nothing cancels this: the records must not stay running for ever. Each step is
+  // retried on its own, so that a retried completion does not log its line twice.
+  const Context bg = Context::Background();
+  if (jobs.empty() && !key.empty()) {
+    // Ended between creating its job and naming it: the job carries the child's key.
+    lib::retry::Call(bg, lib::retry::AnyErrorIsRetryable([&](const Context&) -> Error {
+      auto list = job::GetJobList(cfg_);
+      if (!list) return list.error();
+      for (const auto& d : *list) {
+        if (d.CancellationID == key && Running(d)) jobs.push_back(d.GUID);
+      }
+      return {};
+    })).Ignore();
+  }
+  const std::string text =
+      end->Signal() ? lib::fmt::Sprintf(sz::Tr("The job's process ended unexpectedly (signal %d)."), end->Signal())
+                    : lib::fmt::Sprintf(sz::Tr("The job's process ended unexpectedly (exit code %d)."), end->Code());
+  for (const auto& id : jobs) completeAbandonedJob(id, text);
+}
+
+void DispatcherServer::completeAbandonedJob(const std::string& jobID, const std::string& text) {
+  const Context bg = Context::Background();
+  bool running = false;
+  Error err = lib::retry::Call(bg, lib::retry::AnyErrorIsRetryable([&](const Context&) -> Error {
+    auto props = job::GetJobProperties(cfg_, jobID);
+    if (!props) return props.error();
+    libquarn::BackupJobDetail d;
+    if (Error e = lib::json::Unmarshal(*props, d)) return e;
+    // The child's own completion, made before it ended, is what the record says.
+    running = Running(d);
+    return {};
+  }));
+  if (err || !running) return;
+  libquarn::JobEntry entry;
+  entry.InitFrom(text, libquarn::Severity::Error, bg.Clock());
+  lib::retry::Call(bg, lib::retry::AnyErrorIsRetryable([&](const Context&) {
+    return job::job_message_multi_nolocal(cfg_, jobID, {entry});
+  })).Ignore();
+  lib::retry::Call(bg, lib::retry::AnyErrorIsRetryable([&](const Context&) {
+    return job::SetJobStatus(cfg_, jobID, libquarn::JobStatus::Error);
+  })).Ignore();
 }
 
 void DispatcherServer::SpawnCustomNow(const Context& ctx, const std::string& item, const std::string& vault,

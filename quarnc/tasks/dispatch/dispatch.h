@@ -6,17 +6,17 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "lib/sync/channel.h"
+#include "lib/sync/task_count.h"
 #include "quarnc/config/config.h"
 #include "quarnc/job/websocket.h"
 #include "quarnc/process/process.h"
@@ -93,6 +93,11 @@ class DispatcherServer : public std::enable_shared_from_this<DispatcherServer> {
 
  private:
   DispatcherServer(const config::CommandLineArguments& cfg, bool allowFilenames, Hooks hooks);
+  // The jobs of a child that ended (how) without completing them are completed as
+  // failed, each with one line that says how its process ended: those it named, or
+  // else the running ones that carry its cancel key.
+  void completeAbandonedJobs(std::vector<std::string> jobs, const std::string& key, const Error& how);
+  void completeAbandonedJob(const std::string& jobID, const std::string& text);
   // Runs fn on a task of its own that keeps this record alive.
   void Go(std::function<void(DispatcherServer&)> fn);
 
@@ -101,9 +106,7 @@ class DispatcherServer : public std::enable_shared_from_this<DispatcherServer> {
   lib::sync::Channel<bool> recalculateNextTime_{16};
   std::atomic<int64_t> lastRunTime_;
   std::atomic<bool> allowFilenames_;
-  std::mutex tasksMu_;
-  std::condition_variable tasksCv_;
-  size_t tasks_ = 0;
+  lib::sync::TaskCount tasks_;
 };
 
 // The action "dispatch".

@@ -1,0 +1,404 @@
+// Processes killed at awkward moments, as a computer that loses processes sees it: the
+// real dispatcher ("torvik cmd -Action=dispatch") with the real torvik as its job
+// children and their engines, on a local-folder vault, against the test backup server;
+// each job child killed with SIGKILL at an event of its run (its job named, its engine
+// started, its engine frozen mid-work). Afterwards no job stays running on the server,
+// no process of a killed job is left, the vault verifies and the next job succeeds.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lib/fmt/sprintf.h"
+#include "lib/localsocket/localsocket.h"
+#include "tests/support/backup_server.h"
+#include "tests/support/dispatcher_stream.h"
+#include "tests/support/engine_vault.h"
+#include "tests/support/eventually.h"
+#include "tests/support/pipe_dir.h"
+#include "tests/support/proc_tree.h"
+#include "tests/support/profile_vault.h"
+#include "tests/support/program_child.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/torvik_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using tests::support::BackupServer;
+using tests::support::DispatcherStream;
+using tests::support::ProgramChild;
+using V = std::vector<std::string>;
+
+constexpr const char* kUser = "lifetime01";
+constexpr const char* kPassword = "pw-lifetime-1";
+constexpr const char* kKilledLine = "The job's process ended unexpectedly (signal 9).";
+
+std::string Torvik() { return tests::support::BuildDir() + "/torvik/torvik"; }
+
+// The lines of a job reference: JOBSTART's and the ones that follow it.
+std::string RefOf(const std::string& jobstart) { return jobstart.size() >= 54 ? jobstart.substr(18, 36) : ""; }
+
+// An installation folder: the program and its vendor folder, as the children find them.
+void Install(const std::string& dir) {
+  fs::create_directories(dir);
+  fs::create_symlink(Torvik(), dir + "/torvik");
+  fs::create_directory_symlink(tests::support::BuildDir() + "/torvik/vendor", dir + "/vendor");
+}
+
+class JobLifetime : public tests::support::PipeDirTest {
+ protected:
+  void SetUp() override {
+    PipeDirTest::SetUp();
+    stream_.SetScript({DispatcherStream::Step::HoldOpen()});
+    stream_.MountOn(srv_);
+    ASSERT_FALSE(srv_.Start());
+    Install(install_);
+    // Enough data that an engine is still at work a moment after it started.
+    for (int i = 0; i < 40; i++) {
+      std::string bytes(256 * 1024, '\0');
+      uint32_t x = 2654435761u * (i + 1);
+      for (auto& c : bytes) c = static_cast<char>((x = x * 1664525u + 1013904223u) >> 24);
+      fs::create_directories(base_ + "/data/sub" + std::to_string(i % 4));
+      std::ofstream(base_ + "/data/sub" + std::to_string(i % 4) + "/f" + std::to_string(i) + ".bin",
+                    std::ios::binary) << bytes;
+    }
+    srv_.AddAccount(kUser, kPassword,
+                    lib::fmt::Sprintf(R"({"Username":"%s","Sources":{)"
+                                      R"("S1":{"Description":"Data","Engine":"engine1/file","EngineProps":{"INCLUDE-1":"%s"}}},)"
+                                      R"("Destinations":{"V1":{"Description":"Local","DestinationType":1002,"LocalcopyPath":"%s"}},)"
+                                      R"("BackupRules":{"R1":{"Source":"S1","Destination":"V1"}}})",
+                                      kUser, base_ + "/data", vault_));
+  }
+  void TearDown() override {
+    dispatcher_.reset();
+    for (pid_t p : leftovers_) {
+      if (tests::support::Runs(p)) ::kill(p, SIGKILL);
+    }
+    PipeDirTest::TearDown();
+  }
+  std::map<std::string, std::string> Env() const {
+    return {{"QUARN_REGISTRY_FILE", base_ + "/registry.json"},
+            {"QUARN_EVENTLOG_FILE", base_ + "/events.jsonl"},
+            {"QUARN_PIPE_DIR", dir_}};
+  }
+  void StartDispatcher() {
+    dispatcher_ = std::make_unique<ProgramChild>(
+        Torvik(), V{"cmd", "-Action=dispatch", "-Username=" + std::string(kUser), "-Server=" + srv_.URL(), "-PasswordOnStdin"},
+        Env(), kPassword, install_);
+    ASSERT_TRUE(stream_.WaitReceived(0, 4, 30s)) << dispatcher_->Err();
+  }
+  std::string WaitLine(const std::string& prefix) {
+    return dispatcher_->WaitLine([&](const std::string& l) { return l.starts_with(prefix); }, 120s);
+  }
+  // Pushes the command: the reference of the job it started.
+  std::string Push(const std::string& message) {
+    const size_t before = Starts();
+    EXPECT_TRUE(stream_.Push(message)) << message;
+    EXPECT_TRUE(tests::support::Eventually([&] { return Starts() > before; }, 30s)) << message;
+    V starts;
+    for (const auto& l : dispatcher_->Lines()) {
+      if (l.starts_with("DCONTROL JOBSTART ")) starts.push_back(l);
+    }
+    return starts.size() > before ? RefOf(starts[before]) : "";
+  }
+  size_t Starts() {
+    auto lines = dispatcher_->Lines();
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.starts_with("DCONTROL JOBSTART ");
+    }));
+  }
+  // The server job that the child of ref announced; empty when it announced none.
+  std::string JobOf(const std::string& ref) {
+    const std::string prefix = "DCONTROL JOBMSG " + ref + " CONTROL JOBREF ";
+    for (const auto& l : dispatcher_->Lines()) {
+      if (l.starts_with(prefix)) return l.substr(prefix.size());
+    }
+    return "";
+  }
+  // Runs a command's job to its end: its server record.
+  BackupServer::Job RunToEnd(const std::string& message) {
+    const std::string ref = Push(message);
+    EXPECT_EQ(WaitLine("DCONTROL JOBEND " + ref), "DCONTROL JOBEND " + ref + " 0") << message;
+    auto j = srv_.FindJob(JobOf(ref));
+    EXPECT_TRUE(j) << message;
+    return j.value_or(BackupServer::Job{});
+  }
+  std::string Backup() {
+    auto j = RunToEnd("RUN BACKUP R1");
+    EXPECT_EQ(j.Detail.Status, libquarn::JobStatus::Success);
+    return j.Detail.SnapshotID;
+  }
+  std::string RestoreMessage(const std::string& snapshot, const std::string& dst) {
+    return lib::fmt::Sprintf(R"(RESTORE {"n":"%s","s":"S1","d":"V1","Options":{"Type":0,"DestPath":"%s"}})", snapshot,
+                             dst);
+  }
+
+  enum class At { JobNamed, EngineFrozen, EngineAtWork };
+  // Pushes the command, kills its job process at the event, and checks what the issue
+  // asks: JOBEND 1, every process of the job gone, the record completed as failed with
+  // the one line that says why.
+  void KillRound(const std::string& message, const std::string& action, At at) {
+    SCOPED_TRACE(message);
+    const std::string ref = Push(message);
+    const pid_t job = tests::support::WaitChild(dispatcher_->Pid(), {"-Action", action});
+    ASSERT_GT(job, 0);
+    leftovers_.push_back(job);
+    if (at == At::JobNamed) {
+      ASSERT_FALSE(WaitLine("DCONTROL JOBMSG " + ref + " CONTROL JOBREF ").empty());
+    } else {
+      // Its first engine: the job's only children are engine processes.
+      const pid_t engine = tests::support::WaitChild(job, {});
+      ASSERT_GT(engine, 0) << "the job ended before it started an engine";
+      if (at == At::EngineFrozen) ::kill(engine, SIGSTOP);
+    }
+    const auto tree = tests::support::ProcessTree(job);
+    leftovers_.insert(leftovers_.end(), tree.begin(), tree.end());
+    ::kill(job, SIGKILL);
+    EXPECT_EQ(WaitLine("DCONTROL JOBEND " + ref), "DCONTROL JOBEND " + ref + " 1");
+    // Nothing of the job runs on: no engine at work on the vault with nobody to report it.
+    EXPECT_TRUE(tests::support::WaitGone(tree)) << testing::PrintToString(tree) << testing::PrintToString(JobLines(ref));
+    for (pid_t p : tree) {
+      if (p != job) EXPECT_TRUE(tests::support::ChildrenOf(p).empty()) << p;
+    }
+    const std::string id = JobOf(ref);
+    ASSERT_FALSE(id.empty()) << testing::PrintToString(JobLines(ref));
+    auto j = srv_.FindJob(id);
+    ASSERT_TRUE(j);
+    EXPECT_NE(j->Detail.EndTime, 0) << testing::PrintToString(JobLines(ref));
+    // An engine at work may just have let its job finish before the kill came; then
+    // the job's own completion stands.
+    if (at == At::EngineAtWork && j->Detail.Status == libquarn::JobStatus::Success) return;
+    EXPECT_EQ(j->Detail.Status, libquarn::JobStatus::Error) << testing::PrintToString(JobLines(ref));
+    ASSERT_FALSE(j->Entries.empty());
+    EXPECT_EQ(j->Entries.back().Message, kKilledLine);
+    EXPECT_EQ(j->Entries.back().Severity, libquarn::Severity::Error);
+    EXPECT_EQ(std::count_if(j->Entries.begin(), j->Entries.end(),
+                            [](const libquarn::JobEntry& e) { return e.Message == kKilledLine; }),
+              1);
+  }
+  V JobLines(const std::string& ref) {
+    V out;
+    for (const auto& l : dispatcher_->Lines()) {
+      if (l.find(ref) != std::string::npos) out.push_back(l);
+    }
+    return out;
+  }
+  void ExpectNothingRunning() {
+    for (const auto& j : srv_.Jobs(kUser)) {
+      EXPECT_NE(j.Detail.Status, libquarn::JobStatus::Running)
+          << j.Detail.GUID << ": " << (j.Entries.empty() ? "" : j.Entries.back().Message);
+      EXPECT_NE(j.Detail.EndTime, 0) << j.Detail.GUID;
+    }
+  }
+
+  tests::support::TempDir tmp_{"job-lifetime"};
+  std::string base_ = tmp_.Path();
+  std::string install_ = base_ + "/install";
+  std::string vault_ = base_ + "/vault";
+  BackupServer srv_;
+  DispatcherStream stream_;
+  std::unique_ptr<ProgramChild> dispatcher_;
+  std::vector<pid_t> leftovers_;
+};
+
+TEST_F(JobLifetime, KilledRestoreAndSnapshotDeletionJobsEndOnTheServerAndLeaveNothingRunning) {
+  StartDispatcher();
+  V snapshots;
+  for (int i = 0; i < 4; i++) {
+    snapshots.push_back(Backup());
+    ASSERT_FALSE(snapshots.back().empty());
+  }
+  const At points[] = {At::JobNamed, At::EngineFrozen, At::EngineAtWork};
+  int round = 0;
+  for (int pass = 0; pass < 2; pass++) {
+    for (At at : points) {
+      const std::string dst = base_ + "/restored" + std::to_string(round++);
+      KillRound(RestoreMessage(snapshots.back(), dst), "restore", at);
+    }
+  }
+  for (size_t i = 0; i < std::size(points); i++) {
+    KillRound(lib::fmt::Sprintf(R"(DELETE_SNAPSHOT {"d":"V1","s":"%s"})", snapshots[i]), "delete-snapshot", points[i]);
+  }
+  ExpectNothingRunning();
+
+  // The vault stays as after any killed engine: it verifies, and the next jobs succeed.
+  auto env = tests::support::ProfileVaultEnv(srv_, kUser, kPassword, "V1", vault_);
+  env["QUARN_PIPE_DIR"] = dir_;
+  auto verified = tests::support::RunEngine({"deepverify"}, env);
+  EXPECT_EQ(verified.code, 0) << verified.out << verified.err;
+  EXPECT_FALSE(Backup().empty());
+  const std::string dst = base_ + "/restored-last";
+  auto restored = RunToEnd(RestoreMessage(snapshots.back(), dst));
+  EXPECT_EQ(restored.Detail.Status, libquarn::JobStatus::Success);
+  EXPECT_EQ(tests::support::FileNames(dst).size(), 40u);
+  ExpectNothingRunning();
+}
+
+// A child that ends between the server's making of its job and the line that names it
+// (here: the reply to the creation is lost, so the child gives up) leaves a record that
+// only its cancel key, registered with the job, ties to it.
+TEST_F(JobLifetime, AJobItsProcessNeverNamedIsFoundByItsCancelKey) {
+  StartDispatcher();
+  tests::support::Fault cut;
+  cut.CutBodyAt = 0;
+  srv_.Script("api/v1/job/create", cut);
+  const std::string ref = Push(RestoreMessage("0123456789abcdef", base_ + "/restored"));
+  EXPECT_EQ(WaitLine("DCONTROL JOBEND " + ref), "DCONTROL JOBEND " + ref + " 1");
+  EXPECT_TRUE(JobOf(ref).empty());
+  auto jobs = srv_.Jobs(kUser);
+  ASSERT_EQ(jobs.size(), 1u);
+  const std::string key = WaitLine("DCONTROL JOBTERMKEY " + ref).substr(57);
+  EXPECT_EQ(jobs[0].Detail.CancellationID, key);
+  EXPECT_EQ(jobs[0].Detail.Status, libquarn::JobStatus::Error);
+  ASSERT_FALSE(jobs[0].Entries.empty());
+  EXPECT_EQ(jobs[0].Entries.back().Message, "The job's process ended unexpectedly (exit code 1).");
+}
+
+}  // namespace
+
+namespace {
+
+// The delegate service with the real dispatcher under it, as the service host runs it.
+class ServiceLifetime : public tests::support::PipeDirTest {
+ protected:
+  void SetUp() override {
+    PipeDirTest::SetUp();
+    stream_.SetScript({DispatcherStream::Step::HoldOpen()});
+    stream_.MountOn(srv_);
+    srv_.AddAccount(kUser, kPassword, lib::fmt::Sprintf(R"({"Username":"%s"})", kUser));
+    ASSERT_FALSE(srv_.Start());
+    Install(work_);
+    ::mkdir((work_ + "/app").c_str(), 0700);
+    ::mkdir((work_ + "/pd").c_str(), 0700);
+  }
+  void TearDown() override {
+    delegate_.reset();
+    PipeDirTest::TearDown();
+  }
+  std::map<std::string, std::string> Env() const {
+    return {{"APPDATA", work_ + "/app"},
+            {"PROGRAMDATA", work_ + "/pd"},
+            {"QUARN_PIPE_DIR", dir_},
+            {"QUARN_EVENTLOG_FILE", work_ + "/events.log"},
+            {"QUARN_REGISTRY_FILE", work_ + "/registry.json"}};
+  }
+  std::unique_ptr<ProgramChild> Start(const V& args, const std::string& input = "") {
+    return std::make_unique<ProgramChild>(Torvik(), args, Env(), input, work_);
+  }
+  void StartDelegate() {
+    delegate_ = Start({"cmd", "-Action=delegate-server", "-ValidateConfig=false"});
+    ASSERT_TRUE(tests::support::Eventually([&] {
+      struct stat st {};
+      return ::stat((dir_ + "/quarn.delegate.authentication.v1").c_str(), &st) == 0;
+    }));
+  }
+  tests::support::TorvikRun Run(const V& args, const std::string& input = "") {
+    return tests::support::RunProgram(Torvik(), args, Env(), input, work_);
+  }
+  void SignIn() {
+    auto r = Run({"cmd", "-Action=dispatch-proxy-assert-login-nix", "-ValidateConfig=false",
+                  "-Username=" + std::string(kUser), "-Server=" + srv_.URL(), "-PasswordOnStdin"},
+                 std::string(kPassword) + "\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+  }
+  // Waits for the hello of session index: the dispatcher that opened it.
+  pid_t WaitDispatcher(size_t index) {
+    EXPECT_TRUE(stream_.WaitReceived(index, 4, 30s)) << tests::support::ReadWhole(work_ + "/events.log");
+    return tests::support::WaitChild(delegate_->Pid(), {"-Action", "dispatch"});
+  }
+  size_t LiveSessions() const {
+    auto s = stream_.Sessions();
+    return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](const auto& x) { return !x.Ended; }));
+  }
+  std::unique_ptr<ProgramChild> Listen() {
+    auto l = Start({"cmd", "-Action=dispatch-proxy-listen", "-Username=" + std::string(kUser), "-Server=" + srv_.URL(),
+                    "-PasswordOnStdin"},
+                   kPassword);
+    EXPECT_EQ(l->WaitLine([](const std::string& s) { return s == "DCONTROL YOU_ARE_LISTENING"; }),
+              "DCONTROL YOU_ARE_LISTENING");
+    return l;
+  }
+
+  tests::support::TempDir tmp_{"service-lifetime"};
+  std::string work_ = tmp_.Path() + "/install";
+  BackupServer srv_;
+  DispatcherStream stream_;
+  std::unique_ptr<ProgramChild> delegate_;
+};
+
+TEST_F(ServiceLifetime, AKilledDelegateTakesItsDispatcherAlongAndTheNextOneIsTheOnlySession) {
+  StartDelegate();
+  SignIn();
+  pid_t dispatcher = WaitDispatcher(0);
+  ASSERT_GT(dispatcher, 0);
+  for (size_t round = 1; round <= 6; round++) {
+    SCOPED_TRACE(round);
+    ::kill(delegate_->Pid(), SIGKILL);
+    ASSERT_EQ(delegate_->WaitExit(), 128 + SIGKILL);
+    // Gone with its delegate, not at its next heartbeat 15 seconds on.
+    EXPECT_TRUE(tests::support::WaitGone({dispatcher}, 5s));
+    // The restarted delegate launches from the saved credentials.
+    StartDelegate();
+    const pid_t next = WaitDispatcher(round);
+    ASSERT_GT(next, 0);
+    EXPECT_FALSE(tests::support::Runs(dispatcher));
+    EXPECT_TRUE(tests::support::Eventually([&] { return LiveSessions() == 1; }, 5s)) << LiveSessions();
+    EXPECT_NE(Run({"cmd", "-Action=delegate-status", "-ValidateConfig=false"}).out.find(R"("CurrentState":1,)"),
+              std::string::npos);
+    dispatcher = next;
+  }
+}
+
+// Each long-running action ends on SIGTERM, whatever it is waiting for; the delegate
+// ends its relay and dispatcher first.
+TEST_F(ServiceLifetime, LongRunningActionsEndOnSigterm) {
+  {
+    // A fence whose delegate no longer answers: it took the connection and says nothing.
+    auto hung = lib::localsocket::NewServer("quarnc.fence.v1");
+    ASSERT_TRUE(hung) << hung.error().Text();
+    auto fence = Start({"cmd", "-Action=fence", "-ValidateConfig=false"});
+    auto conn = (*hung)->Accept();
+    ASSERT_TRUE(conn);
+    ::kill(fence->Pid(), SIGTERM);
+    EXPECT_EQ(fence->WaitExit(10s), 0);
+    (*hung)->Close();
+  }
+  StartDelegate();
+  SignIn();
+  const pid_t dispatcher = WaitDispatcher(0);
+  ASSERT_GT(dispatcher, 0);
+
+  auto listener = Listen();
+  ::kill(listener->Pid(), SIGTERM);
+  EXPECT_EQ(listener->WaitExit(10s), 0);
+
+  // A dispatcher of its own, outside the delegate, between two server messages.
+  auto own = Start({"cmd", "-Action=dispatch", "-Username=" + std::string(kUser), "-Server=" + srv_.URL(),
+                    "-PasswordOnStdin"},
+                   kPassword);
+  ASSERT_TRUE(stream_.WaitReceived(1, 4, 30s));
+  ::kill(own->Pid(), SIGTERM);
+  EXPECT_EQ(own->WaitExit(10s), 0);
+
+  listener = Listen();
+  ::kill(delegate_->Pid(), SIGTERM);
+  EXPECT_EQ(delegate_->WaitExit(10s), 0);
+  // Its dispatcher was stopped through its cancel key and had ended before the
+  // delegate did; its listener was let go.
+  EXPECT_FALSE(tests::support::Runs(dispatcher));
+  const std::string events = tests::support::ReadWhole(work_ + "/events.log");
+  EXPECT_NE(events.find("Child process terminated (exit status 1)"), std::string::npos) << events;
+  EXPECT_EQ(listener->WaitExit(10s), 0);
+}
+
+}  // namespace
