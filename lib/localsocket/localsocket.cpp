@@ -130,6 +130,7 @@ Conn::Conn(int fd) : fd_(fd), peer_(ReadPeer(fd)) {}
 
 Conn::~Conn() {
   if (fd_ >= 0) close(fd_);
+  if (released_) released_();
 }
 
 Result<size_t> Conn::Read(std::span<char> buf) {
@@ -163,7 +164,7 @@ void Conn::Close() {
 // ---- Listener ----
 
 Listener::Listener(int fd, int wake, int lockFd, std::string path, std::string lockPath, dev_t dev,
-                   ino_t ino, bool allowAll)
+                   ino_t ino, bool allowAll, int perAccount)
     : fd_(fd),
       wake_(wake),
       lockFd_(lockFd),
@@ -171,7 +172,8 @@ Listener::Listener(int fd, int wake, int lockFd, std::string path, std::string l
       lockPath_(std::move(lockPath)),
       dev_(dev),
       ino_(ino),
-      allowAll_(allowAll) {}
+      allowAll_(allowAll),
+      perAccount_(perAccount) {}
 
 Listener::~Listener() {
   Close();
@@ -215,12 +217,27 @@ Result<std::unique_ptr<Conn>> Listener::Accept() {
     int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (c < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOMEM || errno == ENOBUFS) {
+        // Out of descriptors or memory for now: a service that gave up here would stay
+        // down for good. The client waits in the queue until some are given back.
+        pollfd w{wake_, POLLIN, 0};
+        poll(&w, 1, 100);
+        continue;
+      }
       return Fail(errors::PathError("accept", path_, errno));
     }
     auto conn = std::make_unique<Conn>(c);
-    if (!allowAll_) {
-      uid_t peer = conn->Peer().uid;
-      if (peer != geteuid() && peer != 0) continue;  // not ours: dropped unanswered
+    const uid_t peer = conn->Peer().uid;
+    if (!allowAll_ && peer != geteuid() && peer != 0) continue;  // not ours: dropped unanswered
+    if (perAccount_ > 0) {
+      std::lock_guard l(counts_->mu);
+      int& open = counts_->open[peer];
+      if (open >= perAccount_) continue;  // one too many of this account: closed unanswered
+      open++;
+      conn->released_ = [counts = counts_, peer] {
+        std::lock_guard l(counts->mu);
+        if (--counts->open[peer] == 0) counts->open.erase(peer);
+      };
     }
     return conn;
   }
@@ -273,7 +290,8 @@ Result<std::unique_ptr<Listener>> NewServer(std::string_view name, const ServerO
     return fail(e);
   }
   return std::unique_ptr<Listener>(new Listener(fd, wake, lockFd, path, lockPath, st.st_dev,
-                                                st.st_ino, opts.allowAllLocalAccounts));
+                                                st.st_ino, opts.allowAllLocalAccounts,
+                                                opts.maxConnectionsPerAccount));
 }
 
 Result<std::unique_ptr<Conn>> NewClient(std::string_view name) {

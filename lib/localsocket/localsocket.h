@@ -15,6 +15,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -64,9 +66,11 @@ class Conn {
   int Fd() const { return fd_; }
 
  private:
+  friend class Listener;
   int fd_;
   std::atomic<bool> closed_{false};
   PeerCred peer_;
+  std::function<void()> released_;  // run once the descriptor is released
 };
 
 struct ServerOptions {
@@ -76,6 +80,10 @@ struct ServerOptions {
   bool allowAllLocalAccounts = false;
   // Clients that may wait to be accepted; more find the server busy.
   int backlog = 128;
+  // Connections of one account (peer uid) open at once; one beyond is closed at once,
+  // unanswered. 0: no limit. Keeps one account from holding every descriptor (and a
+  // task each) of a server that serves every account.
+  int maxConnectionsPerAccount = 0;
 };
 
 class Listener {
@@ -84,7 +92,8 @@ class Listener {
   Listener(const Listener&) = delete;
   Listener& operator=(const Listener&) = delete;
 
-  // Waits for the next client. Fails once the listener is closed.
+  // Waits for the next client. Fails once the listener is closed. A shortage of
+  // descriptors or memory is waited out (the client stays queued), not reported.
   Result<std::unique_ptr<Conn>> Accept();
   // Stops serving: a waiting or later Accept fails and the name is released.
   // Connections already accepted stay open.
@@ -94,7 +103,12 @@ class Listener {
  private:
   friend Result<std::unique_ptr<Listener>> NewServer(std::string_view, const ServerOptions&);
   Listener(int fd, int wake, int lockFd, std::string path, std::string lockPath, dev_t dev,
-           ino_t ino, bool allowAll);
+           ino_t ino, bool allowAll, int perAccount);
+  // Open connections per peer uid, shared with the connections that release them.
+  struct Counts {
+    std::mutex mu;
+    std::map<uid_t, int> open;
+  };
   int fd_;
   int wake_;    // eventfd that wakes Accept on Close
   int lockFd_;  // holds the name's lock while serving
@@ -103,6 +117,8 @@ class Listener {
   dev_t dev_;
   ino_t ino_;
   bool allowAll_;
+  int perAccount_;
+  std::shared_ptr<Counts> counts_ = std::make_shared<Counts>();
   std::mutex mu_;
   bool closed_ = false;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -326,6 +327,97 @@ TEST_F(LocalSocketTest, AClientRefusesAServerOfAnotherAccount) {
   int st = 0;
   waitpid(pid, &st, 0);
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the client sent nothing";
+}
+
+// One account may hold only so many connections at once: the next one is closed
+// unanswered at once, and a connection given back makes room again.
+TEST_F(LocalSocketTest, ConnectionsBeyondTheAccountsLimitAreClosedAtOnce) {
+  auto srv = NewServer("quarn.test.v1", {.maxConnectionsPerAccount = 2});
+  ASSERT_TRUE(srv) << srv.error().Text();
+  std::vector<std::unique_ptr<Conn>> clients, served;
+  for (int i = 0; i < 2; i++) {
+    auto c = NewClient("quarn.test.v1");
+    ASSERT_TRUE(c) << c.error().Text();
+    clients.push_back(std::move(*c));
+    auto a = (*srv)->Accept();
+    ASSERT_TRUE(a) << a.error().Text();
+    served.push_back(std::move(*a));
+  }
+  std::promise<Result<std::unique_ptr<Conn>>> accepted;
+  auto got = accepted.get_future();
+  std::thread t([&] { accepted.set_value((*srv)->Accept()); });
+  auto third = NewClient("quarn.test.v1");
+  ASSERT_TRUE(third) << third.error().Text();
+  EXPECT_EQ(ReadAll(**third), "");  // closed by the server, unanswered
+  EXPECT_EQ(got.wait_for(0ms), std::future_status::timeout);
+  // A connection given back makes room for the next one.
+  served.erase(served.begin());
+  auto fourth = NewClient("quarn.test.v1");
+  ASSERT_TRUE(fourth) << fourth.error().Text();
+  t.join();
+  auto a = got.get();
+  ASSERT_TRUE(a) << a.error().Text();
+  ASSERT_FALSE((*fourth)->Write("x"));
+  char buf[8];
+  auto n = (*a)->Read(buf);
+  ASSERT_TRUE(n);
+  EXPECT_EQ(std::string(buf, *n), "x");
+}
+
+// A server that runs out of descriptors keeps the client waiting and serves it once
+// one is given back, rather than ending.
+TEST_F(LocalSocketTest, RunningOutOfDescriptorsIsWaitedOut) {
+  auto srv = NewServer("quarn.test.v1");
+  ASSERT_TRUE(srv) << srv.error().Text();
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  // The client is another process, whose descriptors are its own.
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    char b;
+    if (read(go[0], &b, 1) != 1) _exit(2);
+    auto c = NewClient("quarn.test.v1");
+    if (!c || (*c)->Write("hello")) _exit(3);
+    _exit(ReadAll(**c) == "" ? 0 : 4);
+  }
+  close(go[0]);
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  close(go[1]);
+  // Every descriptor of this process in use.
+  std::vector<int> filler;
+  rlimit low = saved;
+  const int firstFree = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(firstFree, 0);
+  close(firstFree);
+  low.rlim_cur = static_cast<rlim_t>(firstFree) + 8;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  auto restore = lib::sync::ScopeGuard([&] {
+    for (int fd : filler) close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+  });
+  for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filler.push_back(fd);
+  ASSERT_EQ(errno, EMFILE);
+  ASSERT_FALSE(filler.empty());
+  std::promise<Result<std::unique_ptr<Conn>>> accepted;
+  auto got = accepted.get_future();
+  std::thread t([&] { accepted.set_value((*srv)->Accept()); });
+  // Still waiting while nothing is free; served once a descriptor is given back.
+  EXPECT_EQ(got.wait_for(300ms), std::future_status::timeout);
+  close(filler.back());
+  filler.pop_back();
+  t.join();
+  auto conn = got.get();
+  ASSERT_TRUE(conn) << conn.error().Text();
+  char buf[16];
+  auto n = (*conn)->Read(buf);
+  ASSERT_TRUE(n);
+  EXPECT_EQ(std::string(buf, *n), "hello");
+  conn->reset();
+  int st = 0;
+  ASSERT_EQ(waitpid(child, &st, 0), child);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
 }
 
 }  // namespace

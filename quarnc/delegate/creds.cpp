@@ -1,9 +1,11 @@
 #include "quarnc/delegate/creds.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -155,6 +157,25 @@ bool IsSignedInAccount(std::string_view server, std::string_view username, std::
   if (!c || c->Creds.Username.empty()) return false;
   const bool same = c->Creds.Server == server && c->Creds.Username == username;
   return libquarn::crypto::ConstantTimeEqual(c->Creds.Password, password) && same;
+}
+
+}  // namespace quarnc::delegate
+
+namespace quarnc::delegate {
+
+std::string AdministratorsGroup() {
+  const char* name = std::getenv("QUARN_ELEVATOR_GROUP");
+  return name && *name ? name : kDefaultAdministratorsGroup;
+}
+
+bool IsAdministrator(const lib::localsocket::PeerCred& peer) {
+  if (peer.uid == 0) return true;
+  const std::string name = AdministratorsGroup();
+  std::vector<char> buf(16384);
+  group g{};
+  group* found = nullptr;
+  if (::getgrnam_r(name.c_str(), &g, buf.data(), buf.size(), &found) != 0 || !found) return false;
+  return peer.gid == found->gr_gid || std::ranges::find(peer.groups, found->gr_gid) != peer.groups.end();
 }
 
 }  // namespace quarnc::delegate

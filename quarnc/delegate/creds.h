@@ -9,6 +9,7 @@
 
 #include "lib/errors/errors.h"
 #include "lib/json/json.h"
+#include "lib/localsocket/localsocket.h"
 
 namespace quarnc::delegate {
 
@@ -78,5 +79,14 @@ lib::Error SaveDiskConfig(const DelegateServerConfig& c);
 // nobody is signed in or the file cannot be read. The elevator asks this of callers
 // that are not administrators.
 bool IsSignedInAccount(std::string_view server, std::string_view username, std::string_view password);
+
+// The group whose members are this computer's administrators (with root, which always
+// is one): the setting QUARN_ELEVATOR_GROUP, else this default. They alone may sign the
+// computer in to an account or out of it, and have the elevator run any step.
+inline constexpr const char* kDefaultAdministratorsGroup = "sudo";
+std::string AdministratorsGroup();
+// Whether the socket peer is root or was a member of AdministratorsGroup() when it
+// connected.
+bool IsAdministrator(const lib::localsocket::PeerCred& peer);
 
 }  // namespace quarnc::delegate

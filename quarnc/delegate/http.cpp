@@ -4,6 +4,8 @@
 #include <boost/asio/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
+#include <sys/socket.h>
+
 #include <thread>
 
 namespace quarnc::delegate {
@@ -67,18 +69,55 @@ class ConnStream {
   lib::localsocket::Conn& c_;
 };
 
-constexpr size_t kBodyLimit = 1 << 20;
+std::shared_ptr<lib::clock::Clock> ClockOf(const ServeOptions& o) {
+  static const auto real = std::make_shared<lib::clock::RealClock>();
+  return o.clock ? o.clock : real;
+}
+
+// Answers a request that is refused before it was read whole, and ends the connection.
+// What the client still sends of it is taken and dropped until it stops (within the
+// request's time and a bound), so that it reads this reply rather than a reset.
+void Refuse(lib::localsocket::Conn& c, ConnStream& s, http::status status, const ServeOptions& opts) {
+  http::response<http::string_body> res{status, 11};
+  res.set(http::field::content_type, "text/plain; charset=utf-8");
+  res.body() = std::string(http::obsolete_reason(status));
+  res.keep_alive(false);
+  res.prepare_payload();
+  boost::system::error_code ec;
+  http::write(s, res, ec);
+  if (ec) return;
+  ::shutdown(c.Fd(), SHUT_WR);
+  auto timer = ClockOf(opts)->AfterFunc(opts.requestLimit, [&c] { c.Close(); });
+  char junk[16384];
+  for (size_t dropped = 0; dropped < 64 * kBodyLimit;) {
+    auto n = c.Read(junk);
+    if (!n || *n == 0) break;
+    dropped += *n;
+  }
+  timer->Stop();
+}
 
 }  // namespace
 
-void ServeHttpConn(lib::localsocket::Conn& c, const HttpHandler& h) {
+void ServeHttpConn(lib::localsocket::Conn& c, const HttpHandler& h, const ServeOptions& opts) {
   ConnStream s(c);
   boost::beast::flat_buffer buf;
+  const auto clock = ClockOf(opts);
   for (;;) {
     http::request_parser<http::string_body> parser;
     parser.body_limit(kBodyLimit);
+    parser.header_limit(static_cast<std::uint32_t>(kHeaderLimit));
     boost::system::error_code ec;
-    http::read(s, buf, parser, ec);
+    {
+      auto timer = clock->AfterFunc(opts.requestLimit, [&c] { c.Close(); });
+      http::read(s, buf, parser, ec);
+      // Stopped in time or not, a closed connection serves nothing more.
+      if (!timer->Stop()) return;
+    }
+    if (ec == http::error::body_limit) return Refuse(c, s, http::status::payload_too_large, opts);
+    if (ec == http::error::header_limit) {
+      return Refuse(c, s, http::status::request_header_fields_too_large, opts);
+    }
     if (ec) return;
     auto& req = parser.get();
     HttpRequest in{std::string(req.method_string()), std::string(req.target()), req.body(),
@@ -98,12 +137,12 @@ void ServeHttpConn(lib::localsocket::Conn& c, const HttpHandler& h) {
   }
 }
 
-lib::Error ServeHttp(lib::localsocket::Listener& l, const HttpHandler& h) {
+lib::Error ServeHttp(lib::localsocket::Listener& l, const HttpHandler& h, const ServeOptions& opts) {
   for (;;) {
     auto c = l.Accept();
     if (!c) return c.error();
-    std::thread([conn = std::move(*c), h]() mutable {
-      ServeHttpConn(*conn, h);
+    std::thread([conn = std::move(*c), h, opts]() mutable {
+      ServeHttpConn(*conn, h, opts);
       conn->Close();
     }).detach();
   }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "lib/fs/fs.h"
+#include "quarnc/delegate/http.h"
 #include "libquarn/crypto/primitives.h"
 #include "quarnc/process/quarnprocess/quarnprocess.h"
 #include "quarnc/tasks/dispatch/dispatch.h"
@@ -106,7 +107,8 @@ DispatchProxyServer::~DispatchProxyServer() = default;
 lib::Result<std::shared_ptr<DispatchProxyServer>> DispatchProxyServer::NewDispatchProxyServer(
     const std::string& pipeName, const std::string& accessKey, const UplevelCreds& creds, RelayHooks hooks) {
   // Every local account's GUI listens, as every one of them signs in through here.
-  auto l = lib::localsocket::NewServer(pipeName, {.allowAllLocalAccounts = true});
+  auto l = lib::localsocket::NewServer(
+      pipeName, {.allowAllLocalAccounts = true, .maxConnectionsPerAccount = kConnectionsPerAccount});
   if (!l) return lib::Fail(l.error());
   return std::shared_ptr<DispatchProxyServer>(
       new DispatchProxyServer(std::move(*l), accessKey, creds, std::move(hooks)));

@@ -69,6 +69,23 @@ std::string Uid(const lib::localsocket::PeerCred& p) { return lib::fmt::Sprintf(
 
 }  // namespace
 
+const Error& ErrNotAuthorised() {
+  static const Error e = lib::errors::New("not authorised");
+  return e;
+}
+
+bool DelegateServer::isSavedSignIn(const UplevelCreds& c) {
+  std::lock_guard l(adsMut_);
+  const UplevelCreds& saved = config_.Creds;
+  return !saved.Username.empty() && c.Username == saved.Username && c.Server == saved.Server &&
+         libquarn::crypto::ConstantTimeEqual(c.Password, saved.Password);
+}
+
+HttpReply DelegateServer::refused(const lib::localsocket::PeerCred& peer, const std::string& what) const {
+  Event("Refused to " + what + " for " + Uid(peer) + ": not an administrator of this computer", "W");
+  return Text(403, ErrNotAuthorised().Text());
+}
+
 DelegateServer::DelegateServer(const Context& ctx, std::string deviceID, DelegateHooks hooks)
     : deviceID_(std::move(deviceID)), backgroundDelegateserverCtx_(ctx), hooks_(std::move(hooks)) {}
 
@@ -80,9 +97,11 @@ lib::Result<std::shared_ptr<DelegateServer>> DelegateServer::NewDelegateServer(c
                                                                               const std::string& deviceID,
                                                                               DelegateHooks hooks) {
   // Every local account's GUI signs in and keeps its single instance through these.
-  auto sock = lib::localsocket::NewServer(kAuthPipe, {.allowAllLocalAccounts = true});
+  const lib::localsocket::ServerOptions everyAccount{.allowAllLocalAccounts = true,
+                                                    .maxConnectionsPerAccount = kConnectionsPerAccount};
+  auto sock = lib::localsocket::NewServer(kAuthPipe, everyAccount);
   if (!sock) return lib::Fail(sock.error());
-  auto fence = lib::localsocket::NewServer(kFencePipe, {.allowAllLocalAccounts = true});
+  auto fence = lib::localsocket::NewServer(kFencePipe, everyAccount);
   if (!fence) return lib::Fail(fence.error());
   std::shared_ptr<DelegateServer> d(new DelegateServer(ctx, deviceID, std::move(hooks)));
   d->sock_ = std::move(*sock);
@@ -129,7 +148,7 @@ void DelegateServer::stopRelay() {
 
 lib::Result<DownlevelCreds> DelegateServer::checkAndLaunch(const Context&, const std::string& username,
                                                            const std::string& password, const std::string& server,
-                                                           bool autoLogin, bool fromDisk) {
+                                                           bool autoLogin, bool fromDisk, bool mayChangeSignIn) {
   bool skipCheck;
   {
     std::lock_guard l(adsMut_);
@@ -147,6 +166,12 @@ lib::Result<DownlevelCreds> DelegateServer::checkAndLaunch(const Context&, const
     profile = *p;
   }
   std::lock_guard l(adsMut_);
+  const UplevelCreds saved = config_.Creds;
+  const bool sameAsSaved = !saved.Username.empty() && username == saved.Username && server == saved.Server &&
+                           libquarn::crypto::ConstantTimeEqual(password, saved.Password);
+  // Judged again under the lock: an administrator may have changed the sign-in since.
+  if (!mayChangeSignIn && !sameAsSaved) return lib::Fail(ErrNotAuthorised());
+  if (!mayChangeSignIn) autoLogin = saved.AutoLogin;
   bool turnedPrevent = false;
   if (profile) {
     const int mode = static_cast<int>(profile->Policy.ModeAdminViewFilenames);
@@ -165,7 +190,7 @@ lib::Result<DownlevelCreds> DelegateServer::checkAndLaunch(const Context&, const
   if (same) autoLogin = config_.Creds.AutoLogin;
   stopRelay();
   config_.Creds = UplevelCreds{username, password, server, autoLogin};
-  save();
+  if (config_.Creds != saved || turnedPrevent) save();
   DownlevelCreds dc{kRelayPipePrefix + lib::fs::NewUUID(), lib::fs::NewUUID()};
   auto relay = DispatchProxyServer::NewDispatchProxyServer(dc.SocketName, dc.AccessKey, config_.Creds, hooks_.Relay);
   if (!relay) return lib::Fail(lib::errors::New("Launching dispatch proxy server: " + relay.error().Text()));
@@ -218,12 +243,31 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
       Event("Parsing JSON message from client " + Uid(peer) + ": " + e.Text(), "W");
       return Text(400, "Invalid request");
     }
-    auto r = checkAndLaunch(backgroundDelegateserverCtx_, c.Username, c.Password, c.Server, c.AutoLogin, false);
+    // Nothing that the front end would refuse reaches the server check, which would
+    // otherwise fetch whatever address a caller names, as root.
+    config::CommandLineArguments given;
+    given.Username = c.Username;
+    given.ServerURL = c.Server;
+    if (Error e = given.CheckValid()) {
+      Event("Refused a sign-in from client " + Uid(peer) + ": " + e.Text(), "W");
+      return Text(400, "Invalid request");
+    }
+    c.Server = given.ServerURL;
+    // Whoever picks the saved sign-in picks the server that root's dispatcher obeys:
+    // only an administrator may change it. The saved one stays open to every account,
+    // whose GUI then only listens to the running dispatcher.
+    const bool admin = IsAdministrator(peer);
+    if (!admin && !isSavedSignIn(c)) return refused(peer, "sign this computer in as " + c.Username + " on " + c.Server);
+    auto r = checkAndLaunch(backgroundDelegateserverCtx_, c.Username, c.Password, c.Server, c.AutoLogin, false, admin);
+    if (!r && lib::errors::Is(r.error(), ErrNotAuthorised())) {
+      return refused(peer, "sign this computer in as " + c.Username + " on " + c.Server);
+    }
     if (!r) return Text(403, r.error().Text());
     Event("Signed in as " + c.Username + " on " + c.Server + " for " + Uid(peer));
     return Json(*r);
   }
   if (p == "/unauth") {
+    if (!IsAdministrator(peer)) return refused(peer, "sign this computer out");
     wipe();
     Event("Signed out by " + Uid(peer));
     return Text(200, "OK");
@@ -250,8 +294,11 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
     const bool on = p == "/unlock";
     std::lock_guard l(adsMut_);
     if (!dps_) return Text(400, "");
-    // Handing the password to every GUI of the computer is the account owner's choice.
-    if (on && !passwordMatches(req)) return Text(403, "not authorised");
+    // Handing the password to every GUI of the computer is the account owner's choice;
+    // taking it back is theirs or an administrator's.
+    if (on ? !passwordMatches(req) : !(IsAdministrator(peer) || passwordMatches(req))) {
+      return refused(peer, on ? "turn automatic sign-in on" : "turn automatic sign-in off");
+    }
     config_.Creds.AutoLogin = on;
     save();
     Event(std::string(on ? "Automatic sign-in turned on by " : "Automatic sign-in turned off by ") + Uid(peer));
@@ -260,7 +307,10 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
   if (p == "/allow-view-filenames" || p == "/prevent-view-filenames") {
     const bool prevent = p == "/prevent-view-filenames";
     std::lock_guard l(adsMut_);
-    if (!prevent && !passwordMatches(req)) return Text(403, "not authorised");
+    // Either way the dispatcher is restarted: not for any passer-by.
+    if (prevent ? !(IsAdministrator(peer) || passwordMatches(req)) : !passwordMatches(req)) {
+      return refused(peer, prevent ? "hide file names from the server" : "show file names to the server");
+    }
     config_.PreventViewFilenames = prevent;
     save();
     Event(std::string(prevent ? "File names hidden from the server by " : "File names shown to the server by ") +
@@ -279,22 +329,36 @@ Error DelegateServer::Run() {
     self->sock_->Close();
     self->fenceSock_->Close();
   });
-  std::thread([self] { self->FenceListenWorker(); }).detach();
+  Error fenceEnd;
+  std::thread fence([self, &fenceEnd] {
+    fenceEnd = self->FenceListenWorker();
+    // Without its fence no GUI can start, while its socket file would stay and hold
+    // every one that tries: the service ends as a whole and is restarted.
+    self->sock_->Close();
+  });
   Error e = ServeHttp(*sock_, [self](const HttpRequest& r, const lib::localsocket::PeerCred& p) {
     return self->Route(r, p);
   });
+  fenceSock_->Close();
+  fence.join();
   std::fprintf(stderr, "Delegate hosting auth endpoint: %s\n", e ? e.Text().c_str() : "");
-  std::lock_guard l(adsMut_);
-  stopRelay();
-  return {};
+  {
+    std::lock_guard l(adsMut_);
+    stopRelay();
+  }
+  if (backgroundDelegateserverCtx_.Done()) return {};
+  // Ended by anything but the service's stop: a failure, so that the service manager
+  // starts it again.
+  if (fenceEnd) return lib::errors::New("Fence shutting down: " + fenceEnd.Text());
+  return lib::errors::New("Delegate hosting auth endpoint: " + (e ? e.Text() : std::string("ended")));
 }
 
-void DelegateServer::FenceListenWorker() {
+Error DelegateServer::FenceListenWorker() {
   for (;;) {
     auto c = fenceSock_->Accept();
     if (!c) {
       std::fprintf(stderr, "Fence shutting down: %s\n", c.error().Text().c_str());
-      return;
+      return c.error();
     }
     std::thread([self = shared_from_this(), conn = std::move(*c)]() mutable {
       Error e = self->FenceClientConnectionWorker(*conn);

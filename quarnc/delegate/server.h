@@ -34,6 +34,10 @@ struct DelegateHooks {
   legacy::Hooks Legacy = legacy::DefaultHooks();
 };
 
+// The refusal of a change of the computer's sign-in by a caller that is not one of its
+// administrators.
+const lib::Error& ErrNotAuthorised();
+
 class DelegateServer : public std::enable_shared_from_this<DelegateServer> {
  public:
   static lib::Result<std::shared_ptr<DelegateServer>> NewDelegateServer(const Context& ctx, const std::string& deviceID,
@@ -41,9 +45,11 @@ class DelegateServer : public std::enable_shared_from_this<DelegateServer> {
   // Serves the fence and the API until the API's listener fails.
   Error Run();
 
+  // mayChangeSignIn false: only the saved credentials are launched (with their saved
+  // automatic sign-in); any other fails with ErrNotAuthorised().
   lib::Result<DownlevelCreds> checkAndLaunch(const Context& ctx, const std::string& username,
                                              const std::string& password, const std::string& server, bool autoLogin,
-                                             bool fromDisk);
+                                             bool fromDisk, bool mayChangeSignIn = true);
   void wipe();
   HttpReply Route(const HttpRequest& req, const lib::localsocket::PeerCred& peer);
 
@@ -66,8 +72,14 @@ class DelegateServer : public std::enable_shared_from_this<DelegateServer> {
   void stopRelay();  // under adsMut_
   void restartRelayLater();
   bool passwordMatches(const HttpRequest& req);  // under adsMut_
+  // Whether c are the saved credentials (the password compared in constant time).
+  bool isSavedSignIn(const UplevelCreds& c);
+  // 403 "not authorised" for a caller that may not do what, with a warning event that
+  // names its uid. Takes no lock.
+  HttpReply refused(const lib::localsocket::PeerCred& peer, const std::string& what) const;
   HttpReply delegateRunBackup(const HttpRequest& req);
-  void FenceListenWorker();
+  // Accepts fence connections until the listener fails or is closed; that error.
+  Error FenceListenWorker();
   Error FenceMasterWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q);
   Error FenceChildWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q);
 

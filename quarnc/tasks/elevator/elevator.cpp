@@ -136,19 +136,8 @@ class Connections {
 
 }  // namespace
 
-std::string AdministratorsGroup() {
-  const char* name = std::getenv("QUARN_ELEVATOR_GROUP");
-  return name && *name ? name : kDefaultAdministratorsGroup;
-}
-
 bool ElevatorServer::CallerIsAdministrator(const lib::localsocket::PeerCred& peer, const link::ElevatorCommand&) {
-  if (peer.uid == 0) return true;
-  std::string name = AdministratorsGroup();
-  std::vector<char> buf(16384);
-  group g{};
-  group* found = nullptr;
-  if (::getgrnam_r(name.c_str(), &g, buf.data(), buf.size(), &found) != 0 || !found) return false;
-  return peer.gid == found->gr_gid || std::ranges::find(peer.groups, found->gr_gid) != peer.groups.end();
+  return delegate::IsAdministrator(peer);
 }
 
 namespace {

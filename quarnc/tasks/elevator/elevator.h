@@ -14,6 +14,7 @@
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "quarnc/config/config.h"
+#include "quarnc/delegate/creds.h"
 #include "lib/localsocket/localsocket.h"
 #include "quarnc/elevator/elevator.h"
 
@@ -28,9 +29,9 @@ inline constexpr int kMaxConcurrentCommands = 16;
 using Transmit = std::function<void(int type, const std::string& line, int64_t num)>;
 
 // The group whose members may have the elevator run steps (with root, which always
-// may): the setting QUARN_ELEVATOR_GROUP, else this default.
-inline constexpr const char* kDefaultAdministratorsGroup = "sudo";
-std::string AdministratorsGroup();
+// may): the computer's administrators, as the delegate judges them too.
+using delegate::AdministratorsGroup;
+using delegate::kDefaultAdministratorsGroup;
 
 // Nothing when program (the elevator's own file) and its folder belong to root and no
 // other account can change them; otherwise why the elevator must not serve from there.
