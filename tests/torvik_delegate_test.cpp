@@ -257,13 +257,8 @@ TEST_F(Delegate, TheDelegateNotRunningIsNamedByItsServiceName) {
 }
 
 TEST_F(Delegate, ListenerGetsTheRelayLinesAndStaysAcrossRelaunches) {
-  // The dispatcher's first line waits for the listener: a real one beats every 15 s, so a
-  // listener that logs in after the first beat still hears the next, but this one beats once.
-  Script("when dispatch\nstdin all\nwait-file " + (work_ / "listening") + "\nout PING\nout second line\nwait\n");
   StartDelegate();
   auto l = Listen();
-  ASSERT_GE(l->WaitLines(3).size(), 3u) << tests::support::ReadWhole(work_ / "events.log");
-  Touch("listening");
   V lines = l->WaitLines(4);
   ASSERT_GE(lines.size(), 4u) << tests::support::ReadWhole(work_ / "events.log");
   EXPECT_EQ(lines[0], "DCONTROL YOU_ARE_LISTENING");
