@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "tests/support/torvik_run.h"
@@ -37,6 +38,9 @@ ProgramChild::~ProgramChild() {
 std::optional<int> ProgramChild::WaitExit(std::chrono::milliseconds t) {
   std::unique_lock l(mu_);
   cv_.wait_for(l, t, [&] { return code_.has_value(); });
+  // What it wrote last may still be on its way through the pipes when its exit is
+  // reaped: wait for both streams to end, bounded in case a child of its own holds them.
+  if (code_) cv_.wait_for(l, std::min(t, std::chrono::milliseconds(5000)), [&] { return openStreams_ == 0; });
   return code_;
 }
 
@@ -80,6 +84,9 @@ void ProgramChild::Collect(int fd, bool out) {
     cv_.notify_all();
   }
   ::close(fd);
+  std::lock_guard l(mu_);
+  --openStreams_;
+  cv_.notify_all();
 }
 
 }  // namespace tests::support

@@ -26,7 +26,8 @@ class ProgramChild {
   ProgramChild& operator=(const ProgramChild&) = delete;
 
   pid_t Pid() const { return pid_; }
-  // The exit code (128 + the signal for a killed one); none while it runs after t.
+  // The exit code (128 + the signal for a killed one), once its output has been read to
+  // its end; none while it runs after t.
   std::optional<int> WaitExit(std::chrono::milliseconds t = std::chrono::seconds(30));
   // The first line that fits; "" after the time-out.
   std::string WaitLine(const std::function<bool(const std::string&)>& fits,
@@ -42,6 +43,7 @@ class ProgramChild {
   std::vector<std::string> lines_;
   std::string err_;
   std::optional<int> code_;
+  int openStreams_ = 2;
   std::vector<std::thread> threads_;
 };
 
