@@ -25,6 +25,7 @@
 
 #include "tests/support/backup_server.h"
 #include "tests/support/elevator.h"
+#include "tests/support/event_log.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fake_torvik.h"
 #include "tests/support/local_account.h"
@@ -140,16 +141,7 @@ class DelegateAccounts : public tests::support::PipeDirTest {
     }
     return users;
   }
-  V Events() {
-    V out;
-    std::ifstream in(work_ / "events.log");
-    std::regex text("\"Text\":\"((?:[^\"\\\\]|\\\\.)*)\"");
-    for (std::string l; std::getline(in, l);) {
-      std::smatch m;
-      if (std::regex_search(l, m, text)) out.push_back(m[1]);
-    }
-    return out;
-  }
+  V Events() { return tests::support::EventLogTexts(work_ / "events.log"); }
   std::string SignedInAs() {
     const std::string out = Status().out;
     std::smatch m;
