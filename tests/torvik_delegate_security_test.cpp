@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/localsocket/localsocket.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/elevator.h"
 #include "tests/support/event_log.h"
@@ -301,6 +303,45 @@ TEST_F(DelegateAccounts, IdleConnectionsOfOneAccountTakeNeitherTheServiceNorItsF
   EXPECT_FALSE(delegate_->WaitExit(0ms)) << delegate_->Err();
   EXPECT_EQ(Status().code, 0);
   EXPECT_FALSE(delegate_->WaitExit(0ms)) << delegate_->Err();
+}
+
+// A dispatcher's job runs as root, and its cancel pipe is root's alone: the GUI of the
+// signed-in account cancels it through the delegate, and a cancel that reaches nothing
+// says so.
+TEST_F(DelegateAccounts, AJobOfTheSignedInAccountIsCancelledThroughTheDelegate) {
+  StartDelegate();
+  auto root = Listen("user01", "secret", srv_);
+  const std::string key = "0b7d5a52-8c1e-4f4e-9a43-3c2d1e0f9a8b";
+  auto job = lib::localsocket::NewServer(std::string("quarn.process.") + key);
+  ASSERT_TRUE(job) << job.error().Text();
+  auto cancelled = std::async(std::launch::async, [&] { return (*job)->Accept(); });
+  auto cancel = [&](const V& account, const std::string& password) {
+    V args{"cmd", "-Action=terminate-other", "-ValidateConfig=false", "-ExtraData=" + key};
+    args.insert(args.end(), account.begin(), account.end());
+    return Run(args, plain_, password);
+  };
+  const V signedIn{"-Username=user01", "-Server=" + srv_.URL(), "-PasswordOnStdin"};
+  struct Case {
+    const char* what;
+    V account;
+    std::string password;
+  } refused[] = {
+      {"no account", {}, ""},
+      {"another password", signedIn, "guess\n"},
+      {"another account", {"-Username=other01", "-Server=" + own_.URL(), "-PasswordOnStdin"}, "otherpw\n"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    TorvikRun r = cancel(c.account, c.password);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.starts_with("Couldn't cancel: ")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(cancelled.wait_for(0ms), std::future_status::timeout);
+  }
+  TorvikRun r = cancel(signedIn, "secret\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(cancelled.wait_for(30s), std::future_status::ready);
+  EXPECT_TRUE(cancelled.get());
 }
 
 }  // namespace
