@@ -168,6 +168,15 @@ Error ClientGetDelegateStatus(const Context&, config::CommandLineArguments&) {
   return {};
 }
 
+Error ClientCancelThroughDelegate(const config::CommandLineArguments& args, const std::string& key) {
+  auto body = lib::json::Marshal(CancelRequest{{args.Username, args.Password, args.ServerURL, false}, key});
+  if (!body) return body.error();
+  auto r = PostLocal(kAuthPipe, "/cancel", *body);
+  if (!r) return filter(r.error());
+  if (r->Status != 200) return lib::errors::New(lib::fmt::Sprintf("Unexpected HTTP %d: %s", r->Status, r->Body));
+  return {};
+}
+
 Error RunFenceTask(const Context& ctx, config::CommandLineArguments&) {
   auto c = lib::localsocket::NewClient(kFencePipe);
   if (!c) return filter(c.error());

@@ -29,6 +29,9 @@ Error ClientUnauthDelegate(const Context& ctx, config::CommandLineArguments& arg
 Error ClientSetDelegateLockState(const Context& ctx, config::CommandLineArguments& args);
 Error ClientSetDelegateViewFilenamesState(const Context& ctx, config::CommandLineArguments& args);
 Error ClientGetDelegateStatus(const Context& ctx, config::CommandLineArguments& args);
+// Has the delegate cancel the process of key, a job of the account that the invocation
+// names (its user name, server and password), which this computer is signed in to.
+Error ClientCancelThroughDelegate(const config::CommandLineArguments& args, const std::string& key);
 Error RunFenceTask(const Context& ctx, config::CommandLineArguments& args);
 
 }  // namespace quarnc::delegate

@@ -59,6 +59,18 @@ struct StateResponse {
   }
 };
 
+// A cancel that the delegate passes on: the credentials of the account whose job it is,
+// and the job's cancel key.
+struct CancelRequest {
+  UplevelCreds Creds;
+  std::string Key;
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    using T = CancelRequest;
+    return Members(Member("Creds", &T::Creds), Member("Key", &T::Key));
+  }
+};
+
 // APPDATA + "/torvik/config.dat", computed afresh on every call.
 std::string diskConfigFilePath();
 // SystemConfigDir() + "/torvik/delegate.key".

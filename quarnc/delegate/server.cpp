@@ -16,6 +16,7 @@
 #include "lib/httpclient/form.h"
 #include "libquarn/crypto/primitives.h"
 #include "quarnc/delegate/runbackup.h"
+#include "quarnc/terminator/terminator.h"
 #include "quarnc/tasks/windowseventlog/windowseventlog.h"
 
 namespace quarnc::delegate {
@@ -319,6 +320,21 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
     return Text(200, "");
   }
   if (p == "/run-backup") return Gzip(req, delegateRunBackup(req));
+  if (p == "/cancel") {
+    CancelRequest c;
+    if (lib::json::Unmarshal(req.Body, c) || !terminator::IsWellFormedKey(c.Key)) return Text(400, "Invalid request");
+    // The jobs run as root: cancelled for an administrator, or for whoever holds the
+    // credentials that the running dispatcher obeys (the GUI of that account).
+    bool running;
+    {
+      std::lock_guard l(adsMut_);
+      running = dps_ != nullptr;
+    }
+    if (!IsAdministrator(peer) && !(running && isSavedSignIn(c.Creds))) return refused(peer, "cancel a job");
+    if (Error e = terminator::TerminateOther(backgroundDelegateserverCtx_, c.Key)) return Text(404, e.Text());
+    Event("Cancelled job " + c.Key + " for " + Uid(peer));
+    return Text(200, "OK");
+  }
   return Text(404, "404 NOT FOUND");
 }
 

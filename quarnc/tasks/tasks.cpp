@@ -1,6 +1,9 @@
 #include "quarnc/tasks/tasks.h"
 
 #include <algorithm>
+#include <cerrno>
+
+#include "lib/fmt/sprintf.h"
 
 #include "quarnc/delegate/client.h"
 #include "quarnc/delegate/legacy/legacy.h"
@@ -145,10 +148,17 @@ bool IsElevatedAction(std::string_view name) {
 }
 
 Error TaskTerminateOther(const lib::context::Context& ctx, config::CommandLineArguments& args) {
-  // Reaching the process or not, the request has been made; the caller learns
-  // nothing more from a failure.
-  terminator::TerminateOther(ctx, args.ExtraData).Ignore();
-  return nullptr;
+  Error e = terminator::TerminateOther(ctx, args.ExtraData);
+  if (!e) return nullptr;
+  // A job of the dispatcher runs under the service's account, whose cancel pipes only
+  // it may open: the delegate passes the cancel on for the account it is signed in to.
+  if (!args.Username.empty() && lib::errors::Is(e, lib::errors::FromErrno(EACCES))) {
+    Error d = delegate::ClientCancelThroughDelegate(args, args.ExtraData);
+    if (!d) return nullptr;
+    e = d;
+  }
+  // The caller must learn that the process goes on.
+  return lib::errors::New(lib::fmt::Sprintf("Couldn't cancel: %s", e.Text()));
 }
 
 }  // namespace quarnc::tasks

@@ -1,5 +1,7 @@
 #include "quarnc/terminator/terminator.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 #include "lib/retry/retry.h"
@@ -88,6 +90,15 @@ std::shared_ptr<Terminator> ProcessTerminator() {
   return gTerminator;
 }
 
+bool IsWellFormedKey(std::string_view s) {
+  if (s.size() != 36) return false;
+  for (size_t i = 0; i < s.size(); i++) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? s[i] != '-' : !std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+  }
+  return true;
+}
+
 Error TerminateOther(std::string_view key) {
   return TerminateOther(lib::context::Context::Background(), key);
 }
@@ -99,7 +110,8 @@ Error TerminateOther(const lib::context::Context& clockFrom, std::string_view ke
   lib::retry::TimeBoundRetryer policy(10, 10s, 250ms);
   return policy.Perform(ctx, [&](const lib::context::Context& c) -> lib::retry::Outcome {
     auto conn = localsocket::NewClient(c, name);
-    if (!conn) return {conn.error(), true};
+    // Another account's process: asking again cannot reach it either.
+    if (!conn) return {conn.error(), !lib::errors::Is(conn.error(), lib::errors::FromErrno(EACCES))};
     // The connection itself is the request.
     (*conn)->Close();
     return {};

@@ -68,9 +68,14 @@ std::shared_ptr<Terminator> NewTerminatorFromEnv();
 void SetProcessTerminator(std::shared_ptr<Terminator> t);
 std::shared_ptr<Terminator> ProcessTerminator();
 
+// Whether key has the form of the cancel keys that parents make (a UUID's 36-character
+// text).
+bool IsWellFormedKey(std::string_view key);
+
 // Asks the process whose cancel key is key to cancel itself. Retries for at least 10
 // attempts and more than 10 s (250 ms apart), so that a child whose pipe is not up yet
-// is still reached; an empty key succeeds at once. The caller cannot interrupt it; the
+// is still reached; an empty key succeeds at once. A pipe that this account may not
+// open (another account's process) fails at once. The caller cannot interrupt it; the
 // context given to the second form only supplies the clock.
 Error TerminateOther(std::string_view key);
 Error TerminateOther(const lib::context::Context& clockFrom, std::string_view key);

@@ -64,6 +64,17 @@ bool LocalAccount::Become() const {
   return ::setgroups(groups.size(), groups.data()) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
 }
 
+bool LocalAccount::CanRun(const std::string& path, std::string& why) const {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(Become() && ::access(path.c_str(), X_OK) == 0 ? 0 : 1);
+  int st = 0;
+  if (pid < 0 || ::waitpid(pid, &st, 0) != pid || !WIFEXITED(st) || WEXITSTATUS(st) != 0) {
+    why = "the account " + name + " cannot run " + path + " (a folder on the way is closed to it)";
+    return false;
+  }
+  return true;
+}
+
 std::optional<LocalAccount> TestAccount(std::string& why) { return Ensure("quarn-test", "", why); }
 
 std::optional<LocalAccount> TestAccountInGroup(const std::string& group, std::string& why) {

@@ -20,6 +20,9 @@ struct LocalAccount {
   // Turns the calling process into the account (groups, then group, then user): for a
   // forked child before it runs anything. False when one of the steps failed.
   bool Become() const;
+  // Whether the account can run the program file at path (every folder on the way
+  // open to it); else false with why, naming the cause.
+  bool CanRun(const std::string& path, std::string& why) const;
 };
 
 // The plain account "quarn-test", in no group but its own; nullopt with why when it

@@ -12,9 +12,9 @@ namespace tests::support {
 
 ProgramChild::ProgramChild(const std::string& bin, const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& env, const std::string& input,
-                           const std::string& dir) {
+                           const std::string& dir, const std::function<bool()>& as) {
   std::signal(SIGPIPE, SIG_IGN);
-  auto s = StartProgram(bin, args, env, dir);
+  auto s = StartProgram(bin, args, env, dir, as);
   pid_ = s.pid;
   if (pid_ < 0) return;
   [[maybe_unused]] ssize_t w = ::write(s.in, input.data(), input.size());

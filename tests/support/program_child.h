@@ -19,8 +19,10 @@ namespace tests::support {
 
 class ProgramChild {
  public:
+  // as, when given, runs in the child before the program starts (StartProgram).
   ProgramChild(const std::string& bin, const std::vector<std::string>& args,
-               const std::map<std::string, std::string>& env, const std::string& input, const std::string& dir);
+               const std::map<std::string, std::string>& env, const std::string& input, const std::string& dir,
+               const std::function<bool()>& as = {});
   ~ProgramChild();
   ProgramChild(const ProgramChild&) = delete;
   ProgramChild& operator=(const ProgramChild&) = delete;

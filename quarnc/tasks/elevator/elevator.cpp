@@ -37,15 +37,6 @@ using sz::Tr;
 
 namespace {
 
-bool IsUUIDText(std::string_view s) {
-  if (s.size() != 36) return false;
-  for (size_t i = 0; i < s.size(); i++) {
-    bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-    if (dash ? s[i] != '-' : !std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
-  }
-  return true;
-}
-
 void Unsupported(const Transmit& transmit) {
   transmit(link::kUpdateStderr, Tr("Unsupported command") + "\n", 0);
   transmit(link::kUpdateExit, "", 1);
@@ -237,7 +228,7 @@ Error CheckCommand(const link::ElevatorCommand& cmd) {
   if (cmd.Env) {
     for (const auto& [name, value] : *cmd.Env) {
       if (name == "QUARN_SUBPROCESS") continue;
-      if (name == terminator::kEnvKey && IsUUIDText(value)) continue;
+      if (name == terminator::kEnvKey && terminator::IsWellFormedKey(value)) continue;
       return errors::Errorf("the environment entry %q is not taken", name);
     }
   }

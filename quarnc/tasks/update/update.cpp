@@ -6,13 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "lib/fmt/sprintf.h"
@@ -64,12 +63,41 @@ Error WritePrivateFile(const std::string& path, std::string_view data, mode_t mo
   return {};
 }
 
-lib::Result<std::string> ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return lib::Fail(lib::errors::New("open " + path + ": " + std::strerror(errno)));
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+// A file of this account's, read whole: never through a link, and refused when another
+// account owns it (whoever planted it chose what root would read).
+lib::Result<std::string> ReadOwnFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return lib::Fail(Errno("open", path));
+  struct CloseIt {
+    int fd;
+    ~CloseIt() { ::close(fd); }
+  } closeIt{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return lib::Fail(Errno("stat", path));
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    return lib::Fail(lib::errors::New("open " + path + ": not a file of this account"));
+  }
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return lib::Fail(Errno("read", path));
+    if (n == 0) return data;
+    data.append(buf, static_cast<size_t>(n));
+  }
+}
+
+// The update job's own rule for its folders: a real folder of this account that no
+// other account can write. Nothing when it holds; else the job's line.
+Error CheckPrivateDir(const std::string& dir, const struct stat& st) {
+  if (S_ISLNK(st.st_mode) || (S_ISDIR(st.st_mode) && (st.st_uid != ::geteuid() || (st.st_mode & 022) != 0))) {
+    return lib::errors::New(lib::fmt::Sprintf("Path '%s' is not a private directory", dir));
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    return lib::errors::New(lib::fmt::Sprintf("Path '%s' exists but isn't a directory!", dir));
+  }
+  return {};
 }
 
 // A lock on the update folder itself, held by the job process while its body runs: a
@@ -118,11 +146,16 @@ size_t DownloadProgress::Write(size_t bytes) {
   return bytes;
 }
 
-int64_t ExpectedSize(std::string_view contentLength) {
+int64_t AnnouncedSize(std::string_view contentLength) {
   int64_t n = 0;
   auto [end, ec] = std::from_chars(contentLength.data(), contentLength.data() + contentLength.size(), n);
-  if (ec != std::errc() || end != contentLength.data() + contentLength.size() || n == 0) return kAssumedDownloadSize;
+  if (ec != std::errc() || end != contentLength.data() + contentLength.size() || n < 0) return 0;
   return n;
+}
+
+int64_t ExpectedSize(std::string_view contentLength) {
+  const int64_t n = AnnouncedSize(contentLength);
+  return n == 0 ? kAssumedDownloadSize : n;
 }
 
 std::string getDataDir() {
@@ -140,12 +173,7 @@ lib::Result<std::string> assertDatadir() {
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return lib::Fail(Errno("mkdir", dir));
     if (::lstat(dir.c_str(), &st) != 0) return lib::Fail(Errno("lstat", dir));
   }
-  if (S_ISLNK(st.st_mode) || (S_ISDIR(st.st_mode) && (st.st_uid != ::geteuid() || (st.st_mode & 022) != 0))) {
-    return lib::Fail(lib::errors::New(lib::fmt::Sprintf("Path '%s' is not a private directory", dir)));
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    return lib::Fail(lib::errors::New(lib::fmt::Sprintf("Path '%s' exists but isn't a directory!", dir)));
-  }
+  if (Error e = CheckPrivateDir(dir, st)) return lib::Fail(e);
   return dir;
 }
 
@@ -248,8 +276,9 @@ CommandCompletion runUpdatePrepare_internal(const Context& ctx, config::CommandL
   } guard{folder, installerStarted};
 
   jip.LogInfoF(Tr("Using temporary directory: %s"), folder);
-  if (uint64_t free = hooks.FreeSpace(folder); free < kLowSpaceWarning) {
-    jip.LogInfoF(Tr("Warning: Only %s disk space is available"), lib::format::Bytes(free));
+  const uint64_t freeSpace = hooks.FreeSpace(folder);
+  if (freeSpace < kLowSpaceWarning) {
+    jip.LogInfoF(Tr("Warning: Only %s disk space is available"), lib::format::Bytes(freeSpace));
   }
   const std::string installer = folder + "/" + kInstallerName;
   int fd = ::open(installer.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0700);
@@ -265,6 +294,21 @@ CommandCompletion runUpdatePrepare_internal(const Context& ctx, config::CommandL
   jip.LogInfo(Tr("Downloading update..."));
   auto resp = hooks.Download(args);
   if (!resp) return jip.TaskErrorF(cc, Tr("Can't download update: %s"), resp.error().Text());
+  // Written only while it fits what was announced, the ceiling and the free space: a
+  // server could otherwise fill the volume of a job that runs as root.
+  const int64_t announced = AnnouncedSize((*resp)->Get("Content-Length"));
+  const int64_t room = static_cast<int64_t>(std::min<uint64_t>(freeSpace, static_cast<uint64_t>(kDownloadCeiling)));
+  if (announced > kDownloadCeiling) {
+    return jip.TaskErrorF(cc, Tr("Can't download update: %s"),
+                          lib::fmt::Sprintf("the update's %d bytes are more than the %d bytes an update may have",
+                                            announced, kDownloadCeiling));
+  }
+  if (announced > room) {
+    return jip.TaskErrorF(cc, Tr("Can't download update: %s"),
+                          lib::fmt::Sprintf("the update's %d bytes do not fit into the %s of free disk space", announced,
+                                            lib::format::Bytes(freeSpace)));
+  }
+  const int64_t bound = announced > 0 ? announced : room;
   DownloadProgress progress;
   progress.ExpectBytes = ExpectedSize((*resp)->Get("Content-Length"));
   progress.Out = [&](std::string_view text) {
@@ -283,6 +327,14 @@ CommandCompletion runUpdatePrepare_internal(const Context& ctx, config::CommandL
     if (!n) {
       if (lib::errors::Is(n.error(), lib::io::Eof())) break;
       return jip.TaskErrorF(cc, Tr("Can't download update: %s"), n.error().Text());
+    }
+    if (total + static_cast<int64_t>(*n) > bound) {
+      const std::string why =
+          announced > 0 ? lib::fmt::Sprintf("the server sent more than the %d bytes it announced", announced)
+          : bound < kDownloadCeiling
+              ? lib::fmt::Sprintf("the update does not fit into the %s of free disk space", lib::format::Bytes(freeSpace))
+              : lib::fmt::Sprintf("the update is larger than the %d bytes an update may have", kDownloadCeiling);
+      return jip.TaskErrorF(cc, Tr("Can't download update: %s"), why);
     }
     for (size_t off = 0; off < *n;) {
       ssize_t w = ::write(fd, buf.data() + off, *n - off);
@@ -337,7 +389,11 @@ Error cleanUpSoftwareUpdate(const Context& ctx, const config::CommandLineArgumen
   // Its job is still running in another process: that one completes it.
   FolderLock lock(folder, false);
   if (!lock.Held()) return {};
-  auto text = ReadWhole(folder + "/" + kJobInfoName);
+  // Read and removed as this account: only what it made itself.
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) return Errno("lstat", folder);
+  if (Error e = CheckPrivateDir(folder, st)) return e;
+  auto text = ReadOwnFile(folder + "/" + kJobInfoName);
   if (!text) return text.error();
   SoftwareUpdateDataFile info;
   if (Error e = lib::json::Unmarshal(*text, info)) return e;
@@ -350,7 +406,7 @@ Error cleanUpSoftwareUpdate(const Context& ctx, const config::CommandLineArgumen
   cc.Sev = Severity::Info;
   job::JobToJobInProgress(ctx, args, info.Ref, [&](const Context&, job::JobInProgress& jip) {
     jip.LogInfoF(Tr("Now running updated software (%s)."), std::string(lib::version::kVersion));
-    auto log = ReadWhole(folder + "/" + kInstallLogName);
+    auto log = ReadOwnFile(folder + "/" + kInstallLogName);
     if (!log) {
       jip.LogInfo(Tr("No additional detail"));
     } else {
@@ -375,6 +431,15 @@ Error cleanUpSoftwareUpdate(const Context& ctx, const config::CommandLineArgumen
 
 Error CleanUpSoftwareUpdates(const Context& ctx, config::CommandLineArguments& args) {
   const std::string dir = getDataDir();
+  // A folder that another account made or can write holds whatever it chose to plant:
+  // links to root's files, job records of its own server. Skipped as the job skips it.
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) return nullptr;
+  if (Error e = CheckPrivateDir(dir, st)) {
+    std::fprintf(stderr, "Updater: %s\n", e.Text().c_str());
+    std::fflush(stderr);
+    return nullptr;
+  }
   std::error_code ec;
   std::filesystem::recursive_directory_iterator it(dir, std::filesystem::directory_options::skip_permission_denied,
                                                    ec);

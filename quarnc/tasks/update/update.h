@@ -35,6 +35,8 @@ inline constexpr const char* kJobInfoName = "jobinfo.dat";
 inline constexpr const char* kInstallLogName = "install.log";
 inline constexpr uint64_t kLowSpaceWarning = 524'288'000;
 inline constexpr int64_t kAssumedDownloadSize = 20'971'520;
+// No installer is larger: a download past it fails, whatever the server announced.
+inline constexpr int64_t kDownloadCeiling = int64_t{2} << 30;
 
 // The signature trailer of an installer: the Ed25519 signature of every byte before
 // it, then this marker.
@@ -66,6 +68,8 @@ struct DownloadProgress {
   size_t Write(size_t bytes);
 };
 
+// The size a "Content-Length" value announces; 0 when it is missing or unreadable.
+int64_t AnnouncedSize(std::string_view contentLength);
 // The expected size from a "Content-Length" value: missing, unreadable or 0 is
 // kAssumedDownloadSize.
 int64_t ExpectedSize(std::string_view contentLength);

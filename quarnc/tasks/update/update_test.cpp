@@ -20,6 +20,7 @@
 #include "quarnc/job/lifecycle.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/installer_key.h"
+#include "tests/support/local_account.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/server_job.h"
 #include "tests/support/temp_dir.h"
@@ -350,6 +351,76 @@ TEST_F(UpdateJob, CleanUpLeavesTheFolderOfAJobStillRunning) {
   ASSERT_FALSE(CleanUpSoftwareUpdates(ctx_, args_));
   EXPECT_FALSE(std::filesystem::exists(folder));
   EXPECT_EQ(tests::support::FieldIn(srv_.FindJob(job_)->Completion, "SetStatus"), "5000");
+}
+
+}  // namespace
+}  // namespace quarnc::tasks::update
+
+namespace quarnc::tasks::update {
+namespace {
+
+// The clean-up runs as root: a data folder that another account made (here before the
+// service ever did) holds whatever it planted, such as a log that is a link to a file
+// only root may read, in an update folder that names a job of the account's choice.
+TEST_F(UpdateJob, CleanUpSkipsAFolderOfAnotherAccountAndReadsNoLinks) {
+  std::string why;
+  auto other = tests::support::TestAccount(why);
+  if (!other) GTEST_SKIP() << why;
+  const std::string secret = tmp_ / "root-only";
+  Put(secret, "ROOT SECRET");
+  ::chmod(secret.c_str(), 0600);
+  auto plant = [&](const std::string& folder) {
+    ::mkdir(folder.c_str(), 0700);
+    Put(folder + "/jobinfo.dat", R"({"Ref":")" + job_ + R"(","RemoteHash":")" + args_.GetHashIdentifier() + R"("})");
+    ASSERT_EQ(::symlink(secret.c_str(), (folder + "/install.log").c_str()), 0);
+  };
+  ::mkdir(dir_.c_str(), 0755);
+  plant(dir_ + "/software-update-x");
+  for (const std::string& p : {dir_, dir_ + "/software-update-x", dir_ + "/software-update-x/jobinfo.dat"}) {
+    ASSERT_EQ(::lchown(p.c_str(), other->uid, other->gid), 0);
+  }
+  testing::internal::CaptureStderr();
+  ASSERT_FALSE(CleanUpSoftwareUpdates(ctx_, args_));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Updater: Path '" + dir_ + "' is not a private directory\n");
+  EXPECT_TRUE(Log().empty());
+  EXPECT_TRUE(srv_.FindJob(job_)->Completion.empty());
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/software-update-x/jobinfo.dat")) << "nothing it did not check is removed";
+
+  // In a folder of its own, a log that is a link is not followed and a record that
+  // another account owns is not taken.
+  std::filesystem::remove_all(dir_);
+  ASSERT_TRUE(assertDatadir());
+  plant(dir_ + "/software-update-y");
+  plant(dir_ + "/software-update-z");
+  ASSERT_EQ(::lchown((dir_ + "/software-update-z/jobinfo.dat").c_str(), other->uid, other->gid), 0);
+  testing::internal::CaptureStderr();
+  ASSERT_FALSE(CleanUpSoftwareUpdates(ctx_, args_));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"Now running updated software (20.2.0).", "No additional detail"}));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/software-update-y"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/software-update-z"));
+  EXPECT_EQ(err, "Updater: open " + dir_ + "/software-update-z/jobinfo.dat: not a file of this account\n");
+  EXPECT_EQ(err.find("ROOT SECRET"), std::string::npos);
+}
+
+// The download is written only while it fits: what the server announced, the free
+// space (and a fixed ceiling); past it the job fails and the partial file goes.
+TEST_F(UpdateJob, ADownloadThatDoesNotFitFailsAndLeavesNothing) {
+  const std::string body = key_.Sign(std::string(2000, 'i'));
+  free_ = 1000;
+  for (bool withLength : {true, false}) {
+    SCOPED_TRACE(withLength);
+    srv_.SetSoftwareUpdate(kPlatform, body, withLength);
+    auto cc = Run();
+    EXPECT_EQ(cc.Sev, libquarn::Severity::Error);
+    EXPECT_TRUE(started_.empty());
+    auto log = Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), withLength ? "Can't download update: the update's " + std::to_string(body.size()) +
+                                           " bytes do not fit into the 1000B of free disk space"
+                                     : "Can't download update: the update does not fit into the 1000B of free disk space");
+    EXPECT_TRUE(Folders().empty()) << "the partial download is deleted";
+  }
 }
 
 }  // namespace
