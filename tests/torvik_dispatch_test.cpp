@@ -71,6 +71,9 @@ class Proc {
         if (closeAfter > 0 && lines_.size() >= closeAfter) break;
       }
       ::close(fd);
+      std::lock_guard l(mu_);
+      outEnded_ = true;
+      cv_.notify_all();
     });
     readErr_ = std::thread([this, fd = err[0]] {
       char buf[4096];
@@ -81,6 +84,9 @@ class Proc {
         cv_.notify_all();
       }
       ::close(fd);
+      std::lock_guard l(mu_);
+      errEnded_ = true;
+      cv_.notify_all();
     });
     waiter_ = std::thread([this] {
       int st = 0;
@@ -118,7 +124,8 @@ class Proc {
           return true;
         }
       }
-      return code_.has_value();
+      // A program's exit may be seen before its last lines are read.
+      return code_.has_value() && outEnded_;
     });
     return got;
   }
@@ -136,8 +143,16 @@ class Proc {
   // Waits until standard error holds the text; false after the time-out or the end.
   bool WaitErr(const std::string& text, std::chrono::milliseconds timeout = 20s) {
     std::unique_lock l(mu_);
-    return cv_.wait_for(l, timeout, [&] { return err_.find(text) != std::string::npos || code_.has_value(); }) &&
+    return cv_.wait_for(l, timeout,
+                        [&] { return err_.find(text) != std::string::npos || (code_.has_value() && errEnded_); }) &&
            err_.find(text) != std::string::npos;
+  }
+  // Standard error once the program has ended it (its exit may be seen before its last
+  // words are read).
+  std::string ErrToItsEnd(std::chrono::milliseconds timeout = 20s) {
+    std::unique_lock l(mu_);
+    cv_.wait_for(l, timeout, [&] { return errEnded_; });
+    return err_;
   }
 
  private:
@@ -146,6 +161,7 @@ class Proc {
   std::condition_variable cv_;
   V lines_;
   std::string err_;
+  bool outEnded_ = false, errEnded_ = false;
   std::optional<int> code_;
   std::thread readOut_, readErr_, waiter_;
 };
@@ -413,8 +429,8 @@ TEST_F(Dispatch, AFailedFirstProfileFetchEndsItWithOne) {
            "-ValidateConfig=false"},
          Env("deny"), kPassword, work_.Path());
   EXPECT_EQ(p.WaitExit(), 1);
-  EXPECT_TRUE(p.Err().find("ERROR: ") != std::string::npos && p.Err().find("No such user") != std::string::npos)
-      << p.Err();
+  const std::string err = p.ErrToItsEnd();
+  EXPECT_TRUE(err.find("ERROR: ") != std::string::npos && err.find("No such user") != std::string::npos) << err;
   EXPECT_TRUE(stream_.Sessions().empty());
 }
 
