@@ -18,7 +18,8 @@ if [ ! -f "$src.done" ]; then
 fi
 
 PRIO=(nice -n 10 ionice -c2 -n7)
-torvik=$build/torvik/torvik
+# QUARN_TORVIK names another torvik to measure (a build before a change).
+torvik=${QUARN_TORVIK:-$build/torvik/torvik}
 export QUARN_ENGINE1_PASSWORD=bench QUARN_DEVICE_ID=bench
 b64() { printf %s "$1" | base64 -w0; }
 same_tree() { diff -r "$1" "$2" > /dev/null || { echo "the copy differs from $1: $2"; exit 1; }; }
