@@ -165,10 +165,13 @@ class Channel {
   template <typename Light>
   lib::Result<bool> RecvMany(const lib::context::Context& ctx, std::vector<T>& out, size_t max, Light light) {
     out.clear();
+    // Released after the lock (declared before it): releasing it waits for a running
+    // callback, which takes the lock.
+    lib::context::CallbackHandle h;
     std::unique_lock l(mu_);
     if (buf_.empty() && !closed_) {
       l.unlock();
-      auto h = ctx.OnCancel([this] { WakeAll(); });  // see Send
+      h = ctx.OnCancel([this] { WakeAll(); });  // see Send
       l.lock();
       receivers_++;
       recvCv_.wait(l, [&] { return !buf_.empty() || closed_ || ctx.Done(); });

@@ -220,6 +220,39 @@ TEST(Channel, RecvManyTakesARunOfLightValuesInOrder) {
   EXPECT_TRUE(lib::errors::Is(r.error(), lib::context::Canceled()));
 }
 
+// Receivers waiting in RecvMany when their context is cancelled: the cancellation runs
+// each receiver's wake-up, which takes the channel's lock, while a receiver that woke
+// drops its own wake-up. Dropping it under the lock waited for the running one, which
+// waited for the lock: a backup whose context ended hung there.
+TEST(Channel, RecvManyReceiversAllEndWhenTheirContextIsCancelled) {
+  for (int round = 0; round < 50; round++) {
+    auto ch = std::make_shared<Channel<int64_t>>(4);
+    auto [ctx, cancel] = lib::context::WithCancel(Context::Background());
+    constexpr int kReceivers = 8;
+    auto ended = std::make_shared<std::atomic<int>>(0);
+    auto waiting = std::make_shared<std::atomic<int>>(0);
+    for (int i = 0; i < kReceivers; i++) {
+      // Detached: a receiver that hangs must not hang the test binary's end as well.
+      std::thread([ch, ctx = ctx, ended, waiting] {
+        std::vector<int64_t> run;
+        (*waiting)++;
+        auto r = ch->RecvMany(ctx, run, 8, [](int64_t) { return true; });
+        EXPECT_FALSE(r.has_value());
+        (*ended)++;
+      }).detach();
+    }
+    while (*waiting < kReceivers) std::this_thread::yield();
+    // The cancellation runs the wake-ups on the thread that cancels: one of its own, so
+    // that a hang shows as a failure here.
+    std::thread([cancel = cancel] { cancel(); }).detach();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (*ended < kReceivers && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(ended->load(), kReceivers) << "round " << round;
+  }
+}
+
 TEST(Channel, RecvManyLeavesAShareForWaitingReceiversAndLosesNothing) {
   // Many receivers taking runs from senders that keep the channel full, with senders
   // woken at a mark: every value arrives exactly once and nobody sleeps forever.
