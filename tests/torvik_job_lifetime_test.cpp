@@ -172,9 +172,11 @@ class JobLifetime : public tests::support::PipeDirTest {
     }
     const std::string id = JobOf(ref);
     ASSERT_FALSE(id.empty()) << testing::PrintToString(JobLines(ref));
+    // The dispatcher completes it after the job's end.
+    EXPECT_TRUE(tests::support::Eventually([&] { return srv_.FindJob(id) && srv_.FindJob(id)->Detail.EndTime != 0; }))
+        << testing::PrintToString(JobLines(ref));
     auto j = srv_.FindJob(id);
     ASSERT_TRUE(j);
-    EXPECT_NE(j->Detail.EndTime, 0) << testing::PrintToString(JobLines(ref));
     // An engine at work may just have let its job finish before the kill came; then
     // the job's own completion stands.
     if (at == At::EngineAtWork && j->Detail.Status == libquarn::JobStatus::Success) return;
@@ -255,6 +257,10 @@ TEST_F(JobLifetime, AJobItsProcessNeverNamedIsFoundByItsCancelKey) {
   const std::string ref = Push(RestoreMessage("0123456789abcdef", base_ + "/restored"));
   EXPECT_EQ(WaitLine("DCONTROL JOBEND " + ref), "DCONTROL JOBEND " + ref + " 1");
   EXPECT_TRUE(JobOf(ref).empty());
+  EXPECT_TRUE(tests::support::Eventually([&] {
+    auto all = srv_.Jobs(kUser);
+    return all.size() == 1 && all[0].Detail.EndTime != 0;
+  }));
   auto jobs = srv_.Jobs(kUser);
   ASSERT_EQ(jobs.size(), 1u);
   const std::string key = WaitLine("DCONTROL JOBTERMKEY " + ref).substr(57);

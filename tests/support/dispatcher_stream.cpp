@@ -1,5 +1,7 @@
 #include "tests/support/dispatcher_stream.h"
 
+#include <algorithm>
+
 #include <openssl/sha.h>
 #include <strings.h>
 
@@ -112,7 +114,14 @@ struct DispatcherStream::Live {
   }
 };
 
-DispatcherStream::~DispatcherStream() { own_.reset(); }
+DispatcherStream::~DispatcherStream() {
+  own_.reset();
+  // Sessions whose clients have gone end a moment later, on the server's tasks.
+  std::unique_lock<std::mutex> l(mu_);
+  cv_.wait_for(l, std::chrono::seconds(10), [&] {
+    return std::all_of(sessions_.begin(), sessions_.end(), [](const Session& s) { return s.Ended; });
+  });
+}
 
 std::shared_ptr<DispatcherStream::Live> DispatcherStream::NewestLive() const {
   std::lock_guard<std::mutex> g(mu_);
@@ -343,11 +352,11 @@ int DispatcherStream::Serve(const HttpRequest& req, RawConn& conn) {
     live->open = false;
     live->conn = nullptr;
   }
-  {
-    std::lock_guard<std::mutex> g(mu_);
-    sessions_[index].Ended = true;
-    sessions_[index].EndedAt = std::chrono::steady_clock::now();
-  }
+  // Under the lock: once a session counts as ended, its task no longer touches this
+  // object, which may then go.
+  std::lock_guard<std::mutex> g(mu_);
+  sessions_[index].Ended = true;
+  sessions_[index].EndedAt = std::chrono::steady_clock::now();
   cv_.notify_all();
   return 101;
 }

@@ -313,8 +313,14 @@ void DispatcherServer::SpawnProc(const Context& ctx, const ChildJob& child) {
     }
     WriteLine(msg + line);
   });
-  if (e && !child.JobOutlivesProcess) completeAbandonedJobs(jobs, env[terminator::kEnvKey], e);
   WriteLine("DCONTROL JOBEND " + ref + (e ? " 1" : " 0"));
+  // On a task of its own: a server that is away may keep it retrying for minutes,
+  // which must hold up neither the job's end nor a caller waiting for it.
+  if (e && !child.JobOutlivesProcess) {
+    Go([jobs = std::move(jobs), key = env[terminator::kEnvKey], e](DispatcherServer& d) {
+      d.completeAbandonedJobs(jobs, key, e);
+    });
+  }
 }
 
 namespace {
