@@ -173,7 +173,7 @@ TEST_P(DisplayRefusals, ACancelledJobInItsWindow) {
   testing::saveScreenshot(&w, shot("progress_window_cancelled"));
 }
 
-INSTANTIATE_TEST_SUITE_P(DisplayLanguages, DisplayRefusals, ::testing::Values("en_US", "de_DE"),
+INSTANTIATE_TEST_SUITE_P(DisplayInEachLanguage, DisplayRefusals, ::testing::Values("en_US", "de_DE"),
                          [](const auto& info) { return std::string(info.param).substr(0, 2); });
 
 }  // namespace
