@@ -60,7 +60,8 @@ void ProfileManager::serverProfileMayHaveChanged() {
 }
 
 void ProfileManager::jobEnded() {
-  const bool uninitialised = std::any_of(profile.Destinations.cbegin(), profile.Destinations.cend(), [](const DestinationConfig& d) {
+  const auto& vaults = profile.Destinations;
+  const bool uninitialised = std::any_of(vaults.cbegin(), vaults.cend(), [](const DestinationConfig& d) {
     return d.EncryptedEncryptionKey.isEmpty() || d.RepoInitTimestamp <= 0;
   });
   if (uninitialised) serverProfileMayHaveChanged();
@@ -70,10 +71,6 @@ void ProfileManager::jobEnded() {
 
 void ProfileManager::refresh() {
   emit refreshStarted();
-  startRefresh();
-}
-
-void ProfileManager::startRefresh() {
   const quint64 ticket = lastRefreshTicket_ = ++ticket_;
   runChild(this, makeGetProfileWithHashCommand(credentials),
            [this, ticket](const pellory::CommandOutput& out) { gotRefresh(out, ticket); });

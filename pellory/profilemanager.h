@@ -97,7 +97,6 @@ class ProfileManager : public QObject {
     QString hash;
     quint64 ticket = 0;  // when its fetch started
   };
-  void startRefresh();
   void gotRefresh(const pellory::CommandOutput& output, quint64 ticket);
   // The fetched profile, or the text of a refresh error.
   std::optional<Fetched> readFetched(const pellory::CommandOutput& output, QString& error) const;

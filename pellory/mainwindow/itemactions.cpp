@@ -165,9 +165,11 @@ void MainWindow::editProtectedItem(const QString& sourceId) {
       dialog->commitEngineProps();
       UserProfileConfig& p = pm->profile;
       profilechanges::commitEdit(openedSource, dialog->source, p.Sources[sourceId]);
-      const QJsonObject rules = profilechanges::layOver(openedRules, itemRules(dialog->rules, sourceId),
-                                                        itemRules(p.BackupRules, sourceId), profilechanges::Winner::Ours)
-                                    .object;
+      using profilechanges::Winner;
+      const QJsonObject rules =
+          profilechanges::layOver(openedRules, itemRules(dialog->rules, sourceId), itemRules(p.BackupRules, sourceId),
+                                  Winner::Ours)
+              .object;
       for (auto it = p.BackupRules.begin(); it != p.BackupRules.end();) {
         it = it->Source == sourceId ? p.BackupRules.erase(it) : std::next(it);
       }
