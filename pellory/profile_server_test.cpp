@@ -225,23 +225,27 @@ TEST_F(ProfileServerTest, ASaveLandsOnTheServerOrIsRefusedWhenTheServerChanged) 
   EXPECT_EQ(onServer["Destinations"]["V1000"]["Extra"].toString(), "vault member");
   EXPECT_EQ(m.profileHash.toStdString(), srv.Profile(kUser)->Hash);
 
-  // Changed on the server after the GUI's copy was fetched: the save is refused, the
-  // server keeps its profile, and the manager fetches it.
+  // Changed on the server after the GUI's copy was fetched: the save over the old hash
+  // is refused and leaves the server's profile as it was; the manager fetches it, lays
+  // the edit over it and stores that, so both changes are on the server.
   std::string changed = srv.Profile(kUser)->JSON;
   changed.replace(changed.find("Renamed by the GUI"), 18, "Renamed elsewhere");
   srv.SetProfile(kUser, changed);
   const auto before = srv.Profile(kUser);
-  m.profile.AccountName = "Stale edit";
+  m.profile.AccountName = "Edit over a changed profile";
   m.save();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return saveErrors.count() == 1; }, 60000));
-  const std::string text = saveErrors.at(0).at(0).toString().toStdString();
-  EXPECT_EQ(text.rfind("Failed to save changes to the server!\n\n", 0), 0u) << text;
-  EXPECT_NE(text.find("Couldn't save profile to server ("), std::string::npos) << text;
-  EXPECT_EQ(srv.Profile(kUser)->JSON, before->JSON);
-  EXPECT_EQ(srv.Profile(kUser)->Hash, before->Hash);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.count() == 2; }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m.saveState == ProfileManager::SaveIdle; }, 60000));
+  EXPECT_EQ(saveErrors.count(), 0) << saveErrors.value(0).value(0).toString().toStdString();
+  const auto stores = srv.Calls("api/v1/user/set-profile-hash");
+  ASSERT_EQ(stores.size(), 3u);
+  EXPECT_NE(stores[1].Field("ProfileHash"), before->Hash);
+  EXPECT_EQ(stores[2].Field("ProfileHash"), before->Hash);
+  const QJsonObject both = stored();
+  EXPECT_EQ(both["Destinations"]["V1000"]["Description"].toString(), "Renamed elsewhere");
+  EXPECT_EQ(both["AccountName"].toString(), "Edit over a changed profile");
+  EXPECT_EQ(both["Extra"]["from"].toString(), "a newer client");
   EXPECT_EQ(m.profile.Destinations.value("V1000").Description, "Renamed elsewhere");
-  EXPECT_EQ(m.profileHash.toStdString(), before->Hash);
+  EXPECT_EQ(m.profileHash.toStdString(), srv.Profile(kUser)->Hash);
 }
 
 }  // namespace

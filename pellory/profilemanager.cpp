@@ -6,12 +6,17 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
+
 #include "pellory/creationdialogs.h"
 #include "pellory/format.h"
+#include "pellory/profilechanges.h"
 
 namespace pellory {
 
 namespace {
+
+QString trm(const char* text) { return QCoreApplication::translate("ProfileManager", text); }
 
 // A child's output as text, up to the first zero byte.
 QString outputText(const QByteArray& bytes) {
@@ -19,11 +24,13 @@ QString outputText(const QByteArray& bytes) {
   return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
 }
 
-CommandWorker* startWorker(ProfileManager* m, void (ProfileManager::*slot)(pellory::CommandOutput)) {
+// Runs one child whose completion goes to done; the worker goes with it.
+template <typename Done>
+void runChild(ProfileManager* m, const CommandInput& in, Done done) {
   auto* w = new CommandWorker();
-  QObject::connect(w, &CommandWorker::gotCommandCompleted, m, slot);
+  QObject::connect(w, &CommandWorker::gotCommandCompleted, m, done);
   QObject::connect(w, &CommandWorker::gotCommandCompleted, w, &QObject::deleteLater);
-  return w;
+  w->runCommand(in);
 }
 
 }  // namespace
@@ -35,47 +42,145 @@ ProfileManager* ProfileManager::instance() {
 
 ProfileManager::ProfileManager(QObject* parent) : QObject(parent) {}
 
-void ProfileManager::refresh() {
-  emit refreshStarted();
-  startWorker(this, &ProfileManager::gotRefreshOutput)->runCommand(makeGetProfileWithHashCommand(credentials));
+void ProfileManager::adopt(const UserProfileConfig& serverProfile, const QString& hash) {
+  profile = serverProfile;
+  base_ = toJson(profile);
+  baseAccount_ = account();
+  profileHash = hash;
+  if (!hash.isEmpty()) seenHashes_.insert(hash);
+  appliedTicket_ = ++ticket_;
+  held_.reset();
 }
 
-void ProfileManager::gotRefreshOutput(pellory::CommandOutput out) {
+bool ProfileManager::hasHeldChanges() const { return toJson(profile) != base_; }
+
+void ProfileManager::serverProfileMayHaveChanged() {
+  staleTicket_ = ++ticket_;
+  refresh();
+}
+
+void ProfileManager::jobEnded() {
+  const auto& vaults = profile.Destinations;
+  const bool uninitialised = std::any_of(vaults.cbegin(), vaults.cend(), [](const DestinationConfig& d) {
+    return d.EncryptedEncryptionKey.isEmpty() || d.RepoInitTimestamp <= 0;
+  });
+  if (uninitialised) serverProfileMayHaveChanged();
+}
+
+// --- refresh --------------------------------------------------------------------------
+
+void ProfileManager::refresh() {
+  emit refreshStarted();
+  const quint64 ticket = lastRefreshTicket_ = ++ticket_;
+  runChild(this, makeGetProfileWithHashCommand(credentials),
+           [this, ticket](const pellory::CommandOutput& out) { gotRefresh(out, ticket); });
+}
+
+void ProfileManager::gotRefreshOutput(pellory::CommandOutput out) { gotRefresh(out, ++ticket_); }
+
+std::optional<ProfileManager::Fetched> ProfileManager::readFetched(const pellory::CommandOutput& out,
+                                                                   QString& error) const {
   if (out.exitCode != 0) {
-    emit refreshError(outputText(out.stdoutBytes) + outputText(out.stderrBytes));
-    return;
+    error = outputText(out.stdoutBytes) + outputText(out.stderrBytes);
+    return std::nullopt;
   }
   const ProfileOutput split = splitProfileHash(out.stdoutBytes);
   QJsonParseError err;
   const QJsonDocument doc = QJsonDocument::fromJson(split.body, &err);
   if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-    QString text = QCoreApplication::translate("ProfileManager", "Malformed response from the server.");
+    error = trm("Malformed response from the server.");
     const QString said = outputText(out.stdoutBytes).trimmed();
-    if (!said.isEmpty()) text += QStringLiteral("\n\n") + said;
-    emit refreshError(text);
-    return;
+    if (!said.isEmpty()) error += QStringLiteral("\n\n") + said;
+    return std::nullopt;
   }
-  UserProfileConfig refreshed;
-  refreshed.fromJson(doc.object());
-  if (refreshed.Username != credentials.Username) {
-    emit refreshError(QCoreApplication::translate("ProfileManager", "Username mismatch."));
-    return;
+  Fetched f;
+  f.profile.fromJson(doc.object());
+  if (f.profile.Username != credentials.Username) {
+    error = trm("Username mismatch.");
+    return std::nullopt;
   }
-  if (saveState != SaveIdle) {
-    held_ = Refreshed{std::move(refreshed), split.hash};
-    return;
-  }
-  applyRefreshed(std::move(refreshed), split.hash);
+  f.hash = split.hash;
+  return f;
 }
 
-void ProfileManager::applyRefreshed(UserProfileConfig refreshed, const QString& hash) {
-  // Fetched before one of this manager's own saves stored: the copy held now is newer.
-  if (hash.isEmpty() || !supersededHashes_.contains(hash)) {
-    profile = std::move(refreshed);
-    profileHash = hash;
+void ProfileManager::gotRefresh(const pellory::CommandOutput& out, quint64 ticket) {
+  QString error;
+  std::optional<Fetched> fetched = readFetched(out, error);
+  if (!fetched) {
+    emit refreshError(error);
+    return;
   }
+  fetched->ticket = ticket;
+  // The running save stores over the base it started from; the newest refresh waits.
+  if (saveState != SaveIdle) {
+    if (!held_ || held_->ticket < ticket) held_ = std::move(fetched);
+    return;
+  }
+  applyFetched(std::move(*fetched));
+}
+
+void ProfileManager::applyFetched(Fetched f) {
+  if (f.ticket <= appliedTicket_) {
+    // Fetched before the base was (before one of this manager's saves stored, or before
+    // a newer fetch): the profile held is newer. A hash the base never had may still be
+    // a change made after that; then it is fetched again.
+    const bool unknown = !f.hash.isEmpty() && !seenHashes_.contains(f.hash);
+    emit refreshComplete();
+    if (unknown && lastRefreshTicket_ <= appliedTicket_) refresh();
+    return;
+  }
+  profileHash = f.hash;
+  if (!f.hash.isEmpty()) seenHashes_.insert(f.hash);
+  appliedTicket_ = f.ticket;
+  takeAsBase(std::move(f.profile));
   emit refreshComplete();
 }
+
+void ProfileManager::takeAsBase(UserProfileConfig serverProfile) {
+  const QJsonObject theirs = toJson(serverProfile);
+  profilechanges::Merged merged;
+  // Edits are laid only over a newer profile of the account they were made in.
+  if (heldInThisAccount()) merged = profilechanges::layOver(base_, toJson(profile), theirs);
+  else merged.object = theirs;
+  if (merged.object == theirs) profile = std::move(serverProfile);
+  else profile.fromJson(merged.object);
+  base_ = theirs;
+  baseAccount_ = account();
+  if (!merged.conflicts.isEmpty()) emit changesOverruled(recordsOf(merged.conflicts));
+}
+
+QString ProfileManager::account() const { return credentials.Username + QLatin1Char('\n') + credentials.Server; }
+
+bool ProfileManager::heldInThisAccount() const {
+  // The account name is never edited: a profile under another one was put in place of
+  // the base, not edited from it.
+  return baseAccount_ == account() && profile.Username == base_.value(QLatin1String("Username")).toString();
+}
+
+QStringList ProfileManager::recordsOf(const QList<QStringList>& paths) const {
+  QStringList out;
+  for (const QStringList& path : paths) {
+    const QString kind = path.value(0), id = path.value(1);
+    QString text;
+    if (kind == QLatin1String("Destinations") && !id.isEmpty()) {
+      const QString name = profile.Destinations.contains(id) ? profile.Destinations[id].Description : id;
+      text = trm("Storage Vault \"%1\"").arg(name);
+    } else if ((kind == QLatin1String("Sources") || kind == QLatin1String("BackupRules")) && !id.isEmpty()) {
+      // A rule is one of its item's schedules to the user.
+      const QString item = kind == QLatin1String("Sources") ? id : profile.BackupRules.value(id).Source;
+      const QString name = profile.Sources.contains(item) ? profile.Sources[item].Description
+                           : kind == QLatin1String("Sources") ? id
+                                                               : profile.BackupRules.value(id).Description;
+      text = trm("Protected Item \"%1\"").arg(name);
+    } else {
+      text = trm("Account settings");
+    }
+    if (!out.contains(text)) out.append(text);
+  }
+  return out;
+}
+
+// --- save -----------------------------------------------------------------------------
 
 void ProfileManager::save() {
   emit savingCalled();
@@ -89,27 +194,78 @@ void ProfileManager::save() {
 void ProfileManager::startSave() {
   saveState = SaveRunning;
   emit savingStarted();
+  retried_ = false;
+  if (baseStale()) fetchBeforeStore();
+  else store();
+}
+
+void ProfileManager::store() {
   // The child takes the profile as it stands now; later edits travel with the next save.
+  sending_ = toJson(profile);
   savingOverHash_ = profileHash;
-  startWorker(this, &ProfileManager::gotSaveOutput)->runCommand(makeSetProfileCommand(credentials, profile, profileHash));
+  runChild(this, makeSetProfileCommand(credentials, profile, profileHash), &ProfileManager::gotSaveOutput);
+}
+
+void ProfileManager::fetchBeforeStore() {
+  const quint64 ticket = ++ticket_;
+  runChild(this, makeGetProfileWithHashCommand(credentials),
+           [this, ticket](const pellory::CommandOutput& out) { gotSaveFetch(out, ticket); });
+}
+
+void ProfileManager::gotSaveFetch(const pellory::CommandOutput& out, quint64 ticket) {
+  QString error;
+  std::optional<Fetched> fetched = readFetched(out, error);
+  if (!fetched) {
+    emit savingError(trm("Failed to save changes to the server!") + QStringLiteral("\n\n") +
+                     trm("The server's current profile could not be fetched, so your changes were not sent.") +
+                     QStringLiteral("\n\n") + error.trimmed());
+    saveEnded();
+    return;
+  }
+  fetched->ticket = ticket;
+  applyFetched(std::move(*fetched));
+  // The server holds every change already (a job's, or the user's own from before).
+  if (!hasHeldChanges()) {
+    emit savingComplete();
+    saveEnded();
+    return;
+  }
+  store();
 }
 
 void ProfileManager::gotSaveOutput(pellory::CommandOutput out) {
   if (out.exitCode != 0) {
-    emit savingError(QCoreApplication::translate("ProfileManager", "Failed to save changes to the server!") +
-                     QStringLiteral("\n\n") + outputText(out.stderrBytes) + outputText(out.stdoutBytes));
-    // Refused, with the server at another hash than the copy's: the server's profile
-    // changed meanwhile; fetch it once the saves have ended.
-    const QString serverHash = splitProfileHash(out.stdoutBytes).hash;
-    if (!serverHash.isEmpty() && serverHash != savingOverHash_) refreshAfterSaves_ = true;
-  } else {
-    const QString newHash = splitProfileHash(out.stdoutBytes).hash;
-    if (!newHash.isEmpty()) {
-      if (!profileHash.isEmpty()) supersededHashes_.insert(profileHash);
-      profileHash = newHash;
+    // Refused, with the server at another hash than the one stored over: its profile
+    // changed meanwhile. Fetched again, with the edits laid over it, the save is tried
+    // once more.
+    const ProfileOutput split = splitProfileHash(out.stdoutBytes);
+    const bool changedMeanwhile = !split.hash.isEmpty() && split.hash != savingOverHash_;
+    if (changedMeanwhile && !retried_) {
+      retried_ = true;
+      fetchBeforeStore();
+      return;
     }
+    QString details;
+    if (changedMeanwhile) {
+      staleTicket_ = ++ticket_;
+      details = trm("The profile was changed elsewhere twice while your changes were being sent.") +
+                QStringLiteral("\n\n");
+    }
+    details += (outputText(out.stderrBytes) + outputText(split.body)).trimmed();
+    emit savingError(trm("Failed to save changes to the server!") + QStringLiteral("\n\n") + details);
+  } else {
+    base_ = sending_;
+    baseAccount_ = account();
+    const QString newHash = splitProfileHash(out.stdoutBytes).hash;
+    profileHash = newHash;
+    if (!newHash.isEmpty()) seenHashes_.insert(newHash);
+    appliedTicket_ = ++ticket_;
     emit savingComplete();
   }
+  saveEnded();
+}
+
+void ProfileManager::saveEnded() {
   if (saveState == SavePending) {
     startSave();
     return;
@@ -119,12 +275,10 @@ void ProfileManager::gotSaveOutput(pellory::CommandOutput out) {
 }
 
 void ProfileManager::savesFinished() {
-  std::optional<Refreshed> held = std::move(held_);
+  if (!held_) return;
+  Fetched held = std::move(*held_);
   held_.reset();
-  const bool refreshNow = refreshAfterSaves_;
-  refreshAfterSaves_ = false;
-  if (held) applyRefreshed(std::move(held->profile), held->hash);
-  if (refreshNow) refresh();
+  applyFetched(std::move(held));
 }
 
 void ProfileManager::newProtectedItem(ItemDone done, QWidget* parent) {
@@ -165,7 +319,12 @@ void ProfileManager::newStorageVault(VaultDone done, QWidget* parent) {
           break;
         }
       }
-      profile = dialog->profile;
+      // The server added the vault to its profile itself: the profile the dialog fetched
+      // is the server's, with edits still held laid over it, not an edit to send. It has
+      // no hash to store over, so the save fetches the profile with its hash first and
+      // sends only the edits still held, if any.
+      takeAsBase(dialog->profile);
+      staleTicket_ = ++ticket_;
       save();
       done(added);
     } else {

@@ -97,13 +97,17 @@ TEST_F(ProfileManagerTest, SavesQueueBehindTheRunningOneAndARefreshWaitsForThem)
   EXPECT_EQ(refreshed.count(), 0);
   EXPECT_EQ(m.profile.AccountName, "edited later");
 
+  // It was fetched before that save stored, so it is older than the saved profile and
+  // is not applied; its hash is one the profile never had, so it may be a change made
+  // after the save: the manager fetches again, and that answer is applied.
   touch("release2");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.count() == 1; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.count() == 2; }, 30000));
   EXPECT_EQ(complete.count(), 2);
   EXPECT_EQ(errors.count(), 0);
   EXPECT_EQ(m.saveState, ProfileManager::SaveIdle);
   EXPECT_EQ(m.profile.AccountName, "refreshed");
   EXPECT_EQ(m.profileHash, "h9");
+  EXPECT_EQ(calls("get-profile").size(), 2u);
 
   // Each child sent the profile as it stood when it started, over the hash it had then.
   const auto sets = calls("set-profile");
@@ -122,10 +126,13 @@ TEST_F(ProfileManagerTest, SavesQueueBehindTheRunningOneAndARefreshWaitsForThem)
 TEST_F(ProfileManagerTest, FailuresKeepTheProfileAndSayWhatTheChildSaid) {
   script(QStringLiteral("when set-profile stale\nwait-file %1\nerr Couldn't save profile to server (changed)\n"
                         "out ProfileHash current\nexit 1\n"
+                        "when set-profile fresh\nout ProfileHash next\n"
+                        "when set-profile next\nout ProfileHash after\n"
                         "when get-profile u-fail\nout O\nerr E\nexit 1\n"
                         "when get-profile u-array\nout [1,2]\n"
                         "when get-profile u-case\nout {\"Username\":\"U-CASE\"}\n"
-                        "when get-profile alice\nout {\"Username\":\"alice\",\"AccountName\":\"server's\"}\n"
+                        "when get-profile alice\nout {\"Username\":\"alice\",\"AccountName\":\"base\","
+                        "\"Emails\":[\"from@elsewhere\"]}\n"
                         "out ProfileHash fresh\n")
              .arg(folder.file("release")));
   QSignalSpy refreshErrors(&m, &ProfileManager::refreshError), refreshed(&m, &ProfileManager::refreshComplete);
@@ -148,23 +155,58 @@ TEST_F(ProfileManagerTest, FailuresKeepTheProfileAndSayWhatTheChildSaid) {
   }
   EXPECT_EQ(refreshed.count(), 0);
 
-  // A save refused over a stale hash, with another waiting: both report, the waiting one
-  // still runs, and then the manager fetches the server's profile.
+  // A save refused over a stale hash, with another waiting: the manager fetches the
+  // server's profile with its hash, lays the edit over it and stores once more; then the
+  // waiting save runs. No error is reported.
+  UserProfileConfig server;
+  server.Username = "alice";
+  server.AccountName = "base";
   signIn("alice");
-  m.profileHash = "stale";
+  m.adopt(server, "stale");
   m.profile.AccountName = "mine";
-  QSignalSpy saveErrors(&m, &ProfileManager::savingError), refreshStarted(&m, &ProfileManager::refreshStarted);
+  QSignalSpy saveErrors(&m, &ProfileManager::savingError), saved(&m, &ProfileManager::savingComplete);
   m.save();
   m.save();
   touch("release");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.count() == 1; }, 30000));
-  ASSERT_EQ(saveErrors.count(), 2);
-  EXPECT_EQ(saveErrors.at(0).at(0).toString().toStdString(),
-            "Failed to save changes to the server!\n\nCouldn't save profile to server (changed)\nProfileHash current\n");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m.saveState == ProfileManager::SaveIdle; }, 30000));
+  EXPECT_EQ(saveErrors.count(), 0) << saveErrors.value(0).value(0).toString().toStdString();
+  EXPECT_EQ(saved.count(), 2);
+  const auto sets = calls("set-profile");
+  ASSERT_EQ(sets.size(), 3u);
+  EXPECT_EQ(sets[1].args.back(), "fresh");
+  EXPECT_NE(sets[1].stdinData.find("\"AccountName\":\"mine\""), std::string::npos);
+  EXPECT_NE(sets[1].stdinData.find("\"Emails\":[\"from@elsewhere\"]"), std::string::npos) << sets[1].stdinData;
+  EXPECT_EQ(sets[2].args.back(), "next");
+  EXPECT_EQ(m.profile.AccountName, "mine");
+  EXPECT_EQ(m.profile.Emails, QStringList{"from@elsewhere"});
+  EXPECT_EQ(m.profileHash, "after");
+}
+
+// Refused again after the edit was laid over the changed profile: the error says so in
+// words (no hash line), the edit stays held, and the next save fetches first.
+TEST_F(ProfileManagerTest, ASecondRefusalIsReportedInWordsAndTheNextSaveFetchesFirst) {
+  script(QStringLiteral("when set-profile h1\nerr Couldn't save profile to server (409: changed)\nout ProfileHash h2\nexit 1\n"
+                        "when set-profile h2\nerr Couldn't save profile to server (409: changed)\nout ProfileHash h3\nexit 1\n"
+                        "when set-profile h3\nout ProfileHash h4\n"
+                        "when get-profile\nout {\"Username\":\"alice\"}\nout ProfileHash h2\n"));
+  signIn("alice");
+  UserProfileConfig server;
+  server.Username = "alice";
+  m.adopt(server, "h1");
+  m.profile.AccountName = "mine";
+  QSignalSpy saveErrors(&m, &ProfileManager::savingError);
+  m.save();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m.saveState == ProfileManager::SaveIdle; }, 30000));
+  ASSERT_EQ(saveErrors.count(), 1);
+  const QString text = saveErrors[0][0].toString();
+  EXPECT_TRUE(text.startsWith("Failed to save changes to the server!\n\nThe profile was changed elsewhere twice while "
+                              "your changes were being sent.\n\n")) << text.toStdString();
+  EXPECT_TRUE(text.endsWith("Couldn't save profile to server (409: changed)")) << text.toStdString();
+  EXPECT_FALSE(text.contains("ProfileHash")) << text.toStdString();
+  EXPECT_EQ(m.profile.AccountName, "mine");
+  EXPECT_TRUE(m.hasHeldChanges());
+  EXPECT_EQ(calls("get-profile").size(), 1u);
   EXPECT_EQ(calls("set-profile").size(), 2u);
-  EXPECT_EQ(refreshStarted.count(), 1);
-  EXPECT_EQ(m.profile.AccountName, "server's");
-  EXPECT_EQ(m.profileHash, "fresh");
 }
 
 template <typename Dialog>

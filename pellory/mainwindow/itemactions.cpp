@@ -12,6 +12,7 @@
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/mainwindow/overviewpane.h"
 #include "pellory/mainwindow/progressbarframe.h"
+#include "pellory/profilechanges.h"
 #include "pellory/profilemanager.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/vaults/backupwizard.h"
@@ -22,6 +23,15 @@ namespace pellory {
 namespace {
 
 QString trc(const char* text) { return QCoreApplication::translate("MainWindow", text); }
+
+// The rules of one item, keyed by rule ID, as the GUI writes them.
+QJsonObject itemRules(const QMap<QString, BackupRuleConfig>& rules, const QString& sourceId) {
+  QJsonObject out;
+  for (auto it = rules.cbegin(); it != rules.cend(); ++it) {
+    if (it->Source == sourceId) out.insert(it.key(), toJson(*it));
+  }
+  return out;
+}
 
 bool askToDelete(MainWindow* w, const QString& title, const QString& text) {
   if (w->confirmDelete) return w->confirmDelete(title, text);
@@ -144,21 +154,32 @@ void MainWindow::editProtectedItem(const QString& sourceId) {
   dialog->rules = pm->profile.BackupRules;
   dialog->createEngineFrame();
   backupOptionsEditor = dialog;
-  connect(dialog, &QDialog::finished, this, [this, dialog, sourceId](int result) {
+  // What the editor started from: at Save only what the user changed since goes into
+  // the item and its rules as they stand then (a backup, a refresh or another window may
+  // have changed them meanwhile).
+  const SourceConfig openedSource = pm->profile.Sources[sourceId];
+  const QJsonObject openedRules = itemRules(pm->profile.BackupRules, sourceId);
+  connect(dialog, &QDialog::finished, this, [this, dialog, sourceId, openedSource, openedRules](int result) {
     ProfileManager* pm = ProfileManager::instance();
     // An item deleted meanwhile stays deleted.
     if (result == QDialog::Accepted && pm->profile.Sources.contains(sourceId)) {
       dialog->commitEngineProps();
       UserProfileConfig& p = pm->profile;
-      p.Sources[sourceId] = dialog->source;
+      profilechanges::commitEdit(openedSource, dialog->source, p.Sources[sourceId]);
+      using profilechanges::Winner;
+      const QJsonObject rules =
+          profilechanges::layOver(openedRules, itemRules(dialog->rules, sourceId), itemRules(p.BackupRules, sourceId),
+                                  Winner::Ours)
+              .object;
       for (auto it = p.BackupRules.begin(); it != p.BackupRules.end();) {
         it = it->Source == sourceId ? p.BackupRules.erase(it) : std::next(it);
       }
-      // The dialog's copy of the rules is as old as the dialog: only this item's rules
-      // go back, and none for a vault that was deleted meanwhile.
-      for (auto it = dialog->rules.cbegin(); it != dialog->rules.cend(); ++it) {
-        if (it->Source != sourceId || !p.Destinations.contains(it->Destination)) continue;
-        p.BackupRules.insert(it.key(), *it);
+      // None for a vault that was deleted meanwhile.
+      for (auto it = rules.begin(); it != rules.end(); ++it) {
+        BackupRuleConfig rule;
+        rule.fromJson(it.value().toObject());
+        if (rule.Source != sourceId || !p.Destinations.contains(rule.Destination)) continue;
+        p.BackupRules.insert(it.key(), rule);
       }
       pm->save();
     }
@@ -238,13 +259,17 @@ void MainWindow::on_vaultactionDelete_triggered() {
 void MainWindow::editStorageVault(const QString& vaultId) {
   ProfileManager* pm = ProfileManager::instance();
   if (pm->profile.Policy.PreventEditStorageVault || !pm->profile.Destinations.contains(vaultId)) return;
-  auto* dialog = new DestinationEditorDialog(pm->profile.Destinations[vaultId], this);
+  const DestinationConfig opened = pm->profile.Destinations[vaultId];
+  auto* dialog = new DestinationEditorDialog(opened, this);
   dialog->loadFromConfig();
-  connect(dialog, &QDialog::finished, this, [dialog, vaultId](int result) {
+  connect(dialog, &QDialog::finished, this, [dialog, vaultId, opened](int result) {
     ProfileManager* pm = ProfileManager::instance();
     if (result == QDialog::Accepted && pm->profile.Destinations.contains(vaultId)) {
       dialog->saveToConfig();
-      pm->profile.Destinations[vaultId] = dialog->destination;
+      // Only what the user changed, into the vault as it stands now: its key and first
+      // use, which a first backup may have set while the editor was open, and its
+      // figures stay the server's.
+      profilechanges::commitEdit(opened, dialog->destination, pm->profile.Destinations[vaultId]);
       pm->save();
     }
     dialog->deleteLater();

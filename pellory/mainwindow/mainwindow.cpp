@@ -206,6 +206,7 @@ MainWindow::MainWindow(QuarnQT* app_, QWidget* parent) : QMainWindow(parent), ap
   connect(pm, &ProfileManager::savingStarted, this, &MainWindow::gotSaveStarted);
   connect(pm, &ProfileManager::savingComplete, this, &MainWindow::gotSaveOK);
   connect(pm, &ProfileManager::savingError, this, &MainWindow::gotSaveError);
+  connect(pm, &ProfileManager::changesOverruled, this, &MainWindow::gotChangesOverruled);
   connect(pm, &ProfileManager::refreshStarted, this, &MainWindow::gotRefreshStarted);
   connect(pm, &ProfileManager::refreshComplete, this, &MainWindow::gotRefreshOK);
 
@@ -586,6 +587,8 @@ void MainWindow::alignProfileTimeZone() {
 ProgressBarModelPtr MainWindow::createJobModel(const QString& sourceId, const QString& vaultId, bool selectRow) {
   auto model = std::make_shared<ProgressBarModel>(sourceId, vaultId);
   runningJobs.insert(model->key, model);
+  // A job may write the profile on the server (a vault's first backup seals its key).
+  connect(model.get(), &ProgressBarModel::didFinish, ProfileManager::instance(), &ProfileManager::jobEnded);
   QTreeWidgetItem* row = addJobRow(model);
   if ((selectRow || selectNextJobRow) && row) {
     QTreeWidgetItem* top = row;

@@ -185,6 +185,7 @@ class MainWindow : public QMainWindow {
   void gotSaveStarted();
   void gotSaveOK();
   void gotSaveError(QString msg);
+  void gotChangesOverruled(QStringList records);
   void gotRefreshStarted();
   void gotRefreshOK();
   void on_vaultactionExport_triggered();
@@ -227,6 +228,7 @@ class MainWindow : public QMainWindow {
   bool restoringJobRows = false;
   // The box of a failed save while it is up: later failures update it.
   QPointer<QMessageBox> saveErrorBox;
+  QPointer<QMessageBox> overruledBox;
 };
 
 }  // namespace pellory

@@ -6,8 +6,15 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
@@ -20,6 +27,8 @@
 #include "pellory/testing/modal.h"
 #include "pellory/testing/server_account.h"
 #include "pellory/testing/shell_test_app.h"
+#include "pellory/vaults/destinationeditor.h"
+#include "pellory/vaults/destinationlocation.h"
 #include "pellory/vaults/importwizard.h"
 
 namespace pellory {
@@ -189,6 +198,64 @@ TEST_F(Import, TheChosenProductIsImportedAsAJob) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return gone.isNull();
   }, kWait));
+}
+
+// The import stores its items and vaults in the server's profile itself. A vault made in
+// the GUI after it lands beside them, on the server and in the GUI.
+TEST_F(Import, AVaultMadeAfterAnImportIsStoredBesideWhatTheImportAdded) {
+  const QByteArray xml = sourceFile("quarnc/tasks/importer/crashplan/testdata/my.service.xml");
+  ASSERT_FALSE(xml.isEmpty());
+  placeCrashPlan(xml);
+  // The vault is in use already: the import's end is the only word that the profile moved.
+  useProfile(R"({"Username":"jobsuser1","Destinations":{"V1":{"Description":"Cloud","DestinationType":1003,
+      "EncryptedEncryptionKey":"sealed","RepoInitTimestamp":1700000000}}})");
+  MainWindow w(nullptr);
+  vaults::ImportWizard* wiz = openImport(w);
+  ASSERT_TRUE(wiz);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !wiz->options().isEmpty(); }, kWait));
+  ProfileManager* pm = ProfileManager::instance();
+  // The main window's own save (its time zone) is stored first: the hash before the import.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pm->saveState == ProfileManager::SaveIdle; }, kWait));
+  const std::string before = srv.Profile(kUser)->Hash;
+  wiz->next();
+  ASSERT_TRUE(wiz->importModel);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->importModel->finished; }, kWait));
+  ASSERT_FALSE(wiz->importModel->failed) << wiz->importModel->statusText.toStdString();
+  const QJsonObject imported = QJsonDocument::fromJson(QByteArray::fromStdString(srv.Profile(kUser)->JSON)).object();
+  const QStringList importedItems = imported.value("Sources").toObject().keys();
+  ASSERT_FALSE(importedItems.isEmpty());
+  wiz->progressFrame->dismissButton->click();
+  const size_t storesBefore = srv.Calls("api/v1/user/set-profile-hash").size();
+
+  // A new vault of the user's own, saved whether or not the GUI's refresh after the
+  // import has come back yet.
+  QSignalSpy saved(pm, &ProfileManager::savingComplete), failed(pm, &ProfileManager::savingError);
+  QString added;
+  pm->newCustomStorageVault([&](const QString& id) { added = id; }, &w);
+  auto* editor = testing::shownWindow<vaults::DestinationEditorDialog>();
+  ASSERT_TRUE(editor);
+  editor->descriptionBox->setText("Made after the import");
+  QTest::keyClicks(editor->locationFrame->localcopyPathBox, folder.file("vault2"));
+  editor->buttonBox->button(QDialogButtonBox::Save)->click();
+  ASSERT_FALSE(added.isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() + failed.count() > 0 && pm->saveState == ProfileManager::SaveIdle; }, kWait));
+  EXPECT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
+  EXPECT_TRUE(w.findChild<QMessageBox*>("saveErrorBox") == nullptr);
+
+  const QJsonObject stored = QJsonDocument::fromJson(QByteArray::fromStdString(srv.Profile(kUser)->JSON)).object();
+  EXPECT_EQ(stored["Destinations"][added]["Description"].toString(), "Made after the import");
+  EXPECT_TRUE(stored["Destinations"].toObject().contains("V1"));
+  for (const QString& item : importedItems) {
+    EXPECT_TRUE(stored["Sources"].toObject().contains(item)) << item.toStdString();
+    EXPECT_TRUE(pm->profile.Sources.contains(item)) << item.toStdString();
+  }
+  EXPECT_TRUE(pm->profile.Destinations.contains(added));
+  EXPECT_EQ(pm->profileHash.toStdString(), srv.Profile(kUser)->Hash);
+  // The GUI fetched the imported profile before it stored: no save went over a stale copy.
+  const auto stores = srv.Calls("api/v1/user/set-profile-hash");
+  for (size_t i = storesBefore; i < stores.size(); ++i) {
+    EXPECT_NE(stores[i].Field("ProfileHash"), before) << "a save over the profile from before the import";
+  }
 }
 
 TEST_F(Import, AScanThatFailsOrFindsNothingSaysSo) {

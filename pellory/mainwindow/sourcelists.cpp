@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "pellory/dialogs.h"
 #include "pellory/displaytexts.h"
 #include "pellory/editors/scheduletexts.h"
 #include "pellory/format.h"
@@ -103,6 +104,37 @@ void MainWindow::gotSaveError(QString msg) {
     if (result == QMessageBox::Retry) ProfileManager::instance()->save();
     box->deleteLater();
   });
+  box->open();
+}
+
+// An edit that met a change made elsewhere to the same setting: the other change was
+// kept, and the user is told where, so that nothing is lost without a word.
+void MainWindow::gotChangesOverruled(QStringList records) {
+  QStringList shown = records;
+  if (overruledBox) {
+    shown = overruledBox->property("records").toStringList();
+    for (const QString& r : records) {
+      if (!shown.contains(r)) shown.append(r);
+    }
+  }
+  const QString text = trc("These settings were changed elsewhere while you edited them. The other change was kept:") +
+                       QStringLiteral("\n\n") + shown.join(QLatin1Char('\n'));
+  if (overruledBox) {
+    overruledBox->setProperty("records", shown);
+    overruledBox->setInformativeText(text);
+    return;
+  }
+  auto* box = new QMessageBox(this);
+  overruledBox = box;
+  box->setObjectName(QStringLiteral("changesOverruledBox"));
+  box->setProperty("records", shown);
+  box->setIcon(QMessageBox::Warning);
+  box->setWindowTitle(titleOrProductName(QString()));
+  box->setText(trc("Some of your changes were not saved.") + QLatin1Char('\n') + QString(87, QLatin1Char(' ')));
+  box->setInformativeText(text);
+  box->setStandardButtons(QMessageBox::Ok);
+  box->setWindowModality(Qt::ApplicationModal);
+  connect(box, &QMessageBox::finished, box, &QObject::deleteLater);
   box->open();
 }
 

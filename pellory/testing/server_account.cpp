@@ -25,15 +25,13 @@ void ServerAccountTest::SetUp() {
   ASSERT_FALSE(srv.Start());
   ProfileManager* pm = ProfileManager::instance();
   pm->credentials = SessionCredentials{kUser, kPassword, QString::fromStdString(srv.URL()), false, "en_US"};
-  pm->profile = UserProfileConfig{};
   // A hash left by an earlier test names a profile of another server: a save over it
   // would be refused as a conflict.
-  pm->profileHash.clear();
+  pm->adopt(UserProfileConfig{}, QString());
 }
 
 void ServerAccountTest::TearDown() {
-  ProfileManager::instance()->profile = UserProfileConfig{};
-  ProfileManager::instance()->profileHash.clear();
+  ProfileManager::instance()->adopt(UserProfileConfig{}, QString());
   qunsetenv("QUARN_REGISTRY_FILE");
   qunsetenv("QUARN_PIPE_DIR");
   qunsetenv("QUARN_EVENTLOG_FILE");
@@ -44,7 +42,9 @@ void ServerAccountTest::useProfile(const std::string& json) {
   srv.SetProfile(kUser, json);
   const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json));
   ASSERT_TRUE(doc.isObject()) << json;
-  ProfileManager::instance()->profile.fromJson(doc.object());
+  UserProfileConfig p;
+  p.fromJson(doc.object());
+  ProfileManager::instance()->adopt(p, QString::fromStdString(srv.Profile(kUser)->Hash));
 }
 
 namespace {

@@ -139,6 +139,26 @@
         <source>Failed to save changes to the server!</source>
         <translation>Die Änderungen konnten nicht auf dem Server gespeichert werden!</translation>
     </message>
+    <message>
+        <source>Storage Vault &quot;%1&quot;</source>
+        <translation>Speichertresor &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Protected Item &quot;%1&quot;</source>
+        <translation>Geschütztes Element &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Account settings</source>
+        <translation>Kontoeinstellungen</translation>
+    </message>
+    <message>
+        <source>The server's current profile could not be fetched, so your changes were not sent.</source>
+        <translation>Das aktuelle Profil des Servers konnte nicht abgerufen werden, daher wurden Ihre Änderungen nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>The profile was changed elsewhere twice while your changes were being sent.</source>
+        <translation>Das Profil wurde an anderer Stelle zweimal geändert, während Ihre Änderungen gesendet wurden.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -966,6 +986,14 @@
     <message>
         <source>The help site has opened in your web browser.</source>
         <translation>Die Hilfeseite wurde in Ihrem Webbrowser geöffnet.</translation>
+    </message>
+    <message>
+        <source>Some of your changes were not saved.</source>
+        <translation>Einige Ihrer Änderungen wurden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>These settings were changed elsewhere while you edited them. The other change was kept:</source>
+        <translation>Diese Einstellungen wurden an anderer Stelle geändert, während Sie sie bearbeitet haben. Die andere Änderung wurde beibehalten:</translation>
     </message>
 </context>
 <context>

@@ -139,6 +139,26 @@
         <source>Failed to save changes to the server!</source>
         <translation>¡No se pudieron guardar los cambios en el servidor!</translation>
     </message>
+    <message>
+        <source>Storage Vault &quot;%1&quot;</source>
+        <translation>Almacén &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Protected Item &quot;%1&quot;</source>
+        <translation>Elemento protegido &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Account settings</source>
+        <translation>Configuración de la cuenta</translation>
+    </message>
+    <message>
+        <source>The server's current profile could not be fetched, so your changes were not sent.</source>
+        <translation>No se pudo obtener el perfil actual del servidor, por lo que sus cambios no se enviaron.</translation>
+    </message>
+    <message>
+        <source>The profile was changed elsewhere twice while your changes were being sent.</source>
+        <translation>El perfil se modificó en otro lugar dos veces mientras se enviaban sus cambios.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -1194,6 +1214,14 @@
     <message>
         <source>The help site has opened in your web browser.</source>
         <translation>El sitio de ayuda se ha abierto en su navegador web.</translation>
+    </message>
+    <message>
+        <source>Some of your changes were not saved.</source>
+        <translation>Algunos de sus cambios no se guardaron.</translation>
+    </message>
+    <message>
+        <source>These settings were changed elsewhere while you edited them. The other change was kept:</source>
+        <translation>Estos ajustes se modificaron en otro lugar mientras los editaba. Se conservó el otro cambio:</translation>
     </message>
 </context>
 <context>

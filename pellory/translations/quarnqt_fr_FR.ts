@@ -139,6 +139,26 @@
         <source>Failed to save changes to the server!</source>
         <translation>Impossible d'enregistrer les modifications sur le serveur !</translation>
     </message>
+    <message>
+        <source>Storage Vault &quot;%1&quot;</source>
+        <translation>Coffre de stockage &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Protected Item &quot;%1&quot;</source>
+        <translation>Élément protégé &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Account settings</source>
+        <translation>Paramètres du compte</translation>
+    </message>
+    <message>
+        <source>The server's current profile could not be fetched, so your changes were not sent.</source>
+        <translation>Le profil actuel du serveur n'a pas pu être récupéré ; vos modifications n'ont donc pas été envoyées.</translation>
+    </message>
+    <message>
+        <source>The profile was changed elsewhere twice while your changes were being sent.</source>
+        <translation>Le profil a été modifié ailleurs deux fois pendant l'envoi de vos modifications.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -1194,6 +1214,14 @@
     <message>
         <source>The help site has opened in your web browser.</source>
         <translation>Le site d'aide s'est ouvert dans votre navigateur web.</translation>
+    </message>
+    <message>
+        <source>Some of your changes were not saved.</source>
+        <translation>Certaines de vos modifications n'ont pas été enregistrées.</translation>
+    </message>
+    <message>
+        <source>These settings were changed elsewhere while you edited them. The other change was kept:</source>
+        <translation>Ces paramètres ont été modifiés ailleurs pendant que vous les modifiiez. L'autre modification a été conservée :</translation>
     </message>
 </context>
 <context>

@@ -139,6 +139,26 @@
         <source>Failed to save changes to the server!</source>
         <translation>שמירת השינויים בשרת נכשלה!</translation>
     </message>
+    <message>
+        <source>Storage Vault &quot;%1&quot;</source>
+        <translation>כספת אחסון &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Protected Item &quot;%1&quot;</source>
+        <translation>פריט מוגן &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Account settings</source>
+        <translation>הגדרות חשבון</translation>
+    </message>
+    <message>
+        <source>The server's current profile could not be fetched, so your changes were not sent.</source>
+        <translation>לא ניתן היה לאחזר את הפרופיל הנוכחי מהשרת, ולכן השינויים שלך לא נשלחו.</translation>
+    </message>
+    <message>
+        <source>The profile was changed elsewhere twice while your changes were being sent.</source>
+        <translation>הפרופיל שונה במקום אחר פעמיים בזמן שליחת השינויים שלך.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -1194,6 +1214,14 @@
     <message>
         <source>The help site has opened in your web browser.</source>
         <translation>אתר העזרה נפתח בדפדפן האינטרנט שלך.</translation>
+    </message>
+    <message>
+        <source>Some of your changes were not saved.</source>
+        <translation>חלק מהשינויים שלך לא נשמרו.</translation>
+    </message>
+    <message>
+        <source>These settings were changed elsewhere while you edited them. The other change was kept:</source>
+        <translation>הגדרות אלה שונו במקום אחר בזמן שערכת אותן. השינוי האחר נשמר:</translation>
     </message>
 </context>
 <context>

@@ -139,6 +139,26 @@
         <source>Failed to save changes to the server!</source>
         <translation>Spremanje promjena na poslužitelj nije uspjelo!</translation>
     </message>
+    <message>
+        <source>Storage Vault &quot;%1&quot;</source>
+        <translation>Spremište &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Protected Item &quot;%1&quot;</source>
+        <translation>Zaštićena stavka &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Account settings</source>
+        <translation>Postavke računa</translation>
+    </message>
+    <message>
+        <source>The server's current profile could not be fetched, so your changes were not sent.</source>
+        <translation>Trenutni profil s poslužitelja nije moguće dohvatiti pa vaše promjene nisu poslane.</translation>
+    </message>
+    <message>
+        <source>The profile was changed elsewhere twice while your changes were being sent.</source>
+        <translation>Profil je dvaput promijenjen na drugom mjestu dok su se vaše promjene slale.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -1194,6 +1214,14 @@
     <message>
         <source>The help site has opened in your web browser.</source>
         <translation>Stranica pomoći otvorena je u vašem web-pregledniku.</translation>
+    </message>
+    <message>
+        <source>Some of your changes were not saved.</source>
+        <translation>Neke vaše promjene nisu spremljene.</translation>
+    </message>
+    <message>
+        <source>These settings were changed elsewhere while you edited them. The other change was kept:</source>
+        <translation>Ove su postavke promijenjene na drugom mjestu dok ste ih uređivali. Zadržana je druga promjena:</translation>
     </message>
 </context>
 <context>

@@ -139,6 +139,26 @@
         <source>Failed to save changes to the server!</source>
         <translation>Impossibile salvare le modifiche sul server!</translation>
     </message>
+    <message>
+        <source>Storage Vault &quot;%1&quot;</source>
+        <translation>Archivio &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Protected Item &quot;%1&quot;</source>
+        <translation>Elemento protetto &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Account settings</source>
+        <translation>Impostazioni account</translation>
+    </message>
+    <message>
+        <source>The server's current profile could not be fetched, so your changes were not sent.</source>
+        <translation>Impossibile recuperare il profilo attuale dal server, quindi le modifiche non sono state inviate.</translation>
+    </message>
+    <message>
+        <source>The profile was changed elsewhere twice while your changes were being sent.</source>
+        <translation>Il profilo è stato modificato altrove due volte durante l'invio delle modifiche.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -1194,6 +1214,14 @@
     <message>
         <source>The help site has opened in your web browser.</source>
         <translation>Il sito della guida è stato aperto nel browser web.</translation>
+    </message>
+    <message>
+        <source>Some of your changes were not saved.</source>
+        <translation>Alcune modifiche non sono state salvate.</translation>
+    </message>
+    <message>
+        <source>These settings were changed elsewhere while you edited them. The other change was kept:</source>
+        <translation>Queste impostazioni sono state modificate altrove mentre le modificavi. È stata mantenuta l'altra modifica:</translation>
     </message>
 </context>
 <context>

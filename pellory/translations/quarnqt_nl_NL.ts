@@ -139,6 +139,26 @@
         <source>Failed to save changes to the server!</source>
         <translation>De wijzigingen konden niet op de server worden opgeslagen!</translation>
     </message>
+    <message>
+        <source>Storage Vault &quot;%1&quot;</source>
+        <translation>Opslagkluis &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Protected Item &quot;%1&quot;</source>
+        <translation>Beschermd item &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Account settings</source>
+        <translation>Accountinstellingen</translation>
+    </message>
+    <message>
+        <source>The server's current profile could not be fetched, so your changes were not sent.</source>
+        <translation>Het huidige profiel van de server kon niet worden opgehaald, dus uw wijzigingen zijn niet verzonden.</translation>
+    </message>
+    <message>
+        <source>The profile was changed elsewhere twice while your changes were being sent.</source>
+        <translation>Het profiel is elders twee keer gewijzigd terwijl uw wijzigingen werden verzonden.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -1194,6 +1214,14 @@
     <message>
         <source>The help site has opened in your web browser.</source>
         <translation>De helpsite is geopend in uw webbrowser.</translation>
+    </message>
+    <message>
+        <source>Some of your changes were not saved.</source>
+        <translation>Sommige van uw wijzigingen zijn niet opgeslagen.</translation>
+    </message>
+    <message>
+        <source>These settings were changed elsewhere while you edited them. The other change was kept:</source>
+        <translation>Deze instellingen zijn elders gewijzigd terwijl u ze bewerkte. De andere wijziging is behouden:</translation>
     </message>
 </context>
 <context>

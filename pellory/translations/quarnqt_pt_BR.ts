@@ -139,6 +139,26 @@
         <source>Failed to save changes to the server!</source>
         <translation>Falha ao salvar as alterações no servidor!</translation>
     </message>
+    <message>
+        <source>Storage Vault &quot;%1&quot;</source>
+        <translation>Cofre de armazenamento &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Protected Item &quot;%1&quot;</source>
+        <translation>Item protegido &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Account settings</source>
+        <translation>Configurações da conta</translation>
+    </message>
+    <message>
+        <source>The server's current profile could not be fetched, so your changes were not sent.</source>
+        <translation>Não foi possível obter o perfil atual do servidor, portanto suas alterações não foram enviadas.</translation>
+    </message>
+    <message>
+        <source>The profile was changed elsewhere twice while your changes were being sent.</source>
+        <translation>O perfil foi alterado em outro lugar duas vezes enquanto suas alterações eram enviadas.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -1194,6 +1214,14 @@
     <message>
         <source>The help site has opened in your web browser.</source>
         <translation>O site de ajuda foi aberto no seu navegador.</translation>
+    </message>
+    <message>
+        <source>Some of your changes were not saved.</source>
+        <translation>Algumas de suas alterações não foram salvas.</translation>
+    </message>
+    <message>
+        <source>These settings were changed elsewhere while you edited them. The other change was kept:</source>
+        <translation>Estas configurações foram alteradas em outro lugar enquanto você as editava. A outra alteração foi mantida:</translation>
     </message>
 </context>
 <context>

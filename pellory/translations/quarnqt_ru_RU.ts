@@ -139,6 +139,26 @@
         <source>Failed to save changes to the server!</source>
         <translation>Не удалось сохранить изменения на сервере!</translation>
     </message>
+    <message>
+        <source>Storage Vault &quot;%1&quot;</source>
+        <translation>Хранилище &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Protected Item &quot;%1&quot;</source>
+        <translation>Защищаемый элемент &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Account settings</source>
+        <translation>Настройки учётной записи</translation>
+    </message>
+    <message>
+        <source>The server's current profile could not be fetched, so your changes were not sent.</source>
+        <translation>Не удалось получить текущий профиль с сервера, поэтому ваши изменения не отправлены.</translation>
+    </message>
+    <message>
+        <source>The profile was changed elsewhere twice while your changes were being sent.</source>
+        <translation>Профиль был дважды изменён в другом месте, пока отправлялись ваши изменения.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -1194,6 +1214,14 @@
     <message>
         <source>The help site has opened in your web browser.</source>
         <translation>Сайт справки открыт в вашем веб-браузере.</translation>
+    </message>
+    <message>
+        <source>Some of your changes were not saved.</source>
+        <translation>Некоторые ваши изменения не сохранены.</translation>
+    </message>
+    <message>
+        <source>These settings were changed elsewhere while you edited them. The other change was kept:</source>
+        <translation>Эти параметры были изменены в другом месте, пока вы их редактировали. Сохранено другое изменение:</translation>
     </message>
 </context>
 <context>

@@ -79,16 +79,23 @@ void BackupWizard::buildForm() {
 
 namespace {
 
-// The list's entries in the order of the sorted IDs: their icons and shortened names.
+// The list's entries in the order of the sorted IDs: their icons and shortened names,
+// each with its ID as its item data. The profile can change while the wizard is open (a
+// refresh, another window's save), so an entry's position says nothing about its ID.
 template <typename Record>
 void fillList(QComboBox* list, const QStringList& ids, const QMap<QString, Record>& records,
               QString (*iconPath)(const Record&)) {
   list->clear();
   for (const QString& id : ids) {
     const Record& r = records[id];
-    list->addItem(QIcon(iconPath(r)), elideLongText(r.Description));
+    list->addItem(QIcon(iconPath(r)), elideLongText(r.Description), id);
   }
   list->setEnabled(list->count() > 0);
+}
+
+void selectById(QComboBox* list, const QString& id) {
+  const int i = id.isEmpty() ? -1 : list->findData(id);
+  if (i >= 0) list->setCurrentIndex(i);
 }
 
 }  // namespace
@@ -116,27 +123,13 @@ bool BackupWizard::forwardEnabled() const {
   return p && p->isComplete();
 }
 
-QString BackupWizard::selectedSourceId() const {
-  const QStringList ids = sortedSourceIds(ProfileManager::instance()->profile);
-  const int i = ui.sourceSelect->currentIndex();
-  return i >= 0 && i < ids.size() ? ids[i] : QString();
-}
+QString BackupWizard::selectedSourceId() const { return ui.sourceSelect->currentData().toString(); }
 
-QString BackupWizard::selectedDestinationId() const {
-  const QStringList ids = sortedDestinationIds(ProfileManager::instance()->profile);
-  const int i = ui.destSelect->currentIndex();
-  return i >= 0 && i < ids.size() ? ids[i] : QString();
-}
+QString BackupWizard::selectedDestinationId() const { return ui.destSelect->currentData().toString(); }
 
-void BackupWizard::selectSource(const QString& id) {
-  const int i = sortedSourceIds(ProfileManager::instance()->profile).indexOf(id);
-  if (!id.isEmpty() && i >= 0) ui.sourceSelect->setCurrentIndex(i);
-}
+void BackupWizard::selectSource(const QString& id) { selectById(ui.sourceSelect, id); }
 
-void BackupWizard::selectDestination(const QString& id) {
-  const int i = sortedDestinationIds(ProfileManager::instance()->profile).indexOf(id);
-  if (!id.isEmpty() && i >= 0) ui.destSelect->setCurrentIndex(i);
-}
+void BackupWizard::selectDestination(const QString& id) { selectById(ui.destSelect, id); }
 
 void BackupWizard::on_BackupWizard_currentIdChanged(int id) {
   updateButtons();

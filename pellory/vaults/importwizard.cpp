@@ -154,6 +154,11 @@ void ImportWizard::on_ImportWizard_currentIdChanged(int id) {
   ui.progressArea->layout()->addWidget(progressFrame);
   progressFrame->setSizeGripEnabled(false);
   connect(importModel.get(), &ProgressBarModel::didFinish, this, [this] { ui.wizardPage->setComplete(true); });
+  // The import stored its items and vaults in the server's profile itself: the GUI's copy
+  // is fetched again before anything is saved over it. Not through the wizard, which the
+  // user may close while the import runs.
+  connect(importModel.get(), &ProgressBarModel::didFinish, ProfileManager::instance(),
+          &ProfileManager::serverProfileMayHaveChanged);
   connect(progressFrame, &ProgressBarFrame::onShouldDismiss, this, [this] {
     mainWindow->removeJobRows(importModel);
     close();

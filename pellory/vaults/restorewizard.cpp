@@ -1,5 +1,7 @@
 #include "pellory/vaults/restorewizard.h"
 
+#include <memory>
+
 #include <QAbstractButton>
 #include <QDebug>
 #include <QDir>
@@ -359,8 +361,22 @@ void RestoreWizard::on_RestoreWizard_currentIdChanged(int id) {
 
 void RestoreWizard::vaultCheck() {
   if (!initialised) return;
-  const DestinationConfig d = ProfileManager::instance()->profile.Destinations.value(selectedDestinationId());
+  ProfileManager* pm = ProfileManager::instance();
+  const QString id = selectedDestinationId();
+  const DestinationConfig d = pm->profile.Destinations.value(id);
   const bool empty = d.RepoInitTimestamp == 0;
+  // The GUI's copy may not know yet that a first backup has written the vault (the
+  // job records that in the server's profile): once per vault, it asks the server, and
+  // checks again when the answer is in.
+  if (empty && !id.isEmpty() && !refreshAskedFor.contains(id)) {
+    refreshAskedFor.insert(id);
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(pm, &ProfileManager::refreshComplete, this, [this, once] {
+      disconnect(*once);
+      vaultCheck();
+    });
+    pm->refresh();
+  }
   ui.vaultNotInitialised->setVisible(empty);
   if (currentId() == DestinationPage) setForward(!empty);
   else ui.destinationPage->setComplete(!empty);

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -168,6 +169,8 @@ class RestoreWizard : public QWizard {
 
   MainWindow* mainWindow;
   bool initialised = false;
+  // The vaults for which the check asked the server whether a backup initialised them.
+  QSet<QString> refreshAskedFor;
   int lastPageId = -1;
   QStringList searchPaths;
   bool searchSelectionPending = false;

@@ -62,6 +62,7 @@ class VaultServer : public pellory::testing::ServerAccountTest {
 TEST_F(VaultServer, ARequestedVaultReachesTheOpenerByItsNewID) {
   use(R"({"Username":"jobsuser1","Destinations":{"OLD":{"Description":"Old","DestinationType":1002}}})");
   srv.SetProviders(R"({"p2":"Zeta","p1":"alpha"})");
+  QSignalSpy saved(m, &ProfileManager::savingComplete), saveErrors(m, &ProfileManager::savingError);
   QString added = "unset";
   m->newStorageVault([&](const QString& id) { added = id; }, nullptr);
   auto* d = shownWindow<RequestDestinationDialog>();
@@ -85,6 +86,14 @@ TEST_F(VaultServer, ARequestedVaultReachesTheOpenerByItsNewID) {
   EXPECT_EQ(m->profile.Destinations.value(added).Description, "alpha");
   EXPECT_TRUE(m->profile.Destinations.contains("OLD"));
   ASSERT_TRUE(savesDone());
+  // The save after the request succeeds: the server added the vault itself, so nothing
+  // stale is stored over its profile and no "Couldn't save changes." follows.
+  EXPECT_EQ(saveErrors.count(), 0) << saveErrors.value(0).value(0).toString().toStdString();
+  EXPECT_EQ(saved.count(), 1);
+  EXPECT_EQ(m->profileHash.toStdString(), srv.Profile(kUser)->Hash);
+  EXPECT_FALSE(m->hasHeldChanges());
+  // Nothing was held but the server's own change: nothing was sent over its profile.
+  EXPECT_TRUE(srv.Calls("api/v1/user/set-profile-hash").empty());
   EXPECT_TRUE(storedVaults().contains(added));
   EXPECT_TRUE(storedVaults().contains("OLD"));
 }

@@ -1,0 +1,412 @@
+// The profile's road from the server through the GUI and back, with the real torvik and
+// the test backup server, while the server's profile moves under the GUI as other
+// computers and jobs move it: edits are kept until they are stored, editors send only
+// what the user changed, nothing older than the server's profile is written over it,
+// and wizards act on what they show.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+#include <QTranslator>
+
+#include "pellory/editors/sourceeditor.h"
+#include "pellory/mainwindow/mainwindow.h"
+#include "pellory/mainwindow/tallrow.h"
+#include "pellory/profilemanager.h"
+#include "pellory/testing/modal.h"
+#include "pellory/testing/server_account.h"
+#include "pellory/testing/shell_test_app.h"
+#include "pellory/vaults/backupwizard.h"
+#include "pellory/vaults/destinationeditor.h"
+#include "pellory/vaults/restorewizard.h"
+
+namespace pellory {
+namespace {
+
+constexpr int kWait = 60000;
+
+using tests::support::BackupServer;
+
+class ProfileRoad : public testing::ServerAccountTest {
+ protected:
+  static ProfileManager* pm() { return ProfileManager::instance(); }
+
+  const QJsonObject stored() { return QJsonDocument::fromJson(QByteArray::fromStdString(srv.Profile(kUser)->JSON)).object(); }
+  // The server's profile changed as another computer or a job changes it.
+  void changeOnServer(const std::function<void(QJsonObject&)>& change) {
+    QJsonObject p = stored();
+    change(p);
+    srv.SetProfile(kUser, QJsonDocument(p).toJson(QJsonDocument::Compact).toStdString());
+  }
+  void refreshAndWait() {
+    QSignalSpy done(pm(), &ProfileManager::refreshComplete), failed(pm(), &ProfileManager::refreshError);
+    pm()->refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() + failed.count() > 0; }, kWait));
+    ASSERT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
+  }
+  bool savesDone() { return QTest::qWaitFor([&] { return pm()->saveState == ProfileManager::SaveIdle; }, kWait); }
+  // "run-backup" of R1 as the dispatcher would start it; the job seals V1's key.
+  void runFirstBackup() {
+    CommandWorker backup;
+    testing::RunLog* run = testing::watch(backup);
+    ASSERT_TRUE(testing::runAndWait(backup, runBackupCommand(), run));
+    ASSERT_EQ(run->completions.value(0).exitCode, 0) << run->completions.value(0).stderrBytes.toStdString();
+  }
+  CommandOutput accountCommand(const QStringList& rest) {
+    const SessionCredentials& c = pm()->credentials;
+    CommandInput in;
+    in.args = QStringList{"cmd", "-Action"} + rest.mid(0, 1) +
+              QStringList{"-Username", c.Username, "-Server", c.Server, "-PasswordOnStdin"} + rest.mid(1);
+    in.stdinBytes = c.Password.toUtf8();
+    CommandWorker w;
+    testing::RunLog* run = testing::watch(w);
+    EXPECT_TRUE(testing::runAndWait(w, in, run));
+    return run->completions.value(0);
+  }
+
+  // torvik behind a wrapper that has the test server store another profile (as another
+  // computer would: this account name, other e-mail addresses) right before each
+  // "set-profile" runs.
+  void changeBeforeEachStore(const QByteArray& accountName) {
+    QFile::remove(folder.engineFile());
+    const QByteArray torvik = (testing::buildDir() + "/torvik/torvik").toUtf8();
+    folder.installScript("if [ \"$3\" = set-profile ]; then\n"
+                         "  n=$(cat \"" + folder.file("stores").toUtf8() + "\" 2>/dev/null || echo 0); n=$((n+1))\n"
+                         "  echo $n > \"" + folder.file("stores").toUtf8() + "\"\n"
+                         "  curl -sf --cacert \"" + QByteArray::fromStdString(ca.CA) + "\" -d Username=" + kUser +
+                         " --data-urlencode \"Profile={\\\"Username\\\":\\\"" + kUser + "\\\",\\\"AccountName\\\":\\\"" + accountName + "\\\",\\\"Emails\\\":[\\\"elsewhere-$n@example.com\\\"]}\" " +
+                         QByteArray::fromStdString(srv.URL()) + "__test/profile >/dev/null || exit 3\n"
+                         "fi\n"
+                         "exec \"" + torvik + "\" \"$@\"\n");
+  }
+  void restoreEngine() {
+    QFile::remove(folder.engineFile());
+    ASSERT_TRUE(QFile::link(testing::buildDir() + "/torvik/torvik", folder.engineFile()));
+  }
+
+  testing::ShellTestApp shellApp;
+};
+
+// The save box says the edit is kept: it is, through refreshes and a change another
+// computer makes meanwhile, and the next save stores it beside that change.
+TEST_F(ProfileRoad, AnEditARefusedSaveKeepsSurvivesRefreshesAndIsStored) {
+  useProfile(R"({"Username":"jobsuser1","AccountName":"Before","Sources":{"P1":{"Description":"Item"}}})");
+  MainWindow w(nullptr);
+  w.show();
+  srv.Script("api/v1/user/set-profile-hash", BackupServer::Envelope(500, "Storage is down"));
+  QSignalSpy failed(pm(), &ProfileManager::savingError), saved(pm(), &ProfileManager::savingComplete);
+  pm()->profile.AccountName = "After";
+  pm()->save();
+  ASSERT_TRUE(failed.wait(kWait));
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w.findChild<QMessageBox*>("saveErrorBox")) && box->isVisible(); }));
+  EXPECT_TRUE(box->informativeText().startsWith("Your changes are kept on this computer."));
+  EXPECT_TRUE(box->detailedText().contains("Storage is down")) << box->detailedText().toStdString();
+  EXPECT_FALSE(box->detailedText().contains("ProfileHash")) << box->detailedText().toStdString();
+
+  refreshAndWait();
+  EXPECT_EQ(pm()->profile.AccountName, "After");
+  changeOnServer([](QJsonObject& p) {
+    QJsonObject sources = p["Sources"].toObject(), item = sources["P1"].toObject();
+    item["Description"] = "Renamed elsewhere";
+    sources["P1"] = item;
+    p["Sources"] = sources;
+  });
+  refreshAndWait();
+  EXPECT_EQ(pm()->profile.AccountName, "After");
+  EXPECT_EQ(pm()->profile.Sources.value("P1").Description, "Renamed elsewhere");
+  EXPECT_EQ(static_cast<TallRow*>(w.ui.sourcesTree->itemWidget(w.ui.sourcesTree->topLevelItem(0), 0))->ui.lbTop->text(),
+            "Renamed elsewhere");
+  EXPECT_EQ(stored()["AccountName"].toString(), "Before");
+
+  QTest::mouseClick(box->button(QMessageBox::Retry), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() == 1 || failed.count() == 2; }, kWait));
+  ASSERT_EQ(saved.count(), 1) << failed.last().at(0).toString().toStdString();
+  EXPECT_EQ(stored()["AccountName"].toString(), "After");
+  EXPECT_EQ(stored()["Sources"]["P1"]["Description"].toString(), "Renamed elsewhere");
+  EXPECT_TRUE(shellApp.exits.isEmpty());
+}
+
+// Both changed the same setting: the server's value stands and the user is told which
+// record it was; the rest of the edit is stored, and no save error is shown.
+TEST_F(ProfileRoad, OnlyAChangeToTheSameSettingIsAConflictAndTheUserIsTold) {
+  useProfile(R"({"Username":"jobsuser1","AccountName":"Before",
+      "Destinations":{"V1":{"Description":"Office","DestinationType":1002,"LocalcopyPath":"/a"}}})");
+  MainWindow w(nullptr);
+  w.show();
+  changeOnServer([](QJsonObject& p) {
+    QJsonObject vaults = p["Destinations"].toObject(), v = vaults["V1"].toObject();
+    v["LocalcopyPath"] = "/changed/elsewhere";
+    vaults["V1"] = v;
+    p["Destinations"] = vaults;
+  });
+  QSignalSpy failed(pm(), &ProfileManager::savingError), overruled(pm(), &ProfileManager::changesOverruled);
+  pm()->profile.AccountName = "Mine";
+  pm()->profile.Destinations["V1"].location.LocalcopyPath = "/mine";
+  pm()->save();
+  ASSERT_TRUE(savesDone());
+  EXPECT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
+  ASSERT_EQ(overruled.count(), 1);
+  EXPECT_EQ(overruled[0][0].toStringList(), QStringList{"Storage Vault \"Office\""});
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w.findChild<QMessageBox*>("changesOverruledBox")) && box->isVisible(); }));
+  EXPECT_TRUE(box->informativeText().contains("Storage Vault \"Office\"")) << box->informativeText().toStdString();
+  EXPECT_EQ(w.findChild<QMessageBox*>("saveErrorBox"), nullptr);
+  box->done(QMessageBox::Ok);
+
+  EXPECT_EQ(stored()["AccountName"].toString(), "Mine");
+  EXPECT_EQ(stored()["Destinations"]["V1"]["LocalcopyPath"].toString(), "/changed/elsewhere");
+  EXPECT_EQ(pm()->profile.Destinations.value("V1").location.LocalcopyPath, "/changed/elsewhere");
+  EXPECT_EQ(pm()->profileHash.toStdString(), srv.Profile(kUser)->Hash);
+  EXPECT_FALSE(pm()->hasHeldChanges());
+}
+
+// The vault's first backup runs while its editor is open and seals the vault's key. The
+// rename the user saves then must not take the key or the first use with it, with or
+// without a refresh of the profile in between.
+TEST_F(ProfileRoad, TheVaultEditorSavesARenameOverTheKeyAFirstBackupSealed) {
+  for (const bool refreshFirst : {true, false}) {
+    SCOPED_TRACE(refreshFirst ? "refreshed after the backup" : "not refreshed");
+    useBackupProfile(QStringLiteral("echo hello"));
+    MainWindow w(nullptr);
+    w.editStorageVault("V1");
+    auto* editor = testing::shownWindow<vaults::DestinationEditorDialog>();
+    ASSERT_TRUE(editor);
+    runFirstBackup();
+    const QJsonObject sealed = stored()["Destinations"]["V1"].toObject();
+    ASSERT_FALSE(sealed["EncryptedEncryptionKey"].toString().isEmpty());
+    ASSERT_GT(sealed["RepoInitTimestamp"].toDouble(), 0);
+    if (refreshFirst) {
+      refreshAndWait();
+      EXPECT_EQ(pm()->profile.Destinations.value("V1").EncryptedEncryptionKey, sealed["EncryptedEncryptionKey"].toString());
+    }
+
+    QSignalSpy failed(pm(), &ProfileManager::savingError);
+    editor->descriptionBox->setText("Renamed");
+    editor->buttonBox->button(QDialogButtonBox::Save)->click();
+    ASSERT_TRUE(savesDone());
+    EXPECT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
+    const QJsonObject v = stored()["Destinations"]["V1"].toObject();
+    EXPECT_EQ(v["Description"].toString(), "Renamed");
+    EXPECT_EQ(v["EncryptedEncryptionKey"], sealed["EncryptedEncryptionKey"]);
+    EXPECT_EQ(v["RepoInitTimestamp"], sealed["RepoInitTimestamp"]);
+    EXPECT_EQ(pm()->profile.Destinations.value("V1").EncryptedEncryptionKey, sealed["EncryptedEncryptionKey"].toString());
+
+    // The first snapshot is still readable with the key the vault holds.
+    const CommandOutput listed = accountCommand({"destination-snapshot-list", "-Destination", "V1"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.stderrBytes.toStdString();
+    const std::string snapshot = srv.Jobs(kUser).back().Detail.SnapshotID;
+    ASSERT_FALSE(snapshot.empty());
+    EXPECT_NE(listed.stdoutBytes.toStdString().find(snapshot.substr(0, 8)), std::string::npos)
+        << listed.stdoutBytes.toStdString();
+    QDir(folder.file("vault")).removeRecursively();
+  }
+}
+
+// The Backup Options page is open while a backup updates the item's last job and
+// another computer edits one of its rules: the rename saved then keeps both.
+TEST_F(ProfileRoad, BackupOptionsSaveTheirEditOverWhatChangedMeanwhile) {
+  useProfile(R"({"Username":"jobsuser1",
+      "Sources":{"I1":{"Description":"Documents","Engine":"engine1/file","EngineProps":{"INCLUDE-1":"/docs"}}},
+      "Destinations":{"V1":{"Description":"Vault","DestinationType":1002}},
+      "BackupRules":{"R1":{"Description":"Nightly","Source":"I1","Destination":"V1",
+                           "Schedules":[{"FrequencyType":8011,"SecondsPast":7200}]}}})");
+  MainWindow w(nullptr);
+  w.editProtectedItem("I1");
+  auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+  ASSERT_TRUE(editor);
+  changeOnServer([](QJsonObject& p) {
+    QJsonObject sources = p["Sources"].toObject(), item = sources["I1"].toObject();
+    item["Statistics"] = QJsonObject{{"LastBackupJob", QJsonObject{{"Status", 5000}, {"StartTime", 1700000000},
+                                                                   {"TotalSize", 2048}, {"DestinationGUID", "V1"}}}};
+    sources["I1"] = item;
+    p["Sources"] = sources;
+    QJsonObject rules = p["BackupRules"].toObject(), rule = rules["R1"].toObject();
+    rule["SkipAlreadyRunning"] = true;
+    rules["R1"] = rule;
+    p["BackupRules"] = rules;
+  });
+  refreshAndWait();
+
+  QSignalSpy failed(pm(), &ProfileManager::savingError);
+  editor->descriptionBox->setText("Documents (renamed)");
+  editor->accept();
+  ASSERT_TRUE(savesDone());
+  EXPECT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
+  const QJsonObject item = stored()["Sources"]["I1"].toObject();
+  EXPECT_EQ(item["Description"].toString(), "Documents (renamed)");
+  EXPECT_EQ(item["Statistics"]["LastBackupJob"]["TotalSize"].toDouble(), 2048);
+  EXPECT_EQ(item["EngineProps"]["INCLUDE-1"].toString(), "/docs");
+  EXPECT_TRUE(stored()["BackupRules"]["R1"]["SkipAlreadyRunning"].toBool());
+  EXPECT_EQ(stored()["BackupRules"]["R1"]["Schedules"].toArray().size(), 1);
+}
+
+// The backup wizard was opened for one item and one vault; the profile gains an item and
+// a vault that sort before them. Backup still names the ones the wizard shows.
+TEST_F(ProfileRoad, TheBackupWizardBacksUpTheItemAndVaultItShows) {
+  useProfile(R"({"Username":"jobsuser1","Sources":{"I1":{"Description":"Beta files"}},
+      "Destinations":{"V1":{"Description":"Vault B","DestinationType":1002}}})");
+  vaults::BackupWizard wizard(nullptr, "V1", "I1");
+  wizard.show();
+  EXPECT_EQ(wizard.ui.sourceSelect->currentText(), "Beta files");
+  changeOnServer([](QJsonObject& p) {
+    QJsonObject sources = p["Sources"].toObject(), vaults = p["Destinations"].toObject();
+    sources["I0"] = QJsonObject{{"Description", "Alpha files"}};
+    vaults["V0"] = QJsonObject{{"Description", "A vault"}, {"DestinationType", 1002}};
+    p["Sources"] = sources;
+    p["Destinations"] = vaults;
+  });
+  refreshAndWait();
+  ASSERT_TRUE(pm()->profile.Sources.contains("I0"));
+  EXPECT_EQ(wizard.ui.sourceSelect->currentText(), "Beta files");
+  const QStringList args = wizard.backupCommand().args;
+  EXPECT_EQ(args.value(args.indexOf("-Source") + 1), "I1") << args.join(' ').toStdString();
+  EXPECT_EQ(args.value(args.indexOf("-Destination") + 1), "V1") << args.join(' ').toStdString();
+}
+
+// Right after a vault's first backup the GUI's copy does not know yet that the vault
+// holds data; the restore wizard asks the server and lets the user on.
+TEST_F(ProfileRoad, RightAfterTheFirstBackupTheRestoreWizardFindsTheVaultsData) {
+  useBackupProfile(QStringLiteral("echo hello"));
+  runFirstBackup();
+  ASSERT_EQ(pm()->profile.Destinations.value("V1").RepoInitTimestamp, 0);
+  vaults::RestoreWizard wizard(nullptr, "V1");
+  wizard.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.ui.vaultNotInitialised->isHidden() && wizard.forwardEnabled(); }, kWait));
+  EXPECT_GT(pm()->profile.Destinations.value("V1").RepoInitTimestamp, 0);
+}
+
+// After a job that may have written the profile, the main window's running-job model
+// ends and the profile is fetched again.
+TEST_F(ProfileRoad, AJobThatEndsBesideAnUninitialisedVaultBringsTheProfileAgain) {
+  useBackupProfile(QStringLiteral("echo hello"));
+  MainWindow w(nullptr);
+  QSignalSpy refreshed(pm(), &ProfileManager::refreshComplete);
+  w.runJobWithProgress(runBackupCommand(), "I1", "V1");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.count() > 0; }, kWait));
+  EXPECT_GT(pm()->profile.Destinations.value("V1").RepoInitTimestamp, 0);
+  EXPECT_FALSE(pm()->profile.Destinations.value("V1").EncryptedEncryptionKey.isEmpty());
+}
+
+// A refresh that fetched the profile before a save stored, and ends after it, is older
+// than the saved profile and must not bring the old values back.
+TEST_F(ProfileRoad, ARefreshFetchedBeforeASaveStoredDoesNotUndoIt) {
+  // torvik behind a gate: a "get-profile" started while the gate file exists fetches at
+  // once and prints its answer only when the release file appears.
+  QFile::remove(folder.engineFile());
+  const QByteArray torvik = (testing::buildDir() + "/torvik/torvik").toUtf8();
+  folder.installScript("if [ \"$3\" = get-profile ] && [ -e \"" + folder.file("gate").toUtf8() + "\" ]; then\n"
+                       "  rm -f \"" + folder.file("gate").toUtf8() + "\"\n"
+                       "  out=$(\"" + torvik + "\" \"$@\"); rc=$?\n"
+                       "  touch \"" + folder.file("fetched").toUtf8() + "\"\n"
+                       "  while [ ! -e \"" + folder.file("release").toUtf8() + "\" ]; do sleep 0.05; done\n"
+                       "  printf '%s\\n' \"$out\"; exit $rc\n"
+                       "fi\n"
+                       "exec \"" + torvik + "\" \"$@\"\n");
+  useProfile(R"({"Username":"jobsuser1","AccountName":"Before"})");
+  QFile(folder.file("gate")).open(QIODevice::WriteOnly);
+  QSignalSpy refreshed(pm(), &ProfileManager::refreshComplete), saved(pm(), &ProfileManager::savingComplete);
+  pm()->refresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder.file("fetched")); }, kWait));
+
+  pm()->profile.AccountName = "Saved";
+  pm()->save();
+  ASSERT_TRUE(savesDone());
+  ASSERT_EQ(saved.count(), 1);
+  ASSERT_EQ(stored()["AccountName"].toString(), "Saved");
+
+  QFile(folder.file("release")).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.count() == 1; }, kWait));
+  EXPECT_EQ(pm()->profile.AccountName, "Saved");
+  EXPECT_EQ(pm()->profileHash.toStdString(), srv.Profile(kUser)->Hash);
+  // The next save stores over the saved profile's hash.
+  pm()->profile.AccountName = "Saved again";
+  QSignalSpy failed(pm(), &ProfileManager::savingError);
+  pm()->save();
+  ASSERT_TRUE(savesDone());
+  EXPECT_EQ(failed.count(), 0);
+  EXPECT_EQ(stored()["AccountName"].toString(), "Saved again");
+}
+
+
+// Pictures: the box that names the records whose change elsewhere was kept, in English
+// and in German, and the failed save's box with its details in words.
+using DisplayProfileRoad = ProfileRoad;
+
+TEST_F(DisplayProfileRoad, TheBoxesOfAConflictAndOfAFailedSave) {
+  if (!testing::hasDisplay()) GTEST_SKIP() << "no X display: this suite runs under xvfb-run -a";
+  for (const char* language : {"en", "de_DE"}) {
+    QTranslator german;
+    if (std::string(language) == "de_DE") {
+      ASSERT_TRUE(german.load(QStringLiteral(":/locale/de_DE/LC_MESSAGES/quarnqt")));
+      QCoreApplication::installTranslator(&german);
+    }
+    useProfile(R"({"Username":"jobsuser1","AccountName":"Before",
+        "Sources":{"P1":{"Description":"Documents on the office laptop"}},
+        "Destinations":{"V1":{"Description":"Office NAS","DestinationType":1002,"LocalcopyPath":"/a"}}})");
+    MainWindow w(nullptr);
+    w.resize(1000, 640);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    changeOnServer([](QJsonObject& p) {
+      p["AccountName"] = "Renamed elsewhere";
+      QJsonObject vaults = p["Destinations"].toObject(), v = vaults["V1"].toObject();
+      v["LocalcopyPath"] = "/changed/elsewhere";
+      vaults["V1"] = v;
+      p["Destinations"] = vaults;
+      QJsonObject sources = p["Sources"].toObject(), item = sources["P1"].toObject();
+      item["Description"] = "Documents (elsewhere)";
+      sources["P1"] = item;
+      p["Sources"] = sources;
+    });
+    pm()->profile.AccountName = "Mine";
+    pm()->profile.Destinations["V1"].location.LocalcopyPath = "/mine";
+    pm()->profile.Sources["P1"].Description = "Documents (mine)";
+    pm()->save();
+    ASSERT_TRUE(savesDone());
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w.findChild<QMessageBox*>("changesOverruledBox")) && box->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    testing::saveScreenshot(box, QStringLiteral("changes_kept_elsewhere_box_%1").arg(language));
+    box->done(QMessageBox::Ok);
+
+    // Another computer saves just before each of the GUI's stores: refused as changed
+    // meanwhile, laid over the new profile and refused again, the details say so in words.
+    changeBeforeEachStore("Renamed elsewhere");
+    pm()->profile.AccountName = "Mine again";
+    QSignalSpy failed(pm(), &ProfileManager::savingError);
+    pm()->save();
+    ASSERT_TRUE(failed.wait(kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w.findChild<QMessageBox*>("saveErrorBox")) && box->isVisible(); }));
+    EXPECT_FALSE(box->detailedText().contains("ProfileHash")) << box->detailedText().toStdString();
+    EXPECT_TRUE(box->detailedText().contains(QCoreApplication::translate(
+        "ProfileManager", "The profile was changed elsewhere twice while your changes were being sent.")))
+        << box->detailedText().toStdString();
+    for (QAbstractButton* b : box->buttons()) {
+      if (box->buttonRole(b) == QMessageBox::ActionRole) b->click();  // "Show Details..."
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      auto* details = box->findChild<QTextEdit*>();
+      return details && details->isVisible();
+    }));
+    testing::saveScreenshot(box, QStringLiteral("save_refused_twice_box_%1").arg(language));
+    box->done(QMessageBox::Close);
+    ASSERT_TRUE(savesDone());
+    restoreEngine();
+    QCoreApplication::removeTranslator(&german);
+  }
+}
+
+}  // namespace
+}  // namespace pellory
