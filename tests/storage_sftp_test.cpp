@@ -297,6 +297,96 @@ TEST_F(SftpStorage, ConcurrentOperationsShareOneConnection) {
   ASSERT_FALSE((*b)->Close());
 }
 
+// Saves and loads from six tasks at once, each its own file; the files that came back
+// different or failed.
+int ConcurrentRound(libquarn::storage::sftp::SFTP& s, const std::string& base, int round) {
+  std::vector<std::thread> ts;
+  std::atomic<int> failures{0};
+  for (int i = 0; i < 6; i++) {
+    ts.emplace_back([&, i] {
+      std::string data = tests::support::RandomBytes(400000 + i, 100 * round + i);
+      Buffer buf(data);
+      std::string p = base + "/r" + std::to_string(round) + "/" + std::to_string(i);
+      if (lib::Error e = s.Save(kBg, p, *buf.qb, base + "/tmp")) {
+        failures++;
+        ADD_FAILURE() << e.Text();
+        return;
+      }
+      auto back = s.LoadFull(kBg, p);
+      if (!back || Text(*back) != data) {
+        failures++;
+        ADD_FAILURE() << (back ? "content differs" : back.error().Text());
+      }
+    });
+  }
+  for (auto& t : ts) t.join();
+  return failures.load();
+}
+
+// With room for several connections, concurrent transfers bring extra ones into use
+// (each logged in like the first); a dropped session is replaced and the transfers go
+// on.
+TEST_F(SftpStorage, ConcurrentSavesAndLoadsSpreadOverSeveralConnections) {
+  std::string base = work_ / "pool";
+  Settings st = KeySettings(base);
+  st.Connections = 4;
+  auto b = OpenIt(st);
+  ASSERT_TRUE(b) << b.error().Text();
+  auto& s = **b;
+  int before = server_->Logins();
+  int round = 0;
+  for (; round < 50 && s.OpenConnections() < 2; round++) ASSERT_EQ(ConcurrentRound(s, base, round), 0);
+  EXPECT_GE(s.OpenConnections(), 2);
+  EXPECT_LE(s.OpenConnections(), 4);
+  EXPECT_GT(server_->Logins(), before);
+  EXPECT_LE(server_->Logins(), before + 3);
+
+  EXPECT_GT(server_->KillSessions(), 0);
+  EXPECT_EQ(ConcurrentRound(s, base, round++), 0);
+  EXPECT_EQ(ConcurrentRound(s, base, round++), 0);
+  EXPECT_LE(s.OpenConnections(), 4);
+  ASSERT_FALSE(s.Close());
+  EXPECT_EQ(s.OpenConnections(), 0);
+}
+
+// An extra connection that cannot be made (a server that serves one SFTP session, or a
+// server whose key is no longer the one known) leaves the operations on the first
+// connection: none of them fails for it, and none goes over an unchecked connection.
+TEST_F(SftpStorage, ThePoolFallsBackToOneConnection) {
+  for (const bool oneSession : {true, false}) {
+    SCOPED_TRACE(oneSession ? "one session" : "host key changed");
+    std::string why;
+    auto sv = Sshd::Start(why, oneSession ? std::map<std::string, std::string>{{"SftpSessions", "1"}}
+                                          : std::map<std::string, std::string>{});
+    if (!sv) GTEST_SKIP() << why;
+    std::string base = work_ / (oneSession ? "one-session" : "changed-key");
+    std::string known = work_ / (oneSession ? "one-session-hosts" : "changed-key-hosts");
+    tests::support::WriteFile(known, tests::support::ReadWhole(sv->KnownHosts()));
+    Settings st = KeySettings(base);
+    st.SFTPServer = sv->HostPort();
+    st.SFTPPrivateKey = sv->PrivateKey();
+    st.SFTPCustomAuth_KnownHostsFile = known;
+    st.Connections = 4;
+    auto b = OpenIt(st);
+    ASSERT_TRUE(b) << b.error().Text();
+    auto& s = **b;
+    if (!oneSession) tests::support::WriteFile(known, tests::support::ReadWhole(sv->WrongKnownHosts()));
+    // Until an extra connection has been tried: a one-session server logs it in, the
+    // other shows it its key and sees it go.
+    auto tried = [&] {
+      std::string log = tests::support::ReadWhole(sv->Dir() + "/sshd.log");
+      return oneSession ? sv->Logins() >= 2 : log.find("[preauth]") != std::string::npos;
+    };
+    int round = 0;
+    for (; round < 50 && !tried(); round++) ASSERT_EQ(ConcurrentRound(s, base, round), 0);
+    EXPECT_TRUE(tried()) << tests::support::ReadWhole(sv->Dir() + "/sshd.log");
+    EXPECT_EQ(ConcurrentRound(s, base, round++), 0);
+    EXPECT_EQ(s.OpenConnections(), 1);
+    EXPECT_EQ(sv->Logins(), oneSession ? 2 : 1);
+    ASSERT_FALSE(s.Close());
+  }
+}
+
 TEST_F(SftpStorage, HostKeysAreVerified) {
   std::string base = work_ / "hk";
   Settings wrong = KeySettings(base);

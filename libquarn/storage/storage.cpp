@@ -137,6 +137,7 @@ lib::Result<std::shared_ptr<StorageLocation>> Open(const lib::context::Context& 
       sftp::Settings s{f.SFTPServer,   f.SFTPUsername,   f.SFTPRemotePath,
                        f.SFTPAuthMode, f.SFTPPassword,   f.SFTPPrivateKey,
                        f.SFTPCustomAuth_UseKnownHostsFile, f.SFTPCustomAuth_KnownHostsFile};
+      s.Connections = sftp::kVaultConnections;
       auto b = sftp::Open(ctx, s, lim.SpeedLimit, lim.ConnLimit, lim.SanitiseErrors);
       if (!b) return Fail(b.error());
       std::string prefix = sftp::CleanRemotePath(f.SFTPRemotePath);

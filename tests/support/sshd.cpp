@@ -105,6 +105,15 @@ std::unique_ptr<Sshd> Sshd::Start(std::string& whyNot, const std::map<std::strin
   s->fakeHome_ = d + "/home";
   WriteFile(s->fakeHome_ + "/.ssh/known_hosts", ReadWhole(s->knownHosts_));
 
+  // The SFTP server of each session, or one that serves a single session at a time
+  // (the next finds the lock taken and ends at once, as at a server's session limit).
+  std::string subsystem = "internal-sftp";
+  if (Setting(settings, "SftpSessions", "") == "1") {
+    subsystem = d + "/one-sftp-session";
+    WriteFile(subsystem, "#!/bin/sh\nexec flock -n '" + d + "/sftp-session.lock' /usr/lib/openssh/sftp-server\n");
+    chmod(subsystem.c_str(), 0755);
+  }
+  std::string ciphers = Setting(settings, "Ciphers", "");
   std::string cfg = d + "/sshd_config";
   WriteFile(cfg, "Port " + std::to_string(s->port_) +
                      "\n"
@@ -120,8 +129,9 @@ std::unique_ptr<Sshd> Sshd::Start(std::string& whyNot, const std::map<std::strin
                      "AllowTcpForwarding " + Setting(settings, "AllowTcpForwarding", "yes") + "\n" +
                      "MaxStartups 100\n"
                      "MaxSessions " + Setting(settings, "MaxSessions", "100") + "\n" +
+                     (ciphers.empty() ? "" : "Ciphers " + ciphers + "\n") +
                      "LogLevel INFO\n"
-                     "Subsystem sftp internal-sftp\n");
+                     "Subsystem sftp " + subsystem + "\n");
 
   // The wrapper: records its arguments, then runs the real client on the test's own
   // configuration, which names the key and the known-hosts file.

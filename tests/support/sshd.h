@@ -22,7 +22,9 @@ class Sshd {
  public:
   // Starts the server; null with the reason in whyNot when it cannot run here.
   // settings may give "MaxSessions" and "AllowTcpForwarding" other values, for a
-  // server that accepts the log-in and then refuses the channels.
+  // server that accepts the log-in and then refuses the channels; "Ciphers" the only
+  // ciphers offered; "SftpSessions" "1" for a server that serves one SFTP session at a
+  // time (every other one ends as it starts).
   static std::unique_ptr<Sshd> Start(std::string& whyNot, const std::map<std::string, std::string>& settings = {});
   ~Sshd();
   int Port() const { return port_; }

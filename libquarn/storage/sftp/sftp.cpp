@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -368,6 +369,7 @@ Result<std::shared_ptr<SFTP>> Open(const Context& ctx, const Settings& s, std::s
   std::shared_ptr<SFTP> b(new SFTP());
   b->cfgForReconnection_ = s;
   b->cfgForReconnection_.SFTPRemotePath = CleanRemotePath(s.SFTPRemotePath);
+  b->cfgForReconnection_.Connections = std::clamp(s.Connections, 1, 8);
   if (s.SFTPServer.find(':') == std::string::npos) b->cfgForReconnection_.SFTPServer += ":22";
   b->td_ = std::move(td);
   b->sem_ = sem ? std::move(sem) : lib::semaphore::Infinite();
@@ -384,6 +386,7 @@ Result<std::shared_ptr<SFTP>> Open(const Context& ctx, const Settings& s, std::s
   b->workerCtx_ = wc.ctx;
   b->stopWorker_ = wc.cancel;
   b->worker_ = std::thread([p = b.get()] { p->retryWorker(); });
+  if (b->cfgForReconnection_.Connections > 1) b->grower_ = std::thread([p = b.get()] { p->growWorker(); });
   auto home = (*first)->client->RealPath(".");
   if (!home) {
     b->Close().Ignore();
@@ -398,6 +401,7 @@ Result<std::shared_ptr<SFTP>> Open(const Context& ctx, const Settings& s, std::s
 SFTP::~SFTP() {
   Close().Ignore();
   if (worker_.joinable()) worker_.join();
+  if (grower_.joinable()) grower_.join();
 }
 
 std::shared_ptr<RawConnection> SFTP::current() {
@@ -408,6 +412,84 @@ std::shared_ptr<RawConnection> SFTP::current() {
 bool SFTP::Connected() {
   std::lock_guard l(propsMut_);
   return isConnected_;
+}
+
+int SFTP::OpenConnections() {
+  std::lock_guard l(propsMut_);
+  int n = conn_ && !conn_->client->Ended() ? 1 : 0;
+  for (const auto& c : extras_)
+    if (!c->client->Ended()) n++;
+  return n;
+}
+
+void SFTP::growWorker() {
+  for (;;) {
+    {
+      std::unique_lock l(propsMut_);
+      growCv_.wait(l, [&] { return !shouldReconnect_ || wantMore_; });
+      if (!shouldReconnect_) return;
+      wantMore_ = false;
+    }
+    // The same settings as the first connection: the same host-key check and log-in.
+    auto next = StartClient(cfgForReconnection_);
+    std::shared_ptr<RawConnection> unwanted;
+    {
+      std::lock_guard l(propsMut_);
+      if (!next) {
+        // A server at its limit of sessions (or of start-ups) refuses the extra: the
+        // connections open now go on alone.
+        growStopped_ = true;
+        return;
+      }
+      if (!shouldReconnect_ || 1 + static_cast<int>(extras_.size()) >= cfgForReconnection_.Connections)
+        unwanted = *next;
+      else
+        extras_.push_back(*next);
+    }
+    if (unwanted) unwanted->SafelyClose();
+  }
+}
+
+Result<std::shared_ptr<RawConnection>> SFTP::borrow(const Context& ctx) {
+  if (Error e = ctx.Err()) return Fail(e);
+  if (Error e = waitForConnected(ctx)) return Fail(e);
+  std::vector<std::shared_ptr<RawConnection>> broken;  // closed after the lock
+  std::lock_guard l(propsMut_);
+  // An extra whose connection ended is dropped (and opened anew when needed); the
+  // first connection is the reconnection worker's to replace.
+  for (auto it = extras_.begin(); it != extras_.end();) {
+    if ((*it)->client->Ended()) {
+      broken.push_back(std::move(*it));
+      it = extras_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::shared_ptr<RawConnection> pick;
+  int least = 0;
+  auto consider = [&](const std::shared_ptr<RawConnection>& c) {
+    if (!c || c->client->Ended()) return;
+    auto u = users_.find(c.get());
+    int n = u == users_.end() ? 0 : u->second;
+    if (!pick || n < least) pick = c, least = n;
+  };
+  consider(conn_);
+  for (const auto& c : extras_) consider(c);
+  // The first connection ended just now: the operation fails on it and is tried again.
+  if (!pick) pick = conn_, least = 0;
+  users_[pick.get()]++;
+  if (least > 0 && 1 + static_cast<int>(extras_.size()) < cfgForReconnection_.Connections && !growStopped_ &&
+      shouldReconnect_) {
+    wantMore_ = true;
+    growCv_.notify_one();
+  }
+  return pick;
+}
+
+void SFTP::giveBack(const std::shared_ptr<RawConnection>& c) {
+  std::lock_guard l(propsMut_);
+  auto u = users_.find(c.get());
+  if (u != users_.end() && --u->second <= 0) users_.erase(u);
 }
 
 void SFTP::retryWorker() {
@@ -482,20 +564,14 @@ auto SFTP::withConnection(const Context& ctx, F&& op) -> decltype(op(std::shared
   sem.GetToken();
   lib::sync::ScopeGuard release([&] { sem.ReleaseToken(); });
   for (int attempt = 0;; attempt++) {
-    auto c = begin(ctx);
+    auto c = borrow(ctx);
     if (!c) return FailWith<R>(c.error());
-    R r = op(*c, attempt);
+    lib::sync::ScopeGuard giveItBack([&] { giveBack(*c); });
+    R r = op((*c)->client, attempt);
     // Only a failure that came with the end of the connection is tried again, and
     // only a few times: the server may be dropping the connection on purpose.
-    if (!Failed(r) || !(*c)->Ended() || attempt + 1 >= kAttemptsOnLostConnection) return r;
+    if (!Failed(r) || !(*c)->client->Ended() || attempt + 1 >= kAttemptsOnLostConnection) return r;
   }
-}
-
-Result<std::shared_ptr<Client>> SFTP::begin(const Context& ctx) {
-  if (Error e = ctx.Err()) return Fail(e);
-  if (Error e = waitForConnected(ctx)) return Fail(e);
-  auto c = current();
-  return c->client;
 }
 
 namespace {
@@ -570,16 +646,20 @@ Error SFTP::AssertDirExists(const Context& ctx, std::string_view dir) {
 
 Error SFTP::Close() {
   std::shared_ptr<RawConnection> c;
+  std::vector<std::shared_ptr<RawConnection>> extras;
   {
     std::lock_guard l(propsMut_);
     shouldReconnect_ = false;
     isConnected_ = false;
     c = conn_;
+    extras.swap(extras_);
   }
   connectedCv_.notify_all();
+  growCv_.notify_all();
   stopWorker_();
   forgetKept("");
   if (c) c->SafelyClose();
+  for (auto& x : extras) x->SafelyClose();
   return nullptr;
 }
 
@@ -653,7 +733,7 @@ common::LoadResult SFTP::Load(const Context& ctx, std::string_view pathIn, std::
     downloaded_.fetch_add(static_cast<int64_t>(got));
     const bool failed = err && err != lib::io::Eof();
     if (err == lib::io::Eof()) err = got == 0 ? lib::io::Eof() : lib::io::ErrUnexpectedEof();
-    Error ce = doneReading(path, std::move(*f), kept, failed);
+    Error ce = doneReading(c, path, std::move(*f), kept, failed);
     if (!err && ce) err = errors::Wrap(ce, "Close");
     return {got, err};
   });
@@ -663,20 +743,21 @@ Result<std::shared_ptr<Client::File>> SFTP::openForRead(const std::shared_ptr<Cl
                                                         bool& kept) {
   kept = false;
   const bool pack = IsPackPath(path);
+  const auto key = std::make_pair(path, static_cast<const Client*>(c.get()));
   std::vector<std::shared_ptr<Client::File>> closing;  // closed after the lock
   if (pack) {
     std::lock_guard l(keptMu_);
     const auto now = std::chrono::steady_clock::now();
     for (auto it = kept_.begin(); it != kept_.end();) {
-      bool stale = it->second.client != c || (it->second.users == 0 && now - it->second.idleSince > kKeptIdle);
-      if (it->first != path && stale && it->second.users == 0) {
+      bool stale = it->second.client->Ended() || now - it->second.idleSince > kKeptIdle;
+      if (it->first != key && stale && it->second.users == 0) {
         closing.push_back(std::move(it->second.file));
         it = kept_.erase(it);
       } else {
         ++it;
       }
     }
-    if (auto it = kept_.find(path); it != kept_.end() && it->second.client == c) {
+    if (auto it = kept_.find(key); it != kept_.end()) {
       it->second.users++;
       kept = true;
       return it->second.file;
@@ -688,7 +769,7 @@ Result<std::shared_ptr<Client::File>> SFTP::openForRead(const std::shared_ptr<Cl
   std::shared_ptr<Client::File> file(std::move(*f));
   if (!pack) return file;
   std::lock_guard l(keptMu_);
-  if (kept_.count(path)) return file;  // another task's handle is kept: this one closes after its reads
+  if (kept_.count(key)) return file;  // another task's handle is kept: this one closes after its reads
   if (kept_.size() >= kKeptHandles) {
     // Room is made from the handle unused longest; with every one in use this one is
     // not kept.
@@ -700,16 +781,17 @@ Result<std::shared_ptr<Client::File>> SFTP::openForRead(const std::shared_ptr<Cl
     closing.push_back(std::move(oldest->second.file));
     kept_.erase(oldest);
   }
-  kept_[path] = KeptHandle{c, file, {}, 1};
+  kept_[key] = KeptHandle{c, file, {}, 1};
   kept = true;
   return file;
 }
 
-Error SFTP::doneReading(const std::string& path, std::shared_ptr<Client::File> f, bool kept, bool failed) {
+Error SFTP::doneReading(const std::shared_ptr<Client>& c, const std::string& path, std::shared_ptr<Client::File> f,
+                        bool kept, bool failed) {
   if (!kept) return f->Close();
   std::shared_ptr<Client::File> closing;
   std::lock_guard l(keptMu_);
-  auto it = kept_.find(path);
+  auto it = kept_.find(std::make_pair(path, static_cast<const Client*>(c.get())));
   if (it == kept_.end() || it->second.file != f) return nullptr;
   it->second.users--;
   it->second.idleSince = std::chrono::steady_clock::now();
@@ -725,7 +807,7 @@ void SFTP::forgetKept(const std::string& path) {
   std::vector<std::shared_ptr<Client::File>> closing;
   std::lock_guard l(keptMu_);
   for (auto it = kept_.begin(); it != kept_.end();) {
-    if ((path.empty() || it->first == path) && it->second.users == 0) {
+    if ((path.empty() || it->first.first == path) && it->second.users == 0) {
       closing.push_back(std::move(it->second.file));
       it = kept_.erase(it);
     } else {
@@ -763,7 +845,7 @@ Result<std::vector<std::vector<uint8_t>>> SFTP::LoadMulti(const Context& ctx,
       ranges.reserve(which.size());
       for (size_t i : which) ranges.push_back({reqs[i].Offset, out[i]});
       auto got = (*f)->ReadRanges(ranges);
-      Error ce = doneReading(path, std::move(*f), kept, !got);
+      Error ce = doneReading(c, path, std::move(*f), kept, !got);
       if (!got) return got.error();
       for (size_t k = 0; k < which.size(); k++) {
         downloaded_.fetch_add(static_cast<int64_t>((*got)[k]));

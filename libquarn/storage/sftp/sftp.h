@@ -1,5 +1,8 @@
-// A vault on an SFTP server (type 1001). One connection serves every operation of a
-// backend object; it is made by the system's ssh program (mode 0, SFTP over its
+// A vault on an SFTP server (type 1001). One connection serves the operations of a
+// backend object, or a few when the settings allow more: an SSH connection seals its
+// packets on one core, so concurrent transfers spread over extra connections, opened
+// in the background as they are needed and never more than the server accepts. A
+// connection is made by the system's ssh program (mode 0, SFTP over its
 // standard streams), or through the SSH library with a password (mode 1) or a private
 // key (mode 2), and the same SFTP client speaks over either. A worker task reconnects
 // when the connection ends; operations that send requests wait for it a bounded time.
@@ -17,6 +20,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "lib/freespace/freespace.h"
 #include "libquarn/sshclient/sshclient.h"
@@ -44,7 +49,12 @@ struct Settings {
   std::string SFTPPrivateKey;  // secret
   bool SFTPCustomAuth_UseKnownHostsFile = false;
   std::string SFTPCustomAuth_KnownHostsFile;
+  // The most connections that concurrent operations may use (at least one).
+  int Connections = 1;
 };
+
+// The connections that a vault's backups and restores use at most.
+inline constexpr int kVaultConnections = 4;
 
 // "Lost SFTP connection": no connection is there to use.
 const Error& ErrLostConnection();
@@ -92,6 +102,8 @@ class SFTP final : public StorageLocation {
   const std::string& FreeSpaceCheckDir() const { return freeSpaceCheckDir_; }
   // Whether a connection is there now.
   bool Connected();
+  // Connections open now, the first one's included.
+  int OpenConnections();
 
  private:
   friend Result<std::shared_ptr<SFTP>> Open(const Context&, const Settings&, std::shared_ptr<lib::throttled::Domain>,
@@ -99,11 +111,16 @@ class SFTP final : public StorageLocation {
   SFTP() = default;
   void retryWorker();
   std::shared_ptr<RawConnection> current();
-  // Takes a token, checks the context and waits for the connection.
-  Result<std::shared_ptr<Client>> begin(const Context& ctx);
+  // Checks the context, waits for the first connection and lends the least busy one
+  // (asking for another when every one is busy); give it back with giveBack.
+  Result<std::shared_ptr<RawConnection>> borrow(const Context& ctx);
+  void giveBack(const std::shared_ptr<RawConnection>& c);
+  // Opens the extra connections that borrow asks for, until the settings' number or
+  // the first that fails (a server that takes no more sessions).
+  void growWorker();
   Error waitForConnected(const Context& ctx);
-  // Runs op(client, attempt) under a token on the current connection; when the
-  // connection ends under it, runs it again on the next one.
+  // Runs op(client, attempt) under a token on a borrowed connection; when the
+  // connection ends under it, runs it again on another one.
   template <typename F>
   auto withConnection(const Context& ctx, F&& op) -> decltype(op(std::shared_ptr<Client>(), 0));
   Error mkdirAll(const Context& ctx, const std::shared_ptr<Client>& c, const std::string& dir, uint32_t mode);
@@ -114,7 +131,8 @@ class SFTP final : public StorageLocation {
                                                     bool& kept);
   // The reads are over; a failure drops a kept handle. The error of closing one that
   // was not kept.
-  Error doneReading(const std::string& path, std::shared_ptr<Client::File> f, bool kept, bool failed);
+  Error doneReading(const std::shared_ptr<Client>& c, const std::string& path, std::shared_ptr<Client::File> f,
+                    bool kept, bool failed);
   // Closes the kept handles of path (of every path when empty).
   void forgetKept(const std::string& path);
 
@@ -125,7 +143,8 @@ class SFTP final : public StorageLocation {
     int users = 0;
   };
   std::mutex keptMu_;
-  std::map<std::string, KeptHandle> kept_;
+  // By path and connection: each connection reads through its own handles.
+  std::map<std::pair<std::string, const Client*>, KeptHandle> kept_;
 
   std::atomic<int64_t> uploaded_{0};
   std::atomic<int64_t> downloaded_{0};
@@ -135,6 +154,13 @@ class SFTP final : public StorageLocation {
   std::shared_ptr<RawConnection> conn_;
   bool isConnected_ = false;
   bool shouldReconnect_ = true;
+  // The extra connections, and the operations on each connection (by its address).
+  std::vector<std::shared_ptr<RawConnection>> extras_;
+  std::map<const RawConnection*, int> users_;
+  bool wantMore_ = false;  // borrow found every connection busy
+  bool growStopped_ = false;  // an extra failed to open: the server takes no more
+  std::condition_variable growCv_;
+  std::thread grower_;
   std::shared_ptr<lib::throttled::Domain> td_;
   std::shared_ptr<lib::semaphore::Semaphore> sem_;
   std::string initialHomeDirectory_;
