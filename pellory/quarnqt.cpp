@@ -538,14 +538,11 @@ void QuarnQT::setUnlockAutomatically(bool unlock, std::function<void(bool)> comp
     if (completion) completion(out.exitCode == 0);
   });
   CommandInput in;
-  // The action's value says whether to lock; handing the password to every GUI of this
-  // computer takes the account's password.
+  // The action's value says whether to lock; either way the delegate asks for the
+  // account's password of anyone but an administrator of this computer.
   in.args = QStringList{"cmd", "-Action", "delegate-set-autologin", "-ValidateConfig=false", "-ExtraData",
-                        unlock ? "false" : "true"};
-  if (unlock) {
-    in.args << "-PasswordOnStdin";
-    in.stdinBytes = ProfileManager::instance()->credentials.Password.toUtf8() + '\n';
-  }
+                        unlock ? "false" : "true", "-PasswordOnStdin"};
+  in.stdinBytes = ProfileManager::instance()->credentials.Password.toUtf8() + '\n';
   w->runCommand(in);
 }
 
@@ -560,6 +557,7 @@ void QuarnQT::logout() {
 // --- dispatcher listener --------------------------------------------------------------
 
 void QuarnQT::startDispatcherListener() {
+  listenerAdmitted = false;
   dispatcherWorker = new CommandWorker();
   dispatcherWorker->accumulateStdout = false;
   connect(dispatcherWorker, &CommandWorker::gotCommandCompleted, this, &QuarnQT::onDispatcherExit);
@@ -592,6 +590,7 @@ void QuarnQT::handleDispatcherLine(const QByteArray& line) {
   if (line.startsWith("DCONTROL PROFILEUPDATE")) {
     ProfileManager::instance()->refresh();
   } else if (line.startsWith("DCONTROL YOU_ARE_LISTENING")) {
+    listenerAdmitted = true;
     return;
   } else if (line.startsWith("DCONTROL NEWSUPDATE")) {
     if (mainWindow && mainWindow->dashboard()) mainWindow->dashboard()->refreshNews();
@@ -666,9 +665,28 @@ void QuarnQT::onDispatcherExit(pellory::CommandOutput output) {
     restart();
     return;
   }
+  if (!listenerAdmitted && output.stderrBytes.contains("Couldn't log in: not authorised")) {
+    signInRefused();
+    return;
+  }
   hooks.errorBox(trShell("Lost connection to local service."),
                  QString::fromUtf8(output.stdoutBytes + output.stderrBytes), mainWindow);
   quit(1);
+}
+
+void QuarnQT::signInRefused() {
+  if (dispatcherWorker) dispatcherWorker->deleteLater();
+  dispatcherWorker = nullptr;
+  if (mainWindow) mainWindow->hide();
+  fenceState = FencePrimary;
+  SessionCredentials& c = ProfileManager::instance()->credentials;
+  const QString typed = c.Password;
+  // Signed in again only when the user says so.
+  c.AutoLogin = false;
+  signIn();
+  if (!loginDialog) return;
+  loginDialog->password->setText(typed);
+  loginDialog->showSignInRefused();
 }
 
 // --- tray icon ------------------------------------------------------------------------

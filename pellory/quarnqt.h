@@ -180,6 +180,11 @@ class QuarnQT : public QObject {
   QTimer jobOutputTimer;
   bool quitAfterChunk = false;
   bool quitting = false;
+  // The running listener was let in (its first line came).
+  bool listenerAdmitted = false;
+  // The delegate refused the sign-in: only an administrator may sign this computer in
+  // to another account. Back to the sign-in window, with what was typed.
+  void signInRefused();
 };
 
 // The tray icon of a GUI that runs in the background: who is signed in, the way back to

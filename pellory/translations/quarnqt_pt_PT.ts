@@ -658,6 +658,10 @@
         <source>Sign in</source>
         <translation>Iniciar sessão</translation>
     </message>
+    <message>
+        <source>Only an administrator of this computer can sign it in to another account.</source>
+        <translation>Apenas um administrador deste computador pode ligá-lo a outra conta.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -2897,6 +2901,10 @@ A eliminação é irreversível.</translation>
     <message>
         <source>Cancelling...</source>
         <translation>A cancelar...</translation>
+    </message>
+    <message>
+        <source>Couldn't cancel.</source>
+        <translation>Não foi possível cancelar.</translation>
     </message>
 </context>
 <context>
