@@ -561,14 +561,11 @@ void QuarnQT::setUnlockAutomatically(bool unlock, std::function<void(bool)> comp
     if (completion) completion(out.exitCode == 0);
   });
   CommandInput in;
-  // The action's value says whether to lock; handing the password to every GUI of this
-  // computer takes the account's password.
+  // The action's value says whether to lock; either way the delegate asks for the
+  // account's password of anyone but an administrator of this computer.
   in.args = QStringList{"cmd", "-Action", "delegate-set-autologin", "-ValidateConfig=false", "-ExtraData",
-                        unlock ? "false" : "true"};
-  if (unlock) {
-    in.args << "-PasswordOnStdin";
-    in.stdinBytes = ProfileManager::instance()->credentials.Password.toUtf8() + '\n';
-  }
+                        unlock ? "false" : "true", "-PasswordOnStdin"};
+  in.stdinBytes = ProfileManager::instance()->credentials.Password.toUtf8() + '\n';
   w->runCommand(in);
 }
 
@@ -583,6 +580,7 @@ void QuarnQT::logout() {
 // --- dispatcher listener --------------------------------------------------------------
 
 void QuarnQT::startDispatcherListener() {
+  listenerAdmitted = false;
   dispatcherWorker = new CommandWorker();
   dispatcherWorker->accumulateStdout = false;
   connect(dispatcherWorker, &CommandWorker::gotCommandCompleted, this, &QuarnQT::onDispatcherExit);
@@ -615,6 +613,7 @@ void QuarnQT::handleDispatcherLine(const QByteArray& line) {
   if (line.startsWith("DCONTROL PROFILEUPDATE")) {
     ProfileManager::instance()->refresh();
   } else if (line.startsWith("DCONTROL YOU_ARE_LISTENING")) {
+    listenerAdmitted = true;
     return;
   } else if (line.startsWith("DCONTROL NEWSUPDATE")) {
     if (mainWindow && mainWindow->dashboard()) mainWindow->dashboard()->refreshNews();
@@ -689,6 +688,10 @@ void QuarnQT::onDispatcherExit(pellory::CommandOutput output) {
     restart();
     return;
   }
+  if (!listenerAdmitted && output.stderrBytes.contains("Couldn't log in: not authorised")) {
+    signInRefused();
+    return;
+  }
   reportLostConnection(QString::fromUtf8(output.stdoutBytes + output.stderrBytes), mainWindow);
 }
 
@@ -699,6 +702,21 @@ void QuarnQT::reportLostConnection(const QString& details, QWidget* parent) {
   lostConnectionReported = true;
   hooks.errorBox(trShell("Lost connection to local service."), details, parent);
   quit(1);
+}
+
+void QuarnQT::signInRefused() {
+  if (dispatcherWorker) dispatcherWorker->deleteLater();
+  dispatcherWorker = nullptr;
+  if (mainWindow) mainWindow->hide();
+  fenceState = FencePrimary;
+  SessionCredentials& c = ProfileManager::instance()->credentials;
+  const QString typed = c.Password;
+  // Signed in again only when the user says so.
+  c.AutoLogin = false;
+  signIn();
+  if (!loginDialog) return;
+  loginDialog->password->setText(typed);
+  loginDialog->showSignInRefused();
 }
 
 // --- tray icon ------------------------------------------------------------------------

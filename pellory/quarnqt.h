@@ -186,6 +186,11 @@ class QuarnQT : public QObject {
   bool quitAfterChunk = false;
   bool quitting = false;
   bool lostConnectionReported = false;
+  // The running listener was let in (its first line came).
+  bool listenerAdmitted = false;
+  // The delegate refused the sign-in: only an administrator may sign this computer in
+  // to another account. Back to the sign-in window, with what was typed.
+  void signInRefused();
 };
 
 // The tray icon of a GUI that runs in the background: who is signed in, the way back to

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include <QTimer>
+
+#include <QMessageBox>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -526,7 +532,36 @@ TEST_F(Shell, UnlockAutomaticallyPassesThePassword) {
   ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
   EXPECT_EQ(calls.readAll(),
             "cmd -Action delegate-set-autologin -ValidateConfig=false -ExtraData false -PasswordOnStdin\npa:ss\n|\n"
-            "cmd -Action delegate-set-autologin -ValidateConfig=false -ExtraData true\n|\n");
+            "cmd -Action delegate-set-autologin -ValidateConfig=false -ExtraData true -PasswordOnStdin\npa:ss\n|\n");
+}
+
+// The delegate lets only an administrator sign the computer in to another account: the
+// listener's refusal brings the sign-in back with what was typed, and says why.
+TEST_F(Shell, ASignInTheDelegateRefusesGoesBackToTheSignInWithWhatWasTyped) {
+  auto app = make();
+  ProfileManager::instance()->credentials =
+      SessionCredentials{"other01", "typed-pw", "https://own.example/", true, "en_US"};
+  QStringList boxes;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    boxes << box->text().trimmed();
+    box->done(QMessageBox::Ok);
+  });
+  closer.start(20);
+  app->onDispatcherExit(CommandOutput{1, {}, "Couldn't log in: not authorised\n"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000));
+  EXPECT_EQ(boxes.at(0), "Only an administrator of this computer can sign it in to another account.");
+  ASSERT_TRUE(app->loginDialog);
+  EXPECT_TRUE(app->loginDialog->isVisible());
+  EXPECT_EQ(app->loginDialog->username->text(), "other01");
+  EXPECT_EQ(app->loginDialog->password->text(), "typed-pw");
+  EXPECT_EQ(app->loginDialog->server->text(), "https://own.example/");
+  EXPECT_TRUE(app->loginDialog->ui.loginButton->isEnabled());
+  EXPECT_FALSE(ProfileManager::instance()->credentials.AutoLogin) << "not signed in again by itself";
+  EXPECT_TRUE(exits.statuses.isEmpty());
+  EXPECT_TRUE(exits.errorBoxes.isEmpty());
 }
 
 // --- start-up -------------------------------------------------------------------------------

@@ -256,6 +256,14 @@ void LoginDialog::netLoginFailure(QString message) {
   openRegistrationDialog();
 }
 
+void LoginDialog::showSignInRefused() {
+  setInputsLocked(false);
+  setSigningIn(false);
+  present();
+  showErrorBox(trc("Only an administrator of this computer can sign it in to another account."), QString(), this);
+  ui.passwordInput->setFocus();
+}
+
 void LoginDialog::openRegistrationDialog() {
   auto* dialog = new RegisterDeviceDialog(this);
   connect(dialog, &QDialog::finished, this, [this, dialog](int result) {

@@ -74,6 +74,9 @@ class LoginDialog : public QDialog {
   void setInputsLocked(bool locked);
   void storeCredentials();
   void registerDevice(const QString& deviceName);
+  // The delegate refused to sign this computer in to the typed account (only an
+  // administrator may change whom it is signed in to): says so, the typing kept.
+  void showSignInRefused();
 
  public slots:
   void on_loginButton_clicked();

@@ -4,7 +4,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -281,9 +283,26 @@ void ProgressBarFrame::on_cancelButton_clicked() {
 
 void ProgressBarFrame::sendCancel() {
   auto* worker = new CommandWorker;
+  connect(worker, &CommandWorker::gotCommandCompleted, this, [this](const CommandOutput& out) {
+    if (out.exitCode == 0 || model->finished) return;
+    // The operation goes on: the user is told why. Not waited for, so that the frame
+    // goes on showing the job meanwhile.
+    auto* box = new QMessageBox(QMessageBox::Critical, QCoreApplication::translate("ErrorDialog", "Error"),
+                                tr("Couldn't cancel."), QMessageBox::Ok, this);
+    box->setDetailedText(QString::fromUtf8(out.stderrBytes).trimmed());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  });
   connect(worker, &CommandWorker::gotCommandCompleted, worker, &QObject::deleteLater);
   CommandInput in;
   in.args = QStringList{"cmd", "-Action", "terminate-other", "-ValidateConfig=false", "-ExtraData", model->terminationKey};
+  // A job of the dispatcher runs under the service's account, whose cancel pipes are its
+  // own: the delegate passes the cancel on for the account this GUI is signed in to.
+  const SessionCredentials& c = ProfileManager::instance()->credentials;
+  if (!c.Username.isEmpty() && !c.Password.isEmpty()) {
+    in.args << "-Username" << c.Username << "-Server" << c.Server << "-PasswordOnStdin";
+    in.stdinBytes = c.Password.toUtf8() + '\n';
+  }
   worker->runCommand(in);
   ++cancelsStarted;
 }

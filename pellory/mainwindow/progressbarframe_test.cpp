@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "pellory/mainwindow/jobreport.h"
 #include "pellory/profilemanager.h"
 #include "pellory/progressbardialog.h"
+#include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/server_account.h"
 
@@ -129,6 +131,30 @@ TEST(ProgressWindow, CancelWaitsForTheKeyOfADispatcherJob) {
   emit m->textUpdated();
   EXPECT_EQ(w.cancelCommandsStarted(), 1);
   w.cancelJob();
+  EXPECT_EQ(w.cancelCommandsStarted(), 1);
+}
+
+// A cancel that reaches nothing (here no process serves the key) says so.
+TEST(ProgressWindow, ACancelThatReachesNothingSaysSo) {
+  testing::InstallFolder folder;
+  folder.installRealEngine();
+  QTemporaryDir pipes(QStringLiteral("/tmp/gp-XXXXXX"));
+  qputenv("QUARN_PIPE_DIR", pipes.path().toUtf8());
+  auto m = modelAt(true, false);
+  m->terminationKey = "0b7d5a52-8c1e-4f4e-9a43-3c2d1e0f9a8b";
+  ProgressBarFrame w(m);
+  w.show();
+  QString text, details;
+  testing::onModal<QMessageBox>([&](QMessageBox* box) {
+    text = box->text().trimmed();
+    details = box->detailedText();
+  });
+  w.cancelButton->click();
+  EXPECT_EQ(w.cancelButton->text(), "Cancelling...");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 60000));
+  qunsetenv("QUARN_PIPE_DIR");
+  EXPECT_EQ(text, "Couldn't cancel.");
+  EXPECT_TRUE(details.startsWith("Couldn't cancel: ")) << "[" << details.toStdString() << "]";
   EXPECT_EQ(w.cancelCommandsStarted(), 1);
 }
 

@@ -786,6 +786,10 @@
         <source>Sign in</source>
         <translation>Anmelden</translation>
     </message>
+    <message>
+        <source>Only an administrator of this computer can sign it in to another account.</source>
+        <translation>Nur ein Administrator dieses Computers kann ihn bei einem anderen Konto anmelden.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -3132,6 +3136,10 @@ Das Löschen kann nicht rückgängig gemacht werden.</translation>
     <message>
         <source>Cancelling...</source>
         <translation>Wird abgebrochen...</translation>
+    </message>
+    <message>
+        <source>Couldn't cancel.</source>
+        <translation>Abbrechen nicht möglich.</translation>
     </message>
 </context>
 <context>

@@ -786,6 +786,10 @@
         <source>Sign in</source>
         <translation>Iniciar sesión</translation>
     </message>
+    <message>
+        <source>Only an administrator of this computer can sign it in to another account.</source>
+        <translation>Solo un administrador de este equipo puede iniciar sesión en él con otra cuenta.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -3053,6 +3057,10 @@ La eliminación es irreversible.</translation>
     <message>
         <source>Cancelling...</source>
         <translation>Cancelando...</translation>
+    </message>
+    <message>
+        <source>Couldn't cancel.</source>
+        <translation>No se pudo cancelar.</translation>
     </message>
 </context>
 <context>

@@ -786,6 +786,10 @@
         <source>Sign in</source>
         <translation>Se connecter</translation>
     </message>
+    <message>
+        <source>Only an administrator of this computer can sign it in to another account.</source>
+        <translation>Seul un administrateur de cet ordinateur peut le connecter à un autre compte.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -3053,6 +3057,10 @@ La suppression est irréversible.</translation>
     <message>
         <source>Cancelling...</source>
         <translation>Annulation...</translation>
+    </message>
+    <message>
+        <source>Couldn't cancel.</source>
+        <translation>Impossible d'annuler.</translation>
     </message>
 </context>
 <context>

@@ -786,6 +786,10 @@
         <source>Sign in</source>
         <translation>התחברות</translation>
     </message>
+    <message>
+        <source>Only an administrator of this computer can sign it in to another account.</source>
+        <translation>רק מנהל של מחשב זה יכול לחבר אותו לחשבון אחר.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -3053,6 +3057,10 @@ Deletion is irreversible.</source>
     <message>
         <source>Cancelling...</source>
         <translation>מבטל...</translation>
+    </message>
+    <message>
+        <source>Couldn't cancel.</source>
+        <translation>לא ניתן לבטל.</translation>
     </message>
 </context>
 <context>

@@ -786,6 +786,10 @@
         <source>Sign in</source>
         <translation>Prijava</translation>
     </message>
+    <message>
+        <source>Only an administrator of this computer can sign it in to another account.</source>
+        <translation>Samo administrator ovog računala može ga prijaviti na drugi račun.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -3053,6 +3057,10 @@ Brisanje je nepovratno.</translation>
     <message>
         <source>Cancelling...</source>
         <translation>Otkazivanje...</translation>
+    </message>
+    <message>
+        <source>Couldn't cancel.</source>
+        <translation>Otkazivanje nije uspjelo.</translation>
     </message>
 </context>
 <context>

@@ -786,6 +786,10 @@
         <source>Sign in</source>
         <translation>Accedi</translation>
     </message>
+    <message>
+        <source>Only an administrator of this computer can sign it in to another account.</source>
+        <translation>Solo un amministratore di questo computer può collegarlo a un altro account.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -3053,6 +3057,10 @@ L'eliminazione è irreversibile.</translation>
     <message>
         <source>Cancelling...</source>
         <translation>Annullamento...</translation>
+    </message>
+    <message>
+        <source>Couldn't cancel.</source>
+        <translation>Impossibile annullare.</translation>
     </message>
 </context>
 <context>

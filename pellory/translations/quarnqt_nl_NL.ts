@@ -786,6 +786,10 @@
         <source>Sign in</source>
         <translation>Aanmelden</translation>
     </message>
+    <message>
+        <source>Only an administrator of this computer can sign it in to another account.</source>
+        <translation>Alleen een beheerder van deze computer kan hem bij een ander account aanmelden.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -3053,6 +3057,10 @@ Verwijderen kan niet ongedaan worden gemaakt.</translation>
     <message>
         <source>Cancelling...</source>
         <translation>Annuleren...</translation>
+    </message>
+    <message>
+        <source>Couldn't cancel.</source>
+        <translation>Annuleren is niet gelukt.</translation>
     </message>
 </context>
 <context>

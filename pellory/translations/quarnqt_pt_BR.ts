@@ -786,6 +786,10 @@
         <source>Sign in</source>
         <translation>Entrar</translation>
     </message>
+    <message>
+        <source>Only an administrator of this computer can sign it in to another account.</source>
+        <translation>Somente um administrador deste computador pode conectá-lo a outra conta.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -3053,6 +3057,10 @@ A exclusão é irreversível.</translation>
     <message>
         <source>Cancelling...</source>
         <translation>Cancelando...</translation>
+    </message>
+    <message>
+        <source>Couldn't cancel.</source>
+        <translation>Não foi possível cancelar.</translation>
     </message>
 </context>
 <context>

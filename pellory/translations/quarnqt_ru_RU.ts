@@ -786,6 +786,10 @@
         <source>Sign in</source>
         <translation>Войти</translation>
     </message>
+    <message>
+        <source>Only an administrator of this computer can sign it in to another account.</source>
+        <translation>Только администратор этого компьютера может подключить его к другой учётной записи.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -3053,6 +3057,10 @@ Deletion is irreversible.</source>
     <message>
         <source>Cancelling...</source>
         <translation>Отмена...</translation>
+    </message>
+    <message>
+        <source>Couldn't cancel.</source>
+        <translation>Не удалось отменить.</translation>
     </message>
 </context>
 <context>

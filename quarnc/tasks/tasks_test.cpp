@@ -85,6 +85,8 @@ TEST_F(TerminateOtherTest, ReachesTheProcessOfTheKey) {
   EXPECT_TRUE(conn) << conn.error().Text();
 }
 
+// A cancel that reaches nothing is a failure: the caller (a GUI's Cancel) must learn
+// that the process goes on.
 TEST_F(TerminateOtherTest, FailsWhenNoProcessHasTheKey) {
   auto fake = std::make_shared<lib::clock::FakeClock>();
   auto ctx = lib::context::WithClock(lib::context::Context::Background(), fake);
@@ -95,10 +97,10 @@ TEST_F(TerminateOtherTest, FailsWhenNoProcessHasTheKey) {
   while (fut.wait_for(1ms) != std::future_status::ready) {
     if (fake->PendingTimers() > 0) fake->Advance(250ms);
   }
-  // The caller must learn that nothing was cancelled.
   Error e = fut.get();
   ASSERT_TRUE(e);
   EXPECT_TRUE(e.Text().starts_with("Couldn't cancel: ")) << e.Text();
+  EXPECT_EQ(e.Text().find('\n'), std::string::npos) << e.Text();
   // It kept trying for the whole retry window first.
   EXPECT_GE(fake->Now() - start, 10s);
 }
