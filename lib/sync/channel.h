@@ -165,10 +165,14 @@ class Channel {
   template <typename Light>
   lib::Result<bool> RecvMany(const lib::context::Context& ctx, std::vector<T>& out, size_t max, Light light) {
     out.clear();
+    // Declared before the lock, so that it goes after the lock is released: a
+    // cancellation already calling WakeAll needs the lock, and the handle's end waits
+    // for that call.
+    lib::context::CallbackHandle h;
     std::unique_lock l(mu_);
     if (buf_.empty() && !closed_) {
       l.unlock();
-      auto h = ctx.OnCancel([this] { WakeAll(); });  // see Send
+      h = ctx.OnCancel([this] { WakeAll(); });  // see Send
       l.lock();
       receivers_++;
       recvCv_.wait(l, [&] { return !buf_.empty() || closed_ || ctx.Done(); });
