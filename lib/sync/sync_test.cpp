@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -250,6 +253,30 @@ TEST(Channel, RecvManyReceiversAllEndWhenTheirContextIsCancelled) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(ended->load(), kReceivers) << "round " << round;
+  }
+}
+
+// A receiver that a value wakes while its context's cancellation is calling in must
+// not wait for that call under the channel's lock, which the call itself needs.
+TEST(Channel, ACancellationAsAValueComesStopsNoReceiver) {
+  auto run = std::async(std::launch::async, [] {
+    for (int i = 0; i < 3000; i++) {
+      Channel<int> ch(1);
+      auto [ctx, cancel] = lib::context::WithCancel(Context::Background());
+      std::thread receiver([&, ctx = ctx] {
+        std::vector<int> got;
+        static_cast<void>(ch.RecvMany(ctx, got, 8, [](int) { return true; }));
+      });
+      std::thread canceller([&, cancel = cancel] { cancel(); });
+      ch.TrySend(i);
+      canceller.join();
+      receiver.join();
+    }
+  });
+  if (run.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    // The threads will never end: the process ends here, saying why.
+    std::fprintf(stderr, "a receiver and a cancellation waited on each other\n");
+    std::_Exit(1);
   }
 }
 

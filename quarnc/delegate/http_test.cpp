@@ -66,14 +66,16 @@ TEST_F(OneConnection, ARequestThatDoesNotArriveWholeInTimeEndsTheConnection) {
 TEST_F(OneConnection, ARequestInTimeIsAnsweredAndTheNextOneHasItsOwnTime) {
   Serve();
   ASSERT_FALSE(client_->Write("POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\nhi"));
-  // The answer may come in more than one piece.
-  std::string reply;
+  // The answer may come in more than one read.
+  std::string answer;
   char buf[4096];
-  while (!reply.ends_with("\r\n\r\n/a hi")) {
+  while (!answer.ends_with("/a hi")) {
     auto n = client_->Read(buf);
-    ASSERT_TRUE(n && *n > 0) << reply;
-    reply.append(buf, *n);
+    ASSERT_TRUE(n);
+    ASSERT_GT(*n, 0u) << answer;
+    answer.append(buf, *n);
   }
+  EXPECT_TRUE(answer.ends_with("\r\n\r\n/a hi")) << answer;
   // Waiting for the next request on a kept connection counts from the answer on.
   clock_->WaitForTimers(1);
   clock_->Advance(10s);
