@@ -67,9 +67,12 @@ class Child {
     for (auto& t : readers_) t.join();
   }
   pid_t Pid() const { return pid_; }
+  // The exit code, once what it wrote on its way out has been read too (its exit can
+  // be reaped before its last lines come through the pipe).
   std::optional<int> WaitExit(std::chrono::milliseconds t = 20s) {
     std::unique_lock l(mu_);
     cv_.wait_for(l, t, [&] { return code_.has_value(); });
+    if (code_) cv_.wait_for(l, std::min(t, std::chrono::milliseconds(5000)), [&] { return outEnded_; });
     return code_;
   }
   // Waits until n lines have come (or the output ended: a program's exit may be seen
