@@ -2,7 +2,11 @@
 // against a local-folder vault whose trees and snapshot were stored through the
 // repository itself.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <map>
@@ -302,6 +306,44 @@ TEST_F(BrowseVault, InfoServerAnswersTreesUntilABadLine) {
     EXPECT_EQ(r.code, 1) << bad;
     EXPECT_EQ(r.out, "");
   }
+}
+
+// The GUI keeps the server's input open between requests: a stop (SIGTERM) must end it
+// there, not only at the input's end.
+TEST_F(BrowseVault, InfoServerEndsOnSigtermWhileItsClientKeepsTheInputOpen) {
+  ASSERT_NO_FATAL_FAILURE(StoreSample());
+  const std::string dir = tests::support::BuildDir() + "/torvik";
+  auto p = tests::support::StartProgram(dir + "/torvik", {"engine", "infoserver"}, env, dir);
+  ASSERT_GT(p.pid, 0);
+  const std::string request = "T " + treeIDs[0].String() + "\n";
+  ASSERT_EQ(::write(p.in, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  // Its answer shows that it reads its requests; then it waits for the next one.
+  std::string out;
+  char buf[4096];
+  while (out.find('\n') == std::string::npos) {
+    pollfd f{p.out, POLLIN, 0};
+    ASSERT_EQ(::poll(&f, 1, 30000), 1) << "no answer";
+    const ssize_t n = ::read(p.out, buf, sizeof buf);
+    ASSERT_GT(n, 0);
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::kill(p.pid, SIGTERM);
+  // Bounded only against a hang: the end comes at once.
+  int st = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 3000 && done == 0; i++) {
+    done = ::waitpid(p.pid, &st, WNOHANG);
+    if (done == 0) ::usleep(10000);
+  }
+  if (done == 0) {
+    ::kill(p.pid, SIGKILL);
+    ::waitpid(p.pid, &st, 0);
+  }
+  ::close(p.in);
+  ::close(p.out);
+  ::close(p.err);
+  ASSERT_NE(done, 0) << "still running 30 s after SIGTERM";
+  EXPECT_TRUE(WIFEXITED(st)) << st;
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include "engine1_cmd/tasks/browse/browse.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -31,6 +36,61 @@ using engine1::repository::Repository;
 using quarnc::sz::Tr;
 
 namespace {
+
+// The information server's requests, byte by byte. Its client (the GUI) keeps the
+// stream open between requests, so a plain blocking read would never see a stop
+// (SIGTERM cancels ctx): a stream with a descriptor is read only once it is readable or
+// ctx has ended, which then reads as the requests' end.
+class RequestReader {
+ public:
+  RequestReader(const lib::context::Context& ctx, std::FILE* in) : ctx_(ctx), in_(in), fd_(::fileno(in)) {
+    if (fd_ < 0 || ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    cancelHook_ = ctx_.OnCancel([w = wake_[1]] {
+      char c = 1;
+      [[maybe_unused]] ssize_t n = ::write(w, &c, 1);
+    });
+  }
+  ~RequestReader() {
+    cancelHook_.Reset();
+    for (int f : wake_) {
+      if (f >= 0) ::close(f);
+    }
+  }
+  RequestReader(const RequestReader&) = delete;
+  RequestReader& operator=(const RequestReader&) = delete;
+
+  int Get() {
+    if (wake_[0] < 0) return std::fgetc(in_);
+    if (pos_ == len_ && !fill()) return EOF;
+    return static_cast<unsigned char>(buf_[pos_++]);
+  }
+
+ private:
+  bool fill() {
+    pollfd p[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    for (;;) {
+      if (ctx_.Done()) return false;
+      const int r = ::poll(p, 2, -1);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0 || (p[1].revents & POLLIN)) return false;
+      if (p[0].revents == 0) continue;
+      const ssize_t n = ::read(fd_, buf_, sizeof buf_);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n <= 0) return false;
+      pos_ = 0;
+      len_ = static_cast<size_t>(n);
+      return true;
+    }
+  }
+
+  const lib::context::Context& ctx_;
+  std::FILE* in_;
+  int fd_;
+  int wake_[2] = {-1, -1};
+  lib::context::CallbackHandle cancelHook_;
+  char buf_[4096];
+  size_t pos_ = 0, len_ = 0;
+};
 
 // Listings are flushed once at their end; the information server's replies one by
 // one, as its client waits for each.
@@ -206,13 +266,14 @@ Error CmdInfoServer::Execute(const lib::context::Context& ctx, const std::vector
   engine1::RepoAccess& access = *opened->access;
   const auto& b64 = lib::encoding::base64::StdEncoding();
 
+  RequestReader requests(ctx, in);
   std::string line;
   while (true) {
     // One line, at most kMaxRequestLine bytes with its line feed.
     line.clear();
     bool ended = false, eof = false;
     while (line.size() < kMaxRequestLine) {
-      int c = std::fgetc(in);
+      int c = requests.Get();
       if (c == EOF) {
         eof = true;
         break;
