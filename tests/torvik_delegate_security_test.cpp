@@ -56,7 +56,11 @@ class DelegateAccounts : public tests::support::PipeDirTest {
     plain_ = tests::support::TestAccount(why);
     if (plain_) admin_ = tests::support::TestAccountInGroup(kAdmins, why);
     if (!plain_ || !admin_) GTEST_SKIP() << why;
-    if (!plain_->CanRun(Torvik(), why)) GTEST_SKIP() << why;
+    // The other accounts run torvik from a folder they can reach, whatever folder the
+    // build lies under.
+    auto folder = tests::support::TorvikFolderFor(*plain_, why);
+    if (!folder) GTEST_SKIP() << why;
+    folder_ = *folder;
     srv_.AddAccount("user01", "secret", R"({"Username":"user01"})");
     own_.AddAccount("other01", "otherpw", R"({"Username":"other01"})");
     ASSERT_FALSE(srv_.Start());
@@ -94,6 +98,10 @@ class DelegateAccounts : public tests::support::PipeDirTest {
     env["QUARN_REGISTRY_FILE"] = work_ / "registry.json";
     return env;
   }
+  // Where an account's torvik runs: root's from the build, another account's from the
+  // folder it can reach (with its time zones beside it).
+  std::string Bin(const std::optional<LocalAccount>& who) const { return who ? folder_ + "/torvik" : Torvik(); }
+  std::string Dir(const std::optional<LocalAccount>& who) const { return who ? folder_ : work_.Path(); }
   static std::function<bool()> As(const std::optional<LocalAccount>& who) {
     if (!who) return {};
     return [who] { return who->Become(); };
@@ -108,7 +116,7 @@ class DelegateAccounts : public tests::support::PipeDirTest {
     ASSERT_TRUE(tests::support::Eventually([&] { return std::filesystem::exists(dir_ + "/quarnc.fence.v1"); }));
   }
   TorvikRun Run(const V& args, const std::optional<LocalAccount>& who = std::nullopt, const std::string& input = "") {
-    return tests::support::RunProgram(Torvik(), args, Env(who), input, work_.Path(), As(who));
+    return tests::support::RunProgram(Bin(who), args, Env(who), input, Dir(who), As(who));
   }
   TorvikRun Status(const std::optional<LocalAccount>& who = std::nullopt) {
     return Run({"cmd", "-Action=delegate-status", "-ValidateConfig=false"}, who);
@@ -120,8 +128,8 @@ class DelegateAccounts : public tests::support::PipeDirTest {
   std::unique_ptr<tests::support::ProgramChild> Listen(const std::string& user, const std::string& password,
                                                        const BackupServer& server,
                                                        const std::optional<LocalAccount>& who = std::nullopt) {
-    auto l = std::make_unique<tests::support::ProgramChild>(Torvik(), ListenArgs(user, server), Env(who), password,
-                                                            work_.Path(), As(who));
+    auto l = std::make_unique<tests::support::ProgramChild>(Bin(who), ListenArgs(user, server), Env(who), password,
+                                                            Dir(who), As(who));
     EXPECT_FALSE(l->WaitLine([](const std::string& line) { return line == "DCONTROL YOU_ARE_LISTENING"; }).empty())
         << l->Err();
     return l;
@@ -129,7 +137,7 @@ class DelegateAccounts : public tests::support::PipeDirTest {
   // A GUI's listener that is refused: its outcome (code -1 when it was let in).
   TorvikRun Refused(const std::string& user, const std::string& password, const BackupServer& server,
                     const std::optional<LocalAccount>& who) {
-    tests::support::ProgramChild l(Torvik(), ListenArgs(user, server), Env(who), password, work_.Path(), As(who));
+    tests::support::ProgramChild l(Bin(who), ListenArgs(user, server), Env(who), password, Dir(who), As(who));
     TorvikRun r;
     r.code = l.WaitExit().value_or(-1);
     r.err = l.Err();
@@ -155,6 +163,7 @@ class DelegateAccounts : public tests::support::PipeDirTest {
   BackupServer srv_, own_;
   std::optional<LocalAccount> plain_, admin_;
   std::unique_ptr<tests::support::ProgramChild> delegate_;
+  std::string folder_;
 };
 
 // Whoever picks the computer's sign-in picks the server that root's dispatcher obeys
@@ -193,9 +202,9 @@ TEST_F(DelegateAccounts, OnlyAnAdministratorChangesTheComputersSignIn) {
   tests::support::RealElevator elevator(
       dir_, {{"APPDATA", work_ / "app"}, {"PROGRAMDATA", work_ / "pd"}, {"QUARN_ELEVATOR_GROUP", kAdmins}});
   ASSERT_TRUE(elevator.Ok()) << elevator.Output();
-  TorvikRun step = tests::support::RunTorvik(
-      {"cmd", "-Action", "hv-browse", "-Username", "other01", "-Server", own_.URL(), "-PasswordOnStdin", "-Elevate"},
-      Env(plain_), "otherpw\n", As(plain_));
+  TorvikRun step =
+      Run({"cmd", "-Action", "hv-browse", "-Username", "other01", "-Server", own_.URL(), "-PasswordOnStdin", "-Elevate"},
+          plain_, "otherpw\n");
   EXPECT_EQ(step.err, "Unsupported command\n\n") << step.out;
 
   // The saved sign-in stays open to every account: its GUI listens to the running
@@ -295,8 +304,8 @@ TEST_F(DelegateAccounts, IdleConnectionsOfOneAccountTakeNeitherTheServiceNorItsF
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
   EXPECT_EQ(s.code, 0) << s.err;
   EXPECT_NE(s.out.find(R"("CurrentState":1)"), std::string::npos) << s.out;
-  tests::support::ProgramChild fence(Torvik(), {"cmd", "-Action=fence", "-ValidateConfig=false"}, Env(admin_), "",
-                                     work_.Path(), As(admin_));
+  tests::support::ProgramChild fence(Bin(admin_), {"cmd", "-Action=fence", "-ValidateConfig=false"}, Env(admin_), "",
+                                     Dir(admin_), As(admin_));
   EXPECT_FALSE(fence.WaitLine([](const std::string& l) { return l.starts_with("YOUARE "); }).empty()) << fence.Err();
 
   holder.LetGo();
