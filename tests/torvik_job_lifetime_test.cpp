@@ -156,8 +156,10 @@ class JobLifetime : public tests::support::PipeDirTest {
     if (at == At::JobNamed) {
       ASSERT_FALSE(WaitLine("DCONTROL JOBMSG " + ref + " CONTROL JOBREF ").empty());
     } else {
-      // Its first engine: the job's only children are engine processes.
-      const pid_t engine = tests::support::WaitChild(job, {});
+      // Its first engine, once it runs as one: a child just forked that has not yet
+      // made itself end with its parent, stopped there, would outlive the job and hold
+      // its output open.
+      const pid_t engine = tests::support::WaitStartedChild(job);
       ASSERT_GT(engine, 0) << "the job ended before it started an engine";
       if (at == At::EngineFrozen) ::kill(engine, SIGSTOP);
     }

@@ -95,4 +95,17 @@ pid_t WaitChild(pid_t pid, const std::vector<std::string>& words, std::chrono::m
   }
 }
 
+pid_t WaitStartedChild(pid_t pid, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  const auto own = CommandLine(pid);
+  for (;;) {
+    for (pid_t c : ChildrenOf(pid)) {
+      const auto args = CommandLine(c);
+      if (!args.empty() && args != own && Runs(c)) return c;
+    }
+    if (std::chrono::steady_clock::now() > end || !Runs(pid)) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
 }  // namespace tests::support

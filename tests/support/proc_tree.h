@@ -25,5 +25,8 @@ bool WaitGone(const std::vector<pid_t>& pids, std::chrono::milliseconds limit = 
 // one a whole argument); its ID, or -1 after the limit.
 pid_t WaitChild(pid_t pid, const std::vector<std::string>& words,
                 std::chrono::milliseconds limit = std::chrono::seconds(30));
+// Waits until a child of pid runs a program of its own: its command line is no longer
+// pid's (a child just forked, before its exec, is not one yet); its ID, or -1.
+pid_t WaitStartedChild(pid_t pid, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 }  // namespace tests::support

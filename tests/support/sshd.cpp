@@ -45,7 +45,11 @@ std::vector<pid_t> Descendants(pid_t root) {
     pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
     if (pid <= 0) continue;
     std::ifstream st("/proc/" + std::string(e->d_name) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(st)), std::istreambuf_iterator<char>());
+    // A process that ends between the open and the read fails the read (ESRCH), which
+    // the stream's buffer throws through an iterator: read through the stream instead.
+    std::ostringstream whole;
+    whole << st.rdbuf();
+    const std::string text = whole.str();
     size_t close = text.rfind(')');
     if (close == std::string::npos) continue;
     std::istringstream rest(text.substr(close + 2));
