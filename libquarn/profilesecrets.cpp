@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "lib/json/record.h"
+#include "lib/json/utf8.h"
 #include "libquarn/crypto/crypto.h"
 #include "libquarn/userprofile.h"
 
@@ -86,9 +87,12 @@ void UserProfileConfig::UpgradeEncryptionFormats(std::string_view password) {
   auto rkey = crypto::PassToRKEY(password);
   if (!rkey) return;
   // A password that does not open the first secret already sealed is stale: sealing
-  // the plain ones under it would lose them.
+  // the plain ones under it would lose them. The sealed form carries no check of its
+  // own, and a wrong key passes its padding about once in 256: what it opens must also
+  // be text, as every sealed secret was.
   auto opens = [&](const std::string& text) {
-    return bool(crypto::DecryptString_Rkey(text, *rkey, crypto::kFormatMethodARecoverable));
+    auto plain = crypto::DecryptString_Rkey(text, *rkey, crypto::kFormatMethodARecoverable);
+    return plain && lib::json::ValidUTF8(*plain);
   };
   const uint64_t sealed = crypto::kFormatMethodARecoverable;
   auto firstSealedOpens = [&]() {

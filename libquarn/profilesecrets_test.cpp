@@ -150,6 +150,36 @@ TEST(ProfileSecrets, ReEncryptionFailures) {
             R"({"SharePath":"","Username":"","Password":"","PasswordFormat":0})");
 }
 
+// The sealed form has no check of its own: a wrong password opens about one sealed
+// secret in 256 with valid padding by chance. Taken for the right one, it would seal the
+// plain secrets under itself, and the right password would never open them again.
+TEST(ProfileSecrets, APasswordThatOpensASealedSecretOnlyByChanceIsStale) {
+  UserProfileConfig p;
+  p.Destinations.emplace();
+  DestinationConfig sealed;
+  // As long as a real vault key, so that what a wrong key opens is no text by chance.
+  sealed.EncryptedEncryptionKey = Seal("Kq3vW9zT1pXe7LmN4bR8sY2uH6cJ0dFgA5iOoP", kOld);
+  sealed.EncryptionKeyEncryptionMethod = crypto::kFormatMethodARecoverable;
+  (*p.Destinations)["a"] = sealed;
+  DestinationConfig plain;
+  plain.EncryptedEncryptionKey = "key of b";
+  (*p.Destinations)["b"] = plain;
+  // A wrong password whose padding check passes on this secret.
+  std::string lucky;
+  for (int i = 0; i < 20000 && lucky.empty(); i++) {
+    const std::string candidate = "stale " + std::to_string(i);
+    if (crypto::DecryptString(sealed.EncryptedEncryptionKey, candidate, int(crypto::kFormatMethodARecoverable))) {
+      lucky = candidate;
+    }
+  }
+  ASSERT_FALSE(lucky.empty());
+  const UserProfileConfig before = p;
+  p.UpgradeEncryptionFormats(lucky);
+  EXPECT_EQ(p.Destinations, before.Destinations);
+  EXPECT_EQ(Open(p.Destinations->at("b").EncryptedEncryptionKey, kOld, p.Destinations->at("b").EncryptionKeyEncryptionMethod),
+            "key of b");
+}
+
 TEST(ProfileSecrets, UpgradeSealsPlainSecretsOnly) {
   UserProfileConfig p = Profile();
   p.PasswordRecovery.clear();
