@@ -230,6 +230,12 @@ TEST_F(RestoreVault, KeptEntriesAreCountedApart) {
   EXPECT_NE(r.err.find("Ignoring error for top.txt: a folder stands where the file"), std::string::npos) << r.err;
   EXPECT_TRUE(r.err.ends_with("Encountered 1 error(s).\n")) << r.err;
   EXPECT_EQ(r.out.find("Kept "), std::string::npos) << r.out;
+
+  // Folders alone, all already there: kept as they are, which is no failure either.
+  const std::string folders = Snapshot({Dir("d", {}, 1)}, 0);
+  fs::create_directories(root + "/folders/d");
+  r = RunEngine({"restore", "-RestoreDestPath", root + "/folders", "--", folders}, env);
+  EXPECT_EQ(r.code, 0) << r.err;
 }
 
 TEST_F(RestoreVault, HostileNamesStayInsideTheTarget) {

@@ -203,7 +203,7 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
     } else if (got.Files == 0) {
       // Nothing selected at all is a failed restore (its error is the same line);
       // files kept in place or folders restored without files are not.
-      if (!err && got.Dirs == 0 && res.Kept() == 0) {
+      if (!err && got.Dirs == 0 && res.Kept() == 0 && res.KeptFolders() == 0) {
         err = lib::errors::New(Tr("No files were restored!"));
       } else {
         ErrLine(Tr("No files were restored!") + "\n");

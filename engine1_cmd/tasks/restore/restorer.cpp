@@ -306,7 +306,7 @@ struct Restorer::Pending {
 
 void Restorer::finishItem(const engine1::walk::TreeJob& job, const Error& err) {
   if (lib::errors::Is(err, errKept())) {
-    if (job.Node->Type != "dir") kept_++;
+    (job.Node->Type == "dir" ? keptFolders_ : kept_)++;
   } else if (err) {
     reportError(lib::fmt::Sprintf("Ignoring error for %s: %s\n", job.Path, err.Text()));
     engine1::Report(progress_, engine1::Stat{.Errors = 1});

@@ -67,6 +67,8 @@ class Restorer {
   // The entries other than folders that RestoreTo found in place and kept, since it
   // was not to overwrite: neither restored nor failed.
   uint64_t Kept() const { return kept_.load(); }
+  // Folders that were already there and kept as they are (never counted as restored).
+  uint64_t KeptFolders() const { return keptFolders_.load(); }
   const engine1::Snapshot& Snapshot() const { return *sn_; }
 
   // True for the items to restore (tree path, node); accepts all by default.
@@ -116,6 +118,7 @@ class Restorer {
   engine1::RepoBlobLoader direct_;
   engine1::Progress* progress_ = nullptr;
   std::atomic<uint64_t> kept_{0};
+  std::atomic<uint64_t> keptFolders_{0};
   libquarn::RestoreJobAdvancedOptions opts_{-1, false, {}};
   std::shared_ptr<tarballRestore> tar_;
   // Guards madeDirs_ and checkedParents_ while files are restored side by side.
