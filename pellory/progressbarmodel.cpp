@@ -93,6 +93,7 @@ void ProgressBarModel::commandStarted() {
   finished = false;
   failed = false;
   cancelled = false;
+  cancelFailed = false;
   exitCode = 0;
   endTime = 0;
   emit didStart();
@@ -100,7 +101,7 @@ void ProgressBarModel::commandStarted() {
 
 void ProgressBarModel::commandFinished(pellory::CommandOutput output) {
   exitCode = output.exitCode;
-  cancelled = cancelAttempted;
+  cancelled = cancelAttempted && !cancelFailed;
   failed = output.exitCode != 0 || cancelled;
   if (cancelled) {
     // The bar stays where the job got to; it did not complete.

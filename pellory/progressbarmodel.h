@@ -37,6 +37,8 @@ class ProgressBarModel : public QObject {
   bool started = false;
   bool finished = false;
   bool cancelAttempted = false;
+  // The cancel asked for reached nothing (the user was told): the job went on.
+  bool cancelFailed = false;
   // A child that could not be started or that ended with a non-zero exit code: the bar
   // must not read as a success.
   bool failed = false;

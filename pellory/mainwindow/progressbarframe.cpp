@@ -285,6 +285,8 @@ void ProgressBarFrame::sendCancel() {
   auto* worker = new CommandWorker;
   connect(worker, &CommandWorker::gotCommandCompleted, this, [this](const CommandOutput& out) {
     if (out.exitCode == 0 || model->finished) return;
+    // Still one cancel per job, but the job's end is its own, not a cancel's.
+    model->cancelFailed = true;
     // The operation goes on: the user is told why. Not waited for, so that the frame
     // goes on showing the job meanwhile.
     auto* box = new QMessageBox(QMessageBox::Critical, QCoreApplication::translate("ErrorDialog", "Error"),

@@ -156,6 +156,10 @@ TEST(ProgressWindow, ACancelThatReachesNothingSaysSo) {
   EXPECT_EQ(text, "Couldn't cancel.");
   EXPECT_TRUE(details.startsWith("Couldn't cancel: ")) << "[" << details.toStdString() << "]";
   EXPECT_EQ(w.cancelCommandsStarted(), 1);
+  // The job went on and completed: it was not cancelled.
+  m->commandFinished(CommandOutput{0, {}, {}});
+  EXPECT_FALSE(m->cancelled);
+  EXPECT_FALSE(m->failed);
 }
 
 TEST(ProgressWindow, DismissAsksTheOwner) {
