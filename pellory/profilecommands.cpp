@@ -26,9 +26,9 @@ QString lineBreakRefusal(const SessionCredentials& c, const QStringList& paths, 
   return QString();
 }
 
-// The password line, then one line per path; the final line feed only when paths follow,
-// so that an action that reads nothing more sees the password alone. A value that would
-// not arrive as one line gives no input at all: the child then neither signs in nor acts.
+
+}  // namespace
+
 QByteArray passwordAndLines(const SessionCredentials& c, const QStringList& lines) {
   if (holdsLineBreak(c.Password) || std::any_of(lines.begin(), lines.end(), holdsLineBreak)) return QByteArray();
   QByteArray in = c.Password.toUtf8();
@@ -40,8 +40,6 @@ QByteArray passwordAndLines(const SessionCredentials& c, const QStringList& line
   in.append('\n');
   return in;
 }
-
-}  // namespace
 
 bool holdsLineBreak(const QString& text) {
   return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));

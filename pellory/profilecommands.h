@@ -57,6 +57,10 @@ CommandInput makeSetProfileCommand(const SessionCredentials& c, const UserProfil
 // The builders below never write such a value: with one, the child gets no input at all.
 bool holdsLineBreak(const QString& text);
 QString restoreLineBreakRefusal(const SessionCredentials& c, const QStringList& paths);
+// The password line, then one line per path; the final line feed only when paths follow,
+// so that an action that reads nothing more sees the password alone. A value that would
+// not arrive as one line gives no input at all: the child then neither signs in nor acts.
+QByteArray passwordAndLines(const SessionCredentials& c, const QStringList& lines);
 QString removeLineBreakRefusal(const SessionCredentials& c, const QStringList& paths);
 
 QStringList restoreOptionsArgs(const RestoreJobAdvancedOptions& o);

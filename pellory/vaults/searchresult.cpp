@@ -302,11 +302,7 @@ CommandInput SearchResult::searchCommand(const QStringList& snapshots) const {
   in.args = QStringList{"cmd", "-Action", "find", "-Username", c.Username, "-Server", c.Server, "-Destination", vaultId,
                         "-filename", ui.searchInputText->text(), "-byregex=" + flag(f.byRegex),
                         "-caseignore=" + flag(f.caseIgnore), "-exactmatch=" + flag(f.exactMatch), "-PasswordOnStdin"};
-  // The password and each ID are one line each: one with a line break gives no input.
-  if (holdsLineBreak(c.Password) || std::any_of(snapshots.begin(), snapshots.end(), holdsLineBreak)) return in;
-  in.stdinBytes = c.Password.toUtf8();
-  for (const QString& id : snapshots) in.stdinBytes += '\n' + id.toUtf8();
-  in.stdinBytes += '\n';
+  in.stdinBytes = passwordAndLines(c, snapshots);
   return in;
 }
 
@@ -482,6 +478,13 @@ bool SearchResult::handOverSelection() {
     paths.append(row->text(3));
   }
   if (paths.isEmpty()) return false;
+  // A hit whose name holds a line break cannot be named to the restore: say so here,
+  // while the user can still choose other hits.
+  if (const QString refusal = restoreLineBreakRefusal(ProfileManager::instance()->credentials, paths);
+      !refusal.isEmpty()) {
+    showErrorBox(refusal, QString(), this);
+    return false;
+  }
   selectionSnapshot = snapshot;
   wizard->setSelectedFiles(paths);
   wizard->setSelectedSnapshot(selectionSnapshot);
@@ -490,17 +493,6 @@ bool SearchResult::handOverSelection() {
 
 void SearchResult::on_actionRestore_Selected_Files_triggered() {
   if (searchMode != 1 || ui.searchTreeWidget->selectedItems().isEmpty()) return;
-  // A hit whose name holds a line break cannot be named to the restore: say so here,
-  // while the user can still choose other hits.
-  QStringList paths;
-  for (QTreeWidgetItem* row : ui.searchTreeWidget->selectedItems()) {
-    if (row->parent()) paths.append(row->text(3));
-  }
-  if (const QString refusal = restoreLineBreakRefusal(ProfileManager::instance()->credentials, paths);
-      !refusal.isEmpty()) {
-    showErrorBox(refusal, QString(), this);
-    return;
-  }
   if (handOverSelection()) accept();
 }
 

@@ -159,10 +159,6 @@ bool IsSignedInAccount(std::string_view server, std::string_view username, std::
   return libquarn::crypto::ConstantTimeEqual(c->Creds.Password, password) && same;
 }
 
-}  // namespace quarnc::delegate
-
-namespace quarnc::delegate {
-
 std::string AdministratorsGroup() {
   const char* name = std::getenv("QUARN_ELEVATOR_GROUP");
   return name && *name ? name : kDefaultAdministratorsGroup;

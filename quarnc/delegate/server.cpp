@@ -77,6 +77,10 @@ const Error& ErrNotAuthorised() {
 
 bool DelegateServer::isSavedSignIn(const UplevelCreds& c) {
   std::lock_guard l(adsMut_);
+  return savedSignInLocked(c);
+}
+
+bool DelegateServer::savedSignInLocked(const UplevelCreds& c) const {
   const UplevelCreds& saved = config_.Creds;
   return !saved.Username.empty() && c.Username == saved.Username && c.Server == saved.Server &&
          libquarn::crypto::ConstantTimeEqual(c.Password, saved.Password);
@@ -168,8 +172,7 @@ lib::Result<DownlevelCreds> DelegateServer::checkAndLaunch(const Context&, const
   }
   std::lock_guard l(adsMut_);
   const UplevelCreds saved = config_.Creds;
-  const bool sameAsSaved = !saved.Username.empty() && username == saved.Username && server == saved.Server &&
-                           libquarn::crypto::ConstantTimeEqual(password, saved.Password);
+  const bool sameAsSaved = savedSignInLocked({username, password, server, false});
   // Judged again under the lock: an administrator may have changed the sign-in since.
   if (!mayChangeSignIn && !sameAsSaved) return lib::Fail(ErrNotAuthorised());
   if (!mayChangeSignIn) autoLogin = saved.AutoLogin;
@@ -184,8 +187,7 @@ lib::Result<DownlevelCreds> DelegateServer::checkAndLaunch(const Context&, const
       if (mode == 2) config_.PreventViewFilenames = true;
     }
   }
-  const bool same = dps_ && username == config_.Creds.Username && password == config_.Creds.Password &&
-                    server == config_.Creds.Server;
+  const bool same = dps_ && sameAsSaved;
   // A policy that now forbids file names must reach the running dispatcher too.
   if (same && !turnedPrevent) return adsSock_;
   if (same) autoLogin = config_.Creds.AutoLogin;
@@ -293,11 +295,13 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
   }
   if (p == "/lock" || p == "/unlock") {
     const bool on = p == "/unlock";
+    // The group lookup may take a while: not under the lock every request needs.
+    const bool admin = IsAdministrator(peer);
     std::lock_guard l(adsMut_);
     if (!dps_) return Text(400, "");
     // Handing the password to every GUI of the computer is the account owner's choice;
     // taking it back is theirs or an administrator's.
-    if (on ? !passwordMatches(req) : !(IsAdministrator(peer) || passwordMatches(req))) {
+    if (on ? !passwordMatches(req) : !(admin || passwordMatches(req))) {
       return refused(peer, on ? "turn automatic sign-in on" : "turn automatic sign-in off");
     }
     config_.Creds.AutoLogin = on;
@@ -307,9 +311,10 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
   }
   if (p == "/allow-view-filenames" || p == "/prevent-view-filenames") {
     const bool prevent = p == "/prevent-view-filenames";
+    const bool admin = IsAdministrator(peer);
     std::lock_guard l(adsMut_);
     // Either way the dispatcher is restarted: not for any passer-by.
-    if (prevent ? !(IsAdministrator(peer) || passwordMatches(req)) : !passwordMatches(req)) {
+    if (prevent ? !(admin || passwordMatches(req)) : !passwordMatches(req)) {
       return refused(peer, prevent ? "hide file names from the server" : "show file names to the server");
     }
     config_.PreventViewFilenames = prevent;
@@ -325,12 +330,12 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
     if (lib::json::Unmarshal(req.Body, c) || !terminator::IsWellFormedKey(c.Key)) return Text(400, "Invalid request");
     // The jobs run as root: cancelled for an administrator, or for whoever holds the
     // credentials that the running dispatcher obeys (the GUI of that account).
-    bool running;
+    bool obeyed;
     {
       std::lock_guard l(adsMut_);
-      running = dps_ != nullptr;
+      obeyed = dps_ && savedSignInLocked(c.Creds);
     }
-    if (!IsAdministrator(peer) && !(running && isSavedSignIn(c.Creds))) return refused(peer, "cancel a job");
+    if (!IsAdministrator(peer) && !obeyed) return refused(peer, "cancel a job");
     if (Error e = terminator::TerminateOther(backgroundDelegateserverCtx_, c.Key)) return Text(404, e.Text());
     Event("Cancelled job " + c.Key + " for " + Uid(peer));
     return Text(200, "OK");

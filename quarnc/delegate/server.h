@@ -74,6 +74,8 @@ class DelegateServer : public std::enable_shared_from_this<DelegateServer> {
   bool passwordMatches(const HttpRequest& req);  // under adsMut_
   // Whether c are the saved credentials (the password compared in constant time).
   bool isSavedSignIn(const UplevelCreds& c);
+  // The same, with adsMut_ held.
+  bool savedSignInLocked(const UplevelCreds& c) const;
   // 403 "not authorised" for a caller that may not do what, with a warning event that
   // names its uid. Takes no lock.
   HttpReply refused(const lib::localsocket::PeerCred& peer, const std::string& what) const;

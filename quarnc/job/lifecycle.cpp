@@ -54,7 +54,7 @@ void RunTaskFunc(const lib::context::Context& ctx, config::CommandLineArguments&
     return;
   }
   wel::Log(wel::kJobStarted, *jobID, "Started", "I");
-  controlstatements::PrintLine("CONTROL JOBREF " + *jobID);
+  controlstatements::PrintLine(std::string(kJobRefLine) + *jobID);
 
   CommandCompletion cc;
   JobToJobInProgress(ctx, args, *jobID, [&](const lib::context::Context& c, JobInProgress& jip) {

@@ -31,9 +31,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A job process names the server job it created in this line.
-constexpr std::string_view kJobRefLine = "CONTROL JOBREF ";
-
 // The server says something at least this often ("KA" at the least).
 constexpr auto kReadLimit = 120s;
 
@@ -307,8 +304,8 @@ void DispatcherServer::SpawnProc(const Context& ctx, const ChildJob& child) {
   const std::string msg = "DCONTROL JOBMSG " + ref + " ";
   std::vector<std::string> jobs;  // the server jobs the child announced
   Error e = hooks_.RunChild(ctx, p, [&](const std::string& line) {
-    if (line.starts_with(kJobRefLine) && line.size() > kJobRefLine.size()) {
-      std::string id = line.substr(kJobRefLine.size());
+    if (line.starts_with(job::kJobRefLine) && line.size() > job::kJobRefLine.size()) {
+      std::string id = line.substr(job::kJobRefLine.size());
       if (std::find(jobs.begin(), jobs.end(), id) == jobs.end()) jobs.push_back(std::move(id));
     }
     WriteLine(msg + line);

@@ -1,11 +1,9 @@
 #include "quarnc/tasks/elevator/elevator.h"
 
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <condition_variable>

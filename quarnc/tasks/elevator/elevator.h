@@ -28,11 +28,6 @@ inline constexpr int kMaxConcurrentCommands = 16;
 // Hands one update to the client: type, line and number of an ElevatorProcessUpdate.
 using Transmit = std::function<void(int type, const std::string& line, int64_t num)>;
 
-// The group whose members may have the elevator run steps (with root, which always
-// may): the computer's administrators, as the delegate judges them too.
-using delegate::AdministratorsGroup;
-using delegate::kDefaultAdministratorsGroup;
-
 // Nothing when program (the elevator's own file) and its folder belong to root and no
 // other account can change them; otherwise why the elevator must not serve from there.
 Error CheckProgramFolder(const std::string& program);
@@ -47,9 +42,10 @@ class ElevatorServer {
 
   // Whether a trusted client's command is run for its caller; a caller that may not
   // gets "Unsupported command". By default callers with administrator rights (root or
-  // a member of AdministratorsGroup()), and anyone's request for the account that this
-  // computer is signed in to (ForSignedInAccount), which a user's GUI needs for the
-  // steps of that account's own jobs.
+  // a member of the administrators' group, as delegate::IsAdministrator judges it), and
+  // anyone's request for the account that this computer is signed in to
+  // (ForSignedInAccount), which a user's GUI needs for the steps of that account's own
+  // jobs.
   std::function<bool(const lib::localsocket::PeerCred&, const ::quarnc::elevator::ElevatorCommand&)> AllowCaller =
       CallerIsAdministratorOrSignedIn;
 
