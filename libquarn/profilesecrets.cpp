@@ -45,6 +45,14 @@ std::vector<Secret> VaultSecrets(DestinationConfig& vault) {
 
 bool IsSMBAuthKey(const std::string& key) { return key.starts_with(EnginePropSMBAuthPrefix); }
 
+// The sealed form carries no check of its own, and a wrong key passes its padding about
+// once in 256: a key opens a sealed secret only when what comes out is also text, as
+// every sealed secret was.
+bool OpensAsText(const std::string& text, std::string_view recoveryKey, int format) {
+  auto plain = crypto::DecryptString_Rkey(text, recoveryKey, format);
+  return plain && lib::json::ValidUTF8(*plain);
+}
+
 }  // namespace
 
 lib::Error UserProfileConfig::SetPass_Password(std::string_view password, int64_t format) {
@@ -77,8 +85,7 @@ bool UserProfileConfig::IsRecoveryCodeValid() const {
   if (!Destinations) return true;
   for (const auto& [id, vault] : *Destinations) {
     if (vault.EncryptionKeyEncryptionMethod == 0) continue;
-    return bool(crypto::DecryptString_Rkey(vault.EncryptedEncryptionKey, PasswordRecovery,
-                                           FormatCode(vault.EncryptionKeyEncryptionMethod)));
+    return OpensAsText(vault.EncryptedEncryptionKey, PasswordRecovery, FormatCode(vault.EncryptionKeyEncryptionMethod));
   }
   return true;
 }
@@ -87,13 +94,8 @@ void UserProfileConfig::UpgradeEncryptionFormats(std::string_view password) {
   auto rkey = crypto::PassToRKEY(password);
   if (!rkey) return;
   // A password that does not open the first secret already sealed is stale: sealing
-  // the plain ones under it would lose them. The sealed form carries no check of its
-  // own, and a wrong key passes its padding about once in 256: what it opens must also
-  // be text, as every sealed secret was.
-  auto opens = [&](const std::string& text) {
-    auto plain = crypto::DecryptString_Rkey(text, *rkey, crypto::kFormatMethodARecoverable);
-    return plain && lib::json::ValidUTF8(*plain);
-  };
+  // the plain ones under it would lose them.
+  auto opens = [&](const std::string& text) { return OpensAsText(text, *rkey, crypto::kFormatMethodARecoverable); };
   const uint64_t sealed = crypto::kFormatMethodARecoverable;
   auto firstSealedOpens = [&]() {
     if (Destinations) {

@@ -262,5 +262,28 @@ TEST(ProfileSecrets, RecoveryCodeValidity) {
   EXPECT_TRUE(none.IsRecoveryCodeValid());
 }
 
+// As with a stale password: a recovery key that passes the padding of the first sealed
+// secret by chance does not open it, and a change of password must not renew it.
+TEST(ProfileSecrets, ARecoveryKeyThatOpensASealedSecretOnlyByChanceIsNotValid) {
+  UserProfileConfig p;
+  p.Destinations.emplace();
+  DestinationConfig sealed;
+  sealed.EncryptedEncryptionKey = Seal("Kq3vW9zT1pXe7LmN4bR8sY2uH6cJ0dFgA5iOoP", kOld);
+  sealed.EncryptionKeyEncryptionMethod = crypto::kFormatMethodARecoverable;
+  (*p.Destinations)["a"] = sealed;
+  for (int i = 0; i < 20000 && p.PasswordRecovery.empty(); i++) {
+    const std::string candidate = "stale recovery key " + std::to_string(i);
+    if (crypto::DecryptString_Rkey(sealed.EncryptedEncryptionKey, candidate,
+                                   int(crypto::kFormatMethodARecoverable))) {
+      p.PasswordRecovery = candidate;
+    }
+  }
+  ASSERT_FALSE(p.PasswordRecovery.empty());
+  EXPECT_FALSE(p.IsRecoveryCodeValid());
+  const std::string stale = p.PasswordRecovery;
+  ASSERT_FALSE(p.ReEncryptSecrets_ByPassword(kOld, kNew));
+  EXPECT_EQ(p.PasswordRecovery, stale);
+}
+
 }  // namespace
 }  // namespace libquarn
