@@ -153,25 +153,35 @@ TEST(ProfileSecrets, ReEncryptionFailures) {
 // The sealed form has no check of its own: a wrong password opens about one sealed
 // secret in 256 with valid padding by chance. Taken for the right one, it would seal the
 // plain secrets under itself, and the right password would never open them again.
-TEST(ProfileSecrets, APasswordThatOpensASealedSecretOnlyByChanceIsStale) {
+// A profile whose one vault key is sealed under kOld, as long as a real vault key, so
+// that what a wrong key opens is no text by chance.
+UserProfileConfig OneSealedVault() {
   UserProfileConfig p;
   p.Destinations.emplace();
   DestinationConfig sealed;
-  // As long as a real vault key, so that what a wrong key opens is no text by chance.
   sealed.EncryptedEncryptionKey = Seal("Kq3vW9zT1pXe7LmN4bR8sY2uH6cJ0dFgA5iOoP", kOld);
   sealed.EncryptionKeyEncryptionMethod = crypto::kFormatMethodARecoverable;
   (*p.Destinations)["a"] = sealed;
+  return p;
+}
+
+// A wrong key, named prefix and a number, whose padding check passes on text when
+// opened by open; empty when none is found.
+template <class Open>
+std::string LuckyKey(const std::string& text, const std::string& prefix, Open open) {
+  for (int i = 0; i < 20000; i++) {
+    const std::string candidate = prefix + std::to_string(i);
+    if (open(text, candidate, int(crypto::kFormatMethodARecoverable))) return candidate;
+  }
+  return "";
+}
+
+TEST(ProfileSecrets, APasswordThatOpensASealedSecretOnlyByChanceIsStale) {
+  UserProfileConfig p = OneSealedVault();
   DestinationConfig plain;
   plain.EncryptedEncryptionKey = "key of b";
   (*p.Destinations)["b"] = plain;
-  // A wrong password whose padding check passes on this secret.
-  std::string lucky;
-  for (int i = 0; i < 20000 && lucky.empty(); i++) {
-    const std::string candidate = "stale " + std::to_string(i);
-    if (crypto::DecryptString(sealed.EncryptedEncryptionKey, candidate, int(crypto::kFormatMethodARecoverable))) {
-      lucky = candidate;
-    }
-  }
+  const std::string lucky = LuckyKey(p.Destinations->at("a").EncryptedEncryptionKey, "stale ", crypto::DecryptString);
   ASSERT_FALSE(lucky.empty());
   const UserProfileConfig before = p;
   p.UpgradeEncryptionFormats(lucky);
@@ -265,19 +275,9 @@ TEST(ProfileSecrets, RecoveryCodeValidity) {
 // As with a stale password: a recovery key that passes the padding of the first sealed
 // secret by chance does not open it, and a change of password must not renew it.
 TEST(ProfileSecrets, ARecoveryKeyThatOpensASealedSecretOnlyByChanceIsNotValid) {
-  UserProfileConfig p;
-  p.Destinations.emplace();
-  DestinationConfig sealed;
-  sealed.EncryptedEncryptionKey = Seal("Kq3vW9zT1pXe7LmN4bR8sY2uH6cJ0dFgA5iOoP", kOld);
-  sealed.EncryptionKeyEncryptionMethod = crypto::kFormatMethodARecoverable;
-  (*p.Destinations)["a"] = sealed;
-  for (int i = 0; i < 20000 && p.PasswordRecovery.empty(); i++) {
-    const std::string candidate = "stale recovery key " + std::to_string(i);
-    if (crypto::DecryptString_Rkey(sealed.EncryptedEncryptionKey, candidate,
-                                   int(crypto::kFormatMethodARecoverable))) {
-      p.PasswordRecovery = candidate;
-    }
-  }
+  UserProfileConfig p = OneSealedVault();
+  p.PasswordRecovery =
+      LuckyKey(p.Destinations->at("a").EncryptedEncryptionKey, "stale recovery key ", crypto::DecryptString_Rkey);
   ASSERT_FALSE(p.PasswordRecovery.empty());
   EXPECT_FALSE(p.IsRecoveryCodeValid());
   const std::string stale = p.PasswordRecovery;
