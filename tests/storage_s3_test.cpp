@@ -89,6 +89,27 @@ TEST_P(S3StorageS3rver, OpenCreatesTheBucketAndObjectsRoundTrip) {
   EXPECT_EQ(r.n, 5u);
   EXPECT_TRUE(lib::errors::Is(r.err, lib::io::ErrUnexpectedEof())) << r.err.Text();
 
+  // A stream is the reply itself: its range, counted as downloaded as it is read.
+  const int64_t before = loc.GetDownloadedByteCount();
+  auto stream = loc.LoadStream(kBg, "data/00/obj1", 3, 7);
+  ASSERT_TRUE(stream) << stream.error().Text();
+  EXPECT_EQ(Text(lib::io::ReadAll(**stream).value()), "3456789");
+  EXPECT_FALSE((*stream)->Close());
+  EXPECT_EQ(loc.GetDownloadedByteCount() - before, 7);
+  auto empty = loc.LoadStream(kBg, "data/00/obj1", 3, 0);
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(lib::io::ReadAll(**empty).value().empty());
+  EXPECT_FALSE(loc.LoadStream(kBg, "data/00/obj1", 3, -1));
+  // Runs of nearby ranges come through those streams whole, each range its own.
+  auto multi = loc.LoadMulti(kBg, {{"data/00/obj1", 4, 2}, {"data/00/obj1", 3, 12}, {"data/00/obj1", 4, 2},
+                                   {"data/01/obj2", 2, 0}});
+  ASSERT_TRUE(multi) << multi.error().Text();
+  ASSERT_EQ(multi->size(), 4u);
+  EXPECT_EQ(Text((*multi)[0]), "2345");
+  EXPECT_EQ(Text((*multi)[1]), "cde");
+  EXPECT_EQ(Text((*multi)[2]), "2345");
+  EXPECT_EQ(Text((*multi)[3]), "01");
+
   auto full = loc.LoadFull(kBg, "name with space+plus");
   ASSERT_TRUE(full) << full.error().Text();
   EXPECT_EQ(Text(*full), body);

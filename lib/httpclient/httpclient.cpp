@@ -36,6 +36,8 @@ constexpr size_t kMaxBuffered = 1 << 20;
 // libcurl's receive and send buffers: larger than its defaults, for fewer calls on fast
 // links.
 constexpr long kReceiveBuffer = 256 * 1024;
+// A slot keeps a reply buffer of up to this capacity for its next transfer.
+constexpr size_t kKeptBuffer = 4u << 20;
 
 void GlobalInit() {
   static std::once_flag once;
@@ -70,6 +72,10 @@ struct Slot {
   CURLM* multi = nullptr;
   CURL* easy = nullptr;
   std::string host;
+  // The reply buffer of the slot's transfers, kept with its capacity: grown afresh
+  // for every request, a remote restore's replies were megabytes of new pages each,
+  // faulted in and handed back to the system again and again.
+  std::string buf;
   Slot() {
     multi = curl_multi_init();
     easy = curl_easy_init();
@@ -144,7 +150,10 @@ namespace {
 class Transfer final : public Response {
  public:
   Transfer(std::shared_ptr<Client::Impl> client, std::unique_ptr<Slot> slot, Context ctx)
-      : client_(std::move(client)), slot_(std::move(slot)), ctx_(std::move(ctx)) {}
+      : client_(std::move(client)), slot_(std::move(slot)), ctx_(std::move(ctx)) {
+    buf_.swap(slot_->buf);
+    buf_.clear();
+  }
   ~Transfer() override { Release(); }
 
   Error Start(const Request& req);
@@ -486,6 +495,11 @@ void Transfer::Release() {
   curl_easy_reset(slot_->easy);
   if (list_) curl_slist_free_all(list_);
   list_ = nullptr;
+  // What a reply that paused at its bound needs is kept; a larger buffer is not.
+  buf_.clear();
+  pos_ = 0;
+  if (buf_.capacity() <= kKeptBuffer) slot_->buf.swap(buf_);
+  std::string().swap(buf_);
   client_->Give(std::move(slot_));
 }
 

@@ -27,6 +27,8 @@ const char* const malloc_conf = "background_thread:true,narenas:8,dirty_decay_ms
 #include <cstdint>
 #include <thread>
 
+#include "lib/heapbound/heapbound.h"
+
 // jemalloc's control call (its header declares malloc_conf otherwise than above).
 extern "C" int mallctl(const char* name, void* oldp, size_t* oldlenp, void* newp, size_t newlen);
 
@@ -34,10 +36,8 @@ namespace {
 
 // A large file's restore frees and takes blob buffers at a gigabyte a second, and
 // kept two seconds of them (its peak over 200 MB, now under 150 MB). The watcher gives
-// the freed pages back at once whenever more than this many bytes of them are kept;
-// below that the two seconds hold, so that the buffers of a remote restore are still
-// reused warm.
-constexpr size_t kMostKept = 16u << 20;
+// the freed pages back at once whenever more than lib::heapbound's bytes of them are
+// kept; below that the two seconds hold, so that buffers are still reused warm.
 constexpr auto kWatchEvery = std::chrono::milliseconds(50);
 
 void WatchKeptPages() {
@@ -51,7 +51,7 @@ void WatchKeptPages() {
     len = sizeof(dirty);
     // Arena 4096 stands for every arena at once.
     if (mallctl("stats.arenas.4096.pdirty", &dirty, &len, nullptr, 0) != 0) return;
-    if (dirty * page > kMostKept) mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
+    if (dirty * page > lib::heapbound::KeptPages()) mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "engine1_cmd/tasks/restore/tarball.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
+#include "lib/heapbound/heapbound.h"
 #include "lib/io/io.h"
 #include "lib/sync/channel.h"
 #include "quarnc/sz/sz.h"
@@ -501,6 +502,13 @@ Error Restorer::RestoreTo(const Context& ctx, const libquarn::RestoreJobAdvanced
   Error e;
   {
     const bool remote = repo_.Backend().RoundTrips();
+    // A remote vault's loads arrive in batches of up to 16 MiB on every worker, and
+    // what the writer frees of one batch waits for the next: 10 to 40 MiB of freed
+    // pages at a time. Handed back to the system at the default bound, they were
+    // faulted in again for every batch, which cost a restore from an HTTP vault more
+    // than twice the CPU of one from a folder.
+    std::optional<lib::heapbound::Raise> keepBatches;
+    if (remote) keepBatches.emplace(kRemoteKeptPages);
     engine1::ContentReadAhead ahead(ctx, direct_,
                                     readAhead.value_or(remote ? engine1::ReadAheadLimits::Remote()
                                                               : engine1::ReadAheadLimits{}));

@@ -85,6 +85,9 @@ class Restorer {
   std::optional<size_t> readAheadItems;
   static constexpr size_t kReadAheadItems = 512;
   static constexpr size_t kRemoteReadAheadItems = 2048;
+  // Freed pages the heap keeps during a restore from a vault whose loads are round
+  // trips.
+  static constexpr size_t kRemoteKeptPages = 64u << 20;
   static constexpr size_t kWalkAhead = 256;
   // How many files and folders a restore into a folder works on at once (each item is
   // still finished and reported in walk order); 1 restores one item at a time.

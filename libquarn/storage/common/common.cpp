@@ -58,6 +58,63 @@ Result<std::vector<std::vector<uint8_t>>> LoadMultiFallback(const Context& ctx, 
   return out;
 }
 
+namespace {
+
+// Reads the run [off, off + span) of path as one stream, straight into the buffers of
+// the requests order[i..j) (sorted by offset): a run buffer to cut them from would be
+// megabytes taken, filled in, copied out and freed again per request. Bytes between
+// requests are read past; a request that begins inside one before it takes those bytes
+// from it (requests of one blob twice, or overlapping ones).
+Error ReadRun(const Context& ctx, StorageLocation& loc, const std::vector<LoadMultiParams>& reqs,
+              const std::vector<size_t>& order, size_t i, size_t j, uint64_t off, uint64_t span,
+              std::vector<std::vector<uint8_t>>& out) {
+  const std::string& path = reqs[order[i]].FilePath;
+  auto stream = loc.LoadStream(ctx, path, static_cast<int64_t>(off), static_cast<int64_t>(span));
+  if (!stream) return stream.error();
+  uint64_t pos = off;   // where the stream stands
+  size_t reach = j;     // the request read so far that ends at pos
+  std::vector<uint8_t> gap;
+  auto read = [&](std::span<uint8_t> into) -> Error {
+    for (size_t n = 0; n < into.size();) {
+      auto got = (*stream)->Read(into.subspan(n));
+      if (!got) {
+        if (!lib::errors::Is(got.error(), lib::io::Eof())) return got.error();
+        return lib::errors::Errorf("Incomplete read (%d/%d) for %s", pos - off, span, path);
+      }
+      n += *got;
+      pos += *got;
+    }
+    return {};
+  };
+  Error e = [&]() -> Error {
+    for (size_t k = i; k < j; k++) {
+      const LoadMultiParams& q = reqs[order[k]];
+      std::vector<uint8_t> b = lib::bufferpool::Take(static_cast<size_t>(q.Len));
+      const uint64_t qEnd = q.Offset + b.size();
+      size_t have = 0;
+      if (q.Offset < pos) {
+        const LoadMultiParams& r = reqs[order[reach]];
+        have = static_cast<size_t>(std::min(qEnd, pos) - q.Offset);
+        std::memcpy(b.data(), out[order[reach]].data() + (q.Offset - r.Offset), have);
+      }
+      while (pos < q.Offset) {
+        gap.resize(static_cast<size_t>(std::min<uint64_t>(q.Offset - pos, 64 * 1024)));
+        if (Error g = read(gap)) return g;
+      }
+      if (have < b.size()) {
+        if (Error g = read(std::span<uint8_t>(b).subspan(have))) return g;
+      }
+      out[order[k]] = std::move(b);
+      if (qEnd >= pos) reach = k;
+    }
+    return {};
+  }();
+  (*stream)->Close().Ignore();
+  return e;
+}
+
+}  // namespace
+
 Result<std::vector<std::vector<uint8_t>>> LoadMultiCoalesced(const Context& ctx, StorageLocation& loc,
                                                              const std::vector<LoadMultiParams>& reqs, uint64_t maxGap,
                                                              uint64_t maxRun) {
@@ -83,27 +140,9 @@ Result<std::vector<std::vector<uint8_t>>> LoadMultiCoalesced(const Context& ctx,
       auto one = LoadMultiFallback(ctx, loc, {first});
       if (!one) return Fail(one.error());
       out[order[i]] = std::move(one->front());
-      i = j;
-      continue;
+    } else if (Error e = ReadRun(ctx, loc, reqs, order, i, j, first.Offset, end - first.Offset, out)) {
+      return Fail(e);
     }
-    const uint64_t span = end - first.Offset;
-    std::vector<uint8_t> run = lib::bufferpool::Take(span);
-    LoadResult r = loc.Load(ctx, first.FilePath, run, static_cast<int64_t>(first.Offset));
-    if (r.err) {
-      lib::bufferpool::Give(std::move(run));
-      return Fail(r.err);
-    }
-    if (r.n != span) {
-      lib::bufferpool::Give(std::move(run));
-      return Fail(lib::errors::Errorf("Incomplete read (%d/%d) for %s", r.n, span, first.FilePath));
-    }
-    for (size_t k = i; k < j; k++) {
-      const LoadMultiParams& q = reqs[order[k]];
-      std::vector<uint8_t> b = lib::bufferpool::Take(static_cast<size_t>(q.Len));
-      std::memcpy(b.data(), run.data() + (q.Offset - first.Offset), b.size());
-      out[order[k]] = std::move(b);
-    }
-    lib::bufferpool::Give(std::move(run));
     i = j;
   }
   return out;

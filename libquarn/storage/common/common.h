@@ -176,8 +176,10 @@ Result<std::vector<std::vector<uint8_t>>> LoadMultiFallback(const Context& ctx, 
                                                             const std::vector<LoadMultiParams>& reqs);
 // For services where every request is a round trip (HTTP): requests that lie close
 // together in one file (gaps of at most maxGap bytes, runs of at most maxRun bytes) are
-// read with one Load of their whole run and cut from it; the rest as LoadMultiFallback
-// does. Results in the order of reqs; a run read short fails as a request would.
+// read with one LoadStream of their whole run, each request's bytes straight into its
+// own buffer; the rest as LoadMultiFallback does. Results in the order of reqs; a run
+// read short fails as a request would. A backend whose LoadStream is the default one
+// loads the run into memory first.
 inline constexpr uint64_t kCoalesceGap = 256 * 1024;
 inline constexpr uint64_t kCoalesceRun = 16u << 20;
 Result<std::vector<std::vector<uint8_t>>> LoadMultiCoalesced(const Context& ctx, StorageLocation& loc,

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "tests/support/memory_location.h"
 #include "tests/support/must.h"
 
@@ -30,6 +33,37 @@ class FallbackLocation : public tests::support::MemoryLocation {
 };
 
 std::string Text(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+
+// A location whose streams hand out at most three bytes a read, as a network reply
+// comes in pieces that begin and end anywhere.
+class PieceLocation : public tests::support::MemoryLocation {
+ public:
+  class Pieces final : public lib::io::ReadCloser {
+   public:
+    explicit Pieces(std::string bytes) : bytes_(std::move(bytes)) {}
+    Result<size_t> Read(std::span<uint8_t> p) override {
+      if (pos_ == bytes_.size()) return lib::Fail(lib::io::Eof());
+      const size_t n = std::min({p.size(), size_t{3}, bytes_.size() - pos_});
+      std::memcpy(p.data(), bytes_.data() + pos_, n);
+      pos_ += n;
+      return n;
+    }
+    Error Close() override { return {}; }
+
+   private:
+    std::string bytes_;
+    size_t pos_ = 0;
+  };
+  size_t shortBy = 0;
+  Result<std::unique_ptr<lib::io::ReadCloser>> LoadStream(const Context& ctx, std::string_view path, int64_t off,
+                                                          int64_t length) override {
+    auto whole = MemoryLocation::LoadStream(ctx, path, off, length);
+    if (!whole) return whole;
+    std::vector<uint8_t> b = lib::io::ReadAll(**whole).value();
+    b.resize(b.size() > shortBy ? b.size() - shortBy : 0);
+    return std::unique_ptr<lib::io::ReadCloser>(std::make_unique<Pieces>(std::string(b.begin(), b.end())));
+  }
+};
 
 class FallbackTest : public ::testing::Test {
  protected:
@@ -95,6 +129,32 @@ TEST_F(FallbackTest, LoadMultiCoalescedReadsRunsOnce) {
   loc.shortBy = 0;
   EXPECT_FALSE(LoadMultiCoalesced(ctx, loc, {{"none", 4, 0}, {"none", 4, 4}}));
   EXPECT_TRUE(LoadMultiCoalesced(ctx, loc, {})->empty());
+}
+
+// Read from a stream that comes in pieces: each request's bytes, the gaps between
+// them passed over, requests of the same bytes twice and ranges inside others taken
+// from what was read; a run that ends early names how far it came.
+TEST(Coalesced, RunsReadFromAStreamInPieces) {
+  Context ctx = Context::Background();
+  PieceLocation loc;
+  std::string bytes;
+  for (int i = 0; i < 400; i++) bytes += static_cast<char>('a' + i % 26);
+  loc.Put("p", bytes);
+  const std::vector<LoadMultiParams> reqs = {{"p", 10, 100}, {"p", 10, 100}, {"p", 5, 0},  {"p", 20, 110},
+                                             {"p", 50, 300}, {"p", 8, 120},  {"p", 7, 125}, {"p", 1, 399}};
+  auto got = LoadMultiCoalesced(ctx, loc, reqs);
+  ASSERT_TRUE(got) << got.error().Text();
+  ASSERT_EQ(got->size(), reqs.size());
+  for (size_t i = 0; i < reqs.size(); i++) {
+    EXPECT_EQ(Text((*got)[i]), bytes.substr(reqs[i].Offset, static_cast<size_t>(reqs[i].Len))) << i;
+  }
+  EXPECT_EQ(loc.CountCalls("LoadStream"), 1);
+  EXPECT_EQ(loc.CountCalls("Load"), 0);
+
+  loc.shortBy = 2;
+  auto bad = LoadMultiCoalesced(ctx, loc, {{"p", 4, 0}, {"p", 4, 10}});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().Text(), "Incomplete read (12/14) for p");
 }
 
 TEST_F(FallbackTest, LoadMulti) {

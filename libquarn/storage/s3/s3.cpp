@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "lib/bytesreadcloser/bytesreadcloser.h"
 #include "lib/freespace/freespace.h"
 #include "lib/quantumbuffer/quantumbuffer.h"
 #include "lib/retry/retry.h"
@@ -172,29 +173,35 @@ std::shared_ptr<lib::freespace::Information> S3Backend::FreeSpace() {
 int64_t S3Backend::GetDownloadedByteCount() { return downloaded_->load(); }
 int64_t S3Backend::GetUploadedByteCount() { return uploaded_->load(); }
 
-LoadResult S3Backend::Load(const Context& ctx, std::string_view path, std::span<uint8_t> buf, int64_t off) {
-  if (off < 0) return {0, errors::New("offset is negative")};
-  const int64_t length = static_cast<int64_t>(buf.size());
+Result<std::unique_ptr<lib::io::ReadCloser>> S3Backend::openRange(const Context& ctx, std::string_view path,
+                                                                  int64_t off, int64_t length) {
   std::string range = length == 0 ? lib::fmt::Sprintf("bytes=%d-", off)
                                   : lib::fmt::Sprintf("bytes=%d-%d", off, off + length - 1);
   auto token = std::make_shared<Token>(*sem_);
-  if (!token->Take(ctx)) return {0, ctx.Err()};
+  if (!token->Take(ctx)) return lib::Fail(ctx.Err());
   auto resp = client_->GetObject(ctx, bucketname_, std::string(path), range);
-  if (!resp) return {0, Sanitise(resp.error())};
+  if (!resp) return lib::Fail(Sanitise(resp.error()));
   std::unique_ptr<lib::io::ReadCloser> body = td_->ReadCloser(std::move(*resp));
   body = std::make_unique<lib::iowrappers::WrapReader>(std::move(body), [token] { token->Release(); });
-  lib::iowrappers::MeasuringReadCloser stream(std::move(body), downloaded_);
+  return std::unique_ptr<lib::io::ReadCloser>(
+      std::make_unique<lib::iowrappers::MeasuringReadCloser>(std::move(body), downloaded_));
+}
+
+LoadResult S3Backend::Load(const Context& ctx, std::string_view path, std::span<uint8_t> buf, int64_t off) {
+  if (off < 0) return {0, errors::New("offset is negative")};
+  auto stream = openRange(ctx, path, off, static_cast<int64_t>(buf.size()));
+  if (!stream) return {0, stream.error()};
   size_t n = 0;
   Error err;
   while (n < buf.size()) {
-    auto got = stream.Read(buf.subspan(n));
+    auto got = (*stream)->Read(buf.subspan(n));
     if (!got) {
       err = errors::Is(got.error(), lib::io::Eof()) ? lib::io::ErrUnexpectedEof() : got.error();
       break;
     }
     n += *got;
   }
-  stream.Close().Ignore();
+  (*stream)->Close().Ignore();
   return {n, Sanitise(err)};
 }
 
@@ -207,9 +214,16 @@ Result<std::vector<std::vector<uint8_t>>> S3Backend::LoadMulti(const Context& ct
   return common::LoadMultiCoalesced(ctx, *this, reqs);
 }
 
+// The response's body itself, so that a long range is not held in memory first.
 Result<std::unique_ptr<lib::io::ReadCloser>> S3Backend::LoadStream(const Context& ctx, std::string_view path,
                                                                    int64_t off, int64_t length) {
-  return common::DefaultLoadStreamImplementation(ctx, *this, path, off, length);
+  if (off < 0) return lib::Fail(errors::New("offset is negative"));
+  if (length < 0) return lib::Fail(errors::New("Unexpected negative length"));
+  if (length == 0) {
+    return std::unique_ptr<lib::io::ReadCloser>(
+        std::make_unique<lib::bytesreadcloser::BytesReadCloser>(std::vector<uint8_t>{}));
+  }
+  return openRange(ctx, path, off, length);
 }
 
 Error S3Backend::Remove(const Context& ctx, std::string_view path) {

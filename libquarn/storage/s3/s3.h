@@ -70,6 +70,10 @@ class S3Backend final : public common::StorageLocation {
 
  private:
   Error Sanitise(Error e) const;
+  // The object's bytes from off, length of them (0: to its end), as the response's
+  // measured body, which holds a connection token until it is closed.
+  Result<std::unique_ptr<lib::io::ReadCloser>> openRange(const Context& ctx, std::string_view path, int64_t off,
+                                                         int64_t length);
   Error ListImpl(const Context& ctx, std::string_view dir, bool recursive, const common::StatListFunc& fn);
 
   lib::iowrappers::Counter uploaded_ = lib::iowrappers::NewCounter();
