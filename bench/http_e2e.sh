@@ -18,7 +18,10 @@
 # priority); each row shows the load average at its start. Figures: median and minimum
 # wall seconds, median CPU seconds (user+sys) of each side, and the median of the
 # per-pair ratios torvik/curl (the goal is at most 1.3), also with torvik's 800 ms lock
-# wait taken out. curl's CPU does not count the service's, and neither does torvik's.
+# wait taken out. curl's CPU does not count the service's, and neither does torvik's:
+# the service's own CPU during torvik's run is the last column. Below the table, each
+# remote restore against the local-folder restore of the same tree (the goal is at
+# most 1.5).
 #
 # Usage: bench/http_e2e.sh [total-MB] [files] [runs] [services]
 #   defaults 2000 100000 3 "local s3 azure server": the tree is TOTAL_MB in FILES files of
@@ -56,13 +59,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
-timed() {  # NAME SIDE CMD...: appends "wall cpu load" to $work/NAME.SIDE
-  local name=$1 side=$2 load
+# CPU seconds the running service (svc_pid) has used so far; 0 for the local folder.
+service_cpu() {
+  [ -n "${svc_pid:-}" ] || { echo 0; return; }
+  awk -v hz="$(getconf CLK_TCK)" '{ printf "%.2f\n", ($14 + $15) / hz }' "/proc/$svc_pid/stat"
+}
+timed() {  # NAME SIDE CMD...: appends "wall cpu load service-cpu" to $work/NAME.SIDE
+  local name=$1 side=$2 load s0 s1
   shift 2
   sync
   load=$(cut -d' ' -f1 /proc/loadavg)
+  s0=$(service_cpu)
   /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" > "$work/last.log" 2>&1 || { cat "$work/last.log"; exit 1; }
-  awk -v l="$load" '{ printf "%s %.2f %s\n", $1, $2 + $3, l }' "$work/time" >> "$work/$name.$side"
+  s1=$(service_cpu)
+  awk -v l="$load" -v s="$(awk -v a="$s0" -v b="$s1" 'BEGIN { printf "%.2f", b - a }')" \
+    '{ printf "%s %.2f %s %s\n", $1, $2 + $3, l, s }' "$work/time" >> "$work/$name.$side"
 }
 report() {
   local name=$1
@@ -70,14 +81,14 @@ report() {
     function med(a, n,   i, j, t) { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
       return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
     function mn(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] < m) m = a[i]; return m }
-    { n++; tw[n] = $1; tc[n] = $2; ld[n] = $3; cw[n] = $4; cc[n] = $5; d = ($4 > 0.01 ? $4 : 0.01)
+    { n++; tw[n] = $1; tc[n] = $2; ld[n] = $3; sc[n] = $4; cw[n] = $5; cc[n] = $6; d = ($5 > 0.01 ? $5 : 0.01)
       r[n] = $1 / d; rl[n] = ($1 - lock) / d }
-    END { printf "%-16s %6.1f %6.1f %6.1f | %6.1f %6.1f %6.1f | %5.2f | %6.2f | %5.1f\n", name,
-      med(tw, n), mn(tw, n), med(tc, n), med(cw, n), mn(cw, n), med(cc, n), med(r, n), med(rl, n), med(ld, n) }'
+    END { printf "%-16s %6.1f %6.1f %6.1f | %6.1f %6.1f %6.1f | %5.2f | %6.2f | %5.1f | %6.1f\n", name,
+      med(tw, n), mn(tw, n), med(tc, n), med(cw, n), mn(cw, n), med(cc, n), med(r, n), med(rl, n), med(ld, n), med(sc, n) }'
 }
 
 # ---- the services ----
-start_local() { rm -rf "$work/local"; mkdir -p "$work/local"; }
+start_local() { rm -rf "$work/local"; mkdir -p "$work/local"; svc_pid=; }
 start_s3() {
   s3_port=$(free_port)
   rm -rf "$work/s3rver"
@@ -85,6 +96,7 @@ start_s3() {
   "$root/tests/npm/s3rver/node_modules/.bin/s3rver" -d "$work/s3rver" -a 127.0.0.1 -p "$s3_port" --silent \
     > "$work/s3rver.log" 2>&1 &
   pids+=($!)
+  svc_pid=$!
   wait_port "$s3_port" $! || { cat "$work/s3rver.log"; exit 1; }
 }
 start_azure() {
@@ -94,6 +106,7 @@ start_azure() {
   "$root/tests/npm/azurite/node_modules/.bin/azurite-blob" --blobHost 127.0.0.1 --blobPort "$az_port" \
     --location "$work/azurite" --disableTelemetry --silent > "$work/azurite.log" 2>&1 &
   pids+=($!)
+  svc_pid=$!
   wait_port "$az_port" $! || { cat "$work/azurite.log"; exit 1; }
 }
 start_server() {
@@ -101,6 +114,7 @@ start_server() {
   mkdir -p "$work/storage"
   coproc STORE { exec "$build/tests/helpers/storage_server_helper" "$work/storage" 2> "$work/storage.log"; }
   pids+=("$STORE_PID")
+  svc_pid=$STORE_PID
   read -r _ server_port <&"${STORE[0]}" || { cat "$work/storage.log"; exit 1; }
 }
 az_account=devstoreaccount1
@@ -233,10 +247,23 @@ done
 
 echo "$(nproc) cores; $runs pairs per row; copy: $(curl --version | head -1 | cut -d' ' -f1-2) -Z with 8 connections, cp -r for the local folder"
 echo "tree: $files files, $(du -sm --apparent-size "$src" | cut -f1) MB; both sides under: ${PRIO[*]}"
-printf '%-16s %-20s | %-20s | %5s | %6s | %5s\n' "" "torvik: s med, min, cpu" "copy: s med, min, cpu" "t/c" "-lock" "load"
+printf '%-16s %-20s | %-20s | %5s | %6s | %5s | %6s\n' "" "torvik: s med, min, cpu" "copy: s med, min, cpu" "t/c" "-lock" "load" "svc-cpu"
 for svc in $services; do
   echo "$svc (packs: $(cat "$work/$svc.packs-mb") MB)"
   report "$svc-backup"
   report "$svc-restore"
 done
+# Each remote restore against the local-folder one (the goal is at most 1.5): the
+# ratio of the median walls, with the service's own CPU beside it, which on a service
+# that serves one request at a time on one thread is time torvik waits.
+med_wall() { cut -d' ' -f1 "$work/$1.t" | sort -n | awk '{ a[NR] = $1 } END { print NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
+if [[ " $services " == *" local "* ]]; then
+  local_restore=$(med_wall local-restore)
+  for svc in $services; do
+    [ "$svc" = local ] && continue
+    awk -v s="$svc" -v t="$(med_wall "$svc-restore")" -v l="$local_restore" \
+      'BEGIN { printf "%-6s restore / local-folder restore: %.1f / %.1f s = %.2f\n", s, t, l, t / l }'
+  done
+fi
+echo "svc-cpu: the service's own CPU seconds during torvik's run (median); the local folder has none"
 echo "every restore and every copy was compared with its source and was identical"
