@@ -150,9 +150,6 @@ TEST(ProfileSecrets, ReEncryptionFailures) {
             R"({"SharePath":"","Username":"","Password":"","PasswordFormat":0})");
 }
 
-// The sealed form has no check of its own: a wrong password opens about one sealed
-// secret in 256 with valid padding by chance. Taken for the right one, it would seal the
-// plain secrets under itself, and the right password would never open them again.
 // A profile whose one vault key is sealed under kOld, as long as a real vault key, so
 // that what a wrong key opens is no text by chance.
 UserProfileConfig OneSealedVault() {
@@ -176,6 +173,9 @@ std::string LuckyKey(const std::string& text, const std::string& prefix, Open op
   return "";
 }
 
+// The sealed form has no check of its own: a wrong password opens about one sealed
+// secret in 256 with valid padding by chance. Taken for the right one, it would seal the
+// plain secrets under itself, and the right password would never open them again.
 TEST(ProfileSecrets, APasswordThatOpensASealedSecretOnlyByChanceIsStale) {
   UserProfileConfig p = OneSealedVault();
   DestinationConfig plain;

@@ -152,7 +152,6 @@ class Transfer final : public Response {
   Transfer(std::shared_ptr<Client::Impl> client, std::unique_ptr<Slot> slot, Context ctx)
       : client_(std::move(client)), slot_(std::move(slot)), ctx_(std::move(ctx)) {
     buf_.swap(slot_->buf);
-    buf_.clear();
   }
   ~Transfer() override { Release(); }
 
@@ -495,11 +494,14 @@ void Transfer::Release() {
   curl_easy_reset(slot_->easy);
   if (list_) curl_slist_free_all(list_);
   list_ = nullptr;
-  // What a reply that paused at its bound needs is kept; a larger buffer is not.
+  // What a reply that paused at its bound needs is kept, empty; a larger buffer is not.
   buf_.clear();
   pos_ = 0;
-  if (buf_.capacity() <= kKeptBuffer) slot_->buf.swap(buf_);
-  std::string().swap(buf_);
+  if (buf_.capacity() <= kKeptBuffer) {
+    slot_->buf.swap(buf_);
+  } else {
+    std::string().swap(buf_);
+  }
   client_->Give(std::move(slot_));
 }
 
