@@ -424,6 +424,45 @@ TEST_F(RepositoryTest, DamagedBlobIsReadFromAnotherCopy) {
   EXPECT_EQ(multi.error().Text(), "Decryption failed for " + id.String() + ": ciphertext verification failed");
 }
 
+// An index entry that names the place of another blob of the vault (swapped packs, a
+// wrong offset) leads to bytes that pass the MAC: they were sealed with the vault's
+// key. Only the plaintext's hash tells that they are not the blob asked for, on the
+// batch path of a restore as on the single one.
+TEST_F(RepositoryTest, BatchLoadRefusesAnAuthenticBlobThatIsNotTheOneAskedFor) {
+  InitRepo();
+  const std::string asked(5000, 'a'), other(5000, 'b');
+  const ID a = Hash(asked), b = Hash(other);
+  ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, lib::io::AsBytes(asked), true));
+  ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, lib::io::AsBytes(other), true));
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  const PackedBlob placeOfB = *repo_->IndexLookupAny(b, DataBlob);
+
+  Repository wrong(CopyOf(*be_), MemFactory());
+  ASSERT_FALSE(wrong.SearchKey(Bg(), "secret"));
+  ASSERT_FALSE(wrong.MasterIndex().Store(placeOfB));
+  ASSERT_FALSE(wrong.MasterIndex().Store(PackedBlob{placeOfB.PackID, a, placeOfB.Length, placeOfB.Offset, DataBlob}));
+
+  auto batch = wrong.LoadMultiBlobs(Bg(), {{a, DataBlob}, {b, DataBlob}});
+  ASSERT_FALSE(batch) << "the bytes of " << b.Str() << " were taken for " << a.Str();
+  EXPECT_EQ(batch.error().Text(), "Invalid hash for " + a.String());
+
+  // A file of the two blobs, restored as a restore does: read ahead in one batch.
+  RepositoryAccess access(wrong);
+  RepoBlobLoader source(access);
+  lib::io::BufferWriter sink;
+  testing::internal::CaptureStderr();
+  Error restored;
+  {
+    ContentReadAhead ahead(Bg(), source, ReadAheadLimits{2, 1u << 30});
+    auto item = ahead.Queue({a, b}, asked.size() + other.size());
+    restored = RestoreContent(Bg(), {a, b}, *item, sink);
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(restored) << "restored " << sink.Size() << " bytes";
+  EXPECT_THAT(said, HasSubstr("<chunk/" + a.Str() + "> in <data/" + placeOfB.PackID.Str() + "> hash mismatch"));
+  EXPECT_EQ(sink.Size(), 0u) << "nothing of the file is written";
+}
+
 TEST_F(RepositoryTest, DamagedBlobWithoutAnotherCopyFails) {
   InitRepo();
   std::string plain = "only once";

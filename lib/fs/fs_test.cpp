@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "lib/fs/testutil_test.h"
+#include "tests/support/file_size_limit.h"
 #include "lib/utf16le/utf16le.h"
 #include "lib/winefs/marker.h"
 #include "lib/winerror/winerror.h"
@@ -501,6 +502,25 @@ TEST(TempFiles, CopyToTempfile) {
   ASSERT_TRUE(r4.err);
   EXPECT_THAT(r4.err.Text(), ::testing::StartsWith("TempFile: open "));
   EXPECT_EQ(r4.written, 0);
+}
+
+// A disk that fills during the copy: the write's own error, not a copy reported whole,
+// and no file left behind.
+TEST(TempFiles, CopyToTempfileReportsAFailedWrite) {
+  TempFolder tmp;
+  io::BytesReader big(std::string(600000, 'w'));
+  CopyToTempfileResult r;
+  {
+    tests::support::FileSizeLimit full(200000);
+    ASSERT_TRUE(full.Set());
+    r = CopyToTempfile(tmp.path(), big);
+  }
+  ASSERT_TRUE(r.err) << "a copy of " << r.written << " bytes reported as stored at " << r.path;
+  EXPECT_THAT(r.err.Text(), ::testing::StartsWith("Write: "));
+  EXPECT_THAT(r.err.Text(), ::testing::HasSubstr("too large"));
+  EXPECT_LT(r.written, 600000);
+  EXPECT_EQ(r.path, "");
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path())) << "a failed copy leaves no file";
 }
 
 class FakeVolumeApi : public VolumePathApi {

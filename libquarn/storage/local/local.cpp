@@ -190,6 +190,7 @@ Error Local::Save(const Context& ctx, std::string_view path, lib::quantumbuffer:
     lib::fs::Remove(tmp).Ignore();
     return e;
   }
+  if (beforeRename_) beforeRename_(dst);
   if (int rc = RenameNoReplace(tmp, dst); rc != 0) {
     if (rc == EEXIST) return exists();
     lib::fs::Remove(tmp).Ignore();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -30,6 +31,10 @@ class Local final : public StorageLocation {
   std::string FsPath(std::string_view rel) const;
   // Checks (creating when missing) the folder at a file-system path.
   Error CheckDir(const std::string& fsPath);
+  // Called by Save after its check that the target is free and before the move into
+  // place, with the target's file-system path: a test makes the target appear there,
+  // as a racing save of another process would.
+  void SetBeforeRename(std::function<void(const std::string&)> fn) { beforeRename_ = std::move(fn); }
 
  private:
   class Token;
@@ -43,6 +48,7 @@ class Local final : public StorageLocation {
   std::shared_ptr<lib::semaphore::Semaphore> sem_;
   std::mutex knownDirectoriesMut_;
   std::set<std::string> knownDirectories_;
+  std::function<void(const std::string&)> beforeRename_;
 };
 
 // Opens the vault's folder. The share password must already be plain text (format

@@ -1,5 +1,6 @@
 #include "libquarn/storage/local/local.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "lib/throttled/throttled.h"
 #include "lib/winsmb/winsmb.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/must.h"
 
 namespace libquarn::storage::local {
@@ -131,6 +133,38 @@ TEST_F(LocalTest, ConcurrentSavesOfOneNameLeaveOneWinner) {
   for (auto& e : errs) ok += !e;
   EXPECT_EQ(ok, 1);
   EXPECT_EQ(ReadFile(base + "/data/ab/x").size(), 1000u);
+  EXPECT_TRUE(Names("tmp", true).empty());
+}
+
+// A save that loses the race after its check that the name is free: the stored file
+// of the other save stays as it is, and this one fails.
+TEST_F(LocalTest, SaveLosingTheRaceAfterItsCheckNeverReplaces) {
+  int calls = 0;
+  loc->SetBeforeRename([&](const std::string& dst) {
+    ++calls;
+    WriteFile(dst, "stored by the other save");
+  });
+  Error e = Save("data/ab/raced", std::string(1000, 'n'));
+  loc->SetBeforeRename(nullptr);
+  ASSERT_EQ(calls, 1);
+  ASSERT_TRUE(e) << "the stored file was replaced";
+  EXPECT_EQ(e.Text(), "Rename(): file 'data/ab/raced' already exists");
+  EXPECT_EQ(ReadFile(base + "/data/ab/raced"), "stored by the other save");
+  EXPECT_TRUE(Names("tmp", true).empty());
+}
+
+// A disk that fills during the save: the save fails, nothing is stored and no
+// temporary copy is left.
+TEST_F(LocalTest, SaveOnAFullDiskFailsAndStoresNothing) {
+  Error e;
+  {
+    tests::support::FileSizeLimit full(100000);
+    ASSERT_TRUE(full.Set());
+    e = Save("data/cd/full", std::string(400000, 'f'));
+  }
+  ASSERT_TRUE(e) << "a pack cut short was reported as stored";
+  EXPECT_THAT(e.Text(), ::testing::HasSubstr("too large"));
+  EXPECT_TRUE(Names("data", true).empty());
   EXPECT_TRUE(Names("tmp", true).empty());
 }
 
