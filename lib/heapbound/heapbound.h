@@ -13,8 +13,9 @@ inline constexpr size_t kDefault = 16u << 20;
 
 size_t KeptPages();
 
-// Raises the bound to at least bytes for its lifetime; the bound before comes back
-// when it ends. Guards end in the reverse order of their making.
+// Raises the bound to at least bytes for its lifetime. The bound is the largest of the
+// raises alive (or the default without one), whatever order they end in: raises of
+// different tasks overlap without nesting.
 class Raise {
  public:
   explicit Raise(size_t bytes);
@@ -23,7 +24,7 @@ class Raise {
   Raise& operator=(const Raise&) = delete;
 
  private:
-  size_t before_;
+  size_t bytes_;
 };
 
 }  // namespace lib::heapbound
