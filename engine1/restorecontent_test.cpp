@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "lib/errors/errors.h"
+#include "tests/support/thread_state.h"
 
 namespace engine1 {
 namespace {
@@ -188,14 +189,14 @@ TEST(ContentReadAhead, ByteBoundHoldsWhileTheWriterWaits) {
   std::vector<std::unique_ptr<ContentReadAhead::Item>> queued;
   for (const ID& id : ids) queued.push_back(ahead.Queue({id}, 101));
   ASSERT_TRUE(src.WaitFor([&] { return src.requests >= 3; }));
-  // Room for a faulty bound to be overrun.
-  std::this_thread::sleep_for(50ms);
+  // Every worker waits now: a faulty bound would have let a fourth load start.
+  ASSERT_TRUE(tests::support::WaitOthersAsleep());
   EXPECT_EQ(src.Requests(), 3);
   Context ctx = Bounded();
   ASSERT_TRUE(TakeAll(ctx, *queued[0], {ids[0]}));
   queued[0].reset();
   ASSERT_TRUE(src.WaitFor([&] { return src.requests >= 4; }));
-  std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(tests::support::WaitOthersAsleep());
   EXPECT_EQ(src.Requests(), 4);
   for (size_t i = 1; i < ids.size(); ++i) {
     auto got = TakeAll(ctx, *queued[i], {ids[i]});

@@ -20,6 +20,7 @@
 #include "tests/support/clock_driver.h"
 #include "tests/support/http_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/eventually.h"
 
 namespace {
 
@@ -164,21 +165,21 @@ TEST_F(HttpClientTest, HeadersWithLineBreaksAreRefusedBeforeSending) {
 TEST_F(HttpClientTest, CancellationEndsAWaitForTheReplyAndAReadOfTheBody) {
   Client c;
   Fault slow;
-  slow.Delay = std::chrono::milliseconds(1500);
+  slow.Delay = std::chrono::milliseconds(3000);
   srv.AddFault("echo", slow);
   auto [ctx, cancel] = lib::context::WithCancel(Context::Background());
-  std::thread t([cancel = cancel] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The cancel comes once the server has the connection and holds its reply back; a
+  // request that ignored it would end well when the reply comes.
+  std::thread t([cancel = cancel, this] {
+    tests::support::Eventually([&] { return srv.ConnectionsAccepted() > 0; });
     cancel();
   });
-  auto start = std::chrono::steady_clock::now();
   Request req;
   req.URL = srv.URL() + "echo";
   auto r = c.Do(ctx, req);
   t.join();
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), lib::context::Canceled());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
 
   auto [ctx2, cancel2] = lib::context::WithCancel(Context::Background());
   req.URL = srv.URL() + "big";
@@ -370,23 +371,25 @@ TEST(HttpClientStall, AServerThatStopsSendingEndsTheRequest) {
   }
 }
 
-// A transfer that moves a byte now and then is slow, not stalled: it is never cut.
+// A transfer that moves a byte now and then is slow, not stalled: it is never cut. The
+// pauses are the point here; each is a twentieth of the stall limit, so that a loaded
+// machine does not stretch one past it, and together they last longer than it.
 TEST(HttpClientStall, ASlowTransferThatMovesIsNeverCut) {
   ScriptedServer srv([](int fd) {
-    Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n");
-    for (int i = 0; i < 10; i++) {
+    Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 30\r\n\r\n");
+    for (int i = 0; i < 30; i++) {
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
       Send(fd, "x");
     }
   });
-  Client client(StallAfter(std::chrono::milliseconds(1000)));
+  Client client(StallAfter(std::chrono::milliseconds(3000)));
   Request req;
   req.URL = srv.URL();
   auto r = client.Do(Context::Background(), req);
   ASSERT_TRUE(r) << r.error().Text();
   auto all = lib::io::ReadAllString(**r);
   ASSERT_TRUE(all) << all.error().Text();
-  EXPECT_EQ(*all, "xxxxxxxxxx");
+  EXPECT_EQ(*all, std::string(30, 'x'));
 }
 
 }  // namespace stall

@@ -11,6 +11,7 @@
 
 #include "lib/clock/clock.h"
 #include "tests/support/eventually.h"
+#include "tests/support/peer_read.h"
 #include "tests/support/pipe_dir.h"
 
 namespace quarnc::delegate {
@@ -122,8 +123,9 @@ TEST_F(Relay, AStalledListenerHoldsUpNobodyAndIsDroppedAfterTenSeconds) {
   ExpectEveryLine(reader.get(), lines_, relay_->LocalRpcKey());
   EXPECT_EQ(relay_->Listeners(), 2u);
   EXPECT_EQ(clock_->PendingTimers(), 1u);
+  // A limit due by then fires within Advance, and its timer is gone when it returns.
   clock_->Advance(9s);
-  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(clock_->PendingTimers(), 1u);
   EXPECT_EQ(relay_->Listeners(), 2u);
   clock_->Advance(1s);
   ASSERT_TRUE(Eventually([&] { return relay_->Listeners() == 1; }));
@@ -176,7 +178,8 @@ TEST_F(Relay, AWrongPartOrMissingKeyIsClosedWithoutALine) {
   for (const auto& c : cases) {
     auto conn = Connect(c.first);
     if (!c.second.empty()) {
-      std::this_thread::sleep_for(50ms);  // lets the first part arrive on its own
+      // The relay has read the first part on its own before the second is sent.
+      EXPECT_TRUE(tests::support::WaitPeerRead(conn->Fd())) << c.name;
       (void)conn->Write(c.second);
     }
     EXPECT_TRUE(ReadAll(*conn).empty()) << c.name;

@@ -197,8 +197,8 @@ TEST_F(DelegateInProcess, FenceHandsOverOnlyToAMasterThatAnswers) {
   EXPECT_EQ(master->Line(), "SHOWMAINWINDOW");
   // The master now waits for the answer alone, and the newcomer's limit is the one timer.
   ASSERT_TRUE(Eventually([&] { return clock_->PendingTimers() == 1; })) << clock_->PendingTimers();
+  // A timer due by then fires within Advance and is gone when it returns.
   clock_->Advance(4s);
-  std::this_thread::sleep_for(50ms);
   EXPECT_EQ(clock_->PendingTimers(), 1u);
   clock_->Advance(1s);
   EXPECT_EQ(third.Line(), "YOUARE SERVER");

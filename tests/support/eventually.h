@@ -7,8 +7,12 @@
 
 namespace tests::support {
 
-inline bool Eventually(const std::function<bool()>& fits,
-                       std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+// How long a test waits for an event before it gives up. It only bounds a wait that
+// fails: generous, for a machine loaded far beyond its cores, and the one bound for
+// every test that waits on another process or thread.
+inline constexpr std::chrono::milliseconds kWaitLimit = std::chrono::seconds(120);
+
+inline bool Eventually(const std::function<bool()>& fits, std::chrono::milliseconds limit = kWaitLimit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!fits()) {
     if (std::chrono::steady_clock::now() > end) return false;

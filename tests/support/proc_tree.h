@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/eventually.h"
+
 namespace tests::support {
 
 // The processes whose parent is pid, as a walk of /proc finds them now.
@@ -20,13 +22,13 @@ std::string ProcessName(pid_t pid);
 // True while the process exists, is no zombie and has no SIGKILL pending.
 bool Runs(pid_t pid);
 // Waits until none of the processes runs; false when one still does after the limit.
-bool WaitGone(const std::vector<pid_t>& pids, std::chrono::milliseconds limit = std::chrono::seconds(20));
+bool WaitGone(const std::vector<pid_t>& pids, std::chrono::milliseconds limit = kWaitLimit);
 // Waits until a child of pid runs whose command line holds every one of words (each
 // one a whole argument); its ID, or -1 after the limit.
 pid_t WaitChild(pid_t pid, const std::vector<std::string>& words,
-                std::chrono::milliseconds limit = std::chrono::seconds(30));
+                std::chrono::milliseconds limit = kWaitLimit);
 // Waits until a child of pid runs a program of its own: its command line is no longer
 // pid's (a child just forked, before its exec, is not one yet); its ID, or -1.
-pid_t WaitStartedChild(pid_t pid, std::chrono::milliseconds limit = std::chrono::seconds(30));
+pid_t WaitStartedChild(pid_t pid, std::chrono::milliseconds limit = kWaitLimit);
 
 }  // namespace tests::support

@@ -1,9 +1,12 @@
 #include "engine1/archiver/multiStreamParams/multiStreamParams.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
+
+#include "tests/support/proc_tree.h"
 
 namespace engine1::archiver::multiStreamParams {
 namespace {
@@ -114,7 +117,6 @@ TEST(StreamParam, AConsumerThatGivesUpOrACancelStopsTheProgram) {
   StreamParam p;
   p.BinName = "sh";
   p.Args = std::vector<std::string>{"-c", "while :; do echo data; done"};
-  auto start = std::chrono::steady_clock::now();
   Error err = p.Run(Context::Background(), [](lib::io::Reader& r) -> Error {
     std::vector<uint8_t> buf(10);
     (void)r.Read(buf);
@@ -126,14 +128,17 @@ TEST(StreamParam, AConsumerThatGivesUpOrACancelStopsTheProgram) {
   sleeper.BinName = "sleep";
   sleeper.Args = std::vector<std::string>{"30"};
   auto [ctx, cancel] = lib::context::WithCancel(Context::Background());
-  std::thread stopper([c = cancel] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The cancel comes once the program runs; left to itself it would end well.
+  pid_t running = -1;
+  std::thread stopper([c = cancel, &running] {
+    running = tests::support::WaitChild(::getpid(), {"sleep", "30"});
     c();
   });
   auto r = RunToText(sleeper, ctx);
   stopper.join();
+  ASSERT_GT(running, 0) << "the program never ran";
   EXPECT_FALSE(r);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_FALSE(tests::support::Runs(running)) << "the program outlived the cancel";
 }
 
 }  // namespace

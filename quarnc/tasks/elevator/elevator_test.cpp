@@ -13,6 +13,7 @@
 #include "lib/encoding/base64/base64.h"
 #include "lib/localsocket/localsocket.h"
 #include "quarnc/tasks/tasks.h"
+#include "tests/support/eventually.h"
 #include "tests/support/pipe_dir.h"
 
 namespace quarnc::tasks::elevator {
@@ -114,10 +115,13 @@ class ElevatorServe : public tests::support::PipeDirTest {
  protected:
   void SetUp() override {
     PipeDirTest::SetUp();
-    server_.TrustPeer = [this](const lib::localsocket::PeerCred&) { return trust_.load(); };
+    server_.TrustPeer = [this](const lib::localsocket::PeerCred&) {
+      ++peers_;
+      return trust_.load();
+    };
     loop_ = std::thread([this] { result_ = server_.ServerLoop(ctx_); });
     // Serving has begun once a ping is answered.
-    for (int i = 0; i < 200 && Talk(PingLine()).empty(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(tests::support::Eventually([] { return !Talk(PingLine()).empty(); }));
   }
   void TearDown() override {
     cancel_();
@@ -151,6 +155,7 @@ class ElevatorServe : public tests::support::PipeDirTest {
   }
 
   std::atomic<bool> trust_{true};
+  std::atomic<int> peers_{0};  // connections the server has taken
   ElevatorServer server_;
   lib::context::Context ctx_;
   lib::context::CancelFunc cancel_;
@@ -258,9 +263,10 @@ TEST(ElevatorProgramFolder, IsRootsAlone) {
 
 TEST_F(ElevatorServe, StopsServingWhenCancelled) {
   // A client that connected but never sends its command does not hold the server up.
+  const int before = peers_.load();
   auto idle = lib::localsocket::NewClient("quarnc.elevator.v1");
   ASSERT_TRUE(idle);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(tests::support::Eventually([&] { return peers_.load() > before; })) << "the idle client is served";
   cancel_();
   loop_.join();
   EXPECT_FALSE(result_) << result_.Text();
