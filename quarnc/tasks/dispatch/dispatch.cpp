@@ -179,13 +179,15 @@ void DispatcherServer::SpawnBackupNow_IfLastJobMissed(const Context& ctx, const 
   SpawnNow(ctx, ruleID);
 }
 
+std::chrono::microseconds ReconnectWait(std::mt19937_64& rng) {
+  std::uniform_int_distribution<int64_t> extra(0, 10'000'000 - 1);
+  return 30s + std::chrono::microseconds(extra(rng));
+}
+
 void DispatcherServer::WebsocketWorker(const Context& ctx) {
   std::mt19937_64 rng(std::random_device{}());
   for (bool first = true;; first = false) {
-    if (!first) {
-      std::uniform_int_distribution<int64_t> extra(0, 10'000'000 - 1);  // microseconds
-      if (lib::context::Sleep(ctx, 30s + std::chrono::microseconds(extra(rng)))) return;
-    }
+    if (!first && lib::context::Sleep(ctx, ReconnectWait(rng))) return;
     // A server that takes the connection but never answers the login would otherwise
     // leave the dispatcher without a connection for good: the read limit applies to
     // the login too.

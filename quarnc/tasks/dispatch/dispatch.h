@@ -6,9 +6,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +51,11 @@ Hooks DefaultHooks();
 
 // Reads /proc/uptime.
 lib::Result<int64_t> SystemUptime();
+
+// How long the dispatcher waits before it connects to the server again: 30 s and a
+// random part of up to 10 s, so that the devices a server restart dropped do not all
+// come back in the same second.
+std::chrono::microseconds ReconnectWait(std::mt19937_64& rng);
 
 class DispatcherServer : public std::enable_shared_from_this<DispatcherServer> {
  public:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -92,6 +93,22 @@ TEST_F(BootTriggers, NothingRunsAfterTenMinutesOfUptime) {
   d->WaitTasks();
   EXPECT_TRUE(WaitRules(0).empty());
   EXPECT_TRUE(srv_.Calls("api/v1/user/get-jobs").empty());
+}
+
+// Every wait before a new connection lies in [30 s, 40 s), and the random part spreads
+// over the whole range.
+TEST(Reconnect, WaitsThirtyToFortySecondsSpread) {
+  std::mt19937_64 rng(7);
+  auto least = std::chrono::microseconds::max(), most = std::chrono::microseconds::min();
+  for (int i = 0; i < 2000; ++i) {
+    const auto w = ReconnectWait(rng);
+    least = std::min(least, w);
+    most = std::max(most, w);
+  }
+  EXPECT_GE(least, 30s);
+  EXPECT_LT(least, 31s);
+  EXPECT_GE(most, 39s);
+  EXPECT_LT(most, 40s);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "quarnc/tasks/windiskbrowse/windiskbrowse.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "lib/json/record.h"
 #include "tests/support/disk_images.h"
+#include "tests/support/local_account.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -55,6 +57,31 @@ class DiskFolder {
     ts::ScopedEnv dev("QUARN_DEVICE_DIR", &devDir_);
     ts::ScopedEnv wmi("QUARN_WMI_FILE", &wmiFile_);
     return Browse(lib::context::Context::Background());
+  }
+  // The browse as the account, in a child: "disks N" or "error: TEXT".
+  std::string RunAs(const ts::LocalAccount& who) {
+    ::chmod(tmp_.Path().c_str(), 0755);  // the folder of images is open to the account
+    int out[2];
+    if (::pipe(out) != 0) return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(out[0]);
+      std::string said = "could not become " + who.name;
+      if (who.Become()) {
+        auto r = Run();
+        said = r ? "disks " + std::to_string(r->size()) : "error: " + r.error().Text();
+      }
+      [[maybe_unused]] ssize_t w = ::write(out[1], said.data(), said.size());
+      ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string got;
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+    ::close(out[0]);
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    return got;
   }
 
  private:
@@ -290,15 +317,26 @@ TEST(WindiskBrowse, FillGapsRefusesOneDeviceTwice) {
 
 // Without the rights to read a disk its partitions are unknown: the browse fails
 // rather than show the disk as empty.
+// Root reads every disk: under root the browse runs as an ordinary account, which first
+// lists the readable disk (so that its folder is open to it) and then fails on it.
 TEST(WindiskBrowse, UnreadableDiskFailsTheBrowse) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every disk";
   DiskFolder f;
   StandardDisk::Make(f.Image(0));
   f.WriteWmi({{0, StandardDisk::kDisk}});
+  if (::geteuid() != 0) {
+    ASSERT_EQ(::chmod(f.Image(0).c_str(), 0), 0);
+    auto r = f.Run();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().Text(), "NtOpenDirectoryObject: Access Denied");
+    return;
+  }
+  std::string why;
+  auto plain = ts::TestAccount(why);
+  ASSERT_TRUE(plain) << why;
+  ASSERT_EQ(::chmod(f.Image(0).c_str(), 0644), 0);
+  ASSERT_EQ(f.RunAs(*plain), "disks 1");
   ASSERT_EQ(::chmod(f.Image(0).c_str(), 0), 0);
-  auto r = f.Run();
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().Text(), "NtOpenDirectoryObject: Access Denied");
+  EXPECT_EQ(f.RunAs(*plain), "error: NtOpenDirectoryObject: Access Denied");
 }
 
 TEST(WindiskBrowse, FailuresOfTheListsEndTheBrowse) {
