@@ -37,8 +37,15 @@ string(CONCAT QUARN_SLOW_TESTS
   ":RunBackup.*:S3StorageS3rver.*:SftpStorage.*:SwiftStorageEngine.*:SwiftStorageReal.*:TorvikRetention.*"
   ":TorvikWindisk.*")
 
+# quarn_test_reaper(TARGET): the test program kills the programs its tests started that
+# are still running when it ends (tests/reaper).
+function(quarn_test_reaper target)
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/reaper/reaper.cpp)
+endfunction()
+
 # quarn_discover_tests(TARGET): the target's tests for CTest, each with its time limit.
 function(quarn_discover_tests target)
+  quarn_test_reaper(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     TEST_FILTER "-${QUARN_SLOW_TESTS}"
