@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine1/backend.h"
@@ -20,6 +22,24 @@ struct StatListInfo;
 }
 
 namespace engine1 {
+
+// Stored bytes that fail their check: short, not authentic, or not hashing to their ID.
+// Read again from a folder they stay so; a service may have answered badly once.
+class DamagedError final : public lib::errors::ErrorBase {
+ public:
+  explicit DamagedError(std::string text) : text_(std::move(text)) {}
+  std::string Text() const override { return text_; }
+
+ private:
+  std::string text_;
+};
+
+template <typename... Args>
+Error Damagedf(std::string_view format, const Args&... args) {
+  return lib::errors::Make<DamagedError>(lib::fmt::Sprintf(format, args...));
+}
+
+inline bool IsDamaged(const Error& err) { return lib::errors::As<DamagedError>(err) != nullptr; }
 
 class RepoAccess {
  public:

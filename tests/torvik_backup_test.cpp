@@ -274,15 +274,17 @@ TEST_F(BackupVault, ParentChoiceAndStorageQuota) {
   EXPECT_EQ(SnapshotID(r.out), "");
   EXPECT_EQ(Snapshots(), 3u);
 
-  // A snapshot file that does not load fails the search for the parent, whatever its item.
+  // A snapshot file that fails its check is passed over in the search for the parent,
+  // whatever its item, with a warning that names it: it would fail every later backup.
   WriteFile(vault + "/snapshots/" + std::string(64, 'a'), "not a snapshot");
   r = Backup();
-  EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("Error loading snapshot aaaaaaaa: "), std::string::npos) << r.err;
-  EXPECT_EQ(SnapshotID(r.out), "");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("Snapshot aaaaaaaa cannot be read and was passed over: "), std::string::npos) << r.err;
+  EXPECT_NE(SnapshotID(r.out), "");
   fs::remove(vault + "/snapshots/" + std::string(64, 'a'));
   r = Backup();
   ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
 }
 
 // The path of the first lock file that appears in the vault (waiting up to 30 s).

@@ -152,7 +152,16 @@ TEST_F(TorvikMaintenance, DeepVerifyOfACleanVaultRecordsThePass) {
   EXPECT_EQ(Stored().Destinations->at("V1").LocalcopyPath, vault);
 }
 
-TEST_F(TorvikMaintenance, DeepVerifyOfADamagedPackFailsAndRecordsNothing) {
+// The header's end and its length (the pack can no longer be listed), or one bit
+// inside a data blob (the header reads, the blob does not).
+struct PackDamage {
+  const char* name;
+  bool tail;
+};
+
+class DeepVerifyOfADamagedPack : public TorvikMaintenance, public ::testing::WithParamInterface<PackDamage> {};
+
+TEST_P(DeepVerifyOfADamagedPack, FailsAndRecordsNothing) {
   Backup();
   std::string biggest;
   uintmax_t size = 0;
@@ -163,8 +172,11 @@ TEST_F(TorvikMaintenance, DeepVerifyOfADamagedPackFailsAndRecordsNothing) {
     }
   }
   std::string b = tests::support::ReadWhole(biggest);
-  // The header's end and its length: the pack can no longer be read.
-  for (size_t i = b.size() - 8; i < b.size(); i++) b[i] = static_cast<char>(b[i] ^ 0x5a);
+  if (GetParam().tail) {
+    for (size_t i = b.size() - 8; i < b.size(); i++) b[i] = static_cast<char>(b[i] ^ 0x5a);
+  } else {
+    b[b.size() / 2] = static_cast<char>(b[b.size() / 2] ^ 0x01);
+  }
   tests::support::WriteFile(biggest, b);
 
   std::string before = srv_.Profile(kUser)->JSON;
@@ -178,6 +190,10 @@ TEST_F(TorvikMaintenance, DeepVerifyOfADamagedPackFailsAndRecordsNothing) {
   EXPECT_NE(r.out.find("Operation completed (Error).\n"), std::string::npos);
   EXPECT_EQ(srv_.Profile(kUser)->JSON, before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeepVerifyOfADamagedPack,
+                         ::testing::Values(PackDamage{"header", true}, PackDamage{"blob", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TorvikMaintenance, UnknownVaultFailsTheJobNotTheProcess) {
   TorvikRun r = Cmd("run-reindex", "NOPE");

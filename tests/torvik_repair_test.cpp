@@ -15,6 +15,7 @@
 #include <thread>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -270,7 +271,7 @@ TEST_F(PacksVault, DeepVerifyReportsADamagedHeader) {
   std::string pack = fs::path(Pack(false)).filename();
   DamageTail(Pack(false));
   TorvikRun r = Engine({"deepverify"});
-  ASSERT_EQ(r.code, 1) << r.out << r.err;
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("Contents(<pack/" + pack.substr(0, 8) + ">): "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" (skipping)\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Scan complete.\n"), std::string::npos) << r.out;
@@ -283,11 +284,11 @@ TEST_F(PacksVault, DeepVerifyReportsADamagedTree) {
   b[0] = static_cast<char>(b[0] ^ 0x01);  // inside the first tree blob, not the header
   WriteFile(path, b);
   TorvikRun r = Engine({"deepverify"});
-  ASSERT_EQ(r.code, 1) << r.out << r.err;
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
   std::string pack = fs::path(path).filename().string().substr(0, 8);
   EXPECT_NE(r.err.find("Loading <tree/"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("> from <pack/" + pack + ">: "), std::string::npos) << r.err;
-  EXPECT_TRUE(r.err.ends_with(" (skipping)\nPlease contact your support agent for more information.\n")) << r.err;
+  EXPECT_TRUE(r.err.ends_with("\nPlease contact your support agent for more information.\n")) << r.err;
   EXPECT_NE(r.out.find("Scan complete.\n"), std::string::npos) << r.out;
 }
 
@@ -307,17 +308,29 @@ TEST_F(PacksVault, DeepVerifyReportsWhatTheIndexPromisesAndThePacksLack) {
        "> is indexed in <pack/" + id + ">, whose header does not list it\n"},
   };
   const std::string kept = ReadWhole(trees);
+  // The verification takes what it cannot read out of the index: each case starts
+  // from the index files as the backups left them.
+  const fs::path saved = base + "/saved";
+  fs::create_directories(vault + "/packindex");
+  for (const char* folder : {"index", "packindex"}) {
+    fs::create_directories(saved / folder);
+    fs::copy(vault + "/" + folder, saved / folder, fs::copy_options::recursive);
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.damage();
     TorvikRun r = Engine({"deepverify"});
-    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
     if (c.name == std::string("a pack that is gone")) {
       EXPECT_NE(r.err.find(" blobs of the index but is missing from the Storage Vault\n"), std::string::npos) << r.err;
     }
     EXPECT_TRUE(r.err.ends_with("Please contact your support agent for more information.\n")) << r.err;
     WriteFile(trees, kept);
+    for (const char* folder : {"index", "packindex"}) {
+      fs::remove_all(vault + "/" + folder);
+      fs::copy(saved / folder, vault + "/" + folder, fs::copy_options::recursive);
+    }
   }
 }
 
@@ -338,6 +351,188 @@ TEST_F(PacksVault, CancelledDeepVerifyIsNoPass) {
   EXPECT_EQ(r.out.find("Scan complete."), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("CONTROL OPERATION_CANCELLED\n"), std::string::npos) << r.out;
   EXPECT_TRUE(FileNames(vault + "/locks").empty());
+}
+
+
+// Damage that deep verification finds and the next backup mends: a vault with two
+// snapshots of a folder that holds a large file (several chunks, the largest data
+// pack) and small ones; the second snapshot adds one small file.
+struct HealVault : RepairVault {
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(RepairVault::SetUp());
+    src = base + "/src";
+    WriteFile(src + "/big.bin", RandomBytes(5 << 20, 7));
+    WriteFile(src + "/sub/c.txt", "hello\n");
+    WriteFile(src + "/sub/d.txt", RandomBytes(3000, 8));
+    ASSERT_NO_FATAL_FAILURE(Backup());
+    WriteFile(src + "/e.txt", "added later\n");
+    ASSERT_NO_FATAL_FAILURE(Backup());
+  }
+
+  void Backup(std::string* err = nullptr) {
+    std::set<std::string> before = FileNames(vault + "/snapshots");
+    TorvikRun r = Engine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    if (err) *err = r.err;
+    size_t n = 0;
+    for (const std::string& f : FileNames(vault + "/snapshots")) {
+      if (!before.count(f)) {
+        snapshots.push_back(f);
+        n++;
+      }
+    }
+    ASSERT_EQ(n, 1u) << r.out;
+    contents.push_back(Tree(src));
+  }
+
+  // The regular files under dir by their path below the folder named "src".
+  static std::map<std::string, std::string> Tree(const std::string& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+      if (!e.is_regular_file()) continue;
+      const std::string path = e.path().string();
+      out[path.substr(path.rfind("/src/") + 5)] = ReadWhole(e.path());
+    }
+    return out;
+  }
+
+  // Every snapshot restores what was backed up.
+  void ExpectRestores() {
+    for (size_t i = 0; i < snapshots.size(); i++) {
+      SCOPED_TRACE("snapshot " + std::to_string(i));
+      std::string dst = base + "/restore-" + std::to_string(restores++);
+      TorvikRun r = Engine({"restore", "-RestoreDestPath", dst, "--", snapshots[i]});
+      ASSERT_EQ(r.code, 0) << r.out << r.err;
+      std::map<std::string, std::string> got = Tree(dst);
+      ASSERT_EQ(got.size(), contents[i].size());
+      for (const auto& [path, data] : contents[i]) EXPECT_TRUE(got[path] == data) << path;
+    }
+  }
+
+  std::string Largest(const std::string& folder) {
+    std::string best;
+    uintmax_t size = 0;
+    for (const auto& e : fs::recursive_directory_iterator(vault + "/" + folder)) {
+      if (e.is_regular_file() && e.file_size() > size) {
+        size = e.file_size();
+        best = e.path();
+      }
+    }
+    return best;
+  }
+
+  static void FlipBit(const std::string& path, size_t at) {
+    std::string b = ReadWhole(path);
+    b[at] = static_cast<char>(b[at] ^ 0x10);
+    WriteFile(path, b);
+  }
+
+  std::string src;
+  std::vector<std::string> snapshots;
+  std::vector<std::map<std::string, std::string>> contents;
+  int restores = 0;
+};
+
+struct PackDamage {
+  const char* name;
+  void (*damage)(const std::string& path);
+};
+
+struct DamagedPack : HealVault, ::testing::WithParamInterface<PackDamage> {};
+
+TEST_P(DamagedPack, DeepVerifyNamesItAndTheNextBackupMendsEverySnapshot) {
+  const std::string pack = Largest("data");
+  const std::string id = fs::path(pack).filename().string().substr(0, 8);
+  GetParam().damage(pack);
+
+  TorvikRun r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Scan complete.\n"), std::string::npos) << r.out;
+  // Each damaged or missing blob on a line of its own, with its pack and the files
+  // of both snapshots that use it.
+  EXPECT_NE(r.err.find("Loading <data/"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" from <pack/" + id + ">: "), std::string::npos) << r.err;
+  for (const std::string& sn : {snapshots[0], snapshots[1]}) {
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("snapshot " + sn.substr(0, 8) + ": [^,)]*/src/big\\.bin")))
+        << sn << "\n" << r.err;
+  }
+  EXPECT_TRUE(r.err.ends_with("Please contact your support agent for more information.\n")) << r.err;
+  EXPECT_TRUE(fs::exists(pack) == (GetParam().name != std::string("deleted"))) << "no pack is changed";
+
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+
+  // What is in use is whole again.
+  r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err.find("Loading <"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("not present in any index"), std::string::npos) << r.err;
+  // A pack cut short has lost its header for good; the others read clean.
+  if (GetParam().name != std::string("truncated")) EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedPack,
+    ::testing::Values(PackDamage{"deleted", [](const std::string& p) { fs::remove(p); }},
+                      PackDamage{"truncated",
+                                 [](const std::string& p) { fs::resize_file(p, fs::file_size(p) / 2); }},
+                      PackDamage{"flipped", [](const std::string& p) { HealVault::FlipBit(p, fs::file_size(p) / 2); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Without a deep verification first: a restore meets the damage, and the next backup
+// still reads what it needs.
+TEST_F(HealVault, ARestoreThatMeetsDamageTakesItOutOfTheIndex) {
+  const std::string pack = Largest("data");
+  FlipBit(pack, fs::file_size(pack) / 2);
+  TorvikRun r = Engine({"restore", "-RestoreDestPath", base + "/failed", "--", snapshots[1]});
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find(fs::path(pack).filename().string().substr(0, 8)), std::string::npos) << r.err;
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+}
+
+TEST_F(HealVault, ADamagedNewestSnapshotFileIsPassedOverWithAWarning) {
+  const std::string newest = snapshots.back();
+  const std::string path = vault + "/snapshots/" + newest;
+  FlipBit(path, fs::file_size(path) / 2);
+
+  TorvikRun r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("Snapshot " + newest.substr(0, 8) + " cannot be read: "), std::string::npos) << r.err;
+  EXPECT_TRUE(r.err.ends_with("Please contact your support agent for more information.\n")) << r.err;
+
+  std::string warned;
+  ASSERT_NO_FATAL_FAILURE(Backup(&warned));
+  EXPECT_NE(warned.find("Snapshot " + newest.substr(0, 8) + " cannot be read and was passed over: "),
+            std::string::npos)
+      << warned;
+  snapshots.erase(snapshots.end() - 2);
+  contents.erase(contents.end() - 2);
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+}
+
+TEST_F(HealVault, ADamagedIndexFileIsLeftOutAndReplaced) {
+  const std::string index = Largest("index");
+  const std::string id = fs::path(index).filename().string().substr(0, 8);
+  const std::string kept = ReadWhole(index);
+
+  // A backup leaves it out, finds what it listed in the packs' headers, and saves that.
+  FlipBit(index, fs::file_size(index) / 2);
+  std::string warned;
+  ASSERT_NO_FATAL_FAILURE(Backup(&warned));
+  EXPECT_NE(warned.find("Index file <index/" + id + "> is damaged and was left out: "), std::string::npos) << warned;
+  EXPECT_NE(warned.find("A reindex of the Storage Vault replaces it."), std::string::npos) << warned;
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+
+  // The deep verification names it and replaces it.
+  TorvikRun r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("Index file <index/" + id + "> is damaged: "), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(index));
+  r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
 }
 
 }  // namespace

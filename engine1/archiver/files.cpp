@@ -347,6 +347,9 @@ SnapshotResult Archiver::Snapshot(const Context& ctx, engine1::Progress* p, cons
     if (parent) {
       if (auto loaded = LoadSnapshot(sctx, access, *parent); loaded && *loaded && (*loaded)->Tree) {
         parentSn = *loaded;
+      } else if (!loaded && !sctx.Err()) {
+        std::fprintf(stderr, "Couldn't read the previous snapshot %s: %s. Every file is read again.\n",
+                     parent->Str().c_str(), loaded.error().Text().c_str());
       }
     }
     if (parentSn) {

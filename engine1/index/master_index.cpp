@@ -15,6 +15,12 @@ void MasterIndex::Insert(IndexPtr idx) {
   idx_.push_back(std::move(idx));
 }
 
+Result<IndexPtr> MasterIndex::NewStore() {
+  auto s = ist_->NewEmpty();
+  if (!s) return lib::Fail(s.error());
+  return IndexPtr(std::move(*s));
+}
+
 Result<IndexPtr> MasterIndex::Decode(std::unique_ptr<lib::io::ReadCloser> rd) { return ist_->NewDecode(std::move(rd)); }
 
 Error MasterIndex::Store(const PackedBlob& pb) { return StoreMany(std::span<const PackedBlob>(&pb, 1)); }
@@ -115,6 +121,10 @@ Result<std::vector<IndexPtr>> MasterIndex::FullIndexes() {
 }
 
 Result<IndexPtr> MasterIndex::RebuildIndex(const Context& ctx, const IsPackAllowedFunc& allowed) {
+  return RebuildIndexOfEntries(ctx, [&](const PackedBlob& pb) { return allowed(pb.PackID); });
+}
+
+Result<IndexPtr> MasterIndex::RebuildIndexOfEntries(const Context& ctx, const IsEntryAllowedFunc& allowed) {
   std::unique_lock l(idxMutex_);
   auto fresh = ist_->NewEmpty();
   if (!fresh) return lib::Fail(fresh.error());
@@ -126,7 +136,7 @@ Result<IndexPtr> MasterIndex::RebuildIndex(const Context& ctx, const IsPackAllow
   for (const IndexPtr& idx : idx_) {
     if (Error err = ctx.Err()) return fail(err);
     Error err = idx->Each(ctx, [&](const Context&, const PackedBlob& pb) -> Error {
-      if (!allowed(pb.PackID)) return {};
+      if (!allowed(pb)) return {};
       return out->Store(pb);
     });
     if (err) return fail(err);

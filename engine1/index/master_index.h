@@ -29,12 +29,15 @@ class ErrBlobNotFoundInAnyIndex final : public lib::errors::ErrorBase {
 };
 
 using IsPackAllowedFunc = std::function<bool(const engine1::ID& pack)>;
+using IsEntryAllowedFunc = std::function<bool(const PackedBlob& entry)>;
 
 class MasterIndex {
  public:
   explicit MasterIndex(std::shared_ptr<IndexFactory> factory) : ist_(std::move(factory)) {}
 
   void Insert(IndexPtr idx);
+  // A new empty store of the factory; not inserted.
+  Result<IndexPtr> NewStore();
   // Only decodes; the caller decides whether to Insert the result.
   Result<IndexPtr> Decode(std::unique_ptr<lib::io::ReadCloser> rd);
   Error Store(const PackedBlob& pb);
@@ -50,6 +53,8 @@ class MasterIndex {
   Result<std::vector<IndexPtr>> NotFinalIndexes();
   Result<std::vector<IndexPtr>> FullIndexes();
   Result<IndexPtr> RebuildIndex(const Context& ctx, const IsPackAllowedFunc& allowed);
+  // RebuildIndex judging each entry rather than its pack.
+  Result<IndexPtr> RebuildIndexOfEntries(const Context& ctx, const IsEntryAllowedFunc& allowed);
   // Closes every store; the error of the last that failed.
   Error Close();
 

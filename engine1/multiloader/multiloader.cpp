@@ -116,9 +116,10 @@ Result<TreePtr> MultiLoader::LoadTree(const Context& ctx, const ID& id) {
     auto b = LoadBlob(c, TreeBlob, id);
     if (!b) {
       bool final = dynamic_cast<const index::ErrBlobNotFoundInAnyIndex*>(b.error().Get()) != nullptr;
-      // A folder on this machine or the network that lacks the pack will not have it
-      // later; a service that does not answer now may.
-      if (!r_.Backend().RoundTrips() && lib::fs::IsNotExist(b.error())) final = true;
+      // A folder on this machine or the network that lacks the pack, or holds it
+      // damaged, gives the same answer later; a service that does not answer now, or
+      // answered badly, may answer well.
+      if (!r_.Backend().RoundTrips() && (lib::fs::IsNotExist(b.error()) || IsDamaged(b.error()))) final = true;
       return {b.error(), !final};
     }
     bytes = std::move(*b);

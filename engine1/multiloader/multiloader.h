@@ -38,8 +38,8 @@ class MultiLoader {
   // repository, which also tries other copies).
   Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id);
   // The decoded tree; storage failures are retried by the default policy, a blob that
-  // no index holds is not, nor a pack missing from a folder (a backend that does not
-  // round-trip).
+  // no index holds is not, nor a pack missing from a folder or damaged there (a
+  // backend that does not round-trip).
   Result<TreePtr> LoadTree(const Context& ctx, const ID& id);
 
  private:

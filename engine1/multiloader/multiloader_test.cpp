@@ -139,6 +139,36 @@ TEST(MultiLoader, TreesAndCancellation) {
   }
   repo.Mem().SetRoundTrips(false);
 
+  // A tree whose stored bytes fail their check: a folder gives the same bytes again,
+  // so the first answer is final; a service is asked again.
+  for (const bool service : {false, true}) {
+    SCOPED_TRACE(service ? "service" : "folder");
+    FakeRepo damaged;
+    damaged.Mem().SetRoundTrips(service);
+    ID id = *damaged.SaveBlob_UnknownID(ctx, TreeBlob, std::span(reinterpret_cast<const uint8_t*>(blob.data()), blob.size()),
+                                        true);
+    damaged.Flush();
+    damaged.Damage(*damaged.IndexLookupAny(id, TreeBlob));
+    // Without retries on a folder the load ends at once; a service's retries run on the
+    // clock, which this context cuts short after the first.
+    auto [c, cancel] = lib::context::WithCancel(ctx);
+    MultiLoader dl(c, damaged);
+    std::atomic<bool> stopped{false};
+    std::jthread stopper([&, cancel = cancel] {
+      while (!stopped && damaged.MultiCalls() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      cancel();
+    });
+    auto got = dl.LoadTree(c, id);
+    stopped = true;
+    ASSERT_FALSE(got);
+    if (service) {
+      EXPECT_GE(damaged.MultiCalls(), 2);
+    } else {
+      EXPECT_EQ(damaged.MultiCalls(), 1);
+      EXPECT_TRUE(IsDamaged(got.error())) << got.error().Text();
+    }
+  }
+
   // A caller whose context ends stops waiting at once.
   repo.Mem().AddFault(Fault{.op = Op::LoadMulti, .nth = 0, .delay = std::chrono::seconds(30)});
   auto [c, cancel] = lib::context::WithCancel(ctx);

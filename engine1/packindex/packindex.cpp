@@ -161,6 +161,35 @@ Error WithAllPackIndexes(const Context& ctx, const std::function<void(const std:
   return {};
 }
 
+Error RemovePackIndexesNaming(const Context& ctx, RepoAccess& repo, const std::set<ID>& packs) {
+  std::vector<ID> stale;
+  Error err = repo.List(ctx, PackIndexFile, [&](const ID& file) -> Error {
+    auto plain = repo.LoadAndDecrypt(ctx, PackIndexFile, file);
+    if (!plain) {
+      if (ctx.Err()) return ctx.Err();
+      stale.push_back(file);
+      return {};
+    }
+    auto pi = Decode(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
+    if (!pi || !pi->ReferencedPacks) {
+      stale.push_back(file);
+      return {};
+    }
+    for (const ID& pack : packs) {
+      if (pi->ReferencedPacks->contains(pack.String())) {
+        stale.push_back(file);
+        break;
+      }
+    }
+    return {};
+  });
+  if (err) return err;
+  for (const ID& file : stale) {
+    if (Error e = repo.Backend().Remove(ctx, Handle{PackIndexFile, file.String()})) return e;
+  }
+  return {};
+}
+
 }  // namespace engine1::packindex
 
 void lib::json::Codec<engine1::packindex::PackIndex>::Write(lib::json::Writer& w,

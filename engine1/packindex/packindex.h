@@ -45,6 +45,11 @@ Result<PackIndex> GeneratePackIndexForSnapshot(const Context& ctx, RepoAccess& r
 Error WithAllPackIndexes(const Context& ctx, const std::function<void(const std::string&)>& log, RepoAccess& repo,
                          const std::vector<SnapshotPtr>& snapshots, const WithPackindexFunc& fn);
 
+// Removes every pack index that names one of the packs, so that the next cleanup makes
+// it again from its snapshot's trees and the index as they are then: blobs taken out of
+// the index for those packs may live elsewhere by then, where the old list would not
+// keep them. A pack index that cannot be read is removed too (it is made again alike).
+Error RemovePackIndexesNaming(const Context& ctx, RepoAccess& repo, const std::set<ID>& packs);
 Result<std::string> Encode(const PackIndex& pi);
 Result<PackIndex> Decode(std::string_view text);
 

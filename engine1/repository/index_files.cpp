@@ -2,8 +2,12 @@
 // parallel listing that overlaps the loads with the listing of the folder.
 #include <atomic>
 #include <optional>
+#include <set>
 #include <thread>
+#include <tuple>
 
+#include "engine1/packindex/packindex.h"
+#include "engine1/repoaccess.h"
 #include "engine1/repository/repository.h"
 #include "lib/protecttrace/protecttrace.h"
 #include "lib/sync/channel.h"
@@ -153,18 +157,130 @@ Result<index::IndexPtr> Repository::loadSingleIndex(const Context& ctx, const en
   return store;
 }
 
-Error Repository::LoadIndex(const Context& ctx) {
-  return StatFilesInParallel(ctx, *be_, IndexFile, kIndexLoaders,
-                             [this](const Context& c, const engine1::ID& id, int64_t size) -> Error {
-                               auto store = loadSingleIndex(c, id, size);
-                               if (!store) return store.error();
-                               if (Error err = c.Err()) {
-                                 (*store)->Close().Ignore();
-                                 return err;
-                               }
-                               idx_->Insert(std::move(*store));
-                               return {};
-                             });
+namespace {
+
+class Discard final : public lib::io::Writer {
+ public:
+  Result<size_t> Write(std::span<const uint8_t> b) override { return b.size(); }
+};
+
+}  // namespace
+
+Error Repository::LoadIndex(const Context& ctx, const std::function<void(const engine1::ID&, const Error&)>& onDamaged) {
+  std::mutex mu;
+  std::vector<index::IndexPtr> loaded;
+  Error err = StatFilesInParallel(ctx, *be_, IndexFile, kIndexLoaders,
+                                  [&](const Context& c, const engine1::ID& id, int64_t size) -> Error {
+                                    auto store = loadSingleIndex(c, id, size);
+                                    if (!store) {
+                                      if (!onDamaged || c.Err() || !IsDamaged(store.error())) return store.error();
+                                      std::lock_guard l(mu);
+                                      onDamaged(id, store.error());
+                                      return {};
+                                    }
+                                    if (Error e = c.Err()) {
+                                      (*store)->Close().Ignore();
+                                      return e;
+                                    }
+                                    std::lock_guard l(mu);
+                                    loaded.push_back(std::move(*store));
+                                    return {};
+                                  });
+  std::set<engine1::ID> superseded;
+  for (const index::IndexPtr& s : loaded) {
+    if (err) break;
+    auto list = s->Supersedes();
+    if (!list) {
+      err = list.error();
+      break;
+    }
+    superseded.insert((*list)->begin(), (*list)->end());
+  }
+  for (index::IndexPtr& s : loaded) {
+    if (err) {
+      s->Close().Ignore();
+      continue;
+    }
+    auto id = s->ID();
+    if (id && superseded.contains(*id)) {
+      s->Close().Ignore();
+      auto stand = idx_->NewStore();
+      if (!stand) {
+        err = stand.error();
+        continue;
+      }
+      Discard nowhere;
+      if (Error e = (*stand)->Finalize(nowhere)) err = e;
+      if (Error e = (*stand)->SetID(*id)) err = err ? err : e;
+      s = std::move(*stand);
+    }
+    idx_->Insert(std::move(s));
+  }
+  return err;
+}
+
+Result<size_t> Repository::IndexUnlistedPacks(const Context& ctx,
+                                              const std::function<void(const engine1::ID&, const Error&)>& onUnreadable) {
+  std::set<engine1::ID> listed;
+  if (Error err = idx_->Each(ctx, [&](const Context&, const PackedBlob& pb) -> Error {
+        listed.insert(pb.PackID);
+        return {};
+      })) {
+    return lib::Fail(err);
+  }
+  std::mutex mu;
+  std::atomic<size_t> entered{0};
+  Error err = StatFilesInParallel(ctx, *be_, DataFile, kIndexLoaders,
+                                  [&](const Context& c, const engine1::ID& pack, int64_t) -> Error {
+                                    if (listed.contains(pack)) return {};
+                                    auto got = ListPack(c, pack);
+                                    if (!got) {
+                                      if (c.Err()) return c.Err();
+                                      std::lock_guard l(mu);
+                                      if (onUnreadable) onUnreadable(pack, got.error());
+                                      return {};
+                                    }
+                                    if (Error e = storeBlobEntries(pack, got->blobs)) return e;
+                                    entered++;
+                                    return {};
+                                  });
+  if (err) return lib::Fail(err);
+  return entered.load();
+}
+
+Result<std::pair<engine1::ID, std::vector<engine1::ID>>> Repository::SupersedeIndexLeavingOut(
+    const Context& ctx, const std::function<bool(const PackedBlob&)>& drop) {
+  auto rebuilt = idx_->RebuildIndexOfEntries(ctx, [&](const PackedBlob& pb) { return !drop(pb); });
+  if (!rebuilt) return lib::Fail(rebuilt.error());
+  index::IndexPtr fresh = *rebuilt;
+  struct CloseAtEnd {
+    index::IndexPtr& s;
+    ~CloseAtEnd() { s->Close().Ignore(); }
+  } closeAtEnd{fresh};
+  // Read before the store is written out: the list that the new file carries.
+  auto superseded = fresh->Supersedes();
+  if (!superseded) return lib::Fail(superseded.error());
+  std::vector<engine1::ID> old = **superseded;
+  auto saved = saveOneIndex(ctx, *fresh);
+  if (!saved) return lib::Fail(saved.error());
+  return std::pair{*saved, std::move(old)};
+}
+
+Result<std::vector<engine1::ID>> Repository::TakeOutOfIndex(const Context& ctx, const std::vector<PackedBlob>& copies) {
+  std::set<std::tuple<engine1::ID, engine1::ID, BlobType, uint64_t>> drop;
+  std::set<engine1::ID> packs;
+  for (const PackedBlob& pb : copies) {
+    drop.emplace(pb.PackID, pb.ID, pb.Type, pb.Offset);
+    packs.insert(pb.PackID);
+  }
+  auto saved = SupersedeIndexLeavingOut(
+      ctx, [&](const PackedBlob& pb) { return drop.contains({pb.PackID, pb.ID, pb.Type, pb.Offset}); });
+  if (!saved) return lib::Fail(saved.error());
+  if (!packs.empty()) {
+    RepositoryAccess access(*this);
+    if (Error err = packindex::RemovePackIndexesNaming(ctx, access, packs)) return lib::Fail(err);
+  }
+  return std::move(saved->second);
 }
 
 }  // namespace engine1::repository

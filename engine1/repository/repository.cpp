@@ -468,7 +468,22 @@ Error Repository::saveAll(const Context& ctx, std::vector<PackerPtr>& list) {
   return ctx.Err();
 }
 
+std::vector<PackedBlob> Repository::DamagedMet() {
+  std::lock_guard l(damagedMu_);
+  return damagedMet_;
+}
+
 Result<Bytes> Repository::loadBlobFrom(const Context& ctx, const PackedBlob& pb) {
+  auto got = checkedBlobFrom(ctx, pb);
+  // A folder gives the same answer again; a service may answer well next time.
+  if (!got && !be_->RoundTrips() && !ctx.Err() && (IsDamaged(got.error()) || lib::fs::IsNotExist(got.error()))) {
+    std::lock_guard l(damagedMu_);
+    if (std::find(damagedMet_.begin(), damagedMet_.end(), pb) == damagedMet_.end()) damagedMet_.push_back(pb);
+  }
+  return got;
+}
+
+Result<Bytes> Repository::checkedBlobFrom(const Context& ctx, const PackedBlob& pb) {
   // The sealed blob is read over whatever the pooled buffer held; a stored payload is
   // opened in it and handed on, any other given back once opened.
   Bytes buf = lib::bufferpool::Take(pb.Length);
@@ -479,16 +494,16 @@ Result<Bytes> Repository::loadBlobFrom(const Context& ctx, const PackedBlob& pb)
   auto n = be_->Load(ctx, Handle{DataFile, pb.PackID.String()}, buf, static_cast<int64_t>(pb.Offset));
   if (!n) return lib::Fail(n.error());
   if (*n != buf.size()) {
-    return lib::Fail(Errorf("<chunk/%s> in <data/%s> has bad length: want %d, got %d", pb.ID.Str(), pb.PackID.Str(),
-                            pb.Length, *n));
+    return lib::Fail(Damagedf("<chunk/%s> in <data/%s> has bad length: want %d, got %d", pb.ID.Str(),
+                              pb.PackID.Str(), pb.Length, *n));
   }
   auto plain = DecryptInPlace(buf);
   if (!plain) {
-    return lib::Fail(Errorf("<chunk/%s> in <data/%s> failed decryption: %s", pb.ID.Str(), pb.PackID.Str(),
-                            plain.error().Text()));
+    return lib::Fail(Damagedf("<chunk/%s> in <data/%s> failed decryption: %s", pb.ID.Str(), pb.PackID.Str(),
+                              plain.error().Text()));
   }
   if (Hash(*plain) != pb.ID) {
-    return lib::Fail(Errorf("<chunk/%s> in <data/%s> hash mismatch", pb.ID.Str(), pb.PackID.Str()));
+    return lib::Fail(Damagedf("<chunk/%s> in <data/%s> hash mismatch", pb.ID.Str(), pb.PackID.Str()));
   }
   return plain;
 }
@@ -549,11 +564,13 @@ Result<std::vector<Bytes>> Repository::LoadMultiBlobs(const Context& ctx, const 
     Bytes& stored = (*got)[i];
     if (stored.size() != lengths[i]) {
       return lib::Fail(
-          Errorf("Wrong length loading %v (want %d, got %d)", handles[i].ID.Str(), lengths[i], stored.size()));
+          Damagedf("Wrong length loading %v (want %d, got %d)", handles[i].ID.Str(), lengths[i], stored.size()));
     }
     auto plain = DecryptInPlace(stored);
-    if (!plain) return lib::Fail(Wrapf(plain.error(), "Decryption failed for %v", handles[i].ID.String()));
-    if (Hash(*plain) != handles[i].ID) return lib::Fail(Errorf("Invalid hash for %v", handles[i].ID.String()));
+    if (!plain) {
+      return lib::Fail(Damagedf("Decryption failed for %v: %s", handles[i].ID.String(), plain.error().Text()));
+    }
+    if (Hash(*plain) != handles[i].ID) return lib::Fail(Damagedf("Invalid hash for %v", handles[i].ID.String()));
     out.push_back(std::move(*plain));
   }
   return out;
@@ -653,8 +670,8 @@ Error Repository::checkStored(const FileType& t, const engine1::ID& id, std::spa
                               bool emptyCheck) {
   if (t == ConfigFile) return {};
   if (Hash(stored) == id) return {};
-  if (emptyCheck && stored.empty()) return Errorf("Invalid data returned for %s (empty response)", id.Str());
-  return Errorf("Invalid data returned for %s (hash mismatch)", id.Str());
+  if (emptyCheck && stored.empty()) return Damagedf("Invalid data returned for %s (empty response)", id.Str());
+  return Damagedf("Invalid data returned for %s (hash mismatch)", id.Str());
 }
 
 Result<Bytes> Repository::LoadAndDecrypt(const Context& ctx, const FileType& t, const engine1::ID& id) {
@@ -673,7 +690,7 @@ Result<Bytes> LoadKnownLength(const Context& ctx, engine1::Backend& be, const Fi
   auto n = be.Load(ctx, Handle{t, id.String()}, buf, 0);
   if (!n) return lib::Fail(n.error());
   if (static_cast<int64_t>(*n) != length) {
-    return lib::Fail(Errorf("Invalid data returned for %s (got %d bytes, expected %d)", id.Str(), *n, length));
+    return lib::Fail(Damagedf("Invalid data returned for %s (got %d bytes, expected %d)", id.Str(), *n, length));
   }
   return buf;
 }

@@ -232,6 +232,10 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   // Many blobs in one storage round trip; one bad blob fails the whole batch.
   Result<std::vector<Bytes>> LoadMultiBlobs(const Context& ctx, const std::vector<BlobHandle>& handles);
 
+  // The copies whose load failed for good (damaged or missing on a folder), each once,
+  // in the order met.
+  std::vector<PackedBlob> DamagedMet();
+
   Result<PackedBlob> IndexLookupAny(const engine1::ID& id, BlobType t) { return idx_->LookupAny(id, t); }
   Result<std::vector<PackedBlob>> IndexLookupAll(const engine1::ID& id, BlobType t) {
     return idx_->LookupAll(id, t);
@@ -291,8 +295,31 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   Error SaveIndex(const Context& ctx);
   // Saves the stores that are not final and full by their own rule.
   Error SaveFullIndex(const Context& ctx);
-  // Loads every index file into the master index.
-  Error LoadIndex(const Context& ctx);
+  // Loads every index file into the master index. With onDamaged, a file that fails its
+  // check (short, not authentic, not hashing to its name) is handed to it
+  // and left out; without, it fails the load. A file that another loaded file
+  // supersedes is left out either way (its entries are in that file, less those taken
+  // out of it), and stands in the master index as an empty store of its ID, so that
+  // what supersedes the loaded files supersedes it too.
+  Error LoadIndex(const Context& ctx, const std::function<void(const engine1::ID&, const Error&)>& onDamaged = {});
+  // SupersedeIndexLeavingOut of these copies, then the pack indexes that name their
+  // packs are removed (the next cleanup makes them again from the trees): a blob stored
+  // again lives in another pack, which the old lists would not keep. The superseded
+  // index files.
+  Result<std::vector<engine1::ID>> TakeOutOfIndex(const Context& ctx, const std::vector<PackedBlob>& copies);
+  // Reads the header of every pack that no loaded index file lists and enters its blobs
+  // into the master index as new entries (saved with the next SaveIndex): what a
+  // damaged index file listed is found again. A header that cannot be read is handed
+  // to onUnreadable and passed over. The number of packs entered.
+  Result<size_t> IndexUnlistedPacks(const Context& ctx,
+                                    const std::function<void(const engine1::ID&, const Error&)>& onUnreadable);
+  // Writes one index file with every entry of the master index but those that drop
+  // picks, superseding every loaded index file: the blobs left out are found no more
+  // (another copy, if any, still is), and the next backup that meets their content
+  // stores it again. No pack changes. The superseded files stay (those who hold the
+  // exclusive lock may remove them). The new file's ID and the superseded files.
+  Result<std::pair<engine1::ID, std::vector<engine1::ID>>> SupersedeIndexLeavingOut(
+      const Context& ctx, const std::function<bool(const PackedBlob&)>& drop);
 
   // Saves one store as a new index file (the store becomes final); the file's ID.
   Result<engine1::ID> saveOneIndex(const Context& ctx, index::indexcommon::Index& idx);
@@ -316,6 +343,7 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
 
  private:
   Result<Bytes> loadBlobFrom(const Context& ctx, const PackedBlob& pb);
+  Result<Bytes> checkedBlobFrom(const Context& ctx, const PackedBlob& pb);
   Error checkStored(const FileType& t, const engine1::ID& id, std::span<const uint8_t> stored, bool emptyCheck);
   Result<engine1::ID> saveSealed(const Context& ctx, const FileType& t, Bytes sealed);
   Error storeBlobEntries(const engine1::ID& pack, const std::vector<Blob>& blobs);
@@ -335,6 +363,8 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   // One index save at a time, so that no store is written out twice.
   std::mutex saveIndexMu_;
   std::mutex newPacksThisJobMut_;
+  std::mutex damagedMu_;
+  std::vector<PackedBlob> damagedMet_;
   std::mutex lostMu_;
   Error lost_;
   std::vector<engine1::ID> newPacksThisJob_;

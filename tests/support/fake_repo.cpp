@@ -63,9 +63,9 @@ Result<std::vector<uint8_t>> FakeRepo::LoadFrom(const Context& ctx, const Packed
   std::vector<uint8_t> buf(pb.Length);
   auto n = be_->Load(ctx, engine1::Handle{engine1::DataFile, pb.PackID.String()}, buf, static_cast<int64_t>(pb.Offset));
   if (!n) return lib::Fail(n.error());
-  if (*n != pb.Length) return lib::Fail(lib::errors::Errorf("<chunk/%s> has bad length", pb.ID.Str()));
+  if (*n != pb.Length) return lib::Fail(engine1::Damagedf("<chunk/%s> has bad length", pb.ID.Str()));
   if (engine1::Hash(std::span<const uint8_t>(buf)) != pb.ID) {
-    return lib::Fail(lib::errors::Errorf("<chunk/%s> in <data/%s> hash mismatch", pb.ID.Str(), pb.PackID.Str()));
+    return lib::Fail(engine1::Damagedf("<chunk/%s> in <data/%s> hash mismatch", pb.ID.Str(), pb.PackID.Str()));
   }
   return buf;
 }
@@ -107,7 +107,7 @@ Result<std::vector<std::vector<uint8_t>>> FakeRepo::LoadMultiBlobs(const Context
   if (!res) return lib::Fail(res.error());
   for (size_t i = 0; i < found.size(); i++) {
     if (engine1::Hash(std::span<const uint8_t>((*res)[i])) != found[i].ID) {
-      return lib::Fail(lib::errors::Errorf("Invalid hash for %v", found[i].ID.String()));
+      return lib::Fail(engine1::Damagedf("Invalid hash for %v", found[i].ID.String()));
     }
   }
   return res;
@@ -129,7 +129,7 @@ Result<std::vector<uint8_t>> FakeRepo::LoadAndDecrypt(const Context& ctx, const 
   auto b = be_->LoadFull(ctx, engine1::Handle{t, id.String()});
   if (!b) return b;
   if (engine1::Hash(std::span<const uint8_t>(*b)) != id) {
-    return lib::Fail(lib::errors::Errorf("Invalid data returned for %s (hash mismatch)", id.Str()));
+    return lib::Fail(engine1::Damagedf("Invalid data returned for %s (hash mismatch)", id.Str()));
   }
   return b;
 }
@@ -140,11 +140,11 @@ Result<std::vector<uint8_t>> FakeRepo::LoadAndDecrypt_KnownLength(const Context&
   auto n = be_->Load(ctx, engine1::Handle{t, id.String()}, buf, 0);
   if (!n) return lib::Fail(n.error());
   if (static_cast<int64_t>(*n) != length) {
-    return lib::Fail(lib::errors::Errorf("Invalid data returned for %s (got %d bytes, expected %d)", id.Str(), *n,
+    return lib::Fail(engine1::Damagedf("Invalid data returned for %s (got %d bytes, expected %d)", id.Str(), *n,
                                          length));
   }
   if (engine1::Hash(std::span<const uint8_t>(buf)) != id) {
-    return lib::Fail(lib::errors::Errorf("Invalid data returned for %s (hash mismatch)", id.Str()));
+    return lib::Fail(engine1::Damagedf("Invalid data returned for %s (hash mismatch)", id.Str()));
   }
   return buf;
 }

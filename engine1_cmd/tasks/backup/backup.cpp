@@ -138,6 +138,16 @@ Result<engine1::ID> findLatestSnapshot(const Context& ctx, engine1::repository::
     auto id = engine1::ParseID(fi.Name);
     if (!id) return {};
     auto sn = engine1::LoadSnapshot_knownLength(ctx, access, *id, fi.Size);
+    // A damaged snapshot file stays damaged: were it this item's newest, every later
+    // backup would fail on it. It is passed over, and the newest readable one is the
+    // parent (without one, every file is read).
+    if (!sn && !ctx.Err() && engine1::IsDamaged(sn.error())) {
+      ErrOut(lib::fmt::Sprintf(Tr("Snapshot %s cannot be read and was passed over: %s. Its files cannot be restored; "
+                                  "deleting that backup job from the Storage Vault ends this warning."),
+                               id->Str(), sn.error().Text()) +
+             "\n");
+      return {};
+    }
     if (!sn) return lib::errors::New(lib::fmt::Sprintf(Tr("Error loading snapshot %s: %s"), id->Str(), sn.error().Text()));
     if ((!latest || latestTime.Before((*sn)->Time)) && (*sn)->SourceRef == sourceRef) {
       latest = *id;
@@ -250,7 +260,24 @@ Error CmdBackup::runLocked(const Context& parentCtx, engine1::repository::Reposi
     ErrOut(lib::fmt::Sprintf(Tr("Couldn't determine the size of the Storage Vault: %s"), size.error().Text()) + "\n");
   }
 
-  if (Error e = r.LoadIndex(ctx)) return lib::errors::Wrap(e, "Loading indexes");
+  // A damaged index file is left out rather than failing every backup; what it listed
+  // is found again from the headers of the packs that no other index file lists (and
+  // saved with this job's index), and what cannot be found is stored again.
+  bool damagedIndex = false;
+  Error loaded = r.LoadIndex(ctx, [&](const engine1::ID& file, const Error& why) {
+    damagedIndex = true;
+    ErrOut(lib::fmt::Sprintf(Tr("Index file <index/%s> is damaged and was left out: %s. A reindex of the Storage "
+                                "Vault replaces it."),
+                             file.Str(), why.Text()) +
+           "\n");
+  });
+  if (loaded) return lib::errors::Wrap(loaded, "Loading indexes");
+  if (damagedIndex) {
+    auto entered = r.IndexUnlistedPacks(ctx, [](const engine1::ID& pack, const Error& why) {
+      ErrOut(lib::fmt::Sprintf("Contents(<pack/%s>): %s (skipping)", pack.Str(), why.Text()) + "\n");
+    });
+    if (!entered) return lib::errors::Wrap(entered.error(), "Loading indexes");
+  }
 
   bool hasProtectionLimit = false;
   uint64_t protectionLimit = 0;

@@ -1,4 +1,4 @@
-// "rebuild-index" and "deepverify": both read the header of every pack file.
+// "rebuild-index", and the parallel pack reader that it and "deepverify" share.
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -34,9 +34,6 @@ namespace {
 void Out(const std::string& line) { engine1::filter::WriteWhole(1, line + "\n"); }
 void Err(const std::string& line) { engine1::filter::WriteWhole(2, line + "\n"); }
 
-// Tree-blob loaders of the deep verification.
-constexpr int kBlobLoaders = 16;
-
 lib::Result<std::vector<engine1::ID>> ListIDs(const lib::context::Context& ctx, Repository& repo,
                                          const engine1::FileType& t) {
   std::vector<engine1::ID> ids;
@@ -50,38 +47,29 @@ lib::Result<std::vector<engine1::ID>> ListIDs(const lib::context::Context& ctx, 
 
 }  // namespace
 
-Error AllPacks(const lib::context::Context& parent, Repository& repo, const std::function<Error(const Result&)>& fn) {
+Error EachPackInParallel(const lib::context::Context& parent, const PackLister& list, int workers,
+                         const std::function<Error(const lib::context::Context&, const engine1::ID&)>& work) {
   auto [ctx, cancel] = lib::context::WithCancel(parent);
   lib::sync::ScopeGuard cancelAtEnd([c = cancel] { c(); });
 
   lib::sync::Channel<engine1::ID> ids(0);
   Error listed;
   std::jthread lister([&, ctx = ctx] {
-    listed = repo.List(ctx, engine1::DataFile, [&](const engine1::ID& id) { return ids.Send(ctx, id); });
+    listed = list(ctx, [&](const engine1::ID& id) { return ids.Send(ctx, id); });
     ids.Close();
   });
 
   std::mutex mu;
   Error failed;
   std::vector<std::jthread> readers;
-  for (int i = 0; i < kPackReaders; i++) {
+  for (int i = 0; i < workers; i++) {
     readers.emplace_back([&, ctx = ctx, cancel = cancel] {
       while (true) {
         auto id = ids.Recv(ctx);
         if (!id || !*id) return;
-        Result r;
-        r.PackID = **id;
-        auto listing = repo.ListPack(ctx, r.PackID);
-        if (listing) {
-          r.Entries = std::move(listing->blobs);
-          r.Size = listing->size;
-        } else {
-          r.Err = listing.error();
-        }
-        std::lock_guard l(mu);
-        if (failed) return;
-        if (Error e = fn(r)) {
-          failed = e;
+        if (Error e = work(ctx, **id)) {
+          std::lock_guard l(mu);
+          if (!failed) failed = e;
           cancel();
           return;
         }
@@ -92,6 +80,36 @@ Error AllPacks(const lib::context::Context& parent, Repository& repo, const std:
   lister.join();
   if (listed) return listed;
   return failed;
+}
+
+Error AllPacks(const lib::context::Context& ctx, Repository& repo, const std::function<Error(const Result&)>& fn) {
+  std::mutex mu;
+  bool failed = false;
+  return EachPackInParallel(
+      ctx,
+      [&](const lib::context::Context& c, const std::function<Error(const engine1::ID&)>& emit) {
+        return repo.List(c, engine1::DataFile, emit);
+      },
+      kPackReaders,
+      [&](const lib::context::Context& c, const engine1::ID& pack) -> Error {
+        Result r;
+        r.PackID = pack;
+        auto listing = repo.ListPack(c, r.PackID);
+        if (listing) {
+          r.Entries = std::move(listing->blobs);
+          r.Size = listing->size;
+        } else {
+          r.Err = listing.error();
+        }
+        std::lock_guard l(mu);
+        // A result that arrives after the callback failed is dropped.
+        if (failed) return {};
+        if (Error e = fn(r)) {
+          failed = true;
+          return e;
+        }
+        return {};
+      });
 }
 
 Error CmdRebuildIndex::Execute(const lib::context::Context& ctx, const std::vector<std::string>&) {
@@ -164,117 +182,6 @@ Error CmdRebuildIndex::Execute(const lib::context::Context& ctx, const std::vect
         Err(Sprintf("Delete <index/%s>: %s", id.Str(), re.Text()));
       }
     }
-    return {};
-  });
-}
-
-Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector<std::string>&) {
-  engine1::ProgressInfoLine first;
-  first.Bps = "-";
-  first.BytesDone = 1;
-  Out("CONTROL INFO CONTROL PROGRESS " + first.String());
-  Out(Tr("Connecting to Storage Vault..."));
-
-  LockedRepo held;
-  if (Error e = held.Open(ctx, *global)) return e;
-  if (Error e = held.LockExclusive(ctx)) return e;
-  return held.Run(ctx, [&](const lib::context::Context& ctx) -> Error {
-    Repository& repo = held.Repo();
-
-    const std::string loading = Tr("Loading Storage Vault metadata for deep verification (%d/%d)...");
-    Out(Sprintf(loading, 1, 2));
-    if (Error e = repo.LoadIndex(ctx)) return e;
-    Out(Sprintf(loading, 2, 2));
-
-    auto packs = ListIDs(ctx, repo, engine1::DataFile);
-    if (!packs) return lib::errors::Wrap(packs.error(), "List(Packs)");
-
-    // What the index promises must be in the vault: a pack it names that is gone, or a
-    // tree it places in a pack whose header does not list it, no longer restores.
-    std::atomic<bool> failed{false};
-    const std::set<engine1::ID> onDisk(packs->begin(), packs->end());
-    std::map<engine1::ID, size_t> missingPacks;
-    std::set<std::pair<engine1::ID, engine1::ID>> indexedTrees;  // (pack, tree)
-    if (Error e = repo.MasterIndex().Each(ctx, [&](const lib::context::Context&, const engine1::PackedBlob& pb) -> Error {
-          if (!onDisk.contains(pb.PackID)) {
-            missingPacks[pb.PackID]++;
-          } else if (pb.Type == engine1::TreeBlob) {
-            indexedTrees.emplace(pb.PackID, pb.ID);
-          }
-          return {};
-        })) {
-      return e;
-    }
-    for (const auto& [pack, blobs] : missingPacks) {
-      Err(Sprintf("<pack/%s> holds %d blobs of the index but is missing from the Storage Vault", pack.Str(), blobs));
-      failed = true;
-    }
-
-    Out(Tr("Starting deep verification..."));
-    engine1::Stat expected;
-    expected.Files = packs->size();
-    progress::ProgressPtr p = progress::NewTransferProgress(expected, progress::TrackBackend(repo.Backend()));
-    engine1::Start(p.get());
-    lib::sync::ScopeGuard finish([&] { engine1::Done(p.get()); });
-
-    std::set<std::pair<engine1::ID, engine1::ID>> listedTrees;  // (pack, tree), of the headers read
-    std::set<engine1::ID> unreadable;
-    lib::sync::Channel<engine1::PackedBlob> queue(0);
-    std::jthread producer([&] {
-      lib::sync::ScopeGuard close([&] { queue.Close(); });
-      for (const engine1::ID& pack : *packs) {
-        if (ctx.Done()) return;
-        auto listing = repo.ListPack(ctx, pack);
-        if (!listing) {
-          if (ctx.Done()) return;
-          Out(Sprintf("Contents(<pack/%s>): %s (skipping)", pack.Str(), listing.error().Text()));
-          failed = true;
-          unreadable.insert(pack);
-          continue;
-        }
-        for (const engine1::Blob& b : listing->blobs) {
-          if (b.Type == engine1::DataBlob) continue;
-          if (b.Type == engine1::TreeBlob) listedTrees.emplace(pack, b.ID);
-          if (queue.Send(ctx, engine1::PackedBlob::Of(pack, b))) return;
-        }
-        p->Report(engine1::Stat{.Files = 1});
-      }
-    });
-
-    engine1::RepositoryAccess access(repo);
-    {
-      engine1::multiloader::MultiLoader loader(ctx, access);
-      std::vector<std::jthread> loaders;
-      for (int i = 0; i < kBlobLoaders; i++) {
-        loaders.emplace_back([&] {
-          while (true) {
-            auto pb = queue.Recv(ctx);
-            if (!pb || !*pb) return;
-            auto blob = loader.LoadBlob(ctx, (*pb)->Type, (*pb)->ID);
-            if (!blob) {
-              if (ctx.Done()) return;
-              Err(Sprintf("Loading <tree/%s> from <pack/%s>: %s (skipping)", (*pb)->ID.Str(), (*pb)->PackID.Str(),
-                          blob.error().Text()));
-              failed = true;
-            }
-          }
-        });
-      }
-      for (auto& t : loaders) t.join();
-    }
-    producer.join();
-    engine1::Done(p.get());
-
-    // A scan cut short is not a pass.
-    if (ctx.Done()) return ctx.Cause();
-    for (const auto& [pack, tree] : indexedTrees) {
-      if (unreadable.contains(pack) || listedTrees.contains({pack, tree})) continue;
-      Err(Sprintf("<tree/%s> is indexed in <pack/%s>, whose header does not list it", tree.Str(), pack.Str()));
-      failed = true;
-    }
-    Out(Tr("Scan complete."));
-    // Damage found is a failed verification, whatever reads the run: its exit code too.
-    if (failed) return lib::errors::New(Tr("Please contact your support agent for more information."));
     return {};
   });
 }

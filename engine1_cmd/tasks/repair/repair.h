@@ -1,6 +1,7 @@
 // The verbs that look after a Storage Vault's repository as a whole: "lockaudit" and
 // "unlock" deal with its lock files, "rebuild-index" builds its index again from the
-// pack headers, "deepverify" reads every pack header and every tree blob.
+// pack headers, "deepverify" reads and checks every blob, snapshot and index file and
+// takes what is damaged out of the index, so that the next backup stores it again.
 #pragma once
 
 #include <cstdint>
@@ -73,8 +74,16 @@ struct Result {
   Error Err;  // why the header could not be read
 };
 
-// Pack readers of AllPacks.
+// Pack readers of AllPacks and of the deep verification.
 inline constexpr int kPackReaders = 10;
+
+// Hands every pack ID to emit; an error of emit ends the listing and is returned.
+using PackLister = std::function<Error(const lib::context::Context&, const std::function<Error(const engine1::ID&)>& emit)>;
+
+// Runs work for every pack that list names, on `workers` tasks at once. The first error
+// of work stops the rest. The listing's error comes first, then work's.
+Error EachPackInParallel(const lib::context::Context& ctx, const PackLister& list, int workers,
+                         const std::function<Error(const lib::context::Context&, const engine1::ID&)>& work);
 
 // Reads the header of every pack file with kPackReaders tasks and calls fn with each,
 // one call at a time, in the order the reads finish. The first error of fn stops the

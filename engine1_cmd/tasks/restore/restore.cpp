@@ -81,6 +81,17 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
   config::AheadOfLock ahead(nullptr, false);
   const auto wanted = config::ParseSelectedSnapshot(args[0]);
 
+  // A damaged index file is left out: what the snapshot needs may be listed elsewhere
+  // (the backup after the damage lists it again).
+  auto loadIndex = [](const lib::context::Context& c, engine1::repository::Repository& r) {
+    return r.LoadIndex(c, [](const engine1::ID& file, const Error& why) {
+      ErrLine(lib::fmt::Sprintf(Tr("Index file <index/%s> is damaged and was left out: %s. A reindex of the Storage "
+                                   "Vault replaces it."),
+                                file.Str(), why.Text()) +
+              "\n");
+    });
+  };
+
   std::unique_ptr<engine1::LockRepository> lockView;
   config::EngineLock lock;
   lib::sync::ScopeGuard unlock([&] {
@@ -92,8 +103,8 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
     lockView = std::move(*view);
     lib::context::Context lockCtx = ctx;
     if (wanted) {
-      lockCtx = ahead.Starting(ctx, [&repo, &madeAhead, id = *wanted](const lib::context::Context& c) -> Error {
-        if (Error e = repo->LoadIndex(c)) return e;
+      lockCtx = ahead.Starting(ctx, [&repo, &madeAhead, &loadIndex, id = *wanted](const lib::context::Context& c) -> Error {
+        if (Error e = loadIndex(c, *repo)) return e;
         madeAhead = Restorer::NewRestorer(c, *repo, id);
         return {};
       });
@@ -118,7 +129,7 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
         if (!again) return again.error();
         repo = *again;
       }
-      if (Error e = repo->LoadIndex(ctx)) return e;
+      if (Error e = loadIndex(ctx, *repo)) return e;
       if (!wanted) return wanted.error();
       made = Restorer::NewRestorer(ctx, *repo, *wanted);
     }
@@ -179,6 +190,20 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
     // process stays near the read-ahead's bound only if the large ones go back.
     engine1::repository::LimitHeapRetention();
     Error err = res.RestoreTo(ctx, RestoreOpts);
+    // What a folder holds damaged or not at all stays so: it leaves the index, and the
+    // next backup of a file with that content stores it again. Only a locked restore
+    // writes to the vault.
+    if (auto met = repo->DamagedMet(); !met.empty() && lock && !ctx.Err()) {
+      if (auto taken = repo->TakeOutOfIndex(ctx, met)) {
+        Out(lib::fmt::Sprintf(Tr("Took %d damaged or missing blobs out of the index: the next backup of the files "
+                                 "that hold this data stores it again."),
+                              met.size()) +
+            "\n");
+      } else {
+        ErrLine(lib::fmt::Sprintf(Tr("Couldn't take the damaged blobs out of the index: %s"), taken.error().Text()) +
+                "\n");
+      }
+    }
 
     engine1::Stat got = progress->GetStatistics();
     if (res.Kept() > 0) Out(lib::fmt::Sprintf(Tr("Kept %d existing file(s) (no overwrite)."), res.Kept()) + "\n");
