@@ -78,15 +78,21 @@ class LockRepository {
   virtual Result<std::string> LoadJSONUnpacked(const Context& ctx, const FileType& t, const ID& id) = 0;
 };
 
-// LockRepository over a Backend and the repository's master key.
+// LockRepository over a Backend and the repository's master key. Made over a shared
+// backend it keeps that backend alive, so that a lock taken through it can still be
+// released after the repository it came from is gone; over a reference, the caller
+// keeps the backend alive.
 class SealedBackendRepository final : public LockRepository {
  public:
+  SealedBackendRepository(std::shared_ptr<Backend> be, crypto::Key key)
+      : owned_(std::move(be)), be_(*owned_), key_(std::move(key)) {}
   SealedBackendRepository(Backend& be, crypto::Key key) : be_(be), key_(std::move(key)) {}
   Backend& LockBackend() override { return be_; }
   Result<ID> SaveJSONUnpacked(const Context& ctx, const FileType& t, std::string_view json) override;
   Result<std::string> LoadJSONUnpacked(const Context& ctx, const FileType& t, const ID& id) override;
 
  private:
+  std::shared_ptr<Backend> owned_;
   Backend& be_;
   crypto::Key key_;
 };

@@ -35,6 +35,11 @@ void LockManager::RefreshLoop() {
   }
 }
 
+Result<std::shared_ptr<Lock>> LockManager::NewLock(const Context& ctx, std::shared_ptr<LockRepository> repo,
+                                                    bool exclusive) {
+  return Register(NewLockOfKind(ctx, std::move(repo), exclusive));
+}
+
 Result<std::shared_ptr<Lock>> LockManager::NewLock(const Context& ctx, LockRepository& repo, bool exclusive) {
   return Register(NewLockOfKind(ctx, repo, exclusive));
 }

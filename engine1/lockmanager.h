@@ -18,6 +18,9 @@ class LockManager {
   LockManager(const LockManager&) = delete;
   LockManager& operator=(const LockManager&) = delete;
 
+  // The lock keeps repo for as long as it is listed (the reference form: the caller
+  // keeps repo alive until the lock is released).
+  Result<std::shared_ptr<Lock>> NewLock(const Context& ctx, std::shared_ptr<LockRepository> repo, bool exclusive);
   Result<std::shared_ptr<Lock>> NewLock(const Context& ctx, LockRepository& repo, bool exclusive);
   Result<std::shared_ptr<Lock>> NewLock(const Context& ctx, repository::Repository& repo, bool exclusive);
   Error UnlockAndDeregister(const Context& ctx, const std::shared_ptr<Lock>& lock);

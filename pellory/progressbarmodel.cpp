@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 #include <limits>
+#include <optional>
 
 #include "pellory/format.h"
 
@@ -20,6 +21,30 @@ namespace {
 QString trModel(const char* text) { return QCoreApplication::translate("ProgressBarModel", text); }
 
 qint64 nowUnix() { return QDateTime::currentSecsSinceEpoch(); }
+
+// The follow-up to a job child that ended badly: its account's "complete-ended-jobs",
+// with the job it named, so that a record its process could not complete does not
+// stay running. None for a command without an account and a password line.
+std::optional<CommandInput> endedJobsCommand(const CommandInput& job, const QString& jobRef) {
+  const QStringList& a = job.args;
+  auto valueOf = [&a](const QString& flag) -> std::optional<QString> {
+    const qsizetype i = a.indexOf(flag);
+    if (i < 0 || i + 1 >= a.size()) return std::nullopt;
+    return a.at(i + 1);
+  };
+  const auto user = valueOf(QStringLiteral("-Username"));
+  const auto server = valueOf(QStringLiteral("-Server"));
+  if (a.value(0) != QLatin1String("cmd") || !user || !server || !a.contains(QStringLiteral("-PasswordOnStdin"))) {
+    return std::nullopt;
+  }
+  CommandInput in;
+  in.args = QStringList{"cmd", "-Action", "complete-ended-jobs", "-Username", *user, "-Server", *server};
+  if (!jobRef.isEmpty()) in.args << QStringLiteral("-Job") << jobRef;
+  in.args << QStringLiteral("-PasswordOnStdin");
+  const qsizetype end = job.stdinBytes.indexOf('\n');
+  in.stdinBytes = end < 0 ? job.stdinBytes : job.stdinBytes.left(end);
+  return in;
+}
 
 double readNumber(QStringView text) {
   bool ok = false;
@@ -70,6 +95,16 @@ void ProgressBarModel::start(const CommandInput& input) {
   connect(worker, &CommandWorker::gotCommandCompleted, worker, &QObject::deleteLater);
 
   terminationKey = input.env.value(QStringLiteral("QUARN_TERMINATE"));
+  // A child that ends badly may not have completed its job's record (killed, or its
+  // completion failed): the follow-up completes it, unless it did.
+  connect(worker, &CommandWorker::gotCommandCompleted, this, [this, input](const CommandOutput& output) {
+    if (output.exitCode == 0) return;
+    auto follow = endedJobsCommand(input, jobRef);
+    if (!follow) return;
+    auto* completer = new CommandWorker();
+    connect(completer, &CommandWorker::gotCommandCompleted, completer, &QObject::deleteLater);
+    completer->runCommand(*follow);
+  });
   commandStarted();
   worker->runCommand(input);
 }

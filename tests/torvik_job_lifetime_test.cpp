@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "lib/fmt/sprintf.h"
+#include "lib/fs/fs.h"
 #include "lib/localsocket/localsocket.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/dispatcher_stream.h"
@@ -89,7 +90,8 @@ class JobLifetime : public tests::support::PipeDirTest {
   std::map<std::string, std::string> Env() const {
     return {{"QUARN_REGISTRY_FILE", base_ + "/registry.json"},
             {"QUARN_EVENTLOG_FILE", base_ + "/events.jsonl"},
-            {"QUARN_PIPE_DIR", dir_}};
+            {"QUARN_PIPE_DIR", dir_},
+            {"XDG_STATE_HOME", base_ + "/state"}};
   }
   void StartDispatcher() {
     dispatcher_ = std::make_unique<ProgramChild>(
@@ -249,14 +251,20 @@ TEST_F(JobLifetime, KilledRestoreAndSnapshotDeletionJobsEndOnTheServerAndLeaveNo
 }
 
 // A child that ends between the server's making of its job and the line that names it
-// (here: the reply to the creation is lost, so the child gives up) leaves a record that
-// only its cancel key, registered with the job, ties to it.
+// (here: the reply to the creation is lost, and the child is killed while it waits to
+// look for the job it may have made) leaves a record that only its cancel key,
+// registered with the job, ties to it.
 TEST_F(JobLifetime, AJobItsProcessNeverNamedIsFoundByItsCancelKey) {
   StartDispatcher();
-  tests::support::Fault cut;
-  cut.CutBodyAt = 0;
-  srv_.Script("api/v1/job/create", cut);
+  srv_.Script("api/v1/job/create", tests::support::Fault::CutAt(0));
+  srv_.Script("api/v1/user/get-jobs", tests::support::Fault::Dropped());
   const std::string ref = Push(RestoreMessage("0123456789abcdef", base_ + "/restored"));
+  const pid_t job = tests::support::WaitChild(dispatcher_->Pid(), {"-Action", "restore"});
+  ASSERT_GT(job, 0);
+  leftovers_.push_back(job);
+  // Its look-up was dropped: it waits before the next one.
+  ASSERT_TRUE(tests::support::Eventually([&] { return !srv_.Calls("api/v1/user/get-jobs").empty(); }));
+  ::kill(job, SIGKILL);
   EXPECT_EQ(WaitLine("DCONTROL JOBEND " + ref), "DCONTROL JOBEND " + ref + " 1");
   EXPECT_TRUE(JobOf(ref).empty());
   EXPECT_TRUE(tests::support::Eventually([&] {
@@ -269,7 +277,132 @@ TEST_F(JobLifetime, AJobItsProcessNeverNamedIsFoundByItsCancelKey) {
   EXPECT_EQ(jobs[0].Detail.CancellationID, key);
   EXPECT_EQ(jobs[0].Detail.Status, libquarn::JobStatus::Error);
   ASSERT_FALSE(jobs[0].Entries.empty());
-  EXPECT_EQ(jobs[0].Entries.back().Message, "The job's process ended unexpectedly (exit code 1).");
+  EXPECT_EQ(jobs[0].Entries.back().Message, kKilledLine);
+}
+
+// A dropped or lost reply to the job's creation is tried again, as the job's log lines
+// are: the job runs, and the server holds one record of it, also when the lost reply
+// came after the server had made the job.
+TEST_F(JobLifetime, ALostReplyToTheJobsCreationIsTriedAgainAndMakesOneRecord) {
+  struct Case {
+    const char* what;
+    std::vector<tests::support::Fault> faults;
+  };
+  tests::support::Fault dropped = tests::support::Fault::Dropped();
+  dropped.Times = 3;
+  const Case cases[] = {{"dropped three times", {dropped}}, {"reply lost after the job was made", {tests::support::Fault::CutAt(0)}}};
+  auto env = Env();
+  env["QUARN_TEST_TIME_SCALE"] = "50";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t before = srv_.Jobs(kUser).size();
+    for (const auto& f : c.faults) srv_.Script("api/v1/job/create", f);
+    // As its dispatcher or the GUI starts it: with a cancel key, which the server keeps
+    // with the job.
+    env["QUARN_TERMINATE"] = lib::fs::NewUUID();
+    auto r = tests::support::RunProgram(Torvik(),
+                                        {"cmd", "-Action=run-backup", "-BackupRule=R1", "-Username=" + std::string(kUser),
+                                         "-Server=" + srv_.URL(), "-PasswordOnStdin"},
+                                        env, kPassword, install_);
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    auto jobs = srv_.Jobs(kUser);
+    ASSERT_EQ(jobs.size(), before + 1) << r.out << r.err;
+    EXPECT_EQ(jobs.back().Detail.Status, libquarn::JobStatus::Success) << r.out << r.err;
+  }
+  // A refusal is no lost reply: it fails at once, as before.
+  srv_.Script("api/v1/job/create", BackupServer::Envelope(500, "refused"));
+  auto r = tests::support::RunProgram(Torvik(),
+                                      {"cmd", "-Action=run-backup", "-BackupRule=R1", "-Username=" + std::string(kUser),
+                                       "-Server=" + srv_.URL(), "-PasswordOnStdin"},
+                                      env, kPassword, install_);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Couldn't get job token from backup server (500: refused)"), std::string::npos) << r.err;
+}
+
+// Jobs started without the dispatcher, as the GUI starts them, and killed: nobody saw
+// them end, yet their records do not stay running. The next dispatcher completes them
+// at its start, and so does the next job at its own start, each record once; a job
+// whose process still runs is left alone.
+TEST_F(JobLifetime, KilledJobsThatNoDispatcherStartedAreCompletedByTheNextDispatcherOrJob) {
+  StartDispatcher();
+  const std::string snapshot = Backup();
+  ASSERT_FALSE(snapshot.empty());
+  dispatcher_.reset();
+  int round = 0;
+  auto startRestore = [&] {
+    return std::make_unique<ProgramChild>(
+        Torvik(),
+        V{"cmd", "-Action=restore", "-Username=" + std::string(kUser), "-Server=" + srv_.URL(), "-Source", "S1",
+          "-Destination", "V1", "-Snapshot", snapshot, "-RestoreType", "0", "-RestoreDestPath",
+          base_ + "/direct" + std::to_string(round++), "-RestoreAll", "-PasswordOnStdin"},
+        Env(), std::string(kPassword) + "\n", install_);
+  };
+  auto jobRefOf = [](ProgramChild& p) {
+    const std::string l = p.WaitLine([](const std::string& s) { return s.starts_with("CONTROL JOBREF "); });
+    return l.empty() ? l : l.substr(std::string("CONTROL JOBREF ").size());
+  };
+  // Killed once it named its job: its record stays running, with nobody to see it end.
+  auto killed = [&] {
+    auto p = startRestore();
+    const std::string id = jobRefOf(*p);
+    EXPECT_FALSE(id.empty()) << p->Err();
+    ::kill(p->Pid(), SIGKILL);
+    p->WaitExit();
+    auto j = srv_.FindJob(id);
+    EXPECT_TRUE(j && j->Detail.Status == libquarn::JobStatus::Running && j->Detail.EndTime == 0);
+    return id;
+  };
+  auto completedOnce = [&](const std::string& id) {
+    EXPECT_TRUE(tests::support::Eventually([&] { return srv_.FindJob(id) && srv_.FindJob(id)->Detail.EndTime != 0; }))
+        << id;
+    auto j = srv_.FindJob(id);
+    ASSERT_TRUE(j);
+    EXPECT_EQ(j->Detail.Status, libquarn::JobStatus::Error);
+    ASSERT_FALSE(j->Entries.empty());
+    EXPECT_EQ(j->Entries.back().Message, "The job's process ended unexpectedly.");
+    EXPECT_EQ(std::count_if(j->Entries.begin(), j->Entries.end(),
+                            [](const libquarn::JobEntry& e) { return e.Message == "The job's process ended unexpectedly."; }),
+              1);
+  };
+
+  // A job at work (its engine held still) beside a killed one.
+  auto live = startRestore();
+  const std::string liveID = jobRefOf(*live);
+  ASSERT_FALSE(liveID.empty()) << live->Err();
+  const pid_t engine = tests::support::WaitStartedChild(live->Pid());
+  ASSERT_GT(engine, 0);
+  ::kill(engine, SIGSTOP);
+  const std::string first = killed();
+
+  // The next dispatcher, at its start.
+  StartDispatcher();
+  completedOnce(first);
+  // The next job, at its start; the dispatcher looks again only minutes later.
+  const std::string second = killed();
+  EXPECT_EQ(RunToEnd("RUN BACKUP R1").Detail.Status, libquarn::JobStatus::Success);
+  completedOnce(second);
+  dispatcher_.reset();
+  // The GUI's follow-up to a child it saw end, for the job it named.
+  const std::string third = killed();
+  auto follow = tests::support::RunProgram(Torvik(),
+                                           {"cmd", "-Action", "complete-ended-jobs", "-Username", kUser, "-Server",
+                                            srv_.URL(), "-Job", third, "-PasswordOnStdin"},
+                                           Env(), kPassword, install_);
+  EXPECT_EQ(follow.code, 0) << follow.err;
+  completedOnce(third);
+
+  // The job that ran on all along was not touched, and completes itself.
+  auto j = srv_.FindJob(liveID);
+  ASSERT_TRUE(j);
+  EXPECT_EQ(j->Detail.Status, libquarn::JobStatus::Running);
+  ::kill(engine, SIGCONT);
+  EXPECT_EQ(live->WaitExit(120s), 0) << live->Err();
+  j = srv_.FindJob(liveID);
+  ASSERT_TRUE(j);
+  EXPECT_EQ(j->Detail.Status, libquarn::JobStatus::Success);
+  ExpectNothingRunning();
+  // Nothing is left in the folder of running jobs.
+  EXPECT_TRUE(fs::is_empty(base_ + "/state/quarn/running-jobs"));
 }
 
 }  // namespace

@@ -10,17 +10,16 @@
 
 namespace engine1_cmd::config {
 
-lib::Result<std::unique_ptr<engine1::LockRepository>> LockView(engine1::repository::Repository& repo) {
+lib::Result<LockViewPtr> LockView(engine1::repository::Repository& repo) {
   if (!repo.Key()) return Fail(lib::errors::New("Encryption key not set for Storage Vault"));
-  return std::unique_ptr<engine1::LockRepository>(
-      std::make_unique<engine1::SealedBackendRepository>(repo.Backend(), *repo.Key()));
+  return LockViewPtr(std::make_shared<engine1::SealedBackendRepository>(repo.BackendPtr(), *repo.Key()));
 }
 
-lib::Result<EngineLock> LockRepo(const lib::context::Context& ctx, engine1::LockRepository& repo) {
+lib::Result<EngineLock> LockRepo(const lib::context::Context& ctx, const LockViewPtr& repo) {
   return engine1::ProcessLockManager().NewLock(ctx, repo, false);
 }
 
-lib::Result<EngineLock> LockRepoExclusive(const lib::context::Context& ctx, engine1::LockRepository& repo) {
+lib::Result<EngineLock> LockRepoExclusive(const lib::context::Context& ctx, const LockViewPtr& repo) {
   return engine1::ProcessLockManager().NewLock(ctx, repo, true);
 }
 
@@ -68,10 +67,10 @@ lib::Error WhileLocked::Run(const std::function<lib::Error(const lib::context::C
   return e;
 }
 
-LockOps<EngineLock> EngineLockOps(engine1::LockRepository& repo) {
+LockOps<EngineLock> EngineLockOps(LockViewPtr repo) {
   LockOps<EngineLock> ops;
-  ops.shared = [&repo](const lib::context::Context& ctx) { return LockRepo(ctx, repo); };
-  ops.exclusive = [&repo](const lib::context::Context& ctx) { return LockRepoExclusive(ctx, repo); };
+  ops.shared = [repo](const lib::context::Context& ctx) { return LockRepo(ctx, repo); };
+  ops.exclusive = [repo](const lib::context::Context& ctx) { return LockRepoExclusive(ctx, repo); };
   ops.conflict = [](const lib::Error& e) -> std::optional<BlockingLock> {
     auto other = engine1::GetIsAlreadyLocked(e);
     if (!other) return std::nullopt;
@@ -81,7 +80,7 @@ LockOps<EngineLock> EngineLockOps(engine1::LockRepository& repo) {
     b.time = other->Info.Time.ToTimePoint();
     return b;
   };
-  ops.remove_expired = [&repo](const lib::context::Context& ctx) { return engine1::RemoveExpiredLocks(ctx, repo); };
+  ops.remove_expired = [repo](const lib::context::Context& ctx) { return engine1::RemoveExpiredLocks(ctx, *repo); };
   ops.out = [](const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);

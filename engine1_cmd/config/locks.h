@@ -126,18 +126,21 @@ namespace engine1_cmd::config {
 
 using EngineLock = std::shared_ptr<engine1::Lock>;
 
-// The lock files of an open repository (sealed under its master key). The view must
-// outlive every lock taken through it: the lock manager refreshes them through it.
+// The lock files of an open repository (sealed under its master key), over its
+// backend as it is now. Every lock taken through the view keeps the view, and with it
+// that backend, for as long as the lock manager lists it: a lock whose release failed
+// is released again at the process's end, after the verb's repository is gone.
 // Fails with "Encryption key not set for Storage Vault" before the key is found.
-lib::Result<std::unique_ptr<engine1::LockRepository>> LockView(engine1::repository::Repository& repo);
+using LockViewPtr = std::shared_ptr<engine1::LockRepository>;
+lib::Result<LockViewPtr> LockView(engine1::repository::Repository& repo);
 
 // The rules' operations over the process's lock manager and a repository, with lines
 // on standard output.
-LockOps<EngineLock> EngineLockOps(engine1::LockRepository& repo);
+LockOps<EngineLock> EngineLockOps(LockViewPtr repo);
 
 // A shared / an exclusive lock through the process's lock manager.
-lib::Result<EngineLock> LockRepo(const lib::context::Context& ctx, engine1::LockRepository& repo);
-lib::Result<EngineLock> LockRepoExclusive(const lib::context::Context& ctx, engine1::LockRepository& repo);
+lib::Result<EngineLock> LockRepo(const lib::context::Context& ctx, const LockViewPtr& repo);
+lib::Result<EngineLock> LockRepoExclusive(const lib::context::Context& ctx, const LockViewPtr& repo);
 // Removes the lock's file and drops it from the manager; on failure it stays listed.
 [[nodiscard]] lib::Error UnlockRepo(const lib::context::Context& ctx, const EngineLock& lock);
 

@@ -198,7 +198,7 @@ class WorkUnderLock : public tests::support::PipeDirTest {
   }
   void Take(bool exclusive) {
     lib::Result<EngineLock> l = lib::Fail(lib::Error());
-    tests::support::DriveUntilDone(*clock_, {[&] { l = exclusive ? LockRepoExclusive(ctx_, *view_) : LockRepo(ctx_, *view_); }});
+    tests::support::DriveUntilDone(*clock_, {[&] { l = exclusive ? LockRepoExclusive(ctx_, view_) : LockRepo(ctx_, view_); }});
     ASSERT_TRUE(l) << l.error().Text();
     lock_ = *l;
   }
@@ -218,7 +218,7 @@ class WorkUnderLock : public tests::support::PipeDirTest {
   lib::context::Context ctx_ = lib::context::WithClock(lib::context::Context::Background(), clock_);
   std::shared_ptr<tests::support::MemoryBackend> be_ = std::make_shared<tests::support::MemoryBackend>();
   engine1::repository::Repository repo_{be_, std::make_shared<engine1::index::memoryidx::MemoryIndexFactory>()};
-  std::unique_ptr<engine1::LockRepository> view_;
+  LockViewPtr view_;
   EngineLock lock_;
 };
 

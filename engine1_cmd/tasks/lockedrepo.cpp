@@ -18,19 +18,19 @@ lib::Error LockedRepo::Open(const lib::context::Context& ctx, const config::Glob
   return {};
 }
 
-lib::Result<engine1::LockRepository*> LockedRepo::Locks() {
+lib::Result<config::LockViewPtr> LockedRepo::Locks() {
   if (!view_) {
     auto view = config::LockView(*repo_);
     if (!view) return Fail(view.error());
     view_ = std::move(*view);
   }
-  return view_.get();
+  return view_;
 }
 
 lib::Error LockedRepo::LockShared(const lib::context::Context& ctx) {
   auto locks = Locks();
   if (!locks) return locks.error();
-  auto l = config::LockRepo(ctx, **locks);
+  auto l = config::LockRepo(ctx, *locks);
   if (!l) return l.error();
   lock_ = *l;
   ctx_ = ctx;
@@ -40,7 +40,7 @@ lib::Error LockedRepo::LockShared(const lib::context::Context& ctx) {
 lib::Error LockedRepo::LockExclusive(const lib::context::Context& ctx) {
   auto locks = Locks();
   if (!locks) return locks.error();
-  auto l = config::LockRepoExclusive_WithAutoUnlock(ctx, config::EngineLockOps(**locks), false,
+  auto l = config::LockRepoExclusive_WithAutoUnlock(ctx, config::EngineLockOps(*locks), false,
                                                     lib::clock::Duration::zero());
   if (!l) return l.error();
   // Without skip-if-busy the rules never step aside; kept as a guard all the same.

@@ -38,11 +38,11 @@ class LockedRepo {
 
   engine1::repository::Repository& Repo() { return *repo_; }
   // The repository's lock files; valid once opened.
-  lib::Result<engine1::LockRepository*> Locks();
+  lib::Result<config::LockViewPtr> Locks();
 
  private:
   std::shared_ptr<engine1::repository::Repository> repo_;
-  std::unique_ptr<engine1::LockRepository> view_;
+  config::LockViewPtr view_;
   config::EngineLock lock_;
   lib::context::Context ctx_;
 };

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "lib/retry/retry.h"
 #include "quarnc/job/api.h"
 #include "quarnc/job/controlstatements/controlstatements.h"
+#include "quarnc/job/runningjobs/runningjobs.h"
 #include "quarnc/sz/sz.h"
 #include "quarnc/tasks/windowseventlog/windowseventlog.h"
 #include "quarnc/terminator/terminator.h"
@@ -25,6 +27,45 @@ std::function<void(int)>& ExitFn() {
     std::exit(code);
   };
   return fn;
+}
+
+// The job's creation, tried again while the server cannot be reached or its reply is
+// lost, as the job's log lines are; a refusal by the server is final. A lost reply may
+// come after the server made the job: before each further attempt, a running job that
+// carries this process's cancel key is taken as this one, so that no second record is
+// made while the first stays running.
+lib::Result<std::string> CreateJob(const lib::context::Context& ctx, const config::CommandLineArguments& args,
+                                   libquarn::JobClassification classification, std::string_view sourceID,
+                                   std::string_view destinationID) {
+  auto term = terminator::ProcessTerminator();
+  const std::string key = term ? term->Guid : std::string();
+  std::string id;
+  lib::Error refusal;
+  bool tried = false;
+  lib::Error err = lib::retry::Call(lib::context::WithoutCancel(ctx), [&](const lib::context::Context&) -> lib::retry::Outcome {
+    if (tried && !key.empty()) {
+      auto list = GetJobList(args);
+      if (!list) return {list.error(), true};
+      for (const auto& d : *list) {
+        if (d.CancellationID == key && runningjobs::Running(d)) {
+          id = d.GUID;
+          return {};
+        }
+      }
+    }
+    tried = true;
+    auto made = job_create(args, classification, sourceID, destinationID);
+    if (made) {
+      id = *made;
+      return {};
+    }
+    const bool lost = lib::errors::As<ErrRemoteMalformed>(made.error()) != nullptr;
+    if (!lost) refusal = made.error();
+    return {made.error(), lost};
+  });
+  if (refusal) return lib::Fail(refusal);
+  if (err) return lib::Fail(err);
+  return id;
 }
 
 std::string Letter(Severity s) {
@@ -47,12 +88,18 @@ void JobToJobInProgress(const lib::context::Context& ctx, const config::CommandL
 
 void RunTaskFunc(const lib::context::Context& ctx, config::CommandLineArguments& args, std::string_view sourceID,
                  std::string_view destinationID, libquarn::JobClassification classification, const TaskFunc& task) {
-  auto jobID = job_create(args, classification, sourceID, destinationID);
+  auto jobID = CreateJob(ctx, args, classification, sourceID, destinationID);
   if (!jobID) {
     sz::Fatal(lib::fmt::Sprintf(sz::Tr("Couldn't get job token from backup server (%s)"), jobID.error().Text()));
     ExitFn()(1);
     return;
   }
+  // An update's record is completed by the program that its installer starts, after
+  // this process has ended: it is no job that a process could leave running.
+  std::unique_ptr<runningjobs::Registration> running;
+  if (classification != libquarn::JobClassification::Update) running = runningjobs::Registration::Begin(args, *jobID);
+  // The jobs that processes of this account left running are completed beside this one.
+  std::jthread sweep([sweepArgs = args] { runningjobs::CompleteAbandonedJobs(sweepArgs); });
   wel::Log(wel::kJobStarted, *jobID, "Started", "I");
   controlstatements::PrintLine(std::string(kJobRefLine) + *jobID);
 
@@ -82,6 +129,10 @@ void RunTaskFunc(const lib::context::Context& ctx, config::CommandLineArguments&
                                     lib::retry::AnyErrorIsRetryable([&](const lib::context::Context&) {
                                       return SetJobStatus(args, *jobID, cc.GetJobStatus(), cc);
                                     }));
+  // Left in the folder when the record could not be completed: whoever looks next
+  // completes it.
+  if (!err && running) running->Done();
+  sweep.join();
   if (err) {
     sz::Fatal("Can't close job: " + err.Text());
     ExitFn()(1);

@@ -9,6 +9,7 @@
 #include "quarnc/delegate/legacy/legacy.h"
 #include "quarnc/delegate/runbackup.h"
 #include "quarnc/delegate/server.h"
+#include "quarnc/job/runningjobs/runningjobs.h"
 #include "quarnc/sz/sz.h"
 #include "quarnc/tasks/b2bucket/b2bucket.h"
 #include "quarnc/tasks/backup/backup.h"
@@ -43,6 +44,16 @@ Error CheckProcess(const lib::context::Context& ctx, config::CommandLineArgument
   return checkprocess::TaskCheckProcess(ctx, args);
 }
 
+// The GUI's follow-up to a job child that it saw end badly: that job ("-Job", when the
+// child named it), then every job of the account whose process is gone.
+Error CompleteEndedJobs(const lib::context::Context&, config::CommandLineArguments& args) {
+  if (!args.SelectedJob.empty()) {
+    job::runningjobs::CompleteJobOfEndedProcess(args, args.SelectedJob, job::runningjobs::EndedText());
+  }
+  job::runningjobs::CompleteAbandonedJobs(args);
+  return {};
+}
+
 // The bucket actions read the account's key pair from standard input themselves.
 Error ListB2Buckets(const lib::context::Context& ctx, config::CommandLineArguments& args) {
   return b2bucket::ListB2BucketsTask(ctx, args, stdin, stdout);
@@ -65,6 +76,7 @@ const std::vector<Action>& Rows() {
       {"check-auth", "ActionCheckAuth", p::ActionCheckAuth},
       {"check-process", "TaskCheckProcess", CheckProcess},
       {"cleanup-updates", "CleanUpSoftwareUpdates", update::CleanUpSoftwareUpdates},
+      {"complete-ended-jobs", "TaskCompleteEndedJobs", CompleteEndedJobs},
       {"delegate-server", "TaskLaunchDelegateServer", delegate::TaskLaunchDelegateServer},
       {"delegate-set-autologin", "ClientSetDelegateLockState", delegate::ClientSetDelegateLockState},
       {"delegate-set-viewfilenames", "ClientSetDelegateViewFilenamesState", delegate::ClientSetDelegateViewFilenamesState},

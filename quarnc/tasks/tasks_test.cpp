@@ -16,18 +16,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(ActionTable, HoldsTheSixtyOneActionsOnce) {
+TEST(ActionTable, HoldsTheSixtyTwoActionsOnce) {
   const auto& rows = ActionTable();
-  EXPECT_EQ(rows.size(), 61u);
+  EXPECT_EQ(rows.size(), 62u);
   std::set<std::string> names, handlers;
   for (const auto& r : rows) {
     names.insert(r.name);
     handlers.insert(r.handler_name);
     EXPECT_TRUE(GetActionHandler(r.name).has_value()) << r.name;
   }
-  EXPECT_EQ(names.size(), 61u);
+  EXPECT_EQ(names.size(), 62u);
   // Every row has a handler of its own (two names never share one).
-  EXPECT_EQ(handlers.size(), 61u);
+  EXPECT_EQ(handlers.size(), 62u);
 }
 
 TEST(ActionTable, RowsNameTheirHandlers) {

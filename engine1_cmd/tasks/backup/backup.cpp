@@ -213,7 +213,7 @@ Error CmdBackup::Execute(const Context& parentCtx, const std::vector<std::string
   // off would run the programs twice, and their request was read from standard input.
   const Context lockCtx =
       backupMode == 0 ? ahead.Starting(ctx, [&](const Context& c) { return runLocked(c, r, **mode); }) : ctx;
-  auto lock = config::LockRepo_RetryIfExclusive(lockCtx, ahead.AbandoningOnFailure(config::EngineLockOps(*lockView_)));
+  auto lock = config::LockRepo_RetryIfExclusive(lockCtx, ahead.AbandoningOnFailure(config::EngineLockOps(lockView_)));
   if (!lock) {
     ahead.Abandon();
     return lock.error();

@@ -136,7 +136,7 @@ class CmdBackup final : public commandInterface {
   // Kept until the command is destroyed: the process's lock manager refreshes and
   // finally releases the lock through the view, which works over the repository.
   std::shared_ptr<engine1::repository::Repository> repo_;
-  std::unique_ptr<engine1::LockRepository> lockView_;
+  std::shared_ptr<engine1::LockRepository> lockView_;
 };
 
 // Parses the flags after the verb; the positional rest is handed to Execute.

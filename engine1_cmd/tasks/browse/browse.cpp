@@ -152,13 +152,13 @@ Error CmdSnapshots::Execute(const lib::context::Context& ctx, const std::vector<
   OpenRepo holder(*opened);
   Repository& repo = **opened;
 
-  std::unique_ptr<engine1::LockRepository> view;
+  config::LockViewPtr view;
   config::EngineLock lock;
   if (!NoLock) {
     auto v = config::LockView(repo);
     if (!v) return v.error();
     view = std::move(*v);
-    auto l = config::LockRepo(ctx, *view);
+    auto l = config::LockRepo(ctx, view);
     if (!l) return l.error();
     lock = *l;
   }

@@ -263,7 +263,7 @@ Error CmdCleanup::Run(const Context& ctx, const CmdCleanupConfiguration& req) {
 
   auto view = config::LockView(*repo);
   if (!view) return view.error();
-  const auto ops = config::EngineLockOps(**view);
+  const auto ops = config::EngineLockOps(*view);
   // Stepping aside for a running cleanup is right only when there was nothing to do for
   // certain: snapshots the caller wants gone must not stay, nor a conflict the caller
   // wants to hear of pass as success.

@@ -146,7 +146,7 @@ Error CmdDedupSize::Execute(const Context& ctx, const std::vector<std::string>&)
   lib::sync::ScopeGuard closeRepo([&] { repo->Close().Ignore(); });
   auto view = config::LockView(*repo);
   if (!view) return view.error();
-  auto lock = config::LockRepoExclusive(ctx, **view);
+  auto lock = config::LockRepoExclusive(ctx, *view);
   if (!lock) return lock.error();
   lib::sync::ScopeGuard unlock([&] { config::UnlockRepo(lib::context::WithoutCancel(ctx), *lock).Ignore(); });
   config::WhileLocked held(ctx, *lock, repo.get());

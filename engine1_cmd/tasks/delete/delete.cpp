@@ -140,7 +140,7 @@ Error CmdDelete::Execute(const Context& ctx, const std::vector<std::string>&) {
   if (!view) return view.error();
   // The caller asked for data to go: a vault held by someone else is a failure, never
   // a silent skip.
-  auto got = config::LockRepoExclusive_WithAutoUnlock(ctx, config::EngineLockOps(**view), false, {});
+  auto got = config::LockRepoExclusive_WithAutoUnlock(ctx, config::EngineLockOps(*view), false, {});
   if (!got) return got.error();
   if (!*got) return lib::errors::New("The Storage Vault is locked by another process");
   config::EngineLock lock = **got;

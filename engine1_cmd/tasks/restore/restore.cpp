@@ -92,7 +92,7 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
     });
   };
 
-  std::unique_ptr<engine1::LockRepository> lockView;
+  config::LockViewPtr lockView;
   config::EngineLock lock;
   lib::sync::ScopeGuard unlock([&] {
     if (lock) config::UnlockRepo(lib::context::WithoutCancel(ctx), lock).Ignore();
@@ -109,7 +109,7 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
         return {};
       });
     }
-    auto l = config::LockRepo_RetryIfExclusive(lockCtx, ahead.AbandoningOnFailure(config::EngineLockOps(*lockView)));
+    auto l = config::LockRepo_RetryIfExclusive(lockCtx, ahead.AbandoningOnFailure(config::EngineLockOps(lockView)));
     if (!l) {
       ahead.Abandon();
       return l.error();

@@ -537,7 +537,8 @@ Error SFTP::waitForConnected(const Context& ctx) {
     for (int i = 0; i < kConnectedSlices && !usable() && shouldReconnect_ && !c.Done(); i++)
       connectedCv_.wait_for(l, std::chrono::milliseconds(50));
     if (usable()) return {};
-    return {ErrLostConnection(), true};
+    // Closed: no connection will come (the final release of a lock may still ask).
+    return {ErrLostConnection(), shouldReconnect_};
   });
 }
 

@@ -20,6 +20,7 @@
 #include "quarnc/job/api.h"
 #include "quarnc/job/lifecycle.h"
 #include "quarnc/job/profilecache.h"
+#include "quarnc/job/runningjobs/runningjobs.h"
 #include "quarnc/process/quarnprocess/quarnprocess.h"
 #include "quarnc/stdio/stdio.h"
 #include "quarnc/sz/sz.h"
@@ -70,6 +71,9 @@ Hooks DefaultHooks() {
     return p.Run(ctx, line, line);
   };
   h.Exit = [](int code) { std::_Exit(code); };
+  h.CompleteAbandonedJobs = [](const config::CommandLineArguments& cfg) {
+    job::runningjobs::CompleteAbandonedJobs(cfg);
+  };
   return h;
 }
 
@@ -125,6 +129,7 @@ Error DispatcherServer::Run(const Context& ctx) {
   workers.emplace_back([self, ctx] { self->WebsocketWorker(ctx); });
   workers.emplace_back([self, ctx] { self->ProfileRefreshWorker(ctx); });
   workers.emplace_back([self, ctx] { self->ScheduledJobWorker(ctx); });
+  workers.emplace_back([self, ctx] { self->AbandonedJobsWorker(ctx); });
   // Without an endpoint key, or without its socket, the dispatcher has no local RPC.
   workers.emplace_back([self, ctx] { self->LocalconnWorker(ctx).Ignore(); });
   workers.emplace_back([self, ctx] {
@@ -322,15 +327,6 @@ void DispatcherServer::SpawnProc(const Context& ctx, const ChildJob& child) {
   }
 }
 
-namespace {
-
-bool Running(const libquarn::BackupJobDetail& d) {
-  return d.EndTime == 0 &&
-         (d.Status == libquarn::JobStatus::Running || d.Status == libquarn::JobStatus::RunningRevived);
-}
-
-}  // namespace
-
 void DispatcherServer::completeAbandonedJobs(std::vector<std::string> jobs, const std::string& key, const Error& how) {
   const auto* end = lib::errors::As<process::ExitError>(how);
   if (!end) return;
@@ -343,7 +339,7 @@ void DispatcherServer::completeAbandonedJobs(std::vector<std::string> jobs, cons
       auto list = job::GetJobList(cfg_);
       if (!list) return list.error();
       for (const auto& d : *list) {
-        if (d.CancellationID == key && Running(d)) jobs.push_back(d.GUID);
+        if (d.CancellationID == key && job::runningjobs::Running(d)) jobs.push_back(d.GUID);
       }
       return {};
     })).Ignore();
@@ -351,30 +347,23 @@ void DispatcherServer::completeAbandonedJobs(std::vector<std::string> jobs, cons
   const std::string text =
       end->Signal() ? lib::fmt::Sprintf(sz::Tr("The job's process ended unexpectedly (signal %d)."), end->Signal())
                     : lib::fmt::Sprintf(sz::Tr("The job's process ended unexpectedly (exit code %d)."), end->Code());
-  for (const auto& id : jobs) completeAbandonedJob(id, text);
+  // Through the job's entry in the running-jobs folder, where it wrote one: a sweep of
+  // another process that found it first completes it instead, never both.
+  for (const auto& id : jobs) job::runningjobs::CompleteJobOfEndedProcess(cfg_, id, text);
 }
 
-void DispatcherServer::completeAbandonedJob(const std::string& jobID, const std::string& text) {
-  const Context bg = Context::Background();
-  bool running = false;
-  Error err = lib::retry::Call(bg, lib::retry::AnyErrorIsRetryable([&](const Context&) -> Error {
-    auto props = job::GetJobProperties(cfg_, jobID);
-    if (!props) return props.error();
-    libquarn::BackupJobDetail d;
-    if (Error e = lib::json::Unmarshal(*props, d)) return e;
-    // The child's own completion, made before it ended, is what the record says.
-    running = Running(d);
-    return {};
-  }));
-  if (err || !running) return;
-  libquarn::JobEntry entry;
-  entry.InitFrom(text, libquarn::Severity::Error, bg.Clock());
-  lib::retry::Call(bg, lib::retry::AnyErrorIsRetryable([&](const Context&) {
-    return job::job_message_multi_nolocal(cfg_, jobID, {entry});
-  })).Ignore();
-  lib::retry::Call(bg, lib::retry::AnyErrorIsRetryable([&](const Context&) {
-    return job::SetJobStatus(cfg_, jobID, libquarn::JobStatus::Error);
-  })).Ignore();
+void DispatcherServer::AbandonedJobsWorker(const Context& ctx) {
+  if (!hooks_.CompleteAbandonedJobs) return;
+  do {
+    // On a task of its own, one at a time: a server that is away keeps a sweep
+    // retrying for minutes, which must not hold up the dispatcher's end.
+    if (!sweeping_.exchange(true)) {
+      Go([](DispatcherServer& d) {
+        d.hooks_.CompleteAbandonedJobs(d.cfg_);
+        d.sweeping_ = false;
+      });
+    }
+  } while (!lib::context::Sleep(ctx, job::runningjobs::kSweepPeriod));
 }
 
 void DispatcherServer::SpawnCustomNow(const Context& ctx, const std::string& item, const std::string& vault,

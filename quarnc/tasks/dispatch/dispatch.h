@@ -46,6 +46,9 @@ struct Hooks {
   // A data-channel request ("IMPORT_SOURCES", "VAULT_SNAPSHOTS", "JOB_FILES") with the
   // connection's context; empty: the data channel answers them.
   std::function<void(const Context&, const ServerCommand&, job::WebsocketConn&)> DataRequest;
+  // Completes the jobs of the account whose processes ended without completing them.
+  // Default: those the account's running-jobs folder holds; empty: none.
+  std::function<void(const config::CommandLineArguments&)> CompleteAbandonedJobs;
 };
 Hooks DefaultHooks();
 
@@ -104,7 +107,8 @@ class DispatcherServer : public std::enable_shared_from_this<DispatcherServer> {
   // failed, each with one line that says how its process ended: those it named, or
   // else the running ones that carry its cancel key.
   void completeAbandonedJobs(std::vector<std::string> jobs, const std::string& key, const Error& how);
-  void completeAbandonedJob(const std::string& jobID, const std::string& text);
+  // At the start and every few minutes, the jobs that processes of this account left.
+  void AbandonedJobsWorker(const Context& ctx);
   // Runs fn on a task of its own that keeps this record alive.
   void Go(std::function<void(DispatcherServer&)> fn);
 
@@ -113,6 +117,7 @@ class DispatcherServer : public std::enable_shared_from_this<DispatcherServer> {
   lib::sync::Channel<bool> recalculateNextTime_{16};
   std::atomic<int64_t> lastRunTime_;
   std::atomic<bool> allowFilenames_;
+  std::atomic<bool> sweeping_{false};
   lib::sync::TaskCount tasks_;
 };
 

@@ -1,0 +1,292 @@
+#include "quarnc/job/runningjobs/runningjobs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "lib/fmt/sprintf.h"
+#include "lib/retry/retry.h"
+#include "libquarn/jobs.h"
+#include "quarnc/job/api.h"
+#include "quarnc/sz/sz.h"
+
+namespace quarnc::job::runningjobs {
+namespace {
+
+using lib::Error;
+
+constexpr std::string_view kSuffix = ".job";
+
+Error Errno(const char* what, const std::string& path) {
+  return lib::errors::New(lib::fmt::Sprintf("%s %s: %s", what, path, std::strerror(errno)));
+}
+
+std::string HomeFolder() {
+  if (const char* h = std::getenv("HOME"); h && *h) return h;
+  passwd pw{}, *res = nullptr;
+  char buf[4096];
+  if (::getpwuid_r(::geteuid(), &pw, buf, sizeof buf, &res) == 0 && res && res->pw_dir) return res->pw_dir;
+  return "";
+}
+
+// One folder level, made 0700 when missing; a link or a folder another account may
+// change is refused where the check is asked for.
+Error Ensure(const std::string& dir, bool check) {
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) {
+    if (errno != ENOENT) return Errno("lstat", dir);
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return Errno("mkdir", dir);
+    if (::lstat(dir.c_str(), &st) != 0) return Errno("lstat", dir);
+  }
+  if (!check) return {};
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
+    return lib::errors::New(lib::fmt::Sprintf("Path '%s' is not a private directory", dir));
+  }
+  return {};
+}
+
+std::string ReadSmall(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string BootID() {
+  std::string b = ReadSmall("/proc/sys/kernel/random/boot_id");
+  while (!b.empty() && (b.back() == '\n' || b.back() == ' ')) b.pop_back();
+  return b;
+}
+
+bool SameAccount(const Entry& e, const config::CommandLineArguments& args) {
+  return e.Server == args.ServerURL && e.Username == args.Username;
+}
+
+// A job's file, claimed: open, locked by this completer alone, and still in the
+// folder (a completer that removed it first leaves nothing to do).
+class Claim {
+ public:
+  explicit Claim(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) return;
+    struct stat st {};
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd_, &st) != 0 || st.st_nlink == 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid()) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~Claim() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Claim(const Claim&) = delete;
+  Claim& operator=(const Claim&) = delete;
+  bool Held() const { return fd_ >= 0; }
+  std::optional<Entry> Read() const {
+    std::string data;
+    char buf[4096];
+    for (;;) {
+      ssize_t n = ::pread(fd_, buf, sizeof buf, static_cast<off_t>(data.size()));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      data.append(buf, static_cast<size_t>(n));
+      if (data.size() > 65536) return std::nullopt;
+    }
+    Entry e;
+    if (lib::json::Unmarshal(data, e)) return std::nullopt;
+    return e;
+  }
+  // Done with: the file goes while still locked, so that a completer waiting for the
+  // lock finds it gone.
+  void Settle() { ::unlink(path_.c_str()); }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+}  // namespace
+
+bool Running(const libquarn::BackupJobDetail& d) {
+  return d.EndTime == 0 &&
+         (d.Status == libquarn::JobStatus::Running || d.Status == libquarn::JobStatus::RunningRevived);
+}
+
+lib::Result<std::string> Folder() {
+  std::string base;
+  if (const char* x = std::getenv("XDG_STATE_HOME"); x && *x && x[0] == '/') {
+    base = x;
+  } else {
+    const std::string home = HomeFolder();
+    if (home.empty()) return lib::Fail(lib::errors::New("No home folder for this account"));
+    base = home + "/.local";
+    if (Error e = Ensure(base, false)) return lib::Fail(e);
+    base += "/state";
+  }
+  if (Error e = Ensure(base, false)) return lib::Fail(e);
+  std::string dir = base + "/quarn";
+  if (Error e = Ensure(dir, true)) return lib::Fail(e);
+  dir += "/running-jobs";
+  if (Error e = Ensure(dir, true)) return lib::Fail(e);
+  return dir;
+}
+
+lib::Result<Entry> ProcessStamp(int64_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const std::string stat = ReadSmall(path);
+  // The name in parentheses may hold anything; the fields after it do not.
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return lib::Fail(lib::errors::New("no process " + std::to_string(pid)));
+  std::istringstream rest(stat.substr(close + 1));
+  std::vector<std::string> fields;
+  for (std::string f; rest >> f;) fields.push_back(f);
+  // Field 3 (the state) comes first here, field 22 (the start time) 20th.
+  if (fields.size() < 20) return lib::Fail(lib::errors::New("unreadable " + path));
+  if (fields[0] == "Z" || fields[0] == "X") return lib::Fail(lib::errors::New("process ended"));
+  Entry e;
+  e.PID = pid;
+  e.StartTicks = std::strtoull(fields[19].c_str(), nullptr, 10);
+  e.BootID = BootID();
+  return e;
+}
+
+bool StillRuns(const Entry& e) {
+  if (e.PID <= 0) return false;
+  const std::string dir = "/proc/" + std::to_string(e.PID);
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return errno != ENOENT;
+  auto now = ProcessStamp(e.PID);
+  if (!now) {
+    // Gone, or ended and not yet reaped; one we may not look at still runs.
+    return ::access((dir + "/stat").c_str(), R_OK) != 0 && errno != ENOENT;
+  }
+  if (!e.BootID.empty() && !now->BootID.empty() && e.BootID != now->BootID) return false;
+  return now->StartTicks == e.StartTicks;
+}
+
+std::unique_ptr<Registration> Registration::Begin(const config::CommandLineArguments& args, std::string_view jobID) {
+  auto warn = [&](const Error& e) {
+    sz::Warning(lib::fmt::Sprintf("Couldn't record the running job %s: %s", std::string(jobID), e.Text()));
+    return nullptr;
+  };
+  if (jobID.empty() || jobID.find('/') != std::string_view::npos || jobID.starts_with(".")) {
+    return warn(lib::errors::New("unusable job ID"));
+  }
+  auto dir = Folder();
+  if (!dir) return warn(dir.error());
+  auto me = ProcessStamp(::getpid());
+  if (!me) return warn(me.error());
+  Entry e = *me;
+  e.JobID = std::string(jobID);
+  e.Server = args.ServerURL;
+  e.Username = args.Username;
+  auto json = lib::json::Marshal(e);
+  if (!json) return warn(json.error());
+  const std::string path = *dir + "/" + e.JobID + std::string(kSuffix);
+  const std::string tmp = *dir + "/." + e.JobID + ".tmp-" + std::to_string(::getpid());
+  int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return warn(Errno("open", tmp));
+  // Locked before it appears under its name: no completer can claim it while we run.
+  if (::flock(fd, LOCK_EX) != 0 || ::write(fd, json->data(), json->size()) != static_cast<ssize_t>(json->size()) ||
+      ::rename(tmp.c_str(), path.c_str()) != 0) {
+    Error err = Errno("write", path);
+    ::unlink(tmp.c_str());
+    ::close(fd);
+    return warn(err);
+  }
+  return std::unique_ptr<Registration>(new Registration(fd, path));
+}
+
+void Registration::Done() {
+  if (fd_ < 0) return;
+  ::unlink(path_.c_str());
+  ::close(fd_);
+  fd_ = -1;
+}
+
+Registration::~Registration() { Done(); }
+
+std::string EndedText() { return sz::Tr("The job's process ended unexpectedly."); }
+
+bool CompleteEndedJob(const config::CommandLineArguments& args, std::string_view jobID, const std::string& text) {
+  const lib::context::Context bg = lib::context::Context::Background();
+  bool running = false;
+  const std::string id(jobID);
+  Error err = lib::retry::Call(bg, lib::retry::AnyErrorIsRetryable([&](const lib::context::Context&) -> Error {
+    auto props = GetJobProperties(args, id);
+    if (!props) return props.error();
+    libquarn::BackupJobDetail d;
+    if (Error e = lib::json::Unmarshal(*props, d)) return e;
+    // The process's own completion, made before it ended, is what the record says.
+    running = Running(d);
+    return {};
+  }));
+  if (err) return false;
+  if (!running) return true;
+  libquarn::JobEntry entry;
+  entry.InitFrom(text, libquarn::Severity::Error, bg.Clock());
+  // Each step is retried on its own, so that a retried completion does not log its
+  // line twice.
+  lib::retry::Call(bg, lib::retry::AnyErrorIsRetryable([&](const lib::context::Context&) {
+    return job_message_multi_nolocal(args, id, {entry});
+  })).Ignore();
+  return !lib::retry::Call(bg, lib::retry::AnyErrorIsRetryable([&](const lib::context::Context&) {
+    return SetJobStatus(args, id, libquarn::JobStatus::Error);
+  }));
+}
+
+void CompleteJobOfEndedProcess(const config::CommandLineArguments& args, std::string_view jobID,
+                               const std::string& text) {
+  auto dir = Folder();
+  if (dir && jobID.find('/') == std::string_view::npos && !jobID.starts_with(".")) {
+    const std::string path = *dir + "/" + std::string(jobID) + std::string(kSuffix);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+      Claim c(path);
+      // Held by its process, or by another completer: theirs to finish.
+      if (!c.Held()) return;
+      if (CompleteEndedJob(args, jobID, text)) c.Settle();
+      return;
+    }
+  }
+  CompleteEndedJob(args, jobID, text);
+}
+
+int CompleteAbandonedJobs(const config::CommandLineArguments& args) {
+  auto dir = Folder();
+  if (!dir) return 0;
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir->c_str())) {
+    while (dirent* de = ::readdir(d)) {
+      std::string_view n = de->d_name;
+      if (n.size() > kSuffix.size() && n.ends_with(kSuffix) && !n.starts_with(".")) names.emplace_back(n);
+    }
+    ::closedir(d);
+  }
+  int settled = 0;
+  for (const auto& name : names) {
+    Claim c(*dir + "/" + name);
+    if (!c.Held()) continue;
+    auto e = c.Read();
+    // Another account's jobs are not ours to judge; a file we cannot read is left.
+    if (!e || !SameAccount(*e, args) || StillRuns(*e)) continue;
+    if (e->JobID + std::string(kSuffix) != name) continue;
+    if (CompleteEndedJob(args, e->JobID, EndedText())) {
+      c.Settle();
+      settled++;
+    }
+  }
+  return settled;
+}
+
+}  // namespace quarnc::job::runningjobs

@@ -1,0 +1,98 @@
+// The jobs that this account's processes run: one file per job in a private folder of
+// the account, written once the server made the job and removed once its process
+// completed the record. A process can end without completing it (killed, its session
+// or the computer gone down); whoever looks next completes such a record as failed:
+// a dispatcher at its start and every few minutes, any job at its start, the process
+// that saw the job's process end. A job whose process still runs is never touched: its
+// process holds a lock on its file, and its process ID and start time must both match.
+// Each record is completed once: a completer claims the file (the same lock) and
+// removes it when it is done.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/errors/errors.h"
+#include "lib/json/record.h"
+#include "libquarn/jobs.h"
+#include "quarnc/config/config.h"
+
+namespace quarnc::job::runningjobs {
+
+// How often a dispatcher looks.
+inline constexpr std::chrono::minutes kSweepPeriod{5};
+
+// What a job's file says.
+struct Entry {
+  std::string JobID;
+  int64_t PID = 0;
+  uint64_t StartTicks = 0;  // the process's start, in clock ticks after boot
+  std::string BootID;       // the boot it started in
+  std::string Server;       // the account whose job it is
+  std::string Username;
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    return Members(Member("JobID", &Entry::JobID), Member("PID", &Entry::PID),
+                   Member("StartTicks", &Entry::StartTicks), Member("BootID", &Entry::BootID),
+                   Member("Server", &Entry::Server), Member("Username", &Entry::Username));
+  }
+};
+
+// The account's folder: "quarn/running-jobs" under $XDG_STATE_HOME (default
+// $HOME/.local/state, the account's home from the system without HOME). Made on
+// demand (mode 0700); refused unless it is a real folder of this account that no other
+// account may write.
+lib::Result<std::string> Folder();
+
+// A process's start (PID, start ticks, boot), or an error when it is not running
+// (ended, or ended and not yet reaped).
+lib::Result<Entry> ProcessStamp(int64_t pid);
+// Whether the entry's process still runs: the same process ID with the same start in
+// the same boot. A process that cannot be looked at counts as running.
+bool StillRuns(const Entry& e);
+
+// The record of this process's job, held while the job runs.
+class Registration {
+ public:
+  // Writes the job's file; on failure only warns on standard error (the job runs all
+  // the same) and gives null.
+  static std::unique_ptr<Registration> Begin(const config::CommandLineArguments& args, std::string_view jobID);
+  // Removes the file: to be called once the job's record is completed.
+  void Done();
+  ~Registration();
+  Registration(const Registration&) = delete;
+  Registration& operator=(const Registration&) = delete;
+
+ private:
+  Registration(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  int fd_;
+  std::string path_;
+};
+
+// Whether a record says its job still runs (no end time, a running status).
+bool Running(const libquarn::BackupJobDetail& d);
+
+// The one line of a record completed for its process.
+std::string EndedText();
+
+// Completes the job's record as failed (7002) with the line text, unless it is no
+// longer running; each step retried with the job log queue's policy, the line logged
+// at most once. True when the record is settled (completed now, or already complete).
+bool CompleteEndedJob(const config::CommandLineArguments& args, std::string_view jobID, const std::string& text);
+
+// A job whose process was seen ending: claims its file where there is one (a process
+// that holds it, or another completer, leaves it alone) and completes its record with
+// text; without a file (the process ended before writing it, or completed its record
+// and removed it), the record alone decides.
+void CompleteJobOfEndedProcess(const config::CommandLineArguments& args, std::string_view jobID,
+                               const std::string& text);
+
+// Completes, with EndedText, every job of args' account (server and user name) in the
+// folder whose process is gone; the number of records completed or found complete.
+int CompleteAbandonedJobs(const config::CommandLineArguments& args);
+
+}  // namespace quarnc::job::runningjobs
