@@ -179,6 +179,7 @@ TEST(DisplayTexts, VaultIcons) {
       {1000, "s3.wasabisys.com", "", ":/rsrc/svg/wasabi.svg"},
       {1000, "sos-ch-dk-2.exo.io", "", ":/rsrc/svg/exoscale.svg"},
       {1000, "oss-cn-hangzhou.aliyuncs.com", "", ":/rsrc/svg/alibaba.svg"},
+      {1000, "storage.cynnyspace.com", "", ":/rsrc/svg/cynnyspace.svg"},
       // The bare domain has no host in front of the dot; letter case counts.
       {1000, "amazonaws.com", "", ":/rsrc/svg/server-network.svg"},
       {1000, "S3.AMAZONAWS.COM", "", ":/rsrc/svg/server-network.svg"},
@@ -200,6 +201,8 @@ TEST(DisplayTexts, VaultIcons) {
     v.location.S3Server = c.s3Server;
     v.location.LocalcopyWinSMBUsername = c.smbUser;
     EXPECT_EQ(destinationIconPath(v).toStdString(), c.icon) << c.type << " " << c.s3Server;
+    // Every picture named is one the program carries.
+    EXPECT_TRUE(QFile::exists(QString::fromLatin1(c.icon))) << c.icon;
   }
   // The server's storage shows the branding's picture when the installation has one.
   QFile branding(dir.filePath("branding.img"));

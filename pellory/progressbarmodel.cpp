@@ -70,6 +70,15 @@ qint64 readWholeCount(QStringView text) {
 // The item numbers are shown one higher than the line's figures; the largest figure stays.
 qint64 shownNumber(qint64 n) { return n == std::numeric_limits<qint64>::max() ? n : n + 1; }
 
+QString countsText(const QString& percent, qint64 itemsDone, qint64 bytesDone, qint64 itemsTotal, qint64 bytesTotal) {
+  return trModel("[%1] Item %2 (%3) of %4 (%5)")
+      .arg(percent)
+      .arg(shownNumber(itemsDone))
+      .arg(formatByteSize(bytesDone))
+      .arg(shownNumber(itemsTotal))
+      .arg(formatByteSize(bytesTotal));
+}
+
 }  // namespace
 
 ProgressBarModel::ProgressBarModel(const QString& title, const QString& detail, QObject* parent)
@@ -122,6 +131,8 @@ void ProgressBarModel::commandStarted() {
   etaText = QStringLiteral("-");
   itemsText = QStringLiteral("-");
   speedText = QStringLiteral("-");
+  itemsTotalSeen = bytesTotalSeen = -1;
+  errorsSeen.clear();
   emit textUpdated();
   started = true;
   startTime = nowUnix();
@@ -153,6 +164,11 @@ void ProgressBarModel::commandFinished(pellory::CommandOutput output) {
     if (maximum == 0) moveBar(0, scaleMax, true);
     else emit progressBarMoved(true);
   } else {
+    if (itemsTotalSeen >= 0) {
+      itemsText = countsText(QStringLiteral("100%"), itemsTotalSeen, bytesTotalSeen, itemsTotalSeen, bytesTotalSeen) +
+                  errorsSeen;
+      emit textUpdated();
+    }
     moveBar(100, 100, true);
   }
   finished = true;
@@ -245,16 +261,16 @@ void ProgressBarModel::handleProgressLine(const QString& rest) {
   const qint64 bytesTotal = readInteger(f[4]);
   const qint64 itemsDone = readInteger(f[5]);
   const qint64 itemsTotal = readInteger(f[6]);
-  const QString errors = f[7] == QStringLiteral("0") ? QString() : QStringLiteral(" ") + trModel("%1 error(s)").arg(f[7]);
+  const qint64 errorCount = readInteger(f[7]);
+  const QString errors = errorCount == 0   ? QString()
+                         : errorCount == 1 ? QStringLiteral(" ") + trModel("1 error")
+                                           : QStringLiteral(" ") + trModel("%1 errors").arg(f[7]);
 
   if (itemsDone <= itemsTotal && bytesDone <= bytesTotal) {
-    itemsText = trModel("[%1] Item %2 (%3) of %4 (%5)")
-                    .arg(f[1].toString())
-                    .arg(shownNumber(itemsDone))
-                    .arg(formatByteSize(bytesDone))
-                    .arg(shownNumber(itemsTotal))
-                    .arg(formatByteSize(bytesTotal)) +
-                errors;
+    itemsText = countsText(f[1].toString(), itemsDone, bytesDone, itemsTotal, bytesTotal) + errors;
+    itemsTotalSeen = itemsTotal;
+    bytesTotalSeen = bytesTotal;
+    errorsSeen = errors;
     double done = static_cast<double>(bytesDone);
     double total = static_cast<double>(bytesTotal);
     if (bytesTotal == 0 && itemsTotal > 0) {
@@ -270,7 +286,7 @@ void ProgressBarModel::handleProgressLine(const QString& rest) {
     moveBar(0, 0, true);
   }
 
-  transferText = QStringLiteral("Sent %1, Received %2")
+  transferText = trModel("Sent %1, Received %2")
                      .arg(formatByteSize(readWholeCount(f[8])), formatByteSize(readWholeCount(f[9])));
   statusText = cancelAttempted ? trModel("Cancelling...") : trModel("Working...");
   emit textUpdated();

@@ -52,6 +52,11 @@ class ProgressBarModel : public QObject {
   double scaleMax = 100;
   double rangeLow = 0;
   double rangeHigh = 0;
+  // The totals of the last progress line that knew them (-1: none yet) and its error
+  // count's text: a job that succeeds ends its line on them.
+  qint64 itemsTotalSeen = -1;
+  qint64 bytesTotalSeen = -1;
+  QString errorsSeen;
 
   // Runs the command for this model; the model follows it to its end.
   void start(const CommandInput& input);

@@ -88,7 +88,9 @@ TEST(ProgressBarModel, LineTable) {
        {progress("150", "100", "1", "4")}, 0, 0, {}, QStringLiteral("Item 2 (%1)").arg(formatByteSize(150)), "-"},
       {"errors are counted in the items text",
        {progress("0", "0", "0", "0", "3")}, 0, 100, {},
-       QStringLiteral("[50%] Item 1 (%1) of 1 (%1) 3 error(s)").arg(b0), {}},
+       QStringLiteral("[50%] Item 1 (%1) of 1 (%1) 3 errors").arg(b0), {}},
+      {"one error is one", {progress("0", "0", "0", "0", "1")}, 0, 100, {},
+       QStringLiteral("[50%] Item 1 (%1) of 1 (%1) 1 error").arg(b0), {}},
       {"ten fields change nothing, not even the status",
        {"CONTROL SET 40", "CONTROL PROGRESS 1|2|3|4|5|6|7|8|9|10"}, 40, 100, "", "-", "-"},
       {"bad numbers read as 0",
@@ -113,6 +115,24 @@ TEST(ProgressBarModel, LineTable) {
     if (!c.eta.isNull()) {
       EXPECT_EQ(m.etaText, c.eta);
     }
+  }
+}
+
+// The engine's last progress line comes before its last items; a job that succeeded
+// did them all, and its line says so. One that failed or was cancelled keeps where it got.
+TEST(ProgressBarModel, AFinishedJobsLineCountsEveryItem) {
+  const QString b40 = formatByteSize(40), b50 = formatByteSize(50);
+  for (const auto& [exitCode, cancel, items] :
+       std::initializer_list<std::tuple<int, bool, QString>>{
+           {0, false, QStringLiteral("[100%] Item 50 (%1) of 50 (%1)").arg(b50)},
+           {1, false, QStringLiteral("[50%] Item 49 (%1) of 50 (%2)").arg(b40, b50)},
+           {0, true, QStringLiteral("[50%] Item 49 (%1) of 50 (%2)").arg(b40, b50)}}) {
+    ProgressBarModel m;
+    m.commandStarted();
+    m.handleOutputLine(progress("40", "50", "48", "49"));
+    m.cancelAttempted = cancel;
+    m.commandFinished(CommandOutput{exitCode, {}, {}});
+    EXPECT_EQ(m.itemsText, items) << exitCode << cancel;
   }
 }
 

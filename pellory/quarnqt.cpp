@@ -571,6 +571,13 @@ void QuarnQT::setUnlockAutomatically(bool unlock, std::function<void(bool)> comp
 
 void QuarnQT::logout() {
   restartOnDispatcherExit = true;
+  // The sign-in of the GUI that the sign-out restarts (it inherits this environment)
+  // opens with the account's name and server, as the user last typed them.
+  const SessionCredentials& c = ProfileManager::instance()->credentials;
+  if (!c.Username.isEmpty()) {
+    qputenv(kSignInUsernameVariable, c.Username.toUtf8());
+    qputenv(kSignInServerVariable, c.Server.toUtf8());
+  }
   CommandWorker* w = oneShotWorker(nullptr);
   CommandInput in;
   in.args = QStringList{"cmd", "-Action", "unauth-delegate", "-ValidateConfig=false"};

@@ -464,6 +464,31 @@ TEST_F(Shell, TheSignInAfterAPasswordChangeKeepsTheNameAndServer) {
   EXPECT_TRUE(app->loginDialog->password->text().isEmpty());
 }
 
+// "Disconnect" makes the delegate forget the account; the GUI it restarts opens its
+// sign-in with the name and server of the account it left.
+TEST_F(Shell, TheSignInAfterADisconnectKeepsTheNameAndServer) {
+  folder.installScript("exit 0\n");
+  ProfileManager::instance()->credentials =
+      SessionCredentials{"user01", "user01-pass", "https://backup.example.com:8443/", true, "en_US"};
+  {
+    auto app = make();
+    app->ensureMainWindow();
+    ShellAccess(app.get()).logout();
+    app->onDispatcherExit(CommandOutput{0, {}, {}});
+    ASSERT_EQ(exits.started.size(), 1);
+  }
+  // The restarted GUI: a new process, whose delegate knows no account.
+  ProfileManager::instance()->credentials = SessionCredentials{};
+  auto app = make();
+  app->fenceState = QuarnQT::FencePrimary;
+  app->onDelegateStatus(DelegateStatus{});
+  ASSERT_TRUE(app->loginDialog);
+  EXPECT_EQ(app->loginDialog->username->text(), "user01");
+  EXPECT_EQ(app->loginDialog->server->text(), "https://backup.example.com:8443/");
+  EXPECT_TRUE(app->loginDialog->password->text().isEmpty());
+  EXPECT_FALSE(qEnvironmentVariableIsSet(kSignInUsernameVariable));
+}
+
 // Started for the background, a stored password that the server no longer takes needs
 // one typed: the failure brings the sign-in up, background or not.
 TEST_F(Shell, AFailedAutomaticSignInInTheBackgroundAsksForThePassword) {

@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -113,6 +115,10 @@ FileEngineFrame::FileEngineFrame(QWidget* parent)
   fileConfirmEFSCheck = new QCheckBox(text("I confirm EFS keys are exported"), this);
   fileConfirmEFSCheck->setObjectName(QStringLiteral("fileConfirmEFSCheck"));
   grid->addWidget(fileConfirmEFSCheck, 3, 1);
+#ifndef Q_OS_WIN
+  // Encrypted-file keys exist only on Windows; a stored confirmation is kept unseen.
+  fileConfirmEFSCheck->hide();
+#endif
   grid->setRowStretch(0, 1);
   outer->addLayout(grid);
   auto* buttons = new QVBoxLayout;
@@ -307,11 +313,22 @@ void FileEngineFrame::pickerFinished(TreeFileFolderPicker* picker, int result) {
   }
 }
 
+namespace {
+// Where the folder chooser opened last, for the whole session: the user's home at first
+// (the program's own folder is no place to look for data).
+QString& lastChosenFolder() {
+  static QString folder;
+  return folder;
+}
+}  // namespace
+
 void FileEngineFrame::addSingleFolder() {
   auto* dialog = new QFileDialog(this);
   dialog->setFileMode(QFileDialog::Directory);
+  dialog->setDirectory(lastChosenFolder().isEmpty() ? QDir::homePath() : lastChosenFolder());
   openDialog(dialog, this, [this, dialog](int result) {
     if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
+      lastChosenFolder() = dialog->selectedFiles().first();
       addEngineProp(dialog->selectedFiles().first(), FileItemKind::Include);
     }
   });
@@ -320,8 +337,10 @@ void FileEngineFrame::addSingleFolder() {
 void FileEngineFrame::addSingleFile() {
   auto* dialog = new QFileDialog(this);
   dialog->setFileMode(QFileDialog::ExistingFiles);
+  dialog->setDirectory(lastChosenFolder().isEmpty() ? QDir::homePath() : lastChosenFolder());
   openDialog(dialog, this, [this, dialog](int result) {
     if (result == QDialog::Accepted) {
+      if (!dialog->selectedFiles().isEmpty()) lastChosenFolder() = QFileInfo(dialog->selectedFiles().first()).absolutePath();
       for (const QString& file : dialog->selectedFiles()) addEngineProp(file, FileItemKind::Include);
     }
   });

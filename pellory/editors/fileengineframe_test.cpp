@@ -7,7 +7,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -68,7 +70,7 @@ TEST_F(FrameFixture, RowsAndOptionsFromTheMapAndBack) {
       {"key order, option values not read, unknown keys dropped",
        {{"INCLUDE-1", "C:/Users/Ann"}, {"EXCLUDE-1700000000000", "C:/Users/Ann/tmp"}, {"USE_WIN_VSS", "0"},
         {"STRANGE", "x"}},
-       {"Exclude | C:\\Users\\Ann\\tmp", "Include | C:\\Users\\Ann"},
+       {"Exclude | C:/Users/Ann/tmp", "Include | C:/Users/Ann"},
        {{"INCLUDE-1", "C:/Users/Ann"}, {"EXCLUDE-1700000000000", "C:/Users/Ann/tmp"}, {"USE_WIN_VSS", "1"}}},
       {"only the prefix counts; credentials rows; other options",
        {{"REXCLUDE-7", "\\.bak$"}, {"EXCLUDEx", "*.iso"}, {"CONFIRM_EFS", ""}, {"RESCAN_UNCHANGED", "1"},
@@ -85,10 +87,34 @@ TEST_F(FrameFixture, RowsAndOptionsFromTheMapAndBack) {
     EXPECT_EQ(rowTexts(frame.itemList), c.rows) << c.what;
     EXPECT_EQ(frame.getEngineProps(), c.out) << c.what;
   }
-  // The shown path is only the view: the stored value keeps its slashes.
-  frame.setEngineProps({{"INCLUDE-0", "C:/data/x"}});
-  EXPECT_EQ(frame.itemList->topLevelItem(0)->toolTip(1), "C:\\data\\x");
-  EXPECT_EQ(frame.itemList->topLevelItem(0)->data(0, ItemValueRole).toString(), "C:/data/x");
+  // Paths show in this platform's form, the stored value as it is.
+  frame.setEngineProps({{"INCLUDE-0", "/tmp/q/docs"}});
+  EXPECT_EQ(frame.itemList->topLevelItem(0)->text(1), "/tmp/q/docs");
+  EXPECT_EQ(frame.itemList->topLevelItem(0)->toolTip(1), "/tmp/q/docs");
+  EXPECT_EQ(frame.itemList->topLevelItem(0)->data(0, ItemValueRole).toString(), "/tmp/q/docs");
+  // Encrypted-file keys are a Windows matter: the box is not offered here, and a stored
+  // confirmation stays as it was.
+  EXPECT_TRUE(frame.fileConfirmEFSCheck->isHidden());
+  frame.setEngineProps({{"INCLUDE-0", "/a"}, {"CONFIRM_EFS", "1"}});
+  EXPECT_EQ(frame.getEngineProps().value("CONFIRM_EFS"), "1");
+}
+
+// "Add single folder..." opens in the user's home, then where the last folder was chosen.
+TEST_F(FrameFixture, TheFolderChooserStartsAtHomeThenAtTheLastChoice) {
+  QTemporaryDir chosen;
+  frame.actionAdd_single_folder->trigger();
+  auto* d = openedDialog<QFileDialog>(&frame);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->directory().absolutePath(), QDir::homePath());
+  d->setDirectory(chosen.path());
+  d->selectFile(chosen.path());
+  static_cast<QDialog*>(d)->accept();
+  ASSERT_EQ(frame.itemList->topLevelItemCount(), 1);
+  frame.actionAdd_single_folder->trigger();
+  d = openedDialog<QFileDialog>(&frame);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->directory().absolutePath(), QDir(chosen.path()).absolutePath());
+  static_cast<QDialog*>(d)->reject();
 }
 
 TEST_F(FrameFixture, FreshKeysCountOnWithinOneMillisecond) {

@@ -1,5 +1,7 @@
 #include "pellory/editors/sourceengine.h"
 
+#include <QDir>
+
 #include <QTreeWidget>
 
 namespace pellory {
@@ -20,8 +22,8 @@ EngineProps collectItemProps(const QTreeWidget* tree) {
 }
 
 void setItemPathText(QTreeWidgetItem* row, const QString& value) {
-  QString shown = value;
-  shown.replace(QLatin1Char('/'), QLatin1Char('\\'));
+  // This platform's form; the stored value stays as it is.
+  const QString shown = QDir::toNativeSeparators(value);
   row->setText(1, shown);
   row->setToolTip(1, shown);
 }

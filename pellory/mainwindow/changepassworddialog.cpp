@@ -129,12 +129,8 @@ void UserChangePasswordDialog::gotChangeResult(const CommandOutput& out) {
     return;
   }
   QDialog::done(QDialog::Accepted);
-  // The sign-out makes the delegate forget the account; the GUI it restarts (which
-  // inherits this environment) opens its sign-in with the name and server kept, so that
-  // only the new password is to be typed.
-  const SessionCredentials& c = ProfileManager::instance()->credentials;
-  qputenv(kSignInUsernameVariable, c.Username.toUtf8());
-  qputenv(kSignInServerVariable, c.Server.toUtf8());
+  // The sign-out makes the delegate forget the account; the GUI it restarts opens its
+  // sign-in with the name and server kept, so that only the new password is to be typed.
   shell()->logout();
 }
 

@@ -7,12 +7,17 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QTextCodec>
 #include <QTextEncoder>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "pellory/dialogs.h"
 #include "pellory/displaytexts.h"
@@ -86,11 +91,14 @@ ReportDialog::ReportDialog(const QString& jobId, QWidget* parent) : QDialog(pare
   buildForm();
   connect(&detailWorker, &CommandWorker::gotCommandCompleted, this, &ReportDialog::gotJobLog);
   connect(&propertiesWorker, &CommandWorker::gotCommandCompleted, this, &ReportDialog::gotJobProperties);
+  connect(&traceWorker, &CommandWorker::gotCommandCompleted, this, &ReportDialog::gotTraceOutput);
+  connect(fileBrowser, &vaults::SnapshotTreeWidget::snapshotMissing, this, &ReportDialog::snapshotMissing);
 }
 
 ReportDialog::~ReportDialog() {
   detailWorker.disconnect(this);
   propertiesWorker.disconnect(this);
+  traceWorker.disconnect(this);
   removeJobLog(logArea, true);
 }
 
@@ -312,6 +320,81 @@ void ReportDialog::on_tabWidget_currentChanged(int index) {
     fileBrowser->loadSnapshot(snapshotVaultId_, snapshotId_);
   } else {
     fileBrowser->resetTree();
+  }
+}
+
+// Deleting files from a snapshot saves the rest as a new snapshot and removes the old
+// one; the deletion's job names the old snapshot in its log and the new one in its
+// record. Following those jobs from the missing snapshot on finds what took its place.
+void ReportDialog::snapshotMissing(QString details) {
+  traceDetails = details;
+  traceSnapshot = snapshotId_;
+  traceQueue.clear();
+  traceListing = true;
+  const SessionCredentials& c = ProfileManager::instance()->credentials;
+  CommandInput in;
+  in.args = QStringList{"cmd", "-Action", "list-jobs", "-Username", c.Username, "-Server", c.Server, "-PasswordOnStdin"};
+  in.stdinBytes = c.Password.toUtf8();
+  traceWorker.runCommand(in);
+}
+
+void ReportDialog::gotTraceOutput(pellory::CommandOutput output) {
+  constexpr qint64 kDeleteJob = 4005;
+  if (traceListing) {
+    traceListing = false;
+    if (output.exitCode == 0) {
+      for (const QJsonValue& v : QJsonDocument::fromJson(output.stdoutBytes).array()) {
+        BackupJobDetail j;
+        j.fromJson(v.toObject());
+        if (j.Classification == kDeleteJob && j.DestinationGUID == snapshotVaultId_ && !j.SnapshotID.isEmpty() &&
+            j.StartTime >= startTime) {
+          traceQueue.append(j);
+        }
+      }
+      std::stable_sort(traceQueue.begin(), traceQueue.end(),
+                       [](const BackupJobDetail& a, const BackupJobDetail& b) { return a.StartTime < b.StartTime; });
+    }
+  } else if (output.exitCode == 0 && !traceQueue.isEmpty()) {
+    // The log names a snapshot by the short form of its ID.
+    const BackupJobDetail done = traceQueue.takeFirst();
+    if (output.stdoutBytes.contains("<snapshot/" + traceSnapshot.left(8).toUtf8() + ">")) traceSnapshot = done.SnapshotID;
+  } else if (!traceQueue.isEmpty()) {
+    traceQueue.removeFirst();
+  }
+  if (!traceQueue.isEmpty()) {
+    // The worker takes its next command once this completion is over.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (traceQueue.isEmpty()) return;
+          traceWorker.runCommand(
+              makeJobCommand("job-detail", ProfileManager::instance()->credentials, traceQueue.first().GUID));
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+  offerReplacement(traceSnapshot == snapshotId_ ? QString() : traceSnapshot);
+}
+
+void ReportDialog::offerReplacement(const QString& replacement) {
+  QMessageBox box(this);
+  box.setIcon(QMessageBox::Warning);
+  box.setWindowTitle(tr("Files"));
+  QString text = tr("This snapshot is no longer in the Storage Vault: files were deleted from it later, and a new "
+                    "snapshot without them took its place, or the whole snapshot was deleted.");
+  QPushButton* show = nullptr;
+  if (!replacement.isEmpty()) {
+    text += QStringLiteral("\n\n") + tr("The snapshot that took its place holds the files that were kept.");
+    show = box.addButton(tr("Show Its Files"), QMessageBox::AcceptRole);
+  }
+  box.setText(text);
+  box.setDetailedText(traceDetails);
+  box.addButton(QMessageBox::Close);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+  if (show && box.clickedButton() == show) {
+    snapshotId_ = replacement;
+    fileBrowser->loadSnapshot(snapshotVaultId_, snapshotId_);
   }
 }
 

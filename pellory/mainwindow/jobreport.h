@@ -51,9 +51,19 @@ class ReportDialog : public QDialog {
   void enableControls();
   void buildForm();
   void saveTo(const QString& fileName);
+  void snapshotMissing(QString details);
+  void gotTraceOutput(pellory::CommandOutput output);
+  void offerReplacement(const QString& replacement);
 
   CommandWorker detailWorker;
   CommandWorker propertiesWorker;
+  // The search for the snapshot that replaced a missing one: the job list, then the logs
+  // of the later deletions in the vault, oldest first.
+  CommandWorker traceWorker;
+  bool traceListing = false;
+  QList<BackupJobDetail> traceQueue;
+  QString traceSnapshot;
+  QString traceDetails;
   int loadCount_ = 0;
   QString jobId_;
   QString snapshotVaultId_;

@@ -37,6 +37,18 @@ QString normaliseServerAddress(const QString& typed) {
   return url;
 }
 
+QString signInFailureReason(const QString& failure) {
+  // torvik ends a failed run with one "ERROR: " line saying why; the lines before it
+  // (warnings, retries) are for the details.
+  static const QLatin1String kPrefix("ERROR: ");
+  const QStringList lines = failure.split(QLatin1Char('\n'));
+  for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+    const QString line = it->trimmed();
+    if (line.startsWith(kPrefix) && line.size() > kPrefix.size()) return line.mid(kPrefix.size());
+  }
+  return QString();
+}
+
 QString withoutLineBreaks(const QString& text) {
   QString t = text;
   t.remove(QLatin1Char('\r'));
@@ -224,6 +236,13 @@ void LoginDialog::storeCredentials() {
 }
 
 void LoginDialog::on_loginButton_clicked() {
+  if (withoutLineBreaks(ui.serverInput->text()).trimmed().isEmpty()) {
+    // No address to sign in to: the field comes up for one rather than "https:///".
+    ui.showAdvanced->setChecked(true);
+    ui.serverInput->setVisible(true);
+    ui.serverInput->setFocus();
+    return;
+  }
   setInputsLocked(true);
   ui.serverInput->setText(normaliseServerAddress(ui.serverInput->text()));
   storeCredentials();
@@ -243,7 +262,9 @@ void LoginDialog::netLoginFailure(QString message) {
   present();
   setSigningIn(false);
   if (!message.contains(QLatin1String("ERR_UNKNOWN_DEVICE"))) {
-    showErrorBox(trc("Couldn't log in."), message, this);
+    const QString reason = signInFailureReason(message);
+    showErrorBox(reason.isEmpty() ? trc("Couldn't log in.") : trc("Couldn't log in.") + QStringLiteral("\n\n") + reason,
+                 message, this);
     ui.passwordInput->setFocus();
     return;
   }

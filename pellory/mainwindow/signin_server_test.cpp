@@ -172,7 +172,7 @@ TEST_F(SignInServer, AFailedSignInKeepsWhatWasTyped) {
   ErrorBoxes boxes;
   QTest::mouseClick(d->ui.loginButton, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 60000));
-  EXPECT_EQ(boxes.texts.at(0), "Couldn't log in.");
+  EXPECT_TRUE(boxes.texts.at(0).startsWith("Couldn't log in.")) << boxes.texts.at(0).toStdString();
   EXPECT_FALSE(boxes.details.at(0).isEmpty());
   EXPECT_TRUE(d->ui.usernameInput->isEnabled());
   EXPECT_EQ(d->ui.loginButton->text(), "&Sign in");
@@ -181,6 +181,23 @@ TEST_F(SignInServer, AFailedSignInKeepsWhatWasTyped) {
   EXPECT_EQ(d->ui.serverInput->text(), "https://127.0.0.1:" + port + "/");
   EXPECT_TRUE(d->isVisible());
   EXPECT_TRUE(shellApp->exits.isEmpty());
+}
+
+// The reason torvik gives is what the user reads (and can act on); everything torvik
+// said stays under the details.
+TEST_F(SignInServer, TheReasonOfAFailedSignInIsTheMessage) {
+  auto d = loginDialog();
+  QTest::keyClicks(d->ui.usernameInput, "user1");
+  QTest::keyClicks(d->ui.passwordInput, kPassword);
+  d->ui.showAdvanced->click();
+  QTest::keyClicks(d->ui.serverInput, "127.0.0.1:" + port);
+  ErrorBoxes boxes;
+  QTest::mouseClick(d->ui.loginButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 60000));
+  EXPECT_TRUE(boxes.texts.at(0).startsWith("Couldn't log in.")) << boxes.texts.at(0).toStdString();
+  EXPECT_TRUE(boxes.texts.at(0).contains("Usernames must be at least 6 characters")) << boxes.texts.at(0).toStdString();
+  EXPECT_FALSE(boxes.texts.at(0).contains("ERROR:")) << boxes.texts.at(0).toStdString();
+  EXPECT_TRUE(boxes.details.at(0).contains("Usernames must be at least 6 characters")) << boxes.details.at(0).toStdString();
 }
 
 TEST_F(SignInServer, AnUnknownDeviceIsRegisteredUnderItsNameThenSignedIn) {

@@ -161,7 +161,9 @@ void UserSettingsDialog::fill() {
   ProfileManager* pm = ProfileManager::instance();
   const UserProfileConfig& p = pm->profile;
   const UserPolicy& policy = p.Policy;
-  const QString company = shell()->branding().CompanyName;
+  // Whom the user lets in: the company of the branding, else the product itself.
+  const Branding branding = shell()->branding();
+  const QString company = branding.CompanyName.isEmpty() ? branding.ProductName : branding.CompanyName;
 
   languageCodes = settingsLanguageCodes();
   languageNames = settingsLanguageNames();

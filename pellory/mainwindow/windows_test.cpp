@@ -224,6 +224,28 @@ TEST(SignIn, ServerAddressesAreNormalised) {
   EXPECT_EQ(withoutLineBreaks("us\r\ner 01\n"), "user 01");
 }
 
+// An Enter with no server typed (none stored, no branding's default) signs in nowhere:
+// the server field comes up for it, empty, instead of an address nobody typed.
+TEST(SignIn, AnEmptyServerIsAskedForAndNeverMadeUp) {
+  ProfileManager* pm = ProfileManager::instance();
+  const SessionCredentials saved = pm->credentials;
+  LoginDialog d(false, false);
+  d.on_showAdvanced_stateChanged(0);
+  d.setSigningIn(false);
+  d.show();
+  ASSERT_TRUE(d.ui.serverInput->isHidden());
+  QTest::keyClicks(d.ui.usernameInput, "user01");
+  QTest::keyClicks(d.ui.passwordInput, "user01-pass");
+  QTest::keyClick(d.ui.passwordInput, Qt::Key_Return);
+  EXPECT_EQ(d.ui.serverInput->text(), "");
+  EXPECT_FALSE(d.ui.serverInput->isHidden());
+  EXPECT_TRUE(d.ui.showAdvanced->isChecked());
+  EXPECT_EQ(d.ui.loginButton->text(), "&Sign in");
+  EXPECT_TRUE(d.ui.usernameInput->isEnabled());
+  EXPECT_NE(pm->credentials.Server, "https:///");
+  pm->credentials = saved;
+}
+
 // The server's "unknown device" answer reaches the dialog inside torvik's failure text,
 // wherever it stands there: each starts the device registration, none an error box.
 TEST_F(SignInFailure, AnUnknownDeviceIsRecognisedWhereverItStandsInTheText) {
@@ -310,9 +332,10 @@ TEST_F(AccountDialog, FillsFromTheProfileAndThePolicyModes) {
   EXPECT_FALSE(d.ui.recoveryCodeToggle->isEnabled());
   EXPECT_TRUE(d.ui.allowBrowseFilenames->isChecked());
   EXPECT_TRUE(d.ui.allowBrowseFilenames->isEnabled());
-  // No company name: the blank before and after the name stay.
-  EXPECT_EQ(d.ui.recoveryCodeToggle->text(), "Allow  to reset my password");
-  EXPECT_EQ(d.ui.allowBrowseFilenames->text(), "Allow  to view file names");
+  // No company name: the product's own name stands in its place.
+  ASSERT_FALSE(shellApp.app->ProductName.isEmpty());
+  EXPECT_EQ(d.ui.recoveryCodeToggle->text(), "Allow " + shellApp.app->ProductName + " to reset my password");
+  EXPECT_EQ(d.ui.allowBrowseFilenames->text(), "Allow " + shellApp.app->ProductName + " to view file names");
 }
 
 // A server address longer than its field shows its start ("https://"), not its end.

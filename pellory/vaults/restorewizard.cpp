@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -595,14 +596,30 @@ void RestoreWizard::on_restoreType_currentIndexChanged(int index) {
 
 namespace {
 
-// A folder named from the root: "/x", "C:\x" or "C:/x", or a share's "\\srv\share". A
-// relative one would be taken from the program's own folder, and "." would restore the
-// snapshot over the installation.
-bool isFullFolderPath(const QString& path) {
-  if (path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1String("\\\\"))) return true;
-  return path.size() >= 3 && path.at(0).isLetter() && path.at(0).unicode() < 128 && path.at(1) == QLatin1Char(':') &&
-         (path.at(2) == QLatin1Char('\\') || path.at(2) == QLatin1Char('/'));
+// The folder of this computer that a typed target names, or nothing. A relative one
+// would be taken from the program's own folder ("." would restore the snapshot over
+// the installation). Here a full path starts at "/"; a drive letter names a folder only
+// where the drives folder (QUARN_DRIVES_DIR) maps it, as for the engine's local storage,
+// and a share's "\\srv\share" none at all: the restore would fail making the folder.
+QString targetFolderHere(const QString& path) {
+  if (path.startsWith(QLatin1Char('/'))) return path;
+  if (path.size() < 3 || !path.at(0).isLetter() || path.at(0).unicode() >= 128 || path.at(1) != QLatin1Char(':') ||
+      (path.at(2) != QLatin1Char('\\') && path.at(2) != QLatin1Char('/'))) {
+    return QString();
+  }
+  const QString drives = qEnvironmentVariable("QUARN_DRIVES_DIR");
+  if (drives.isEmpty()) return QString();
+  const QString drive = drives + QLatin1Char('/') + path.at(0).toUpper();
+  if (!QFileInfo(drive).isDir()) return QString();
+  QString rest = path.mid(2);
+  rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  rest = QDir::cleanPath(rest);
+  // ".." may not lead out of the drive's folder.
+  if (rest.startsWith(QLatin1String("/.."))) return QString();
+  return rest == QLatin1String("/") ? drive : drive + rest;
 }
+
+bool isFullFolderPath(const QString& path) { return !targetFolderHere(path).isEmpty(); }
 
 }  // namespace
 
@@ -630,7 +647,7 @@ void RestoreWizard::startRestore() {
   switch (ui.restoreType->currentIndex()) {
     case 0:
       o.Type = 0;
-      o.DestPath = ui.restorePathBox->text();
+      o.DestPath = targetFolderHere(ui.restorePathBox->text());
       o.OverwriteExistingFiles = ui.chkOverwrite->isChecked();
       break;
     case 1:
@@ -728,10 +745,14 @@ void RestoreWizard::on_actionDelete_Files_triggered() {
   if (paths.isEmpty()) return;
   const SessionCredentials& c = ProfileManager::instance()->credentials;
   if (refusedForLineBreak(removeLineBreakRefusal(c, paths))) return;
-  if (!confirm(titleOrProductName(tr("Delete Files")),
-               tr("Selected %1 items will be deleted permanently, folders with all their contents. Do you want to "
-                  "continue?\nDeletion is irreversible.")
-                   .arg(paths.size()))) {
+  const QString question =
+      paths.size() == 1
+          ? tr("The selected item will be deleted permanently, a folder with all its contents. Do you want to "
+               "continue?\nDeletion is irreversible.")
+          : tr("Selected %1 items will be deleted permanently, folders with all their contents. Do you want to "
+               "continue?\nDeletion is irreversible.")
+                .arg(paths.size());
+  if (!confirm(titleOrProductName(tr("Delete Files")), question)) {
     return;
   }
   qDebug() << "Deleting path " << paths;

@@ -1,5 +1,6 @@
 #include "pellory/vaults/searchresult.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -137,6 +138,22 @@ class HitItem : public QTreeWidgetItem {
   Engine1Search hit;
   std::function<QIcon(const Engine1Search&)> icon;
 };
+
+bool reportsSkippedFolder(const QByteArray& stderrBytes) {
+  // The engine names each folder it went past as the tree it could not load; anything
+  // else on standard error (an unencrypted server address, a retried request) leaves the
+  // hits complete and belongs in the log.
+  bool skipped = false;
+  for (const QByteArray& line : stderrBytes.split('\n')) {
+    if (line.trimmed().isEmpty()) continue;
+    if (line.contains("<tree/")) {
+      skipped = true;
+    } else {
+      qWarning().noquote() << "search:" << QString::fromUtf8(line).trimmed();
+    }
+  }
+  return skipped;
+}
 
 }  // namespace
 
@@ -308,11 +325,6 @@ CommandInput SearchResult::searchCommand(const QStringList& snapshots) const {
 
 void SearchResult::on_searchButton_clicked() {
   if (ui.searchInputText->text().isEmpty()) return;
-  ui.searchButton->setEnabled(false);
-  ui.searchTreeWidget->setEnabled(false);
-  hideWaitingSpinner(ui.searchTreeWidget);
-  showWaitingSpinner(ui.searchTreeWidget);
-
   const bool sizeActive = ui.sizeFilterCheckBox->isChecked() &&
                           (!ui.beginSize->text().isEmpty() || !ui.endSize->text().isEmpty());
   if (sizeActive) {
@@ -347,6 +359,12 @@ void SearchResult::on_searchButton_clicked() {
     enableSearchControls();
     return;
   }
+  // Busy only once the search really starts: a refusal's box must not stand in front
+  // of a spinner that nothing will stop.
+  ui.searchButton->setEnabled(false);
+  ui.searchTreeWidget->setEnabled(false);
+  hideWaitingSpinner(ui.searchTreeWidget);
+  showWaitingSpinner(ui.searchTreeWidget);
   ui.searchTreeWidget->clear();
   ui.incompleteLabel->setVisible(false);
   worker.runCommand(searchCommand(searchedSnapshots));
@@ -433,9 +451,7 @@ void SearchResult::gotSearchOutput(CommandOutput output) {
     tops.append(row);
   }
   ui.searchTreeWidget->addTopLevelItems(tops);
-  // The find action passes on the engine's warnings of a search that went on past a
-  // folder it could not read: the list may lack hits.
-  ui.incompleteLabel->setVisible(!output.stderrBytes.trimmed().isEmpty());
+  ui.incompleteLabel->setVisible(reportsSkippedFolder(output.stderrBytes));
   searchMode = 1;
   ui.searchTreeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
   restoreButton()->setEnabled(false);

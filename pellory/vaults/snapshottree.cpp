@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaMethod>
 
 #include "pellory/format.h"
 #include "pellory/profilemanager.h"
@@ -115,6 +116,26 @@ void SnapshotTreeWidget::maybeFillExtraData(QTreeWidgetItem* item) {
   requestTree(item->data(0, SubtreeIdRole).toString(), item);
 }
 
+bool namesMissingSnapshot(const QString& failure) {
+  for (const QString& line : failure.split(QLatin1Char('\n'))) {
+    if (!line.contains(QLatin1String("Loading <snapshot/"))) continue;
+    // Each kind of storage says "not there" its own way.
+    for (const char* missing : {"No such file or directory", "NoSuchKey", "BlobNotFound", "404", "not found",
+                                "does not exist"}) {
+      if (line.contains(QLatin1String(missing), Qt::CaseInsensitive)) return true;
+    }
+  }
+  return false;
+}
+
+void SnapshotTreeWidget::stopSpinner() {
+  // A listing that ends in an error is over: nothing will stop the spinner later.
+  if (!loading) return;
+  loading = false;
+  hideWaitingSpinner(this);
+  setEnabled(true);
+}
+
 void SnapshotTreeWidget::showError(const QString& details) {
   showErrorBox(tr("Couldn't retrieve file list for this snapshot!"), details, this);
 }
@@ -156,6 +177,8 @@ void SnapshotTreeWidget::handleReply(const QJsonObject& reply) {
   if (request.startsWith(QStringLiteral("S "))) {
     const QString tree = reply.value(QStringLiteral("Response")).toObject().value(QStringLiteral("tree")).toString();
     if (tree.isEmpty()) {
+      // Nothing more comes for the snapshot's root: the listing is over.
+      stopSpinner();
       showError(QStringLiteral("Blank tree in response for request '%1'").arg(request));
       return;
     }
@@ -249,8 +272,15 @@ void SnapshotTreeWidget::infoServerError(QByteArray bytes) {
 
 void SnapshotTreeWidget::infoServerShutDown(pellory::CommandOutput output) {
   if (output.exitCode != 0) {
-    showError(QString::fromUtf8(output.stderrBytes) + QStringLiteral("\nexit code ") +
-              QString::number(output.exitCode));
+    const QString details =
+        QString::fromUtf8(output.stderrBytes) + QStringLiteral("\nexit code ") + QString::number(output.exitCode);
+    if (namesMissingSnapshot(details) && isSignalConnected(QMetaMethod::fromSignal(&SnapshotTreeWidget::snapshotMissing))) {
+      stopSpinner();
+      emit snapshotMissing(details);
+    } else {
+      stopSpinner();
+      showError(details);
+    }
     emit fatalError();
     return;
   }

@@ -23,6 +23,10 @@ struct FolderTotals {
   qint64 folders = 0;
 };
 
+// Whether the failure text of an "infoserver" child says that the snapshot itself was
+// not found in the vault (and not that the vault could not be reached or read).
+bool namesMissingSnapshot(const QString& failure);
+
 class SnapshotTreeWidget : public QTreeWidget {
   Q_OBJECT
  public:
@@ -54,6 +58,9 @@ class SnapshotTreeWidget : public QTreeWidget {
   void loadingStarted();
   void loadingCompleted();
   void fatalError();
+  // The snapshot asked for is not in the vault (deleted, or replaced by a deletion of
+  // some of its files): with a receiver, sent in place of the error box.
+  void snapshotMissing(QString details);
 
  public slots:
   void maybeFillExtraData(QTreeWidgetItem* item);
@@ -67,6 +74,7 @@ class SnapshotTreeWidget : public QTreeWidget {
   void requestTree(const QString& treeId, QTreeWidgetItem* item);
   void handleReply(const QJsonObject& reply);
   void showError(const QString& details);
+  void stopSpinner();
   void stopEngine();
 
   bool loading = false;

@@ -14,6 +14,7 @@
 
 #include "pellory/format.h"
 #include "pellory/profilemanager.h"
+#include "pellory/widgets.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 
@@ -152,7 +153,9 @@ TEST_F(SnapshotTree, BadRepliesShowTheErrorBoxAndTheRestGoesOn) {
   pellory::testing::onModalBox([&](QMessageBox* box) { details = box->detailedText(); });
   blank.infoServerMessage(replyLine("S t", QJsonObject{{"tree", ""}}));
   EXPECT_EQ(details, "Blank tree in response for request 'S t'");
-  EXPECT_TRUE(blank.isLoading());
+  // Nothing more can come for it: no spinner keeps turning.
+  EXPECT_FALSE(blank.isLoading());
+  EXPECT_EQ(blank.findChild<WaitingSpinnerWidget*>(), nullptr);
 }
 
 // What the warnings the log gets.

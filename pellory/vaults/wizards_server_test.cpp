@@ -10,7 +10,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
+#include "pellory/mainwindow/jobreport.h"
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/profilemanager.h"
 #include "pellory/progressbardialog.h"
@@ -18,6 +20,7 @@
 #include "pellory/testing/server_account.h"
 #include "pellory/vaults/restorewizard.h"
 #include "pellory/vaults/searchresult.h"
+#include "pellory/widgets.h"
 
 namespace pellory::vaults {
 namespace {
@@ -333,6 +336,73 @@ TEST_F(VaultWizards, DeleteFilesFromASnapshotThenTheSnapshot) {
   ASSERT_EQ(wiz->ui.snapshotPicker->topLevelItemCount(), 1);
   EXPECT_EQ(wiz->ui.snapshotPicker->topLevelItem(0)->childCount(), 1);
   EXPECT_FALSE(wiz->snapshotRecords.contains(older));
+}
+
+// Deleting files replaces the snapshot under a new ID: the report of the backup that
+// made the old one says so in words, offers the snapshot that took its place, and
+// leaves no spinner turning over its Files tab.
+TEST_F(VaultWizards, TheReportOfASnapshotThatADeletionReplacedSaysSoAndOffersTheNewOne) {
+  const auto before = srv.Jobs(kUser);
+  ASSERT_EQ(before.size(), 1u);
+  const std::string backupJob = before[0].Detail.GUID;
+  RestoreWizard* wiz = onFilePage();
+  ASSERT_TRUE(wiz);
+  wiz->ui.checkSelectedItems->setChecked(true);
+  QTreeWidgetItem* notes = openPath(wiz, "Documents/notes.txt");
+  ASSERT_TRUE(notes);
+  notes->setSelected(true);
+  QString asked;
+  wiz->confirm = [&](const QString&, const QString& text) {
+    asked = text;
+    return true;
+  };
+  wiz->on_actionDelete_Files_triggered();
+  EXPECT_TRUE(asked.startsWith("The selected item will be deleted permanently")) << asked.toStdString();
+  ASSERT_TRUE(finishedJob());
+
+  mainwindow::ReportDialog* r = mainwindow::openReport(QString::fromStdString(backupJob), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->loadCount() == 2; }, kWait));
+  auto* tabs = r->findChild<QTabWidget*>("tabWidget");
+  auto* files = r->findChild<SnapshotTreeWidget*>("fileBrowser");
+  QString message, details;
+  bool spinning = true;
+  bool offered = false;
+  // The box about the snapshot; any other (the main window's own) is answered.
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [&] {
+    auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!b) return;
+    if (!b->detailedText().contains("snapshot")) {
+      b->done(0);
+      return;
+    }
+    boxes.stop();
+    message = b->text().trimmed();
+    details = b->detailedText();
+    QAbstractButton* offer = nullptr;
+    for (QAbstractButton* button : b->buttons()) {
+      if (b->buttonRole(button) == QMessageBox::AcceptRole) offer = button;
+    }
+    spinning = !files->findChildren<WaitingSpinnerWidget*>().isEmpty() &&
+               files->findChild<WaitingSpinnerWidget*>()->isSpinning();
+    offered = offer != nullptr;
+    if (offer) offer->click();
+    else b->done(0);
+  });
+  boxes.start(20);
+  tabs->setCurrentIndex(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, kWait));
+  EXPECT_FALSE(message.contains("Couldn't retrieve file list")) << message.toStdString();
+  EXPECT_TRUE(message.contains("files were deleted from it")) << message.toStdString();
+  EXPECT_FALSE(message.contains("No such file")) << message.toStdString();
+  EXPECT_TRUE(details.contains("<snapshot/")) << details.toStdString();
+  EXPECT_FALSE(spinning);
+  ASSERT_TRUE(offered);
+  // The offered snapshot lists: the kept report, the deleted file gone.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return files->isEnabled() && files->topLevelItemCount() > 0; }, kWait));
+  EXPECT_TRUE(files->findChildren<WaitingSpinnerWidget*>().isEmpty());
+  EXPECT_NE(r->snapshotId().toStdString(), before[0].Detail.SnapshotID);
+  delete r;
 }
 
 // Each path travels as one line to the job: the file "y<LF>Documents" beside "y" would be

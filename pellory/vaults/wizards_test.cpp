@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "pellory/mainwindow/mainwindow.h"
@@ -18,6 +19,7 @@
 #include "pellory/vaults/importwizard.h"
 #include "pellory/vaults/restorewizard.h"
 #include "pellory/vaults/searchresult.h"
+#include "pellory/widgets.h"
 
 namespace pellory::vaults {
 namespace {
@@ -190,12 +192,25 @@ TEST_F(Wizards, TheRestoreTargetGatesTheRestoreButton) {
   const struct {
     const char* path;
     bool taken;
-  } folders[] = {{"relative-out", false}, {".", false},       {"C:out", false},         {"..\\x", false},
-                 {"/data/out", true},     {"C:\\out", true}, {"d:/out", true},         {"\\\\srv\\share\\out", true}};
+  } folders[] = {{"relative-out", false}, {".", false},          {"C:out", false},
+                 {"..\\x", false},        {"/data/out", true},    {"/", true},
+                 // A drive or a share names no folder here unless the drives folder maps it.
+                 {"C:\\out", false},      {"d:/out", false},      {"\\\\srv\\share\\out", false}};
   for (const auto& f : folders) {
     w->ui.restorePathBox->setText(f.path);
     EXPECT_EQ(w->forwardEnabled(), f.taken) << f.path;
     EXPECT_EQ(w->ui.restorePathError->isVisible(), !f.taken) << f.path;
+  }
+  {
+    QTemporaryDir drives;
+    ASSERT_TRUE(QDir(drives.path()).mkpath("D"));
+    qputenv("QUARN_DRIVES_DIR", QFile::encodeName(drives.path()));
+    for (const auto& [path, taken] : std::initializer_list<std::pair<const char*, bool>>{
+             {"d:/out", true}, {"D:\\out\\sub", true}, {"D:\\..\\..\\etc", false}, {"C:\\out", false}}) {
+      w->ui.restorePathBox->setText(path);
+      EXPECT_EQ(w->forwardEnabled(), taken) << path;
+    }
+    qunsetenv("QUARN_DRIVES_DIR");
   }
   EXPECT_EQ(w->ui.restorePathError->text(), "The output folder must be a full path.");
   w->ui.restorePathBox->clear();
@@ -247,6 +262,19 @@ TEST_F(Wizards, RestoreOptionsTakeTheTargetsFields) {
     EXPECT_EQ(mw.lastJobCommand.stdinBytes, "pw");
     EXPECT_EQ(mw.jobRows.size(), 1);
   }
+  // A drive that the drives folder maps restores into the folder it names.
+  QTemporaryDir drives;
+  ASSERT_TRUE(QDir(drives.path()).mkpath("D"));
+  qputenv("QUARN_DRIVES_DIR", QFile::encodeName(drives.path()));
+  MainWindow mw(nullptr);
+  RestoreWizard* w = onItemPage(mw);
+  w->next();
+  w->ui.restorePathBox->setText("d:\\restored\\here");
+  w->next();
+  qunsetenv("QUARN_DRIVES_DIR");
+  const QStringList& a = mw.lastJobCommand.args;
+  ASSERT_GE(a.indexOf("-RestoreDestPath"), 0) << a.join(' ').toStdString();
+  EXPECT_EQ(a[a.indexOf("-RestoreDestPath") + 1], drives.path() + "/D/restored/here");
 }
 
 // The counts of a chosen set go to the restore only when every chosen folder's totals
@@ -449,6 +477,49 @@ TEST_F(Wizards, SearchResultsAreListedPerSnapshotAndChosenFromOne) {
   e.gotSearchOutput(CommandOutput{0, R"({"new": 5})", {}});
   EXPECT_EQ(message, "Unexpected object format received.");
   EXPECT_EQ(e.result(), QDialog::Rejected);
+}
+
+// Only a folder the engine could not read makes the list incomplete: its other words on
+// standard error (an unencrypted server address) go to the log. A refused search leaves
+// no spinner turning behind its box.
+TEST_F(Wizards, OnlySkippedFoldersMakeASearchIncomplete) {
+  auto w = onSnapshotPage();
+  w->gotSnapshotListOutput(CommandOutput{0, "{\"new\":" + snapshot("2024-03-01T00:00:00", "I1") + "}", {}});
+  SearchResult d(w.get());
+  d.show();
+  d.ui.searchInputText->setText("a");
+  bool spinning = true;
+  testing::onModalBox([&](QMessageBox*) {
+    spinning = d.ui.searchTreeWidget->findChild<WaitingSpinnerWidget*>() != nullptr;
+  });
+  d.ui.searchButton->click();
+  EXPECT_FALSE(spinning);
+  EXPECT_EQ(d.ui.searchTreeWidget->findChild<WaitingSpinnerWidget*>(), nullptr);
+  EXPECT_TRUE(d.ui.searchTreeWidget->isEnabled());
+
+  const struct {
+    const char* stderrText;
+    bool incomplete;
+  } cases[] = {
+      {"WARNING: The server address uses http://: the login key and job data travel unencrypted\n", false},
+      {"Retrying a request after 503\n", false},
+      {"WARNING: The server address uses http://: the login key and job data travel unencrypted\n"
+       "Couldn't load <tree/0123456789> for subdirectory 'docs': gone\n",
+       true},
+  };
+  for (const auto& c : cases) {
+    SearchResult s(w.get());
+    s.show();
+    s.ui.searchTreeWidget->topLevelItem(0)->setSelected(true);
+    s.ui.searchInputText->setText("a");
+    s.ui.searchButton->click();
+    EXPECT_NE(s.ui.searchTreeWidget->findChild<WaitingSpinnerWidget*>(), nullptr);
+    s.gotSearchOutput(CommandOutput{0, R"({"new":[{"path":"D/b","name":"b","size":1}]})", c.stderrText});
+    EXPECT_EQ(s.searchMode, 1);
+    EXPECT_EQ(s.ui.searchTreeWidget->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(s.ui.incompleteLabel->isVisible(), c.incomplete) << c.stderrText;
+    EXPECT_EQ(s.ui.searchTreeWidget->findChild<WaitingSpinnerWidget*>(), nullptr);
+  }
 }
 
 // Hits chosen with the keyboard, or all at once, are restored from the snapshot they
