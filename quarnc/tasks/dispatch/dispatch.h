@@ -98,6 +98,11 @@ class DispatcherServer : public std::enable_shared_from_this<DispatcherServer> {
   // else the running ones that carry its cancel key.
   void completeAbandonedJobs(std::vector<std::string> jobs, const std::string& key, const Error& how);
   void completeAbandonedJob(const std::string& jobID, const std::string& text);
+  // A job record of the refused child's kind, failed with the refusal's text.
+  void recordRefusal(const ChildJob& child);
+  // Logs the text into the job as an error and completes it as failed, each step
+  // retried on its own.
+  void failJob(const std::string& jobID, const std::string& text);
   // Runs fn on a task of its own that keeps this record alive.
   void Go(std::function<void(DispatcherServer&)> fn);
 
