@@ -1,13 +1,15 @@
 // The path rules a Protected Item or a job hands the file engine: the rewrite roots
 // (JSON), the wildcard exclusions and the regular-expression exclusions. The first byte
 // picks the reader; the rest is its input, then parts split at NUL bytes. Whatever they
-// hold: a rewrite set that reads writes a text that reads back the same set, and it
-// rewrites a path the same way each time; an exclusion pattern is judged usable exactly
-// when the filter takes it, and a usable one then matches without failing; an
-// expression the filter takes matches any path without failing or hanging.
+// hold: a rewrite set that reads writes a text that reads back (the same set when its
+// texts are UTF-8), and it rewrites a path the same way each time; an exclusion pattern
+// is judged usable exactly when the filter takes it, and a usable one then matches any
+// path but the empty one without failing; an expression the filter takes matches any
+// path without failing or hanging.
 #include "engine1/filter/filter.h"
 #include "engine1/filter/rewrite/rewrite.h"
 #include "fuzz/fuzz.h"
+#include "lib/json/utf8.h"
 
 namespace {
 
@@ -21,7 +23,11 @@ void Rewrites(fuzz::Input& in, char sep) {
   auto text = rewrite::MarshalRewriteRootPathSet(*set);
   FUZZ_CHECK(text, text ? "" : text.error().Text());
   auto again = rewrite::ParseRewriteRootPathSet(*text, sep);
-  FUZZ_CHECK(again && *again == *set, *text);
+  FUZZ_CHECK(again, *text);
+  // JSON text carries UTF-8 alone: bytes of other names are written as U+FFFD.
+  bool utf8 = true;
+  for (const auto& p : set->Paths) utf8 = utf8 && lib::json::ValidUTF8(p.FindNormalised) && lib::json::ValidUTF8(p.Replace);
+  if (utf8) FUZZ_CHECK(*again == *set, *text);
   while (!in.Empty()) {
     std::string path(in.Part());
     FUZZ_CHECK(set->Apply(path) == again->Apply(path), path);
@@ -37,6 +43,8 @@ void Patterns(fuzz::Input& in) {
   if (problem) return;
   while (!in.Empty()) {
     std::string path(in.Part());
+    // An empty path (a virtual folder) is never matched: the filter allows it.
+    if (path.empty()) continue;
     auto m = filter::GMatch(filter::normalise(pattern), filter::normalise(path));
     FUZZ_CHECK(m, m ? "" : m.error().Text());
     fs.ShouldAllowFile(path, nullptr);

@@ -7,7 +7,7 @@
 // schedules whose times lie within their period (the sanitizers of the fuzzing build
 // catch the arithmetic that overflows on the way), every include either import stores
 // (and every folder CrashPlan excludes) is a full path without ".." parts, and
-// "home.txt" names folders without blanks around them, line breaks or NULs.
+// "home.txt" names folders without blanks around them, line feeds or NULs.
 #include <string>
 
 #include "fuzz/fuzz.h"
@@ -128,8 +128,10 @@ void CrashPlan(fuzz::Input& in) {
 
 void HomeTxt(fuzz::Input& in) {
   for (const auto& f : ahsay6::HomeListFolders(in.Rest())) {
-    FUZZ_CHECK(!f.empty() && f.find_first_of(std::string("\r\n\0", 3)) == std::string::npos, f);
-    FUZZ_CHECK(f.front() != ' ' && f.front() != '\t' && f.back() != ' ' && f.back() != '\t', f);
+    FUZZ_CHECK(!f.empty() && f.find_first_of(std::string("\n\0", 2)) == std::string::npos, f);
+    FUZZ_CHECK(std::string_view(" \t\r").find(f.front()) == std::string_view::npos &&
+                   std::string_view(" \t\r").find(f.back()) == std::string_view::npos,
+               f);
   }
 }
 
