@@ -1,10 +1,13 @@
 // The settings files of the other products the importers read. The first byte picks
-// the file: even is an Ahsay "Profile.sys", its key the next two bytes (start, step)
+// the file: 2 modulo 4 is an Ahsay installation's "home.txt", the rest the file; other
+// even values are an Ahsay "Profile.sys", its key the next two bytes (start, step)
 // and the rest the scrambled file; odd is a CrashPlan "my.service.xml", the rest the
 // file. The de-scrambling undoes itself, what a parsed CrashPlan file's backup sets
-// turn into stays within the window they describe, and a parsed Ahsay file imports
-// into schedules whose times lie within their period (the sanitizers of the fuzzing
-// build catch the arithmetic that overflows on the way).
+// turn into stays within the window they describe, a parsed Ahsay file imports into
+// schedules whose times lie within their period (the sanitizers of the fuzzing build
+// catch the arithmetic that overflows on the way), every include either import stores
+// (and every folder CrashPlan excludes) is a full path without ".." parts, and
+// "home.txt" names folders without blanks around them, line feeds or NULs.
 #include <string>
 
 #include "fuzz/fuzz.h"
@@ -19,6 +22,26 @@ namespace ahsay6 = quarnc::tasks::importer::ahsay6;
 namespace crashplan = quarnc::tasks::importer::crashplan;
 
 // The import of a parsed file: every schedule it makes lies within its period.
+// Every include an import stored (and every exclusion, where the file's exclusions are
+// folders, not patterns), and every local vault's folder.
+void CheckStoredPaths(const libquarn::UserProfileConfig& profile, bool excludedFolders) {
+  namespace importcommon = quarnc::tasks::importer::importcommon;
+  if (profile.Sources) {
+    for (const auto& [id, item] : *profile.Sources) {
+      if (!item.EngineProps || item.Engine != "engine1/file") continue;
+      for (const auto& [key, value] : *item.EngineProps) {
+        if (!key.starts_with("INCLUDE") && !(excludedFolders && key.starts_with("EXCLUDE"))) continue;
+        importcommon::FixedImportEnv quiet;
+        FUZZ_CHECK(importcommon::UsablePath(value, quiet), key + " " + value);
+      }
+    }
+  }
+  if (profile.Destinations) {
+    for (const auto& [id, d] : *profile.Destinations)
+      FUZZ_CHECK(!importcommon::HasParentPart(d.LocalcopyPath), d.LocalcopyPath);
+  }
+}
+
 void AhsayMapping(const ahsay6::ProfileRoot& root) {
   libquarn::UserProfileConfig profile;
   profile.CreationGUID = "cg1";
@@ -27,6 +50,7 @@ void AhsayMapping(const ahsay6::ProfileRoot& root) {
     return lib::Result<std::vector<std::string>>(std::vector<std::string>{""});
   };
   ahsay6::ApplyProfile(root, "dev1", profile, env, instances, "Profile.sys");
+  CheckStoredPaths(profile, false);
   if (!profile.BackupRules) return;
   constexpr int64_t kDay = 86400;
   for (const auto& [id, rule] : *profile.BackupRules) {
@@ -94,13 +118,31 @@ void CrashPlan(fuzz::Input& in) {
     }
     crashplan::GetRetentionPolicy(set.Retention);
   }
+  libquarn::UserProfileConfig profile;
+  profile.CreationGUID = "cg1";
+  quarnc::tasks::importer::importcommon::FixedImportEnv env;
+  crashplan::Source src("my.service.xml", "All users", *c, "");
+  FUZZ_CHECK(!src.Apply("dev1", profile, env), "the import failed");
+  CheckStoredPaths(profile, true);
+}
+
+void HomeTxt(fuzz::Input& in) {
+  for (const auto& f : ahsay6::HomeListFolders(in.Rest())) {
+    FUZZ_CHECK(!f.empty() && f.find_first_of(std::string("\n\0", 2)) == std::string::npos, f);
+    FUZZ_CHECK(std::string_view(" \t\r").find(f.front()) == std::string_view::npos &&
+                   std::string_view(" \t\r").find(f.back()) == std::string_view::npos,
+               f);
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
-  if (in.Byte() % 2 == 0) {
+  const uint8_t which = in.Byte();
+  if (which % 4 == 2) {
+    HomeTxt(in);
+  } else if (which % 2 == 0) {
     Ahsay(in);
   } else {
     CrashPlan(in);

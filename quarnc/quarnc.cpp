@@ -1,5 +1,7 @@
 #include "quarnc/quarnc.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -83,7 +85,11 @@ lib::Error Quarnc_cmd_main(const lib::context::Context& root) {
     std::exit(code);
   }
 
-  if (own.PasswordOnStdin) args.Password = stdio::GetLineFromStdin();
+  if (own.PasswordOnStdin) {
+    auto password = stdio::ReadPasswordLine(STDIN_FILENO);
+    if (!password) return password.error();
+    args.Password = std::move(*password);
+  }
 
   args.LoadDeviceID();
 

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "quarnc/sz/source_dir.h"
 #include "tests/support/temp_dir.h"
@@ -23,6 +25,42 @@ std::string Read(const std::string& path) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+// The indented block that follows the first line holding after, one command a line
+// (lines continued with a backslash joined), without its indent.
+std::vector<std::string> ReadmeBlock(const std::string& readme, const std::string& after) {
+  std::vector<std::string> out;
+  size_t at = readme.find(after);
+  if (at == std::string::npos) return out;
+  std::istringstream in(readme.substr(readme.find('\n', at) + 1));
+  bool inBlock = false, continued = false;
+  for (std::string l; std::getline(in, l);) {
+    if (!l.starts_with("    ")) {
+      if (inBlock && !l.empty()) break;
+      if (inBlock && l.empty()) break;
+      continue;
+    }
+    inBlock = true;
+    std::string text = l.substr(4);
+    if (continued) {
+      out.back() += " " + text.substr(text.find_first_not_of(' '));
+    } else {
+      out.push_back(text);
+    }
+    continued = !out.back().empty() && out.back().back() == '\\';
+    if (continued) {
+      out.back().pop_back();
+      while (!out.back().empty() && out.back().back() == ' ') out.back().pop_back();
+    }
+  }
+  return out;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
 }
 
 // Stops the server the demo left running, however the test ends.
@@ -80,8 +118,44 @@ TEST(ReadmeCommands, TheDemoLeavesItsServerAndTheCommandsRunAsPrinted) {
   EXPECT_EQ(after.code, 0) << after.err;
   EXPECT_EQ(after.out.find("\"" + snapshot + "\":{"), std::string::npos) << after.out;
 
-  // The README names this road.
-  EXPECT_NE(Read(source + "/README.md").find("scripts/demo.sh --keep-server"), std::string::npos);
+  // The README shows these commands as the demo prints them, but for the values that
+  // are this run's own.
+  const std::string readme = Read(source + "/README.md");
+  EXPECT_NE(readme.find("scripts/demo.sh --keep-server"), std::string::npos);
+  std::smatch port;
+  ASSERT_TRUE(std::regex_search(lines[2], port, std::regex("https://127\\.0\\.0\\.1:([0-9]+)/"))) << lines[2];
+  const std::string demoDir = file[1].str().substr(0, file[1].str().rfind('/'));
+  std::vector<std::string> general;
+  for (std::string l : lines) {
+    l = Replaced(l, tests::support::BuildDir() + "/torvik", "build/torvik");
+    l = Replaced(l, demoDir, "DEMO");
+    l = Replaced(l, "127.0.0.1:" + port[1].str() + "/", "127.0.0.1:PORT/");
+    l = Replaced(l, snapshot, "SNAPSHOT_ID");
+    general.push_back(l);
+  }
+  EXPECT_EQ(ReadmeBlock(readme, "Run the `cd` and the `export` line first"), general);
+}
+
+// The README's engine road, pasted into a fresh shell of an account with nothing but a
+// home folder, from the top folder of a checkout whose build is this one.
+TEST(ReadmeCommands, TheEngineRoadRunsAsWrittenInAFreshShell) {
+  tests::support::TempDir tmp("readme-engine");
+  const std::string top = tmp.Path() + "/checkout", home = tmp.Path() + "/home";
+  std::filesystem::create_directories(top);
+  std::filesystem::create_directories(home);
+  std::filesystem::create_directory_symlink(tests::support::BuildDir(), top + "/build");
+  const std::vector<std::string> block = ReadmeBlock(
+      Read(std::string(QUARN_SOURCE_DIR) + "/README.md"),
+      "<!-- The test ReadmeCommands.TheEngineRoadRunsAsWrittenInAFreshShell runs the next block. -->");
+  ASSERT_FALSE(block.empty());
+  std::string script = "set -e\n";
+  for (const auto& l : block) script += l + "\n";
+  TorvikRun r = tests::support::RunProgram("/bin/bash", {"-c", script}, {{"HOME", home}, {"TMPDIR", tmp.Path()}}, "",
+                                           top);
+  ASSERT_EQ(r.code, 0) << script << r.out << r.err;
+  EXPECT_TRUE(r.out.ends_with("\nidentical\n")) << r.out;
+  EXPECT_NE(r.out.find("\nCONTROL SNAPSHOTID "), std::string::npos) << r.out;
+  EXPECT_EQ(Read(home + "/quarn-demo/restored/sample/a.txt"), "hello\n");
 }
 
 }  // namespace

@@ -377,6 +377,34 @@ TEST_F(Dispatch, EachCommandFormStartsItsChildAndBadMessagesAreDropped) {
   EXPECT_FALSE(p->Exited());
 }
 
+// The server's user sees what became of a command that no child could carry out: a
+// job record of its kind, failed with the refusal's text. Nothing is started.
+TEST_F(Dispatch, ARefusedCommandLeavesAFailedJobRecordThatSaysWhy) {
+  auto p = Start("deny");
+  WaitHello(0, 4);
+  ASSERT_TRUE(stream_.Push(
+      R"(RESTORE {"n":"snap","s":"S1","d":"D1","p":["Documents/y\nDocuments"],"Options":{"Type":0,"DestPath":"/r"}})"));
+  const std::string text =
+      "The file name \"Documents/y\\nDocuments\" holds a line break and cannot be selected; restore its folder instead.";
+  std::optional<BackupServer::Job> job;
+  ASSERT_TRUE(tests::support::Eventually([&] {
+    for (const auto& j : srv_.Jobs(kUser)) {
+      if (!j.Completion.empty()) job = j;
+    }
+    return job.has_value();
+  }));
+  EXPECT_EQ(job->Detail.Classification, libquarn::JobClassification::Restore);
+  EXPECT_EQ(job->Detail.SourceGUID, "S1");
+  EXPECT_EQ(job->Detail.DestinationGUID, "D1");
+  EXPECT_EQ(job->Detail.Status, libquarn::JobStatus::Error);
+  ASSERT_FALSE(job->Entries.empty());
+  EXPECT_EQ(job->Entries.back().Message, text);
+  EXPECT_EQ(job->Entries.back().Severity, libquarn::Severity::Error);
+  EXPECT_TRUE(p->WaitErr("WARNING: " + text + "\n")) << p->Err();
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(srv_.Jobs(kUser).size(), 1u);
+}
+
 TEST_F(Dispatch, CancelEndsAWaitingJobAndTerminateProcessEndsTheDispatcher) {
   Script("when -BackupRule\nstdin all\nout ready\nwait\nwhen run-retention\nexit 2\n");
   auto p = Start("deny");

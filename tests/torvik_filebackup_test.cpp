@@ -179,6 +179,38 @@ TEST_F(FileBackup, NoPathsOrMalformedShareLoginEndTheStepBeforeTheEngine) {
   }
 }
 
+// torvik runs in its installation folder: a path that is not a full one would name a
+// file there ("vendor" is its time-zone data). Each is an item error naming it, and
+// nothing is backed up in its place.
+TEST_F(FileBackup, IncludesThatAreNoFullPathsAreItemErrorsAndNothingElseIsBackedUp) {
+  Profile(lib::fmt::Sprintf(R"("INCLUDE-1":"%s","INCLUDE-2":"../up","INCLUDE-3":"vendor","INCLUDE-4":"C:rel")",
+                            data_));
+  TorvikRun r = Backup();
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  BackupServer::Job j = OnlyJob();
+  EXPECT_EQ(Field(j.Completion, "SetStatus"), "7002") << r.out << r.err;
+  std::vector<std::string> errors;
+  for (const char* p : {"../up", "vendor", "C:rel"})
+    errors.push_back(lib::fmt::Sprintf("The path '%s' is not a full path of this computer; it was not backed up.", p));
+  std::sort(errors.begin(), errors.end());
+  auto got = Messages(j, libquarn::Severity::Error);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, errors) << r.out;
+  const std::string snapshot = Field(j.Completion, "SnapshotID");
+  ASSERT_FALSE(snapshot.empty()) << r.out;
+  std::set<std::string> paths = RestoredPaths(snapshot);
+  for (const auto& p : paths) EXPECT_EQ(p.find("zoneinfo"), std::string::npos) << p;
+  EXPECT_EQ(Restored(snapshot), (std::set<std::string>{"keep.txt", "scratch.tmp", "sub/also.txt", "sub/more.tmp"}));
+
+  srv_.SetProfile(kUser, ProfileJSON(R"("INCLUDE-1":"vendor")"));
+  r = Backup();
+  auto jobs = srv_.Jobs(kUser);
+  ASSERT_EQ(jobs.size(), 2u) << r.out << r.err;
+  EXPECT_EQ(Field(jobs.back().Completion, "SetStatus"), "7002") << r.out << r.err;
+  EXPECT_TRUE(Field(jobs.back().Completion, "SnapshotID").empty()) << r.out;
+  EXPECT_EQ(r.out.find("Starting backup engine"), std::string::npos) << r.out;
+}
+
 TEST_F(FileBackup, FailedShareLoginsAreReportedOnlyWhenTheBackupIsNotClean) {
   auto sealed = libquarn::crypto::EncryptString("share-pw", kPassword, libquarn::crypto::kFormatMethodA);
   ASSERT_TRUE(sealed);

@@ -213,7 +213,8 @@ TEST_F(RestoreVault, KeptEntriesAreCountedApart) {
   EXPECT_EQ(Read(dst + "/top.txt"), "LOCAL EDIT");
   EXPECT_NE(r.out.find("Kept 1 existing file(s) (no overwrite).\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Restored 0 directories, 0 files in "), std::string::npos) << r.out;
-  EXPECT_EQ(r.err, "No files were restored!\n");
+  // What it did, not the line of a restore that failed to find anything.
+  EXPECT_EQ(r.err, "Nothing was restored: everything selected is already there and was kept, not overwritten.\n");
 
   // The rest is restored beside what is kept; the folder that was there is kept too.
   r = RunEngine({"restore", "-RestoreDestPath", dst, "--", id}, env);
@@ -230,6 +231,25 @@ TEST_F(RestoreVault, KeptEntriesAreCountedApart) {
   EXPECT_NE(r.err.find("Ignoring error for top.txt: a folder stands where the file"), std::string::npos) << r.err;
   EXPECT_TRUE(r.err.ends_with("Encountered 1 error(s).\n")) << r.err;
   EXPECT_EQ(r.out.find("Kept "), std::string::npos) << r.out;
+
+  // A file where the snapshot has a folder: said once, for the folder, whatever lies
+  // beneath it in the snapshot; kept or overwritten, the file stays.
+  const std::string blocked = root + "/blocked";
+  fs::create_directories(blocked);
+  { std::ofstream(blocked + "/docs") << "A FILE"; }
+  for (bool overwrite : {false, true}) {
+    std::vector<std::string> args = {"restore", "-RestoreDestPath", blocked, "--include", "docs", "--", id};
+    if (overwrite) args.insert(args.begin() + 1, "-RestoreOverwriteExistingFiles");
+    r = RunEngine(args, env);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(Read(blocked + "/docs"), "A FILE");
+    EXPECT_NE(r.err.find("a file stands where the folder \"" + blocked + "/docs\" would be restored\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("Not a directory"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Ignoring error"), r.err.rfind("Ignoring error")) << r.err;
+    EXPECT_TRUE(r.err.ends_with("Encountered 1 error(s).\n")) << r.err;
+  }
 
   // Folders alone, all already there: kept as they are, which is no failure either.
   const std::string folders = Snapshot({Dir("d", {}, 1)}, 0);

@@ -233,7 +233,51 @@ TEST_F(SnapshotJobs, RestoreResultsFollowWhatWasRestored) {
   const auto kept = Messages(j);
   EXPECT_NE(std::find(kept.begin(), kept.end(), "Kept 1 existing file(s) (no overwrite)."), kept.end())
       << testing::PrintToString(kept);
+  // What it did, not the line of the restore that found nothing.
+  EXPECT_NE(std::find(kept.begin(), kept.end(),
+                      "Nothing was restored: everything selected is already there and was kept, not overwritten."),
+            kept.end())
+      << testing::PrintToString(kept);
+  EXPECT_EQ(std::find(kept.begin(), kept.end(), "No files were restored!"), kept.end()) << testing::PrintToString(kept);
   EXPECT_EQ(tests::support::ReadWhole(out + "/data/a.txt"), "LOCAL EDIT");
+}
+
+// A name that is not UTF-8 selects that file and no other: beside it stands the name a
+// replacement character would make of it. The restore's paths, its destination and the
+// removal's paths reach the engine byte for byte.
+TEST_F(SnapshotJobs, NamesThatAreNotUTF8SelectExactlyThatFile) {
+  const std::string raw = "q\xff", replaced = "q\xef\xbf\xbd";
+  WriteFile(data_ + "/" + raw, "RAW-FF");
+  WriteFile(data_ + "/" + replaced, "REPLACEMENT-CHAR");
+  const std::string snap = Backup("R1");
+  ASSERT_FALSE(snap.empty());
+
+  const std::string out = base_ + "/dest\xff";
+  TorvikRun r = Cmd("restore", {"-Source=S1", "-Destination=V1", "-Snapshot=" + snap, "-RestoreType=0",
+                                "-RestoreDestPath=" + out},
+                    "data/" + raw + "\n");
+  BackupServer::Job j = JobOf(r);
+  EXPECT_EQ(FieldIn(j.Completion, "SetStatus"), "5000") << testing::PrintToString(Messages(j));
+  EXPECT_EQ(tests::support::ReadWhole(out + "/data/" + raw), "RAW-FF");
+  EXPECT_FALSE(fs::exists(out + "/data/" + replaced));
+  EXPECT_FALSE(fs::exists(base_ + "/dest\xef\xbf\xbd"));
+
+  r = Cmd("remove", {"-Source=S1", "-Destination=V1", "-Snapshotid=" + snap}, "data/" + raw + "\n");
+  j = JobOf(r);
+  EXPECT_EQ(FieldIn(j.Completion, "SetStatus"), "5000") << testing::PrintToString(Messages(j));
+  const std::string changed = FieldIn(j.Completion, "SnapshotID");
+  ASSERT_FALSE(changed.empty()) << r.out;
+  ASSERT_NE(changed, snap);
+
+  const std::string all = base_ + "/all";
+  r = Cmd("restore", {"-Source=S1", "-Destination=V1", "-Snapshot=" + changed, "-RestoreType=0",
+                      "-RestoreDestPath=" + all, "-RestoreAll"},
+          "");
+  j = JobOf(r);
+  EXPECT_EQ(FieldIn(j.Completion, "SetStatus"), "5000") << testing::PrintToString(Messages(j));
+  EXPECT_FALSE(fs::exists(all + "/data/" + raw));
+  EXPECT_EQ(tests::support::ReadWhole(all + "/data/" + replaced), "REPLACEMENT-CHAR");
+  EXPECT_EQ(tests::support::ReadWhole(all + "/data/a.txt"), "first a");
 }
 
 // Input that cannot be carried out as asked fails before any engine touches the vault.
@@ -247,6 +291,18 @@ TEST_F(SnapshotJobs, BadInput) {
   BackupServer::Job j = JobOf(r);
   EXPECT_EQ(FieldIn(j.Completion, "SetStatus"), "7002");
   EXPECT_EQ(ErrorLine(j), "No paths selected for restore") << testing::PrintToString(Messages(j));
+
+  // torvik runs in its installation folder, where a relative destination would land.
+  for (const char* dest : {"-RestoreDestPath=relative-dest", "-RestoreDestPath=../up-dest", "-RestoreType=0"}) {
+    r = Cmd("restore", {"-Source=S1", "-Destination=V1", "-Snapshot=" + snap, "-RestoreType=0", dest},
+            "data/a.txt\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    j = JobOf(r);
+    EXPECT_EQ(FieldIn(j.Completion, "SetStatus"), "7002") << dest;
+    EXPECT_EQ(ErrorLine(j), "The restore destination must be a full path.") << testing::PrintToString(Messages(j));
+  }
+  for (const char* left : {"relative-dest", "../up-dest", "data/a.txt"})
+    EXPECT_FALSE(fs::exists(fs::path(tests::support::BuildDir()) / left)) << left;
 
   r = Cmd("remove", {"-Source=S1", "-Destination=V1", "-Snapshotid=" + snap}, "\n\r\n\n");
   EXPECT_EQ(r.code, 0) << r.err;
@@ -264,6 +320,16 @@ TEST_F(SnapshotJobs, BadInput) {
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_TRUE(r.err.ends_with("\nNo snapshot supplied for searching.\n")) << r.err;
+
+  r = Cmd("find", {"-Destination=V1", "-filename=a.txt"}, snap + std::string("\0junk\n", 6));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("on standard input holds a NUL character."), std::string::npos) << r.err;
+  r = Cmd("remove", {"-Source=S1", "-Destination=V1", "-Snapshotid=" + snap}, std::string("data/a.txt\0x\n", 13));
+  j = JobOf(r);
+  EXPECT_EQ(FieldIn(j.Completion, "SetStatus"), "7002");
+  EXPECT_EQ(ErrorLine(j), "The line \"data/a.txt\\x00x\" on standard input holds a NUL character.")
+      << testing::PrintToString(Messages(j));
 
   r = Cmd("find", {"-Destination=V9", "-filename=a.txt"}, snap + "\n");
   EXPECT_EQ(r.code, 1);

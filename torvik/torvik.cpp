@@ -11,9 +11,7 @@
 #include <thread>
 
 #include "engine1_cmd/engine1_cmd.h"
-#include "lib/encoding/base64/base64.h"
 #include "lib/flags/flags.h"
-#include "lib/json/json.h"
 #include "lib/version/version.h"
 #include "engine1/lock.h"
 #include "quarnc/checktimezone/checktimezone.h"
@@ -21,6 +19,7 @@
 #include "quarnc/tasks/checkprocess/checkprocess.h"
 #include "quarnc/filteredlog/filteredlog.h"
 #include "quarnc/stdio/stdio.h"
+#include "quarnc/streamargs/streamargs.h"
 #include "quarnc/sz/sz.h"
 #include "quarnc/terminator/terminator.h"
 #include "lib/protecttrace/protecttrace.h"
@@ -87,12 +86,7 @@ void catchSignals(lib::context::CancelFunc cancel) {
 void EnableFilteredLogger() { quarnc::filteredlog::EnableFilteredLogger(); }
 
 lib::Result<std::vector<std::string>> DecodeStreamLine(std::string_view line) {
-  auto raw = lib::encoding::base64::DecodeString(line);
-  if (!raw) return Fail(raw.error());
-  // null is no list at all, which counts as an empty one.
-  std::optional<std::vector<std::string>> list;
-  if (Error e = lib::json::Unmarshal(*raw, list)) return Fail(e);
-  return list ? std::move(*list) : std::vector<std::string>{};
+  return quarnc::streamargs::DecodeLine(line);
 }
 
 namespace {

@@ -29,8 +29,7 @@ void catchSignals(lib::context::CancelFunc cancel);
 // prefix of its own (lines of the idle-connection 408 notice are dropped).
 void EnableFilteredLogger();
 
-// The argument line of "stream" mode: base64 (standard alphabet, padding) of a JSON
-// array of strings; "null" is an empty list.
+// The argument line of "stream" mode (quarnc/streamargs).
 lib::Result<std::vector<std::string>> DecodeStreamLine(std::string_view line);
 
 }  // namespace torvik

@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "lib/encoding/base64/base64.h"
-#include "lib/json/record.h"
 #include "quarnc/job/controlstatements/controlstatements.h"
 #include "quarnc/process/quarnprocess/quarnprocess.h"
+#include "quarnc/streamargs/streamargs.h"
 #include "quarnc/sz/sz.h"
 
 namespace quarnc::job {
@@ -112,8 +111,7 @@ CommandCompletion RunNoStreamButCatch(const lib::context::Context& ctx, const La
 }
 
 std::string StreamModeInput(const std::vector<std::string>& args, const std::optional<std::string>& further) {
-  std::string json = lib::json::Marshal(args).value_or("[]");
-  std::string in = lib::encoding::base64::EncodeToString(json);
+  std::string in = streamargs::EncodeLine(args);
   if (further) in += "\n" + *further;
   return in;
 }

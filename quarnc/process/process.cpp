@@ -282,6 +282,12 @@ Result<Started> Start(const LaunchableProcess& p, const Context& runCtx, int in,
     env = ApplyProcessEnvironment(p.Env);
   }
 
+  for (size_t i = 0; i < plan->argv.size() + env.size(); i++) {
+    const std::string& s = i < plan->argv.size() ? plan->argv[i] : env[i - plan->argv.size()];
+    if (s.find('\0') != std::string::npos) return Fail(errors::Make<NulInArgumentError>(plan->file, i));
+  }
+  if (plan->file.find('\0') != std::string::npos) return Fail(errors::Make<NulInArgumentError>(plan->file, 0));
+
   auto argv = CStrings(plan->argv);
   auto envp = CStrings(env);
   auto child = std::make_shared<Child>();
@@ -433,6 +439,12 @@ void Dispatch(Channel<std::string>& out, Channel<std::string>& err, const LineFu
 
 std::string ExitError::Text() const { return lib::fmt::Sprintf("exit status %d", code_); }
 
+std::string NulInArgumentError::Text() const {
+  std::string program = program_.substr(0, program_.find('\0'));
+  return lib::fmt::Sprintf(quarnc::sz::Tr("%s was not started: a value passed to it holds a NUL character."),
+                           program);
+}
+
 const Error& ErrCouldntStartProcess() {
   // Translated at its first use.
   static const Error e = errors::New(quarnc::sz::Tr("Couldn't start process"));
@@ -541,7 +553,10 @@ Error LaunchableProcess::runLines(const Context& ctx, const LineFunc& onStdout, 
   if (auto e = in.Open()) return e;
 
   auto started = Start(*this, runCtx, in.r, out.w, err.w);
-  if (!started) return ErrCouldntStartProcess();
+  if (!started) {
+    if (errors::As<NulInArgumentError>(started.error())) return started.error();
+    return ErrCouldntStartProcess();
+  }
   // Only the child keeps these ends: the streams end when the child's copies close.
   in.CloseR();
   out.CloseW();

@@ -105,8 +105,24 @@ class ExitError final : public lib::errors::ErrorBase {
   int signal_;
 };
 
-// Every start failure of Run, RunWait and RunUTF16: "Couldn't start process".
+// Every start failure of Run, RunWait and RunUTF16: "Couldn't start process", but this
+// one.
 const Error& ErrCouldntStartProcess();
+
+// A child is never started with an argument or environment entry that holds a NUL:
+// the system would cut it short there, and the child would act on another value than
+// the one it was given.
+class NulInArgumentError final : public lib::errors::ErrorBase {
+ public:
+  NulInArgumentError(std::string program, size_t index) : program_(std::move(program)), index_(index) {}
+  std::string Text() const override;
+  // 0 for the program itself, then the arguments from 1; past them, the environment.
+  size_t Index() const { return index_; }
+
+ private:
+  std::string program_;
+  size_t index_;
+};
 
 // The child's environment: this process's, without its own "QUARN_TERMINATE", with the
 // overrides put in. Entries are "NAME=value".

@@ -170,6 +170,32 @@ TEST(Process, StartFailuresAreOneKnownError) {
   EXPECT_EQ(Sh("true").Run(ctx, [](const std::string&) {}, [](const std::string&) {}), ErrCouldntStartProcess());
 }
 
+// execve would cut a value at its NUL, and the child would act on what comes before:
+// "rm -- /data/a\0b" must not remove /data/a. Nothing is started, whatever the road.
+TEST(Process, AValueHoldingANulStartsNothing) {
+  const std::string dir = ::testing::TempDir() + "/nul-" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string marker = dir + "/started";
+  const std::string nul("a\0b", 3);
+  LaunchableProcess inArg = Sh("touch " + marker);
+  inArg.Args.push_back(nul);
+  LaunchableProcess inEnv = Sh("touch " + marker);
+  inEnv.Env = Environment{{"X", nul}};
+  LaunchableProcess inNative;
+  inNative.SetNativeArgs("touch " + marker + " " + nul);
+  for (const LaunchableProcess* p : {&inArg, &inEnv, &inNative}) {
+    Lines l;
+    Error e = l.Run(*p);
+    ASSERT_TRUE(lib::errors::As<NulInArgumentError>(e)) << (e ? e.Text() : "started");
+    EXPECT_EQ(e.Text().find('\0'), std::string::npos);
+    EXPECT_NE(e.Text().find("holds a NUL character"), std::string::npos) << e.Text();
+    EXPECT_TRUE(p->RunPassthrough(lib::context::Context::Background()));
+    EXPECT_TRUE(p->RunStreaming(lib::context::Context::Background(), [](lib::io::Reader&) { return Error(); }));
+    EXPECT_FALSE(std::filesystem::exists(marker));
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Process, NativeCommandLinesRunThroughTheShell) {
   auto p = NewLaunchableProcess_Native("echo a & echo b");
   EXPECT_EQ(p.Command, "C:\\windows\\system32\\cmd.exe");

@@ -25,6 +25,28 @@ std::string GetLineFromFd(int fd) {
 
 std::string GetLineFromStdin() { return GetLineFromFd(STDIN_FILENO); }
 
+lib::Result<std::string> ReadPasswordLine(int fd) {
+  std::string line;
+  bool inner = false;  // a carriage return before another byte of the line
+  for (;;) {
+    char c;
+    ssize_t n = ::read(fd, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || c == '\n') break;
+    if (!line.empty() && line.back() == '\r') {
+      inner = true;
+      line.pop_back();
+    }
+    line += c;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (inner) {
+    return lib::Fail(lib::errors::New(
+        sz::Tr("The password holds a carriage return, a character the password line cannot carry.")));
+  }
+  return line;
+}
+
 lib::Result<std::optional<std::string>> ReadInputLine(int fd) {
   std::string line;
   for (;;) {
@@ -53,6 +75,12 @@ lib::Result<std::vector<std::string>> ReadInputLines(int fd) {
     auto line = ReadInputLine(fd);
     if (!line) return lib::Fail(line.error());
     if (!*line) return lines;
+    // The system would read a path only up to its NUL, and a snapshot ID would be
+    // another: the line names nothing, and the request is refused as a whole.
+    if ((*line)->find('\0') != std::string::npos) {
+      return lib::Fail(lib::errors::New(
+          lib::fmt::Sprintf(sz::Tr("The line %s on standard input holds a NUL character."), lib::fmt::Quote(**line))));
+    }
     if (!(*line)->empty()) lines.push_back(std::move(**line));
   }
 }

@@ -22,6 +22,12 @@ std::string GetLineFromStdin();
 // The same on any file descriptor.
 std::string GetLineFromFd(int fd);
 
+// The password line of "-PasswordOnStdin", read like GetLineFromFd but for the carriage
+// returns: one just before the line feed is dropped, and any other fails the reading,
+// since dropped it would make another password, which the server would refuse with no
+// word of why.
+lib::Result<std::string> ReadPasswordLine(int fd);
+
 // The longest input line an action takes: the line with its line feed fills at most
 // this many bytes.
 inline constexpr size_t kMaxInputLine = 65536;

@@ -134,6 +134,46 @@ TEST(ReadInputLines, LongLinesAndEmptyLines) {
   }
 }
 
+// A NUL would cut the value short where the system reads it: "id\0junk" would search
+// the snapshot id. The reading fails and names the line.
+TEST(ReadInputLines, ALineHoldingANulIsRefused) {
+  for (const std::string input : {std::string("a\nid\0junk\nb\n", 13), std::string("\0\n", 2)}) {
+    FileInput in(input);
+    auto got = ReadInputLines(in.fd);
+    ASSERT_FALSE(got);
+    EXPECT_TRUE(got.error().Text().ends_with("on standard input holds a NUL character.")) << got.error().Text();
+    EXPECT_EQ(got.error().Text().find('\0'), std::string::npos);
+  }
+  FileInput in(std::string("id\0junk\n", 8));
+  EXPECT_EQ(ReadInputLines(in.fd).error().Text(), "The line \"id\\x00junk\" on standard input holds a NUL character.");
+}
+
+// A carriage return inside the password would be dropped, and the server would refuse
+// the other password that remained; one before the line feed is a line end.
+TEST(ReadPasswordLine, ACarriageReturnInsideIsRefusedOneAtTheEndIsALineEnd) {
+  struct Case {
+    std::string input, want;  // want empty: refused
+  } cases[] = {
+      {"secret\nnext\n", "secret"}, {"secret\r\nnext", "secret"}, {"secret", "secret"},
+      {"sec\rret\n", ""},           {"\rsecret\n", ""},           {"secret\r\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    FileInput in(c.input);
+    auto got = ReadPasswordLine(in.fd);
+    if (c.want.empty()) {
+      ASSERT_FALSE(got) << c.input;
+      EXPECT_EQ(got.error().Text(), "The password holds a carriage return, a character the password line cannot carry.");
+    } else {
+      ASSERT_TRUE(got) << c.input;
+      EXPECT_EQ(*got, c.want);
+    }
+  }
+  // What follows the line stays for the next reader.
+  FileInput in("secret\r\nnext\n");
+  ASSERT_TRUE(ReadPasswordLine(in.fd));
+  EXPECT_EQ(GetLineFromFd(in.fd), "next");
+}
+
 TEST(ReadInputLines, ReadErrorIsAFailure) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);

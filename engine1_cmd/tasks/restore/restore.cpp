@@ -230,6 +230,10 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
       // files kept in place or folders restored without files are not.
       if (!err && got.Dirs == 0 && res.Kept() == 0 && res.KeptFolders() == 0) {
         err = lib::errors::New(Tr("No files were restored!"));
+      } else if (!err && res.Kept() + res.KeptFolders() > 0) {
+        // Not the line of the failure above: the restore did what it was asked.
+        ErrLine(Tr("Nothing was restored: everything selected is already there and was kept, not overwritten.") +
+                "\n");
       } else {
         ErrLine(Tr("No files were restored!") + "\n");
       }

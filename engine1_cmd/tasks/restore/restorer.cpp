@@ -39,6 +39,11 @@ const Error& errKept() {
   static const Error e = lib::errors::New("kept");
   return e;
 }
+// An item beneath a folder whose place something else holds, which was said once.
+const Error& errSaidForItsFolder() {
+  static const Error e = lib::errors::New("blocked folder");
+  return e;
+}
 }  // namespace
 
 lib::Result<std::string> SafeTargetPathBy(PathRules rules, std::string_view dest, std::string_view treePath,
@@ -183,10 +188,16 @@ Error Restorer::restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJ
   const engine1::Node& node = *job.Node;
   auto target = SafeTargetPath(opts_.DestPath, job.Path, node.Name);
   if (!target) return target.error();
-  if (Error e = checkParents(job.Path)) return e;
+  if (Error e = checkParents(job.Path)) return blockedByNonFolder(*target).value_or(e);
   struct stat st {};
   bool exists = ::lstat(target->c_str(), &st) == 0;
-  if (!exists && errno != ENOENT) return lib::errors::PathError("lstat", *target, errno);
+  if (!exists && errno != ENOENT) {
+    const int err = errno;
+    return blockedByNonFolder(*target).value_or(lib::errors::PathError("lstat", *target, err));
+  }
+  // A file does not turn into a folder, kept or overwritten: what the snapshot holds
+  // beneath that folder has nowhere to go.
+  if (exists && node.Type == "dir" && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode)) return blockedFolder(*target);
   // Folders this restore made for the items beneath them are still to be finished by
   // their own item (mode and times), even when existing items are kept.
   bool madeHere = false;
@@ -255,6 +266,25 @@ Error Restorer::checkParents(std::string_view treePath) {
   return nullptr;
 }
 
+std::optional<Error> Restorer::blockedByNonFolder(const std::string& target) {
+  for (std::string p = lib::fs::ParentForMkdirAll(target); p.size() > opts_.DestPath.size();
+       p = lib::fs::ParentForMkdirAll(p)) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) return std::nullopt;
+    return blockedFolder(p);
+  }
+  return std::nullopt;
+}
+
+Error Restorer::blockedFolder(const std::string& folder) {
+  {
+    std::lock_guard l(fsMu_);
+    if (!blockedFolders_.insert(folder).second) return errSaidForItsFolder();
+  }
+  return lib::errors::Errorf("a file stands where the folder %q would be restored", folder);
+}
+
 void Restorer::rememberChecked(std::string parent) {
   std::lock_guard l(fsMu_);
   if (checkedParents_.size() >= kCheckedParents) checkedParents_.clear();
@@ -308,6 +338,8 @@ struct Restorer::Pending {
 void Restorer::finishItem(const engine1::walk::TreeJob& job, const Error& err) {
   if (lib::errors::Is(err, errKept())) {
     (job.Node->Type == "dir" ? keptFolders_ : kept_)++;
+  } else if (lib::errors::Is(err, errSaidForItsFolder())) {
+    // Not restored, and counted in the one error that named the folder.
   } else if (err) {
     reportError(lib::fmt::Sprintf("Ignoring error for %s: %s\n", job.Path, err.Text()));
     engine1::Report(progress_, engine1::Stat{.Errors = 1});

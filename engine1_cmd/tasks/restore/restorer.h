@@ -114,6 +114,11 @@ class Restorer {
   Error checkParents(std::string_view treePath);
   // Notes that the folders down to the tree path parent are all real folders.
   void rememberChecked(std::string parent);
+  // When something other than a folder stands where a folder above target would be
+  // restored: the item's error, which names that entry the first time and is silent
+  // for every other item beneath it.
+  std::optional<Error> blockedByNonFolder(const std::string& target);
+  Error blockedFolder(const std::string& folder);
 
   engine1::repository::Repository& repo_;
   std::unique_ptr<engine1::RepositoryAccess> access_;
@@ -128,6 +133,9 @@ class Restorer {
   std::mutex fsMu_;
   // Folders under the target that this restore created.
   std::set<std::string> madeDirs_;
+  // Folders of the snapshot that could not be restored because something else stands
+  // in their place, already said.
+  std::set<std::string> blockedFolders_;
   // The tree paths of folders whose folders were found to be real folders, all there;
   // cleared whenever this restore makes a link, and when full. More than one, since the
   // helpers restore the items of a few folders at once.

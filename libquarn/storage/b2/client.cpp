@@ -239,6 +239,21 @@ Error APIErrorFrom(int status, std::string_view body) {
   return Error(std::make_shared<APIError>(status, std::move(r.code), std::move(r.message)));
 }
 
+Result<Authorization> DecodeAuthorizeReply(std::string_view text) {
+  AuthorizeReply rep;
+  if (Error e = lib::json::Unmarshal(text, rep)) return Fail(errors::Wrap(e, "B2 authorisation reply"));
+  if (rep.authorizationToken.empty() || rep.apiUrl.empty())
+    return Fail(errors::New("B2 authorisation reply has no token or API address"));
+  Authorization a;
+  a.AccountID = std::move(rep.accountId);
+  a.Token = std::move(rep.authorizationToken);
+  a.DownloadURL = rep.downloadUrl.empty() ? rep.apiUrl : std::move(rep.downloadUrl);
+  a.APIURL = std::move(rep.apiUrl);
+  a.RecommendedPartSize = rep.recommendedPartSize;
+  a.AbsoluteMinimumPartSize = rep.absoluteMinimumPartSize;
+  return a;
+}
+
 Result<ListPage> DecodeListReply(std::string_view text) {
   ListReply rep;
   if (Error e = lib::json::Unmarshal(text, rep)) return Fail(errors::Wrap(e, "B2 list reply"));
@@ -366,20 +381,18 @@ struct Client::Impl {
     auto text = lib::io::ReadAllString(**r);
     (*r)->Close().Ignore();
     if (!text) return text.error();
-    AuthorizeReply rep;
-    if (Error e = lib::json::Unmarshal(*text, rep)) return errors::Wrap(e, "B2 authorisation reply");
-    if (rep.authorizationToken.empty() || rep.apiUrl.empty())
-      return errors::New("B2 authorisation reply has no token or API address");
+    auto rep = DecodeAuthorizeReply(*text);
+    if (!rep) return rep.error();
     std::lock_guard<std::mutex> g(mu);
-    auth.token = rep.authorizationToken;
-    auth.apiURL = rep.apiUrl;
-    auth.downloadURL = rep.downloadUrl.empty() ? rep.apiUrl : rep.downloadUrl;
-    auth.recommendedPartSize = rep.recommendedPartSize;
-    auth.absoluteMinimumPartSize = rep.absoluteMinimumPartSize;
+    auth.token = rep->Token;
+    auth.apiURL = rep->APIURL;
+    auth.downloadURL = rep->DownloadURL;
+    auth.recommendedPartSize = rep->RecommendedPartSize;
+    auth.absoluteMinimumPartSize = rep->AbsoluteMinimumPartSize;
     auth.gen++;
     // The account's own ID, as the authorisation names it: an application key's ID
     // is not one.
-    auth.accountID = rep.accountId.empty() ? s.AccountID : rep.accountId;
+    auth.accountID = rep->AccountID.empty() ? s.AccountID : rep->AccountID;
     return {};
   }
 

@@ -193,6 +193,13 @@ class Writer final : public lib::io::WriteCloser {
 
 // The service's error of a reply: its JSON document's code and message.
 Error APIErrorFrom(int status, std::string_view body);
+// What a b2_authorize_account reply grants; fails when it does not read or names no
+// token or API address. The download address is the API address when none is named.
+struct Authorization {
+  std::string AccountID, Token, APIURL, DownloadURL;
+  int64_t RecommendedPartSize = 0, AbsoluteMinimumPartSize = 0;
+};
+Result<Authorization> DecodeAuthorizeReply(std::string_view text);
 // A page of a b2_list_file_names or b2_list_file_versions reply.
 Result<ListPage> DecodeListReply(std::string_view text);
 

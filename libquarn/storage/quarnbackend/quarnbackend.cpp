@@ -216,28 +216,30 @@ Result<std::vector<std::vector<uint8_t>>> QuarnBackend::LoadMulti(const Context&
   auto r = Send(ctx, kPrefix + "multiget", &br, {});
   if (!r) return Fail(r.error());
   lib::iowrappers::MeasuringReadCloser reply(std::move(*r), downloaded_);
+  auto out = ReadMultiGetReply(reply, reqs);
+  reply.Close().Ignore();
+  return out;
+}
+
+Result<std::vector<std::vector<uint8_t>>> ReadMultiGetReply(lib::io::Reader& reply,
+                                                            const std::vector<LoadMultiParams>& reqs) {
   std::vector<std::vector<uint8_t>> out;
   out.reserve(reqs.size());
-  Error e = [&]() -> Error {
-    for (const auto& q : reqs) {
-      uint8_t len[8];
-      if (auto got = lib::io::ReadFull(reply, len); !got) return got.error();
-      uint64_t n = 0;
-      for (int i = 7; i >= 0; i--) n = (n << 8) | len[i];
-      const auto announced = static_cast<int64_t>(n);
-      if (announced != q.Len)
-        return errors::Errorf("Requested %d byte(s) from %s, but server only returned %d byte(s)", q.Len, q.FilePath,
-                              announced);
-      std::vector<uint8_t> data(static_cast<size_t>(q.Len < 0 ? 0 : q.Len));
-      if (!data.empty()) {
-        if (auto got = lib::io::ReadFull(reply, data); !got) return got.error();
-      }
-      out.push_back(std::move(data));
+  for (const auto& q : reqs) {
+    uint8_t len[8];
+    if (auto got = lib::io::ReadFull(reply, len); !got) return Fail(got.error());
+    uint64_t n = 0;
+    for (int i = 7; i >= 0; i--) n = (n << 8) | len[i];
+    const auto announced = static_cast<int64_t>(n);
+    if (announced != q.Len)
+      return Fail(errors::Errorf("Requested %d byte(s) from %s, but server only returned %d byte(s)", q.Len,
+                                 q.FilePath, announced));
+    std::vector<uint8_t> data(static_cast<size_t>(q.Len < 0 ? 0 : q.Len));
+    if (!data.empty()) {
+      if (auto got = lib::io::ReadFull(reply, data); !got) return Fail(got.error());
     }
-    return {};
-  }();
-  reply.Close().Ignore();
-  if (e) return Fail(e);
+    out.push_back(std::move(data));
+  }
   return out;
 }
 

@@ -30,6 +30,13 @@ using lib::context::Context;
 
 inline constexpr const char* kUserAgent = "QuarnBackup/20.2.0";
 
+// The reply of "multiget" read from reply: for each request in order, its length as a
+// 64-bit little-endian count, then that many bytes. A length other than the one asked
+// for fails, and so does a reply cut short; nothing is taken on the server's word for
+// how much to hold.
+Result<std::vector<std::vector<uint8_t>>> ReadMultiGetReply(lib::io::Reader& reply,
+                                                            const std::vector<LoadMultiParams>& reqs);
+
 class QuarnBackend final : public common::StorageLocation {
  public:
   QuarnBackend(std::string serverAddr, std::map<std::string, std::string> authHeaders,

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <cctype>
 #include <charconv>
 
 #include "libquarn/crypto/primitives.h"
@@ -176,9 +177,21 @@ Result<std::string> Client::GetBucketLocation(const Context& ctx, const std::str
   auto body = lib::io::ReadAllString(**r);
   (*r)->Close().Ignore();
   if (!body) return Fail(body.error());
+  return ParseBucketLocation(*body);
+}
+
+Result<std::string> ParseBucketLocation(std::string_view body) {
   pugi::xml_document doc;
-  if (!doc.load_string(body->c_str())) return Fail(errors::New("s3: unreadable bucket location reply"));
-  return std::string(doc.child_value("LocationConstraint"));
+  if (body.find('\0') != std::string_view::npos || !doc.load_buffer(body.data(), body.size()))
+    return Fail(errors::New("s3: unreadable bucket location reply"));
+  std::string region = doc.child_value("LocationConstraint");
+  // The region becomes part of the host name the signed requests go to: anything but
+  // letters, digits and "-" ("evil.example/") could send them elsewhere.
+  for (char c : region) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
+      return Fail(errors::Errorf("s3: the bucket location %q is no region", region));
+  }
+  return region;
 }
 
 Result<std::unique_ptr<http::Response>> Client::GetObject(const Context& ctx, const std::string& bucket,

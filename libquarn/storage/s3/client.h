@@ -65,6 +65,8 @@ struct ListPage {
   std::string NextToken;
 };
 Result<ListPage> ParseListPage(std::string_view body);
+// The region of a GetBucketLocation reply ("" for the first region).
+Result<std::string> ParseBucketLocation(std::string_view body);
 
 // Walks a listing page by page: fetch gives the reply body for a continuation token
 // (empty for the first page). A truncated page without a token, or a token the listing

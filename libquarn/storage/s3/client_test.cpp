@@ -66,5 +66,22 @@ TEST(S3Listing, BodyWithNulIsRefusedNotCut) {
   EXPECT_EQ(StatusOf(e), 403);
 }
 
+// The region of the reply becomes part of the host the signed requests go to: only a
+// region's letters, digits and "-" are taken.
+TEST(S3Location, OnlyARegionIsTaken) {
+  auto reply = [](std::string_view region) {
+    return "<?xml version=\"1.0\"?><LocationConstraint>" + std::string(region) + "</LocationConstraint>";
+  };
+  EXPECT_EQ(*ParseBucketLocation(reply("eu-central-1")), "eu-central-1");
+  EXPECT_EQ(*ParseBucketLocation(reply("")), "");
+  for (std::string bad : {"evil.example/", "eu-central-1.evil.example#", "a b", "us-east-1?x=", "x@y"}) {
+    auto r = ParseBucketLocation(reply(bad));
+    ASSERT_FALSE(r) << bad;
+    EXPECT_NE(r.error().Text().find("is no region"), std::string::npos) << r.error().Text();
+  }
+  EXPECT_FALSE(ParseBucketLocation(reply(std::string("eu\0.evil.example", 16))));
+  EXPECT_FALSE(ParseBucketLocation("<LocationConstraint>"));
+}
+
 }  // namespace
 }  // namespace libquarn::storage::s3

@@ -94,6 +94,37 @@ class HashingReader final : public lib::io::ReadSeeker {
 
 }  // namespace
 
+Result<Identity> ParseIdentityReply(std::string_view text, bool v3, std::string_view subjectToken,
+                                    std::string_view wantedRegion) {
+  auto doc = Value::Parse(text);
+  if (!doc) return Fail(errors::Wrap(doc.error(), "Reading the identity service's reply"));
+  std::string token, url;
+  const Value* catalog = nullptr;
+  if (v3) {
+    token = std::string(subjectToken);
+    if (const Value* t = doc->Find("token")) catalog = t->Find("catalog");
+  } else if (const Value* a = doc->Find("access")) {
+    if (const Value* t = a->Find("token")) token = TextOf(t->Find("id"));
+    catalog = a->Find("serviceCatalog");
+  }
+  if (catalog && catalog->IsArray()) {
+    for (const auto& svc : catalog->AsArray()) {
+      if (TextOf(svc.Find("type")) != "object-store" || !svc.Find("endpoints")) continue;
+      for (const auto& ep : svc.Find("endpoints")->AsArray()) {
+        if (v3 && TextOf(ep.Find("interface")) != "public") continue;
+        std::string region = TextOf(ep.Find("region"));
+        if (region.empty()) region = TextOf(ep.Find("region_id"));
+        if (!wantedRegion.empty() && region != wantedRegion) continue;
+        url = TextOf(ep.Find(v3 ? "url" : "publicURL"));
+        if (!url.empty()) break;
+      }
+      if (!url.empty()) break;
+    }
+  }
+  if (url.empty() || token.empty()) return Fail(errors::New("Response didn't have storage url and auth token"));
+  return Identity{std::move(token), std::move(url)};
+}
+
 Connection::Connection(SwiftDestinationLocation settings, http::Client& http) : s_(std::move(settings)), http_(http) {}
 
 Error Connection::Authenticate(const Context& ctx) {
@@ -162,35 +193,11 @@ Error Connection::AuthJSON(const Context& ctx, bool v3) {
   if (st == 401) return errors::Make<SwiftError>(401, "Authorization Failed");
   if (st < 200 || st > 299) return StatusError(st, nullptr);
   if (!text) return text.error();
-  auto doc = Value::Parse(*text);
-  if (!doc) return errors::Wrap(doc.error(), "Reading the identity service's reply");
-  std::string token, url;
-  const Value* catalog = nullptr;
-  if (v3) {
-    token = subject;
-    if (const Value* t = doc->Find("token")) catalog = t->Find("catalog");
-  } else if (const Value* a = doc->Find("access")) {
-    if (const Value* t = a->Find("token")) token = TextOf(t->Find("id"));
-    catalog = a->Find("serviceCatalog");
-  }
-  if (catalog && catalog->IsArray()) {
-    for (const auto& svc : catalog->AsArray()) {
-      if (TextOf(svc.Find("type")) != "object-store" || !svc.Find("endpoints")) continue;
-      for (const auto& ep : svc.Find("endpoints")->AsArray()) {
-        if (v3 && TextOf(ep.Find("interface")) != "public") continue;
-        std::string region = TextOf(ep.Find("region"));
-        if (region.empty()) region = TextOf(ep.Find("region_id"));
-        if (!s_.Region.empty() && region != s_.Region) continue;
-        url = TextOf(ep.Find(v3 ? "url" : "publicURL"));
-        if (!url.empty()) break;
-      }
-      if (!url.empty()) break;
-    }
-  }
-  if (url.empty() || token.empty()) return errors::New("Response didn't have storage url and auth token");
+  auto id = ParseIdentityReply(*text, v3, subject, s_.Region);
+  if (!id) return id.error();
   std::lock_guard<std::mutex> g(mu_);
-  storageURL_ = url;
-  token_ = token;
+  storageURL_ = id->StorageURL;
+  token_ = id->Token;
   return {};
 }
 

@@ -51,6 +51,15 @@ struct ObjectInfo {
 // The objects of a listing reply (format=json): names with their sizes, sub-folders.
 Result<std::vector<ObjectInfo>> ParseObjectList(std::string_view text);
 
+// What the identity service's JSON reply (versions 2 and 3) grants: the token (for
+// version 3 the reply's "X-Subject-Token" header, given as subjectToken) and the public
+// object-store address of the region (any region when region is empty).
+struct Identity {
+  std::string Token, StorageURL;
+};
+Result<Identity> ParseIdentityReply(std::string_view text, bool v3, std::string_view subjectToken,
+                                    std::string_view region);
+
 class Connection {
  public:
   Connection(SwiftDestinationLocation settings, lib::httpclient::Client& http);

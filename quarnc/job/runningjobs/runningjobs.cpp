@@ -233,6 +233,12 @@ bool CompleteEndedJob(const config::CommandLineArguments& args, std::string_view
   }));
   if (err) return false;
   if (!running) return true;
+  return FailJob(args, id, text);
+}
+
+bool FailJob(const config::CommandLineArguments& args, std::string_view jobID, const std::string& text) {
+  const lib::context::Context bg = lib::context::Context::Background();
+  const std::string id(jobID);
   libquarn::JobEntry entry;
   entry.InitFrom(text, libquarn::Severity::Error, bg.Clock());
   // Each step is retried on its own, so that a retried completion does not log its

@@ -84,6 +84,10 @@ std::string EndedText();
 // at most once. True when the record is settled (completed now, or already complete).
 bool CompleteEndedJob(const config::CommandLineArguments& args, std::string_view jobID, const std::string& text);
 
+// Logs text into the job as an error and completes it as failed (7002), each step
+// retried on its own with the job log queue's policy; true when the status was set.
+bool FailJob(const config::CommandLineArguments& args, std::string_view jobID, const std::string& text);
+
 // A job whose process was seen ending: claims its file where there is one (a process
 // that holds it, or another completer, leaves it alone) and completes its record with
 // text; without a file (the process ended before writing it, or completed its record

@@ -109,8 +109,22 @@ job::CommandCompletion runBackupset_fileType_call(const lib::context::Context& c
   auto props = fileTypeEnginePropsParse(args, p.MandatoryExclusions, p.EngineProps);
   if (!props) return jip.TaskError(cc, props.error().Text());
   if (props->include.empty()) return jip.TaskError(cc, sz::Tr("No paths selected for backup"));
-  if (props->useWinVSS) return runBackupset_fileType_interiorVSS(ctx, jip, p.SourceID, p.RepoEnv, std::move(*props));
-  return runBackupset_fileType_exec(ctx, jip, p.SourceID, p.RepoEnv, *props);
+  // The engine would take any other path from its working folder, which is this
+  // program's installation folder: it would back up files the user never chose.
+  std::erase_if(props->include, [&](const std::string& path) {
+    if (path.starts_with('/')) return false;
+    jip.LogCC(lib::fmt::Sprintf(sz::Tr("The path '%s' is not a full path of this computer; it was not backed up."),
+                                path),
+              Severity::Error, cc);
+    return true;
+  });
+  if (props->include.empty()) return cc;
+  if (props->useWinVSS) {
+    cc.Update(runBackupset_fileType_interiorVSS(ctx, jip, p.SourceID, p.RepoEnv, std::move(*props)));
+  } else {
+    cc.Update(runBackupset_fileType_exec(ctx, jip, p.SourceID, p.RepoEnv, *props));
+  }
+  return cc;
 }
 
 job::CommandCompletion runBackupset_fileType_exec(const lib::context::Context& ctx, job::JobInProgress& jip,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -295,6 +296,8 @@ void DispatcherServer::SpawnNow(const Context& ctx, const std::string& rule) {
 void DispatcherServer::SpawnProc(const Context& ctx, const ChildJob& child) {
   if (!child.Refused.empty()) {
     sz::Warning(child.Refused);
+    // On a task of its own: a server that is away may keep it retrying for minutes.
+    Go([child](DispatcherServer& d) { d.recordRefusal(child); });
     return;
   }
   const std::string ref = lib::fs::NewUUID();
@@ -364,6 +367,54 @@ void DispatcherServer::AbandonedJobsWorker(const Context& ctx) {
       });
     }
   } while (!lib::context::Sleep(ctx, job::runningjobs::kSweepPeriod));
+}
+
+namespace {
+
+// What a child's arguments say of the job it would have made: its kind by the action,
+// its Protected Item and Storage Vault by their flags.
+struct RefusedJob {
+  libquarn::JobClassification Classification = libquarn::JobClassification::Default;
+  std::string SourceID, DestinationID;
+};
+
+RefusedJob RefusedJobOf(const std::vector<std::string>& args) {
+  using C = libquarn::JobClassification;
+  static const std::map<std::string_view, C> kKinds = {
+      {"run-backup", C::Backup},       {"restore", C::Restore},       {"run-retention", C::Cleanup},
+      {"run-unlock", C::Unlock},       {"delete-snapshot", C::Delete}, {"update-software", C::Update},
+      {"import-apply", C::Import},     {"run-reindex", C::Reindex},   {"run-deepverify", C::Verify},
+  };
+  RefusedJob j;
+  for (size_t i = 0; i + 1 < args.size(); i++) {
+    if (args[i] == "-Action") {
+      if (auto k = kKinds.find(args[i + 1]); k != kKinds.end()) j.Classification = k->second;
+    } else if (args[i] == "-Source") {
+      j.SourceID = args[i + 1];
+    } else if (args[i] == "-Destination") {
+      j.DestinationID = args[i + 1];
+    }
+  }
+  return j;
+}
+
+}  // namespace
+
+void DispatcherServer::recordRefusal(const ChildJob& child) {
+  const RefusedJob what = RefusedJobOf(child.Args);
+  const Context bg = Context::Background();
+  std::string jobID;
+  Error err = lib::retry::Call(bg, lib::retry::AnyErrorIsRetryable([&](const Context&) -> Error {
+    auto id = job::job_create(cfg_, what.Classification, what.SourceID, what.DestinationID);
+    if (!id) return id.error();
+    jobID = *id;
+    return {};
+  }));
+  if (err) {
+    sz::Warning("Communication issue: " + err.Text());
+    return;
+  }
+  job::runningjobs::FailJob(cfg_, jobID, child.Refused);
 }
 
 void DispatcherServer::SpawnCustomNow(const Context& ctx, const std::string& item, const std::string& vault,

@@ -109,6 +109,8 @@ class DispatcherServer : public std::enable_shared_from_this<DispatcherServer> {
   void completeAbandonedJobs(std::vector<std::string> jobs, const std::string& key, const Error& how);
   // At the start and every few minutes, the jobs that processes of this account left.
   void AbandonedJobsWorker(const Context& ctx);
+  // A job record of the refused child's kind, failed with the refusal's text.
+  void recordRefusal(const ChildJob& child);
   // Runs fn on a task of its own that keeps this record alive.
   void Go(std::function<void(DispatcherServer&)> fn);
 

@@ -112,6 +112,10 @@ CommandCompletion runRestoreFrom(const lib::context::Context& ctx, config::Comma
   if (!vault) return jip.TaskError(cc, Tr("Can't restore: An invalid Storage Vault was selected."));
   auto env = process::quarnprocess::BuildEngine1Params(args, *vault, jip.JobID());
   if (!env) return jip.TaskError(cc, env.error().Text());
+  // The engine would take any other folder from its working folder, which is this
+  // program's installation folder.
+  if (args.Type == libquarn::RestoreTypeFolder && !args.DestPath.starts_with('/'))
+    return jip.TaskError(cc, Tr("The restore destination must be a full path."));
 
   // The paths are taken in full before any engine starts, the snapshot listing
   // included: a request that cannot be carried out as asked leaves the vault alone.

@@ -158,7 +158,25 @@ void ReadCommon(Reader& r, pugi::xml_node n, ScheduleCommon& s) {
 
 }  // namespace
 
+std::vector<std::string> HomeListFolders(std::string_view text) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string_view::npos) nl = text.size();
+    std::string_view line = text.substr(pos, nl - pos);
+    pos = nl + 1;
+    const char* ws = "\r\n\t ";
+    size_t a = line.find_first_not_of(ws);
+    if (a == std::string_view::npos || line.find('\0') != std::string_view::npos) continue;
+    out.emplace_back(line.substr(a, line.find_last_not_of(ws) - a + 1));
+  }
+  return out;
+}
+
 Result<ProfileRoot> ParseProfile(std::string_view xml) {
+  if (auto at = importcommon::NulCharacterAt(xml))
+    return lib::Fail(lib::errors::Errorf("XML syntax error at offset %d: the document holds a NUL character", *at));
   pugi::xml_document doc;
   pugi::xml_parse_result res = doc.load_buffer(xml.data(), xml.size());
   if (!res) return lib::Fail(lib::errors::Errorf("XML syntax error at offset %d: %s", res.offset, res.description()));
@@ -297,16 +315,7 @@ Result<std::vector<std::string>> Finder::potentialLocations() const {
   if (auto dir = appInstallDir()) {
     std::string folder = LocalPath(*dir);
     if (auto text = ReadTrusted(folder, lib::fs::Join(folder, "home.txt"))) {
-      size_t pos = 0;
-      while (pos <= text->size()) {
-        size_t nl = text->find('\n', pos);
-        if (nl == std::string::npos) nl = text->size();
-        std::string line = text->substr(pos, nl - pos);
-        const char* ws = "\r\n\t ";
-        size_t a = line.find_first_not_of(ws);
-        if (a != std::string::npos) out.insert(line.substr(a, line.find_last_not_of(ws) - a + 1));
-        pos = nl + 1;
-      }
+      for (auto& f : HomeListFolders(*text)) out.insert(std::move(f));
     }
   }
   return std::vector<std::string>(out.begin(), out.end());

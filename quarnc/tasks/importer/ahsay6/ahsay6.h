@@ -33,6 +33,11 @@ Result<std::optional<ScrambleKey>> KeyFromSettings();
 // Its own inverse.
 void decryptProfileSysFormat(std::string& bytes, ScrambleKey key);
 
+// The folders that the installation's "home.txt" lists, one a line, blanks, tabs and
+// carriage returns around each dropped and empty lines skipped. A line holding a NUL
+// names no folder (the system would read it only up to the NUL) and is skipped too.
+std::vector<std::string> HomeListFolders(std::string_view text);
+
 struct ScheduleCommon {
   int64_t Hour = 0, Minute = 0, Interval = 0;
   std::string BackupType, Name;

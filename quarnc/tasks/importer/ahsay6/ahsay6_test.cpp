@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -326,6 +327,53 @@ TEST_F(AhsayImport, TextThatIsNotUTF8IsSkippedNotChanged) {
   EXPECT_EQ(lines[1], "W Skipping INCLUDE-0001 \"C:\\\\Daten\\\\B\\xe4r\" of '/p/.obm/config/Profile.sys': its text is "
                       "not UTF-8");
   EXPECT_EQ(lines[2], "W Skipping PRE_CMD \"echo \\xe4\" of '/p/.obm/config/Profile.sys': its text is not UTF-8");
+}
+
+// A command or working folder with a line break would be a command of two lines whose
+// second runs whether or not the "cd" worked; paths that are no full paths would be
+// taken from torvik's own folder; a set name that is not UTF-8 is written out, not
+// changed into U+FFFD. Each is said.
+TEST_F(AhsayImport, LineBreaksRelativePathsAndNamesThatAreNotUTF8AreSaid) {
+  auto root = ParseProfile(
+      "<ROOT><BACKUP_SET NAME=\"s\xff\" TYPE=\"FILE\"><SEL-SOURCE>relative\\dir</SEL-SOURCE>"
+      "<SEL-SOURCE>C:\\Data\\..\\Windows</SEL-SOURCE><SEL-SOURCE>C:\\Data</SEL-SOURCE>"
+      "<DE-SOURCE>tmp</DE-SOURCE><DE-SOURCE>C:\\Data\\tmp</DE-SOURCE>"
+      "<PRE_CMD PATH=\"x.cmd&#10;rm -rf /\"/><PRE_CMD PATH=\"y.cmd\" WORKING_DIR=\"C:\\a&#13;\"/>"
+      "<POST_CMD PATH=\"z.cmd\" WORKING_DIR=\"C:\\w\"/></BACKUP_SET></ROOT>");
+  ASSERT_TRUE(root) << root.error().Text();
+  auto profile = StartProfile();
+  FixedImportEnv env;
+  ApplyProfile(*root, "dev1", profile, env, {}, "/p/.obm/config/Profile.sys");
+  ASSERT_EQ(profile.Sources->size(), 1u);
+  const auto& item = profile.Sources->begin()->second;
+  EXPECT_EQ(item.Description, "s\\xff");
+  EXPECT_EQ(*item.EngineProps, (std::map<std::string, std::string>{{"INCLUDE-0001", "C:\\Data"},
+                                                                   {"EXCLUDE-0002", "C:\\Data\\tmp"}}));
+  EXPECT_TRUE(item.PreExec->empty()) << testing::PrintToString(*item.PreExec);
+  EXPECT_EQ(*item.PostExec, std::vector<std::string>{"cd \"C:\\w\" && z.cmd"});
+  auto lines = Logged(env);
+  for (const char* want :
+       {"W The name of backupset 's\\xff' is not UTF-8; its Protected Item takes the name with those bytes written "
+        "out.",
+        "W The path 'relative\\dir' is not a full path; it was not imported.",
+        "W The path 'C:\\Data\\..\\Windows' holds a '..' part; it was not imported.",
+        "W The path 'tmp' is not a full path; it was not imported.",
+        "W Skipping PRE_CMD \"x.cmd\\nrm -rf /\" of '/p/.obm/config/Profile.sys': it holds a line break",
+        "W Skipping PRE_CMD \"C:\\\\a\\r\" of '/p/.obm/config/Profile.sys': it holds a line break"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want << "\n"
+                                                                        << testing::PrintToString(lines);
+  }
+}
+
+// A NUL would cut a value short ("C:\Data&#0;x" would select C:\Data): no XML holds
+// one, and the file is refused.
+TEST(AhsayParse, ANulCharacterRefusesTheFile) {
+  for (const std::string& ref : std::vector<std::string>{"&#0;", "&#x000;", std::string("\0", 1)}) {
+    auto root = ParseProfile("<ROOT><BACKUP_SET NAME=\"f\" TYPE=\"FILE\"><SEL-SOURCE>C:\\Data" + ref +
+                             "x</SEL-SOURCE></BACKUP_SET></ROOT>");
+    ASSERT_FALSE(root) << ref;
+    EXPECT_TRUE(root.error().Text().ends_with("holds a NUL character")) << root.error().Text();
+  }
 }
 
 // Hours, minutes, days of the month and intervals outside their ranges would overflow

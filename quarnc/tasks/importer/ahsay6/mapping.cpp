@@ -1,6 +1,7 @@
 // The applying half of the importer: backup sets of this computer into the profile.
 #include <ctime>
 #include <initializer_list>
+#include <tuple>
 #include <map>
 
 #include "lib/fmt/sprintf.h"
@@ -195,9 +196,12 @@ struct importState {
     counter c;
     if (set.Type == "FILE") {
       quarnSource s{std::string(libquarn::EngineFile), {}};
-      for (const auto& p : set.SelSource) s.engineProps[NumberedKey("INCLUDE", c.next())] = p;
+      for (const auto& p : set.SelSource) {
+        if (importcommon::UsablePath(p, env)) s.engineProps[NumberedKey("INCLUDE", c.next())] = p;
+      }
       for (const auto& p : set.DeSource) {
-        if (importcommon::UsableExclusion(p, env)) s.engineProps[NumberedKey("EXCLUDE", c.next())] = p;
+        if (importcommon::UsablePath(p, env) && importcommon::UsableExclusion(p, env))
+          s.engineProps[NumberedKey("EXCLUDE", c.next())] = p;
       }
       if (set.EnabledShadowCopy) s.engineProps["USE_WIN_VSS"] = "1";
       fileFilters(set, c, s.engineProps);
@@ -388,8 +392,17 @@ struct importState {
     base.Engine = sources->front().engine;
     base.PreExec.emplace();
     base.PostExec.emplace();
-    for (const auto& c : set.PreCmd) base.PreExec->push_back(normaliseCommand(c));
-    for (const auto& c : set.PostCmd) base.PostExec->push_back(normaliseCommand(c));
+    // A line break would make the command two, and the line after it would run whether
+    // or not the "cd" worked.
+    for (const auto& [cmds, out, what] : {std::tuple{&set.PreCmd, &*base.PreExec, "PRE_CMD"},
+                                          std::tuple{&set.PostCmd, &*base.PostExec, "POST_CMD"}}) {
+      for (const auto& c : *cmds) {
+        if (importcommon::SkipLineBreak(what, c.Path, file, env) ||
+            importcommon::SkipLineBreak(what, c.WorkingDir, file, env))
+          continue;
+        out->push_back(normaliseCommand(c));
+      }
+    }
     importcommon::DropInexactTexts(*base.PreExec, "PRE_CMD", file, env);
     importcommon::DropInexactTexts(*base.PostExec, "POST_CMD", file, env);
 

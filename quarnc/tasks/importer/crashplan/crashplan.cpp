@@ -73,11 +73,14 @@ struct Reader {
     if (!a) return 0;
     std::string_view v = a.value();
     auto digit = [&](size_t i) { return v[i] >= '0' && v[i] <= '9'; };
-    if (v.size() != 5 || !digit(0) || !digit(1) || v[2] != ':' || !digit(3) || !digit(4)) {
+    const bool form = v.size() == 5 && digit(0) && digit(1) && v[2] == ':' && digit(3) && digit(4);
+    const int h = form ? (v[0] - '0') * 10 + (v[1] - '0') : 0, m = form ? (v[3] - '0') * 10 + (v[4] - '0') : 0;
+    // "24:00" is the end of the day.
+    if (!form || m > 59 || h > 24 || (h == 24 && m != 0)) {
       fail(lib::errors::Errorf("unexpected value '%s' for field '%s' (expected hh:mm)", v, name));
       return 0;
     }
-    return uint64_t((v[0] - '0') * 10 + (v[1] - '0')) * 3600 + uint64_t((v[3] - '0') * 10 + (v[4] - '0')) * 60;
+    return uint64_t(h) * 3600 + uint64_t(m) * 60;
   }
   std::vector<Pattern> Patterns(pugi::xml_node list) {
     std::vector<Pattern> out;
@@ -93,6 +96,8 @@ struct Reader {
 }  // namespace
 
 Result<ServiceConfig> ParseServiceConfig(std::string_view xml) {
+  if (auto at = importcommon::NulCharacterAt(xml))
+    return lib::Fail(lib::errors::Errorf("XML syntax error at offset %d: the document holds a NUL character", *at));
   pugi::xml_document doc;
   pugi::xml_parse_result res = doc.load_buffer(xml.data(), xml.size());
   if (!res) return lib::Fail(lib::errors::Errorf("XML syntax error at offset %d: %s", res.offset, res.description()));
@@ -255,8 +260,9 @@ struct importState {
     for (const auto& p : set.Paths) {
       ++counter;
       if (!p.Include.empty()) {
-        props[NumberedKey("INCLUDE", counter)] = p.Include;
-      } else if (!p.Exclude.empty() && importcommon::UsableExclusion(p.Exclude, env)) {
+        if (importcommon::UsablePath(p.Include, env)) props[NumberedKey("INCLUDE", counter)] = p.Include;
+      } else if (!p.Exclude.empty() && importcommon::UsablePath(p.Exclude, env) &&
+                 importcommon::UsableExclusion(p.Exclude, env)) {
         props[NumberedKey("EXCLUDE", counter)] = p.Exclude;
       }
     }
@@ -379,7 +385,9 @@ Result<std::vector<importcommon::SourcePtr>> Finder::ScanNow() {
     auto bytes = ReadWholeFile(path);
     if (!bytes) continue;
     auto cfg = ParseServiceConfig(*bytes);
-    if (!cfg) continue;
+    // The file is named: passed over, it would leave the user with no word of why
+    // nothing is offered.
+    if (!cfg) return lib::Fail(lib::errors::Errorf("Reading '%s': %s", path, cfg.error().Text()));
     out.push_back(std::make_shared<Source>(path, scope, std::move(*cfg), std::move(*bytes)));
   }
   return out;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -12,6 +13,8 @@
 #include "quarnc/sz/source_dir.h"
 #include "quarnc/tasks/retention/ranges/ranges.h"
 #include "tests/support/golden_json.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace quarnc::tasks::importer::crashplan {
 namespace {
@@ -252,6 +255,102 @@ TEST(CrashPlanImport, TextThatIsNotUTF8IsSkippedNotChanged) {
               l.Text == "Skipping INCLUDE-0001 \"C:/B\\xe4r/\" of '/c/my.service.xml': its text is not UTF-8";
   }
   EXPECT_TRUE(warned);
+}
+
+// A path that is not a full one would be taken from wherever a backup runs (torvik's
+// installation folder), one with ".." leaves the folder it seems to name: both are
+// skipped with a warning naming them, and a local-copy folder with ".." gives no path.
+TEST(CrashPlanImport, PathsThatAreNoFullPathsOrHoldParentPartsAreSkipped) {
+  auto cfg = ParseServiceConfig(
+      "<config><serviceBackupConfig><backupConfig><backupSets>"
+      "<backupSet id=\"3\"><name>X</name><backupPaths><pathset><paths>"
+      "<path include=\"relative/path\"/><path include=\"../up\"/><path include=\"C:/Data/../x/\"/>"
+      "<path include=\"/data/ok/\"/><path include=\"\\\\nas\\share\\\"/><path exclude=\"tmp/\"/>"
+      "<path exclude=\"/data/ok/cache/\"/>"
+      "</paths></pathset></backupPaths><destinations><destination id=\"9\"/></destinations></backupSet>"
+      "</backupSets></backupConfig></serviceBackupConfig>"
+      "<socialNetworkConfig><computerConfigs><computerConfig id=\"9\"><manifestPath>/backups/../../etc</manifestPath>"
+      "</computerConfig></computerConfigs></socialNetworkConfig></config>");
+  ASSERT_TRUE(cfg) << cfg.error().Text();
+  auto profile = StartProfile();
+  importcommon::FixedImportEnv env;
+  Source src("/f", "All users", *cfg, "");
+  ASSERT_FALSE(src.Apply("dev1", profile, env));
+  ASSERT_EQ(profile.Sources->size(), 1u);
+  EXPECT_EQ(*profile.Sources->begin()->second.EngineProps,
+            (std::map<std::string, std::string>{{"INCLUDE-0004", "/data/ok/"},
+                                                {"INCLUDE-0005", "\\\\nas\\share\\"},
+                                                {"EXCLUDE-0007", "/data/ok/cache/"}}));
+  ASSERT_EQ(profile.Destinations->size(), 1u);
+  EXPECT_EQ(profile.Destinations->begin()->second.LocalcopyPath, "");
+  std::vector<std::string> warnings;
+  for (const auto& l : env.Lines) {
+    if (l.Severity == libquarn::Severity::Warning) warnings.push_back(l.Text);
+  }
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "The path 'relative/path' is not a full path; it was not imported.",
+                          "The path '../up' is not a full path; it was not imported.",
+                          "The path 'C:/Data/../x/' holds a '..' part; it was not imported.",
+                          "The path 'tmp/' is not a full path; it was not imported.",
+                          "The local copy folder '/backups/../../etc' holds a '..' part; its Storage Vault was "
+                          "imported without a folder.",
+                      }));
+}
+
+// A NUL would cut the value short: the reference is no XML, and the file is refused.
+TEST(CrashPlanImport, ANulCharacterRefusesTheFile) {
+  for (const std::string& ref : std::vector<std::string>{"&#0;", "&#x0;", "&#X00;", "&#000;", std::string("\0", 1)}) {
+    auto cfg = ParseServiceConfig(
+        "<config><serviceBackupConfig><backupConfig><backupSets><backupSet id=\"3\"><name>X</name><backupPaths>"
+        "<pathset><paths><path include=\"/data/a" +
+        ref + "b/\"/></paths></pathset></backupPaths></backupSet></backupSets></backupConfig>"
+              "</serviceBackupConfig></config>");
+    ASSERT_FALSE(cfg) << ref;
+    EXPECT_TRUE(cfg.error().Text().ends_with("holds a NUL character")) << cfg.error().Text();
+  }
+  // Other character references still read.
+  auto cfg = ParseServiceConfig(
+      "<config><serviceBackupConfig><backupConfig><backupSets><backupSet id=\"3\"><name>&#65;&#x30;&#10;</name>"
+      "</backupSet></backupSets></backupConfig></serviceBackupConfig></config>");
+  ASSERT_TRUE(cfg) << cfg.error().Text();
+  EXPECT_EQ(cfg->BackupSets.at(0).Name, "A0\n");
+}
+
+// A file that does not read is named with the reason; it is never passed over in
+// silence.
+TEST(CrashPlanScan, AFileThatDoesNotReadIsNamed) {
+  tests::support::TempDir t("crashplan-scan");
+  const std::string home = t.Path() + "/h", drive = t.Path() + "/sys";
+  tests::support::ScopedEnv e1("HOME", &home), e2("SYSTEMDRIVE", &drive);
+  const std::string file = home + "/AppData/Local/CrashPlan/conf/my.service.xml";
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  const std::string set = "<config><serviceBackupConfig><backupConfig><backupSets><backupSet id=\"1\"><name>S</name>";
+  const std::string end = "</backupSet></backupSets></backupConfig></serviceBackupConfig></config>";
+  struct Case {
+    std::string xml, reason;
+  } cases[] = {
+      {set + "<backupRunWindow><runWindow", "XML syntax error"},
+      {"\x8f\x01\xfe random", "XML syntax error"},
+      {set + "<backupRunWindow><runWindow startTimeOfDay=\"99:99\"/></backupRunWindow>" + end,
+       "unexpected value '99:99' for field 'startTimeOfDay' (expected hh:mm)"},
+      {set + "<backupRunWindow><runWindow endTimeOfDay=\"24:01\"/></backupRunWindow>" + end,
+       "unexpected value '24:01' for field 'endTimeOfDay' (expected hh:mm)"},
+      {"<config><serviceBackupConfig><backupConfig><idleThrottleRate>99999999999999999999</idleThrottleRate>"
+       "</backupConfig></serviceBackupConfig></config>",
+       "99999999999999999999"},
+  };
+  Finder f;
+  for (const auto& c : cases) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.xml;
+    auto found = f.ScanNow();
+    ASSERT_FALSE(found) << c.xml;
+    EXPECT_TRUE(found.error().Text().starts_with("Reading '" + file + "': ")) << found.error().Text();
+    EXPECT_NE(found.error().Text().find(c.reason), std::string::npos) << found.error().Text();
+  }
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << set + end;
+  auto found = f.ScanNow();
+  ASSERT_TRUE(found) << found.error().Text();
+  EXPECT_EQ(found->size(), 1u);
 }
 
 TEST(CrashPlanImport, MissingElementsImportWithoutFailing) {

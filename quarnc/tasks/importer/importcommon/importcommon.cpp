@@ -63,13 +63,24 @@ Result<std::string> FixedImportEnv::PCHostname() {
 
 libquarn::SourceConfig StartBackupsetItem(UserProfileConfig& profile, ImportEnvironment& env,
                                           const std::string& deviceID, const std::string& setName) {
-  env.LogMessage(lib::fmt::Sprintf(sz::Tr("Processing backupset '%s'..."), setName), libquarn::Severity::Info);
+  std::string name = setName;
+  if (!lib::json::ValidUTF8(setName)) {
+    // The profile holds text: the name's bytes would become U+FFFD. The item takes the
+    // name with those bytes written out, and the user is told.
+    name = lib::fmt::Quote(setName);
+    name = name.substr(1, name.size() - 2);
+    env.LogMessage(lib::fmt::Sprintf(sz::Tr("The name of backupset '%s' is not UTF-8; its Protected Item takes the "
+                                            "name with those bytes written out."),
+                                     name),
+                   libquarn::Severity::Warning);
+  }
+  env.LogMessage(lib::fmt::Sprintf(sz::Tr("Processing backupset '%s'..."), name), libquarn::Severity::Info);
   libquarn::SourceConfig base;
   base.Repair();
   base.CreateTime = env.CurrentTime();
   base.ModifyTime = env.CurrentTime();
   base.OwnerDevice = deviceID;
-  base.Description = profile.GetUnusedSourceName(setName);
+  base.Description = profile.GetUnusedSourceName(name);
   return base;
 }
 
@@ -147,6 +158,13 @@ std::string ImporterGetLocalVault(std::string_view folder, UserProfileConfig& pr
   if (!lib::fs::AbsolutePathHere(folder)) {
     env.LogMessage(lib::fmt::Sprintf(sz::Tr("The local copy folder '%s' is not an absolute path of this computer; "
                                             "its Storage Vault was imported without a folder."),
+                                     folder),
+                   libquarn::Severity::Warning);
+    joined.clear();
+  } else if (HasParentPart(folder)) {
+    // "/backups/../../etc" would be the vault folder /etc.
+    env.LogMessage(lib::fmt::Sprintf(sz::Tr("The local copy folder '%s' holds a '..' part; its Storage Vault was "
+                                            "imported without a folder."),
                                      folder),
                    libquarn::Severity::Warning);
     joined.clear();
@@ -253,6 +271,44 @@ bool UsableExclusion(std::string_view pattern, ImportEnvironment& env) {
   return false;
 }
 
+std::optional<size_t> NulCharacterAt(std::string_view xml) {
+  for (size_t i = 0; i < xml.size(); i++) {
+    if (xml[i] == '\0') return i;
+    if (xml[i] != '&' || i + 2 >= xml.size() || xml[i + 1] != '#') continue;
+    size_t j = i + 2;
+    const bool hex = xml[j] == 'x' || xml[j] == 'X';
+    if (hex) j++;
+    const size_t digits = j;
+    while (j < xml.size() && xml[j] == '0') j++;
+    if (j > digits && j < xml.size() && xml[j] == ';') return i;
+  }
+  return std::nullopt;
+}
+
+bool HasParentPart(std::string_view path) {
+  size_t from = 0;
+  for (;;) {
+    const size_t end = path.find_first_of("/\\", from);
+    if (path.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from) == "..") return true;
+    if (end == std::string_view::npos) return false;
+    from = end + 1;
+  }
+}
+
+bool UsablePath(std::string_view path, ImportEnvironment& env) {
+  const bool full = path.starts_with('/') || lib::fs::IsDriveRooted(path) || path.starts_with("\\\\");
+  std::string problem;
+  if (!full) {
+    problem = lib::fmt::Sprintf(sz::Tr("The path '%s' is not a full path; it was not imported."), path);
+  } else if (HasParentPart(path)) {
+    problem = lib::fmt::Sprintf(sz::Tr("The path '%s' holds a '..' part; it was not imported."), path);
+  } else {
+    return true;
+  }
+  env.LogMessage(problem, libquarn::Severity::Warning);
+  return false;
+}
+
 namespace {
 void LogInexact(std::string_view entry, std::string_view text, std::string_view file, ImportEnvironment& env) {
   env.LogMessage(lib::fmt::Sprintf(sz::Tr("Skipping %s %s of '%s': its text is not UTF-8"), entry,
@@ -260,6 +316,14 @@ void LogInexact(std::string_view entry, std::string_view text, std::string_view 
                  libquarn::Severity::Warning);
 }
 }  // namespace
+
+bool SkipLineBreak(std::string_view what, std::string_view text, std::string_view file, ImportEnvironment& env) {
+  if (text.find_first_of("\r\n") == std::string_view::npos) return false;
+  env.LogMessage(lib::fmt::Sprintf(sz::Tr("Skipping %s %s of '%s': it holds a line break"), what,
+                                   lib::fmt::Quote(text), file),
+                 libquarn::Severity::Warning);
+  return true;
+}
 
 void DropInexactTexts(std::map<std::string, std::string>& entries, std::string_view file, ImportEnvironment& env) {
   for (auto it = entries.begin(); it != entries.end();) {

@@ -135,11 +135,25 @@ std::optional<std::string> RegexProblem(std::string_view expression);
 // use would fail every backup of the item: "Failed to import exclusion '%s' (%s),
 // skipping" is logged as a warning instead, and the answer is false.
 bool UsableExclusion(std::string_view pattern, ImportEnvironment& env);
+// Whether a path of the file may be stored as an include or an excluded folder: a full
+// path ("/…", "X:\…", "\\server\share…") without ".." parts. Any other would be taken
+// from wherever a backup runs (this program's installation folder), or leave the
+// folder it seems to name. Otherwise a warning names it, and the answer is false.
+bool UsablePath(std::string_view path, ImportEnvironment& env);
+// The offset of the first NUL the XML document holds, as a byte or as a character
+// reference ("&#0;", "&#x0;"): the parser would cut the value short there, and a path
+// would name its parent. No XML may hold one.
+std::optional<size_t> NulCharacterAt(std::string_view xml);
+// Whether the path has a ".." part (either separator).
+bool HasParentPart(std::string_view path);
 // Drops every entry whose text is not UTF-8: the file holds bytes of another encoding
 // that it does not declare, and stored here they would become U+FFFD, another path or
 // pattern than the one meant. Each dropped entry is logged as a warning that names it
 // and the file.
 void DropInexactTexts(std::map<std::string, std::string>& entries, std::string_view file, ImportEnvironment& env);
+// True, with a warning naming the entry and the file, when text holds a line feed or a
+// carriage return: for texts that become one command line.
+bool SkipLineBreak(std::string_view what, std::string_view text, std::string_view file, ImportEnvironment& env);
 void DropInexactTexts(std::vector<std::string>& entries, std::string_view what, std::string_view file,
                       ImportEnvironment& env);
 // The text with every regular-expression metacharacter (\.+*?()|[]{}^$) escaped.
