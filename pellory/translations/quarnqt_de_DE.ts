@@ -790,6 +790,38 @@
         <source>Only an administrator of this computer can sign it in to another account.</source>
         <translation>Nur ein Administrator dieses Computers kann ihn bei einem anderen Konto anmelden.</translation>
     </message>
+    <message>
+        <source>Username</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Registrieren</translation>
+    </message>
+    <message>
+        <source>&amp;Sign in</source>
+        <translation>&amp;Anmelden</translation>
+    </message>
+    <message>
+        <source>&amp;Signing in...</source>
+        <translation>&amp;Anmeldung läuft...</translation>
+    </message>
+    <message>
+        <source>Show advanced options</source>
+        <translation>Erweiterte Optionen anzeigen</translation>
+    </message>
+    <message>
+        <source>Couldn't log in.</source>
+        <translation>Anmeldung fehlgeschlagen.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -843,6 +875,18 @@
     <message>
         <source>Cancelled</source>
         <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>1 error</source>
+        <translation>1 Fehler</translation>
+    </message>
+    <message>
+        <source>%1 errors</source>
+        <translation>%1 Fehler</translation>
+    </message>
+    <message>
+        <source>Sent %1, Received %2</source>
+        <translation>Gesendet %1, empfangen %2</translation>
     </message>
 </context>
 <context>
@@ -2709,6 +2753,12 @@ Das Löschen kann nicht rückgängig gemacht werden.</translation>
         <source>The output folder must be a full path.</source>
         <translation>Der Ausgabeordner muss ein vollständiger Pfad sein.</translation>
     </message>
+    <message>
+        <source>The selected item will be deleted permanently, a folder with all its contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Das ausgewählte Element wird endgültig gelöscht, ein Ordner mit seinem gesamten Inhalt. Möchten Sie fortfahren?
+Das Löschen kann nicht rückgängig gemacht werden.</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>
@@ -3339,6 +3389,18 @@ Das Löschen kann nicht rückgängig gemacht werden.</translation>
         <source>Report copied to clipboard.</source>
         <translation>Bericht in die Zwischenablage kopiert.</translation>
     </message>
+    <message>
+        <source>This snapshot is no longer in the Storage Vault: files were deleted from it later, and a new snapshot without them took its place, or the whole snapshot was deleted.</source>
+        <translation>Dieser Snapshot ist nicht mehr im Speichertresor: Später wurden Dateien daraus gelöscht und ein neuer Snapshot ohne sie trat an seine Stelle, oder der ganze Snapshot wurde gelöscht.</translation>
+    </message>
+    <message>
+        <source>The snapshot that took its place holds the files that were kept.</source>
+        <translation>Der Snapshot an seiner Stelle enthält die behaltenen Dateien.</translation>
+    </message>
+    <message>
+        <source>Show Its Files</source>
+        <translation>Seine Dateien anzeigen</translation>
+    </message>
 </context>
 <context>
     <name>pellory::mainwindow::SourceOverviewFrame</name>
@@ -3361,6 +3423,29 @@ Das Löschen kann nicht rückgängig gemacht werden.</translation>
     <message>
         <source>History</source>
         <translation>Verlauf</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterDeviceDialog</name>
+    <message>
+        <source>New Device</source>
+        <translation>Neues Gerät</translation>
+    </message>
+    <message>
+        <source>This new device must be registered into your backup account.
+
+Enter a name for the new device:</source>
+        <translation>Dieses neue Gerät muss in Ihrem Sicherungskonto registriert werden.
+
+Geben Sie einen Namen für das neue Gerät ein:</translation>
+    </message>
+    <message>
+        <source>Device name</source>
+        <translation>Gerätename</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Registrieren</translation>
     </message>
 </context>
 </TS>
