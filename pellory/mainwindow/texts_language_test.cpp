@@ -10,12 +10,10 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <QTranslator>
 #include <QTreeView>
 
 #include <functional>
@@ -74,16 +72,8 @@ bool sameInGerman(const QString& text) {
 QStringList untranslated(const std::function<std::unique_ptr<QWidget>()>& make) {
   QMap<QString, QString> english, german;
   testing::inEnglishAndGerman([&](const QString& language) {
-    // The toolkit's own buttons (Cancel, OK) come from its catalogue, as the program
-    // loads it with its own.
-    QTranslator toolkit;
-    const bool de = language != QLatin1String("en");
-    if (de && toolkit.load(QLibraryInfo::location(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm"))) {
-      QCoreApplication::installTranslator(&toolkit);
-    }
     std::unique_ptr<QWidget> w = make();
-    (de ? german : english) = windowTexts(w.get());
-    QCoreApplication::removeTranslator(&toolkit);
+    (language == QLatin1String("en") ? english : german) = windowTexts(w.get());
   });
   QStringList left;
   for (auto it = german.cbegin(); it != german.cend(); ++it) {

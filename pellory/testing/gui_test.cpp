@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -76,7 +77,13 @@ void inEnglishAndGerman(const std::function<void(const QString& language)>& body
   EXPECT_TRUE(loaded) << "the German catalogue";
   if (!loaded) return;
   QCoreApplication::installTranslator(&german);
+  // The toolkit's own texts (Cancel, OK) in German too, as the program loads them.
+  QTranslator toolkit;
+  if (toolkit.load(QLibraryInfo::location(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm"))) {
+    QCoreApplication::installTranslator(&toolkit);
+  }
   body(QStringLiteral("de_DE"));
+  QCoreApplication::removeTranslator(&toolkit);
   QCoreApplication::removeTranslator(&german);
 }
 
