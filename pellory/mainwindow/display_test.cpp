@@ -126,6 +126,13 @@ TEST_F(DisplayMainWindows, AccountSettingsAndPassword) {
   saveScreenshot(p, "change-password");
   p->reject();
   d->reject();
+  testing::inEnglishAndGerman([&](const QString& language) {
+    if (language == QLatin1String("en")) return;
+    UserSettingsDialog* german = UserSettingsDialog::open(&owner);
+    settle(german);
+    saveScreenshot(german, "account-settings-" + language);
+    german->reject();
+  });
 }
 
 // Today's times in the item list and the dashboard's news, one form (the locale's short

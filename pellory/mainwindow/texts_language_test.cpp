@@ -20,6 +20,11 @@
 #include <memory>
 
 #include "pellory/mainwindow/logindialog.h"
+#include "pellory/mainwindow/mainwindow.h"
+#include "pellory/mainwindow/usersettingsdialog.h"
+#include "pellory/profilemanager.h"
+#include "pellory/progressbardialog.h"
+#include "pellory/testing/shell_test_app.h"
 #include "pellory/progressbarmodel.h"
 #include "pellory/testing/gui_test.h"
 
@@ -62,7 +67,9 @@ bool sameInGerman(const QString& text) {
                                      QStringLiteral("Status"), QStringLiteral("Details")};
   QString bare = text;
   bare.remove(QLatin1Char('&'));
-  if (shared.contains(bare.trimmed())) return true;
+  bare = bare.trimmed();
+  if (bare.endsWith(QLatin1Char(':'))) bare.chop(1);
+  if (shared.contains(bare)) return true;
   // Numbers, sizes, addresses and other texts without a word of three letters.
   static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
   return !word.match(bare).hasMatch();
@@ -82,21 +89,36 @@ QStringList untranslated(const std::function<std::unique_ptr<QWidget>()>& make) 
   return left;
 }
 
+void expectGerman(const QStringList& left) { EXPECT_TRUE(left.isEmpty()) << left.join('\n').toStdString(); }
+
 TEST(GermanTexts, TheSignInAndTheNewDeviceWindowsAreGerman) {
-  EXPECT_EQ(untranslated([] {
+  expectGerman(untranslated([] {
               auto d = std::make_unique<LoginDialog>(false, false);
               d->setWindowTitle(QCoreApplication::translate("LoginDialog", "Sign in"));
               d->setSigningIn(false);
               return d;
-            }),
-            QStringList());
-  EXPECT_EQ(untranslated([] {
+            }));
+  expectGerman(untranslated([] {
               auto d = std::make_unique<LoginDialog>(false, false);
               d->setSigningIn(true);
               return d;
-            }),
-            QStringList());
-  EXPECT_EQ(untranslated([] { return std::make_unique<RegisterDeviceDialog>(nullptr); }), QStringList());
+            }));
+  expectGerman(untranslated([] { return std::make_unique<RegisterDeviceDialog>(nullptr); }));
+}
+
+TEST(GermanTexts, TheProgressAccountAndMainWindowsAreGerman) {
+  testing::ShellTestApp shell;
+  ProfileManager::instance()->profile.Sources["I1"].Description = "Dokumente";
+  ProfileManager::instance()->profile.Destinations["V1"].Description = "NAS";
+  expectGerman(untranslated([] {
+              auto m = std::make_shared<ProgressBarModel>(QStringLiteral("Dokumente"), QStringLiteral("NAS"));
+              return std::make_unique<ProgressBarDialog>(m);
+            }));
+  expectGerman(untranslated([] { return std::make_unique<UserSettingsDialog>(); }));
+  // The main window's title is the product's name.
+  QStringList main = untranslated([] { return std::make_unique<MainWindow>(nullptr); });
+  main.removeAll(QStringLiteral("title: ") + shell.app->ProductName);
+  EXPECT_TRUE(main.isEmpty()) << main.join('\n').toStdString();
 }
 
 // The progress window's lines are made by its model, not its form.

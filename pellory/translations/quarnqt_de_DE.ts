@@ -1043,6 +1043,10 @@
         <source>These settings were changed elsewhere while you edited them. The other change was kept:</source>
         <translation>Diese Einstellungen wurden an anderer Stelle geändert, während Sie sie bearbeitet haben. Die andere Änderung wurde beibehalten:</translation>
     </message>
+    <message>
+        <source>Refreshing...</source>
+        <translation>Wird aktualisiert...</translation>
+    </message>
 </context>
 <context>
     <name>DashboardFrame</name>
@@ -1057,6 +1061,14 @@
     <message>
         <source>Couldn't load news</source>
         <translation>Neuigkeiten konnten nicht geladen werden</translation>
+    </message>
+    <message>
+        <source>Want to protect more data?</source>
+        <translation>Möchten Sie weitere Daten schützen?</translation>
+    </message>
+    <message>
+        <source>Add a new Protected Item</source>
+        <translation>Neues geschütztes Element hinzufügen</translation>
     </message>
 </context>
 <context>
@@ -3446,6 +3458,85 @@ Geben Sie einen Namen für das neue Gerät ein:</translation>
     <message>
         <source>Register</source>
         <translation>Registrieren</translation>
+    </message>
+</context>
+<context>
+    <name>UserSettingsDialog</name>
+    <message>
+        <source>Account</source>
+        <translation>Konto</translation>
+    </message>
+    <message>
+        <source>Allow ## to browse file names</source>
+        <translation>## das Durchsuchen der Dateinamen erlauben</translation>
+    </message>
+    <message>
+        <source>Change...</source>
+        <translation>Ändern...</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Trennen</translation>
+    </message>
+    <message>
+        <source>Receive backup reports</source>
+        <translation>Sicherungsberichte erhalten</translation>
+    </message>
+    <message>
+        <source>Email address:</source>
+        <translation>E-Mail-Adresse:</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Sprache:</translation>
+    </message>
+    <message>
+        <source>Timezone:</source>
+        <translation>Zeitzone:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Benutzername:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Server:</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Account Name:</source>
+        <translation>Kontoname:</translation>
+    </message>
+    <message>
+        <source>Lock...</source>
+        <translation>Sperren...</translation>
+    </message>
+    <message>
+        <source>Allow ## to reset my password</source>
+        <translation>## das Zurücksetzen meines Passworts erlauben</translation>
+    </message>
+    <message>
+        <source>Unlock automatically at startup</source>
+        <translation>Beim Start automatisch entsperren</translation>
+    </message>
+    <message>
+        <source>Allow %1 to reset my password</source>
+        <translation>%1 das Zurücksetzen meines Passworts erlauben</translation>
+    </message>
+    <message>
+        <source>Allow %1 to view file names</source>
+        <translation>%1 das Anzeigen der Dateinamen erlauben</translation>
     </message>
 </context>
 </TS>
