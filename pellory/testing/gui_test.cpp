@@ -66,7 +66,7 @@ RunLog* watch(CommandWorker& worker) {
 bool runAndWait(CommandWorker& worker, const CommandInput& input, RunLog* run) {
   const int before = run->completions.size();
   worker.runCommand(input);
-  return QTest::qWaitFor([&] { return run->completions.size() > before; }, 60000);
+  return QTest::qWaitFor([&] { return run->completions.size() > before; }, kWaitMs);
 }
 
 void inEnglishAndGerman(const std::function<void(const QString& language)>& body) {
@@ -78,6 +78,13 @@ void inEnglishAndGerman(const std::function<void(const QString& language)>& body
   QCoreApplication::installTranslator(&german);
   body(QStringLiteral("de_DE"));
   QCoreApplication::removeTranslator(&german);
+}
+
+void settle() {
+  for (int pass = 0; pass < 3; ++pass) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
 }
 
 void saveScreenshot(QWidget* widget, const QString& name) {
