@@ -6,10 +6,14 @@
 // "peak_rss_mb" counter).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,14 +71,21 @@ void BM_HistoryOf5000Jobs(benchmark::State& state) {
 }
 BENCHMARK(BM_HistoryOf5000Jobs)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_JobLogOf100000Lines(benchmark::State& state) {
+// A job's log of 100,000 lines; with wrapping, every hundredth line is long enough to wrap.
+QByteArray jobLog(bool wrapping) {
   QByteArray log;
   for (int i = 0; i < 100000; ++i) {
     const char severity = i % 50 == 0 ? 'E' : i % 10 == 0 ? 'W' : 'I';
     log += QByteArray::number(1700000000 + i) + '|' + severity + "|Backed up /home/user/documents/project-" +
            QByteArray::number(i % 977) + "/file-" + QByteArray::number(i) + ".txt (" + QByteArray::number(i * 13) +
-           " bytes)\n";
+           " bytes)" + (wrapping && i % 100 == 0 ? QByteArray(" and a long note: ").append(QByteArray(300, 'w')) : "") +
+           "\n";
   }
+  return log;
+}
+
+void BM_JobLogOf100000Lines(benchmark::State& state) {
+  const QByteArray log = jobLog(false);
   for (auto _ : state) {
     pellory::mainwindow::QTreeViewWithRowCopy view;
     view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -89,6 +100,50 @@ void BM_JobLogOf100000Lines(benchmark::State& state) {
   state.counters["peak_rss_mb"] = peakRssMb();
 }
 BENCHMARK(BM_JobLogOf100000Lines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// One step of a column drag (Arg 0) or of a window resize (Arg 1) on a shown log of
+// 100,000 lines, until the view has laid out and painted again: the CPU time it takes
+// is how long the window stops answering. Goal: under 100 ms.
+void BM_JobLogDragOf100000Lines(benchmark::State& state) {
+  const bool window = state.range(0) != 0;
+  const QByteArray log = jobLog(true);
+  pellory::mainwindow::QTreeViewWithRowCopy view;
+  view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  view.resize(800, 600);
+  view.show();
+  pellory::mainwindow::installJobLog(&view, log);
+  QApplication::processEvents();
+  view.viewport()->repaint();
+  // Somewhere in the middle, as after reading for a while.
+  view.scrollTo(view.model()->index(50000, 0), QAbstractItemView::PositionAtTop);
+  QApplication::processEvents();
+  int step = 0;
+  double worst = 0;
+  for (auto _ : state) {
+    const int delta = ++step % 2 ? 40 : -40;
+    const double start = cpuSeconds();
+    if (window) {
+      view.resize(view.width() + delta, view.height());
+    } else {
+      // A drag moves the section edge several times before the event loop turns.
+      for (int i = 1; i <= 4; ++i) view.header()->resizeSection(0, view.columnWidth(0) + delta / 4);
+    }
+    QApplication::processEvents();
+    view.viewport()->repaint();
+    const double took = cpuSeconds() - start;
+    worst = std::max(worst, took);
+    state.SetIterationTime(took);
+  }
+  state.counters["worst_cpu_ms"] = worst * 1000;
+  pellory::mainwindow::removeJobLog(&view, true);
+}
+BENCHMARK(BM_JobLogDragOf100000Lines)->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 QByteArray replyLine(const QString& request, const QJsonValue& response) {
   return QJsonDocument(QJsonObject{{"Request", request}, {"Response", response}}).toJson(QJsonDocument::Compact).toBase64() +

@@ -1,6 +1,9 @@
 #include "engine1_cmd/engine1_cmd.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -10,10 +13,16 @@
 #include "lib/flags/flags.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/nosleep/nosleep.h"
+#include "lib/vaultwatch/vaultwatch.h"
 #include "quarnc/sz/sz.h"
 #include "quarnc/terminator/terminator.h"
 
 namespace engine1_cmd {
+
+namespace {
+// How long a verb whose vault went silent may take to end before the process ends.
+constexpr auto kSilentGrace = std::chrono::seconds(30);
+}  // namespace
 
 lib::Error Engine1_cmd_main(const lib::context::Context& root) {
   auto [ctx, cancel] = lib::context::WithCancel(root);
@@ -66,7 +75,32 @@ lib::Error Engine1_cmd_main(const lib::context::Context& root) {
     }
   }
 
+  // However each request waits and retries, the verb ends once the vault has not
+  // answered for the limit: its context ends with the line that says so, and a verb
+  // held in a request that ignores its context is not waited for past a grace.
+  const auto limit = lib::vaultwatch::LimitFromEnvironment();
+  const lib::Error silent = lib::errors::New(lib::fmt::Sprintf(
+      quarnc::sz::Tr("The Storage Vault did not answer for %d minutes."),
+      static_cast<int64_t>((limit.count() + 59) / 60)));
+  std::atomic<bool> wentSilent{false};
+  std::jthread watcher([ctx, limit, silent, cancel, &wentSilent] {
+    lib::vaultwatch::Watch(ctx, limit, [&] {
+      wentSilent = true;
+      cancel(silent);
+      const lib::context::Context bg = lib::context::WithoutCancel(ctx);
+      std::thread([bg, silent] {
+        lib::context::Sleep(bg, kSilentGrace).Ignore();
+        std::string line = silent.Text() + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(nullptr);
+        std::_Exit(1);
+      }).detach();
+    });
+  });
   lib::Error result = cmd.Execute(ctx, created->args);
+  cancel();
+  watcher.join();
+  if (wentSilent) result = silent;
 
   // Whatever the verb left locked is released, even when it failed.
   if (line_safe) {

@@ -13,6 +13,7 @@
 #include "libquarn/storage/storage.h"
 #include "tests/support/azurite.h"
 #include "tests/support/engine_output.h"
+#include "tests/support/eventually.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/torvik_run.h"
 
@@ -338,15 +339,18 @@ TEST_F(AzureBlob, ACancelStopsARunningRequest) {
   ASSERT_FALSE(Save(*b, "slow", "content"));
   // Shared with the proxy's tasks, which may outlive this body.
   auto release = std::make_shared<std::atomic<bool>>(false);
-  proxy_->Intercept = [release](const HttpRequest& r) -> std::optional<HttpReply> {
+  auto held = std::make_shared<std::atomic<bool>>(false);
+  proxy_->Intercept = [release, held](const HttpRequest& r) -> std::optional<HttpReply> {
     if (r.Method == "GET") {
+      *held = true;
       while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return std::nullopt;
   };
   auto [cctx, cancel] = lib::context::WithCancel(ctx_);
+  // The cancel comes while the proxy holds the request.
   std::thread canceller([&, cancel = cancel] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    tests::support::Eventually([&] { return held->load(); });
     cancel();
   });
   std::vector<uint8_t> buf(7);

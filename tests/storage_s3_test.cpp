@@ -2,6 +2,7 @@
 // Version 2), a vault on it backed up and restored by the engine, and a scripted
 // double for what s3rver does not do (conditional puts, failures, region discovery).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "tests/support/engine_output.h"
 #include "tests/support/storage_buffer.h"
 #include "tests/support/http_server.h"
+#include "tests/support/program_child.h"
 #include "tests/support/s3rver.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/torvik_run.h"
@@ -183,6 +185,43 @@ INSTANTIATE_TEST_SUITE_P(Modes, S3StorageS3rver,
                          [](const auto& i) {
                            return std::string(i.param.tls ? "TLS" : "Plain") + (i.param.v2 ? "V2" : "V4");
                          });
+
+// A service that holds still mid-restore (stopped, its connections open): the engine
+// ends once nothing has moved for the bound, with the line that says why, instead of
+// each request's own waits and retries, which come to many minutes. The time of the
+// program runs twenty times as fast.
+TEST(S3StorageStopped, ARestoreFromAServiceThatHoldsStillEndsWithinTheBound) {
+  std::string why;
+  auto server = S3rver::Start(false, why);
+  if (!server) GTEST_SKIP() << why;
+  tests::support::TempDir root("s3-stopped");
+  std::string src = root / "src";
+  fs::create_directories(src);
+  for (int i = 0; i < 24; i++) {
+    tests::support::WriteFile(src + "/f" + std::to_string(i) + ".bin", tests::support::RandomBytes(1 << 20, 40 + i));
+  }
+  const std::string json = R"({"DestinationType":1000,"S3Server":")" + server->HostPort() +
+                           R"(","S3UsesTLS":false,"S3AccessKey":"S3RVER","S3SecretKey":"S3RVER","S3BucketName":"held"})";
+  auto env = tests::support::VaultEnv(json);
+  const std::string id = tests::support::InitAndBackup(env, src, why);
+  ASSERT_FALSE(id.empty()) << why;
+
+  env["QUARN_TEST_TIME_SCALE"] = "20";
+  const std::string bin = tests::support::BuildDir() + "/torvik";
+  tests::support::ProgramChild restore(bin + "/torvik",
+                                       {"engine", "restore", "-RestoreType", "0", "-RestoreDestPath", root / "dst", "--", id},
+                                       env, "", bin);
+  ASSERT_FALSE(restore.WaitLine([](const std::string& l) { return l.starts_with("Restoring "); }).empty()) << restore.Err();
+  ::kill(server->Pid(), SIGSTOP);
+  const auto code = restore.WaitExit(std::chrono::seconds(120));
+  ::kill(server->Pid(), SIGCONT);
+  ASSERT_TRUE(code) << "still running";
+  EXPECT_EQ(*code, 1) << restore.Err();
+  const std::string err = restore.Err();
+  const std::string line = "The Storage Vault did not answer for 2 minutes.";
+  ASSERT_NE(err.find(line), std::string::npos) << err;
+  EXPECT_EQ(err.find(line), err.rfind(line)) << err;
+}
 
 TEST(S3StorageOpen, SettingsAreCheckedBeforeAnyRequest) {
   s3::Settings s;

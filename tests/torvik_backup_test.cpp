@@ -21,6 +21,7 @@
 #include "engine1/repository/repository.h"
 #include "engine1_cmd/config/repo.h"
 #include "lib/encoding/base64/base64.h"
+#include "tests/support/eventually.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/torvik_run.h"
 
@@ -337,7 +338,8 @@ TEST_F(BackupVault, LockThatBacksOffLeavesNoTraceOfTheWorkBegun) {
 }
 
 // Runs job while an exclusive lock of another device appears beside the job's own lock
-// file (so the job's second check meets it) and goes again 2 s later; the job's result.
+// file (so the job's second check meets it) and goes again once the job has backed off
+// from it; the job's result.
 EngineRun WithExclusiveLockDuringTheWait(const std::string& vault, const std::string& repoJSON,
                                          const std::function<EngineRun()>& job,
                                          const std::function<void()>& whileThere = {}) {
@@ -357,10 +359,13 @@ EngineRun WithExclusiveLockDuringTheWait(const std::string& vault, const std::st
   auto json = lib::json::Marshal(other);
 
   auto run = std::async(std::launch::async, job);
-  EXPECT_FALSE(AwaitLockFile(vault).empty());
+  const std::string own = AwaitLockFile(vault);
+  EXPECT_FALSE(own.empty());
   auto id = locks.SaveJSONUnpacked(lib::context::Context::Background(), engine1::LockFile, *json);
   EXPECT_TRUE(id) << id.error().Text();
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // The job has met the other lock when it gives up its own to wait.
+  EXPECT_TRUE(tests::support::Eventually([&] { return !fs::exists(own); }, tests::support::kWaitLimit))
+      << "the job never backed off from the exclusive lock";
   if (whileThere) whileThere();
   if (id) fs::remove(vault + "/locks/" + id->String());
   EngineRun r = run.get();

@@ -531,7 +531,9 @@ TEST_F(Dispatch, ScheduleRefreshAndReconnectOnTheScaledClock) {
   EXPECT_FALSE(p->Exited());
   EXPECT_EQ(JobCalls(), 1u);
 
-  // A dropped connection is made again 30 to 40 seconds later.
+  // A dropped connection is made again, not at once but after its wait of at least
+  // 30 s. A load on the machine only lengthens the wait, so only its lower bound is a
+  // fact here; the range of the wait is the dispatcher's unit test's.
   ASSERT_TRUE(stream_.Drop());
   ASSERT_TRUE(stream_.WaitBegun(2, 20s));
   WaitHello(1, 4);
@@ -539,7 +541,6 @@ TEST_F(Dispatch, ScheduleRefreshAndReconnectOnTheScaledClock) {
   ASSERT_TRUE(sessions[0].Ended);
   const double gap = std::chrono::duration<double>(sessions[1].Began - sessions[0].EndedAt).count() * kScale;
   EXPECT_GE(gap, 29.0);  // the server sees the end a moment after the client
-  EXPECT_LT(gap, 40.0 + 0.5 * kScale) << "a generous margin for a loaded machine";
   EXPECT_EQ(JobCalls(), 1u);
   // 15 s after the start, the software-update clean-up is also asked of the elevator.
   auto calls = Calls();
@@ -588,7 +589,7 @@ TEST_F(Dispatch, AFailedRefreshLeavesTheGuisSignedIn) {
     const size_t calls = srv_.Calls(path).size();
     srv_.Script(path, c.fault);
     ASSERT_TRUE(stream_.Push("PROFILE UPDATED"));
-    ASSERT_TRUE(tests::support::Eventually([&] { return srv_.Calls(path).size() > calls; }, 20s));
+    ASSERT_TRUE(tests::support::Eventually([&] { return srv_.Calls(path).size() > calls; }));
     // A later refresh that works is seen after whatever the failed one wrote.
     const size_t from = p->Lines().size();
     ASSERT_TRUE(stream_.Push("PROFILE UPDATED"));

@@ -106,7 +106,7 @@ class JobLifetime : public tests::support::PipeDirTest {
   std::string Push(const std::string& message) {
     const size_t before = Starts();
     EXPECT_TRUE(stream_.Push(message)) << message;
-    EXPECT_TRUE(tests::support::Eventually([&] { return Starts() > before; }, 30s)) << message;
+    EXPECT_TRUE(tests::support::Eventually([&] { return Starts() > before; })) << message;
     V starts;
     for (const auto& l : dispatcher_->Lines()) {
       if (l.starts_with("DCONTROL JOBSTART ")) starts.push_back(l);
@@ -493,7 +493,7 @@ TEST_F(ServiceLifetime, AKilledDelegateTakesItsDispatcherAlongAndTheNextOneIsThe
     const pid_t next = WaitDispatcher(round);
     ASSERT_GT(next, 0);
     EXPECT_FALSE(tests::support::Runs(dispatcher));
-    EXPECT_TRUE(tests::support::Eventually([&] { return LiveSessions() == 1; }, 5s)) << LiveSessions();
+    EXPECT_TRUE(tests::support::Eventually([&] { return LiveSessions() == 1; })) << LiveSessions();
     EXPECT_NE(Run({"cmd", "-Action=delegate-status", "-ValidateConfig=false"}).out.find(R"("CurrentState":1,)"),
               std::string::npos);
     dispatcher = next;

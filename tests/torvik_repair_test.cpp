@@ -338,13 +338,11 @@ TEST_F(PacksVault, CancelledDeepVerifyIsNoPass) {
   // Slow transfers keep the scan running while the cancel arrives.
   env["QUARN_LIMIT_VAULT_SPEED_BPS"] = "200";
   env["QUARN_TERMINATE"] = "deepverify-cancel";
-  auto run = std::async(std::launch::async, [&] { return Engine({"deepverify"}); });
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (FileNames(vault + "/locks").empty() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  tests::support::OutputSeen seen;
+  auto run = std::async(std::launch::async, [&] { return Engine({"deepverify"}, "", &seen); });
+  // The cancel comes in the scan itself, past the lock and the index.
+  ASSERT_TRUE(seen.WaitFor("Starting deep verification...\n"));
   ASSERT_FALSE(FileNames(vault + "/locks").empty());
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   EXPECT_FALSE(quarnc::terminator::TerminateOther("deepverify-cancel"));
   TorvikRun r = run.get();
   EXPECT_EQ(r.code, 1) << r.out << r.err;

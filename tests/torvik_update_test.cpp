@@ -32,7 +32,7 @@ using V = std::vector<std::string>;
 std::string Torvik() { return tests::support::BuildDir() + "/torvik/torvik"; }
 constexpr const char* kDataDir = "9aff3ad3-b3da-410a-b74b-55bf94958189";
 
-bool Eventually(const std::function<bool()>& fits, std::chrono::milliseconds t = 30s) {
+bool Eventually(const std::function<bool()>& fits, std::chrono::milliseconds t = tests::support::kWaitLimit) {
   return tests::support::Eventually(fits, t);
 }
 

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "quarnc/job/websocket.h"
 #include "tests/support/dispatcher_stream.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thread_state.h"
 
 namespace {
 
@@ -73,8 +75,12 @@ TEST(WebsocketLogin, OneReaderAndOneWriterAtTheSameTime) {
   auto conn = ConnectWebsocket(ctx, Account(ds.URL()), kPath);
   ASSERT_TRUE(conn) << conn.error().Text();
   lib::Result<std::string> got = lib::Fail(lib::errors::New("not read"));
-  std::thread reader([&] { got = (*conn)->ReadMessage(ctx); });
-  std::this_thread::sleep_for(50ms);  // the reader is waiting first
+  tests::support::BlockingThread waiting;
+  std::thread reader([&] {
+    waiting.Entering();
+    got = (*conn)->ReadMessage(ctx);
+  });
+  EXPECT_TRUE(waiting.WaitBlocked()) << "the reader is waiting first";
   EXPECT_FALSE((*conn)->WriteText(ctx, "question"));
   reader.join();
   ASSERT_TRUE(got) << got.error().Text();
@@ -103,11 +109,8 @@ TEST(WebsocketLogin, TheStreamMountsOnAnotherServer) {
   ASSERT_TRUE(ds.WaitEnded(1));
   EXPECT_EQ(ds.Sessions().at(0).Origin, srv.URL());
   // The server logs the request once the stream hands the connection back.
+  ASSERT_TRUE(tests::support::Eventually([&] { return !srv.Requests(kPath).empty(); }));
   auto log = srv.Requests(kPath);
-  for (int i = 0; i < 500 && log.empty(); ++i) {
-    std::this_thread::sleep_for(10ms);
-    log = srv.Requests(kPath);
-  }
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].Status, 101);
   // The other endpoints are served as before; a request without the websocket upgrade
@@ -270,6 +273,12 @@ class SilentServer {
     port_ = ntohs(a.sin_port);
   }
   ~SilentServer() { close(fd_); }
+  // Waits until a connection has arrived (it is never accepted).
+  void WaitConnected() {
+    pollfd p{fd_, POLLIN, 0};
+    while (::poll(&p, 1, -1) < 0) {
+    }
+  }
   std::string URL() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
  private:
@@ -280,17 +289,16 @@ class SilentServer {
 TEST(WebsocketLogin, CancellingTheContextEndsTheConnect) {
   SilentServer silent;
   auto [ctx, cancel] = lib::context::WithCancel(lib::context::Context::Background());
-  std::thread canceller([c = cancel] {
-    std::this_thread::sleep_for(200ms);
+  // The cancel comes once the connection is made and the login waits for the silent
+  // server's answer; a connect that ran on to a limit of its own ends with another error.
+  std::thread canceller([c = cancel, &silent] {
+    silent.WaitConnected();
     c();
   });
-  auto start = std::chrono::steady_clock::now();
   auto conn = ConnectWebsocket(ctx, Account(silent.URL()), kPath);
-  auto took = std::chrono::steady_clock::now() - start;
   canceller.join();
   ASSERT_FALSE(conn);
   EXPECT_EQ(conn.error(), lib::context::Canceled());
-  EXPECT_LT(took, 5s);
 
   // Already cancelled: nothing is tried.
   conn = ConnectWebsocket(ctx, Account(silent.URL()), kPath);

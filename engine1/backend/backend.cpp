@@ -1,7 +1,10 @@
 #include "engine1/backend/backend.h"
 
+#include <optional>
+
 #include "lib/fs/fs.h"
 #include "lib/json/json.h"
+#include "lib/vaultwatch/vaultwatch.h"
 #include "libquarn/crypto/crypto.h"
 #include "libquarn/storage/local/local.h"
 #include "libquarn/storage/storage.h"
@@ -12,18 +15,53 @@ namespace engine1::backend {
 
 namespace common = libquarn::storage::common;
 
-Error Backend::AssertValidPrePrefix(const Context& ctx, std::string_view dir) { return Loc()->AssertDirExists(ctx, dir); }
+namespace {
+
+// A request to a vault that is a service, waited for while it runs: a local or network
+// folder answers as its file system does, and is left to it.
+struct Asking {
+  explicit Asking(Backend& be) {
+    if (be.RoundTrips()) waiting.emplace();
+  }
+  std::optional<lib::vaultwatch::Waiting> waiting;
+};
+
+// What a request to the vault gave: an answer shows the vault is there.
+Error Asked(Error e) {
+  if (!e) lib::vaultwatch::Moved();
+  return e;
+}
+template <typename T>
+Result<T> Asked(Result<T> r) {
+  if (r) lib::vaultwatch::Moved();
+  return r;
+}
+common::LoadResult Asked(common::LoadResult r) {
+  if (!r.err || lib::errors::Is(r.err, lib::io::ErrUnexpectedEof()) || lib::errors::Is(r.err, lib::io::Eof())) {
+    lib::vaultwatch::Moved();
+  }
+  return r;
+}
+
+}  // namespace
+
+Error Backend::AssertValidPrePrefix(const Context& ctx, std::string_view dir) {
+  const Asking asking(*this);
+  return Asked(Loc()->AssertDirExists(ctx, dir));
+}
 
 Error Backend::Close() { return Loc()->Close(); }
 
 Error Backend::CreateFromAlreadyOpen(const Context& ctx) {
-  return CreateLayout(
-      ctx, [&](const Context& c, std::string_view p) { return Loc()->Test(c, p); },
-      [&](const Context& c, std::string_view d) { return Loc()->AssertDirExists(c, d); });
+  const Asking asking(*this);
+  return Asked(CreateLayout(
+      ctx, [&](const Context& c, std::string_view p) { return Asked(Loc()->Test(c, p)); },
+      [&](const Context& c, std::string_view d) { return Asked(Loc()->AssertDirExists(c, d)); }));
 }
 
 Error Backend::DeleteEntireForPrePrefix(const Context& ctx, std::string_view dir) {
-  return Loc()->DeleteDirRecursive(ctx, dir);
+  const Asking asking(*this);
+  return Asked(Loc()->DeleteDirRecursive(ctx, dir));
 }
 
 std::shared_ptr<lib::freespace::Information> Backend::FreeSpace() { return Loc()->FreeSpace(); }
@@ -31,23 +69,29 @@ int64_t Backend::GetDownloadedByteCount() { return Loc()->GetDownloadedByteCount
 int64_t Backend::GetUploadedByteCount() { return Loc()->GetUploadedByteCount(); }
 
 Error Backend::List(const Context& ctx, const Handle& h, const std::function<Error(const std::string&)>& fn) {
+  const Asking asking(*this);
   const ListPlan plan = ListPlanFor(h.Type);
-  return Loc()->List(ctx, plan.dir, plan.recursive,
-                    [&](const std::string& reported) { return fn(ListedName(h.Type, reported)); });
+  return Asked(Loc()->List(ctx, plan.dir, plan.recursive, [&](const std::string& reported) {
+    lib::vaultwatch::Moved();
+    return fn(ListedName(h.Type, reported));
+  }));
 }
 
 Error Backend::StatList(const Context& ctx, const Handle& h,
                         const std::function<Error(const common::StatListInfo&)>& fn) {
+  const Asking asking(*this);
   const ListPlan plan = ListPlanFor(h.Type);
-  return Loc()->StatList(ctx, plan.dir, plan.recursive, [&](const common::StatListInfo& info) {
+  return Asked(Loc()->StatList(ctx, plan.dir, plan.recursive, [&](const common::StatListInfo& info) {
+    lib::vaultwatch::Moved();
     return fn(common::StatListInfo{ListedName(h.Type, info.Name), info.Size});
-  });
+  }));
 }
 
 Result<size_t> Backend::Load(const Context& ctx, const Handle& h, std::span<uint8_t> buf, int64_t off) {
+  const Asking asking(*this);
   auto path = PathOf(h);
   if (!path) return lib::Fail(path.error());
-  common::LoadResult r = Loc()->Load(ctx, *path, buf, off);
+  common::LoadResult r = Asked(Loc()->Load(ctx, *path, buf, off));
   if (r.err && !lib::errors::Is(r.err, lib::io::ErrUnexpectedEof()) && !lib::errors::Is(r.err, lib::io::Eof())) {
     return lib::Fail(r.err);
   }
@@ -55,13 +99,15 @@ Result<size_t> Backend::Load(const Context& ctx, const Handle& h, std::span<uint
 }
 
 Result<std::vector<uint8_t>> Backend::LoadFull(const Context& ctx, const Handle& h) {
+  const Asking asking(*this);
   auto path = PathOf(h);
   if (!path) return lib::Fail(path.error());
-  return Loc()->LoadFull(ctx, *path);
+  return Asked(Loc()->LoadFull(ctx, *path));
 }
 
 Result<std::vector<std::vector<uint8_t>>> Backend::LoadMulti(const Context& ctx,
                                                              const std::vector<LoadMultiParams>& reads) {
+  const Asking asking(*this);
   std::vector<common::LoadMultiParams> reqs;
   reqs.reserve(reads.size());
   for (const LoadMultiParams& r : reads) {
@@ -69,14 +115,15 @@ Result<std::vector<std::vector<uint8_t>>> Backend::LoadMulti(const Context& ctx,
     // mapped without a check.
     reqs.push_back(common::LoadMultiParams{lib::fs::Clean(r.H.Type.Path(r.H.Name)), r.Len, r.Off});
   }
-  return Loc()->LoadMulti(ctx, reqs);
+  return Asked(Loc()->LoadMulti(ctx, reqs));
 }
 
 Result<std::unique_ptr<lib::io::ReadCloser>> Backend::LoadStream(const Context& ctx, const Handle& h, int64_t off,
                                                                  int64_t length) {
+  const Asking asking(*this);
   auto path = PathOf(h);
   if (!path) return lib::Fail(path.error());
-  return Loc()->LoadStream(ctx, *path, off, length);
+  return Asked(Loc()->LoadStream(ctx, *path, off, length));
 }
 
 bool Backend::RoundTrips() { return !dynamic_cast<libquarn::storage::local::Local*>(Loc().get()); }
@@ -102,29 +149,36 @@ bool Backend::MaybeEnableCaching() {
 void Backend::StopNewCachedWrites() { *cachingNewWrites_ = false; }
 
 Error Backend::Remove(const Context& ctx, const Handle& h) {
+  const Asking asking(*this);
   auto path = PathOf(h);
   if (!path) return path.error();
-  return Loc()->Remove(ctx, *path);
+  return Asked(Loc()->Remove(ctx, *path));
 }
 
 Error Backend::Save(const Context& ctx, const Handle& h, lib::quantumbuffer::QuantumBuffer& buf) {
+  const Asking asking(*this);
   auto path = PathOf(h);
   if (!path) return path.error();
-  return Loc()->Save(ctx, *path, buf, kTempFolder);
+  return Asked(Loc()->Save(ctx, *path, buf, kTempFolder));
 }
 
 Result<common::FileInfo> Backend::Stat(const Context& ctx, const Handle& h) {
+  const Asking asking(*this);
   auto path = PathOf(h);
   if (!path) return lib::Fail(path.error());
-  return Loc()->Stat(ctx, *path);
+  return Asked(Loc()->Stat(ctx, *path));
 }
 
-Result<int64_t> Backend::StorageSize(const Context& ctx, std::string_view dir) { return Loc()->StorageSize(ctx, dir); }
+Result<int64_t> Backend::StorageSize(const Context& ctx, std::string_view dir) {
+  const Asking asking(*this);
+  return Asked(Loc()->StorageSize(ctx, dir));
+}
 
 Result<bool> Backend::Test(const Context& ctx, const Handle& h) {
+  const Asking asking(*this);
   auto path = PathOf(h);
   if (!path) return lib::Fail(path.error());
-  return Loc()->Test(ctx, *path);
+  return Asked(Loc()->Test(ctx, *path));
 }
 
 Result<std::shared_ptr<Backend>> Open(const Context& ctx, const std::string& location_json,

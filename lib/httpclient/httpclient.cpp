@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "lib/vaultwatch/vaultwatch.h"
 #include "lib/sync/scope_guard.h"
 #include "lib/throttled/throttled.h"
 
@@ -297,6 +298,7 @@ int Transfer::OnProgress(void* p, curl_off_t, curl_off_t dlnow, curl_off_t, curl
   if (dlnow + ulnow != t->moved_) {
     t->moved_ = dlnow + ulnow;
     t->lastMoved_ = now;
+    lib::vaultwatch::Moved();
   } else if (t->stallLimit_.count() > 0 && now - t->lastMoved_ >= t->stallLimit_) {
     t->stalled_ = true;
     return 1;

@@ -18,6 +18,7 @@
 #include "lib/context/context.h"
 #include "lib/sync/scope_guard.h"
 #include "tests/support/pipe_dir.h"
+#include "tests/support/thread_state.h"
 
 namespace lib::localsocket {
 namespace {
@@ -126,8 +127,12 @@ TEST_F(LocalSocketTest, UnservedNameFailsAtOnce) {
 TEST_F(LocalSocketTest, CloseWakesAWaitingAccept) {
   auto srv = NewServer("quarn.wake");
   ASSERT_TRUE(srv);
-  auto fut = std::async(std::launch::async, [&] { return (*srv)->Accept().has_value(); });
-  std::this_thread::sleep_for(20ms);
+  tests::support::BlockingThread accepting;
+  auto fut = std::async(std::launch::async, [&] {
+    accepting.Entering();
+    return (*srv)->Accept().has_value();
+  });
+  ASSERT_TRUE(accepting.WaitBlocked()) << "the accept is waiting when the close comes";
   (*srv)->Close();
   EXPECT_FALSE(fut.get());
 }
@@ -243,16 +248,20 @@ TEST_F(LocalSocketTest, OtherAccountsAreKeptOutUnlessAllowed) {
 TEST_F(LocalSocketTest, AnUntrustedPipeFolderIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make a folder of another account";
   const std::string theirs = dir_ + "/theirs", shared = dir_ + "/shared", link = dir_ + "/link";
+  const std::string group = dir_ + "/group";
   ASSERT_EQ(mkdir(theirs.c_str(), 0700), 0);
   ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
   ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
   ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(mkdir(group.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(group.c_str(), 0770), 0);  // the group's members are other accounts too
   ASSERT_EQ(symlink(dir_.c_str(), link.c_str()), 0);
   struct Case {
     std::string dir, why;
   } cases[] = {
       {theirs, "the pipe folder " + theirs + " belongs to another account (uid 65534)"},
       {shared, "the pipe folder " + shared + " is writable by other accounts"},
+      {group, "the pipe folder " + group + " is writable by other accounts"},
       {link, "the pipe folder " + link + " is a symbolic link"},
   };
   for (const auto& c : cases) {

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <cstring>
 
+#include "lib/vaultwatch/vaultwatch.h"
 #include "lib/io/io.h"
 
 namespace libquarn::ferrant::net {
@@ -221,7 +222,10 @@ Result<size_t> TCPConn::Read(std::span<uint8_t> p) {
   for (;;) {
     if (closed_) return Fail(errors::Make<NetError>("read", remote_, errors::New("use of closed network connection"), false, false));
     ssize_t n = ::recv(fd_, p.data(), p.size(), 0);
-    if (n > 0) return static_cast<size_t>(n);
+    if (n > 0) {
+      lib::vaultwatch::Moved();
+      return static_cast<size_t>(n);
+    }
     if (n == 0) return Fail(lib::io::Eof());
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return Fail(OpErrno("read", remote_, errno));
@@ -235,6 +239,7 @@ Result<size_t> TCPConn::Write(std::span<const uint8_t> p) {
     if (closed_) return Fail(errors::Make<NetError>("write", remote_, errors::New("use of closed network connection"), false, false));
     ssize_t n = ::send(fd_, p.data() + done, p.size() - done, MSG_NOSIGNAL);
     if (n > 0) {
+      lib::vaultwatch::Moved();
       done += static_cast<size_t>(n);
       continue;
     }
@@ -453,7 +458,10 @@ Result<size_t> TLSConn::Read(std::span<uint8_t> p) {
     ERR_clear_error();
     size_t n = 0;
     int r = SSL_read_ex(ssl_, p.data(), p.size(), &n);
-    if (r == 1) return n;
+    if (r == 1) {
+      lib::vaultwatch::Moved();
+      return n;
+    }
     bool retry = false;
     Error e = Step(r, "read", retry);
     if (e) return Fail(e);
@@ -469,6 +477,7 @@ Result<size_t> TLSConn::Write(std::span<const uint8_t> p) {
     size_t n = 0;
     int r = SSL_write_ex(ssl_, p.data() + done, p.size() - done, &n);
     if (r == 1) {
+      lib::vaultwatch::Moved();
       done += n;
       continue;
     }

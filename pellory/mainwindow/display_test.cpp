@@ -77,18 +77,24 @@ class DisplayMainWindows : public ::testing::Test {
 };
 
 TEST_F(DisplayMainWindows, SignInAndRegistration) {
-  LoginDialog d(false, false);
-  d.setSigningIn(false);
-  d.ui.showAdvanced->setChecked(true);
-  d.on_showAdvanced_stateChanged(0);
-  d.ui.usernameInput->setText("user01");
-  d.ui.passwordInput->setText("secret");
-  d.ui.serverInput->setText("https://backup.example.com/");
-  settle(&d);
-  saveScreenshot(&d, "sign-in");
-  RegisterDeviceDialog reg(&d);
-  settle(&reg);
-  saveScreenshot(&reg, "device-registration");
+  testing::inEnglishAndGerman([&](const QString& language) {
+    const QString suffix = language == QLatin1String("en") ? QString() : QStringLiteral("-") + language;
+    LoginDialog d(false, false);
+    d.setWindowTitle(QCoreApplication::translate("LoginDialog", "Sign in") + QStringLiteral(" - Backup"));
+    d.setSigningIn(false);
+    d.ui.showAdvanced->setChecked(true);
+    d.on_showAdvanced_stateChanged(0);
+    settle(&d);
+    saveScreenshot(&d, "sign-in-empty" + suffix);
+    d.ui.usernameInput->setText("user01");
+    d.ui.passwordInput->setText("secret");
+    d.ui.serverInput->setText("https://backup.example.com/");
+    settle(&d);
+    saveScreenshot(&d, "sign-in" + suffix);
+    RegisterDeviceDialog reg(&d);
+    settle(&reg);
+    saveScreenshot(&reg, "device-registration" + suffix);
+  });
 }
 
 TEST_F(DisplayMainWindows, MainWindowDashboardAndAccountPage) {
@@ -120,6 +126,13 @@ TEST_F(DisplayMainWindows, AccountSettingsAndPassword) {
   saveScreenshot(p, "change-password");
   p->reject();
   d->reject();
+  testing::inEnglishAndGerman([&](const QString& language) {
+    if (language == QLatin1String("en")) return;
+    UserSettingsDialog* german = UserSettingsDialog::open(&owner);
+    settle(german);
+    saveScreenshot(german, "account-settings-" + language);
+    german->reject();
+  });
 }
 
 // Today's times in the item list and the dashboard's news, one form (the locale's short

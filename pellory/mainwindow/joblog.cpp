@@ -254,6 +254,12 @@ ReportDataModel* installJobLog(QTreeView* view, const QByteArray& output) {
   removeJobLog(view, true);
   hideWaitingSpinner(view);
   auto* model = new ReportDataModel(parseJobLog(output), view);
+  // Scrolling by pixels needs the height of every row, and every column drag changes
+  // them all: a long log would be wrapped and measured whole at each drag, freezing the
+  // window for seconds. By rows, only the rows in view (and the last page, for the
+  // scroll range) are measured.
+  view->setVerticalScrollMode(model->rowCount() > kRowsScrolledByPixel ? QAbstractItemView::ScrollPerItem
+                                                                        : QAbstractItemView::ScrollPerPixel);
   QItemSelectionModel* emptySelection = view->selectionModel();
   view->setModel(model);
   delete emptySelection;

@@ -97,6 +97,9 @@ class QTreeViewWithRowCopy : public QTreeView {
   void keyPressEvent(QKeyEvent* event) override;
 };
 
+// The longest log that scrolls by pixels; a longer one scrolls by rows.
+inline constexpr int kRowsScrolledByPixel = 2000;
+
 // Replaces the view's model and delegate (deleting the old ones) by a model of the
 // output's lines, sizes the time column from the first row and re-measures rows after
 // every column resize.

@@ -87,8 +87,9 @@ TEST_F(DisplayJobWindows, HistoryWithFilters) {
   ASSERT_TRUE(done.wait(60000));
   w.findChild<QToolButton*>("filterToggleButton")->click();
   w.jobLog()->jobList()->selectRow(1);
-  QTest::qWait(50);  // one pass of painting
-  EXPECT_EQ(w.jobLog()->historyModel()->rowCount(), 5);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.jobLog()->historyModel()->rowCount() == 5; }, pellory::testing::kWaitMs))
+      << w.jobLog()->historyModel()->rowCount();
+  pellory::testing::settle();
   pellory::testing::saveScreenshot(&w, "LogBrowserDialog");
 }
 
@@ -97,7 +98,7 @@ TEST_F(DisplayJobWindows, ReportOnEachTab) {
   ASSERT_FALSE(id.empty());
   ReportDialog* r = openReport(QString::fromStdString(id), nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return r->loadCount() == 2; }, 60000));
-  QTest::qWait(50);
+  pellory::testing::settle();
   for (const char* b : {"actionSave_As", "actionCopy_to_clipboard", "actionRefresh"})
     EXPECT_TRUE(r->findChild<QToolButton*>(b)->isEnabled()) << b;
   pellory::testing::saveScreenshot(r, "ReportDialog");
@@ -125,7 +126,7 @@ TEST_F(DisplayJobWindows, ReportOnEachTab) {
         30000));
   }
   files->resizeColumnToContents(0);
-  QTest::qWait(50);
+  pellory::testing::settle();
   pellory::testing::saveScreenshot(r, "ReportDialog_Files");
   r->close();
 }

@@ -112,12 +112,12 @@ TEST_F(DisplayGermanJobWindows, HistoryAndReport) {
     w.show();
     ASSERT_TRUE(done.wait(60000));
     w.findChild<QToolButton*>("filterToggleButton")->click();
-    QTest::qWait(50);  // one pass of painting
+    pellory::testing::settle();
     pellory::testing::saveScreenshot(&w, "LogBrowserDialog_de");
   }
   ReportDialog* r = openReport(QString::fromStdString(id), nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return r->loadCount() == 2; }, 60000));
-  QTest::qWait(50);
+  pellory::testing::settle();
   pellory::testing::saveScreenshot(r, "ReportDialog_de");
   r->close();
 }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -66,7 +67,7 @@ RunLog* watch(CommandWorker& worker) {
 bool runAndWait(CommandWorker& worker, const CommandInput& input, RunLog* run) {
   const int before = run->completions.size();
   worker.runCommand(input);
-  return QTest::qWaitFor([&] { return run->completions.size() > before; }, 60000);
+  return QTest::qWaitFor([&] { return run->completions.size() > before; }, kWaitMs);
 }
 
 void inEnglishAndGerman(const std::function<void(const QString& language)>& body) {
@@ -76,8 +77,21 @@ void inEnglishAndGerman(const std::function<void(const QString& language)>& body
   EXPECT_TRUE(loaded) << "the German catalogue";
   if (!loaded) return;
   QCoreApplication::installTranslator(&german);
+  // The toolkit's own texts (Cancel, OK) in German too, as the program loads them.
+  QTranslator toolkit;
+  if (toolkit.load(QLibraryInfo::location(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm"))) {
+    QCoreApplication::installTranslator(&toolkit);
+  }
   body(QStringLiteral("de_DE"));
+  QCoreApplication::removeTranslator(&toolkit);
   QCoreApplication::removeTranslator(&german);
+}
+
+void settle() {
+  for (int pass = 0; pass < 3; ++pass) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
 }
 
 void saveScreenshot(QWidget* widget, const QString& name) {

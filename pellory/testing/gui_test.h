@@ -12,8 +12,13 @@
 #include <functional>
 
 #include "pellory/commandworker.h"
+#include "tests/support/eventually.h"
 
 namespace pellory::testing {
+
+// The bound of a wait on an event (milliseconds, for QTest::qWaitFor): the suite's one
+// bound, generous for a loaded machine.
+inline constexpr int kWaitMs = static_cast<int>(tests::support::kWaitLimit.count());
 
 // The build folder: QUARN_TEST_BIN_DIR, else the test binary's folder.
 QString buildDir();
@@ -49,8 +54,12 @@ struct RunLog {
 
 // Connects to the worker's signals; the record lives as long as the worker.
 RunLog* watch(CommandWorker& worker);
-// Runs the input and waits (up to a minute) for its completion.
+// Runs the input and waits (up to kWaitMs) for its completion.
 bool runAndWait(CommandWorker& worker, const CommandInput& input, RunLog* run);
+
+// Delivers every event already posted (layouts, updates, model changes queued to the
+// widgets), so that a picture taken next shows the state the test has reached.
+void settle();
 
 // Runs the body once in English ("en") and once with the German catalogue installed
 // ("de_DE"), the language's name given to it for the pictures' names.

@@ -790,6 +790,38 @@
         <source>Only an administrator of this computer can sign it in to another account.</source>
         <translation>Nur ein Administrator dieses Computers kann ihn bei einem anderen Konto anmelden.</translation>
     </message>
+    <message>
+        <source>Username</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Registrieren</translation>
+    </message>
+    <message>
+        <source>&amp;Sign in</source>
+        <translation>&amp;Anmelden</translation>
+    </message>
+    <message>
+        <source>&amp;Signing in...</source>
+        <translation>&amp;Anmeldung läuft...</translation>
+    </message>
+    <message>
+        <source>Show advanced options</source>
+        <translation>Erweiterte Optionen anzeigen</translation>
+    </message>
+    <message>
+        <source>Couldn't log in.</source>
+        <translation>Anmeldung fehlgeschlagen.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -843,6 +875,18 @@
     <message>
         <source>Cancelled</source>
         <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>1 error</source>
+        <translation>1 Fehler</translation>
+    </message>
+    <message>
+        <source>%1 errors</source>
+        <translation>%1 Fehler</translation>
+    </message>
+    <message>
+        <source>Sent %1, Received %2</source>
+        <translation>Gesendet %1, empfangen %2</translation>
     </message>
 </context>
 <context>
@@ -999,6 +1043,10 @@
         <source>These settings were changed elsewhere while you edited them. The other change was kept:</source>
         <translation>Diese Einstellungen wurden an anderer Stelle geändert, während Sie sie bearbeitet haben. Die andere Änderung wurde beibehalten:</translation>
     </message>
+    <message>
+        <source>Refreshing...</source>
+        <translation>Wird aktualisiert...</translation>
+    </message>
 </context>
 <context>
     <name>DashboardFrame</name>
@@ -1013,6 +1061,14 @@
     <message>
         <source>Couldn't load news</source>
         <translation>Neuigkeiten konnten nicht geladen werden</translation>
+    </message>
+    <message>
+        <source>Want to protect more data?</source>
+        <translation>Möchten Sie weitere Daten schützen?</translation>
+    </message>
+    <message>
+        <source>Add a new Protected Item</source>
+        <translation>Neues geschütztes Element hinzufügen</translation>
     </message>
 </context>
 <context>
@@ -2709,6 +2765,12 @@ Das Löschen kann nicht rückgängig gemacht werden.</translation>
         <source>The output folder must be a full path.</source>
         <translation>Der Ausgabeordner muss ein vollständiger Pfad sein.</translation>
     </message>
+    <message>
+        <source>The selected item will be deleted permanently, a folder with all its contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Das ausgewählte Element wird endgültig gelöscht, ein Ordner mit seinem gesamten Inhalt. Möchten Sie fortfahren?
+Das Löschen kann nicht rückgängig gemacht werden.</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>
@@ -3339,6 +3401,18 @@ Das Löschen kann nicht rückgängig gemacht werden.</translation>
         <source>Report copied to clipboard.</source>
         <translation>Bericht in die Zwischenablage kopiert.</translation>
     </message>
+    <message>
+        <source>This snapshot is no longer in the Storage Vault: files were deleted from it later, and a new snapshot without them took its place, or the whole snapshot was deleted.</source>
+        <translation>Dieser Snapshot ist nicht mehr im Speichertresor: Später wurden Dateien daraus gelöscht und ein neuer Snapshot ohne sie trat an seine Stelle, oder der ganze Snapshot wurde gelöscht.</translation>
+    </message>
+    <message>
+        <source>The snapshot that took its place holds the files that were kept.</source>
+        <translation>Der Snapshot an seiner Stelle enthält die behaltenen Dateien.</translation>
+    </message>
+    <message>
+        <source>Show Its Files</source>
+        <translation>Seine Dateien anzeigen</translation>
+    </message>
 </context>
 <context>
     <name>pellory::mainwindow::SourceOverviewFrame</name>
@@ -3361,6 +3435,108 @@ Das Löschen kann nicht rückgängig gemacht werden.</translation>
     <message>
         <source>History</source>
         <translation>Verlauf</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterDeviceDialog</name>
+    <message>
+        <source>New Device</source>
+        <translation>Neues Gerät</translation>
+    </message>
+    <message>
+        <source>This new device must be registered into your backup account.
+
+Enter a name for the new device:</source>
+        <translation>Dieses neue Gerät muss in Ihrem Sicherungskonto registriert werden.
+
+Geben Sie einen Namen für das neue Gerät ein:</translation>
+    </message>
+    <message>
+        <source>Device name</source>
+        <translation>Gerätename</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Registrieren</translation>
+    </message>
+</context>
+<context>
+    <name>UserSettingsDialog</name>
+    <message>
+        <source>Account</source>
+        <translation>Konto</translation>
+    </message>
+    <message>
+        <source>Allow ## to browse file names</source>
+        <translation>## das Durchsuchen der Dateinamen erlauben</translation>
+    </message>
+    <message>
+        <source>Change...</source>
+        <translation>Ändern...</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Trennen</translation>
+    </message>
+    <message>
+        <source>Receive backup reports</source>
+        <translation>Sicherungsberichte erhalten</translation>
+    </message>
+    <message>
+        <source>Email address:</source>
+        <translation>E-Mail-Adresse:</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Sprache:</translation>
+    </message>
+    <message>
+        <source>Timezone:</source>
+        <translation>Zeitzone:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Benutzername:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Server:</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Account Name:</source>
+        <translation>Kontoname:</translation>
+    </message>
+    <message>
+        <source>Lock...</source>
+        <translation>Sperren...</translation>
+    </message>
+    <message>
+        <source>Allow ## to reset my password</source>
+        <translation>## das Zurücksetzen meines Passworts erlauben</translation>
+    </message>
+    <message>
+        <source>Unlock automatically at startup</source>
+        <translation>Beim Start automatisch entsperren</translation>
+    </message>
+    <message>
+        <source>Allow %1 to reset my password</source>
+        <translation>%1 das Zurücksetzen meines Passworts erlauben</translation>
+    </message>
+    <message>
+        <source>Allow %1 to view file names</source>
+        <translation>%1 das Anzeigen der Dateinamen erlauben</translation>
     </message>
 </context>
 </TS>

@@ -790,6 +790,38 @@
         <source>Only an administrator of this computer can sign it in to another account.</source>
         <translation>רק מנהל של מחשב זה יכול לחבר אותו לחשבון אחר.</translation>
     </message>
+    <message>
+        <source>Username</source>
+        <translation>שם משתמש</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>סיסמה</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>שרת</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>הרשמה</translation>
+    </message>
+    <message>
+        <source>&amp;Sign in</source>
+        <translation>&amp;כניסה</translation>
+    </message>
+    <message>
+        <source>&amp;Signing in...</source>
+        <translation>&amp;מתבצעת כניסה...</translation>
+    </message>
+    <message>
+        <source>Show advanced options</source>
+        <translation>הצג אפשרויות מתקדמות</translation>
+    </message>
+    <message>
+        <source>Couldn't log in.</source>
+        <translation>הכניסה נכשלה.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -843,6 +875,18 @@
     <message>
         <source>Cancelled</source>
         <translation>בוטל</translation>
+    </message>
+    <message>
+        <source>1 error</source>
+        <translation>שגיאה אחת</translation>
+    </message>
+    <message>
+        <source>%1 errors</source>
+        <translation>%1 שגיאות</translation>
+    </message>
+    <message>
+        <source>Sent %1, Received %2</source>
+        <translation>נשלחו %1, התקבלו %2</translation>
     </message>
 </context>
 <context>
@@ -3282,6 +3326,29 @@ Deletion is irreversible.</source>
     <message>
         <source>History</source>
         <translation>היסטוריה</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterDeviceDialog</name>
+    <message>
+        <source>New Device</source>
+        <translation>מכשיר חדש</translation>
+    </message>
+    <message>
+        <source>This new device must be registered into your backup account.
+
+Enter a name for the new device:</source>
+        <translation>יש לרשום את המכשיר החדש בחשבון הגיבוי שלך.
+
+הזן שם למכשיר החדש:</translation>
+    </message>
+    <message>
+        <source>Device name</source>
+        <translation>שם המכשיר</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>הרשמה</translation>
     </message>
 </context>
 </TS>

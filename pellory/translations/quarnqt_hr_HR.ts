@@ -790,6 +790,38 @@
         <source>Only an administrator of this computer can sign it in to another account.</source>
         <translation>Samo administrator ovog računala može ga prijaviti na drugi račun.</translation>
     </message>
+    <message>
+        <source>Username</source>
+        <translation>Korisničko ime</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Lozinka</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Poslužitelj</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Registriraj se</translation>
+    </message>
+    <message>
+        <source>&amp;Sign in</source>
+        <translation>&amp;Prijava</translation>
+    </message>
+    <message>
+        <source>&amp;Signing in...</source>
+        <translation>&amp;Prijava u tijeku...</translation>
+    </message>
+    <message>
+        <source>Show advanced options</source>
+        <translation>Prikaži napredne mogućnosti</translation>
+    </message>
+    <message>
+        <source>Couldn't log in.</source>
+        <translation>Prijava nije uspjela.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -843,6 +875,18 @@
     <message>
         <source>Cancelled</source>
         <translation>Otkazano</translation>
+    </message>
+    <message>
+        <source>1 error</source>
+        <translation>Pogrešaka: 1</translation>
+    </message>
+    <message>
+        <source>%1 errors</source>
+        <translation>Pogrešaka: %1</translation>
+    </message>
+    <message>
+        <source>Sent %1, Received %2</source>
+        <translation>Poslano %1, primljeno %2</translation>
     </message>
 </context>
 <context>
@@ -3282,6 +3326,29 @@ Brisanje je nepovratno.</translation>
     <message>
         <source>History</source>
         <translation>Povijest</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterDeviceDialog</name>
+    <message>
+        <source>New Device</source>
+        <translation>Novi uređaj</translation>
+    </message>
+    <message>
+        <source>This new device must be registered into your backup account.
+
+Enter a name for the new device:</source>
+        <translation>Ovaj novi uređaj mora se registrirati u vašem računu za sigurnosne kopije.
+
+Unesite naziv novog uređaja:</translation>
+    </message>
+    <message>
+        <source>Device name</source>
+        <translation>Naziv uređaja</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Registriraj se</translation>
     </message>
 </context>
 </TS>

@@ -790,6 +790,38 @@
         <source>Only an administrator of this computer can sign it in to another account.</source>
         <translation>Solo un amministratore di questo computer può collegarlo a un altro account.</translation>
     </message>
+    <message>
+        <source>Username</source>
+        <translation>Nome utente</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Registrati</translation>
+    </message>
+    <message>
+        <source>&amp;Sign in</source>
+        <translation>&amp;Accedi</translation>
+    </message>
+    <message>
+        <source>&amp;Signing in...</source>
+        <translation>&amp;Accesso in corso...</translation>
+    </message>
+    <message>
+        <source>Show advanced options</source>
+        <translation>Mostra opzioni avanzate</translation>
+    </message>
+    <message>
+        <source>Couldn't log in.</source>
+        <translation>Impossibile accedere.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -843,6 +875,18 @@
     <message>
         <source>Cancelled</source>
         <translation>Annullato</translation>
+    </message>
+    <message>
+        <source>1 error</source>
+        <translation>1 errore</translation>
+    </message>
+    <message>
+        <source>%1 errors</source>
+        <translation>%1 errori</translation>
+    </message>
+    <message>
+        <source>Sent %1, Received %2</source>
+        <translation>Inviati %1, ricevuti %2</translation>
     </message>
 </context>
 <context>
@@ -3282,6 +3326,29 @@ L'eliminazione è irreversibile.</translation>
     <message>
         <source>History</source>
         <translation>Cronologia</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterDeviceDialog</name>
+    <message>
+        <source>New Device</source>
+        <translation>Nuovo dispositivo</translation>
+    </message>
+    <message>
+        <source>This new device must be registered into your backup account.
+
+Enter a name for the new device:</source>
+        <translation>Questo nuovo dispositivo deve essere registrato nel tuo account di backup.
+
+Inserisci un nome per il nuovo dispositivo:</translation>
+    </message>
+    <message>
+        <source>Device name</source>
+        <translation>Nome del dispositivo</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Registrati</translation>
     </message>
 </context>
 </TS>

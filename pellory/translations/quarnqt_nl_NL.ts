@@ -790,6 +790,38 @@
         <source>Only an administrator of this computer can sign it in to another account.</source>
         <translation>Alleen een beheerder van deze computer kan hem bij een ander account aanmelden.</translation>
     </message>
+    <message>
+        <source>Username</source>
+        <translation>Gebruikersnaam</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Wachtwoord</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Registreren</translation>
+    </message>
+    <message>
+        <source>&amp;Sign in</source>
+        <translation>&amp;Aanmelden</translation>
+    </message>
+    <message>
+        <source>&amp;Signing in...</source>
+        <translation>&amp;Bezig met aanmelden...</translation>
+    </message>
+    <message>
+        <source>Show advanced options</source>
+        <translation>Geavanceerde opties weergeven</translation>
+    </message>
+    <message>
+        <source>Couldn't log in.</source>
+        <translation>Kan niet aanmelden.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -843,6 +875,18 @@
     <message>
         <source>Cancelled</source>
         <translation>Geannuleerd</translation>
+    </message>
+    <message>
+        <source>1 error</source>
+        <translation>1 fout</translation>
+    </message>
+    <message>
+        <source>%1 errors</source>
+        <translation>%1 fouten</translation>
+    </message>
+    <message>
+        <source>Sent %1, Received %2</source>
+        <translation>Verzonden %1, ontvangen %2</translation>
     </message>
 </context>
 <context>
@@ -3282,6 +3326,29 @@ Verwijderen kan niet ongedaan worden gemaakt.</translation>
     <message>
         <source>History</source>
         <translation>Geschiedenis</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterDeviceDialog</name>
+    <message>
+        <source>New Device</source>
+        <translation>Nieuw apparaat</translation>
+    </message>
+    <message>
+        <source>This new device must be registered into your backup account.
+
+Enter a name for the new device:</source>
+        <translation>Dit nieuwe apparaat moet in uw back-upaccount worden geregistreerd.
+
+Voer een naam in voor het nieuwe apparaat:</translation>
+    </message>
+    <message>
+        <source>Device name</source>
+        <translation>Apparaatnaam</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Registreren</translation>
     </message>
 </context>
 </TS>

@@ -790,6 +790,38 @@
         <source>Only an administrator of this computer can sign it in to another account.</source>
         <translation>Somente um administrador deste computador pode conectá-lo a outra conta.</translation>
     </message>
+    <message>
+        <source>Username</source>
+        <translation>Nome de usuário</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Senha</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Servidor</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Registrar</translation>
+    </message>
+    <message>
+        <source>&amp;Sign in</source>
+        <translation>&amp;Entrar</translation>
+    </message>
+    <message>
+        <source>&amp;Signing in...</source>
+        <translation>&amp;Entrando...</translation>
+    </message>
+    <message>
+        <source>Show advanced options</source>
+        <translation>Mostrar opções avançadas</translation>
+    </message>
+    <message>
+        <source>Couldn't log in.</source>
+        <translation>Não foi possível entrar.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -843,6 +875,18 @@
     <message>
         <source>Cancelled</source>
         <translation>Cancelado</translation>
+    </message>
+    <message>
+        <source>1 error</source>
+        <translation>1 erro</translation>
+    </message>
+    <message>
+        <source>%1 errors</source>
+        <translation>%1 erros</translation>
+    </message>
+    <message>
+        <source>Sent %1, Received %2</source>
+        <translation>Enviado %1, recebido %2</translation>
     </message>
 </context>
 <context>
@@ -3282,6 +3326,29 @@ A exclusão é irreversível.</translation>
     <message>
         <source>History</source>
         <translation>Histórico</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterDeviceDialog</name>
+    <message>
+        <source>New Device</source>
+        <translation>Novo dispositivo</translation>
+    </message>
+    <message>
+        <source>This new device must be registered into your backup account.
+
+Enter a name for the new device:</source>
+        <translation>Este novo dispositivo precisa ser registrado na sua conta de backup.
+
+Digite um nome para o novo dispositivo:</translation>
+    </message>
+    <message>
+        <source>Device name</source>
+        <translation>Nome do dispositivo</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Registrar</translation>
     </message>
 </context>
 </TS>

@@ -790,6 +790,38 @@
         <source>Only an administrator of this computer can sign it in to another account.</source>
         <translation>Apenas um administrador deste computador pode ligá-lo a outra conta.</translation>
     </message>
+    <message>
+        <source>Username</source>
+        <translation>Nome de utilizador</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Palavra-passe</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Servidor</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Registar</translation>
+    </message>
+    <message>
+        <source>&amp;Sign in</source>
+        <translation>&amp;Iniciar sessão</translation>
+    </message>
+    <message>
+        <source>&amp;Signing in...</source>
+        <translation>&amp;A iniciar sessão...</translation>
+    </message>
+    <message>
+        <source>Show advanced options</source>
+        <translation>Mostrar opções avançadas</translation>
+    </message>
+    <message>
+        <source>Couldn't log in.</source>
+        <translation>Não foi possível iniciar sessão.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -843,6 +875,18 @@
     <message>
         <source>Cancelled</source>
         <translation>Cancelado</translation>
+    </message>
+    <message>
+        <source>1 error</source>
+        <translation>1 erro</translation>
+    </message>
+    <message>
+        <source>%1 errors</source>
+        <translation>%1 erros</translation>
+    </message>
+    <message>
+        <source>Sent %1, Received %2</source>
+        <translation>Enviado %1, recebido %2</translation>
     </message>
 </context>
 <context>
@@ -3282,6 +3326,29 @@ A eliminação é irreversível.</translation>
     <message>
         <source>History</source>
         <translation>Histórico</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterDeviceDialog</name>
+    <message>
+        <source>New Device</source>
+        <translation>Novo dispositivo</translation>
+    </message>
+    <message>
+        <source>This new device must be registered into your backup account.
+
+Enter a name for the new device:</source>
+        <translation>Este novo dispositivo tem de ser registado na sua conta de cópia de segurança.
+
+Introduza um nome para o novo dispositivo:</translation>
+    </message>
+    <message>
+        <source>Device name</source>
+        <translation>Nome do dispositivo</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Registar</translation>
     </message>
 </context>
 </TS>

@@ -790,6 +790,38 @@
         <source>Only an administrator of this computer can sign it in to another account.</source>
         <translation>Только администратор этого компьютера может подключить его к другой учётной записи.</translation>
     </message>
+    <message>
+        <source>Username</source>
+        <translation>Имя пользователя</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Пароль</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Сервер</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Зарегистрироваться</translation>
+    </message>
+    <message>
+        <source>&amp;Sign in</source>
+        <translation>&amp;Войти</translation>
+    </message>
+    <message>
+        <source>&amp;Signing in...</source>
+        <translation>&amp;Выполняется вход...</translation>
+    </message>
+    <message>
+        <source>Show advanced options</source>
+        <translation>Показать дополнительные параметры</translation>
+    </message>
+    <message>
+        <source>Couldn't log in.</source>
+        <translation>Не удалось войти.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -843,6 +875,18 @@
     <message>
         <source>Cancelled</source>
         <translation>Отменено</translation>
+    </message>
+    <message>
+        <source>1 error</source>
+        <translation>Ошибок: 1</translation>
+    </message>
+    <message>
+        <source>%1 errors</source>
+        <translation>Ошибок: %1</translation>
+    </message>
+    <message>
+        <source>Sent %1, Received %2</source>
+        <translation>Отправлено %1, получено %2</translation>
     </message>
 </context>
 <context>
@@ -3282,6 +3326,29 @@ Deletion is irreversible.</source>
     <message>
         <source>History</source>
         <translation>История</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterDeviceDialog</name>
+    <message>
+        <source>New Device</source>
+        <translation>Новое устройство</translation>
+    </message>
+    <message>
+        <source>This new device must be registered into your backup account.
+
+Enter a name for the new device:</source>
+        <translation>Это новое устройство нужно зарегистрировать в вашей учётной записи резервного копирования.
+
+Введите имя нового устройства:</translation>
+    </message>
+    <message>
+        <source>Device name</source>
+        <translation>Имя устройства</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Зарегистрироваться</translation>
     </message>
 </context>
 </TS>

@@ -43,8 +43,8 @@ void EngineVaultTest::TearDown() {
   PipeDirTest::TearDown();
 }
 
-TorvikRun EngineVaultTest::Engine(std::vector<std::string> args, const std::string& input) {
-  return RunEngine(std::move(args), env, input);
+TorvikRun EngineVaultTest::Engine(std::vector<std::string> args, const std::string& input, OutputSeen* seen) {
+  return RunEngine(std::move(args), env, input, seen);
 }
 
 engine1_cmd::config::GlobalOptions EngineVaultTest::Options() {

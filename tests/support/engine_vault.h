@@ -21,7 +21,7 @@ class EngineVaultTest : public PipeDirTest {
   void TearDown() override;
 
   // torvik's engine mode with the vault's environment.
-  TorvikRun Engine(std::vector<std::string> args, const std::string& input = "");
+  TorvikRun Engine(std::vector<std::string> args, const std::string& input = "", OutputSeen* seen = nullptr);
   // The options an engine process of the vault has, for opening it within the test.
   engine1_cmd::config::GlobalOptions Options();
   // Seals the lock record's JSON under the vault's master key as a lock file; its ID.

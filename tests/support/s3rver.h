@@ -20,6 +20,8 @@ class S3rver {
   ~S3rver();
 
   int Port() const { return port_; }
+  // The server's process (to stop and continue it as a service that holds still).
+  int Pid() const { return pid_; }
   std::string HostPort() const { return "127.0.0.1:" + std::to_string(port_); }
   // The folder that holds the buckets.
   std::string DataDir() const { return dir_.Path() + "/data"; }

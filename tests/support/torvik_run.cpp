@@ -17,15 +17,31 @@
 namespace tests::support {
 
 namespace {
-std::string Drain(int fd) {
+std::string Drain(int fd, OutputSeen* seen = nullptr) {
   std::string s;
   char buf[4096];
   ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) {
+    s.append(buf, static_cast<size_t>(n));
+    if (seen) seen->Add(buf, static_cast<size_t>(n));
+  }
   ::close(fd);
   return s;
 }
 }  // namespace
+
+void OutputSeen::Add(const char* p, size_t n) {
+  {
+    std::lock_guard l(mu_);
+    s_.append(p, n);
+  }
+  cv_.notify_all();
+}
+
+bool OutputSeen::WaitFor(const std::string& text, std::chrono::milliseconds limit) {
+  std::unique_lock l(mu_);
+  return cv_.wait_for(l, limit, [&] { return s_.find(text) != std::string::npos; });
+}
 
 std::string BuildDir() {
   if (const char* d = std::getenv("QUARN_TEST_BIN_DIR")) return d;
@@ -63,13 +79,14 @@ StartedProgram StartProgram(const std::string& bin, std::vector<std::string> arg
 }
 
 TorvikRun RunProgram(const std::string& bin, std::vector<std::string> args, std::map<std::string, std::string> env,
-                     const std::string& input, const std::string& dir, const std::function<bool()>& as) {
+                     const std::string& input, const std::string& dir, const std::function<bool()>& as,
+                     OutputSeen* seen) {
   StartedProgram p = StartProgram(bin, std::move(args), std::move(env), dir, as);
   if (p.pid < 0) return {};
   pid_t pid = p.pid;
   int in[2] = {-1, p.in}, out[2] = {p.out, -1}, err[2] = {p.err, -1};
   TorvikRun r;
-  std::thread tout([&] { r.out = Drain(out[0]); });
+  std::thread tout([&] { r.out = Drain(out[0], seen); });
   std::thread terr([&] { r.err = Drain(err[0]); });
   std::signal(SIGPIPE, SIG_IGN);
   size_t done = 0;
@@ -88,14 +105,15 @@ TorvikRun RunProgram(const std::string& bin, std::vector<std::string> args, std:
 }
 
 TorvikRun RunTorvik(std::vector<std::string> args, std::map<std::string, std::string> env, const std::string& input,
-                    const std::function<bool()>& as) {
+                    const std::function<bool()>& as, OutputSeen* seen) {
   const std::string dir = BuildDir() + "/torvik";
-  return RunProgram(dir + "/torvik", std::move(args), std::move(env), input, dir, as);
+  return RunProgram(dir + "/torvik", std::move(args), std::move(env), input, dir, as, seen);
 }
 
-TorvikRun RunEngine(std::vector<std::string> args, std::map<std::string, std::string> env, const std::string& input) {
+TorvikRun RunEngine(std::vector<std::string> args, std::map<std::string, std::string> env, const std::string& input,
+                    OutputSeen* seen) {
   args.insert(args.begin(), "engine");
-  return RunTorvik(std::move(args), std::move(env), input);
+  return RunTorvik(std::move(args), std::move(env), input, {}, seen);
 }
 
 LocalVault::LocalVault(const std::string& folder) : path(folder + "/vault") {

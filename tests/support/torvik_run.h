@@ -3,10 +3,15 @@
 // environment (and a PATH), the given standard input, both output streams captured.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include "tests/support/eventually.h"
 
 namespace tests::support {
 
@@ -30,15 +35,29 @@ StartedProgram StartProgram(const std::string& bin, std::vector<std::string> arg
                             std::map<std::string, std::string> env, const std::string& dir = "",
                             const std::function<bool()>& as = {});
 
-// Runs program bin the same way.
+// A program's standard output as far as it has come, for a test that waits on a line
+// while the program still runs.
+class OutputSeen {
+ public:
+  void Add(const char* p, size_t n);
+  // Waits until the output holds text; false when it does not after the limit.
+  bool WaitFor(const std::string& text, std::chrono::milliseconds limit = kWaitLimit);
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::string s_;
+};
+
+// Runs program bin the same way; seen, when given, follows its standard output.
 TorvikRun RunProgram(const std::string& bin, std::vector<std::string> args, std::map<std::string, std::string> env = {},
                      const std::string& input = "", const std::string& dir = "",
-                     const std::function<bool()>& as = {});
+                     const std::function<bool()>& as = {}, OutputSeen* seen = nullptr);
 TorvikRun RunTorvik(std::vector<std::string> args, std::map<std::string, std::string> env = {},
-                    const std::string& input = "", const std::function<bool()>& as = {});
+                    const std::string& input = "", const std::function<bool()>& as = {}, OutputSeen* seen = nullptr);
 // RunTorvik of "engine" followed by args.
 TorvikRun RunEngine(std::vector<std::string> args, std::map<std::string, std::string> env = {},
-                    const std::string& input = "");
+                    const std::string& input = "", OutputSeen* seen = nullptr);
 
 // A local-folder vault made by "torvik engine init" in folder + "/vault", with the
 // environment that opens it.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "lib/io/io.h"
+#include "lib/vaultwatch/vaultwatch.h"
 
 namespace libquarn::storage::sftp {
 
@@ -384,6 +385,7 @@ void Client::readLoop() {
       if (e != lib::io::Eof()) why = e;
       break;
     }
+    lib::vaultwatch::Moved();
     ReplyFunc w;
     {
       std::lock_guard l(mu_);
