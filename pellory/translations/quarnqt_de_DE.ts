@@ -33,6 +33,14 @@
         <source>This action will lock the app, so that your password is required to open it.</source>
         <translation>Dadurch wird die Anwendung gesperrt, sodass zum Öffnen Ihr Passwort nötig ist.</translation>
     </message>
+    <message>
+        <source>The local service did not answer in time.</source>
+        <translation>Der lokale Dienst hat nicht rechtzeitig geantwortet.</translation>
+    </message>
+    <message>
+        <source>No answer came within %1 seconds.</source>
+        <translation>Innerhalb von %1 Sekunden kam keine Antwort.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -789,6 +797,10 @@
     <message>
         <source>Only an administrator of this computer can sign it in to another account.</source>
         <translation>Nur ein Administrator dieses Computers kann ihn bei einem anderen Konto anmelden.</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>Von Ihrem Konto auf diesem Computer wurden zu viele falsche Passwörter versucht. Bitte versuchen Sie es in einigen Minuten erneut.</translation>
     </message>
 </context>
 <context>

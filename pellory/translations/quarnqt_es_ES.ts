@@ -33,6 +33,14 @@
         <source>This action will lock the app, so that your password is required to open it.</source>
         <translation>Esta acción bloqueará la aplicación, de modo que se necesitará su contraseña para abrirla.</translation>
     </message>
+    <message>
+        <source>The local service did not answer in time.</source>
+        <translation>El servicio local no respondió a tiempo.</translation>
+    </message>
+    <message>
+        <source>No answer came within %1 seconds.</source>
+        <translation>No llegó ninguna respuesta en %1 segundos.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -789,6 +797,10 @@
     <message>
         <source>Only an administrator of this computer can sign it in to another account.</source>
         <translation>Solo un administrador de este equipo puede iniciar sesión en él con otra cuenta.</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>Se han probado demasiadas contraseñas incorrectas desde su cuenta en este equipo. Vuelva a intentarlo dentro de unos minutos.</translation>
     </message>
 </context>
 <context>

@@ -33,6 +33,14 @@
         <source>This action will lock the app, so that your password is required to open it.</source>
         <translation>Cette action verrouille l'application : votre mot de passe sera demandé pour l'ouvrir.</translation>
     </message>
+    <message>
+        <source>The local service did not answer in time.</source>
+        <translation>Le service local n&apos;a pas répondu à temps.</translation>
+    </message>
+    <message>
+        <source>No answer came within %1 seconds.</source>
+        <translation>Aucune réponse n&apos;est arrivée dans les %1 secondes.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -789,6 +797,10 @@
     <message>
         <source>Only an administrator of this computer can sign it in to another account.</source>
         <translation>Seul un administrateur de cet ordinateur peut le connecter à un autre compte.</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>Trop de mots de passe erronés ont été essayés depuis votre compte sur cet ordinateur. Veuillez réessayer dans quelques minutes.</translation>
     </message>
 </context>
 <context>

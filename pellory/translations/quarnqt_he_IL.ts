@@ -33,6 +33,14 @@
         <source>This action will lock the app, so that your password is required to open it.</source>
         <translation>פעולה זו תנעל את היישום, כך שתידרש הסיסמה שלך כדי לפתוח אותו.</translation>
     </message>
+    <message>
+        <source>The local service did not answer in time.</source>
+        <translation>השירות המקומי לא ענה בזמן.</translation>
+    </message>
+    <message>
+        <source>No answer came within %1 seconds.</source>
+        <translation>לא התקבלה תשובה בתוך %1 שניות.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -789,6 +797,10 @@
     <message>
         <source>Only an administrator of this computer can sign it in to another account.</source>
         <translation>רק מנהל של מחשב זה יכול לחבר אותו לחשבון אחר.</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>נוסו יותר מדי סיסמאות שגויות מהחשבון שלך במחשב זה. נסה שוב בעוד כמה דקות.</translation>
     </message>
 </context>
 <context>

@@ -33,6 +33,14 @@
         <source>This action will lock the app, so that your password is required to open it.</source>
         <translation>Ova radnja zaključava aplikaciju, pa će za otvaranje biti potrebna vaša lozinka.</translation>
     </message>
+    <message>
+        <source>The local service did not answer in time.</source>
+        <translation>Lokalna usluga nije odgovorila na vrijeme.</translation>
+    </message>
+    <message>
+        <source>No answer came within %1 seconds.</source>
+        <translation>Nije stigao odgovor unutar %1 sekundi.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -789,6 +797,10 @@
     <message>
         <source>Only an administrator of this computer can sign it in to another account.</source>
         <translation>Samo administrator ovog računala može ga prijaviti na drugi račun.</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>S vašeg računa na ovom računalu isprobano je previše pogrešnih lozinki. Pokušajte ponovno za nekoliko minuta.</translation>
     </message>
 </context>
 <context>

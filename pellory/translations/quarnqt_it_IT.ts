@@ -33,6 +33,14 @@
         <source>This action will lock the app, so that your password is required to open it.</source>
         <translation>Questa azione blocca l'applicazione: per aprirla servirà la password.</translation>
     </message>
+    <message>
+        <source>The local service did not answer in time.</source>
+        <translation>Il servizio locale non ha risposto in tempo.</translation>
+    </message>
+    <message>
+        <source>No answer came within %1 seconds.</source>
+        <translation>Nessuna risposta è arrivata entro %1 secondi.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -789,6 +797,10 @@
     <message>
         <source>Only an administrator of this computer can sign it in to another account.</source>
         <translation>Solo un amministratore di questo computer può collegarlo a un altro account.</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>Sono state provate troppe password errate dal tuo account su questo computer. Riprova tra qualche minuto.</translation>
     </message>
 </context>
 <context>

@@ -33,6 +33,14 @@
         <source>This action will lock the app, so that your password is required to open it.</source>
         <translation>Hiermee wordt de app vergrendeld, zodat uw wachtwoord nodig is om hem te openen.</translation>
     </message>
+    <message>
+        <source>The local service did not answer in time.</source>
+        <translation>De lokale service heeft niet op tijd geantwoord.</translation>
+    </message>
+    <message>
+        <source>No answer came within %1 seconds.</source>
+        <translation>Binnen %1 seconden kwam er geen antwoord.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -789,6 +797,10 @@
     <message>
         <source>Only an administrator of this computer can sign it in to another account.</source>
         <translation>Alleen een beheerder van deze computer kan hem bij een ander account aanmelden.</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>Er zijn te veel verkeerde wachtwoorden geprobeerd vanaf uw account op deze computer. Probeer het over een paar minuten opnieuw.</translation>
     </message>
 </context>
 <context>

@@ -33,6 +33,14 @@
         <source>This action will lock the app, so that your password is required to open it.</source>
         <translation>Esta ação bloqueará o aplicativo, e sua senha será exigida para abri-lo.</translation>
     </message>
+    <message>
+        <source>The local service did not answer in time.</source>
+        <translation>O serviço local não respondeu a tempo.</translation>
+    </message>
+    <message>
+        <source>No answer came within %1 seconds.</source>
+        <translation>Nenhuma resposta chegou em %1 segundos.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -789,6 +797,10 @@
     <message>
         <source>Only an administrator of this computer can sign it in to another account.</source>
         <translation>Somente um administrador deste computador pode conectá-lo a outra conta.</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>Muitas senhas erradas foram tentadas a partir da sua conta neste computador. Tente novamente em alguns minutos.</translation>
     </message>
 </context>
 <context>

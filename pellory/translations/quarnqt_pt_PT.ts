@@ -33,6 +33,14 @@
         <source>This action will lock the app, so that your password is required to open it.</source>
         <translation>Esta ação bloqueia a aplicação, sendo necessária a sua palavra-passe para a abrir.</translation>
     </message>
+    <message>
+        <source>The local service did not answer in time.</source>
+        <translation>O serviço local não respondeu a tempo.</translation>
+    </message>
+    <message>
+        <source>No answer came within %1 seconds.</source>
+        <translation>Não chegou nenhuma resposta em %1 segundos.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -789,6 +797,10 @@
     <message>
         <source>Only an administrator of this computer can sign it in to another account.</source>
         <translation>Apenas um administrador deste computador pode ligá-lo a outra conta.</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>Foram tentadas demasiadas palavras-passe erradas a partir da sua conta neste computador. Tente novamente dentro de alguns minutos.</translation>
     </message>
 </context>
 <context>

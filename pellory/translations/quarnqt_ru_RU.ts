@@ -33,6 +33,14 @@
         <source>This action will lock the app, so that your password is required to open it.</source>
         <translation>Приложение будет заблокировано, и для его открытия потребуется пароль.</translation>
     </message>
+    <message>
+        <source>The local service did not answer in time.</source>
+        <translation>Локальная служба не ответила вовремя.</translation>
+    </message>
+    <message>
+        <source>No answer came within %1 seconds.</source>
+        <translation>Ответ не пришёл в течение %1 секунд.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -789,6 +797,10 @@
     <message>
         <source>Only an administrator of this computer can sign it in to another account.</source>
         <translation>Только администратор этого компьютера может подключить его к другой учётной записи.</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>С вашей учётной записи на этом компьютере было введено слишком много неверных паролей. Повторите попытку через несколько минут.</translation>
     </message>
 </context>
 <context>
