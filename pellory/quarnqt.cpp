@@ -377,6 +377,15 @@ void QuarnQT::startFence() {
   CommandInput in;
   in.args = QStringList{"cmd", "-Action", "fence", "-ValidateConfig=false"};
   fenceWorker->runCommand(in);
+  // Until the fence answers no window may show; without a bound a service that never
+  // answers would leave the user with nothing at all.
+  QTimer::singleShot(fenceWaitLimitMs, this, [this] {
+    if (fenceState != FenceWaiting || lostConnectionReported || quitting) return;
+    lostConnectionReported = true;
+    hooks.errorBox(trShell("The local service did not answer in time."),
+                   trShell("No answer came within %1 seconds.").arg(fenceWaitLimitMs / 1000), nullptr);
+    quit(1);
+  });
 }
 
 void QuarnQT::onFenceStdout(QByteArray chunk) {
@@ -699,6 +708,10 @@ void QuarnQT::onDispatcherExit(pellory::CommandOutput output) {
     signInRefused();
     return;
   }
+  if (!listenerAdmitted && output.stderrBytes.contains("Couldn't log in: Too many attempts")) {
+    signInRefused(true);
+    return;
+  }
   reportLostConnection(QString::fromUtf8(output.stdoutBytes + output.stderrBytes), mainWindow);
 }
 
@@ -711,7 +724,7 @@ void QuarnQT::reportLostConnection(const QString& details, QWidget* parent) {
   quit(1);
 }
 
-void QuarnQT::signInRefused() {
+void QuarnQT::signInRefused(bool tooMany) {
   if (dispatcherWorker) dispatcherWorker->deleteLater();
   dispatcherWorker = nullptr;
   if (mainWindow) mainWindow->hide();
@@ -723,7 +736,7 @@ void QuarnQT::signInRefused() {
   signIn();
   if (!loginDialog) return;
   loginDialog->password->setText(typed);
-  loginDialog->showSignInRefused();
+  loginDialog->showSignInRefused(tooMany);
 }
 
 // --- tray icon ------------------------------------------------------------------------

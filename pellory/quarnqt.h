@@ -130,8 +130,10 @@ class QuarnQT : public QObject {
   void setLanguage(const QString& code);
   void installTranslation(const QString& file);
 
-  // The fence child, for the whole life of the process.
+  // The fence child, for the whole life of the process. A fence that has not said
+  // within fenceWaitLimitMs whether this GUI is the first ends it with one box.
   void startFence();
+  int fenceWaitLimitMs = 15000;
   void onDelegateStatus(const DelegateStatus& status);
   void signIn();
   void onSignInFinished(int result);
@@ -190,7 +192,9 @@ class QuarnQT : public QObject {
   bool listenerAdmitted = false;
   // The delegate refused the sign-in: only an administrator may sign this computer in
   // to another account. Back to the sign-in window, with what was typed.
-  void signInRefused();
+  // Back to the sign-in with what was typed, and why it was refused: tooMany, the
+  // account of this computer tried too many wrong passwords of late.
+  void signInRefused(bool tooMany = false);
 };
 
 // The tray icon of a GUI that runs in the background: who is signed in, the way back to

@@ -288,6 +288,22 @@ TEST_F(Shell, FenceStates) {
   }
 }
 
+// A fence that never says whether this GUI is the first: after the bound, one box and
+// the end, rather than no window for ever.
+TEST_F(Shell, AFenceThatNeverAnswersEndsTheGuiWithOneBox) {
+  folder.installScript("if [ \"$3\" = fence ]; then exec sleep 600; fi\nexit 1\n");
+  auto app = make();
+  app->fenceWaitLimitMs = 2000;
+  app->startFence();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !exits.statuses.isEmpty(); }, 60000));
+  EXPECT_EQ(exits.errorBoxes, (QStringList{"The local service did not answer in time.", "No answer came within 2 seconds."}));
+  EXPECT_EQ(exits.statuses, QList<int>{1});
+  EXPECT_EQ(app->fenceState, QuarnQT::FenceWaiting);
+  // The fence's end that follows adds no second box.
+  app->onFenceExit(CommandOutput{1, {}, "gone"});
+  EXPECT_EQ(exits.errorBoxes.size(), 2);
+}
+
 TEST_F(Shell, ShowMainWindowFromTheFence) {
   auto app = make({"pellory", "--background"});
   app->fenceState = QuarnQT::FenceSignedIn;
@@ -563,30 +579,43 @@ TEST_F(Shell, UnlockAutomaticallyPassesThePassword) {
 // The delegate lets only an administrator sign the computer in to another account: the
 // listener's refusal brings the sign-in back with what was typed, and says why.
 TEST_F(Shell, ASignInTheDelegateRefusesGoesBackToTheSignInWithWhatWasTyped) {
-  auto app = make();
-  ProfileManager::instance()->credentials =
-      SessionCredentials{"other01", "typed-pw", "https://own.example/", true, "en_US"};
-  QStringList boxes;
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
-    boxes << box->text().trimmed();
-    box->done(QMessageBox::Ok);
-  });
-  closer.start(20);
-  app->onDispatcherExit(CommandOutput{1, {}, "Couldn't log in: not authorised\n"});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000));
-  EXPECT_EQ(boxes.at(0), "Only an administrator of this computer can sign it in to another account.");
-  ASSERT_TRUE(app->loginDialog);
-  EXPECT_TRUE(app->loginDialog->isVisible());
-  EXPECT_EQ(app->loginDialog->username->text(), "other01");
-  EXPECT_EQ(app->loginDialog->password->text(), "typed-pw");
-  EXPECT_EQ(app->loginDialog->server->text(), "https://own.example/");
-  EXPECT_TRUE(app->loginDialog->ui.loginButton->isEnabled());
-  EXPECT_FALSE(ProfileManager::instance()->credentials.AutoLogin) << "not signed in again by itself";
-  EXPECT_TRUE(exits.statuses.isEmpty());
-  EXPECT_TRUE(exits.errorBoxes.isEmpty());
+  const struct {
+    const char* stderrText;
+    const char* box;
+  } cases[] = {
+      {"Couldn't log in: not authorised\n", "Only an administrator of this computer can sign it in to another account."},
+      // Held back after too many wrong passwords of this account of the computer.
+      {"Couldn't log in: Too many attempts\n",
+       "Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stderrText);
+    exits = Exits{};
+    auto app = make();
+    ProfileManager::instance()->credentials =
+        SessionCredentials{"other01", "typed-pw", "https://own.example/", true, "en_US"};
+    QStringList boxes;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      boxes << box->text().trimmed();
+      box->done(QMessageBox::Ok);
+    });
+    closer.start(20);
+    app->onDispatcherExit(CommandOutput{1, {}, c.stderrText});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000));
+    EXPECT_EQ(boxes.at(0), c.box);
+    ASSERT_TRUE(app->loginDialog);
+    EXPECT_TRUE(app->loginDialog->isVisible());
+    EXPECT_EQ(app->loginDialog->username->text(), "other01");
+    EXPECT_EQ(app->loginDialog->password->text(), "typed-pw");
+    EXPECT_EQ(app->loginDialog->server->text(), "https://own.example/");
+    EXPECT_TRUE(app->loginDialog->ui.loginButton->isEnabled());
+    EXPECT_FALSE(ProfileManager::instance()->credentials.AutoLogin) << "not signed in again by itself";
+    EXPECT_TRUE(exits.statuses.isEmpty());
+    EXPECT_TRUE(exits.errorBoxes.isEmpty());
+  }
 }
 
 // --- start-up -------------------------------------------------------------------------------

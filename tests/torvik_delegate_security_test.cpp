@@ -5,6 +5,7 @@
 // of the administrators' group. The dispatcher is the fake torvik of the working folder.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -21,10 +23,12 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lib/localsocket/localsocket.h"
+#include "quarnc/terminator/terminator.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/elevator.h"
 #include "tests/support/event_log.h"
@@ -107,10 +111,14 @@ class DelegateAccounts : public tests::support::PipeDirTest {
     return [who] { return who->Become(); };
   }
   // As the service unit starts it: root, with the descriptors a shell's ulimit gives.
-  void StartDelegate() {
+  // realTime: the service's minutes are real ones (for bounds that count within them).
+  // descriptors: the service's limit (a shell's ulimit gives 1,024).
+  void StartDelegate(bool realTime = false, rlim_t descriptors = 1024) {
+    auto env = Env();
+    if (realTime) env.erase("QUARN_TEST_TIME_SCALE");
     delegate_ = std::make_unique<tests::support::ProgramChild>(
-        Torvik(), V{"cmd", "-Action=delegate-server", "-ValidateConfig=false"}, Env(), "", work_.Path(), [] {
-          rlimit r{1024, 1024};
+        Torvik(), V{"cmd", "-Action=delegate-server", "-ValidateConfig=false"}, env, "", work_.Path(), [descriptors] {
+          rlimit r{descriptors, descriptors};
           return ::setrlimit(RLIMIT_NOFILE, &r) == 0;
         });
     ASSERT_TRUE(tests::support::Eventually([&] { return std::filesystem::exists(dir_ + "/quarnc.fence.v1"); }));
@@ -181,7 +189,7 @@ TEST_F(DelegateAccounts, OnlyAnAdministratorChangesTheComputersSignIn) {
   EXPECT_EQ(refused.code, 1);
   EXPECT_NE(refused.err.find("Couldn't log in: not authorised"), std::string::npos) << refused.err;
   const V ev = Events();
-  const std::string warning = "Refused to sign this computer in as other01 on " + own_.URL() + " for uid " +
+  const std::string warning = "Refused to sign this computer in as \"other01\" on \"" + own_.URL() + "\" for uid " +
                               std::to_string(plain_->uid) + ": not an administrator of this computer";
   EXPECT_NE(std::find(ev.begin(), ev.end(), warning), ev.end()) << ev.back();
   // And signs the computer out, turns automatic sign-in off and hides file names.
@@ -239,6 +247,131 @@ TEST_F(DelegateAccounts, ASignInTheFrontEndWouldRefuseIsAnInvalidRequest) {
   }
   EXPECT_TRUE(srv_.Calls().empty());
   EXPECT_EQ(SignedInAs(), "0 ");
+}
+
+// POSTs body to the delegate's path n times over one connection as the account (root
+// when none): each reply's body and status, one a line.
+std::vector<std::string> PostAs(const std::optional<LocalAccount>& who, const std::string& api, const std::string& path,
+                                const std::string& body, int n, const std::string& bodyFile) {
+  std::ofstream(bodyFile) << body;
+  ::chmod(bodyFile.c_str(), 0644);
+  V args{"-s", "--unix-socket", api};
+  for (int i = 0; i < n; i++) {
+    if (i > 0) args.push_back("--next");
+    args.insert(args.end(), {"--unix-socket", api, "-w", " %{http_code}\n", "-X", "POST", "-H",
+                             "Content-Type: application/json", "--data-binary", "@" + bodyFile, "http://x" + path});
+  }
+  std::function<bool()> as;
+  if (who) as = [who] { return who->Become(); };
+  auto r = tests::support::RunProgram("/usr/bin/curl", args, {{"PATH", "/usr/bin:/bin"}}, "", "/", as);
+  std::vector<std::string> lines;
+  std::istringstream in(r.out);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+// "/state" hands the password only to the accounts that chose to be signed in without
+// it, root and the administrators: every other account signs in by typing it.
+TEST_F(DelegateAccounts, AutomaticSignInHandsThePasswordOnlyToWhoChoseItAndTheAdministrators) {
+  StartDelegate();
+  auto root = Listen("user01", "secret", srv_);
+  auto unlock = [&](const std::optional<LocalAccount>& who, bool on) {
+    return Run({"cmd", "-Action=delegate-set-autologin", "-ValidateConfig=false", on ? "-ExtraData=false" : "-ExtraData=true",
+                "-PasswordOnStdin"},
+               who, "secret\n");
+  };
+  auto shown = [&](const std::optional<LocalAccount>& who) {
+    const std::string out = Status(who).out;
+    const bool password = out.find("secret") != std::string::npos;
+    const bool two = out.find(R"("CurrentState":2)") != std::string::npos;
+    EXPECT_EQ(password, two) << out;
+    EXPECT_NE(out.find(R"("Username":"user01")"), std::string::npos) << out;
+    return password;
+  };
+  ASSERT_EQ(unlock(std::nullopt, true).code, 0);
+  EXPECT_TRUE(shown(std::nullopt));
+  EXPECT_TRUE(shown(admin_));
+  EXPECT_FALSE(shown(plain_));
+
+  // The ordinary account chooses it for itself, and takes it back for itself.
+  TorvikRun mine = unlock(plain_, true);
+  ASSERT_EQ(mine.code, 0) << mine.err;
+  EXPECT_TRUE(shown(plain_));
+  mine = unlock(plain_, false);
+  ASSERT_EQ(mine.code, 0) << mine.err;
+  EXPECT_FALSE(shown(plain_));
+  EXPECT_TRUE(shown(std::nullopt));
+
+  // An administrator turning it off does so for every account.
+  ASSERT_EQ(unlock(plain_, true).code, 0);
+  ASSERT_EQ(Run({"cmd", "-Action=delegate-set-autologin", "-ValidateConfig=false", "-ExtraData=true"}, admin_).code, 0);
+  EXPECT_FALSE(shown(plain_));
+  EXPECT_FALSE(shown(std::nullopt));
+}
+
+// Guessing the saved password: past a few wrong ones, the account's requests that need
+// it get 429 without a check (a right one too), with one warning event; other accounts
+// go on at once.
+TEST_F(DelegateAccounts, AnAccountThatGuessesThePasswordIsHeldBackAlone) {
+  StartDelegate(true);
+  auto root = Listen("user01", "secret", srv_);
+  const std::string api = dir_ + "/quarn.delegate.authentication.v1";
+  const std::string wrong = R"({"Username":"user01","Password":"guess","Server":")" + srv_.URL() + R"("})";
+  const auto replies = PostAs(plain_, api, "/auth", wrong, 40, work_ / "wrong.json");
+  ASSERT_EQ(replies.size(), 40u);
+  EXPECT_EQ(replies.front(), "not authorised 403");
+  EXPECT_EQ(replies.back(), "Too many attempts 429");
+  const size_t refused = std::count(replies.begin(), replies.end(), "not authorised 403");
+  EXPECT_LT(refused, 10u);
+  EXPECT_EQ(std::count(replies.begin(), replies.end(), "Too many attempts 429"), static_cast<long>(40 - refused));
+  // Every route that checks the password, the right one included.
+  const std::string right = R"({"Password":"secret"})";
+  for (const char* route : {"/unlock", "/allow-view-filenames", "/lock", "/prevent-view-filenames"}) {
+    EXPECT_EQ(PostAs(plain_, api, route, right, 1, work_ / "right.json"), V{"Too many attempts 429"}) << route;
+  }
+  TorvikRun signIn = Refused("user01", "secret", srv_, plain_);
+  EXPECT_EQ(signIn.code, 1);
+  EXPECT_NE(signIn.err.find("Too many attempts"), std::string::npos) << signIn.err;
+  const V ev = Events();
+  const std::string warning = "Too many wrong passwords from uid " + std::to_string(plain_->uid);
+  EXPECT_EQ(std::count_if(ev.begin(), ev.end(), [&](const std::string& e) { return e.starts_with(warning); }), 1);
+
+  // The administrator, and root, are not held back by it.
+  auto admin = Listen("user01", "secret", srv_, admin_);
+  TorvikRun s = Status(admin_);
+  EXPECT_EQ(s.code, 0) << s.err;
+  EXPECT_EQ(PostAs(admin_, api, "/unlock", right, 1, work_ / "right.json"), V{" 200"});
+}
+
+// A caller's text in an event is short and quoted, and one account's refusals write a
+// few events a minute however many it sends.
+TEST_F(DelegateAccounts, RefusalsWriteFewAndShortEvents) {
+  StartDelegate(true);
+  auto root = Listen("user01", "secret", srv_);
+  const std::string api = dir_ + "/quarn.delegate.authentication.v1";
+  const auto before = std::filesystem::file_size(work_ / "events.log");
+  const std::string huge =
+      R"({"Username":"user01","Password":"x","Server":"http://)" + std::string(1000000, 'a') + R"(/"})";
+  const auto replies = PostAs(plain_, api, "/auth", huge, 40, work_ / "huge.json");
+  EXPECT_EQ(replies, V(40, "Invalid request 400"));
+  const std::string cancel = R"({"Creds":{"Username":"other01","Password":"x","Server":")" + own_.URL() +
+                             R"("},"Key":"0b7d5a52-8c1e-4f4e-9a43-3c2d1e0f9a8b"})";
+  const std::string other = R"({"Username":"other01","Password":"x","Server":")" + own_.URL() + R"("})";
+  PostAs(plain_, api, "/prevent-view-filenames", "", 40, work_ / "empty.json");
+  PostAs(plain_, api, "/cancel", cancel, 40, work_ / "cancel.json");
+  PostAs(plain_, api, "/auth", other, 40, work_ / "other.json");
+  EXPECT_LT(std::filesystem::file_size(work_ / "events.log") - before, 64u << 10);
+  const V ev = Events();
+  const std::string uid = "uid " + std::to_string(plain_->uid);
+  EXPECT_EQ(std::count_if(ev.begin(), ev.end(), [&](const std::string& e) { return e.find(uid) != std::string::npos; }),
+            5);
+  // Another account's refusal is still written.
+  PostAs(admin_, api, "/unlock", R"({"Password":"x"})", 1, work_ / "x.json");
+  const V after = Events();
+  const std::string adminUid = "for uid " + std::to_string(admin_->uid);
+  EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                          [&](const std::string& e) { return e.find(adminUid) != std::string::npos; }),
+            1);
 }
 
 // Connects n times to the socket at path and holds the connections until told to let
@@ -314,18 +447,236 @@ TEST_F(DelegateAccounts, IdleConnectionsOfOneAccountTakeNeitherTheServiceNorItsF
   EXPECT_FALSE(delegate_->WaitExit(0ms)) << delegate_->Err();
 }
 
-// A dispatcher's job runs as root, and its cancel pipe is root's alone: the GUI of the
-// signed-in account cancels it through the delegate, and a cancel that reaches nothing
-// says so.
-TEST_F(DelegateAccounts, AJobOfTheSignedInAccountIsCancelledThroughTheDelegate) {
+// n connections of the account to the fence socket at path, held until told to let go;
+// answering, each line read is answered with a line feed as a fence child does. Counts
+// the "SHOWMAINWINDOW" lines that reach any of them once each was told what it is.
+class FenceHolder {
+ public:
+  FenceHolder(const LocalAccount& who, const std::string& path, int n, bool answer) {
+    int ready[2], go[2], result[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(go, O_CLOEXEC) != 0 || ::pipe2(result, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      ::close(result[0]);
+      if (!who.Become()) ::_exit(2);
+      std::vector<pollfd> fds;
+      sockaddr_un a{};
+      a.sun_family = AF_UNIX;
+      std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+      for (int i = 0; i < n; i++) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) fds.push_back({fd, POLLIN, 0});
+      }
+      int held = static_cast<int>(fds.size());
+      fds.push_back({go[0], POLLIN, 0});
+      std::vector<std::string> partial(fds.size());
+      std::vector<bool> told(fds.size());
+      bool settled = false;
+      int shown = 0;
+      for (;;) {
+        // Once each connection knows whether it is the first, the account's own
+        // hand-overs are over: only what comes later is counted.
+        if (!settled && std::all_of(told.begin(), told.end() - 1, [](bool t) { return t; })) {
+          settled = true;
+          shown = 0;
+          [[maybe_unused]] ssize_t w = ::write(ready[1], &held, sizeof held);
+        }
+        if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+        if (fds.back().revents) break;
+        for (size_t i = 0; i + 1 < fds.size(); i++) {
+          if (!fds[i].revents) continue;
+          char buf[256];
+          ssize_t got = ::read(fds[i].fd, buf, sizeof buf);
+          if (got <= 0) {
+            fds[i].fd = -fds[i].fd - 1;  // ended: no longer polled
+            told[i] = true;
+            continue;
+          }
+          for (ssize_t k = 0; k < got; k++) {
+            if (buf[k] != '\n') {
+              partial[i] += buf[k];
+              continue;
+            }
+            if (partial[i] == "SHOWMAINWINDOW") shown++;
+            if (partial[i].starts_with("YOUARE ")) told[i] = true;
+            partial[i].clear();
+            if (answer) [[maybe_unused]] ssize_t aw = ::write(fds[i].fd, "\n", 1);
+          }
+        }
+      }
+      [[maybe_unused]] ssize_t rw = ::write(result[1], &shown, sizeof shown);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    ::close(result[1]);
+    go_ = go[1];
+    result_ = result[0];
+    // A bound against a hang only: the connections settle within moments.
+    pollfd r{ready[0], POLLIN, 0};
+    if (::poll(&r, 1, 120000) != 1 || ::read(ready[0], &held_, sizeof held_) != sizeof held_) held_ = -1;
+    ::close(ready[0]);
+  }
+  ~FenceHolder() { LetGo(); }
+  int Held() const { return held_; }
+  // The "SHOWMAINWINDOW" lines its connections were told.
+  int LetGo() {
+    if (go_ >= 0) ::close(go_);
+    go_ = -1;
+    if (result_ >= 0 && ::read(result_, &shown_, sizeof shown_) != sizeof shown_) shown_ = -1;
+    if (result_ >= 0) ::close(result_);
+    result_ = -1;
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    return shown_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int go_ = -1, result_ = -1;
+  int held_ = -1, shown_ = -1;
+};
+
+// The single instance is one per account: an account's fence connections, all it may
+// hold and whether they answer like a GUI's or not, neither tell another account's GUI
+// that it is the second nor hear of its start.
+TEST_F(DelegateAccounts, OneAccountsFenceConnectionsNeitherStopNorHearOfAnotherAccountsGui) {
+  StartDelegate();
+  for (bool answering : {false, true}) {
+    SCOPED_TRACE(answering ? "answering" : "idle");
+    FenceHolder holder(*plain_, dir_ + "/quarnc.fence.v1", 64, answering);
+    ASSERT_EQ(holder.Held(), 64);
+    for (const auto& who : {admin_, std::optional<LocalAccount>()}) {
+      SCOPED_TRACE(who ? who->name : "root");
+      tests::support::ProgramChild fence(Bin(who), {"cmd", "-Action=fence", "-ValidateConfig=false"}, Env(who), "",
+                                         Dir(who), As(who));
+      EXPECT_EQ(fence.WaitLine([](const std::string& l) { return l.starts_with("YOUARE "); }), "YOUARE SERVER")
+          << fence.Err();
+    }
+    EXPECT_EQ(holder.LetGo(), 0);
+  }
+}
+
+// n connections of the account to the socket at path, each sent requests requests at
+// once and never read; Closed() counts those the service has closed since.
+class Pipeliner {
+ public:
+  Pipeliner(const LocalAccount& who, const std::string& path, int n, int requests) {
+    int ready[2], ask[2], answer[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(ask, O_CLOEXEC) != 0 || ::pipe2(answer, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(ask[1]);
+      ::close(answer[0]);
+      if (!who.Become()) ::_exit(2);
+      std::string batch;
+      for (int i = 0; i < requests; i++) batch += "POST /state HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n";
+      std::vector<pollfd> fds;
+      sockaddr_un a{};
+      a.sun_family = AF_UNIX;
+      std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+      for (int i = 0; i < n; i++) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) continue;
+        // As much as the socket takes: the rest is never sent.
+        ::fcntl(fd, F_SETFL, O_NONBLOCK);
+        [[maybe_unused]] ssize_t w = ::send(fd, batch.data(), batch.size(), MSG_NOSIGNAL);
+        fds.push_back({fd, POLLRDHUP, 0});
+      }
+      int held = static_cast<int>(fds.size());
+      [[maybe_unused]] ssize_t w = ::write(ready[1], &held, sizeof held);
+      for (char b; ::read(ask[0], &b, 1) == 1;) {
+        ::poll(fds.data(), fds.size(), 0);
+        int closed = static_cast<int>(
+            std::count_if(fds.begin(), fds.end(), [](const pollfd& p) { return (p.revents & (POLLRDHUP | POLLHUP)) != 0; }));
+        [[maybe_unused]] ssize_t aw = ::write(answer[1], &closed, sizeof closed);
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(ask[0]);
+    ::close(answer[1]);
+    ask_ = ask[1];
+    answer_ = answer[0];
+    if (::read(ready[0], &held_, sizeof held_) != sizeof held_) held_ = -1;
+    ::close(ready[0]);
+  }
+  ~Pipeliner() {
+    if (ask_ >= 0) ::close(ask_);
+    if (answer_ >= 0) ::close(answer_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  int Held() const { return held_; }
+  int Closed() {
+    int closed = -1;
+    if (::write(ask_, "?", 1) != 1 || ::read(answer_, &closed, sizeof closed) != sizeof closed) return -1;
+    return closed;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int ask_ = -1, answer_ = -1;
+  int held_ = -1;
+};
+
+// Connections that send requests and never read their replies hold the service's
+// tasks only for its write limit: then they are closed, and other accounts are served
+// all the while.
+TEST_F(DelegateAccounts, ConnectionsThatNeverReadTheirRepliesAreClosed) {
   StartDelegate();
   auto root = Listen("user01", "secret", srv_);
+  Pipeliner never(*plain_, dir_ + "/quarn.delegate.authentication.v1", 64, 3000);
+  ASSERT_EQ(never.Held(), 64);
+  TorvikRun s = Status(admin_);
+  EXPECT_EQ(s.code, 0) << s.err;
+  // The write limit is the service's real 10 s.
+  EXPECT_TRUE(tests::support::Eventually([&] { return never.Closed() == 64; }, std::chrono::seconds(120)))
+      << never.Closed();
+  EXPECT_EQ(Status(admin_).code, 0);
+  EXPECT_FALSE(delegate_->WaitExit(0ms)) << delegate_->Err();
+}
+
+// However many accounts hold connections, the service stays below its descriptors and
+// a new account is served: here one account holds more than the service's bound.
+TEST_F(DelegateAccounts, AnAccountIsServedWhateverOthersHold) {
+  StartDelegate(false, 150);
+  auto root = Listen("user01", "secret", srv_);
+  Holder holder(*plain_, {dir_ + "/quarn.delegate.authentication.v1", dir_ + "/quarnc.fence.v1"}, 64);
+  ASSERT_EQ(holder.Held(), 128);
+  // A bound against a hang only.
+  auto status = std::async(std::launch::async, [&] { return Status(admin_); });
+  ASSERT_EQ(status.wait_for(60s), std::future_status::ready);
+  TorvikRun s = status.get();
+  EXPECT_EQ(s.code, 0) << s.err;
+  EXPECT_NE(s.out.find(R"("CurrentState":1)"), std::string::npos) << s.out;
+  tests::support::ProgramChild fence(Bin(admin_), {"cmd", "-Action=fence", "-ValidateConfig=false"}, Env(admin_), "",
+                                     Dir(admin_), As(admin_));
+  EXPECT_EQ(fence.WaitLine([](const std::string& l) { return l.starts_with("YOUARE "); }), "YOUARE SERVER")
+      << fence.Err();
+  holder.LetGo();
+  EXPECT_FALSE(delegate_->WaitExit(0ms)) << delegate_->Err();
+}
+
+// A dispatcher's job runs as root, and its cancel pipe is root's alone: the GUI of the
+// signed-in account cancels it through the delegate, and a cancel that reaches nothing
+// says so. Only a job the dispatcher announced is cancelled so: not the dispatcher
+// itself, nor any other root process with a cancel key.
+TEST_F(DelegateAccounts, AJobOfTheSignedInAccountIsCancelledThroughTheDelegate) {
+  const std::string ref = "5f0c8e2a-6b1d-4c3e-9f7a-2d8b4e6c1a30";
   const std::string key = "0b7d5a52-8c1e-4f4e-9a43-3c2d1e0f9a8b";
+  std::ofstream(work_ / "script") << "when dispatch\nstdin all\nout PING\nout DCONTROL JOBSTART " << ref
+                                  << " S1\nout DCONTROL JOBTERMKEY " << ref << " " << key << "\nwait\n";
+  StartDelegate();
+  auto root = Listen("user01", "secret", srv_);
+  ASSERT_FALSE(root->WaitLine([](const std::string& l) { return l.starts_with("DCONTROL JOBTERMKEY "); }).empty());
   auto job = lib::localsocket::NewServer(std::string("quarn.process.") + key);
   ASSERT_TRUE(job) << job.error().Text();
   auto cancelled = std::async(std::launch::async, [&] { return (*job)->Accept(); });
-  auto cancel = [&](const V& account, const std::string& password) {
-    V args{"cmd", "-Action=terminate-other", "-ValidateConfig=false", "-ExtraData=" + key};
+  auto cancel = [&](const V& account, const std::string& password, const std::string& which) {
+    V args{"cmd", "-Action=terminate-other", "-ValidateConfig=false", "-ExtraData=" + which};
     args.insert(args.end(), account.begin(), account.end());
     return Run(args, plain_, password);
   };
@@ -341,13 +692,29 @@ TEST_F(DelegateAccounts, AJobOfTheSignedInAccountIsCancelledThroughTheDelegate) 
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.what);
-    TorvikRun r = cancel(c.account, c.password);
+    TorvikRun r = cancel(c.account, c.password, key);
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.starts_with("Couldn't cancel: ")) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(cancelled.wait_for(0ms), std::future_status::timeout);
   }
-  TorvikRun r = cancel(signedIn, "secret\n");
+
+  // The dispatcher's own key: a root process, but no job.
+  auto calls = tests::support::ReadFakeTorvikCalls(work_ / "record");
+  ASSERT_EQ(calls.size(), 1u);
+  const std::string dispatcher = calls[0].env["QUARN_TERMINATE"];
+  ASSERT_TRUE(quarnc::terminator::IsWellFormedKey(dispatcher)) << dispatcher;
+  {
+    TorvikRun r = cancel(signedIn, "secret\n", dispatcher);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "Couldn't cancel: Unexpected HTTP 404: No such job\n");
+  }
+  calls = tests::support::ReadFakeTorvikCalls(work_ / "record");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_FALSE(calls[0].cancelled);
+  EXPECT_EQ(Dispatchers(), V{"user01"});
+
+  TorvikRun r = cancel(signedIn, "secret\n", key);
   EXPECT_EQ(r.code, 0) << r.err;
   ASSERT_EQ(cancelled.wait_for(30s), std::future_status::ready);
   EXPECT_TRUE(cancelled.get());

@@ -9,7 +9,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <list>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -114,23 +118,48 @@ int AcquireNameLock(const std::string& lockPath) {
   }
 }
 
+// Every connection of the servers that serve every account, by account, oldest first.
+struct Open {
+  std::mutex mu;
+  std::map<uid_t, std::list<Conn*>> byAccount;
+  int total = 0;
+};
+Open& OpenConnections() {
+  static Open* o = new Open;
+  return *o;
+}
+
 }  // namespace
+
+int TotalConnectionBound() {
+  static const int bound = [] {
+    rlimit r{};
+    const long soft = getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur != RLIM_INFINITY ? static_cast<long>(r.rlim_cur) : 1024;
+    const long reserve = std::max<long>(64, soft / 8);
+    return static_cast<int>(std::max<long>(soft - reserve, 16));
+  }();
+  return bound;
+}
 
 std::string PipeDir() {
   const char* d = std::getenv("QUARN_PIPE_DIR");
   if (d && *d) return d;
-  return std::string(kDefaultPipeDirPrefix) + std::to_string(geteuid());
+  return PrivatePipeDir();
 }
 
 std::string PipePath(std::string_view name) { return PipeDir() + "/" + std::string(name); }
+
+std::string PrivatePipeDir() { return std::string(kDefaultPipeDirPrefix) + std::to_string(geteuid()); }
 
 // ---- Conn ----
 
 Conn::Conn(int fd) : fd_(fd), peer_(ReadPeer(fd)) {}
 
 Conn::~Conn() {
-  if (fd_ >= 0) close(fd_);
+  // Released first: whoever finds the connection in a count until then may still use
+  // its descriptor.
   if (released_) released_();
+  if (fd_ >= 0) close(fd_);
 }
 
 Result<size_t> Conn::Read(std::span<char> buf) {
@@ -144,11 +173,23 @@ Result<size_t> Conn::Read(std::span<char> buf) {
 }
 
 Error Conn::Write(std::string_view data) {
+  const bool limited = writeLimit_.count() > 0;
+  const auto deadline = std::chrono::steady_clock::now() + writeLimit_;
   while (!data.empty()) {
     if (closed_) return errors::New("write: use of closed connection");
-    ssize_t n = send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+    ssize_t n = send(fd_, data.data(), data.size(), MSG_NOSIGNAL | (limited ? MSG_DONTWAIT : 0));
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (limited && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fd_, POLLOUT, 0};
+        if (left.count() <= 0 || (poll(&p, 1, static_cast<int>(left.count()) + 1) == 0 &&
+                                  std::chrono::steady_clock::now() >= deadline)) {
+          return errors::Errorf("write: the peer did not take it within %dms", static_cast<int>(writeLimit_.count()));
+        }
+        continue;
+      }
       return errors::Wrap(errors::FromErrno(errno), "write");
     }
     data.remove_prefix(static_cast<size_t>(n));
@@ -164,7 +205,7 @@ void Conn::Close() {
 // ---- Listener ----
 
 Listener::Listener(int fd, int wake, int lockFd, std::string path, std::string lockPath, dev_t dev,
-                   ino_t ino, bool allowAll, int perAccount)
+                   ino_t ino, bool allowAll, int perAccount, std::chrono::milliseconds writeLimit)
     : fd_(fd),
       wake_(wake),
       lockFd_(lockFd),
@@ -173,7 +214,8 @@ Listener::Listener(int fd, int wake, int lockFd, std::string path, std::string l
       dev_(dev),
       ino_(ino),
       allowAll_(allowAll),
-      perAccount_(perAccount) {}
+      perAccount_(perAccount),
+      writeLimit_(writeLimit) {}
 
 Listener::~Listener() {
   Close();
@@ -227,16 +269,58 @@ Result<std::unique_ptr<Conn>> Listener::Accept() {
       return Fail(errors::PathError("accept", path_, errno));
     }
     auto conn = std::make_unique<Conn>(c);
+    conn->SetWriteLimit(writeLimit_);
     const uid_t peer = conn->Peer().uid;
     if (!allowAll_ && peer != geteuid() && peer != 0) continue;  // not ours: dropped unanswered
     if (perAccount_ > 0) {
-      std::lock_guard l(counts_->mu);
-      int& open = counts_->open[peer];
-      if (open >= perAccount_) continue;  // one too many of this account: closed unanswered
-      open++;
-      conn->released_ = [counts = counts_, peer] {
+      {
+        std::lock_guard l(counts_->mu);
+        int& open = counts_->open[peer];
+        if (open >= perAccount_) continue;  // one too many of this account: closed unanswered
+        open++;
+      }
+      auto uncount = [counts = counts_, peer] {
         std::lock_guard l(counts->mu);
         if (--counts->open[peer] == 0) counts->open.erase(peer);
+      };
+      Open& all = OpenConnections();
+      std::lock_guard l(all.mu);
+      if (all.total >= TotalConnectionBound()) {
+        // The account that holds most gives way to one that holds fewer.
+        auto most = std::max_element(all.byAccount.begin(), all.byAccount.end(),
+                                     [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
+        auto mine = all.byAccount.find(peer);
+        const size_t held = mine == all.byAccount.end() ? 0 : mine->second.size();
+        Conn* victim = nullptr;
+        if (most != all.byAccount.end() && most->first != peer && most->second.size() > held + 1) {
+          for (Conn* c : most->second) {
+            if (!c->closed_) {
+              victim = c;
+              break;
+            }
+          }
+        }
+        if (!victim) {
+          uncount();
+          continue;  // closed unanswered
+        }
+        victim->Close();
+      }
+      auto& list = all.byAccount[peer];
+      list.push_back(conn.get());
+      all.total++;
+      conn->released_ = [uncount, peer, c = conn.get()] {
+        {
+          Open& all = OpenConnections();
+          std::lock_guard l(all.mu);
+          auto it = all.byAccount.find(peer);
+          if (it != all.byAccount.end()) {
+            it->second.remove(c);
+            if (it->second.empty()) all.byAccount.erase(it);
+          }
+          all.total--;
+        }
+        uncount();
       };
     }
     return conn;
@@ -244,7 +328,7 @@ Result<std::unique_ptr<Conn>> Listener::Accept() {
 }
 
 Result<std::unique_ptr<Listener>> NewServer(std::string_view name, const ServerOptions& opts) {
-  std::string dir = PipeDir();
+  std::string dir = opts.dir.empty() ? PipeDir() : opts.dir;
   std::string path = dir + "/" + std::string(name);
   if (auto e = CheckName(name, path)) return Fail(e);
   if (auto e = EnsureDir(dir)) return Fail(errors::Wrapf(e, "open %s", path));
@@ -291,7 +375,7 @@ Result<std::unique_ptr<Listener>> NewServer(std::string_view name, const ServerO
   }
   return std::unique_ptr<Listener>(new Listener(fd, wake, lockFd, path, lockPath, st.st_dev,
                                                 st.st_ino, opts.allowAllLocalAccounts,
-                                                opts.maxConnectionsPerAccount));
+                                                opts.maxConnectionsPerAccount, opts.writeLimit));
 }
 
 Result<std::unique_ptr<Conn>> NewClient(std::string_view name) {
@@ -299,7 +383,11 @@ Result<std::unique_ptr<Conn>> NewClient(std::string_view name) {
 }
 
 Result<std::unique_ptr<Conn>> NewClient(const lib::context::Context& ctx, std::string_view name) {
-  std::string dir = PipeDir();
+  return NewClientIn(ctx, PipeDir(), name);
+}
+
+Result<std::unique_ptr<Conn>> NewClientIn(const lib::context::Context& ctx, const std::string& dir,
+                                          std::string_view name) {
   std::string path = dir + "/" + std::string(name);
   if (auto e = CheckName(name, path)) return Fail(e);
   // A folder that is not there has no server either: connecting tells so.

@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -38,6 +39,9 @@ std::string PipeDir();
 inline constexpr const char* kDefaultPipeDirPrefix = "/tmp/quarn.pipe-";
 // The socket file of a name (the folder, "/" and the name).
 std::string PipePath(std::string_view name);
+// The account's own pipe folder (the default prefix and the effective user ID), where
+// a process may serve names that no shared folder lets it make.
+std::string PrivatePipeDir();
 
 // Identity of the process at the other end, as the kernel reported it at connect time.
 struct PeerCred {
@@ -58,8 +62,11 @@ class Conn {
 
   // Bytes read into buf; 0 at the end of the stream.
   Result<size_t> Read(std::span<char> buf);
-  // Writes all of data.
+  // Writes all of data; fails when the write limit passes first.
   Error Write(std::string_view data);
+  // How long one Write may take; 0: no limit. A peer that stops reading then fails the
+  // write instead of holding the writer for ever.
+  void SetWriteLimit(std::chrono::milliseconds limit) { writeLimit_ = limit; }
   void Close();
   // The peer's identity; known for every connection (accepted or opened).
   const PeerCred& Peer() const { return peer_; }
@@ -70,6 +77,7 @@ class Conn {
   int fd_;
   std::atomic<bool> closed_{false};
   PeerCred peer_;
+  std::chrono::milliseconds writeLimit_{0};
   std::function<void()> released_;  // run once the descriptor is released
 };
 
@@ -83,7 +91,17 @@ struct ServerOptions {
   // Connections of one account (peer uid) open at once; one beyond is closed at once,
   // unanswered. 0: no limit. Keeps one account from holding every descriptor (and a
   // task each) of a server that serves every account.
+  //
+  // The connections of all such servers of the process together stay below
+  // TotalConnectionBound(): past it a newcomer of an account that holds fewer than the
+  // account holding most takes the place of that account's oldest (which is closed),
+  // and one of that account itself is closed, so that whatever the number of accounts
+  // a new account is still served.
   int maxConnectionsPerAccount = 0;
+  // The folder to serve in; empty: PipeDir().
+  std::string dir = "";
+  // The write limit of every accepted connection (Conn::SetWriteLimit).
+  std::chrono::milliseconds writeLimit{10000};
 };
 
 class Listener {
@@ -103,7 +121,7 @@ class Listener {
  private:
   friend Result<std::unique_ptr<Listener>> NewServer(std::string_view, const ServerOptions&);
   Listener(int fd, int wake, int lockFd, std::string path, std::string lockPath, dev_t dev,
-           ino_t ino, bool allowAll, int perAccount);
+           ino_t ino, bool allowAll, int perAccount, std::chrono::milliseconds writeLimit);
   // Open connections per peer uid, shared with the connections that release them.
   struct Counts {
     std::mutex mu;
@@ -118,10 +136,14 @@ class Listener {
   ino_t ino_;
   bool allowAll_;
   int perAccount_;
+  std::chrono::milliseconds writeLimit_;
   std::shared_ptr<Counts> counts_ = std::make_shared<Counts>();
   std::mutex mu_;
   bool closed_ = false;
 };
+
+// The descriptors' soft limit less a reserve for everything else the process opens.
+int TotalConnectionBound();
 
 // Serves name. Fails with "open PATH: ..." when the name is served by a live process
 // (this one included), the pipe folder is not to be trusted, or the socket cannot be
@@ -135,5 +157,8 @@ Result<std::unique_ptr<Listener>> NewServer(std::string_view name, const ServerO
 // The waits run on the context's clock and end early when it is cancelled.
 Result<std::unique_ptr<Conn>> NewClient(std::string_view name);
 Result<std::unique_ptr<Conn>> NewClient(const lib::context::Context& ctx, std::string_view name);
+// The same for a name served in dir.
+Result<std::unique_ptr<Conn>> NewClientIn(const lib::context::Context& ctx, const std::string& dir,
+                                          std::string_view name);
 
 }  // namespace lib::localsocket

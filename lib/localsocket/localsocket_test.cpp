@@ -431,3 +431,25 @@ TEST_F(LocalSocketTest, RunningOutOfDescriptorsIsWaitedOut) {
 
 }  // namespace
 }  // namespace lib::localsocket
+
+namespace lib::localsocket {
+namespace {
+
+// A peer that never reads holds a writer only for the write limit: then the write
+// fails, and the writer may close the connection.
+TEST_F(LocalSocketTest, AWriteThatThePeerNeverTakesFailsAtItsLimit) {
+  ServerOptions opts;
+  opts.writeLimit = std::chrono::milliseconds(200);
+  auto l = NewServer("write-limit", opts);
+  ASSERT_TRUE(l) << l.error().Text();
+  auto c = NewClient("write-limit");
+  ASSERT_TRUE(c) << c.error().Text();
+  auto s = (*l)->Accept();
+  ASSERT_TRUE(s);
+  Error e = (*s)->Write(std::string(64 << 20, 'x'));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e.Text(), "write: the peer did not take it within 200ms");
+}
+
+}  // namespace
+}  // namespace lib::localsocket

@@ -277,11 +277,14 @@ void LoginDialog::netLoginFailure(QString message) {
   openRegistrationDialog();
 }
 
-void LoginDialog::showSignInRefused() {
+void LoginDialog::showSignInRefused(bool tooMany) {
   setInputsLocked(false);
   setSigningIn(false);
   present();
-  showErrorBox(trc("Only an administrator of this computer can sign it in to another account."), QString(), this);
+  showErrorBox(tooMany ? trc("Too many wrong passwords were tried from your account on this computer. Please try again "
+                             "in a few minutes.")
+                       : trc("Only an administrator of this computer can sign it in to another account."),
+               QString(), this);
   ui.passwordInput->setFocus();
 }
 

@@ -79,7 +79,8 @@ class LoginDialog : public QDialog {
   void registerDevice(const QString& deviceName);
   // The delegate refused to sign this computer in to the typed account (only an
   // administrator may change whom it is signed in to): says so, the typing kept.
-  void showSignInRefused();
+  // tooMany: refused without a check, after too many wrong passwords of late.
+  void showSignInRefused(bool tooMany = false);
 
  public slots:
   void on_loginButton_clicked();

@@ -1,5 +1,8 @@
 #include "pellory/mainwindow/usersettingsdialog.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -106,7 +109,13 @@ UserSettingsDialog::UserSettingsDialog(QWidget* parent) : QDialog(parent) {
   label("label_6", trc("Server:"), 5, 0);
   ui.serverLabel = edit("serverLabel", 5, 1, false);
   ui.disconnectButton = button("disconnectButton", trc("Disconnect"), 5);
-  ui.shouldSavePassCheckbox = check("shouldSavePassCheckbox", trc("Unlock automatically at startup"), 6);
+  // The password is handed only to the local account that ticks it (and to the
+  // computer's administrators): the box says whom it unlocks for.
+  const passwd* me = ::getpwuid(::geteuid());
+  ui.shouldSavePassCheckbox = check(
+      "shouldSavePassCheckbox",
+      trc("Unlock automatically at startup for %1 on this computer").arg(QString::fromLocal8Bit(me ? me->pw_name : "")),
+      6);
   ui.recoveryCodeToggle = check("recoveryCodeToggle", trc("Allow ## to reset my password"), 7);
   label("label_8", QString(), 8, 0);
   ui.allowBrowseFilenames = check("allowBrowseFilenames", trc("Allow ## to browse file names"), 8);

@@ -33,6 +33,14 @@
         <source>This action will lock the app, so that your password is required to open it.</source>
         <translation>Dadurch wird die Anwendung gesperrt, sodass zum Öffnen Ihr Passwort nötig ist.</translation>
     </message>
+    <message>
+        <source>The local service did not answer in time.</source>
+        <translation>Der lokale Dienst hat nicht rechtzeitig geantwortet.</translation>
+    </message>
+    <message>
+        <source>No answer came within %1 seconds.</source>
+        <translation>Innerhalb von %1 Sekunden kam keine Antwort.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -140,12 +148,12 @@
         <translation>Die Änderungen konnten nicht auf dem Server gespeichert werden!</translation>
     </message>
     <message>
-        <source>Storage Vault &quot;%1&quot;</source>
-        <translation>Speichertresor &quot;%1&quot;</translation>
+        <source>Storage Vault "%1"</source>
+        <translation>Speichertresor "%1"</translation>
     </message>
     <message>
-        <source>Protected Item &quot;%1&quot;</source>
-        <translation>Geschütztes Element &quot;%1&quot;</translation>
+        <source>Protected Item "%1"</source>
+        <translation>Geschütztes Element "%1"</translation>
     </message>
     <message>
         <source>Account settings</source>
@@ -821,6 +829,10 @@
     <message>
         <source>Couldn't log in.</source>
         <translation>Anmeldung fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>Von Ihrem Konto auf diesem Computer wurden zu viele falsche Passwörter versucht. Bitte versuchen Sie es in einigen Minuten erneut.</translation>
     </message>
 </context>
 <context>
@@ -2747,9 +2759,9 @@
     </message>
     <message>
         <source>Are you sure you want to remove this backup job?
-It will no longer be possible to recover data from this job.</source>
+        It will no longer be possible to recover data from this job.</source>
         <translation>Möchten Sie diese Sicherung wirklich entfernen?
-Die Daten dieser Sicherung können danach nicht mehr wiederhergestellt werden.</translation>
+        Die Daten dieser Sicherung können danach nicht mehr wiederhergestellt werden.</translation>
     </message>
     <message>
         <source>Delete Files</source>
@@ -2757,9 +2769,9 @@ Die Daten dieser Sicherung können danach nicht mehr wiederhergestellt werden.</
     </message>
     <message>
         <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
-Deletion is irreversible.</source>
+        Deletion is irreversible.</source>
         <translation>Die %1 ausgewählten Elemente werden endgültig gelöscht, Ordner mit ihrem gesamten Inhalt. Möchten Sie fortfahren?
-Das Löschen kann nicht rückgängig gemacht werden.</translation>
+        Das Löschen kann nicht rückgängig gemacht werden.</translation>
     </message>
     <message>
         <source>The output folder must be a full path.</source>
@@ -2767,9 +2779,9 @@ Das Löschen kann nicht rückgängig gemacht werden.</translation>
     </message>
     <message>
         <source>The selected item will be deleted permanently, a folder with all its contents. Do you want to continue?
-Deletion is irreversible.</source>
+        Deletion is irreversible.</source>
         <translation>Das ausgewählte Element wird endgültig gelöscht, ein Ordner mit seinem gesamten Inhalt. Möchten Sie fortfahren?
-Das Löschen kann nicht rückgängig gemacht werden.</translation>
+        Das Löschen kann nicht rückgängig gemacht werden.</translation>
     </message>
 </context>
 <context>
@@ -3445,11 +3457,11 @@ Das Löschen kann nicht rückgängig gemacht werden.</translation>
     </message>
     <message>
         <source>This new device must be registered into your backup account.
-
-Enter a name for the new device:</source>
+        
+        Enter a name for the new device:</source>
         <translation>Dieses neue Gerät muss in Ihrem Sicherungskonto registriert werden.
-
-Geben Sie einen Namen für das neue Gerät ein:</translation>
+        
+        Geben Sie einen Namen für das neue Gerät ein:</translation>
     </message>
     <message>
         <source>Device name</source>

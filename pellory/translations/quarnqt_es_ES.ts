@@ -33,6 +33,14 @@
         <source>This action will lock the app, so that your password is required to open it.</source>
         <translation>Esta acción bloqueará la aplicación, de modo que se necesitará su contraseña para abrirla.</translation>
     </message>
+    <message>
+        <source>The local service did not answer in time.</source>
+        <translation>El servicio local no respondió a tiempo.</translation>
+    </message>
+    <message>
+        <source>No answer came within %1 seconds.</source>
+        <translation>No llegó ninguna respuesta en %1 segundos.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -140,12 +148,12 @@
         <translation>¡No se pudieron guardar los cambios en el servidor!</translation>
     </message>
     <message>
-        <source>Storage Vault &quot;%1&quot;</source>
-        <translation>Almacén &quot;%1&quot;</translation>
+        <source>Storage Vault "%1"</source>
+        <translation>Almacén "%1"</translation>
     </message>
     <message>
-        <source>Protected Item &quot;%1&quot;</source>
-        <translation>Elemento protegido &quot;%1&quot;</translation>
+        <source>Protected Item "%1"</source>
+        <translation>Elemento protegido "%1"</translation>
     </message>
     <message>
         <source>Account settings</source>
@@ -821,6 +829,10 @@
     <message>
         <source>Couldn't log in.</source>
         <translation>No se pudo iniciar sesión.</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>Se han probado demasiadas contraseñas incorrectas desde su cuenta en este equipo. Vuelva a intentarlo dentro de unos minutos.</translation>
     </message>
 </context>
 <context>
@@ -2656,9 +2668,9 @@
     </message>
     <message>
         <source>Are you sure you want to remove this backup job?
-It will no longer be possible to recover data from this job.</source>
+        It will no longer be possible to recover data from this job.</source>
         <translation>¿Seguro que desea eliminar este trabajo de copia de seguridad?
-Ya no será posible recuperar datos de este trabajo.</translation>
+        Ya no será posible recuperar datos de este trabajo.</translation>
     </message>
     <message>
         <source>Delete Files</source>
@@ -2666,9 +2678,9 @@ Ya no será posible recuperar datos de este trabajo.</translation>
     </message>
     <message>
         <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
-Deletion is irreversible.</source>
+        Deletion is irreversible.</source>
         <translation>Los %1 elementos seleccionados se eliminarán definitivamente, las carpetas con todo su contenido. ¿Desea continuar?
-La eliminación es irreversible.</translation>
+        La eliminación es irreversible.</translation>
     </message>
     <message>
         <source>The output folder must be a full path.</source>
@@ -3336,11 +3348,11 @@ La eliminación es irreversible.</translation>
     </message>
     <message>
         <source>This new device must be registered into your backup account.
-
-Enter a name for the new device:</source>
+        
+        Enter a name for the new device:</source>
         <translation>Este nuevo dispositivo debe registrarse en su cuenta de copia de seguridad.
-
-Introduzca un nombre para el nuevo dispositivo:</translation>
+        
+        Introduzca un nombre para el nuevo dispositivo:</translation>
     </message>
     <message>
         <source>Device name</source>

@@ -33,6 +33,14 @@
         <source>This action will lock the app, so that your password is required to open it.</source>
         <translation>Cette action verrouille l'application : votre mot de passe sera demandé pour l'ouvrir.</translation>
     </message>
+    <message>
+        <source>The local service did not answer in time.</source>
+        <translation>Le service local n'a pas répondu à temps.</translation>
+    </message>
+    <message>
+        <source>No answer came within %1 seconds.</source>
+        <translation>Aucune réponse n'est arrivée dans les %1 secondes.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -140,12 +148,12 @@
         <translation>Impossible d'enregistrer les modifications sur le serveur !</translation>
     </message>
     <message>
-        <source>Storage Vault &quot;%1&quot;</source>
-        <translation>Coffre de stockage &quot;%1&quot;</translation>
+        <source>Storage Vault "%1"</source>
+        <translation>Coffre de stockage "%1"</translation>
     </message>
     <message>
-        <source>Protected Item &quot;%1&quot;</source>
-        <translation>Élément protégé &quot;%1&quot;</translation>
+        <source>Protected Item "%1"</source>
+        <translation>Élément protégé "%1"</translation>
     </message>
     <message>
         <source>Account settings</source>
@@ -821,6 +829,10 @@
     <message>
         <source>Couldn't log in.</source>
         <translation>Impossible de se connecter.</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>Trop de mots de passe erronés ont été essayés depuis votre compte sur cet ordinateur. Veuillez réessayer dans quelques minutes.</translation>
     </message>
 </context>
 <context>
@@ -2656,9 +2668,9 @@
     </message>
     <message>
         <source>Are you sure you want to remove this backup job?
-It will no longer be possible to recover data from this job.</source>
+        It will no longer be possible to recover data from this job.</source>
         <translation>Voulez-vous vraiment supprimer cette tâche de sauvegarde ?
-Il ne sera plus possible de récupérer les données de cette tâche.</translation>
+        Il ne sera plus possible de récupérer les données de cette tâche.</translation>
     </message>
     <message>
         <source>Delete Files</source>
@@ -2666,9 +2678,9 @@ Il ne sera plus possible de récupérer les données de cette tâche.</translati
     </message>
     <message>
         <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
-Deletion is irreversible.</source>
+        Deletion is irreversible.</source>
         <translation>Les %1 éléments sélectionnés seront supprimés définitivement, les dossiers avec tout leur contenu. Voulez-vous continuer ?
-La suppression est irréversible.</translation>
+        La suppression est irréversible.</translation>
     </message>
     <message>
         <source>The output folder must be a full path.</source>
@@ -3336,11 +3348,11 @@ La suppression est irréversible.</translation>
     </message>
     <message>
         <source>This new device must be registered into your backup account.
-
-Enter a name for the new device:</source>
+        
+        Enter a name for the new device:</source>
         <translation>Ce nouvel appareil doit être enregistré dans votre compte de sauvegarde.
-
-Saisissez un nom pour le nouvel appareil :</translation>
+        
+        Saisissez un nom pour le nouvel appareil :</translation>
     </message>
     <message>
         <source>Device name</source>

@@ -33,6 +33,14 @@
         <source>This action will lock the app, so that your password is required to open it.</source>
         <translation>פעולה זו תנעל את היישום, כך שתידרש הסיסמה שלך כדי לפתוח אותו.</translation>
     </message>
+    <message>
+        <source>The local service did not answer in time.</source>
+        <translation>השירות המקומי לא ענה בזמן.</translation>
+    </message>
+    <message>
+        <source>No answer came within %1 seconds.</source>
+        <translation>לא התקבלה תשובה בתוך %1 שניות.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -140,12 +148,12 @@
         <translation>שמירת השינויים בשרת נכשלה!</translation>
     </message>
     <message>
-        <source>Storage Vault &quot;%1&quot;</source>
-        <translation>כספת אחסון &quot;%1&quot;</translation>
+        <source>Storage Vault "%1"</source>
+        <translation>כספת אחסון "%1"</translation>
     </message>
     <message>
-        <source>Protected Item &quot;%1&quot;</source>
-        <translation>פריט מוגן &quot;%1&quot;</translation>
+        <source>Protected Item "%1"</source>
+        <translation>פריט מוגן "%1"</translation>
     </message>
     <message>
         <source>Account settings</source>
@@ -821,6 +829,10 @@
     <message>
         <source>Couldn't log in.</source>
         <translation>הכניסה נכשלה.</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>נוסו יותר מדי סיסמאות שגויות מהחשבון שלך במחשב זה. נסה שוב בעוד כמה דקות.</translation>
     </message>
 </context>
 <context>
@@ -2656,9 +2668,9 @@
     </message>
     <message>
         <source>Are you sure you want to remove this backup job?
-It will no longer be possible to recover data from this job.</source>
+        It will no longer be possible to recover data from this job.</source>
         <translation>האם אכן להסיר משימת גיבוי זו?
-לא ניתן יהיה עוד לשחזר נתונים ממשימה זו.</translation>
+        לא ניתן יהיה עוד לשחזר נתונים ממשימה זו.</translation>
     </message>
     <message>
         <source>Delete Files</source>
@@ -2666,9 +2678,9 @@ It will no longer be possible to recover data from this job.</source>
     </message>
     <message>
         <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
-Deletion is irreversible.</source>
+        Deletion is irreversible.</source>
         <translation>%1 הפריטים שנבחרו יימחקו לצמיתות, תיקיות יחד עם כל תוכנן. להמשיך?
-לא ניתן לבטל את המחיקה.</translation>
+        לא ניתן לבטל את המחיקה.</translation>
     </message>
     <message>
         <source>The output folder must be a full path.</source>
@@ -3336,11 +3348,11 @@ Deletion is irreversible.</source>
     </message>
     <message>
         <source>This new device must be registered into your backup account.
-
-Enter a name for the new device:</source>
+        
+        Enter a name for the new device:</source>
         <translation>יש לרשום את המכשיר החדש בחשבון הגיבוי שלך.
-
-הזן שם למכשיר החדש:</translation>
+        
+        הזן שם למכשיר החדש:</translation>
     </message>
     <message>
         <source>Device name</source>

@@ -33,6 +33,14 @@
         <source>This action will lock the app, so that your password is required to open it.</source>
         <translation>Ova radnja zaključava aplikaciju, pa će za otvaranje biti potrebna vaša lozinka.</translation>
     </message>
+    <message>
+        <source>The local service did not answer in time.</source>
+        <translation>Lokalna usluga nije odgovorila na vrijeme.</translation>
+    </message>
+    <message>
+        <source>No answer came within %1 seconds.</source>
+        <translation>Nije stigao odgovor unutar %1 sekundi.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -140,12 +148,12 @@
         <translation>Spremanje promjena na poslužitelj nije uspjelo!</translation>
     </message>
     <message>
-        <source>Storage Vault &quot;%1&quot;</source>
-        <translation>Spremište &quot;%1&quot;</translation>
+        <source>Storage Vault "%1"</source>
+        <translation>Spremište "%1"</translation>
     </message>
     <message>
-        <source>Protected Item &quot;%1&quot;</source>
-        <translation>Zaštićena stavka &quot;%1&quot;</translation>
+        <source>Protected Item "%1"</source>
+        <translation>Zaštićena stavka "%1"</translation>
     </message>
     <message>
         <source>Account settings</source>
@@ -821,6 +829,10 @@
     <message>
         <source>Couldn't log in.</source>
         <translation>Prijava nije uspjela.</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>S vašeg računa na ovom računalu isprobano je previše pogrešnih lozinki. Pokušajte ponovno za nekoliko minuta.</translation>
     </message>
 </context>
 <context>
@@ -2656,9 +2668,9 @@
     </message>
     <message>
         <source>Are you sure you want to remove this backup job?
-It will no longer be possible to recover data from this job.</source>
+        It will no longer be possible to recover data from this job.</source>
         <translation>Jeste li sigurni da želite ukloniti ovaj posao sigurnosne kopije?
-Podatke iz ovog posla više neće biti moguće vratiti.</translation>
+        Podatke iz ovog posla više neće biti moguće vratiti.</translation>
     </message>
     <message>
         <source>Delete Files</source>
@@ -2666,9 +2678,9 @@ Podatke iz ovog posla više neće biti moguće vratiti.</translation>
     </message>
     <message>
         <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
-Deletion is irreversible.</source>
+        Deletion is irreversible.</source>
         <translation>Odabrane stavke (%1) bit će trajno izbrisane, mape sa svim sadržajem. Želite li nastaviti?
-Brisanje je nepovratno.</translation>
+        Brisanje je nepovratno.</translation>
     </message>
     <message>
         <source>The output folder must be a full path.</source>
@@ -3336,11 +3348,11 @@ Brisanje je nepovratno.</translation>
     </message>
     <message>
         <source>This new device must be registered into your backup account.
-
-Enter a name for the new device:</source>
+        
+        Enter a name for the new device:</source>
         <translation>Ovaj novi uređaj mora se registrirati u vašem računu za sigurnosne kopije.
-
-Unesite naziv novog uređaja:</translation>
+        
+        Unesite naziv novog uređaja:</translation>
     </message>
     <message>
         <source>Device name</source>

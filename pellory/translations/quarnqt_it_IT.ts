@@ -33,6 +33,14 @@
         <source>This action will lock the app, so that your password is required to open it.</source>
         <translation>Questa azione blocca l'applicazione: per aprirla servirà la password.</translation>
     </message>
+    <message>
+        <source>The local service did not answer in time.</source>
+        <translation>Il servizio locale non ha risposto in tempo.</translation>
+    </message>
+    <message>
+        <source>No answer came within %1 seconds.</source>
+        <translation>Nessuna risposta è arrivata entro %1 secondi.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -140,12 +148,12 @@
         <translation>Impossibile salvare le modifiche sul server!</translation>
     </message>
     <message>
-        <source>Storage Vault &quot;%1&quot;</source>
-        <translation>Archivio &quot;%1&quot;</translation>
+        <source>Storage Vault "%1"</source>
+        <translation>Archivio "%1"</translation>
     </message>
     <message>
-        <source>Protected Item &quot;%1&quot;</source>
-        <translation>Elemento protetto &quot;%1&quot;</translation>
+        <source>Protected Item "%1"</source>
+        <translation>Elemento protetto "%1"</translation>
     </message>
     <message>
         <source>Account settings</source>
@@ -821,6 +829,10 @@
     <message>
         <source>Couldn't log in.</source>
         <translation>Impossibile accedere.</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>Sono state provate troppe password errate dal tuo account su questo computer. Riprova tra qualche minuto.</translation>
     </message>
 </context>
 <context>
@@ -2656,9 +2668,9 @@
     </message>
     <message>
         <source>Are you sure you want to remove this backup job?
-It will no longer be possible to recover data from this job.</source>
+        It will no longer be possible to recover data from this job.</source>
         <translation>Vuoi davvero rimuovere questo processo di backup?
-Non sarà più possibile recuperare i dati da questo processo.</translation>
+        Non sarà più possibile recuperare i dati da questo processo.</translation>
     </message>
     <message>
         <source>Delete Files</source>
@@ -2666,9 +2678,9 @@ Non sarà più possibile recuperare i dati da questo processo.</translation>
     </message>
     <message>
         <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
-Deletion is irreversible.</source>
+        Deletion is irreversible.</source>
         <translation>I %1 elementi selezionati verranno eliminati definitivamente, le cartelle con tutto il loro contenuto. Vuoi continuare?
-L'eliminazione è irreversibile.</translation>
+        L'eliminazione è irreversibile.</translation>
     </message>
     <message>
         <source>The output folder must be a full path.</source>
@@ -3336,11 +3348,11 @@ L'eliminazione è irreversibile.</translation>
     </message>
     <message>
         <source>This new device must be registered into your backup account.
-
-Enter a name for the new device:</source>
+        
+        Enter a name for the new device:</source>
         <translation>Questo nuovo dispositivo deve essere registrato nel tuo account di backup.
-
-Inserisci un nome per il nuovo dispositivo:</translation>
+        
+        Inserisci un nome per il nuovo dispositivo:</translation>
     </message>
     <message>
         <source>Device name</source>

@@ -33,6 +33,14 @@
         <source>This action will lock the app, so that your password is required to open it.</source>
         <translation>Hiermee wordt de app vergrendeld, zodat uw wachtwoord nodig is om hem te openen.</translation>
     </message>
+    <message>
+        <source>The local service did not answer in time.</source>
+        <translation>De lokale service heeft niet op tijd geantwoord.</translation>
+    </message>
+    <message>
+        <source>No answer came within %1 seconds.</source>
+        <translation>Binnen %1 seconden kwam er geen antwoord.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -140,12 +148,12 @@
         <translation>De wijzigingen konden niet op de server worden opgeslagen!</translation>
     </message>
     <message>
-        <source>Storage Vault &quot;%1&quot;</source>
-        <translation>Opslagkluis &quot;%1&quot;</translation>
+        <source>Storage Vault "%1"</source>
+        <translation>Opslagkluis "%1"</translation>
     </message>
     <message>
-        <source>Protected Item &quot;%1&quot;</source>
-        <translation>Beschermd item &quot;%1&quot;</translation>
+        <source>Protected Item "%1"</source>
+        <translation>Beschermd item "%1"</translation>
     </message>
     <message>
         <source>Account settings</source>
@@ -821,6 +829,10 @@
     <message>
         <source>Couldn't log in.</source>
         <translation>Kan niet aanmelden.</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>Er zijn te veel verkeerde wachtwoorden geprobeerd vanaf uw account op deze computer. Probeer het over een paar minuten opnieuw.</translation>
     </message>
 </context>
 <context>
@@ -2656,9 +2668,9 @@
     </message>
     <message>
         <source>Are you sure you want to remove this backup job?
-It will no longer be possible to recover data from this job.</source>
+        It will no longer be possible to recover data from this job.</source>
         <translation>Weet u zeker dat u deze back-uptaak wilt verwijderen?
-Gegevens uit deze taak kunnen daarna niet meer worden hersteld.</translation>
+        Gegevens uit deze taak kunnen daarna niet meer worden hersteld.</translation>
     </message>
     <message>
         <source>Delete Files</source>
@@ -2666,9 +2678,9 @@ Gegevens uit deze taak kunnen daarna niet meer worden hersteld.</translation>
     </message>
     <message>
         <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
-Deletion is irreversible.</source>
+        Deletion is irreversible.</source>
         <translation>De %1 geselecteerde items worden definitief verwijderd, mappen met hun volledige inhoud. Wilt u doorgaan?
-Verwijderen kan niet ongedaan worden gemaakt.</translation>
+        Verwijderen kan niet ongedaan worden gemaakt.</translation>
     </message>
     <message>
         <source>The output folder must be a full path.</source>
@@ -3336,11 +3348,11 @@ Verwijderen kan niet ongedaan worden gemaakt.</translation>
     </message>
     <message>
         <source>This new device must be registered into your backup account.
-
-Enter a name for the new device:</source>
+        
+        Enter a name for the new device:</source>
         <translation>Dit nieuwe apparaat moet in uw back-upaccount worden geregistreerd.
-
-Voer een naam in voor het nieuwe apparaat:</translation>
+        
+        Voer een naam in voor het nieuwe apparaat:</translation>
     </message>
     <message>
         <source>Device name</source>

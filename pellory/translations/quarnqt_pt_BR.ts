@@ -33,6 +33,14 @@
         <source>This action will lock the app, so that your password is required to open it.</source>
         <translation>Esta ação bloqueará o aplicativo, e sua senha será exigida para abri-lo.</translation>
     </message>
+    <message>
+        <source>The local service did not answer in time.</source>
+        <translation>O serviço local não respondeu a tempo.</translation>
+    </message>
+    <message>
+        <source>No answer came within %1 seconds.</source>
+        <translation>Nenhuma resposta chegou em %1 segundos.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -140,12 +148,12 @@
         <translation>Falha ao salvar as alterações no servidor!</translation>
     </message>
     <message>
-        <source>Storage Vault &quot;%1&quot;</source>
-        <translation>Cofre de armazenamento &quot;%1&quot;</translation>
+        <source>Storage Vault "%1"</source>
+        <translation>Cofre de armazenamento "%1"</translation>
     </message>
     <message>
-        <source>Protected Item &quot;%1&quot;</source>
-        <translation>Item protegido &quot;%1&quot;</translation>
+        <source>Protected Item "%1"</source>
+        <translation>Item protegido "%1"</translation>
     </message>
     <message>
         <source>Account settings</source>
@@ -821,6 +829,10 @@
     <message>
         <source>Couldn't log in.</source>
         <translation>Não foi possível entrar.</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>Muitas senhas erradas foram tentadas a partir da sua conta neste computador. Tente novamente em alguns minutos.</translation>
     </message>
 </context>
 <context>
@@ -2656,9 +2668,9 @@
     </message>
     <message>
         <source>Are you sure you want to remove this backup job?
-It will no longer be possible to recover data from this job.</source>
+        It will no longer be possible to recover data from this job.</source>
         <translation>Tem certeza de que deseja remover esta tarefa de backup?
-Não será mais possível recuperar dados desta tarefa.</translation>
+        Não será mais possível recuperar dados desta tarefa.</translation>
     </message>
     <message>
         <source>Delete Files</source>
@@ -2666,9 +2678,9 @@ Não será mais possível recuperar dados desta tarefa.</translation>
     </message>
     <message>
         <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
-Deletion is irreversible.</source>
+        Deletion is irreversible.</source>
         <translation>Os %1 itens selecionados serão excluídos permanentemente, as pastas com todo o seu conteúdo. Deseja continuar?
-A exclusão é irreversível.</translation>
+        A exclusão é irreversível.</translation>
     </message>
     <message>
         <source>The output folder must be a full path.</source>
@@ -3336,11 +3348,11 @@ A exclusão é irreversível.</translation>
     </message>
     <message>
         <source>This new device must be registered into your backup account.
-
-Enter a name for the new device:</source>
+        
+        Enter a name for the new device:</source>
         <translation>Este novo dispositivo precisa ser registrado na sua conta de backup.
-
-Digite um nome para o novo dispositivo:</translation>
+        
+        Digite um nome para o novo dispositivo:</translation>
     </message>
     <message>
         <source>Device name</source>

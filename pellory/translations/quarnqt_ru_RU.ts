@@ -33,6 +33,14 @@
         <source>This action will lock the app, so that your password is required to open it.</source>
         <translation>Приложение будет заблокировано, и для его открытия потребуется пароль.</translation>
     </message>
+    <message>
+        <source>The local service did not answer in time.</source>
+        <translation>Локальная служба не ответила вовремя.</translation>
+    </message>
+    <message>
+        <source>No answer came within %1 seconds.</source>
+        <translation>Ответ не пришёл в течение %1 секунд.</translation>
+    </message>
 </context>
 <context>
     <name>utilFormat</name>
@@ -140,12 +148,12 @@
         <translation>Не удалось сохранить изменения на сервере!</translation>
     </message>
     <message>
-        <source>Storage Vault &quot;%1&quot;</source>
-        <translation>Хранилище &quot;%1&quot;</translation>
+        <source>Storage Vault "%1"</source>
+        <translation>Хранилище "%1"</translation>
     </message>
     <message>
-        <source>Protected Item &quot;%1&quot;</source>
-        <translation>Защищаемый элемент &quot;%1&quot;</translation>
+        <source>Protected Item "%1"</source>
+        <translation>Защищаемый элемент "%1"</translation>
     </message>
     <message>
         <source>Account settings</source>
@@ -821,6 +829,10 @@
     <message>
         <source>Couldn't log in.</source>
         <translation>Не удалось войти.</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>С вашей учётной записи на этом компьютере было введено слишком много неверных паролей. Повторите попытку через несколько минут.</translation>
     </message>
 </context>
 <context>
@@ -2656,9 +2668,9 @@
     </message>
     <message>
         <source>Are you sure you want to remove this backup job?
-It will no longer be possible to recover data from this job.</source>
+        It will no longer be possible to recover data from this job.</source>
         <translation>Вы действительно хотите удалить это задание резервного копирования?
-Восстановить данные из этого задания будет невозможно.</translation>
+        Восстановить данные из этого задания будет невозможно.</translation>
     </message>
     <message>
         <source>Delete Files</source>
@@ -2666,9 +2678,9 @@ It will no longer be possible to recover data from this job.</source>
     </message>
     <message>
         <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
-Deletion is irreversible.</source>
+        Deletion is irreversible.</source>
         <translation>Выбранные элементы (%1) будут удалены безвозвратно, папки — вместе со всем содержимым. Продолжить?
-Удаление необратимо.</translation>
+        Удаление необратимо.</translation>
     </message>
     <message>
         <source>The output folder must be a full path.</source>
@@ -3336,11 +3348,11 @@ Deletion is irreversible.</source>
     </message>
     <message>
         <source>This new device must be registered into your backup account.
-
-Enter a name for the new device:</source>
+        
+        Enter a name for the new device:</source>
         <translation>Это новое устройство нужно зарегистрировать в вашей учётной записи резервного копирования.
-
-Введите имя нового устройства:</translation>
+        
+        Введите имя нового устройства:</translation>
     </message>
     <message>
         <source>Device name</source>

@@ -56,6 +56,7 @@ lib::Result<HttpReply> PostRoute(const std::string& path, const std::string& pas
   }
   auto r = PostLocal(kAuthPipe, path, body);
   if (!r) return r;
+  if (r->Status == 429) return lib::Fail(lib::errors::New("Unexpected HTTP 429: " + r->Body));
   if (r->Status != 200) return lib::Fail(lib::errors::New(lib::fmt::Sprintf("Unexpected HTTP %d", r->Status)));
   return r;
 }

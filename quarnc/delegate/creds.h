@@ -4,8 +4,10 @@
 // folder), so that a copy of the application-data folder alone does not open it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lib/errors/errors.h"
 #include "lib/json/json.h"
@@ -30,10 +32,14 @@ struct UplevelCreds {
 struct DelegateServerConfig {
   UplevelCreds Creds;
   std::optional<bool> PreventViewFilenames;  // unset until first settled
+  // The local accounts (uids) that turned automatic sign-in on for themselves: beside
+  // root and the administrators, the only ones whose GUIs are handed the password.
+  std::vector<int64_t> AutoLoginAccounts;
   static constexpr auto JsonMembers() {
     using namespace lib::json;
     using T = DelegateServerConfig;
-    return Members(Member("Creds", &T::Creds), Member("PreventViewFilenames", &T::PreventViewFilenames));
+    return Members(Member("Creds", &T::Creds), Member("PreventViewFilenames", &T::PreventViewFilenames),
+                   Member("AutoLoginAccounts", &T::AutoLoginAccounts, kOmitEmpty));
   }
 };
 

@@ -1,5 +1,7 @@
 #include "quarnc/delegate/relay.h"
 
+#include <algorithm>
+
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -170,6 +172,11 @@ void DispatchProxyServer::childProcessWorker(const Context& ctx) {
       run = lib::context::WithCancel(ctx);
     }
     Error e = hooks_.RunChild(run.ctx, p, [this](const std::string& line) { GotLine(line); });
+    {
+      // Its jobs went with it, or will never be announced as ended.
+      std::lock_guard l(jobsMu_);
+      jobKeys_.clear();
+    }
     hooks_.Event("Child process terminated (" + (e ? e.Text() : std::string()) + ")", "I");
     {
       std::shared_lock l(mu_);
@@ -261,7 +268,26 @@ void DispatchProxyServer::drop(const std::shared_ptr<Listener>& l) {
   if (stalled) hooks_.Event("Closed a listener that stopped taking the dispatcher's lines", "W");
 }
 
+bool DispatchProxyServer::IsRunningJobKey(std::string_view key) const {
+  if (key.empty()) return false;
+  std::lock_guard l(jobsMu_);
+  return std::any_of(jobKeys_.begin(), jobKeys_.end(), [&](const auto& j) { return j.second == key; });
+}
+
+void DispatchProxyServer::noteJobLine(std::string_view line) {
+  constexpr std::string_view kTermKey = "DCONTROL JOBTERMKEY ", kEnd = "DCONTROL JOBEND ";
+  constexpr size_t kRef = 36;
+  if (line.starts_with(kTermKey) && line.size() > kTermKey.size() + kRef + 1 && line[kTermKey.size() + kRef] == ' ') {
+    std::lock_guard l(jobsMu_);
+    jobKeys_[std::string(line.substr(kTermKey.size(), kRef))] = std::string(line.substr(kTermKey.size() + kRef + 1));
+  } else if (line.starts_with(kEnd) && line.size() >= kEnd.size() + kRef) {
+    std::lock_guard l(jobsMu_);
+    if (auto it = jobKeys_.find(line.substr(kEnd.size(), kRef)); it != jobKeys_.end()) jobKeys_.erase(it);
+  }
+}
+
 void DispatchProxyServer::GotLine(const std::string& line) {
+  noteJobLine(line);
   std::string text = line + "\n";
   // Never waits on a listener: each one's queue takes the line at once, and one that
   // cannot keep up is ended rather than lose a line and go on.

@@ -9,6 +9,8 @@
 
 #include <deque>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <shared_mutex>
 #include <string>
@@ -65,6 +67,10 @@ class DispatchProxyServer : public std::enable_shared_from_this<DispatchProxySer
   void Stop();
 
   size_t Listeners() const;
+  // Whether key is the cancel key of a job that the running dispatcher announced
+  // ("DCONTROL JOBTERMKEY") and has not ended ("DCONTROL JOBEND"): the only keys that
+  // a cancel on another account's behalf may reach.
+  bool IsRunningJobKey(std::string_view key) const;
   std::string LocalRpcKey() const;
   const UplevelCreds& Creds() const { return dprocCreds_; }
 
@@ -79,6 +85,8 @@ class DispatchProxyServer : public std::enable_shared_from_this<DispatchProxySer
   void acceptLoop();
   void writerLoop(std::shared_ptr<Listener> l);
   void drop(const std::shared_ptr<Listener>& l);
+  // Keeps jobKeys_ up to date with one line of the dispatcher.
+  void noteJobLine(std::string_view line);
 
   mutable std::shared_mutex mu_;
   const UplevelCreds dprocCreds_;
@@ -91,6 +99,9 @@ class DispatchProxyServer : public std::enable_shared_from_this<DispatchProxySer
   bool hasClosed_ = false;
   bool started_ = false;
   std::vector<std::shared_ptr<Listener>> clients_;
+  // The running jobs' cancel keys by job reference, as the dispatcher announced them.
+  mutable std::mutex jobsMu_;
+  std::map<std::string, std::string, std::less<>> jobKeys_;
   RelayHooks hooks_;
   lib::sync::TaskCount tasks_;
 };

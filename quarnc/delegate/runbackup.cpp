@@ -62,7 +62,7 @@ HttpReply Gzip(const HttpRequest& req, HttpReply reply) {
   return reply;
 }
 
-HttpReply DelegateServer::delegateRunBackup(const HttpRequest& req) {
+HttpReply DelegateServer::delegateRunBackup(const HttpRequest& req, const lib::localsocket::PeerCred& peer) {
   auto form = lib::httpclient::DecodeForm(req.Body);
   if (!form) return Text(500, form.error().Text());
   auto field = [&](std::string_view name) -> std::string {
@@ -84,7 +84,9 @@ HttpReply DelegateServer::delegateRunBackup(const HttpRequest& req) {
     std::lock_guard l(adsMut_);
     if (!dps_) return Text(400, "not logged in");
     // Starting a backup is the account owner's choice, as is showing file names.
-    if (!passwordMatches(req)) return Text(403, "not authorised");
+    const Proof proof = passwordProof(req, peer);
+    if (proof == Proof::TooMany) return Text(429, "Too many attempts");
+    if (proof != Proof::Given) return Text(403, "not authorised");
     key = dps_->LocalRpcKey();
   }
   auto body = lib::json::Marshal(a);

@@ -30,6 +30,10 @@ constexpr auto kFenceHandover = 5s;
 
 HttpReply Text(int status, std::string body) { return HttpReply{status, std::move(body)}; }
 
+// The answer to a request that needs the password from an account that guessed it
+// wrong too often of late: not checked at all.
+HttpReply TooManyAttempts() { return Text(429, "Too many attempts"); }
+
 template <typename T>
 HttpReply Json(const T& v) {
   auto text = lib::json::Marshal(v);
@@ -75,24 +79,27 @@ const Error& ErrNotAuthorised() {
   return e;
 }
 
-bool DelegateServer::isSavedSignIn(const UplevelCreds& c) {
-  std::lock_guard l(adsMut_);
-  return savedSignInLocked(c);
-}
-
 bool DelegateServer::savedSignInLocked(const UplevelCreds& c) const {
   const UplevelCreds& saved = config_.Creds;
   return !saved.Username.empty() && c.Username == saved.Username && c.Server == saved.Server &&
          libquarn::crypto::ConstantTimeEqual(c.Password, saved.Password);
 }
 
-HttpReply DelegateServer::refused(const lib::localsocket::PeerCred& peer, const std::string& what) const {
-  Event("Refused to " + what + " for " + Uid(peer) + ": not an administrator of this computer", "W");
+void DelegateServer::refusalEvent(const lib::localsocket::PeerCred& peer, const std::string& text) {
+  refusals_.Refused(peer.uid, text);
+}
+
+HttpReply DelegateServer::refused(const lib::localsocket::PeerCred& peer, const std::string& what) {
+  refusalEvent(peer, "Refused to " + what + " for " + Uid(peer) + ": not an administrator of this computer");
   return Text(403, ErrNotAuthorised().Text());
 }
 
 DelegateServer::DelegateServer(const Context& ctx, std::string deviceID, DelegateHooks hooks)
-    : deviceID_(std::move(deviceID)), backgroundDelegateserverCtx_(ctx), hooks_(std::move(hooks)) {}
+    : deviceID_(std::move(deviceID)),
+      backgroundDelegateserverCtx_(ctx),
+      hooks_(std::move(hooks)),
+      guesses_(ctx.Clock()),
+      refusals_(ctx.Clock(), [this](const std::string& text) { Event(text, "W"); }) {}
 
 void DelegateServer::Event(const std::string& text, std::string_view severity) const {
   hooks_.Relay.Event(text, severity);
@@ -193,6 +200,8 @@ lib::Result<DownlevelCreds> DelegateServer::checkAndLaunch(const Context&, const
   if (same) autoLogin = config_.Creds.AutoLogin;
   stopRelay();
   config_.Creds = UplevelCreds{username, password, server, autoLogin};
+  // Whoever chose automatic sign-in chose it for these credentials only.
+  if (!autoLogin || !sameAsSaved) config_.AutoLoginAccounts.clear();
   if (config_.Creds != saved || turnedPrevent) save();
   DownlevelCreds dc{kRelayPipePrefix + lib::fs::NewUUID(), lib::fs::NewUUID()};
   auto relay = DispatchProxyServer::NewDispatchProxyServer(dc.SocketName, dc.AccessKey, config_.Creds, hooks_.Relay);
@@ -208,14 +217,56 @@ void DelegateServer::wipe() {
   std::lock_guard l(adsMut_);
   stopRelay();
   config_.Creds = {};
+  config_.AutoLoginAccounts.clear();
   save();
 }
 
-bool DelegateServer::passwordMatches(const HttpRequest& req) {
+bool DelegateServer::autoLoginFor(const lib::localsocket::PeerCred& peer, bool admin) const {
+  if (!config_.Creds.AutoLogin) return false;
+  if (peer.uid == 0 || admin) return true;
+  const auto& a = config_.AutoLoginAccounts;
+  return std::find(a.begin(), a.end(), static_cast<int64_t>(peer.uid)) != a.end();
+}
+
+bool DelegateServer::noteAutoLoginAccount(const lib::localsocket::PeerCred& peer) {
+  auto& a = config_.AutoLoginAccounts;
+  const auto uid = static_cast<int64_t>(peer.uid);
+  if (std::find(a.begin(), a.end(), uid) != a.end()) return false;
+  a.push_back(uid);
+  return true;
+}
+
+DelegateServer::Proof DelegateServer::judgeGuess(const lib::localsocket::PeerCred& peer, bool right) {
+  // Root holds the credentials file and its key: it has nothing to guess.
+  if (peer.uid == 0) return right ? Proof::Given : Proof::Wrong;
+  if (!guesses_.Allowed(peer.uid)) return Proof::TooMany;
+  if (right) {
+    guesses_.Succeeded(peer.uid);
+    return Proof::Given;
+  }
+  if (guesses_.Failed(peer.uid)) {
+    Event("Too many wrong passwords from " + Uid(peer) + ": its requests that need the password are refused for a while",
+          "W");
+  }
+  return Proof::Wrong;
+}
+
+DelegateServer::Proof DelegateServer::passwordProof(const HttpRequest& req, const lib::localsocket::PeerCred& peer) {
   // Nobody signed in: there is no password to prove.
-  if (!dps_ || config_.Creds.Password.empty()) return false;
+  if (!dps_ || config_.Creds.Password.empty()) return Proof::Wrong;
+  // Held back: the password is not even looked at.
+  if (peer.uid != 0 && !guesses_.Allowed(peer.uid)) return Proof::TooMany;
+  // A request that carries no password guesses none.
   auto given = RequestPassword(req);
-  return given && libquarn::crypto::ConstantTimeEqual(*given, config_.Creds.Password);
+  if (!given) return Proof::Wrong;
+  return judgeGuess(peer, libquarn::crypto::ConstantTimeEqual(*given, config_.Creds.Password));
+}
+
+DelegateServer::Proof DelegateServer::signInProof(const UplevelCreds& c, const lib::localsocket::PeerCred& peer) {
+  const UplevelCreds& saved = config_.Creds;
+  if (saved.Username.empty() || c.Username != saved.Username || c.Server != saved.Server) return Proof::Wrong;
+  if (peer.uid != 0 && !guesses_.Allowed(peer.uid)) return Proof::TooMany;
+  return judgeGuess(peer, libquarn::crypto::ConstantTimeEqual(c.Password, saved.Password));
 }
 
 void DelegateServer::restartRelayLater() {
@@ -243,7 +294,13 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
   if (p == "/auth") {
     UplevelCreds c;
     if (Error e = lib::json::Unmarshal(req.Body, c)) {
-      Event("Parsing JSON message from client " + Uid(peer) + ": " + e.Text(), "W");
+      refusalEvent(peer, "Parsing JSON message from client " + Uid(peer) + ": " + EventQuote(e.Text()));
+      return Text(400, "Invalid request");
+    }
+    // Bounded before anything else reads them, and the checks' texts that quote them
+    // with them.
+    if (c.Username.size() > kUsernameBound || c.Server.size() > kServerBound) {
+      refusalEvent(peer, "Refused a sign-in from client " + Uid(peer) + ": too long a user name or server address");
       return Text(400, "Invalid request");
     }
     // Nothing that the front end would refuse reaches the server check, which would
@@ -252,7 +309,7 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
     given.Username = c.Username;
     given.ServerURL = c.Server;
     if (Error e = given.CheckValid()) {
-      Event("Refused a sign-in from client " + Uid(peer) + ": " + e.Text(), "W");
+      refusalEvent(peer, "Refused a sign-in from client " + Uid(peer) + ": " + EventQuote(e.Text()));
       return Text(400, "Invalid request");
     }
     c.Server = given.ServerURL;
@@ -260,12 +317,23 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
     // only an administrator may change it. The saved one stays open to every account,
     // whose GUI then only listens to the running dispatcher.
     const bool admin = IsAdministrator(peer);
-    if (!admin && !isSavedSignIn(c)) return refused(peer, "sign this computer in as " + c.Username + " on " + c.Server);
-    auto r = checkAndLaunch(backgroundDelegateserverCtx_, c.Username, c.Password, c.Server, c.AutoLogin, false, admin);
-    if (!r && lib::errors::Is(r.error(), ErrNotAuthorised())) {
-      return refused(peer, "sign this computer in as " + c.Username + " on " + c.Server);
+    const std::string signIn = "sign this computer in as " + EventQuote(c.Username) + " on " + EventQuote(c.Server);
+    if (!admin) {
+      Proof proof;
+      {
+        std::lock_guard l(adsMut_);
+        proof = signInProof(c, peer);
+      }
+      if (proof == Proof::TooMany) return TooManyAttempts();
+      if (proof != Proof::Given) return refused(peer, signIn);
     }
+    auto r = checkAndLaunch(backgroundDelegateserverCtx_, c.Username, c.Password, c.Server, c.AutoLogin, false, admin);
+    if (!r && lib::errors::Is(r.error(), ErrNotAuthorised())) return refused(peer, signIn);
     if (!r) return Text(403, r.error().Text());
+    if (admin && c.AutoLogin) {
+      std::lock_guard l(adsMut_);
+      if (config_.Creds.AutoLogin && noteAutoLoginAccount(peer)) save();
+    }
     Event("Signed in as " + c.Username + " on " + c.Server + " for " + Uid(peer));
     return Json(*r);
   }
@@ -277,15 +345,20 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
   }
   if (p == "/state") {
     StateResponse s;
+    const bool admin = IsAdministrator(peer);
     {
       std::lock_guard l(adsMut_);
       if (!config_.PreventViewFilenames) config_.PreventViewFilenames = false;
       s.PreventViewFilenames = *config_.PreventViewFilenames;
       if (dps_) {
-        s.CurrentState = config_.Creds.AutoLogin ? 2 : 1;
+        // The password goes only to the accounts that chose to be signed in without it
+        // (and to root and the administrators, who may sign the computer in anyway):
+        // every other account is signed in and types it.
+        const bool unlocked = autoLoginFor(peer, admin);
+        s.CurrentState = unlocked ? 2 : 1;
         s.Creds.Username = config_.Creds.Username;
         s.Creds.Server = config_.Creds.Server;
-        if (config_.Creds.AutoLogin) {
+        if (unlocked) {
           s.Creds.Password = config_.Creds.Password;
           s.Creds.AutoLogin = true;
         }
@@ -301,10 +374,21 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
     if (!dps_) return Text(400, "");
     // Handing the password to every GUI of the computer is the account owner's choice;
     // taking it back is theirs or an administrator's.
-    if (on ? !passwordMatches(req) : !(admin || passwordMatches(req))) {
-      return refused(peer, on ? "turn automatic sign-in on" : "turn automatic sign-in off");
+    if (on || !admin) {
+      const Proof proof = passwordProof(req, peer);
+      if (proof == Proof::TooMany) return TooManyAttempts();
+      if (proof != Proof::Given) return refused(peer, on ? "turn automatic sign-in on" : "turn automatic sign-in off");
     }
-    config_.Creds.AutoLogin = on;
+    // Each account chooses for itself; an administrator turning it off does so for all.
+    auto& accounts = config_.AutoLoginAccounts;
+    if (on) {
+      noteAutoLoginAccount(peer);
+    } else if (admin) {
+      accounts.clear();
+    } else {
+      std::erase(accounts, static_cast<int64_t>(peer.uid));
+    }
+    config_.Creds.AutoLogin = on || (!admin && !accounts.empty());
     save();
     Event(std::string(on ? "Automatic sign-in turned on by " : "Automatic sign-in turned off by ") + Uid(peer));
     return Text(200, "");
@@ -314,8 +398,12 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
     const bool admin = IsAdministrator(peer);
     std::lock_guard l(adsMut_);
     // Either way the dispatcher is restarted: not for any passer-by.
-    if (prevent ? !(admin || passwordMatches(req)) : !passwordMatches(req)) {
-      return refused(peer, prevent ? "hide file names from the server" : "show file names to the server");
+    if (!prevent || !admin) {
+      const Proof proof = passwordProof(req, peer);
+      if (proof == Proof::TooMany) return TooManyAttempts();
+      if (proof != Proof::Given) {
+        return refused(peer, prevent ? "hide file names from the server" : "show file names to the server");
+      }
     }
     config_.PreventViewFilenames = prevent;
     save();
@@ -324,18 +412,25 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
     restartRelayLater();
     return Text(200, "");
   }
-  if (p == "/run-backup") return Gzip(req, delegateRunBackup(req));
+  if (p == "/run-backup") return Gzip(req, delegateRunBackup(req, peer));
   if (p == "/cancel") {
     CancelRequest c;
     if (lib::json::Unmarshal(req.Body, c) || !terminator::IsWellFormedKey(c.Key)) return Text(400, "Invalid request");
     // The jobs run as root: cancelled for an administrator, or for whoever holds the
     // credentials that the running dispatcher obeys (the GUI of that account).
-    bool obeyed;
+    const bool admin = IsAdministrator(peer);
+    Proof proof = Proof::Given;
+    bool job;
     {
       std::lock_guard l(adsMut_);
-      obeyed = dps_ && savedSignInLocked(c.Creds);
+      if (!admin) proof = dps_ ? signInProof(c.Creds, peer) : Proof::Wrong;
+      job = dps_ && dps_->IsRunningJobKey(c.Key);
     }
-    if (!IsAdministrator(peer) && !obeyed) return refused(peer, "cancel a job");
+    if (proof == Proof::TooMany) return TooManyAttempts();
+    if (proof != Proof::Given) return refused(peer, "cancel a job");
+    // Root's other processes have cancel keys too (the dispatcher itself, elevated
+    // steps): only a job the dispatcher runs may be ended on a caller's behalf.
+    if (!job) return Text(404, "No such job");
     if (Error e = terminator::TerminateOther(backgroundDelegateserverCtx_, c.Key)) return Text(404, e.Text());
     Event("Cancelled job " + c.Key + " for " + Uid(peer));
     return Text(200, "OK");
@@ -390,18 +485,24 @@ Error DelegateServer::FenceListenWorker() {
 }
 
 Error DelegateServer::FenceClientConnectionWorker(lib::localsocket::Conn& c) {
+  const uid_t account = c.Peer().uid;
   std::shared_ptr<FenceQueue> q;
   bool master = false;
   {
     std::lock_guard l(fenceMasterMut_);
-    if (fenceMaster_) {
-      q = fenceMaster_;
+    auto& m = fenceMasters_[account];
+    if (m) {
+      q = m;
     } else {
-      q = fenceMaster_ = std::make_shared<FenceQueue>(0);
+      q = m = std::make_shared<FenceQueue>(0);
       master = true;
     }
   }
-  return master ? FenceMasterWorker(c, q) : FenceChildWorker(c, q);
+  if (master) return FenceMasterWorker(c, q);
+  auto [limit, cancel] = lib::context::WithTimeout(backgroundDelegateserverCtx_, kFenceHandover);
+  Error e = FenceChildWorker(c, q, limit);
+  cancel();
+  return e;
 }
 
 namespace {
@@ -434,13 +535,16 @@ Error DelegateServer::FenceMasterWorker(lib::localsocket::Conn& c, const std::sh
   struct Clear {
     DelegateServer& d;
     const std::shared_ptr<FenceQueue>& q;
+    uid_t account;
     ~Clear() {
       std::lock_guard l(d.fenceMasterMut_);
       // A master that was replaced while it hung leaves its successor in place.
-      if (d.fenceMaster_ == q) d.fenceMaster_.reset();
+      if (auto it = d.fenceMasters_.find(account); it != d.fenceMasters_.end() && it->second == q) {
+        d.fenceMasters_.erase(it);
+      }
       q->Close();
     }
-  } clear{*this, q};
+  } clear{*this, q, c.Peer().uid};
   if (Error e = c.Write("YOUARE SERVER\n")) return e;
   size_t pending = 1;
   const Context& ctx = backgroundDelegateserverCtx_;
@@ -470,33 +574,36 @@ Error DelegateServer::FenceMasterWorker(lib::localsocket::Conn& c, const std::sh
   }
 }
 
-Error DelegateServer::FenceChildWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q) {
-  auto [tctx, cancel] = lib::context::WithTimeout(backgroundDelegateserverCtx_, kFenceHandover);
+Error DelegateServer::FenceChildWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q,
+                                       const Context& limit) {
   auto h = std::make_shared<FenceHandover>();
   h->text = "SHOWMAINWINDOW\n";
-  h->limit = tctx;
+  h->limit = limit;
   bool taken = false;
-  if (!q->Send(tctx, h)) {
-    auto answer = h->taken.Recv(tctx);
+  if (!q->Send(limit, h)) {
+    auto answer = h->taken.Recv(limit);
     taken = answer && *answer && **answer;
   }
-  cancel();
   if (taken) return c.Write("YOUARE CLIENT\n");
   // The master did not take the hand-over in time (hung, or ending): this GUI takes
-  // its place, so that a master that hangs never keeps every later GUI out.
+  // its place, so that a master that hangs never keeps every later GUI out. One that
+  // took over meanwhile is handed over to within what is left of the same limit: past
+  // it this GUI is master whatever came, so that a row of connections that never
+  // answer costs one limit, not one each.
+  const uid_t account = c.Peer().uid;
   std::shared_ptr<FenceQueue> mine = std::make_shared<FenceQueue>(0);
   std::shared_ptr<FenceQueue> other;
   {
     std::lock_guard l(fenceMasterMut_);
-    if (fenceMaster_ == q || !fenceMaster_) {
-      fenceMaster_ = mine;
+    auto& m = fenceMasters_[account];
+    if (m == q || !m || limit.Done()) {
+      m = mine;
     } else {
-      other = fenceMaster_;
+      other = m;
     }
   }
   q->Close();
-  // Another GUI took over meanwhile: hand over to that one.
-  if (other) return FenceChildWorker(c, other);
+  if (other) return FenceChildWorker(c, other, limit);
   return FenceMasterWorker(c, mine);
 }
 

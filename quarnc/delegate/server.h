@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "quarnc/delegate/creds.h"
 #include "quarnc/delegate/http.h"
 #include "quarnc/delegate/legacy/legacy.h"
+#include "quarnc/delegate/limits.h"
 #include "quarnc/delegate/relay.h"
 #include "quarnc/job/profilecache.h"
 
@@ -33,6 +35,10 @@ struct DelegateHooks {
       [](const config::CommandLineArguments& a) { return job::GetProfile_noCache(a); };
   legacy::Hooks Legacy = legacy::DefaultHooks();
 };
+
+// The longest user name and server address that a sign-in may name.
+inline constexpr size_t kUsernameBound = 256;
+inline constexpr size_t kServerBound = 2048;
 
 // The refusal of a change of the computer's sign-in by a caller that is not one of its
 // administrators.
@@ -71,23 +77,42 @@ class DelegateServer : public std::enable_shared_from_this<DelegateServer> {
   void save();  // under adsMut_
   void stopRelay();  // under adsMut_
   void restartRelayLater();
-  bool passwordMatches(const HttpRequest& req);  // under adsMut_
+  // How a request proved the saved password: given, wrong or missing, or not checked
+  // because its account guessed too often (429).
+  enum class Proof { Given, Wrong, TooMany };
+  // The password the request carries against the saved one. Under adsMut_.
+  Proof passwordProof(const HttpRequest& req, const lib::localsocket::PeerCred& peer);
+  // Whether c are the saved credentials; a user name or server that are not the saved
+  // ones guess no password. Under adsMut_.
+  Proof signInProof(const UplevelCreds& c, const lib::localsocket::PeerCred& peer);
+  // Runs check unless the peer's account is held back, and counts a failure against it.
+  Proof judgeGuess(const lib::localsocket::PeerCred& peer, bool right);
+  // Whether "/state" hands the peer the password (admin: whether it is an
+  // administrator). Under adsMut_.
+  bool autoLoginFor(const lib::localsocket::PeerCred& peer, bool admin) const;
+  // Adds the peer to the accounts that turned automatic sign-in on; false when it was
+  // one already. Under adsMut_.
+  bool noteAutoLoginAccount(const lib::localsocket::PeerCred& peer);
   // Whether c are the saved credentials (the password compared in constant time).
-  bool isSavedSignIn(const UplevelCreds& c);
-  // The same, with adsMut_ held.
+  // Under adsMut_.
   bool savedSignInLocked(const UplevelCreds& c) const;
   // 403 "not authorised" for a caller that may not do what, with a warning event that
-  // names its uid. Takes no lock.
-  HttpReply refused(const lib::localsocket::PeerCred& peer, const std::string& what) const;
-  HttpReply delegateRunBackup(const HttpRequest& req);
+  // names its uid (as many as the account's refusal events allow). Takes no lock.
+  HttpReply refused(const lib::localsocket::PeerCred& peer, const std::string& what);
+  // A warning event of a refusal, bounded per account.
+  void refusalEvent(const lib::localsocket::PeerCred& peer, const std::string& text);
+  HttpReply delegateRunBackup(const HttpRequest& req, const lib::localsocket::PeerCred& peer);
   // Accepts fence connections until the listener fails or is closed; that error.
   Error FenceListenWorker();
   Error FenceMasterWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q);
-  Error FenceChildWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q);
+  // limit: the one hand-over limit of this GUI, however often the master changes.
+  Error FenceChildWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q, const Context& limit);
 
   std::unique_ptr<lib::localsocket::Listener> fenceSock_;
   std::mutex fenceMasterMut_;
-  std::shared_ptr<FenceQueue> fenceMaster_;
+  // One master per account (peer uid): a GUI is a single instance among its own
+  // account's, and no other account hears of its start or holds it up.
+  std::map<uid_t, std::shared_ptr<FenceQueue>> fenceMasters_;
   std::unique_ptr<lib::localsocket::Listener> sock_;
   const std::string deviceID_;
   std::mutex adsMut_;
@@ -96,6 +121,8 @@ class DelegateServer : public std::enable_shared_from_this<DelegateServer> {
   std::shared_ptr<DispatchProxyServer> dps_;
   const Context backgroundDelegateserverCtx_;
   DelegateHooks hooks_;
+  GuessLimit guesses_;
+  RefusalEvents refusals_;
 };
 
 // The action "delegate-server".

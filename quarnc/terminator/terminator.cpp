@@ -4,6 +4,10 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include <unistd.h>
+
+#include "lib/diaglog/diaglog.h"
+#include "lib/fmt/sprintf.h"
 #include "lib/retry/retry.h"
 
 namespace quarnc::terminator {
@@ -68,8 +72,17 @@ std::shared_ptr<Terminator> NewTerminatorFromEnv() {
   const char* key = std::getenv(kEnvKey);
   if (!key || !*key) return t;
   t->Guid = key;
-  auto l = localsocket::NewServer(std::string(kPipePrefix) + t->Guid);
-  if (!l) return t;
+  const std::string name = std::string(kPipePrefix) + t->Guid;
+  auto l = localsocket::NewServer(name);
+  // A shared pipe folder is root's: a job of another account serves its cancel pipe in
+  // that account's own folder, where its own terminate-other looks too.
+  if (!l && ::geteuid() != 0 && localsocket::PipeDir() != localsocket::PrivatePipeDir()) {
+    if (auto own = localsocket::NewServer(name, {.dir = localsocket::PrivatePipeDir()})) l = std::move(own);
+  }
+  if (!l) {
+    lib::diaglog::WriteStderr(lib::fmt::Sprintf("This job cannot be cancelled: %s\n", l.error().Text())).Ignore();
+    return t;
+  }
   t->listener_ = l->get();
   t->thread_ = std::thread([raw = t.get(), l = std::move(*l)]() mutable { raw->Listen(std::move(l)); });
   return t;
@@ -108,8 +121,13 @@ Error TerminateOther(const lib::context::Context& clockFrom, std::string_view ke
   auto ctx = lib::context::WithoutCancel(clockFrom);
   std::string name = std::string(kPipePrefix) + std::string(key);
   lib::retry::TimeBoundRetryer policy(10, 10s, 250ms);
+  // This account's own jobs may serve in its own folder when the shared one is root's.
+  const bool ownToo = ::geteuid() != 0 && localsocket::PipeDir() != localsocket::PrivatePipeDir();
   return policy.Perform(ctx, [&](const lib::context::Context& c) -> lib::retry::Outcome {
     auto conn = localsocket::NewClient(c, name);
+    if (!conn && ownToo) {
+      if (auto own = localsocket::NewClientIn(c, localsocket::PrivatePipeDir(), name)) conn = std::move(own);
+    }
     // Another account's process: asking again cannot reach it either.
     if (!conn) return {conn.error(), !lib::errors::Is(conn.error(), lib::errors::FromErrno(EACCES))};
     // The connection itself is the request.

@@ -1,6 +1,10 @@
 #include "quarnc/tasks/dispatch/commands.h"
 
+#include <algorithm>
+
+#include "lib/fmt/sprintf.h"
 #include "quarnc/stdio/stdio.h"
+#include "quarnc/sz/sz.h"
 
 namespace quarnc::tasks::dispatch {
 
@@ -185,8 +189,51 @@ std::optional<ChildJob> RestoreChild(const CommandLineArguments& cfg, const mess
   return j;
 }
 
+namespace {
+
+bool HoldsControlCharacter(std::string_view v) {
+  return std::any_of(v.begin(), v.end(), [](char ch) {
+    const auto u = static_cast<unsigned char>(ch);
+    return u < 0x20 || u == 0x7f;
+  });
+}
+
+// The refusal of a command whose item, vault, job, rule, snapshot or import ID holds
+// a control character: such an ID names nothing, and one with a line break would add
+// lines of its own wherever it is reported.
+std::optional<std::string> RefuseControlCharacters(const ServerCommand& c) {
+  std::vector<std::string_view> ids(c.Args.begin(), c.Args.end());
+  ids.insert(ids.end(), {c.Custom2.SourceID, c.Custom2.DestinationID, c.Delete.DestinationID, c.Delete.SnapshotID,
+                         c.Restore.SourceID, c.Restore.DestinationID, c.Restore.SnapshotID});
+  for (std::string_view id : ids) {
+    if (HoldsControlCharacter(id)) {
+      return lib::fmt::Sprintf(sz::Tr("The server named an ID that holds a control character: %s"),
+                               lib::fmt::Quote(id.substr(0, 80)));
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<ChildJob> BuildChild(const ServerCommand& c, const CommandLineArguments& cfg,
+                                   const libquarn::UserProfileConfig* profile);
+
+}  // namespace
+
 std::optional<ChildJob> ChildForCommand(const ServerCommand& c, const CommandLineArguments& cfg,
                                         const libquarn::UserProfileConfig* profile) {
+  auto j = BuildChild(c, cfg, profile);
+  if (!j) return j;
+  if (auto refused = RefuseControlCharacters(c)) {
+    j->Refused = *refused;
+    j->Stdin.clear();
+  }
+  return j;
+}
+
+namespace {
+
+std::optional<ChildJob> BuildChild(const ServerCommand& c, const CommandLineArguments& cfg,
+                                   const libquarn::UserProfileConfig* profile) {
   const auto arg = [&](size_t i) -> const std::string& { return c.Args.at(i); };
   switch (c.Kind) {
     case CommandKind::RunBackup:
@@ -215,5 +262,7 @@ std::optional<ChildJob> ChildForCommand(const ServerCommand& c, const CommandLin
       return std::nullopt;
   }
 }
+
+}  // namespace
 
 }  // namespace quarnc::tasks::dispatch

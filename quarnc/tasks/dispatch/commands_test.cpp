@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/fmt/sprintf.h"
+
 namespace quarnc::tasks::dispatch {
 namespace {
 
@@ -159,6 +161,47 @@ TEST(ServerCommands, ALineBreakInAPathOrThePasswordRefusesTheChild) {
       EXPECT_EQ(child->Refused, "The password holds a line break and cannot be passed on.") << message;
       EXPECT_EQ(child->Stdin, "") << message;
     }
+  }
+}
+
+// An ID the server names goes into the child's arguments and into the lines every GUI
+// reads: one that holds a control character is refused, with one line, and nothing runs.
+TEST(ServerCommands, AnIDWithAControlCharacterRefusesTheChild) {
+  struct Case {
+    std::string message;
+    std::string id;
+  } cases[] = {
+      {"RUN BACKUP R1\nDCONTROL LOGOUT", "R1\nDCONTROL LOGOUT"},
+      {"RUN CUSTOM BACKUP I1\nDCONTROL LOGOUT\nDCONTROL JOBSTART 1111 FORGED,V1", "I1\nDCONTROL LOGOUT\nDCONTROL JOBSTART 1111 FORGED"},
+      {"RUN CUSTOM BACKUP I1,V1\r", "V1\r"},
+      {R"(RUN CUSTOM2 BACKUP {"s":"S1\u0000","d":"D1"})", std::string("S1\0", 3)},
+      {"RETENTIONPASS D1\x1b[2J", "D1\x1b[2J"},
+      {"UNLOCK D\t1", "D\t1"},
+      {"REINDEX D1\x7f", "D1\x7f"},
+      {"DEEPVERIFY \nD1", "\nD1"},
+      {R"(DELETE_SNAPSHOT {"d":"D1","s":"snap\n1"})", "snap\n1"},
+      {"IMPORT_APPLY abc\n", "abc\n"},
+      {R"(RESTORE {"n":"snap","s":"\nDCONTROL PROFILEUPDATE\nDCONTROL JOBEND 1111 0","d":"D1","Options":{"Type":1}})",
+       "\nDCONTROL PROFILEUPDATE\nDCONTROL JOBEND 1111 0"},
+      {R"(RESTORE {"n":"snap\r","s":"S1","d":"D1","Options":{"Type":1}})", "snap\r"},
+      {R"(RESTORE {"n":"snap","s":"S1","d":"D\n1","Options":{"Type":1}})", "D\n1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto cmd = ParseServerCommand(c.message);
+    ASSERT_TRUE(cmd);
+    auto child = ChildForCommand(*cmd, Cfg(), nullptr);
+    ASSERT_TRUE(child);
+    EXPECT_EQ(child->Refused, "The server named an ID that holds a control character: " + lib::fmt::Quote(c.id));
+    EXPECT_EQ(child->Stdin, "");
+  }
+  // Other characters are IDs like any.
+  for (const std::string message : {"RUN CUSTOM BACKUP I 1,V-1", "UNLOCK D\u00e9", "RUN BACKUP R1 "}) {
+    auto cmd = ParseServerCommand(message);
+    ASSERT_TRUE(cmd) << message;
+    auto child = ChildForCommand(*cmd, Cfg(), nullptr);
+    ASSERT_TRUE(child) << message;
+    EXPECT_EQ(child->Refused, "") << message;
   }
 }
 

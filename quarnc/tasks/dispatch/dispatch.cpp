@@ -98,6 +98,14 @@ void DispatcherServer::Go(std::function<void(DispatcherServer&)> fn) {
 void DispatcherServer::WaitTasks() { tasks_.Wait(); }
 
 bool DispatcherServer::WriteLine(std::string_view line) const {
+  // Every GUI reads these lines as the dispatcher's own: a value that holds a line
+  // break would add lines of its own (a forged job start or sign-out), so the whole
+  // line is refused.
+  if (stdio::HoldsLineBreak(line)) {
+    sz::Warning(lib::fmt::Sprintf(sz::Tr("Refused to report a line that holds a line break: %s"),
+                                  lib::fmt::Quote(line.substr(0, 120))));
+    return false;
+  }
   std::string text(line);
   text += '\n';
   return hooks_.Write(text);
@@ -307,7 +315,8 @@ void DispatcherServer::SpawnProc(const Context& ctx, const ChildJob& child) {
   // A job reports to the server itself and is stopped through its key: it runs on when
   // the dispatcher ends, whatever ends it.
   p.OutlivesParent = true;
-  WriteLine("DCONTROL JOBSTART " + ref + " " + child.Description);
+  // A job whose start cannot be reported is not started: no GUI could follow it.
+  if (!WriteLine("DCONTROL JOBSTART " + ref + " " + child.Description)) return;
   if (const std::string& key = env[terminator::kEnvKey]; !key.empty()) {
     WriteLine("DCONTROL JOBTERMKEY " + ref + " " + key);
   }

@@ -111,5 +111,46 @@ TEST(Reconnect, WaitsThirtyToFortySecondsSpread) {
   EXPECT_LT(most, 40s);
 }
 
+// The lines go to every GUI, which reads each as the dispatcher's own: a value that
+// holds a line break is never written, and a job whose start line holds one is not
+// started.
+TEST(DispatcherLines, AValueWithALineBreakAddsNoLineAndStartsNoJob) {
+  config::CommandLineArguments cfg;
+  cfg.Username = "user01";
+  std::mutex mu;
+  std::vector<std::string> written;
+  int started = 0;
+  Hooks h = DefaultHooks();
+  h.Write = [&](std::string_view text) {
+    std::lock_guard l(mu);
+    written.emplace_back(text);
+    return true;
+  };
+  h.RunChild = [&](const Context&, const process::LaunchableProcess&, const process::LineFunc& line) {
+    {
+      std::lock_guard l(mu);
+      started++;
+    }
+    line("done");
+    return Error();
+  };
+  auto d = DispatcherServer::NewDispatcherServer(cfg, false, h);
+  for (const std::string& value : {std::string("S1\nDCONTROL LOGOUT"), std::string("S1\rDCONTROL LOGOUT"),
+                                   std::string("\n")}) {
+    SCOPED_TRACE(value);
+    written.clear();
+    started = 0;
+    EXPECT_FALSE(d->WriteLine("DCONTROL JOBSTART x " + value));
+    d->SpawnProc(Context::Background(), ChildJob{{"cmd", "-Action", "run-backup"}, "", value, ""});
+    EXPECT_EQ(started, 0);
+    EXPECT_TRUE(written.empty()) << written.front();
+  }
+  d->SpawnProc(Context::Background(), ChildJob{{"cmd", "-Action", "run-backup"}, "", "S1", ""});
+  EXPECT_EQ(started, 1);
+  ASSERT_EQ(written.size(), 4u);
+  EXPECT_TRUE(written[0].starts_with("DCONTROL JOBSTART ") && written[0].ends_with(" S1\n")) << written[0];
+  for (const auto& w : written) EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), 1) << w;
+}
+
 }  // namespace
 }  // namespace quarnc::tasks::dispatch

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -40,6 +41,40 @@ void Unsupported(const Transmit& transmit) {
   transmit(link::kUpdateExit, "", 1);
 }
 
+// Slots held per account (peer uid).
+class AccountSlots {
+ public:
+  bool TryTake(uid_t account) {
+    std::lock_guard l(mu_);
+    int& n = held_[account];
+    if (n >= kMaxCommandsPerAccount) return false;
+    n++;
+    return true;
+  }
+  // Waits until the account has a slot free or ctx ends (false then).
+  bool Take(const Context& ctx, uid_t account) {
+    auto wake = ctx.OnCancel([this] {
+      std::lock_guard l(mu_);
+      cv_.notify_all();
+    });
+    std::unique_lock l(mu_);
+    cv_.wait(l, [&] { return ctx.Done() || held_[account] < kMaxCommandsPerAccount; });
+    if (ctx.Done()) return false;
+    held_[account]++;
+    return true;
+  }
+  void Release(uid_t account) {
+    std::lock_guard l(mu_);
+    if (--held_[account] <= 0) held_.erase(account);
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::map<uid_t, int> held_;
+};
+
 // The connections being served. The server waits for all of them on its way out, and
 // when it stops, ends those still waiting for their command (a running command is
 // cancelled with the server's context and still sends its result).
@@ -47,15 +82,27 @@ class Connections {
  public:
   explicit Connections(const ElevatorServer& server) : server_(server) {}
 
-  // Serves conn on a task of its own, which returns slot when it ends.
-  void Serve(const Context& ctx, std::unique_ptr<lib::localsocket::Conn> conn, lib::semaphore::Token slot) {
+  // Serves conn on a task of its own, which returns slot and the account's slot when
+  // it ends. Without an account's slot (its account holds all it may) the task first
+  // waits for one of that account's own to end, then for a slot of all.
+  void Serve(const Context& ctx, std::unique_ptr<lib::localsocket::Conn> conn, lib::semaphore::Token slot,
+             AccountSlots& accounts, bool accountSlot) {
     {
       std::lock_guard lock(mu_);
       ++running_;
     }
     std::thread([this, ctx, conn = std::shared_ptr<lib::localsocket::Conn>(std::move(conn)),
-                 slot = std::make_shared<lib::semaphore::Token>(std::move(slot))] {
-      ServeOne(ctx, *conn);
+                 slot = std::make_shared<lib::semaphore::Token>(std::move(slot)), &accounts, accountSlot] {
+      const uid_t account = conn->Peer().uid;
+      bool held = accountSlot;
+      if (!held && accounts.Take(ctx, account)) {
+        held = slot->Take(ctx);
+        if (!held) accounts.Release(account);
+      }
+      if (held) {
+        ServeOne(ctx, *conn);
+        accounts.Release(account);
+      }
       conn->Close();
       slot->Release();
       std::lock_guard lock(mu_);
@@ -187,9 +234,11 @@ Error ElevatorServer::ServerLoop(const Context& ctx) {
   // The elevator serves every account of this computer; it trusts a client by the
   // program it runs, not by its account.
   opts.allowAllLocalAccounts = true;
+  opts.maxConnectionsPerAccount = kMaxConnectionsPerAccount;
   auto listener = lib::localsocket::NewServer(link::kPipeName, opts);
   if (!listener) return listener.error();
   auto slots = lib::semaphore::Must(kMaxConcurrentCommands);
+  AccountSlots accounts;
   Connections conns(*this);
   // A cancelled elevator could only fail every command it took: it stops accepting.
   auto stopOnCancel = ctx.OnCancel([&] { (*listener)->Close(); });
@@ -200,7 +249,10 @@ Error ElevatorServer::ServerLoop(const Context& ctx) {
     lib::Result<std::unique_ptr<lib::localsocket::Conn>> conn = lib::Fail(errors::New("cancelled"));
     if (slot.Take(ctx)) conn = (*listener)->Accept();
     if (conn) {
-      conns.Serve(ctx, std::move(*conn), std::move(slot));
+      // An account that holds all it may waits apart, holding no slot of all.
+      const bool accountSlot = accounts.TryTake((*conn)->Peer().uid);
+      if (!accountSlot) slot.Release();
+      conns.Serve(ctx, std::move(*conn), std::move(slot), accounts, accountSlot);
       continue;
     }
     stopOnCancel.Reset();

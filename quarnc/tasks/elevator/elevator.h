@@ -24,6 +24,11 @@ using lib::Error;
 
 // Commands run at the same time; more wait for one of them to end.
 inline constexpr int kMaxConcurrentCommands = 16;
+// Of those, the most that one account (peer uid) holds: its further connections wait
+// for one of its own to end, so that one account never holds the slots of another.
+inline constexpr int kMaxCommandsPerAccount = 8;
+// Connections one account may have open at once, waiting or served; more are closed.
+inline constexpr int kMaxConnectionsPerAccount = 64;
 
 // Hands one update to the client: type, line and number of an ElevatorProcessUpdate.
 using Transmit = std::function<void(int type, const std::string& line, int64_t num)>;

@@ -2,18 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "lib/encoding/base64/base64.h"
 #include "lib/localsocket/localsocket.h"
 #include "quarnc/tasks/tasks.h"
 #include "tests/support/eventually.h"
+#include "tests/support/local_account.h"
 #include "tests/support/pipe_dir.h"
 
 namespace quarnc::tasks::elevator {
@@ -229,6 +235,62 @@ TEST_F(ElevatorServe, ClosesIdleConnectionsAndFreesTheirSlots) {
     char buf[16];
     auto n = conn->Read(buf);
     EXPECT_TRUE(!n || *n == 0);
+  }
+}
+
+// One account's connections that never send their command hold at most its share of
+// the slots: another account's command is answered while they are held.
+TEST_F(ElevatorServe, OneAccountNeverHoldsTheSlotsOfAnother) {
+  std::string why;
+  auto plain = tests::support::TestAccount(why);
+  if (!plain) GTEST_SKIP() << why;
+  cancel_();
+  loop_.join();
+  auto [c, f] = lib::context::WithCancel(lib::context::Context::Background());
+  ctx_ = c;
+  cancel_ = f;
+  server_.CommandLineLimit = std::chrono::hours(1);
+  loop_ = std::thread([this] { result_ = server_.ServerLoop(ctx_); });
+  for (int i = 0; i < 200 && Talk(PingLine()).empty(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ::chmod(dir_.c_str(), 0755);
+
+  // The account holds all the elevator has, and more, from a process of its own.
+  const std::string path = lib::localsocket::PipePath("quarnc.elevator.v1");
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    ::close(go[1]);
+    if (!plain->Become()) ::_exit(2);
+    int held = 0;
+    for (int i = 0; i < 2 * kMaxConcurrentCommands; i++) {
+      sockaddr_un a{};
+      a.sun_family = AF_UNIX;
+      std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+      int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) held++;
+    }
+    [[maybe_unused]] ssize_t w = ::write(ready[1], &held, sizeof held);
+    char b;
+    [[maybe_unused]] ssize_t r = ::read(go[0], &b, 1);
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(go[0]);
+  int held = 0;
+  ASSERT_EQ(::read(ready[0], &held, sizeof held), static_cast<ssize_t>(sizeof held));
+  EXPECT_EQ(held, 2 * kMaxConcurrentCommands);
+  // A bound against a hang only: with the slots all held the ping would wait an hour.
+  auto ping = std::async(std::launch::async, [] { return Talk(PingLine()); });
+  EXPECT_EQ(ping.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  ::close(go[1]);
+  ::waitpid(pid, nullptr, 0);
+  ::close(ready[0]);
+  cancel_();
+  if (ping.valid()) {
+    EXPECT_EQ(ping.get(), PingReply());
   }
 }
 

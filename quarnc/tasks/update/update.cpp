@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "lib/configdir/configdir.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/format/format.h"
 #include "lib/freespace/freespace.h"
@@ -162,11 +163,31 @@ std::string getDataDir() {
   std::error_code ec;
   auto tmp = std::filesystem::temp_directory_path(ec);
   if (ec) tmp = "/tmp";
+  if (::geteuid() == 0) {
+    struct stat st {};
+    const bool own = ::lstat(tmp.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == 0 && (st.st_mode & 022) == 0;
+    if (!own) {
+      const std::string app = lib::configdir::UserConfigDir();
+      return (app.empty() ? std::string(kRootStateDir) : app + "/torvik") + "/" + kDataDirName;
+    }
+  }
   return (tmp / kDataDirName).string();
 }
 
 lib::Result<std::string> assertDatadir() {
   const std::string dir = getDataDir();
+  // Root's folder may lie in a state folder not made yet: its parents are made closed.
+  if (::geteuid() == 0) {
+    std::string parent = std::filesystem::path(dir).parent_path().string();
+    std::vector<std::string> missing;
+    for (struct stat ps {}; !parent.empty() && parent != "/" && ::lstat(parent.c_str(), &ps) != 0 && errno == ENOENT;
+         parent = std::filesystem::path(parent).parent_path().string()) {
+      missing.push_back(parent);
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+      if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) return lib::Fail(Errno("mkdir", *it));
+    }
+  }
   struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0) {
     if (errno != ENOENT) return lib::Fail(Errno("lstat", dir));

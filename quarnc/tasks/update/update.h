@@ -74,7 +74,13 @@ int64_t AnnouncedSize(std::string_view contentLength);
 // kAssumedDownloadSize.
 int64_t ExpectedSize(std::string_view contentLength);
 
-// The update data folder inside this process's temporary folder.
+// Where root keeps its update data folder when its temporary folder is shared with
+// other accounts and no APPDATA is set: the service's own state folder.
+inline constexpr const char* kRootStateDir = "/var/lib/torvik";
+// The update data folder inside this process's temporary folder. For root, whose
+// installer runs from it, only when that folder is its own alone: in a temporary folder
+// that every account writes, another account could make the folder first and stop
+// every update; root's then lies under APPDATA + "/torvik" (else kRootStateDir).
 std::string getDataDir();
 // getDataDir, created 0700 when missing. It must be a real folder of this account
 // that nobody else can write: the installer runs from it with administrator rights.

@@ -7,11 +7,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -167,6 +169,65 @@ TEST_F(DataDir, AnythingButAPrivateFolderIsRefused) {
   std::filesystem::remove_all(dir_);
   ::mkdir(dir_.c_str(), 0755);  // made by an older release: nobody else can write it
   EXPECT_TRUE(assertDatadir());
+}
+
+// Runs fn as the account in a child process; what it returns, "" when it could not run.
+std::string AsAccount(const tests::support::LocalAccount& who, const std::function<std::string()>& fn) {
+  int out[2];
+  if (::pipe(out) != 0) return "";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(out[0]);
+    const std::string r = who.Become() ? fn() : "could not become " + who.name;
+    [[maybe_unused]] ssize_t w = ::write(out[1], r.data(), r.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string r;
+  char buf[512];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) r.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  ::waitpid(pid, nullptr, 0);
+  return r;
+}
+
+// Root's installer runs from its update folder: in a temporary folder that every
+// account writes, another account could make that folder first and stop every update
+// for good. Root's lies apart, while an ordinary account's job keeps its check.
+TEST(RootDataDir, AFolderPlantedInASharedTemporaryFolderStopsNoUpdate) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  std::string why;
+  auto plain = tests::support::TestAccount(why);
+  if (!plain) GTEST_SKIP() << why;
+  tests::support::TempDir shared, app;
+  ASSERT_EQ(::chmod(shared.Path().c_str(), 01777), 0);  // as /tmp is
+  tests::support::ScopedEnv tmpEnv("TMPDIR", &shared.Path());
+  tests::support::ScopedEnv appEnv("APPDATA", &app.Path());
+  const std::string planted = shared / kDataDirName;
+  if (AsAccount(*plain, [&] { return std::to_string(::mkdir(planted.c_str(), 0755)); }) != "0") {
+    GTEST_SKIP() << plain->name << " cannot reach " << shared.Path();
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(planted.c_str(), &st), 0);
+  ASSERT_EQ(st.st_uid, plain->uid);
+
+  auto d = assertDatadir();
+  ASSERT_TRUE(d) << d.error().Text();
+  EXPECT_EQ(*d, app / "torvik/" + kDataDirName);
+  ASSERT_EQ(::lstat(d->c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // The ordinary account's job: a folder of another account in its temporary folder
+  // still refuses it.
+  std::filesystem::remove_all(planted);
+  ASSERT_EQ(::mkdir(planted.c_str(), 0755), 0);
+  EXPECT_EQ(AsAccount(*plain,
+                      [] {
+                        auto r = assertDatadir();
+                        return r ? "accepted " + *r : r.error().Text();
+                      }),
+            "Path '" + planted + "' is not a private directory");
 }
 
 class UpdateJob : public DataDir {

@@ -1,0 +1,84 @@
+// What one local account may cost the service that serves every account: guesses of
+// the saved password, and the events its refusals write.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "lib/clock/clock.h"
+
+namespace quarnc::delegate {
+
+// Failed password checks counted per account (peer uid). Past kFreeFailures within
+// kFailureWindow the account is blocked for kFirstBlock, doubled with each further run
+// of failures, up to kLongestBlock; a correct password ends the doubling. Other
+// accounts are never slowed.
+class GuessLimit {
+ public:
+  static constexpr int kFreeFailures = 5;
+  static constexpr std::chrono::seconds kFailureWindow{60};
+  static constexpr std::chrono::seconds kFirstBlock{60};
+  static constexpr std::chrono::seconds kLongestBlock{3600};
+
+  explicit GuessLimit(lib::clock::Clock& clock) : clock_(clock) {}
+  // Whether the account's password may be checked now.
+  bool Allowed(uid_t account);
+  // Counts a failed check; true when it blocked the account.
+  bool Failed(uid_t account);
+  void Succeeded(uid_t account);
+
+ private:
+  struct State {
+    lib::clock::Duration windowStart{};
+    int failures = 0;
+    lib::clock::Duration blockedUntil{};
+    int runs = 0;
+  };
+  lib::clock::Clock& clock_;
+  std::mutex mu_;
+  std::map<uid_t, State> accounts_;
+};
+
+// Refusal events per account: the first kWritten within a minute are written, the rest
+// counted, and at the minute's end one line says how many more there were.
+class RefusalEvents {
+ public:
+  static constexpr int kWritten = 5;
+  static constexpr std::chrono::seconds kWindow{60};
+  // write: writes one warning event.
+  RefusalEvents(lib::clock::Clock& clock, std::function<void(const std::string&)> write);
+  ~RefusalEvents();
+  // Writes text for the account, or counts it.
+  void Refused(uid_t account, const std::string& text);
+
+ private:
+  struct State {
+    lib::clock::Duration windowStart{};
+    int written = 0;
+    int dropped = 0;
+    std::shared_ptr<lib::clock::Timer> summary;
+  };
+  // Shared with the timers that write the summaries, which may outlive this object.
+  struct Shared {
+    lib::clock::Clock& clock;
+    std::function<void(const std::string&)> write;
+    std::mutex mu;
+    std::map<uid_t, State> accounts;
+    bool ending = false;
+  };
+  static void summarise(const std::shared_ptr<Shared>& s, uid_t account);
+  std::shared_ptr<Shared> s_;
+};
+
+// Caller's text for an event: at most kEventTextBound bytes of it, quoted and escaped,
+// with "..." after the quote when it was cut.
+inline constexpr size_t kEventTextBound = 80;
+std::string EventQuote(std::string_view text);
+
+}  // namespace quarnc::delegate
