@@ -134,7 +134,7 @@ const Error& ErrInvalidKey() {
 
 // Seals the frame that lies at out[16 .. 16+n) in place behind the IV already in
 // out[0 .. 16), and appends the tag. out must be n + 32 bytes long.
-void SealInPlaceWithIV(const Key& key, Bytes& out) {
+void SealSpanWithIV(const Key& key, std::span<uint8_t> out) {
   size_t n = out.size() - kExtension;
   CtrStream ctr;
   if (std::string err = ctr.Init(key.Encrypt, out.data()); !err.empty()) {
@@ -145,6 +145,8 @@ void SealInPlaceWithIV(const Key& key, Bytes& out) {
                          std::span<const uint8_t>(out.data() + kIVSize, n));
   std::memcpy(out.data() + kIVSize + n, tag.data(), kMACSize);
 }
+
+void SealInPlaceWithIV(const Key& key, Bytes& out) { SealSpanWithIV(key, out); }
 
 void SealInPlace(const Key& key, Bytes& out) {
   RandomBytesOrPanic(std::span<uint8_t>(out.data(), kIVSize), "unable to read enough random bytes for iv");
@@ -238,6 +240,13 @@ struct ThreadState {
 // compressed a large blob, and a backup has three times as many tasks that seal blobs
 // as there are processors. Compressing is all processor work, so no more contexts
 // than processors are made, and a task finding none free waits for one.
+//
+// A context is made once with the level's parameters and compresses blob after blob,
+// each its own frame of the size pledged: the frames are those of zstd's one-shot call
+// of the level, and the context's tables are made once, their indices running on from
+// frame to frame. (zstd still zero-fills the row match finder's table of tags for every
+// frame; the hash-chain match finder, which does not, was slower overall, for small
+// blobs too.)
 class CompressorPool {
  public:
   CompressorPool() : max_(std::max(2u, std::thread::hardware_concurrency())) {}
@@ -269,12 +278,28 @@ class CompressorPool {
       free_.pop_back();
       return Lease(*this, c);
     }
-    ZSTD_CCtx* c = ZSTD_createCCtx();
-    if (c) made_++;
+    made_++;
+    l.unlock();
+    ZSTD_CCtx* c = Make();
+    if (!c) {
+      l.lock();
+      made_--;
+      l.unlock();
+      cv_.notify_one();
+    }
     return Lease(*this, c);
   }
 
  private:
+  static ZSTD_CCtx* Make() {
+    ZSTD_CCtx* c = ZSTD_createCCtx();
+    if (c && ZSTD_isError(ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, kZstdLevel))) {
+      ZSTD_freeCCtx(c);
+      return nullptr;
+    }
+    return c;
+  }
+
   void Give(ZSTD_CCtx* c) {
     {
       std::lock_guard l(mu_);
@@ -293,6 +318,22 @@ class CompressorPool {
 CompressorPool& Compressors() {
   static CompressorPool* pool = new CompressorPool();  // left to the system at exit
   return *pool;
+}
+
+// One zstd frame of level kZstdLevel of data into dst (of at least CompressBound's
+// length): its length.
+Result<size_t> CompressFrame(std::span<const uint8_t> data, uint8_t* dst, size_t capacity) {
+  auto c = Compressors().Take();
+  if (!c.get()) return lib::Fail(New("zstd: cannot create compressor"));
+  size_t rc = ZSTD_CCtx_reset(c.get(), ZSTD_reset_session_only);
+  if (!ZSTD_isError(rc)) rc = ZSTD_CCtx_setPledgedSrcSize(c.get(), data.size());
+  if (!ZSTD_isError(rc)) rc = ZSTD_compress2(c.get(), dst, capacity, data.data(), data.size());
+  if (ZSTD_isError(rc)) {
+    // A failed frame can leave the context mid-frame; the next one starts afresh.
+    ZSTD_CCtx_reset(c.get(), ZSTD_reset_session_only);
+    return lib::Fail(ZstdError(rc));
+  }
+  return rc;
 }
 
 ThreadState& Local() {
@@ -429,46 +470,48 @@ Result<Bytes> SealWithIV(const Key& key, std::span<const uint8_t, kIVSize> iv, s
   return out;
 }
 
+Result<size_t> SealInto(const Key& key, std::span<const uint8_t> data, bool compress, std::span<uint8_t> out) {
+  if (!key.Valid()) return lib::Fail(ErrInvalidKey());
+  const size_t bound = SealedBound(data.size(), compress);
+  if (bound == 0 || out.size() < bound) return lib::Fail(New("sealing buffer too short"));
+  const uint64_t n = data.size();
+  uint8_t* f = out.data() + kIVSize;
+  size_t payload = n;
+  if (!compress) {
+    f[0] = kFrameStored;
+    if (n > 0) std::memcpy(f + 8, data.data(), n);
+  } else {
+    // The compressor writes straight into the object: no second buffer and no copy.
+    auto rc = CompressFrame(data, f + 8, bound - kExtension - 8);
+    if (!rc) return lib::Fail(rc.error());
+    f[0] = kFrameZstd;
+    payload = *rc;
+  }
+  f[1] = f[2] = f[3] = 0;
+  PutLE32(f + 4, static_cast<uint32_t>(n));
+  const size_t total = kIVSize + 8 + payload + kMACSize;
+  RandomBytesOrPanic(std::span<uint8_t>(out.data(), kIVSize), "unable to read enough random bytes for iv");
+  SealSpanWithIV(key, out.first(total));
+  return total;
+}
+
 Error EncryptInto(const Key& key, std::span<const uint8_t> data, bool compress, Bytes& out) {
   if (!key.Valid()) return ErrInvalidKey();
-  const uint64_t n = data.size();
-  if (!compress) {
-    out.resize(kIVSize + 8 + n + kMACSize);
-    uint8_t* f = out.data() + kIVSize;
-    f[0] = kFrameStored;
-    f[1] = f[2] = f[3] = 0;
-    PutLE32(f + 4, static_cast<uint32_t>(n));
-    if (n > 0) std::memcpy(f + 8, data.data(), n);
-    SealInPlace(key, out);
-    return {};
-  }
-  uint64_t bound = CompressBound(n);
-  if (bound > kOneShotBoundLimit) {
+  const size_t bound = SealedBound(data.size(), compress);
+  if (bound == 0) {
     lib::io::BytesReader r(data);
     auto cf = CompressOnlyStreaming(r);
     if (!cf) return cf.error();
-    if (static_cast<uint64_t>(cf->bytesRead) != n) return lib::io::ErrShortWrite();
+    if (static_cast<uint64_t>(cf->bytesRead) != data.size()) return lib::io::ErrShortWrite();
     auto sealed = EncryptAlreadyCompressed(key, cf->frame);
     if (!sealed) return sealed.error();
     out = std::move(*sealed);
     return {};
   }
-  // The compressor writes straight into the object, which is then cut to its size: no
-  // second buffer and no copy.
-  out.resize(kIVSize + 8 + bound + kMACSize);
-  uint8_t* f = out.data() + kIVSize;
-  size_t rc;
-  {
-    auto c = Compressors().Take();
-    if (!c.get()) return New("zstd: cannot create compressor");
-    rc = ZSTD_compressCCtx(c.get(), f + 8, bound, data.data(), n, kZstdLevel);
-  }
-  if (ZSTD_isError(rc)) return ZstdError(rc);
-  f[0] = kFrameZstd;
-  f[1] = f[2] = f[3] = 0;
-  PutLE32(f + 4, static_cast<uint32_t>(n));
-  out.resize(kIVSize + 8 + rc + kMACSize);
-  SealInPlace(key, out);
+  out.resize(bound);
+  auto n = SealInto(key, data, compress, out);
+  if (!n) return n.error();
+  out.resize(*n);
   return {};
 }
 

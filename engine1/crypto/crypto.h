@@ -101,6 +101,11 @@ Error EncryptInto(const Key& key, std::span<const uint8_t> data, bool compress, 
 // The most that EncryptInto makes out hold on the way (0 where it uses a buffer of its
 // own): an out at least this long is never grown, so its bytes are never filled in.
 size_t SealedBound(size_t n, bool compress);
+// Encrypt into the front of out, which must be at least SealedBound(data.size(),
+// compress) long (and that bound not 0): the sealed object's length. out's bytes are
+// only written, so a caller can keep one buffer at its longest and hand it in again
+// without its bytes being filled in first.
+Result<size_t> SealInto(const Key& key, std::span<const uint8_t> data, bool compress, std::span<uint8_t> out);
 // Seals a prepared frame.
 Result<Bytes> EncryptAlreadyCompressed(const Key& key, std::span<const uint8_t> frame);
 

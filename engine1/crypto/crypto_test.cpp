@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <map>
 #include <random>
+
+#include <zstd.h>
 
 #include "engine1/id.h"
 
@@ -376,6 +381,93 @@ TEST(Seal, LegacyGzipObjects) {
 }
 
 // Inputs whose zstd bound exceeds 52,428,800 bytes go through the stream compressor.
+// Text that zstd finds matches in, from seed.
+Bytes Words(size_t n, uint32_t seed) {
+  static const char* const kWords[] = {"vault ", "backup ", "of ", "the ", "files\n", "kept ", "in ", "packs "};
+  std::mt19937 g(seed);
+  Bytes b;
+  b.reserve(n + 8);
+  while (b.size() < n) {
+    const char* w = kWords[g() % 8];
+    b.insert(b.end(), w, w + std::strlen(w));
+  }
+  b.resize(n);
+  return b;
+}
+
+// The zstd frame that zstd's one-shot call of level kZstdLevel makes of data.
+Bytes OneShotFrame(std::span<const uint8_t> data) {
+  Bytes out(ZSTD_compressBound(data.size()));
+  size_t rc = ZSTD_compress(out.data(), out.size(), data.data(), data.size(), kZstdLevel);
+  EXPECT_FALSE(ZSTD_isError(rc));
+  out.resize(ZSTD_isError(rc) ? 0 : rc);
+  return out;
+}
+
+// Every compressed blob is the zstd frame that zstd's one-shot call of level kZstdLevel
+// makes of it (its size recorded), whatever the context that made it compressed
+// before: blobs of many sizes, each sealed three times in turns of different orders (a
+// context reused after larger and after smaller blobs).
+TEST(Seal, CompressedBlobsAreFramesOfTheLevelWhateverCameBefore) {
+  Key key = NewRandomKey();
+  std::vector<Bytes> inputs;
+  for (size_t n : {size_t{1}, size_t{700}, size_t{20000}, size_t{70000}, size_t{131072}, size_t{300000},
+                   size_t{1100000}, size_t{3000000}}) {
+    inputs.push_back(Words(n, static_cast<uint32_t>(n)));
+    Bytes mixed = RandomBytes(n / 2, static_cast<uint32_t>(n));
+    Bytes text = Words(n - n / 2, 7);
+    mixed.insert(mixed.end(), text.begin(), text.end());
+    inputs.push_back(std::move(mixed));
+  }
+  std::vector<size_t> order(inputs.size());
+  for (size_t i = 0; i < order.size(); i++) order[i] = i;
+  std::mt19937 g(3);
+  std::map<size_t, Bytes> first;
+  for (int round = 0; round < 3; round++) {
+    for (size_t i : order) {
+      const Bytes& in = inputs[i];
+      auto obj = Encrypt(key, in, true);
+      ASSERT_TRUE(obj.has_value()) << in.size();
+      Bytes plain;
+      auto frame = DecryptNoUncompress(key, plain, *obj);
+      ASSERT_TRUE(frame.has_value());
+      ASSERT_EQ((*frame)[0], kFrameZstd);
+      Bytes z(frame->begin() + 8, frame->end());
+      EXPECT_EQ(ZSTD_getFrameContentSize(z.data(), z.size()), in.size());
+      Bytes back(in.size());
+      EXPECT_EQ(ZSTD_decompress(back.data(), back.size(), z.data(), z.size()), in.size());
+      EXPECT_TRUE(back == in) << in.size();
+      EXPECT_TRUE(z == OneShotFrame(in)) << in.size() << " in round " << round;
+      auto [it, fresh] = first.emplace(i, z);
+      if (!fresh) EXPECT_TRUE(it->second == z) << in.size() << " in round " << round;
+    }
+    std::shuffle(order.begin(), order.end(), g);
+  }
+}
+
+// SealInto writes the object at the front of a buffer of any content that is at least
+// the bound long, and refuses a shorter one.
+TEST(Seal, SealIntoOnlyWritesTheBuffer) {
+  Key key = NewRandomKey();
+  for (bool compress : {false, true}) {
+    for (size_t n : {size_t{0}, size_t{5}, size_t{40000}, size_t{600000}}) {
+      Bytes in = Words(n, 11);
+      const size_t bound = SealedBound(n, compress);
+      Bytes buf(bound + 100, 0xEE);
+      auto len = SealInto(key, in, compress, buf);
+      ASSERT_TRUE(len.has_value()) << n << " " << compress << ": " << len.error().Text();
+      ASSERT_LE(*len, bound);
+      auto out = Decrypt(key, std::span<const uint8_t>(buf.data(), *len));
+      ASSERT_TRUE(out.has_value()) << n << " " << compress << ": " << out.error().Text();
+      EXPECT_TRUE(*out == in) << n << " " << compress;
+      Bytes shorter(bound - 1);
+      EXPECT_FALSE(SealInto(key, in, compress, shorter).has_value()) << n << " " << compress;
+    }
+  }
+  Bytes buf(SealedBound(3, true));
+  EXPECT_FALSE(SealInto(Key{}, Text("abc"), true, buf).has_value());
+}
+
 TEST(Seal, LargeInputsTakeTheStreamingPath) {
   Key key = NewRandomKey();
   for (size_t n : {size_t{52224797}, size_t{52224798}}) {

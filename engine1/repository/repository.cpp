@@ -270,13 +270,30 @@ Error Repository::SaveBlob_KnownID(const Context& ctx, BlobType t, std::span<con
   }
   auto k = needKey();
   if (!k) return k.error();
-  // The sealing buffer comes from the shared pool already as long as the sealed blob
-  // can be, so that neither the heap's fresh pages nor the vector's filling-in are paid
-  // per blob; the pool bounds what is kept between blobs.
-  Bytes sealed = lib::bufferpool::Take(crypto::SealedBound(plaintext.size(), compress));
-  Error err = crypto::EncryptInto(**k, plaintext, compress, sealed);
-  if (!err) err = SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(ctx, t, sealed, id);
-  lib::bufferpool::Give(std::move(sealed));
+  const size_t bound = crypto::SealedBound(plaintext.size(), compress);
+  if (bound == 0) {
+    Bytes sealed;
+    Error err = crypto::EncryptInto(**k, plaintext, compress, sealed);
+    if (!err) err = SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(ctx, t, sealed, id);
+    return err;
+  }
+  // The sealing buffer is one that is already as long as the sealed blob can be, and
+  // it is handed back at that length, so that neither the heap's fresh pages nor the
+  // vector's filling-in are paid per blob: a large one from the shared pool (which
+  // bounds what is kept between blobs), a small one this task's own.
+  thread_local Bytes small;
+  const bool own = bound < lib::bufferpool::kMinKept;
+  Bytes sealed = own ? std::move(small) : lib::bufferpool::Take(bound);
+  if (sealed.size() < bound) sealed.resize(own ? lib::bufferpool::kMinKept : bound);
+  auto n = crypto::SealInto(**k, plaintext, compress, sealed);
+  Error err = n ? SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(
+                      ctx, t, std::span<const uint8_t>(sealed.data(), *n), id)
+                : n.error();
+  if (own) {
+    small = std::move(sealed);
+  } else {
+    lib::bufferpool::Give(std::move(sealed));
+  }
   return err;
 }
 
