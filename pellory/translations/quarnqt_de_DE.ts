@@ -128,6 +128,30 @@
 <context>
     <name>ProfileManager</name>
     <message>
+        <source>%1 was deleted on another computer; your rename was not saved.</source>
+        <translation>%1 wurde auf einem anderen Computer gelöscht; Ihre Umbenennung wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>%1 was deleted on another computer; your changes to it were not saved.</source>
+        <translation>%1 wurde auf einem anderen Computer gelöscht; Ihre Änderungen daran wurden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>%1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>%1 wurde auf einem anderen Computer geändert; diese Änderung wurde beibehalten, Ihre wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Ihre Kontoeinstellungen wurden auf einem anderen Computer geändert; diese Änderung wurde beibehalten, Ihre wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Storage Vault &quot;%1&quot; was deleted on another computer; your schedule for it was not saved.</source>
+        <translation>Speichertresor &quot;%1&quot; wurde auf einem anderen Computer gelöscht; Ihr Zeitplan dafür wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Your account settings</source>
+        <translation>Ihre Kontoeinstellungen</translation>
+    </message>
+    <message>
         <source>Malformed response from the server.</source>
         <translation>Fehlerhafte Antwort vom Server.</translation>
     </message>
@@ -3361,6 +3385,37 @@ Das Löschen kann nicht rückgängig gemacht werden.</translation>
     <message>
         <source>History</source>
         <translation>Verlauf</translation>
+    </message>
+</context>
+<context>
+    <name>HeldChangesBox</name>
+    <message>
+        <source>Some of your changes have not been saved to the server yet.</source>
+        <translation>Einige Ihrer Änderungen wurden noch nicht auf dem Server gespeichert.</translation>
+    </message>
+    <message>
+        <source>Send them now, keep them on this computer to be sent the next time you sign in to this account on this server, or discard them?</source>
+        <translation>Jetzt senden, auf diesem Computer behalten (sie werden bei der nächsten Anmeldung bei diesem Konto auf diesem Server gesendet) oder verwerfen?</translation>
+    </message>
+    <message>
+        <source>They could not be sent.</source>
+        <translation>Sie konnten nicht gesendet werden.</translation>
+    </message>
+    <message>
+        <source>Send now</source>
+        <translation>Jetzt senden</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Behalten</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Verwerfen</translation>
+    </message>
+    <message>
+        <source>Couldn't keep your changes on this computer.</source>
+        <translation>Ihre Änderungen konnten nicht auf diesem Computer behalten werden.</translation>
     </message>
 </context>
 </TS>
