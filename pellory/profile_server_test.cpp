@@ -215,7 +215,12 @@ TEST_F(ProfileServerTest, ASaveLandsOnTheServerOrIsRefusedWhenTheServerChanged) 
   ASSERT_EQ(refreshed.count(), 1) << refreshErrors.value(0).value(0).toString().toStdString();
   EXPECT_EQ(m.profileHash.toStdString(), srv.Profile(kUser)->Hash);
 
-  m.profile.Destinations["V1000"].Description = "Renamed by the GUI";
+  {
+    const DestinationConfig opened = m.profile().Destinations.value("V1000");
+    DestinationConfig renamed = opened;
+    renamed.Description = "Renamed by the GUI";
+    m.editStorageVault("V1000", opened, renamed);
+  }
   m.save();
   ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() + saveErrors.count() == 1; }, 60000));
   ASSERT_EQ(saved.count(), 1) << saveErrors.value(0).value(0).toString().toStdString();
@@ -232,7 +237,7 @@ TEST_F(ProfileServerTest, ASaveLandsOnTheServerOrIsRefusedWhenTheServerChanged) 
   changed.replace(changed.find("Renamed by the GUI"), 18, "Renamed elsewhere");
   srv.SetProfile(kUser, changed);
   const auto before = srv.Profile(kUser);
-  m.profile.AccountName = "Edit over a changed profile";
+  m.setAccountName("Edit over a changed profile");
   m.save();
   ASSERT_TRUE(QTest::qWaitFor([&] { return m.saveState == ProfileManager::SaveIdle; }, 60000));
   EXPECT_EQ(saveErrors.count(), 0) << saveErrors.value(0).value(0).toString().toStdString();
@@ -244,7 +249,7 @@ TEST_F(ProfileServerTest, ASaveLandsOnTheServerOrIsRefusedWhenTheServerChanged) 
   EXPECT_EQ(both["Destinations"]["V1000"]["Description"].toString(), "Renamed elsewhere");
   EXPECT_EQ(both["AccountName"].toString(), "Edit over a changed profile");
   EXPECT_EQ(both["Extra"]["from"].toString(), "a newer client");
-  EXPECT_EQ(m.profile.Destinations.value("V1000").Description, "Renamed elsewhere");
+  EXPECT_EQ(m.profile().Destinations.value("V1000").Description, "Renamed elsewhere");
   EXPECT_EQ(m.profileHash.toStdString(), srv.Profile(kUser)->Hash);
 }
 

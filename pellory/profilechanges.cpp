@@ -1,64 +1,385 @@
 #include "pellory/profilechanges.h"
 
-#include <QJsonValue>
+#include <QCoreApplication>
 
-#include <optional>
+#include <algorithm>
 
 namespace pellory::profilechanges {
 
 namespace {
 
-using Value = std::optional<QJsonValue>;  // empty: the member is not there
+QString trm(const char* text) { return QCoreApplication::translate("ProfileManager", text); }
 
-Value memberOf(const QJsonObject& o, const QString& key) {
-  const auto it = o.constFind(key);
-  if (it == o.constEnd()) return std::nullopt;
-  return it.value();
+const QString kSources = QStringLiteral("Sources");
+const QString kVaults = QStringLiteral("Destinations");
+const QString kRules = QStringLiteral("BackupRules");
+
+bool isRecordMap(const QString& key) { return key == kSources || key == kVaults || key == kRules; }
+
+// The entries of an item's engine settings that are a list in the editor: the key is a
+// prefix and a number only this computer chose, the value is the entry.
+const QStringList& listPrefixes() {
+  static const QStringList p{QStringLiteral("INCLUDE-"), QStringLiteral("EXCLUDE-"), QStringLiteral("REXCLUDE-"),
+                             QStringLiteral("SMBAUTH-")};
+  return p;
 }
 
-bool isObject(const Value& v) { return v && v->isObject(); }
-
-// The merged value of one member, or nothing when it is to be left out.
-Value mergeValue(const Value& base, const Value& ours, const Value& theirs, Winner winner, Path& at,
-                 QList<Path>& conflicts);
-
-QJsonObject mergeObject(const QJsonObject& base, const QJsonObject& ours, const QJsonObject& theirs, Winner winner,
-                        Path& at, QList<Path>& conflicts) {
-  if (ours == base) return theirs;
-  if (theirs == base || theirs == ours) return ours;
-  QJsonObject out = theirs;
-  // Every key of the three, in key order (QJsonObject keeps its keys sorted).
-  QStringList keys = base.keys() + ours.keys() + theirs.keys();
-  keys.sort();
-  keys.removeDuplicates();
-  for (const QString& key : keys) {
-    at.append(key);
-    const Value v = mergeValue(memberOf(base, key), memberOf(ours, key), memberOf(theirs, key), winner, at, conflicts);
-    at.removeLast();
-    if (v) out.insert(key, *v);
-    else out.remove(key);
+QJsonObject withPrefix(const QJsonObject& o, const QString& prefix) {
+  QJsonObject out;
+  for (auto it = o.begin(); it != o.end(); ++it) {
+    if (it.key().startsWith(prefix)) out.insert(it.key(), it.value());
   }
   return out;
 }
 
-Value mergeValue(const Value& base, const Value& ours, const Value& theirs, Winner winner, Path& at,
-                 QList<Path>& conflicts) {
-  if (ours == base) return theirs;
-  if (theirs == base || theirs == ours) return ours;
-  if (isObject(base) && isObject(ours) && isObject(theirs)) {
-    return QJsonValue(mergeObject(base->toObject(), ours->toObject(), theirs->toObject(), winner, at, conflicts));
+QJsonValue valueAt(const QJsonObject& o, const Path& path) {
+  QJsonValue v = o;
+  for (const QString& key : path) {
+    if (!v.isObject()) return QJsonValue(QJsonValue::Undefined);
+    v = v.toObject().value(key);
   }
-  conflicts.append(at);
-  return winner == Winner::Theirs ? theirs : ours;
+  return v;
+}
+
+// Sets the member at path, making the objects on the way; Undefined removes it.
+void setAt(QJsonObject& o, const Path& path, const QJsonValue& value) {
+  if (path.isEmpty()) return;
+  if (path.size() == 1) {
+    if (value.isUndefined()) o.remove(path.first());
+    else o.insert(path.first(), value);
+    return;
+  }
+  const QJsonValue child = o.value(path.first());
+  if (!child.isObject() && value.isUndefined()) return;
+  QJsonObject c = child.toObject();
+  setAt(c, path.mid(1), value);
+  o.insert(path.first(), c);
+}
+
+// Whether the record the path lies in is gone from o.
+bool recordGone(const QJsonObject& o, const Path& path) {
+  if (path.size() < 2 || !isRecordMap(path.first())) return false;
+  return !o.value(path.first()).toObject().contains(path.at(1));
+}
+
+void diffValue(const QJsonValue& a, const QJsonValue& b, Path& at, QList<Change>& out);
+
+void diffObject(const QJsonObject& a, const QJsonObject& b, Path& at, QList<Change>& out) {
+  QStringList keys = a.keys() + b.keys();
+  keys.sort();
+  keys.removeDuplicates();
+  for (const QString& key : keys) {
+    const QJsonValue va = a.value(key), vb = b.value(key);
+    if (va == vb) continue;
+    at.append(key);
+    diffValue(va, vb, at, out);
+    at.removeLast();
+  }
+}
+
+void diffEngineProps(const QJsonObject& a, const QJsonObject& b, Path& at, QList<Change>& out) {
+  QJsonObject restA = a, restB = b;
+  for (const QString& prefix : listPrefixes()) {
+    const QJsonObject la = withPrefix(a, prefix), lb = withPrefix(b, prefix);
+    for (const QString& k : la.keys()) restA.remove(k);
+    for (const QString& k : lb.keys()) restB.remove(k);
+    if (la == lb) continue;
+    Change c;
+    c.kind = Change::Kind::EditList;
+    c.path = at;
+    c.prefix = prefix;
+    c.was = la;
+    c.value = lb;
+    out.append(c);
+  }
+  diffObject(restA, restB, at, out);
+}
+
+void diffValue(const QJsonValue& a, const QJsonValue& b, Path& at, QList<Change>& out) {
+  if (at.size() == 2 && isRecordMap(at.first()) && (a.isUndefined() || b.isUndefined())) {
+    Change c;
+    c.kind = a.isUndefined() ? Change::Kind::AddRecord : Change::Kind::RemoveRecord;
+    c.path = at;
+    c.was = a;
+    c.value = b;
+    out.append(c);
+    return;
+  }
+  const bool objects = (a.isObject() || a.isUndefined()) && (b.isObject() || b.isUndefined());
+  if (objects && (a.isObject() || b.isObject())) {
+    if (at.last() == QLatin1String("EngineProps")) diffEngineProps(a.toObject(), b.toObject(), at, out);
+    else diffObject(a.toObject(), b.toObject(), at, out);
+    return;
+  }
+  const bool lists = (a.isArray() || a.isUndefined()) && (b.isArray() || b.isUndefined());
+  Change c;
+  c.path = at;
+  if (lists) {
+    c.kind = Change::Kind::EditList;
+    c.was = a.toArray();
+    c.value = b.toArray();
+    if (c.was == c.value) return;
+  } else {
+    c.was = a;
+    c.value = b;
+  }
+  out.append(c);
+}
+
+// What is in `from` and not in `minus`, each entry counted.
+QJsonArray without(const QJsonArray& from, QJsonArray minus) {
+  QJsonArray out;
+  for (const QJsonValue& v : from) {
+    bool matched = false;
+    for (int i = 0; i < minus.size(); ++i) {
+      if (minus.at(i) == v) {
+        minus.removeAt(i);
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) out.append(v);
+  }
+  return out;
+}
+
+QJsonArray valuesOf(const QJsonObject& o) {
+  QJsonArray out;
+  for (auto it = o.begin(); it != o.end(); ++it) out.append(it.value());
+  return out;
+}
+
+QJsonArray editedList(const QJsonArray& now, const QJsonArray& was, const QJsonArray& value) {
+  if (now == was) return value;
+  QJsonArray out = now;
+  for (const QJsonValue& gone : without(was, value)) {
+    for (int i = 0; i < out.size(); ++i) {
+      if (out.at(i) == gone) {
+        out.removeAt(i);
+        break;
+      }
+    }
+  }
+  for (const QJsonValue& added : without(value, was)) {
+    if (!out.contains(added)) out.append(added);
+  }
+  return out;
+}
+
+QJsonObject editedPrefixList(QJsonObject now, const QString& prefix, const QJsonObject& was, const QJsonObject& value) {
+  const QJsonObject list = withPrefix(now, prefix);
+  if (list == was) {
+    for (const QString& k : list.keys()) now.remove(k);
+    for (auto it = value.begin(); it != value.end(); ++it) now.insert(it.key(), it.value());
+    return now;
+  }
+  for (const QJsonValue& gone : without(valuesOf(was), valuesOf(value))) {
+    for (auto it = now.begin(); it != now.end(); ++it) {
+      if (it.key().startsWith(prefix) && it.value() == gone) {
+        now.erase(it);
+        break;
+      }
+    }
+  }
+  const QJsonArray added = without(valuesOf(value), valuesOf(was));
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    if (!added.contains(it.value()) || valuesOf(withPrefix(now, prefix)).contains(it.value())) continue;
+    QString key = it.key();
+    for (qint64 n = now.size() + 1; now.contains(key); ++n) key = prefix + QString::number(n);
+    now.insert(key, it.value());
+  }
+  return now;
+}
+
+QString nameIn(const QJsonObject& profile, const QString& map, const QString& id) {
+  const QJsonValue r = profile.value(map).toObject().value(id);
+  return r.isObject() ? r.toObject().value(QLatin1String("Description")).toString() : QString();
+}
+
+QString recordOf(const Change& c, const QJsonObject& shown, const QJsonObject& theirs) {
+  if (!c.record.isEmpty()) return c.record;
+  const QString fromShown = recordText(shown, c.path);
+  return fromShown.isEmpty() ? recordText(theirs, c.path) : fromShown;
+}
+
+void addOnce(QStringList& list, const QString& s) {
+  if (!list.contains(s)) list.append(s);
+}
+
+enum class Outcome { Applied, Deleted, Changed };
+
+Outcome applyOne(QJsonObject& o, const Change& c) {
+  switch (c.kind) {
+    case Change::Kind::AddRecord: setAt(o, c.path, c.value); return Outcome::Applied;
+    case Change::Kind::RemoveRecord: setAt(o, c.path, QJsonValue(QJsonValue::Undefined)); return Outcome::Applied;
+    case Change::Kind::Set: {
+      if (recordGone(o, c.path)) return Outcome::Deleted;
+      const QJsonValue now = valueAt(o, c.path);
+      if (now == c.value) return Outcome::Applied;
+      if (now != c.was) return Outcome::Changed;
+      setAt(o, c.path, c.value);
+      return Outcome::Applied;
+    }
+    case Change::Kind::EditList: {
+      if (recordGone(o, c.path)) return Outcome::Deleted;
+      const QJsonValue now = valueAt(o, c.path);
+      if (c.prefix.isEmpty()) {
+        setAt(o, c.path, editedList(now.toArray(), c.was.toArray(), c.value.toArray()));
+      } else {
+        setAt(o, c.path, editedPrefixList(now.toObject(), c.prefix, c.was.toObject(), c.value.toObject()));
+      }
+      return Outcome::Applied;
+    }
+  }
+  return Outcome::Applied;
+}
+
+const char* kindName(Change::Kind k) {
+  switch (k) {
+    case Change::Kind::Set: return "Set";
+    case Change::Kind::AddRecord: return "AddRecord";
+    case Change::Kind::RemoveRecord: return "RemoveRecord";
+    case Change::Kind::EditList: return "EditList";
+  }
+  return "Set";
 }
 
 }  // namespace
 
-Merged layOver(const QJsonObject& base, const QJsonObject& ours, const QJsonObject& theirs, Winner winner) {
-  Merged m;
-  Path at;
-  m.object = mergeObject(base, ours, theirs, winner, at, m.conflicts);
-  return m;
+QJsonObject Change::toJson() const {
+  QJsonObject o{{"Kind", QLatin1String(kindName(kind))},
+                {"Path", QJsonArray::fromStringList(path)},
+                {"Seq", QString::number(seq)}};
+  if (!was.isUndefined()) o.insert(QStringLiteral("Was"), was);
+  if (!value.isUndefined()) o.insert(QStringLiteral("Value"), value);
+  if (!prefix.isEmpty()) o.insert(QStringLiteral("Prefix"), prefix);
+  if (!record.isEmpty()) o.insert(QStringLiteral("Record"), record);
+  return o;
+}
+
+Change Change::fromJson(const QJsonObject& o) {
+  Change c;
+  const QString kind = o.value(QLatin1String("Kind")).toString();
+  for (Kind k : {Kind::Set, Kind::AddRecord, Kind::RemoveRecord, Kind::EditList}) {
+    if (kind == QLatin1String(kindName(k))) c.kind = k;
+  }
+  for (const QJsonValue& v : o.value(QLatin1String("Path")).toArray()) c.path.append(v.toString());
+  c.was = o.value(QLatin1String("Was"));
+  c.value = o.value(QLatin1String("Value"));
+  c.prefix = o.value(QLatin1String("Prefix")).toString();
+  c.record = o.value(QLatin1String("Record")).toString();
+  c.seq = o.value(QLatin1String("Seq")).toString().toULongLong();
+  return c;
+}
+
+QList<Change> changesBetween(const QJsonObject& opened, const QJsonObject& edited, const Path& at) {
+  QList<Change> out;
+  Path p = at;
+  if (p.isEmpty()) diffObject(opened, edited, p, out);
+  else diffValue(opened, edited, p, out);
+  return out;
+}
+
+QString recordText(const QJsonObject& profile, const Path& path) {
+  if (path.size() < 2 || !isRecordMap(path.first())) return trm("Your account settings");
+  const QString& id = path.at(1);
+  if (path.first() == kVaults) {
+    const QString name = nameIn(profile, kVaults, id);
+    return name.isEmpty() && !profile.value(kVaults).toObject().contains(id) ? QString()
+                                                                            : trm("Storage Vault \"%1\"").arg(name);
+  }
+  QString item = id;
+  if (path.first() == kRules) {
+    const QJsonValue rule = profile.value(kRules).toObject().value(id);
+    if (!rule.isObject()) return QString();
+    item = rule.toObject().value(QLatin1String("Source")).toString();
+  }
+  if (!profile.value(kSources).toObject().contains(item)) return QString();
+  return trm("Protected Item \"%1\"").arg(nameIn(profile, kSources, item));
+}
+
+Applied apply(const QJsonObject& theirs, const QList<Change>& changes, const QJsonObject& shown) {
+  Applied r;
+  r.object = theirs;
+  // Per record the other side deleted: whether the user renamed it, changed more, or
+  // only touched what an editor stamps on every save.
+  struct Lost {
+    QString record;
+    bool rename = false, other = false;
+  };
+  QList<Lost> lost;
+  for (const Change& c : changes) {
+    switch (applyOne(r.object, c)) {
+      case Outcome::Applied: r.kept.append(c); break;
+      case Outcome::Deleted: {
+        const QString record = recordOf(c, shown, theirs);
+        auto it = std::find_if(lost.begin(), lost.end(), [&](const Lost& l) { return l.record == record; });
+        if (it == lost.end()) it = lost.insert(lost.end(), Lost{record});
+        const QString member = c.path.size() == 3 ? c.path.last() : QString();
+        if (member == QLatin1String("Description") && c.path.first() != kRules) it->rename = true;
+        else if (member != QLatin1String("ModifyTime") && member != QLatin1String("CreateTime") &&
+                 member != QLatin1String("OwnerDevice")) {
+          it->other = true;
+        }
+        break;
+      }
+      case Outcome::Changed:
+        if (c.path.size() >= 2 && isRecordMap(c.path.first())) {
+          addOnce(r.conflicts, trm("%1 was changed on another computer; that change was kept and yours was not saved.")
+                                   .arg(recordOf(c, shown, theirs)));
+        } else {
+          addOnce(r.conflicts,
+                  trm("Your account settings were changed on another computer; that change was kept and yours was not saved."));
+        }
+        break;
+    }
+  }
+  for (const Lost& l : lost) {
+    const QString text = l.rename && !l.other ? trm("%1 was deleted on another computer; your rename was not saved.")
+                                              : trm("%1 was deleted on another computer; your changes to it were not saved.");
+    addOnce(r.conflicts, text.arg(l.record));
+  }
+  settleRecords(r.object, theirs, r.kept, r.conflicts, shown);
+  return r;
+}
+
+void settleRecords(QJsonObject& applied, const QJsonObject& theirs, QList<Change>& kept, QStringList& conflicts,
+                   const QJsonObject& shown) {
+  const QJsonObject sources = applied.value(kSources).toObject(), vaults = applied.value(kVaults).toObject();
+  const QJsonObject theirRules = theirs.value(kRules).toObject();
+  QJsonObject rules = applied.value(kRules).toObject();
+  const auto dropChangesTo = [&kept](const QString& rule) {
+    for (auto it = kept.begin(); it != kept.end();) {
+      const bool toRule = it->path.size() >= 2 && it->path.first() == kRules && it->path.at(1) == rule;
+      it = toRule ? kept.erase(it) : std::next(it);
+    }
+  };
+  bool changed = false;
+  for (const QString& id : rules.keys()) {
+    const QJsonObject rule = rules.value(id).toObject();
+    if (!sources.contains(rule.value(QLatin1String("Source")).toString())) {
+      rules.remove(id);
+      dropChangesTo(id);
+      changed = true;
+      continue;
+    }
+    const QString vault = rule.value(QLatin1String("Destination")).toString();
+    if (vaults.contains(vault)) continue;
+    const QJsonValue server = theirRules.value(id);
+    if (server.isObject() && server.toObject().value(QLatin1String("Destination")).toString() == vault) continue;
+    QString name = nameIn(shown, kVaults, vault);
+    if (name.isEmpty()) name = vault;
+    addOnce(conflicts,
+            trm("Storage Vault \"%1\" was deleted on another computer; your schedule for it was not saved.").arg(name));
+    if (server.isObject() && sources.contains(server.toObject().value(QLatin1String("Source")).toString())) {
+      rules.insert(id, server);
+    } else {
+      rules.remove(id);
+    }
+    dropChangesTo(id);
+    changed = true;
+  }
+  if (changed) applied.insert(kRules, rules);
 }
 
 }  // namespace pellory::profilechanges

@@ -1,14 +1,21 @@
-// Changes to the profile as changes, not as whole copies: what one side changed from a
-// common base, laid over what the other side holds now. The server owns the profile and
-// moves under the GUI (other computers, jobs that seal a vault's key or import items),
-// so the GUI keeps the user's edits as the difference from the server's profile it last
-// had, and lays that difference over each newer profile the server hands out.
+// The user's edits to the profile as a list of recorded changes, not as a whole copy.
+// The server owns the profile and moves under the GUI (other computers, jobs that seal a
+// vault's key or import items), so what the GUI holds is what the user did: the members
+// set, the records added or removed, the entries added to or taken from a list. That
+// list is applied again over each newer profile the server hands out.
 //
-// The unit of a change is one JSON member: objects are compared member by member down
-// to their leaves, a list or a plain value is one member as a whole.
+// A change states what the member was when the user made it. Applied over a profile in
+// which another side changed that member, or deleted the record it belongs to, it is a
+// conflict: the other side's state stands, the change is dropped and the user is told in
+// words. Lists (addresses, includes and exclusions, schedules, retention ranges, the
+// commands run before and after) are changed entry by entry, so that entries two
+// computers added both stay. The rules between records are decided in one place after
+// every application (`settleRecords`).
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QStringList>
 
@@ -16,32 +23,62 @@
 
 namespace pellory::profilechanges {
 
-// Where both sides changed one member since the base, each to its own value: the keys
-// from the top of the object down to that member.
+// The keys from the top of the profile down to a member.
 using Path = QStringList;
 
-struct Merged {
-  QJsonObject object;
-  // The members both sides changed differently, in key order.
-  QList<Path> conflicts;
+struct Change {
+  enum class Kind {
+    Set,           // one member: `was` before, `value` after (Undefined: not there)
+    AddRecord,     // a record of Sources, Destinations or BackupRules: `value`
+    RemoveRecord,  // that record, which was `was`
+    EditList,      // a list: `was` and `value` are the list before and after
+  };
+  Kind kind = Kind::Set;
+  Path path;
+  QJsonValue was = QJsonValue(QJsonValue::Undefined);
+  QJsonValue value = QJsonValue(QJsonValue::Undefined);
+  // For a list kept as numbered members of an object (an item's "INCLUDE-…" entries):
+  // the members' prefix; `was` and `value` are then objects of those members.
+  QString prefix;
+  // The record as the user knew it when making the change ("Protected Item "Alpha
+  // files""), for the words of a conflict.
+  QString record;
+  // Order of recording: a save that stored the changes up to one leaves the later held.
+  quint64 seq = 0;
+
+  QJsonObject toJson() const;
+  static Change fromJson(const QJsonObject& o);
+  bool operator==(const Change&) const = default;
 };
 
-enum class Winner { Theirs, Ours };
+// The changes that lead from `opened` to `edited`, both the member at `at` (an empty
+// path: the whole profile). What is equal on both sides is no change.
+QList<Change> changesBetween(const QJsonObject& opened, const QJsonObject& edited, const Path& at = {});
 
-// Lays the changes that lead from base to ours over theirs. A member only ours changed
-// takes our value, one only theirs changed keeps theirs; where both changed it to
-// different values, the winner's value stands and the member is reported.
-Merged layOver(const QJsonObject& base, const QJsonObject& ours, const QJsonObject& theirs,
-               Winner winner = Winner::Theirs);
+struct Applied {
+  QJsonObject object;
+  // The changes still held: those that met a conflict are dropped.
+  QList<Change> kept;
+  // One sentence per conflict, in the words the user knows the records by.
+  QStringList conflicts;
+};
 
-// What an editor commits at Save: the members the user changed since the editor took
-// its copy (opened), laid over the record as it stands now, so that what the editor
-// does not edit, or did not change (a vault's key sealed by a backup meanwhile, the
-// last job's figures), stays as the server has it. The user's edit is the latest word
-// on the members it changed.
-template <typename Record>
-void commitEdit(const Record& opened, const Record& edited, Record& current) {
-  current.fromJson(layOver(toJson(opened), toJson(edited), toJson(current), Winner::Ours).object);
-}
+// Applies the changes in order over the server's profile `theirs`, then settles the
+// rules between records. `shown` is the profile the user saw before: the names of
+// records that are gone are taken from it.
+Applied apply(const QJsonObject& theirs, const QList<Change>& changes, const QJsonObject& shown = {});
+
+// The rules between records, after changes were applied over `theirs`: a backup rule
+// whose Protected Item is gone goes; one whose Storage Vault is gone stays, as the
+// server's profile keeps it, so that the user sees it and can point it elsewhere; but a
+// rule that the held changes added or pointed at a vault which is gone (another computer
+// deleted it) is a conflict: the rule stays as the server has it, and the changes to it
+// are dropped.
+void settleRecords(QJsonObject& applied, const QJsonObject& theirs, QList<Change>& kept, QStringList& conflicts,
+                   const QJsonObject& shown);
+
+// "Protected Item "Alpha files"", "Storage Vault "Office"", or the account's settings:
+// the record of `path` in the words the user knows it by, looked up in `profile`.
+QString recordText(const QJsonObject& profile, const Path& path);
 
 }  // namespace pellory::profilechanges

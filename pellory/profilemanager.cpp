@@ -1,12 +1,24 @@
 #include "pellory/profilemanager.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "pellory/creationdialogs.h"
 #include "pellory/format.h"
@@ -43,16 +55,15 @@ ProfileManager* ProfileManager::instance() {
 ProfileManager::ProfileManager(QObject* parent) : QObject(parent) {}
 
 void ProfileManager::adopt(const UserProfileConfig& serverProfile, const QString& hash) {
-  profile = serverProfile;
-  base_ = toJson(profile);
-  baseAccount_ = account();
+  profile_ = serverProfile;
+  server_ = toJson(profile_);
+  serverAccount_ = account();
+  held_.clear();
   profileHash = hash;
   if (!hash.isEmpty()) seenHashes_.insert(hash);
   appliedTicket_ = ++ticket_;
-  held_.reset();
+  pendingFetch_.reset();
 }
-
-bool ProfileManager::hasHeldChanges() const { return toJson(profile) != base_; }
 
 void ProfileManager::serverProfileMayHaveChanged() {
   staleTicket_ = ++ticket_;
@@ -60,7 +71,7 @@ void ProfileManager::serverProfileMayHaveChanged() {
 }
 
 void ProfileManager::jobEnded() {
-  const auto& vaults = profile.Destinations;
+  const auto& vaults = profile_.Destinations;
   const bool uninitialised = std::any_of(vaults.cbegin(), vaults.cend(), [](const DestinationConfig& d) {
     return d.EncryptedEncryptionKey.isEmpty() || d.RepoInitTimestamp <= 0;
   });
@@ -113,7 +124,7 @@ void ProfileManager::gotRefresh(const pellory::CommandOutput& out, quint64 ticke
   fetched->ticket = ticket;
   // The running save stores over the base it started from; the newest refresh waits.
   if (saveState != SaveIdle) {
-    if (!held_ || held_->ticket < ticket) held_ = std::move(fetched);
+    if (!pendingFetch_ || pendingFetch_->ticket < ticket) pendingFetch_ = std::move(fetched);
     return;
   }
   applyFetched(std::move(*fetched));
@@ -132,52 +143,279 @@ void ProfileManager::applyFetched(Fetched f) {
   profileHash = f.hash;
   if (!f.hash.isEmpty()) seenHashes_.insert(f.hash);
   appliedTicket_ = f.ticket;
-  takeAsBase(std::move(f.profile));
+  takeAsBase(f.profile);
   emit refreshComplete();
 }
 
-void ProfileManager::takeAsBase(UserProfileConfig serverProfile) {
-  const QJsonObject theirs = toJson(serverProfile);
-  profilechanges::Merged merged;
-  // Edits are laid only over a newer profile of the account they were made in.
-  if (heldInThisAccount()) merged = profilechanges::layOver(base_, toJson(profile), theirs);
-  else merged.object = theirs;
-  if (merged.object == theirs) profile = std::move(serverProfile);
-  else profile.fromJson(merged.object);
-  base_ = theirs;
-  baseAccount_ = account();
-  if (!merged.conflicts.isEmpty()) emit changesOverruled(recordsOf(merged.conflicts));
+void ProfileManager::takeAsBase(const UserProfileConfig& serverProfile) {
+  // Changes are applied only over a newer profile of the account they were made in.
+  if (serverAccount_ != account()) held_.clear();
+  server_ = toJson(serverProfile);
+  serverAccount_ = account();
+  takeKeptChanges();
+  if (held_.isEmpty()) profile_ = serverProfile;
+  else reapply();
 }
 
 QString ProfileManager::account() const { return credentials.Username + QLatin1Char('\n') + credentials.Server; }
 
-bool ProfileManager::heldInThisAccount() const {
-  // The account name is never edited: a profile under another one was put in place of
-  // the base, not edited from it.
-  return baseAccount_ == account() && profile.Username == base_.value(QLatin1String("Username")).toString();
+void ProfileManager::reapply() {
+  const profilechanges::Applied applied = profilechanges::apply(server_, held_, toJson(profile_));
+  held_ = applied.kept;
+  if (applied.object == server_) held_.clear();
+  profile_.fromJson(applied.object);
+  if (!applied.conflicts.isEmpty()) emit changesOverruled(applied.conflicts);
 }
 
-QStringList ProfileManager::recordsOf(const QList<QStringList>& paths) const {
-  QStringList out;
-  for (const QStringList& path : paths) {
-    const QString kind = path.value(0), id = path.value(1);
-    QString text;
-    if (kind == QLatin1String("Destinations") && !id.isEmpty()) {
-      const QString name = profile.Destinations.contains(id) ? profile.Destinations[id].Description : id;
-      text = trm("Storage Vault \"%1\"").arg(name);
-    } else if ((kind == QLatin1String("Sources") || kind == QLatin1String("BackupRules")) && !id.isEmpty()) {
-      // A rule is one of its item's schedules to the user.
-      const QString item = kind == QLatin1String("Sources") ? id : profile.BackupRules.value(id).Source;
-      const QString name = profile.Sources.contains(item) ? profile.Sources[item].Description
-                           : kind == QLatin1String("Sources") ? id
-                                                               : profile.BackupRules.value(id).Description;
-      text = trm("Protected Item \"%1\"").arg(name);
-    } else {
-      text = trm("Account settings");
-    }
-    if (!out.contains(text)) out.append(text);
+void ProfileManager::commit(QList<profilechanges::Change> changes) {
+  if (changes.isEmpty()) return;
+  // Made in the signed-in account over the profile it shows: held against that account.
+  if (serverAccount_ != account()) {
+    server_ = toJson(profile_);
+    serverAccount_ = account();
+  }
+  const QJsonObject shown = toJson(profile_);
+  for (profilechanges::Change& c : changes) {
+    if (c.record.isEmpty()) c.record = profilechanges::recordText(shown, c.path);
+    c.seq = ++nextSeq_;
+    held_.append(c);
+  }
+  reapply();
+}
+
+// --- the named operations ---------------------------------------------------------------
+
+namespace {
+
+using profilechanges::Change;
+using profilechanges::Path;
+
+Change setMember(const Path& path, const QJsonValue& was, const QJsonValue& value) {
+  Change c;
+  c.path = path;
+  c.was = was;
+  c.value = value;
+  return c;
+}
+
+QJsonObject rulesOf(const QMap<QString, BackupRuleConfig>& rules, const QString& itemId) {
+  QJsonObject out;
+  for (auto it = rules.cbegin(); it != rules.cend(); ++it) {
+    if (it->Source == itemId) out.insert(it.key(), toJson(*it));
   }
   return out;
+}
+
+QList<Change> recordChanges(const QString& map, const QString& id, const QJsonObject& opened, const QJsonObject& edited) {
+  return profilechanges::changesBetween(opened, edited, Path{map, id});
+}
+
+}  // namespace
+
+ProfileManager::AccountSettings ProfileManager::accountSettings() const {
+  return {profile_.AccountName, profile_.LanguageCode, profile_.Emails, profile_.SendEmailReports,
+          profile_.PasswordRecovery};
+}
+
+void ProfileManager::editAccountSettings(const AccountSettings& shown, const AccountSettings& edited) {
+  QList<Change> changes;
+  const auto member = [&changes](const char* name, const QJsonValue& was, const QJsonValue& value) {
+    if (was == value) return;
+    changes.append(setMember(Path{QLatin1String(name)}, was, value));
+  };
+  member("AccountName", shown.AccountName, edited.AccountName);
+  member("LanguageCode", shown.LanguageCode, edited.LanguageCode);
+  member("SendEmailReports", shown.SendEmailReports, edited.SendEmailReports);
+  member("PasswordRecovery", shown.PasswordRecovery, edited.PasswordRecovery);
+  if (shown.Emails != edited.Emails) {
+    Change c;
+    c.kind = Change::Kind::EditList;
+    c.path = Path{QStringLiteral("Emails")};
+    c.was = QJsonArray::fromStringList(shown.Emails);
+    c.value = QJsonArray::fromStringList(edited.Emails);
+    changes.append(c);
+  }
+  commit(changes);
+}
+
+void ProfileManager::setAccountName(const QString& name) {
+  AccountSettings edited = accountSettings();
+  edited.AccountName = name;
+  editAccountSettings(accountSettings(), edited);
+}
+
+void ProfileManager::setLanguageCode(const QString& code) {
+  AccountSettings edited = accountSettings();
+  edited.LanguageCode = code;
+  editAccountSettings(accountSettings(), edited);
+}
+
+void ProfileManager::setEmailAddresses(const QStringList& addresses) {
+  AccountSettings edited = accountSettings();
+  edited.Emails = addresses;
+  editAccountSettings(accountSettings(), edited);
+}
+
+void ProfileManager::setLocalTimezone(const QString& zone) {
+  if (zone == profile_.LocalTimezone) return;
+  commit({setMember(Path{QStringLiteral("LocalTimezone")}, profile_.LocalTimezone, zone)});
+}
+
+void ProfileManager::editProtectedItem(const QString& id, const SourceConfig& opened, const SourceConfig& edited,
+                                       const QMap<QString, BackupRuleConfig>& openedRules,
+                                       const QMap<QString, BackupRuleConfig>& editedRules) {
+  QList<Change> changes = recordChanges(QStringLiteral("Sources"), id, toJson(opened), toJson(edited));
+  const QJsonObject before = rulesOf(openedRules, id), after = rulesOf(editedRules, id);
+  QStringList ruleIds = before.keys() + after.keys();
+  ruleIds.removeDuplicates();
+  for (const QString& rule : ruleIds) {
+    changes += recordChanges(QStringLiteral("BackupRules"), rule, before.value(rule).toObject(),
+                             after.value(rule).toObject());
+    // A rule only one side has is added or removed as a whole.
+    if (!before.contains(rule) || !after.contains(rule)) {
+      changes.removeLast();
+      Change c;
+      c.kind = before.contains(rule) ? Change::Kind::RemoveRecord : Change::Kind::AddRecord;
+      c.path = Path{QStringLiteral("BackupRules"), rule};
+      c.was = before.value(rule);
+      c.value = after.value(rule);
+      changes.append(c);
+    }
+  }
+  commit(changes);
+}
+
+void ProfileManager::addProtectedItem(const QString& id, const SourceConfig& item,
+                                      const QMap<QString, BackupRuleConfig>& rules) {
+  QList<Change> changes;
+  Change c;
+  c.kind = Change::Kind::AddRecord;
+  c.path = Path{QStringLiteral("Sources"), id};
+  c.value = toJson(item);
+  changes.append(c);
+  for (auto it = rules.cbegin(); it != rules.cend(); ++it) {
+    if (it->Source != id) continue;
+    c.path = Path{QStringLiteral("BackupRules"), it.key()};
+    c.value = toJson(*it);
+    changes.append(c);
+  }
+  commit(changes);
+}
+
+// The record and the rules that name it in the member given (an item's rules, a
+// vault's rules): removed together, so that no rule points at nothing.
+QList<Change> ProfileManager::removalWithRules(const QString& map, const QString& id, const QJsonObject& record,
+                                               QString BackupRuleConfig::*names) const {
+  QList<Change> changes;
+  Change c;
+  c.kind = Change::Kind::RemoveRecord;
+  for (auto it = profile_.BackupRules.cbegin(); it != profile_.BackupRules.cend(); ++it) {
+    if ((*it).*names != id) continue;
+    c.path = Path{QStringLiteral("BackupRules"), it.key()};
+    c.was = toJson(*it);
+    changes.append(c);
+  }
+  c.path = Path{map, id};
+  c.was = record;
+  changes.append(c);
+  return changes;
+}
+
+void ProfileManager::deleteProtectedItem(const QString& id) {
+  if (!profile_.Sources.contains(id)) return;
+  commit(removalWithRules(QStringLiteral("Sources"), id, toJson(profile_.Sources[id]), &BackupRuleConfig::Source));
+}
+
+void ProfileManager::editStorageVault(const QString& id, const DestinationConfig& opened,
+                                      const DestinationConfig& edited) {
+  commit(recordChanges(QStringLiteral("Destinations"), id, toJson(opened), toJson(edited)));
+}
+
+void ProfileManager::addStorageVault(const QString& id, const DestinationConfig& vault) {
+  Change c;
+  c.kind = Change::Kind::AddRecord;
+  c.path = Path{QStringLiteral("Destinations"), id};
+  c.value = toJson(vault);
+  commit({c});
+}
+
+void ProfileManager::deleteStorageVault(const QString& id) {
+  if (!profile_.Destinations.contains(id)) return;
+  commit(removalWithRules(QStringLiteral("Destinations"), id, toJson(profile_.Destinations[id]),
+                          &BackupRuleConfig::Destination));
+}
+
+void ProfileManager::setBackupRule(const QString& id, const BackupRuleConfig& opened, const BackupRuleConfig& edited) {
+  commit(recordChanges(QStringLiteral("BackupRules"), id, toJson(opened), toJson(edited)));
+}
+
+// --- held changes across a quit ---------------------------------------------------------
+
+QString ProfileManager::keptChangesFile() const {
+  const QByteArray key = QCryptographicHash::hash(account().toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         QStringLiteral("/quarn/held-profile-changes-%1.json").arg(QString::fromLatin1(key));
+}
+
+bool ProfileManager::keepHeldChanges(QString* error) {
+  QJsonArray changes;
+  for (const profilechanges::Change& c : held_) changes.append(c.toJson());
+  const QJsonObject doc{{"Username", credentials.Username}, {"Server", credentials.Server}, {"Changes", changes}};
+  const QString file = keptChangesFile();
+  // They may hold a vault's credentials: readable by this account only, from the start.
+  const std::string folder = QFileInfo(file).absolutePath().toStdString();
+  ::mkdir(QFileInfo(folder.c_str()).absolutePath().toLocal8Bit().constData(), 0700);
+  ::mkdir(folder.c_str(), 0700);
+  const QByteArray temp = (file + QStringLiteral(".new")).toLocal8Bit();
+  const QByteArray bytes = QJsonDocument(doc).toJson(QJsonDocument::Compact);
+  ::unlink(temp.constData());
+  const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  bool ok = fd >= 0;
+  qsizetype done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += n;
+  }
+  if (ok) ok = ::fsync(fd) == 0;
+  const int savedErrno = errno;
+  if (fd >= 0) ::close(fd);
+  if (ok) ok = ::rename(temp.constData(), file.toLocal8Bit().constData()) == 0;
+  if (!ok) {
+    if (error) *error = file + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(savedErrno ? savedErrno : errno));
+    ::unlink(temp.constData());
+  }
+  return ok;
+}
+
+void ProfileManager::discardHeldChanges() {
+  held_.clear();
+  profile_.fromJson(server_);
+}
+
+void ProfileManager::takeKeptChanges() {
+  // Once per sign-in: the first profile of an account brings what was kept for it.
+  if (keptLookedFor_ == account() || credentials.Username.isEmpty()) return;
+  keptLookedFor_ = account();
+  QFile f(keptChangesFile());
+  if (!f.open(QIODevice::ReadOnly)) return;
+  const QJsonObject doc = QJsonDocument::fromJson(f.readAll()).object();
+  f.close();
+  if (doc.value(QLatin1String("Username")).toString() != credentials.Username ||
+      doc.value(QLatin1String("Server")).toString() != credentials.Server) {
+    return;
+  }
+  for (const QJsonValue& v : doc.value(QLatin1String("Changes")).toArray()) {
+    profilechanges::Change c = profilechanges::Change::fromJson(v.toObject());
+    c.seq = ++nextSeq_;
+    held_.append(c);
+  }
+  QFile::remove(f.fileName());
+  // Sent as soon as the profile they lie over is in place.
+  if (!held_.isEmpty()) QTimer::singleShot(0, this, [this] {
+      if (hasHeldChanges()) save();
+    });
 }
 
 // --- save -----------------------------------------------------------------------------
@@ -200,10 +438,11 @@ void ProfileManager::startSave() {
 }
 
 void ProfileManager::store() {
-  // The child takes the profile as it stands now; later edits travel with the next save.
-  sending_ = toJson(profile);
+  // The child takes the profile as it stands now; later changes travel with the next save.
+  sending_ = toJson(profile_);
+  sendingSeq_ = held_.isEmpty() ? nextSeq_ : held_.last().seq;
   savingOverHash_ = profileHash;
-  runChild(this, makeSetProfileCommand(credentials, profile, profileHash), &ProfileManager::gotSaveOutput);
+  runChild(this, makeSetProfileCommand(credentials, profile_, profileHash), &ProfileManager::gotSaveOutput);
 }
 
 void ProfileManager::fetchBeforeStore() {
@@ -254,8 +493,10 @@ void ProfileManager::gotSaveOutput(pellory::CommandOutput out) {
     details += (outputText(out.stderrBytes) + outputText(split.body)).trimmed();
     emit savingError(trm("Failed to save changes to the server!") + QStringLiteral("\n\n") + details);
   } else {
-    base_ = sending_;
-    baseAccount_ = account();
+    server_ = sending_;
+    serverAccount_ = account();
+    for (auto it = held_.begin(); it != held_.end();) it = it->seq <= sendingSeq_ ? held_.erase(it) : std::next(it);
+    reapply();
     const QString newHash = splitProfileHash(out.stdoutBytes).hash;
     profileHash = newHash;
     if (!newHash.isEmpty()) seenHashes_.insert(newHash);
@@ -275,10 +516,10 @@ void ProfileManager::saveEnded() {
 }
 
 void ProfileManager::savesFinished() {
-  if (!held_) return;
-  Fetched held = std::move(*held_);
-  held_.reset();
-  applyFetched(std::move(held));
+  if (!pendingFetch_) return;
+  Fetched fetched = std::move(*pendingFetch_);
+  pendingFetch_.reset();
+  applyFetched(std::move(fetched));
 }
 
 void ProfileManager::newProtectedItem(ItemDone done, QWidget* parent) {
@@ -286,10 +527,7 @@ void ProfileManager::newProtectedItem(ItemDone done, QWidget* parent) {
   connect(wizard, &QDialog::finished, this, [this, wizard, done](int result) {
     if (result == QDialog::Accepted) {
       wizard->editor->commitEngineProps();
-      profile.Sources.insert(wizard->newItemId, wizard->editor->source);
-      for (auto it = wizard->editor->rules.cbegin(); it != wizard->editor->rules.cend(); ++it) {
-        profile.BackupRules.insert(it.key(), it.value());
-      }
+      addProtectedItem(wizard->newItemId, wizard->editor->source, wizard->editor->rules);
       save();
       done(wizard->newItemId, wizard->chkRunNow->isChecked());
     } else {
@@ -302,8 +540,8 @@ void ProfileManager::newProtectedItem(ItemDone done, QWidget* parent) {
 }
 
 void ProfileManager::newStorageVault(VaultDone done, QWidget* parent) {
-  if (profile.Policy.PreventRequestStorageVault) {
-    if (!profile.Policy.PreventAddCustomStorageVault) newCustomStorageVault(done, parent);
+  if (profile_.Policy.PreventRequestStorageVault) {
+    if (!profile_.Policy.PreventAddCustomStorageVault) newCustomStorageVault(done, parent);
     return;
   }
   auto* dialog = new RequestDestinationDialog(credentials, parent);
@@ -314,7 +552,7 @@ void ProfileManager::newStorageVault(VaultDone done, QWidget* parent) {
     } else if (result == QDialog::Accepted) {
       QString added;
       for (auto it = dialog->profile.Destinations.cbegin(); it != dialog->profile.Destinations.cend(); ++it) {
-        if (!profile.Destinations.contains(it.key())) {
+        if (!profile_.Destinations.contains(it.key())) {
           added = it.key();
           break;
         }
@@ -337,14 +575,14 @@ void ProfileManager::newStorageVault(VaultDone done, QWidget* parent) {
 }
 
 void ProfileManager::newCustomStorageVault(VaultDone done, QWidget* parent) {
-  if (profile.Policy.PreventAddCustomStorageVault) return;
+  if (profile_.Policy.PreventAddCustomStorageVault) return;
   DestinationConfig vault;
   const QDateTime now = QDateTime::currentDateTime();
   vault.Description =
       QCoreApplication::translate("utilQuarn", "New Storage Vault (%1)").arg(now.toString(Qt::TextDate));
   vault.CreateTime = vault.ModifyTime = now.toSecsSinceEpoch();
   vault.location.DestinationType = kStorageLocal;
-  vault.DefaultRetention = profile.Policy.DefaultStorageVaultRetention;
+  vault.DefaultRetention = profile_.Policy.DefaultStorageVaultRetention;
   // A copy of the policy's record, not the object it was read from: its unknown members
   // belong to the policy.
   vault.DefaultRetention.source = QJsonObject();
@@ -357,7 +595,7 @@ void ProfileManager::newCustomStorageVault(VaultDone done, QWidget* parent) {
     if (result == QDialog::Accepted) {
       dialog->save();
       const QString id = newGuid();
-      profile.Destinations.insert(id, dialog->destination);
+      addStorageVault(id, dialog->destination);
       save();
       done(id);
     }

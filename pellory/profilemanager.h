@@ -5,17 +5,21 @@
 //
 // The server owns the profile, and it moves under the GUI: other computers save it, the
 // dispatcher's jobs write it (a vault's first backup seals its key, an import adds items
-// and vaults, a vault request adds a vault). So the manager keeps two things: the
-// server's profile as it last had it (the base, with its hash), and `profile`, which is
-// the base with the user's edits on it. The edits are the difference between the two;
-// they stay held until a save of them succeeds, whatever the server does meanwhile:
-// - a refresh takes the server's newer profile as the base and lays the edits over it;
-// - a save stores `profile` over the base's hash, so that nothing older than a change
-//   made elsewhere overwrites it; when the server refuses it as changed meanwhile, the
-//   manager fetches the profile with its hash, lays the edits over it and tries once
-//   more;
-// - only a member that the server changed too, to another value, is a real conflict:
-//   the server's value stands and `changesOverruled` names the records.
+// and vaults, a vault request adds a vault). So the manager keeps the server's profile as
+// it last had it (with its hash) and the user's edits as a list of recorded changes
+// (profilechanges.h), and `profile()` is the one applied over the other. The windows read
+// the profile through the manager and change it only through its named operations, each
+// of which records what the user changed at the moment the user commits it:
+// - a refresh applies the held changes again over the server's newer profile;
+// - a save sends the server's profile with the changes applied, over that profile's
+//   hash, so that nothing older than a change made elsewhere overwrites it; when the
+//   server refuses it as changed meanwhile, the manager fetches the profile with its
+//   hash, applies the changes over it and tries once more;
+// - a change that meets another side's change to the same member, or to a record the
+//   other side deleted, is dropped: the server's state stands and `changesOverruled`
+//   says so in words.
+// Changes still held when the GUI quits can be kept on this computer (`keepHeldChanges`)
+// and are sent after the next sign-in of the same account on the same server.
 #pragma once
 
 #include <QJsonObject>
@@ -28,6 +32,7 @@
 #include <optional>
 
 #include "pellory/commandworker.h"
+#include "pellory/profilechanges.h"
 #include "pellory/profilecommands.h"
 #include "pellory/profilerecords.h"
 
@@ -44,17 +49,18 @@ class ProfileManager : public QObject {
   // A manager of its own, for tests.
   explicit ProfileManager(QObject* parent = nullptr);
 
-  UserProfileConfig profile;
+  // The server's profile with the held changes applied: what every window shows.
+  const UserProfileConfig& profile() const { return profile_; }
   SessionCredentials credentials;
   int saveState = SaveIdle;
-  // The hash of the server's profile that `profile` is based on; empty until a refresh
+  // The hash of the server's profile that `profile()` is based on; empty until a refresh
   // reported one.
   QString profileHash;
 
   void refresh();
   void save();
   // A refresh completed while saves ran and waits for them to end.
-  bool refreshHeld() const { return held_.has_value(); }
+  bool refreshHeld() const { return pendingFetch_.has_value(); }
 
   // Takes this profile as the server's, with its hash: nothing is held as an edit.
   void adopt(const UserProfileConfig& serverProfile, const QString& hash);
@@ -66,8 +72,48 @@ class ProfileManager : public QObject {
   // A job ended: when a vault has no key or no first use yet, the job may have been the
   // one that gave it these.
   void jobEnded();
-  // Whether `profile` holds edits that no save has stored yet.
-  bool hasHeldChanges() const;
+  // Whether changes are held that no save has stored yet.
+  bool hasHeldChanges() const { return !held_.isEmpty(); }
+  const QList<profilechanges::Change>& heldChanges() const { return held_; }
+
+  // --- the named operations: each records what it changed and applies it -----------
+  // The account's settings, as the account window showed them and as the user left them.
+  struct AccountSettings {
+    QString AccountName;
+    QString LanguageCode;
+    QStringList Emails;
+    bool SendEmailReports = false;
+    QString PasswordRecovery;
+  };
+  AccountSettings accountSettings() const;
+  void editAccountSettings(const AccountSettings& shown, const AccountSettings& edited);
+  void setAccountName(const QString& name);
+  void setLanguageCode(const QString& code);
+  void setEmailAddresses(const QStringList& addresses);
+  void setLocalTimezone(const QString& zone);
+  // A Protected Item and its backup rules, as the editor opened them and as it saves
+  // them; rules of other items in the maps are not looked at.
+  void editProtectedItem(const QString& id, const SourceConfig& opened, const SourceConfig& edited,
+                         const QMap<QString, BackupRuleConfig>& openedRules,
+                         const QMap<QString, BackupRuleConfig>& editedRules);
+  void addProtectedItem(const QString& id, const SourceConfig& item, const QMap<QString, BackupRuleConfig>& rules);
+  // The item and its rules.
+  void deleteProtectedItem(const QString& id);
+  void editStorageVault(const QString& id, const DestinationConfig& opened, const DestinationConfig& edited);
+  void addStorageVault(const QString& id, const DestinationConfig& vault);
+  // The vault and the rules that back up into it.
+  void deleteStorageVault(const QString& id);
+  void setBackupRule(const QString& id, const BackupRuleConfig& opened, const BackupRuleConfig& edited);
+
+  // --- held changes across a quit ---------------------------------------------------
+  // Stores the held changes in the account's settings folder (mode 0600), to be sent
+  // after the next sign-in of this account on this server. False when they could not be
+  // written (the text says why).
+  bool keepHeldChanges(QString* error = nullptr);
+  // Forgets the held changes: the profile is the server's again.
+  void discardHeldChanges();
+  // The file the held changes of the signed-in account are kept in.
+  QString keptChangesFile() const;
 
   using ItemDone = std::function<void(const QString& itemId, bool runBackupNow)>;
   using VaultDone = std::function<void(const QString& vaultId)>;
@@ -83,9 +129,9 @@ class ProfileManager : public QObject {
   void refreshStarted();
   void refreshComplete();
   void refreshError(QString text);
-  // Edits that met a change made elsewhere to the same member: the server's value was
-  // kept. One text per record, in the words the user knows it by.
-  void changesOverruled(QStringList records);
+  // Held changes that met a change made elsewhere were dropped: one sentence each, in
+  // the words the user knows the records by.
+  void changesOverruled(QStringList sentences);
 
  public slots:
   void gotSaveOutput(pellory::CommandOutput output);
@@ -101,23 +147,34 @@ class ProfileManager : public QObject {
   // The fetched profile, or the text of a refresh error.
   std::optional<Fetched> readFetched(const pellory::CommandOutput& output, QString& error) const;
   void applyFetched(Fetched fetched);
-  // The server's profile becomes the base, with the held edits laid over it.
-  void takeAsBase(UserProfileConfig serverProfile);
+  // The server's profile becomes the base, with the held changes applied over it.
+  void takeAsBase(const UserProfileConfig& serverProfile);
+  // Records the changes (named with the records they touch as the profile shows them
+  // now) and applies the held list again.
+  void commit(QList<profilechanges::Change> changes);
+  QList<profilechanges::Change> removalWithRules(const QString& map, const QString& id, const QJsonObject& record,
+                                                 QString BackupRuleConfig::*names) const;
+  // The one application: the held changes over the server's profile, the rules between
+  // records settled, conflicts dropped and told.
+  void reapply();
+  void takeKeptChanges();
   void startSave();
   void store();
   void fetchBeforeStore();
   void gotSaveFetch(const pellory::CommandOutput& output, quint64 ticket);
   void saveEnded();
   void savesFinished();
-  QStringList recordsOf(const QList<QStringList>& paths) const;
 
-  // The server's profile that `profile` is based on, in the form the GUI writes it, and
-  // the account (user name and server) it came from.
-  QJsonObject base_ = toJson(UserProfileConfig());
-  QString baseAccount_;
+  UserProfileConfig profile_;
+  // The server's profile as last had, in the form the GUI writes it, and the account
+  // (user name and server) it came from.
+  QJsonObject server_ = toJson(UserProfileConfig());
+  QString serverAccount_;
   QString account() const;
-  // Whether `profile` is the base with edits on it, in the signed-in account.
-  bool heldInThisAccount() const;
+  QList<profilechanges::Change> held_;
+  quint64 nextSeq_ = 0;
+  // The account whose kept changes were looked for at its sign-in.
+  QString keptLookedFor_;
   // Every fetch and every stored save takes the next ticket; the base came from the one
   // of appliedTicket_. A fetch that started before it is older than the base.
   quint64 ticket_ = 0;
@@ -129,11 +186,12 @@ class ProfileManager : public QObject {
   // The hashes the base has had: a dropped fetch with another one may be newer.
   QSet<QString> seenHashes_;
   // A refresh that completed while saves ran: applied once the last has finished.
-  std::optional<Fetched> held_;
-  // The running save: the profile it sends, the hash it stores over, whether it is
-  // already the try after a refusal.
+  std::optional<Fetched> pendingFetch_;
+  // The running save: the profile it sends, the hash it stores over, the last change it
+  // carries, whether it is already the try after a refusal.
   QJsonObject sending_;
   QString savingOverHash_;
+  quint64 sendingSeq_ = 0;
   bool retried_ = false;
 };
 

@@ -14,6 +14,7 @@
 #include "pellory/creationdialogs.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
+#include "pellory/testing/profile_state.h"
 #include "tests/support/fake_torvik.h"
 
 namespace pellory {
@@ -54,7 +55,7 @@ class ProfileManagerTest : public ::testing::Test {
   }
   void signIn(const QString& user) {
     m.credentials = SessionCredentials{user, "pw", "https://backup.example/", false, "en_US"};
-    m.profile.Username = user;
+    testing::changeServerProfile([&](UserProfileConfig& p) { p.Username = user; }, &m);
   }
 
   pellory::testing::InstallFolder folder;
@@ -70,7 +71,7 @@ TEST_F(ProfileManagerTest, SavesQueueBehindTheRunningOneAndARefreshWaitsForThem)
              .arg(folder.file("release1"), folder.file("release2")));
   signIn("alice");
   m.profileHash = "h1";
-  m.profile.AccountName = "mine";
+  m.setAccountName("mine");
   QSignalSpy called(&m, &ProfileManager::savingCalled), started(&m, &ProfileManager::savingStarted),
       complete(&m, &ProfileManager::savingComplete), errors(&m, &ProfileManager::savingError),
       refreshed(&m, &ProfileManager::refreshComplete);
@@ -79,7 +80,7 @@ TEST_F(ProfileManagerTest, SavesQueueBehindTheRunningOneAndARefreshWaitsForThem)
   EXPECT_EQ(called.count(), 1);
   EXPECT_EQ(started.count(), 1);
   EXPECT_EQ(m.saveState, ProfileManager::SaveRunning);
-  m.profile.AccountName = "edited later";
+  m.setAccountName("edited later");
   for (int i = 0; i < 3; ++i) m.save();
   EXPECT_EQ(called.count(), 4);
   EXPECT_EQ(started.count(), 1);
@@ -95,7 +96,7 @@ TEST_F(ProfileManagerTest, SavesQueueBehindTheRunningOneAndARefreshWaitsForThem)
   m.refresh();
   ASSERT_TRUE(QTest::qWaitFor([&] { return m.refreshHeld(); }, 30000));
   EXPECT_EQ(refreshed.count(), 0);
-  EXPECT_EQ(m.profile.AccountName, "edited later");
+  EXPECT_EQ(m.profile().AccountName, "edited later");
 
   // It was fetched before that save stored, so it is older than the saved profile and
   // is not applied; its hash is one the profile never had, so it may be a change made
@@ -105,7 +106,7 @@ TEST_F(ProfileManagerTest, SavesQueueBehindTheRunningOneAndARefreshWaitsForThem)
   EXPECT_EQ(complete.count(), 2);
   EXPECT_EQ(errors.count(), 0);
   EXPECT_EQ(m.saveState, ProfileManager::SaveIdle);
-  EXPECT_EQ(m.profile.AccountName, "refreshed");
+  EXPECT_EQ(m.profile().AccountName, "refreshed");
   EXPECT_EQ(m.profileHash, "h9");
   EXPECT_EQ(calls("get-profile").size(), 2u);
 
@@ -146,12 +147,12 @@ TEST_F(ProfileManagerTest, FailuresKeepTheProfileAndSayWhatTheChildSaid) {
   };
   for (const auto& c : refreshes) {
     signIn(c.user);
-    m.profile.AccountName = "held";
+    m.setAccountName("held");
     const int before = refreshErrors.count();
     m.refresh();
     ASSERT_TRUE(QTest::qWaitFor([&] { return refreshErrors.count() == before + 1; }, 30000)) << c.user;
     EXPECT_EQ(refreshErrors.last().at(0).toString().toStdString(), c.text.toStdString());
-    EXPECT_EQ(m.profile.AccountName, "held");
+    EXPECT_EQ(m.profile().AccountName, "held");
   }
   EXPECT_EQ(refreshed.count(), 0);
 
@@ -163,7 +164,7 @@ TEST_F(ProfileManagerTest, FailuresKeepTheProfileAndSayWhatTheChildSaid) {
   server.AccountName = "base";
   signIn("alice");
   m.adopt(server, "stale");
-  m.profile.AccountName = "mine";
+  m.setAccountName("mine");
   QSignalSpy saveErrors(&m, &ProfileManager::savingError), saved(&m, &ProfileManager::savingComplete);
   m.save();
   m.save();
@@ -177,8 +178,8 @@ TEST_F(ProfileManagerTest, FailuresKeepTheProfileAndSayWhatTheChildSaid) {
   EXPECT_NE(sets[1].stdinData.find("\"AccountName\":\"mine\""), std::string::npos);
   EXPECT_NE(sets[1].stdinData.find("\"Emails\":[\"from@elsewhere\"]"), std::string::npos) << sets[1].stdinData;
   EXPECT_EQ(sets[2].args.back(), "next");
-  EXPECT_EQ(m.profile.AccountName, "mine");
-  EXPECT_EQ(m.profile.Emails, QStringList{"from@elsewhere"});
+  EXPECT_EQ(m.profile().AccountName, "mine");
+  EXPECT_EQ(m.profile().Emails, QStringList{"from@elsewhere"});
   EXPECT_EQ(m.profileHash, "after");
 }
 
@@ -193,7 +194,7 @@ TEST_F(ProfileManagerTest, ASecondRefusalIsReportedInWordsAndTheNextSaveFetchesF
   UserProfileConfig server;
   server.Username = "alice";
   m.adopt(server, "h1");
-  m.profile.AccountName = "mine";
+  m.setAccountName("mine");
   QSignalSpy saveErrors(&m, &ProfileManager::savingError);
   m.save();
   ASSERT_TRUE(QTest::qWaitFor([&] { return m.saveState == ProfileManager::SaveIdle; }, 30000));
@@ -203,7 +204,7 @@ TEST_F(ProfileManagerTest, ASecondRefusalIsReportedInWordsAndTheNextSaveFetchesF
                               "your changes were being sent.\n\n")) << text.toStdString();
   EXPECT_TRUE(text.endsWith("Couldn't save profile to server (409: changed)")) << text.toStdString();
   EXPECT_FALSE(text.contains("ProfileHash")) << text.toStdString();
-  EXPECT_EQ(m.profile.AccountName, "mine");
+  EXPECT_EQ(m.profile().AccountName, "mine");
   EXPECT_TRUE(m.hasHeldChanges());
   EXPECT_EQ(calls("get-profile").size(), 1u);
   EXPECT_EQ(calls("set-profile").size(), 2u);
@@ -218,9 +219,9 @@ TEST_F(ProfileManagerTest, CreationFlows) {
   // The request dialog lists the providers as soon as it opens: none are offered.
   script("out {}\nwhen set-profile\nout ProfileHash next\n");
   signIn("alice");
-  m.profile.Policy.DefaultStorageVaultRetention.Mode = 802;
-  m.profile.Policy.DefaultStorageVaultRetention.Ranges = {RetentionRange()};
-  m.profile.Destinations.insert("EXISTING", DestinationConfig());
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.DefaultStorageVaultRetention.Mode = 802; }, &m);
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.DefaultStorageVaultRetention.Ranges = {RetentionRange()}; }, &m);
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Destinations.insert("EXISTING", DestinationConfig()); }, &m);
   QSignalSpy called(&m, &ProfileManager::savingCalled);
 
   // A custom vault: a local path vault with the policy's retention and a new upper-case ID.
@@ -232,9 +233,9 @@ TEST_F(ProfileManagerTest, CreationFlows) {
   editor->accept();
   ASSERT_TRUE(QTest::qWaitFor([&] { return vaultId != "unset"; }));
   EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$").match(vaultId).hasMatch()) << vaultId.toStdString();
-  const DestinationConfig vault = m.profile.Destinations.value(vaultId);
+  const DestinationConfig vault = m.profile().Destinations.value(vaultId);
   EXPECT_EQ(vault.location.DestinationType, 1002);
-  EXPECT_TRUE(vault.DefaultRetention == m.profile.Policy.DefaultStorageVaultRetention);
+  EXPECT_TRUE(vault.DefaultRetention == m.profile().Policy.DefaultStorageVaultRetention);
   EXPECT_TRUE(vault.Description.startsWith("New Storage Vault ("));
   EXPECT_EQ(called.count(), 1);
 
@@ -243,13 +244,13 @@ TEST_F(ProfileManagerTest, CreationFlows) {
   m.newStorageVault([&](const QString& id) { requested = id; }, nullptr);
   auto* request = openDialog<RequestDestinationDialog>();
   ASSERT_TRUE(request);
-  request->profile = m.profile;
+  request->profile = m.profile();
   request->profile.Destinations.insert("b-new", DestinationConfig());
   request->profile.Destinations.insert("B-new", DestinationConfig());
   request->accept();
   ASSERT_TRUE(QTest::qWaitFor([&] { return requested != "unset"; }));
   EXPECT_EQ(requested, "B-new");
-  EXPECT_TRUE(m.profile.Destinations.contains("b-new"));
+  EXPECT_TRUE(m.profile().Destinations.contains("b-new"));
   EXPECT_EQ(called.count(), 2);
 
   // Cancelled: nothing stored, an empty ID.
@@ -275,13 +276,15 @@ TEST_F(ProfileManagerTest, CreationFlows) {
   ASSERT_TRUE(wizard);
   BackupRuleConfig rule;
   rule.Source = wizard->newItemId;
+  ASSERT_FALSE(m.profile().Destinations.isEmpty());
+  rule.Destination = m.profile().Destinations.firstKey();
   wizard->editor->rules.insert("RULE", rule);
   wizard->accept();
   ASSERT_TRUE(QTest::qWaitFor([&] { return itemId != "unset"; }));
   EXPECT_TRUE(runNow);
-  EXPECT_EQ(m.profile.Sources.value(itemId).OwnerDevice.toStdString(), machineid::GetMachineID().value());
-  EXPECT_TRUE(m.profile.Sources.value(itemId).Description.startsWith("New Protected Item ("));
-  EXPECT_EQ(m.profile.BackupRules.value("RULE").Source, itemId);
+  EXPECT_EQ(m.profile().Sources.value(itemId).OwnerDevice.toStdString(), machineid::GetMachineID().value());
+  EXPECT_TRUE(m.profile().Sources.value(itemId).Description.startsWith("New Protected Item ("));
+  EXPECT_EQ(m.profile().BackupRules.value("RULE").Source, itemId);
   EXPECT_EQ(called.count(), 3);
 
   itemId = "unset";
@@ -294,7 +297,7 @@ TEST_F(ProfileManagerTest, CreationFlows) {
   EXPECT_FALSE(runNow);
 
   // A policy that forbids both opens nothing.
-  m.profile.Policy.PreventRequestStorageVault = m.profile.Policy.PreventAddCustomStorageVault = true;
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.PreventRequestStorageVault = p.Policy.PreventAddCustomStorageVault = true; }, &m);
   m.newStorageVault([&](const QString&) { ADD_FAILURE() << "nothing to report"; }, nullptr);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return m.saveState == ProfileManager::SaveIdle; }, 30000));

@@ -3,11 +3,15 @@
 // computers and jobs move it: edits are kept until they are stored, editors send only
 // what the user changed, nothing older than the server's profile is written over it,
 // and wizards act on what they show.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,8 +25,10 @@
 #include <QTranslator>
 
 #include "pellory/editors/sourceeditor.h"
+#include "pellory/heldchangesbox.h"
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/mainwindow/tallrow.h"
+#include "pellory/mainwindow/usersettingsdialog.h"
 #include "pellory/profilemanager.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/server_account.h"
@@ -48,6 +54,13 @@ class ProfileRoad : public testing::ServerAccountTest {
     QJsonObject p = stored();
     change(p);
     srv.SetProfile(kUser, QJsonDocument(p).toJson(QJsonDocument::Compact).toStdString());
+  }
+  // The user edits a vault as its editor would, through the manager.
+  static void editVault(const QString& id, const std::function<void(DestinationConfig&)>& edit) {
+    const DestinationConfig opened = pm()->profile().Destinations.value(id);
+    DestinationConfig edited = opened;
+    edit(edited);
+    pm()->editStorageVault(id, opened, edited);
   }
   void refreshAndWait() {
     QSignalSpy done(pm(), &ProfileManager::refreshComplete), failed(pm(), &ProfileManager::refreshError);
@@ -106,7 +119,7 @@ TEST_F(ProfileRoad, AnEditARefusedSaveKeepsSurvivesRefreshesAndIsStored) {
   w.show();
   srv.Script("api/v1/user/set-profile-hash", BackupServer::Envelope(500, "Storage is down"));
   QSignalSpy failed(pm(), &ProfileManager::savingError), saved(pm(), &ProfileManager::savingComplete);
-  pm()->profile.AccountName = "After";
+  pm()->setAccountName("After");
   pm()->save();
   ASSERT_TRUE(failed.wait(kWait));
   QMessageBox* box = nullptr;
@@ -116,7 +129,7 @@ TEST_F(ProfileRoad, AnEditARefusedSaveKeepsSurvivesRefreshesAndIsStored) {
   EXPECT_FALSE(box->detailedText().contains("ProfileHash")) << box->detailedText().toStdString();
 
   refreshAndWait();
-  EXPECT_EQ(pm()->profile.AccountName, "After");
+  EXPECT_EQ(pm()->profile().AccountName, "After");
   changeOnServer([](QJsonObject& p) {
     QJsonObject sources = p["Sources"].toObject(), item = sources["P1"].toObject();
     item["Description"] = "Renamed elsewhere";
@@ -124,8 +137,8 @@ TEST_F(ProfileRoad, AnEditARefusedSaveKeepsSurvivesRefreshesAndIsStored) {
     p["Sources"] = sources;
   });
   refreshAndWait();
-  EXPECT_EQ(pm()->profile.AccountName, "After");
-  EXPECT_EQ(pm()->profile.Sources.value("P1").Description, "Renamed elsewhere");
+  EXPECT_EQ(pm()->profile().AccountName, "After");
+  EXPECT_EQ(pm()->profile().Sources.value("P1").Description, "Renamed elsewhere");
   EXPECT_EQ(static_cast<TallRow*>(w.ui.sourcesTree->itemWidget(w.ui.sourcesTree->topLevelItem(0), 0))->ui.lbTop->text(),
             "Renamed elsewhere");
   EXPECT_EQ(stored()["AccountName"].toString(), "Before");
@@ -152,13 +165,14 @@ TEST_F(ProfileRoad, OnlyAChangeToTheSameSettingIsAConflictAndTheUserIsTold) {
     p["Destinations"] = vaults;
   });
   QSignalSpy failed(pm(), &ProfileManager::savingError), overruled(pm(), &ProfileManager::changesOverruled);
-  pm()->profile.AccountName = "Mine";
-  pm()->profile.Destinations["V1"].location.LocalcopyPath = "/mine";
+  pm()->setAccountName("Mine");
+  editVault("V1", [](DestinationConfig& v) { v.location.LocalcopyPath = "/mine"; });
   pm()->save();
   ASSERT_TRUE(savesDone());
   EXPECT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
   ASSERT_EQ(overruled.count(), 1);
-  EXPECT_EQ(overruled[0][0].toStringList(), QStringList{"Storage Vault \"Office\""});
+  EXPECT_EQ(overruled[0][0].toStringList(),
+            QStringList{"Storage Vault \"Office\" was changed on another computer; that change was kept and yours was not saved."});
   QMessageBox* box = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w.findChild<QMessageBox*>("changesOverruledBox")) && box->isVisible(); }));
   EXPECT_TRUE(box->informativeText().contains("Storage Vault \"Office\"")) << box->informativeText().toStdString();
@@ -167,7 +181,7 @@ TEST_F(ProfileRoad, OnlyAChangeToTheSameSettingIsAConflictAndTheUserIsTold) {
 
   EXPECT_EQ(stored()["AccountName"].toString(), "Mine");
   EXPECT_EQ(stored()["Destinations"]["V1"]["LocalcopyPath"].toString(), "/changed/elsewhere");
-  EXPECT_EQ(pm()->profile.Destinations.value("V1").location.LocalcopyPath, "/changed/elsewhere");
+  EXPECT_EQ(pm()->profile().Destinations.value("V1").location.LocalcopyPath, "/changed/elsewhere");
   EXPECT_EQ(pm()->profileHash.toStdString(), srv.Profile(kUser)->Hash);
   EXPECT_FALSE(pm()->hasHeldChanges());
 }
@@ -189,7 +203,7 @@ TEST_F(ProfileRoad, TheVaultEditorSavesARenameOverTheKeyAFirstBackupSealed) {
     ASSERT_GT(sealed["RepoInitTimestamp"].toDouble(), 0);
     if (refreshFirst) {
       refreshAndWait();
-      EXPECT_EQ(pm()->profile.Destinations.value("V1").EncryptedEncryptionKey, sealed["EncryptedEncryptionKey"].toString());
+      EXPECT_EQ(pm()->profile().Destinations.value("V1").EncryptedEncryptionKey, sealed["EncryptedEncryptionKey"].toString());
     }
 
     QSignalSpy failed(pm(), &ProfileManager::savingError);
@@ -201,7 +215,7 @@ TEST_F(ProfileRoad, TheVaultEditorSavesARenameOverTheKeyAFirstBackupSealed) {
     EXPECT_EQ(v["Description"].toString(), "Renamed");
     EXPECT_EQ(v["EncryptedEncryptionKey"], sealed["EncryptedEncryptionKey"]);
     EXPECT_EQ(v["RepoInitTimestamp"], sealed["RepoInitTimestamp"]);
-    EXPECT_EQ(pm()->profile.Destinations.value("V1").EncryptedEncryptionKey, sealed["EncryptedEncryptionKey"].toString());
+    EXPECT_EQ(pm()->profile().Destinations.value("V1").EncryptedEncryptionKey, sealed["EncryptedEncryptionKey"].toString());
 
     // The first snapshot is still readable with the key the vault holds.
     const CommandOutput listed = accountCommand({"destination-snapshot-list", "-Destination", "V1"});
@@ -268,7 +282,7 @@ TEST_F(ProfileRoad, TheBackupWizardBacksUpTheItemAndVaultItShows) {
     p["Destinations"] = vaults;
   });
   refreshAndWait();
-  ASSERT_TRUE(pm()->profile.Sources.contains("I0"));
+  ASSERT_TRUE(pm()->profile().Sources.contains("I0"));
   EXPECT_EQ(wizard.ui.sourceSelect->currentText(), "Beta files");
   const QStringList args = wizard.backupCommand().args;
   EXPECT_EQ(args.value(args.indexOf("-Source") + 1), "I1") << args.join(' ').toStdString();
@@ -280,11 +294,11 @@ TEST_F(ProfileRoad, TheBackupWizardBacksUpTheItemAndVaultItShows) {
 TEST_F(ProfileRoad, RightAfterTheFirstBackupTheRestoreWizardFindsTheVaultsData) {
   useBackupProfile(QStringLiteral("echo hello"));
   runFirstBackup();
-  ASSERT_EQ(pm()->profile.Destinations.value("V1").RepoInitTimestamp, 0);
+  ASSERT_EQ(pm()->profile().Destinations.value("V1").RepoInitTimestamp, 0);
   vaults::RestoreWizard wizard(nullptr, "V1");
   wizard.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.ui.vaultNotInitialised->isHidden() && wizard.forwardEnabled(); }, kWait));
-  EXPECT_GT(pm()->profile.Destinations.value("V1").RepoInitTimestamp, 0);
+  EXPECT_GT(pm()->profile().Destinations.value("V1").RepoInitTimestamp, 0);
 }
 
 // After a job that may have written the profile, the main window's running-job model
@@ -295,8 +309,8 @@ TEST_F(ProfileRoad, AJobThatEndsBesideAnUninitialisedVaultBringsTheProfileAgain)
   QSignalSpy refreshed(pm(), &ProfileManager::refreshComplete);
   w.runJobWithProgress(runBackupCommand(), "I1", "V1");
   ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.count() > 0; }, kWait));
-  EXPECT_GT(pm()->profile.Destinations.value("V1").RepoInitTimestamp, 0);
-  EXPECT_FALSE(pm()->profile.Destinations.value("V1").EncryptedEncryptionKey.isEmpty());
+  EXPECT_GT(pm()->profile().Destinations.value("V1").RepoInitTimestamp, 0);
+  EXPECT_FALSE(pm()->profile().Destinations.value("V1").EncryptedEncryptionKey.isEmpty());
 }
 
 // A refresh that fetched the profile before a save stored, and ends after it, is older
@@ -320,7 +334,7 @@ TEST_F(ProfileRoad, ARefreshFetchedBeforeASaveStoredDoesNotUndoIt) {
   pm()->refresh();
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder.file("fetched")); }, kWait));
 
-  pm()->profile.AccountName = "Saved";
+  pm()->setAccountName("Saved");
   pm()->save();
   ASSERT_TRUE(savesDone());
   ASSERT_EQ(saved.count(), 1);
@@ -328,15 +342,208 @@ TEST_F(ProfileRoad, ARefreshFetchedBeforeASaveStoredDoesNotUndoIt) {
 
   QFile(folder.file("release")).open(QIODevice::WriteOnly);
   ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.count() == 1; }, kWait));
-  EXPECT_EQ(pm()->profile.AccountName, "Saved");
+  EXPECT_EQ(pm()->profile().AccountName, "Saved");
   EXPECT_EQ(pm()->profileHash.toStdString(), srv.Profile(kUser)->Hash);
   // The next save stores over the saved profile's hash.
-  pm()->profile.AccountName = "Saved again";
+  pm()->setAccountName("Saved again");
   QSignalSpy failed(pm(), &ProfileManager::savingError);
   pm()->save();
   ASSERT_TRUE(savesDone());
   EXPECT_EQ(failed.count(), 0);
   EXPECT_EQ(stored()["AccountName"].toString(), "Saved again");
+}
+
+
+// The account window was opened; another computer then set other addresses, and the GUI
+// refreshed. The user changes only the account name: the other computer's addresses stay.
+TEST_F(ProfileRoad, TheAccountWindowSendsOnlyWhatTheUserChanged) {
+  useProfile(R"({"Username":"jobsuser1","AccountName":"Before","LanguageCode":"en_US","Emails":["old@example.com"],
+      "SendEmailReports":true})");
+  MainWindow w(nullptr);
+  UserSettingsDialog* d = UserSettingsDialog::open(&w);
+  changeOnServer([](QJsonObject& p) {
+    p["Emails"] = QJsonArray{"new@example.com"};
+    p["SendEmailReports"] = false;
+    p["LanguageCode"] = "en_US";
+  });
+  refreshAndWait();
+  d->ui.accountName->setText("After");
+  QSignalSpy failed(pm(), &ProfileManager::savingError);
+  QTest::mouseClick(d->ui.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  ASSERT_TRUE(savesDone());
+  EXPECT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
+  EXPECT_EQ(stored()["AccountName"].toString(), "After");
+  EXPECT_EQ(stored()["Emails"].toArray(), QJsonArray{"new@example.com"});
+  EXPECT_FALSE(stored()["SendEmailReports"].toBool());
+  EXPECT_EQ(pm()->profile().Emails, QStringList{"new@example.com"});
+}
+
+// A rule whose vault is gone stays in the profile, so that the user sees it and can
+// point it elsewhere: saving the item's Backup Options keeps it, changed or not.
+TEST_F(ProfileRoad, BackupOptionsSaveKeepsARuleWhoseVaultIsGone) {
+  useProfile(R"({"Username":"jobsuser1",
+      "Sources":{"I1":{"Description":"Documents","Engine":"engine1/file","EngineProps":{"INCLUDE-1":"/docs"}}},
+      "Destinations":{"V1":{"Description":"Vault","DestinationType":1002}},
+      "BackupRules":{"R1":{"Description":"Nightly","Source":"I1","Destination":"V1"},
+                     "R2":{"Description":"Weekly","Source":"I1","Destination":"GONE"}}})");
+  MainWindow w(nullptr);
+  for (const char* name : {"", "Documents (renamed)"}) {
+    SCOPED_TRACE(*name ? "renamed" : "unchanged");
+    w.editProtectedItem("I1");
+    auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+    ASSERT_TRUE(editor);
+    if (*name) editor->descriptionBox->setText(name);
+    editor->accept();
+    ASSERT_TRUE(savesDone());
+    EXPECT_EQ(stored()["BackupRules"]["R2"]["Destination"].toString(), "GONE");
+    EXPECT_TRUE(pm()->profile().BackupRules.contains("R2"));
+    EXPECT_TRUE(pm()->profile().BackupRules.contains("R1"));
+  }
+  EXPECT_EQ(stored()["Sources"]["I1"]["Description"].toString(), "Documents (renamed)");
+}
+
+// This computer adds an exclusion while another adds one to the same item: both are
+// stored, neither is a conflict.
+TEST_F(ProfileRoad, ExclusionsTwoComputersAddedAreBothStored) {
+  useProfile(R"({"Username":"jobsuser1",
+      "Sources":{"I1":{"Description":"Documents","Engine":"engine1/file",
+                       "EngineProps":{"INCLUDE-1":"/docs","EXCLUDE-1":"/docs/tmp"}}}})");
+  changeOnServer([](QJsonObject& p) {
+    QJsonObject sources = p["Sources"].toObject(), item = sources["I1"].toObject(), props = item["EngineProps"].toObject();
+    props["EXCLUDE-2"] = "/docs/logs";
+    item["EngineProps"] = props;
+    sources["I1"] = item;
+    p["Sources"] = sources;
+  });
+  QSignalSpy overruled(pm(), &ProfileManager::changesOverruled);
+  const SourceConfig opened = pm()->profile().Sources.value("I1");
+  SourceConfig edited = opened;
+  edited.EngineProps.insert("EXCLUDE-2", "/docs/cache");
+  pm()->editProtectedItem("I1", opened, edited, {}, {});
+  pm()->save();
+  ASSERT_TRUE(savesDone());
+  EXPECT_EQ(overruled.count(), 0);
+  QStringList excluded;
+  const QJsonObject props = stored()["Sources"]["I1"]["EngineProps"].toObject();
+  for (auto it = props.begin(); it != props.end(); ++it) {
+    if (it.key().startsWith("EXCLUDE-")) excluded << it.value().toString();
+  }
+  excluded.sort();
+  EXPECT_EQ(excluded, (QStringList{"/docs/cache", "/docs/logs", "/docs/tmp"}));
+  EXPECT_FALSE(pm()->hasHeldChanges());
+}
+
+// The save box promises the edit is kept: an OK of the account window with it on screen
+// sends it; quitting offers it; kept over a restart, it is sent after the next sign-in.
+TEST_F(ProfileRoad, AHeldEditIsSentByOkOfferedOnQuitAndKeptOverARestart) {
+  useProfile(R"({"Username":"jobsuser1","AccountName":"Before"})");
+  MainWindow w(nullptr);
+  w.show();
+  QSignalSpy failed(pm(), &ProfileManager::savingError), saved(pm(), &ProfileManager::savingComplete);
+  srv.Script("api/v1/user/set-profile-hash", BackupServer::Envelope(500, "Storage is down"));
+  pm()->setAccountName("Held");
+  pm()->save();
+  ASSERT_TRUE(failed.wait(kWait));
+  refreshAndWait();
+  refreshAndWait();
+  ASSERT_EQ(pm()->profile().AccountName, "Held");
+  ASSERT_TRUE(pm()->hasHeldChanges());
+
+  UserSettingsDialog* d = UserSettingsDialog::open(&w);
+  EXPECT_EQ(d->ui.accountName->text(), "Held");
+  QTest::mouseClick(d->ui.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  ASSERT_TRUE(savesDone());
+  ASSERT_EQ(saved.count(), 1) << failed.last().at(0).toString().toStdString();
+  EXPECT_EQ(stored()["AccountName"].toString(), "Held");
+  EXPECT_FALSE(pm()->hasHeldChanges());
+  if (auto* box = w.findChild<QMessageBox*>("saveErrorBox")) box->done(QMessageBox::Close);
+
+  // Held again, then Quit: the box offers to send, keep or discard; nothing ends yet.
+  srv.Script("api/v1/user/set-profile-hash", BackupServer::Envelope(500, "Storage is down"));
+  pm()->setAccountName("Kept over a restart");
+  pm()->save();
+  ASSERT_TRUE(failed.wait(kWait));
+  shellApp.app->quitAsked();
+  QMessageBox* question = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->objectName() == "heldChangesBox" && top->isVisible()) question = qobject_cast<QMessageBox*>(top);
+    }
+    return question != nullptr;
+  }));
+  EXPECT_TRUE(shellApp.exits.isEmpty());
+  auto* keep = question->findChild<QPushButton*>("keepHeldChanges");
+  ASSERT_TRUE(keep);
+  QTest::mouseClick(keep, Qt::LeftButton);
+  EXPECT_EQ(shellApp.exits, QList<int>{0});
+  const QString file = pm()->keptChangesFile();
+  ASSERT_TRUE(QFileInfo::exists(file));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(stored()["AccountName"].toString(), "Held");
+
+  // The next start of the GUI signs in to the same account on the same server.
+  ProfileManager restarted;
+  restarted.credentials = pm()->credentials;
+  QSignalSpy sent(&restarted, &ProfileManager::savingComplete);
+  restarted.refresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sent.count() == 1; }, kWait));
+  EXPECT_EQ(stored()["AccountName"].toString(), "Kept over a restart");
+  EXPECT_FALSE(QFileInfo::exists(file));
+  EXPECT_FALSE(restarted.hasHeldChanges());
+}
+
+// Another computer deleted the item this one renames: the box names it as the user knew
+// it and says it was deleted. A rename another computer overruled leaves the pane's title
+// as the list shows the item.
+TEST_F(ProfileRoad, TheConflictBoxNamesADeletedItemAndThePaneShowsWhatWasKept) {
+  useProfile(R"({"Username":"jobsuser1","Sources":{
+      "00000000-ALPHA-0000":{"Description":"Alpha files","Engine":"engine1/file","EngineProps":{"INCLUDE-1":"/alpha"}},
+      "I2":{"Description":"Docs","Engine":"engine1/file","EngineProps":{"INCLUDE-1":"/docs"}}}})");
+  MainWindow w(nullptr);
+  w.show();
+  changeOnServer([](QJsonObject& p) {
+    QJsonObject sources = p["Sources"].toObject();
+    sources.remove("00000000-ALPHA-0000");
+    QJsonObject docs = sources["I2"].toObject();
+    docs["Description"] = "Docs (elsewhere)";
+    sources["I2"] = docs;
+    p["Sources"] = sources;
+  });
+  w.editProtectedItem("00000000-ALPHA-0000");
+  auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+  ASSERT_TRUE(editor);
+  editor->descriptionBox->setText("Beta files");
+  editor->accept();
+  ASSERT_TRUE(savesDone());
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w.findChild<QMessageBox*>("changesOverruledBox")) && box->isVisible(); }));
+  EXPECT_EQ(box->informativeText().toStdString(),
+            "Protected Item \"Alpha files\" was deleted on another computer; your rename was not saved.");
+  box->done(QMessageBox::Ok);
+  EXPECT_FALSE(pm()->profile().Sources.contains("00000000-ALPHA-0000"));
+  EXPECT_FALSE(stored()["Sources"].toObject().contains("00000000-ALPHA-0000"));
+
+  w.editProtectedItem("I2");
+  editor = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+  ASSERT_TRUE(editor);
+  changeOnServer([](QJsonObject& p) {
+    QJsonObject sources = p["Sources"].toObject(), docs = sources["I2"].toObject();
+    docs["Description"] = "Docs (elsewhere again)";
+    sources["I2"] = docs;
+    p["Sources"] = sources;
+  });
+  editor->descriptionBox->setText("Docs (mine)");
+  editor->accept();
+  ASSERT_TRUE(savesDone());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w.findChild<QMessageBox*>("changesOverruledBox")) && box->isVisible(); }));
+  EXPECT_EQ(box->informativeText().toStdString(),
+            "Protected Item \"Docs (elsewhere)\" was changed on another computer; that change was kept and yours was not saved.");
+  box->done(QMessageBox::Ok);
+  EXPECT_EQ(w.ui.rightHeaderText->text(), "Docs (elsewhere again)");
+  EXPECT_EQ(static_cast<TallRow*>(w.ui.sourcesTree->itemWidget(w.ui.sourcesTree->topLevelItem(0), 0))->ui.lbTop->text(),
+            "Docs (elsewhere again)");
 }
 
 
@@ -353,7 +560,7 @@ TEST_F(DisplayProfileRoad, TheBoxesOfAConflictAndOfAFailedSave) {
       QCoreApplication::installTranslator(&german);
     }
     useProfile(R"({"Username":"jobsuser1","AccountName":"Before",
-        "Sources":{"P1":{"Description":"Documents on the office laptop"}},
+        "Sources":{"P1":{"Description":"Documents on the office laptop"},"P2":{"Description":"Alpha files"}},
         "Destinations":{"V1":{"Description":"Office NAS","DestinationType":1002,"LocalcopyPath":"/a"}}})");
     MainWindow w(nullptr);
     w.resize(1000, 640);
@@ -368,11 +575,18 @@ TEST_F(DisplayProfileRoad, TheBoxesOfAConflictAndOfAFailedSave) {
       QJsonObject sources = p["Sources"].toObject(), item = sources["P1"].toObject();
       item["Description"] = "Documents (elsewhere)";
       sources["P1"] = item;
+      sources.remove("P2");
       p["Sources"] = sources;
     });
-    pm()->profile.AccountName = "Mine";
-    pm()->profile.Destinations["V1"].location.LocalcopyPath = "/mine";
-    pm()->profile.Sources["P1"].Description = "Documents (mine)";
+    pm()->setAccountName("Mine");
+    editVault("V1", [](DestinationConfig& v) { v.location.LocalcopyPath = "/mine"; });
+    const SourceConfig item = pm()->profile().Sources.value("P1");
+    SourceConfig renamed = item;
+    renamed.Description = "Documents (mine)";
+    pm()->editProtectedItem("P1", item, renamed, {}, {});
+    SourceConfig alpha = pm()->profile().Sources.value("P2"), beta = alpha;
+    beta.Description = "Beta files";
+    pm()->editProtectedItem("P2", alpha, beta, {}, {});
     pm()->save();
     ASSERT_TRUE(savesDone());
     QMessageBox* box = nullptr;
@@ -384,7 +598,7 @@ TEST_F(DisplayProfileRoad, TheBoxesOfAConflictAndOfAFailedSave) {
     // Another computer saves just before each of the GUI's stores: refused as changed
     // meanwhile, laid over the new profile and refused again, the details say so in words.
     changeBeforeEachStore("Renamed elsewhere");
-    pm()->profile.AccountName = "Mine again";
+    pm()->setAccountName("Mine again");
     QSignalSpy failed(pm(), &ProfileManager::savingError);
     pm()->save();
     ASSERT_TRUE(failed.wait(kWait));
@@ -403,6 +617,14 @@ TEST_F(DisplayProfileRoad, TheBoxesOfAConflictAndOfAFailedSave) {
     testing::saveScreenshot(box, QStringLiteral("save_refused_twice_box_%1").arg(language));
     box->done(QMessageBox::Close);
     ASSERT_TRUE(savesDone());
+
+    // The question a Quit asks while that change is held.
+    ASSERT_TRUE(pm()->hasHeldChanges());
+    QMessageBox* question = askAboutHeldChanges(&w, [] { ADD_FAILURE() << "cancelled: nothing ends"; });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
+    testing::saveScreenshot(question, QStringLiteral("quit_with_held_changes_box_%1").arg(language));
+    QTest::mouseClick(question->button(QMessageBox::Cancel), Qt::LeftButton);
+    pm()->discardHeldChanges();
     restoreEngine();
     QCoreApplication::removeTranslator(&german);
   }

@@ -28,6 +28,7 @@
 #include "lib/registry/registry.h"
 #include "pellory/dialogs.h"
 #include "pellory/displaytexts.h"
+#include "pellory/heldchangesbox.h"
 #include "pellory/mainwindow/dashboardframe.h"
 #include "pellory/mainwindow/logindialog.h"
 #include "pellory/mainwindow/mainwindow.h"
@@ -300,9 +301,21 @@ void QuarnQT::readArguments(const QStringList& arguments) {
 void QuarnQT::quit(int status) {
   if (quitting) return;
   quitting = true;
+  // A way out the user did not choose (a restart, a lost connection) loses nothing
+  // either: the held changes wait for the next sign-in.
+  ProfileManager* pm = ProfileManager::instance();
+  if (pm->hasHeldChanges()) pm->keepHeldChanges();
   if (fenceWorker) fenceWorker->close();
   if (trayIcon) trayIcon->hide();
   hooks.endProcess(status);
+}
+
+void QuarnQT::quitAsked() {
+  if (!ProfileManager::instance()->hasHeldChanges()) {
+    quit(0);
+    return;
+  }
+  askAboutHeldChanges(mainWindow && mainWindow->isVisible() ? mainWindow.data() : nullptr, [this] { quit(0); });
 }
 
 void QuarnQT::restart() {
@@ -521,8 +534,8 @@ void QuarnQT::signIn() {
 
 void QuarnQT::onSignInFinished(int result) {
   ProfileManager* pm = ProfileManager::instance();
-  if (result == QDialog::Accepted && !pm->profile.Username.isEmpty()) {
-    setLanguage(pm->profile.LanguageCode);
+  if (result == QDialog::Accepted && !pm->profile().Username.isEmpty()) {
+    setLanguage(pm->profile().LanguageCode);
     if (loginDialog && loginDialog->shown) {
       backgroundMode = false;
       configuredFromCommandLine = false;
@@ -531,7 +544,7 @@ void QuarnQT::onSignInFinished(int result) {
     loginDialog = nullptr;
     fenceState = FenceSignedIn;
     ensureMainWindow();
-    if (!backgroundMode && !pm->profile.Policy.PreventOpenAppUI && fenceState == FenceSignedIn) showMainWindow();
+    if (!backgroundMode && !pm->profile().Policy.PreventOpenAppUI && fenceState == FenceSignedIn) showMainWindow();
     startDispatcherListener();
     return;
   }
@@ -550,7 +563,7 @@ MainWindow* QuarnQT::ensureMainWindow() {
 
 void QuarnQT::showMainWindow() {
   MainWindow* w = ensureMainWindow();
-  if (ProfileManager::instance()->profile.Policy.PreventOpenAppUI) {
+  if (ProfileManager::instance()->profile().Policy.PreventOpenAppUI) {
     w->hide();
     return;
   }
@@ -774,7 +787,7 @@ BackgroundedTrayIcon::~BackgroundedTrayIcon() { delete menu; }
 
 void BackgroundedTrayIcon::onShowInterfaceClicked() { app->showInterface(); }
 
-void BackgroundedTrayIcon::onShutdownSchedulerClicked() { app->quit(0); }
+void BackgroundedTrayIcon::onShutdownSchedulerClicked() { app->quitAsked(); }
 
 void BackgroundedTrayIcon::onMainIconClicked(QSystemTrayIcon::ActivationReason reason) {
   if (reason == QSystemTrayIcon::DoubleClick) app->showInterface();
@@ -787,7 +800,7 @@ void BackgroundedTrayIcon::onProfileRefreshed() {
     locked = false;
     statusAction->setIcon(QIcon());
   }
-  showInterfaceAction->setVisible(!ProfileManager::instance()->profile.Policy.PreventOpenAppUI);
+  showInterfaceAction->setVisible(!ProfileManager::instance()->profile().Policy.PreventOpenAppUI);
 }
 
 void BackgroundedTrayIcon::onLockStateRefreshed() {}

@@ -124,6 +124,9 @@ class QuarnQT : public QObject {
 
   // Ends the process with the status; in a test whose hook returns, callers return too.
   void quit(int status);
+  // The user's Quit: with profile changes held that no save stored, asks first whether
+  // to send, keep or discard them.
+  void quitAsked();
   // Starts a new instance of the program, then quits with 0 (1 when it cannot start).
   void restart();
   void applicationLock();

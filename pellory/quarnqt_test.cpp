@@ -33,6 +33,7 @@
 #include "pellory/startup.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
+#include "pellory/testing/profile_state.h"
 #include "lib/registry/registry.h"
 
 namespace pellory {
@@ -66,9 +67,9 @@ class Shell : public ::testing::Test {
     qputenv("QUARN_REGISTRY_FILE", QFile::encodeName(home.filePath("registry.json")));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
     ProfileManager::instance()->credentials = SessionCredentials{};
-    ProfileManager::instance()->profile = UserProfileConfig{};
+    testing::serverProfile(UserProfileConfig{}, ProfileManager::instance());
     // This computer's zone: a main window built here saves no profile for it.
-    ProfileManager::instance()->profile.LocalTimezone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    testing::changeServerProfile([&](UserProfileConfig& p) { p.LocalTimezone = QString::fromUtf8(QTimeZone::systemTimeZoneId()); }, ProfileManager::instance());
     // Children that are started fail plainly unless a test says otherwise.
     folder.installScript("echo 'not this time' >&2\nexit 1\n");
   }
@@ -140,8 +141,8 @@ QString effects(QuarnQT& app) {
 TEST_F(Shell, DispatcherLinesFollowTheJobs) {
   // The jobs' items are listed, so that each row has a parent of its own and no finished
   // row gives way to a later one.
-  ProfileManager::instance()->profile.Sources["S1"] = SourceConfig{};
-  ProfileManager::instance()->profile.Sources["S2"] = SourceConfig{};
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Sources["S1"] = SourceConfig{}; }, ProfileManager::instance());
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Sources["S2"] = SourceConfig{}; }, ProfileManager::instance());
   auto app = make();
   app->ensureMainWindow();
   app->onDispatcherStdout(dispatcherStream());
@@ -316,7 +317,7 @@ TEST_F(Shell, ShowMainWindowFromTheFence) {
   app->onFenceStdout("PING\nSHOWMAINWINDOW\n");  // two lines in one chunk
   EXPECT_TRUE(app->mainWindow->isVisible());
 
-  ProfileManager::instance()->profile.Policy.PreventOpenAppUI = true;
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.PreventOpenAppUI = true; }, ProfileManager::instance());
   app->onFenceStdout("SHOWMAINWINDOW\n");
   EXPECT_FALSE(app->mainWindow->isVisible());
 }
@@ -337,15 +338,52 @@ TEST_F(Shell, TheTrayIconOpensOnADoubleClickAndFollowsThePolicy) {
   EXPECT_TRUE(app->mainWindow->isVisible());
   app->mainWindow->hide();
 
-  UserPolicy& policy = ProfileManager::instance()->profile.Policy;
-  policy.PreventOpenAppUI = true;
+  testing::changeServerProfile([](UserProfileConfig& p) { p.Policy.PreventOpenAppUI = true; });
   emit ProfileManager::instance()->refreshComplete();
   EXPECT_FALSE(app->trayIcon->showInterfaceAction->isVisible());
   emit app->trayIcon->activated(QSystemTrayIcon::DoubleClick);
   EXPECT_FALSE(app->mainWindow->isVisible());
-  policy.PreventOpenAppUI = false;
+  testing::changeServerProfile([](UserProfileConfig& p) { p.Policy.PreventOpenAppUI = false; });
   emit ProfileManager::instance()->refreshComplete();
   EXPECT_TRUE(app->trayIcon->showInterfaceAction->isVisible());
+}
+
+// The tray's Quit ends the GUI at once when nothing is held; with profile changes held
+// it asks first, and Cancel keeps the GUI running, Discard ends it without them.
+TEST_F(Shell, QuitAsksWhatBecomesOfHeldChanges) {
+  auto app = make({"pellory", "--background"});
+  app->fenceState = QuarnQT::FenceSignedIn;
+  app->createTrayIcon(DelegateStatus{2, "user01", "secret", "https://s/", true, false});
+  ASSERT_NE(app->trayIcon, nullptr);
+  ProfileManager* pm = ProfileManager::instance();
+  pm->setAccountName("Not sent");
+  ASSERT_TRUE(pm->hasHeldChanges());
+  const auto question = [] {
+    QMessageBox* found = nullptr;
+    static_cast<void>(QTest::qWaitFor([&] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == "heldChangesBox" && top->isVisible()) found = qobject_cast<QMessageBox*>(top);
+      }
+      return found != nullptr;
+    }));
+    return found;
+  };
+  app->trayIcon->quitAction->trigger();
+  QMessageBox* box = question();
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(exits.statuses.isEmpty());
+  QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+  EXPECT_TRUE(exits.statuses.isEmpty());
+  EXPECT_EQ(pm->profile().AccountName, "Not sent");
+
+  app->trayIcon->quitAction->trigger();
+  box = question();
+  ASSERT_TRUE(box);
+  QTest::mouseClick(box->findChild<QPushButton*>("discardHeldChanges"), Qt::LeftButton);
+  EXPECT_EQ(exits.statuses, QList<int>{0});
+  EXPECT_FALSE(pm->hasHeldChanges());
+  EXPECT_EQ(pm->profile().AccountName, "");
+  EXPECT_FALSE(QFileInfo::exists(pm->keptChangesFile()));
 }
 
 // --- credentials ----------------------------------------------------------------------------
@@ -532,8 +570,8 @@ TEST_F(Shell, SignInCompletesIntoTheMainWindow) {
   EXPECT_EQ(dialog->windowTitle(), "Sign in - Backup");
   EXPECT_FALSE(dialog->registerLink->isVisibleTo(dialog));
   // The profile the sign-in fetched.
-  ProfileManager::instance()->profile.Username = QStringLiteral("user02");
-  ProfileManager::instance()->profile.LanguageCode = QStringLiteral("");
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Username = QStringLiteral("user02"); }, ProfileManager::instance());
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.LanguageCode = QStringLiteral(""); }, ProfileManager::instance());
   dialog->netLoginSuccess();
   EXPECT_EQ(app->fenceState, 302);
   ASSERT_TRUE(app->mainWindow);

@@ -34,6 +34,7 @@
 #include "pellory/quarnqt.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
+#include "pellory/testing/profile_state.h"
 #include "pellory/vaults/backupwizard.h"
 #include "pellory/widgets.h"
 #include "tests/support/backup_server.h"
@@ -185,7 +186,7 @@ class DisplayShell : public ::testing::Test {
     ASSERT_FALSE(srv.Start());
     service = std::make_unique<LocalService>(folder.path(), timeScale());
     ProfileManager::instance()->credentials = SessionCredentials{};
-    ProfileManager::instance()->profile = UserProfileConfig{};
+    testing::serverProfile(UserProfileConfig{}, ProfileManager::instance());
   }
   void TearDown() override {
     app.reset();
@@ -227,7 +228,7 @@ TEST_F(DisplayShell, BackgroundSignInTrayAndASecondInstance) {
   ASSERT_NE(app->trayIcon, nullptr);
   EXPECT_EQ(app->trayIcon->statusAction->text(), "Logged in as user01");
   EXPECT_TRUE(app->trayIcon->isVisible());
-  EXPECT_EQ(ProfileManager::instance()->profile.Username, "user01");
+  EXPECT_EQ(ProfileManager::instance()->profile().Username, "user01");
   ASSERT_TRUE(app->mainWindow);
   EXPECT_TRUE(visibleTopLevels().isEmpty()) << visibleTopLevels().join(",").toStdString();
   // The listener is in: the delegate's greeting came through.

@@ -39,7 +39,7 @@ QLabel* label(QWidget* parent, const char* name, const char* text) {
   return l;
 }
 
-const UserProfileConfig& profile() { return ProfileManager::instance()->profile; }
+const UserProfileConfig& profile() { return ProfileManager::instance()->profile(); }
 
 }  // namespace
 

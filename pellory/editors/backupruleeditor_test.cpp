@@ -25,6 +25,7 @@
 #include "pellory/editors/scheduleeditor.h"
 #include "pellory/profilemanager.h"
 #include "pellory/testing/gui_test.h"
+#include "pellory/testing/profile_state.h"
 #include "pellory/widgets.h"
 
 namespace pellory {
@@ -52,18 +53,18 @@ class BackupRuleEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ProfileManager* m = ProfileManager::instance();
-    saved = m->profile;
+    saved = m->profile();
     UserProfileConfig p;
     p.Destinations["V2"].Description = "Beta vault";
     p.Destinations["V1"].Description = "Alpha vault";
     p.Sources["P1"].Description = "Documents";
-    m->profile = p;
+    testing::serverProfile(p, m);
   }
   void TearDown() override {
     ProfileManager* m = ProfileManager::instance();
     // A save the vault flow started ends before the next test changes the profile.
     EXPECT_TRUE(QTest::qWaitFor([m] { return m->saveState == ProfileManager::SaveIdle; }, 60000));
-    m->profile = saved;
+    testing::serverProfile(saved, m);
   }
 
   // Opens the rule as the item editor does.
@@ -243,7 +244,7 @@ TEST_F(BackupRuleEditorTest, AnAddedVaultIsSelectedAndTypedTextStays) {
   QTest::mouseClick(d.destinationAddButton, Qt::LeftButton);
   request = openedDialog<RequestDestinationDialog>(&d);
   ASSERT_NE(request, nullptr);
-  request->profile = ProfileManager::instance()->profile;
+  request->profile = ProfileManager::instance()->profile();
   request->profile.Destinations["V9"].Description = "Gamma vault";
   request->accept();
   EXPECT_EQ(d.destinationBox->count(), 3);
@@ -255,7 +256,7 @@ TEST_F(BackupRuleEditorTest, AnAddedVaultIsSelectedAndTypedTextStays) {
 }
 
 TEST_F(BackupRuleEditorTest, ItemNamePolicyAndAProfileWithoutVaults) {
-  ProfileManager::instance()->profile.Policy.PreventRequestStorageVault = true;
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.PreventRequestStorageVault = true; }, ProfileManager::instance());
   {
     BackupRuleEditorDialog d;
     EXPECT_FALSE(d.destinationAddButton->isHidden());
@@ -270,8 +271,8 @@ TEST_F(BackupRuleEditorTest, ItemNamePolicyAndAProfileWithoutVaults) {
     d.saveToRule();
     EXPECT_EQ(d.rule.Source, "gone");
   }
-  ProfileManager::instance()->profile.Policy.PreventAddCustomStorageVault = true;
-  ProfileManager::instance()->profile.Destinations.clear();
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.PreventAddCustomStorageVault = true; }, ProfileManager::instance());
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Destinations.clear(); }, ProfileManager::instance());
   BackupRuleEditorDialog d;
   EXPECT_TRUE(d.destinationAddButton->isHidden());
   open(d, BackupRuleConfig{});

@@ -297,7 +297,7 @@ TEST_F(MySQLItemEndToEnd, FrameSelectionIsWhatTheJobDumps) {
       kUser, vault));
 
   MySQLEngineFrame f(nullptr);
-  f.setEngineProps(ProfileManager::instance()->profile.Sources["I1"].EngineProps);
+  f.setEngineProps(ProfileManager::instance()->profile().Sources["I1"].EngineProps);
   // The dump program connects as the browse does: over TCP to this address.
   f.mysqlHost->setText("127.0.0.1");
   f.mysqlPort->setValue(db->Port());
@@ -313,7 +313,10 @@ TEST_F(MySQLItemEndToEnd, FrameSelectionIsWhatTheJobDumps) {
   clickOk(d->buttonBox);
 
   ProfileManager* pm = ProfileManager::instance();
-  pm->profile.Sources["I1"].EngineProps = f.getEngineProps();
+  const SourceConfig opened = pm->profile().Sources.value("I1");
+  SourceConfig edited = opened;
+  edited.EngineProps = f.getEngineProps();
+  pm->editProtectedItem("I1", opened, edited, {}, {});
   QSignalSpy saved(pm, &ProfileManager::savingComplete);
   pm->save();
   ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() > 0; }, 60000));

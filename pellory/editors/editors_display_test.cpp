@@ -22,17 +22,18 @@
 #include "pellory/editors/scheduleeditor.h"
 #include "pellory/profilemanager.h"
 #include "pellory/testing/gui_test.h"
+#include "pellory/testing/profile_state.h"
 
 namespace pellory {
 namespace {
 
 TEST(DisplayEditors, BackupRuleEditorTabs) {
   ProfileManager* m = ProfileManager::instance();
-  const UserProfileConfig saved = m->profile;
-  m->profile.Destinations["V1"].Description = "Office NAS";
-  m->profile.Destinations["V1"].location.DestinationType = kStorageLocal;
-  m->profile.Destinations["V2"].Description = "Cloud vault";
-  m->profile.Sources["P1"].Description = "Documents and spreadsheets";
+  const UserProfileConfig saved = m->profile();
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Destinations["V1"].Description = "Office NAS"; }, m);
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Destinations["V1"].location.DestinationType = kStorageLocal; }, m);
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Destinations["V2"].Description = "Cloud vault"; }, m);
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Sources["P1"].Description = "Documents and spreadsheets"; }, m);
   BackupRuleEditorDialog d;
   d.rule.Description = "Weekday evenings";
   d.rule.Source = "P1";
@@ -59,16 +60,16 @@ TEST(DisplayEditors, BackupRuleEditorTabs) {
   pellory::testing::showAndSaveScreenshot(&d, "BackupRuleEditorDialog-Time");
   d.tabWidget->setCurrentIndex(2);
   pellory::testing::showAndSaveScreenshot(&d, "BackupRuleEditorDialog-Command");
-  m->profile = saved;
+  testing::serverProfile(saved, m);
 }
 
 // A new rule as "Add..." opens it: the default name from its start, a monthly schedule's
 // text whole, in English and German.
 TEST(DisplayEditors, NewBackupRuleWithAMonthlySchedule) {
   ProfileManager* m = ProfileManager::instance();
-  const UserProfileConfig saved = m->profile;
-  m->profile.Destinations["V1"].Description = "Office NAS";
-  m->profile.Sources["P1"].Description = "Documents and spreadsheets";
+  const UserProfileConfig saved = m->profile();
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Destinations["V1"].Description = "Office NAS"; }, m);
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Sources["P1"].Description = "Documents and spreadsheets"; }, m);
   pellory::testing::inEnglishAndGerman([&](const QString& language) {
   BackupRuleEditorDialog d;
   d.rule.Description = QCoreApplication::translate("utilQuarn", "New Schedule (%1)")
@@ -84,7 +85,7 @@ TEST(DisplayEditors, NewBackupRuleWithAMonthlySchedule) {
   d.tabWidget->setCurrentIndex(1);
   pellory::testing::showAndSaveScreenshot(&d, QStringLiteral("BackupRuleEditorDialog-New-Time-%1").arg(language));
   });
-  m->profile = saved;
+  testing::serverProfile(saved, m);
 }
 
 TEST(DisplayEditors, ScheduleEditorOfEachKind) {

@@ -58,7 +58,7 @@ SourceEditorFirstCreationWizard::SourceEditorFirstCreationWizard(QWidget* parent
       QCoreApplication::translate("utilQuarn", "New Protected Item (%1)").arg(now.toString(Qt::TextDate));
   item.CreateTime = item.ModifyTime = now.toMSecsSinceEpoch() / 1000;
   // Every commit of the editor sets it again; an item finished at once has it too.
-  item.OwnerDevice = ownerDeviceId(ProfileManager::instance()->profile);
+  item.OwnerDevice = ownerDeviceId(ProfileManager::instance()->profile());
   editor = new SourceEditorDialog(newItemId, item, nullptr);
 
   // The wizard's pages and buttons stand in for the editor's page strip and buttons.

@@ -27,6 +27,7 @@
 #include "pellory/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
+#include "pellory/testing/profile_state.h"
 #include "pellory/testing/server_account.h"
 #include "tests/support/db_standins.h"
 #include "tests/support/temp_dir.h"
@@ -264,7 +265,7 @@ TEST_F(FirstCreationWizardServer, AMongoDBItemMadeInTheWizardIsStoredAndBackedUp
 
 TEST(FirstCreationWizard, CancelReportsNoItemAndFinishReportsTheRunNowChoice) {
   ProfileManager* m = ProfileManager::instance();
-  const UserProfileConfig savedProfile = m->profile;
+  const UserProfileConfig savedProfile = m->profile();
   QString id = "unset";
   bool run = true;
   m->newProtectedItem(
@@ -279,8 +280,8 @@ TEST(FirstCreationWizard, CancelReportsNoItemAndFinishReportsTheRunNowChoice) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return id != "unset"; }));
   EXPECT_EQ(id, "");
   EXPECT_FALSE(run);
-  EXPECT_EQ(m->profile.Sources, savedProfile.Sources);
-  m->profile = savedProfile;
+  EXPECT_EQ(m->profile().Sources, savedProfile.Sources);
+  testing::serverProfile(savedProfile, m);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "pellory/editors/scheduleeditor.h"
 #include "pellory/profilemanager.h"
 #include "pellory/testing/gui_test.h"
+#include "pellory/testing/profile_state.h"
 #include "pellory/widgets.h"
 #include "tests/support/backup_server.h"
 
@@ -54,11 +55,11 @@ TEST(RuleEditorServer, AnEditedRuleIsWhatTheServerStores) {
   // The process's manager is left as the other tests know it, also when this one fails.
   struct Restore {
     ProfileManager* m;
-    UserProfileConfig profile = m->profile;
+    UserProfileConfig profile = m->profile();
     SessionCredentials credentials = m->credentials;
     QString hash = m->profileHash;
     ~Restore() {
-      m->profile = profile;
+      testing::serverProfile(profile, m);
       m->credentials = credentials;
       m->profileHash = hash;
       qunsetenv("QUARN_REGISTRY_FILE");
@@ -74,7 +75,7 @@ TEST(RuleEditorServer, AnEditedRuleIsWhatTheServerStores) {
   ASSERT_EQ(refreshed.count(), 1) << refreshErrors.value(0).value(0).toString().toStdString();
 
   BackupRuleEditorDialog d;
-  d.rule = m->profile.BackupRules.value("R1");
+  d.rule = m->profile().BackupRules.value("R1");
   d.loadFromRule();
   d.show();
   EXPECT_EQ(d.sourceName->text(), "Documents");
@@ -94,7 +95,7 @@ TEST(RuleEditorServer, AnEditedRuleIsWhatTheServerStores) {
   QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Save), Qt::LeftButton);
   ASSERT_EQ(result, QDialog::Accepted);
   d.saveToRule();
-  m->profile.BackupRules["R1"] = d.rule;
+  m->setBackupRule("R1", m->profile().BackupRules.value("R1"), d.rule);
   m->save();
   ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() + saveErrors.count() > 0; }, 60000));
   ASSERT_EQ(saved.count(), 1) << saveErrors.value(0).value(0).toString().toStdString();

@@ -121,7 +121,7 @@ SourceEditorDialog::SourceEditorDialog(const QString& id, const SourceConfig& s,
       if (at >= 0 && at != engineTypeSelect->currentIndex()) disableComboItem(engineTypeSelect, at);
     }
   }
-  if (ProfileManager::instance()->profile.Policy.PreventProtectedItemRetention) editRetentionButton->setEnabled(false);
+  if (ProfileManager::instance()->profile().Policy.PreventProtectedItemRetention) editRetentionButton->setEnabled(false);
   connect(engineTypeSelect, qOverload<int>(&QComboBox::currentIndexChanged), this,
           &SourceEditorDialog::onEngineTypeChanged);
   createEngineFrame();
@@ -282,7 +282,7 @@ void SourceEditorDialog::buildForm() {
 }
 
 void SourceEditorDialog::fillEngineTypes() {
-  const ProtectedItemEngineTypePolicy& policy = ProfileManager::instance()->profile.Policy.ProtectedItemEngineTypes;
+  const ProtectedItemEngineTypePolicy& policy = ProfileManager::instance()->profile().Policy.ProtectedItemEngineTypes;
   for (const QString& type : editorEngineTypes()) {
     if (type == QLatin1String("engine1/windisk") && !experimentalOptionsOn()) continue;
     if (!engineTypeAllowed(type, policy) && type != source.Engine) continue;
@@ -342,7 +342,7 @@ void SourceEditorDialog::createEngineFrame() {
 
 void SourceEditorDialog::fillScheduleList() {
   scheduleList->clear();
-  const UserProfileConfig profile = ProfileManager::instance()->profile;
+  const UserProfileConfig profile = ProfileManager::instance()->profile();
   for (auto it = rules.cbegin(); it != rules.cend(); ++it) {
     if (it->Source != sourceId) continue;
     auto* row = new QTreeWidgetItem(scheduleList);
@@ -366,7 +366,7 @@ void SourceEditorDialog::commitGeneralFields() {
   source.ModifyTime = now;
   // Only a new item takes this computer as its owner: an item of another device keeps
   // its owner, and with it the device its schedules run on.
-  if (source.OwnerDevice.isEmpty()) source.OwnerDevice = ownerDeviceId(ProfileManager::instance()->profile);
+  if (source.OwnerDevice.isEmpty()) source.OwnerDevice = ownerDeviceId(ProfileManager::instance()->profile());
   source.PreExec = commandEditor->preCommands;
   source.PostExec = commandEditor->postCommands;
 }
@@ -427,7 +427,7 @@ void SourceEditorDialog::on_addScheduleButton_clicked() {
   editor->rule.Description =
       QCoreApplication::translate("utilQuarn", "New Schedule (%1)").arg(now.toString(Qt::TextDate));
   editor->rule.CreateTime = editor->rule.ModifyTime = now.toSecsSinceEpoch();
-  switch (ProfileManager::instance()->profile.Policy.ModeScheduleSkipAlreadyRunning) {
+  switch (ProfileManager::instance()->profile().Policy.ModeScheduleSkipAlreadyRunning) {
     case 0:
     case 2:
     case 4:
@@ -494,7 +494,7 @@ void SourceEditorDialog::on_scheduleList_itemSelectionChanged() {
 }
 
 void SourceEditorDialog::fillRetentionList() {
-  const UserProfileConfig profile = ProfileManager::instance()->profile;
+  const UserProfileConfig profile = ProfileManager::instance()->profile();
   retentionList->clear();
   for (const QString& vaultId : sortedDestinationIds(profile)) {
     const DestinationConfig vault = profile.Destinations.value(vaultId);
@@ -515,13 +515,13 @@ void SourceEditorDialog::fillRetentionList() {
 
 void SourceEditorDialog::on_retentionList_itemSelectionChanged() {
   const bool enabled = !retentionList->selectedItems().isEmpty() &&
-                       !ProfileManager::instance()->profile.Policy.PreventProtectedItemRetention;
+                       !ProfileManager::instance()->profile().Policy.PreventProtectedItemRetention;
   delRetentionButton->setEnabled(enabled);
   editRetentionButton->setEnabled(enabled);
 }
 
 void SourceEditorDialog::on_editRetentionButton_clicked() {
-  const UserProfileConfig& profile = ProfileManager::instance()->profile;
+  const UserProfileConfig& profile = ProfileManager::instance()->profile();
   if (profile.Policy.PreventProtectedItemRetention) return;
   const QList<QTreeWidgetItem*> selected = retentionList->selectedItems();
   if (selected.size() != 1) return;

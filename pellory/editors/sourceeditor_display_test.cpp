@@ -21,6 +21,7 @@
 #include "pellory/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
+#include "pellory/testing/profile_state.h"
 
 namespace pellory {
 namespace {
@@ -28,13 +29,14 @@ namespace {
 class DisplaySourceEditor : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved = ProfileManager::instance()->profile;
-    UserProfileConfig& p = ProfileManager::instance()->profile;
-    p.Destinations["V1"].Description = "Office NAS";
-    p.Destinations["V1"].location.DestinationType = kStorageLocal;
-    p.Destinations["V2"].Description = "Cloud vault";
+    saved = ProfileManager::instance()->profile();
+    testing::changeServerProfile([](UserProfileConfig& p) {
+      p.Destinations["V1"].Description = "Office NAS";
+      p.Destinations["V1"].location.DestinationType = kStorageLocal;
+      p.Destinations["V2"].Description = "Cloud vault";
+    });
   }
-  void TearDown() override { ProfileManager::instance()->profile = saved; }
+  void TearDown() override { testing::serverProfile(saved); }
   UserProfileConfig saved;
 };
 

@@ -51,8 +51,8 @@ TEST_F(SourceEditorServer, TheTickedFilesAreWhatTheBackupStores) {
   useProfile(profile.toStdString());
   ProfileManager* m = ProfileManager::instance();
 
-  SourceEditorDialog editor("I1", m->profile.Sources.value("I1"));
-  editor.rules = m->profile.BackupRules;
+  SourceEditorDialog editor("I1", m->profile().Sources.value("I1"));
+  editor.rules = m->profile().BackupRules;
   editor.createEngineFrame();
   editor.show();
   editor.showPage(1);
@@ -71,8 +71,7 @@ TEST_F(SourceEditorServer, TheTickedFilesAreWhatTheBackupStores) {
   ASSERT_EQ(editor.result(), QDialog::Accepted);
 
   editor.commitEngineProps();
-  m->profile.Sources["I1"] = editor.source;
-  for (auto it = editor.rules.cbegin(); it != editor.rules.cend(); ++it) m->profile.BackupRules[it.key()] = it.value();
+  m->editProtectedItem("I1", m->profile().Sources.value("I1"), editor.source, m->profile().BackupRules, editor.rules);
   QSignalSpy saved(m, &ProfileManager::savingComplete), failed(m, &ProfileManager::savingError);
   m->save();
   ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() + failed.count() > 0; }, 60000));

@@ -27,6 +27,7 @@
 #include "pellory/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
+#include "pellory/testing/profile_state.h"
 
 namespace pellory {
 namespace {
@@ -57,17 +58,17 @@ SourceConfig fileItem(const QString& owner = QString()) {
 class SourceEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved = ProfileManager::instance()->profile;
+    saved = ProfileManager::instance()->profile();
     savedExperimental = displaySettings().experimentalOptions;
-    UserProfileConfig& p = ProfileManager::instance()->profile;
-    p = UserProfileConfig{};
+    UserProfileConfig p;
     p.Destinations["V1"].Description = "Beta";
     p.Destinations["V1"].DefaultRetention.Mode = 801;
     p.Destinations["V2"].Description = "Alpha";
+    testing::serverProfile(p);
     qputenv("QUARN_REGISTRY_FILE", registry.filePath("registry.json").toUtf8());
   }
   void TearDown() override {
-    ProfileManager::instance()->profile = saved;
+    testing::serverProfile(saved, ProfileManager::instance());
     displaySettings().experimentalOptions = savedExperimental;
     qunsetenv("QUARN_REGISTRY_FILE");
   }
@@ -132,9 +133,11 @@ TEST_F(SourceEditorTest, TypeBoxUnderThePolicyTheExperimentAndAWorkstation) {
   displaySettings().experimentalOptions.clear();
 
   // Restricted: the listed types plus the item's own, in the box's order, no separator.
-  ProtectedItemEngineTypePolicy& types = ProfileManager::instance()->profile.Policy.ProtectedItemEngineTypes;
-  types.ShouldRestrictEngineTypeList = true;
-  types.AllowedEngineTypeWhenRestricted = QStringList{"engine1/windowssystem", "engine1/stdout", "engine1/File"};
+  testing::changeServerProfile([](UserProfileConfig& p) {
+    ProtectedItemEngineTypePolicy& types = p.Policy.ProtectedItemEngineTypes;
+    types.ShouldRestrictEngineTypeList = true;
+    types.AllowedEngineTypeWhenRestricted = QStringList{"engine1/windowssystem", "engine1/stdout", "engine1/File"};
+  });
   SourceConfig state = fileItem();
   state.Engine = "engine1/systemstate";
   {
@@ -151,7 +154,7 @@ TEST_F(SourceEditorTest, TypeBoxUnderThePolicyTheExperimentAndAWorkstation) {
     EXPECT_EQ(d.source.Engine, "engine1/stdout");
     EXPECT_NE(qobject_cast<StdoutEngineFrame*>(d.engineFrame), nullptr);
   }
-  types = ProtectedItemEngineTypePolicy{};
+  testing::changeServerProfile([](UserProfileConfig& p) { p.Policy.ProtectedItemEngineTypes = {}; });
 
   // A workstation: Hyper-V and System State are listed but cannot be chosen, except the
   // item's own when it is the box's first entry.
@@ -236,7 +239,7 @@ TEST_F(SourceEditorTest, CommitStampsTimesAndKeepsAnotherDevicesOwner) {
   d.commitEngineProps();
   EXPECT_EQ(d.source.Engine, "engine1/file");
   EXPECT_GT(d.source.CreateTime, 0);
-  EXPECT_EQ(d.source.OwnerDevice, ownerDeviceId(ProfileManager::instance()->profile));
+  EXPECT_EQ(d.source.OwnerDevice, ownerDeviceId(ProfileManager::instance()->profile()));
   EXPECT_EQ(d.source.EngineProps, (EngineProps{{"USE_WIN_VSS", "1"}}));
 }
 
@@ -309,7 +312,7 @@ TEST_F(SourceEditorTest, RetentionOverridesPerVault) {
   EXPECT_TRUE(d.source.OverrideDestinationRetention.contains("V2"));
   EXPECT_NE(d.retentionList->topLevelItem(0)->text(1), "(default)");
 
-  ProfileManager::instance()->profile.Policy.PreventProtectedItemRetention = true;
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.PreventProtectedItemRetention = true; }, ProfileManager::instance());
   SourceEditorDialog locked("I1", item);
   locked.retentionList->topLevelItem(0)->setSelected(true);
   EXPECT_FALSE(locked.editRetentionButton->isEnabled());

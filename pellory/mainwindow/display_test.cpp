@@ -16,6 +16,7 @@
 #include "pellory/mainwindow/usersettingsdialog.h"
 #include "pellory/profilemanager.h"
 #include "pellory/testing/gui_test.h"
+#include "pellory/testing/profile_state.h"
 #include "pellory/testing/shell_test_app.h"
 
 namespace pellory {
@@ -27,10 +28,9 @@ class DisplayMainWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!testing::hasDisplay()) GTEST_SKIP() << "needs a display";
-    saved = pm()->profile;
+    saved = pm()->profile();
     savedCreds = pm()->credentials;
-    UserProfileConfig& p = pm()->profile;
-    p = UserProfileConfig{};
+    UserProfileConfig p;
     p.Username = "user01";
     p.AccountName = "Accounting workstation";
     p.Emails = QStringList{QStringLiteral("it@example.com")};
@@ -55,13 +55,14 @@ class DisplayMainWindows : public ::testing::Test {
     p.Destinations["V1"] = v;
     p.Devices["dev1"].FriendlyName = "Workstation";
     p.Devices["dev2"].FriendlyName = "Laptop";
+    testing::serverProfile(p);
     pm()->credentials = SessionCredentials{"user01", "user01-pass", "https://backup.example.com/", true, "en_US"};
     shellApp = std::make_unique<testing::ShellTestApp>();
     shellApp->app->CompanyName = "Example IT";
   }
   void TearDown() override {
     if (!testing::hasDisplay()) return;
-    pm()->profile = saved;
+    testing::serverProfile(saved, pm());
     pm()->credentials = savedCreds;
     shellApp.reset();
   }
@@ -139,7 +140,9 @@ TEST_F(DisplayMainWindows, AccountSettingsAndPassword) {
 // time), in English and in German under a German locale.
 TEST_F(DisplayMainWindows, TodaysTimesInTheListAndTheDashboard) {
   const qint64 earlier = QDateTime::currentSecsSinceEpoch() - 600;
-  for (SourceConfig& s : pm()->profile.Sources) s.Statistics.LastBackupJob.StartTime = earlier;
+  testing::changeServerProfile([&](UserProfileConfig& p) {
+    for (SourceConfig& s : p.Sources) s.Statistics.LastBackupJob.StartTime = earlier;
+  });
   testing::inEnglishAndGerman([&](const QString& language) {
     QLocale::setDefault(language == QLatin1String("de_DE") ? QLocale(QLocale::German, QLocale::Germany)
                                                            : QLocale(QLocale::English, QLocale::UnitedStates));

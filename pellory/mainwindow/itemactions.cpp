@@ -12,7 +12,6 @@
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/mainwindow/overviewpane.h"
 #include "pellory/mainwindow/progressbarframe.h"
-#include "pellory/profilechanges.h"
 #include "pellory/profilemanager.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/vaults/backupwizard.h"
@@ -23,15 +22,6 @@ namespace pellory {
 namespace {
 
 QString trc(const char* text) { return QCoreApplication::translate("MainWindow", text); }
-
-// The rules of one item, keyed by rule ID, as the GUI writes them.
-QJsonObject itemRules(const QMap<QString, BackupRuleConfig>& rules, const QString& sourceId) {
-  QJsonObject out;
-  for (auto it = rules.cbegin(); it != rules.cend(); ++it) {
-    if (it->Source == sourceId) out.insert(it.key(), toJson(*it));
-  }
-  return out;
-}
 
 bool askToDelete(MainWindow* w, const QString& title, const QString& text) {
   if (w->confirmDelete) return w->confirmDelete(title, text);
@@ -89,7 +79,7 @@ void MainWindow::showSourceOverview(const QString& sourceId) {
           [this](const QString& id) { openBackupWizard(id, QString()); });
   ui.overviewPageContainer->layout()->addWidget(frame);
   ui.rightStack->setCurrentIndex(1);
-  ui.rightHeaderText->setText(ProfileManager::instance()->profile.Sources.value(sourceId).Description);
+  ui.rightHeaderText->setText(ProfileManager::instance()->profile().Sources.value(sourceId).Description);
   ui.rightHeaderBack->show();
 }
 
@@ -119,17 +109,14 @@ void MainWindow::on_piactionEdit_triggered() { editProtectedItem(contextSourceId
 
 void MainWindow::on_piactionDelete_triggered() {
   ProfileManager* pm = ProfileManager::instance();
-  if (pm->profile.Policy.PreventDeleteProtectedItem) return;
+  if (pm->profile().Policy.PreventDeleteProtectedItem) return;
   const QString id = contextSourceId;
-  if (!pm->profile.Sources.contains(id)) return;
+  if (!pm->profile().Sources.contains(id)) return;
   if (!askToDelete(this, titleOrProductName(trc("Delete")),
-                   trc("Are you sure you want to remove the Protected Item \"%1\"?").arg(pm->profile.Sources[id].Description))) {
+                   trc("Are you sure you want to remove the Protected Item \"%1\"?").arg(pm->profile().Sources[id].Description))) {
     return;
   }
-  pm->profile.Sources.remove(id);
-  for (auto it = pm->profile.BackupRules.begin(); it != pm->profile.BackupRules.end();) {
-    it = it->Source == id ? pm->profile.BackupRules.erase(it) : std::next(it);
-  }
+  pm->deleteProtectedItem(id);
   pm->save();
   showOverview();
 }
@@ -146,41 +133,25 @@ void MainWindow::on_addProtectedItem_clicked() {
 
 void MainWindow::editProtectedItem(const QString& sourceId) {
   ProfileManager* pm = ProfileManager::instance();
-  if (!pm->profile.Sources.contains(sourceId)) return;
+  if (!pm->profile().Sources.contains(sourceId)) return;
   replacingPane = true;
   clearLayout(ui.backupPageContent);
   replacingPane = false;
-  auto* dialog = new SourceEditorDialog(sourceId, pm->profile.Sources[sourceId], this);
-  dialog->rules = pm->profile.BackupRules;
+  auto* dialog = new SourceEditorDialog(sourceId, pm->profile().Sources[sourceId], this);
+  dialog->rules = pm->profile().BackupRules;
   dialog->createEngineFrame();
   backupOptionsEditor = dialog;
-  // What the editor started from: at Save only what the user changed since goes into
-  // the item and its rules as they stand then (a backup, a refresh or another window may
-  // have changed them meanwhile).
-  const SourceConfig openedSource = pm->profile.Sources[sourceId];
-  const QJsonObject openedRules = itemRules(pm->profile.BackupRules, sourceId);
+  // What the editor started from: at Save the manager records only what the user
+  // changed since, and applies it over the item and its rules as they stand then (a
+  // backup, a refresh or another window may have changed them meanwhile). A rule whose
+  // vault is gone stays as it is unless the user changed it.
+  const SourceConfig openedSource = pm->profile().Sources[sourceId];
+  const QMap<QString, BackupRuleConfig> openedRules = pm->profile().BackupRules;
   connect(dialog, &QDialog::finished, this, [this, dialog, sourceId, openedSource, openedRules](int result) {
     ProfileManager* pm = ProfileManager::instance();
-    // An item deleted meanwhile stays deleted.
-    if (result == QDialog::Accepted && pm->profile.Sources.contains(sourceId)) {
+    if (result == QDialog::Accepted) {
       dialog->commitEngineProps();
-      UserProfileConfig& p = pm->profile;
-      profilechanges::commitEdit(openedSource, dialog->source, p.Sources[sourceId]);
-      using profilechanges::Winner;
-      const QJsonObject rules =
-          profilechanges::layOver(openedRules, itemRules(dialog->rules, sourceId), itemRules(p.BackupRules, sourceId),
-                                  Winner::Ours)
-              .object;
-      for (auto it = p.BackupRules.begin(); it != p.BackupRules.end();) {
-        it = it->Source == sourceId ? p.BackupRules.erase(it) : std::next(it);
-      }
-      // None for a vault that was deleted meanwhile.
-      for (auto it = rules.begin(); it != rules.end(); ++it) {
-        BackupRuleConfig rule;
-        rule.fromJson(it.value().toObject());
-        if (rule.Source != sourceId || !p.Destinations.contains(rule.Destination)) continue;
-        p.BackupRules.insert(it.key(), rule);
-      }
+      pm->editProtectedItem(sourceId, openedSource, dialog->source, openedRules, dialog->rules);
       pm->save();
     }
     if (backupOptionsEditor == dialog) backupOptionsEditor = nullptr;
@@ -212,7 +183,7 @@ void MainWindow::on_destinationTree_itemClicked(QTreeWidgetItem* item, int) {
     return;
   }
   const QString id = item->data(0, Qt::UserRole).toString();
-  if (ProfileManager::instance()->profile.Destinations.value(id).RepoInitTimestamp <= 0) editStorageVault(id);
+  if (ProfileManager::instance()->profile().Destinations.value(id).RepoInitTimestamp <= 0) editStorageVault(id);
   else openRestoreWizard(id);
   ui.destinationTree->clearSelection();
 }
@@ -243,33 +214,30 @@ void MainWindow::startVaultJob(const char* action) {
 void MainWindow::on_vaultactionDelete_triggered() {
   ProfileManager* pm = ProfileManager::instance();
   const QString id = contextVaultId;
-  if (pm->profile.Policy.PreventDeleteStorageVault || !pm->profile.Destinations.contains(id)) return;
+  if (pm->profile().Policy.PreventDeleteStorageVault || !pm->profile().Destinations.contains(id)) return;
   if (!askToDelete(this, titleOrProductName(trc("Delete")),
-                   trc("Are you sure you want to remove the storage vault \"%1\"?").arg(pm->profile.Destinations[id].Description) +
+                   trc("Are you sure you want to remove the storage vault \"%1\"?").arg(pm->profile().Destinations[id].Description) +
                        QStringLiteral("\n\n") + trc("Removing a storage vault will make it impossible to restore data!"))) {
     return;
   }
-  pm->profile.Destinations.remove(id);
-  for (auto it = pm->profile.BackupRules.begin(); it != pm->profile.BackupRules.end();) {
-    it = it->Destination == id ? pm->profile.BackupRules.erase(it) : std::next(it);
-  }
+  pm->deleteStorageVault(id);
   pm->save();
 }
 
 void MainWindow::editStorageVault(const QString& vaultId) {
   ProfileManager* pm = ProfileManager::instance();
-  if (pm->profile.Policy.PreventEditStorageVault || !pm->profile.Destinations.contains(vaultId)) return;
-  const DestinationConfig opened = pm->profile.Destinations[vaultId];
+  if (pm->profile().Policy.PreventEditStorageVault || !pm->profile().Destinations.contains(vaultId)) return;
+  const DestinationConfig opened = pm->profile().Destinations[vaultId];
   auto* dialog = new DestinationEditorDialog(opened, this);
   dialog->loadFromConfig();
   connect(dialog, &QDialog::finished, this, [dialog, vaultId, opened](int result) {
     ProfileManager* pm = ProfileManager::instance();
-    if (result == QDialog::Accepted && pm->profile.Destinations.contains(vaultId)) {
+    if (result == QDialog::Accepted) {
       dialog->saveToConfig();
       // Only what the user changed, into the vault as it stands now: its key and first
       // use, which a first backup may have set while the editor was open, and its
       // figures stay the server's.
-      profilechanges::commitEdit(opened, dialog->destination, pm->profile.Destinations[vaultId]);
+      pm->editStorageVault(vaultId, opened, dialog->destination);
       pm->save();
     }
     dialog->deleteLater();
@@ -281,7 +249,7 @@ void MainWindow::editStorageVault(const QString& vaultId) {
 // --- the wizards ----------------------------------------------------------------------
 
 void MainWindow::openRestoreWizard(const QString& vaultId) {
-  const UserProfileConfig& p = ProfileManager::instance()->profile;
+  const UserProfileConfig& p = ProfileManager::instance()->profile();
   if (p.Destinations.isEmpty()) {
     showErrorBox(trc("No Storage Vaults are available for restore."), QString(), this);
     return;

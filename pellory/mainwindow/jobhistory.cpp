@@ -41,7 +41,7 @@ QVariant LogBrowserModel::data(const QModelIndex& index, int role) const {
   const BackupJobDetail& j = jobs.at(index.row());
   if (role == kJobGuidRole) return j.GUID;
   if (role != Qt::DisplayRole && role != Qt::ForegroundRole) return QVariant();
-  const UserProfileConfig& profile = ProfileManager::instance()->profile;
+  const UserProfileConfig& profile = ProfileManager::instance()->profile();
   const bool ended = j.EndTime > 0;
   QString text;
   bool grey = false;
@@ -417,7 +417,7 @@ LogBrowserDialog::LogBrowserDialog(QWidget* parent) : QDialog(parent) {
     c->setFixedWidth(w);
   }
 
-  const UserProfileConfig& profile = ProfileManager::instance()->profile;
+  const UserProfileConfig& profile = ProfileManager::instance()->profile();
   sourceIds = sortedSourceIds(profile);
   vaultIds = sortedDestinationIds(profile);
   for (const QString& id : sourceIds) {
@@ -472,7 +472,7 @@ void LogBrowserDialog::on_filterToggleButton_clicked() {
   filterDevice->setCurrentIndex(0);
   list->sourceFilter.clear();
   list->vaultFilter.clear();
-  list->deviceFilter = ownerDeviceId(ProfileManager::instance()->profile);
+  list->deviceFilter = ownerDeviceId(ProfileManager::instance()->profile());
   filtersSuspended = false;
   list->applyFilters();
 }
@@ -502,7 +502,7 @@ void LogBrowserDialog::on_filterDest_currentIndexChanged(int index) {
 }
 
 void LogBrowserDialog::on_filterDevice_currentIndexChanged(int index) {
-  list->deviceFilter = index == 0 ? ownerDeviceId(ProfileManager::instance()->profile) : QString();
+  list->deviceFilter = index == 0 ? ownerDeviceId(ProfileManager::instance()->profile()) : QString();
   filterChanged();
 }
 

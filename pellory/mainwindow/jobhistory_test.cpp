@@ -28,7 +28,7 @@ class JobHistory : public pellory::testing::ServerAccountTest {
  protected:
   void SetUp() override {
     ServerAccountTest::SetUp();
-    me = ownerDeviceId(ProfileManager::instance()->profile).toStdString();
+    me = ownerDeviceId(ProfileManager::instance()->profile()).toStdString();
     ASSERT_FALSE(me.empty());
     useProfile(QStringLiteral(R"({"Username":"jobsuser1",
       "Sources":{"I-b":{"Description":"beta files"},"I-a":{"Description":"Alpha"}},

@@ -264,7 +264,7 @@ void ReportDialog::gotJobProperties(pellory::CommandOutput output) {
   startTime = job.StartTime;
   endTime = job.EndTime;
 
-  const UserProfileConfig& profile = ProfileManager::instance()->profile;
+  const UserProfileConfig& profile = ProfileManager::instance()->profile();
   clientUsername->setText(profile.Username);
   clientAccountName->setText(profile.AccountName);
   jobType->setText(jobClassificationText(job.Classification));

@@ -55,7 +55,7 @@ class DisplayJobWindows : public pellory::testing::ServerAccountTest {
 
 TEST_F(DisplayJobWindows, HistoryWithFilters) {
   realBackup();
-  const std::string me = ownerDeviceId(ProfileManager::instance()->profile).toStdString();
+  const std::string me = ownerDeviceId(ProfileManager::instance()->profile()).toStdString();
   const int64_t now = QDateTime::currentSecsSinceEpoch();
   struct Row {
     int64_t age, length;

@@ -45,7 +45,7 @@ class GermanJobWindows : public pellory::testing::ServerAccountTest {
     d.StartTime = 1700000000;
     d.SourceGUID = "I1";
     d.DestinationGUID = "V1";
-    d.DeviceID = ownerDeviceId(ProfileManager::instance()->profile).toStdString();
+    d.DeviceID = ownerDeviceId(ProfileManager::instance()->profile()).toStdString();
     d.ClientVersion = "20.2.0";
     return addJob(d, "100|I|ok\n");
   }

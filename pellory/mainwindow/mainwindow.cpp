@@ -518,7 +518,7 @@ void MainWindow::rebuildAccountList() {
   ui.toolbarList->setMinimumWidth(ui.toolbarList->sizeHintForColumn(0) + 4);
   ui.accountTree->clear();
   accountRow = 0;
-  const UserPolicy& policy = ProfileManager::instance()->profile.Policy;
+  const UserPolicy& policy = ProfileManager::instance()->profile().Policy;
   auto addRow = [&](const QString& top, const QString& bottom, const QString& icon, bool grey) {
     auto* item = new QTreeWidgetItem(ui.accountTree);
     auto* row = new TallRow;
@@ -566,7 +566,7 @@ void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (taskbarProgress.enabled) taskbarProgress.setWindow(windowHandle());
   if (ui.dashboard->newsRequests == 0) ui.dashboard->refreshNews();
-  if (ProfileManager::instance()->profile.Policy.PreventOpenAppUI) hide();
+  if (ProfileManager::instance()->profile().Policy.PreventOpenAppUI) hide();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -577,8 +577,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::alignProfileTimeZone() {
   const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
   ProfileManager* pm = ProfileManager::instance();
-  if (zone == pm->profile.LocalTimezone) return;
-  pm->profile.LocalTimezone = zone;
+  if (zone == pm->profile().LocalTimezone) return;
+  pm->setLocalTimezone(zone);
   pm->save();
 }
 

@@ -70,7 +70,7 @@ void SourceOverviewFrame::retranslateUi() {
 }
 
 void SourceOverviewFrame::refreshEditButton() {
-  ui.editSettingsButton->setEnabled(!ProfileManager::instance()->profile.Policy.PreventEditProtectedItem);
+  ui.editSettingsButton->setEnabled(!ProfileManager::instance()->profile().Policy.PreventEditProtectedItem);
 }
 
 void SourceOverviewFrame::on_editSettingsButton_clicked() { emit shouldEditSettings(sourceId); }

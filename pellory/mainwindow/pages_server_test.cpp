@@ -247,9 +247,9 @@ TEST_F(Import, AVaultMadeAfterAnImportIsStoredBesideWhatTheImportAdded) {
   EXPECT_TRUE(stored["Destinations"].toObject().contains("V1"));
   for (const QString& item : importedItems) {
     EXPECT_TRUE(stored["Sources"].toObject().contains(item)) << item.toStdString();
-    EXPECT_TRUE(pm->profile.Sources.contains(item)) << item.toStdString();
+    EXPECT_TRUE(pm->profile().Sources.contains(item)) << item.toStdString();
   }
-  EXPECT_TRUE(pm->profile.Destinations.contains(added));
+  EXPECT_TRUE(pm->profile().Destinations.contains(added));
   EXPECT_EQ(pm->profileHash.toStdString(), srv.Profile(kUser)->Hash);
   // The GUI fetched the imported profile before it stored: no save went over a stale copy.
   const auto stores = srv.Calls("api/v1/user/set-profile-hash");
@@ -310,7 +310,7 @@ class DisplayPages : public Import {
 
 TEST_F(DisplayPages, HistoryHelpAndImport) {
   libquarn::BackupJobDetail d;
-  d.DeviceID = ownerDeviceId(ProfileManager::instance()->profile).toStdString();
+  d.DeviceID = ownerDeviceId(ProfileManager::instance()->profile()).toStdString();
   d.TotalFiles = 4;
   d.Classification = libquarn::JobClassification::Backup;
   d.SourceGUID = "I1";

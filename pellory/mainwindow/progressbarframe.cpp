@@ -48,7 +48,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
 // longer holds, has no title.
 QString itemTitle(const ProgressBarModel& model) {
   if (model.title.isEmpty()) return QString();
-  const auto& sources = ProfileManager::instance()->profile.Sources;
+  const auto& sources = ProfileManager::instance()->profile().Sources;
   const auto it = sources.constFind(model.title);
   return it == sources.cend() ? QString() : it->Description;
 }

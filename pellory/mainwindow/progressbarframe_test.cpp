@@ -14,6 +14,7 @@
 
 #include "pellory/mainwindow/jobreport.h"
 #include "pellory/profilemanager.h"
+#include "pellory/testing/profile_state.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
@@ -103,9 +104,9 @@ TEST(ProgressWindow, TextsBarMovesAndTheLocalLog) {
 // The window is titled with the job's Protected Item by its name; the model carries the
 // item's ID, which means nothing to the user.
 TEST(ProgressWindow, TheTitleIsTheItemsDescription) {
-  UserProfileConfig& profile = ProfileManager::instance()->profile;
-  const UserProfileConfig before = profile;
-  profile.Sources["0f8fad5b-d9cb-469f-a165-70867728950e"].Description = "Documents";
+  const UserProfileConfig before = ProfileManager::instance()->profile();
+  testing::changeServerProfile(
+      [](UserProfileConfig& p) { p.Sources["0f8fad5b-d9cb-469f-a165-70867728950e"].Description = "Documents"; });
   auto m = std::make_shared<ProgressBarModel>(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"), QStringLiteral("V1"));
   ProgressBarFrame w(m);
   EXPECT_EQ(w.titleLabel->text(), "Documents");
@@ -116,7 +117,7 @@ TEST(ProgressWindow, TheTitleIsTheItemsDescription) {
     EXPECT_TRUE(other.titleLabel->isHidden()) << title;
     EXPECT_EQ(other.titleLabel->text(), "") << title;
   }
-  profile = before;
+  testing::serverProfile(before);
 }
 
 TEST(ProgressWindow, CancelWaitsForTheKeyOfADispatcherJob) {

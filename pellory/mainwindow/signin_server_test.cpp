@@ -23,6 +23,7 @@
 #include "pellory/mainwindow/usersettingsdialog.h"
 #include "pellory/profilemanager.h"
 #include "pellory/testing/gui_test.h"
+#include "pellory/testing/profile_state.h"
 #include "pellory/testing/shell_test_app.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/fake_torvik.h"
@@ -70,12 +71,12 @@ class SignInServer : public ::testing::Test {
     srv->AddAccount(kUser, kPassword, R"({"Username":"user01","LocalTimezone":"Pacific/Chatham"})");
     ASSERT_FALSE(srv->Start());
     port = QString::number(QUrl(QString::fromStdString(srv->URL())).port());
-    savedProfile = pm()->profile;
+    savedProfile = pm()->profile();
     savedCreds = pm()->credentials;
   }
   void TearDown() override {
     shellApp.reset();
-    pm()->profile = savedProfile;
+    testing::serverProfile(savedProfile, pm());
     pm()->credentials = savedCreds;
     for (const char* v : {"SSL_CERT_FILE", "QUARN_REGISTRY_FILE", "QUARN_PIPE_DIR"}) qunsetenv(v);
   }
@@ -132,7 +133,7 @@ TEST_F(SignInServer, SignInOpensTheMainWindowWhichAlignsTheTimeZoneOnce) {
   EXPECT_EQ(finished.at(0).at(0).toInt(), QDialog::Accepted);
   EXPECT_GE(calls("api/v1/user/get-profile-and-hash"), 1u);
   EXPECT_EQ(pm()->credentials.Server, "https://127.0.0.1:" + port + "/");
-  EXPECT_EQ(pm()->profile.Username, kUser);
+  EXPECT_EQ(pm()->profile().Username, kUser);
 
   // The sign-in completion builds the window; the profile's zone is not this computer's.
   QSignalSpy saved(pm(), &ProfileManager::savingComplete);
@@ -422,6 +423,17 @@ TEST_F(SignInServer, AccountSettingsApplyThroughTheDelegateAndTheProfile) {
   for (const QString& text : boxes.details) EXPECT_FALSE(text.contains(kPassword));
   // The profile fields were unchanged: nothing more was saved.
   EXPECT_EQ(calls("api/v1/user/set-profile-hash"), 1u);
+
+  // An OK that leaves the unlock box as it was asks the delegate nothing, so a delegate
+  // that is down does not make it fail: only the file-name change of the next OK does.
+  d = UserSettingsDialog::open(&owner);
+  QTest::mouseClick(d->ui.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  d = UserSettingsDialog::open(&owner);
+  d->ui.allowBrowseFilenames->click();
+  QTest::mouseClick(d->ui.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return boxes.texts.count("Couldn't change whether file names may be viewed.") == 2; }, 60000));
+  EXPECT_EQ(boxes.texts.count("Couldn't change whether the application unlocks automatically."), 1);
 }
 
 }  // namespace

@@ -107,27 +107,27 @@ void MainWindow::gotSaveError(QString msg) {
   box->open();
 }
 
-// An edit that met a change made elsewhere to the same setting: the other change was
-// kept, and the user is told where, so that nothing is lost without a word.
-void MainWindow::gotChangesOverruled(QStringList records) {
-  QStringList shown = records;
+// Held changes that met a change made elsewhere: the other side's state was kept, and
+// the user is told in words which record it was and what happened to it, so that
+// nothing is lost without a word. Further conflicts while the box is open join it.
+void MainWindow::gotChangesOverruled(QStringList sentences) {
+  QStringList shown = sentences;
   if (overruledBox) {
-    shown = overruledBox->property("records").toStringList();
-    for (const QString& r : records) {
+    shown = overruledBox->property("sentences").toStringList();
+    for (const QString& r : sentences) {
       if (!shown.contains(r)) shown.append(r);
     }
   }
-  const QString text = trc("These settings were changed elsewhere while you edited them. The other change was kept:") +
-                       QStringLiteral("\n\n") + shown.join(QLatin1Char('\n'));
+  const QString text = shown.join(QStringLiteral("\n\n"));
   if (overruledBox) {
-    overruledBox->setProperty("records", shown);
+    overruledBox->setProperty("sentences", shown);
     overruledBox->setInformativeText(text);
     return;
   }
   auto* box = new QMessageBox(this);
   overruledBox = box;
   box->setObjectName(QStringLiteral("changesOverruledBox"));
-  box->setProperty("records", shown);
+  box->setProperty("sentences", shown);
   box->setIcon(QMessageBox::Warning);
   box->setWindowTitle(titleOrProductName(QString()));
   box->setText(trc("Some of your changes were not saved.") + QLatin1Char('\n') + QString(87, QLatin1Char(' ')));
@@ -235,7 +235,7 @@ void syncIdRows(QTreeWidget* tree, const QStringList& ids, const std::function<R
 }  // namespace
 
 void MainWindow::rebuildLists() {
-  const UserProfileConfig& p = ProfileManager::instance()->profile;
+  const UserProfileConfig& p = ProfileManager::instance()->profile();
   const UserPolicy& policy = p.Policy;
   if (policy.PreventOpenAppUI) hide();
   if (p.LanguageCode != door().language()) {
@@ -289,7 +289,14 @@ void MainWindow::rebuildLists() {
   ui.newStorageVault->setVisible(!(policy.PreventRequestStorageVault && policy.PreventAddCustomStorageVault));
   ui.piactionDelete->setEnabled(!policy.PreventDeleteProtectedItem);
   ui.piactionEdit->setEnabled(!policy.PreventEditProtectedItem);
-  if (auto* overview = qobject_cast<mainwindow::SourceOverviewFrame*>(overviewFrame)) overview->refreshEditButton();
+  if (auto* overview = qobject_cast<mainwindow::SourceOverviewFrame*>(overviewFrame)) {
+    overview->refreshEditButton();
+    // The pane's title is the item's name as the profile has it now: a rename that was
+    // overruled, or one made elsewhere, shows there as in the list.
+    if (ui.rightStack->currentIndex() == 1 && p.Sources.contains(overview->sourceId)) {
+      ui.rightHeaderText->setText(p.Sources.value(overview->sourceId).Description);
+    }
+  }
   ui.vaultactionEdit->setEnabled(!policy.PreventEditStorageVault);
   ui.vaultactionDelete->setEnabled(!policy.PreventDeleteStorageVault);
   if (policy.HideAppImport == (importRow != -1) || policy.HideAppVersion == (softwareRow != -1)) rebuildAccountList();
@@ -342,7 +349,7 @@ void MainWindow::placeJobRows() {
 }
 
 void MainWindow::fillDashboard() {
-  const UserProfileConfig& p = ProfileManager::instance()->profile;
+  const UserProfileConfig& p = ProfileManager::instance()->profile();
   DashboardFrame* d = ui.dashboard;
   PieChart* chart = d->ui.quotaChart;
   chart->rings.clear();

@@ -39,6 +39,13 @@ class ListsServer : public testing::ServerAccountTest {
     in.stdinBytes = c.Password.toUtf8();
     return in;
   }
+  // The user renames an item as its Backup Options would, through the manager.
+  static void renameItem(const QString& id, const QString& name) {
+    const SourceConfig opened = pm()->profile().Sources.value(id);
+    SourceConfig renamed = opened;
+    renamed.Description = name;
+    pm()->editProtectedItem(id, opened, renamed, {}, {});
+  }
   testing::ShellTestApp shellApp;
 };
 
@@ -218,7 +225,7 @@ TEST_F(ListsServer, AFailedSaveKeepsTheEditAndTheGuiAndIsSentAgain) {
   MainWindow w(nullptr);
   w.show();
   srv.Script("api/v1/user/set-profile-hash", tests::support::BackupServer::Envelope(500, "Storage is down"));
-  pm()->profile.Sources["P1"].Description = "After";
+  renameItem("P1", "After");
   QSignalSpy failed(pm(), &ProfileManager::savingError);
   pm()->save();
   // The lists show the edit at once, before the server answered.
@@ -231,7 +238,7 @@ TEST_F(ListsServer, AFailedSaveKeepsTheEditAndTheGuiAndIsSentAgain) {
   EXPECT_TRUE(box->detailedText().contains("Storage is down")) << box->detailedText().toStdString();
   EXPECT_FALSE(box->detailedText().contains(kPassword));
   EXPECT_TRUE(shellApp.exits.isEmpty());
-  EXPECT_EQ(pm()->profile.Sources["P1"].Description, "After");
+  EXPECT_EQ(pm()->profile().Sources["P1"].Description, "After");
   EXPECT_EQ(srv.Profile(kUser)->JSON.find("After"), std::string::npos);
 
   QSignalSpy saved(pm(), &ProfileManager::savingComplete);
@@ -253,7 +260,7 @@ TEST_F(ListsServer, PreventOpenAppUIInTheStoredProfileHidesTheWindowAtTheNextRef
   QSignalSpy refreshed(pm(), &ProfileManager::refreshComplete);
   pm()->refresh();
   ASSERT_TRUE(refreshed.wait(kWait));
-  EXPECT_TRUE(pm()->profile.Policy.PreventOpenAppUI);
+  EXPECT_TRUE(pm()->profile().Policy.PreventOpenAppUI);
   EXPECT_FALSE(w.isVisible());
   EXPECT_TRUE(w.ui.progressBar->isHidden());
 }
@@ -292,7 +299,7 @@ TEST_F(DisplayListsServer, TheOverviewPaneAndTheFailedSaveBox) {
   testing::saveScreenshot(&w, "main_window_item_overview");
 
   srv.Script("api/v1/user/set-profile-hash", tests::support::BackupServer::Envelope(500, "Storage is down"));
-  pm()->profile.Sources["P1"].Description = "Documents (edited)";
+  renameItem("P1", "Documents (edited)");
   QSignalSpy failed(pm(), &ProfileManager::savingError);
   pm()->save();
   ASSERT_TRUE(failed.wait(kWait));

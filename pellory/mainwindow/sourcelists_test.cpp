@@ -19,6 +19,7 @@
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/profilemanager.h"
+#include "pellory/testing/profile_state.h"
 #include "pellory/testing/shell_test_app.h"
 
 namespace pellory {
@@ -30,12 +31,16 @@ constexpr char kRed[] = "<span style='color:#DD453D;'>%1</span>";
 class Lists : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved = pm()->profile;
-    pm()->profile = UserProfileConfig{};
+    saved = pm()->profile();
+    testing::serverProfile(UserProfileConfig{}, pm());
   }
-  void TearDown() override { pm()->profile = saved; }
+  void TearDown() override { testing::serverProfile(saved); }
   static ProfileManager* pm() { return ProfileManager::instance(); }
-  static UserProfileConfig& profile() { return pm()->profile; }
+  // The server's profile the test builds up; publish() hands it to the manager as a
+  // refresh would.
+  UserProfileConfig& serverState() { return state; }
+  void publish() { testing::serverProfile(state); }
+  UserProfileConfig state;
   static TallRow* rowOf(QTreeWidget* tree, int i) {
     return static_cast<TallRow*>(tree->itemWidget(tree->topLevelItem(i), 0));
   }
@@ -58,14 +63,14 @@ class Lists : public ::testing::Test {
     s.Statistics.LastBackupJob.TotalSize = size;
     return s;
   }
-  static void dailyRule(const char* ruleId, const char* source) {
+  void dailyRule(const char* ruleId, const char* source) {
     BackupRuleConfig r;
     r.Source = source;
     ScheduleConfig s;
     s.FrequencyType = kScheduleDaily;
     s.SecondsPast = 9 * 3600;
     r.Schedules = {s};
-    profile().BackupRules[ruleId] = r;
+    serverState().BackupRules[ruleId] = r;
   }
   // The job rows under a list's row, as the models they show.
   static QList<ProgressBarModelPtr> jobsUnder(QTreeWidget* tree, QTreeWidgetItem* parent) {
@@ -86,9 +91,9 @@ class Lists : public ::testing::Test {
 
 TEST_F(Lists, ItemVaultAndDeviceRowsReadTheirState) {
   const qint64 ran = QDateTime::currentSecsSinceEpoch() - 7200;
-  profile().Sources["P1"] = item("<b>");
-  profile().Sources["P2"] = item("beta", ran, 7002);
-  profile().Sources["P3"] = item("Gamma", ran, 5000);
+  serverState().Sources["P1"] = item("<b>");
+  serverState().Sources["P2"] = item("beta", ran, 7002);
+  serverState().Sources["P3"] = item("Gamma", ran, 5000);
   dailyRule("R2", "P2");
   dailyRule("R3", "P3");
   DestinationConfig fresh;
@@ -99,20 +104,22 @@ TEST_F(Lists, ItemVaultAndDeviceRowsReadTheirState) {
   used.Description = "Used vault";
   used.RepoInitTimestamp = 1700000000;
   used.Statistics.ClientProvidedSize.Size = 3 * kGB / 2;
-  profile().Destinations["V1"] = fresh;
-  profile().Destinations["V2"] = used;
+  serverState().Destinations["V1"] = fresh;
+  serverState().Destinations["V2"] = used;
   DeviceConfig me, other, nameless;
   me.FriendlyName = "This laptop";
   other.FriendlyName = "Another";
   other.Sources["X1"].Size = kGB;
   other.Sources["X2"].Size = 2 * kGB;
-  profile().Devices[ownerDeviceId(profile())] = me;
-  profile().Devices["d2"] = other;
-  profile().Devices["d3"] = nameless;
+  serverState().Devices[ownerDeviceId(serverState())] = me;
+  serverState().Devices["d2"] = other;
+  serverState().Devices["d3"] = nameless;
+
+  publish();
 
   MainWindow w(nullptr);
   const qint64 now = QDateTime::currentSecsSinceEpoch();
-  const QString next = relativeDateTime(upcomingBackupRuns(profile(), now, "P2").value(0).second);
+  const QString next = relativeDateTime(upcomingBackupRuns(serverState(), now, "P2").value(0).second);
   const QString last = relativeDateTime(quint32(ran));
   // Case-insensitive by name; the name is text, never markup.
   EXPECT_EQ(tops(w.ui.sourcesTree), QStringList({"<b>", "beta", "Gamma"}));
@@ -158,15 +165,16 @@ TEST_F(Lists, EveryLastResultButSuccessIsMarked) {
 }
 
 TEST_F(Lists, TheQuotaRingCountsOtherDevicesOnly) {
-  profile().AllProtectedItemsQuotaEnabled = true;
-  profile().AllProtectedItemsQuotaBytes = 10 * kGB;
-  profile().Sources["P1"] = item("mine", 1, 5000, 2 * kGB);
+  serverState().AllProtectedItemsQuotaEnabled = true;
+  serverState().AllProtectedItemsQuotaBytes = 10 * kGB;
+  serverState().Sources["P1"] = item("mine", 1, 5000, 2 * kGB);
   DeviceConfig me, other;
   me.Sources["P1"].Size = 2 * kGB;  // the same item again: not counted twice
   other.Sources["X"].Size = 6 * kGB;
-  profile().Devices[ownerDeviceId(profile())] = me;
-  profile().Devices["other"] = other;
-  profile().MaximumDevices = 2;  // 2 of 2: a full ring, not an alert
+  serverState().Devices[ownerDeviceId(serverState())] = me;
+  serverState().Devices["other"] = other;
+  serverState().MaximumDevices = 2;  // 2 of 2: a full ring, not an alert
+  publish();
   MainWindow w(nullptr);
   const PieChart* chart = w.ui.dashboard->ui.quotaChart;
   ASSERT_EQ(chart->rings.size(), 2);
@@ -179,15 +187,17 @@ TEST_F(Lists, TheQuotaRingCountsOtherDevicesOnly) {
 }
 
 TEST_F(Lists, PolicyReachesTheControlsAndTheShownOverview) {
-  profile().Sources["P1"] = item("one");
+  serverState().Sources["P1"] = item("one");
+  publish();
   MainWindow w(nullptr);
   auto* overview = new mainwindow::SourceOverviewFrame("P1");
   w.overviewFrame = overview;
   EXPECT_TRUE(w.ui.piactionEdit->isEnabled());
-  UserPolicy& policy = profile().Policy;
+  UserPolicy& policy = serverState().Policy;
   policy.PreventEditProtectedItem = true;
   policy.PreventDeleteStorageVault = true;
   policy.PreventRequestStorageVault = true;
+  publish();
   w.gotSaveCalled();
   EXPECT_FALSE(w.ui.piactionEdit->isEnabled());
   EXPECT_FALSE(overview->ui.editSettingsButton->isEnabled());
@@ -196,6 +206,7 @@ TEST_F(Lists, PolicyReachesTheControlsAndTheShownOverview) {
   EXPECT_FALSE(w.ui.newStorageVault->isHidden());  // custom vaults may still be added
   policy.PreventAddCustomStorageVault = true;
   policy.PreventEditProtectedItem = false;
+  publish();
   w.gotSaveCalled();
   EXPECT_TRUE(w.ui.newStorageVault->isHidden());
   EXPECT_TRUE(overview->ui.editSettingsButton->isEnabled());
@@ -204,29 +215,33 @@ TEST_F(Lists, PolicyReachesTheControlsAndTheShownOverview) {
   w.show();
   ASSERT_TRUE(w.isVisible());
   policy.PreventOpenAppUI = true;
+  publish();
   w.gotSaveCalled();
   EXPECT_FALSE(w.isVisible());
   delete overview;
 }
 
 TEST_F(Lists, TheItemListKeepsItsScrollPosition) {
-  for (int i = 0; i < 60; ++i) profile().Sources[QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'))] = item("item");
+  for (int i = 0; i < 60; ++i) serverState().Sources[QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'))] = item("item");
+  publish();
   MainWindow w(nullptr);
   w.resize(900, 500);
   w.show();
   QScrollBar* bar = w.ui.sourcesTree->verticalScrollBar();
   ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 200; }));
   bar->setValue(200);
+  publish();
   w.gotSaveCalled();
   EXPECT_EQ(bar->value(), 200);
   EXPECT_TRUE(w.ui.sourcesTree->selectedItems().isEmpty());
 }
 
 TEST_F(Lists, JobRowsGoUnderTheirItemElseVaultElseTheAccountList) {
-  profile().Sources["P1"] = item("one");
+  serverState().Sources["P1"] = item("one");
   DestinationConfig v;
   v.Description = "vault";
-  profile().Destinations["V1"] = v;
+  serverState().Destinations["V1"] = v;
+  publish();
   MainWindow w(nullptr);
   w.show();
   QTreeWidgetItem* p1 = w.ui.sourcesTree->topLevelItem(0);
@@ -266,6 +281,7 @@ TEST_F(Lists, JobRowsGoUnderTheirItemElseVaultElseTheAccountList) {
 
   // A rebuild brings every row back from the models, finished ones too.
   finish(second, 1);
+  publish();
   w.gotSaveCalled();
   p1 = w.ui.sourcesTree->topLevelItem(0);
   v1 = w.ui.destinationTree->topLevelItem(0);
@@ -286,8 +302,9 @@ TEST_F(Lists, JobRowsGoUnderTheirItemElseVaultElseTheAccountList) {
 }
 
 TEST_F(Lists, RowsFollowAddedRemovedAndRenamedItemsWithTheirJobRows) {
-  profile().Sources["P1"] = item("b-one");
-  profile().Sources["P2"] = item("d-two");
+  serverState().Sources["P1"] = item("b-one");
+  serverState().Sources["P2"] = item("d-two");
+  publish();
   MainWindow w(nullptr);
   const ProgressBarModelPtr job = w.createJobModel("P2", "", false);
   QTreeWidgetItem* p2 = w.ui.sourcesTree->topLevelItem(1);
@@ -297,9 +314,10 @@ TEST_F(Lists, RowsFollowAddedRemovedAndRenamedItemsWithTheirJobRows) {
     return out;
   };
   // New items before, between and after; the kept row and its job row stay as they are.
-  profile().Sources["P0"] = item("a-zero");
-  profile().Sources["P3"] = item("c-three");
-  profile().Sources["P4"] = item("e-four");
+  serverState().Sources["P0"] = item("a-zero");
+  serverState().Sources["P3"] = item("c-three");
+  serverState().Sources["P4"] = item("e-four");
+  publish();
   w.gotSaveCalled();
   EXPECT_EQ(ids(), QStringList({"P0", "P1", "P3", "P2", "P4"}));
   EXPECT_EQ(tops(w.ui.sourcesTree), QStringList({"a-zero", "b-one", "c-three", "d-two", "e-four"}));
@@ -309,24 +327,28 @@ TEST_F(Lists, RowsFollowAddedRemovedAndRenamedItemsWithTheirJobRows) {
 
   // Removed and renamed (the order changes): the list follows, and the job row moves to
   // the account list once its item is gone.
-  profile().Sources.remove("P1");
-  profile().Sources["P4"].Description = "0-first";
-  profile().Sources["P3"].Statistics.LastBackupJob.StartTime = 1700000000;
-  profile().Sources["P3"].Statistics.LastBackupJob.Status = 5000;
+  serverState().Sources.remove("P1");
+  serverState().Sources["P4"].Description = "0-first";
+  serverState().Sources["P3"].Statistics.LastBackupJob.StartTime = 1700000000;
+  serverState().Sources["P3"].Statistics.LastBackupJob.Status = 5000;
+  publish();
   w.gotSaveCalled();
   EXPECT_EQ(ids(), QStringList({"P4", "P0", "P3", "P2"}));
   EXPECT_TRUE(rowOf(w.ui.sourcesTree, 2)->ui.lbBottom->text().contains("Success"));
   EXPECT_EQ(jobsUnder(w.ui.sourcesTree, w.ui.sourcesTree->topLevelItem(3)), QList<ProgressBarModelPtr>{job});
-  profile().Sources.remove("P2");
+  serverState().Sources.remove("P2");
+  publish();
   w.gotSaveCalled();
   EXPECT_EQ(ids(), QStringList({"P4", "P0", "P3"}));
   EXPECT_EQ(jobsUnder(w.ui.accountTree, w.ui.accountTree->topLevelItem(w.lastAccountRow)),
             QList<ProgressBarModelPtr>{job});
   // A device renamed moves; a device row is never an item row.
-  profile().Devices["d1"].FriendlyName = "zeta";
-  profile().Devices["d2"].FriendlyName = "alpha";
+  serverState().Devices["d1"].FriendlyName = "zeta";
+  serverState().Devices["d2"].FriendlyName = "alpha";
+  publish();
   w.gotSaveCalled();
-  profile().Devices["d1"].FriendlyName = "aaa";
+  serverState().Devices["d1"].FriendlyName = "aaa";
+  publish();
   w.gotSaveCalled();
   EXPECT_EQ(tops(w.ui.devicesTree), QStringList({"aaa", "alpha"}));
 }
@@ -334,7 +356,8 @@ TEST_F(Lists, RowsFollowAddedRemovedAndRenamedItemsWithTheirJobRows) {
 TEST_F(Lists, DismissingTheProgressWindowTakesTheJobsRowsAway) {
   DestinationConfig v;
   v.Description = "vault";
-  profile().Destinations["V1"] = v;
+  serverState().Destinations["V1"] = v;
+  publish();
   MainWindow w(nullptr);
   const ProgressBarModelPtr job = w.createJobModel("", "V1", false);
   finish(job);
@@ -350,6 +373,7 @@ TEST_F(Lists, DismissingTheProgressWindowTakesTheJobsRowsAway) {
 }
 
 TEST_F(Lists, AFinishedJobCountsAsDoneOnTheTaskbar) {
+  publish();
   MainWindow w(nullptr);
   const ProgressBarModelPtr m = std::make_shared<ProgressBarModel>();
   finish(m);

@@ -168,7 +168,7 @@ UserSettingsDialog* UserSettingsDialog::open(QWidget* parent) {
 
 void UserSettingsDialog::fill() {
   ProfileManager* pm = ProfileManager::instance();
-  const UserProfileConfig& p = pm->profile;
+  const UserProfileConfig& p = pm->profile();
   const UserPolicy& policy = p.Policy;
   // Whom the user lets in: the company of the branding, else the product itself.
   const Branding branding = shell()->branding();
@@ -203,6 +203,8 @@ void UserSettingsDialog::fill() {
   ui.emailBackupReports->setChecked(p.SendEmailReports);
   ui.emailAddresses->setText(p.Emails.join(QLatin1Char(',')));
   ui.shouldSavePassCheckbox->setChecked(pm->credentials.AutoLogin);
+  shownAutoLogin = pm->credentials.AutoLogin;
+  shown = pm->accountSettings();
   const int lang = languageCodes.indexOf(p.LanguageCode);
   ui.languageBox->setCurrentIndex(lang < 0 ? 0 : lang);
   ui.usernameLabel->setText(p.Username);
@@ -219,16 +221,17 @@ QStringList UserSettingsDialog::typedEmailAddresses() const { return splitEmailA
 
 void UserSettingsDialog::apply() {
   ProfileManager* pm = ProfileManager::instance();
-  UserProfileConfig& p = pm->profile;
   // The dialog is gone by the time the delegate answers; its failures are shown over
   // the window it was opened from.
   QPointer<QWidget> owner = parentWidget();
 
-  shell()->setUnlockAutomatically(ui.shouldSavePassCheckbox->isChecked(), [owner](bool ok) {
-    if (!ok) {
-      showErrorBox(trc("Couldn't change whether the application unlocks automatically."), QString(), owner.data());
-    }
-  });
+  if (ui.shouldSavePassCheckbox->isChecked() != shownAutoLogin) {
+    shell()->setUnlockAutomatically(ui.shouldSavePassCheckbox->isChecked(), [owner](bool ok) {
+      if (!ok) {
+        showErrorBox(trc("Couldn't change whether the application unlocks automatically."), QString(), owner.data());
+      }
+    });
+  }
 
   const bool names = ui.allowBrowseFilenames->isChecked();
   if (names != shell()->allowFileNames()) {
@@ -246,33 +249,20 @@ void UserSettingsDialog::apply() {
                                                  names ? QStringLiteral("allow") : QStringLiteral("prevent")));
   }
 
-  bool changed = false;
-  if (selectedLanguageCode() != p.LanguageCode) {
-    p.LanguageCode = selectedLanguageCode();
-    changed = true;
+  // What the user changed is what differs from what the window showed when it opened;
+  // a value another computer set since then is not the user's to undo.
+  ProfileManager::AccountSettings edited = shown;
+  edited.LanguageCode = selectedLanguageCode();
+  edited.Emails = typedEmailAddresses();
+  edited.SendEmailReports = ui.emailBackupReports->isChecked();
+  edited.AccountName = ui.accountName->text();
+  if (!shown.PasswordRecovery.isEmpty() && !ui.recoveryCodeToggle->isChecked()) edited.PasswordRecovery.clear();
+  else if (shown.PasswordRecovery.isEmpty() && ui.recoveryCodeToggle->isChecked()) {
+    edited.PasswordRecovery = QString::fromLatin1(kEnablePasswordRecovery);
   }
-  const QStringList emails = typedEmailAddresses();
-  if (emails != p.Emails) {
-    p.Emails = emails;
-    changed = true;
-  }
-  if (ui.emailBackupReports->isChecked() != p.SendEmailReports) {
-    p.SendEmailReports = ui.emailBackupReports->isChecked();
-    changed = true;
-  }
-  if (ui.accountName->text() != p.AccountName) {
-    p.AccountName = ui.accountName->text();
-    changed = true;
-  }
-  if (!p.PasswordRecovery.isEmpty() && !ui.recoveryCodeToggle->isChecked()) {
-    p.PasswordRecovery.clear();
-    pm->save();
-  } else if (p.PasswordRecovery.isEmpty() && ui.recoveryCodeToggle->isChecked()) {
-    p.PasswordRecovery = QString::fromLatin1(kEnablePasswordRecovery);
-    pm->save();
-  } else if (changed) {
-    pm->save();
-  }
+  pm->editAccountSettings(shown, edited);
+  // A change held from before (a refused save) is on screen too: OK sends it.
+  if (pm->hasHeldChanges()) pm->save();
 }
 
 bool UserSettingsDialog::confirm(const QString& text) {

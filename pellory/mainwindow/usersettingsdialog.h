@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QTabWidget>
 
+#include "pellory/profilemanager.h"
+
 namespace pellory {
 
 // What set-profile replaces with the recovery key derived from the account password.
@@ -63,6 +65,9 @@ class UserSettingsDialog : public QDialog {
 
   QStringList languageCodes;
   QStringList languageNames;
+  // What the window showed when it was filled: OK applies only what differs from it.
+  ProfileManager::AccountSettings shown;
+  bool shownAutoLogin = false;
 
   // Fills the controls from the profile, the credentials and the application object.
   void fill();

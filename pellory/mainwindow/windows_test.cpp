@@ -16,6 +16,7 @@
 #include "pellory/mainwindow/usersettingsdialog.h"
 #include "pellory/profilemanager.h"
 #include "pellory/testing/modal.h"
+#include "pellory/testing/profile_state.h"
 #include "pellory/testing/shell_test_app.h"
 
 namespace pellory {
@@ -25,13 +26,13 @@ namespace {
 class WithProfile : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved = pm()->profile;
+    saved = pm()->profile();
     savedCreds = pm()->credentials;
-    pm()->profile = UserProfileConfig{};
+    testing::serverProfile(UserProfileConfig{}, pm());
     pm()->credentials = SessionCredentials{"user01", "current-pass", "https://127.0.0.1:1/", false, "en_US"};
   }
   void TearDown() override {
-    pm()->profile = saved;
+    testing::serverProfile(saved, pm());
     pm()->credentials = savedCreds;
   }
   static ProfileManager* pm() { return ProfileManager::instance(); }
@@ -55,8 +56,8 @@ TEST_F(AccountList, RowsFollowThePolicy) {
       {true, true, {"Account..."}, -1, -1, 0},
   };
   for (const auto& c : cases) {
-    pm()->profile.Policy.HideAppImport = c.hideImport;
-    pm()->profile.Policy.HideAppVersion = c.hideVersion;
+    testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.HideAppImport = c.hideImport; }, pm());
+    testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.HideAppVersion = c.hideVersion; }, pm());
     MainWindow w(nullptr);
     QStringList tops;
     for (int i = 0; i < w.ui.accountTree->topLevelItemCount(); ++i) {
@@ -92,7 +93,7 @@ TEST_F(AccountList, RowsFollowThePolicy) {
 TEST_F(AccountList, APolicyChangeRebuildsTheRowsOnTheNextSave) {
   MainWindow w(nullptr);
   ASSERT_EQ(w.ui.accountTree->topLevelItemCount(), 3);
-  pm()->profile.Policy.HideAppImport = true;
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.HideAppImport = true; }, pm());
   w.gotSaveCalled();
   EXPECT_EQ(w.ui.accountTree->topLevelItemCount(), 2);
   EXPECT_EQ(w.importRow, -1);
@@ -111,12 +112,12 @@ TEST_F(Quota, RingsAreClampedAndTurnToAlertAtFourFifths) {
       {800, 1000, 0.8, true}, {1200, 1000, 1.0, true}, {10, 0, 1.0, true},
   };
   for (const auto& c : cases) {
-    pm()->profile = UserProfileConfig{};
-    pm()->profile.AllProtectedItemsQuotaEnabled = true;
-    pm()->profile.AllProtectedItemsQuotaBytes = c.quota;
+    testing::serverProfile(UserProfileConfig{}, pm());
+    testing::changeServerProfile([&](UserProfileConfig& p) { p.AllProtectedItemsQuotaEnabled = true; }, pm());
+    testing::changeServerProfile([&](UserProfileConfig& p) { p.AllProtectedItemsQuotaBytes = c.quota; }, pm());
     SourceConfig s;
     s.Statistics.LastBackupJob.TotalSize = c.used;
-    pm()->profile.Sources["S1"] = s;
+    testing::changeServerProfile([&](UserProfileConfig& p) { p.Sources["S1"] = s; }, pm());
     MainWindow w(nullptr);
     const PieChart* chart = w.ui.dashboard->ui.quotaChart;
     ASSERT_EQ(chart->rings.size(), 1);
@@ -128,7 +129,7 @@ TEST_F(Quota, RingsAreClampedAndTurnToAlertAtFourFifths) {
 }
 
 TEST_F(Quota, DevicesAndVaultLimitsAddRingsInOrder) {
-  UserProfileConfig& p = pm()->profile;
+  UserProfileConfig p = pm()->profile();
   p.MaximumDevices = 2;
   p.Devices["d1"] = DeviceConfig{};
   p.Devices["d2"] = DeviceConfig{};
@@ -139,6 +140,7 @@ TEST_F(Quota, DevicesAndVaultLimitsAddRingsInOrder) {
   limited.Statistics.ClientProvidedSize.Size = 512;
   p.Destinations["V2"] = limited;
   p.Destinations["V1"] = DestinationConfig{};  // no limit: no ring
+  testing::serverProfile(p);
   MainWindow w(nullptr);
   DashboardFrame* d = w.ui.dashboard;
   ASSERT_EQ(d->ui.quotaChart->rings.size(), 2);
@@ -151,11 +153,13 @@ TEST_F(Quota, DevicesAndVaultLimitsAddRingsInOrder) {
   p.MaximumDevices = 1;
   p.Destinations.clear();
   p.Sources["S"] = SourceConfig{};
+  testing::serverProfile(p);
   w.gotSaveCalled();
   EXPECT_TRUE(d->ui.quotaChart->rings.isEmpty());
   EXPECT_TRUE(d->ui.quotaHeader->isHidden());
   EXPECT_EQ(d->ui.protectedItemsLabel->text(), "Want to protect more data?\nAdd a new Protected Item");
   p.Policy.PreventNewProtectedItem = true;
+  testing::serverProfile(p);
   w.gotSaveCalled();
   EXPECT_TRUE(d->ui.protectedItemsLabel->isHidden());
   EXPECT_TRUE(d->ui.protectedItemsArrow->isHidden());
@@ -202,7 +206,7 @@ TEST_F(MainWindowFrame, ClosingHidesAndSaysSoEachTime) {
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(closed.count(), i);
   }
-  pm()->profile.Policy.PreventOpenAppUI = true;
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.PreventOpenAppUI = true; }, pm());
   w.show();
   EXPECT_FALSE(w.isVisible());
 }
@@ -305,7 +309,7 @@ TEST(AccountSettings, EmailAddressesSplitAtEveryComma) {
 using AccountDialog = WithProfile;
 
 TEST_F(AccountDialog, FillsFromTheProfileAndThePolicyModes) {
-  UserProfileConfig& p = pm()->profile;
+  UserProfileConfig p = pm()->profile();
   p.Username = "user01";
   p.AccountName = "Me";
   p.LanguageCode = "xx_XX";
@@ -315,6 +319,7 @@ TEST_F(AccountDialog, FillsFromTheProfileAndThePolicyModes) {
   p.Policy.ModeAdminViewFilenames = 4;
   p.Policy.PreventChangeEmailSettings = true;
   p.Policy.PreventChangeAccountName = true;
+  testing::serverProfile(p);
   shellApp.app->allowFilenames = true;
   shellApp.app->CompanyName.clear();
   UserSettingsDialog d;
@@ -341,7 +346,7 @@ TEST_F(AccountDialog, FillsFromTheProfileAndThePolicyModes) {
 // A server address longer than its field shows its start ("https://"), not its end.
 TEST_F(AccountDialog, ALongServerAddressIsShownFromItsStart) {
   pm()->credentials.Server = "https://backup-service.eu-central.backups.example-provider.com:8443/";
-  pm()->profile.AccountName = "The accounting department's second workstation on the third floor";
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.AccountName = "The accounting department's second workstation on the third floor"; }, pm());
   UserSettingsDialog* d = UserSettingsDialog::open(nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
   ASSERT_LT(d->ui.serverLabel->width(), d->ui.serverLabel->fontMetrics().horizontalAdvance(d->ui.serverLabel->text()));
@@ -395,7 +400,7 @@ using Language = WithProfile;
 TEST_F(Language, AProfileInAnotherLanguageRetranslatesTheWindow) {
   MainWindow w(shellApp.app.get());
   EXPECT_EQ(w.ui.toolbarList->item(0)->text(), "Backup");
-  pm()->profile.LanguageCode = "de_DE";
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.LanguageCode = "de_DE"; }, pm());
   w.gotSaveCalled();
   EXPECT_EQ(shellApp.app->language, "de_DE");
   EXPECT_EQ(w.ui.toolbarList->item(0)->text(), "Sicherung");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <condition_variable>
@@ -80,6 +81,10 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
+  // What the GUI keeps in the account's settings folder (held profile changes) goes to
+  // a folder of this run, never into the settings of whoever runs the tests.
+  QTemporaryDir settings;
+  qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
   QApplication app(argc, argv);
   pellory::initCore();
   testing::InitGoogleTest(&argc, argv);

@@ -167,6 +167,30 @@
         <source>The profile was changed elsewhere twice while your changes were being sent.</source>
         <translation>Das Profil wurde an anderer Stelle zweimal geändert, während Ihre Änderungen gesendet wurden.</translation>
     </message>
+    <message>
+        <source>%1 was deleted on another computer; your rename was not saved.</source>
+        <translation>%1 wurde auf einem anderen Computer gelöscht; Ihre Umbenennung wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>%1 was deleted on another computer; your changes to it were not saved.</source>
+        <translation>%1 wurde auf einem anderen Computer gelöscht; Ihre Änderungen daran wurden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>%1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>%1 wurde auf einem anderen Computer geändert; diese Änderung wurde beibehalten, Ihre wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Ihre Kontoeinstellungen wurden auf einem anderen Computer geändert; diese Änderung wurde beibehalten, Ihre wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
+        <translation>Speichertresor "%1" wurde auf einem anderen Computer gelöscht; Ihr Zeitplan dafür wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Your account settings</source>
+        <translation>Ihre Kontoeinstellungen</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -2783,6 +2807,18 @@
         <translation>Das ausgewählte Element wird endgültig gelöscht, ein Ordner mit seinem gesamten Inhalt. Möchten Sie fortfahren?
         Das Löschen kann nicht rückgängig gemacht werden.</translation>
     </message>
+    <message>
+        <source>Are you sure you want to remove this backup job?
+        It will no longer be possible to recover data from this job.</source>
+        <translation>Möchten Sie diese Sicherung wirklich entfernen?
+        Die Daten dieser Sicherung können danach nicht mehr wiederhergestellt werden.</translation>
+    </message>
+    <message>
+        <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
+        Deletion is irreversible.</source>
+        <translation>Die %1 ausgewählten Elemente werden endgültig gelöscht, Ordner mit ihrem gesamten Inhalt. Möchten Sie fortfahren?
+        Das Löschen kann nicht rückgängig gemacht werden.</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>
@@ -3549,6 +3585,37 @@
     <message>
         <source>Allow %1 to view file names</source>
         <translation>%1 das Anzeigen der Dateinamen erlauben</translation>
+    </message>
+</context>
+<context>
+    <name>HeldChangesBox</name>
+    <message>
+        <source>Some of your changes have not been saved to the server yet.</source>
+        <translation>Einige Ihrer Änderungen wurden noch nicht auf dem Server gespeichert.</translation>
+    </message>
+    <message>
+        <source>Send them now, keep them on this computer to be sent the next time you sign in to this account on this server, or discard them?</source>
+        <translation>Jetzt senden, auf diesem Computer behalten (sie werden bei der nächsten Anmeldung bei diesem Konto auf diesem Server gesendet) oder verwerfen?</translation>
+    </message>
+    <message>
+        <source>They could not be sent.</source>
+        <translation>Sie konnten nicht gesendet werden.</translation>
+    </message>
+    <message>
+        <source>Send now</source>
+        <translation>Jetzt senden</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Behalten</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Verwerfen</translation>
+    </message>
+    <message>
+        <source>Couldn't keep your changes on this computer.</source>
+        <translation>Ihre Änderungen konnten nicht auf diesem Computer behalten werden.</translation>
     </message>
 </context>
 </TS>

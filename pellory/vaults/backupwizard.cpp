@@ -33,7 +33,7 @@ BackupWizard::BackupWizard(MainWindow* mw, const QString& vaultId, const QString
   fillDestinations();
   selectSource(sourceId);
   selectDestination(vaultId);
-  const UserPolicy& policy = ProfileManager::instance()->profile.Policy;
+  const UserPolicy& policy = ProfileManager::instance()->profile().Policy;
   ui.destAdd->setVisible(!(policy.PreventRequestStorageVault && policy.PreventAddCustomStorageVault));
   ui.showAdvancedOptions->setChecked(false);
   on_showAdvancedOptions_stateChanged(Qt::Unchecked);
@@ -101,13 +101,13 @@ void selectById(QComboBox* list, const QString& id) {
 }  // namespace
 
 void BackupWizard::fillSources() {
-  const UserProfileConfig& p = ProfileManager::instance()->profile;
+  const UserProfileConfig& p = ProfileManager::instance()->profile();
   fillList(ui.sourceSelect, sortedSourceIds(p), p.Sources, &sourceIconPath);
   updateButtons();
 }
 
 void BackupWizard::fillDestinations() {
-  const UserProfileConfig& p = ProfileManager::instance()->profile;
+  const UserProfileConfig& p = ProfileManager::instance()->profile();
   fillList(ui.destSelect, sortedDestinationIds(p), p.Destinations, &destinationIconPath);
   updateButtons();
 }
@@ -134,7 +134,7 @@ void BackupWizard::selectDestination(const QString& id) { selectById(ui.destSele
 void BackupWizard::on_BackupWizard_currentIdChanged(int id) {
   updateButtons();
   if (id != 1 || vaultGiven) return;
-  const UserProfileConfig& p = ProfileManager::instance()->profile;
+  const UserProfileConfig& p = ProfileManager::instance()->profile();
   selectDestination(p.Sources.value(selectedSourceId()).Statistics.LastBackupJob.DestinationGUID);
 }
 

@@ -101,7 +101,7 @@ DestinationEditorDialog::DestinationEditorDialog(const DestinationConfig& d, QWi
   QWidget* storage = tab(tabWidget, "dataStorageTab", t("Storage"));
   auto* storageGrid = new QGridLayout(storage);
   storageGrid->setObjectName(QStringLiteral("gridLayout_8"));
-  const UserPolicy& policy = ProfileManager::instance()->profile.Policy;
+  const UserPolicy& policy = ProfileManager::instance()->profile().Policy;
   locationFrame = new DestinationLocationFrame(quint64(destination.location.DestinationType),
                                                policy.StorageVaultProviders, QIcon(applicationIconPath()),
                                                productName(), nullptr);
@@ -153,7 +153,7 @@ DestinationEditorDialog::DestinationEditorDialog(const DestinationConfig& d, QWi
 
 void DestinationEditorDialog::applyEditPolicy(bool newVault) {
   isNew = newVault;
-  const UserPolicy& p = ProfileManager::instance()->profile.Policy;
+  const UserPolicy& p = ProfileManager::instance()->profile().Policy;
   const bool prevented = isNew ? p.PreventAddCustomStorageVault : p.PreventEditStorageVault;
   saveButton->setEnabled(!prevented);
   saveButton->setToolTip(prevented ? t("Unauthorized to make changes.") : QString());

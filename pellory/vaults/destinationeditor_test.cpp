@@ -21,6 +21,7 @@
 #include "pellory/displaytexts.h"
 #include "pellory/profilemanager.h"
 #include "pellory/vaults/destinationlocation.h"
+#include "pellory/testing/profile_state.h"
 
 namespace pellory::vaults {
 namespace {
@@ -29,9 +30,12 @@ using pellory::testing::openedDialog;
 
 class VaultEditorTest : public ::testing::Test {
  protected:
-  void SetUp() override { saved = ProfileManager::instance()->profile; }
-  void TearDown() override { ProfileManager::instance()->profile = saved; }
-  UserPolicy& policy() { return ProfileManager::instance()->profile.Policy; }
+  void SetUp() override { saved = ProfileManager::instance()->profile(); }
+  void TearDown() override { testing::serverProfile(saved); }
+  // The policy as the server hands it out.
+  static void setPolicy(const std::function<void(UserPolicy&)>& change) {
+    testing::changeServerProfile([&](UserProfileConfig& p) { change(p.Policy); });
+  }
 
   static DestinationConfig vault() {
     DestinationConfig d;
@@ -157,9 +161,11 @@ TEST_F(VaultEditorTest, ThePolicyDisablesWhatItForbids) {
       {true, false, true, false, true},
   };
   for (const Case& c : cases) {
-    policy().PreventAddCustomStorageVault = c.preventAdd;
-    policy().PreventEditStorageVault = c.preventEdit;
-    policy().EnforceStorageVaultRetention = c.enforceRetention;
+    setPolicy([&](UserPolicy& policy) {
+      policy.PreventAddCustomStorageVault = c.preventAdd;
+      policy.PreventEditStorageVault = c.preventEdit;
+      policy.EnforceStorageVaultRetention = c.enforceRetention;
+    });
     DestinationEditorDialog e(vault());
     e.applyEditPolicy(c.isNew);
     QPushButton* save = e.buttonBox->button(QDialogButtonBox::Save);
@@ -168,8 +174,10 @@ TEST_F(VaultEditorTest, ThePolicyDisablesWhatItForbids) {
     EXPECT_EQ(e.retentionButton->isEnabled(), !c.enforceRetention);
   }
   // The Storage tab offers only the allowed types, and the vault's own.
-  policy().StorageVaultProviders.ShouldRestrictProviderList = true;
-  policy().StorageVaultProviders.AllowedProvidersWhenRestricted = {1008, 1002};
+  setPolicy([](UserPolicy& policy) {
+    policy.StorageVaultProviders.ShouldRestrictProviderList = true;
+    policy.StorageVaultProviders.AllowedProvidersWhenRestricted = {1008, 1002};
+  });
   DestinationEditorDialog e(vault());
   e.loadFromConfig();
   QStringList offered;

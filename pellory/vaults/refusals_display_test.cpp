@@ -25,6 +25,7 @@
 #include "pellory/mainwindow/progressbarframe.h"
 #include "pellory/profilemanager.h"
 #include "pellory/testing/gui_test.h"
+#include "pellory/testing/profile_state.h"
 #include "pellory/vaults/destinationeditor.h"
 #include "pellory/vaults/destinationlocation.h"
 #include "pellory/vaults/restorewizard.h"
@@ -45,14 +46,13 @@ class DisplayRefusals : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     if (!testing::hasDisplay()) GTEST_SKIP() << "no display";
-    saved = pm()->profile;
+    saved = pm()->profile();
     savedCreds = pm()->credentials;
     // The listings the windows start go to an engine that answers nothing: the test
     // hands them their listings itself.
     folder.installScript("exec sleep 30\n");
     pm()->credentials = SessionCredentials{"u1", "pw", "https://server.example/", false, GetParam()};
-    UserProfileConfig& p = pm()->profile;
-    p = UserProfileConfig{};
+    UserProfileConfig p;
     p.Sources["I1"].Description = "Documents";
     p.Sources["I1"].Engine = "engine1/file";
     RetentionRange days;
@@ -67,6 +67,7 @@ class DisplayRefusals : public ::testing::TestWithParam<const char*> {
     p.Destinations["V1"].Description = "Office NAS";
     p.Destinations["V1"].RepoInitTimestamp = 1;
     p.Destinations["V2"].Description = "Offsite";
+    testing::serverProfile(p);
     if (german()) {
       ASSERT_TRUE(translator.load(QStringLiteral(":/locale/de_DE/LC_MESSAGES/quarnqt")));
       QCoreApplication::installTranslator(&translator);
@@ -75,7 +76,7 @@ class DisplayRefusals : public ::testing::TestWithParam<const char*> {
   void TearDown() override {
     if (german()) QCoreApplication::removeTranslator(&translator);
     if (IsSkipped()) return;
-    pm()->profile = saved;
+    testing::serverProfile(saved, pm());
     pm()->credentials = savedCreds;
   }
   bool german() const { return QByteArray(GetParam()) == "de_DE"; }
@@ -107,7 +108,7 @@ TEST_P(DisplayRefusals, ABlankExclusionAndARangeThatKeepsNothing) {
 }
 
 TEST_P(DisplayRefusals, TheItemAndVaultEditorsInTheLanguage) {
-  SourceEditorDialog item("I1", pm()->profile.Sources["I1"]);
+  SourceEditorDialog item("I1", pm()->profile().Sources["I1"]);
   item.show();
   EXPECT_EQ(item.engineTypeSelect->currentText(), german() ? "Dateien und Ordner" : "Files and Folders");
   testing::showAndSaveScreenshot(&item, shot("item_editor_general"));
@@ -115,8 +116,8 @@ TEST_P(DisplayRefusals, TheItemAndVaultEditorsInTheLanguage) {
   ASSERT_EQ(item.retentionList->topLevelItemCount(), 2);
   testing::showAndSaveScreenshot(&item, shot("item_editor_retention"));
 
-  DestinationConfig d = pm()->profile.Destinations["V1"];
-  d.DefaultRetention = pm()->profile.Sources["I1"].OverrideDestinationRetention["V1"];
+  DestinationConfig d = pm()->profile().Destinations["V1"];
+  d.DefaultRetention = pm()->profile().Sources["I1"].OverrideDestinationRetention["V1"];
   d.location.DestinationType = kStorageSFTP;
   d.location.SFTPAuthMode = 2;
   DestinationEditorDialog vault(d);

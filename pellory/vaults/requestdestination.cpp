@@ -84,7 +84,7 @@ RequestDestinationDialog::RequestDestinationDialog(const SessionCredentials& c, 
   connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(buttonBox, &QDialogButtonBox::accepted, this, &RequestDestinationDialog::onAcceptButtonClicked);
   QMetaObject::connectSlotsByName(this);
-  if (ProfileManager::instance()->profile.Policy.PreventAddCustomStorageVault) customButton->hide();
+  if (ProfileManager::instance()->profile().Policy.PreventAddCustomStorageVault) customButton->hide();
   prepareDialog(this);
 }
 

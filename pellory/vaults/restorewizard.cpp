@@ -78,7 +78,7 @@ RestoreWizard::RestoreWizard(MainWindow* mw, const QString& vaultId, QWidget* pa
   setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint);
   connect(&worker, &CommandWorker::gotCommandCompleted, this, &RestoreWizard::gotSnapshotListOutput);
 
-  const UserProfileConfig& p = ProfileManager::instance()->profile;
+  const UserProfileConfig& p = ProfileManager::instance()->profile();
   if (p.Policy.PreventDeleteSingleSnapshots) ui.actionDelete_this_snapshot->setEnabled(false);
   snapshotMenu.addAction(ui.actionDelete_this_snapshot);
 
@@ -364,7 +364,7 @@ void RestoreWizard::vaultCheck() {
   if (!initialised) return;
   ProfileManager* pm = ProfileManager::instance();
   const QString id = selectedDestinationId();
-  const DestinationConfig d = pm->profile.Destinations.value(id);
+  const DestinationConfig d = pm->profile().Destinations.value(id);
   const bool empty = d.RepoInitTimestamp == 0;
   // The GUI's copy may not know yet that a first backup has written the vault (the
   // job records that in the server's profile): once per vault, it asks the server, and
@@ -446,7 +446,7 @@ void RestoreWizard::gotSnapshotListOutput(CommandOutput output) {
   }
   snapshotIds = snapshotsNewestFirst(snapshotRecords);
 
-  const UserProfileConfig& p = ProfileManager::instance()->profile;
+  const UserProfileConfig& p = ProfileManager::instance()->profile();
   const QString thisDevice = ownerDeviceId(p);
   struct Label {
     QString text;

@@ -428,7 +428,7 @@ void SearchResult::gotSearchOutput(CommandOutput output) {
   }
   enableSearchControls();
   ui.searchTreeWidget->clear();
-  const UserProfileConfig& p = ProfileManager::instance()->profile;
+  const UserProfileConfig& p = ProfileManager::instance()->profile();
   QList<QTreeWidgetItem*> tops;
   tops.reserve(order.size());
   for (const QString& id : order) {

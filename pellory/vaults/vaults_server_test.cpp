@@ -23,6 +23,7 @@
 
 #include "pellory/profilemanager.h"
 #include "pellory/testing/modal.h"
+#include "pellory/testing/profile_state.h"
 #include "pellory/testing/server_account.h"
 #include "pellory/vaults/bucketbrowser.h"
 #include "pellory/vaults/destinationeditor.h"
@@ -82,9 +83,9 @@ TEST_F(VaultServer, ARequestedVaultReachesTheOpenerByItsNewID) {
   EXPECT_EQ(calls[0].Field("StorageProvider"), "p1");
   ASSERT_FALSE(added.isEmpty());
   EXPECT_TRUE(storedVaults().contains(added));
-  EXPECT_EQ(m->profile.Destinations.value(added).location.DestinationType, kStorageQuarnServer);
-  EXPECT_EQ(m->profile.Destinations.value(added).Description, "alpha");
-  EXPECT_TRUE(m->profile.Destinations.contains("OLD"));
+  EXPECT_EQ(m->profile().Destinations.value(added).location.DestinationType, kStorageQuarnServer);
+  EXPECT_EQ(m->profile().Destinations.value(added).Description, "alpha");
+  EXPECT_TRUE(m->profile().Destinations.contains("OLD"));
   ASSERT_TRUE(savesDone());
   // The save after the request succeeds: the server added the vault itself, so nothing
   // stale is stored over its profile and no "Couldn't save changes." follows.
@@ -140,7 +141,7 @@ TEST_F(VaultServer, FailedStepsShowTheirErrorAndCloseTheDialog) {
     EXPECT_TRUE(details.contains(c.detail)) << details.toStdString();
   }
   // The profile the GUI holds is left as it was.
-  EXPECT_TRUE(m->profile.Destinations.isEmpty());
+  EXPECT_TRUE(m->profile().Destinations.isEmpty());
 }
 
 TEST_F(VaultServer, CustomLeadsToANewVaultInTheEditor) {
@@ -159,7 +160,7 @@ TEST_F(VaultServer, CustomLeadsToANewVaultInTheEditor) {
   EXPECT_EQ(added, "unset");
 
   // Hidden when the policy forbids custom vaults.
-  m->profile.Policy.PreventAddCustomStorageVault = true;
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.PreventAddCustomStorageVault = true; }, m);
   RequestDestinationDialog hidden(m->credentials);
   hidden.show();
   EXPECT_FALSE(hidden.customButton->isVisible());
@@ -301,12 +302,11 @@ class EditorVaultBackup : public VaultServer {
     item.Description = "Documents";
     item.Engine = "engine1/file";
     item.EngineProps.insert("INCLUDE-1", folder.file("docs"));
-    m->profile.Sources.insert("I1", item);
     BackupRuleConfig rule;
     rule.Description = "Rule";
     rule.Source = "I1";
     rule.Destination = vaultId;
-    m->profile.BackupRules.insert("R1", rule);
+    m->addProtectedItem("I1", item, {{"R1", rule}});
     m->save();
     ASSERT_TRUE(savesDone());
 
@@ -345,7 +345,7 @@ TEST_F(EditorVaultBackup, ALocalFolderVault) {
     QTest::keyClicks(f->localcopyPathBox, folder.file("vault"));
   });
   ASSERT_FALSE(id.isEmpty());
-  EXPECT_EQ(m->profile.Destinations.value(id).location.LocalcopyPath, folder.file("vault"));
+  EXPECT_EQ(m->profile().Destinations.value(id).location.LocalcopyPath, folder.file("vault"));
   backupAndRestore(id);
   EXPECT_TRUE(QDir(folder.file("vault")).exists());
 }
@@ -368,7 +368,7 @@ TEST_F(EditorVaultBackup, AnSftpVaultWithAKeyAndItsKnownHosts) {
     QTest::keyClicks(f->sftpKnownHostPathBox, QString::fromStdString(sshd->KnownHosts()));
   });
   ASSERT_FALSE(id.isEmpty());
-  const DestinationLocation& l = m->profile.Destinations.value(id).location;
+  const DestinationLocation& l = m->profile().Destinations.value(id).location;
   EXPECT_EQ(l.DestinationType, kStorageSFTP);
   EXPECT_EQ(l.SFTPAuthMode, 2);
   EXPECT_TRUE(l.SFTPCustomAuth_UseKnownHostsFile);

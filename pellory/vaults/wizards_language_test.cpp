@@ -20,6 +20,7 @@
 #include "pellory/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
+#include "pellory/testing/profile_state.h"
 #include "pellory/vaults/backupwizard.h"
 #include "pellory/vaults/destinationeditor.h"
 #include "pellory/vaults/destinationlocation.h"
@@ -32,24 +33,24 @@ namespace {
 class GermanWizards : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved = pm()->profile;
+    saved = pm()->profile();
     savedCreds = pm()->credentials;
     // The listing the wizard starts goes to an engine that answers nothing: the test
     // hands the wizard its listing itself.
     folder.installScript("exec sleep 30\n");
     pm()->credentials = SessionCredentials{"u1", "pw", "https://server.example/", false, "de_DE"};
-    UserProfileConfig& p = pm()->profile;
-    p = UserProfileConfig{};
+    UserProfileConfig p;
     p.Sources["I1"].Description = "Dokumente";
     p.Destinations["V1"].Description = "Büro-NAS";
     p.Destinations["V1"].RepoInitTimestamp = 1;
     p.Destinations["V2"].Description = "Leer";
+    testing::serverProfile(p);
     ASSERT_TRUE(german.load(QStringLiteral(":/locale/de_DE/LC_MESSAGES/quarnqt")));
     QCoreApplication::installTranslator(&german);
   }
   void TearDown() override {
     QCoreApplication::removeTranslator(&german);
-    pm()->profile = saved;
+    testing::serverProfile(saved, pm());
     pm()->credentials = savedCreds;
   }
   static ProfileManager* pm() { return ProfileManager::instance(); }

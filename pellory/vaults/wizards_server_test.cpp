@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "pellory/profilemanager.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/testing/modal.h"
+#include "pellory/testing/profile_state.h"
 #include "pellory/testing/server_account.h"
 #include "pellory/vaults/restorewizard.h"
 #include "pellory/vaults/searchresult.h"
@@ -58,7 +60,7 @@ class VaultWizards : public testing::ServerAccountTest {
     writeFile(src + "/sub/deep/data.bin", QByteArray(40000, 'x'));
     useFolderBackupProfile(src);
     // The profile tells the GUI that the vault holds data; the list says so too.
-    ProfileManager::instance()->profile.Destinations["V1"].RepoInitTimestamp = 1;
+    testing::changeServerProfile([&](UserProfileConfig& p) { p.Destinations["V1"].RepoInitTimestamp = 1; }, ProfileManager::instance());
     backup();
   }
   void TearDown() override {
@@ -536,12 +538,23 @@ QJsonObject storedProfile(tests::support::BackupServer& srv, const char* user) {
 TEST_F(VaultWizards, DeletionsReachTheStoredProfile) {
   ProfileManager* pm = ProfileManager::instance();
   // A second item and a second vault, with rules between them all.
-  pm->profile.Sources["I2"].Description = "Pictures";
-  pm->profile.Destinations["V2"].Description = "Second";
-  pm->profile.BackupRules["R2"].Source = "I1";
-  pm->profile.BackupRules["R2"].Destination = "V2";
-  pm->profile.BackupRules["R3"].Source = "I2";
-  pm->profile.BackupRules["R3"].Destination = "V1";
+  {
+    // On the server, as another computer would have added them, and refreshed.
+    QJsonObject p = storedProfile(srv, kUser);
+    QJsonObject sources = p["Sources"].toObject(), vaults = p["Destinations"].toObject(), rules = p["BackupRules"].toObject();
+    sources["I2"] = QJsonObject{{"Description", "Pictures"}};
+    vaults["V2"] = QJsonObject{{"Description", "Second"}};
+    rules["R2"] = QJsonObject{{"Source", "I1"}, {"Destination", "V2"}};
+    rules["R3"] = QJsonObject{{"Source", "I2"}, {"Destination", "V1"}};
+    p["Sources"] = sources;
+    p["Destinations"] = vaults;
+    p["BackupRules"] = rules;
+    srv.SetProfile(kUser, QJsonDocument(p).toJson(QJsonDocument::Compact).toStdString());
+    QSignalSpy refreshed(pm, &ProfileManager::refreshComplete);
+    pm->refresh();
+    ASSERT_TRUE(refreshed.wait(kWait));
+    ASSERT_TRUE(pm->profile().BackupRules.contains("R3"));
+  }
   MainWindow& w = mainWindow();
   QStringList saveErrors;
   QObject::connect(pm, &ProfileManager::savingError, [&](const QString& e) { saveErrors << e; });
@@ -563,7 +576,7 @@ TEST_F(VaultWizards, DeletionsReachTheStoredProfile) {
   w.ui.vaultactionDelete->trigger();
   EXPECT_EQ(asked, "Are you sure you want to remove the storage vault \"Second\"?\n\nRemoving a storage vault will make it "
                    "impossible to restore data!");
-  EXPECT_TRUE(pm->profile.Destinations.contains("V2"));
+  EXPECT_TRUE(pm->profile().Destinations.contains("V2"));
 
   // The Backup Options page is opened before the vault goes: its copy still holds R2.
   w.editProtectedItem("I1");
@@ -572,12 +585,12 @@ TEST_F(VaultWizards, DeletionsReachTheStoredProfile) {
   w.confirmDelete = [&](const QString&, const QString&) { return true; };
   w.ui.vaultactionDelete->trigger();
   ASSERT_TRUE(saved()) << completed << "/" << expected << " " << pm->saveState << " " << saveErrors.join("\n").toStdString();
-  EXPECT_FALSE(pm->profile.BackupRules.contains("R2"));
+  EXPECT_FALSE(pm->profile().BackupRules.contains("R2"));
   static_cast<QDialog*>(w.backupOptionsEditor)->accept();
   ASSERT_TRUE(saved()) << completed << "/" << expected << " " << pm->saveState << " " << saveErrors.join("\n").toStdString();
-  EXPECT_FALSE(pm->profile.BackupRules.contains("R2")) << "a rule of a deleted vault came back";
-  EXPECT_TRUE(pm->profile.BackupRules.contains("R1"));
-  EXPECT_TRUE(pm->profile.BackupRules.contains("R3"));
+  EXPECT_FALSE(pm->profile().BackupRules.contains("R2")) << "a rule of a deleted vault came back";
+  EXPECT_TRUE(pm->profile().BackupRules.contains("R1"));
+  EXPECT_TRUE(pm->profile().BackupRules.contains("R3"));
   EXPECT_EQ(w.ui.rightStack->currentIndex(), 1);
   QJsonObject stored = storedProfile(srv, kUser);
   EXPECT_FALSE(stored["Destinations"].toObject().contains("V2"));

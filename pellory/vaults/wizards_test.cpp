@@ -14,6 +14,7 @@
 #include "pellory/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
+#include "pellory/testing/profile_state.h"
 #include "pellory/vaults/backupwizard.h"
 #include "pellory/vaults/destinationeditor.h"
 #include "pellory/vaults/importwizard.h"
@@ -27,13 +28,12 @@ namespace {
 class Wizards : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved = pm()->profile;
+    saved = pm()->profile();
     savedCreds = pm()->credentials;
     // The listing that the wizard starts goes to an engine that answers nothing.
     folder.installScript("exec sleep 30\n");
     pm()->credentials = SessionCredentials{"u1", "pw", "https://server.example/", false, "en_US"};
-    UserProfileConfig& p = pm()->profile;
-    p = UserProfileConfig{};
+    UserProfileConfig p;
     p.Sources["I1"].Description = "documents";
     p.Sources["I2"].Description = "Archive";
     p.Destinations["V1"].Description = "Local";
@@ -42,9 +42,10 @@ class Wizards : public ::testing::Test {
     p.Devices["this-device-longest-id"].FriendlyName = "This";
     p.Devices["other"].FriendlyName = "Laptop";
     p.Devices["other"].Sources["I9"].Description = "Laptop files";
+    testing::serverProfile(p);
   }
   void TearDown() override {
-    pm()->profile = saved;
+    testing::serverProfile(saved, pm());
     pm()->credentials = savedCreds;
   }
   static ProfileManager* pm() { return ProfileManager::instance(); }
@@ -620,7 +621,7 @@ TEST_F(Wizards, AnEmptySizeBoundStaysOpen) {
 }
 
 TEST_F(Wizards, TheBackupWizardPresetsAndItsOptionFlags) {
-  pm()->profile.Sources["I1"].Statistics.LastBackupJob.DestinationGUID = "V1";
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Sources["I1"].Statistics.LastBackupJob.DestinationGUID = "V1"; }, pm());
   MainWindow mw(nullptr);
   BackupWizard w(&mw, QString(), "I1");
   w.show();
@@ -648,8 +649,8 @@ TEST_F(Wizards, TheBackupWizardPresetsAndItsOptionFlags) {
   given.next();
   EXPECT_EQ(given.selectedDestinationId(), "V2");
   // With nothing to choose, neither page goes on.
-  pm()->profile.Sources.clear();
-  pm()->profile.Destinations.clear();
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Sources.clear(); }, pm());
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Destinations.clear(); }, pm());
   BackupWizard none(&mw, QString(), QString());
   none.show();
   EXPECT_FALSE(none.ui.sourceSelect->isEnabled());
@@ -664,9 +665,10 @@ TEST_F(Wizards, TheBackupWizardsPlusGoesOnlyWhenBothWaysToAddAVaultAreForbidden)
   } cases[] = {{false, false, true}, {true, false, true}, {false, true, true}, {true, true, false}};
   MainWindow mw(nullptr);
   for (const auto& c : cases) {
-    UserPolicy& policy = pm()->profile.Policy;
-    policy.PreventRequestStorageVault = c.request;
-    policy.PreventAddCustomStorageVault = c.custom;
+    testing::changeServerProfile([&](UserProfileConfig& p) {
+      p.Policy.PreventRequestStorageVault = c.request;
+      p.Policy.PreventAddCustomStorageVault = c.custom;
+    });
     BackupWizard w(&mw, QString(), "I1");
     w.show();
     w.next();
@@ -717,7 +719,7 @@ TEST_F(Wizards, AClickOnAVaultOpensItsEditorOrTheRestoreWizard) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   // Without a vault the restore wizard does not open.
-  pm()->profile.Destinations.clear();
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Destinations.clear(); }, pm());
   QString message;
   testing::onModalBox([&](QMessageBox* box) { message = box->text(); });
   w.openRestoreWizard(QString());
