@@ -21,9 +21,10 @@ EngineProps collectItemProps(const QTreeWidget* tree) {
   return props;
 }
 
-void setItemPathText(QTreeWidgetItem* row, const QString& value) {
-  // This platform's form; the stored value stays as it is.
-  const QString shown = QDir::toNativeSeparators(value);
+void setItemPathText(QTreeWidgetItem* row, const QString& value, bool windowsHost) {
+  // The stored value stays as it is.
+  QString shown = QDir::toNativeSeparators(value);
+  if (windowsHost) shown.replace(QLatin1Char('/'), QLatin1Char('\\'));
   row->setText(1, shown);
   row->setToolTip(1, shown);
 }
