@@ -85,7 +85,7 @@ void HyperVEngineFrame::setEngineProps(const EngineProps& props) {
                                 QStringList{hypervText("Exclude"), hypervText("VM '%1'").arg(names.value(value, value))});
     } else if (key.startsWith(QLatin1String("EXCLUDE-FILE"))) {
       row = new QTreeWidgetItem(hypervTree, QStringList{hypervText("Exclude")});
-      setItemPathText(row, value);
+      setItemPathText(row, value, true);
     } else {
       continue;
     }

@@ -21,12 +21,10 @@ EngineProps collectItemProps(const QTreeWidget* tree) {
   return props;
 }
 
-void setItemPathText(QTreeWidgetItem* row, const QString& value) {
-  // This platform's form, but a path under a drive letter is one of a Windows computer
-  // (a Hyper-V host's disks) and keeps that computer's form; the stored value stays.
-  const bool drivePath = value.size() >= 2 && value[1] == QLatin1Char(':') && value[0].isLetter();
+void setItemPathText(QTreeWidgetItem* row, const QString& value, bool windowsHost) {
+  // The stored value stays as it is.
   QString shown = QDir::toNativeSeparators(value);
-  if (drivePath) shown.replace(QLatin1Char('/'), QLatin1Char('\\'));
+  if (windowsHost) shown.replace(QLatin1Char('/'), QLatin1Char('\\'));
   row->setText(1, shown);
   row->setToolTip(1, shown);
 }

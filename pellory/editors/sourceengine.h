@@ -45,7 +45,8 @@ class ISourceEngine : public QWidget {
 // itemsToProps for the frames' list helpers outside the class.
 EngineProps collectItemProps(const QTreeWidget* tree);
 
-// A row's column 1 text and tool tip: the value with every "/" shown as "\".
-void setItemPathText(QTreeWidgetItem* row, const QString& value);
+// A row's column 1 text and tool tip: the value in this platform's form, or with every
+// "/" shown as "\" for a path of a Windows host (a Hyper-V server's disks).
+void setItemPathText(QTreeWidgetItem* row, const QString& value, bool windowsHost = false);
 
 }  // namespace pellory
