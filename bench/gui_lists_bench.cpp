@@ -16,6 +16,7 @@
 #include "pellory/editors/scheduletexts.h"
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/profilemanager.h"
+#include "pellory/testing/profile_state.h"
 
 namespace {
 
@@ -78,8 +79,7 @@ pellory::UserProfileConfig bigProfile() {
 // Arg 0: the profile as it was (a save of an edit elsewhere); 1: every item's last job
 // changed (every second line new); 2: one item added and one removed each time.
 void BM_ListRebuild(benchmark::State& state) {
-  pellory::ProfileManager* pm = pellory::ProfileManager::instance();
-  pm->profile = bigProfile();
+  pellory::testing::serverProfile(bigProfile());
   int round = 0;
   pellory::MainWindow w(nullptr);
   w.ui.dashboard->newsRequests = 1;
@@ -94,12 +94,16 @@ void BM_ListRebuild(benchmark::State& state) {
     state.PauseTiming();
     ++round;
     if (state.range(0) == 1) {
-      for (pellory::SourceConfig& s : pm->profile.Sources) s.Statistics.LastBackupJob.StartTime += 86400 * 40;
+      pellory::testing::changeServerProfile([](pellory::UserProfileConfig& p) {
+        for (pellory::SourceConfig& s : p.Sources) s.Statistics.LastBackupJob.StartTime += 86400 * 40;
+      });
     } else if (state.range(0) == 2) {
       pellory::SourceConfig s;
       s.Description = QStringLiteral("Added %1").arg(round);
-      pm->profile.Sources.insert(QStringLiteral("ADDED-%1").arg(round), s);
-      pm->profile.Sources.remove(QStringLiteral("ITEM-%1").arg(round * 13, 4, 10, QChar('0')));
+      pellory::testing::changeServerProfile([&](pellory::UserProfileConfig& p) {
+        p.Sources.insert(QStringLiteral("ADDED-%1").arg(round), s);
+        p.Sources.remove(QStringLiteral("ITEM-%1").arg(round * 13, 4, 10, QChar('0')));
+      });
     }
     state.ResumeTiming();
     w.gotSaveCalled();
@@ -112,7 +116,7 @@ BENCHMARK(BM_ListRebuild)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)
 
 // The first fill, when the window is built after the sign-in.
 void BM_FirstFill(benchmark::State& state) {
-  pellory::ProfileManager::instance()->profile = bigProfile();
+  pellory::testing::serverProfile(bigProfile());
   for (auto _ : state) {
     pellory::MainWindow w(nullptr);
     benchmark::DoNotOptimize(w.ui.sourcesTree->topLevelItemCount());

@@ -13,6 +13,7 @@
 #include "pellory/commandworker.h"
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/profilemanager.h"
+#include "pellory/testing/profile_state.h"
 
 namespace {
 
@@ -62,8 +63,9 @@ void BM_SignInReplyToFirstPaint(benchmark::State& state) {
   news.stdoutBytes = newsReply();
   pellory::ProfileManager* pm = pellory::ProfileManager::instance();
   for (auto _ : state) {
-    pm->profile = pellory::UserProfileConfig{};
-    pm->profile.fromJson(QJsonDocument::fromJson(reply).object());
+    pellory::UserProfileConfig p;
+    p.fromJson(QJsonDocument::fromJson(reply).object());
+    pellory::testing::serverProfile(p, pm);
     pellory::MainWindow w(nullptr);
     w.ui.dashboard->newsRequests = 1;  // the news below stand in for the server's
     w.ui.dashboard->gotNewsUpdate(news);

@@ -16,6 +16,7 @@
 #include "bench/gui_bench_main.h"
 #include "pellory/commandworker.h"
 #include "pellory/profilemanager.h"
+#include "pellory/testing/profile_state.h"
 #include "pellory/vaults/restorewizard.h"
 #include "pellory/vaults/searchresult.h"
 
@@ -39,11 +40,11 @@ struct QuietEngine {
 };
 
 void useProfile() {
-  pellory::UserProfileConfig& p = pellory::ProfileManager::instance()->profile;
-  p = pellory::UserProfileConfig{};
+  pellory::UserProfileConfig p;
   for (int i = 0; i < 50; ++i) p.Sources[QStringLiteral("ITEM-%1").arg(i)].Description = QStringLiteral("Item %1").arg(i);
   p.Destinations["V1"].Description = "Vault";
   p.Destinations["V1"].RepoInitTimestamp = 1700000000;
+  pellory::testing::serverProfile(p);
 }
 
 QByteArray snapshotList(int count) {

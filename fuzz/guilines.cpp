@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (l.startsWith("DCONTROL JOBSTART ")) started.append(l.mid(18, 36));
   }
   pellory::ProfileManager::instance()->credentials = pellory::SessionCredentials{};
-  pellory::ProfileManager::instance()->profile = pellory::UserProfileConfig{};
+  pellory::ProfileManager::instance()->adopt(pellory::UserProfileConfig{}, QString());
   pellory::QuarnQT app({"pellory"}, QuietHooks());
   // The listener's own fence has settled: its lines change nothing of it here.
   app.fenceState = pellory::QuarnQT::FencePrimary;

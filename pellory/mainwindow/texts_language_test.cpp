@@ -24,6 +24,7 @@
 #include "pellory/mainwindow/usersettingsdialog.h"
 #include "pellory/profilemanager.h"
 #include "pellory/progressbardialog.h"
+#include "pellory/testing/profile_state.h"
 #include "pellory/testing/shell_test_app.h"
 #include "pellory/progressbarmodel.h"
 #include "pellory/testing/gui_test.h"
@@ -108,8 +109,10 @@ TEST(GermanTexts, TheSignInAndTheNewDeviceWindowsAreGerman) {
 
 TEST(GermanTexts, TheProgressAccountAndMainWindowsAreGerman) {
   testing::ShellTestApp shell;
-  ProfileManager::instance()->profile.Sources["I1"].Description = "Dokumente";
-  ProfileManager::instance()->profile.Destinations["V1"].Description = "NAS";
+  testing::changeServerProfile([](UserProfileConfig& p) {
+    p.Sources["I1"].Description = "Dokumente";
+    p.Destinations["V1"].Description = "NAS";
+  });
   expectGerman(untranslated([] {
               auto m = std::make_shared<ProgressBarModel>(QStringLiteral("Dokumente"), QStringLiteral("NAS"));
               return std::make_unique<ProgressBarDialog>(m);

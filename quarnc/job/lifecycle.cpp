@@ -98,8 +98,9 @@ void RunTaskFunc(const lib::context::Context& ctx, config::CommandLineArguments&
   // this process has ended: it is no job that a process could leave running.
   std::unique_ptr<runningjobs::Registration> running;
   if (classification != libquarn::JobClassification::Update) running = runningjobs::Registration::Begin(args, *jobID);
-  // The jobs that processes of this account left running are completed beside this one.
-  std::jthread sweep([sweepArgs = args] { runningjobs::CompleteAbandonedJobs(sweepArgs); });
+  // The jobs that processes of this account left running are completed beside this one,
+  // each call made once: what is left waits for the next pass.
+  std::jthread sweep([sweepArgs = args] { runningjobs::CompleteAbandonedJobs(sweepArgs, false); });
   wel::Log(wel::kJobStarted, *jobID, "Started", "I");
   controlstatements::PrintLine(std::string(kJobRefLine) + *jobID);
 

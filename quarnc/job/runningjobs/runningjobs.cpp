@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -218,11 +219,34 @@ Registration::~Registration() { Done(); }
 
 std::string EndedText() { return sz::Tr("The job's process ended unexpectedly."); }
 
-bool CompleteEndedJob(const config::CommandLineArguments& args, std::string_view jobID, const std::string& text) {
+namespace {
+
+// One server call: retried with the job log queue's policy, or made once.
+Error Attempt(bool retried, const std::function<Error(const lib::context::Context&)>& op) {
   const lib::context::Context bg = lib::context::Context::Background();
+  return retried ? lib::retry::Call(bg, lib::retry::AnyErrorIsRetryable(op)) : op(bg);
+}
+
+bool FailJobAttempts(const config::CommandLineArguments& args, const std::string& id, const std::string& text,
+                     bool retried) {
+  libquarn::JobEntry entry;
+  entry.InitFrom(text, libquarn::Severity::Error, lib::context::Context::Background().Clock());
+  // Each step is retried on its own, so that a retried completion does not log its
+  // line twice.
+  Attempt(retried, [&](const lib::context::Context&) { return job_message_multi_nolocal(args, id, {entry}); })
+      .Ignore();
+  return !Attempt(retried, [&](const lib::context::Context&) {
+    return SetJobStatus(args, id, libquarn::JobStatus::Error);
+  });
+}
+
+}  // namespace
+
+bool CompleteEndedJob(const config::CommandLineArguments& args, std::string_view jobID, const std::string& text,
+                      bool retried) {
   bool running = false;
   const std::string id(jobID);
-  Error err = lib::retry::Call(bg, lib::retry::AnyErrorIsRetryable([&](const lib::context::Context&) -> Error {
+  Error err = Attempt(retried, [&](const lib::context::Context&) -> Error {
     auto props = GetJobProperties(args, id);
     if (!props) return props.error();
     libquarn::BackupJobDetail d;
@@ -230,25 +254,14 @@ bool CompleteEndedJob(const config::CommandLineArguments& args, std::string_view
     // The process's own completion, made before it ended, is what the record says.
     running = Running(d);
     return {};
-  }));
+  });
   if (err) return false;
   if (!running) return true;
-  return FailJob(args, id, text);
+  return FailJobAttempts(args, id, text, retried);
 }
 
 bool FailJob(const config::CommandLineArguments& args, std::string_view jobID, const std::string& text) {
-  const lib::context::Context bg = lib::context::Context::Background();
-  const std::string id(jobID);
-  libquarn::JobEntry entry;
-  entry.InitFrom(text, libquarn::Severity::Error, bg.Clock());
-  // Each step is retried on its own, so that a retried completion does not log its
-  // line twice.
-  lib::retry::Call(bg, lib::retry::AnyErrorIsRetryable([&](const lib::context::Context&) {
-    return job_message_multi_nolocal(args, id, {entry});
-  })).Ignore();
-  return !lib::retry::Call(bg, lib::retry::AnyErrorIsRetryable([&](const lib::context::Context&) {
-    return SetJobStatus(args, id, libquarn::JobStatus::Error);
-  }));
+  return FailJobAttempts(args, std::string(jobID), text, true);
 }
 
 void CompleteJobOfEndedProcess(const config::CommandLineArguments& args, std::string_view jobID,
@@ -268,7 +281,7 @@ void CompleteJobOfEndedProcess(const config::CommandLineArguments& args, std::st
   CompleteEndedJob(args, jobID, text);
 }
 
-int CompleteAbandonedJobs(const config::CommandLineArguments& args) {
+int CompleteAbandonedJobs(const config::CommandLineArguments& args, bool retried) {
   auto dir = Folder();
   if (!dir) return 0;
   std::vector<std::string> names;
@@ -287,7 +300,7 @@ int CompleteAbandonedJobs(const config::CommandLineArguments& args) {
     // Another account's jobs are not ours to judge; a file we cannot read is left.
     if (!e || !SameAccount(*e, args) || StillRuns(*e)) continue;
     if (e->JobID + std::string(kSuffix) != name) continue;
-    if (CompleteEndedJob(args, e->JobID, EndedText())) {
+    if (CompleteEndedJob(args, e->JobID, EndedText(), retried)) {
       c.Settle();
       settled++;
     }

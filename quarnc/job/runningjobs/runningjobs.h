@@ -82,7 +82,8 @@ std::string EndedText();
 // Completes the job's record as failed (7002) with the line text, unless it is no
 // longer running; each step retried with the job log queue's policy, the line logged
 // at most once. True when the record is settled (completed now, or already complete).
-bool CompleteEndedJob(const config::CommandLineArguments& args, std::string_view jobID, const std::string& text);
+bool CompleteEndedJob(const config::CommandLineArguments& args, std::string_view jobID, const std::string& text,
+                      bool retried = true);
 
 // Logs text into the job as an error and completes it as failed (7002), each step
 // retried on its own with the job log queue's policy; true when the status was set.
@@ -97,6 +98,8 @@ void CompleteJobOfEndedProcess(const config::CommandLineArguments& args, std::st
 
 // Completes, with EndedText, every job of args' account (server and user name) in the
 // folder whose process is gone; the number of records completed or found complete.
-int CompleteAbandonedJobs(const config::CommandLineArguments& args);
+// Unretried, each server call is made once and a job that cannot be settled now is
+// left to a later pass: a job's own pass at its start must not hold up its end.
+int CompleteAbandonedJobs(const config::CommandLineArguments& args, bool retried = true);
 
 }  // namespace quarnc::job::runningjobs
