@@ -1,10 +1,10 @@
 // The replies that open a cloud store: B2's authorisation, the Swift identity service's
-// (versions 2 and 3) with its catalogue, and S3's bucket location. The first byte picks
-// the reply (and for Swift the version, and whether a region is asked for: then the
-// rest up to a NUL is the region); the rest is the reply. Every reply ends in a value or
-// an error; a value names what the store needs (a token and an address), and a bucket
-// location is a region's letters, digits and "-" alone, since it becomes part of a host
-// name.
+// (version 1's status and two headers; versions 2 and 3 with its catalogue), and S3's
+// bucket location. The first byte picks the reply (and for Swift the version, and
+// whether a region is asked for: then the rest up to a NUL is the region); the rest is
+// the reply. Every reply ends in a value or an error; a value names what the store
+// needs (a token and an address), and a bucket location is a region's letters, digits
+// and "-" alone, since it becomes part of a host name.
 #include <cctype>
 
 #include "fuzz/fuzz.h"
@@ -22,6 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 1: {
+      if (which & 16) {
+        // Version 1: the status, then the two headers.
+        const int status = static_cast<int>(in.U16());
+        std::string url(in.Part()), token(in.Part());
+        auto id = libquarn::storage::swift::ParseIdentityV1Reply(status, url, token);
+        FUZZ_CHECK(id.has_value() == (status >= 200 && status <= 299 && !url.empty() && !token.empty()),
+                   std::to_string(status));
+        if (id) FUZZ_CHECK(id->Token == token && id->StorageURL == url, "the grant is not the reply's");
+        break;
+      }
       const bool v3 = which & 4;
       std::string region = which & 8 ? std::string(in.Part()) : std::string();
       std::string subject = v3 ? std::string(in.Part()) : std::string();

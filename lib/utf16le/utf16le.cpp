@@ -80,6 +80,13 @@ Result<std::string> UTF16LEBytesToString(std::span<const uint8_t> b) {
   return out;
 }
 
+Result<std::string> UTF16LEBytesToText(std::span<const uint8_t> b) {
+  if (b.size() % 2 != 0) return Fail(errors::New("Must have even length byte slice"));
+  std::u16string units(b.size() / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i) units[i] = static_cast<char16_t>(b[2 * i] | b[2 * i + 1] << 8);
+  return FromUTF16(units);
+}
+
 Result<std::string> UTF16LEBytesToString_SkipTrailingNulls(std::span<const uint8_t> b) {
   auto s = UTF16LEBytesToString(b);
   if (!s) return s;

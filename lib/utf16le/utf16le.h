@@ -14,7 +14,10 @@ namespace lib::utf16le {
 // Decodes UTF-16LE bytes unit by unit: each half of a surrogate pair becomes U+FFFD on
 // its own, zero units stay in the text as zero characters. An odd byte count fails.
 Result<std::string> UTF16LEBytesToString(std::span<const uint8_t> b);
-// The same, with every trailing zero character removed.
+// Decodes UTF-16LE text: a surrogate pair is the one character it encodes, an unpaired
+// half U+FFFD. An odd byte count fails.
+Result<std::string> UTF16LEBytesToText(std::span<const uint8_t> b);
+// UTF16LEBytesToString with every trailing zero character removed.
 Result<std::string> UTF16LEBytesToString_SkipTrailingNulls(std::span<const uint8_t> b);
 // Encodes without a byte-order mark; characters beyond the BMP become surrogate pairs,
 // bytes that are not valid UTF-8 become U+FFFD; terminate appends a zero unit.

@@ -24,6 +24,10 @@ TEST(UTF16LE, DecodeUnitByUnit) {
   // U+00E9 and U+20AC, then U+1F600 as the pair D83D DE00: each half on its own.
   Bytes mixed{0xE9, 0x00, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE};
   EXPECT_EQ(*UTF16LEBytesToString(mixed), "\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD\xEF\xBF\xBD");
+  // As text the pair is its one character; a lone half (here D800) is U+FFFD.
+  EXPECT_EQ(*UTF16LEBytesToText(mixed), "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+  EXPECT_EQ(*UTF16LEBytesToText(Bytes{0x00, 0xD8, 0x41, 0x00}), "\xEF\xBF\xBD" "A");
+  EXPECT_FALSE(UTF16LEBytesToText(Bytes{0x41}));
 }
 
 TEST(UTF16LE, Encode) {

@@ -588,9 +588,9 @@ Error LaunchableProcess::RunUTF16(const Context& ctx, const LineFunc& onStdout, 
   Error decodeErr;
   auto conv = [&](const LineFunc& next) {
     return [&decodeErr, &next](const std::string& line) {
-      std::string_view b(line);
-      auto text = lib::utf16le::UTF16LEBytesToString(
-          {reinterpret_cast<const uint8_t*>(b.data()), b.size()});
+      // Names that a program prints (a database's, for one) may hold characters
+      // beyond the BMP.
+      auto text = lib::utf16le::UTF16LEBytesToText({reinterpret_cast<const uint8_t*>(line.data()), line.size()});
       if (!text) {
         decodeErr = text.error();
         return;

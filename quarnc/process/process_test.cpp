@@ -230,6 +230,13 @@ TEST(Process, RunUTF16DecodesLines) {
   ASSERT_FALSE(wide.RunUTF16(lib::context::Context::Background(), [&](const std::string& l) { out.push_back(l); },
                              [](const std::string&) {}));
   EXPECT_EQ(out, (std::vector<std::string>{"\xe4\xb8\x8a\xc4\x8a", "y"}));
+  // A name beyond the BMP (U+1F600, the pair D83D DE00) is that one character; a lone
+  // half is U+FFFD.
+  auto pair = Sh("printf 'a\\000=\\330\\000\\336\\n\\000\\000\\330z\\000'");
+  out.clear();
+  ASSERT_FALSE(pair.RunUTF16(lib::context::Context::Background(), [&](const std::string& l) { out.push_back(l); },
+                             [](const std::string&) {}));
+  EXPECT_EQ(out, (std::vector<std::string>{"a\xf0\x9f\x98\x80", "\xef\xbf\xbdz"}));
   auto odd = Sh("printf 'abc'");
   EXPECT_TRUE(odd.RunUTF16(lib::context::Context::Background(), [](const std::string&) {}, [](const std::string&) {}));
 }

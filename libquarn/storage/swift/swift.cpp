@@ -125,6 +125,13 @@ Result<Identity> ParseIdentityReply(std::string_view text, bool v3, std::string_
   return Identity{std::move(token), std::move(url)};
 }
 
+Result<Identity> ParseIdentityV1Reply(int status, std::string storageURL, std::string token) {
+  if (status == 401) return Fail(errors::Make<SwiftError>(401, "Authorization Failed"));
+  if (status < 200 || status > 299) return Fail(StatusError(status, nullptr));
+  if (storageURL.empty() || token.empty()) return Fail(errors::New("Response didn't have storage url and auth token"));
+  return Identity{std::move(token), std::move(storageURL)};
+}
+
 Connection::Connection(SwiftDestinationLocation settings, http::Client& http) : s_(std::move(settings)), http_(http) {}
 
 Error Connection::Authenticate(const Context& ctx) {
@@ -146,12 +153,11 @@ Error Connection::AuthV1(const Context& ctx) {
   const int st = (*r)->Status();
   std::string url = (*r)->Get("X-Storage-Url"), token = (*r)->Get("X-Auth-Token");
   http::Discard(ctx, **r);
-  if (st == 401) return errors::Make<SwiftError>(401, "Authorization Failed");
-  if (st < 200 || st > 299) return StatusError(st, nullptr);
-  if (url.empty() || token.empty()) return errors::New("Response didn't have storage url and auth token");
+  auto id = ParseIdentityV1Reply(st, std::move(url), std::move(token));
+  if (!id) return id.error();
   std::lock_guard<std::mutex> g(mu_);
-  storageURL_ = url;
-  token_ = token;
+  storageURL_ = std::move(id->StorageURL);
+  token_ = std::move(id->Token);
   return {};
 }
 

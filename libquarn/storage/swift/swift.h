@@ -59,6 +59,9 @@ struct Identity {
 };
 Result<Identity> ParseIdentityReply(std::string_view text, bool v3, std::string_view subjectToken,
                                     std::string_view region);
+// What the version 1 reply grants: its status and its "X-Storage-Url" and
+// "X-Auth-Token" headers.
+Result<Identity> ParseIdentityV1Reply(int status, std::string storageURL, std::string token);
 
 class Connection {
  public:
