@@ -720,4 +720,32 @@ TEST_F(DelegateAccounts, AJobOfTheSignedInAccountIsCancelledThroughTheDelegate) 
   EXPECT_TRUE(cancelled.get());
 }
 
+// With the shared pipe folder root's, a job an ordinary account runs itself is still
+// cancelled by that account's own terminate-other. The job is a fence whose service
+// took its connection and never answers: it waits until it is cancelled.
+TEST_F(DelegateAccounts, AnAccountCancelsItsOwnJobInTheSharedPipeFolder) {
+  struct stat st{};
+  ASSERT_EQ(::stat(dir_.c_str(), &st), 0);
+  ASSERT_EQ(st.st_uid, 0u);
+  ASSERT_EQ(st.st_mode & 0777, 0755u);
+  auto hung = lib::localsocket::NewServer("quarnc.fence.v1", {.allowAllLocalAccounts = true});
+  ASSERT_TRUE(hung) << hung.error().Text();
+  auto env = Env(plain_);
+  const std::string key = "3e9a1c57-2b4d-4f8e-a6c0-7d5b9e1f2a43";
+  env[quarnc::terminator::kEnvKey] = key;
+  tests::support::ProgramChild job(Bin(plain_), {"cmd", "-Action=fence", "-ValidateConfig=false"}, env, "",
+                                   Dir(plain_), As(plain_));
+  // Connected: the job runs, and its cancel pipe was served before it began.
+  auto conn = (*hung)->Accept();
+  ASSERT_TRUE(conn);
+  ASSERT_EQ((*conn)->Peer().uid, plain_->uid);
+
+  TorvikRun r = Run({"cmd", "-Action=terminate-other", "-ValidateConfig=false", "-ExtraData=" + key}, plain_);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out + r.err, "");
+  // A bound against a hang only.
+  EXPECT_TRUE(job.WaitExit(60s).has_value()) << job.Err();
+  (*hung)->Close();
+}
+
 }  // namespace
