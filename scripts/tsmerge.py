@@ -50,13 +50,15 @@ def main():
         lines.append('<context>')
         lines.append(f'    <name>{escape(n)}</name>')
         for m in merged[n].values():
-            s = ET.tostring(m, encoding='unicode').rstrip()
-            body = [l for l in s.split('\n')]
-            # keep the file's own indentation: message at 4, children at 8
-            lines.append('    ' + body[0].strip())
-            for l in body[1:-1]:
-                lines.append('        ' + l.strip())
-            lines.append('    ' + body[-1].strip())
+            # Each child is written whole, so that texts that run over several lines
+            # keep their own line breaks and spaces; only the file's indentation
+            # between elements is ours (message at 4, children at 8).
+            mattrs = ''.join(f' {k}="{escape(v, {chr(34): "&quot;"})}"' for k, v in m.attrib.items())
+            lines.append(f'    <message{mattrs}>')
+            for child in m:
+                child.tail = None
+                lines.append('        ' + ET.tostring(child, encoding='unicode'))
+            lines.append('    </message>')
         lines.append('</context>')
     lines.append('</TS>')
     open(out, 'w', encoding='utf-8').write('\n'.join(lines) + '\n')

@@ -49,21 +49,25 @@ Result<size_t> WriteThrottled(lib::io::Writer& w, Bucket& b, std::span<const uin
   b.Take(static_cast<int64_t>(p.size()));
   return w.Write(p);
 }
-}  // namespace
 
-Result<size_t> ThrottledReader::Read(std::span<uint8_t> p) {
-  if (ctx_.Done()) return Fail(ctx_.Cause());
-  auto got = r_->Read(p);
+// Reads and then waits for the bytes read; a wait that ctx ends fails with its cause.
+Result<size_t> ReadUntilDone(lib::io::Reader& r, Bucket& b, const lib::context::Context& ctx, std::span<uint8_t> p) {
+  if (ctx.Done()) return Fail(ctx.Cause());
+  auto got = r.Read(p);
   if (got && *got > 0) {
-    if (Error e = b_->Take(static_cast<int64_t>(*got), ctx_)) return Fail(ctx_.Cause() ? ctx_.Cause() : e);
+    if (Error e = b.Take(static_cast<int64_t>(*got), ctx)) return Fail(ctx.Cause() ? ctx.Cause() : e);
   }
   return got;
 }
+}  // namespace
+
+Result<size_t> ThrottledReader::Read(std::span<uint8_t> p) { return ReadUntilDone(*r_, *b_, ctx_, p); }
 Result<size_t> ThrottledWriter::Write(std::span<const uint8_t> p) { return WriteThrottled(*w_, *b_, p); }
 
-WrappedReadCloser::WrappedReadCloser(std::unique_ptr<lib::io::ReadCloser> rc, std::shared_ptr<Bucket> b)
-    : orig_(std::move(rc)), b_(std::move(b)) {}
-Result<size_t> WrappedReadCloser::Read(std::span<uint8_t> p) { return ReadThrottled(*orig_, *b_, p); }
+WrappedReadCloser::WrappedReadCloser(std::unique_ptr<lib::io::ReadCloser> rc, std::shared_ptr<Bucket> b,
+                                     lib::context::Context ctx)
+    : orig_(std::move(rc)), b_(std::move(b)), ctx_(std::move(ctx)) {}
+Result<size_t> WrappedReadCloser::Read(std::span<uint8_t> p) { return ReadUntilDone(*orig_, *b_, ctx_, p); }
 
 WrappedWriteCloser::WrappedWriteCloser(std::unique_ptr<lib::io::WriteCloser> wc, std::shared_ptr<Bucket> b)
     : orig_(std::move(wc)), b_(std::move(b)) {}
@@ -109,9 +113,14 @@ std::unique_ptr<lib::io::Writer> Domain::Writer(std::unique_ptr<lib::io::Writer>
 }
 
 std::unique_ptr<lib::io::ReadCloser> Domain::ReadCloser(std::unique_ptr<lib::io::ReadCloser> rc) {
+  return ReadCloser(std::move(rc), lib::context::Context::Background());
+}
+
+std::unique_ptr<lib::io::ReadCloser> Domain::ReadCloser(std::unique_ptr<lib::io::ReadCloser> rc,
+                                                        const lib::context::Context& ctx) {
   auto b = Current();
   if (!rc || !b) return rc;
-  return std::make_unique<WrappedReadCloser>(std::move(rc), std::move(b));
+  return std::make_unique<WrappedReadCloser>(std::move(rc), std::move(b), ctx);
 }
 
 std::unique_ptr<lib::io::WriteCloser> Domain::WriteCloser(std::unique_ptr<lib::io::WriteCloser> wc) {

@@ -67,13 +67,15 @@ class ThrottledWriter final : public lib::io::Writer {
 
 class WrappedReadCloser final : public lib::io::ReadCloser {
  public:
-  WrappedReadCloser(std::unique_ptr<lib::io::ReadCloser> rc, std::shared_ptr<Bucket> b);
+  WrappedReadCloser(std::unique_ptr<lib::io::ReadCloser> rc, std::shared_ptr<Bucket> b,
+                    lib::context::Context ctx = lib::context::Context::Background());
   Result<size_t> Read(std::span<uint8_t> p) override;
   Error Close() override { return orig_->Close(); }
 
  private:
   std::unique_ptr<lib::io::ReadCloser> orig_;
   std::shared_ptr<Bucket> b_;
+  lib::context::Context ctx_;
 };
 
 class WrappedWriteCloser final : public lib::io::WriteCloser {
@@ -118,6 +120,10 @@ class Domain {
   std::unique_ptr<lib::io::Reader> Reader(std::unique_ptr<lib::io::Reader> r, const lib::context::Context& ctx);
   std::unique_ptr<lib::io::Writer> Writer(std::unique_ptr<lib::io::Writer> w);
   std::unique_ptr<lib::io::ReadCloser> ReadCloser(std::unique_ptr<lib::io::ReadCloser> rc);
+  // A download whose reads and waits end with ctx: at a low limit one read's wait can
+  // last minutes, which a cancelled job must not sit out.
+  std::unique_ptr<lib::io::ReadCloser> ReadCloser(std::unique_ptr<lib::io::ReadCloser> rc,
+                                                  const lib::context::Context& ctx);
   std::unique_ptr<lib::io::WriteCloser> WriteCloser(std::unique_ptr<lib::io::WriteCloser> wc);
   std::unique_ptr<lib::io::ReadSeeker> ReadSeeker(std::unique_ptr<lib::io::ReadSeeker> rs);
 

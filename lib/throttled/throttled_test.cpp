@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "lib/bytesreadcloser/bytesreadcloser.h"
 #include "tests/support/clock_driver.h"
 
 namespace lib::throttled {
@@ -92,6 +93,25 @@ TEST(Throttled, AReaderBoundToAContextStopsInItsWait) {
   tests::support::DriveUntilDone(*clock, {[&] { total = ReadAllOf(*whole); }});
   EXPECT_EQ(total, 3000u);
   stop();
+}
+
+// A download stream bound to a context ends in its wait too: at a low limit one read
+// of a pack waits for minutes, which a cancelled job must not sit out.
+TEST(Throttled, ADownloadBoundToAContextStopsInItsWait) {
+  auto clock = std::make_shared<FakeClock>();
+  Domain d(clock);
+  d.SetLimit(200);
+  auto [ctx, cancel] = lib::context::WithCancel(lib::context::Context::Background());
+  auto rc = d.ReadCloser(std::make_unique<lib::bytesreadcloser::BytesReadCloser>(std::string(100000, 'z')), ctx);
+  std::vector<uint8_t> buf(32768);
+  Result<size_t> got = 0;
+  std::thread reader([&] { got = rc->Read(buf); });  // minutes of tokens short
+  clock->WaitForTimers(1);
+  cancel();
+  reader.join();
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error(), lib::context::Canceled());
+  EXPECT_FALSE(rc->Close());
 }
 
 // A writer that notes the fake time at which each write reaches it.

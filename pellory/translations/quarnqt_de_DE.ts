@@ -823,6 +823,10 @@
         <translation>Nur ein Administrator dieses Computers kann ihn bei einem anderen Konto anmelden.</translation>
     </message>
     <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>Von Ihrem Konto auf diesem Computer wurden zu viele falsche Passwörter versucht. Bitte versuchen Sie es in einigen Minuten erneut.</translation>
+    </message>
+    <message>
         <source>Username</source>
         <translation>Benutzername</translation>
     </message>
@@ -853,10 +857,6 @@
     <message>
         <source>Couldn't log in.</source>
         <translation>Anmeldung fehlgeschlagen.</translation>
-    </message>
-    <message>
-        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
-        <translation>Von Ihrem Konto auf diesem Computer wurden zu viele falsche Passwörter versucht. Bitte versuchen Sie es in einigen Minuten erneut.</translation>
     </message>
 </context>
 <context>
@@ -2783,9 +2783,9 @@
     </message>
     <message>
         <source>Are you sure you want to remove this backup job?
-        It will no longer be possible to recover data from this job.</source>
+It will no longer be possible to recover data from this job.</source>
         <translation>Möchten Sie diese Sicherung wirklich entfernen?
-        Die Daten dieser Sicherung können danach nicht mehr wiederhergestellt werden.</translation>
+Die Daten dieser Sicherung können danach nicht mehr wiederhergestellt werden.</translation>
     </message>
     <message>
         <source>Delete Files</source>
@@ -2793,9 +2793,9 @@
     </message>
     <message>
         <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
-        Deletion is irreversible.</source>
+Deletion is irreversible.</source>
         <translation>Die %1 ausgewählten Elemente werden endgültig gelöscht, Ordner mit ihrem gesamten Inhalt. Möchten Sie fortfahren?
-        Das Löschen kann nicht rückgängig gemacht werden.</translation>
+Das Löschen kann nicht rückgängig gemacht werden.</translation>
     </message>
     <message>
         <source>The output folder must be a full path.</source>
@@ -2803,21 +2803,9 @@
     </message>
     <message>
         <source>The selected item will be deleted permanently, a folder with all its contents. Do you want to continue?
-        Deletion is irreversible.</source>
+Deletion is irreversible.</source>
         <translation>Das ausgewählte Element wird endgültig gelöscht, ein Ordner mit seinem gesamten Inhalt. Möchten Sie fortfahren?
-        Das Löschen kann nicht rückgängig gemacht werden.</translation>
-    </message>
-    <message>
-        <source>Are you sure you want to remove this backup job?
-        It will no longer be possible to recover data from this job.</source>
-        <translation>Möchten Sie diese Sicherung wirklich entfernen?
-        Die Daten dieser Sicherung können danach nicht mehr wiederhergestellt werden.</translation>
-    </message>
-    <message>
-        <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
-        Deletion is irreversible.</source>
-        <translation>Die %1 ausgewählten Elemente werden endgültig gelöscht, Ordner mit ihrem gesamten Inhalt. Möchten Sie fortfahren?
-        Das Löschen kann nicht rückgängig gemacht werden.</translation>
+Das Löschen kann nicht rückgängig gemacht werden.</translation>
     </message>
 </context>
 <context>
@@ -3486,6 +3474,37 @@
     </message>
 </context>
 <context>
+    <name>HeldChangesBox</name>
+    <message>
+        <source>Some of your changes have not been saved to the server yet.</source>
+        <translation>Einige Ihrer Änderungen wurden noch nicht auf dem Server gespeichert.</translation>
+    </message>
+    <message>
+        <source>Send them now, keep them on this computer to be sent the next time you sign in to this account on this server, or discard them?</source>
+        <translation>Jetzt senden, auf diesem Computer behalten (sie werden bei der nächsten Anmeldung bei diesem Konto auf diesem Server gesendet) oder verwerfen?</translation>
+    </message>
+    <message>
+        <source>They could not be sent.</source>
+        <translation>Sie konnten nicht gesendet werden.</translation>
+    </message>
+    <message>
+        <source>Send now</source>
+        <translation>Jetzt senden</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Behalten</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Verwerfen</translation>
+    </message>
+    <message>
+        <source>Couldn't keep your changes on this computer.</source>
+        <translation>Ihre Änderungen konnten nicht auf diesem Computer behalten werden.</translation>
+    </message>
+</context>
+<context>
     <name>RegisterDeviceDialog</name>
     <message>
         <source>New Device</source>
@@ -3493,11 +3512,11 @@
     </message>
     <message>
         <source>This new device must be registered into your backup account.
-        
-        Enter a name for the new device:</source>
+
+Enter a name for the new device:</source>
         <translation>Dieses neue Gerät muss in Ihrem Sicherungskonto registriert werden.
-        
-        Geben Sie einen Namen für das neue Gerät ein:</translation>
+
+Geben Sie einen Namen für das neue Gerät ein:</translation>
     </message>
     <message>
         <source>Device name</source>
@@ -3575,6 +3594,10 @@
         <translation>## das Zurücksetzen meines Passworts erlauben</translation>
     </message>
     <message>
+        <source>Unlock automatically at startup for %1 on this computer</source>
+        <translation>Beim Start automatisch entsperren, für %1 auf diesem Computer</translation>
+    </message>
+    <message>
         <source>Unlock automatically at startup</source>
         <translation>Beim Start automatisch entsperren</translation>
     </message>
@@ -3585,37 +3608,6 @@
     <message>
         <source>Allow %1 to view file names</source>
         <translation>%1 das Anzeigen der Dateinamen erlauben</translation>
-    </message>
-</context>
-<context>
-    <name>HeldChangesBox</name>
-    <message>
-        <source>Some of your changes have not been saved to the server yet.</source>
-        <translation>Einige Ihrer Änderungen wurden noch nicht auf dem Server gespeichert.</translation>
-    </message>
-    <message>
-        <source>Send them now, keep them on this computer to be sent the next time you sign in to this account on this server, or discard them?</source>
-        <translation>Jetzt senden, auf diesem Computer behalten (sie werden bei der nächsten Anmeldung bei diesem Konto auf diesem Server gesendet) oder verwerfen?</translation>
-    </message>
-    <message>
-        <source>They could not be sent.</source>
-        <translation>Sie konnten nicht gesendet werden.</translation>
-    </message>
-    <message>
-        <source>Send now</source>
-        <translation>Jetzt senden</translation>
-    </message>
-    <message>
-        <source>Keep</source>
-        <translation>Behalten</translation>
-    </message>
-    <message>
-        <source>Discard</source>
-        <translation>Verwerfen</translation>
-    </message>
-    <message>
-        <source>Couldn't keep your changes on this computer.</source>
-        <translation>Ihre Änderungen konnten nicht auf diesem Computer behalten werden.</translation>
     </message>
 </context>
 </TS>

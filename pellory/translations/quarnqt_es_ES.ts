@@ -799,6 +799,10 @@
         <translation>Solo un administrador de este equipo puede iniciar sesión en él con otra cuenta.</translation>
     </message>
     <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>Se han probado demasiadas contraseñas incorrectas desde su cuenta en este equipo. Vuelva a intentarlo dentro de unos minutos.</translation>
+    </message>
+    <message>
         <source>Username</source>
         <translation>Nombre de usuario</translation>
     </message>
@@ -829,10 +833,6 @@
     <message>
         <source>Couldn't log in.</source>
         <translation>No se pudo iniciar sesión.</translation>
-    </message>
-    <message>
-        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
-        <translation>Se han probado demasiadas contraseñas incorrectas desde su cuenta en este equipo. Vuelva a intentarlo dentro de unos minutos.</translation>
     </message>
 </context>
 <context>
@@ -2668,9 +2668,9 @@
     </message>
     <message>
         <source>Are you sure you want to remove this backup job?
-        It will no longer be possible to recover data from this job.</source>
+It will no longer be possible to recover data from this job.</source>
         <translation>¿Seguro que desea eliminar este trabajo de copia de seguridad?
-        Ya no será posible recuperar datos de este trabajo.</translation>
+Ya no será posible recuperar datos de este trabajo.</translation>
     </message>
     <message>
         <source>Delete Files</source>
@@ -2678,9 +2678,9 @@
     </message>
     <message>
         <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
-        Deletion is irreversible.</source>
+Deletion is irreversible.</source>
         <translation>Los %1 elementos seleccionados se eliminarán definitivamente, las carpetas con todo su contenido. ¿Desea continuar?
-        La eliminación es irreversible.</translation>
+La eliminación es irreversible.</translation>
     </message>
     <message>
         <source>The output folder must be a full path.</source>
@@ -3348,11 +3348,11 @@
     </message>
     <message>
         <source>This new device must be registered into your backup account.
-        
-        Enter a name for the new device:</source>
+
+Enter a name for the new device:</source>
         <translation>Este nuevo dispositivo debe registrarse en su cuenta de copia de seguridad.
-        
-        Introduzca un nombre para el nuevo dispositivo:</translation>
+
+Introduzca un nombre para el nuevo dispositivo:</translation>
     </message>
     <message>
         <source>Device name</source>
@@ -3361,6 +3361,13 @@
     <message>
         <source>Register</source>
         <translation>Registrarse</translation>
+    </message>
+</context>
+<context>
+    <name>UserSettingsDialog</name>
+    <message>
+        <source>Unlock automatically at startup for %1 on this computer</source>
+        <translation>Desbloquear automáticamente al iniciar para %1 en este equipo</translation>
     </message>
 </context>
 </TS>

@@ -799,6 +799,10 @@
         <translation>Seul un administrateur de cet ordinateur peut le connecter à un autre compte.</translation>
     </message>
     <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>Trop de mots de passe erronés ont été essayés depuis votre compte sur cet ordinateur. Veuillez réessayer dans quelques minutes.</translation>
+    </message>
+    <message>
         <source>Username</source>
         <translation>Nom d'utilisateur</translation>
     </message>
@@ -829,10 +833,6 @@
     <message>
         <source>Couldn't log in.</source>
         <translation>Impossible de se connecter.</translation>
-    </message>
-    <message>
-        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
-        <translation>Trop de mots de passe erronés ont été essayés depuis votre compte sur cet ordinateur. Veuillez réessayer dans quelques minutes.</translation>
     </message>
 </context>
 <context>
@@ -2668,9 +2668,9 @@
     </message>
     <message>
         <source>Are you sure you want to remove this backup job?
-        It will no longer be possible to recover data from this job.</source>
+It will no longer be possible to recover data from this job.</source>
         <translation>Voulez-vous vraiment supprimer cette tâche de sauvegarde ?
-        Il ne sera plus possible de récupérer les données de cette tâche.</translation>
+Il ne sera plus possible de récupérer les données de cette tâche.</translation>
     </message>
     <message>
         <source>Delete Files</source>
@@ -2678,9 +2678,9 @@
     </message>
     <message>
         <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
-        Deletion is irreversible.</source>
+Deletion is irreversible.</source>
         <translation>Les %1 éléments sélectionnés seront supprimés définitivement, les dossiers avec tout leur contenu. Voulez-vous continuer ?
-        La suppression est irréversible.</translation>
+La suppression est irréversible.</translation>
     </message>
     <message>
         <source>The output folder must be a full path.</source>
@@ -3348,11 +3348,11 @@
     </message>
     <message>
         <source>This new device must be registered into your backup account.
-        
-        Enter a name for the new device:</source>
+
+Enter a name for the new device:</source>
         <translation>Ce nouvel appareil doit être enregistré dans votre compte de sauvegarde.
-        
-        Saisissez un nom pour le nouvel appareil :</translation>
+
+Saisissez un nom pour le nouvel appareil :</translation>
     </message>
     <message>
         <source>Device name</source>
@@ -3361,6 +3361,13 @@
     <message>
         <source>Register</source>
         <translation>S'inscrire</translation>
+    </message>
+</context>
+<context>
+    <name>UserSettingsDialog</name>
+    <message>
+        <source>Unlock automatically at startup for %1 on this computer</source>
+        <translation>Déverrouiller automatiquement au démarrage pour %1 sur cet ordinateur</translation>
     </message>
 </context>
 </TS>

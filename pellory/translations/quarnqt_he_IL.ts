@@ -799,6 +799,10 @@
         <translation>רק מנהל של מחשב זה יכול לחבר אותו לחשבון אחר.</translation>
     </message>
     <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>נוסו יותר מדי סיסמאות שגויות מהחשבון שלך במחשב זה. נסה שוב בעוד כמה דקות.</translation>
+    </message>
+    <message>
         <source>Username</source>
         <translation>שם משתמש</translation>
     </message>
@@ -829,10 +833,6 @@
     <message>
         <source>Couldn't log in.</source>
         <translation>הכניסה נכשלה.</translation>
-    </message>
-    <message>
-        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
-        <translation>נוסו יותר מדי סיסמאות שגויות מהחשבון שלך במחשב זה. נסה שוב בעוד כמה דקות.</translation>
     </message>
 </context>
 <context>
@@ -2668,9 +2668,9 @@
     </message>
     <message>
         <source>Are you sure you want to remove this backup job?
-        It will no longer be possible to recover data from this job.</source>
+It will no longer be possible to recover data from this job.</source>
         <translation>האם אכן להסיר משימת גיבוי זו?
-        לא ניתן יהיה עוד לשחזר נתונים ממשימה זו.</translation>
+לא ניתן יהיה עוד לשחזר נתונים ממשימה זו.</translation>
     </message>
     <message>
         <source>Delete Files</source>
@@ -2678,9 +2678,9 @@
     </message>
     <message>
         <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
-        Deletion is irreversible.</source>
+Deletion is irreversible.</source>
         <translation>%1 הפריטים שנבחרו יימחקו לצמיתות, תיקיות יחד עם כל תוכנן. להמשיך?
-        לא ניתן לבטל את המחיקה.</translation>
+לא ניתן לבטל את המחיקה.</translation>
     </message>
     <message>
         <source>The output folder must be a full path.</source>
@@ -3348,11 +3348,11 @@
     </message>
     <message>
         <source>This new device must be registered into your backup account.
-        
-        Enter a name for the new device:</source>
+
+Enter a name for the new device:</source>
         <translation>יש לרשום את המכשיר החדש בחשבון הגיבוי שלך.
-        
-        הזן שם למכשיר החדש:</translation>
+
+הזן שם למכשיר החדש:</translation>
     </message>
     <message>
         <source>Device name</source>
@@ -3361,6 +3361,13 @@
     <message>
         <source>Register</source>
         <translation>הרשמה</translation>
+    </message>
+</context>
+<context>
+    <name>UserSettingsDialog</name>
+    <message>
+        <source>Unlock automatically at startup for %1 on this computer</source>
+        <translation>ביטול נעילה אוטומטי בהפעלה עבור %1 במחשב זה</translation>
     </message>
 </context>
 </TS>

@@ -799,6 +799,10 @@
         <translation>Samo administrator ovog računala može ga prijaviti na drugi račun.</translation>
     </message>
     <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>S vašeg računa na ovom računalu isprobano je previše pogrešnih lozinki. Pokušajte ponovno za nekoliko minuta.</translation>
+    </message>
+    <message>
         <source>Username</source>
         <translation>Korisničko ime</translation>
     </message>
@@ -829,10 +833,6 @@
     <message>
         <source>Couldn't log in.</source>
         <translation>Prijava nije uspjela.</translation>
-    </message>
-    <message>
-        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
-        <translation>S vašeg računa na ovom računalu isprobano je previše pogrešnih lozinki. Pokušajte ponovno za nekoliko minuta.</translation>
     </message>
 </context>
 <context>
@@ -2668,9 +2668,9 @@
     </message>
     <message>
         <source>Are you sure you want to remove this backup job?
-        It will no longer be possible to recover data from this job.</source>
+It will no longer be possible to recover data from this job.</source>
         <translation>Jeste li sigurni da želite ukloniti ovaj posao sigurnosne kopije?
-        Podatke iz ovog posla više neće biti moguće vratiti.</translation>
+Podatke iz ovog posla više neće biti moguće vratiti.</translation>
     </message>
     <message>
         <source>Delete Files</source>
@@ -2678,9 +2678,9 @@
     </message>
     <message>
         <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
-        Deletion is irreversible.</source>
+Deletion is irreversible.</source>
         <translation>Odabrane stavke (%1) bit će trajno izbrisane, mape sa svim sadržajem. Želite li nastaviti?
-        Brisanje je nepovratno.</translation>
+Brisanje je nepovratno.</translation>
     </message>
     <message>
         <source>The output folder must be a full path.</source>
@@ -3348,11 +3348,11 @@
     </message>
     <message>
         <source>This new device must be registered into your backup account.
-        
-        Enter a name for the new device:</source>
+
+Enter a name for the new device:</source>
         <translation>Ovaj novi uređaj mora se registrirati u vašem računu za sigurnosne kopije.
-        
-        Unesite naziv novog uređaja:</translation>
+
+Unesite naziv novog uređaja:</translation>
     </message>
     <message>
         <source>Device name</source>
@@ -3361,6 +3361,13 @@
     <message>
         <source>Register</source>
         <translation>Registriraj se</translation>
+    </message>
+</context>
+<context>
+    <name>UserSettingsDialog</name>
+    <message>
+        <source>Unlock automatically at startup for %1 on this computer</source>
+        <translation>Automatski otključaj pri pokretanju za %1 na ovom računalu</translation>
     </message>
 </context>
 </TS>

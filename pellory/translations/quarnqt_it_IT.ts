@@ -799,6 +799,10 @@
         <translation>Solo un amministratore di questo computer può collegarlo a un altro account.</translation>
     </message>
     <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>Sono state provate troppe password errate dal tuo account su questo computer. Riprova tra qualche minuto.</translation>
+    </message>
+    <message>
         <source>Username</source>
         <translation>Nome utente</translation>
     </message>
@@ -829,10 +833,6 @@
     <message>
         <source>Couldn't log in.</source>
         <translation>Impossibile accedere.</translation>
-    </message>
-    <message>
-        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
-        <translation>Sono state provate troppe password errate dal tuo account su questo computer. Riprova tra qualche minuto.</translation>
     </message>
 </context>
 <context>
@@ -2668,9 +2668,9 @@
     </message>
     <message>
         <source>Are you sure you want to remove this backup job?
-        It will no longer be possible to recover data from this job.</source>
+It will no longer be possible to recover data from this job.</source>
         <translation>Vuoi davvero rimuovere questo processo di backup?
-        Non sarà più possibile recuperare i dati da questo processo.</translation>
+Non sarà più possibile recuperare i dati da questo processo.</translation>
     </message>
     <message>
         <source>Delete Files</source>
@@ -2678,9 +2678,9 @@
     </message>
     <message>
         <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
-        Deletion is irreversible.</source>
+Deletion is irreversible.</source>
         <translation>I %1 elementi selezionati verranno eliminati definitivamente, le cartelle con tutto il loro contenuto. Vuoi continuare?
-        L'eliminazione è irreversibile.</translation>
+L'eliminazione è irreversibile.</translation>
     </message>
     <message>
         <source>The output folder must be a full path.</source>
@@ -3348,11 +3348,11 @@
     </message>
     <message>
         <source>This new device must be registered into your backup account.
-        
-        Enter a name for the new device:</source>
+
+Enter a name for the new device:</source>
         <translation>Questo nuovo dispositivo deve essere registrato nel tuo account di backup.
-        
-        Inserisci un nome per il nuovo dispositivo:</translation>
+
+Inserisci un nome per il nuovo dispositivo:</translation>
     </message>
     <message>
         <source>Device name</source>
@@ -3361,6 +3361,13 @@
     <message>
         <source>Register</source>
         <translation>Registrati</translation>
+    </message>
+</context>
+<context>
+    <name>UserSettingsDialog</name>
+    <message>
+        <source>Unlock automatically at startup for %1 on this computer</source>
+        <translation>Sblocca automaticamente all'avvio per %1 su questo computer</translation>
     </message>
 </context>
 </TS>

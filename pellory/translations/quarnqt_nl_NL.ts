@@ -799,6 +799,10 @@
         <translation>Alleen een beheerder van deze computer kan hem bij een ander account aanmelden.</translation>
     </message>
     <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>Er zijn te veel verkeerde wachtwoorden geprobeerd vanaf uw account op deze computer. Probeer het over een paar minuten opnieuw.</translation>
+    </message>
+    <message>
         <source>Username</source>
         <translation>Gebruikersnaam</translation>
     </message>
@@ -829,10 +833,6 @@
     <message>
         <source>Couldn't log in.</source>
         <translation>Kan niet aanmelden.</translation>
-    </message>
-    <message>
-        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
-        <translation>Er zijn te veel verkeerde wachtwoorden geprobeerd vanaf uw account op deze computer. Probeer het over een paar minuten opnieuw.</translation>
     </message>
 </context>
 <context>
@@ -2668,9 +2668,9 @@
     </message>
     <message>
         <source>Are you sure you want to remove this backup job?
-        It will no longer be possible to recover data from this job.</source>
+It will no longer be possible to recover data from this job.</source>
         <translation>Weet u zeker dat u deze back-uptaak wilt verwijderen?
-        Gegevens uit deze taak kunnen daarna niet meer worden hersteld.</translation>
+Gegevens uit deze taak kunnen daarna niet meer worden hersteld.</translation>
     </message>
     <message>
         <source>Delete Files</source>
@@ -2678,9 +2678,9 @@
     </message>
     <message>
         <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
-        Deletion is irreversible.</source>
+Deletion is irreversible.</source>
         <translation>De %1 geselecteerde items worden definitief verwijderd, mappen met hun volledige inhoud. Wilt u doorgaan?
-        Verwijderen kan niet ongedaan worden gemaakt.</translation>
+Verwijderen kan niet ongedaan worden gemaakt.</translation>
     </message>
     <message>
         <source>The output folder must be a full path.</source>
@@ -3348,11 +3348,11 @@
     </message>
     <message>
         <source>This new device must be registered into your backup account.
-        
-        Enter a name for the new device:</source>
+
+Enter a name for the new device:</source>
         <translation>Dit nieuwe apparaat moet in uw back-upaccount worden geregistreerd.
-        
-        Voer een naam in voor het nieuwe apparaat:</translation>
+
+Voer een naam in voor het nieuwe apparaat:</translation>
     </message>
     <message>
         <source>Device name</source>
@@ -3361,6 +3361,13 @@
     <message>
         <source>Register</source>
         <translation>Registreren</translation>
+    </message>
+</context>
+<context>
+    <name>UserSettingsDialog</name>
+    <message>
+        <source>Unlock automatically at startup for %1 on this computer</source>
+        <translation>Automatisch ontgrendelen bij het opstarten voor %1 op deze computer</translation>
     </message>
 </context>
 </TS>

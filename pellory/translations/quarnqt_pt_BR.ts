@@ -799,6 +799,10 @@
         <translation>Somente um administrador deste computador pode conectá-lo a outra conta.</translation>
     </message>
     <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>Muitas senhas erradas foram tentadas a partir da sua conta neste computador. Tente novamente em alguns minutos.</translation>
+    </message>
+    <message>
         <source>Username</source>
         <translation>Nome de usuário</translation>
     </message>
@@ -829,10 +833,6 @@
     <message>
         <source>Couldn't log in.</source>
         <translation>Não foi possível entrar.</translation>
-    </message>
-    <message>
-        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
-        <translation>Muitas senhas erradas foram tentadas a partir da sua conta neste computador. Tente novamente em alguns minutos.</translation>
     </message>
 </context>
 <context>
@@ -2668,9 +2668,9 @@
     </message>
     <message>
         <source>Are you sure you want to remove this backup job?
-        It will no longer be possible to recover data from this job.</source>
+It will no longer be possible to recover data from this job.</source>
         <translation>Tem certeza de que deseja remover esta tarefa de backup?
-        Não será mais possível recuperar dados desta tarefa.</translation>
+Não será mais possível recuperar dados desta tarefa.</translation>
     </message>
     <message>
         <source>Delete Files</source>
@@ -2678,9 +2678,9 @@
     </message>
     <message>
         <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
-        Deletion is irreversible.</source>
+Deletion is irreversible.</source>
         <translation>Os %1 itens selecionados serão excluídos permanentemente, as pastas com todo o seu conteúdo. Deseja continuar?
-        A exclusão é irreversível.</translation>
+A exclusão é irreversível.</translation>
     </message>
     <message>
         <source>The output folder must be a full path.</source>
@@ -3348,11 +3348,11 @@
     </message>
     <message>
         <source>This new device must be registered into your backup account.
-        
-        Enter a name for the new device:</source>
+
+Enter a name for the new device:</source>
         <translation>Este novo dispositivo precisa ser registrado na sua conta de backup.
-        
-        Digite um nome para o novo dispositivo:</translation>
+
+Digite um nome para o novo dispositivo:</translation>
     </message>
     <message>
         <source>Device name</source>
@@ -3361,6 +3361,13 @@
     <message>
         <source>Register</source>
         <translation>Registrar</translation>
+    </message>
+</context>
+<context>
+    <name>UserSettingsDialog</name>
+    <message>
+        <source>Unlock automatically at startup for %1 on this computer</source>
+        <translation>Desbloquear automaticamente na inicialização para %1 neste computador</translation>
     </message>
 </context>
 </TS>

@@ -799,6 +799,10 @@
         <translation>Только администратор этого компьютера может подключить его к другой учётной записи.</translation>
     </message>
     <message>
+        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
+        <translation>С вашей учётной записи на этом компьютере было введено слишком много неверных паролей. Повторите попытку через несколько минут.</translation>
+    </message>
+    <message>
         <source>Username</source>
         <translation>Имя пользователя</translation>
     </message>
@@ -829,10 +833,6 @@
     <message>
         <source>Couldn't log in.</source>
         <translation>Не удалось войти.</translation>
-    </message>
-    <message>
-        <source>Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes.</source>
-        <translation>С вашей учётной записи на этом компьютере было введено слишком много неверных паролей. Повторите попытку через несколько минут.</translation>
     </message>
 </context>
 <context>
@@ -2668,9 +2668,9 @@
     </message>
     <message>
         <source>Are you sure you want to remove this backup job?
-        It will no longer be possible to recover data from this job.</source>
+It will no longer be possible to recover data from this job.</source>
         <translation>Вы действительно хотите удалить это задание резервного копирования?
-        Восстановить данные из этого задания будет невозможно.</translation>
+Восстановить данные из этого задания будет невозможно.</translation>
     </message>
     <message>
         <source>Delete Files</source>
@@ -2678,9 +2678,9 @@
     </message>
     <message>
         <source>Selected %1 items will be deleted permanently, folders with all their contents. Do you want to continue?
-        Deletion is irreversible.</source>
+Deletion is irreversible.</source>
         <translation>Выбранные элементы (%1) будут удалены безвозвратно, папки — вместе со всем содержимым. Продолжить?
-        Удаление необратимо.</translation>
+Удаление необратимо.</translation>
     </message>
     <message>
         <source>The output folder must be a full path.</source>
@@ -3348,11 +3348,11 @@
     </message>
     <message>
         <source>This new device must be registered into your backup account.
-        
-        Enter a name for the new device:</source>
+
+Enter a name for the new device:</source>
         <translation>Это новое устройство нужно зарегистрировать в вашей учётной записи резервного копирования.
-        
-        Введите имя нового устройства:</translation>
+
+Введите имя нового устройства:</translation>
     </message>
     <message>
         <source>Device name</source>
@@ -3361,6 +3361,13 @@
     <message>
         <source>Register</source>
         <translation>Зарегистрироваться</translation>
+    </message>
+</context>
+<context>
+    <name>UserSettingsDialog</name>
+    <message>
+        <source>Unlock automatically at startup for %1 on this computer</source>
+        <translation>Автоматически разблокировать при запуске для %1 на этом компьютере</translation>
     </message>
 </context>
 </TS>

@@ -106,7 +106,7 @@ std::shared_ptr<lib::freespace::Information> Local::FreeSpace() {
 int64_t Local::GetDownloadedByteCount() { return readBytes_->load(); }
 int64_t Local::GetUploadedByteCount() { return writtenBytes_->load(); }
 
-Result<std::unique_ptr<lib::io::ReadCloser>> Local::LoadStream(const Context&, std::string_view path, int64_t off,
+Result<std::unique_ptr<lib::io::ReadCloser>> Local::LoadStream(const Context& ctx, std::string_view path, int64_t off,
                                                                int64_t length) {
   if (off < 0) return Fail(errors::New("Unexpected negative offset"));
   auto token = std::make_shared<Token>(sem_.get());
@@ -124,7 +124,7 @@ Result<std::unique_ptr<lib::io::ReadCloser>> Local::LoadStream(const Context&, s
       std::unique_ptr<lib::io::ReadCloser>(std::move(*f)), [token]() mutable { token.reset(); });
   rc = std::make_unique<lib::iowrappers::LimitReadCloser>(std::move(rc), length < 0 ? 0 : length);
   rc = std::make_unique<lib::iowrappers::MeasuringReadCloser>(std::move(rc), readBytes_);
-  if (td_) rc = td_->ReadCloser(std::move(rc));
+  if (td_) rc = td_->ReadCloser(std::move(rc), ctx);
   return rc;
 }
 

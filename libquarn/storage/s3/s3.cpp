@@ -181,7 +181,7 @@ Result<std::unique_ptr<lib::io::ReadCloser>> S3Backend::openRange(const Context&
   if (!token->Take(ctx)) return lib::Fail(ctx.Err());
   auto resp = client_->GetObject(ctx, bucketname_, std::string(path), range);
   if (!resp) return lib::Fail(Sanitise(resp.error()));
-  std::unique_ptr<lib::io::ReadCloser> body = td_->ReadCloser(std::move(*resp));
+  std::unique_ptr<lib::io::ReadCloser> body = td_->ReadCloser(std::move(*resp), ctx);
   body = std::make_unique<lib::iowrappers::WrapReader>(std::move(body), [token] { token->Release(); });
   return std::unique_ptr<lib::io::ReadCloser>(
       std::make_unique<lib::iowrappers::MeasuringReadCloser>(std::move(body), downloaded_));

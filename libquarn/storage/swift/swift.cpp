@@ -400,7 +400,7 @@ LoadResult SwiftBackend::Load(const Context& ctx, std::string_view path, std::sp
   auto r = conn_->ObjectOpen(ctx, container_, std::string(path), h);
   sem_->ReleaseToken();
   if (!r) return {0, errors::Wrap(r.error(), "conn.ObjectOpen")};
-  std::unique_ptr<lib::io::ReadCloser> body = td_->ReadCloser(std::move(*r));
+  std::unique_ptr<lib::io::ReadCloser> body = td_->ReadCloser(std::move(*r), ctx);
   size_t n = 0;
   Error err;
   while (n < buf.size()) {
