@@ -55,6 +55,18 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
   return out;
 }
 
+// Whether pid holds path open: the update job keeps its folder open (and locked) while
+// it waits for the installer, which tells it from the dispatcher's clean-up pass, an
+// elevated stream process too, that may be running beside it on a loaded machine.
+bool HoldsOpen(pid_t pid, const std::filesystem::path& path) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::error_code lec;
+    if (std::filesystem::read_symlink(e.path(), lec) == path) return true;
+  }
+  return false;
+}
+
 std::string CmdLine(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
   std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -164,9 +176,10 @@ TEST_F(SoftwareUpdate, InstallerRunsAndTheNextDispatcherCompletesTheJob) {
 
   // The installer replaces the program: the job process ends before its job does.
   pid_t jobProcess = 0;
+  const auto held = std::filesystem::canonical(folder);
   ASSERT_TRUE(Eventually([&] {
     for (pid_t p : ChildrenOf(elevator_->Pid())) {
-      if (CmdLine(p).find(" stream") != std::string::npos) jobProcess = p;
+      if (CmdLine(p).find(" stream") != std::string::npos && HoldsOpen(p, held)) jobProcess = p;
     }
     return jobProcess != 0;
   }));
