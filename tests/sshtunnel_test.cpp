@@ -14,12 +14,20 @@
 #include <vector>
 
 #include "lib/sshtunnel/sshtunnel.h"
+#include "tests/support/eventually.h"
 #include "tests/support/loopback.h"
 #include "tests/support/sshd.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/torvik_run.h"
 
 namespace {
+
+// Whether the file holds text at least twice: a report for each of two clients.
+bool HoldsTwice(const std::string& file, const std::string& text) {
+  const std::string now = tests::support::ReadWhole(file);
+  const size_t one = now.find(text);
+  return one != std::string::npos && now.find(text, one + text.size()) != std::string::npos;
+}
 
 using tests::support::Sshd;
 
@@ -199,9 +207,9 @@ TEST_F(SshTunnel, WrongPasswordClosesEachClient) {
       EXPECT_EQ(::recv(fd, &x, 1, 0), 0);  // closed, nothing forwarded
       ::close(fd);
     }
-    // The report is written just after the connection closes.
-    for (int i = 0; i < 200 && tests::support::ReadWhole(work_ / "stderr").size() < 60; i++) usleep(10000);
-    usleep(100000);
+    // The report is written just after the connection closes: one for each client.
+    const std::string head = "SSH connection: Server dial: ";
+    EXPECT_TRUE(tests::support::Eventually([&] { return HoldsTwice(work_ / "stderr", head); }));
     text = cap.Restore();
   }
   cancel.cancel();
@@ -230,8 +238,9 @@ TEST_F(SshTunnel, RefusedForwardClosesTheClient) {
       EXPECT_EQ(::recv(fd, &x, 1, 0), 0);
       ::close(fd);
     }
-    for (int i = 0; i < 200 && tests::support::ReadWhole(work_ / "stderr3").find("\n") == std::string::npos; i++)
-      usleep(10000);
+    // Reported each time: once for each client.
+    const std::string head = "SSH connection: Remote dial: ";
+    EXPECT_TRUE(tests::support::Eventually([&] { return HoldsTwice(work_ / "stderr3", head); }));
     text = cap.Restore();
   }
   cancel.cancel();
@@ -253,7 +262,7 @@ TEST_F(SshTunnel, ServerWithoutPortFailsEveryForward) {
     char x;
     EXPECT_EQ(::recv(fd, &x, 1, 0), 0);
     ::close(fd);
-    for (int i = 0; i < 200 && tests::support::ReadWhole(work_ / "stderr2").empty(); i++) usleep(10000);
+    EXPECT_TRUE(tests::support::Eventually([&] { return !tests::support::ReadWhole(work_ / "stderr2").empty(); }));
     text = cap.Restore();
   }
   cancel.cancel();

@@ -8,6 +8,7 @@
 #include "engine1/index/master_index.h"
 #include "lib/fs/fs.h"
 #include "tests/support/fake_repo.h"
+#include "tests/support/thread_state.h"
 
 namespace engine1::multiloader {
 namespace {
@@ -172,10 +173,12 @@ TEST(MultiLoader, TreesAndCancellation) {
   // A caller whose context ends stops waiting at once.
   repo.Mem().AddFault(Fault{.op = Op::LoadMulti, .nth = 0, .delay = std::chrono::seconds(30)});
   auto [c, cancel] = lib::context::WithCancel(ctx);
+  tests::support::BlockingThread caller;
   std::jthread canceller([&, cancel = cancel] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(caller.WaitBlocked());
     cancel();
   });
+  caller.Entering();
   auto r = ml.LoadBlob(c, TreeBlob, tid);
   ASSERT_FALSE(r);
   EXPECT_TRUE(lib::errors::Is(r.error(), lib::context::Canceled()));

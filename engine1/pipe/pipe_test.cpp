@@ -22,6 +22,7 @@
 #include "lib/sync/scope_guard.h"
 #include "tests/support/clock_driver.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thread_state.h"
 
 namespace engine1::pipe {
 namespace {
@@ -431,10 +432,12 @@ TEST(FolderResultsTest, AllResultsSetFromSeveralTasksWakeTheFolder) {
   auto [ctx, cancel] = lib::context::WithCancel(lib::context::Context::Background());
   ResultSlot top = NewResultSlot();
   EXPECT_FALSE(top.TryGet());
+  tests::support::BlockingThread waiter;
   std::jthread canceller([&, c = cancel] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(waiter.WaitBlocked());
     c();
   });
+  waiter.Entering();
   auto waited = top.Wait(ctx);
   ASSERT_FALSE(waited);
   EXPECT_TRUE(lib::errors::Is(waited.error(), lib::context::Canceled()));

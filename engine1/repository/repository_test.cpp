@@ -20,6 +20,7 @@
 #include "libquarn/storage/common/common.h"
 #include "libquarn/storage/local/local.h"
 #include "tests/support/memory_backend.h"
+#include "tests/support/thread_state.h"
 
 namespace engine1::repository {
 namespace {
@@ -989,15 +990,17 @@ TEST(StatFilesInParallel, HandsEveryFileToAWorker) {
     ListedFiles two;
     const ID first = Hash("first"), second = Hash("second");
     two.entries = {{first.String(), 1}, {second.String(), 2}};
-    std::atomic<bool> firstFailed = false;
+    // The later failure comes once the worker of the first has ended, so after the
+    // first has been taken as the result.
+    std::atomic<pid_t> firstWorker = 0;
     Error errFirst = lib::errors::New("first failure"), errSecond = lib::errors::New("second failure");
     got = StatFilesInParallel(Bg(), two, IndexFile, 2, [&](const Context&, const ID& id, int64_t) -> Error {
       if (id == first) {
-        firstFailed = true;
+        firstWorker = tests::support::ThisThread();
         return errFirst;
       }
-      while (!firstFailed) std::this_thread::yield();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      while (firstWorker == 0) std::this_thread::yield();
+      EXPECT_TRUE(tests::support::Eventually([&] { return tests::support::ThreadState(firstWorker) == 0; }));
       return errSecond;
     });
     EXPECT_EQ(got, errFirst) << got.Text();

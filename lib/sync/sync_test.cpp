@@ -12,6 +12,7 @@
 #include "lib/sync/channel.h"
 #include "lib/sync/scope_guard.h"
 #include "lib/sync/task_group.h"
+#include "tests/support/thread_state.h"
 
 namespace lib::sync {
 namespace {
@@ -180,11 +181,13 @@ TEST(Channel, SendManyStopsOnCloseAndCancellation) {
   // Two values fit; the third waits for room until the context ends.
   Channel<int> full(2);
   auto [ctx, cancel] = lib::context::WithCancel(Context::Background());
-  std::jthread canceller([c = cancel] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  tests::support::BlockingThread sender;
+  std::jthread canceller([&sender, c = cancel] {
+    EXPECT_TRUE(sender.WaitBlocked());
     c();
   });
   std::vector<int> three{1, 2, 3};
+  sender.Entering();
   EXPECT_TRUE(lib::errors::Is(full.SendMany(ctx, three), lib::context::Canceled()));
   EXPECT_EQ(full.Size(), 2u);
 }
@@ -214,10 +217,12 @@ TEST(Channel, RecvManyTakesARunOfLightValuesInOrder) {
   // A waiting receiver is cancelled by its context.
   Channel<int> empty(4);
   auto [ctx, cancel] = lib::context::WithCancel(Context::Background());
-  std::jthread canceller([c = cancel] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  tests::support::BlockingThread receiver;
+  std::jthread canceller([&receiver, c = cancel] {
+    EXPECT_TRUE(receiver.WaitBlocked());
     c();
   });
+  receiver.Entering();
   auto r = empty.RecvMany(ctx, got, 8, light);
   ASSERT_FALSE(r.has_value());
   EXPECT_TRUE(lib::errors::Is(r.error(), lib::context::Canceled()));
@@ -341,8 +346,12 @@ TEST(Channel, SendersWokenAtTheMarkAllGoOnAndLoseNothing) {
   for (int s = 0; s < kSenders; s++) EXPECT_EQ(last[s], s * kEach + kEach - 1);
 
   for (int i = 0; i < 8; i++) ASSERT_FALSE(ch.Send(Context::Background(), i));
-  std::jthread blocked([&] { EXPECT_TRUE(lib::errors::Is(ch.Send(Context::Background(), 9), ErrClosed())); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  tests::support::BlockingThread sender;
+  std::jthread blocked([&] {
+    sender.Entering();
+    EXPECT_TRUE(lib::errors::Is(ch.Send(Context::Background(), 9), ErrClosed()));
+  });
+  EXPECT_TRUE(sender.WaitBlocked());
   ch.Close();
 }
 

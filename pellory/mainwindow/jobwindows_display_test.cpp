@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTreeWidgetItemIterator>
 #include <QTabWidget>
@@ -137,11 +138,13 @@ TEST_F(DisplayJobWindows, JobWindowRunningAndFinished) {
   ProgressBarFrame w(m);
   w.show();
   m->start(runBackupCommand());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !m->jobRef.isEmpty() && m->value > 0; }, 60000));
-  QTest::qWait(300);  // the bar's animation has ended
+  // The picture is taken once the bar's animation has reached the model's value.
+  auto* bar = w.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+  ASSERT_NE(bar, nullptr);
+  auto barShowsModel = [&] { return bar->value() == static_cast<int>(m->value * 100); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m->jobRef.isEmpty() && m->value > 0 && barShowsModel(); }, 60000));
   pellory::testing::saveScreenshot(&w, "ProgressBarFrame_running");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return m->finished; }, 60000));
-  QTest::qWait(300);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m->finished && barShowsModel(); }, 60000));
   pellory::testing::saveScreenshot(&w, "ProgressBarFrame");
 }
 
