@@ -556,7 +556,6 @@ TEST_F(LocalSocketTest, ANewAccountIsServedHoweverManyAccountsHoldConnections) {
   ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
   const pid_t server = fork();
   if (server == 0) {
-    // Each connection is held until its peer or the server ends it, as a service's are.
     rlimit r{kLimit, kLimit};
     if (setrlimit(RLIMIT_NOFILE, &r) != 0) _exit(2);
     auto l = NewServer("quarn.crowded", {.allowAllLocalAccounts = true, .maxConnectionsPerAccount = kPerAccount});
@@ -565,6 +564,7 @@ TEST_F(LocalSocketTest, ANewAccountIsServedHoweverManyAccountsHoldConnections) {
     for (;;) {
       auto c = (*l)->Accept();
       if (!c) _exit(4);
+      // Held until its peer or the server ends it, as a service holds its connections.
       std::thread([c = std::move(*c)] {
         if (c->Write("served\n")) return;
         char buf[16];
