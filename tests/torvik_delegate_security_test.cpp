@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "lib/localsocket/localsocket.h"
+#include "lib/sync/scope_guard.h"
+#include "quarnc/delegate/http.h"
 #include "quarnc/terminator/terminator.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/elevator.h"
@@ -658,6 +660,73 @@ TEST_F(DelegateAccounts, AnAccountIsServedWhateverOthersHold) {
       << fence.Err();
   holder.LetGo();
   EXPECT_FALSE(delegate_->WaitExit(0ms)) << delegate_->Err();
+}
+
+// Eight accounts, each with all the connections it may open to the fence, idle (the
+// service keeps many of them: each that outwaits its hand-over becomes a master of its
+// account), and in the second case also to the API, sending requests and never reading
+// the replies: the service stays below its descriptor limit, and every account that
+// comes later is still served, its request answered and its GUI started. The first case
+// holds more than the service's descriptors; the second is the service as its unit
+// starts it.
+TEST_F(DelegateAccounts, ANewAccountIsServedHoweverManyAccountsHoldConnections) {
+  constexpr int kAccounts = 8, kPerAccount = quarnc::delegate::kConnectionsPerAccount;
+  struct Case {
+    rlim_t descriptors;
+    bool neverReading;
+  } cases[] = {{192, false}, {1024, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.descriptors) + " descriptors");
+    // A service of its own for each case, waited for afresh.
+    delegate_.reset();
+    std::filesystem::remove(dir_ + "/quarnc.fence.v1");
+    StartDelegate(false, c.descriptors);
+    auto root = Listen("user01", "secret", srv_);
+    struct Load {
+      std::unique_ptr<FenceHolder> idle;
+      std::unique_ptr<Pipeliner> neverReading;  // made last, ended first
+    };
+    std::vector<Load> loads;
+    // The last made first: each process of the test holds the pipes of those made before.
+    lib::sync::ScopeGuard letGo([&] {
+      while (!loads.empty()) loads.pop_back();
+    });
+    // The ordinary account and accounts known only by their uids: the service tells
+    // accounts apart by the peer's uid alone.
+    for (int i = 0; i < kAccounts; i++) {
+      SCOPED_TRACE("account " + std::to_string(i));
+      const auto uid = static_cast<uid_t>(62001 + i);
+      const LocalAccount who = i == 0 ? *plain_ : LocalAccount{"", uid, uid, {}};
+      auto& load = loads.emplace_back();
+      load.idle = std::make_unique<FenceHolder>(who, dir_ + "/quarnc.fence.v1", kPerAccount, false);
+      // Each connection told what it is, or closed: this account too was served.
+      ASSERT_EQ(load.idle->Held(), kPerAccount);
+      if (!c.neverReading) continue;
+      load.neverReading =
+          std::make_unique<Pipeliner>(who, dir_ + "/quarn.delegate.authentication.v1", kPerAccount, 3000);
+      ASSERT_EQ(load.neverReading->Held(), kPerAccount);
+    }
+    tests::support::ProgramChild status(Bin(admin_), {"cmd", "-Action=delegate-status", "-ValidateConfig=false"},
+                                        Env(admin_), "", Dir(admin_), As(admin_));
+    EXPECT_EQ(status.WaitExit(tests::support::kWaitLimit), std::optional<int>(0)) << status.Err();
+    const auto out = status.Lines();
+    EXPECT_TRUE(std::any_of(out.begin(), out.end(),
+                            [](const std::string& l) { return l.find(R"("CurrentState":1)") != std::string::npos; }))
+        << status.Err();
+    tests::support::ProgramChild fence(Bin(admin_), {"cmd", "-Action=fence", "-ValidateConfig=false"}, Env(admin_),
+                                       "", Dir(admin_), As(admin_));
+    EXPECT_EQ(
+        fence.WaitLine([](const std::string& l) { return l.starts_with("YOUARE "); }, tests::support::kWaitLimit),
+        "YOUARE SERVER")
+        << fence.Err();
+    int descriptors = 0;
+    for ([[maybe_unused]] const auto& e :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(delegate_->Pid()) + "/fd")) {
+      descriptors++;
+    }
+    EXPECT_LT(descriptors, static_cast<int>(c.descriptors));
+    EXPECT_FALSE(delegate_->WaitExit(0ms)) << delegate_->Err();
+  }
 }
 
 // A dispatcher's job runs as root, and its cancel pipe is root's alone: the GUI of the

@@ -132,13 +132,11 @@ Open& OpenConnections() {
 }  // namespace
 
 int TotalConnectionBound() {
-  static const int bound = [] {
-    rlimit r{};
-    const long soft = getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur != RLIM_INFINITY ? static_cast<long>(r.rlim_cur) : 1024;
-    const long reserve = std::max<long>(64, soft / 8);
-    return static_cast<int>(std::max<long>(soft - reserve, 16));
-  }();
-  return bound;
+  // Read afresh each time: the limit is the process's own to change.
+  rlimit r{};
+  const long soft = getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur != RLIM_INFINITY ? static_cast<long>(r.rlim_cur) : 1024;
+  const long reserve = std::max<long>(64, soft / 8);
+  return static_cast<int>(std::max<long>(soft - reserve, 16));
 }
 
 std::string PipeDir() {

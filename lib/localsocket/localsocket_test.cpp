@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "lib/clock/clock.h"
 #include "lib/context/context.h"
 #include "lib/sync/scope_guard.h"
+#include "tests/support/eventually.h"
 #include "tests/support/pipe_dir.h"
 #include "tests/support/thread_state.h"
 
@@ -355,15 +358,25 @@ TEST_F(LocalSocketTest, ConnectionsBeyondTheAccountsLimitAreClosedAtOnce) {
   std::promise<Result<std::unique_ptr<Conn>>> accepted;
   auto got = accepted.get_future();
   std::thread t([&] { accepted.set_value((*srv)->Accept()); });
+  // Whatever happens, the accept ends with the test.
+  lib::sync::ScopeGuard endAccept([&] {
+    (*srv)->Close();
+    t.join();
+  });
   auto third = NewClient("quarn.test.v1");
   ASSERT_TRUE(third) << third.error().Text();
-  EXPECT_EQ(ReadAll(**third), "");  // closed by the server, unanswered
-  EXPECT_EQ(got.wait_for(0ms), std::future_status::timeout);
+  // Closed by the server, unanswered; not handed to the accept.
+  ASSERT_TRUE(tests::support::Eventually([&] {
+    pollfd p{(*third)->Fd(), POLLIN, 0};
+    return poll(&p, 1, 0) == 1 || got.wait_for(0ms) == std::future_status::ready;
+  }));
+  ASSERT_EQ(got.wait_for(0ms), std::future_status::timeout) << "the connection beyond the limit was accepted";
+  EXPECT_EQ(ReadAll(**third), "");
   // A connection given back makes room for the next one.
   served.erase(served.begin());
   auto fourth = NewClient("quarn.test.v1");
   ASSERT_TRUE(fourth) << fourth.error().Text();
-  t.join();
+  ASSERT_EQ(got.wait_for(tests::support::kWaitLimit), std::future_status::ready) << "the next one was not accepted";
   auto a = got.get();
   ASSERT_TRUE(a) << a.error().Text();
   ASSERT_FALSE((*fourth)->Write("x"));
@@ -434,6 +447,160 @@ TEST_F(LocalSocketTest, RunningOutOfDescriptorsIsWaitedOut) {
 
 namespace lib::localsocket {
 namespace {
+
+// n connections of the account uid to the socket at path, opened one after another
+// and held until the crowd ends: a process of that account.
+class Crowd {
+ public:
+  struct Count {
+    int served = 0;   // greeted, and still held by the server
+    int settled = 0;  // greeted or ended: not left waiting in the server's queue
+  };
+  Crowd(uid_t uid, const std::string& path, int n) {
+    int ready[2], ask[2], answer[2];
+    if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(ask, O_CLOEXEC) != 0 || pipe2(answer, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(ask[1]);
+      close(answer[0]);
+      if (setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0) _exit(2);
+      sockaddr_un a{};
+      a.sun_family = AF_UNIX;
+      std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+      std::vector<int> fds;
+      for (int i = 0; i < n; i++) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (fd < 0) continue;
+        bool connected = false;
+        // A queue of waiting clients that is full for now is tried again.
+        tests::support::Eventually([&] {
+          connected = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+          return connected || errno != EAGAIN;
+        });
+        if (connected) {
+          fds.push_back(fd);
+        } else {
+          close(fd);
+        }
+      }
+      int held = static_cast<int>(fds.size());
+      [[maybe_unused]] ssize_t w = write(ready[1], &held, sizeof held);
+      std::vector<std::string> got(fds.size());
+      std::vector<bool> ended(fds.size());
+      for (char b; read(ask[0], &b, 1) == 1;) {
+        Count c;
+        for (size_t i = 0; i < fds.size(); i++) {
+          for (char buf[16]; !ended[i];) {
+            const ssize_t r = recv(fds[i], buf, sizeof buf, MSG_DONTWAIT);
+            if (r > 0) got[i].append(buf, static_cast<size_t>(r));
+            if (r == 0) ended[i] = true;
+            if (r <= 0) break;
+          }
+          const bool greeted = got[i] == "served\n";
+          c.served += greeted && !ended[i];
+          c.settled += greeted || ended[i];
+        }
+        [[maybe_unused]] ssize_t aw = write(answer[1], &c, sizeof c);
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(ask[0]);
+    close(answer[1]);
+    ask_ = ask[1];
+    answer_ = answer[0];
+    if (read(ready[0], &held_, sizeof held_) != sizeof held_) held_ = -1;
+    close(ready[0]);
+  }
+  ~Crowd() {
+    if (ask_ >= 0) close(ask_);
+    if (answer_ >= 0) close(answer_);
+    // Ended outright: a later crowd, forked from this process, holds its pipes too.
+    if (pid_ > 0) kill(pid_, SIGKILL);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  int Held() const { return held_; }
+  Count Now() const {
+    Count c{-1, -1};
+    if (write(ask_, "?", 1) != 1 || read(answer_, &c, sizeof c) != sizeof c) return {-1, -1};
+    return c;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int ask_ = -1, answer_ = -1;
+  int held_ = -1;
+};
+
+int OpenDescriptors(pid_t pid) {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    n++;
+  }
+  return n;
+}
+
+// A server of every account in a process with few descriptors, and more accounts than
+// they hold, each holding all the connections it may: past its bound the accounts that
+// hold most give way, so that the server stays below its descriptor limit and a new
+// account is still served.
+TEST_F(LocalSocketTest, ANewAccountIsServedHoweverManyAccountsHoldConnections) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as other accounts";
+  chmod(dir_.c_str(), 0755);
+  constexpr rlim_t kLimit = 256;
+  constexpr int kPerAccount = 64, kAccounts = 5;
+  static_assert(kPerAccount * kAccounts > static_cast<int>(kLimit));
+  int ready[2];
+  ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+  const pid_t server = fork();
+  if (server == 0) {
+    rlimit r{kLimit, kLimit};
+    if (setrlimit(RLIMIT_NOFILE, &r) != 0) _exit(2);
+    auto l = NewServer("quarn.crowded", {.allowAllLocalAccounts = true, .maxConnectionsPerAccount = kPerAccount});
+    if (!l) _exit(3);
+    [[maybe_unused]] ssize_t w = write(ready[1], "r", 1);
+    for (;;) {
+      auto c = (*l)->Accept();
+      if (!c) _exit(4);
+      // Held until its peer or the server ends it, as a service holds its connections.
+      std::thread([c = std::move(*c)] {
+        if (c->Write("served\n")) return;
+        char buf[16];
+        for (auto n = c->Read(buf); n && *n > 0; n = c->Read(buf)) {
+        }
+      }).detach();
+    }
+  }
+  ASSERT_GT(server, 0);
+  lib::sync::ScopeGuard end([server] {
+    kill(server, SIGKILL);
+    waitpid(server, nullptr, 0);
+  });
+  close(ready[1]);
+  char r;
+  ASSERT_EQ(read(ready[0], &r, 1), 1);
+  close(ready[0]);
+
+  const std::string path = dir_ + "/quarn.crowded";
+  std::vector<std::unique_ptr<Crowd>> crowds;
+  for (int i = 0; i < kAccounts; i++) {
+    crowds.push_back(std::make_unique<Crowd>(61001 + i, path, kPerAccount));
+    ASSERT_EQ(crowds.back()->Held(), kPerAccount) << "account " << i;
+  }
+  Crowd newcomer(61100, path, 1);
+  ASSERT_EQ(newcomer.Held(), 1);
+  EXPECT_TRUE(tests::support::Eventually([&] { return newcomer.Now().served == 1; }));
+  EXPECT_LT(OpenDescriptors(server), static_cast<int>(kLimit));
+  if (HasFailure()) return;
+  // Nobody is left waiting unanswered, and every account keeps a share.
+  for (int i = 0; i < kAccounts; i++) {
+    SCOPED_TRACE("account " + std::to_string(i));
+    EXPECT_TRUE(tests::support::Eventually([&] { return crowds[i]->Now().settled == kPerAccount; }));
+    EXPECT_GT(crowds[i]->Now().served, 0);
+  }
+}
 
 // A peer that never reads holds a writer only for the write limit: then the write
 // fails, and the writer may close the connection.
