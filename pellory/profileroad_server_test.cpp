@@ -307,7 +307,7 @@ TEST_F(ProfileRoad, AJobThatEndsBesideAnUninitialisedVaultBringsTheProfileAgain)
   useBackupProfile(QStringLiteral("echo hello"));
   MainWindow w(nullptr);
   QSignalSpy refreshed(pm(), &ProfileManager::refreshComplete);
-  w.runJobWithProgress(runBackupCommand(), "I1", "V1");
+  w.jobs().start(runBackupCommand(), "I1", "V1");
   ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.count() > 0; }, kWait));
   EXPECT_GT(pm()->profile().Destinations.value("V1").RepoInitTimestamp, 0);
   EXPECT_FALSE(pm()->profile().Destinations.value("V1").EncryptedEncryptionKey.isEmpty());
