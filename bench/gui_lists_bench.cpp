@@ -88,7 +88,7 @@ void BM_ListRebuild(benchmark::State& state) {
   // Twenty running jobs: under items, under vaults and under the account list.
   for (int j = 0; j < 20; ++j) {
     const QString item = j % 3 == 2 ? QString() : QStringLiteral("ITEM-%1").arg(j * 97, 4, 10, QChar('0'));
-    w.createJobModel(item, QStringLiteral("VAULT-%1").arg(j), false);
+    w.jobs().add(item, QStringLiteral("VAULT-%1").arg(j), false);
   }
   for (auto _ : state) {
     state.PauseTiming();

@@ -126,14 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   app.backgroundMode = true;
   for (const QByteArray& c : Chunks(kept, step)) app.onDispatcherStdout(c);
   app.flushJobOutput();
-  for (auto it = app.runningJobs.cbegin(); it != app.runningJobs.cend(); ++it) {
-    FUZZ_CHECK(it.key().size() <= 36, it.key().toStdString());
-  }
+  for (const QByteArray& ref : app.jobs.relayedRefs()) FUZZ_CHECK(ref.size() <= 36, ref.toStdString());
   // Every job still running ends, and its model reads what it was sent.
   for (const QByteArray& ref : started) {
     app.handleDispatcherLine("DCONTROL JOBEND " + ref + (ref.size() == 36 ? " 0" : ""));
   }
-  FUZZ_CHECK(app.runningJobs.isEmpty(), "a job that did not end");
+  FUZZ_CHECK(app.jobs.relayedRefs().isEmpty(), "a job that did not end");
   delete app.mainWindow.data();
   return 0;
 }

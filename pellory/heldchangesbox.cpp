@@ -39,7 +39,7 @@ void quitWhenSent(QPointer<QWidget> parent, std::function<void()> quit) {
         ended();
       },
       Qt::QueuedConnection);
-  pm->save();
+  pm->saveToldByCaller();
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -20,7 +19,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "pellory/creationdialogs.h"
 #include "pellory/format.h"
 #include "pellory/profilechanges.h"
 
@@ -429,6 +427,11 @@ void ProfileManager::save() {
   }
 }
 
+void ProfileManager::saveToldByCaller() {
+  failureToldByCaller_ = true;
+  save();
+}
+
 void ProfileManager::startSave() {
   saveState = SaveRunning;
   emit savingStarted();
@@ -512,6 +515,7 @@ void ProfileManager::saveEnded() {
     return;
   }
   saveState = SaveIdle;
+  failureToldByCaller_ = false;
   savesFinished();
 }
 
@@ -522,87 +526,20 @@ void ProfileManager::savesFinished() {
   applyFetched(std::move(fetched));
 }
 
-void ProfileManager::newProtectedItem(ItemDone done, QWidget* parent) {
-  auto* wizard = new SourceEditorFirstCreationWizard(parent);
-  connect(wizard, &QDialog::finished, this, [this, wizard, done](int result) {
-    if (result == QDialog::Accepted) {
-      wizard->editor->commitEngineProps();
-      addProtectedItem(wizard->newItemId, wizard->editor->source, wizard->editor->rules);
-      save();
-      done(wizard->newItemId, wizard->chkRunNow->isChecked());
-    } else {
-      done(QString(), false);
+QString ProfileManager::takeRequestedVault(const UserProfileConfig& serverProfile) {
+  QString added;
+  for (auto it = serverProfile.Destinations.cbegin(); it != serverProfile.Destinations.cend(); ++it) {
+    if (!profile_.Destinations.contains(it.key())) {
+      added = it.key();
+      break;
     }
-    wizard->deleteLater();
-  });
-  wizard->setWindowModality(Qt::ApplicationModal);
-  wizard->show();
-}
-
-void ProfileManager::newStorageVault(VaultDone done, QWidget* parent) {
-  if (profile_.Policy.PreventRequestStorageVault) {
-    if (!profile_.Policy.PreventAddCustomStorageVault) newCustomStorageVault(done, parent);
-    return;
   }
-  auto* dialog = new RequestDestinationDialog(credentials, parent);
-  dialog->on_pushButton_clicked();
-  connect(dialog, &QDialog::finished, this, [this, dialog, done, parent](int result) {
-    if (result == QDialog::Accepted && dialog->customChosen) {
-      newCustomStorageVault(done, parent);
-    } else if (result == QDialog::Accepted) {
-      QString added;
-      for (auto it = dialog->profile.Destinations.cbegin(); it != dialog->profile.Destinations.cend(); ++it) {
-        if (!profile_.Destinations.contains(it.key())) {
-          added = it.key();
-          break;
-        }
-      }
-      // The server added the vault to its profile itself: the profile the dialog fetched
-      // is the server's, with edits still held laid over it, not an edit to send. It has
-      // no hash to store over, so the save fetches the profile with its hash first and
-      // sends only the edits still held, if any.
-      takeAsBase(dialog->profile);
-      staleTicket_ = ++ticket_;
-      save();
-      done(added);
-    } else {
-      done(QString());
-    }
-    dialog->deleteLater();
-  });
-  dialog->setWindowModality(Qt::ApplicationModal);
-  dialog->show();
-}
-
-void ProfileManager::newCustomStorageVault(VaultDone done, QWidget* parent) {
-  if (profile_.Policy.PreventAddCustomStorageVault) return;
-  DestinationConfig vault;
-  const QDateTime now = QDateTime::currentDateTime();
-  vault.Description =
-      QCoreApplication::translate("utilQuarn", "New Storage Vault (%1)").arg(now.toString(Qt::TextDate));
-  vault.CreateTime = vault.ModifyTime = now.toSecsSinceEpoch();
-  vault.location.DestinationType = kStorageLocal;
-  vault.DefaultRetention = profile_.Policy.DefaultStorageVaultRetention;
-  // A copy of the policy's record, not the object it was read from: its unknown members
-  // belong to the policy.
-  vault.DefaultRetention.source = QJsonObject();
-  for (RetentionRange& r : vault.DefaultRetention.Ranges) r.source = QJsonObject();
-
-  auto* dialog = new DestinationEditorDialog(vault, parent);
-  dialog->applyEditPolicy(true);
-  dialog->load();
-  connect(dialog, &QDialog::finished, this, [this, dialog, done](int result) {
-    if (result == QDialog::Accepted) {
-      dialog->save();
-      const QString id = newGuid();
-      addStorageVault(id, dialog->destination);
-      save();
-      done(id);
-    }
-    dialog->deleteLater();
-  });
-  dialog->setWindowModality(Qt::ApplicationModal);
-  dialog->show();
+  // It has no hash to store over, so the save fetches the profile with its hash first
+  // and sends only the changes still held, if any.
+  takeAsBase(serverProfile);
+  staleTicket_ = ++ticket_;
+  save();
+  return added;
 }
 
 }  // namespace pellory

@@ -26,7 +26,6 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -59,6 +58,11 @@ class ProfileManager : public QObject {
 
   void refresh();
   void save();
+  // A save whose failure its caller tells the user itself (the quit question asks again,
+  // with the reason): until the saves have ended, the windows show no save box of their
+  // own, so that one failure is told once.
+  void saveToldByCaller();
+  bool failureToldByCaller() const { return failureToldByCaller_; }
   // A refresh completed while saves ran and waits for them to end.
   bool refreshHeld() const { return pendingFetch_.has_value(); }
 
@@ -115,11 +119,10 @@ class ProfileManager : public QObject {
   // The file the held changes of the signed-in account are kept in.
   QString keptChangesFile() const;
 
-  using ItemDone = std::function<void(const QString& itemId, bool runBackupNow)>;
-  using VaultDone = std::function<void(const QString& vaultId)>;
-  void newProtectedItem(ItemDone done, QWidget* parent);
-  void newStorageVault(VaultDone done, QWidget* parent);
-  void newCustomStorageVault(VaultDone done, QWidget* parent);
+  // A Storage Vault that the server added to its profile at the user's request: the
+  // profile that the request fetched is the server's, with the held changes laid over
+  // it, not an edit to send. The ID of the vault it added (empty: none) is returned.
+  QString takeRequestedVault(const UserProfileConfig& serverProfile);
 
  signals:
   void savingCalled();
@@ -193,6 +196,7 @@ class ProfileManager : public QObject {
   QString savingOverHash_;
   quint64 sendingSeq_ = 0;
   bool retried_ = false;
+  bool failureToldByCaller_ = false;
 };
 
 }  // namespace pellory

@@ -2,16 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
-#include <QPushButton>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
-#include "machineid/machineid.h"
-#include "pellory/creationdialogs.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"
@@ -208,99 +203,6 @@ TEST_F(ProfileManagerTest, ASecondRefusalIsReportedInWordsAndTheNextSaveFetchesF
   EXPECT_TRUE(m.hasHeldChanges());
   EXPECT_EQ(calls("get-profile").size(), 1u);
   EXPECT_EQ(calls("set-profile").size(), 2u);
-}
-
-template <typename Dialog>
-Dialog* openDialog() {
-  return pellory::testing::shownWindow<Dialog>();
-}
-
-TEST_F(ProfileManagerTest, CreationFlows) {
-  // The request dialog lists the providers as soon as it opens: none are offered.
-  script("out {}\nwhen set-profile\nout ProfileHash next\n");
-  signIn("alice");
-  testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.DefaultStorageVaultRetention.Mode = 802; }, &m);
-  testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.DefaultStorageVaultRetention.Ranges = {RetentionRange()}; }, &m);
-  testing::changeServerProfile([&](UserProfileConfig& p) { p.Destinations.insert("EXISTING", DestinationConfig()); }, &m);
-  QSignalSpy called(&m, &ProfileManager::savingCalled);
-
-  // A custom vault: a local path vault with the policy's retention and a new upper-case ID.
-  QString vaultId = "unset";
-  m.newCustomStorageVault([&](const QString& id) { vaultId = id; }, nullptr);
-  auto* editor = openDialog<DestinationEditorDialog>();
-  ASSERT_TRUE(editor);
-  EXPECT_TRUE(editor->saveButton->isEnabled());
-  editor->accept();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return vaultId != "unset"; }));
-  EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$").match(vaultId).hasMatch()) << vaultId.toStdString();
-  const DestinationConfig vault = m.profile().Destinations.value(vaultId);
-  EXPECT_EQ(vault.location.DestinationType, 1002);
-  EXPECT_TRUE(vault.DefaultRetention == m.profile().Policy.DefaultStorageVaultRetention);
-  EXPECT_TRUE(vault.Description.startsWith("New Storage Vault ("));
-  EXPECT_EQ(called.count(), 1);
-
-  // Requested from a provider: the first new ID by character code, the dialog's profile.
-  QString requested = "unset";
-  m.newStorageVault([&](const QString& id) { requested = id; }, nullptr);
-  auto* request = openDialog<RequestDestinationDialog>();
-  ASSERT_TRUE(request);
-  request->profile = m.profile();
-  request->profile.Destinations.insert("b-new", DestinationConfig());
-  request->profile.Destinations.insert("B-new", DestinationConfig());
-  request->accept();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return requested != "unset"; }));
-  EXPECT_EQ(requested, "B-new");
-  EXPECT_TRUE(m.profile().Destinations.contains("b-new"));
-  EXPECT_EQ(called.count(), 2);
-
-  // Cancelled: nothing stored, an empty ID.
-  requested = "unset";
-  m.newStorageVault([&](const QString& id) { requested = id; }, nullptr);
-  request = openDialog<RequestDestinationDialog>();
-  ASSERT_TRUE(request);
-  request->reject();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return requested != "unset"; }));
-  EXPECT_EQ(requested, "");
-  EXPECT_EQ(called.count(), 2);
-
-  // A new Protected Item, owned by this computer, with its rules.
-  QString itemId = "unset";
-  bool runNow = false;
-  m.newProtectedItem(
-      [&](const QString& id, bool run) {
-        itemId = id;
-        runNow = run;
-      },
-      nullptr);
-  auto* wizard = openDialog<SourceEditorFirstCreationWizard>();
-  ASSERT_TRUE(wizard);
-  BackupRuleConfig rule;
-  rule.Source = wizard->newItemId;
-  ASSERT_FALSE(m.profile().Destinations.isEmpty());
-  rule.Destination = m.profile().Destinations.firstKey();
-  wizard->editor->rules.insert("RULE", rule);
-  wizard->accept();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return itemId != "unset"; }));
-  EXPECT_TRUE(runNow);
-  EXPECT_EQ(m.profile().Sources.value(itemId).OwnerDevice.toStdString(), machineid::GetMachineID().value());
-  EXPECT_TRUE(m.profile().Sources.value(itemId).Description.startsWith("New Protected Item ("));
-  EXPECT_EQ(m.profile().BackupRules.value("RULE").Source, itemId);
-  EXPECT_EQ(called.count(), 3);
-
-  itemId = "unset";
-  m.newProtectedItem([&](const QString& id, bool run) { itemId = id, runNow = run; }, nullptr);
-  wizard = openDialog<SourceEditorFirstCreationWizard>();
-  ASSERT_TRUE(wizard);
-  wizard->reject();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return itemId != "unset"; }));
-  EXPECT_EQ(itemId, "");
-  EXPECT_FALSE(runNow);
-
-  // A policy that forbids both opens nothing.
-  testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.PreventRequestStorageVault = p.Policy.PreventAddCustomStorageVault = true; }, &m);
-  m.newStorageVault([&](const QString&) { ADD_FAILURE() << "nothing to report"; }, nullptr);
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return m.saveState == ProfileManager::SaveIdle; }, 30000));
 }
 
 }  // namespace

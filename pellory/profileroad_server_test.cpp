@@ -307,7 +307,7 @@ TEST_F(ProfileRoad, AJobThatEndsBesideAnUninitialisedVaultBringsTheProfileAgain)
   useBackupProfile(QStringLiteral("echo hello"));
   MainWindow w(nullptr);
   QSignalSpy refreshed(pm(), &ProfileManager::refreshComplete);
-  w.runJobWithProgress(runBackupCommand(), "I1", "V1");
+  w.jobs().start(runBackupCommand(), "I1", "V1");
   ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.count() > 0; }, kWait));
   EXPECT_GT(pm()->profile().Destinations.value("V1").RepoInitTimestamp, 0);
   EXPECT_FALSE(pm()->profile().Destinations.value("V1").EncryptedEncryptionKey.isEmpty());
@@ -547,17 +547,18 @@ TEST_F(ProfileRoad, TheConflictBoxNamesADeletedItemAndThePaneShowsWhatWasKept) {
 }
 
 
-// Pictures: the box that names the records whose change elsewhere was kept, in English
-// and in German, and the failed save's box with its details in words.
+// Pictures: the box that names the records whose change elsewhere was kept, in English,
+// in German and in two of the languages whose texts run longest, and the failed save's
+// box with its details in words.
 using DisplayProfileRoad = ProfileRoad;
 
 TEST_F(DisplayProfileRoad, TheBoxesOfAConflictAndOfAFailedSave) {
   if (!testing::hasDisplay()) GTEST_SKIP() << "no X display: this suite runs under xvfb-run -a";
-  for (const char* language : {"en", "de_DE"}) {
-    QTranslator german;
-    if (std::string(language) == "de_DE") {
-      ASSERT_TRUE(german.load(QStringLiteral(":/locale/de_DE/LC_MESSAGES/quarnqt")));
-      QCoreApplication::installTranslator(&german);
+  for (const char* language : {"en", "de_DE", "fr_FR", "ru_RU"}) {
+    QTranslator catalogue;
+    if (std::string(language) != "en") {
+      ASSERT_TRUE(catalogue.load(QStringLiteral(":/locale/%1/LC_MESSAGES/quarnqt").arg(QLatin1String(language))));
+      QCoreApplication::installTranslator(&catalogue);
     }
     useProfile(R"({"Username":"jobsuser1","AccountName":"Before",
         "Sources":{"P1":{"Description":"Documents on the office laptop"},"P2":{"Description":"Alpha files"}},
@@ -626,7 +627,7 @@ TEST_F(DisplayProfileRoad, TheBoxesOfAConflictAndOfAFailedSave) {
     QTest::mouseClick(question->button(QMessageBox::Cancel), Qt::LeftButton);
     pm()->discardHeldChanges();
     restoreEngine();
-    QCoreApplication::removeTranslator(&german);
+    QCoreApplication::removeTranslator(&catalogue);
   }
 }
 

@@ -215,9 +215,6 @@ QuarnQT* QuarnQT::instance() {
 
 QuarnQT::QuarnQT(const QStringList& arguments, Hooks h) : hooks(std::move(h)) {
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  jobOutputTimer.setSingleShot(true);
-  jobOutputTimer.setInterval(kJobOutputIntervalMs);
-  connect(&jobOutputTimer, &QTimer::timeout, this, &QuarnQT::flushJobOutput);
 
   const QString installed = readRegistryText(kLanguageKey, kLanguageValue);
   const QString code = installed.isEmpty() ? QString() : languageCodeOf(installed);
@@ -240,7 +237,7 @@ QuarnQT::QuarnQT(const QStringList& arguments, Hooks h) : hooks(std::move(h)) {
 QuarnQT::~QuarnQT() { tearDown(); }
 
 void QuarnQT::tearDown() {
-  jobOutputTimer.stop();
+  jobs.clear();
   for (CommandWorker** w : {&fenceWorker, &dispatcherWorker}) {
     if (*w) {
       (*w)->close();
@@ -252,9 +249,6 @@ void QuarnQT::tearDown() {
   trayIcon = nullptr;
   delete mainWindow.data();
   delete loginDialog.data();
-  jobsWithOutput.clear();
-  jobsByRef.clear();
-  runningJobs.clear();
 }
 
 void QuarnQT::readBranding() {
@@ -553,7 +547,7 @@ void QuarnQT::onSignInFinished(int result) {
 
 MainWindow* QuarnQT::ensureMainWindow() {
   if (!mainWindow) {
-    mainWindow = new MainWindow(this);
+    mainWindow = new MainWindow(this, &jobs);
     // Closing the main window leaves the GUI in the tray.
     connect(mainWindow, &MainWindow::quarnMainWindowClosed, this, [] {});
     mainWindow->alignProfileTimeZone();
@@ -630,12 +624,13 @@ void QuarnQT::onDispatcherStdout(QByteArray chunk) {
 
 void QuarnQT::handleDispatcherLine(const QByteArray& line) {
   static constexpr int kRef = 36;
-  auto ref = [&](int at) { return QString::fromUtf8(line.mid(at, kRef)); };
   auto textFrom = [&](int at) { return line.size() > at ? line.mid(at) : QByteArray(); };
 
   // The prefixes exclude one another, so the busiest line is tested first.
   if (line.startsWith("DCONTROL JOBMSG ")) {
-    handleJobMessage(line);
+    // The reference is looked up in place: this is the line a busy job repeats.
+    if (line.size() <= 53) return;
+    jobs.relayOutput(QByteArray::fromRawData(line.constData() + 16, kRef), line.constData() + 53, line.size() - 53);
     return;
   }
   if (line.startsWith("PING")) return;
@@ -649,60 +644,21 @@ void QuarnQT::handleDispatcherLine(const QByteArray& line) {
   } else if (line.startsWith("DCONTROL LOGOUT")) {
     logout();
   } else if (line.startsWith("DCONTROL JOBSTART ")) {
-    const QString r = ref(18);
-    if (runningJobs.contains(r)) return;
-    ProgressBarModelPtr model = ensureMainWindow()->createJobModel(QString::fromUtf8(textFrom(55)), QString(), false);
-    runningJobs.insert(r, model);
-    jobsByRef.insert(line.mid(18, kRef), JobOutput{model, {}});
-    model->commandStarted();
+    // The main window lists the job.
+    ensureMainWindow();
+    jobs.addRelayed(line.mid(18, kRef), QString::fromUtf8(textFrom(55)));
   } else if (line.startsWith("DCONTROL ALLOWFILENAMES ")) {
     const QByteArray v = textFrom(24);
     if (v == "prevent") allowFilenames = false;
     else if (v == "allow") allowFilenames = true;
     else quitAfterChunk = true;
   } else if (line.startsWith("DCONTROL JOBTERMKEY ")) {
-    if (auto it = runningJobs.find(ref(20)); it != runningJobs.end()) (*it)->terminationKey = QString::fromUtf8(textFrom(57));
+    if (const ProgressBarModelPtr m = jobs.relayed(line.mid(20, kRef))) m->terminationKey = QString::fromUtf8(textFrom(57));
   } else if (line.startsWith("DCONTROL JOBEND ")) {
     bool ok = false;
     const int code = textFrom(53).toInt(&ok);
-    if (auto it = runningJobs.find(ref(16)); it != runningJobs.end()) {
-      ProgressBarModelPtr model = *it;
-      runningJobs.erase(it);
-      // What the job said before its end is read first.
-      const QByteArray pending = jobsByRef.take(line.mid(16, kRef)).pending;
-      if (!pending.isEmpty()) model->handleLineBatch(pending);
-      model->commandFinished(CommandOutput{ok ? code : 1, {}, {}});
-    }
+    jobs.endRelayed(line.mid(16, kRef), ok ? std::optional<int>(code) : std::nullopt);
   }
-}
-
-void QuarnQT::flushJobOutput() {
-  jobOutputTimer.stop();
-  for (const QByteArray& ref : std::exchange(jobsWithOutput, {})) {
-    // A job that ended meanwhile had its output read at its end.
-    auto it = jobsByRef.find(ref);
-    if (it == jobsByRef.end() || it->pending.isEmpty()) continue;
-    // The model's views never reach back into the listener, so the buffer stays put.
-    const ProgressBarModelPtr model = it->model;
-    model->handleLineBatch(it->pending);
-    it->pending.resize(0);
-  }
-}
-
-void QuarnQT::handleJobMessage(const QByteArray& line) {
-  static constexpr int kRef = 36;
-  // The reference is looked up in place: this is the line a busy job repeats.
-  const auto it = jobsByRef.find(QByteArray::fromRawData(line.constData() + 16, std::min<int>(kRef, line.size() - 16)));
-  if (it == jobsByRef.end() || line.size() <= 53) return;
-  if (it->pending.isEmpty()) {
-    jobsWithOutput.append(it.key());
-    // A reserved buffer keeps its memory when it is emptied: a busy job's buffer is not
-    // given back and grown again every interval.
-    if (it->pending.capacity() == 0) it->pending.reserve(4096);
-  }
-  it->pending.append(line.constData() + 53, line.size() - 53);
-  it->pending.append('\n');
-  if (!jobOutputTimer.isActive()) jobOutputTimer.start();
 }
 
 void QuarnQT::onDispatcherExit(pellory::CommandOutput output) {

@@ -23,6 +23,7 @@
 #include "pellory/commandworker.h"
 #include "pellory/linebuffer.h"
 #include "pellory/progressbarmodel.h"
+#include "pellory/runningjobs.h"
 
 class QAction;
 class QMenu;
@@ -118,7 +119,8 @@ class QuarnQT : public QObject {
   QPointer<MainWindow> mainWindow;
   BackgroundedTrayIcon* trayIcon = nullptr;
   QPointer<LoginDialog> loginDialog;
-  QMap<QString, ProgressBarModelPtr> runningJobs;
+  // Every job the GUI follows, its own and the dispatcher's.
+  RunningJobs jobs;
 
   enum FenceState { FenceWaiting = 300, FencePrimary = 301, FenceSignedIn = 302, FenceSecondary = 303 };
 
@@ -153,11 +155,7 @@ class QuarnQT : public QObject {
   MainWindow* ensureMainWindow();
   // Hands the job output read so far to the jobs' models (it is otherwise handed over
   // once per display interval).
-  void flushJobOutput();
-
-  // How long job output may wait before its models read it: a busy dispatcher's lines
-  // of one interval cost one update per job.
-  static constexpr int kJobOutputIntervalMs = 40;
+  void flushJobOutput() { jobs.flushOutput(); }
 
  public slots:
   void onFenceExit(pellory::CommandOutput output);
@@ -169,7 +167,6 @@ class QuarnQT : public QObject {
   void readBranding();
   void readArguments(const QStringList& arguments);
   void handleFenceLine(const QByteArray& line);
-  void handleJobMessage(const QByteArray& line);
   void startDelegateStatus();
   // "Lost connection to local service." once, then the exit with 1.
   void reportLostConnection(const QString& details, QWidget* parent);
@@ -179,15 +176,6 @@ class QuarnQT : public QObject {
   Hooks hooks;
   LineBuffer fenceLines;
   LineBuffer dispatcherLines;
-  // The running jobs by the reference's bytes, and each job's output not yet read.
-  struct JobOutput {
-    ProgressBarModelPtr model;
-    QByteArray pending;
-  };
-  QHash<QByteArray, JobOutput> jobsByRef;
-  // Jobs with output waiting, so that a display interval visits only those.
-  QList<QByteArray> jobsWithOutput;
-  QTimer jobOutputTimer;
   bool quitAfterChunk = false;
   bool quitting = false;
   bool lostConnectionReported = false;

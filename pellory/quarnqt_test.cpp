@@ -21,19 +21,25 @@
 #include <QTest>
 #include <QTimeZone>
 #include <QTranslator>
+#include <QTreeWidgetItemIterator>
+#include <QPushButton>
 
 #include "pellory/displaytexts.h"
+#include "pellory/heldchangesbox.h"
 #include "pellory/editors/sourceeditor.h"
 #include "pellory/editors/windiskframe.h"
 #include "pellory/mainwindow/dashboardframe.h"
 #include "pellory/mainwindow/logindialog.h"
 #include "pellory/mainwindow/mainwindow.h"
+#include "pellory/mainwindow/progressbarframe.h"
 #include "pellory/mainwindow/shellaccess.h"
 #include "pellory/profilemanager.h"
+#include "pellory/progressbardialog.h"
 #include "pellory/startup.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"
+#include "pellory/vaults/importwizard.h"
 #include "lib/registry/registry.h"
 
 namespace pellory {
@@ -124,8 +130,8 @@ QByteArray dispatcherStream() {
 QString effects(QuarnQT& app) {
   QStringList out;
   out << QStringLiteral("allow=%1").arg(app.allowFilenames);
-  out << QStringLiteral("running=%1").arg(QStringList(app.runningJobs.keys()).join(','));
-  for (const ProgressBarModelPtr& m : app.mainWindow->jobRows) {
+  out << QStringLiteral("running=%1").arg(QString::fromLatin1(QByteArrayList(app.jobs.relayedRefs()).join(',')));
+  for (const ProgressBarModelPtr& m : app.jobs.list()) {
     out << QStringLiteral("[%1|%2|%3|%4|%5|%6|%7|%8]")
                .arg(m->title, m->terminationKey, m->statusText)
                .arg(m->value)
@@ -147,21 +153,21 @@ TEST_F(Shell, DispatcherLinesFollowTheJobs) {
   app->ensureMainWindow();
   app->onDispatcherStdout(dispatcherStream());
   EXPECT_TRUE(app->allowFilenames);
-  ASSERT_EQ(app->runningJobs.keys(), QStringList{QString::fromLatin1(kRef3)});
-  ASSERT_EQ(app->mainWindow->jobRows.size(), 3);
-  const ProgressBarModelPtr one = app->mainWindow->jobRows[0];
+  ASSERT_EQ(app->jobs.relayedRefs(), QList<QByteArray>{kRef3});
+  ASSERT_EQ(app->jobs.list().size(), 3);
+  const ProgressBarModelPtr one = app->jobs.list()[0];
   EXPECT_EQ(one->title, "S1");
   EXPECT_EQ(one->terminationKey, "key-of-job-1");
   EXPECT_TRUE(one->finished);
   EXPECT_FALSE(one->failed);
   EXPECT_EQ(one->value, 100);
   EXPECT_EQ(one->statusText, "Working...");  // the line after the end changed nothing
-  const ProgressBarModelPtr two = app->mainWindow->jobRows[1];
+  const ProgressBarModelPtr two = app->jobs.list()[1];
   EXPECT_EQ(two->title, "");
   EXPECT_TRUE(two->finished);
   EXPECT_TRUE(two->failed);
   EXPECT_EQ(two->exitCode, 1);  // "x" is no exit code: a failure
-  const ProgressBarModelPtr three = app->mainWindow->jobRows[2];
+  const ProgressBarModelPtr three = app->jobs.list()[2];
   EXPECT_TRUE(three->started);
   EXPECT_FALSE(three->finished);
   EXPECT_EQ(three->terminationKey, "key-3");
@@ -173,7 +179,7 @@ TEST_F(Shell, JobOutputReachesItsModelWithinAnInterval) {
   app->ensureMainWindow();
   app->onDispatcherStdout("DCONTROL JOBSTART " + kRef1 + " S1\nDCONTROL JOBMSG " + kRef1 + " CONTROL RANGE 0 100\n"
                           "DCONTROL JOBMSG " + kRef1 + " CONTROL PROGRESS 1|40%|1 MB|40|100|1|2|0|40|0|00:05\n");
-  const ProgressBarModelPtr m = app->mainWindow->jobRows.at(0);
+  const ProgressBarModelPtr m = app->jobs.list().at(0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->value == 40; }, 5000));
   EXPECT_EQ(m->statusText, "Working...");
   EXPECT_FALSE(m->finished);
@@ -212,7 +218,7 @@ TEST_F(Shell, AnUnknownConsentEndsTheGuiAfterTheChunk) {
     EXPECT_TRUE(exits.statuses.isEmpty());
     app->onDispatcherStdout(chunk.mid(24));
     EXPECT_EQ(exits.statuses, QList<int>{1});
-    EXPECT_EQ(app->runningJobs.size(), 1);  // the rest of the chunk was handled first
+    EXPECT_EQ(app->jobs.relayedRefs().size(), 1);  // the rest of the chunk was handled first
     EXPECT_TRUE(exits.errorBoxes.isEmpty());
   }
 }
@@ -223,9 +229,9 @@ TEST_F(Shell, NewsAndALastLineWithoutLineFeed) {
   app->onDispatcherStdout("DCONTROL NEWSUPDATE\nDCONTROL NEWSUPDATE\n\n");
   EXPECT_EQ(app->mainWindow->dashboard()->newsRequests, 2);
   app->onDispatcherStdout("DCONTROL JOBSTART " + kRef2 + " S9");
-  EXPECT_TRUE(app->runningJobs.isEmpty());  // not complete yet
+  EXPECT_TRUE(app->jobs.relayedRefs().isEmpty());  // not complete yet
   app->onDispatcherExit(CommandOutput{0, {}, "relay stopped\n"});
-  EXPECT_EQ(app->runningJobs.size(), 1);  // read when the stream ended
+  EXPECT_EQ(app->jobs.relayedRefs().size(), 1);  // read when the stream ended
   ASSERT_EQ(exits.errorBoxes.size(), 2);
   EXPECT_EQ(exits.errorBoxes[0], "Lost connection to local service.");
   EXPECT_EQ(exits.errorBoxes[1], "relay stopped\n");
@@ -384,6 +390,148 @@ TEST_F(Shell, QuitAsksWhatBecomesOfHeldChanges) {
   EXPECT_FALSE(pm->hasHeldChanges());
   EXPECT_EQ(pm->profile().AccountName, "");
   EXPECT_FALSE(QFileInfo::exists(pm->keptChangesFile()));
+}
+
+// A "Send now" whose save fails asks once more, with the reason, and nothing else: the
+// main window shows no save box of its own beside the question.
+TEST_F(Shell, ASendNowThatFailsAsksAgainWithTheReasonAndNothingElse) {
+  auto app = make({"pellory", "--background"});
+  app->fenceState = QuarnQT::FenceSignedIn;
+  app->ensureMainWindow();
+  ProfileManager* pm = ProfileManager::instance();
+  pm->setAccountName("Not sent");
+  ASSERT_TRUE(pm->hasHeldChanges());
+  const auto question = [](const QString& startingWith) {
+    QMessageBox* found = nullptr;
+    static_cast<void>(QTest::qWaitFor([&] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(top);
+        if (box && box->objectName() == "heldChangesBox" && box->isVisible() &&
+            box->informativeText().startsWith(startingWith)) {
+          found = box;
+        }
+      }
+      return found != nullptr;
+    }));
+    return found;
+  };
+  app->quitAsked();
+  QMessageBox* box = question("Send them now");
+  ASSERT_TRUE(box);
+  QTest::mouseClick(box->findChild<QPushButton*>("sendHeldChanges"), Qt::LeftButton);
+  // Every child fails here: the save too.
+  box = question("They could not be sent.");
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->detailedText().contains("not this time")) << box->detailedText().toStdString();
+  EXPECT_EQ(pm->saveState, ProfileManager::SaveIdle);
+  EXPECT_EQ(app->mainWindow->findChild<QMessageBox*>("saveErrorBox"), nullptr);
+  EXPECT_TRUE(exits.statuses.isEmpty());
+  EXPECT_TRUE(pm->hasHeldChanges());
+  // A later save of the windows' own tells its failure again.
+  QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+  pm->save();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->mainWindow->findChild<QMessageBox*>("saveErrorBox") != nullptr; }));
+  delete app->mainWindow->findChild<QMessageBox*>("saveErrorBox");
+  pm->discardHeldChanges();
+}
+
+// The jobs of the wizards and the dispatcher's are one list with one end: a wizard's job
+// and a relayed one both come in, get their rows, end through the list's one ending
+// path, and leave it (and their rows) when they are dismissed.
+TEST_F(Shell, AWizardsJobAndARelayedJobEndThroughTheOneList) {
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.Sources["S1"] = SourceConfig{}; }, ProfileManager::instance());
+  auto app = make();
+  app->ensureMainWindow();
+  MainWindow* w = app->mainWindow;
+  QList<ProgressBarModelPtr> ended;
+  QObject::connect(&app->jobs, &RunningJobs::finished, [&](const ProgressBarModelPtr& m) { ended << m; });
+  const auto rowsOf = [&](const ProgressBarModelPtr& m) {
+    int n = 0;
+    for (QTreeWidget* tree : {w->ui.sourcesTree, w->ui.destinationTree, w->ui.accountTree}) {
+      for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        auto* bar = qobject_cast<ProgressBarDialog*>(tree->itemWidget(*it, 0));
+        n += bar && bar->model() == m;
+      }
+    }
+    return n;
+  };
+
+  // The import wizard, as the Account page opens it.
+  vaults::ImportWizard wizard(&w->jobs());
+  wizard.show();
+  wizard.gotImportList(CommandOutput{0, R"({"a":"Product A"})", {}});
+  wizard.next();
+  const ProgressBarModelPtr imported = wizard.importModel;
+  ASSERT_TRUE(imported);
+  app->onDispatcherStdout("DCONTROL JOBSTART " + kRef1 + " S1\n");
+  ASSERT_EQ(app->jobs.relayedRefs(), QList<QByteArray>{kRef1});
+  const ProgressBarModelPtr relayed = app->jobs.relayed(kRef1);
+  ASSERT_TRUE(relayed);
+  EXPECT_EQ(app->jobs.list(), (QList<ProgressBarModelPtr>{imported, relayed}));
+  EXPECT_EQ(rowsOf(imported), 1);
+  EXPECT_EQ(rowsOf(relayed), 1);
+
+  // Every child fails here: the import ends with its child.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return imported->finished; }));
+  app->onDispatcherStdout("DCONTROL JOBEND " + kRef1 + " 0\n");
+  EXPECT_EQ(ended, (QList<ProgressBarModelPtr>{imported, relayed}));
+  EXPECT_TRUE(imported->failed);
+  EXPECT_FALSE(relayed->failed);
+  EXPECT_TRUE(app->jobs.relayedRefs().isEmpty());
+  // Finished, they stay until dismissed.
+  EXPECT_EQ(app->jobs.list().size(), 2);
+  EXPECT_EQ(rowsOf(imported), 1);
+  EXPECT_EQ(rowsOf(relayed), 1);
+
+  wizard.dismissImport();
+  w->showJobProgressWindow(relayed);
+  auto* frame = testing::shownWindow<ProgressBarFrame>();
+  ASSERT_TRUE(frame);
+  frame->dismissButton->click();
+  EXPECT_TRUE(app->jobs.list().isEmpty());
+  EXPECT_EQ(rowsOf(imported), 0);
+  EXPECT_EQ(rowsOf(relayed), 0);
+  EXPECT_EQ(ended.size(), 2);
+}
+
+// The quit question, the save box and the conflict sentences in the interface language:
+// each of the ten catalogues has them.
+TEST(HeldChangesTexts, InEveryCatalogue) {
+  const auto shown = [] {
+    QStringList out;
+    QMessageBox* box = askAboutHeldChanges(nullptr, [] {}, QStringLiteral("why"));
+    out << box->text().trimmed() << box->informativeText();
+    for (const char* name : {"sendHeldChanges", "keepHeldChanges", "discardHeldChanges"}) {
+      out << box->findChild<QPushButton*>(name)->text();
+    }
+    delete box;
+    for (const char* text : {"%1 was deleted on another computer; your rename was not saved.",
+                             "%1 was deleted on another computer; your changes to it were not saved.",
+                             "%1 was changed on another computer; that change was kept and yours was not saved.",
+                             "Your account settings were changed on another computer; that change was kept and yours was not saved.",
+                             "Storage Vault \"%1\" was deleted on another computer; your schedule for it was not saved.",
+                             "Your account settings"}) {
+      out << QCoreApplication::translate("ProfileManager", text);
+    }
+    for (const char* text : {"Couldn't save changes.",
+                             "Your changes are kept on this computer. Retry now, or they are sent with the next save."}) {
+      out << QCoreApplication::translate("MainWindow", text);
+    }
+    out << QCoreApplication::translate("HeldChangesBox", "Couldn't keep your changes on this computer.");
+    return out;
+  };
+  const QStringList english = shown();
+  for (const char* lang : {"de_DE", "es_ES", "fr_FR", "he_IL", "hr_HR", "it_IT", "nl_NL", "pt_BR", "pt_PT", "ru_RU"}) {
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QStringLiteral(":/locale/%1/LC_MESSAGES/quarnqt").arg(QLatin1String(lang))));
+    QCoreApplication::installTranslator(&translator);
+    const QStringList texts = shown();
+    QCoreApplication::removeTranslator(&translator);
+    for (int i = 0; i < english.size(); ++i) {
+      EXPECT_NE(texts[i], english[i]) << lang << ": " << english[i].toStdString();
+      EXPECT_EQ(texts[i].contains("%1"), english[i].contains("%1")) << lang << ": " << texts[i].toStdString();
+    }
+  }
 }
 
 // --- credentials ----------------------------------------------------------------------------

@@ -315,7 +315,7 @@ TEST_F(DisplayShellJob, AJobOfTheServerGetsItsRowAndEnds) {
   QObject::connect(app->dispatcherWorker, &CommandWorker::gotStdout, [&](const QByteArray& c) { relayed += c; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return relayed.contains("DCONTROL RPC_ENDPOINT "); }, kWait));
   ASSERT_TRUE(stream.Push("RUN BACKUP R1"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->mainWindow->jobRows.isEmpty(); }, kWait)) << [&] {
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->jobs.list().isEmpty(); }, kWait)) << [&] {
     std::string out = "relayed: " + relayed.toStdString() + "\n";
     for (const auto& s : stream.Sessions()) {
       out += "session login=" + s.Login + " received:";
@@ -324,7 +324,7 @@ TEST_F(DisplayShellJob, AJobOfTheServerGetsItsRowAndEnds) {
     }
     return out;
   }();
-  const ProgressBarModelPtr job = app->mainWindow->jobRows.first();
+  const ProgressBarModelPtr job = app->jobs.list().first();
   EXPECT_EQ(job->title, "S1");
   EXPECT_TRUE(job->started);
   QList<double> positions;
@@ -334,7 +334,7 @@ TEST_F(DisplayShellJob, AJobOfTheServerGetsItsRowAndEnds) {
   EXPECT_EQ(job->value, 100);
   EXPECT_FALSE(job->jobRef.isEmpty());  // the server's job, for its report
   EXPECT_FALSE(job->terminationKey.isEmpty());
-  EXPECT_TRUE(app->runningJobs.isEmpty());
+  EXPECT_TRUE(app->jobs.relayedRefs().isEmpty());
   ASSERT_FALSE(positions.isEmpty());
   EXPECT_TRUE(std::any_of(positions.begin(), positions.end(), [](double v) { return v > 0 && v < 100; }))
       << "the bar never stood between start and end";
@@ -409,7 +409,7 @@ TEST_F(DisplayShellJob, TheServersJobsRunUnderTheirItemAndTheNextOneClearsTheFin
       }
       const QList<ProgressBarModelPtr> jobs = row ? jobsUnder(items, row) : QList<ProgressBarModelPtr>{};
       return !jobs.isEmpty() && !jobs.last()->finished && jobs.size() <= rowsBefore + 1 &&
-             app->runningJobs.size() == 1;
+             app->jobs.relayedRefs().size() == 1;
     }, kWait);
     EXPECT_TRUE(came) << relayed.toStdString();
     s1 = row;
@@ -433,14 +433,14 @@ TEST_F(DisplayShellJob, TheServersJobsRunUnderTheirItemAndTheNextOneClearsTheFin
   ASSERT_FALSE(positions.isEmpty());
   EXPECT_EQ(positions.last(), 100);
   EXPECT_EQ(jobsUnder(items, s1), QList<ProgressBarModelPtr>{first});  // the finished row stays
-  EXPECT_TRUE(w->runningJobs.contains(first->key));
+  EXPECT_TRUE(w->jobs().contains(first->key));
 
   // The next job of the item takes the finished row's place.
   const ProgressBarModelPtr second = startJob(0);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, first);
   EXPECT_EQ(jobsUnder(items, s1), QList<ProgressBarModelPtr>{second});
-  EXPECT_FALSE(w->runningJobs.contains(first->key));
+  EXPECT_FALSE(w->jobs().contains(first->key));
   release();
   ASSERT_TRUE(QTest::qWaitFor([&] { return second->finished; }, kWait));
   EXPECT_FALSE(second->failed) << second->statusText.toStdString();
@@ -661,10 +661,10 @@ TEST_F(DisplayShellJob, TheBackupWizardStartsTheJobThroughTheLocalService) {
   wiz->ui.showAdvancedOptions->setChecked(false);
   wiz->button(QWizard::FinishButton)->click();
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->jobRows.isEmpty(); }, kWait)) << relayed.toStdString();
-  const ProgressBarModelPtr job = w->jobRows.first();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->jobs().list().isEmpty(); }, kWait)) << relayed.toStdString();
+  const ProgressBarModelPtr job = w->jobs().list().first();
   EXPECT_EQ(job->title, "P1");
-  EXPECT_FALSE(w->selectNextJobRow);
+  EXPECT_FALSE(w->jobs().showsNextJob());
   EXPECT_EQ(w->ui.toolbarList->currentRow(), 0);
   QTreeWidgetItem* item = w->ui.sourcesTree->topLevelItem(0);
   ASSERT_TRUE(item && item->childCount() == 1);
@@ -688,7 +688,7 @@ TEST_F(DisplayShellJob, TheBackupWizardStartsTheJobThroughTheLocalService) {
   wiz->button(QWizard::FinishButton)->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, kWait));
   EXPECT_TRUE(message.startsWith("Couldn't start the backup.")) << message.toStdString();
-  EXPECT_FALSE(w->selectNextJobRow);
+  EXPECT_FALSE(w->jobs().showsNextJob());
 }
 
 }  // namespace

@@ -255,8 +255,9 @@ void BackupRuleEditorDialog::on_delSchedule_clicked() {
 void BackupRuleEditorDialog::on_destinationAddButton_clicked() {
   saveToRule();
   // The flow may answer after this dialog has gone.
+  if (!newVault) return;
   QPointer<BackupRuleEditorDialog> self(this);
-  ProfileManager::instance()->newStorageVault(
+  newVault(
       [self](const QString& vaultId) {
         if (!self || vaultId.isEmpty()) return;
         self->saveToRule();

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QModelIndex>
 
+#include "pellory/creationflow.h"
 #include "pellory/editors/scheduletexts.h"
 #include "pellory/profilerecords.h"
 
@@ -42,6 +43,9 @@ class BackupRuleEditorDialog : public QDialog {
   // The Protected Item's name to show instead of the profile's (the item may be new).
   bool hasSourceDisplayName = false;
   QString sourceDisplayName;
+  // The flow behind the vault list's "+", handed over by the window that opened the
+  // editor; none: the "+" opens nothing.
+  NewVaultFlow newVault;
 
   QTabWidget* tabWidget;
   QLineEdit* descriptionText;

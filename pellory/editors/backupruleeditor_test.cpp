@@ -18,7 +18,8 @@
 #include <QTreeWidget>
 #include <QTranslator>
 
-#include "pellory/creationdialogs.h"
+#include "pellory/vaults/creationflows.h"
+#include "pellory/vaults/requestdestination.h"
 #include "pellory/editors/advancedoptions.h"
 #include "pellory/editors/commandeditor.h"
 #include "pellory/editors/editortesting.h"
@@ -32,6 +33,7 @@ namespace pellory {
 namespace {
 
 using pellory::testing::openedDialog;
+using vaults::RequestDestinationDialog;
 
 constexpr qint64 kHour = 3600, kDay = 86400;
 
@@ -232,6 +234,8 @@ TEST_F(BackupRuleEditorTest, AnAddedVaultIsSelectedAndTypedTextStays) {
   rule.Source = "P1";
   rule.Destination = "V2";
   open(d, rule);
+  // As the item editors hand it over.
+  d.newVault = &vaults::newStorageVault;
   QTest::keyClicks(d.descriptionText, "Typed first");
 
   // The request is cancelled: nothing changes.

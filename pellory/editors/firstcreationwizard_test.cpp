@@ -24,6 +24,7 @@
 #include "pellory/editors/firstcreationwizard.h"
 #include "pellory/editors/mongodbframe.h"
 #include "pellory/editors/sourceeditor.h"
+#include "pellory/vaults/creationflows.h"
 #include "pellory/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
@@ -146,7 +147,7 @@ TEST_F(FirstCreationWizardServer, AMongoDBItemMadeInTheWizardIsStoredAndBackedUp
 
   QString newId = "unset";
   bool runNow = false;
-  m->newProtectedItem(
+  vaults::newProtectedItem(
       [&](const QString& id, bool run) {
         newId = id;
         runNow = run;
@@ -268,7 +269,7 @@ TEST(FirstCreationWizard, CancelReportsNoItemAndFinishReportsTheRunNowChoice) {
   const UserProfileConfig savedProfile = m->profile();
   QString id = "unset";
   bool run = true;
-  m->newProtectedItem(
+  vaults::newProtectedItem(
       [&](const QString& i, bool r) {
         id = i;
         run = r;

@@ -423,6 +423,7 @@ void SourceEditorDialog::on_descriptionBox_textChanged(const QString& name) {
 
 void SourceEditorDialog::on_addScheduleButton_clicked() {
   auto* editor = new BackupRuleEditorDialog(this);
+  editor->newVault = newVault;
   const QDateTime now = QDateTime::currentDateTime();
   editor->rule.Description =
       QCoreApplication::translate("utilQuarn", "New Schedule (%1)").arg(now.toString(Qt::TextDate));
@@ -467,6 +468,7 @@ void SourceEditorDialog::on_editScheduleButton_clicked() {
   if (selected.isEmpty()) return;
   const QString ruleId = selected.first()->data(0, RuleIdRole).toString();
   auto* editor = new BackupRuleEditorDialog(this);
+  editor->newVault = newVault;
   editor->rule = rules.value(ruleId);
   editor->hasSourceDisplayName = true;
   editor->sourceDisplayName = descriptionBox->text();

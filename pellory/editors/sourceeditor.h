@@ -11,6 +11,7 @@
 #include <QModelIndex>
 #include <QString>
 
+#include "pellory/creationflow.h"
 #include "pellory/editors/sourceengine.h"
 #include "pellory/profilerecords.h"
 
@@ -70,6 +71,9 @@ class SourceEditorDialog : public QDialog {
   SourceConfig source;
   QMap<QString, BackupRuleConfig> rules;
   QString sourceId;
+  // The flow that the schedules' editors offer for a new vault, handed over by the
+  // window that opened this one.
+  NewVaultFlow newVault;
   QMap<QString, EngineProps> enginePropsCache;
   ISourceEngine* engineFrame = nullptr;
   // Where each engine type stands in engineTypeSelect; -1 when it has no entry.

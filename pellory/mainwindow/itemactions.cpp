@@ -6,7 +6,6 @@
 #include <QLayout>
 #include <QMessageBox>
 
-#include "pellory/creationdialogs.h"
 #include "pellory/dialogs.h"
 #include "pellory/editors/sourceeditor.h"
 #include "pellory/mainwindow/mainwindow.h"
@@ -15,6 +14,8 @@
 #include "pellory/profilemanager.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/vaults/backupwizard.h"
+#include "pellory/vaults/creationflows.h"
+#include "pellory/vaults/destinationeditor.h"
 #include "pellory/vaults/restorewizard.h"
 
 namespace pellory {
@@ -51,7 +52,7 @@ void MainWindow::on_sourcesTree_itemSelectionChanged() {
     auto* frame = new ProgressBarFrame(model, nullptr);
     frame->setObjectName(QStringLiteral("paneProgressFrame"));
     connect(frame, &ProgressBarFrame::onShouldDismiss, this, [this, model] {
-      removeJobRows(model);
+      jobs_->remove(model);
       showOverview();
     });
     ui.progressPageContent->layout()->addWidget(frame);
@@ -122,7 +123,7 @@ void MainWindow::on_piactionDelete_triggered() {
 }
 
 void MainWindow::on_addProtectedItem_clicked() {
-  ProfileManager::instance()->newProtectedItem(
+  vaults::newProtectedItem(
       [this](const QString& id, bool runNow) {
         if (runNow && !id.isEmpty()) openBackupWizard(id, QString());
       },
@@ -139,6 +140,7 @@ void MainWindow::editProtectedItem(const QString& sourceId) {
   replacingPane = false;
   auto* dialog = new SourceEditorDialog(sourceId, pm->profile().Sources[sourceId], this);
   dialog->rules = pm->profile().BackupRules;
+  dialog->newVault = &vaults::newStorageVault;
   dialog->createEngineFrame();
   backupOptionsEditor = dialog;
   // What the editor started from: at Save the manager records only what the user
@@ -191,7 +193,7 @@ void MainWindow::on_destinationTree_itemClicked(QTreeWidgetItem* item, int) {
 void MainWindow::on_devicesTree_itemSelectionChanged() { ui.devicesTree->clearSelection(); }
 
 void MainWindow::on_newStorageVault_clicked() {
-  ProfileManager::instance()->newStorageVault([](const QString&) {}, this);
+  vaults::newStorageVault([](const QString&) {}, this);
 }
 
 void MainWindow::on_vaultactionRestore_triggered() { openRestoreWizard(contextVaultId); }
@@ -201,14 +203,12 @@ void MainWindow::on_actionRebuild_indexes_triggered() { startVaultJob("run-reind
 
 void MainWindow::startVaultJob(const char* action) {
   const QString vault = contextVaultId;
-  ProgressBarModelPtr model = createJobModel(QString(), vault, true);
   const SessionCredentials& c = ProfileManager::instance()->credentials;
   CommandInput in;
   in.stdinBytes = c.Password.toUtf8();
   in.args = QStringList{"cmd", "-Action", QLatin1String(action), "-Username", c.Username, "-Server", c.Server,
                         "-PasswordOnStdin", "-Destination", vault};
-  lastJobCommand = in;
-  model->start(in);
+  jobs_->start(in, QString(), vault);
 }
 
 void MainWindow::on_vaultactionDelete_triggered() {
@@ -228,7 +228,7 @@ void MainWindow::editStorageVault(const QString& vaultId) {
   ProfileManager* pm = ProfileManager::instance();
   if (pm->profile().Policy.PreventEditStorageVault || !pm->profile().Destinations.contains(vaultId)) return;
   const DestinationConfig opened = pm->profile().Destinations[vaultId];
-  auto* dialog = new DestinationEditorDialog(opened, this);
+  auto* dialog = new vaults::DestinationEditorDialog(opened, this);
   dialog->loadFromConfig();
   connect(dialog, &QDialog::finished, this, [dialog, vaultId, opened](int result) {
     ProfileManager* pm = ProfileManager::instance();
@@ -254,7 +254,7 @@ void MainWindow::openRestoreWizard(const QString& vaultId) {
     showErrorBox(trc("No Storage Vaults are available for restore."), QString(), this);
     return;
   }
-  auto* wizard = new vaults::RestoreWizard(this, vaultId, this);
+  auto* wizard = new vaults::RestoreWizard(jobs_, vaultId, this);
   wizard->setWindowModality(Qt::ApplicationModal);
   connect(wizard, &QDialog::finished, wizard, &QObject::deleteLater);
   wizard->show();
@@ -262,7 +262,7 @@ void MainWindow::openRestoreWizard(const QString& vaultId) {
 }
 
 void MainWindow::openBackupWizard(const QString& sourceId, const QString& vaultId) {
-  auto* wizard = new vaults::BackupWizard(this, vaultId, sourceId, this);
+  auto* wizard = new vaults::BackupWizard(jobs_, vaultId, sourceId, this);
   connect(wizard, &QDialog::finished, wizard, &QObject::deleteLater);
   wizard->setWindowModality(Qt::ApplicationModal);
   wizard->show();

@@ -183,7 +183,11 @@ const char* const kToolbarIcons[] = {":/rsrc/svg/cloud-upload.svg", ":/rsrc/svg/
 
 }  // namespace
 
-MainWindow::MainWindow(QuarnQT* app_, QWidget* parent) : QMainWindow(parent), app(app_) {
+MainWindow::MainWindow(QuarnQT* app_, RunningJobs* jobs, QWidget* parent)
+    : QMainWindow(parent),
+      app(app_),
+      ownJobs_(jobs ? nullptr : std::make_unique<RunningJobs>()),
+      jobs_(jobs ? jobs : ownJobs_.get()) {
   if (taskbarProgress.enabled) {
     winId();
     taskbarProgress.setWindow(windowHandle());
@@ -209,6 +213,8 @@ MainWindow::MainWindow(QuarnQT* app_, QWidget* parent) : QMainWindow(parent), ap
   connect(pm, &ProfileManager::changesOverruled, this, &MainWindow::gotChangesOverruled);
   connect(pm, &ProfileManager::refreshStarted, this, &MainWindow::gotRefreshStarted);
   connect(pm, &ProfileManager::refreshComplete, this, &MainWindow::gotRefreshOK);
+  connect(jobs_, &RunningJobs::added, this, &MainWindow::jobAdded);
+  connect(jobs_, &RunningJobs::removed, this, &MainWindow::removeJobRows);
 
   ui.bottomLogoImage->setPixmap(QPixmap(QStringLiteral("branding.32x100")));
 
@@ -584,33 +590,21 @@ void MainWindow::alignProfileTimeZone() {
 
 // --- running-job rows ---
 
-ProgressBarModelPtr MainWindow::createJobModel(const QString& sourceId, const QString& vaultId, bool selectRow) {
-  auto model = std::make_shared<ProgressBarModel>(sourceId, vaultId);
-  runningJobs.insert(model->key, model);
-  // A job may write the profile on the server (a vault's first backup seals its key).
-  connect(model.get(), &ProgressBarModel::didFinish, ProfileManager::instance(), &ProfileManager::jobEnded);
+void MainWindow::jobAdded(const ProgressBarModelPtr& model, bool show) {
   QTreeWidgetItem* row = addJobRow(model);
-  if ((selectRow || selectNextJobRow) && row) {
-    QTreeWidgetItem* top = row;
-    while (top->parent()) top = top->parent();
-    for (QTreeWidget* tree : {ui.sourcesTree, ui.destinationTree, ui.accountTree}) {
-      if (tree->indexOfTopLevelItem(top) < 0) continue;
-      // The Backup page holds the items; the vaults and the account list are on the
-      // Account page.
-      const int page = tree == ui.sourcesTree ? 0 : 3;
-      if (ui.toolbarList->currentRow() != page) ui.toolbarList->setCurrentRow(page);
-      tree->clearSelection();
-      tree->setCurrentItem(row);
-      break;
-    }
+  if (!show || !row) return;
+  QTreeWidgetItem* top = row;
+  while (top->parent()) top = top->parent();
+  for (QTreeWidget* tree : {ui.sourcesTree, ui.destinationTree, ui.accountTree}) {
+    if (tree->indexOfTopLevelItem(top) < 0) continue;
+    // The Backup page holds the items; the vaults and the account list are on the
+    // Account page.
+    const int page = tree == ui.sourcesTree ? 0 : 3;
+    if (ui.toolbarList->currentRow() != page) ui.toolbarList->setCurrentRow(page);
+    tree->clearSelection();
+    tree->setCurrentItem(row);
+    break;
   }
-  selectNextJobRow = false;
-  return model;
-}
-
-void MainWindow::runJobWithProgress(const CommandInput& command, const QString& sourceId, const QString& vaultId) {
-  lastJobCommand = command;
-  createJobModel(sourceId, vaultId, true)->start(command);
 }
 
 std::pair<QTreeWidget*, QTreeWidgetItem*> MainWindow::jobRowParent(const ProgressBarModelPtr& model) const {
@@ -628,7 +622,6 @@ std::pair<QTreeWidget*, QTreeWidgetItem*> MainWindow::jobRowParent(const Progres
 
 QTreeWidgetItem* MainWindow::addJobRow(const ProgressBarModelPtr& model) {
   const auto [tree, parent] = jobRowParent(model);
-  if (!jobRows.contains(model)) jobRows.append(model);
   if (!parent) return nullptr;
 
   auto* bar = new ProgressBarDialog(model);
@@ -650,22 +643,19 @@ QTreeWidgetItem* MainWindow::addJobRow(const ProgressBarModelPtr& model) {
 }
 
 void MainWindow::removeFinishedJobRows(QTreeWidget* tree, QTreeWidgetItem* parent) {
-  // Backwards, so that a removal does not shift the rows still to visit.
-  for (int i = parent->childCount() - 1; i >= 0; --i) {
-    QTreeWidgetItem* child = parent->child(i);
-    auto* bar = qobject_cast<ProgressBarDialog*>(tree->itemWidget(child, 0));
-    if (!bar || !bar->model() || !bar->model()->finished) continue;
-    runningJobs.remove(bar->model()->key);
-    jobRows.removeAll(bar->model());
-    delete parent->takeChild(i);
+  // A finished job gives its place to the new one: the list forgets it, and its row goes
+  // with that.
+  QList<ProgressBarModelPtr> done;
+  for (int i = 0; i < parent->childCount(); ++i) {
+    auto* bar = qobject_cast<ProgressBarDialog*>(tree->itemWidget(parent->child(i), 0));
+    if (bar && bar->model() && bar->model()->finished) done << bar->model();
   }
+  for (const ProgressBarModelPtr& model : done) jobs_->remove(model);
 }
 
 void MainWindow::removeJobRows(const ProgressBarModelPtr& model) {
   // The caller's reference keeps the model alive while its rows go.
   const ProgressBarModelPtr keep = model;
-  runningJobs.remove(keep->key);
-  jobRows.removeAll(keep);
   auto dropRowsOf = [&](QTreeWidget* tree, QTreeWidgetItem* parent) {
     for (int c = parent->childCount() - 1; c >= 0; --c) {
       auto* bar = qobject_cast<ProgressBarDialog*>(tree->itemWidget(parent->child(c), 0));
@@ -684,7 +674,7 @@ void MainWindow::removeJobRows(const ProgressBarModelPtr& model) {
 void MainWindow::showJobProgressWindow(const ProgressBarModelPtr& model) {
   auto* frame = new ProgressBarFrame(model, this);
   connect(frame, &ProgressBarFrame::onShouldDismiss, this, [this, model](ProgressBarFrame* f) {
-    removeJobRows(model);
+    jobs_->remove(model);
     f->close();
   });
   connect(frame, &QDialog::finished, frame, &QObject::deleteLater);

@@ -26,6 +26,7 @@
 #include "pellory/mainwindow/jobhistory.h"
 #include "pellory/mainwindow/shellaccess.h"
 #include "pellory/progressbarmodel.h"
+#include "pellory/runningjobs.h"
 #include "pellory/taskbarprogress.h"
 #include "pellory/widgets.h"
 
@@ -41,8 +42,9 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Built hidden by the application object, which keeps it for the rest of the process.
-  explicit MainWindow(QuarnQT* app, QWidget* parent = nullptr);
+  // Built hidden by the application object, which keeps it for the rest of the process,
+  // over the jobs the application object follows (a list of its own when none).
+  explicit MainWindow(QuarnQT* app, RunningJobs* jobs = nullptr, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   struct Form {
@@ -108,30 +110,24 @@ class MainWindow : public QMainWindow {
   // One box for the overviews' failed history loads until the server answers again.
   std::shared_ptr<mainwindow::LogBrowserFrame::FailureNotice> overviewLoadFailure =
       std::make_shared<mainwindow::LogBrowserFrame::FailureNotice>();
-  bool selectNextJobRow = false;
   int accountRow = -1;
   int importRow = -1;
   int softwareRow = -1;
   int lastAccountRow = -1;
-  // The running jobs by model key, and their models in the order their rows came.
-  QMap<QString, ProgressBarModelPtr> runningJobs;
-  QList<ProgressBarModelPtr> jobRows;
-
   DashboardFrame* dashboard() const { return ui.dashboard; }
+  // The jobs the window shows a row for.
+  RunningJobs& jobs() const { return *jobs_; }
   TaskbarProgress& taskbar() { return taskbarProgress; }
 
   // --- running-job rows ---
-  // A new model for a job of a Protected Item and/or Storage Vault (either may be
-  // empty), filed under its key and given a row; with selectRow (or selectNextJobRow)
-  // its list's page is shown and the row selected.
-  ProgressBarModelPtr createJobModel(const QString& sourceId, const QString& vaultId, bool selectRow);
-  // Runs the command as a job whose row is selected at once.
-  void runJobWithProgress(const CommandInput& command, const QString& sourceId, const QString& vaultId);
+  // A job the list took in gets its row; when it is to be shown, its list's page is
+  // shown and the row selected.
+  void jobAdded(const ProgressBarModelPtr& model, bool show);
   // The job's row under its Protected Item, else its Storage Vault, else the account
   // list's last row; the finished rows under that parent go first. Null only when the
   // account list has no rows.
   QTreeWidgetItem* addJobRow(const ProgressBarModelPtr& model);
-  // Forgets the job and takes its rows out of all three lists.
+  // Takes the job's rows out of all three lists (the list forgot it).
   void removeJobRows(const ProgressBarModelPtr& model);
   void removeFinishedJobRows(QTreeWidget* tree, QTreeWidgetItem* parent);
   // Where a job's row goes: under its Protected Item, else its Storage Vault, else the
@@ -173,8 +169,6 @@ class MainWindow : public QMainWindow {
   std::function<bool(const QString& title, const QString& text)> confirmDelete;
   // The Backup Options editor while it stands in the right-hand pane.
   QWidget* backupOptionsEditor = nullptr;
-  // The command of the last job this window started itself.
-  CommandInput lastJobCommand;
   // ---
 
  signals:
@@ -223,6 +217,8 @@ class MainWindow : public QMainWindow {
   // The application object that built the window (the process's own when none).
   ShellAccess door() const { return app ? ShellAccess(app) : *shell(); }
   QuarnQT* app;
+  std::unique_ptr<RunningJobs> ownJobs_;
+  RunningJobs* jobs_;
   TaskbarProgress taskbarProgress;
   // Set while the list rebuild re-creates the job rows.
   bool restoringJobRows = false;

@@ -27,6 +27,7 @@
 #include "pellory/testing/modal.h"
 #include "pellory/testing/server_account.h"
 #include "pellory/testing/shell_test_app.h"
+#include "pellory/vaults/creationflows.h"
 #include "pellory/vaults/destinationeditor.h"
 #include "pellory/vaults/destinationlocation.h"
 #include "pellory/vaults/importwizard.h"
@@ -151,6 +152,11 @@ class Import : public Pages {
     QFile f(QDir(top).filePath(relative));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
+  // The Dismiss of the job window on the import's second page.
+  static QPushButton* dismissButtonOf(vaults::ImportWizard* wiz) {
+    auto* frame = qobject_cast<ProgressBarFrame*>(wiz->progressFrame);
+    return frame ? frame->dismissButton : nullptr;
+  }
   vaults::ImportWizard* openImport(MainWindow& w) {
     EXPECT_NE(w.importRow, -1);
     w.ui.accountTree->topLevelItem(w.importRow)->setSelected(true);
@@ -183,7 +189,7 @@ TEST_F(Import, TheChosenProductIsImportedAsAJob) {
   ASSERT_TRUE(wiz->importModel);
   ASSERT_TRUE(wiz->progressFrame);
   EXPECT_EQ(wiz->progressFrame->parentWidget(), wiz->ui.progressArea);
-  EXPECT_TRUE(w.runningJobs.contains(wiz->importModel->key));
+  EXPECT_TRUE(w.jobs().contains(wiz->importModel->key));
   EXPECT_FALSE(wiz->forwardEnabled());
   ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->importModel->finished; }, kWait));
   EXPECT_FALSE(wiz->importModel->failed) << wiz->importModel->statusText.toStdString();
@@ -192,8 +198,8 @@ TEST_F(Import, TheChosenProductIsImportedAsAJob) {
   ASSERT_EQ(jobs.size(), 1u);
   const QString key = wiz->importModel->key;
   QPointer<vaults::ImportWizard> gone(wiz);
-  wiz->progressFrame->dismissButton->click();
-  EXPECT_FALSE(w.runningJobs.contains(key));
+  dismissButtonOf(wiz)->click();
+  EXPECT_FALSE(w.jobs().contains(key));
   ASSERT_TRUE(QTest::qWaitFor([&] {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return gone.isNull();
@@ -224,14 +230,14 @@ TEST_F(Import, AVaultMadeAfterAnImportIsStoredBesideWhatTheImportAdded) {
   const QJsonObject imported = QJsonDocument::fromJson(QByteArray::fromStdString(srv.Profile(kUser)->JSON)).object();
   const QStringList importedItems = imported.value("Sources").toObject().keys();
   ASSERT_FALSE(importedItems.isEmpty());
-  wiz->progressFrame->dismissButton->click();
+  dismissButtonOf(wiz)->click();
   const size_t storesBefore = srv.Calls("api/v1/user/set-profile-hash").size();
 
   // A new vault of the user's own, saved whether or not the GUI's refresh after the
   // import has come back yet.
   QSignalSpy saved(pm, &ProfileManager::savingComplete), failed(pm, &ProfileManager::savingError);
   QString added;
-  pm->newCustomStorageVault([&](const QString& id) { added = id; }, &w);
+  vaults::newCustomStorageVault([&](const QString& id) { added = id; }, &w);
   auto* editor = testing::shownWindow<vaults::DestinationEditorDialog>();
   ASSERT_TRUE(editor);
   editor->descriptionBox->setText("Made after the import");
@@ -284,7 +290,7 @@ TEST_F(Import, AScanThatFailsOrFindsNothingSaysSo) {
   };
   for (const auto& c : cases) {
     MainWindow w(nullptr);
-    vaults::ImportWizard wiz(&w);
+    vaults::ImportWizard wiz(&w.jobs());
     wiz.show();
     QString message, details;
     testing::onModalBox([&](QMessageBox* box) {
@@ -345,7 +351,7 @@ TEST_F(DisplayPages, HistoryHelpAndImport) {
   wiz->next();
   ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->importModel->finished; }, kWait));
   testing::saveScreenshot(wiz, "import_wizard_progress");
-  wiz->progressFrame->dismissButton->click();
+  dismissButtonOf(wiz)->click();
 }
 
 }  // namespace

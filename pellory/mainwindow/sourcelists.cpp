@@ -20,7 +20,7 @@
 #include "pellory/format.h"
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/mainwindow/overviewpane.h"
-#include "pellory/mainwindow/remora.h"
+#include "pellory/remora.h"
 #include "pellory/mainwindow/sourcelists.h"
 #include "pellory/mainwindow/shellaccess.h"
 #include "pellory/mainwindow/tallrow.h"
@@ -85,6 +85,8 @@ void MainWindow::gotSaveOK() {
 // offers to send it again at once, and any later save sends it as well.
 void MainWindow::gotSaveError(QString msg) {
   ui.progressBar->hide();
+  // The quit question that sent the changes asks again, with this reason.
+  if (ProfileManager::instance()->failureToldByCaller()) return;
   if (saveErrorBox) {
     saveErrorBox->setDetailedText(msg);
     return;
@@ -317,7 +319,7 @@ void MainWindow::placeJobRows() {
     for (int c = parent->childCount() - 1; c >= 0; --c) {
       auto* bar = qobject_cast<ProgressBarDialog*>(tree->itemWidget(parent->child(c), 0));
       // A row of a job no longer followed, or a second row of one, goes.
-      if (!bar || !runningJobs.contains(bar->model()->key) || shown.contains(bar->model().get())) {
+      if (!bar || !jobs_->list().contains(bar->model()) || shown.contains(bar->model().get())) {
         delete parent->takeChild(c);
       } else {
         shown.insert(bar->model().get(), parent->child(c));
@@ -329,14 +331,9 @@ void MainWindow::placeJobRows() {
   }
   if (QTreeWidgetItem* last = ui.accountTree->topLevelItem(lastAccountRow)) scan(ui.accountTree, last);
 
-  QList<ProgressBarModelPtr> order;
-  for (const ProgressBarModelPtr& model : jobRows) {
-    if (runningJobs.contains(model->key)) order << model;
-  }
-  for (const ProgressBarModelPtr& model : runningJobs) {
-    if (!order.contains(model)) order << model;
-  }
   restoringJobRows = true;
+  // A copy: a row's making touches no job, but the list is the model's own.
+  const QList<ProgressBarModelPtr> order = jobs_->list();
   for (const ProgressBarModelPtr& model : order) {
     const auto [tree, parent] = jobRowParent(model);
     QTreeWidgetItem* row = shown.value(model.get());

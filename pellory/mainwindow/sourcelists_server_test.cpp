@@ -59,7 +59,7 @@ TEST_F(ListsServer, ARetentionPassIsARowUnderItsVault) {
   }
   MainWindow w(nullptr);
   w.show();
-  w.runJobWithProgress(accountCommand("run-retention", "-Destination", "V1"), "", "V1");
+  w.jobs().start(accountCommand("run-retention", "-Destination", "V1"), "", "V1");
   QTreeWidgetItem* vault = w.ui.destinationTree->topLevelItem(0);
   ASSERT_EQ(vault->childCount(), 1);
   auto* bar = qobject_cast<ProgressBarDialog*>(w.ui.destinationTree->itemWidget(vault->child(0), 0));
@@ -68,7 +68,7 @@ TEST_F(ListsServer, ARetentionPassIsARowUnderItsVault) {
   EXPECT_EQ(w.ui.destinationTree->currentItem(), vault->child(0));
   const ProgressBarModelPtr job = bar->model();
   EXPECT_EQ(job->detail, "V1");
-  EXPECT_TRUE(w.runningJobs.contains(job->key));
+  EXPECT_TRUE(w.jobs().contains(job->key));
   ASSERT_TRUE(QTest::qWaitFor([&] { return job->finished; }, kWait));
   EXPECT_FALSE(job->failed) << job->statusText.toStdString();
   EXPECT_EQ(bar->bar()->maximum(), bar->bar()->value());

@@ -250,7 +250,7 @@ TEST_F(Lists, JobRowsGoUnderTheirItemElseVaultElseTheAccountList) {
   ASSERT_EQ(w.lastAccountRow, w.softwareRow);
 
   // A retention pass on the vault: its row, the Account page, the row selected.
-  const ProgressBarModelPtr retention = w.createJobModel("", "V1", true);
+  const ProgressBarModelPtr retention = w.jobs().add("", "V1", true);
   EXPECT_EQ(jobsUnder(w.ui.destinationTree, v1), QList<ProgressBarModelPtr>{retention});
   EXPECT_TRUE(v1->isExpanded());
   EXPECT_EQ(w.ui.toolbarList->currentRow(), 3);
@@ -260,21 +260,21 @@ TEST_F(Lists, JobRowsGoUnderTheirItemElseVaultElseTheAccountList) {
   // A job of an item that is not listed, with a vault that is not either: under the
   // account list's last row, which it enables while it is there.
   EXPECT_FALSE(software->flags() & Qt::ItemIsEnabled);
-  const ProgressBarModelPtr update = w.createJobModel("gone", "gone-too", false);
+  const ProgressBarModelPtr update = w.jobs().add("gone", "gone-too", false);
   EXPECT_EQ(jobsUnder(w.ui.accountTree, software), QList<ProgressBarModelPtr>{update});
   EXPECT_TRUE(software->flags() & Qt::ItemIsEnabled);
 
   // Three jobs in turn on the item; the wizard asked for the next one to be selected.
-  const ProgressBarModelPtr first = w.createJobModel("P1", "V1", false);
-  const ProgressBarModelPtr second = w.createJobModel("P1", "", false);
+  const ProgressBarModelPtr first = w.jobs().add("P1", "V1", false);
+  const ProgressBarModelPtr second = w.jobs().add("P1", "", false);
   EXPECT_EQ(jobsUnder(w.ui.sourcesTree, p1), (QList<ProgressBarModelPtr>{first, second}));
   finish(first);
-  w.selectNextJobRow = true;
-  const ProgressBarModelPtr third = w.createJobModel("P1", "", false);
-  EXPECT_FALSE(w.selectNextJobRow);
+  w.jobs().showNextJob(true);
+  const ProgressBarModelPtr third = w.jobs().add("P1", "", false);
+  EXPECT_FALSE(w.jobs().showsNextJob());
   EXPECT_EQ(jobsUnder(w.ui.sourcesTree, p1), (QList<ProgressBarModelPtr>{second, third}));
-  EXPECT_FALSE(w.runningJobs.contains(first->key));
-  EXPECT_TRUE(w.runningJobs.contains(second->key));
+  EXPECT_FALSE(w.jobs().contains(first->key));
+  EXPECT_TRUE(w.jobs().contains(second->key));
   EXPECT_EQ(w.ui.toolbarList->currentRow(), 0);
   EXPECT_EQ(w.ui.stackedWidget->currentWidget(), w.ui.pgBackup);
   EXPECT_EQ(w.ui.sourcesTree->currentItem(), p1->child(1));
@@ -292,13 +292,13 @@ TEST_F(Lists, JobRowsGoUnderTheirItemElseVaultElseTheAccountList) {
   EXPECT_TRUE(w.ui.sourcesTree->selectedItems().isEmpty());
 
   // Dismissing takes a job's rows out of every list.
-  w.removeJobRows(update);
+  w.jobs().remove(update);
   EXPECT_TRUE(jobsUnder(w.ui.accountTree, software).isEmpty());
   EXPECT_FALSE(software->flags() & Qt::ItemIsEnabled);
-  EXPECT_FALSE(w.runningJobs.contains(update->key));
-  w.removeJobRows(retention);
+  EXPECT_FALSE(w.jobs().contains(update->key));
+  w.jobs().remove(retention);
   EXPECT_EQ(v1->childCount(), 0);
-  EXPECT_EQ(w.runningJobs.size(), 2);
+  EXPECT_EQ(w.jobs().list().size(), 2);
 }
 
 TEST_F(Lists, RowsFollowAddedRemovedAndRenamedItemsWithTheirJobRows) {
@@ -306,7 +306,7 @@ TEST_F(Lists, RowsFollowAddedRemovedAndRenamedItemsWithTheirJobRows) {
   serverState().Sources["P2"] = item("d-two");
   publish();
   MainWindow w(nullptr);
-  const ProgressBarModelPtr job = w.createJobModel("P2", "", false);
+  const ProgressBarModelPtr job = w.jobs().add("P2", "", false);
   QTreeWidgetItem* p2 = w.ui.sourcesTree->topLevelItem(1);
   auto ids = [&] {
     QStringList out;
@@ -359,7 +359,7 @@ TEST_F(Lists, DismissingTheProgressWindowTakesTheJobsRowsAway) {
   serverState().Destinations["V1"] = v;
   publish();
   MainWindow w(nullptr);
-  const ProgressBarModelPtr job = w.createJobModel("", "V1", false);
+  const ProgressBarModelPtr job = w.jobs().add("", "V1", false);
   finish(job);
   w.showJobProgressWindow(job);
   auto* frame = w.findChild<ProgressBarFrame*>();
@@ -367,7 +367,7 @@ TEST_F(Lists, DismissingTheProgressWindowTakesTheJobsRowsAway) {
   EXPECT_EQ(frame->windowModality(), Qt::ApplicationModal);
   EXPECT_TRUE(frame->isVisible());
   emit frame->onShouldDismiss(frame);
-  EXPECT_FALSE(w.runningJobs.contains(job->key));
+  EXPECT_FALSE(w.jobs().contains(job->key));
   EXPECT_EQ(w.ui.destinationTree->topLevelItem(0)->childCount(), 0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return w.findChild<ProgressBarFrame*>() == nullptr; }));
 }

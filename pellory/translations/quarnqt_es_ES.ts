@@ -167,6 +167,30 @@
         <source>The profile was changed elsewhere twice while your changes were being sent.</source>
         <translation>El perfil se modificó en otro lugar dos veces mientras se enviaban sus cambios.</translation>
     </message>
+    <message>
+        <source>%1 was deleted on another computer; your rename was not saved.</source>
+        <translation>%1 se eliminó en otro equipo; su cambio de nombre no se guardó.</translation>
+    </message>
+    <message>
+        <source>%1 was deleted on another computer; your changes to it were not saved.</source>
+        <translation>%1 se eliminó en otro equipo; sus cambios no se guardaron.</translation>
+    </message>
+    <message>
+        <source>%1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>%1 se cambió en otro equipo; se conservó ese cambio y el suyo no se guardó.</translation>
+    </message>
+    <message>
+        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>La configuración de su cuenta se cambió en otro equipo; se conservó ese cambio y el suyo no se guardó.</translation>
+    </message>
+    <message>
+        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
+        <translation>El almacén "%1" se eliminó en otro equipo; su programación para él no se guardó.</translation>
+    </message>
+    <message>
+        <source>Your account settings</source>
+        <translation>La configuración de su cuenta</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -1229,11 +1253,11 @@
     </message>
     <message>
         <source>Couldn't save changes.</source>
-        <translation type="unfinished" />
+        <translation>No se pudieron guardar los cambios.</translation>
     </message>
     <message>
         <source>Your changes are kept on this computer. Retry now, or they are sent with the next save.</source>
-        <translation type="unfinished" />
+        <translation>Sus cambios se conservan en este equipo. Vuelva a intentarlo ahora o se enviarán con el próximo guardado.</translation>
     </message>
     <message>
         <source>Saving changes...</source>
@@ -3368,6 +3392,37 @@ Introduzca un nombre para el nuevo dispositivo:</translation>
     <message>
         <source>Unlock automatically at startup for %1 on this computer</source>
         <translation>Desbloquear automáticamente al iniciar para %1 en este equipo</translation>
+    </message>
+</context>
+<context>
+    <name>HeldChangesBox</name>
+    <message>
+        <source>Some of your changes have not been saved to the server yet.</source>
+        <translation>Algunos de sus cambios aún no se han guardado en el servidor.</translation>
+    </message>
+    <message>
+        <source>Send them now, keep them on this computer to be sent the next time you sign in to this account on this server, or discard them?</source>
+        <translation>¿Enviarlos ahora, conservarlos en este equipo para enviarlos la próxima vez que inicie sesión en esta cuenta en este servidor, o descartarlos?</translation>
+    </message>
+    <message>
+        <source>They could not be sent.</source>
+        <translation>No se pudieron enviar.</translation>
+    </message>
+    <message>
+        <source>Send now</source>
+        <translation>Enviar ahora</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Conservar</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Descartar</translation>
+    </message>
+    <message>
+        <source>Couldn't keep your changes on this computer.</source>
+        <translation>No se pudieron conservar sus cambios en este equipo.</translation>
     </message>
 </context>
 </TS>

@@ -167,6 +167,30 @@
         <source>The profile was changed elsewhere twice while your changes were being sent.</source>
         <translation>Le profil a été modifié ailleurs deux fois pendant l'envoi de vos modifications.</translation>
     </message>
+    <message>
+        <source>%1 was deleted on another computer; your rename was not saved.</source>
+        <translation>%1 a été supprimé sur un autre ordinateur ; votre changement de nom n'a pas été enregistré.</translation>
+    </message>
+    <message>
+        <source>%1 was deleted on another computer; your changes to it were not saved.</source>
+        <translation>%1 a été supprimé sur un autre ordinateur ; vos modifications n'ont pas été enregistrées.</translation>
+    </message>
+    <message>
+        <source>%1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>%1 a été modifié sur un autre ordinateur ; cette modification a été conservée et la vôtre n'a pas été enregistrée.</translation>
+    </message>
+    <message>
+        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Les paramètres de votre compte ont été modifiés sur un autre ordinateur ; cette modification a été conservée et la vôtre n'a pas été enregistrée.</translation>
+    </message>
+    <message>
+        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
+        <translation>Le coffre de stockage "%1" a été supprimé sur un autre ordinateur ; votre planification vers ce coffre n'a pas été enregistrée.</translation>
+    </message>
+    <message>
+        <source>Your account settings</source>
+        <translation>Les paramètres de votre compte</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -1229,11 +1253,11 @@
     </message>
     <message>
         <source>Couldn't save changes.</source>
-        <translation type="unfinished" />
+        <translation>Impossible d'enregistrer les modifications.</translation>
     </message>
     <message>
         <source>Your changes are kept on this computer. Retry now, or they are sent with the next save.</source>
-        <translation type="unfinished" />
+        <translation>Vos modifications sont conservées sur cet ordinateur. Réessayez maintenant, ou elles seront envoyées lors du prochain enregistrement.</translation>
     </message>
     <message>
         <source>Saving changes...</source>
@@ -3368,6 +3392,37 @@ Saisissez un nom pour le nouvel appareil :</translation>
     <message>
         <source>Unlock automatically at startup for %1 on this computer</source>
         <translation>Déverrouiller automatiquement au démarrage pour %1 sur cet ordinateur</translation>
+    </message>
+</context>
+<context>
+    <name>HeldChangesBox</name>
+    <message>
+        <source>Some of your changes have not been saved to the server yet.</source>
+        <translation>Certaines de vos modifications n'ont pas encore été enregistrées sur le serveur.</translation>
+    </message>
+    <message>
+        <source>Send them now, keep them on this computer to be sent the next time you sign in to this account on this server, or discard them?</source>
+        <translation>Les envoyer maintenant, les conserver sur cet ordinateur pour les envoyer lors de votre prochaine connexion à ce compte sur ce serveur, ou les abandonner ?</translation>
+    </message>
+    <message>
+        <source>They could not be sent.</source>
+        <translation>Elles n'ont pas pu être envoyées.</translation>
+    </message>
+    <message>
+        <source>Send now</source>
+        <translation>Envoyer maintenant</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Conserver</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Abandonner</translation>
+    </message>
+    <message>
+        <source>Couldn't keep your changes on this computer.</source>
+        <translation>Impossible de conserver vos modifications sur cet ordinateur.</translation>
     </message>
 </context>
 </TS>

@@ -167,6 +167,30 @@
         <source>The profile was changed elsewhere twice while your changes were being sent.</source>
         <translation>הפרופיל שונה במקום אחר פעמיים בזמן שליחת השינויים שלך.</translation>
     </message>
+    <message>
+        <source>%1 was deleted on another computer; your rename was not saved.</source>
+        <translation>במחשב אחר מחקו את %1; שינוי השם שלך לא נשמר.</translation>
+    </message>
+    <message>
+        <source>%1 was deleted on another computer; your changes to it were not saved.</source>
+        <translation>במחשב אחר מחקו את %1; השינויים שלך לא נשמרו.</translation>
+    </message>
+    <message>
+        <source>%1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>במחשב אחר שינו את %1; השינוי הזה נשמר, והשינוי שלך לא נשמר.</translation>
+    </message>
+    <message>
+        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>הגדרות החשבון שלך שונו במחשב אחר; השינוי הזה נשמר, והשינוי שלך לא נשמר.</translation>
+    </message>
+    <message>
+        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
+        <translation>במחשב אחר מחקו את כספת האחסון "%1"; התזמון שלך אליה לא נשמר.</translation>
+    </message>
+    <message>
+        <source>Your account settings</source>
+        <translation>הגדרות החשבון שלך</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -1229,11 +1253,11 @@
     </message>
     <message>
         <source>Couldn't save changes.</source>
-        <translation type="unfinished" />
+        <translation>לא ניתן היה לשמור את השינויים.</translation>
     </message>
     <message>
         <source>Your changes are kept on this computer. Retry now, or they are sent with the next save.</source>
-        <translation type="unfinished" />
+        <translation>השינויים שלך נשמרים במחשב זה. נסה שוב עכשיו, או שהם יישלחו בשמירה הבאה.</translation>
     </message>
     <message>
         <source>Saving changes...</source>
@@ -3368,6 +3392,37 @@ Enter a name for the new device:</source>
     <message>
         <source>Unlock automatically at startup for %1 on this computer</source>
         <translation>ביטול נעילה אוטומטי בהפעלה עבור %1 במחשב זה</translation>
+    </message>
+</context>
+<context>
+    <name>HeldChangesBox</name>
+    <message>
+        <source>Some of your changes have not been saved to the server yet.</source>
+        <translation>חלק מהשינויים שלך עדיין לא נשמרו בשרת.</translation>
+    </message>
+    <message>
+        <source>Send them now, keep them on this computer to be sent the next time you sign in to this account on this server, or discard them?</source>
+        <translation>לשלוח אותם עכשיו, לשמור אותם במחשב זה כדי שיישלחו בפעם הבאה שתתחבר לחשבון זה בשרת זה, או למחוק אותם?</translation>
+    </message>
+    <message>
+        <source>They could not be sent.</source>
+        <translation>לא ניתן היה לשלוח אותם.</translation>
+    </message>
+    <message>
+        <source>Send now</source>
+        <translation>שלח עכשיו</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>שמור</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>מחק</translation>
+    </message>
+    <message>
+        <source>Couldn't keep your changes on this computer.</source>
+        <translation>לא ניתן היה לשמור את השינויים שלך במחשב זה.</translation>
     </message>
 </context>
 </TS>

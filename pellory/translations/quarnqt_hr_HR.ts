@@ -167,6 +167,30 @@
         <source>The profile was changed elsewhere twice while your changes were being sent.</source>
         <translation>Profil je dvaput promijenjen na drugom mjestu dok su se vaše promjene slale.</translation>
     </message>
+    <message>
+        <source>%1 was deleted on another computer; your rename was not saved.</source>
+        <translation>Na drugom računalu izbrisano je: %1; vaša promjena naziva nije spremljena.</translation>
+    </message>
+    <message>
+        <source>%1 was deleted on another computer; your changes to it were not saved.</source>
+        <translation>Na drugom računalu izbrisano je: %1; vaše promjene nisu spremljene.</translation>
+    </message>
+    <message>
+        <source>%1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Na drugom računalu promijenjeno je: %1; ta je promjena zadržana, a vaša nije spremljena.</translation>
+    </message>
+    <message>
+        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Postavke vašeg računa promijenjene su na drugom računalu; ta je promjena zadržana, a vaša nije spremljena.</translation>
+    </message>
+    <message>
+        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
+        <translation>Spremište "%1" izbrisano je na drugom računalu; vaš raspored za njega nije spremljen.</translation>
+    </message>
+    <message>
+        <source>Your account settings</source>
+        <translation>Postavke vašeg računa</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -1229,11 +1253,11 @@
     </message>
     <message>
         <source>Couldn't save changes.</source>
-        <translation type="unfinished" />
+        <translation>Promjene nije bilo moguće spremiti.</translation>
     </message>
     <message>
         <source>Your changes are kept on this computer. Retry now, or they are sent with the next save.</source>
-        <translation type="unfinished" />
+        <translation>Vaše promjene zadržane su na ovom računalu. Pokušajte ponovno sada ili će biti poslane pri sljedećem spremanju.</translation>
     </message>
     <message>
         <source>Saving changes...</source>
@@ -3368,6 +3392,37 @@ Unesite naziv novog uređaja:</translation>
     <message>
         <source>Unlock automatically at startup for %1 on this computer</source>
         <translation>Automatski otključaj pri pokretanju za %1 na ovom računalu</translation>
+    </message>
+</context>
+<context>
+    <name>HeldChangesBox</name>
+    <message>
+        <source>Some of your changes have not been saved to the server yet.</source>
+        <translation>Neke vaše promjene još nisu spremljene na poslužitelj.</translation>
+    </message>
+    <message>
+        <source>Send them now, keep them on this computer to be sent the next time you sign in to this account on this server, or discard them?</source>
+        <translation>Poslati ih sada, zadržati ih na ovom računalu da se pošalju sljedeći put kada se prijavite na ovaj račun na ovom poslužitelju ili ih odbaciti?</translation>
+    </message>
+    <message>
+        <source>They could not be sent.</source>
+        <translation>Nije ih bilo moguće poslati.</translation>
+    </message>
+    <message>
+        <source>Send now</source>
+        <translation>Pošalji sada</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Zadrži</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Odbaci</translation>
+    </message>
+    <message>
+        <source>Couldn't keep your changes on this computer.</source>
+        <translation>Vaše promjene nije bilo moguće zadržati na ovom računalu.</translation>
     </message>
 </context>
 </TS>

@@ -167,6 +167,30 @@
         <source>The profile was changed elsewhere twice while your changes were being sent.</source>
         <translation>Il profilo è stato modificato altrove due volte durante l'invio delle modifiche.</translation>
     </message>
+    <message>
+        <source>%1 was deleted on another computer; your rename was not saved.</source>
+        <translation>%1 è stato eliminato su un altro computer; la tua modifica del nome non è stata salvata.</translation>
+    </message>
+    <message>
+        <source>%1 was deleted on another computer; your changes to it were not saved.</source>
+        <translation>%1 è stato eliminato su un altro computer; le tue modifiche non sono state salvate.</translation>
+    </message>
+    <message>
+        <source>%1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>%1 è stato modificato su un altro computer; quella modifica è stata mantenuta e la tua non è stata salvata.</translation>
+    </message>
+    <message>
+        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Le impostazioni del tuo account sono state modificate su un altro computer; quella modifica è stata mantenuta e la tua non è stata salvata.</translation>
+    </message>
+    <message>
+        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
+        <translation>L'archivio "%1" è stato eliminato su un altro computer; la tua pianificazione verso di esso non è stata salvata.</translation>
+    </message>
+    <message>
+        <source>Your account settings</source>
+        <translation>Le impostazioni del tuo account</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -1229,11 +1253,11 @@
     </message>
     <message>
         <source>Couldn't save changes.</source>
-        <translation type="unfinished" />
+        <translation>Impossibile salvare le modifiche.</translation>
     </message>
     <message>
         <source>Your changes are kept on this computer. Retry now, or they are sent with the next save.</source>
-        <translation type="unfinished" />
+        <translation>Le tue modifiche sono conservate su questo computer. Riprova ora, oppure verranno inviate con il prossimo salvataggio.</translation>
     </message>
     <message>
         <source>Saving changes...</source>
@@ -3368,6 +3392,37 @@ Inserisci un nome per il nuovo dispositivo:</translation>
     <message>
         <source>Unlock automatically at startup for %1 on this computer</source>
         <translation>Sblocca automaticamente all'avvio per %1 su questo computer</translation>
+    </message>
+</context>
+<context>
+    <name>HeldChangesBox</name>
+    <message>
+        <source>Some of your changes have not been saved to the server yet.</source>
+        <translation>Alcune tue modifiche non sono ancora state salvate sul server.</translation>
+    </message>
+    <message>
+        <source>Send them now, keep them on this computer to be sent the next time you sign in to this account on this server, or discard them?</source>
+        <translation>Inviarle ora, conservarle su questo computer per inviarle al prossimo accesso a questo account su questo server, o scartarle?</translation>
+    </message>
+    <message>
+        <source>They could not be sent.</source>
+        <translation>Non è stato possibile inviarle.</translation>
+    </message>
+    <message>
+        <source>Send now</source>
+        <translation>Invia ora</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Conserva</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Scarta</translation>
+    </message>
+    <message>
+        <source>Couldn't keep your changes on this computer.</source>
+        <translation>Impossibile conservare le tue modifiche su questo computer.</translation>
     </message>
 </context>
 </TS>

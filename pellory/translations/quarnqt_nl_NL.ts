@@ -167,6 +167,30 @@
         <source>The profile was changed elsewhere twice while your changes were being sent.</source>
         <translation>Het profiel is elders twee keer gewijzigd terwijl uw wijzigingen werden verzonden.</translation>
     </message>
+    <message>
+        <source>%1 was deleted on another computer; your rename was not saved.</source>
+        <translation>%1 is op een andere computer verwijderd; uw naamswijziging is niet opgeslagen.</translation>
+    </message>
+    <message>
+        <source>%1 was deleted on another computer; your changes to it were not saved.</source>
+        <translation>%1 is op een andere computer verwijderd; uw wijzigingen eraan zijn niet opgeslagen.</translation>
+    </message>
+    <message>
+        <source>%1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>%1 is op een andere computer gewijzigd; die wijziging is behouden en de uwe is niet opgeslagen.</translation>
+    </message>
+    <message>
+        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Uw accountinstellingen zijn op een andere computer gewijzigd; die wijziging is behouden en de uwe is niet opgeslagen.</translation>
+    </message>
+    <message>
+        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
+        <translation>Opslagkluis "%1" is op een andere computer verwijderd; uw planning ervoor is niet opgeslagen.</translation>
+    </message>
+    <message>
+        <source>Your account settings</source>
+        <translation>Uw accountinstellingen</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -1229,11 +1253,11 @@
     </message>
     <message>
         <source>Couldn't save changes.</source>
-        <translation type="unfinished" />
+        <translation>Wijzigingen konden niet worden opgeslagen.</translation>
     </message>
     <message>
         <source>Your changes are kept on this computer. Retry now, or they are sent with the next save.</source>
-        <translation type="unfinished" />
+        <translation>Uw wijzigingen blijven op deze computer bewaard. Probeer het nu opnieuw, of ze worden bij de volgende keer opslaan verzonden.</translation>
     </message>
     <message>
         <source>Saving changes...</source>
@@ -3368,6 +3392,37 @@ Voer een naam in voor het nieuwe apparaat:</translation>
     <message>
         <source>Unlock automatically at startup for %1 on this computer</source>
         <translation>Automatisch ontgrendelen bij het opstarten voor %1 op deze computer</translation>
+    </message>
+</context>
+<context>
+    <name>HeldChangesBox</name>
+    <message>
+        <source>Some of your changes have not been saved to the server yet.</source>
+        <translation>Sommige van uw wijzigingen zijn nog niet op de server opgeslagen.</translation>
+    </message>
+    <message>
+        <source>Send them now, keep them on this computer to be sent the next time you sign in to this account on this server, or discard them?</source>
+        <translation>Nu verzenden, op deze computer bewaren om ze te verzenden wanneer u zich de volgende keer bij dit account op deze server aanmeldt, of verwerpen?</translation>
+    </message>
+    <message>
+        <source>They could not be sent.</source>
+        <translation>Ze konden niet worden verzonden.</translation>
+    </message>
+    <message>
+        <source>Send now</source>
+        <translation>Nu verzenden</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Bewaren</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Verwerpen</translation>
+    </message>
+    <message>
+        <source>Couldn't keep your changes on this computer.</source>
+        <translation>Uw wijzigingen konden niet op deze computer worden bewaard.</translation>
     </message>
 </context>
 </TS>

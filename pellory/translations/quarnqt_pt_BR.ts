@@ -167,6 +167,30 @@
         <source>The profile was changed elsewhere twice while your changes were being sent.</source>
         <translation>O perfil foi alterado em outro lugar duas vezes enquanto suas alterações eram enviadas.</translation>
     </message>
+    <message>
+        <source>%1 was deleted on another computer; your rename was not saved.</source>
+        <translation>%1 foi excluído em outro computador; sua renomeação não foi salva.</translation>
+    </message>
+    <message>
+        <source>%1 was deleted on another computer; your changes to it were not saved.</source>
+        <translation>%1 foi excluído em outro computador; suas alterações nele não foram salvas.</translation>
+    </message>
+    <message>
+        <source>%1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>%1 foi alterado em outro computador; essa alteração foi mantida e a sua não foi salva.</translation>
+    </message>
+    <message>
+        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>As configurações da sua conta foram alteradas em outro computador; essa alteração foi mantida e a sua não foi salva.</translation>
+    </message>
+    <message>
+        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
+        <translation>O cofre de armazenamento "%1" foi excluído em outro computador; seu agendamento para ele não foi salvo.</translation>
+    </message>
+    <message>
+        <source>Your account settings</source>
+        <translation>As configurações da sua conta</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -1229,11 +1253,11 @@
     </message>
     <message>
         <source>Couldn't save changes.</source>
-        <translation type="unfinished" />
+        <translation>Não foi possível salvar as alterações.</translation>
     </message>
     <message>
         <source>Your changes are kept on this computer. Retry now, or they are sent with the next save.</source>
-        <translation type="unfinished" />
+        <translation>Suas alterações são mantidas neste computador. Tente novamente agora, ou elas serão enviadas no próximo salvamento.</translation>
     </message>
     <message>
         <source>Saving changes...</source>
@@ -3368,6 +3392,37 @@ Digite um nome para o novo dispositivo:</translation>
     <message>
         <source>Unlock automatically at startup for %1 on this computer</source>
         <translation>Desbloquear automaticamente na inicialização para %1 neste computador</translation>
+    </message>
+</context>
+<context>
+    <name>HeldChangesBox</name>
+    <message>
+        <source>Some of your changes have not been saved to the server yet.</source>
+        <translation>Algumas de suas alterações ainda não foram salvas no servidor.</translation>
+    </message>
+    <message>
+        <source>Send them now, keep them on this computer to be sent the next time you sign in to this account on this server, or discard them?</source>
+        <translation>Enviá-las agora, mantê-las neste computador para serem enviadas na próxima vez que você entrar nesta conta neste servidor, ou descartá-las?</translation>
+    </message>
+    <message>
+        <source>They could not be sent.</source>
+        <translation>Não foi possível enviá-las.</translation>
+    </message>
+    <message>
+        <source>Send now</source>
+        <translation>Enviar agora</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Manter</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Descartar</translation>
+    </message>
+    <message>
+        <source>Couldn't keep your changes on this computer.</source>
+        <translation>Não foi possível manter suas alterações neste computador.</translation>
     </message>
 </context>
 </TS>

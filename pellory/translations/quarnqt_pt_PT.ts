@@ -167,6 +167,30 @@
         <source>The profile was changed elsewhere twice while your changes were being sent.</source>
         <translation>O perfil foi alterado noutro local duas vezes enquanto as suas alterações eram enviadas.</translation>
     </message>
+    <message>
+        <source>%1 was deleted on another computer; your rename was not saved.</source>
+        <translation>%1 foi eliminado noutro computador; a sua mudança de nome não foi guardada.</translation>
+    </message>
+    <message>
+        <source>%1 was deleted on another computer; your changes to it were not saved.</source>
+        <translation>%1 foi eliminado noutro computador; as suas alterações não foram guardadas.</translation>
+    </message>
+    <message>
+        <source>%1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>%1 foi alterado noutro computador; essa alteração foi mantida e a sua não foi guardada.</translation>
+    </message>
+    <message>
+        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>As definições da sua conta foram alteradas noutro computador; essa alteração foi mantida e a sua não foi guardada.</translation>
+    </message>
+    <message>
+        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
+        <translation>O cofre de armazenamento "%1" foi eliminado noutro computador; o seu agendamento para ele não foi guardado.</translation>
+    </message>
+    <message>
+        <source>Your account settings</source>
+        <translation>As definições da sua conta</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -1229,11 +1253,11 @@
     </message>
     <message>
         <source>Couldn't save changes.</source>
-        <translation type="unfinished" />
+        <translation>Não foi possível guardar as alterações.</translation>
     </message>
     <message>
         <source>Your changes are kept on this computer. Retry now, or they are sent with the next save.</source>
-        <translation type="unfinished" />
+        <translation>As suas alterações são mantidas neste computador. Tente novamente agora, ou serão enviadas na próxima gravação.</translation>
     </message>
     <message>
         <source>Saving changes...</source>
@@ -3368,6 +3392,37 @@ Introduza um nome para o novo dispositivo:</translation>
     <message>
         <source>Unlock automatically at startup for %1 on this computer</source>
         <translation>Desbloquear automaticamente no arranque para %1 neste computador</translation>
+    </message>
+</context>
+<context>
+    <name>HeldChangesBox</name>
+    <message>
+        <source>Some of your changes have not been saved to the server yet.</source>
+        <translation>Algumas das suas alterações ainda não foram guardadas no servidor.</translation>
+    </message>
+    <message>
+        <source>Send them now, keep them on this computer to be sent the next time you sign in to this account on this server, or discard them?</source>
+        <translation>Enviá-las agora, mantê-las neste computador para serem enviadas da próxima vez que iniciar sessão nesta conta neste servidor, ou descartá-las?</translation>
+    </message>
+    <message>
+        <source>They could not be sent.</source>
+        <translation>Não foi possível enviá-las.</translation>
+    </message>
+    <message>
+        <source>Send now</source>
+        <translation>Enviar agora</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Manter</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Descartar</translation>
+    </message>
+    <message>
+        <source>Couldn't keep your changes on this computer.</source>
+        <translation>Não foi possível manter as suas alterações neste computador.</translation>
     </message>
 </context>
 </TS>

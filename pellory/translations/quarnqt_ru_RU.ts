@@ -167,6 +167,30 @@
         <source>The profile was changed elsewhere twice while your changes were being sent.</source>
         <translation>Профиль был дважды изменён в другом месте, пока отправлялись ваши изменения.</translation>
     </message>
+    <message>
+        <source>%1 was deleted on another computer; your rename was not saved.</source>
+        <translation>На другом компьютере удалили %1; ваше переименование не сохранено.</translation>
+    </message>
+    <message>
+        <source>%1 was deleted on another computer; your changes to it were not saved.</source>
+        <translation>На другом компьютере удалили %1; ваши изменения не сохранены.</translation>
+    </message>
+    <message>
+        <source>%1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>На другом компьютере изменили %1; это изменение сохранено, а ваше — нет.</translation>
+    </message>
+    <message>
+        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Настройки вашей учётной записи изменены на другом компьютере; это изменение сохранено, а ваше — нет.</translation>
+    </message>
+    <message>
+        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
+        <translation>На другом компьютере удалили хранилище "%1"; ваше расписание для него не сохранено.</translation>
+    </message>
+    <message>
+        <source>Your account settings</source>
+        <translation>Настройки вашей учётной записи</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -1229,11 +1253,11 @@
     </message>
     <message>
         <source>Couldn't save changes.</source>
-        <translation type="unfinished" />
+        <translation>Не удалось сохранить изменения.</translation>
     </message>
     <message>
         <source>Your changes are kept on this computer. Retry now, or they are sent with the next save.</source>
-        <translation type="unfinished" />
+        <translation>Ваши изменения сохранены на этом компьютере. Повторите попытку сейчас, или они будут отправлены при следующем сохранении.</translation>
     </message>
     <message>
         <source>Saving changes...</source>
@@ -3368,6 +3392,37 @@ Enter a name for the new device:</source>
     <message>
         <source>Unlock automatically at startup for %1 on this computer</source>
         <translation>Автоматически разблокировать при запуске для %1 на этом компьютере</translation>
+    </message>
+</context>
+<context>
+    <name>HeldChangesBox</name>
+    <message>
+        <source>Some of your changes have not been saved to the server yet.</source>
+        <translation>Некоторые ваши изменения ещё не сохранены на сервере.</translation>
+    </message>
+    <message>
+        <source>Send them now, keep them on this computer to be sent the next time you sign in to this account on this server, or discard them?</source>
+        <translation>Отправить их сейчас, сохранить на этом компьютере, чтобы отправить при следующем входе в эту учётную запись на этом сервере, или отбросить их?</translation>
+    </message>
+    <message>
+        <source>They could not be sent.</source>
+        <translation>Не удалось их отправить.</translation>
+    </message>
+    <message>
+        <source>Send now</source>
+        <translation>Отправить сейчас</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Отбросить</translation>
+    </message>
+    <message>
+        <source>Couldn't keep your changes on this computer.</source>
+        <translation>Не удалось сохранить ваши изменения на этом компьютере.</translation>
     </message>
 </context>
 </TS>

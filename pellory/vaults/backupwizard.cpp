@@ -7,8 +7,8 @@
 #include "pellory/dialogs.h"
 #include "pellory/displaytexts.h"
 #include "pellory/format.h"
-#include "pellory/mainwindow/mainwindow.h"
 #include "pellory/profilemanager.h"
+#include "pellory/vaults/creationflows.h"
 #include "pellory/vaults/wizardpage.h"
 #include "pellory/widgets.h"
 
@@ -24,8 +24,8 @@ QToolButton* plusButton(const char* name, QWidget* parent) {
 
 }  // namespace
 
-BackupWizard::BackupWizard(MainWindow* mw, const QString& vaultId, const QString& sourceId, QWidget* parent)
-    : QWizard(parent), mainWindow(mw), vaultGiven(!vaultId.isEmpty()) {
+BackupWizard::BackupWizard(RunningJobs* jobs, const QString& vaultId, const QString& sourceId, QWidget* parent)
+    : QWizard(parent), jobs(jobs), vaultGiven(!vaultId.isEmpty()) {
   buildForm();
   QMetaObject::connectSlotsByName(this);
   prepareDialog(this);
@@ -140,7 +140,7 @@ void BackupWizard::on_BackupWizard_currentIdChanged(int id) {
 
 void BackupWizard::on_sourceAdd_clicked() {
   QPointer<BackupWizard> self(this);
-  ProfileManager::instance()->newProtectedItem(
+  newProtectedItem(
       [self](const QString& id, bool) {
         if (!self || id.isEmpty()) return;
         self->fillSources();
@@ -151,7 +151,7 @@ void BackupWizard::on_sourceAdd_clicked() {
 
 void BackupWizard::on_destAdd_clicked() {
   QPointer<BackupWizard> self(this);
-  ProfileManager::instance()->newStorageVault(
+  newStorageVault(
       [self](const QString& id) {
         if (!self || id.isEmpty()) return;
         self->fillDestinations();
@@ -184,15 +184,18 @@ CommandInput BackupWizard::backupCommand() const {
 void BackupWizard::on_BackupWizard_finished(int result) {
   if (result != QDialog::Accepted) return;
   const CommandInput in = backupCommand();
-  if (mainWindow) mainWindow->selectNextJobRow = true;
-  // The wizard is gone by the time the service answers: the answer goes to the main
-  // window, and a refusal must not leave the next unrelated job to take the focus.
+  if (jobs) jobs->showNextJob(true);
+  // The wizard is gone by the time the service answers: the answer goes to the window
+  // that opened it, and a refusal must not leave the next unrelated job to take the
+  // focus.
   auto* worker = new CommandWorker;
-  QPointer<MainWindow> window(mainWindow);
-  connect(worker, &CommandWorker::gotCommandCompleted, worker, [worker, window](const CommandOutput& out) {
+  QPointer<RunningJobs> list(jobs);
+  QPointer<QWidget> window(parentWidget());
+  connect(worker, &CommandWorker::gotCommandCompleted, worker, [worker, list, window](const CommandOutput& out) {
     worker->deleteLater();
-    if (out.exitCode == 0 || !window) return;
-    window->selectNextJobRow = false;
+    if (out.exitCode == 0) return;
+    if (list) list->showNextJob(false);
+    if (!window) return;
     showErrorBox(tr("Couldn't start the backup."), QString::fromUtf8(out.stderrBytes + out.stdoutBytes), window);
   });
   worker->runCommand(in);

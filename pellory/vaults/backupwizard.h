@@ -1,6 +1,6 @@
 // The backup wizard: a Protected Item, a Storage Vault and, on request, one-off job
 // options; "Backup" has the local service start the job ("run-backup-delegate"), which
-// then comes back to the main window as a job the dispatcher runs.
+// then comes back to the GUI's job list as a job the dispatcher runs.
 #pragma once
 
 #include <QCheckBox>
@@ -10,11 +10,8 @@
 
 #include "pellory/commandworker.h"
 #include "pellory/editors/advancedoptions.h"
+#include "pellory/runningjobs.h"
 #include "pellory/vaults/wizardpage.h"
-
-namespace pellory {
-class MainWindow;
-}
 
 namespace pellory::vaults {
 
@@ -22,7 +19,9 @@ class BackupWizard : public QWizard {
   Q_OBJECT
 
  public:
-  BackupWizard(MainWindow* mainWindow, const QString& vaultId, const QString& sourceId, QWidget* parent = nullptr);
+  // The job that Backup has the service start comes back to the jobs list, which shows
+  // it; a refusal is told over the parent.
+  BackupWizard(RunningJobs* jobs, const QString& vaultId, const QString& sourceId, QWidget* parent = nullptr);
   ~BackupWizard() override;
 
   struct Form {
@@ -59,7 +58,7 @@ class BackupWizard : public QWizard {
   void fillDestinations();
   void gotBackupStarted(const pellory::CommandOutput& output);
 
-  MainWindow* mainWindow;
+  RunningJobs* jobs;
   bool vaultGiven;
 };
 

@@ -8,8 +8,6 @@
 #include <QSpacerItem>
 
 #include "pellory/dialogs.h"
-#include "pellory/mainwindow/mainwindow.h"
-#include "pellory/mainwindow/progressbarframe.h"
 #include "pellory/profilemanager.h"
 #include "pellory/vaults/wizardpage.h"
 #include "pellory/widgets.h"
@@ -33,7 +31,7 @@ QFrame* framedArea(QWizardPage* page, const char* outer, const char* frame, cons
 
 }  // namespace
 
-ImportWizard::ImportWizard(MainWindow* mw) : QWizard(nullptr), mainWindow(mw) {
+ImportWizard::ImportWizard(RunningJobs* jobs) : QWizard(nullptr), jobs(jobs) {
   buildForm();
   connect(&worker, &CommandWorker::gotCommandCompleted, this, &ImportWizard::gotImportList);
   QMetaObject::connectSlotsByName(this);
@@ -148,21 +146,15 @@ void ImportWizard::on_ImportWizard_currentIdChanged(int id) {
   const QString chosen = selectedImportId();
   if (chosen.isEmpty()) return;
   importStarted = true;
-  importModel = mainWindow->createJobModel(QString(), QString(), false);
-  // Made without a parent, so that the layout takes it in as a child, not a window.
-  progressFrame = new ProgressBarFrame(importModel, nullptr);
-  ui.progressArea->layout()->addWidget(progressFrame);
-  progressFrame->setSizeGripEnabled(false);
+  importModel = jobs->add(QString(), QString(), false);
+  if (jobFrame) progressFrame = jobFrame(importModel);
+  if (progressFrame) ui.progressArea->layout()->addWidget(progressFrame);
   connect(importModel.get(), &ProgressBarModel::didFinish, this, [this] { ui.wizardPage->setComplete(true); });
   // The import stored its items and vaults in the server's profile itself: the GUI's copy
   // is fetched again before anything is saved over it. Not through the wizard, which the
   // user may close while the import runs.
   connect(importModel.get(), &ProgressBarModel::didFinish, ProfileManager::instance(),
           &ProfileManager::serverProfileMayHaveChanged);
-  connect(progressFrame, &ProgressBarFrame::onShouldDismiss, this, [this] {
-    mainWindow->removeJobRows(importModel);
-    close();
-  });
   ui.wizardPage->setComplete(false);
   const SessionCredentials& c = ProfileManager::instance()->credentials;
   CommandInput in;
@@ -170,6 +162,11 @@ void ImportWizard::on_ImportWizard_currentIdChanged(int id) {
   in.args = QStringList{"cmd", "-Action", "import-apply", "-Username", c.Username, "-Server", c.Server,
                         "-PasswordOnStdin", "-TargetImport", chosen};
   importModel->start(in);
+}
+
+void ImportWizard::dismissImport() {
+  if (importModel) jobs->remove(importModel);
+  close();
 }
 
 }  // namespace pellory::vaults

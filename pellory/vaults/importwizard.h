@@ -7,15 +7,13 @@
 #include <QRadioButton>
 #include <QWizard>
 
-#include "pellory/commandworker.h"
-#include "pellory/mainwindow/remora.h"
-#include "pellory/progressbarmodel.h"
-#include "pellory/vaults/wizardpage.h"
+#include <functional>
 
-namespace pellory {
-class MainWindow;
-class ProgressBarFrame;
-}
+#include "pellory/commandworker.h"
+#include "pellory/progressbarmodel.h"
+#include "pellory/remora.h"
+#include "pellory/runningjobs.h"
+#include "pellory/vaults/wizardpage.h"
 
 namespace pellory::vaults {
 
@@ -25,7 +23,8 @@ class ImportWizard : public QWizard {
   Q_OBJECT
 
  public:
-  explicit ImportWizard(MainWindow* mainWindow);
+  // The import runs as a job of the list.
+  explicit ImportWizard(RunningJobs* jobs);
   ~ImportWizard() override;
 
   struct Form {
@@ -38,7 +37,11 @@ class ImportWizard : public QWizard {
   CommandWorker worker;
   bool importStarted = false;
   ProgressBarModelPtr importModel;
-  ProgressBarFrame* progressFrame = nullptr;
+  // The job window that the second page shows, made by the opener (the job window is the
+  // main window's); it calls dismissImport when the user dismisses it. None: the page
+  // shows no progress.
+  std::function<QWidget*(const ProgressBarModelPtr& model)> jobFrame;
+  QWidget* progressFrame = nullptr;
 
   void startImportScan();
   void clearImportOptions();
@@ -50,10 +53,12 @@ class ImportWizard : public QWizard {
   void gotImportList(pellory::CommandOutput output);
   void on_ImportWizard_currentIdChanged(int id);
   void updateNextButton();
+  // The import's job is dismissed: the list forgets it and the wizard closes.
+  void dismissImport();
 
  private:
   void buildForm();
-  MainWindow* mainWindow;
+  RunningJobs* jobs;
 };
 
 }  // namespace pellory::vaults

@@ -22,7 +22,6 @@
 #include "pellory/dialogs.h"
 #include "pellory/displaytexts.h"
 #include "pellory/format.h"
-#include "pellory/mainwindow/mainwindow.h"
 #include "pellory/profilemanager.h"
 #include "pellory/vaults/searchresult.h"
 #include "pellory/vaults/wizardpage.h"
@@ -70,8 +69,8 @@ GatedPage* restorePage(const char* name, const QString& subtitle) {
 
 }  // namespace
 
-RestoreWizard::RestoreWizard(MainWindow* mw, const QString& vaultId, QWidget* parent)
-    : QWizard(parent), mainWindow(mw) {
+RestoreWizard::RestoreWizard(RunningJobs* jobs, const QString& vaultId, QWidget* parent)
+    : QWizard(parent), jobs(jobs) {
   buildForm();
   ui.restoreToPage->setCommitPage(true);
   prepareDialog(this);
@@ -709,7 +708,7 @@ void RestoreWizard::startRestore() {
     source = snapshotRecords.value(searchSnapshotId).comment;
     in = makeRestoreCommand(c, o, source, vault, searchSnapshotId, paths, KnownCounts{});
   }
-  if (mainWindow) mainWindow->runJobWithProgress(in, source, vault);
+  if (jobs) jobs->start(in, source, vault);
   close();
 }
 
@@ -723,7 +722,7 @@ void RestoreWizard::on_actionDelete_this_snapshot_triggered() {
   }
   const QString vault = selectedDestinationId();
   CommandInput in = accountCommand({"delete-snapshot", "-Destination", vault, "-Snapshot", contextSnapshotId});
-  if (mainWindow) mainWindow->runJobWithProgress(in, QString(), vault);
+  if (jobs) jobs->start(in, QString(), vault);
   done(0);
 }
 
@@ -758,7 +757,7 @@ void RestoreWizard::on_actionDelete_Files_triggered() {
   qDebug() << "Deleting path " << paths;
   const QString vault = selectedDestinationId();
   CommandInput in = makeRemoveFilesCommand(c, selectedSourceId(), vault, paths, selectedSnapshotId());
-  if (mainWindow) mainWindow->runJobWithProgress(in, QString(), vault);
+  if (jobs) jobs->start(in, QString(), vault);
   done(0);
 }
 

@@ -1,7 +1,7 @@
 // The restore wizard: a Storage Vault, then a Protected Item and one of its snapshots,
 // then everything or chosen files and folders, then where the data goes (a folder,
 // nowhere, or a program's standard input). The restore, and the deletion of a snapshot
-// or of files from one, run as jobs of the main window, which outlive the wizard; the
+// or of files from one, run as jobs of the GUI's job list, which outlive the wizard; the
 // wizard itself only lists the vault's snapshots ("destination-snapshot-list").
 #pragma once
 
@@ -20,14 +20,11 @@
 #include <QWizard>
 
 #include "pellory/commandworker.h"
-#include "pellory/mainwindow/remora.h"
 #include "pellory/profilecommands.h"
+#include "pellory/remora.h"
+#include "pellory/runningjobs.h"
 #include "pellory/vaults/snapshottree.h"
 #include "pellory/vaults/wizardpage.h"
-
-namespace pellory {
-class MainWindow;
-}
 
 namespace pellory::vaults {
 
@@ -64,7 +61,8 @@ class RestoreWizard : public QWizard {
   enum Origin { OriginUnknown = 0, OriginThisProfile = 1, OriginOtherDevice = 2 };
   enum Page { DestinationPage = 0, SnapshotPage = 1, ItemBrowsePage = 2, RestoreToPage = 3, ProgressPage = 4 };
 
-  RestoreWizard(MainWindow* mainWindow, const QString& vaultId, QWidget* parent = nullptr);
+  // The restore and the deletions run as jobs of the list.
+  RestoreWizard(RunningJobs* jobs, const QString& vaultId, QWidget* parent = nullptr);
   ~RestoreWizard() override;
 
   struct Form {
@@ -167,7 +165,7 @@ class RestoreWizard : public QWizard {
   // Shows the refusal of a path or password with a line break; true when there was one.
   bool refusedForLineBreak(const QString& refusal);
 
-  MainWindow* mainWindow;
+  RunningJobs* jobs;
   bool initialised = false;
   // The vaults for which the check asked the server whether a backup initialised them.
   QSet<QString> refreshAskedFor;

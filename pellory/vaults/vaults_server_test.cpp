@@ -26,6 +26,7 @@
 #include "pellory/testing/profile_state.h"
 #include "pellory/testing/server_account.h"
 #include "pellory/vaults/bucketbrowser.h"
+#include "pellory/vaults/creationflows.h"
 #include "pellory/vaults/destinationeditor.h"
 #include "pellory/vaults/destinationlocation.h"
 #include "pellory/vaults/requestdestination.h"
@@ -65,7 +66,7 @@ TEST_F(VaultServer, ARequestedVaultReachesTheOpenerByItsNewID) {
   srv.SetProviders(R"({"p2":"Zeta","p1":"alpha"})");
   QSignalSpy saved(m, &ProfileManager::savingComplete), saveErrors(m, &ProfileManager::savingError);
   QString added = "unset";
-  m->newStorageVault([&](const QString& id) { added = id; }, nullptr);
+  newStorageVault([&](const QString& id) { added = id; }, nullptr);
   auto* d = shownWindow<RequestDestinationDialog>();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->windowTitle(), "Add Storage Vault");
@@ -147,7 +148,7 @@ TEST_F(VaultServer, FailedStepsShowTheirErrorAndCloseTheDialog) {
 TEST_F(VaultServer, CustomLeadsToANewVaultInTheEditor) {
   use(R"({"Username":"jobsuser1"})");
   QString added = "unset";
-  m->newStorageVault([&](const QString& id) { added = id; }, nullptr);
+  newStorageVault([&](const QString& id) { added = id; }, nullptr);
   auto* d = shownWindow<RequestDestinationDialog>();
   ASSERT_NE(d, nullptr);
   QTest::mouseClick(d->customButton, Qt::LeftButton);
@@ -281,7 +282,7 @@ class EditorVaultBackup : public VaultServer {
  protected:
   QString makeVault(const std::function<void(DestinationLocationFrame*)>& fill) {
     QString id = "unset";
-    m->newCustomStorageVault([&](const QString& v) { id = v; }, nullptr);
+    newCustomStorageVault([&](const QString& v) { id = v; }, nullptr);
     auto* e = shownWindow<DestinationEditorDialog>();
     if (!e) return QString();
     e->descriptionBox->setText("Made in the editor");

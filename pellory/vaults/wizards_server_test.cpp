@@ -122,9 +122,9 @@ class VaultWizards : public testing::ServerAccountTest {
   }
   ProgressBarModelPtr finishedJob() {
     ProgressBarModelPtr job;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !mainWindow().jobRows.isEmpty(); }, kWait));
-    if (mainWindow().jobRows.isEmpty()) return nullptr;
-    job = mainWindow().jobRows.last();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !mainWindow().jobs().list().isEmpty(); }, kWait));
+    if (mainWindow().jobs().list().isEmpty()) return nullptr;
+    job = mainWindow().jobs().list().last();
     EXPECT_TRUE(QTest::qWaitFor([&] { return job->finished; }, kWait)) << job->statusText.toStdString();
     EXPECT_FALSE(job->failed) << job->statusText.toStdString();
     return job;
@@ -189,7 +189,7 @@ TEST_F(VaultWizards, RestoreAFolderAndAFileInItFromTheToolbar) {
   QPointer<RestoreWizard> gone(wiz);
   wiz->next();
 
-  const CommandInput& cmd = w.lastJobCommand;
+  const CommandInput& cmd = w.jobs().lastCommand;
   const QStringList& a = cmd.args;
   ASSERT_TRUE(a.contains("-KnownFileCount")) << a.join(' ').toStdString();
   EXPECT_EQ(a.mid(0, 3), QStringList({"cmd", "-Action", "restore"}));
@@ -256,7 +256,7 @@ TEST_F(VaultWizards, SearchHitsAreRestoredFromTheirSnapshot) {
   const QString out = folder.file("found");
   wiz->ui.restorePathBox->setText(out);
   wiz->next();
-  const CommandInput cmd = w.lastJobCommand;
+  const CommandInput cmd = w.jobs().lastCommand;
   EXPECT_EQ(cmd.args[cmd.args.indexOf("-Snapshot") + 1], snap);
   EXPECT_FALSE(cmd.args.contains("-KnownFileCount"));
   EXPECT_FALSE(cmd.args.contains("-RestoreAll"));
@@ -287,8 +287,8 @@ TEST_F(VaultWizards, DeleteFilesFromASnapshotThenTheSnapshot) {
   EXPECT_EQ(asked,
             "Selected 2 items will be deleted permanently, folders with all their contents. Do you want to "
             "continue?\nDeletion is irreversible.");
-  EXPECT_EQ(w.lastJobCommand.args.mid(2, 1), QStringList({"remove"}));
-  EXPECT_EQ(w.lastJobCommand.stdinBytes, password() + "\nDocuments/sub\nDocuments/notes.txt\n");
+  EXPECT_EQ(w.jobs().lastCommand.args.mid(2, 1), QStringList({"remove"}));
+  EXPECT_EQ(w.jobs().lastCommand.stdinBytes, password() + "\nDocuments/sub\nDocuments/notes.txt\n");
   ASSERT_TRUE(finishedJob());
 
   // The snapshot without the files takes the place of the old one; restoring it whole
@@ -305,7 +305,7 @@ TEST_F(VaultWizards, DeleteFilesFromASnapshotThenTheSnapshot) {
   const QString out = folder.file("after-remove");
   wiz->ui.restorePathBox->setText(out);
   wiz->next();
-  EXPECT_TRUE(w.lastJobCommand.args.contains("-RestoreAll"));
+  EXPECT_TRUE(w.jobs().lastCommand.args.contains("-RestoreAll"));
   ASSERT_TRUE(finishedJob());
   EXPECT_TRUE(QFile::exists(out + "/Documents/report.txt"));
   EXPECT_FALSE(QFile::exists(out + "/Documents/notes.txt"));
@@ -329,8 +329,8 @@ TEST_F(VaultWizards, DeleteFilesFromASnapshotThenTheSnapshot) {
     return true;
   };
   wiz->on_actionDelete_this_snapshot_triggered();
-  EXPECT_EQ(w.lastJobCommand.args.mid(2, 1), QStringList({"delete-snapshot"}));
-  EXPECT_EQ(w.lastJobCommand.args[w.lastJobCommand.args.indexOf("-Snapshot") + 1], older);
+  EXPECT_EQ(w.jobs().lastCommand.args.mid(2, 1), QStringList({"delete-snapshot"}));
+  EXPECT_EQ(w.jobs().lastCommand.args[w.jobs().lastCommand.args.indexOf("-Snapshot") + 1], older);
   ASSERT_TRUE(finishedJob());
   w.openRestoreWizard("V1");
   wiz = openedWizard();
@@ -429,7 +429,7 @@ TEST_F(VaultWizards, ANameWithALineBreakIsRefusedOnEveryRoadAndRestoreAllBringsI
   EXPECT_EQ(shown, QStringList({"The file name \"Documents/y\\nDocuments\" holds a line break and cannot be selected "
                                 "for removal."}));
   EXPECT_FALSE(asked);
-  EXPECT_TRUE(w.lastJobCommand.args.isEmpty());
+  EXPECT_TRUE(w.jobs().lastCommand.args.isEmpty());
 
   // Restoring the chosen file is refused the same way, and the wizard stays open.
   wiz->next();
@@ -440,7 +440,7 @@ TEST_F(VaultWizards, ANameWithALineBreakIsRefusedOnEveryRoadAndRestoreAllBringsI
   ASSERT_EQ(shown.size(), 2);
   EXPECT_EQ(shown[1], "The file name \"Documents/y\\nDocuments\" holds a line break and cannot be selected; restore "
                       "its folder instead.");
-  EXPECT_TRUE(w.lastJobCommand.args.isEmpty());
+  EXPECT_TRUE(w.jobs().lastCommand.args.isEmpty());
   EXPECT_FALSE(QFile::exists(folder.file("chosen")));
 
   // A search hit with such a name is refused before it is handed to the wizard.
@@ -480,8 +480,8 @@ TEST_F(VaultWizards, ANameWithALineBreakIsRefusedOnEveryRoadAndRestoreAllBringsI
   const QString out = folder.file("whole");
   wiz->ui.restorePathBox->setText(out);
   wiz->next();
-  EXPECT_TRUE(w.lastJobCommand.args.contains("-RestoreAll"));
-  EXPECT_EQ(w.lastJobCommand.stdinBytes, password());
+  EXPECT_TRUE(w.jobs().lastCommand.args.contains("-RestoreAll"));
+  EXPECT_EQ(w.jobs().lastCommand.stdinBytes, password());
   ASSERT_TRUE(finishedJob());
   EXPECT_EQ(differences(src, out + "/Documents"), QString());
 }
@@ -497,8 +497,8 @@ TEST_F(VaultWizards, ARestoreIntoAnUnwritableFolderFailsInItsJob) {
   wiz->ui.restorePathBox->setText(locked + "/inside");
   wiz->next();
   ProgressBarModelPtr job;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.jobRows.isEmpty() && w.jobRows.last()->finished; }, kWait));
-  job = w.jobRows.last();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.jobs().list().isEmpty() && w.jobs().list().last()->finished; }, kWait));
+  job = w.jobs().list().last();
   // The job reports the failure as its end state.
   EXPECT_TRUE(job->failed || job->statusText.contains("Error")) << job->statusText.toStdString();
   EXPECT_TRUE(QFileInfo(locked).isFile());
@@ -514,10 +514,10 @@ TEST_F(VaultWizards, VaultMaintenanceJobsRunUnderTheVault) {
     w.contextVaultId = "V1";
     if (QByteArray(action) == "run-retention") w.ui.vaultactionClean_up_old_backups->trigger();
     else w.ui.actionRebuild_indexes->trigger();
-    EXPECT_EQ(w.lastJobCommand.args,
+    EXPECT_EQ(w.jobs().lastCommand.args,
               QStringList({"cmd", "-Action", action, "-Username", kUser, "-Server",
                            ProfileManager::instance()->credentials.Server, "-PasswordOnStdin", "-Destination", "V1"}));
-    EXPECT_EQ(w.lastJobCommand.stdinBytes, password());
+    EXPECT_EQ(w.jobs().lastCommand.stdinBytes, password());
     EXPECT_EQ(w.ui.toolbarList->currentRow(), 3) << action;
     ASSERT_EQ(w.ui.destinationTree->topLevelItemCount(), 1);
     QTreeWidgetItem* vault = w.ui.destinationTree->topLevelItem(0);

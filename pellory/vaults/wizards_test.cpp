@@ -58,7 +58,7 @@ class Wizards : public ::testing::Test {
   }
   // A restore wizard of the main window on its item page, over the one snapshot "a" of I1.
   static RestoreWizard* onItemPage(MainWindow& mw) {
-    auto* w = new RestoreWizard(&mw, "V1", &mw);
+    auto* w = new RestoreWizard(&mw.jobs(), "V1", &mw);
     w->show();
     w->next();
     w->gotSnapshotListOutput(CommandOutput{0, "{\"a\":" + snapshot("2024-05-01T10:00:00", "I1") + "}", {}});
@@ -257,11 +257,11 @@ TEST_F(Wizards, RestoreOptionsTakeTheTargetsFields) {
     w->ui.restoreProgramCommand->setText("tar -x");
     w->ui.restoreProgramTar->setChecked(c.tar);
     w->next();
-    const QStringList& a = mw.lastJobCommand.args;
+    const QStringList& a = mw.jobs().lastCommand.args;
     EXPECT_EQ(a.mid(a.size() - c.tail.size()), c.tail) << a.join(' ').toStdString();
     EXPECT_EQ(a.mid(a.indexOf("-Snapshot"), 4), QStringList({"-Snapshot", "a", "-PasswordOnStdin", "-RestoreAll"}));
-    EXPECT_EQ(mw.lastJobCommand.stdinBytes, "pw");
-    EXPECT_EQ(mw.jobRows.size(), 1);
+    EXPECT_EQ(mw.jobs().lastCommand.stdinBytes, "pw");
+    EXPECT_EQ(mw.jobs().list().size(), 1);
   }
   // A drive that the drives folder maps restores into the folder it names.
   QTemporaryDir drives;
@@ -273,7 +273,7 @@ TEST_F(Wizards, RestoreOptionsTakeTheTargetsFields) {
   w->ui.restorePathBox->setText("d:\\restored\\here");
   w->next();
   qunsetenv("QUARN_DRIVES_DIR");
-  const QStringList& a = mw.lastJobCommand.args;
+  const QStringList& a = mw.jobs().lastCommand.args;
   ASSERT_GE(a.indexOf("-RestoreDestPath"), 0) << a.join(' ').toStdString();
   EXPECT_EQ(a[a.indexOf("-RestoreDestPath") + 1], drives.path() + "/D/restored/here");
 }
@@ -322,7 +322,7 @@ TEST_F(Wizards, KnownCountsGoOnlyWhenEveryChosenFolderKnowsItsTotals) {
     ASSERT_EQ(w->currentId(), RestoreWizard::RestoreToPage);
     w->ui.restorePathBox->setText("/out");
     w->next();
-    const QStringList& a = mw.lastJobCommand.args;
+    const QStringList& a = mw.jobs().lastCommand.args;
     ASSERT_TRUE(a.contains("restore")) << a.join(' ').toStdString();
     const int at = a.indexOf("-KnownFileCount");
     if (c.counted) {
@@ -623,7 +623,7 @@ TEST_F(Wizards, AnEmptySizeBoundStaysOpen) {
 TEST_F(Wizards, TheBackupWizardPresetsAndItsOptionFlags) {
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Sources["I1"].Statistics.LastBackupJob.DestinationGUID = "V1"; }, pm());
   MainWindow mw(nullptr);
-  BackupWizard w(&mw, QString(), "I1");
+  BackupWizard w(&mw.jobs(), QString(), "I1");
   w.show();
   EXPECT_EQ(w.selectedSourceId(), "I1");
   EXPECT_EQ(w.selectedDestinationId(), "V2");  // "Empty" comes first by name
@@ -644,14 +644,14 @@ TEST_F(Wizards, TheBackupWizardPresetsAndItsOptionFlags) {
             QStringList({"-StopAfter", "7200", "-LimitVaultSpeedBps", "1048576", "-UseOnDiskIndexes"}));
 
   // A vault given at construction stays, whatever the item's last job used.
-  BackupWizard given(&mw, "V2", "I1");
+  BackupWizard given(&mw.jobs(), "V2", "I1");
   given.show();
   given.next();
   EXPECT_EQ(given.selectedDestinationId(), "V2");
   // With nothing to choose, neither page goes on.
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Sources.clear(); }, pm());
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Destinations.clear(); }, pm());
-  BackupWizard none(&mw, QString(), QString());
+  BackupWizard none(&mw.jobs(), QString(), QString());
   none.show();
   EXPECT_FALSE(none.ui.sourceSelect->isEnabled());
   EXPECT_FALSE(none.forwardEnabled());
@@ -669,7 +669,7 @@ TEST_F(Wizards, TheBackupWizardsPlusGoesOnlyWhenBothWaysToAddAVaultAreForbidden)
       p.Policy.PreventRequestStorageVault = c.request;
       p.Policy.PreventAddCustomStorageVault = c.custom;
     });
-    BackupWizard w(&mw, QString(), "I1");
+    BackupWizard w(&mw.jobs(), QString(), "I1");
     w.show();
     w.next();
     EXPECT_EQ(w.ui.destAdd->isVisible(), c.shown) << c.request << c.custom;
@@ -679,7 +679,7 @@ TEST_F(Wizards, TheBackupWizardsPlusGoesOnlyWhenBothWaysToAddAVaultAreForbidden)
 // The import wizard offers every product found and starts with the first chosen.
 TEST_F(Wizards, TheImportWizardStartsWithTheFirstProductChosen) {
   MainWindow mw(nullptr);
-  ImportWizard wiz(&mw);
+  ImportWizard wiz(&mw.jobs());
   wiz.show();
   wiz.gotImportList(CommandOutput{0, R"({"a-first":"First product","b-second":"Second product","c-third":"Third product"})", {}});
   const QList<ImportOption*> options = wiz.options();
