@@ -579,7 +579,7 @@ void ProfileManager::newCustomStorageVault(VaultDone done, QWidget* parent) {
   DestinationConfig vault;
   const QDateTime now = QDateTime::currentDateTime();
   vault.Description =
-      QCoreApplication::translate("utilQuarn", "New Storage Vault (%1)").arg(now.toString(Qt::TextDate));
+      QCoreApplication::translate("utilQuarn", "New Storage Vault (%1)").arg(formatDateTime(now));
   vault.CreateTime = vault.ModifyTime = now.toSecsSinceEpoch();
   vault.location.DestinationType = kStorageLocal;
   vault.DefaultRetention = profile_.Policy.DefaultStorageVaultRetention;

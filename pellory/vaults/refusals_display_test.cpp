@@ -23,6 +23,7 @@
 #include "pellory/editors/retentioneditor.h"
 #include "pellory/editors/sourceeditor.h"
 #include "pellory/mainwindow/progressbarframe.h"
+#include "pellory/format.h"
 #include "pellory/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/profile_state.h"
@@ -55,6 +56,7 @@ class DisplayRefusals : public ::testing::TestWithParam<const char*> {
     UserProfileConfig p;
     p.Sources["I1"].Description = "Documents";
     p.Sources["I1"].Engine = "engine1/file";
+    p.Sources["I1"].EngineProps = {{"INCLUDE-1", "/tmp/anna/docs"}, {"EXCLUDE-2", "/tmp/anna/docs/cache"}};
     RetentionRange days;
     days.Type = 902;
     days.Days = 7;
@@ -66,8 +68,9 @@ class DisplayRefusals : public ::testing::TestWithParam<const char*> {
     p.Sources["I1"].OverrideDestinationRetention["V2"] = keeping({days, daily});
     p.Destinations["V1"].Description = "Office NAS";
     p.Destinations["V1"].RepoInitTimestamp = 1;
-    p.Destinations["V2"].Description = "Offsite";
+    p.Destinations["V2"].Description = "AAA second vault at the offsite office";
     testing::serverProfile(p);
+    useLocaleOfLanguage(QString::fromLatin1(GetParam()));
     if (german()) {
       ASSERT_TRUE(translator.load(QStringLiteral(":/locale/de_DE/LC_MESSAGES/quarnqt")));
       QCoreApplication::installTranslator(&translator);
@@ -75,6 +78,7 @@ class DisplayRefusals : public ::testing::TestWithParam<const char*> {
   }
   void TearDown() override {
     if (german()) QCoreApplication::removeTranslator(&translator);
+    QLocale::setDefault(QLocale::system());
     if (IsSkipped()) return;
     testing::serverProfile(saved, pm());
     pm()->credentials = savedCreds;
@@ -112,6 +116,11 @@ TEST_P(DisplayRefusals, TheItemAndVaultEditorsInTheLanguage) {
   item.show();
   EXPECT_EQ(item.engineTypeSelect->currentText(), german() ? "Dateien und Ordner" : "Files and Folders");
   testing::showAndSaveScreenshot(&item, shot("item_editor_general"));
+  const char* pages[] = {"item_editor_items", "item_editor_commands", "item_editor_schedule"};
+  for (int page = 1; page <= 3; ++page) {
+    item.showPage(page);
+    testing::showAndSaveScreenshot(&item, shot(pages[page - 1]));
+  }
   item.showPage(4);
   ASSERT_EQ(item.retentionList->topLevelItemCount(), 2);
   testing::showAndSaveScreenshot(&item, shot("item_editor_retention"));
