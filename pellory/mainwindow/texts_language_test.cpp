@@ -6,9 +6,14 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
+#include <QXmlStreamReader>
 
 #include <functional>
 #include <memory>
@@ -201,6 +206,35 @@ TEST_F(GermanTexts, TimesAreInTheFormOfTheLanguage) {
     EXPECT_TRUE(vault->windowTitle().endsWith(QStringLiteral(" | Speichertresor"))) << vault->windowTitle().toStdString();
     vault->reject();
   });
+}
+
+// Every text of the German catalogue is in each of the other nine too: a window that is
+// German is then in every language the program offers. The catalogues are read as
+// they are compiled into the program; the list of texts from the German source file.
+TEST(Catalogues, EveryLanguageHasEveryTextOfTheGermanOne) {
+  QFile source(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../translations/quarnqt_de_DE.ts")));
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << source.fileName().toStdString();
+  QList<QPair<QString, QString>> texts;
+  QXmlStreamReader xml(&source);
+  QString context;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    if (xml.name() == QLatin1String("name")) context = xml.readElementText();
+    if (xml.name() == QLatin1String("source")) texts.append({context, xml.readElementText()});
+  }
+  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  ASSERT_GT(texts.size(), 800);
+  for (const char* language : {"es_ES", "fr_FR", "he_IL", "hr_HR", "it_IT", "nl_NL", "pt_BR", "pt_PT", "ru_RU"}) {
+    QTranslator catalogue;
+    ASSERT_TRUE(catalogue.load(QStringLiteral(":/locale/%1/LC_MESSAGES/quarnqt").arg(QLatin1String(language))));
+    QStringList missing;
+    for (const auto& [where, text] : texts) {
+      if (catalogue.translate(where.toUtf8().constData(), text.toUtf8().constData()).isEmpty()) {
+        missing << where + QStringLiteral(": ") + text;
+      }
+    }
+    EXPECT_TRUE(missing.isEmpty()) << language << ":\n" << missing.join('\n').toStdString();
+  }
 }
 
 }  // namespace

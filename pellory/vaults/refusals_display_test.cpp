@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -74,10 +75,17 @@ class DisplayRefusals : public ::testing::TestWithParam<const char*> {
     if (german()) {
       ASSERT_TRUE(translator.load(QStringLiteral(":/locale/de_DE/LC_MESSAGES/quarnqt")));
       QCoreApplication::installTranslator(&translator);
+      // The toolkit's own buttons (Cancel) in German too, as the program loads them.
+      if (toolkit.load(QLibraryInfo::location(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm"))) {
+        QCoreApplication::installTranslator(&toolkit);
+      }
     }
   }
   void TearDown() override {
-    if (german()) QCoreApplication::removeTranslator(&translator);
+    if (german()) {
+      QCoreApplication::removeTranslator(&toolkit);
+      QCoreApplication::removeTranslator(&translator);
+    }
     QLocale::setDefault(QLocale::system());
     if (IsSkipped()) return;
     testing::serverProfile(saved, pm());
@@ -94,6 +102,7 @@ class DisplayRefusals : public ::testing::TestWithParam<const char*> {
   UserProfileConfig saved;
   SessionCredentials savedCreds;
   QTranslator translator;
+  QTranslator toolkit;
 };
 
 TEST_P(DisplayRefusals, ABlankExclusionAndARangeThatKeepsNothing) {
