@@ -2,6 +2,8 @@
 // as a signed-in user sees them (build/screenshots/*.png).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QLocale>
@@ -115,6 +117,10 @@ TEST_F(DisplayMainWindows, MainWindowDashboardAndAccountPage) {
     w.ui.toolbarList->setCurrentRow(3);
     QApplication::processEvents();
     saveScreenshot(&w, "main-window-account" + suffix);
+    // Narrower than its rows: their second lines end in "…".
+    w.resize(std::max(w.minimumSizeHint().width(), 780), w.height());
+    QApplication::processEvents();
+    saveScreenshot(&w, "main-window-account-narrow" + suffix);
   });
 }
 
