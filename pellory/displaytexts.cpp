@@ -176,7 +176,7 @@ QString retentionRangeText(const RetentionRange& r) {
   switch (r.Type) {
     case 900: return tr("%1 backup job(s)").arg(r.Jobs);
     case 901:
-      return tr("Backup jobs since %1").arg(QDateTime::fromSecsSinceEpoch(r.Timestamp).toString(Qt::TextDate));
+      return tr("Backup jobs since %1").arg(formatDateTime(QDateTime::fromSecsSinceEpoch(r.Timestamp)));
     case 902: {
       QStringList parts;
       if (r.Days > 0) parts << tr("%1 day(s)").arg(r.Days);

@@ -1,3 +1,4 @@
+#include "pellory/format.h"
 #include "pellory/displaytexts.h"
 
 #include <gtest/gtest.h>
@@ -245,7 +246,7 @@ TEST(DisplayTexts, Retention) {
       {range(903, 7, 0, 0), "One backup daily, for the last 7 day(s)"},
       {monthly, "One backup monthly on the 1st, for the last 12 month(s)"},
       {weekly, "One backup weekly every Tuesday, for the last 4 week(s)"},
-      {since, "Backup jobs since " + QDateTime::fromSecsSinceEpoch(1700000000).toString(Qt::TextDate)},
+      {since, "Backup jobs since " + formatUnixTime(1700000000)},
       {range(904, 1, 1, 1), "???"},
       {range(0, 0, 0, 0), "???"},
   };

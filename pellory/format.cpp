@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <iterator>
@@ -71,8 +72,48 @@ QString ordinalNumber(int n) {
   return tr(pattern).arg(n);
 }
 
-QString formatUnixTime(quint32 unixTime) {
-  return QDateTime::fromSecsSinceEpoch(unixTime).toString(Qt::TextDate);
+namespace {
+
+// The locale's long date without its weekday: "MMMM d, yyyy", "d. MMMM yyyy".
+QString longDatePattern(const QLocale& locale) {
+  static const QRegularExpression weekday(QStringLiteral("\\bdddd\\b[,\\s]*|[,\\s]*\\bdddd\\b"));
+  return locale.dateFormat(QLocale::LongFormat).remove(weekday).trimmed();
+}
+
+// That date without its year, with the separators and words that belong to the year
+// ("MMMM d", "d. MMMM", "d 'de' MMMM").
+QString dayAndMonthPattern(const QLocale& locale) {
+  static const QRegularExpression year(QStringLiteral("[,\\s]*('[^']*'\\s*)?y+(\\s*'[^']*')?\\.?"));
+  return longDatePattern(locale).remove(year).trimmed();
+}
+
+// The locale's clock time with seconds and without the zone.
+QString clockPatternWithSeconds(const QLocale& locale) {
+  static const QRegularExpression zone(QStringLiteral("\\s*\\(?\\bt\\b\\)?"));
+  return locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
+}
+
+}  // namespace
+
+QString dateTimePattern(const QLocale& locale) {
+  // A two-digit year says too little in a list of jobs that spans decades.
+  static const QRegularExpression shortYear(QStringLiteral("(?<!y)yy(?!y)"));
+  QString date = locale.dateFormat(QLocale::ShortFormat);
+  date.replace(shortYear, QStringLiteral("yyyy"));
+  return date + QLatin1Char(' ') + clockPatternWithSeconds(locale);
+}
+
+QString formatDateTime(const QDateTime& time) {
+  const QLocale local;
+  return local.toString(time.toLocalTime(), dateTimePattern(local));
+}
+
+QString formatUnixTime(quint32 unixTime) { return formatDateTime(QDateTime::fromSecsSinceEpoch(unixTime)); }
+
+void useLocaleOfLanguage(const QString& languageCode) {
+  if (languageCode.isEmpty()) return;
+  const QLocale wanted(languageCode);
+  QLocale::setDefault(QLocale::system().language() == wanted.language() ? QLocale::system() : wanted);
 }
 
 QString relativeDateTime(quint32 unixTime) { return relativeDateTime(unixTime, QDate::currentDate()); }
@@ -89,7 +130,12 @@ QString relativeDateTime(quint32 unixTime, QDate today) {
   const QLocale local;
   if (d == today) return tr("%1 at %2").arg(QString(), localClockTime(local, t.time()));
   if (d == today.addDays(-1)) return tr("Yesterday");
-  if (d.year() == today.year()) return tr("%1 on %2").arg(QString(), local.toString(d, QStringLiteral("MMM d")));
+  if (d.year() == today.year()) {
+    // The short month names of the long date ("Mar 4", "4. März").
+    QString pattern = dayAndMonthPattern(local);
+    pattern.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return tr("%1 on %2").arg(QString(), local.toString(d, pattern));
+  }
   if (d.year() == today.year() - 1 || d.year() == today.year() + 1) {
     return tr("%1 in %2").arg(QString(), local.toString(d, QStringLiteral("MMM yyyy")));
   }
@@ -104,8 +150,8 @@ QString relativeDateTimeLong(quint32 unixTime, QDate today) {
   const QLocale local;
   if (d == today) return tr("Today at %1").arg(localClockTime(local, t.time()));
   if (d == today.addDays(-1)) return tr("Yesterday at %1").arg(localClockTime(local, t.time()));
-  if (d.year() == today.year()) return local.toString(d, QStringLiteral("MMMM d"));
-  return local.toString(d, QStringLiteral("MMMM d yyyy"));
+  if (d.year() == today.year()) return local.toString(d, dayAndMonthPattern(local));
+  return local.toString(d, longDatePattern(local));
 }
 
 QString elideLongText(const QString& text) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 namespace pellory {
@@ -17,13 +19,23 @@ QString formatDuration(qint64 seconds);
 QString weekdayName(int day);
 // 1st, 2nd, 3rd, 4th, 11th, 21st, ...
 QString ordinalNumber(int n);
-// The local date and time in the toolkit's text form.
+// The one form of a date and time in every list, report and default name: the user's
+// locale's short date with the whole year and its clock time with seconds
+// ("12/16/2026 9:52:56 PM", "16.12.2026 21:52:56"), in local time.
+QString formatDateTime(const QDateTime& time);
 QString formatUnixTime(quint32 unixTime);
+// That form's pattern for the locale, for callers that format many times themselves.
+QString dateTimePattern(const QLocale& locale);
+// Makes the locale of the interface language the one every form above uses, unless the
+// computer's own locale is of that language already (its country's forms are kept).
+void useLocaleOfLanguage(const QString& languageCode);
 // " at 3:05PM" today, "Yesterday", " on Mar 4" this year, " in Mar 2025" a year off,
-// " in 2019" otherwise (the leading blank belongs to the English form).
+// " in 2019" otherwise (the leading blank belongs to the English form); the day and
+// month in the locale's order ("4. März").
 QString relativeDateTime(quint32 unixTime);
 QString relativeDateTime(quint32 unixTime, QDate today);
-// "Today at 03:05 pm", "Yesterday at ...", "March 4", "March 4 2019".
+// "Today at 3:05 PM", "Yesterday at ...", "March 4", "March 4, 2019": the dates in the
+// locale's long form without the weekday ("4. März 2019").
 QString relativeDateTimeLong(quint32 unixTime);
 QString relativeDateTimeLong(quint32 unixTime, QDate today);
 // More than 75 UTF-16 units: the first 72 and "...".

@@ -93,7 +93,7 @@ TEST_F(RelativeDates, AgainstToday) {
   EXPECT_EQ(relativeDateTimeLong(localTime(today, 15, 5), today), "Today at 3:05 PM");
   EXPECT_EQ(relativeDateTimeLong(localTime(today.addDays(-1), 8, 30), today), "Yesterday at 8:30 AM");
   EXPECT_EQ(relativeDateTimeLong(localTime(QDate(2026, 3, 4), 9, 0), today), "March 4");
-  EXPECT_EQ(relativeDateTimeLong(localTime(QDate(2019, 3, 4), 9, 0), today), "March 4 2019");
+  EXPECT_EQ(relativeDateTimeLong(localTime(QDate(2019, 3, 4), 9, 0), today), "March 4, 2019");
   // The current day, through the overload the windows call.
   EXPECT_TRUE(relativeDateTime(quint32(QDateTime::currentSecsSinceEpoch())).startsWith(" at "));
 }
@@ -110,6 +110,38 @@ TEST_F(RelativeDates, TheListsAndTheDashboardShareTheLocalesClockTime) {
   }
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_EQ(relativeDateTimeLong(localTime(today, 15, 5), today), "Today at 15:05");
+}
+
+// Dates and times in the locale's words and order; a date and time with the whole year
+// and seconds, as every list, report and default name writes it.
+TEST_F(RelativeDates, DatesAndTimesInTheLocalesForm) {
+  const QDate today(2026, 6, 17);
+  const quint32 t = localTime(QDate(2026, 12, 16), 21, 52) + 56;
+  const struct {
+    QLocale locale;
+    const char *thisYear, *longThisYear, *longOtherYear, *full;
+  } cases[] = {
+      {QLocale(QLocale::English, QLocale::UnitedStates), " on Mar 4", "March 4", "March 4, 2019", "12/16/2026 9:52:56 PM"},
+      {QLocale(QLocale::German, QLocale::Germany), " on 4. März", "4. März", "4. März 2019", "16.12.2026 21:52:56"},
+      {QLocale(QLocale::French, QLocale::France), " on 4 mars", "4 mars", "4 mars 2019", "16/12/2026 21:52:56"},
+      {QLocale(QLocale::Spanish, QLocale::Spain), " on 4 de mar", "4 de marzo", "4 de marzo de 2019", "16/12/2026 21:52:56"},
+      {QLocale(QLocale::Russian, QLocale::Russia), " on 4 мар.", "4 марта", "4 марта 2019 г.", "16.12.2026 21:52:56"},
+  };
+  for (const auto& c : cases) {
+    QLocale::setDefault(c.locale);
+    const std::string name = c.locale.name().toStdString();
+    EXPECT_EQ(relativeDateTime(localTime(QDate(2026, 3, 4), 9, 0), today).toStdString(), c.thisYear) << name;
+    EXPECT_EQ(relativeDateTimeLong(localTime(QDate(2026, 3, 4), 9, 0), today).toStdString(), c.longThisYear) << name;
+    EXPECT_EQ(relativeDateTimeLong(localTime(QDate(2019, 3, 4), 9, 0), today).toStdString(), c.longOtherYear) << name;
+    EXPECT_EQ(formatUnixTime(t).toStdString(), c.full) << name;
+  }
+}
+
+// The locale follows the interface language unless the computer's is of that language.
+TEST_F(RelativeDates, TheLocaleFollowsTheLanguage) {
+  useLocaleOfLanguage(QStringLiteral("fr_FR"));
+  EXPECT_EQ(QLocale().language(), QLocale::French);
+  EXPECT_EQ(QLocale().name(), QLocale::system().language() == QLocale::French ? QLocale::system().name() : "fr_FR");
 }
 
 // Every catalogue is compiled into the program; the words change with it, the number

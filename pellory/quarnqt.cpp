@@ -28,6 +28,7 @@
 #include "lib/registry/registry.h"
 #include "pellory/dialogs.h"
 #include "pellory/displaytexts.h"
+#include "pellory/format.h"
 #include "pellory/heldchangesbox.h"
 #include "pellory/mainwindow/dashboardframe.h"
 #include "pellory/mainwindow/logindialog.h"
@@ -334,6 +335,8 @@ void QuarnQT::setLanguage(const QString& code) {
   if (code == language) return;
   language = code;
   setInterfaceLanguage(code);
+  // Dates and clock times in the words and order of the language the windows speak.
+  useLocaleOfLanguage(code);
   while (!translators.isEmpty()) {
     QTranslator* t = translators.takeLast();
     QCoreApplication::removeTranslator(t);

@@ -1,5 +1,6 @@
 // The backup rule editor on a profile with two vaults, driven through its buttons and
 // the schedule, command and vault dialogs it opens, as the item editor drives it.
+#include "pellory/format.h"
 #include "pellory/editors/backupruleeditor.h"
 
 #include <gtest/gtest.h>
@@ -297,7 +298,7 @@ TEST_F(BackupRuleEditorTest, TheDefaultNameAndTheScheduleTextsAreShownWhole) {
     BackupRuleEditorDialog d;
     BackupRuleConfig rule;
     rule.Description = QCoreApplication::translate("utilQuarn", "New Schedule (%1)")
-                           .arg(QDateTime(QDate(2026, 12, 16), QTime(16, 5, 36)).toString(Qt::TextDate));
+                           .arg(formatDateTime(QDateTime(QDate(2026, 12, 16), QTime(16, 5, 36))));
     rule.Schedules = {sched(kScheduleMonthly, 27 * kDay + 1 * kHour), sched(kScheduleDaily, 9 * kHour)};
     for (int day = 1; day <= 5; ++day) rule.Schedules << sched(kScheduleWeekly, day * kDay + 19 * kHour);
     open(d, rule);

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "pellory/format.h"
 #include "pellory/editors/advancedoptions.h"
 #include "pellory/editors/backupruleeditor.h"
 #include "pellory/editors/commandeditor.h"
@@ -73,7 +74,7 @@ TEST(DisplayEditors, NewBackupRuleWithAMonthlySchedule) {
   pellory::testing::inEnglishAndGerman([&](const QString& language) {
   BackupRuleEditorDialog d;
   d.rule.Description = QCoreApplication::translate("utilQuarn", "New Schedule (%1)")
-                           .arg(QDateTime(QDate(2026, 12, 16), QTime(16, 5, 36)).toString(Qt::TextDate));
+                           .arg(formatDateTime(QDateTime(QDate(2026, 12, 16), QTime(16, 5, 36))));
   d.rule.Source = "P1";
   d.rule.Destination = "V1";
   ScheduleConfig monthly;

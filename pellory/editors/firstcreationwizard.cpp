@@ -55,7 +55,7 @@ SourceEditorFirstCreationWizard::SourceEditorFirstCreationWizard(QWidget* parent
   SourceConfig item;
   const QDateTime now = QDateTime::currentDateTime();
   item.Description =
-      QCoreApplication::translate("utilQuarn", "New Protected Item (%1)").arg(now.toString(Qt::TextDate));
+      QCoreApplication::translate("utilQuarn", "New Protected Item (%1)").arg(formatDateTime(now));
   item.CreateTime = item.ModifyTime = now.toMSecsSinceEpoch() / 1000;
   // Every commit of the editor sets it again; an item finished at once has it too.
   item.OwnerDevice = ownerDeviceId(ProfileManager::instance()->profile());

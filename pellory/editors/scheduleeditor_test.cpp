@@ -187,7 +187,7 @@ TEST(ScheduleEditor, TextsFollowTheInterfaceLanguage) {
   EXPECT_EQ(preview, "Nächste: keine");
   EXPECT_EQ(type, "Wöchentlich");
   EXPECT_EQ(description, "Jeden Montag um 09:00");
-  EXPECT_EQ(older, "Neuer Storage Vault (%1)");
+  EXPECT_EQ(older, "Neuer Speichertresor (%1)");
   EXPECT_EQ(d.frequencyOpt->itemText(4), "Einmalig");
 }
 

@@ -206,7 +206,7 @@ QString scheduleDescriptionText(const EditableSchedule& row) {
   const qint64 past = row.SecondsPast;
   switch (row.FrequencyType) {
     case kScheduleOnce:
-      return QDateTime::fromSecsSinceEpoch(quint32(past)).toString(Qt::RFC2822Date);
+      return formatUnixTime(quint32(past));
     case kScheduleDaily:
       return QStringLiteral("%1:%2").arg(twoDigits(hourOf(past)), twoDigits(minuteOf(past)));
     case kScheduleHourly:

@@ -3,6 +3,7 @@
 // not whole hours (Kolkata, +05:30). Expected instants come from UTC fields and the
 // zones' known offsets, not from the toolkit's conversion.
 #include "pellory/editors/scheduletexts.h"
+#include "pellory/format.h"
 
 #include <gtest/gtest.h>
 
@@ -190,9 +191,10 @@ TEST(ScheduleRows, TypeAndDescriptionTexts) {
   struct Case {
     EditableSchedule row;
     const char* type;
-    const char* description;
+    QString description;
   } cases[] = {
-      {{kScheduleOnce, utc(2026, 7, 1, 7, 5, 9), 0, {}}, "Once only", "01 Jul 2026 09:05:09 +0200"},
+      // A moment in the one form of dates and times.
+      {{kScheduleOnce, utc(2026, 7, 1, 7, 5, 9), 0, {}}, "Once only", formatUnixTime(quint32(utc(2026, 7, 1, 7, 5, 9)))},
       {{kScheduleDaily, 9 * kHour + 5 * 60, 0, {}}, "Daily", "09:05"},
       {{kScheduleHourly, 7 * 60, 0, {}}, "Hourly", "7 minute(s) past the hour"},
       {weekly(9 * kHour, {1, 5}), "Weekly", "Every Monday, Friday at 09:00"},
@@ -205,6 +207,9 @@ TEST(ScheduleRows, TypeAndDescriptionTexts) {
     EXPECT_EQ(scheduleTypeText(c.row), c.type);
     EXPECT_EQ(scheduleDescriptionText(c.row), c.description) << c.type;
   }
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(scheduleDescriptionText(cases[0].row), "01.07.2026 09:05:09");
+  QLocale::setDefault(QLocale::system());
 }
 
 TEST(ScheduleRows, UpcomingRunsKeepEveryTieAndOnlyTheItemsRules) {

@@ -49,6 +49,11 @@ QTreeWidget* pageList(QWidget* parent, const char* name, const QString& first, c
   list->setRootIsDecorated(false);
   list->setUniformRowHeights(true);
   list->setHeaderLabels({first, second});
+  // The names take the room the second column's texts leave, rather than a fixed width
+  // that cuts them short beside an empty row.
+  list->header()->setStretchLastSection(false);
+  list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   return list;
 }
 
@@ -426,7 +431,7 @@ void SourceEditorDialog::on_addScheduleButton_clicked() {
   editor->newVault = newVault;
   const QDateTime now = QDateTime::currentDateTime();
   editor->rule.Description =
-      QCoreApplication::translate("utilQuarn", "New Schedule (%1)").arg(now.toString(Qt::TextDate));
+      QCoreApplication::translate("utilQuarn", "New Schedule (%1)").arg(formatDateTime(now));
   editor->rule.CreateTime = editor->rule.ModifyTime = now.toSecsSinceEpoch();
   switch (ProfileManager::instance()->profile().Policy.ModeScheduleSkipAlreadyRunning) {
     case 0:

@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QHeaderView>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -286,6 +287,23 @@ TEST_F(SourceEditorTest, SchedulesOfThisItemWithTheirVaults) {
   QTest::mouseClick(d.delScheduleButton, Qt::LeftButton);
   EXPECT_EQ(d.scheduleList->topLevelItemCount(), 1);
   EXPECT_TRUE(d.rules.contains("R3"));
+}
+
+// A long vault name beside a short policy: the name is shown whole while the list has
+// room, and ends in "…" only where it has not.
+TEST_F(SourceEditorTest, RetentionRowsShowTheWholeVaultNameWhereThereIsRoom) {
+  testing::changeServerProfile([](UserProfileConfig& p) { p.Destinations["V2"].Description = "AAA second vault offsite"; });
+  SourceEditorDialog d("I1", fileItem());
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  d.showPage(4);
+  QTreeWidget* list = d.retentionList;
+  QTreeWidgetItem* row = list->topLevelItem(0);
+  ASSERT_EQ(row->text(0), "AAA second vault offsite");
+  const int needed = list->fontMetrics().horizontalAdvance(row->text(0)) + list->iconSize().width() + 16;
+  EXPECT_GE(list->header()->sectionSize(0), needed);
+  EXPECT_GE(list->header()->sectionSize(1), list->fontMetrics().horizontalAdvance(row->text(1)));
+  EXPECT_LE(list->header()->length(), list->viewport()->width());
 }
 
 TEST_F(SourceEditorTest, RetentionOverridesPerVault) {

@@ -2,6 +2,8 @@
 // as a signed-in user sees them (build/screenshots/*.png).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QLocale>
@@ -99,21 +101,27 @@ TEST_F(DisplayMainWindows, SignInAndRegistration) {
 }
 
 TEST_F(DisplayMainWindows, MainWindowDashboardAndAccountPage) {
-  MainWindow w(nullptr);
-  w.ui.dashboard->newsRequests = 1;  // the news below stand in for the server's
-  settle(&w);
-  CommandOutput news;
-  news.stdoutBytes = R"({"a": {"DateTime": 1700000000, "TextContent": "Scheduled maintenance on Sunday.\nDetails: https://status.example.com/"},
-                         "b": {"DateTime": 1690000000, "TextContent": "New storage region available."}})";
-  w.ui.dashboard->gotNewsUpdate(news);
-  // The rows take their style once the view has laid them out.
-  auto* first = static_cast<TallRow*>(w.ui.sourcesTree->itemWidget(w.ui.sourcesTree->topLevelItem(0), 0));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return first->ui.lbTop->palette().color(QPalette::WindowText) == Qt::white; }, 5000));
-  saveScreenshot(&w, "main-window-dashboard");
-  w.ui.toolbarList->setCurrentRow(3);
-  QApplication::processEvents();
-  saveScreenshot(&w, "main-window-account");
-
+  testing::inEnglishAndGerman([&](const QString& language) {
+    const QString suffix = language == QLatin1String("en") ? QString() : QStringLiteral("-") + language;
+    MainWindow w(nullptr);
+    w.ui.dashboard->newsRequests = 1;  // the news below stand in for the server's
+    settle(&w);
+    CommandOutput news;
+    news.stdoutBytes = R"({"a": {"DateTime": 1700000000, "TextContent": "Scheduled maintenance on Sunday.\nDetails: https://status.example.com/"},
+                           "b": {"DateTime": 1690000000, "TextContent": "New storage region available."}})";
+    w.ui.dashboard->gotNewsUpdate(news);
+    // The rows take their style once the view has laid them out.
+    auto* first = static_cast<TallRow*>(w.ui.sourcesTree->itemWidget(w.ui.sourcesTree->topLevelItem(0), 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first->ui.lbTop->palette().color(QPalette::WindowText) == Qt::white; }, 5000));
+    saveScreenshot(&w, "main-window-dashboard" + suffix);
+    w.ui.toolbarList->setCurrentRow(3);
+    QApplication::processEvents();
+    saveScreenshot(&w, "main-window-account" + suffix);
+    // Narrower than its rows: their second lines end in "…".
+    w.resize(std::max(w.minimumSizeHint().width(), 780), w.height());
+    QApplication::processEvents();
+    saveScreenshot(&w, "main-window-account-narrow" + suffix);
+  });
 }
 
 TEST_F(DisplayMainWindows, AccountSettingsAndPassword) {

@@ -27,7 +27,7 @@ namespace {
 constexpr int kColumns = 13;
 constexpr char kOwnVersion[] = "20.2.0";
 
-QString localTime(qint64 t) { return QDateTime::fromSecsSinceEpoch(t).toString(Qt::TextDate); }
+QString localTime(qint64 t) { return formatDateTime(QDateTime::fromSecsSinceEpoch(t)); }
 
 }  // namespace
 

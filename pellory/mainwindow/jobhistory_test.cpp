@@ -83,9 +83,9 @@ TEST_F(JobHistory, NewestFirstInThirteenColumnsWithTheirColours) {
   LogBrowserFrame* f = w->jobLog();
   ASSERT_EQ(f->historyModel()->rowCount(), 3);
   EXPECT_EQ(f->historyModel()->columnCount(), 13);
-  EXPECT_EQ(column(f, 4), QStringList({QDateTime::fromSecsSinceEpoch(300).toString(Qt::TextDate),
-                                        QDateTime::fromSecsSinceEpoch(200).toString(Qt::TextDate),
-                                        QDateTime::fromSecsSinceEpoch(100).toString(Qt::TextDate)}));
+  EXPECT_EQ(column(f, 4), QStringList({formatUnixTime(300),
+                                        formatUnixTime(200),
+                                        formatUnixTime(100)}));
   const QString black = "#000000", red = "#800000", grey = "#a0a0a4";
   EXPECT_EQ(column(f, 1), QStringList({jobStatusText(6001), jobStatusText(7002), jobStatusText(5000)}));
   EXPECT_EQ(column(f, 1, Qt::ForegroundRole), QStringList({red, red, black}));
@@ -151,7 +151,7 @@ TEST_F(JobHistory, ColumnsFitLaterRowsAndTheVaultAndErrorFiltersCount) {
   ASSERT_GT(second, 0);
   vault->setCurrentIndex(second);
   EXPECT_EQ(column(f, 3), QStringList({"Branch office vault"}));
-  EXPECT_EQ(column(f, 4), QStringList({QDateTime::fromSecsSinceEpoch(300).toString(Qt::TextDate)}));
+  EXPECT_EQ(column(f, 4), QStringList({formatUnixTime(300)}));
   vault->setCurrentIndex(vault->findText("Local vault"));
   EXPECT_EQ(f->historyModel()->rowCount(), 3);
 }

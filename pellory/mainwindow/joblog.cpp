@@ -41,10 +41,14 @@ QString LocalTimeTexts::text(quint32 unixTime) {
     if (offsets.size() > 4096) offsets.clear();
     it = offsets.insert(bucket, QDateTime::fromSecsSinceEpoch(bucket * 900).offsetFromUtc());
   }
-  // The text form of a time in UTC is the local one followed by " GMT".
-  QString t = QDateTime::fromSecsSinceEpoch(qint64(unixTime) + it.value(), Qt::UTC).toString(Qt::TextDate);
-  if (t.endsWith(QLatin1String(" GMT"))) t.chop(4);
-  return t;
+  // A time in UTC moved by the local offset reads as the local time (the pattern has
+  // no zone in it).
+  const QLocale local;
+  if (pattern.isEmpty() || local != patternLocale) {
+    patternLocale = local;
+    pattern = dateTimePattern(local);
+  }
+  return local.toString(QDateTime::fromSecsSinceEpoch(qint64(unixTime) + it.value(), Qt::UTC), pattern);
 }
 
 QVector<JobLogEntry> parseJobLog(const QByteArray& output) {

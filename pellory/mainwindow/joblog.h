@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVector>
@@ -30,6 +31,8 @@ class LocalTimeTexts {
 
  private:
   QHash<qint64, int> offsets;
+  QLocale patternLocale;
+  QString pattern;
 };
 
 // One entry per non-empty line (a line feed ends a line; a carriage return before it

@@ -14,6 +14,7 @@
 #include <QTranslator>
 
 #include "pellory/displaytexts.h"
+#include "pellory/format.h"
 #include "pellory/mainwindow/jobhistory.h"
 #include "pellory/mainwindow/jobreport.h"
 #include "pellory/mainwindow/overviewpane.h"
@@ -30,12 +31,14 @@ class GermanJobWindows : public pellory::testing::ServerAccountTest {
     ServerAccountTest::SetUp();
     ASSERT_TRUE(german.load(QStringLiteral(":/locale/de_DE/LC_MESSAGES/quarnqt")));
     QCoreApplication::installTranslator(&german);
+    useLocaleOfLanguage(QStringLiteral("de_DE"));
     useProfile(R"({"Username":"jobsuser1","AccountName":"Konto",
       "Sources":{"I1":{"Description":"Dokumente"}},
       "Destinations":{"V1":{"Description":"Büro-NAS","DestinationType":1002}}})");
   }
   void TearDown() override {
     QCoreApplication::removeTranslator(&german);
+    QLocale::setDefault(QLocale::system());
     ServerAccountTest::TearDown();
   }
   std::string addRunningJob() {

@@ -9,6 +9,8 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "pellory/dialogs.h"
 #include "pellory/displaytexts.h"
 #include "pellory/format.h"
@@ -79,8 +81,28 @@ QVBoxLayout* bareColumn() {
   return v;
 }
 
+// A list that asks for the width its rows' texts take (up to about sixty characters),
+// so that the page gives a column of long rows the room that its other columns do not
+// need; narrower than that, its rows end their lines in "…".
+class RowList : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+  QSize sizeHint() const override {
+    QSize hint = QTreeWidget::sizeHint();
+    int widest = 0;
+    for (int i = 0, n = std::min(topLevelItemCount(), 200); i < n; ++i) {
+      if (const QWidget* row = itemWidget(topLevelItem(i), 0)) widest = std::max(widest, row->sizeHint().width());
+    }
+    // An empty list leaves the room to the others.
+    if (widest == 0) return QSize(std::min(hint.width(), 20 * fontMetrics().averageCharWidth()), hint.height());
+    const int wanted = widest + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    hint.setWidth(std::min(wanted, 60 * fontMetrics().averageCharWidth()));
+    return hint;
+  }
+};
+
 QTreeWidget* listTree(const char* name, QWidget* parent, const QColor& base) {
-  auto* t = new QTreeWidget(parent);
+  auto* t = new RowList(parent);
   t->setObjectName(QLatin1String(name));
   t->setContextMenuPolicy(Qt::CustomContextMenu);
   t->setFrameShape(QFrame::NoFrame);
@@ -540,7 +562,7 @@ void MainWindow::rebuildAccountList() {
     importRow = -1;
   } else {
     importRow = next++;
-    addRow(QStringLiteral("Import..."), trc("Scan for other installed products"),
+    addRow(trc("Import..."), trc("Scan for other installed products"),
            QStringLiteral(":/rsrc/svg/plus-network.svg"), false);
   }
   if (policy.HideAppVersion) {
@@ -554,6 +576,7 @@ void MainWindow::rebuildAccountList() {
     item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
   }
   lastAccountRow = next - 1;
+  ui.accountTree->updateGeometry();
 }
 
 void MainWindow::updateSoftwareRowState() {

@@ -232,6 +232,8 @@ void syncIdRows(QTreeWidget* tree, const QStringList& ids, const std::function<R
   for (int k = first; k < fresh.size(); ++k) tail << fresh[k].second;
   tree->addTopLevelItems(tail);
   for (int k = 0; k < fresh.size(); ++k) tree->setItemWidget(fresh[k].second, 0, rows[k]);
+  // The list asks for the width of its rows' texts.
+  tree->updateGeometry();
 }
 
 }  // namespace

@@ -1,8 +1,15 @@
 #include "pellory/mainwindow/tallrow.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QGridLayout>
 #include <QIcon>
+#include <QPainter>
 #include <QPalette>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+#include <memory>
 
 #include "pellory/themedicons.h"
 
@@ -14,7 +21,77 @@ void showIcon(QLabel* label, const QIcon& icon) {
   label->setPixmap(icon.pixmap(QSize(TallRow::kIconSize, TallRow::kIconSize), QIcon::Normal, QIcon::Off));
 }
 
+// The label's text as a document of one line in the label's font.
+std::unique_ptr<QTextDocument> lineDocument(const QLabel* label) {
+  auto doc = std::make_unique<QTextDocument>();
+  doc->setDocumentMargin(0);
+  doc->setDefaultFont(label->font());
+  if (label->textFormat() == Qt::PlainText) {
+    doc->setPlainText(label->text());
+  } else {
+    doc->setHtml(label->text());
+  }
+  return doc;
+}
+
+// Shortens the document to the longest start that fits the width with "…" after it,
+// keeping the format of each character left.
+void elideDocument(QTextDocument* doc, qreal width) {
+  if (doc->idealWidth() <= width) return;
+  const QString ellipsis(QChar(0x2026));
+  const int end = doc->characterCount() - 1;
+  auto fitsWith = [&](int keep) {
+    QTextDocument trial;
+    trial.setDocumentMargin(0);
+    trial.setDefaultFont(doc->defaultFont());
+    QTextCursor from(doc);
+    from.setPosition(keep, QTextCursor::KeepAnchor);
+    QTextCursor(&trial).insertFragment(from.selection());
+    QTextCursor tail(&trial);
+    tail.movePosition(QTextCursor::End);
+    tail.insertText(ellipsis);
+    return trial.idealWidth() <= width;
+  };
+  int low = 0, high = end;  // fits with `low` characters kept, not with `high`
+  while (high - low > 1) {
+    const int mid = (low + high) / 2;
+    (fitsWith(mid) ? low : high) = mid;
+  }
+  QTextCursor cut(doc);
+  cut.setPosition(low);
+  cut.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  cut.removeSelectedText();
+  cut.insertText(ellipsis);
+}
+
 }  // namespace
+
+QString RowBottomLabel::shownText() const {
+  auto doc = lineDocument(this);
+  elideDocument(doc.get(), contentsRect().width());
+  return doc->toPlainText();
+}
+
+// The list narrows its rows to the column; the line then ends in "…".
+QSize RowBottomLabel::minimumSizeHint() const { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+void RowBottomLabel::paintEvent(QPaintEvent* event) {
+  auto doc = lineDocument(this);
+  const QRect box = contentsRect();
+  if (doc->idealWidth() <= box.width()) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  elideDocument(doc.get(), box.width());
+  QPainter painter(this);
+  painter.translate(box.left(), box.top() + (box.height() - doc->size().height()) / 2);
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.palette = palette();
+  context.palette.setColor(QPalette::Text, palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                                           foregroundRole()));
+  context.clip = QRectF(0, 0, box.width(), box.height());
+  doc->documentLayout()->draw(&painter, context);
+}
 
 TallRow::TallRow(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("TallRow"));
@@ -40,7 +117,7 @@ TallRow::TallRow(QWidget* parent) : QWidget(parent) {
   ui.lbTop->setText(QStringLiteral("#"));
   grid->addWidget(ui.lbTop, 0, 2, 1, 3);
 
-  ui.lbBottom = new QLabel(this);
+  ui.lbBottom = new RowBottomLabel(this);
   ui.lbBottom->setObjectName(QStringLiteral("lbBottom"));
   ui.lbBottom->setTextFormat(Qt::RichText);
   ui.lbBottom->setStyleSheet(QStringLiteral("QLabel { font-size: 11px; }"));

@@ -10,6 +10,19 @@
 
 namespace pellory {
 
+// The second line of a row: rich text on one line that ends in "…" where the row is
+// narrower than the text. Its text stays whole; only what is painted is shortened.
+class RowBottomLabel : public QLabel {
+ public:
+  explicit RowBottomLabel(QWidget* parent = nullptr) : QLabel(parent) {}
+  // What the label shows at its present width, as plain text.
+  QString shownText() const;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
 class TallRow : public QWidget {
   Q_OBJECT
 
@@ -19,7 +32,7 @@ class TallRow : public QWidget {
   struct Form {
     QLabel* lbIcon = nullptr;
     ElidedLabel* lbTop = nullptr;
-    QLabel* lbBottom = nullptr;
+    RowBottomLabel* lbBottom = nullptr;
   };
   // Public so that a list builder can reach the labels directly.
   Form ui;

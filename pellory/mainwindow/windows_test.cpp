@@ -409,9 +409,37 @@ TEST_F(Language, AProfileInAnotherLanguageRetranslatesTheWindow) {
     return static_cast<TallRow*>(w.ui.accountTree->itemWidget(w.ui.accountTree->topLevelItem(row), 0))->ui.lbTop->text();
   };
   EXPECT_EQ(top(0), "Konto...");
-  EXPECT_EQ(top(1), "Import...");  // shown untranslated
+  EXPECT_EQ(top(1), "Importieren...");
   EXPECT_EQ(static_cast<TallRow*>(w.ui.accountTree->itemWidget(w.ui.accountTree->topLevelItem(2), 0))->ui.lbBottom->text(),
             "Version 20.2.0 „Juniper“");
+  shellApp.app->setLanguage("en_US");
+}
+
+// The German account page: its long second lines are whole where the window has room
+// (the page gives the column the width its rows ask for), and end in "…" where it has not.
+TEST_F(Language, TheAccountPagesLongLinesFitOrEndInAnEllipsis) {
+  MainWindow w(shellApp.app.get());
+  testing::changeServerProfile([&](UserProfileConfig& p) { p.LanguageCode = "de_DE"; }, pm());
+  w.gotSaveCalled();
+  w.resize(917, 480);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.ui.toolbarList->setCurrentRow(3);
+  auto* import = static_cast<TallRow*>(w.ui.accountTree->itemWidget(w.ui.accountTree->topLevelItem(1), 0));
+  const QString whole = "Nach anderen installierten Produkten suchen";
+  ASSERT_EQ(import->ui.lbBottom->text(), whole);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return import->ui.lbBottom->width() >= import->ui.lbBottom->sizeHint().width(); }))
+      << import->ui.lbBottom->width() << " < " << import->ui.lbBottom->sizeHint().width() << " tree "
+      << w.ui.accountTree->width() << " hint " << w.ui.accountTree->sizeHint().width() << " vaults "
+      << w.ui.destinationTree->width() << "/" << w.ui.destinationTree->sizeHint().width() << " devices "
+      << w.ui.devicesTree->width() << "/" << w.ui.devicesTree->sizeHint().width() << " window " << w.width();
+  EXPECT_EQ(import->ui.lbBottom->shownText(), whole);
+
+  w.resize(w.minimumSizeHint().width(), 480);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return import->ui.lbBottom->width() < import->ui.lbBottom->sizeHint().width(); }));
+  const QString shown = import->ui.lbBottom->shownText();
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
   shellApp.app->setLanguage("en_US");
 }
 

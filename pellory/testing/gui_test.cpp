@@ -5,12 +5,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
+
+#include "pellory/format.h"
 
 namespace pellory::testing {
 
@@ -71,7 +74,10 @@ bool runAndWait(CommandWorker& worker, const CommandInput& input, RunLog* run) {
 }
 
 void inEnglishAndGerman(const std::function<void(const QString& language)>& body) {
+  // The locale follows the language, as the program makes it follow.
+  useLocaleOfLanguage(QStringLiteral("en_US"));
   body(QStringLiteral("en"));
+  useLocaleOfLanguage(QStringLiteral("de_DE"));
   QTranslator german;
   const bool loaded = german.load(QStringLiteral(":/locale/de_DE/LC_MESSAGES/quarnqt"));
   EXPECT_TRUE(loaded) << "the German catalogue";
@@ -85,6 +91,7 @@ void inEnglishAndGerman(const std::function<void(const QString& language)>& body
   body(QStringLiteral("de_DE"));
   QCoreApplication::removeTranslator(&toolkit);
   QCoreApplication::removeTranslator(&german);
+  QLocale::setDefault(QLocale::system());
 }
 
 void settle() {

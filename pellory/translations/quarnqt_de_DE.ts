@@ -288,7 +288,7 @@
     </message>
     <message>
         <source>New Storage Vault (%1)</source>
-        <translation>Neuer Storage Vault (%1)</translation>
+        <translation>Neuer Speichertresor (%1)</translation>
     </message>
     <message>
         <source>Hourly</source>
@@ -505,7 +505,7 @@
     </message>
     <message>
         <source>Skip this scheduled backup job if another backup job is already running for the same Protected Item and Storage Vault.</source>
-        <translation>Diese geplante Sicherung überspringen, wenn für dasselbe Protected Item und denselben Storage Vault bereits eine Sicherung läuft.</translation>
+        <translation>Diese geplante Sicherung überspringen, wenn für dasselbe geschützte Element und denselben Speichertresor bereits eine Sicherung läuft.</translation>
     </message>
     <message>
         <source>Cancel if still running after:</source>
@@ -521,7 +521,7 @@
     </message>
     <message>
         <source>Limit Storage Vault speed:</source>
-        <translation>Storage-Vault-Geschwindigkeit begrenzen:</translation>
+        <translation>Geschwindigkeit des Speichertresors begrenzen:</translation>
     </message>
     <message>
         <source> MB/s</source>
@@ -659,11 +659,11 @@
     </message>
     <message>
         <source>Protected Item:</source>
-        <translation>Protected Item:</translation>
+        <translation>Geschütztes Element:</translation>
     </message>
     <message>
         <source>Storage Vault:</source>
-        <translation>Storage Vault:</translation>
+        <translation>Speichertresor:</translation>
     </message>
     <message>
         <source>Type</source>
@@ -1083,6 +1083,10 @@
         <source>Refreshing...</source>
         <translation>Wird aktualisiert...</translation>
     </message>
+    <message>
+        <source>Import...</source>
+        <translation>Importieren...</translation>
+    </message>
 </context>
 <context>
     <name>DashboardFrame</name>
@@ -1105,6 +1109,24 @@
     <message>
         <source>Add a new Protected Item</source>
         <translation>Neues geschütztes Element hinzufügen</translation>
+    </message>
+    <message>
+        <source>Protecting %1 of %2 allowed</source>
+        <translation>Schützt %1 von %2 erlaubten</translation>
+    </message>
+    <message>
+        <source>Protecting %1 devices of %2 allowed</source>
+        <translation>Schützt %1 von %2 erlaubten Geräten</translation>
+    </message>
+    <message>
+        <source>Storing %1 of %2 allowed</source>
+        <translation>Speichert %1 von %2 erlaubten</translation>
+    </message>
+    <message>
+        <source>You have no Protected Items!
+Get started by adding one</source>
+        <translation>Sie haben keine geschützten Elemente!
+Fügen Sie zuerst eines hinzu</translation>
     </message>
 </context>
 <context>
@@ -2122,11 +2144,11 @@
     <name>RequestDestinationDialog</name>
     <message>
         <source>Add Storage Vault</source>
-        <translation>Speicherort hinzufügen</translation>
+        <translation>Speichertresor hinzufügen</translation>
     </message>
     <message>
         <source>Request a new Storage Vault from your storage provider:</source>
-        <translation>Neuen Speicherort bei Ihrem Speicheranbieter anfordern:</translation>
+        <translation>Neuen Speichertresor bei Ihrem Speicheranbieter anfordern:</translation>
     </message>
     <message>
         <source>Custom...</source>
@@ -2138,7 +2160,7 @@
     </message>
     <message>
         <source>Couldn't load Storage Vaults from the server.</source>
-        <translation>Speicherorte konnten nicht vom Server geladen werden.</translation>
+        <translation>Speichertresore konnten nicht vom Server geladen werden.</translation>
     </message>
     <message>
         <source>Invalid response from the server.</source>
@@ -2146,11 +2168,11 @@
     </message>
     <message>
         <source>Failed to add Storage Vault.</source>
-        <translation>Speicherort konnte nicht hinzugefügt werden.</translation>
+        <translation>Speichertresor konnte nicht hinzugefügt werden.</translation>
     </message>
     <message>
         <source>Failed to refresh Storage Vaults.</source>
-        <translation>Speicherorte konnten nicht aktualisiert werden.</translation>
+        <translation>Speichertresore konnten nicht aktualisiert werden.</translation>
     </message>
 </context>
 <context>
@@ -2187,7 +2209,7 @@
     <name>DestinationEditorDialog</name>
     <message>
         <source>Storage Vault</source>
-        <translation>Speicherort</translation>
+        <translation>Speichertresor</translation>
     </message>
     <message>
         <source>General</source>

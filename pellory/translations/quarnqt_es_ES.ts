@@ -1221,35 +1221,35 @@
     <name>MainWindow</name>
     <message>
         <source>Not yet run</source>
-        <translation type="unfinished" />
+        <translation>Aún no ejecutado</translation>
     </message>
     <message>
         <source>No schedule</source>
-        <translation type="unfinished" />
+        <translation>Sin programación</translation>
     </message>
     <message>
         <source>Next %1</source>
-        <translation type="unfinished" />
+        <translation>Próxima %1</translation>
     </message>
     <message>
         <source>Uninitialized</source>
-        <translation type="unfinished" />
+        <translation>Sin inicializar</translation>
     </message>
     <message>
         <source>Storing %1 / %2</source>
-        <translation type="unfinished" />
+        <translation>Almacenando %1 / %2</translation>
     </message>
     <message>
         <source>Storing %1</source>
-        <translation type="unfinished" />
+        <translation>Almacenando %1</translation>
     </message>
     <message>
         <source>Logged in</source>
-        <translation type="unfinished" />
+        <translation>Sesión iniciada</translation>
     </message>
     <message>
         <source>Protecting %1</source>
-        <translation type="unfinished" />
+        <translation>Protegiendo %1</translation>
     </message>
     <message>
         <source>Couldn't save changes.</source>
@@ -1261,11 +1261,11 @@
     </message>
     <message>
         <source>Saving changes...</source>
-        <translation type="unfinished" />
+        <translation>Guardando cambios...</translation>
     </message>
     <message>
         <source>Refreshing details...</source>
-        <translation type="unfinished" />
+        <translation>Actualizando detalles...</translation>
     </message>
     <message>
         <source>Operation</source>
@@ -1306,6 +1306,78 @@
     <message>
         <source>These settings were changed elsewhere while you edited them. The other change was kept:</source>
         <translation>Estos ajustes se modificaron en otro lugar mientras los editaba. Se conservó el otro cambio:</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Copia de seguridad</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restauración</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Historial</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Cuenta</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Ayuda</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>Resumen</translation>
+    </message>
+    <message>
+        <source>Protected Items</source>
+        <translation>Elementos protegidos</translation>
+    </message>
+    <message>
+        <source>Add Protected Item</source>
+        <translation>Añadir elemento protegido</translation>
+    </message>
+    <message>
+        <source>Storage Vaults</source>
+        <translation>Almacenes</translation>
+    </message>
+    <message>
+        <source>Add Storage Vault</source>
+        <translation>Añadir almacén</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Dispositivos</translation>
+    </message>
+    <message>
+        <source>Account...</source>
+        <translation>Cuenta...</translation>
+    </message>
+    <message>
+        <source>Change account settings</source>
+        <translation>Cambiar la configuración de la cuenta</translation>
+    </message>
+    <message>
+        <source>Scan for other installed products</source>
+        <translation>Buscar otros productos instalados</translation>
+    </message>
+    <message>
+        <source>Software</source>
+        <translation>Software</translation>
+    </message>
+    <message>
+        <source>Version %1 "%2"</source>
+        <translation>Versión %1 «%2»</translation>
+    </message>
+    <message>
+        <source>Refreshing...</source>
+        <translation>Actualizando...</translation>
+    </message>
+    <message>
+        <source>Import...</source>
+        <translation>Importar...</translation>
     </message>
 </context>
 <context>
@@ -2710,6 +2782,12 @@ La eliminación es irreversible.</translation>
         <source>The output folder must be a full path.</source>
         <translation>La carpeta de salida debe ser una ruta completa.</translation>
     </message>
+    <message>
+        <source>The selected item will be deleted permanently, a folder with all its contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>El elemento seleccionado se eliminará de forma permanente: una carpeta con todo su contenido. ¿Desea continuar?
+La eliminación es irreversible.</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>
@@ -3340,6 +3418,18 @@ La eliminación es irreversible.</translation>
         <source>Report copied to clipboard.</source>
         <translation>Informe copiado al portapapeles.</translation>
     </message>
+    <message>
+        <source>This snapshot is no longer in the Storage Vault: files were deleted from it later, and a new snapshot without them took its place, or the whole snapshot was deleted.</source>
+        <translation>Esta instantánea ya no está en el almacén: más tarde se eliminaron archivos de ella y una nueva instantánea sin ellos ocupó su lugar, o se eliminó la instantánea entera.</translation>
+    </message>
+    <message>
+        <source>The snapshot that took its place holds the files that were kept.</source>
+        <translation>La instantánea que ocupó su lugar contiene los archivos que se conservaron.</translation>
+    </message>
+    <message>
+        <source>Show Its Files</source>
+        <translation>Mostrar sus archivos</translation>
+    </message>
 </context>
 <context>
     <name>pellory::mainwindow::SourceOverviewFrame</name>
@@ -3393,6 +3483,82 @@ Introduzca un nombre para el nuevo dispositivo:</translation>
         <source>Unlock automatically at startup for %1 on this computer</source>
         <translation>Desbloquear automáticamente al iniciar para %1 en este equipo</translation>
     </message>
+    <message>
+        <source>Account</source>
+        <translation>Cuenta</translation>
+    </message>
+    <message>
+        <source>Allow ## to browse file names</source>
+        <translation>Permitir que ## explore los nombres de archivo</translation>
+    </message>
+    <message>
+        <source>Change...</source>
+        <translation>Cambiar...</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Desconectar</translation>
+    </message>
+    <message>
+        <source>Receive backup reports</source>
+        <translation>Recibir informes de copia de seguridad</translation>
+    </message>
+    <message>
+        <source>Email address:</source>
+        <translation>Correo electrónico:</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Idioma:</translation>
+    </message>
+    <message>
+        <source>Timezone:</source>
+        <translation>Zona horaria:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Usuario:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Contraseña:</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Conexión</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Servidor:</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>Preferencias</translation>
+    </message>
+    <message>
+        <source>Account Name:</source>
+        <translation>Nombre de cuenta:</translation>
+    </message>
+    <message>
+        <source>Lock...</source>
+        <translation>Bloquear...</translation>
+    </message>
+    <message>
+        <source>Allow ## to reset my password</source>
+        <translation>Permitir que ## restablezca mi contraseña</translation>
+    </message>
+    <message>
+        <source>Unlock automatically at startup</source>
+        <translation>Desbloquear automáticamente al iniciar</translation>
+    </message>
+    <message>
+        <source>Allow %1 to reset my password</source>
+        <translation>Permitir que %1 restablezca mi contraseña</translation>
+    </message>
+    <message>
+        <source>Allow %1 to view file names</source>
+        <translation>Permitir que %1 vea los nombres de archivo</translation>
+    </message>
 </context>
 <context>
     <name>HeldChangesBox</name>
@@ -3423,6 +3589,47 @@ Introduzca un nombre para el nuevo dispositivo:</translation>
     <message>
         <source>Couldn't keep your changes on this computer.</source>
         <translation>No se pudieron conservar sus cambios en este equipo.</translation>
+    </message>
+</context>
+<context>
+    <name>DashboardFrame</name>
+    <message>
+        <source>Quota</source>
+        <translation>Cuota</translation>
+    </message>
+    <message>
+        <source>News</source>
+        <translation>Noticias</translation>
+    </message>
+    <message>
+        <source>Couldn't load news</source>
+        <translation>No se pudieron cargar las noticias</translation>
+    </message>
+    <message>
+        <source>Want to protect more data?</source>
+        <translation>¿Quiere proteger más datos?</translation>
+    </message>
+    <message>
+        <source>Add a new Protected Item</source>
+        <translation>Añadir un nuevo elemento protegido</translation>
+    </message>
+    <message>
+        <source>Protecting %1 of %2 allowed</source>
+        <translation>Protegiendo %1 de %2 permitidos</translation>
+    </message>
+    <message>
+        <source>Protecting %1 devices of %2 allowed</source>
+        <translation>Protegiendo %1 dispositivos de %2 permitidos</translation>
+    </message>
+    <message>
+        <source>Storing %1 of %2 allowed</source>
+        <translation>Almacenando %1 de %2 permitidos</translation>
+    </message>
+    <message>
+        <source>You have no Protected Items!
+Get started by adding one</source>
+        <translation>¡No tiene elementos protegidos!
+Empiece añadiendo uno</translation>
     </message>
 </context>
 </TS>

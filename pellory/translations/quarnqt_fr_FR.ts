@@ -1221,35 +1221,35 @@
     <name>MainWindow</name>
     <message>
         <source>Not yet run</source>
-        <translation type="unfinished" />
+        <translation>Jamais exécuté</translation>
     </message>
     <message>
         <source>No schedule</source>
-        <translation type="unfinished" />
+        <translation>Aucune planification</translation>
     </message>
     <message>
         <source>Next %1</source>
-        <translation type="unfinished" />
+        <translation>Prochaine %1</translation>
     </message>
     <message>
         <source>Uninitialized</source>
-        <translation type="unfinished" />
+        <translation>Non initialisé</translation>
     </message>
     <message>
         <source>Storing %1 / %2</source>
-        <translation type="unfinished" />
+        <translation>Stocke %1 / %2</translation>
     </message>
     <message>
         <source>Storing %1</source>
-        <translation type="unfinished" />
+        <translation>Stocke %1</translation>
     </message>
     <message>
         <source>Logged in</source>
-        <translation type="unfinished" />
+        <translation>Connecté</translation>
     </message>
     <message>
         <source>Protecting %1</source>
-        <translation type="unfinished" />
+        <translation>Protège %1</translation>
     </message>
     <message>
         <source>Couldn't save changes.</source>
@@ -1261,11 +1261,11 @@
     </message>
     <message>
         <source>Saving changes...</source>
-        <translation type="unfinished" />
+        <translation>Enregistrement des modifications...</translation>
     </message>
     <message>
         <source>Refreshing details...</source>
-        <translation type="unfinished" />
+        <translation>Actualisation des détails...</translation>
     </message>
     <message>
         <source>Operation</source>
@@ -1306,6 +1306,78 @@
     <message>
         <source>These settings were changed elsewhere while you edited them. The other change was kept:</source>
         <translation>Ces paramètres ont été modifiés ailleurs pendant que vous les modifiiez. L'autre modification a été conservée :</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Sauvegarde</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restauration</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Historique</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Compte</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Aide</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>Vue d'ensemble</translation>
+    </message>
+    <message>
+        <source>Protected Items</source>
+        <translation>Éléments protégés</translation>
+    </message>
+    <message>
+        <source>Add Protected Item</source>
+        <translation>Ajouter un élément protégé</translation>
+    </message>
+    <message>
+        <source>Storage Vaults</source>
+        <translation>Coffres de stockage</translation>
+    </message>
+    <message>
+        <source>Add Storage Vault</source>
+        <translation>Ajouter un coffre de stockage</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Appareils</translation>
+    </message>
+    <message>
+        <source>Account...</source>
+        <translation>Compte...</translation>
+    </message>
+    <message>
+        <source>Change account settings</source>
+        <translation>Modifier les paramètres du compte</translation>
+    </message>
+    <message>
+        <source>Scan for other installed products</source>
+        <translation>Rechercher d'autres produits installés</translation>
+    </message>
+    <message>
+        <source>Software</source>
+        <translation>Logiciel</translation>
+    </message>
+    <message>
+        <source>Version %1 "%2"</source>
+        <translation>Version %1 « %2 »</translation>
+    </message>
+    <message>
+        <source>Refreshing...</source>
+        <translation>Actualisation...</translation>
+    </message>
+    <message>
+        <source>Import...</source>
+        <translation>Importer...</translation>
     </message>
 </context>
 <context>
@@ -2710,6 +2782,12 @@ La suppression est irréversible.</translation>
         <source>The output folder must be a full path.</source>
         <translation>Le dossier de sortie doit être un chemin complet.</translation>
     </message>
+    <message>
+        <source>The selected item will be deleted permanently, a folder with all its contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>L'élément sélectionné sera supprimé définitivement, un dossier avec tout son contenu. Voulez-vous continuer ?
+La suppression est irréversible.</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>
@@ -3340,6 +3418,18 @@ La suppression est irréversible.</translation>
         <source>Report copied to clipboard.</source>
         <translation>Rapport copié dans le presse-papiers.</translation>
     </message>
+    <message>
+        <source>This snapshot is no longer in the Storage Vault: files were deleted from it later, and a new snapshot without them took its place, or the whole snapshot was deleted.</source>
+        <translation>Cet instantané n'est plus dans le coffre de stockage : des fichiers en ont été supprimés plus tard et un nouvel instantané sans eux a pris sa place, ou l'instantané entier a été supprimé.</translation>
+    </message>
+    <message>
+        <source>The snapshot that took its place holds the files that were kept.</source>
+        <translation>L'instantané qui a pris sa place contient les fichiers conservés.</translation>
+    </message>
+    <message>
+        <source>Show Its Files</source>
+        <translation>Afficher ses fichiers</translation>
+    </message>
 </context>
 <context>
     <name>pellory::mainwindow::SourceOverviewFrame</name>
@@ -3393,6 +3483,82 @@ Saisissez un nom pour le nouvel appareil :</translation>
         <source>Unlock automatically at startup for %1 on this computer</source>
         <translation>Déverrouiller automatiquement au démarrage pour %1 sur cet ordinateur</translation>
     </message>
+    <message>
+        <source>Account</source>
+        <translation>Compte</translation>
+    </message>
+    <message>
+        <source>Allow ## to browse file names</source>
+        <translation>Autoriser ## à parcourir les noms de fichiers</translation>
+    </message>
+    <message>
+        <source>Change...</source>
+        <translation>Modifier...</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Déconnecter</translation>
+    </message>
+    <message>
+        <source>Receive backup reports</source>
+        <translation>Recevoir les rapports de sauvegarde</translation>
+    </message>
+    <message>
+        <source>Email address:</source>
+        <translation>Adresse e-mail :</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Langue :</translation>
+    </message>
+    <message>
+        <source>Timezone:</source>
+        <translation>Fuseau horaire :</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Nom d'utilisateur :</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Mot de passe :</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Connexion</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Serveur :</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>Préférences</translation>
+    </message>
+    <message>
+        <source>Account Name:</source>
+        <translation>Nom du compte :</translation>
+    </message>
+    <message>
+        <source>Lock...</source>
+        <translation>Verrouiller...</translation>
+    </message>
+    <message>
+        <source>Allow ## to reset my password</source>
+        <translation>Autoriser ## à réinitialiser mon mot de passe</translation>
+    </message>
+    <message>
+        <source>Unlock automatically at startup</source>
+        <translation>Déverrouiller automatiquement au démarrage</translation>
+    </message>
+    <message>
+        <source>Allow %1 to reset my password</source>
+        <translation>Autoriser %1 à réinitialiser mon mot de passe</translation>
+    </message>
+    <message>
+        <source>Allow %1 to view file names</source>
+        <translation>Autoriser %1 à voir les noms de fichiers</translation>
+    </message>
 </context>
 <context>
     <name>HeldChangesBox</name>
@@ -3423,6 +3589,47 @@ Saisissez un nom pour le nouvel appareil :</translation>
     <message>
         <source>Couldn't keep your changes on this computer.</source>
         <translation>Impossible de conserver vos modifications sur cet ordinateur.</translation>
+    </message>
+</context>
+<context>
+    <name>DashboardFrame</name>
+    <message>
+        <source>Quota</source>
+        <translation>Quota</translation>
+    </message>
+    <message>
+        <source>News</source>
+        <translation>Actualités</translation>
+    </message>
+    <message>
+        <source>Couldn't load news</source>
+        <translation>Impossible de charger les actualités</translation>
+    </message>
+    <message>
+        <source>Want to protect more data?</source>
+        <translation>Vous voulez protéger davantage de données ?</translation>
+    </message>
+    <message>
+        <source>Add a new Protected Item</source>
+        <translation>Ajouter un nouvel élément protégé</translation>
+    </message>
+    <message>
+        <source>Protecting %1 of %2 allowed</source>
+        <translation>Protège %1 sur %2 autorisés</translation>
+    </message>
+    <message>
+        <source>Protecting %1 devices of %2 allowed</source>
+        <translation>Protège %1 appareils sur %2 autorisés</translation>
+    </message>
+    <message>
+        <source>Storing %1 of %2 allowed</source>
+        <translation>Stocke %1 sur %2 autorisés</translation>
+    </message>
+    <message>
+        <source>You have no Protected Items!
+Get started by adding one</source>
+        <translation>Vous n'avez aucun élément protégé !
+Commencez par en ajouter un</translation>
     </message>
 </context>
 </TS>

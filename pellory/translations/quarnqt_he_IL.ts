@@ -1221,35 +1221,35 @@
     <name>MainWindow</name>
     <message>
         <source>Not yet run</source>
-        <translation type="unfinished" />
+        <translation>טרם הופעל</translation>
     </message>
     <message>
         <source>No schedule</source>
-        <translation type="unfinished" />
+        <translation>אין תזמון</translation>
     </message>
     <message>
         <source>Next %1</source>
-        <translation type="unfinished" />
+        <translation>הבא %1</translation>
     </message>
     <message>
         <source>Uninitialized</source>
-        <translation type="unfinished" />
+        <translation>לא אותחל</translation>
     </message>
     <message>
         <source>Storing %1 / %2</source>
-        <translation type="unfinished" />
+        <translation>מאחסן %1 / %2</translation>
     </message>
     <message>
         <source>Storing %1</source>
-        <translation type="unfinished" />
+        <translation>מאחסן %1</translation>
     </message>
     <message>
         <source>Logged in</source>
-        <translation type="unfinished" />
+        <translation>מחובר</translation>
     </message>
     <message>
         <source>Protecting %1</source>
-        <translation type="unfinished" />
+        <translation>מגן על %1</translation>
     </message>
     <message>
         <source>Couldn't save changes.</source>
@@ -1261,11 +1261,11 @@
     </message>
     <message>
         <source>Saving changes...</source>
-        <translation type="unfinished" />
+        <translation>שומר שינויים...</translation>
     </message>
     <message>
         <source>Refreshing details...</source>
-        <translation type="unfinished" />
+        <translation>מרענן פרטים...</translation>
     </message>
     <message>
         <source>Operation</source>
@@ -1306,6 +1306,78 @@
     <message>
         <source>These settings were changed elsewhere while you edited them. The other change was kept:</source>
         <translation>הגדרות אלה שונו במקום אחר בזמן שערכת אותן. השינוי האחר נשמר:</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>גיבוי</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>שחזור</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>היסטוריה</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>חשבון</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>עזרה</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>סקירה</translation>
+    </message>
+    <message>
+        <source>Protected Items</source>
+        <translation>פריטים מוגנים</translation>
+    </message>
+    <message>
+        <source>Add Protected Item</source>
+        <translation>הוספת פריט מוגן</translation>
+    </message>
+    <message>
+        <source>Storage Vaults</source>
+        <translation>כספות אחסון</translation>
+    </message>
+    <message>
+        <source>Add Storage Vault</source>
+        <translation>הוספת כספת אחסון</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>התקנים</translation>
+    </message>
+    <message>
+        <source>Account...</source>
+        <translation>חשבון...</translation>
+    </message>
+    <message>
+        <source>Change account settings</source>
+        <translation>שינוי הגדרות החשבון</translation>
+    </message>
+    <message>
+        <source>Scan for other installed products</source>
+        <translation>חיפוש מוצרים מותקנים אחרים</translation>
+    </message>
+    <message>
+        <source>Software</source>
+        <translation>תוכנה</translation>
+    </message>
+    <message>
+        <source>Version %1 "%2"</source>
+        <translation>גרסה %1 "%2"</translation>
+    </message>
+    <message>
+        <source>Refreshing...</source>
+        <translation>מרענן...</translation>
+    </message>
+    <message>
+        <source>Import...</source>
+        <translation>ייבוא...</translation>
     </message>
 </context>
 <context>
@@ -2710,6 +2782,12 @@ Deletion is irreversible.</source>
         <source>The output folder must be a full path.</source>
         <translation>תיקיית הפלט חייבת להיות נתיב מלא.</translation>
     </message>
+    <message>
+        <source>The selected item will be deleted permanently, a folder with all its contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>הפריט שנבחר יימחק לצמיתות, תיקייה עם כל תוכנה. להמשיך?
+לא ניתן לבטל את המחיקה.</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>
@@ -3340,6 +3418,18 @@ Deletion is irreversible.</source>
         <source>Report copied to clipboard.</source>
         <translation>הדוח הועתק ללוח.</translation>
     </message>
+    <message>
+        <source>This snapshot is no longer in the Storage Vault: files were deleted from it later, and a new snapshot without them took its place, or the whole snapshot was deleted.</source>
+        <translation>תמונת המצב הזו כבר לא נמצאת בכספת האחסון: קבצים נמחקו ממנה מאוחר יותר ותמונת מצב חדשה בלעדיהם תפסה את מקומה, או שתמונת המצב כולה נמחקה.</translation>
+    </message>
+    <message>
+        <source>The snapshot that took its place holds the files that were kept.</source>
+        <translation>תמונת המצב שתפסה את מקומה מכילה את הקבצים שנשמרו.</translation>
+    </message>
+    <message>
+        <source>Show Its Files</source>
+        <translation>הצגת הקבצים שלה</translation>
+    </message>
 </context>
 <context>
     <name>pellory::mainwindow::SourceOverviewFrame</name>
@@ -3393,6 +3483,82 @@ Enter a name for the new device:</source>
         <source>Unlock automatically at startup for %1 on this computer</source>
         <translation>ביטול נעילה אוטומטי בהפעלה עבור %1 במחשב זה</translation>
     </message>
+    <message>
+        <source>Account</source>
+        <translation>חשבון</translation>
+    </message>
+    <message>
+        <source>Allow ## to browse file names</source>
+        <translation>לאפשר ל-## לעיין בשמות הקבצים</translation>
+    </message>
+    <message>
+        <source>Change...</source>
+        <translation>שינוי...</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>ניתוק</translation>
+    </message>
+    <message>
+        <source>Receive backup reports</source>
+        <translation>קבלת דוחות גיבוי</translation>
+    </message>
+    <message>
+        <source>Email address:</source>
+        <translation>כתובת דוא"ל:</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>שפה:</translation>
+    </message>
+    <message>
+        <source>Timezone:</source>
+        <translation>אזור זמן:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>שם משתמש:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>סיסמה:</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>חיבור</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>שרת:</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>העדפות</translation>
+    </message>
+    <message>
+        <source>Account Name:</source>
+        <translation>שם החשבון:</translation>
+    </message>
+    <message>
+        <source>Lock...</source>
+        <translation>נעילה...</translation>
+    </message>
+    <message>
+        <source>Allow ## to reset my password</source>
+        <translation>לאפשר ל-## לאפס את הסיסמה שלי</translation>
+    </message>
+    <message>
+        <source>Unlock automatically at startup</source>
+        <translation>ביטול נעילה אוטומטי בהפעלה</translation>
+    </message>
+    <message>
+        <source>Allow %1 to reset my password</source>
+        <translation>לאפשר ל-%1 לאפס את הסיסמה שלי</translation>
+    </message>
+    <message>
+        <source>Allow %1 to view file names</source>
+        <translation>לאפשר ל-%1 לראות את שמות הקבצים</translation>
+    </message>
 </context>
 <context>
     <name>HeldChangesBox</name>
@@ -3423,6 +3589,47 @@ Enter a name for the new device:</source>
     <message>
         <source>Couldn't keep your changes on this computer.</source>
         <translation>לא ניתן היה לשמור את השינויים שלך במחשב זה.</translation>
+    </message>
+</context>
+<context>
+    <name>DashboardFrame</name>
+    <message>
+        <source>Quota</source>
+        <translation>מכסה</translation>
+    </message>
+    <message>
+        <source>News</source>
+        <translation>חדשות</translation>
+    </message>
+    <message>
+        <source>Couldn't load news</source>
+        <translation>לא ניתן לטעון את החדשות</translation>
+    </message>
+    <message>
+        <source>Want to protect more data?</source>
+        <translation>רוצה להגן על נתונים נוספים?</translation>
+    </message>
+    <message>
+        <source>Add a new Protected Item</source>
+        <translation>הוספת פריט מוגן חדש</translation>
+    </message>
+    <message>
+        <source>Protecting %1 of %2 allowed</source>
+        <translation>מגן על %1 מתוך %2 מותרים</translation>
+    </message>
+    <message>
+        <source>Protecting %1 devices of %2 allowed</source>
+        <translation>מגן על %1 התקנים מתוך %2 מותרים</translation>
+    </message>
+    <message>
+        <source>Storing %1 of %2 allowed</source>
+        <translation>מאחסן %1 מתוך %2 מותרים</translation>
+    </message>
+    <message>
+        <source>You have no Protected Items!
+Get started by adding one</source>
+        <translation>אין לך פריטים מוגנים!
+התחל בהוספת פריט</translation>
     </message>
 </context>
 </TS>

@@ -1221,35 +1221,35 @@
     <name>MainWindow</name>
     <message>
         <source>Not yet run</source>
-        <translation type="unfinished" />
+        <translation>Još nije pokrenuto</translation>
     </message>
     <message>
         <source>No schedule</source>
-        <translation type="unfinished" />
+        <translation>Nema rasporeda</translation>
     </message>
     <message>
         <source>Next %1</source>
-        <translation type="unfinished" />
+        <translation>Sljedeće %1</translation>
     </message>
     <message>
         <source>Uninitialized</source>
-        <translation type="unfinished" />
+        <translation>Nije inicijalizirano</translation>
     </message>
     <message>
         <source>Storing %1 / %2</source>
-        <translation type="unfinished" />
+        <translation>Sprema %1 / %2</translation>
     </message>
     <message>
         <source>Storing %1</source>
-        <translation type="unfinished" />
+        <translation>Sprema %1</translation>
     </message>
     <message>
         <source>Logged in</source>
-        <translation type="unfinished" />
+        <translation>Prijavljeni ste</translation>
     </message>
     <message>
         <source>Protecting %1</source>
-        <translation type="unfinished" />
+        <translation>Štiti %1</translation>
     </message>
     <message>
         <source>Couldn't save changes.</source>
@@ -1261,11 +1261,11 @@
     </message>
     <message>
         <source>Saving changes...</source>
-        <translation type="unfinished" />
+        <translation>Spremanje promjena...</translation>
     </message>
     <message>
         <source>Refreshing details...</source>
-        <translation type="unfinished" />
+        <translation>Osvježavanje pojedinosti...</translation>
     </message>
     <message>
         <source>Operation</source>
@@ -1306,6 +1306,78 @@
     <message>
         <source>These settings were changed elsewhere while you edited them. The other change was kept:</source>
         <translation>Ove su postavke promijenjene na drugom mjestu dok ste ih uređivali. Zadržana je druga promjena:</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Sigurnosna kopija</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Vraćanje</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Povijest</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Račun</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Pomoć</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>Pregled</translation>
+    </message>
+    <message>
+        <source>Protected Items</source>
+        <translation>Zaštićene stavke</translation>
+    </message>
+    <message>
+        <source>Add Protected Item</source>
+        <translation>Dodaj zaštićenu stavku</translation>
+    </message>
+    <message>
+        <source>Storage Vaults</source>
+        <translation>Spremišta</translation>
+    </message>
+    <message>
+        <source>Add Storage Vault</source>
+        <translation>Dodaj spremište</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Uređaji</translation>
+    </message>
+    <message>
+        <source>Account...</source>
+        <translation>Račun...</translation>
+    </message>
+    <message>
+        <source>Change account settings</source>
+        <translation>Promijeni postavke računa</translation>
+    </message>
+    <message>
+        <source>Scan for other installed products</source>
+        <translation>Potraži druge instalirane proizvode</translation>
+    </message>
+    <message>
+        <source>Software</source>
+        <translation>Softver</translation>
+    </message>
+    <message>
+        <source>Version %1 "%2"</source>
+        <translation>Verzija %1 „%2”</translation>
+    </message>
+    <message>
+        <source>Refreshing...</source>
+        <translation>Osvježavanje...</translation>
+    </message>
+    <message>
+        <source>Import...</source>
+        <translation>Uvoz...</translation>
     </message>
 </context>
 <context>
@@ -2710,6 +2782,12 @@ Brisanje je nepovratno.</translation>
         <source>The output folder must be a full path.</source>
         <translation>Izlazna mapa mora biti puna putanja.</translation>
     </message>
+    <message>
+        <source>The selected item will be deleted permanently, a folder with all its contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Odabrana stavka bit će trajno izbrisana, mapa sa svim sadržajem. Želite li nastaviti?
+Brisanje je nepovratno.</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>
@@ -3340,6 +3418,18 @@ Brisanje je nepovratno.</translation>
         <source>Report copied to clipboard.</source>
         <translation>Izvješće je kopirano u međuspremnik.</translation>
     </message>
+    <message>
+        <source>This snapshot is no longer in the Storage Vault: files were deleted from it later, and a new snapshot without them took its place, or the whole snapshot was deleted.</source>
+        <translation>Ova snimka više nije u spremištu: kasnije su iz nje izbrisane datoteke i njezino je mjesto zauzela nova snimka bez njih, ili je izbrisana cijela snimka.</translation>
+    </message>
+    <message>
+        <source>The snapshot that took its place holds the files that were kept.</source>
+        <translation>Snimka koja je zauzela njezino mjesto sadrži zadržane datoteke.</translation>
+    </message>
+    <message>
+        <source>Show Its Files</source>
+        <translation>Prikaži njezine datoteke</translation>
+    </message>
 </context>
 <context>
     <name>pellory::mainwindow::SourceOverviewFrame</name>
@@ -3393,6 +3483,82 @@ Unesite naziv novog uređaja:</translation>
         <source>Unlock automatically at startup for %1 on this computer</source>
         <translation>Automatski otključaj pri pokretanju za %1 na ovom računalu</translation>
     </message>
+    <message>
+        <source>Account</source>
+        <translation>Račun</translation>
+    </message>
+    <message>
+        <source>Allow ## to browse file names</source>
+        <translation>Dopusti da ## pregledava nazive datoteka</translation>
+    </message>
+    <message>
+        <source>Change...</source>
+        <translation>Promijeni...</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Prekini vezu</translation>
+    </message>
+    <message>
+        <source>Receive backup reports</source>
+        <translation>Primaj izvješća o sigurnosnom kopiranju</translation>
+    </message>
+    <message>
+        <source>Email address:</source>
+        <translation>Adresa e-pošte:</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Jezik:</translation>
+    </message>
+    <message>
+        <source>Timezone:</source>
+        <translation>Vremenska zona:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Korisničko ime:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Lozinka:</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Veza</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Poslužitelj:</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>Postavke</translation>
+    </message>
+    <message>
+        <source>Account Name:</source>
+        <translation>Naziv računa:</translation>
+    </message>
+    <message>
+        <source>Lock...</source>
+        <translation>Zaključaj...</translation>
+    </message>
+    <message>
+        <source>Allow ## to reset my password</source>
+        <translation>Dopusti da ## poništi moju lozinku</translation>
+    </message>
+    <message>
+        <source>Unlock automatically at startup</source>
+        <translation>Automatski otključaj pri pokretanju</translation>
+    </message>
+    <message>
+        <source>Allow %1 to reset my password</source>
+        <translation>Dopusti da %1 poništi moju lozinku</translation>
+    </message>
+    <message>
+        <source>Allow %1 to view file names</source>
+        <translation>Dopusti da %1 vidi nazive datoteka</translation>
+    </message>
 </context>
 <context>
     <name>HeldChangesBox</name>
@@ -3423,6 +3589,47 @@ Unesite naziv novog uređaja:</translation>
     <message>
         <source>Couldn't keep your changes on this computer.</source>
         <translation>Vaše promjene nije bilo moguće zadržati na ovom računalu.</translation>
+    </message>
+</context>
+<context>
+    <name>DashboardFrame</name>
+    <message>
+        <source>Quota</source>
+        <translation>Kvota</translation>
+    </message>
+    <message>
+        <source>News</source>
+        <translation>Novosti</translation>
+    </message>
+    <message>
+        <source>Couldn't load news</source>
+        <translation>Novosti se ne mogu učitati</translation>
+    </message>
+    <message>
+        <source>Want to protect more data?</source>
+        <translation>Želite li zaštititi još podataka?</translation>
+    </message>
+    <message>
+        <source>Add a new Protected Item</source>
+        <translation>Dodaj novu zaštićenu stavku</translation>
+    </message>
+    <message>
+        <source>Protecting %1 of %2 allowed</source>
+        <translation>Štiti %1 od dopuštenih %2</translation>
+    </message>
+    <message>
+        <source>Protecting %1 devices of %2 allowed</source>
+        <translation>Štiti %1 uređaja od dopuštenih %2</translation>
+    </message>
+    <message>
+        <source>Storing %1 of %2 allowed</source>
+        <translation>Sprema %1 od dopuštenih %2</translation>
+    </message>
+    <message>
+        <source>You have no Protected Items!
+Get started by adding one</source>
+        <translation>Nemate zaštićenih stavki!
+Za početak dodajte jednu</translation>
     </message>
 </context>
 </TS>

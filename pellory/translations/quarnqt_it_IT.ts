@@ -1221,35 +1221,35 @@
     <name>MainWindow</name>
     <message>
         <source>Not yet run</source>
-        <translation type="unfinished" />
+        <translation>Non ancora eseguito</translation>
     </message>
     <message>
         <source>No schedule</source>
-        <translation type="unfinished" />
+        <translation>Nessuna pianificazione</translation>
     </message>
     <message>
         <source>Next %1</source>
-        <translation type="unfinished" />
+        <translation>Prossimo %1</translation>
     </message>
     <message>
         <source>Uninitialized</source>
-        <translation type="unfinished" />
+        <translation>Non inizializzato</translation>
     </message>
     <message>
         <source>Storing %1 / %2</source>
-        <translation type="unfinished" />
+        <translation>Memorizza %1 / %2</translation>
     </message>
     <message>
         <source>Storing %1</source>
-        <translation type="unfinished" />
+        <translation>Memorizza %1</translation>
     </message>
     <message>
         <source>Logged in</source>
-        <translation type="unfinished" />
+        <translation>Connesso</translation>
     </message>
     <message>
         <source>Protecting %1</source>
-        <translation type="unfinished" />
+        <translation>Protegge %1</translation>
     </message>
     <message>
         <source>Couldn't save changes.</source>
@@ -1261,11 +1261,11 @@
     </message>
     <message>
         <source>Saving changes...</source>
-        <translation type="unfinished" />
+        <translation>Salvataggio delle modifiche...</translation>
     </message>
     <message>
         <source>Refreshing details...</source>
-        <translation type="unfinished" />
+        <translation>Aggiornamento dei dettagli...</translation>
     </message>
     <message>
         <source>Operation</source>
@@ -1306,6 +1306,78 @@
     <message>
         <source>These settings were changed elsewhere while you edited them. The other change was kept:</source>
         <translation>Queste impostazioni sono state modificate altrove mentre le modificavi. È stata mantenuta l'altra modifica:</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Backup</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Ripristino</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Cronologia</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Guida</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>Panoramica</translation>
+    </message>
+    <message>
+        <source>Protected Items</source>
+        <translation>Elementi protetti</translation>
+    </message>
+    <message>
+        <source>Add Protected Item</source>
+        <translation>Aggiungi elemento protetto</translation>
+    </message>
+    <message>
+        <source>Storage Vaults</source>
+        <translation>Archivi</translation>
+    </message>
+    <message>
+        <source>Add Storage Vault</source>
+        <translation>Aggiungi archivio</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Dispositivi</translation>
+    </message>
+    <message>
+        <source>Account...</source>
+        <translation>Account...</translation>
+    </message>
+    <message>
+        <source>Change account settings</source>
+        <translation>Modifica le impostazioni dell'account</translation>
+    </message>
+    <message>
+        <source>Scan for other installed products</source>
+        <translation>Cerca altri prodotti installati</translation>
+    </message>
+    <message>
+        <source>Software</source>
+        <translation>Software</translation>
+    </message>
+    <message>
+        <source>Version %1 "%2"</source>
+        <translation>Versione %1 «%2»</translation>
+    </message>
+    <message>
+        <source>Refreshing...</source>
+        <translation>Aggiornamento...</translation>
+    </message>
+    <message>
+        <source>Import...</source>
+        <translation>Importa...</translation>
     </message>
 </context>
 <context>
@@ -2710,6 +2782,12 @@ L'eliminazione è irreversibile.</translation>
         <source>The output folder must be a full path.</source>
         <translation>La cartella di destinazione deve essere un percorso completo.</translation>
     </message>
+    <message>
+        <source>The selected item will be deleted permanently, a folder with all its contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>L'elemento selezionato sarà eliminato definitivamente, una cartella con tutto il suo contenuto. Continuare?
+L'eliminazione è irreversibile.</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>
@@ -3340,6 +3418,18 @@ L'eliminazione è irreversibile.</translation>
         <source>Report copied to clipboard.</source>
         <translation>Rapporto copiato negli appunti.</translation>
     </message>
+    <message>
+        <source>This snapshot is no longer in the Storage Vault: files were deleted from it later, and a new snapshot without them took its place, or the whole snapshot was deleted.</source>
+        <translation>Questa istantanea non è più nell'archivio: in seguito ne sono stati eliminati dei file e una nuova istantanea senza di essi ne ha preso il posto, oppure l'intera istantanea è stata eliminata.</translation>
+    </message>
+    <message>
+        <source>The snapshot that took its place holds the files that were kept.</source>
+        <translation>L'istantanea che ne ha preso il posto contiene i file mantenuti.</translation>
+    </message>
+    <message>
+        <source>Show Its Files</source>
+        <translation>Mostra i suoi file</translation>
+    </message>
 </context>
 <context>
     <name>pellory::mainwindow::SourceOverviewFrame</name>
@@ -3393,6 +3483,82 @@ Inserisci un nome per il nuovo dispositivo:</translation>
         <source>Unlock automatically at startup for %1 on this computer</source>
         <translation>Sblocca automaticamente all'avvio per %1 su questo computer</translation>
     </message>
+    <message>
+        <source>Account</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>Allow ## to browse file names</source>
+        <translation>Consenti a ## di sfogliare i nomi dei file</translation>
+    </message>
+    <message>
+        <source>Change...</source>
+        <translation>Modifica...</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Disconnetti</translation>
+    </message>
+    <message>
+        <source>Receive backup reports</source>
+        <translation>Ricevi i rapporti di backup</translation>
+    </message>
+    <message>
+        <source>Email address:</source>
+        <translation>Indirizzo e-mail:</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Lingua:</translation>
+    </message>
+    <message>
+        <source>Timezone:</source>
+        <translation>Fuso orario:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Nome utente:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Connessione</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Server:</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>Preferenze</translation>
+    </message>
+    <message>
+        <source>Account Name:</source>
+        <translation>Nome account:</translation>
+    </message>
+    <message>
+        <source>Lock...</source>
+        <translation>Blocca...</translation>
+    </message>
+    <message>
+        <source>Allow ## to reset my password</source>
+        <translation>Consenti a ## di reimpostare la mia password</translation>
+    </message>
+    <message>
+        <source>Unlock automatically at startup</source>
+        <translation>Sblocca automaticamente all'avvio</translation>
+    </message>
+    <message>
+        <source>Allow %1 to reset my password</source>
+        <translation>Consenti a %1 di reimpostare la mia password</translation>
+    </message>
+    <message>
+        <source>Allow %1 to view file names</source>
+        <translation>Consenti a %1 di vedere i nomi dei file</translation>
+    </message>
 </context>
 <context>
     <name>HeldChangesBox</name>
@@ -3423,6 +3589,47 @@ Inserisci un nome per il nuovo dispositivo:</translation>
     <message>
         <source>Couldn't keep your changes on this computer.</source>
         <translation>Impossibile conservare le tue modifiche su questo computer.</translation>
+    </message>
+</context>
+<context>
+    <name>DashboardFrame</name>
+    <message>
+        <source>Quota</source>
+        <translation>Quota</translation>
+    </message>
+    <message>
+        <source>News</source>
+        <translation>Notizie</translation>
+    </message>
+    <message>
+        <source>Couldn't load news</source>
+        <translation>Impossibile caricare le notizie</translation>
+    </message>
+    <message>
+        <source>Want to protect more data?</source>
+        <translation>Volete proteggere altri dati?</translation>
+    </message>
+    <message>
+        <source>Add a new Protected Item</source>
+        <translation>Aggiungi un nuovo elemento protetto</translation>
+    </message>
+    <message>
+        <source>Protecting %1 of %2 allowed</source>
+        <translation>Protegge %1 di %2 consentiti</translation>
+    </message>
+    <message>
+        <source>Protecting %1 devices of %2 allowed</source>
+        <translation>Protegge %1 dispositivi di %2 consentiti</translation>
+    </message>
+    <message>
+        <source>Storing %1 of %2 allowed</source>
+        <translation>Memorizza %1 di %2 consentiti</translation>
+    </message>
+    <message>
+        <source>You have no Protected Items!
+Get started by adding one</source>
+        <translation>Non avete elementi protetti!
+Iniziate aggiungendone uno</translation>
     </message>
 </context>
 </TS>

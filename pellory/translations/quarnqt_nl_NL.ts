@@ -1221,35 +1221,35 @@
     <name>MainWindow</name>
     <message>
         <source>Not yet run</source>
-        <translation type="unfinished" />
+        <translation>Nog niet uitgevoerd</translation>
     </message>
     <message>
         <source>No schedule</source>
-        <translation type="unfinished" />
+        <translation>Geen planning</translation>
     </message>
     <message>
         <source>Next %1</source>
-        <translation type="unfinished" />
+        <translation>Volgende %1</translation>
     </message>
     <message>
         <source>Uninitialized</source>
-        <translation type="unfinished" />
+        <translation>Niet geïnitialiseerd</translation>
     </message>
     <message>
         <source>Storing %1 / %2</source>
-        <translation type="unfinished" />
+        <translation>Slaat %1 / %2 op</translation>
     </message>
     <message>
         <source>Storing %1</source>
-        <translation type="unfinished" />
+        <translation>Slaat %1 op</translation>
     </message>
     <message>
         <source>Logged in</source>
-        <translation type="unfinished" />
+        <translation>Aangemeld</translation>
     </message>
     <message>
         <source>Protecting %1</source>
-        <translation type="unfinished" />
+        <translation>Beschermt %1</translation>
     </message>
     <message>
         <source>Couldn't save changes.</source>
@@ -1261,11 +1261,11 @@
     </message>
     <message>
         <source>Saving changes...</source>
-        <translation type="unfinished" />
+        <translation>Wijzigingen opslaan...</translation>
     </message>
     <message>
         <source>Refreshing details...</source>
-        <translation type="unfinished" />
+        <translation>Details vernieuwen...</translation>
     </message>
     <message>
         <source>Operation</source>
@@ -1306,6 +1306,78 @@
     <message>
         <source>These settings were changed elsewhere while you edited them. The other change was kept:</source>
         <translation>Deze instellingen zijn elders gewijzigd terwijl u ze bewerkte. De andere wijziging is behouden:</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Back-up</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Herstel</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Geschiedenis</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>Overzicht</translation>
+    </message>
+    <message>
+        <source>Protected Items</source>
+        <translation>Beschermde items</translation>
+    </message>
+    <message>
+        <source>Add Protected Item</source>
+        <translation>Beschermd item toevoegen</translation>
+    </message>
+    <message>
+        <source>Storage Vaults</source>
+        <translation>Opslagkluizen</translation>
+    </message>
+    <message>
+        <source>Add Storage Vault</source>
+        <translation>Opslagkluis toevoegen</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Apparaten</translation>
+    </message>
+    <message>
+        <source>Account...</source>
+        <translation>Account...</translation>
+    </message>
+    <message>
+        <source>Change account settings</source>
+        <translation>Accountinstellingen wijzigen</translation>
+    </message>
+    <message>
+        <source>Scan for other installed products</source>
+        <translation>Zoeken naar andere geïnstalleerde producten</translation>
+    </message>
+    <message>
+        <source>Software</source>
+        <translation>Software</translation>
+    </message>
+    <message>
+        <source>Version %1 "%2"</source>
+        <translation>Versie %1 ‘%2’</translation>
+    </message>
+    <message>
+        <source>Refreshing...</source>
+        <translation>Vernieuwen...</translation>
+    </message>
+    <message>
+        <source>Import...</source>
+        <translation>Importeren...</translation>
     </message>
 </context>
 <context>
@@ -2710,6 +2782,12 @@ Verwijderen kan niet ongedaan worden gemaakt.</translation>
         <source>The output folder must be a full path.</source>
         <translation>De uitvoermap moet een volledig pad zijn.</translation>
     </message>
+    <message>
+        <source>The selected item will be deleted permanently, a folder with all its contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Het geselecteerde item wordt definitief verwijderd, een map met al zijn inhoud. Wilt u doorgaan?
+Verwijderen kan niet ongedaan worden gemaakt.</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>
@@ -3340,6 +3418,18 @@ Verwijderen kan niet ongedaan worden gemaakt.</translation>
         <source>Report copied to clipboard.</source>
         <translation>Rapport naar klembord gekopieerd.</translation>
     </message>
+    <message>
+        <source>This snapshot is no longer in the Storage Vault: files were deleted from it later, and a new snapshot without them took its place, or the whole snapshot was deleted.</source>
+        <translation>Deze momentopname staat niet meer in de opslagkluis: later zijn er bestanden uit verwijderd en heeft een nieuwe momentopname zonder die bestanden haar plaats ingenomen, of de hele momentopname is verwijderd.</translation>
+    </message>
+    <message>
+        <source>The snapshot that took its place holds the files that were kept.</source>
+        <translation>De momentopname die haar plaats innam, bevat de behouden bestanden.</translation>
+    </message>
+    <message>
+        <source>Show Its Files</source>
+        <translation>Haar bestanden tonen</translation>
+    </message>
 </context>
 <context>
     <name>pellory::mainwindow::SourceOverviewFrame</name>
@@ -3393,6 +3483,82 @@ Voer een naam in voor het nieuwe apparaat:</translation>
         <source>Unlock automatically at startup for %1 on this computer</source>
         <translation>Automatisch ontgrendelen bij het opstarten voor %1 op deze computer</translation>
     </message>
+    <message>
+        <source>Account</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>Allow ## to browse file names</source>
+        <translation>## toestaan bestandsnamen te bekijken</translation>
+    </message>
+    <message>
+        <source>Change...</source>
+        <translation>Wijzigen...</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Verbinding verbreken</translation>
+    </message>
+    <message>
+        <source>Receive backup reports</source>
+        <translation>Back-uprapporten ontvangen</translation>
+    </message>
+    <message>
+        <source>Email address:</source>
+        <translation>E-mailadres:</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Taal:</translation>
+    </message>
+    <message>
+        <source>Timezone:</source>
+        <translation>Tijdzone:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Gebruikersnaam:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Wachtwoord:</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Verbinding</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Server:</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>Voorkeuren</translation>
+    </message>
+    <message>
+        <source>Account Name:</source>
+        <translation>Accountnaam:</translation>
+    </message>
+    <message>
+        <source>Lock...</source>
+        <translation>Vergrendelen...</translation>
+    </message>
+    <message>
+        <source>Allow ## to reset my password</source>
+        <translation>## toestaan mijn wachtwoord opnieuw in te stellen</translation>
+    </message>
+    <message>
+        <source>Unlock automatically at startup</source>
+        <translation>Automatisch ontgrendelen bij het opstarten</translation>
+    </message>
+    <message>
+        <source>Allow %1 to reset my password</source>
+        <translation>%1 toestaan mijn wachtwoord opnieuw in te stellen</translation>
+    </message>
+    <message>
+        <source>Allow %1 to view file names</source>
+        <translation>%1 toestaan bestandsnamen te bekijken</translation>
+    </message>
 </context>
 <context>
     <name>HeldChangesBox</name>
@@ -3423,6 +3589,47 @@ Voer een naam in voor het nieuwe apparaat:</translation>
     <message>
         <source>Couldn't keep your changes on this computer.</source>
         <translation>Uw wijzigingen konden niet op deze computer worden bewaard.</translation>
+    </message>
+</context>
+<context>
+    <name>DashboardFrame</name>
+    <message>
+        <source>Quota</source>
+        <translation>Quotum</translation>
+    </message>
+    <message>
+        <source>News</source>
+        <translation>Nieuws</translation>
+    </message>
+    <message>
+        <source>Couldn't load news</source>
+        <translation>Nieuws kon niet worden geladen</translation>
+    </message>
+    <message>
+        <source>Want to protect more data?</source>
+        <translation>Wilt u meer gegevens beschermen?</translation>
+    </message>
+    <message>
+        <source>Add a new Protected Item</source>
+        <translation>Een nieuw beschermd item toevoegen</translation>
+    </message>
+    <message>
+        <source>Protecting %1 of %2 allowed</source>
+        <translation>Beschermt %1 van %2 toegestaan</translation>
+    </message>
+    <message>
+        <source>Protecting %1 devices of %2 allowed</source>
+        <translation>Beschermt %1 apparaten van %2 toegestaan</translation>
+    </message>
+    <message>
+        <source>Storing %1 of %2 allowed</source>
+        <translation>Slaat %1 op van %2 toegestaan</translation>
+    </message>
+    <message>
+        <source>You have no Protected Items!
+Get started by adding one</source>
+        <translation>U hebt geen beschermde items!
+Begin door er een toe te voegen</translation>
     </message>
 </context>
 </TS>

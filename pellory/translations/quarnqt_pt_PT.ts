@@ -1221,35 +1221,35 @@
     <name>MainWindow</name>
     <message>
         <source>Not yet run</source>
-        <translation type="unfinished" />
+        <translation>Ainda não executado</translation>
     </message>
     <message>
         <source>No schedule</source>
-        <translation type="unfinished" />
+        <translation>Sem agendamento</translation>
     </message>
     <message>
         <source>Next %1</source>
-        <translation type="unfinished" />
+        <translation>Próximo %1</translation>
     </message>
     <message>
         <source>Uninitialized</source>
-        <translation type="unfinished" />
+        <translation>Não inicializado</translation>
     </message>
     <message>
         <source>Storing %1 / %2</source>
-        <translation type="unfinished" />
+        <translation>A armazenar %1 / %2</translation>
     </message>
     <message>
         <source>Storing %1</source>
-        <translation type="unfinished" />
+        <translation>A armazenar %1</translation>
     </message>
     <message>
         <source>Logged in</source>
-        <translation type="unfinished" />
+        <translation>Sessão iniciada</translation>
     </message>
     <message>
         <source>Protecting %1</source>
-        <translation type="unfinished" />
+        <translation>A proteger %1</translation>
     </message>
     <message>
         <source>Couldn't save changes.</source>
@@ -1261,11 +1261,11 @@
     </message>
     <message>
         <source>Saving changes...</source>
-        <translation type="unfinished" />
+        <translation>A guardar alterações...</translation>
     </message>
     <message>
         <source>Refreshing details...</source>
-        <translation type="unfinished" />
+        <translation>A atualizar detalhes...</translation>
     </message>
     <message>
         <source>Operation</source>
@@ -1306,6 +1306,78 @@
     <message>
         <source>These settings were changed elsewhere while you edited them. The other change was kept:</source>
         <translation>Estas definições foram alteradas noutro local enquanto as editava. A outra alteração foi mantida:</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Cópia de segurança</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restauro</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Histórico</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Conta</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Ajuda</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>Descrição geral</translation>
+    </message>
+    <message>
+        <source>Protected Items</source>
+        <translation>Itens protegidos</translation>
+    </message>
+    <message>
+        <source>Add Protected Item</source>
+        <translation>Adicionar item protegido</translation>
+    </message>
+    <message>
+        <source>Storage Vaults</source>
+        <translation>Cofres de armazenamento</translation>
+    </message>
+    <message>
+        <source>Add Storage Vault</source>
+        <translation>Adicionar cofre de armazenamento</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Dispositivos</translation>
+    </message>
+    <message>
+        <source>Account...</source>
+        <translation>Conta...</translation>
+    </message>
+    <message>
+        <source>Change account settings</source>
+        <translation>Alterar as definições da conta</translation>
+    </message>
+    <message>
+        <source>Scan for other installed products</source>
+        <translation>Procurar outros produtos instalados</translation>
+    </message>
+    <message>
+        <source>Software</source>
+        <translation>Software</translation>
+    </message>
+    <message>
+        <source>Version %1 "%2"</source>
+        <translation>Versão %1 «%2»</translation>
+    </message>
+    <message>
+        <source>Refreshing...</source>
+        <translation>A atualizar...</translation>
+    </message>
+    <message>
+        <source>Import...</source>
+        <translation>Importar...</translation>
     </message>
 </context>
 <context>
@@ -2710,6 +2782,12 @@ A eliminação é irreversível.</translation>
         <source>The output folder must be a full path.</source>
         <translation>A pasta de saída tem de ser um caminho completo.</translation>
     </message>
+    <message>
+        <source>The selected item will be deleted permanently, a folder with all its contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>O item selecionado será eliminado permanentemente, uma pasta com todo o seu conteúdo. Pretende continuar?
+A eliminação é irreversível.</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>
@@ -3340,6 +3418,18 @@ A eliminação é irreversível.</translation>
         <source>Report copied to clipboard.</source>
         <translation>Relatório copiado para a área de transferência.</translation>
     </message>
+    <message>
+        <source>This snapshot is no longer in the Storage Vault: files were deleted from it later, and a new snapshot without them took its place, or the whole snapshot was deleted.</source>
+        <translation>Este instantâneo já não está no cofre de armazenamento: foram eliminados ficheiros dele mais tarde e um novo instantâneo sem eles tomou o seu lugar, ou o instantâneo inteiro foi eliminado.</translation>
+    </message>
+    <message>
+        <source>The snapshot that took its place holds the files that were kept.</source>
+        <translation>O instantâneo que tomou o seu lugar contém os ficheiros mantidos.</translation>
+    </message>
+    <message>
+        <source>Show Its Files</source>
+        <translation>Mostrar os seus ficheiros</translation>
+    </message>
 </context>
 <context>
     <name>pellory::mainwindow::SourceOverviewFrame</name>
@@ -3392,6 +3482,154 @@ Introduza um nome para o novo dispositivo:</translation>
     <message>
         <source>Unlock automatically at startup for %1 on this computer</source>
         <translation>Desbloquear automaticamente no arranque para %1 neste computador</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Conta</translation>
+    </message>
+    <message>
+        <source>Allow ## to browse file names</source>
+        <translation>Permitir que ## navegue nos nomes de ficheiros</translation>
+    </message>
+    <message>
+        <source>Change...</source>
+        <translation>Alterar...</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Desligar</translation>
+    </message>
+    <message>
+        <source>Receive backup reports</source>
+        <translation>Receber relatórios de cópia de segurança</translation>
+    </message>
+    <message>
+        <source>Email address:</source>
+        <translation>Endereço de e-mail:</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Idioma:</translation>
+    </message>
+    <message>
+        <source>Timezone:</source>
+        <translation>Fuso horário:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Utilizador:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Palavra-passe:</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Ligação</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Servidor:</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>Preferências</translation>
+    </message>
+    <message>
+        <source>Account Name:</source>
+        <translation>Nome da conta:</translation>
+    </message>
+    <message>
+        <source>Lock...</source>
+        <translation>Bloquear...</translation>
+    </message>
+    <message>
+        <source>Allow ## to reset my password</source>
+        <translation>Permitir que ## reponha a minha palavra-passe</translation>
+    </message>
+    <message>
+        <source>Unlock automatically at startup</source>
+        <translation>Desbloquear automaticamente ao iniciar</translation>
+    </message>
+    <message>
+        <source>Allow %1 to reset my password</source>
+        <translation>Permitir que %1 reponha a minha palavra-passe</translation>
+    </message>
+    <message>
+        <source>Allow %1 to view file names</source>
+        <translation>Permitir que %1 veja os nomes de ficheiros</translation>
+    </message>
+</context>
+<context>
+    <name>DashboardFrame</name>
+    <message>
+        <source>Quota</source>
+        <translation>Quota</translation>
+    </message>
+    <message>
+        <source>News</source>
+        <translation>Notícias</translation>
+    </message>
+    <message>
+        <source>Couldn't load news</source>
+        <translation>Não foi possível carregar as notícias</translation>
+    </message>
+    <message>
+        <source>Want to protect more data?</source>
+        <translation>Quer proteger mais dados?</translation>
+    </message>
+    <message>
+        <source>Add a new Protected Item</source>
+        <translation>Adicionar um novo item protegido</translation>
+    </message>
+    <message>
+        <source>Protecting %1 of %2 allowed</source>
+        <translation>A proteger %1 de %2 permitidos</translation>
+    </message>
+    <message>
+        <source>Protecting %1 devices of %2 allowed</source>
+        <translation>A proteger %1 dispositivos de %2 permitidos</translation>
+    </message>
+    <message>
+        <source>Storing %1 of %2 allowed</source>
+        <translation>A armazenar %1 de %2 permitidos</translation>
+    </message>
+    <message>
+        <source>You have no Protected Items!
+Get started by adding one</source>
+        <translation>Não tem itens protegidos!
+Comece por adicionar um</translation>
+    </message>
+</context>
+<context>
+    <name>HeldChangesBox</name>
+    <message>
+        <source>Some of your changes have not been saved to the server yet.</source>
+        <translation>Algumas das suas alterações ainda não foram guardadas no servidor.</translation>
+    </message>
+    <message>
+        <source>Send them now, keep them on this computer to be sent the next time you sign in to this account on this server, or discard them?</source>
+        <translation>Enviá-las agora, mantê-las neste computador para serem enviadas da próxima vez que iniciar sessão nesta conta neste servidor, ou descartá-las?</translation>
+    </message>
+    <message>
+        <source>They could not be sent.</source>
+        <translation>Não foi possível enviá-las.</translation>
+    </message>
+    <message>
+        <source>Send now</source>
+        <translation>Enviar agora</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Manter</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Descartar</translation>
+    </message>
+    <message>
+        <source>Couldn't keep your changes on this computer.</source>
+        <translation>Não foi possível manter as suas alterações neste computador.</translation>
     </message>
 </context>
 <context>

@@ -1221,35 +1221,35 @@
     <name>MainWindow</name>
     <message>
         <source>Not yet run</source>
-        <translation type="unfinished" />
+        <translation>Ещё не выполнялось</translation>
     </message>
     <message>
         <source>No schedule</source>
-        <translation type="unfinished" />
+        <translation>Нет расписания</translation>
     </message>
     <message>
         <source>Next %1</source>
-        <translation type="unfinished" />
+        <translation>Следующее %1</translation>
     </message>
     <message>
         <source>Uninitialized</source>
-        <translation type="unfinished" />
+        <translation>Не инициализировано</translation>
     </message>
     <message>
         <source>Storing %1 / %2</source>
-        <translation type="unfinished" />
+        <translation>Хранится %1 / %2</translation>
     </message>
     <message>
         <source>Storing %1</source>
-        <translation type="unfinished" />
+        <translation>Хранится %1</translation>
     </message>
     <message>
         <source>Logged in</source>
-        <translation type="unfinished" />
+        <translation>Вход выполнен</translation>
     </message>
     <message>
         <source>Protecting %1</source>
-        <translation type="unfinished" />
+        <translation>Защищено %1</translation>
     </message>
     <message>
         <source>Couldn't save changes.</source>
@@ -1261,11 +1261,11 @@
     </message>
     <message>
         <source>Saving changes...</source>
-        <translation type="unfinished" />
+        <translation>Сохранение изменений...</translation>
     </message>
     <message>
         <source>Refreshing details...</source>
-        <translation type="unfinished" />
+        <translation>Обновление сведений...</translation>
     </message>
     <message>
         <source>Operation</source>
@@ -1306,6 +1306,78 @@
     <message>
         <source>These settings were changed elsewhere while you edited them. The other change was kept:</source>
         <translation>Эти параметры были изменены в другом месте, пока вы их редактировали. Сохранено другое изменение:</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Резервное копирование</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Восстановление</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>История</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Учётная запись</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Справка</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>Обзор</translation>
+    </message>
+    <message>
+        <source>Protected Items</source>
+        <translation>Защищаемые элементы</translation>
+    </message>
+    <message>
+        <source>Add Protected Item</source>
+        <translation>Добавить защищаемый элемент</translation>
+    </message>
+    <message>
+        <source>Storage Vaults</source>
+        <translation>Хранилища</translation>
+    </message>
+    <message>
+        <source>Add Storage Vault</source>
+        <translation>Добавить хранилище</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Устройства</translation>
+    </message>
+    <message>
+        <source>Account...</source>
+        <translation>Учётная запись...</translation>
+    </message>
+    <message>
+        <source>Change account settings</source>
+        <translation>Изменить настройки учётной записи</translation>
+    </message>
+    <message>
+        <source>Scan for other installed products</source>
+        <translation>Найти другие установленные продукты</translation>
+    </message>
+    <message>
+        <source>Software</source>
+        <translation>Программа</translation>
+    </message>
+    <message>
+        <source>Version %1 "%2"</source>
+        <translation>Версия %1 «%2»</translation>
+    </message>
+    <message>
+        <source>Refreshing...</source>
+        <translation>Обновление...</translation>
+    </message>
+    <message>
+        <source>Import...</source>
+        <translation>Импорт...</translation>
     </message>
 </context>
 <context>
@@ -2710,6 +2782,12 @@ Deletion is irreversible.</source>
         <source>The output folder must be a full path.</source>
         <translation>Папка назначения должна быть указана полным путём.</translation>
     </message>
+    <message>
+        <source>The selected item will be deleted permanently, a folder with all its contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Выбранный элемент будет удалён безвозвратно — папка со всем содержимым. Продолжить?
+Удаление необратимо.</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>
@@ -3340,6 +3418,18 @@ Deletion is irreversible.</source>
         <source>Report copied to clipboard.</source>
         <translation>Отчёт скопирован в буфер обмена.</translation>
     </message>
+    <message>
+        <source>This snapshot is no longer in the Storage Vault: files were deleted from it later, and a new snapshot without them took its place, or the whole snapshot was deleted.</source>
+        <translation>Этого снимка больше нет в хранилище: позже из него были удалены файлы и его место занял новый снимок без них, либо снимок был удалён целиком.</translation>
+    </message>
+    <message>
+        <source>The snapshot that took its place holds the files that were kept.</source>
+        <translation>Снимок, занявший его место, содержит сохранённые файлы.</translation>
+    </message>
+    <message>
+        <source>Show Its Files</source>
+        <translation>Показать его файлы</translation>
+    </message>
 </context>
 <context>
     <name>pellory::mainwindow::SourceOverviewFrame</name>
@@ -3393,6 +3483,82 @@ Enter a name for the new device:</source>
         <source>Unlock automatically at startup for %1 on this computer</source>
         <translation>Автоматически разблокировать при запуске для %1 на этом компьютере</translation>
     </message>
+    <message>
+        <source>Account</source>
+        <translation>Учётная запись</translation>
+    </message>
+    <message>
+        <source>Allow ## to browse file names</source>
+        <translation>Разрешить ## просматривать имена файлов</translation>
+    </message>
+    <message>
+        <source>Change...</source>
+        <translation>Изменить...</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Отключиться</translation>
+    </message>
+    <message>
+        <source>Receive backup reports</source>
+        <translation>Получать отчёты о резервном копировании</translation>
+    </message>
+    <message>
+        <source>Email address:</source>
+        <translation>Адрес эл. почты:</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Язык:</translation>
+    </message>
+    <message>
+        <source>Timezone:</source>
+        <translation>Часовой пояс:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Имя пользователя:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Пароль:</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Подключение</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Сервер:</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>Параметры</translation>
+    </message>
+    <message>
+        <source>Account Name:</source>
+        <translation>Имя учётной записи:</translation>
+    </message>
+    <message>
+        <source>Lock...</source>
+        <translation>Заблокировать...</translation>
+    </message>
+    <message>
+        <source>Allow ## to reset my password</source>
+        <translation>Разрешить ## сбрасывать мой пароль</translation>
+    </message>
+    <message>
+        <source>Unlock automatically at startup</source>
+        <translation>Разблокировать автоматически при запуске</translation>
+    </message>
+    <message>
+        <source>Allow %1 to reset my password</source>
+        <translation>Разрешить %1 сбрасывать мой пароль</translation>
+    </message>
+    <message>
+        <source>Allow %1 to view file names</source>
+        <translation>Разрешить %1 просматривать имена файлов</translation>
+    </message>
 </context>
 <context>
     <name>HeldChangesBox</name>
@@ -3423,6 +3589,47 @@ Enter a name for the new device:</source>
     <message>
         <source>Couldn't keep your changes on this computer.</source>
         <translation>Не удалось сохранить ваши изменения на этом компьютере.</translation>
+    </message>
+</context>
+<context>
+    <name>DashboardFrame</name>
+    <message>
+        <source>Quota</source>
+        <translation>Квота</translation>
+    </message>
+    <message>
+        <source>News</source>
+        <translation>Новости</translation>
+    </message>
+    <message>
+        <source>Couldn't load news</source>
+        <translation>Не удалось загрузить новости</translation>
+    </message>
+    <message>
+        <source>Want to protect more data?</source>
+        <translation>Хотите защитить больше данных?</translation>
+    </message>
+    <message>
+        <source>Add a new Protected Item</source>
+        <translation>Добавить новый защищаемый элемент</translation>
+    </message>
+    <message>
+        <source>Protecting %1 of %2 allowed</source>
+        <translation>Защищено %1 из разрешённых %2</translation>
+    </message>
+    <message>
+        <source>Protecting %1 devices of %2 allowed</source>
+        <translation>Защищено устройств: %1 из разрешённых %2</translation>
+    </message>
+    <message>
+        <source>Storing %1 of %2 allowed</source>
+        <translation>Хранится %1 из разрешённых %2</translation>
+    </message>
+    <message>
+        <source>You have no Protected Items!
+Get started by adding one</source>
+        <translation>У вас нет защищаемых элементов!
+Начните с добавления элемента</translation>
     </message>
 </context>
 </TS>

@@ -62,7 +62,7 @@ void newCustomStorageVault(VaultDone done, QWidget* parent) {
   DestinationConfig vault;
   const QDateTime now = QDateTime::currentDateTime();
   vault.Description =
-      QCoreApplication::translate("utilQuarn", "New Storage Vault (%1)").arg(now.toString(Qt::TextDate));
+      QCoreApplication::translate("utilQuarn", "New Storage Vault (%1)").arg(formatDateTime(now));
   vault.CreateTime = vault.ModifyTime = now.toSecsSinceEpoch();
   vault.location.DestinationType = kStorageLocal;
   vault.DefaultRetention = policy.DefaultStorageVaultRetention;

@@ -18,6 +18,7 @@
 #include "pellory/displaytexts.h"
 #include "pellory/editors/commandeditor.h"
 #include "pellory/editors/retentioneditor.h"
+#include "pellory/format.h"
 #include "pellory/profilemanager.h"
 #include "pellory/vaults/destinationlocation.h"
 
@@ -170,7 +171,7 @@ void DestinationEditorDialog::loadFromConfig() {
   commandEditor->setCommands(destination.PreExec, destination.PostExec);
   encryptionInitialisedLabel->setText(
       destination.RepoInitTimestamp != 0
-          ? QDateTime::fromMSecsSinceEpoch(destination.RepoInitTimestamp * 1000).toLocalTime().toString(Qt::TextDate)
+          ? formatDateTime(QDateTime::fromSecsSinceEpoch(destination.RepoInitTimestamp))
           : t("No"));
   if (!destination.EncryptedEncryptionKey.isEmpty()) {
     encryptionKey->setEchoMode(QLineEdit::Password);

@@ -1,5 +1,6 @@
 // The Storage Vault editor on a copy of a vault: what it shows of the vault, what Save
 // writes back, the retention editor it opens, and what the account policy forbids.
+#include "pellory/format.h"
 #include "pellory/vaults/destinationeditor.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ TEST_F(VaultEditorTest, ShowsTheVaultAndSavesTheEditsBack) {
   EXPECT_EQ(e.locationFrame->comboBox->currentText(), "SFTP");
   EXPECT_EQ(e.locationFrame->sftpPasswordBox->text(), "pw");
   EXPECT_EQ(e.commandEditor->preCommands, QStringList{"net use"});
-  EXPECT_EQ(e.encryptionInitialisedLabel->text(), QDateTime::fromSecsSinceEpoch(1700000000).toString(Qt::TextDate));
+  EXPECT_EQ(e.encryptionInitialisedLabel->text(), formatUnixTime(1700000000));
   EXPECT_EQ(e.encryptionKey->text().size(), 36);
   EXPECT_EQ(e.encryptionKey->echoMode(), QLineEdit::Password);
   EXPECT_FALSE(e.encryptionKey->isEnabled());

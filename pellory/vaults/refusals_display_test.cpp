@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -23,6 +24,7 @@
 #include "pellory/editors/retentioneditor.h"
 #include "pellory/editors/sourceeditor.h"
 #include "pellory/mainwindow/progressbarframe.h"
+#include "pellory/format.h"
 #include "pellory/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/profile_state.h"
@@ -55,6 +57,7 @@ class DisplayRefusals : public ::testing::TestWithParam<const char*> {
     UserProfileConfig p;
     p.Sources["I1"].Description = "Documents";
     p.Sources["I1"].Engine = "engine1/file";
+    p.Sources["I1"].EngineProps = {{"INCLUDE-1", "/tmp/anna/docs"}, {"EXCLUDE-2", "/tmp/anna/docs/cache"}};
     RetentionRange days;
     days.Type = 902;
     days.Days = 7;
@@ -66,15 +69,24 @@ class DisplayRefusals : public ::testing::TestWithParam<const char*> {
     p.Sources["I1"].OverrideDestinationRetention["V2"] = keeping({days, daily});
     p.Destinations["V1"].Description = "Office NAS";
     p.Destinations["V1"].RepoInitTimestamp = 1;
-    p.Destinations["V2"].Description = "Offsite";
+    p.Destinations["V2"].Description = "AAA second vault at the offsite office";
     testing::serverProfile(p);
+    useLocaleOfLanguage(QString::fromLatin1(GetParam()));
     if (german()) {
       ASSERT_TRUE(translator.load(QStringLiteral(":/locale/de_DE/LC_MESSAGES/quarnqt")));
       QCoreApplication::installTranslator(&translator);
+      // The toolkit's own buttons (Cancel) in German too, as the program loads them.
+      if (toolkit.load(QLibraryInfo::location(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm"))) {
+        QCoreApplication::installTranslator(&toolkit);
+      }
     }
   }
   void TearDown() override {
-    if (german()) QCoreApplication::removeTranslator(&translator);
+    if (german()) {
+      QCoreApplication::removeTranslator(&toolkit);
+      QCoreApplication::removeTranslator(&translator);
+    }
+    QLocale::setDefault(QLocale::system());
     if (IsSkipped()) return;
     testing::serverProfile(saved, pm());
     pm()->credentials = savedCreds;
@@ -90,6 +102,7 @@ class DisplayRefusals : public ::testing::TestWithParam<const char*> {
   UserProfileConfig saved;
   SessionCredentials savedCreds;
   QTranslator translator;
+  QTranslator toolkit;
 };
 
 TEST_P(DisplayRefusals, ABlankExclusionAndARangeThatKeepsNothing) {
@@ -112,6 +125,11 @@ TEST_P(DisplayRefusals, TheItemAndVaultEditorsInTheLanguage) {
   item.show();
   EXPECT_EQ(item.engineTypeSelect->currentText(), german() ? "Dateien und Ordner" : "Files and Folders");
   testing::showAndSaveScreenshot(&item, shot("item_editor_general"));
+  const char* pages[] = {"item_editor_items", "item_editor_commands", "item_editor_schedule"};
+  for (int page = 1; page <= 3; ++page) {
+    item.showPage(page);
+    testing::showAndSaveScreenshot(&item, shot(pages[page - 1]));
+  }
   item.showPage(4);
   ASSERT_EQ(item.retentionList->topLevelItemCount(), 2);
   testing::showAndSaveScreenshot(&item, shot("item_editor_retention"));

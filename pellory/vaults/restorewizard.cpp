@@ -499,7 +499,7 @@ void RestoreWizard::gotSnapshotListOutput(CommandOutput output) {
       group = g;
     }
     const QDateTime t = readRecordTime(rec.time);
-    child->setText(1, t.isValid() ? t.toString(Qt::TextDate) : QString());
+    child->setText(1, t.isValid() ? formatDateTime(t) : QString());
     child->setToolTip(1, rec.time);
     group->addChild(child);
   }

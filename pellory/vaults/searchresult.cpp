@@ -104,7 +104,7 @@ class OptionalSizeBox : public QDoubleSpinBox {
 
 QString timeText(const QString& text) {
   const QDateTime t = readRecordTime(text);
-  return t.isValid() ? t.toString(Qt::TextDate) : QString();
+  return t.isValid() ? formatDateTime(t) : QString();
 }
 
 // A hit's row: its texts, tool tips and icon are made when the view asks for them, so

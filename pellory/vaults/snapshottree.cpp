@@ -19,7 +19,7 @@ namespace {
 
 QString modifiedText(qint64 mtime) {
   if (mtime == 0) return QString();
-  return QDateTime::fromSecsSinceEpoch(qint64(quint32(mtime))).toString(Qt::TextDate);
+  return formatUnixTime(quint32(mtime));
 }
 
 qint64 readCount(const QJsonValue& v) { return qint64(v.toDouble()); }

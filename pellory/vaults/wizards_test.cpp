@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "pellory/format.h"
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/profilemanager.h"
 #include "pellory/testing/gui_test.h"
@@ -100,7 +101,7 @@ TEST_F(Wizards, SnapshotsAreGroupedPerItemNewestFirstWithLabelsAndFilters) {
   for (int i = 0; i < 3; ++i) order << static_cast<SnapshotRow*>(docs->child(i))->payload;
   EXPECT_EQ(order, QStringList({"b", "c", "a"}));
   EXPECT_EQ(docs->child(2)->toolTip(1), "2024-05-01T10:00:00.5+02:00");
-  EXPECT_EQ(docs->child(2)->text(1), QDateTime(QDate(2024, 5, 1), QTime(10, 0)).toString(Qt::TextDate));
+  EXPECT_EQ(docs->child(2)->text(1), formatDateTime(QDateTime(QDate(2024, 5, 1), QTime(10, 0))));
   EXPECT_EQ(t->topLevelItem(3)->child(0)->text(1), "");  // a time that does not read
   EXPECT_EQ(w->ui.refreshSnapshotsButton->toolTip(), "6 snapshot(s)");
   EXPECT_FALSE(w->snapshotRecords.contains("g"));
