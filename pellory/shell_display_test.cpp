@@ -529,9 +529,34 @@ TEST_F(DisplayShellProgram, TheProgramEndsByItselfWithItsCode) {
       << shown.join(',').toStdString();
   const QString icon = shown.first();
   ASSERT_TRUE(xdotool({"mousemove", "--window", icon, "8", "8", "click", "3"}));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return visibleWindowsOf(gui.processId()).size() == 2; }, kWait));
-  ASSERT_TRUE(xdotool({"key", "Up", "Return"}));  // the menu's last entry, "Quit"
-  ASSERT_TRUE(gui.waitForFinished(kWait));
+  QString menu;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QStringList now = visibleWindowsOf(gui.processId());
+        now.removeAll(icon);
+        menu = now.value(0);
+        return now.size() == 1;
+      },
+      kWait));
+  // A click on the menu's last entry, "Quit", as the user does. A popup that is mapped
+  // may not take input yet on a loaded display, so the click is repeated while the
+  // menu is still there: it lands on the same entry each time.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QProcess geometry;
+        geometry.start("xdotool", {"getwindowgeometry", "--shell", menu});
+        geometry.waitForFinished(kWait);
+        QMap<QString, int> g;
+        for (const QString& line : QString::fromUtf8(geometry.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+          g[line.section('=', 0, 0)] = line.section('=', 1).toInt();
+        }
+        if (g.value("WIDTH") > 0 && g.value("HEIGHT") > 12) {
+          QProcess::execute("xdotool", {"mousemove", QString::number(g.value("X") + g.value("WIDTH") / 2),
+                                        QString::number(g.value("Y") + g.value("HEIGHT") - 8), "click", "1"});
+        }
+        return gui.waitForFinished(200);
+      },
+      kWait));
   EXPECT_EQ(gui.exitStatus(), QProcess::NormalExit) << "crashed";
   EXPECT_EQ(gui.exitCode(), 0) << gui.readAllStandardError().toStdString();
   // Only the GUI ended: the delegate still holds the account.

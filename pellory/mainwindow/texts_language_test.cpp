@@ -36,6 +36,7 @@
 #include "pellory/testing/server_account.h"
 #include "pellory/testing/shell_test_app.h"
 #include "pellory/testing/window_texts.h"
+#include "pellory/vaults/creationflows.h"
 #include "pellory/vaults/destinationeditor.h"
 
 namespace pellory {
@@ -197,7 +198,7 @@ TEST_F(GermanTexts, TimesAreInTheFormOfTheLanguage) {
     EXPECT_EQ(w.jobLog()->historyModel()->index(0, 4).data().toString(), form);
     EXPECT_EQ(formatUnixTime(1700000000), form);
 
-    ProfileManager::instance()->newCustomStorageVault([](const QString&) {}, nullptr);
+    vaults::newCustomStorageVault([](const QString&) {}, nullptr);
     auto* vault = testing::shownWindow<vaults::DestinationEditorDialog>();
     ASSERT_TRUE(vault);
     const QRegularExpression named(QStringLiteral(
