@@ -21,6 +21,7 @@
 
 #include "pellory/commandworker.h"
 #include "pellory/mainwindow/remora.h"
+#include "pellory/outputreaders.h"
 #include "pellory/profilecommands.h"
 #include "pellory/vaults/snapshottree.h"
 #include "pellory/vaults/wizardpage.h"
@@ -30,18 +31,6 @@ class MainWindow;
 }
 
 namespace pellory::vaults {
-
-// One snapshot as "destination-snapshot-list" lists it; comment is the ID of the
-// Protected Item the snapshot belongs to.
-struct Engine1Snapshot {
-  QString time;
-  QString parent;
-  QString tree;
-  QStringList paths;
-  QString comment;
-  QString hostname;
-  QString username;
-};
 
 // The snapshot list's rows: the payload is the snapshot ID (a group row's is its item's
 // newest snapshot).
