@@ -2,12 +2,12 @@
 // profile and of a job's detail as the models read them, and the readers of
 // pellory/outputreaders.h (the job list and a job's properties, the profile fetch with
 // its hash line, the snapshot list, the search hits, the snapshot browser's reply
-// lines, the import products, the bucket names, and the item lists of the database and
-// virtual-machine browsers). The first byte picks the reader; the rest is torvik's
-// output. Whatever the output, a reader ends in a value or an error; a record written
-// back reads back to what it wrote; a fetched profile printed again with its hash reads
-// back to the same; and the names that torvik's browse actions print are the names the
-// browsers list.
+// lines, the import products, the bucket names, the item lists of the database and
+// virtual-machine browsers, and the storage providers). The first byte picks the
+// reader; the rest is torvik's output. Whatever the output, a reader ends in a value or
+// an error; a record written back reads back to what it wrote; a fetched profile
+// printed again with its hash reads back to the same; and the names that torvik's
+// browse actions print are the names the browsers list.
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -175,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 11: Reads<pellory::readImportOptions>(text); break;
     case 12: Reads<pellory::readBucketNames>(text); break;
     case 13: Reads<pellory::readBrowsedItems>(text); break;
-    case 15: break;
+    case 15: Reads<pellory::readStorageProviders>(text); break;
   }
   return 0;
 }

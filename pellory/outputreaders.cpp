@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <algorithm>
+
 #include "pellory/profilecommands.h"
 #include "pellory/profilejson.h"
 
@@ -189,6 +191,15 @@ std::optional<QList<QPair<QString, QString>>> readImportOptions(const QByteArray
   const QJsonObject list = doc->isObject() ? doc->object() : QJsonObject();
   for (auto it = list.begin(); it != list.end(); ++it) options.append({it.key(), it.value().toString()});
   return options;
+}
+
+std::optional<QList<QPair<QString, QString>>> readStorageProviders(const QByteArray& out, QString& error) {
+  std::optional<QList<QPair<QString, QString>>> providers = readImportOptions(out, error);
+  if (!providers) return std::nullopt;
+  std::stable_sort(providers->begin(), providers->end(), [](const auto& a, const auto& b) {
+    return QString::compare(a.second, b.second, Qt::CaseInsensitive) < 0;
+  });
+  return providers;
 }
 
 std::optional<QStringList> readBucketNames(const QByteArray& out, QString& error) {

@@ -88,6 +88,10 @@ std::optional<TreeReply> readTreeReplyLine(const QByteArray& line, QString& erro
 // no object is none.
 std::optional<QList<QPair<QString, QString>>> readImportOptions(const QByteArray& out, QString& error);
 
+// The providers that "list-storage-providers" offers: ID and name, by name without
+// regard to letter case; JSON that is no object is none.
+std::optional<QList<QPair<QString, QString>>> readStorageProviders(const QByteArray& out, QString& error);
+
 // The bucket names of "b2-list-buckets": a list; what is in it but no text is a blank
 // name.
 std::optional<QStringList> readBucketNames(const QByteArray& out, QString& error);
