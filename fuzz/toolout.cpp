@@ -2,16 +2,28 @@
 // component browser's listing of one writer and the Exchange databases picked from it,
 // the PowerShell run's output protocol and the Exchange browser's JSON from it (with
 // the serialised error stream), the MongoDB shell's database listing, and the UTF-16LE
-// lines of the SQL Server stream tool's listing as the process layer decodes them. The first byte picks the reader; the
-// rest, split at NULs where a reader takes more than one text, is the program's output.
-// Every reader ends in a value or an error; UTF-16LE text that decodes encodes back to
-// the same bytes.
+// lines of the SQL Server stream tool's listing as the process layer decodes them, the
+// Hyper-V browser's reading of the management instrumentation's machine rows, and the
+// process layer's line framing of a child's output (wbadmin's, and every other
+// program's, in bytes or UTF-16LE). The first byte picks the reader; the rest, split at
+// NULs where a reader takes more than one text, is the program's output. Every reader
+// ends in a value or an error; UTF-16LE text that decodes encodes back to the same
+// bytes; the machines listed are the rows that are machines, and print as what they
+// are; lines are the same however the reads cut the stream.
+#include <cctype>
+#include <map>
+
 #include "fuzz/fuzz.h"
 #include "lib/errors/errors.h"
+#include "lib/json/utf8.h"
+#include "lib/json/value.h"
 #include "lib/utf16le/utf16le.h"
+#include "machineid/wmi.h"
 #include "quarnc/process/powershell/powershell.h"
+#include "quarnc/process/process.h"
 #include "quarnc/shadowkit/shadowkit.h"
 #include "quarnc/tasks/edbbrowse/edbbrowse.h"
+#include "quarnc/tasks/hvbrowse/hvbrowse.h"
 #include "quarnc/tasks/mongodbbrowse/mongodbbrowse.h"
 #include "quarnc/tasks/vssbrowse/vssbrowse.h"
 
@@ -76,16 +88,92 @@ void Utf16(std::string_view bytes) {
   FUZZ_CHECK(std::string_view(reinterpret_cast<const char*>(back.data()), back.size()) == bytes, *text);
 }
 
+// Answers each namespace's query with the same rows, or fails it.
+class Rows final : public machineid::WmiClient {
+ public:
+  bool failOld = false, failNew = false;
+  std::vector<machineid::WmiRow> rows;
+  lib::Result<std::vector<machineid::WmiRow>> Query(std::string_view ns, std::string_view) override {
+    const bool v2 = ns.ends_with("\\v2");
+    if (v2 ? failNew : failOld) return lib::Fail(lib::errors::New("Invalid namespace"));
+    return rows;
+  }
+};
+
+void HyperV(fuzz::Input& in) {
+  namespace hv = tasks::hvbrowse;
+  Rows wmi;
+  const uint8_t flags = in.Byte();
+  wmi.failOld = flags & 1;
+  wmi.failNew = flags & 2;
+  while (!in.Empty()) {
+    machineid::WmiRow row;
+    for (const char* name : {"Caption", "Description", "ElementName", "Name"}) row[name] = std::string(in.Part());
+    wmi.rows.push_back(std::move(row));
+  }
+  auto machines = hv::BrowseWMI(wmi);
+  if (!machines) return;
+  FUZZ_CHECK(!machines->empty(), "no machines read as a success");
+  size_t guests = 0;
+  for (const auto& r : wmi.rows) {
+    hv::Msvm_ComputerSystem cs{r.at("Caption"), r.at("Description"), r.at("ElementName"), r.at("Name")};
+    if (!cs.IsHostOS()) ++guests;
+  }
+  FUZZ_CHECK(machines->size() == guests, "listed machines that are not the guest rows");
+  std::map<std::string, std::string> byID;
+  bool exact = true;
+  for (const auto& m : *machines) {
+    for (char c : m.ID) FUZZ_CHECK(!std::isupper(static_cast<unsigned char>(c)), m.ID);
+    byID[m.ID] = m.DisplayName;
+    exact = exact && lib::json::ValidUTF8(m.ID) && lib::json::ValidUTF8(m.DisplayName);
+  }
+  const std::string printed = hv::FormatMachines(*machines);
+  auto doc = lib::json::Value::Parse(printed);
+  FUZZ_CHECK(doc && doc->IsObject(), printed);
+  if (!exact) return;
+  FUZZ_CHECK(doc->AsObject().size() == byID.size(), printed);
+  for (const auto& [id, name] : doc->AsObject()) {
+    FUZZ_CHECK(byID.count(id) && name.IsString() && name.Text() == byID[id], printed);
+  }
+}
+
+// Lines of a whole stream fed at once, against the same stream cut into reads of step
+// bytes.
+void Framing(fuzz::Input& in) {
+  const uint8_t flags = in.Byte();
+  const bool utf16 = flags & 1;
+  const size_t step = (flags >> 1) + 1;
+  const std::string_view stream = in.Rest();
+  auto lines = [&](size_t n) {
+    process::LineSplitter split(utf16);
+    std::vector<std::string> out;
+    auto keep = [&](std::string line) { out.push_back(std::move(line)); };
+    for (size_t at = 0; at < stream.size(); at += n) split.Feed(stream.substr(at, n), keep);
+    split.Finish(keep);
+    return out;
+  };
+  const std::vector<std::string> whole = lines(stream.size() + 1), cut = lines(step);
+  FUZZ_CHECK(whole == cut, "lines that depend on how the reads cut the stream");
+  size_t bytes = 0;
+  for (const std::string& l : whole) {
+    bytes += l.size();
+    if (!utf16) FUZZ_CHECK(l.find('\n') == std::string::npos, l);
+  }
+  FUZZ_CHECK(bytes <= stream.size(), "lines longer than the stream");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
-  switch (in.Byte() % 5) {
+  switch (in.Byte() % 7) {
     case 0: VssAdmin(in.Rest()); break;
     case 1: ComponentListing(in.Rest()); break;
     case 2: PowerShell(in); break;
     case 3: MongoListing(in); break;
     case 4: Utf16(in.Rest()); break;
+    case 5: HyperV(in); break;
+    case 6: Framing(in); break;
   }
   return 0;
 }

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -20,6 +19,7 @@
 #include <cstring>
 
 #include "pellory/format.h"
+#include "pellory/outputreaders.h"
 #include "pellory/profilechanges.h"
 
 namespace pellory {
@@ -93,22 +93,11 @@ std::optional<ProfileManager::Fetched> ProfileManager::readFetched(const pellory
     error = outputText(out.stdoutBytes) + outputText(out.stderrBytes);
     return std::nullopt;
   }
-  const ProfileOutput split = splitProfileHash(out.stdoutBytes);
-  QJsonParseError err;
-  const QJsonDocument doc = QJsonDocument::fromJson(split.body, &err);
-  if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-    error = trm("Malformed response from the server.");
-    const QString said = outputText(out.stdoutBytes).trimmed();
-    if (!said.isEmpty()) error += QStringLiteral("\n\n") + said;
-    return std::nullopt;
-  }
+  std::optional<FetchedProfile> read = readFetchedProfile(out.stdoutBytes, credentials.Username, error);
+  if (!read) return std::nullopt;
   Fetched f;
-  f.profile.fromJson(doc.object());
-  if (f.profile.Username != credentials.Username) {
-    error = trm("Username mismatch.");
-    return std::nullopt;
-  }
-  f.hash = split.hash;
+  f.profile = std::move(read->profile);
+  f.hash = std::move(read->hash);
   return f;
 }
 

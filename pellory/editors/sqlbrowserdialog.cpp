@@ -4,9 +4,6 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -15,6 +12,7 @@
 
 #include "pellory/dialogs.h"
 #include "pellory/editors/sourceengine.h"
+#include "pellory/outputreaders.h"
 #include "pellory/widgets.h"
 
 namespace pellory {
@@ -114,16 +112,15 @@ void SQLBrowserDialog::gotCommandFinished(pellory::CommandOutput output) {
 
 bool SQLBrowserDialog::parseItemMap(const pellory::CommandOutput& output) {
   browsedItems.clear();
-  QJsonParseError err;
-  const QJsonDocument doc = QJsonDocument::fromJson(output.stdoutBytes, &err);
-  if (err.error != QJsonParseError::NoError) {
+  QString error;
+  std::optional<QMap<QString, QString>> items = readBrowsedItems(output.stdoutBytes, error);
+  if (!items) {
     showErrorBox(QCoreApplication::translate("SQLBrowserDialog", "Failed to browse %1.").arg(browseTitle()),
-                 streamText(output.stderrBytes) + err.errorString(), this);
+                 streamText(output.stderrBytes) + error, this);
     reject();
     return false;
   }
-  const QJsonObject items = doc.object();
-  for (auto it = items.begin(); it != items.end(); ++it) browsedItems.insert(it.key(), it.value().toString());
+  browsedItems = std::move(*items);
   return true;
 }
 

@@ -6,8 +6,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSet>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QScrollBar>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -17,6 +15,7 @@
 #include "pellory/displaytexts.h"
 #include "pellory/format.h"
 #include "pellory/mainwindow/jobreport.h"
+#include "pellory/outputreaders.h"
 #include "pellory/profilemanager.h"
 #include "pellory/widgets.h"
 
@@ -215,20 +214,13 @@ void LogBrowserFrame::gotJobList(pellory::CommandOutput output) {
   if (output.exitCode != 0) {
     return loadFailedWith(QString::fromUtf8(output.stderrBytes) + QString::fromUtf8(output.stdoutBytes));
   }
-  QJsonParseError err{};
-  const QJsonDocument doc = QJsonDocument::fromJson(output.stdoutBytes, &err);
-  if (err.error != QJsonParseError::NoError) return loadFailedWith(err.errorString());
+  QString error;
+  std::optional<QList<BackupJobDetail>> jobs = readJobList(output.stdoutBytes, error);
+  if (!jobs) return loadFailedWith(error);
   failed = false;
   if (failureNotice) failureNotice->shown = false;
-  loaded.clear();
   hideWaitingSpinner(view);
-  const QJsonArray array = doc.array();
-  loaded.reserve(array.size());
-  for (const QJsonValue& v : array) {
-    BackupJobDetail j;
-    j.fromJson(v.toObject());
-    loaded.append(std::move(j));
-  }
+  loaded = std::move(*jobs);
   std::stable_sort(loaded.begin(), loaded.end(),
                    [](const BackupJobDetail& a, const BackupJobDetail& b) { return jobStartTimeLess(b, a); });
   loading = false;

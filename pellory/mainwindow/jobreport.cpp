@@ -7,9 +7,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPushButton>
 #include <QMessageBox>
 #include <QSpacerItem>
@@ -22,6 +19,7 @@
 #include "pellory/dialogs.h"
 #include "pellory/displaytexts.h"
 #include "pellory/format.h"
+#include "pellory/outputreaders.h"
 #include "pellory/profilemanager.h"
 #include "pellory/themedicons.h"
 #include "pellory/vaults/snapshottree.h"
@@ -252,15 +250,14 @@ void ReportDialog::failed(const CommandOutput& output) {
 
 void ReportDialog::gotJobProperties(pellory::CommandOutput output) {
   if (output.exitCode != 0) return failed(output);
-  QJsonParseError err{};
-  const QJsonDocument doc = QJsonDocument::fromJson(output.stdoutBytes, &err);
-  if (err.error != QJsonParseError::NoError) {
-    showErrorBox(tr("Failed to load detail for this job."), err.errorString(), this);
+  QString error;
+  const std::optional<BackupJobDetail> read = readJobProperties(output.stdoutBytes, error);
+  if (!read) {
+    showErrorBox(tr("Failed to load detail for this job."), error, this);
     reject();
     return;
   }
-  BackupJobDetail job;
-  job.fromJson(doc.object());
+  const BackupJobDetail& job = *read;
   startTime = job.StartTime;
   endTime = job.EndTime;
 
@@ -342,10 +339,11 @@ void ReportDialog::gotTraceOutput(pellory::CommandOutput output) {
   constexpr qint64 kDeleteJob = 4005;
   if (traceListing) {
     traceListing = false;
-    if (output.exitCode == 0) {
-      for (const QJsonValue& v : QJsonDocument::fromJson(output.stdoutBytes).array()) {
-        BackupJobDetail j;
-        j.fromJson(v.toObject());
+    QString unread;
+    std::optional<QList<BackupJobDetail>> jobs;
+    if (output.exitCode == 0) jobs = readJobList(output.stdoutBytes, unread);
+    if (jobs) {
+      for (const BackupJobDetail& j : *jobs) {
         if (j.Classification == kDeleteJob && j.DestinationGUID == snapshotVaultId_ && !j.SnapshotID.isEmpty() &&
             j.StartTime >= startTime) {
           traceQueue.append(j);

@@ -5,14 +5,13 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include "pellory/dialogs.h"
+#include "pellory/outputreaders.h"
 #include "pellory/vaults/runonce.h"
 #include "pellory/widgets.h"
 
@@ -109,22 +108,17 @@ void B2BucketBrowserDialog::listed(const CommandOutput& out) {
     reject();
     return;
   }
-  QJsonParseError error;
-  const QJsonDocument doc = QJsonDocument::fromJson(out.stdoutBytes, &error);
-  if (error.error != QJsonParseError::NoError) {
-    showErrorBox(failed, error.errorString(), this);
-    reject();
-    return;
-  }
-  if (!doc.isArray()) {
-    showErrorBox(failed, QStringLiteral("expected array"), this);
+  QString error;
+  const std::optional<QStringList> names = readBucketNames(out.stdoutBytes, error);
+  if (!names) {
+    showErrorBox(failed, error, this);
     reject();
     return;
   }
   setReady(true);
-  for (const QJsonValue& v : doc.array()) {
+  for (const QString& name : *names) {
     auto* row = new QTreeWidgetItem(treeWidget);
-    row->setText(0, v.toString());
+    row->setText(0, name);
   }
 }
 

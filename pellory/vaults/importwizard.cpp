@@ -2,12 +2,11 @@
 
 #include <QAbstractButton>
 #include <QGridLayout>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLayoutItem>
 #include <QSpacerItem>
 
 #include "pellory/dialogs.h"
+#include "pellory/outputreaders.h"
 #include "pellory/profilemanager.h"
 #include "pellory/vaults/wizardpage.h"
 #include "pellory/widgets.h"
@@ -110,25 +109,24 @@ void ImportWizard::gotImportList(CommandOutput output) {
     close();
     return;
   }
-  QJsonParseError err{};
-  const QJsonDocument doc = QJsonDocument::fromJson(output.stdoutBytes, &err);
-  if (err.error != QJsonParseError::NoError) {
-    showErrorBox(tr("Couldn't retrieve product list for import."), err.errorString(), this);
+  QString error;
+  const std::optional<QList<QPair<QString, QString>>> list = readImportOptions(output.stdoutBytes, error);
+  if (!list) {
+    showErrorBox(tr("Couldn't retrieve product list for import."), error, this);
     close();
     return;
   }
-  const QJsonObject list = doc.isObject() ? doc.object() : QJsonObject();
   clearImportOptions();
-  if (list.isEmpty()) {
+  if (list->isEmpty()) {
     showErrorBox(tr("Couldn't find any compatible backup products to import on this device."), QString(), this);
     close();
     return;
   }
   auto* grid = static_cast<QGridLayout*>(ui.optionListArea->layout());
   int row = 0;
-  for (auto it = list.begin(); it != list.end(); ++it, ++row) {
-    auto* option = new ImportOption(it.key(), ui.optionListArea);
-    option->setText(it.value().toString());
+  for (auto it = list->begin(); it != list->end(); ++it, ++row) {
+    auto* option = new ImportOption(it->first, ui.optionListArea);
+    option->setText(it->second);
     grid->addWidget(option, row, 0);
     option->show();
     if (row == 0) option->setChecked(true);

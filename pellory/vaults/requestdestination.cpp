@@ -12,9 +12,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 #include "pellory/dialogs.h"
+#include "pellory/outputreaders.h"
 #include "pellory/profilemanager.h"
 #include "pellory/vaults/runonce.h"
 #include "pellory/widgets.h"
@@ -29,17 +28,25 @@ QString details(const CommandOutput& out) { return outputDetails(out.stderrBytes
 
 // The JSON answer of a child; a failed child or an answer that is no JSON shows its
 // error box and closes the dialog (which rejects it).
+bool childFailed(QDialog* dialog, const CommandOutput& out, const QString& failed) {
+  if (out.exitCode == 0) return false;
+  showErrorBox(failed, details(out), dialog);
+  dialog->close();
+  return true;
+}
+
+// An answer that is no JSON shows the parser's error.
+void invalidAnswer(QDialog* dialog, const QString& error) {
+  showErrorBox(t("Invalid response from the server."), error, dialog);
+  dialog->close();
+}
+
 bool readAnswer(QDialog* dialog, const CommandOutput& out, const QString& failed, QJsonDocument* doc) {
-  if (out.exitCode != 0) {
-    showErrorBox(failed, details(out), dialog);
-    dialog->close();
-    return false;
-  }
+  if (childFailed(dialog, out, failed)) return false;
   QJsonParseError error;
   *doc = QJsonDocument::fromJson(out.stdoutBytes, &error);
   if (error.error != QJsonParseError::NoError) {
-    showErrorBox(t("Invalid response from the server."), error.errorString(), dialog);
-    dialog->close();
+    invalidAnswer(dialog, error.errorString());
     return false;
   }
   return true;
@@ -112,15 +119,12 @@ void RequestDestinationDialog::on_pushButton_clicked() {
 }
 
 void RequestDestinationDialog::onRecievedDestinationInformation(const CommandOutput& out) {
-  QJsonDocument doc;
-  if (!readAnswer(this, out, t("Couldn't load Storage Vaults from the server."), &doc)) return;
+  if (childFailed(this, out, t("Couldn't load Storage Vaults from the server."))) return;
+  QString error;
+  const std::optional<QList<QPair<QString, QString>>> providers = readStorageProviders(out.stdoutBytes, error);
+  if (!providers) return invalidAnswer(this, error);
   destinationOptions->clear();
-  const QJsonObject providers = doc.object();
-  QStringList ids = providers.keys();
-  std::stable_sort(ids.begin(), ids.end(), [&](const QString& a, const QString& b) {
-    return QString::compare(providers.value(a).toString(), providers.value(b).toString(), Qt::CaseInsensitive) < 0;
-  });
-  for (const QString& id : ids) destinationOptions->addItem(providers.value(id).toString(), id);
+  for (const auto& [id, name] : *providers) destinationOptions->addItem(name, id);
   destinationOptions->setEnabled(true);
   pushButton->setEnabled(true);
 }

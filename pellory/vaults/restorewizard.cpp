@@ -10,9 +10,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMessageBox>
 #include <QSet>
 #include <QVBoxLayout>
@@ -416,33 +413,16 @@ void RestoreWizard::gotSnapshotListOutput(CommandOutput output) {
     reject();
     return;
   }
-  QJsonParseError err{};
-  const QJsonDocument doc = QJsonDocument::fromJson(output.stdoutBytes, &err);
-  if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-    showErrorBox(tr("Couldn't retrieve a list of snapshots from this destination!"),
-                 err.error != QJsonParseError::NoError ? err.errorString()
-                                                        : QStringLiteral("Unexpected object format received."),
-                 this);
+  QString error;
+  std::optional<QMap<QString, Engine1Snapshot>> records = readSnapshotList(output.stdoutBytes, error);
+  if (!records) {
+    showErrorBox(tr("Couldn't retrieve a list of snapshots from this destination!"), error, this);
     reject();
     return;
   }
   ui.snapshotPicker->clear();
   hideWaitingSpinner(ui.snapshotPicker);
-  snapshotRecords.clear();
-  const QJsonObject list = doc.object();
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (!it.value().isObject()) continue;
-    const QJsonObject o = it.value().toObject();
-    Engine1Snapshot s;
-    s.time = o.value(QLatin1String("time")).toString();
-    s.parent = o.value(QLatin1String("parent")).toString();
-    s.tree = o.value(QLatin1String("tree")).toString();
-    s.comment = o.value(QLatin1String("comment")).toString();
-    s.hostname = o.value(QLatin1String("hostname")).toString();
-    s.username = o.value(QLatin1String("username")).toString();
-    for (const QJsonValue& p : o.value(QLatin1String("paths")).toArray()) s.paths.append(p.toString());
-    snapshotRecords.insert(it.key(), s);
-  }
+  snapshotRecords = std::move(*records);
   snapshotIds = snapshotsNewestFirst(snapshotRecords);
 
   const UserProfileConfig& p = ProfileManager::instance()->profile();

@@ -20,6 +20,7 @@
 #include <QWizard>
 
 #include "pellory/commandworker.h"
+#include "pellory/outputreaders.h"
 #include "pellory/profilecommands.h"
 #include "pellory/remora.h"
 #include "pellory/runningjobs.h"
@@ -27,18 +28,6 @@
 #include "pellory/vaults/wizardpage.h"
 
 namespace pellory::vaults {
-
-// One snapshot as "destination-snapshot-list" lists it; comment is the ID of the
-// Protected Item the snapshot belongs to.
-struct Engine1Snapshot {
-  QString time;
-  QString parent;
-  QString tree;
-  QStringList paths;
-  QString comment;
-  QString hostname;
-  QString username;
-};
 
 // The snapshot list's rows: the payload is the snapshot ID (a group row's is its item's
 // newest snapshot).

@@ -5,9 +5,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <algorithm>
 #include <cmath>
@@ -20,26 +17,6 @@
 #include "pellory/widgets.h"
 
 namespace pellory::vaults {
-
-Engine1Search readSearchHit(const QJsonValue& value) {
-  Engine1Search h;
-  if (!value.isObject()) return h;
-  const QJsonObject o = value.toObject();
-  h.path = o.value(QLatin1String("path")).toString();
-  h.name = o.value(QLatin1String("name")).toString();
-  h.type = o.value(QLatin1String("type")).toString();
-  h.mode = o.value(QLatin1String("mode")).toString();
-  h.mtime = o.value(QLatin1String("mtime")).toString();
-  h.atime = o.value(QLatin1String("atime")).toString();
-  h.ctime = o.value(QLatin1String("ctime")).toString();
-  const QJsonValue size = o.value(QLatin1String("size"));
-  if (size.isDouble()) {
-    const double d = std::trunc(size.toDouble());
-    // Beyond the 64-bit range (only a hostile listing has such sizes) the bound is kept.
-    h.size = d >= 9.2e18 ? std::numeric_limits<qint64>::max() : d <= -9.2e18 ? std::numeric_limits<qint64>::min() : qint64(d);
-  }
-  return h;
-}
 
 FindFlags findFlags(int matchRule, bool caseSensitive) {
   FindFlags f;
@@ -395,28 +372,16 @@ void SearchResult::gotSearchOutput(CommandOutput output) {
     fail(QString::fromUtf8(output.stderrBytes + output.stdoutBytes));
     return;
   }
-  QJsonParseError err{};
-  const QJsonDocument doc = QJsonDocument::fromJson(output.stdoutBytes, &err);
-  if (err.error != QJsonParseError::NoError) {
-    fail(err.errorString());
-    return;
-  }
-  if (!doc.isObject()) {
-    fail(QStringLiteral("Unexpected object format received."));
+  QString error;
+  std::optional<QMap<QString, QList<Engine1Search>>> read = readSearchHits(output.stdoutBytes, error);
+  if (!read) {
+    fail(error);
     return;
   }
   hitsBySnapshot.clear();
   selectionSnapshot.clear();
-  const QJsonObject top = doc.object();
-  for (auto it = top.begin(); it != top.end(); ++it) {
-    if (!it.value().isArray()) {
-      hitsBySnapshot.clear();
-      fail(QStringLiteral("Unexpected object format received."));
-      return;
-    }
-    const QJsonArray hits = it.value().toArray();
-    for (const QJsonValue& v : hits) {
-      Engine1Search hit = readSearchHit(v);
+  for (auto it = read->begin(); it != read->end(); ++it) {
+    for (Engine1Search& hit : *it) {
       if (filter.passes(hit)) hitsBySnapshot[it.key()].append(std::move(hit));
     }
   }

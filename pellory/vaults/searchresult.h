@@ -23,20 +23,6 @@
 
 namespace pellory::vaults {
 
-// One hit of "find".
-struct Engine1Search {
-  QString path;
-  QString name;
-  QString type;
-  QString mode;
-  QString mtime;
-  QString atime;
-  QString ctime;
-  qint64 size = 0;
-};
-
-Engine1Search readSearchHit(const QJsonValue& value);
-
 // The three flags of "find" for the match rule (0 contains, 1 regex, 2 equal, -1 none).
 struct FindFlags {
   bool byRegex = false;

@@ -3,9 +3,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMetaMethod>
 
 #include "pellory/format.h"
@@ -21,8 +18,6 @@ QString modifiedText(qint64 mtime) {
   if (mtime == 0) return QString();
   return formatUnixTime(quint32(mtime));
 }
-
-qint64 readCount(const QJsonValue& v) { return qint64(v.toDouble()); }
 
 // An entry whose size and time texts are made when shown: a folder of 100,000 entries
 // would otherwise spend most of its listing on texts nobody scrolls to.
@@ -150,49 +145,41 @@ void SnapshotTreeWidget::infoServerMessage(QByteArray bytes) {
   }
   int nl;
   while ((nl = replyBuffer.indexOf('\n')) >= 0) {
-    QByteArray json;
+    std::optional<TreeReply> reply;
+    QString error;
     {
-      QByteArray line = replyBuffer.left(nl);
+      const QByteArray line = replyBuffer.left(nl);
       replyBuffer = replyBuffer.mid(nl + 1);
-      json = QByteArray::fromBase64(line);
+      reply = readTreeReplyLine(line, error);
     }
-    QJsonParseError err{};
-    QJsonObject reply = QJsonDocument::fromJson(json, &err).object();
-    json = QByteArray();
-    if (err.error != QJsonParseError::NoError) {
-      showError(err.errorString());
+    if (!reply) {
+      showError(error);
       return;
     }
-    handleReply(reply);
+    handleReply(*reply);
   }
 }
 
-void SnapshotTreeWidget::handleReply(const QJsonObject& reply) {
-  const QString request = reply.value(QStringLiteral("Request")).toString();
-  auto it = pending.find(request);
+void SnapshotTreeWidget::handleReply(const TreeReply& reply) {
+  auto it = pending.find(reply.request);
   if (it == pending.end()) return;
   const QList<QTreeWidgetItem*> items = it.value();
   pending.erase(it);
 
-  if (request.startsWith(QStringLiteral("S "))) {
-    const QString tree = reply.value(QStringLiteral("Response")).toObject().value(QStringLiteral("tree")).toString();
+  if (reply.request.startsWith(QStringLiteral("S "))) {
+    const QString& tree = reply.tree;
     if (tree.isEmpty()) {
       // Nothing more comes for the snapshot's root: the listing is over.
       stopSpinner();
-      showError(QStringLiteral("Blank tree in response for request '%1'").arg(request));
+      showError(QStringLiteral("Blank tree in response for request '%1'").arg(reply.request));
       return;
     }
     for (QTreeWidgetItem* item : items) requestTree(tree, item);
     return;
   }
-  if (!request.startsWith(QStringLiteral("T "))) return;
+  if (!reply.request.startsWith(QStringLiteral("T "))) return;
 
-  const QJsonArray listed = reply.value(QStringLiteral("Response")).toArray();
-  const QLatin1String dirType("dir"), linkType("symlink"), efsType("winefs");
-  const QString kName = QStringLiteral("name"), kType = QStringLiteral("type"), kSubtree = QStringLiteral("subtree"),
-                kMtime = QStringLiteral("mtime"), kSize = QStringLiteral("size"), kR = QStringLiteral("r"),
-                kF = QStringLiteral("f"), kB = QStringLiteral("b"), kD = QStringLiteral("d");
-
+  const QLatin1String linkType("symlink"), efsType("winefs");
   const QIcon folderIcon = icons.icon(QFileIconProvider::Folder);
   QHash<QString, QIcon> fileIcons;
   auto fileIcon = [&](const QString& name) -> QIcon {
@@ -204,7 +191,7 @@ void SnapshotTreeWidget::handleReply(const QJsonObject& reply) {
   setUpdatesEnabled(false);
   for (QTreeWidgetItem* parent : items) {
     QList<QTreeWidgetItem*> children;
-    children.reserve(listed.size());
+    children.reserve(reply.entries.size());
     if (parent) {
       qDeleteAll(parent->takeChildren());
       parent->setData(0, LoadStateRole, Listed);
@@ -213,24 +200,20 @@ void SnapshotTreeWidget::handleReply(const QJsonObject& reply) {
     }
     // Folders first, then everything else, each in the order of the reply.
     for (int pass = 0; pass < 2; ++pass) {
-      for (const QJsonValue& v : listed) {
-        const QJsonObject o = v.toObject();
-        const QString type = o.value(kType).toString();
-        const bool isDir = type == dirType;
+      for (const TreeEntry& e : reply.entries) {
+        const bool isDir = e.isFolder();
         if (isDir != (pass == 0)) continue;
-        const qint64 mtime = readCount(o.value(kMtime));
-        const QString name = o.value(kName).toString();
         if (isDir) {
           FolderTotals t;
-          t.known = o.value(kR).toBool();
+          t.known = e.totalsKnown;
           if (t.known) {
-            t.files = readCount(o.value(kF));
-            t.bytes = readCount(o.value(kB));
-            t.folders = readCount(o.value(kD));
+            t.files = e.files;
+            t.bytes = e.bytes;
+            t.folders = e.folders;
           }
-          auto* item = new EntryItem(mtime, t.known, t.bytes);
-          item->setText(0, name);
-          item->setData(0, SubtreeIdRole, o.value(kSubtree).toString());
+          auto* item = new EntryItem(e.mtime, t.known, t.bytes);
+          item->setText(0, e.name);
+          item->setData(0, SubtreeIdRole, e.subtree);
           item->setData(0, LoadStateRole, NotListed);
           item->setData(0, FolderTotalsIndexRole, totals.size());
           totals.append(t);
@@ -239,13 +222,12 @@ void SnapshotTreeWidget::handleReply(const QJsonObject& reply) {
           addPlaceholder(item);
           children.append(item);
         } else {
-          const qint64 size = readCount(o.value(kSize));
-          auto* item = new EntryItem(mtime, true, size);
-          item->setText(0, name);
+          auto* item = new EntryItem(e.mtime, true, e.size);
+          item->setText(0, e.name);
           item->setData(0, IsFileRole, true);
-          item->setData(0, FileSizeRole, size);
-          item->setIcon(0, fileIcon(type == linkType ? QStringLiteral(".lnk") : name));
-          if (type == efsType) {
+          item->setData(0, FileSizeRole, e.size);
+          item->setIcon(0, fileIcon(e.type == linkType ? QStringLiteral(".lnk") : e.name));
+          if (e.type == efsType) {
             for (int c = 0; c < 3; ++c) item->setForeground(c, efsColor);
           }
           children.append(item);

@@ -5,12 +5,12 @@
 #pragma once
 
 #include <QFileIconProvider>
-#include <QJsonObject>
 #include <QMap>
 #include <QTreeWidget>
 #include <QVector>
 
 #include "pellory/commandworker.h"
+#include "pellory/outputreaders.h"
 
 namespace pellory::vaults {
 
@@ -72,7 +72,7 @@ class SnapshotTreeWidget : public QTreeWidget {
   void beginLoading();
   void finishLoading();
   void requestTree(const QString& treeId, QTreeWidgetItem* item);
-  void handleReply(const QJsonObject& reply);
+  void handleReply(const TreeReply& reply);
   void showError(const QString& details);
   void stopSpinner();
   void stopEngine();

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "lib/errors/errors.h"
+#include "lib/json/exacttext.h"
 #include "lib/json/record.h"
 #include "lib/localsocket/localsocket.h"
 
@@ -65,8 +66,11 @@ struct ElevatorCommand {
 
   static constexpr auto JsonMembers() {
     using namespace lib::json;
-    return Members(Member("CommandType", &ElevatorCommand::CommandType), Member("Args", &ElevatorCommand::Args),
-                   Member("Env", &ElevatorCommand::Env), Member("Stdin", &ElevatorCommand::Stdin));
+    // Arguments and input name files as the user gave them, in bytes that need not be
+    // UTF-8.
+    return Members(Member("CommandType", &ElevatorCommand::CommandType),
+                   MemberWith<ExactTextListCodec>("Args", &ElevatorCommand::Args), Member("Env", &ElevatorCommand::Env),
+                   MemberWith<ExactTextCodec>("Stdin", &ElevatorCommand::Stdin));
   }
 };
 
@@ -80,7 +84,7 @@ struct ElevatorProcessUpdate {
   static constexpr auto JsonMembers() {
     using namespace lib::json;
     return Members(Member("CommandType", &ElevatorProcessUpdate::CommandType),
-                   Member("Str", &ElevatorProcessUpdate::Str, kOmitEmpty),
+                   MemberWith<ExactTextCodec>("Str", &ElevatorProcessUpdate::Str, kOmitEmpty),
                    Member("Num", &ElevatorProcessUpdate::Num, kOmitEmpty));
   }
 };

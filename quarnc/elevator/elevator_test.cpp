@@ -58,6 +58,27 @@ TEST(ElevatorLines, MissingOrNullListAndMapDecodeEmpty) {
   }
 }
 
+// A forwarded command names files as the user gave them: arguments, input and the run's
+// lines keep bytes that are not UTF-8, where a JSON string would carry U+FFFD instead.
+TEST(ElevatorLines, ArgumentsInputAndLinesKeepTheirBytes) {
+  ElevatorCommand run;
+  run.CommandType = kCommandRun;
+  run.Args = std::vector<std::string>{"cmd", "-Action", "x", "/data/q\xff", "/data/q\xef\xbf\xbd", std::string("\x80\x00z", 3)};
+  run.Env = std::map<std::string, std::string>{};
+  run.Stdin = "pw\n/data/q\xff\n";
+  auto line = run.Serialize();
+  ASSERT_TRUE(line) << line.error().Text();
+  auto back = NewElevatorCommand(*line);
+  ASSERT_TRUE(back) << back.error().Text();
+  EXPECT_EQ(*back->Args, *run.Args);
+  EXPECT_EQ(back->Stdin, run.Stdin);
+
+  ElevatorProcessUpdate out{kUpdateStdout, "Missing: '/data/q\xff'", 0};
+  auto u = NewElevatorProcessUpdate(out.Serialize().value());
+  ASSERT_TRUE(u) << u.error().Text();
+  EXPECT_EQ(u->Str, out.Str);
+}
+
 TEST(ElevatorLines, UndecodableLinesAreErrors) {
   EXPECT_FALSE(NewElevatorProcessUpdate("not base64!"));
   EXPECT_FALSE(NewElevatorProcessUpdate("bm90IGpzb24="));  // "not json"

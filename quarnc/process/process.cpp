@@ -360,51 +360,19 @@ class StdinFeeder {
   std::thread thread_;
 };
 
-// Splits one output stream into lines and queues them. A UTF-16LE stream is split at
-// the UTF-16 line feed, so that no character whose code holds the byte 10 breaks its
-// line, and a line keeps its bytes but for that line feed.
+// Queues the lines of one output stream.
 void ReadLines(int fd, Channel<std::string>& q, bool utf16) {
   auto bg = Context::Background();
-  std::string pending;
-  size_t scanned = 0;  // utf16: the bytes of pending already looked at, always even
+  LineSplitter lines(utf16);
+  auto send = [&](std::string line) { q.Send(bg, std::move(line)).Ignore(); };
   char buf[kReadBuffer];
-  auto emit = [&](std::string piece) {
-    if (piece.empty()) return;
-    if (utf16) {
-      if (piece.size() >= 2 && piece[piece.size() - 2] == '\n' && piece.back() == '\0') piece.resize(piece.size() - 2);
-    } else {
-      if (piece.back() == '\n') piece.pop_back();
-      if (!piece.empty() && piece.back() == '\r') piece.pop_back();
-    }
-    q.Send(bg, std::move(piece)).Ignore();
-  };
   for (;;) {
     ssize_t n = read(fd, buf, sizeof(buf));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    if (utf16) {
-      pending.append(buf, static_cast<size_t>(n));
-      size_t start = 0;
-      for (; scanned + 1 < pending.size(); scanned += 2) {
-        if (pending[scanned] != '\n' || pending[scanned + 1] != '\0') continue;
-        emit(pending.substr(start, scanned + 2 - start));
-        start = scanned + 2;
-      }
-      pending.erase(0, start);
-      scanned -= start;
-      continue;
-    }
-    size_t start = 0;
-    for (size_t i = 0; i < static_cast<size_t>(n); i++) {
-      if (buf[i] != '\n') continue;
-      pending.append(buf + start, i + 1 - start);
-      emit(std::move(pending));
-      pending.clear();
-      start = i + 1;
-    }
-    pending.append(buf + start, static_cast<size_t>(n) - start);
+    lines.Feed(std::string_view(buf, static_cast<size_t>(n)), send);
   }
-  emit(std::move(pending));
+  lines.Finish(send);
   q.Close();
 }
 
@@ -539,6 +507,47 @@ void LaunchableProcess::SetNativeArgs(std::string_view line) {
 
 Error LaunchableProcess::Run(const Context& ctx, const LineFunc& onStdout, const LineFunc& onStderr) const {
   return runLines(ctx, onStdout, onStderr, false);
+}
+
+void LineSplitter::deliver(std::string piece, const Emit& to) {
+  if (piece.empty()) return;
+  if (utf16_) {
+    if (piece.size() >= 2 && piece[piece.size() - 2] == '\n' && piece.back() == '\0') piece.resize(piece.size() - 2);
+  } else {
+    if (piece.back() == '\n') piece.pop_back();
+    if (!piece.empty() && piece.back() == '\r') piece.pop_back();
+  }
+  to(std::move(piece));
+}
+
+void LineSplitter::Feed(std::string_view bytes, const Emit& to) {
+  if (utf16_) {
+    pending_.append(bytes);
+    size_t start = 0;
+    for (; scanned_ + 1 < pending_.size(); scanned_ += 2) {
+      if (pending_[scanned_] != '\n' || pending_[scanned_ + 1] != '\0') continue;
+      deliver(pending_.substr(start, scanned_ + 2 - start), to);
+      start = scanned_ + 2;
+    }
+    pending_.erase(0, start);
+    scanned_ -= start;
+    return;
+  }
+  size_t start = 0;
+  for (size_t i = 0; i < bytes.size(); i++) {
+    if (bytes[i] != '\n') continue;
+    pending_.append(bytes.substr(start, i + 1 - start));
+    deliver(std::move(pending_), to);
+    pending_.clear();
+    start = i + 1;
+  }
+  pending_.append(bytes.substr(start));
+}
+
+void LineSplitter::Finish(const Emit& to) {
+  deliver(std::move(pending_), to);
+  pending_.clear();
+  scanned_ = 0;
 }
 
 Error LaunchableProcess::runLines(const Context& ctx, const LineFunc& onStdout, const LineFunc& onStderr,

@@ -33,6 +33,26 @@ using LineFunc = std::function<void(const std::string&)>;
 // The raw command-line shell, as callers write it; it runs through /bin/sh -c.
 inline constexpr const char* kCmdExe = "C:\\windows\\system32\\cmd.exe";
 
+// Splits a child's output stream into lines as its bytes arrive, however the reads cut
+// it. A line ends at a line feed, which it loses, and a carriage return before it; a
+// UTF-16LE stream is split at the UTF-16 line feed instead, so that no character whose
+// code holds the byte 10 breaks its line, and a line keeps its bytes but for that line
+// feed. The bytes after the last line feed, if any, are the last line.
+class LineSplitter {
+ public:
+  using Emit = std::function<void(std::string line)>;
+  explicit LineSplitter(bool utf16 = false) : utf16_(utf16) {}
+  void Feed(std::string_view bytes, const Emit& to);
+  // The end of the stream.
+  void Finish(const Emit& to);
+
+ private:
+  void deliver(std::string piece, const Emit& to);
+  bool utf16_;
+  std::string pending_;
+  size_t scanned_ = 0;  // utf16: the bytes of pending_ already looked at, always even
+};
+
 struct LaunchableProcess {
   std::string Command;
   std::optional<Environment> Env;  // overrides of this process's environment

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/errors/errors.h"
+#include "lib/json/exacttext.h"
 #include "lib/json/record.h"
 
 namespace engine1::filter::rewrite {
@@ -24,7 +25,9 @@ struct rewriteRootPath {
 
   static constexpr auto JsonMembers() {
     using namespace lib::json;
-    return Members(Member("f", &rewriteRootPath::FindNormalised), Member("t", &rewriteRootPath::Replace));
+    // Paths, in bytes that need not be UTF-8.
+    return Members(MemberWith<ExactTextCodec>("f", &rewriteRootPath::FindNormalised),
+                   MemberWith<ExactTextCodec>("t", &rewriteRootPath::Replace));
   }
   bool operator==(const rewriteRootPath&) const = default;
 };

@@ -73,6 +73,20 @@ TEST(RewriteRootPathSet, JsonFlagValue) {
   EXPECT_FALSE(ParseRewriteRootPathSet("{"));
 }
 
+// The flag carries the user's paths to the engine: a name that is not UTF-8 stays that
+// name, and the snapshot shows the file under it, not under one with U+FFFD.
+TEST(RewriteRootPathSet, JsonFlagValueKeepsBytesThatAreNotUTF8) {
+  RewriteRootPathSet set;
+  set.Add("/tmp/snap/data\xff", "/data/q\xff");
+  set.Add("/tmp/snap/other", "/data/\xc3");
+  auto text = MarshalRewriteRootPathSet(set);
+  ASSERT_TRUE(text) << text.error().Text();
+  auto back = ParseRewriteRootPathSet(*text);
+  ASSERT_TRUE(back) << back.error().Text();
+  EXPECT_EQ(*back, set);
+  EXPECT_EQ(back->Apply("/tmp/snap/data\xff/f"), "/data/q\xff/f");
+}
+
 TEST(RewriteRootPathSet, LinuxPaths) {
   RewriteRootPathSet set;  // the platform's separator
   set.Add("/run/snap/3/home", "/home");
