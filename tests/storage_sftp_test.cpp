@@ -2,11 +2,15 @@
 // password log-in (mode 1, as a password account that the fixture makes), and the
 // system's ssh program (mode 0, through a wrapper that records its arguments); the
 // reconnection after the server drops the session; a vault backed up and restored by
-// the engine in every mode; and a spanned vault with an SFTP member.
+// the engine in every mode; a spanned vault with an SFTP member; and backup and restore
+// jobs whose server is stopped or killed under them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -20,7 +24,11 @@
 #include "libquarn/sshconnection.h"
 #include "libquarn/storage/sftp/sftp.h"
 #include "libquarn/storage/storage.h"
+#include "tests/support/backup_server.h"
 #include "tests/support/engine_output.h"
+#include "tests/support/eventually.h"
+#include "tests/support/pipe_dir.h"
+#include "tests/support/program_child.h"
 #include "tests/support/sshd.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/torvik_run.h"
@@ -687,5 +695,129 @@ TEST_F(SftpStorage, SpannedVaultWithAnSftpMember) {
   EXPECT_GT(packs("/t3"), 0u);
   EXPECT_EQ(tests::support::RestoreAndCompare(env, id, src, root + "/dst", "r0"), "");
 }
+
+}  // namespace
+
+namespace {
+
+using tests::support::BackupServer;
+using tests::support::ProgramChild;
+
+constexpr const char* kGoneUser = "sftpgone1";
+constexpr const char* kGonePassword = "pw-sftp-gone-1";
+
+// A server that goes away mid-job, as the test sshd meets the faults: stopped (its
+// processes held still, their connections open) or killed, mid-backup and mid-restore.
+// The job ends once nothing has moved for the bound, with the line that says why and
+// its record completed as an error, instead of the transport's own waits and
+// reconnections, which come to many minutes. The time of the programs runs twenty
+// times as fast; the vault's speed is limited (in that time) so that the fault lands
+// while the job is at work.
+enum class Fault { Stopped, Killed };
+enum class During { Backup, Restore };
+struct GoneCase {
+  Fault fault;
+  During during;
+};
+
+class SftpVaultGone : public tests::support::PipeDirTest, public ::testing::WithParamInterface<GoneCase> {
+ protected:
+  void SetUp() override {
+    PipeDirTest::SetUp();
+    std::string why;
+    sshd_ = Sshd::Start(why);
+    if (!sshd_) GTEST_SKIP() << why;
+    for (int i = 0; i < 24; i++) {
+      tests::support::WriteFile(src_ + "/f" + std::to_string(i) + ".bin", tests::support::RandomBytes(1 << 20, 70 + i));
+    }
+    srv_.AddAccount(kGoneUser, kGonePassword,
+                    R"({"Username":")" + std::string(kGoneUser) +
+                        R"(","Sources":{"S1":{"Description":"Data","Engine":"engine1/file","EngineProps":{"INCLUDE-1":")" +
+                        src_ + R"("}}},"Destinations":{"V1":)" +
+                        VaultJson(*sshd_, 2, work_ / "vault", sshd_->User(), "") +
+                        R"(},"BackupRules":{"R1":{"Source":"S1","Destination":"V1"}}})");
+    ASSERT_FALSE(srv_.Start());
+  }
+  std::map<std::string, std::string> Env() const {
+    return {{"QUARN_REGISTRY_FILE", work_ / "registry.json"},
+            {"QUARN_EVENTLOG_FILE", work_ / "events.jsonl"},
+            {"QUARN_PIPE_DIR", dir_},
+            {"XDG_STATE_HOME", work_ / "state"}};
+  }
+  std::unique_ptr<ProgramChild> Start(std::vector<std::string> args, std::map<std::string, std::string> env) {
+    args.insert(args.begin(), {"cmd", "-Username=" + std::string(kGoneUser), "-Server=" + srv_.URL(), "-PasswordOnStdin"});
+    const std::string bin = tests::support::BuildDir() + "/torvik";
+    return std::make_unique<ProgramChild>(bin + "/torvik", args, env, std::string(kGonePassword) + "\n", bin);
+  }
+  // Whether a regular file is anywhere below the folder.
+  static bool HoldsAFile(const std::string& dir) {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->is_regular_file(ec)) return true;
+    }
+    return false;
+  }
+
+  tests::support::TempDir work_{"sftp-gone"};
+  std::string src_ = work_ / "src";
+  std::unique_ptr<Sshd> sshd_;
+  BackupServer srv_;
+};
+
+TEST_P(SftpVaultGone, TheJobEndsWithinTheBoundAndItsRecordIsAnError) {
+  const GoneCase c = GetParam();
+  std::string snapshot;
+  if (c.during == During::Restore) {
+    auto first = Start({"-Action=run-backup", "-BackupRule=R1"}, Env());
+    ASSERT_EQ(first->WaitExit(tests::support::kWaitLimit), 0) << first->Err();
+    const auto jobs = srv_.Jobs(kGoneUser);
+    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_EQ(jobs[0].Detail.Status, libquarn::JobStatus::Success);
+    snapshot = jobs[0].Detail.SnapshotID;
+    ASSERT_FALSE(snapshot.empty());
+  }
+  auto env = Env();
+  env["QUARN_TEST_TIME_SCALE"] = "20";
+  // 2 MB/s of real time: the 24 MB take about 12 s.
+  env["QUARN_LIMIT_VAULT_SPEED_BPS"] = "100000";
+  const std::string dst = work_ / "restored";
+  auto job = c.during == During::Backup
+                 ? Start({"-Action=run-backup", "-BackupRule=R1"}, env)
+                 : Start({"-Action=restore", "-Source", "S1", "-Destination", "V1", "-Snapshot", snapshot, "-RestoreType",
+                          "0", "-RestoreDestPath", dst, "-RestoreAll"},
+                         env);
+  // At work: its first pack stored, or its first file restored.
+  const std::string watched = c.during == During::Backup ? work_ / "vault/data" : dst;
+  ASSERT_TRUE(tests::support::Eventually([&] { return HoldsAFile(watched); })) << job->Err();
+  if (c.fault == Fault::Stopped) sshd_->Stop();
+  else sshd_->Kill();
+  const auto code = job->WaitExit(tests::support::kWaitLimit);
+  if (c.fault == Fault::Stopped) sshd_->Continue();
+  ASSERT_TRUE(code) << "still running";
+  const auto jobs = srv_.Jobs(kGoneUser);
+  ASSERT_FALSE(jobs.empty());
+  const auto& record = jobs.back();
+  std::string log;
+  for (const auto& e : record.Entries) log += e.Message + "\n";
+  // The job itself completed its record: how it went is the record's to say.
+  EXPECT_EQ(*code, 0) << job->Err() << log;
+  EXPECT_EQ(record.Detail.Status, libquarn::JobStatus::Error) << job->Err() << log;
+  EXPECT_NE(record.Detail.EndTime, 0);
+  const std::string line = "The Storage Vault did not answer for 2 minutes.";
+  EXPECT_EQ(std::count_if(record.Entries.begin(), record.Entries.end(),
+                          [&](const libquarn::JobEntry& e) { return e.Message.find(line) != std::string::npos; }),
+            1)
+      << log;
+  // Nothing of the job is left registered as running.
+  EXPECT_TRUE(fs::is_empty(work_ / "state/quarn/running-jobs"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SftpVaultGone,
+                         ::testing::Values(GoneCase{Fault::Stopped, During::Backup}, GoneCase{Fault::Stopped, During::Restore},
+                                           GoneCase{Fault::Killed, During::Backup}, GoneCase{Fault::Killed, During::Restore}),
+                         [](const ::testing::TestParamInfo<GoneCase>& i) {
+                           return std::string(i.param.fault == Fault::Stopped ? "Stopped" : "Killed") +
+                                  (i.param.during == During::Backup ? "MidBackup" : "MidRestore");
+                         });
 
 }  // namespace

@@ -21,6 +21,8 @@ void ServerAccountTest::SetUp() {
   qputenv("QUARN_REGISTRY_FILE", folder.file("registry.json").toUtf8());
   qputenv("QUARN_PIPE_DIR", folder.path().toUtf8());
   qputenv("QUARN_EVENTLOG_FILE", folder.file("events.jsonl").toUtf8());
+  // The jobs' records of themselves stay in the test's folder, out of the account's home.
+  qputenv("XDG_STATE_HOME", folder.file("state").toUtf8());
   srv.AddAccount(kUser, kPassword, "{}");
   ASSERT_FALSE(srv.Start());
   ProfileManager* pm = ProfileManager::instance();
@@ -35,6 +37,7 @@ void ServerAccountTest::TearDown() {
   qunsetenv("QUARN_REGISTRY_FILE");
   qunsetenv("QUARN_PIPE_DIR");
   qunsetenv("QUARN_EVENTLOG_FILE");
+  qunsetenv("XDG_STATE_HOME");
   qunsetenv("SSL_CERT_FILE");
 }
 

@@ -3,6 +3,10 @@
 // local-folder vault holding real snapshots of a folder made by "run-backup", the real
 // infoserver behind the file tree, and the restored files compared with the source.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +27,7 @@
 #include "pellory/vaults/restorewizard.h"
 #include "pellory/vaults/searchresult.h"
 #include "pellory/widgets.h"
+#include "tests/support/proc_tree.h"
 
 namespace pellory::vaults {
 namespace {
@@ -118,6 +123,17 @@ class VaultWizards : public testing::ServerAccountTest {
     if (!wiz || !listed(wiz) || wiz->ui.snapshotPicker->topLevelItemCount() == 0) return nullptr;
     wiz->ui.snapshotPicker->topLevelItem(0)->setSelected(true);
     wiz->next();
+    return wiz;
+  }
+  // The wizard on its file page with "Documents/notes.txt" alone selected; null when it
+  // does not get there.
+  RestoreWizard* notesSelected() {
+    RestoreWizard* wiz = onFilePage();
+    if (!wiz) return nullptr;
+    wiz->ui.checkSelectedItems->setChecked(true);
+    QTreeWidgetItem* notes = openPath(wiz, "Documents/notes.txt");
+    if (!notes) return nullptr;
+    notes->setSelected(true);
     return wiz;
   }
   ProgressBarModelPtr finishedJob() {
@@ -347,12 +363,8 @@ TEST_F(VaultWizards, TheReportOfASnapshotThatADeletionReplacedSaysSoAndOffersThe
   const auto before = srv.Jobs(kUser);
   ASSERT_EQ(before.size(), 1u);
   const std::string backupJob = before[0].Detail.GUID;
-  RestoreWizard* wiz = onFilePage();
+  RestoreWizard* wiz = notesSelected();
   ASSERT_TRUE(wiz);
-  wiz->ui.checkSelectedItems->setChecked(true);
-  QTreeWidgetItem* notes = openPath(wiz, "Documents/notes.txt");
-  ASSERT_TRUE(notes);
-  notes->setSelected(true);
   QString asked;
   wiz->confirm = [&](const QString&, const QString& text) {
     asked = text;
@@ -527,6 +539,113 @@ TEST_F(VaultWizards, VaultMaintenanceJobsRunUnderTheVault) {
     ASSERT_TRUE(job);
     EXPECT_EQ(job->detail, "V1");
   }
+}
+
+// A job child of the GUI killed mid-work cannot complete its job's record; the GUI,
+// which saw it end, completes it as failed, once, and nobody else would: no job starts
+// and no dispatcher runs meanwhile. Each job is held at its engine's start (the engine
+// stops itself before it runs), so that the kill lands while its record runs.
+TEST_F(VaultWizards, AKilledJobIsCompletedOnceByTheGuiThatStartedIt) {
+  const QString hold = folder.file("hold"), held = folder.file("held");
+  QFile::remove(folder.engineFile());
+  const QByteArray torvik = (testing::buildDir() + "/torvik/torvik").toUtf8();
+  folder.installScript("if [ \"$1\" = stream ] && [ -e \"" + hold.toUtf8() + "\" ]; then\n"
+                       "  echo \"$$ $PPID\" > \"" + held.toUtf8() + ".tmp\" && mv \"" + held.toUtf8() + ".tmp\" \"" +
+                       held.toUtf8() + "\"\n"
+                       "  kill -STOP $$\n"
+                       "fi\n"
+                       "exec \"" + torvik + "\" \"$@\"\n");
+  MainWindow& w = mainWindow();
+  w.show();
+  struct Case {
+    const char* action;
+    std::function<void()> start;  // leaves the job started from the GUI
+  };
+  const Case cases[] = {
+      {"restore",
+       [&] {
+         RestoreWizard* wiz = onFilePage();
+         ASSERT_TRUE(wiz);
+         wiz->next();
+         wiz->ui.restorePathBox->setText(folder.file("restored"));
+         QFile(hold).open(QIODevice::WriteOnly);
+         wiz->next();
+       }},
+      {"remove",
+       [&] {
+         RestoreWizard* wiz = notesSelected();
+         ASSERT_TRUE(wiz);
+         wiz->confirm = [](const QString&, const QString&) { return true; };
+         QFile(hold).open(QIODevice::WriteOnly);
+         wiz->on_actionDelete_Files_triggered();
+       }},
+      {"delete-snapshot",
+       [&] {
+         w.openRestoreWizard("V1");
+         RestoreWizard* wiz = openedWizard();
+         ASSERT_TRUE(wiz && listed(wiz));
+         wiz->ui.snapshotPicker->topLevelItem(0)->child(0)->setSelected(true);
+         wiz->contextSnapshotId = wiz->selectedSnapshotId();
+         ASSERT_FALSE(wiz->contextSnapshotId.isEmpty());
+         wiz->confirm = [](const QString&, const QString&) { return true; };
+         QFile(hold).open(QIODevice::WriteOnly);
+         wiz->on_actionDelete_this_snapshot_triggered();
+       }},
+  };
+  const QString ended = QStringLiteral("The job's process ended unexpectedly.");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    // A new row may take the place of the last job's finished one.
+    const ProgressBarModelPtr previous = w.jobRows.isEmpty() ? nullptr : w.jobRows.last();
+    c.start();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(w.lastJobCommand.args.value(2), c.action);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.jobRows.isEmpty() && w.jobRows.last() != previous; }, kWait));
+    ProgressBarModelPtr job = w.jobRows.last();
+    // Its record exists and its engine is held.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(held) && !job->jobRef.isEmpty(); }, testing::kWaitMs))
+        << job->statusText.toStdString();
+    const std::string id = job->jobRef.trimmed().toStdString();
+    QFile f(held);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> pids = f.readAll().trimmed().split(' ');
+    f.close();
+    ASSERT_EQ(pids.size(), 2);
+    const pid_t engine = pids[0].toInt(), jobProcess = pids[1].toInt();
+    const std::vector<pid_t> children = tests::support::ChildrenOf(::getpid());
+    ASSERT_NE(std::find(children.begin(), children.end(), jobProcess), children.end()) << "not the GUI's child";
+    auto before = srv.FindJob(id);
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(before->Detail.Status == libquarn::JobStatus::Running && before->Detail.EndTime == 0);
+
+    ::kill(jobProcess, SIGKILL);
+    ::kill(engine, SIGKILL);
+    QFile::remove(hold);
+    QFile::remove(held);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job->finished; }, kWait));
+    EXPECT_TRUE(job->failed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { auto j = srv.FindJob(id); return j && j->Detail.EndTime != 0; }, testing::kWaitMs))
+        << "the record stayed running";
+    const auto after = srv.FindJob(id);
+    EXPECT_EQ(after->Detail.Status, libquarn::JobStatus::Error);
+    ASSERT_FALSE(after->Entries.empty());
+    EXPECT_EQ(QString::fromStdString(after->Entries.back().Message), ended);
+    EXPECT_EQ(std::count_if(after->Entries.begin(), after->Entries.end(),
+                            [&](const libquarn::JobEntry& e) { return QString::fromStdString(e.Message) == ended; }),
+              1);
+    // Its entry in the account's folder of running jobs goes once its record is settled.
+    const QString entry = folder.file("state/quarn/running-jobs/") + job->jobRef.trimmed() + ".job";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(entry); }, testing::kWaitMs));
+  }
+  // The vault took no harm: the next job restores it whole.
+  RestoreWizard* wiz = onFilePage();
+  ASSERT_TRUE(wiz);
+  wiz->next();
+  const QString out = folder.file("after");
+  wiz->ui.restorePathBox->setText(out);
+  wiz->next();
+  ASSERT_TRUE(finishedJob());
+  EXPECT_EQ(differences(src, out + "/Documents"), QString());
 }
 
 // The stored profile after a save: the server's copy.

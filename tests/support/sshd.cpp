@@ -190,6 +190,8 @@ std::unique_ptr<Sshd> Sshd::Start(std::string& whyNot, const std::map<std::strin
 
 Sshd::~Sshd() {
   if (pid_ > 0) {
+    // A stopped listener would take its SIGTERM only once continued.
+    if (stopped_) Continue();
     KillSessions();
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
@@ -200,6 +202,33 @@ int Sshd::KillSessions() {
   auto all = Descendants(pid_);
   for (pid_t p : all) kill(p, SIGKILL);
   return static_cast<int>(all.size());
+}
+
+void Sshd::Stop() {
+  kill(pid_, SIGSTOP);
+  // A connection accepted meanwhile is served by a process that the next walk finds.
+  for (size_t seen = 0;;) {
+    auto all = Descendants(pid_);
+    for (pid_t p : all) kill(p, SIGSTOP);
+    if (all.size() == seen) break;
+    seen = all.size();
+  }
+  stopped_ = true;
+}
+
+void Sshd::Continue() {
+  for (pid_t p : Descendants(pid_)) kill(p, SIGCONT);
+  kill(pid_, SIGCONT);
+  stopped_ = false;
+}
+
+void Sshd::Kill() {
+  // Held first, so that no session starts meanwhile, and its processes killed while they
+  // are still found below it.
+  Stop();
+  KillSessions();
+  kill(pid_, SIGKILL);
+  stopped_ = false;
 }
 
 void Sshd::WrapperKnowsWrongHostKey(bool wrong) {

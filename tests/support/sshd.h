@@ -41,6 +41,12 @@ class Sshd {
 
   // Kills every sshd process that serves a connection (the listener stays); how many.
   int KillSessions();
+  // The whole server as a fault takes it: the listener and every process that serves a
+  // connection stopped (SIGSTOP: connections stay open and nothing answers), continued,
+  // or killed (SIGKILL).
+  void Stop();
+  void Continue();
+  void Kill();
   // Successful log-ins since the start (from the server's log).
   int Logins() const;
 
@@ -68,6 +74,7 @@ class Sshd {
   std::string user_, clientKey_, knownHosts_, wrongKnownHosts_, fakeHome_, wrapperDir_;
   int port_ = 0;
   int pid_ = -1;
+  bool stopped_ = false;
 };
 
 // A suite sharing one sshd: started before its first test, stopped after its last,
