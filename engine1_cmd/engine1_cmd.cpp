@@ -24,6 +24,13 @@ namespace {
 constexpr auto kSilentGrace = std::chrono::seconds(30);
 }  // namespace
 
+std::string SilenceLine(std::chrono::seconds limit) {
+  const int64_t secs = limit.count();
+  if (secs % 60 != 0) return lib::fmt::Sprintf(quarnc::sz::Tr("The Storage Vault did not answer for %d seconds."), secs);
+  if (secs == 60) return quarnc::sz::Tr("The Storage Vault did not answer for 1 minute.");
+  return lib::fmt::Sprintf(quarnc::sz::Tr("The Storage Vault did not answer for %d minutes."), secs / 60);
+}
+
 lib::Error Engine1_cmd_main(const lib::context::Context& root) {
   auto [ctx, cancel] = lib::context::WithCancel(root);
   struct CancelOnExit {
@@ -79,9 +86,7 @@ lib::Error Engine1_cmd_main(const lib::context::Context& root) {
   // answered for the limit: its context ends with the line that says so, and a verb
   // held in a request that ignores its context is not waited for past a grace.
   const auto limit = lib::vaultwatch::LimitFromEnvironment();
-  const lib::Error silent = lib::errors::New(lib::fmt::Sprintf(
-      quarnc::sz::Tr("The Storage Vault did not answer for %d minutes."),
-      static_cast<int64_t>((limit.count() + 59) / 60)));
+  const lib::Error silent = lib::errors::New(SilenceLine(limit));
   std::atomic<bool> wentSilent{false};
   std::jthread watcher([ctx, limit, silent, cancel, &wentSilent] {
     lib::vaultwatch::Watch(ctx, limit, [&] {

@@ -2,6 +2,9 @@
 // Vault, with its settings from the environment the parent sets.
 #pragma once
 
+#include <chrono>
+#include <string>
+
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 
@@ -11,5 +14,9 @@ namespace engine1_cmd {
 // arguments; the mode word already removed). Printing a failure and choosing the exit
 // code is the caller's.
 [[nodiscard]] lib::Error Engine1_cmd_main(const lib::context::Context& root);
+
+// The line a verb ends with when its vault has not answered for limit: in minutes when
+// the limit is whole minutes, else in seconds.
+std::string SilenceLine(std::chrono::seconds limit);
 
 }  // namespace engine1_cmd

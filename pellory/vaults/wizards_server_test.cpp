@@ -596,12 +596,12 @@ TEST_F(VaultWizards, AKilledJobIsCompletedOnceByTheGuiThatStartedIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
     // A new row may take the place of the last job's finished one.
-    const ProgressBarModelPtr previous = w.jobRows.isEmpty() ? nullptr : w.jobRows.last();
+    const ProgressBarModelPtr previous = w.jobs().list().isEmpty() ? nullptr : w.jobs().list().last();
     c.start();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(w.lastJobCommand.args.value(2), c.action);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.jobRows.isEmpty() && w.jobRows.last() != previous; }, kWait));
-    ProgressBarModelPtr job = w.jobRows.last();
+    ASSERT_EQ(w.jobs().lastCommand.args.value(2), c.action);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.jobs().list().isEmpty() && w.jobs().list().last() != previous; }, kWait));
+    ProgressBarModelPtr job = w.jobs().list().last();
     // Its record exists and its engine is held.
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(held) && !job->jobRef.isEmpty(); }, testing::kWaitMs))
         << job->statusText.toStdString();
