@@ -7,6 +7,10 @@ bytes compressible text and half random.
                                               TOTAL_MB in FILES files of 1-100 KiB,
                                               log-uniform, half random and half text
   gen_tree.py file PATH BYTES                 one file: random first half, text after
+  gen_tree.py pieces PATH BYTES PIECE_MIB KINDS
+                                              one file of PIECE_MIB pieces, their kinds
+                                              taken in turn from KINDS (r random, t text,
+                                              z zeros), e.g. 64 rt or 16 rtz
   gen_tree.py wide DIR FILES PER_FOLDER       FILES tiny files (16-1,024 B, half text
                                               and half random) in folders of PER_FOLDER
                                               right under DIR
@@ -65,6 +69,27 @@ def tree(src, total_mb, small):
         k += 1
 
 
+def pieces(path, n, piece_mib, kinds):
+    piece = piece_mib << 20
+    zeros = bytes(min(piece, 8 << 20))
+    with open(path, "wb") as f:
+        k = 0
+        while n > 0:
+            left = min(n, piece)
+            n -= left
+            kind = kinds[k % len(kinds)]
+            k += 1
+            while left > 0:
+                m = min(left, 8 << 20)
+                if kind == "r":
+                    f.write(rnd.randbytes(m))
+                elif kind == "t":
+                    f.write(compressible(m))
+                else:
+                    f.write(zeros[:m])
+                left -= m
+
+
 def home(src, total_mb, files):
     lo, hi = 1024, 100 * 1024
     sizes = [math.exp(rnd.uniform(math.log(lo), math.log(hi))) for _ in range(files)]
@@ -106,6 +131,9 @@ if __name__ == "__main__":
         home(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     elif sys.argv[1] == "wide":
         tiny(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), 1)
+    elif sys.argv[1] == "pieces":
+        os.makedirs(os.path.dirname(sys.argv[2]) or ".", exist_ok=True)
+        pieces(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5])
     elif sys.argv[1] == "deep":
         tiny(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]))
     else:

@@ -8,6 +8,10 @@ engine1::Backend& RepositoryAccess::Backend() { return r_.Backend(); }
 Result<std::vector<uint8_t>> RepositoryAccess::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
   return r_.LoadBlob(ctx, t, id);
 }
+Result<std::vector<uint8_t>> RepositoryAccess::LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
+                                                                const crypto::AdmitFunc& admit) {
+  return r_.LoadBlob(ctx, t, id, admit);
+}
 Result<std::vector<std::vector<uint8_t>>> RepositoryAccess::LoadMultiBlobs(const Context& ctx,
                                                                            const std::vector<BlobHandle>& blobs) {
   return r_.LoadMultiBlobs(ctx, blobs);

@@ -12,6 +12,7 @@
 
 #include "engine1/backend.h"
 #include "engine1/blob.h"
+#include "engine1/crypto/crypto.h"
 #include "engine1/handle.h"
 #include "engine1/id.h"
 #include "lib/context/context.h"
@@ -48,6 +49,13 @@ class RepoAccess {
   virtual engine1::Backend& Backend() = 0;
   // A blob's plaintext, checked against its ID; other copies are tried when one fails.
   virtual Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) = 0;
+  // LoadBlob, with admit told each plaintext's length before its buffer is taken (see
+  // crypto::AdmitFunc). By default admit is not called.
+  virtual Result<std::vector<uint8_t>> LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
+                                                        const crypto::AdmitFunc& admit) {
+    (void)admit;
+    return LoadBlob(ctx, t, id);
+  }
   // One storage round trip for all handles; one plaintext per handle, in order, or an
   // error for the whole batch.
   virtual Result<std::vector<std::vector<uint8_t>>> LoadMultiBlobs(const Context& ctx,
@@ -82,6 +90,8 @@ class RepositoryAccess final : public RepoAccess {
   explicit RepositoryAccess(repository::Repository& r) : r_(r) {}
   engine1::Backend& Backend() override;
   Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) override;
+  Result<std::vector<uint8_t>> LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
+                                                const crypto::AdmitFunc& admit) override;
   Result<std::vector<std::vector<uint8_t>>> LoadMultiBlobs(const Context& ctx,
                                                            const std::vector<BlobHandle>& blobs) override;
   Result<ID> SaveBlob_UnknownID(const Context& ctx, BlobType t, std::span<const uint8_t> plain,

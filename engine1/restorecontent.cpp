@@ -18,8 +18,18 @@ std::vector<Result<std::vector<uint8_t>>> BlobLoader::LoadBlobs(const Context& c
   return out;
 }
 
+Result<std::vector<uint8_t>> BlobLoader::LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
+                                                          const crypto::AdmitFunc&) {
+  return LoadBlob(ctx, t, id);
+}
+
 Result<std::vector<uint8_t>> RepoBlobLoader::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
   return repo_.LoadBlob(ctx, t, id);
+}
+
+Result<std::vector<uint8_t>> RepoBlobLoader::LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
+                                                              const crypto::AdmitFunc& admit) {
+  return repo_.LoadBlobAdmitted(ctx, t, id, admit);
 }
 
 std::optional<BlobPlace> RepoBlobLoader::Place(BlobType t, const ID& id) {
@@ -79,6 +89,7 @@ ContentReadAhead::~ContentReadAhead() {
   {
     std::lock_guard l(mu_);
     workCv_.notify_all();
+    admitCv_.notify_all();
     wakeWritersLocked();
   }
   workers_.clear();
@@ -108,7 +119,7 @@ std::unique_ptr<ContentReadAhead::Item> ContentReadAhead::Queue(const std::vecto
 bool ContentReadAhead::workReadyLocked() {
   while (next_ < base_ + slots_.size() && slot(next_).state != State::Queued) next_++;
   if (next_ >= base_ + slots_.size()) return false;
-  if (!(reserved_ == 0 || next_ == base_ || reserved_ + slot(next_).reserved <= budget_)) return false;
+  if (!(reserved_ == 0 || next_ == base_ || reserved_ + aloneLocked(slot(next_)) <= budget_)) return false;
   if (!limits_.Gather || next_ == base_ || waiters_ > 0) return true;
   // Gathering: a worker that took each slot as soon as it was queued would load a
   // spread-out tree nearly one blob per request, where a remote vault pays for every
@@ -133,6 +144,35 @@ bool ContentReadAhead::workerWantedLocked() {
 
 void ContentReadAhead::wakeWorkerLocked() {
   if (workerWantedLocked()) workCv_.notify_one();
+  // Whatever made room for a worker may make room for a plaintext, or have made the
+  // waiting load's slot the front.
+  if (admitWaiters_ > 0) admitCv_.notify_all();
+}
+
+uint64_t ContentReadAhead::aloneLocked(const Slot& s) {
+  return s.place ? std::min(s.reserved, s.place->Length) : s.reserved;
+}
+
+// The front slot is admitted whatever is reserved, as it is claimed (the writer waits
+// for it and nothing before it holds any room), and so is the last worker to wait:
+// loads waiting here hold reservations that only the slots before them free, and with
+// every worker waiting none would be left to load those.
+Error ContentReadAhead::admit(uint64_t seq, size_t bytes) {
+  std::unique_lock l(mu_);
+  Slot& s = slot(seq);  // a loading slot is never popped
+  const uint64_t want = (s.place ? s.place->Length : 0) + bytes;
+  if (want <= s.reserved) return nullptr;
+  const uint64_t more = want - s.reserved;
+  auto room = [&] { return seq == base_ || s.dropped || reserved_ + more <= budget_; };
+  if (!room() && admitWaiters_ + 1 < nWorkers_ && !ctx_.Done()) {
+    admitWaiters_++;
+    admitCv_.wait(l, [&] { return ctx_.Done() || room() || admitWaiters_ >= nWorkers_; });
+    admitWaiters_--;
+  }
+  if (Error e = ctx_.Err()) return e;
+  reserved_ += more;
+  s.reserved = want;
+  return nullptr;
 }
 
 void ContentReadAhead::wakeWritersLocked() {
@@ -175,6 +215,7 @@ void ContentReadAhead::worker() {
   auto onCancel = ctx_.OnCancel([this] {
     std::lock_guard l(mu_);
     workCv_.notify_all();
+    admitCv_.notify_all();
     wakeWritersLocked();
   });
   std::unique_lock l(mu_);
@@ -189,13 +230,17 @@ void ContentReadAhead::worker() {
     std::vector<ID> ids;
     ids.reserve(seqs.size());
     for (uint64_t seq : seqs) ids.push_back(slot(seq).id);
+    const bool admitting = seqs.size() == 1 && slot(seqs[0]).admitting;
     // More to start: let the next idle worker have it. The wake-up comes after the
     // unlock, so that the woken worker does not at once wait for the lock.
     const bool another = workerWantedLocked();
     l.unlock();
     if (another) workCv_.notify_one();
     std::vector<Result<std::vector<uint8_t>>> got;
-    if (ids.size() == 1) {
+    if (admitting) {
+      got.push_back(source_.LoadBlobAdmitted(ctx_, DataBlob, ids[0],
+                                             [this, seq = seqs[0]](size_t n) { return admit(seq, n); }));
+    } else if (ids.size() == 1) {
       got.push_back(source_.LoadBlob(ctx_, DataBlob, ids[0]));
     } else {
       got = source_.LoadBlobs(ctx_, DataBlob, ids);
@@ -225,6 +270,8 @@ void ContentReadAhead::worker() {
       if (d.waiter) d.waiter->notify_one();
     }
     if (popped) popDoneLocked();
+    // Reservations were cut to what the buffers hold.
+    if (admitWaiters_ > 0) admitCv_.notify_all();
     if (!unwanted.empty()) {
       l.unlock();
       for (auto& b : unwanted) lib::bufferpool::Give(std::move(b));  // outside the lock
@@ -249,9 +296,14 @@ std::vector<uint64_t> ContentReadAhead::claimLocked() {
     seqs.push_back(seq);
   };
   const uint64_t first = next_;
+  // Claimed alone, a slot whose place is known reserves its stored length (see
+  // admit); joined by others, the most its plaintext can be.
+  Slot& f = slot(first);
+  const uint64_t most = f.reserved;
+  f.reserved = aloneLocked(f);
   claim(first);
   next_++;
-  const std::optional<BlobPlace>& place = slot(first).place;
+  const std::optional<BlobPlace>& place = f.place;
   if (!place) return seqs;
   uint64_t stored = place->Length;
   uint64_t skipped = 0;  // reserved by the queued slots passed over
@@ -260,14 +312,17 @@ std::vector<uint64_t> ContentReadAhead::claimLocked() {
   // reserved as the largest chunks each would leave the budget to one or two workers,
   // which then open its blobs one after another while the other cores wait.
   const uint64_t share = limits_.Gather ? budget_ : std::max<uint64_t>(1, budget_ / uint64_t(nWorkers_));
-  uint64_t batch = slot(first).reserved;
+  uint64_t batch = most;
   const uint64_t end = std::min<uint64_t>(base_ + slots_.size(), first + 1 + limits_.BatchWindow);
   for (uint64_t seq = first + 1; seq < end && seqs.size() < limits_.BatchBlobs; ++seq) {
     Slot& n = slot(seq);
     if (n.state != State::Queued) continue;
-    if (reserved_ + skipped + n.reserved > budget_) break;
+    const uint64_t rise = seqs.size() == 1 ? most - f.reserved : 0;  // the first's, once joined
+    if (reserved_ + rise + skipped + n.reserved > budget_) break;
     if (batch + n.reserved > share) break;
     if (n.place && n.place->Pack == place->Pack && stored + n.place->Length <= limits_.BatchBytes) {
+      reserved_ += rise;
+      f.reserved += rise;
       stored += n.place->Length;
       batch += n.reserved;
       claim(seq);
@@ -275,6 +330,7 @@ std::vector<uint64_t> ContentReadAhead::claimLocked() {
       skipped += n.reserved;
     }
   }
+  f.admitting = seqs.size() == 1;
   return seqs;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine1/blob.h"
+#include "engine1/crypto/crypto.h"
 #include "engine1/id.h"
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
@@ -41,6 +42,11 @@ class BlobLoader {
  public:
   virtual ~BlobLoader() = default;
   virtual Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) = 0;
+  // LoadBlob, with admit told the plaintext's length before its buffer is taken, and
+  // waiting there for room (see crypto::AdmitFunc). A loader that cannot tell loads as
+  // LoadBlob does and leaves admit uncalled.
+  virtual Result<std::vector<uint8_t>> LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
+                                                        const crypto::AdmitFunc& admit);
   // Where the blob is stored; nullopt when the loader cannot tell (its blobs are then
   // loaded one by one).
   virtual std::optional<BlobPlace> Place(BlobType t, const ID& id);
@@ -57,6 +63,8 @@ class RepoBlobLoader final : public BlobLoader {
  public:
   explicit RepoBlobLoader(RepoAccess& repo) : repo_(repo) {}
   Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) override;
+  Result<std::vector<uint8_t>> LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
+                                                const crypto::AdmitFunc& admit) override;
   std::optional<BlobPlace> Place(BlobType t, const ID& id) override;
   std::vector<Result<std::vector<uint8_t>>> LoadBlobs(const Context& ctx, BlobType t,
                                                       const std::vector<ID>& ids) override;
@@ -77,11 +85,17 @@ using BlobWrittenFunc = std::function<void(size_t bytes)>;
 struct ReadAheadLimits {
   // Loading tasks; 0 for one per core.
   int Workers = 0;
-  // Plaintext bytes that may be loading or loaded ahead of the writer. A blob's share is
-  // reserved before its load (as the most it can be: its item's size, at most one
-  // chunk) and cut to what its buffer holds once loaded, so the bound holds for any
-  // data.
-  uint64_t Bytes = 64u << 20;
+  // Bytes that may be loading or loaded ahead of the writer. A blob loaded on its own
+  // reserves its stored length before its load, and its plaintext's once the loader
+  // has opened it far enough to tell (waiting there for room); a blob whose place or
+  // plaintext cannot be told, or that is loaded in a batch, reserves the most it can
+  // be (its item's size, at most one chunk). Each is cut to what its buffer holds once
+  // loaded, so the bound holds for any data. Reserved as the largest chunk each, the
+  // loads of a large file took 64 MiB with one per worker; reserved as they are, 32 MiB
+  // keeps every worker loading, and more only holds more blobs the writer is not yet
+  // ready for (their buffers then miss the pool, and a large file's restore went over
+  // 150 MB).
+  uint64_t Bytes = 32u << 20;
   // One load takes the next queued blob and the queued blobs stored in the same pack
   // among the BatchWindow slots after it, up to BatchBlobs of them and BatchBytes stored
   // bytes: a remote vault sees one request per batch (its nearby ranges joined).
@@ -96,7 +110,8 @@ struct ReadAheadLimits {
 
   // For a vault where every request is a round trip: few large requests.
   static ReadAheadLimits Remote() {
-    return ReadAheadLimits{.BatchBlobs = 256, .BatchBytes = 16u << 20, .BatchWindow = 4096, .Gather = true};
+    return ReadAheadLimits{
+        .Bytes = 64u << 20, .BatchBlobs = 256, .BatchBytes = 16u << 20, .BatchWindow = 4096, .Gather = true};
   }
 };
 
@@ -133,6 +148,8 @@ class ContentReadAhead {
     ID id;
     std::optional<BlobPlace> place;
     uint64_t reserved = 0;
+    // Loaded on its own: its reservation grows when its plaintext is admitted.
+    bool admitting = false;
     State state = State::Queued;
     bool dropped = false;  // the writer no longer wants it (while it loads)
     // The writer waiting for this slot: a load wakes only whoever waits for it.
@@ -143,6 +160,11 @@ class ContentReadAhead {
   void worker();
   // Takes the slots of the next load from next_ on (at least one); mu_ held.
   std::vector<uint64_t> claimLocked();
+  // What slot s reserves when it is claimed to be loaded on its own.
+  static uint64_t aloneLocked(const Slot& s);
+  // Reserves the bytes slot seq's plaintext needs besides its stored bytes, waiting for
+  // room; an error once the read-ahead ends.
+  Error admit(uint64_t seq, size_t bytes);
   // Drops slot seq; mu_ held.
   void dropLocked(uint64_t seq);
   void popDoneLocked();
@@ -167,6 +189,9 @@ class ContentReadAhead {
   // by the slot it takes next. Each is woken only for what it waits for: a pool woken
   // for every blob would spend its time in the scheduler.
   std::condition_variable workCv_;
+  // Loads waiting to admit their plaintext.
+  std::condition_variable admitCv_;
+  int admitWaiters_ = 0;
   static constexpr uint64_t kWakeBatch = 8;
   int nWorkers_ = 0;  // set before the first worker starts
   int idle_ = 0;      // workers waiting on workCv_

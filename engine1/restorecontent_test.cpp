@@ -39,14 +39,7 @@ class FakeSource : public BlobLoader {
     asked.push_back(id);
     if (t != DataBlob) trees++;
     cv.notify_all();
-    if (blockAll) {
-      l.unlock();
-      ctx.Wait();
-      l.lock();
-      returned++;
-      cv.notify_all();
-      return lib::Fail(ctx.Err());
-    }
+    if (blockAll) return HoldUntilTheEnd(ctx, l);
     if (held && *held == id) {
       l.unlock();
       // A load held here still ends with its context (a failed test then ends too).
@@ -65,6 +58,15 @@ class FakeSource : public BlobLoader {
     cv.notify_all();
     if (failID && *failID == id) return lib::Fail(lib::errors::New("pack unreadable"));
     return byID.at(id);
+  }
+  // A load that waits for its context to end, and fails with it; l holds mu.
+  Result<std::vector<uint8_t>> HoldUntilTheEnd(const Context& ctx, std::unique_lock<std::mutex>& l) {
+    l.unlock();
+    ctx.Wait();
+    l.lock();
+    returned++;
+    cv.notify_all();
+    return lib::Fail(ctx.Err());
   }
   bool WaitFor(const std::function<bool()>& cond) {
     std::unique_lock l(mu);
@@ -104,6 +106,18 @@ std::vector<uint8_t> Concat(FakeSource& src, const std::vector<ID>& ids) {
   std::vector<uint8_t> out;
   for (const ID& id : ids) out.insert(out.end(), src.byID.at(id).begin(), src.byID.at(id).end());
   return out;
+}
+
+// The writer waits for blob id of item when ctx is cancelled: its wait ends, failing
+// with the cancellation.
+void ExpectCancelledWhileTheWriterWaits(const Context& ctx, const lib::context::CancelFunc& cancel,
+                                        BlobLoader& item, const ID& id) {
+  Result<std::vector<uint8_t>> got = std::vector<uint8_t>{};
+  std::thread writer([&] { got = item.LoadBlob(ctx, DataBlob, id); });
+  cancel();
+  writer.join();
+  ASSERT_FALSE(got);
+  EXPECT_TRUE(lib::errors::Is(got.error(), lib::context::Canceled()));
 }
 
 // A context that ends a test which would otherwise hang on a faulty bound.
@@ -296,6 +310,29 @@ class PackedSource : public FakeSource {
     }
     return FakeSource::LoadBlob(ctx, t, id);
   }
+  // With admits, opens its blobs as the repository does: the plaintext is admitted
+  // (as large as the blob) before it is made.
+  Result<std::vector<uint8_t>> LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
+                                                const crypto::AdmitFunc& admit) override {
+    if (admits) {
+      size_t n = 0;
+      {
+        std::unique_lock l(mu);
+        opening++;
+        cv.notify_all();
+        n = byID.at(id).size();
+        // Held before its plaintext is admitted.
+        if (holdOpen && *holdOpen == id) return HoldUntilTheEnd(ctx, l);
+      }
+      if (Error e = admit(n)) {
+        std::lock_guard l(mu);
+        refused++;
+        cv.notify_all();
+        return lib::Fail(e);
+      }
+    }
+    return LoadBlob(ctx, t, id);
+  }
   void Taken(size_t n) {
     std::lock_guard l(mu);
     outstanding -= n;
@@ -303,6 +340,9 @@ class PackedSource : public FakeSource {
   std::map<ID, size_t> packOf;
   std::vector<std::vector<ID>> batches;
   size_t outstanding = 0, mostOutstanding = 0;
+  bool admits = false;
+  std::optional<ID> holdOpen;
+  int opening = 0, refused = 0;
 
  private:
   size_t packs_;
@@ -393,6 +433,71 @@ TEST(ContentReadAhead, ALargeFilesBlobsLoadOnEveryWorker) {
   for (const auto& batch : src.batches) EXPECT_EQ(batch.size(), 1u);
 }
 
+// The blobs of a large file, loaded one by one, reserve what they hold (their stored
+// bytes, then their plaintext once admitted) rather than the largest chunk each: a
+// bound far below one chunk keeps every worker loading while the writer waits for the
+// first blob, and the file still comes out whole and in order, its later blobs loaded
+// first, within the bound.
+TEST(ContentReadAhead, ALargeFilesBlobsReserveWhatTheyHold) {
+  constexpr int kWorkers = 4;
+  constexpr size_t kBlobs = 300, kBlobSize = 60;
+  PackedSource src(1);
+  src.admits = true;
+  std::vector<ID> ids;
+  for (size_t i = 0; i < kBlobs; ++i) ids.push_back(src.AddPacked(i, kBlobSize));
+  // Room for the stored and the opened bytes of two blobs per worker.
+  const uint64_t bound = kWorkers * 4 * (kBlobSize + 1);
+  src.held = ids[0];
+  ContentReadAhead ahead(Context::Background(), src, ReadAheadLimits{.Workers = kWorkers, .Bytes = bound});
+  auto item = ahead.Queue(ids, kBlobs * kMaxDataBlobSize);
+  ASSERT_TRUE(src.WaitFor([&] { return src.returned >= 2 * kWorkers; })) << src.returned << " loaded";
+  ASSERT_TRUE(tests::support::WaitOthersAsleep());
+  {
+    std::lock_guard l(src.mu);
+    EXPECT_LT(src.returned, static_cast<int>(kBlobs) - 1);
+    EXPECT_LE(src.mostOutstanding, bound);
+  }
+  src.Release();
+  Context ctx = Bounded();
+  std::vector<uint8_t> got;
+  for (const ID& id : ids) {
+    auto b = item->LoadBlob(ctx, DataBlob, id);
+    ASSERT_TRUE(b) << b.error().Text();
+    src.Taken(b->size());
+    got.insert(got.end(), b->begin(), b->end());
+  }
+  EXPECT_EQ(got, Concat(src, ids));
+  EXPECT_EQ(src.Requests(), static_cast<int>(kBlobs));
+  EXPECT_TRUE(src.batches.empty());
+  // One blob more than the bound: the writer's take gives its share back before this
+  // test counts it taken.
+  EXPECT_LE(src.mostOutstanding, bound + kBlobSize + 1);
+}
+
+// A load waiting for room to open its blob ends with the read-ahead's context, having
+// loaded nothing, and so do the writer and the load under way.
+TEST(ContentReadAhead, ALoadWaitingForRoomEndsWithCancellation) {
+  PackedSource src(1);
+  src.admits = true;
+  std::vector<ID> ids;
+  for (size_t i = 0; i < 10; ++i) ids.push_back(src.AddPacked(i, 60));
+  src.holdOpen = ids[0];
+  auto [ctx, cancel] = lib::context::WithCancel(Context::Background());
+  {
+    // Room for two blobs' stored bytes, and not for the second's plaintext beside them.
+    ContentReadAhead ahead(ctx, src, ReadAheadLimits{.Workers = 2, .Bytes = 2 * 61 + 30});
+    auto item = ahead.Queue(ids, 1000);
+    ASSERT_TRUE(src.WaitFor([&] { return src.opening == 2; })) << src.opening << " opening";
+    ASSERT_TRUE(tests::support::WaitOthersAsleep());
+    EXPECT_EQ(src.Requests(), 0);
+    ExpectCancelledWhileTheWriterWaits(ctx, cancel, *item, ids[0]);
+    ASSERT_TRUE(src.WaitFor([&] { return src.refused == 1 && src.returned == 1; }))
+        << src.refused << " refused, " << src.returned << " returned";
+    item.reset();
+  }
+  EXPECT_EQ(src.Requests(), 0);
+}
+
 // The restore queues items as its writer takes them, a bounded window ahead. Loading
 // each slot as soon as it is queued would make one request per item of a spread-out
 // tree; gathering waits until half of what the writer has ahead is unclaimed, so each
@@ -466,12 +571,7 @@ TEST(ContentReadAhead, CancellationEndsTheWriterAndEveryWorker) {
     ContentReadAhead ahead(ctx, src, ReadAheadLimits{.Workers = 3});
     auto item = ahead.Queue(ids, 100);
     ASSERT_TRUE(src.WaitFor([&] { return src.requests == 3; }));
-    Result<std::vector<uint8_t>> got = std::vector<uint8_t>{};
-    std::thread writer([&, ctx = ctx] { got = item->LoadBlob(ctx, DataBlob, ids[0]); });
-    cancel();
-    writer.join();
-    ASSERT_FALSE(got);
-    EXPECT_TRUE(lib::errors::Is(got.error(), lib::context::Canceled()));
+    ExpectCancelledWhileTheWriterWaits(ctx, cancel, *item, ids[0]);
     ASSERT_TRUE(src.WaitFor([&] { return src.returned == 3; }));
     item.reset();
   }

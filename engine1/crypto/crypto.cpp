@@ -344,7 +344,7 @@ ThreadState& Local() {
 // Decrypts a zstd payload chunk by chunk and decompresses each chunk as it comes, so
 // that no plaintext copy of the whole payload is made. hint (the frame's length field)
 // is the first output size unless the zstd frame records its own.
-Result<Bytes> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint32_t hint) {
+Result<Bytes> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint32_t hint, const AdmitFunc* admit) {
   ThreadState& t = Local();
   if (!t.d) return lib::Fail(New("zstd: cannot create decompressor"));
   ZSTD_DCtx_reset(t.d, ZSTD_reset_session_only);
@@ -359,6 +359,9 @@ Result<Bytes> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint3
     // No recorded size (the stream compressor's frames): trust the hint only as far
     // as the payload could expand.
     cap = std::min<uint64_t>(cap, std::max<uint64_t>(ct.size(), 1) * 64);
+  }
+  if (admit && *admit) {
+    if (Error e = (*admit)(cap)) return lib::Fail(e);
   }
   Bytes out = lib::bufferpool::Take(cap);
   size_t pos = 0;
@@ -640,7 +643,7 @@ Result<std::span<uint8_t>> DecryptNoUncompress(const Key& key, Bytes& dst, std::
 namespace {
 
 // Decrypt, and with inPlace (the object's own buffer) DecryptInPlace.
-Result<Bytes> Open(const Key& key, std::span<const uint8_t> object, Bytes* inPlace) {
+Result<Bytes> Open(const Key& key, std::span<const uint8_t> object, Bytes* inPlace, const AdmitFunc* admit = nullptr) {
   auto ct = Authenticate(key, object);
   if (!ct) return lib::Fail(ct.error());
   if (ct->empty()) return lib::Fail(ErrEmptyPlaintext());
@@ -658,6 +661,9 @@ Result<Bytes> Open(const Key& key, std::span<const uint8_t> object, Bytes* inPla
     const size_t n = ct->size() - 8;
     if (GetLE32(head + 4) != static_cast<uint32_t>(n)) {
       return lib::Fail(New("0xA2 decompression size too small"));
+    }
+    if (admit && *admit) {
+      if (Error e = (*admit)(inPlace ? 0 : n)) return lib::Fail(e);
     }
     if (!inPlace) {
       Bytes out = lib::bufferpool::Take(n);
@@ -680,7 +686,10 @@ Result<Bytes> Open(const Key& key, std::span<const uint8_t> object, Bytes* inPla
   }
   if (head[0] == kFrameZstd) {
     if (h < 8) return lib::Fail(New("0xA1 data size too small"));
-    return OpenZstdPayload(ctr, ct->subspan(8), GetLE32(head + 4));
+    return OpenZstdPayload(ctr, ct->subspan(8), GetLE32(head + 4), admit);
+  }
+  if (admit && *admit) {
+    if (Error e = (*admit)(ct->size())) return lib::Fail(e);
   }
   Bytes plain(ct->size());
   std::memcpy(plain.data(), head, h);
@@ -694,6 +703,10 @@ Result<Bytes> Open(const Key& key, std::span<const uint8_t> object, Bytes* inPla
 Result<Bytes> Decrypt(const Key& key, std::span<const uint8_t> object) { return Open(key, object, nullptr); }
 
 Result<Bytes> DecryptInPlace(const Key& key, Bytes& object) { return Open(key, object, &object); }
+
+Result<Bytes> DecryptInPlace(const Key& key, Bytes& object, const AdmitFunc& admit) {
+  return Open(key, object, &object, &admit);
+}
 
 Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, std::span<const uint8_t> object) {
   Bytes plain;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -128,6 +129,12 @@ Result<Bytes> Decrypt(const Key& key, std::span<const uint8_t> object);
 // and object is left as it was. On failure object is left holding what it held (its
 // bytes possibly changed).
 Result<Bytes> DecryptInPlace(const Key& key, Bytes& object);
+// Called once the plaintext's length is known, before a buffer for it is taken, with
+// the bytes that buffer needs (0 where the plaintext is opened in the object's own);
+// an error ends the opening with it. A loader that bounds the memory of the blobs in
+// flight waits here for room, rather than reserving the largest a blob could be.
+using AdmitFunc = std::function<lib::Error(size_t bytes)>;
+Result<Bytes> DecryptInPlace(const Key& key, Bytes& object, const AdmitFunc& admit);
 // Opens the envelope in memory and streams the frame's data.
 Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, std::span<const uint8_t> object);
 // Opens the envelope only: checks the tag, then decrypts into dst (resized to the

@@ -211,9 +211,10 @@ Result<Bytes> Repository::Decrypt(std::span<const uint8_t> ciphertext) const {
   return crypto::Decrypt(**k, ciphertext);
 }
 
-Result<Bytes> Repository::DecryptInPlace(Bytes& ciphertext) const {
+Result<Bytes> Repository::DecryptInPlace(Bytes& ciphertext, const crypto::AdmitFunc& admit) const {
   auto k = needKey();
   if (!k) return lib::Fail(k.error());
+  if (admit) return crypto::DecryptInPlace(**k, ciphertext, admit);
   return crypto::DecryptInPlace(**k, ciphertext);
 }
 
@@ -490,8 +491,8 @@ std::vector<PackedBlob> Repository::DamagedMet() {
   return damagedMet_;
 }
 
-Result<Bytes> Repository::loadBlobFrom(const Context& ctx, const PackedBlob& pb) {
-  auto got = checkedBlobFrom(ctx, pb);
+Result<Bytes> Repository::loadBlobFrom(const Context& ctx, const PackedBlob& pb, const crypto::AdmitFunc& admit) {
+  auto got = checkedBlobFrom(ctx, pb, admit);
   // A folder gives the same answer again; a service may answer well next time.
   if (!got && !be_->RoundTrips() && !ctx.Err() && (IsDamaged(got.error()) || lib::fs::IsNotExist(got.error()))) {
     std::lock_guard l(damagedMu_);
@@ -500,7 +501,8 @@ Result<Bytes> Repository::loadBlobFrom(const Context& ctx, const PackedBlob& pb)
   return got;
 }
 
-Result<Bytes> Repository::checkedBlobFrom(const Context& ctx, const PackedBlob& pb) {
+Result<Bytes> Repository::checkedBlobFrom(const Context& ctx, const PackedBlob& pb,
+                                          const crypto::AdmitFunc& admit) {
   // The sealed blob is read over whatever the pooled buffer held; a stored payload is
   // opened in it and handed on, any other given back once opened.
   Bytes buf = lib::bufferpool::Take(pb.Length);
@@ -514,7 +516,9 @@ Result<Bytes> Repository::checkedBlobFrom(const Context& ctx, const PackedBlob& 
     return lib::Fail(Damagedf("<chunk/%s> in <data/%s> has bad length: want %d, got %d", pb.ID.Str(),
                               pb.PackID.Str(), pb.Length, *n));
   }
-  auto plain = DecryptInPlace(buf);
+  auto plain = DecryptInPlace(buf, admit);
+  // A refusal of admit (the load's context ended) is no damage of the blob's.
+  if (!plain && ctx.Err()) return lib::Fail(ctx.Err());
   if (!plain) {
     return lib::Fail(Damagedf("<chunk/%s> in <data/%s> failed decryption: %s", pb.ID.Str(), pb.PackID.Str(),
                               plain.error().Text()));
@@ -525,10 +529,11 @@ Result<Bytes> Repository::checkedBlobFrom(const Context& ctx, const PackedBlob& 
   return plain;
 }
 
-Result<Bytes> Repository::LoadBlob(const Context& ctx, BlobType t, const engine1::ID& id) {
+Result<Bytes> Repository::LoadBlob(const Context& ctx, BlobType t, const engine1::ID& id,
+                                   const crypto::AdmitFunc& admit) {
   auto pb = idx_->LookupAny(id, t);
   if (!pb) return lib::Fail(pb.error());
-  auto first = loadBlobFrom(ctx, *pb);
+  auto first = loadBlobFrom(ctx, *pb, admit);
   if (first) return first;
   std::fprintf(stderr, "%s", lib::fmt::Sprintf("Loading <%s> from <data/%s> failed: %s, checking for alternates...\n",
                                                id.Str(), pb->PackID.Str(), first.error().Text())
@@ -543,7 +548,7 @@ Result<Bytes> Repository::LoadBlob(const Context& ctx, BlobType t, const engine1
       if (Error err = ctx.Err()) return lib::Fail(err);
       if (alt.PackID == pb->PackID && alt.Offset == pb->Offset) continue;
       tried = true;
-      auto got = loadBlobFrom(ctx, alt);
+      auto got = loadBlobFrom(ctx, alt, admit);
       if (got) return got;
       last = got.error();
     }

@@ -204,7 +204,7 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   Result<Bytes> EncryptStreaming(lib::io::Reader& plaintext) const;
   Result<Bytes> Decrypt(std::span<const uint8_t> ciphertext) const;
   // crypto::DecryptInPlace under the vault's key.
-  Result<Bytes> DecryptInPlace(Bytes& ciphertext) const;
+  Result<Bytes> DecryptInPlace(Bytes& ciphertext, const crypto::AdmitFunc& admit = nullptr) const;
   Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(std::span<const uint8_t> ciphertext) const;
 
   // ---- blobs
@@ -227,8 +227,11 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   // Uploads every open pack.
   Error Flush(const Context& ctx);
 
-  // The plaintext of a blob, from another copy when the first is damaged.
-  Result<Bytes> LoadBlob(const Context& ctx, BlobType t, const engine1::ID& id);
+  // The plaintext of a blob, from another copy when the first is damaged. admit, when
+  // given, learns each copy's plaintext length before its buffer is taken (see
+  // crypto::AdmitFunc).
+  Result<Bytes> LoadBlob(const Context& ctx, BlobType t, const engine1::ID& id,
+                         const crypto::AdmitFunc& admit = nullptr);
   // Many blobs in one storage round trip; one bad blob fails the whole batch.
   Result<std::vector<Bytes>> LoadMultiBlobs(const Context& ctx, const std::vector<BlobHandle>& handles);
 
@@ -342,8 +345,8 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   void packSaver();
 
  private:
-  Result<Bytes> loadBlobFrom(const Context& ctx, const PackedBlob& pb);
-  Result<Bytes> checkedBlobFrom(const Context& ctx, const PackedBlob& pb);
+  Result<Bytes> loadBlobFrom(const Context& ctx, const PackedBlob& pb, const crypto::AdmitFunc& admit);
+  Result<Bytes> checkedBlobFrom(const Context& ctx, const PackedBlob& pb, const crypto::AdmitFunc& admit);
   Error checkStored(const FileType& t, const engine1::ID& id, std::span<const uint8_t> stored, bool emptyCheck);
   Result<engine1::ID> saveSealed(const Context& ctx, const FileType& t, Bytes sealed);
   Error storeBlobEntries(const engine1::ID& pack, const std::vector<Blob>& blobs);

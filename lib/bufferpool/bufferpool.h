@@ -16,7 +16,8 @@ using Bytes = std::vector<uint8_t>;
 // Buffers below this capacity are not kept: the heap reuses small blocks itself.
 inline constexpr size_t kMinKept = 256 * 1024;
 // Capacity that the pool holds at most, and buffers it holds at most. What the pool
-// keeps comes on top of what the restore's read-ahead holds (its own bound, 64 MiB):
+// keeps comes on top of what the restore's read-ahead holds (its own bound, 32 MiB from a
+// folder):
 // with 128 MiB a large file's restore peaked at over 200 MB; at 32 MiB the pool still
 // serves most of its blobs' buffers, and the heap keeps only a bounded amount of the
 // pages of those it frees (torvik/heap).

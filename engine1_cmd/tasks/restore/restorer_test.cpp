@@ -61,8 +61,8 @@ std::vector<std::string> Names(const std::string& dir) {
 // A repository over an in-memory store that trees and snapshots are saved into
 // directly, as a backup would leave them.
 struct Repo {
-  engine1::repository::Repository repo{std::make_shared<tests::support::MemoryBackend>(),
-                                       std::make_shared<engine1::index::memoryidx::MemoryIndexFactory>()};
+  std::shared_ptr<tests::support::MemoryBackend> backend = std::make_shared<tests::support::MemoryBackend>();
+  engine1::repository::Repository repo{backend, std::make_shared<engine1::index::memoryidx::MemoryIndexFactory>()};
   engine1::RepositoryAccess access{repo};
 
   Repo() { EXPECT_FALSE(repo.Init(kBg, "secret")); }
@@ -518,6 +518,80 @@ TEST(Restorer, AFailedBlobIsOnlyItsItemsError) {
     }
     if (kind == 2) {
       EXPECT_EQ(ReadText(log), want);
+    }
+  }
+}
+
+// A file of many blobs, half of them text (stored compressed) and half not, restores
+// whole through a read-ahead whose budget holds a few of them at once, into a folder
+// and to nowhere; with one blob damaged in its pack, that file fails naming the blob
+// (on standard error, where the load of each damaged copy is reported) and the file
+// beside it is still whole.
+TEST(Restorer, AManyBlobFileRestoresWholeAndADamagedBlobIsNamed) {
+  Repo r;
+  std::string data, small = "small file\n";
+  uint32_t x = 7;
+  for (int i = 0; i < 300; ++i) {
+    for (int k = 0; k < 1000; ++k) {
+      x = x * 1103515245 + 12345;
+      data += i % 2 ? static_cast<char>('a' + (k % 13)) : static_cast<char>(x >> 24);
+    }
+  }
+  Tree root;
+  root.Nodes.emplace();
+  std::vector<ID> blobs;
+  for (auto [name, text] : {std::pair<std::string, std::string*>{"big", &data}, {"small", &small}}) {
+    auto n = std::make_shared<Node>();
+    n->Name = name;
+    n->Type = "file";
+    n->Mode = 0644;
+    n->Content = r.Blobs(*text);
+    n->Size = text->size();
+    if (name == "big") blobs = *n->Content;
+    ASSERT_FALSE(root.Insert(n));
+  }
+  ASSERT_EQ(blobs.size(), 300u);
+  ID snap = r.Snapshot(r.Save(root));
+  auto restore = [&](int kind, const std::string& dest) {
+    auto res = r.Make(snap);
+    res->readAhead = engine1::ReadAheadLimits{.Workers = 4, .Bytes = 8000};
+    r.errors.clear();
+    EXPECT_FALSE(res->RestoreTo(kBg, {kind, false, dest}));
+  };
+  {
+    tests::support::TempDir tmp;
+    restore(0, tmp / "dst");
+    EXPECT_EQ(r.errors, "");
+    EXPECT_TRUE(ReadText(tmp / "dst/big") == data);
+    EXPECT_EQ(ReadText(tmp / "dst/small"), small);
+  }
+  // Every byte of the blob's stored form but its first changed: it no longer opens.
+  const ID bad = blobs[150];  // random, so stored once
+  auto pb = r.repo.IndexLookupAny(bad, engine1::DataBlob);
+  ASSERT_TRUE(pb);
+  std::string path;
+  for (const std::string& p : r.backend->Paths()) {
+    if (p.find(pb->PackID.String()) != std::string::npos) path = p;
+  }
+  ASSERT_FALSE(path.empty());
+  auto pack = r.backend->Get(path);
+  ASSERT_TRUE(pack);
+  for (uint64_t i = pb->Offset + 1; i < pb->Offset + pb->Length; ++i) (*pack)[i] ^= 0x5a;
+  r.backend->Put(path, *pack);
+  for (int kind : {0, 1}) {
+    SCOPED_TRACE(kind);
+    tests::support::TempDir tmp;
+    testing::internal::CaptureStderr();
+    restore(kind, kind == 0 ? tmp / "dst" : "");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.errors, "Ignoring error for big: Write: Looking for alternates: no other copies of this chunk\n");
+    EXPECT_NE(said.find("Loading <" + bad.Str() + "> from <data/" + pb->PackID.Str() + "> failed: <chunk/" +
+                        bad.Str() + "> in <data/" + pb->PackID.Str() + "> failed decryption"),
+              std::string::npos)
+        << said;
+    if (kind == 0) {
+      EXPECT_FALSE(fs::Lstat(tmp / "dst/big"));
+      EXPECT_EQ(ReadText(tmp / "dst/small"), small);
     }
   }
 }
