@@ -25,6 +25,7 @@
 #include <iostream>
 #include <string>
 
+#include "lib/lineproto/dcontrol.h"
 #include "lib/registry/registry.h"
 #include "pellory/dialogs.h"
 #include "pellory/displaytexts.h"
@@ -629,47 +630,49 @@ void QuarnQT::onDispatcherStdout(QByteArray chunk) {
 }
 
 void QuarnQT::handleDispatcherLine(const QByteArray& line) {
-  static constexpr int kRef = 36;
-  auto ref = [&](int at) { return QString::fromUtf8(line.mid(at, kRef)); };
-  auto textFrom = [&](int at) { return line.size() > at ? line.mid(at) : QByteArray(); };
+  namespace dcontrol = lib::lineproto::dcontrol;
+  const std::string_view l(line.constData(), static_cast<size_t>(line.size()));
+  auto bytes = [](std::string_view v) { return QByteArray(v.data(), static_cast<int>(v.size())); };
 
   // The prefixes exclude one another, so the busiest line is tested first.
-  if (line.startsWith("DCONTROL JOBMSG ")) {
+  if (dcontrol::ParseText(l, dcontrol::kJobMsg)) {
     handleJobMessage(line);
     return;
   }
   if (line.startsWith("PING")) return;
-  if (line.startsWith("DCONTROL PROFILEUPDATE")) {
+  if (dcontrol::IsFlag(l, dcontrol::kProfileUpdate)) {
     ProfileManager::instance()->refresh();
-  } else if (line.startsWith("DCONTROL YOU_ARE_LISTENING")) {
+  } else if (dcontrol::IsFlag(l, dcontrol::kYouAreListening)) {
     listenerAdmitted = true;
     return;
-  } else if (line.startsWith("DCONTROL NEWSUPDATE")) {
+  } else if (dcontrol::IsFlag(l, dcontrol::kNewsUpdate)) {
     if (mainWindow && mainWindow->dashboard()) mainWindow->dashboard()->refreshNews();
-  } else if (line.startsWith("DCONTROL LOGOUT")) {
+  } else if (dcontrol::IsFlag(l, dcontrol::kLogout)) {
     logout();
-  } else if (line.startsWith("DCONTROL JOBSTART ")) {
-    const QString r = ref(18);
+  } else if (auto start = dcontrol::ParseJob(l, dcontrol::kJobStart)) {
+    const QString r = QString::fromUtf8(bytes(start->ref));
     if (runningJobs.contains(r)) return;
-    ProgressBarModelPtr model = ensureMainWindow()->createJobModel(QString::fromUtf8(textFrom(55)), QString(), false);
+    ProgressBarModelPtr model =
+        ensureMainWindow()->createJobModel(QString::fromUtf8(bytes(start->text)), QString(), false);
     runningJobs.insert(r, model);
-    jobsByRef.insert(line.mid(18, kRef), JobOutput{model, {}});
+    jobsByRef.insert(bytes(start->ref), JobOutput{model, {}});
     model->commandStarted();
-  } else if (line.startsWith("DCONTROL ALLOWFILENAMES ")) {
-    const QByteArray v = textFrom(24);
-    if (v == "prevent") allowFilenames = false;
-    else if (v == "allow") allowFilenames = true;
+  } else if (auto allow = dcontrol::ParseText(l, dcontrol::kAllowFilenames)) {
+    if (*allow == dcontrol::kPrevent) allowFilenames = false;
+    else if (*allow == dcontrol::kAllow) allowFilenames = true;
     else quitAfterChunk = true;
-  } else if (line.startsWith("DCONTROL JOBTERMKEY ")) {
-    if (auto it = runningJobs.find(ref(20)); it != runningJobs.end()) (*it)->terminationKey = QString::fromUtf8(textFrom(57));
-  } else if (line.startsWith("DCONTROL JOBEND ")) {
+  } else if (auto key = dcontrol::ParseJob(l, dcontrol::kJobTermKey)) {
+    if (auto it = runningJobs.find(QString::fromUtf8(bytes(key->ref))); it != runningJobs.end()) {
+      (*it)->terminationKey = QString::fromUtf8(bytes(key->text));
+    }
+  } else if (auto end = dcontrol::ParseJob(l, dcontrol::kJobEnd)) {
     bool ok = false;
-    const int code = textFrom(53).toInt(&ok);
-    if (auto it = runningJobs.find(ref(16)); it != runningJobs.end()) {
+    const int code = bytes(end->text).toInt(&ok);
+    if (auto it = runningJobs.find(QString::fromUtf8(bytes(end->ref))); it != runningJobs.end()) {
       ProgressBarModelPtr model = *it;
       runningJobs.erase(it);
       // What the job said before its end is read first.
-      const QByteArray pending = jobsByRef.take(line.mid(16, kRef)).pending;
+      const QByteArray pending = jobsByRef.take(bytes(end->ref)).pending;
       if (!pending.isEmpty()) model->handleLineBatch(pending);
       model->commandFinished(CommandOutput{ok ? code : 1, {}, {}});
     }
@@ -690,17 +693,20 @@ void QuarnQT::flushJobOutput() {
 }
 
 void QuarnQT::handleJobMessage(const QByteArray& line) {
-  static constexpr int kRef = 36;
+  namespace dcontrol = lib::lineproto::dcontrol;
+  const auto msg = dcontrol::ParseJob(std::string_view(line.constData(), static_cast<size_t>(line.size())),
+                                      dcontrol::kJobMsg);
+  if (!msg || msg->text.empty()) return;
   // The reference is looked up in place: this is the line a busy job repeats.
-  const auto it = jobsByRef.find(QByteArray::fromRawData(line.constData() + 16, std::min<int>(kRef, line.size() - 16)));
-  if (it == jobsByRef.end() || line.size() <= 53) return;
+  const auto it = jobsByRef.find(QByteArray::fromRawData(msg->ref.data(), static_cast<int>(msg->ref.size())));
+  if (it == jobsByRef.end()) return;
   if (it->pending.isEmpty()) {
     jobsWithOutput.append(it.key());
     // A reserved buffer keeps its memory when it is emptied: a busy job's buffer is not
     // given back and grown again every interval.
     if (it->pending.capacity() == 0) it->pending.reserve(4096);
   }
-  it->pending.append(line.constData() + 53, line.size() - 53);
+  it->pending.append(msg->text.data(), static_cast<int>(msg->text.size()));
   it->pending.append('\n');
   if (!jobOutputTimer.isActive()) jobOutputTimer.start();
 }
