@@ -10,10 +10,13 @@
 #include <thread>
 
 #include "engine1/repository/repository.h"
+#include "lib/lineproto/control.h"
 #include "lib/quantumbuffer/quantumbuffer.h"
 #include "lib/sync/channel.h"
 
 namespace engine1 {
+
+namespace control = lib::lineproto::control;
 
 namespace errors = lib::errors;
 using namespace std::chrono_literals;
@@ -349,7 +352,7 @@ Result<std::shared_ptr<Lock>> NewLockOfKind(const Context& ctx, std::shared_ptr<
   lock->sock_ = std::make_shared<LockSocket>();
   lock->sock_->Start(*lock->lockID_);
   if (exclusive) {
-    std::fputs("CONTROL EXCLUSIVE_LOCK\n", stdout);
+    std::fputs((control::Flag(control::kExclusiveLock) + "\n").c_str(), stdout);
     std::fflush(stdout);
   }
   return lock;

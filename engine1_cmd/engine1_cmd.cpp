@@ -12,6 +12,7 @@
 #include "lib/cpupriority/cpupriority.h"
 #include "lib/flags/flags.h"
 #include "lib/fmt/sprintf.h"
+#include "lib/lineproto/control.h"
 #include "lib/nosleep/nosleep.h"
 #include "lib/vaultwatch/vaultwatch.h"
 #include "quarnc/sz/sz.h"
@@ -69,7 +70,8 @@ lib::Error Engine1_cmd_main(const lib::context::Context& root) {
       std::fwrite(err.data(), 1, err.size(), stderr);
       std::fflush(stderr);
       if (line_safe) {
-        std::fputs("CONTROL OPERATION_CANCELLED\n", stdout);
+        namespace control = lib::lineproto::control;
+        std::fputs((control::Flag(control::kOperationCancelled) + "\n").c_str(), stdout);
         std::fflush(stdout);
       }
     });

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "fuzz/fuzz.h"
+#include "lib/lineproto/dcontrol.h"
 #include "pellory/linebuffer.h"
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/profilemanager.h"
@@ -91,9 +92,13 @@ pellory::QuarnQT::Hooks QuietHooks() {
 
 // Lines that only start a child of their own (a profile, news or sign-out request) and
 // read nothing of the line are left out: each would start a process.
+std::string_view View(const QByteArray& line) { return {line.constData(), static_cast<size_t>(line.size())}; }
+
 bool StartsAChild(const QByteArray& line) {
-  return line.startsWith("DCONTROL PROFILEUPDATE") || line.startsWith("DCONTROL NEWSUPDATE") ||
-         line.startsWith("DCONTROL LOGOUT");
+  namespace dcontrol = lib::lineproto::dcontrol;
+  const std::string_view l = View(line);
+  return dcontrol::IsFlag(l, dcontrol::kProfileUpdate) || dcontrol::IsFlag(l, dcontrol::kNewsUpdate) ||
+         dcontrol::IsFlag(l, dcontrol::kLogout);
 }
 
 }  // namespace
@@ -116,7 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (StartsAChild(l)) continue;
     kept += l;
     kept += '\n';
-    if (l.startsWith("DCONTROL JOBSTART ")) started.append(l.mid(18, 36));
+    if (auto job = lib::lineproto::dcontrol::ParseJob(View(l), lib::lineproto::dcontrol::kJobStart)) {
+      started.append(QByteArray(job->ref.data(), static_cast<qsizetype>(job->ref.size())));
+    }
   }
   pellory::ProfileManager::instance()->credentials = pellory::SessionCredentials{};
   pellory::ProfileManager::instance()->adopt(pellory::UserProfileConfig{}, QString());
@@ -129,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const QByteArray& ref : app.jobs.relayedRefs()) FUZZ_CHECK(ref.size() <= 36, ref.toStdString());
   // Every job still running ends, and its model reads what it was sent.
   for (const QByteArray& ref : started) {
-    app.handleDispatcherLine("DCONTROL JOBEND " + ref + (ref.size() == 36 ? " 0" : ""));
+    app.handleDispatcherLine(QByteArray::fromStdString(
+        lib::lineproto::dcontrol::FormatJob(lib::lineproto::dcontrol::kJobEnd, View(ref), "0")));
   }
   FUZZ_CHECK(app.jobs.relayedRefs().isEmpty(), "a job that did not end");
   delete app.mainWindow.data();

@@ -10,7 +10,10 @@
 #include <vector>
 #include <limits>
 #include <optional>
+#include <string>
+#include <string_view>
 
+#include "lib/lineproto/control.h"
 #include "pellory/format.h"
 
 namespace pellory {
@@ -185,13 +188,16 @@ void ProgressBarModel::commandText(QByteArray chunk) {
 }
 
 void ProgressBarModel::handleLineBatch(const QByteArray& lines) {
-  static const QByteArray kProgress("CONTROL PROGRESS ");
-  auto startsWith = [](const char* p, qsizetype n, const char* prefix, qsizetype m) {
-    return n >= m && std::memcmp(p, prefix, static_cast<size_t>(m)) == 0;
+  namespace control = lib::lineproto::control;
+  static const std::string kProgress = control::Text(control::kProgress, {});
+  static const std::string kLasting[] = {control::Text(control::kMax, {}), control::Text(control::kSet, {}),
+                                         control::Text(control::kJobRef, {}), control::Text(control::kRange, {})};
+  auto startsWith = [](const char* p, qsizetype n, const std::string& prefix) {
+    return std::string_view(p, static_cast<size_t>(n)).starts_with(prefix);
   };
   auto keepsItsEffect = [&](const char* p, qsizetype n) {
-    return startsWith(p, n, "CONTROL MAX ", 12) || startsWith(p, n, "CONTROL SET ", 12) ||
-           startsWith(p, n, "CONTROL JOBREF ", 15) || startsWith(p, n, "CONTROL RANGE ", 14);
+    return std::any_of(std::begin(kLasting), std::end(kLasting),
+                       [&](const std::string& k) { return startsWith(p, n, k); });
   };
   // Walking back from the end: once a complete progress line is ahead, an earlier
   // progress line or log text is fully replaced by it (both set the status, and a progress
@@ -207,7 +213,7 @@ void ProgressBarModel::handleLineBatch(const QByteArray& lines) {
     const qsizetype at = lf ? static_cast<const char*>(lf) - base + 1 : 0;
     const char* p = base + at;
     const qsizetype n = end - at;
-    if (startsWith(p, n, kProgress.constData(), kProgress.size())) {
+    if (startsWith(p, n, kProgress)) {
       // A short one does nothing at all.
       if (!progressAhead && std::count(p + kProgress.size(), p + n, '|') >= 10) {
         kept.emplace_back(at, n);
@@ -225,11 +231,14 @@ void ProgressBarModel::handleLineBatch(const QByteArray& lines) {
 }
 
 void ProgressBarModel::handleOutputLine(const QString& line) {
-  static const QString kMax = QStringLiteral("CONTROL MAX ");
-  static const QString kSet = QStringLiteral("CONTROL SET ");
-  static const QString kJobRef = QStringLiteral("CONTROL JOBREF ");
-  static const QString kRange = QStringLiteral("CONTROL RANGE ");
-  static const QString kProgress = QStringLiteral("CONTROL PROGRESS ");
+  namespace control = lib::lineproto::control;
+  // Each line's name and the space before its value; the values are read leniently.
+  auto prefix = [](std::string_view name) { return QString::fromStdString(control::Text(name, {})); };
+  static const QString kMax = prefix(control::kMax);
+  static const QString kSet = prefix(control::kSet);
+  static const QString kJobRef = prefix(control::kJobRef);
+  static const QString kRange = prefix(control::kRange);
+  static const QString kProgress = prefix(control::kProgress);
 
   if (line.startsWith(kMax)) {
     scaleMax = readNumber(QStringView(line).mid(kMax.size()));

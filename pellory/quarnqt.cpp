@@ -25,6 +25,7 @@
 #include <iostream>
 #include <string>
 
+#include "lib/lineproto/dcontrol.h"
 #include "lib/registry/registry.h"
 #include "pellory/dialogs.h"
 #include "pellory/displaytexts.h"
@@ -626,41 +627,42 @@ void QuarnQT::onDispatcherStdout(QByteArray chunk) {
 }
 
 void QuarnQT::handleDispatcherLine(const QByteArray& line) {
-  static constexpr int kRef = 36;
-  auto textFrom = [&](int at) { return line.size() > at ? line.mid(at) : QByteArray(); };
+  namespace dcontrol = lib::lineproto::dcontrol;
+  const std::string_view l(line.constData(), static_cast<size_t>(line.size()));
+  auto bytes = [](std::string_view v) { return QByteArray(v.data(), static_cast<int>(v.size())); };
 
   // The prefixes exclude one another, so the busiest line is tested first.
-  if (line.startsWith("DCONTROL JOBMSG ")) {
+  if (auto msg = dcontrol::ParseJob(l, dcontrol::kJobMsg)) {
     // The reference is looked up in place: this is the line a busy job repeats.
-    if (line.size() <= 53) return;
-    jobs.relayOutput(QByteArray::fromRawData(line.constData() + 16, kRef), line.constData() + 53, line.size() - 53);
+    if (msg->text.empty()) return;
+    jobs.relayOutput(QByteArray::fromRawData(msg->ref.data(), static_cast<int>(msg->ref.size())), msg->text.data(),
+                     static_cast<qsizetype>(msg->text.size()));
     return;
   }
   if (line.startsWith("PING")) return;
-  if (line.startsWith("DCONTROL PROFILEUPDATE")) {
+  if (dcontrol::IsFlag(l, dcontrol::kProfileUpdate)) {
     ProfileManager::instance()->refresh();
-  } else if (line.startsWith("DCONTROL YOU_ARE_LISTENING")) {
+  } else if (dcontrol::IsFlag(l, dcontrol::kYouAreListening)) {
     listenerAdmitted = true;
     return;
-  } else if (line.startsWith("DCONTROL NEWSUPDATE")) {
+  } else if (dcontrol::IsFlag(l, dcontrol::kNewsUpdate)) {
     if (mainWindow && mainWindow->dashboard()) mainWindow->dashboard()->refreshNews();
-  } else if (line.startsWith("DCONTROL LOGOUT")) {
+  } else if (dcontrol::IsFlag(l, dcontrol::kLogout)) {
     logout();
-  } else if (line.startsWith("DCONTROL JOBSTART ")) {
+  } else if (auto start = dcontrol::ParseJob(l, dcontrol::kJobStart)) {
     // The main window lists the job.
     ensureMainWindow();
-    jobs.addRelayed(line.mid(18, kRef), QString::fromUtf8(textFrom(55)));
-  } else if (line.startsWith("DCONTROL ALLOWFILENAMES ")) {
-    const QByteArray v = textFrom(24);
-    if (v == "prevent") allowFilenames = false;
-    else if (v == "allow") allowFilenames = true;
+    jobs.addRelayed(bytes(start->ref), QString::fromUtf8(bytes(start->text)));
+  } else if (auto allow = dcontrol::ParseText(l, dcontrol::kAllowFilenames)) {
+    if (*allow == dcontrol::kPrevent) allowFilenames = false;
+    else if (*allow == dcontrol::kAllow) allowFilenames = true;
     else quitAfterChunk = true;
-  } else if (line.startsWith("DCONTROL JOBTERMKEY ")) {
-    if (const ProgressBarModelPtr m = jobs.relayed(line.mid(20, kRef))) m->terminationKey = QString::fromUtf8(textFrom(57));
-  } else if (line.startsWith("DCONTROL JOBEND ")) {
+  } else if (auto key = dcontrol::ParseJob(l, dcontrol::kJobTermKey)) {
+    if (const ProgressBarModelPtr m = jobs.relayed(bytes(key->ref))) m->terminationKey = QString::fromUtf8(bytes(key->text));
+  } else if (auto end = dcontrol::ParseJob(l, dcontrol::kJobEnd)) {
     bool ok = false;
-    const int code = textFrom(53).toInt(&ok);
-    jobs.endRelayed(line.mid(16, kRef), ok ? std::optional<int>(code) : std::nullopt);
+    const int code = bytes(end->text).toInt(&ok);
+    jobs.endRelayed(bytes(end->ref), ok ? std::optional<int>(code) : std::nullopt);
   }
 }
 

@@ -5,9 +5,12 @@
 #include "engine1/repoaccess.h"
 #include "engine1/tree.h"
 #include "lib/fmt/sprintf.h"
+#include "lib/lineproto/control.h"
 #include "quarnc/sz/sz.h"
 
 namespace engine1::archiver {
+
+namespace control = lib::lineproto::control;
 
 namespace errors = lib::errors;
 
@@ -17,7 +20,8 @@ SnapshotResult Archiver::StreamMulti(const Context& ctx, engine1::Progress* p, s
   multiStreamParams::MultiStreamParams params;
   if (Error err = params.LoadFrom(request)) return {nullptr, {}, err};
   params.FixDuplicateNames();
-  filter::WriteWhole(1, lib::fmt::Sprintf("CONTROL TOTALDIRS %d\nCONTROL TOTALFILES %d\n", 0, params.Commands.size()));
+  filter::WriteWhole(1, control::Number(control::kTotalDirs, 0) + "\n" +
+                            control::Number(control::kTotalFiles, params.Commands.size()) + "\n");
 
   return snapshotCommon(runCtx, p, sourceRef, quota, [&, abandon = abandon](const Context& sctx, engine1::Snapshot& sn) -> Error {
     Tree tree;

@@ -6,11 +6,14 @@
 #include "engine1/repoaccess.h"
 #include "engine1/tree.h"
 #include "lib/fmt/sprintf.h"
+#include "lib/lineproto/control.h"
 #include "lib/ntapi/lcnskip.h"
 #include "lib/ntapi/ntapi.h"
 #include "quarnc/sz/sz.h"
 
 namespace engine1::archiver {
+
+namespace control = lib::lineproto::control;
 
 namespace errors = lib::errors;
 using ntDeviceParams::Partition;
@@ -75,7 +78,7 @@ SnapshotResult Archiver::SnapshotNTDevices(const Context& ctx, engine1::Progress
   size_t chosen = 0;
   for (const auto& d : disks) chosen += std::count_if(d.Partitions.begin(), d.Partitions.end(),
                                                       [](const Partition& e) { return e.Chosen(); });
-  OutLine(lib::fmt::Sprintf("CONTROL TOTALDIRS %d\nCONTROL TOTALFILES %d", 0, chosen));
+  OutLine(control::Number(control::kTotalDirs, 0) + "\n" + control::Number(control::kTotalFiles, chosen));
 
   return snapshotCommon(runCtx, p, sourceRef, quota, [&, abandon = abandon](const Context& sctx, engine1::Snapshot& sn) -> Error {
     RepositoryAccess access(repo_);

@@ -13,9 +13,12 @@
 #include "libquarn/destinationlocation.h"
 #include "libquarn/storage/storage.h"
 #include "lib/format/format.h"
+#include "lib/lineproto/control.h"
 #include "quarnc/sz/sz.h"
 
 namespace engine1_cmd::config {
+
+namespace control = lib::lineproto::control;
 
 lib::Result<engine1::ID> ParseSelectedSnapshot(std::string_view text) {
   auto id = engine1::ParseID(text);
@@ -81,7 +84,7 @@ lib::Result<int64_t> HandleVaultStorageStats(const lib::context::Context& ctx, e
     out(lib::fmt::Sprintf(quarnc::sz::Tr("This Storage Vault contains %s.") + "\n",
                           lib::format::Bytes(static_cast<uint64_t>(*size))));
   }
-  out(lib::fmt::Sprintf("CONTROL REPOUSAGE %d,%d,%d\n", UnixSeconds(start), UnixSeconds(end), *size));
+  out(control::FormatRepoUsage({UnixSeconds(start), UnixSeconds(end), *size}) + "\n");
   return size;
 }
 

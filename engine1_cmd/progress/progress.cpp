@@ -5,9 +5,12 @@
 #include "engine1/filter/filter.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/format/format.h"
+#include "lib/lineproto/control.h"
 #include "quarnc/sz/sz.h"
 
 namespace engine1_cmd::progress {
+
+namespace control = lib::lineproto::control;
 
 using engine1::Stat;
 using lib::fmt::Sprintf;
@@ -36,10 +39,10 @@ ProgressPtr NewAccumulator() {
 }
 
 void PrintTotals(const Stat& s, bool chunks) {
-  Print(Sprintf("CONTROL TOTALDIRS %d", s.Dirs));
-  Print(Sprintf("CONTROL TOTALFILES %d", s.Files));
-  Print(Sprintf("CONTROL TOTALSIZE %d", s.Bytes));
-  if (chunks) Print(Sprintf("CONTROL TOTALCHUNKS %d", s.Blobs));
+  Print(control::Number(control::kTotalDirs, s.Dirs));
+  Print(control::Number(control::kTotalFiles, s.Files));
+  Print(control::Number(control::kTotalSize, s.Bytes));
+  if (chunks) Print(control::Number(control::kTotalChunks, s.Blobs));
 }
 
 // The transfer line's state; the accumulator runs its callbacks one at a time.
@@ -73,7 +76,7 @@ struct TransferState {
     line.Uploaded = tracker ? tracker->GetUploadedByteCount() : 0;
     line.Downloaded = tracker ? tracker->GetDownloadedByteCount() : 0;
     line.ETA = lib::format::Seconds(etaSeconds);
-    Print("CONTROL INFO CONTROL PROGRESS " + line.String());
+    Print(control::Text(control::kInfo, control::Text(control::kProgress, line.String())));
   }
 };
 
@@ -84,8 +87,9 @@ TrackerPtr TrackBackend(engine1::Backend& backend) { return std::make_shared<Bac
 ProgressPtr NewScanProgress() {
   auto p = NewAccumulator();
   p->OnUpdate = [](const Stat& s, nanoseconds elapsed, bool) {
-    Print("CONTROL INFO " + Sprintf(Tr("Found %d files (%s) in %d directories, please wait... (%s)"), s.Files,
-                                    lib::format::Bytes(s.Bytes), s.Dirs, lib::format::Duration(elapsed)));
+    Print(control::Text(control::kInfo, Sprintf(Tr("Found %d files (%s) in %d directories, please wait... (%s)"),
+                                                s.Files, lib::format::Bytes(s.Bytes), s.Dirs,
+                                                lib::format::Duration(elapsed))));
   };
   p->OnDone = [](const Stat& s, nanoseconds elapsed, bool) {
     PrintTotals(s, false);
@@ -130,7 +134,7 @@ ProgressPtr NewDeleteProgress(const Stat& expected, TrackerPtr tracker) {
 ProgressPtr NewMaxProgress(uint64_t max, std::string description) {
   auto p = NewAccumulator();
   p->OnUpdate = [max, description = std::move(description)](const Stat& s, nanoseconds, bool) {
-    Print(Sprintf("CONTROL INFO Loaded %d/%d %s, please wait...", s.Blobs, max, description));
+    Print(control::Text(control::kInfo, Sprintf("Loaded %d/%d %s, please wait...", s.Blobs, max, description)));
   };
   return p;
 }

@@ -2,6 +2,7 @@
 // success. Operations that yield a value return Result<T>.
 #pragma once
 
+#include <concepts>
 #include <expected>
 #include <memory>
 #include <string>
@@ -52,8 +53,37 @@ class [[nodiscard]] Error {
   std::shared_ptr<const ErrorBase> p_;
 };
 
+// A value or the error that stands in its place. A dropped Result is a dropped error,
+// so the compiler names every call that drops one; one that is dropped on purpose says
+// so with Ignore().
 template <typename T>
-using Result = std::expected<T, Error>;
+class [[nodiscard]] Result : public std::expected<T, Error> {
+  using Base = std::expected<T, Error>;
+
+ public:
+  using Base::Base;
+  using Base::operator=;
+  Result() = default;
+  Result(const Base& b) : Base(b) {}
+  Result(Base&& b) : Base(std::move(b)) {}
+  // Results compare as the expected values they are. The standard comparisons take a
+  // derived class for a value to compare with, so each form is given here on Result.
+  template <std::same_as<Result> A, std::same_as<Result> B>
+  friend bool operator==(const A& a, const B& b) {
+    return static_cast<const Base&>(a) == static_cast<const Base&>(b);
+  }
+  template <typename G>
+  friend bool operator==(const Result& a, const std::unexpected<G>& e) {
+    return static_cast<const Base&>(a) == e;
+  }
+  template <typename U>
+    requires(!std::derived_from<U, Base> && !std::same_as<U, std::unexpected<Error>>)
+  friend bool operator==(const Result& a, const U& v) {
+    return static_cast<const Base&>(a) == v;
+  }
+  // Explicitly discard a result whose value and error are deliberately not wanted.
+  void Ignore() const {}
+};
 
 // Returned by functions of Result<T> type on failure: `return Fail(err);`.
 inline std::unexpected<Error> Fail(Error e) { return std::unexpected<Error>(std::move(e)); }

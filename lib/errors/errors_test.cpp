@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace lib::errors {
 namespace {
 
@@ -77,6 +79,22 @@ TEST(Errors, CombinedCountsItsMembers) {
   EXPECT_TRUE(Is(both, a));
   EXPECT_TRUE(Is(Wrap(both, "outer"), FromErrno(ENOENT)));
   EXPECT_FALSE(Is(both, New("a failed")));
+}
+
+// A Result compares as the expected value it is: with a value, with an error, and with
+// another Result, in either order.
+TEST(Errors, ResultsCompareAsTheirValues) {
+  const Error e = New("e");
+  Result<int> three = 3, four = 4, again = 3, failed = Fail(e), failedToo = Fail(e);
+  EXPECT_TRUE(three == again && three != four && three == 3 && 3 == three && three != 4);
+  EXPECT_TRUE(failed == Fail(e) && Fail(e) == failed && failed == failedToo && failed != three && failed != 3);
+  Result<void> done, undone = Fail(e);
+  EXPECT_TRUE(done == done && done != undone && undone == Fail(e));
+  Result<std::string> text = "abc";
+  text = Fail(e);
+  EXPECT_EQ(text.error(), e);
+  text = "def";
+  EXPECT_EQ(text, "def");
 }
 
 }  // namespace

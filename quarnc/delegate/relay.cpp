@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "lib/fs/fs.h"
+#include "lib/lineproto/dcontrol.h"
 #include "quarnc/delegate/http.h"
 #include "libquarn/crypto/primitives.h"
 #include "quarnc/process/quarnprocess/quarnprocess.h"
@@ -21,6 +22,7 @@
 namespace quarnc::delegate {
 
 using namespace std::chrono_literals;
+namespace dcontrol = lib::lineproto::dcontrol;
 
 namespace {
 constexpr auto kRelaunchWait = 15s;
@@ -224,10 +226,10 @@ void DispatchProxyServer::LoginClient(std::unique_ptr<lib::localsocket::Conn> c)
       return;
     }
     // Queued under the lock that adds it, so no relayed line comes before these.
-    l->queue.push_back("DCONTROL YOU_ARE_LISTENING\n");
-    l->queue.push_back(std::string("DCONTROL ALLOWFILENAMES ") +
-                       (lastKnownPreventViewFilenames_ ? "prevent" : "allow") + "\n");
-    l->queue.push_back("DCONTROL RPC_ENDPOINT " + localRpcKey_ + "\n");
+    l->queue.push_back(dcontrol::Flag(dcontrol::kYouAreListening) + "\n");
+    const std::string_view allow = lastKnownPreventViewFilenames_ ? dcontrol::kPrevent : dcontrol::kAllow;
+    l->queue.push_back(dcontrol::Text(dcontrol::kAllowFilenames, allow) + "\n");
+    l->queue.push_back(dcontrol::Text(dcontrol::kRPCEndpoint, localRpcKey_) + "\n");
     for (const auto& t : l->queue) l->queuedBytes += t.size();
     clients_.push_back(l);
   }
@@ -275,14 +277,12 @@ bool DispatchProxyServer::IsRunningJobKey(std::string_view key) const {
 }
 
 void DispatchProxyServer::noteJobLine(std::string_view line) {
-  constexpr std::string_view kTermKey = "DCONTROL JOBTERMKEY ", kEnd = "DCONTROL JOBEND ";
-  constexpr size_t kRef = 36;
-  if (line.starts_with(kTermKey) && line.size() > kTermKey.size() + kRef + 1 && line[kTermKey.size() + kRef] == ' ') {
+  if (auto key = dcontrol::ParseJob(line, dcontrol::kJobTermKey); key && !key->text.empty()) {
     std::lock_guard l(jobsMu_);
-    jobKeys_[std::string(line.substr(kTermKey.size(), kRef))] = std::string(line.substr(kTermKey.size() + kRef + 1));
-  } else if (line.starts_with(kEnd) && line.size() >= kEnd.size() + kRef) {
+    jobKeys_[std::string(key->ref)] = std::string(key->text);
+  } else if (auto end = dcontrol::ParseJob(line, dcontrol::kJobEnd)) {
     std::lock_guard l(jobsMu_);
-    if (auto it = jobKeys_.find(line.substr(kEnd.size(), kRef)); it != jobKeys_.end()) jobKeys_.erase(it);
+    if (auto it = jobKeys_.find(end->ref); it != jobKeys_.end()) jobKeys_.erase(it);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib/encoding/base64/base64.h"
+#include "lib/lineproto/control.h"
 
 namespace quarnc::job {
 
@@ -25,8 +26,6 @@ int64_t ParseNumber(std::string_view text) {
   errno = 0;
   return std::strtoll(s.c_str(), nullptr, 10);
 }
-
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 // The counters come from a child's lines: a sum that would leave the range stays at
 // its end instead.
@@ -91,71 +90,63 @@ std::string CommandCompletion::ToJSON() const {
 lib::Error CommandCompletion::FromJSON(std::string_view data) { return lib::json::Unmarshal(data, *this); }
 
 bool CommandCompletion::tryParseControlLine(std::string_view line) {
-  if (!StartsWith(line, "CONTROL")) return false;
+  namespace control = lib::lineproto::control;
+  if (!line.starts_with(control::kPrefix)) return false;
   struct NumberLine {
-    std::string_view prefix;
+    std::string_view name;
     int64_t reportedStats::*field;
   };
   static constexpr NumberLine kNumbers[] = {
-      {"CONTROL TOTALDIRS ", &reportedStats::Dirs},         {"CONTROL TOTALFILES ", &reportedStats::Files},
-      {"CONTROL TOTALSIZE ", &reportedStats::Size},         {"CONTROL TOTALCHUNKS ", &reportedStats::Chunks},
-      {"CONTROL UPLOADSIZE ", &reportedStats::UploadSize}, {"CONTROL DOWNLOADSIZE ", &reportedStats::DownloadSize},
+      {control::kTotalDirs, &reportedStats::Dirs},         {control::kTotalFiles, &reportedStats::Files},
+      {control::kTotalSize, &reportedStats::Size},         {control::kTotalChunks, &reportedStats::Chunks},
+      {control::kUploadSize, &reportedStats::UploadSize}, {control::kDownloadSize, &reportedStats::DownloadSize},
   };
   for (const auto& n : kNumbers) {
-    if (StartsWith(line, n.prefix)) {
-      Stats.*n.field = ParseNumber(line.substr(n.prefix.size()));
+    if (auto text = control::ParseText(line, n.name)) {
+      Stats.*n.field = ParseNumber(*text);
       return true;
     }
   }
-  if (constexpr std::string_view p = "CONTROL REPOUSAGE "; StartsWith(line, p)) {
-    std::string_view rest = line.substr(p.size());
-    std::vector<std::string_view> parts;
-    while (parts.size() < 2) {
-      size_t comma = rest.find(',');
-      if (comma == std::string_view::npos) break;
-      parts.push_back(rest.substr(0, comma));
-      rest = rest.substr(comma + 1);
-    }
-    parts.push_back(rest);
-    if (parts.size() == 3) {
-      Stats.RepoSizeMeasureStart = ParseNumber(parts[0]);
-      Stats.RepoSizeMeasureEnd = ParseNumber(parts[1]);
-      Stats.RepoSize = ParseNumber(parts[2]);
+  if (control::ParseText(line, control::kRepoUsage)) {
+    if (auto f = control::ParseRepoUsageFields(line)) {
+      Stats.RepoSizeMeasureStart = ParseNumber(f->start);
+      Stats.RepoSizeMeasureEnd = ParseNumber(f->end);
+      Stats.RepoSize = ParseNumber(f->size);
     }
     return true;
   }
-  if (StartsWith(line, "CONTROL QUOTAFAIL")) {
+  if (control::IsFlag(line, control::kQuotaFail)) {
     QuotaFailure = true;
     Sev = Severity::Error;
     return true;
   }
-  if (StartsWith(line, "CONTROL EXCLUSIVE_LOCK")) {
+  if (control::IsFlag(line, control::kExclusiveLock)) {
     ExclusiveLock = true;
     return true;
   }
-  if (StartsWith(line, "CONTROL INIT_PERFORMED_ALREADY")) {
+  if (control::IsFlag(line, control::kInitPerformedAlready)) {
     InitPerformedAlready = true;
     return true;
   }
-  if (StartsWith(line, "CONTROL OPERATION_CANCELLED")) {
+  if (control::IsFlag(line, control::kOperationCancelled)) {
     WasCancelled = true;
     return true;
   }
-  if (constexpr std::string_view p = "CONTROL VAULTSTATS"; StartsWith(line, p)) {
-    constexpr std::string_view full = "CONTROL VAULTSTATS ";
-    if (StartsWith(line, full)) {
-      auto raw = lib::encoding::base64::DecodeString(line.substr(full.size()));
+  // A statistics line without its value is still the line, and changes nothing.
+  if (control::IsFlag(line, control::kVaultStats)) {
+    if (auto text = control::ParseText(line, control::kVaultStats)) {
+      auto raw = lib::encoding::base64::DecodeString(*text);
       if (raw) lib::json::Unmarshal(*raw, Stats.VaultStats).Ignore();
     }
     return true;
   }
-  if (constexpr std::string_view p = "CONTROL SNAPSHOTID "; StartsWith(line, p)) {
-    SnapshotID = std::string(line.substr(p.size()));
+  if (auto id = control::ParseText(line, control::kSnapshotID)) {
+    SnapshotID = std::string(*id);
     return true;
   }
-  if (constexpr std::string_view p = "CONTROL CC "; StartsWith(line, p)) {
+  if (auto json = control::ParseText(line, control::kCC)) {
     CommandCompletion other;
-    other.FromJSON(line.substr(p.size())).Ignore();
+    other.FromJSON(*json).Ignore();
     Update(other);
     return true;
   }

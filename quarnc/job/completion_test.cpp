@@ -161,6 +161,40 @@ TEST(CommandCompletion, UpdateTable) {
   EXPECT_EQ(big.Stats.RepoSize, 5);  // the later measurement stays
 }
 
+// A job's result is merged from its steps: what one step said of the whole job (it was
+// cancelled, ran into its quota, found the job running already, ...) stays said whatever
+// a later step reports, so that a cancelled job is recorded as cancelled even when a
+// later step (its clean-up, or the last line of its child) ended without a word of it.
+TEST(CommandCompletion, AFlagOfEitherSideOutlivesTheMerge) {
+  using Flag = bool CommandCompletion::*;
+  const std::pair<const char*, Flag> flags[] = {
+      {"InitPerformedAlready", &CommandCompletion::InitPerformedAlready},
+      {"QuotaFailure", &CommandCompletion::QuotaFailure},
+      {"WasCancelled", &CommandCompletion::WasCancelled},
+      {"WasSkipped", &CommandCompletion::WasSkipped},
+      {"ExclusiveLock", &CommandCompletion::ExclusiveLock},
+  };
+  for (const auto& [name, flag] : flags) {
+    for (bool earlier : {false, true}) {
+      for (bool later : {false, true}) {
+        CommandCompletion job, step;
+        job.*flag = earlier;
+        step.*flag = later;
+        job.Update(step);
+        EXPECT_EQ(job.*flag, earlier || later) << name << " " << earlier << " then " << later;
+      }
+    }
+  }
+
+  // The cancelled job through its lines: the cancel, then a step's clean result.
+  CommandCompletion job;
+  ASSERT_TRUE(job.tryParseControlLine("CONTROL OPERATION_CANCELLED"));
+  CommandCompletion clean;
+  clean.Sev = Severity::Info;
+  ASSERT_TRUE(job.tryParseControlLine("CONTROL CC " + clean.ToJSON()));
+  EXPECT_EQ(job.GetJobStatus(), JobStatus::Cancelled);
+}
+
 TEST(CommandCompletion, GetJobStatusTable) {
   struct Case {
     Severity sev;

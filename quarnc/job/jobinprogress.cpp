@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine1/progress.h"
+#include "lib/lineproto/control.h"
 #include "lib/retry/retry.h"
 #include "quarnc/job/api.h"
 #include "quarnc/job/controlstatements/controlstatements.h"
@@ -13,10 +14,7 @@ namespace quarnc::job {
 
 namespace {
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
-constexpr std::string_view kInfo = "CONTROL INFO ";
-constexpr std::string_view kInfoProgress = "CONTROL INFO CONTROL PROGRESS ";
+namespace control = lib::lineproto::control;
 
 int64_t Number(const std::string& s) { return std::strtoll(s.c_str(), nullptr, 10); }
 
@@ -41,26 +39,26 @@ void JobInProgress::Log(std::string_view message, libquarn::Severity severity) {
   entry.InitFrom(std::string(message), severity, uploadCtx_.Clock());
   std::lock_guard<std::mutex> lock(mu_);
   const std::string& m = entry.Message;
-  if (StartsWith(m, kInfo)) {
+  if (auto info = control::ParseText(m, control::kInfo)) {
     // Shown to the parent only: the engine's progress and notes for the GUI.
-    if (StartsWith(m, kInfoProgress)) {
+    if (auto progress = control::ParseText(*info, control::kProgress)) {
       std::lock_guard<std::mutex> p(progressMu_);
-      progress_.progressLine = m.substr(kInfoProgress.size());
+      progress_.progressLine = std::string(*progress);
     }
-    controlstatements::PrintLine(std::string_view(m).substr(kInfo.size()));
+    controlstatements::PrintLine(*info);
     return;
   }
   struct Total {
-    std::string_view prefix;
+    std::string_view name;
     std::string partialProgressInfo::*field;
   };
-  static constexpr Total kTotals[] = {{"CONTROL TOTALDIRS ", &partialProgressInfo::totalDirs},
-                                      {"CONTROL TOTALFILES ", &partialProgressInfo::totalFiles},
-                                      {"CONTROL TOTALSIZE ", &partialProgressInfo::totalSize}};
+  static constexpr Total kTotals[] = {{control::kTotalDirs, &partialProgressInfo::totalDirs},
+                                      {control::kTotalFiles, &partialProgressInfo::totalFiles},
+                                      {control::kTotalSize, &partialProgressInfo::totalSize}};
   for (const auto& t : kTotals) {
-    if (StartsWith(m, t.prefix)) {
+    if (auto text = control::ParseText(m, t.name)) {
       std::lock_guard<std::mutex> p(progressMu_);
-      progress_.*t.field = m.substr(t.prefix.size());
+      progress_.*t.field = std::string(*text);
     }
   }
   controlstatements::PrintLine(m);

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "lib/lineproto/control.h"
 #include "lib/retry/retry.h"
 #include "quarnc/job/api.h"
 #include "quarnc/job/controlstatements/controlstatements.h"
@@ -14,6 +15,8 @@
 #include "quarnc/terminator/terminator.h"
 
 namespace quarnc::job {
+
+namespace control = lib::lineproto::control;
 
 namespace wel = tasks::windowseventlog;
 using libquarn::Severity;
@@ -102,7 +105,8 @@ void RunTaskFunc(const lib::context::Context& ctx, config::CommandLineArguments&
   // each call made once: what is left waits for the next pass.
   std::jthread sweep([sweepArgs = args] { runningjobs::CompleteAbandonedJobs(sweepArgs, false); });
   wel::Log(wel::kJobStarted, *jobID, "Started", "I");
-  controlstatements::PrintLine(std::string(kJobRefLine) + *jobID);
+  // The line by which this process names its server job to the parent that started it.
+  controlstatements::PrintLine(control::Text(control::kJobRef, *jobID));
 
   CommandCompletion cc;
   JobToJobInProgress(ctx, args, *jobID, [&](const lib::context::Context& c, JobInProgress& jip) {

@@ -19,9 +19,6 @@
 
 namespace quarnc::job {
 
-// The line by which a job's process names its server job to the parent that started it.
-inline constexpr std::string_view kJobRefLine = "CONTROL JOBREF ";
-
 using TaskFunc = std::function<CommandCompletion(const lib::context::Context& ctx,
                                                  config::CommandLineArguments& args, JobInProgress& jip)>;
 

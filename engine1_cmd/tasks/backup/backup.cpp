@@ -13,10 +13,13 @@
 #include "lib/encoding/base64/base64.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/format/format.h"
+#include "lib/lineproto/control.h"
 #include "lib/sebackup/sebackup.h"
 #include "quarnc/sz/sz.h"
 
 namespace engine1_cmd::tasks::backup {
+
+namespace control = lib::lineproto::control;
 
 using quarnc::sz::Tr;
 
@@ -289,7 +292,7 @@ Error CmdBackup::runLocked(const Context& parentCtx, engine1::repository::Reposi
     if (protectionLimit == 0) {
       ErrOut(Tr("There's no free quota to run this job. Reduce the size of other Protected Items before retrying.") +
              "\n");
-      Out("CONTROL QUOTAFAIL\n");
+      Out(control::Flag(control::kQuotaFail) + "\n");
       return lib::errors::New(Tr("Abandoning backup job (Protected Item quota exceeded)"));
     }
   }
@@ -313,7 +316,7 @@ Error CmdBackup::runLocked(const Context& parentCtx, engine1::repository::Reposi
     if (*limit < startSize) {
       ErrOut(Tr("There's no free quota to run this job. Clean up data from this Storage Vault before retrying.") +
              "\n");
-      Out("CONTROL QUOTAFAIL\n");
+      Out(control::Flag(control::kQuotaFail) + "\n");
       return lib::errors::New(Tr("Abandoning backup job (Storage Vault quota exceeded)"));
     }
     tasks.emplace_back([c = ctx, cancel, &r, startSize, lim = *limit] {
@@ -322,7 +325,7 @@ Error CmdBackup::runLocked(const Context& parentCtx, engine1::repository::Reposi
           ErrOut(lib::fmt::Sprintf(Tr("Interrupting backup job (exceeded Storage Vault quota of %s)"),
                                    lib::format::Bytes(static_cast<uint64_t>(lim))) +
                  "\n");
-          Out("CONTROL QUOTAFAIL\n");
+          Out(control::Flag(control::kQuotaFail) + "\n");
           cancel();
           return;
         }
@@ -342,7 +345,7 @@ Error CmdBackup::runLocked(const Context& parentCtx, engine1::repository::Reposi
       ErrOut(lib::fmt::Sprintf(Tr("Interrupting backup job (exceeded time limit of %s)"),
                                lib::format::Seconds(static_cast<uint64_t>(std::max<int64_t>(n, 0)))) +
              "\n");
-      Out("CONTROL OPERATION_CANCELLED\n");
+      Out(control::Flag(control::kOperationCancelled) + "\n");
       cancel();
     });
   }
@@ -354,8 +357,8 @@ Error CmdBackup::runLocked(const Context& parentCtx, engine1::repository::Reposi
     bool measured;
     int64_t startSize;
     ~EndSteps() {
-      Out(lib::fmt::Sprintf("CONTROL UPLOADSIZE %d\n", r.GetUploadStats()));
-      Out(lib::fmt::Sprintf("CONTROL DOWNLOADSIZE %d\n", r.GetDownloadStats()));
+      Out(control::Number(control::kUploadSize, r.GetUploadStats()) + "\n");
+      Out(control::Number(control::kDownloadSize, r.GetDownloadStats()) + "\n");
       if (!mode->DidActuallyTryToWriteThingsToTheVault()) return;
       auto size = config::HandleVaultStorageStats(lib::context::Context::Background(), *self->global, r);
       if (!size) {

@@ -14,9 +14,12 @@
 #include "lib/fmt/sprintf.h"
 #include "lib/format/format.h"
 #include "lib/fs/fs.h"
+#include "lib/lineproto/control.h"
 #include "quarnc/sz/sz.h"
 
 namespace engine1_cmd::tasks::backup {
+
+namespace control = lib::lineproto::control;
 
 using quarnc::sz::Tr;
 
@@ -151,7 +154,7 @@ Error fileBackup::Exec(const Context& ctx, engine1::repository::Repository& repo
                Tr("Found %s to back up - backup would exceed Protected Item quota limit (%s remaining)."),
                lib::format::Bytes(found->Bytes), lib::format::Bytes(protectionLimit)) +
            "\n");
-    Out("CONTROL QUOTAFAIL\n");
+    Out(control::Flag(control::kQuotaFail) + "\n");
     return lib::errors::New(Tr("Abandoning backup job (Protected Item quota exceeded)"));
   }
 
@@ -167,7 +170,7 @@ Error fileBackup::Exec(const Context& ctx, engine1::repository::Repository& repo
   auto res = a->Snapshot(ctx, p.get(), target, parent, sourceRef, hasProtectionLimit ? protectionLimit : 0);
   if (res.err) return res.err;
 
-  Out(lib::fmt::Sprintf("CONTROL SNAPSHOTID %s\n", res.id.String()));
+  Out(control::Text(control::kSnapshotID, res.id.String()) + "\n");
   Out(lib::fmt::Sprintf(Tr("Backup job saved (%s)."), res.id.Str()) + "\n");
 
   const uint64_t efs = p->GetStatistics().EFSFiles;

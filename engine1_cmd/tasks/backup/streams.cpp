@@ -5,10 +5,13 @@
 #include "engine1_cmd/tasks/backup/backup.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/format/format.h"
+#include "lib/lineproto/control.h"
 #include "quarnc/stdio/stdio.h"
 #include "quarnc/sz/sz.h"
 
 namespace engine1_cmd::tasks::backup {
+
+namespace control = lib::lineproto::control;
 
 using quarnc::sz::Tr;
 
@@ -16,7 +19,7 @@ namespace {
 
 Error SavedLines(const engine1::archiver::SnapshotResult& res) {
   if (res.err) return res.err;
-  Out(lib::fmt::Sprintf("CONTROL SNAPSHOTID %s\n", res.id.String()));
+  Out(control::Text(control::kSnapshotID, res.id.String()) + "\n");
   Out(lib::fmt::Sprintf(Tr("Backup job saved (%s)."), res.id.Str()) + "\n");
   return {};
 }
@@ -74,7 +77,7 @@ Error ntdeviceBackup::Exec(const Context& ctx, engine1::repository::Repository& 
     ErrOut(lib::fmt::Sprintf(Tr("Found %s to back up - backup would exceed Protected Item quota limit (%s remaining)."),
                              lib::format::Bytes(expected.Bytes), lib::format::Bytes(protectionLimit)) +
            "\n");
-    Out("CONTROL QUOTAFAIL\n");
+    Out(control::Flag(control::kQuotaFail) + "\n");
     return lib::errors::New(Tr("Abandoning backup job (Protected Item quota exceeded)"));
   }
   auto p = progress::NewArchiveProgress(expected, progress::TrackBackend(repo.Backend()));

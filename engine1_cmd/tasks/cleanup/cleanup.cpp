@@ -15,11 +15,14 @@
 #include "lib/encoding/base64/base64.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/json/reader.h"
+#include "lib/lineproto/control.h"
 #include "lib/retry/retry.h"
 #include "lib/sync/scope_guard.h"
 #include "quarnc/sz/sz.h"
 
 namespace engine1_cmd::tasks::cleanup {
+
+namespace control = lib::lineproto::control;
 
 using backup::ErrOut;
 using backup::Out;
@@ -296,7 +299,7 @@ Error CmdCleanup::Run(const Context& ctx, const CmdCleanupConfiguration& req) {
     if (!measured) return lib::errors::Wrap(measured.error(), Tr("Couldn't analyze vault content"));
     auto text = lib::json::Marshal(*measured);
     if (!text) return text.error();
-    Line("CONTROL VAULTSTATS " + lib::encoding::base64::EncodeToString(*text));
+    Line(control::Text(control::kVaultStats, lib::encoding::base64::EncodeToString(*text)));
     Line(Tr("Completed analyzing vault content."));
     return {};
   });

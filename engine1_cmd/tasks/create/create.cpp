@@ -7,9 +7,12 @@
 #include "engine1/repository/repository.h"
 #include "engine1_cmd/config/repo.h"
 #include "lib/fmt/sprintf.h"
+#include "lib/lineproto/control.h"
 #include "quarnc/sz/sz.h"
 
 namespace engine1_cmd::tasks::create {
+
+namespace control = lib::lineproto::control;
 
 using quarnc::sz::Tr;
 
@@ -53,7 +56,9 @@ Error CmdInit::Execute(const lib::context::Context& ctx, const std::vector<std::
   // The folders first; they stay even when a later step fails, and a second run only
   // checks them again.
   if (Error e = (*be)->CreateFromAlreadyOpen(ctx)) {
-    if (lib::errors::Is(e, engine1::ErrConfigFileAlreadyExists())) print("CONTROL INIT_PERFORMED_ALREADY\n");
+    if (lib::errors::Is(e, engine1::ErrConfigFileAlreadyExists())) {
+      print(control::Flag(control::kInitPerformedAlready) + "\n");
+    }
     (*be)->Close().Ignore();
     return lib::errors::Wrap(e, Tr("Failed to initialize Storage Vault"));
   }
@@ -71,7 +76,9 @@ Error CmdInit::Execute(const lib::context::Context& ctx, const std::vector<std::
   if (!init) init = InitRepository;
   lib::Result<std::string> id = init(ctx, *be, global->IndexStorageType, global->Password);
   if (!id) {
-    if (lib::errors::Is(id.error(), ErrAlreadyInitialized())) print("CONTROL INIT_PERFORMED_ALREADY\n");
+    if (lib::errors::Is(id.error(), ErrAlreadyInitialized())) {
+      print(control::Flag(control::kInitPerformedAlready) + "\n");
+    }
     return lib::errors::Wrap(id.error(), Tr("Creating key in Storage Vault failed"));
   }
   print(lib::fmt::Sprintf(Tr("Initialized Storage Vault (%s)"), id->substr(0, 10)) + "\n");

@@ -9,10 +9,13 @@
 #include "engine1_cmd/tasks/backup/backup.h"
 #include "engine1_cmd/tasks/cleanup/cleanup.h"
 #include "lib/fmt/sprintf.h"
+#include "lib/lineproto/control.h"
 #include "lib/sync/scope_guard.h"
 #include "quarnc/sz/sz.h"
 
 namespace engine1_cmd::tasks::del {
+
+namespace control = lib::lineproto::control;
 
 using engine1::ID;
 using engine1::Node;
@@ -187,7 +190,7 @@ Error CmdDelete::Execute(const Context& ctx, const std::vector<std::string>&) {
     if (Error e = repo->Backend().Remove(ctx, engine1::Handle{engine1::SnapshotFile, snapshotId.String()})) {
       return lib::errors::Wrap(e, "Remove");
     }
-    backup::Out(lib::fmt::Sprintf("CONTROL SNAPSHOTID %s\n", newID->String()));
+    backup::Out(control::Text(control::kSnapshotID, newID->String()) + "\n");
     backup::Out(lib::fmt::Sprintf(Tr("Backup job saved (%s)."), newID->Str()) + "\n");
 
     cleanup::CmdCleanupConfiguration req;

@@ -28,11 +28,14 @@
 #include "engine1_cmd/tasks/lockedrepo.h"
 #include "engine1_cmd/tasks/repair/repair.h"
 #include "lib/fmt/sprintf.h"
+#include "lib/lineproto/control.h"
 #include "lib/sync/scope_guard.h"
 #include "libquarn/storage/common/common.h"
 #include "quarnc/sz/sz.h"
 
 namespace engine1_cmd::tasks::repair {
+
+namespace control = lib::lineproto::control;
 
 using engine1::BlobHandle;
 using engine1::ID;
@@ -113,7 +116,7 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
   engine1::ProgressInfoLine first;
   first.Bps = "-";
   first.BytesDone = 1;
-  Out("CONTROL INFO CONTROL PROGRESS " + first.String());
+  Out(control::Text(control::kInfo, control::Text(control::kProgress, first.String())));
   Out(Tr("Connecting to Storage Vault..."));
 
   LockedRepo held;

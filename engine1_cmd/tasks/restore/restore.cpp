@@ -10,10 +10,13 @@
 #include "engine1_cmd/config/repo.h"
 #include "engine1_cmd/progress/progress.h"
 #include "lib/fmt/sprintf.h"
+#include "lib/lineproto/control.h"
 #include "lib/sync/scope_guard.h"
 #include "quarnc/sz/sz.h"
 
 namespace engine1_cmd::tasks::restore {
+
+namespace control = lib::lineproto::control;
 
 using quarnc::sz::Tr;
 
@@ -238,8 +241,8 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
         ErrLine(Tr("No files were restored!") + "\n");
       }
     }
-    Out(lib::fmt::Sprintf("CONTROL UPLOADSIZE %d\nCONTROL DOWNLOADSIZE %d\n", repo->GetUploadStats(),
-                          repo->GetDownloadStats()));
+    Out(control::Number(control::kUploadSize, repo->GetUploadStats()) + "\n" +
+        control::Number(control::kDownloadSize, repo->GetDownloadStats()) + "\n");
     return err;
   };
   if (!lock) return work(ctx);

@@ -5,8 +5,11 @@
 #include <string>
 
 #include "engine1/progress.h"
+#include "lib/lineproto/control.h"
 
 namespace quarnc::job::controlstatements {
+
+namespace control = lib::lineproto::control;
 
 void PrintLine(std::string_view line) {
   static std::mutex mu;
@@ -17,18 +20,16 @@ void PrintLine(std::string_view line) {
   std::fflush(stdout);
 }
 
-void SetLinearProgress(int64_t n) { PrintLine("CONTROL SET " + std::to_string(n)); }
-void ResetProgress(int64_t n) { PrintLine("CONTROL MAX " + std::to_string(n)); }
-void SetPartialProgressRange(int64_t from, int64_t to) {
-  PrintLine("CONTROL RANGE " + std::to_string(from) + " " + std::to_string(to));
-}
-void CommandCompletion(const job::CommandCompletion& cc) { PrintLine("CONTROL CC " + cc.ToJSON()); }
+void SetLinearProgress(int64_t n) { PrintLine(control::Number(control::kSet, n)); }
+void ResetProgress(int64_t n) { PrintLine(control::Number(control::kMax, n)); }
+void SetPartialProgressRange(int64_t from, int64_t to) { PrintLine(control::FormatRange({from, to})); }
+void CommandCompletion(const job::CommandCompletion& cc) { PrintLine(control::Text(control::kCC, cc.ToJSON())); }
 
 void StreamingProgress() {
   engine1::ProgressInfoLine p;
   p.Bps = "-";
   p.BytesDone = 1;
-  PrintLine("CONTROL PROGRESS " + p.String());
+  PrintLine(control::Text(control::kProgress, p.String()));
 }
 
 }  // namespace quarnc::job::controlstatements

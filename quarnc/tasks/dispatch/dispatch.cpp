@@ -11,6 +11,8 @@
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
 #include "lib/json/json.h"
+#include "lib/lineproto/control.h"
+#include "lib/lineproto/dcontrol.h"
 #include "lib/retry/retry.h"
 #include "lib/osinfo/osinfo.h"
 #include "quarnc/tasks/dispatch/datachannel.h"
@@ -32,6 +34,8 @@ namespace quarnc::tasks::dispatch {
 namespace {
 
 using namespace std::chrono_literals;
+namespace control = lib::lineproto::control;
+namespace dcontrol = lib::lineproto::dcontrol;
 
 // The server says something at least this often ("KA" at the least).
 constexpr auto kReadLimit = 120s;
@@ -151,11 +155,13 @@ Error DispatcherServer::Run(const Context& ctx) {
 void DispatcherServer::RefreshProfileNow() {
   auto p = job::GetProfile_noCache(cfg_);
   if (!p) {
-    if (p.error().Text().find("ERR_UNKNOWN_DEVICE") != std::string::npos) WriteLine("DCONTROL LOGOUT");
+    if (p.error().Text().find("ERR_UNKNOWN_DEVICE") != std::string::npos) {
+      WriteLine(dcontrol::Flag(dcontrol::kLogout));
+    }
     return;
   }
   recalculateNextTime_.Send(Context::Background(), true).Ignore();
-  WriteLine("DCONTROL PROFILEUPDATE");
+  WriteLine(dcontrol::Flag(dcontrol::kProfileUpdate));
 }
 
 void DispatcherServer::ProfileRefreshWorker(const Context& ctx) {
@@ -256,7 +262,7 @@ void DispatcherServer::HandleMessage(const Context& connCtx, std::string_view me
       Go([](DispatcherServer& d) { d.RefreshProfileNow(); });
       return;
     case CommandKind::NewsUpdate:
-      WriteLine("DCONTROL NEWSUPDATE");
+      WriteLine(dcontrol::Flag(dcontrol::kNewsUpdate));
       return;
     case CommandKind::Cancel:
       Go([key = c->Args.at(0)](DispatcherServer& d) { d.SpawnCancel(key); });
@@ -316,20 +322,20 @@ void DispatcherServer::SpawnProc(const Context& ctx, const ChildJob& child) {
   // the dispatcher ends, whatever ends it.
   p.OutlivesParent = true;
   // A job whose start cannot be reported is not started: no GUI could follow it.
-  if (!WriteLine("DCONTROL JOBSTART " + ref + " " + child.Description)) return;
+  if (!WriteLine(dcontrol::FormatJob(dcontrol::kJobStart, ref, child.Description))) return;
   if (const std::string& key = env[terminator::kEnvKey]; !key.empty()) {
-    WriteLine("DCONTROL JOBTERMKEY " + ref + " " + key);
+    WriteLine(dcontrol::FormatJob(dcontrol::kJobTermKey, ref, key));
   }
-  const std::string msg = "DCONTROL JOBMSG " + ref + " ";
+  const std::string msg = dcontrol::FormatJob(dcontrol::kJobMsg, ref, "");  // each line follows
   std::vector<std::string> jobs;  // the server jobs the child announced
   Error e = hooks_.RunChild(ctx, p, [&](const std::string& line) {
-    if (line.starts_with(job::kJobRefLine) && line.size() > job::kJobRefLine.size()) {
-      std::string id = line.substr(job::kJobRefLine.size());
+    if (auto named = control::ParseText(line, control::kJobRef); named && !named->empty()) {
+      std::string id(*named);
       if (std::find(jobs.begin(), jobs.end(), id) == jobs.end()) jobs.push_back(std::move(id));
     }
     WriteLine(msg + line);
   });
-  WriteLine("DCONTROL JOBEND " + ref + (e ? " 1" : " 0"));
+  WriteLine(dcontrol::FormatJob(dcontrol::kJobEnd, ref, e ? "1" : "0"));
   // On a task of its own: a server that is away may keep it retrying for minutes,
   // which must hold up neither the job's end nor a caller waiting for it.
   if (e && !child.JobOutlivesProcess) {

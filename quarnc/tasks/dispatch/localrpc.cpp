@@ -3,10 +3,13 @@
 #include <cstdlib>
 #include <thread>
 
+#include "lib/lineproto/dcontrol.h"
 #include "lib/localsocket/localsocket.h"
 #include "quarnc/tasks/dispatch/messages/messages.h"
 
 namespace quarnc::tasks::dispatch {
+
+namespace dcontrol = lib::lineproto::dcontrol;
 
 namespace {
 
@@ -18,12 +21,12 @@ delegate::HttpReply LocalRpcRoute(DispatcherServer& d, const delegate::HttpReque
   const std::string& p = req.Path;
   const bool post = req.Method == "POST";
   if (post && p.starts_with("/prevent-view-filenames")) {
-    d.WriteLine("DCONTROL ALLOWFILENAMES prevent");
+    d.WriteLine(dcontrol::Text(dcontrol::kAllowFilenames, dcontrol::kPrevent));
     d.SetAllowFilenames(false);
     return Reply(200, "");
   }
   if (post && p.starts_with("/allow-view-filenames")) {
-    d.WriteLine("DCONTROL ALLOWFILENAMES allow");
+    d.WriteLine(dcontrol::Text(dcontrol::kAllowFilenames, dcontrol::kAllow));
     d.SetAllowFilenames(true);
     return Reply(200, "");
   }

@@ -20,6 +20,7 @@
 #include "lib/freespace/freespace.h"
 #include "lib/fs/fs.h"
 #include "lib/io/io.h"
+#include "lib/lineproto/control.h"
 #include "lib/retry/retry.h"
 #include "lib/version/version.h"
 #include "quarnc/delegate/creds.h"
@@ -32,6 +33,8 @@
 extern char** environ;
 
 namespace quarnc::tasks::update {
+
+namespace control = lib::lineproto::control;
 
 namespace {
 
@@ -135,7 +138,8 @@ size_t DownloadProgress::Write(size_t bytes) {
   if (pos != lastProgressDisplay) {
     lastProgressDisplay = pos;
     if (pos % 5 == 0) {
-      const std::string text = lib::fmt::Sprintf("Downloading... (%.1f%%)\nCONTROL SET %d\n", fraction * 100, pos);
+      const std::string text = lib::fmt::Sprintf("Downloading... (%.1f%%)\n", fraction * 100) +
+                               control::Number(control::kSet, pos) + "\n";
       if (Out) {
         Out(text);
       } else {
@@ -276,7 +280,7 @@ CommandCompletion runUpdatePrepare_internal(const Context& ctx, config::CommandL
                                             job::JobInProgress& jip, const Hooks& hooks) {
   CommandCompletion cc;
   cc.Sev = Severity::Info;
-  hooks.Out("CONTROL MAX 100");
+  hooks.Out(control::Number(control::kMax, 100));
   auto dataDir = assertDatadir();
   if (!dataDir) return jip.TaskError(cc, dataDir.error().Text());
   std::string tmpl = *dataDir + "/" + kFolderPrefix + "XXXXXX";
@@ -311,7 +315,7 @@ CommandCompletion runUpdatePrepare_internal(const Context& ctx, config::CommandL
     }
   } closeFd{fd};
 
-  hooks.Out("CONTROL SET 10");
+  hooks.Out(control::Number(control::kSet, 10));
   jip.LogInfo(Tr("Downloading update..."));
   auto resp = hooks.Download(args);
   if (!resp) return jip.TaskErrorF(cc, Tr("Can't download update: %s"), resp.error().Text());
@@ -373,7 +377,7 @@ CommandCompletion runUpdatePrepare_internal(const Context& ctx, config::CommandL
   }
   fd = -1;
   jip.LogInfoF(Tr("Download complete (%d bytes), updating..."), total);
-  hooks.Out("CONTROL SET 90");
+  hooks.Out(control::Number(control::kSet, 90));
 
   auto info = lib::json::Marshal(SoftwareUpdateDataFile{jip.JobID(), args.GetHashIdentifier()});
   if (!info) return jip.TaskError(cc, info.error().Text());
@@ -394,7 +398,7 @@ CommandCompletion runUpdatePrepare_internal(const Context& ctx, config::CommandL
   if (lib::context::Sleep(ctx, 30s)) return cc;
   jip.LogCC(lib::fmt::Sprintf(Tr("Installation stalled (no progress after %s)"), std::string("150s")), Severity::Warning,
             cc);
-  hooks.Out("CONTROL SET 100");
+  hooks.Out(control::Number(control::kSet, 100));
   return cc;
 }
 
