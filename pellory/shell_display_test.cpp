@@ -394,32 +394,34 @@ TEST_F(DisplayShellJob, TheServersJobsRunUnderTheirItemAndTheNextOneClearsTheFin
 
   QTreeWidget* items = w->ui.sourcesTree;
   ASSERT_EQ(items->topLevelItemCount(), 3);
-  QTreeWidgetItem* s1 = nullptr;
-  for (int i = 0; i < items->topLevelItemCount(); ++i) {
-    if (MainWindow::itemIdOf(items->topLevelItem(i)) == "S1") s1 = items->topLevelItem(i);
-  }
-  ASSERT_NE(s1, nullptr);
+  // The item's row is made again by any rebuild of the list (a profile refresh after a
+  // job's end, say): it is looked up each time, never kept.
+  auto s1Row = [&]() -> QTreeWidgetItem* {
+    for (int i = 0; i < items->topLevelItemCount(); ++i) {
+      if (MainWindow::itemIdOf(items->topLevelItem(i)) == "S1") return items->topLevelItem(i);
+    }
+    return nullptr;
+  };
+  auto jobsUnderS1 = [&] {
+    QTreeWidgetItem* row = s1Row();
+    return row ? jobsUnder(items, row) : QList<ProgressBarModelPtr>{};
+  };
+  ASSERT_NE(s1Row(), nullptr);
   auto startJob = [&](int rowsBefore) -> ProgressBarModelPtr {
     EXPECT_TRUE(stream.Push("RUN BACKUP R1"));
-    // The parent row is re-made by any rebuild meanwhile: look it up each time.
-    QTreeWidgetItem* row = nullptr;
     const bool came = QTest::qWaitFor([&] {
-      for (int i = 0; i < items->topLevelItemCount(); ++i) {
-        if (MainWindow::itemIdOf(items->topLevelItem(i)) == "S1") row = items->topLevelItem(i);
-      }
-      const QList<ProgressBarModelPtr> jobs = row ? jobsUnder(items, row) : QList<ProgressBarModelPtr>{};
+      const QList<ProgressBarModelPtr> jobs = jobsUnderS1();
       return !jobs.isEmpty() && !jobs.last()->finished && jobs.size() <= rowsBefore + 1 &&
              app->jobs.relayedRefs().size() == 1;
     }, kWait);
     EXPECT_TRUE(came) << relayed.toStdString();
-    s1 = row;
-    return came ? jobsUnder(items, row).last() : nullptr;
+    return came ? jobsUnderS1().last() : nullptr;
   };
 
   const ProgressBarModelPtr first = startJob(0);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->title, "S1");
-  EXPECT_TRUE(s1->isExpanded());
+  EXPECT_TRUE(s1Row()->isExpanded());
   QList<double> positions;
   QObject::connect(first.get(), &ProgressBarModel::progressBarMoved, [&] { positions.append(first->value); });
   saveScreenshot(w, QStringLiteral("main_window_items_with_running_row"));
@@ -432,14 +434,14 @@ TEST_F(DisplayShellJob, TheServersJobsRunUnderTheirItemAndTheNextOneClearsTheFin
   EXPECT_FALSE(first->failed) << first->statusText.toStdString();
   ASSERT_FALSE(positions.isEmpty());
   EXPECT_EQ(positions.last(), 100);
-  EXPECT_EQ(jobsUnder(items, s1), QList<ProgressBarModelPtr>{first});  // the finished row stays
+  EXPECT_EQ(jobsUnderS1(), QList<ProgressBarModelPtr>{first});  // the finished row stays
   EXPECT_TRUE(w->jobs().contains(first->key));
 
   // The next job of the item takes the finished row's place.
   const ProgressBarModelPtr second = startJob(0);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, first);
-  EXPECT_EQ(jobsUnder(items, s1), QList<ProgressBarModelPtr>{second});
+  EXPECT_EQ(jobsUnderS1(), QList<ProgressBarModelPtr>{second});
   EXPECT_FALSE(w->jobs().contains(first->key));
   release();
   ASSERT_TRUE(QTest::qWaitFor([&] { return second->finished; }, kWait));

@@ -101,8 +101,8 @@ class DataChannel : public tests::support::EngineVaultTest {
                                                        {"HOME", base + "/h"},
                                                        {"TZ", "UTC"}});
     const size_t index = stream_.Sessions().size();
-    EXPECT_TRUE(stream_.WaitBegun(index + 1, 20s));
-    EXPECT_TRUE(stream_.WaitReceived(index, consent == "allow" ? 5 : 4, 20s));
+    EXPECT_TRUE(stream_.WaitBegun(index + 1, tests::support::kWaitLimit));
+    EXPECT_TRUE(stream_.WaitReceived(index, consent == "allow" ? 5 : 4, tests::support::kWaitLimit));
     session_ = index;
     return d;
   }
@@ -110,7 +110,7 @@ class DataChannel : public tests::support::EngineVaultTest {
   std::string Ask(const std::string& request, const std::string& token) {
     EXPECT_TRUE(stream_.Push(request)) << request;
     const std::string prefix = "DATA_CHANNEL " + token + " ";
-    for (size_t n = stream_.Sessions().at(session_).Received.size() + 1; stream_.WaitReceived(session_, n, 30s); n++) {
+    for (size_t n = stream_.Sessions().at(session_).Received.size() + 1; stream_.WaitReceived(session_, n, tests::support::kWaitLimit); n++) {
       const auto got = stream_.Sessions().at(session_).Received;
       for (const auto& m : got)
         if (m.starts_with(prefix)) return m.substr(prefix.size());

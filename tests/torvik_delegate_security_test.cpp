@@ -813,7 +813,7 @@ TEST_F(DelegateAccounts, AnAccountCancelsItsOwnJobInTheSharedPipeFolder) {
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out + r.err, "");
   // A bound against a hang only.
-  EXPECT_TRUE(job.WaitExit(60s).has_value()) << job.Err();
+  EXPECT_TRUE(job.WaitExit(tests::support::kWaitLimit).has_value()) << job.Err();
   (*hung)->Close();
 }
 

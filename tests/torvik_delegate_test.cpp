@@ -69,7 +69,7 @@ class Child {
   pid_t Pid() const { return pid_; }
   // The exit code, once what it wrote on its way out has been read too (its exit can
   // be reaped before its last lines come through the pipe).
-  std::optional<int> WaitExit(std::chrono::milliseconds t = 20s) {
+  std::optional<int> WaitExit(std::chrono::milliseconds t = tests::support::kWaitLimit) {
     std::unique_lock l(mu_);
     cv_.wait_for(l, t, [&] { return code_.has_value(); });
     if (code_) cv_.wait_for(l, std::min(t, std::chrono::milliseconds(5000)), [&] { return outEnded_; });
@@ -77,12 +77,12 @@ class Child {
   }
   // Waits until n lines have come (or the output ended: a program's exit may be seen
   // before its last lines are read); the lines.
-  V WaitLines(size_t n, std::chrono::milliseconds t = 20s) {
+  V WaitLines(size_t n, std::chrono::milliseconds t = tests::support::kWaitLimit) {
     std::unique_lock l(mu_);
     cv_.wait_for(l, t, [&] { return lines_.size() >= n || outEnded_; });
     return lines_;
   }
-  bool WaitFor(const std::string& line, std::chrono::milliseconds t = 20s) {
+  bool WaitFor(const std::string& line, std::chrono::milliseconds t = tests::support::kWaitLimit) {
     std::unique_lock l(mu_);
     return cv_.wait_for(l, t, [&] { return std::find(lines_.begin(), lines_.end(), line) != lines_.end(); });
   }
@@ -513,12 +513,12 @@ TEST_F(Delegate, TheRealDispatcherRunsUnderTheSavedCredentials) {
   StartDelegate();
   auto l = Listen();
   ASSERT_TRUE(l->WaitFor("PING")) << testing::PrintToString(l->WaitLines(0)) << testing::PrintToString(Events());
-  ASSERT_TRUE(stream.WaitBegun(1, 20s));
+  ASSERT_TRUE(stream.WaitBegun(1, tests::support::kWaitLimit));
   EXPECT_EQ(stream.Sessions().at(0).Login, "user01\nPassword\nsecret");
   // Stopping the service stops its dispatcher and ends the listener.
   StopDelegate();
   EXPECT_EQ(l->WaitExit(), 0);
-  EXPECT_TRUE(stream.WaitEnded(1, 20s));
+  EXPECT_TRUE(stream.WaitEnded(1, tests::support::kWaitLimit));
 }
 
 TEST_F(Delegate, PolicyModeTwoSettlesAnUnsetConsentToDeny) {

@@ -107,14 +107,14 @@ class Proc {
     std::lock_guard l(mu_);
     return code_.has_value();
   }
-  std::optional<int> WaitExit(std::chrono::milliseconds timeout = 20s) {
+  std::optional<int> WaitExit(std::chrono::milliseconds timeout = tests::support::kWaitLimit) {
     std::unique_lock l(mu_);
     cv_.wait_for(l, timeout, [&] { return code_.has_value(); });
     return code_;
   }
   // The first line (from the line at index from on) that fits; "" after the time-out.
   std::string WaitLine(const std::function<bool(const std::string&)>& fits, size_t from = 0,
-                       std::chrono::milliseconds timeout = 20s) {
+                       std::chrono::milliseconds timeout = tests::support::kWaitLimit) {
     std::unique_lock l(mu_);
     std::string got;
     cv_.wait_for(l, timeout, [&] {
@@ -141,7 +141,7 @@ class Proc {
     return err_;
   }
   // Waits until standard error holds the text; false after the time-out or the end.
-  bool WaitErr(const std::string& text, std::chrono::milliseconds timeout = 20s) {
+  bool WaitErr(const std::string& text, std::chrono::milliseconds timeout = tests::support::kWaitLimit) {
     std::unique_lock l(mu_);
     return cv_.wait_for(l, timeout,
                         [&] { return err_.find(text) != std::string::npos || (code_.has_value() && errEnded_); }) &&
@@ -149,7 +149,7 @@ class Proc {
   }
   // Standard error once the program has ended it (its exit may be seen before its last
   // words are read).
-  std::string ErrToItsEnd(std::chrono::milliseconds timeout = 20s) {
+  std::string ErrToItsEnd(std::chrono::milliseconds timeout = tests::support::kWaitLimit) {
     std::unique_lock l(mu_);
     cv_.wait_for(l, timeout, [&] { return errEnded_; });
     return err_;
@@ -216,7 +216,7 @@ class Dispatch : public tests::support::PipeDirTest {
         kPassword, work_.Path(), closeAfter);
   }
   // Waits for n hello messages of session index.
-  void WaitHello(size_t index, size_t n) { ASSERT_TRUE(stream_.WaitReceived(index, n, 20s)); }
+  void WaitHello(size_t index, size_t n) { ASSERT_TRUE(stream_.WaitReceived(index, n, tests::support::kWaitLimit)); }
   // Pushes the message and waits for the JOBEND of the job it starts: the job's lines.
   V RunJob(Proc& p, const std::string& message) {
     size_t from = p.Lines().size();
@@ -535,7 +535,7 @@ TEST_F(Dispatch, ScheduleRefreshAndReconnectOnTheScaledClock) {
   // 30 s. A load on the machine only lengthens the wait, so only its lower bound is a
   // fact here; the range of the wait is the dispatcher's unit test's.
   ASSERT_TRUE(stream_.Drop());
-  ASSERT_TRUE(stream_.WaitBegun(2, 20s));
+  ASSERT_TRUE(stream_.WaitBegun(2, tests::support::kWaitLimit));
   WaitHello(1, 4);
   auto sessions = stream_.Sessions();
   ASSERT_TRUE(sessions[0].Ended);
@@ -555,8 +555,8 @@ TEST_F(Dispatch, ASilentConnectionIsGivenUpAfterTwoMinutesAndMadeAgain) {
   auto p = Start("deny", kScale);
   WaitHello(0, 4);
   // The server says nothing more after the hello.
-  ASSERT_TRUE(stream_.WaitEnded(1, 20s)) << "still waiting on a connection silent for 2,000 s";
-  ASSERT_TRUE(stream_.WaitBegun(2, 20s));
+  ASSERT_TRUE(stream_.WaitEnded(1, tests::support::kWaitLimit)) << "still waiting on a silent connection";
+  ASSERT_TRUE(stream_.WaitBegun(2, tests::support::kWaitLimit));
   auto s = stream_.Sessions();
   const double silent = std::chrono::duration<double>(s[0].EndedAt - s[0].Began).count() * kScale;
   EXPECT_GE(silent, 119.0);
@@ -566,7 +566,7 @@ TEST_F(Dispatch, ASilentConnectionIsGivenUpAfterTwoMinutesAndMadeAgain) {
 TEST_F(Dispatch, TheProfileIsFetchedAgainEveryTenMinutes) {
   const auto began = std::chrono::steady_clock::now();
   auto p = Start("deny", kScale);
-  // Ten minutes are 6 s here; the wait's bound is 2,000 s.
+  // Ten minutes are 6 s here.
   const std::string first = p->WaitPrefix("DCONTROL PROFILEUPDATE");
   ASSERT_EQ(first, "DCONTROL PROFILEUPDATE") << p->Err();
   const double at = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() * kScale;
@@ -625,7 +625,7 @@ TEST_F(Dispatch, JobsOfTheServerOutliveTheConnection) {
   const std::string ref = msg.substr(16, 36);
   const std::string key = p->WaitPrefix("DCONTROL JOBTERMKEY " + ref).substr(57);
   ASSERT_TRUE(stream_.Drop());
-  ASSERT_TRUE(stream_.WaitBegun(2, 20s));
+  ASSERT_TRUE(stream_.WaitBegun(2, tests::support::kWaitLimit));
   WaitHello(1, 4);
   // The job ran on through the dropped connection and the new one.
   for (const auto& l : JobLines(p->Lines(), ref)) EXPECT_FALSE(l.starts_with("DCONTROL JOBEND ")) << l;
@@ -645,18 +645,22 @@ TEST_F(Dispatch, ARefusedOrUnansweredLoginIsTriedAgain) {
   };
   stream_.SetLoginReply("403 Forbidden");
   auto p = Start("deny", kScale);
-  ASSERT_TRUE(stream_.WaitBegun(2, 20s));
+  ASSERT_TRUE(stream_.WaitBegun(2, tests::support::kWaitLimit));
   stream_.SetLoginUnanswered(true);
-  ASSERT_TRUE(stream_.WaitBegun(3, 20s));
+  ASSERT_TRUE(stream_.WaitBegun(3, tests::support::kWaitLimit));
   stream_.SetLoginUnanswered(false);
   stream_.SetLoginReply("200 OK");
-  ASSERT_TRUE(stream_.WaitBegun(4, 20s));
+  ASSERT_TRUE(stream_.WaitBegun(4, tests::support::kWaitLimit));
   WaitHello(3, 4);
   auto s = stream_.Sessions();
-  EXPECT_GE(gap(s[0], s[1]), 29.0);
-  // The login that got no answer was given up after 120 seconds.
-  EXPECT_GE(gap(s[2], s[3]), 149.0);
-  EXPECT_LT(gap(s[2], s[3]), 160.0 + 0.5 * kScale) << "a generous margin for a loaded machine";
+  // The gaps are measured from when the server saw each upgrade request, which comes a
+  // connection and a TLS handshake after the dispatcher's own clock starts: on a loaded
+  // machine those can take many scaled seconds, so the bounds only tell a wait from
+  // none. That each wait ends at all is shown by the sessions that followed; its exact
+  // length is the reconnection rule's own test.
+  EXPECT_GE(gap(s[0], s[1]), 20.0) << "tried again without the reconnection wait";
+  // The login that got no answer was waited for (120 s), then given up.
+  EXPECT_GE(gap(s[2], s[3]), 100.0) << "an unanswered login given up early";
   EXPECT_TRUE(s[1].LoginSeen);
   EXPECT_TRUE(s[1].Received.empty());
   EXPECT_FALSE(p->Exited());

@@ -97,7 +97,7 @@ class JobLifetime : public tests::support::PipeDirTest {
     dispatcher_ = std::make_unique<ProgramChild>(
         Torvik(), V{"cmd", "-Action=dispatch", "-Username=" + std::string(kUser), "-Server=" + srv_.URL(), "-PasswordOnStdin"},
         Env(), kPassword, install_);
-    ASSERT_TRUE(stream_.WaitReceived(0, 4, 30s)) << dispatcher_->Err();
+    ASSERT_TRUE(stream_.WaitReceived(0, 4, tests::support::kWaitLimit)) << dispatcher_->Err();
   }
   std::string WaitLine(const std::string& prefix) {
     return dispatcher_->WaitLine([&](const std::string& l) { return l.starts_with(prefix); }, 120s);
@@ -454,7 +454,7 @@ class ServiceLifetime : public tests::support::PipeDirTest {
   }
   // Waits for the hello of session index: the dispatcher that opened it.
   pid_t WaitDispatcher(size_t index) {
-    EXPECT_TRUE(stream_.WaitReceived(index, 4, 30s)) << tests::support::ReadWhole(work_ + "/events.log");
+    EXPECT_TRUE(stream_.WaitReceived(index, 4, tests::support::kWaitLimit)) << tests::support::ReadWhole(work_ + "/events.log");
     return tests::support::WaitChild(delegate_->Pid(), {"-Action", "dispatch"});
   }
   size_t LiveSessions() const {
@@ -511,7 +511,7 @@ TEST_F(ServiceLifetime, LongRunningActionsEndOnSigterm) {
     auto conn = (*hung)->Accept();
     ASSERT_TRUE(conn);
     ::kill(fence->Pid(), SIGTERM);
-    EXPECT_EQ(fence->WaitExit(10s), 0);
+    EXPECT_EQ(fence->WaitExit(tests::support::kWaitLimit), 0);
     (*hung)->Close();
   }
   StartDelegate();
@@ -521,25 +521,25 @@ TEST_F(ServiceLifetime, LongRunningActionsEndOnSigterm) {
 
   auto listener = Listen();
   ::kill(listener->Pid(), SIGTERM);
-  EXPECT_EQ(listener->WaitExit(10s), 0);
+  EXPECT_EQ(listener->WaitExit(tests::support::kWaitLimit), 0);
 
   // A dispatcher of its own, outside the delegate, between two server messages.
   auto own = Start({"cmd", "-Action=dispatch", "-Username=" + std::string(kUser), "-Server=" + srv_.URL(),
                     "-PasswordOnStdin"},
                    kPassword);
-  ASSERT_TRUE(stream_.WaitReceived(1, 4, 30s));
+  ASSERT_TRUE(stream_.WaitReceived(1, 4, tests::support::kWaitLimit));
   ::kill(own->Pid(), SIGTERM);
-  EXPECT_EQ(own->WaitExit(10s), 0);
+  EXPECT_EQ(own->WaitExit(tests::support::kWaitLimit), 0);
 
   listener = Listen();
   ::kill(delegate_->Pid(), SIGTERM);
-  EXPECT_EQ(delegate_->WaitExit(10s), 0);
+  EXPECT_EQ(delegate_->WaitExit(tests::support::kWaitLimit), 0);
   // Its dispatcher was stopped through its cancel key and had ended before the
   // delegate did; its listener was let go.
   EXPECT_FALSE(tests::support::Runs(dispatcher));
   const std::string events = tests::support::ReadWhole(work_ + "/events.log");
   EXPECT_NE(events.find("Child process terminated (exit status 1)"), std::string::npos) << events;
-  EXPECT_EQ(listener->WaitExit(10s), 0);
+  EXPECT_EQ(listener->WaitExit(tests::support::kWaitLimit), 0);
 }
 
 }  // namespace

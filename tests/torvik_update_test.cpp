@@ -113,7 +113,7 @@ class SoftwareUpdate : public tests::support::PipeDirTest {
     dispatcher_ = std::make_unique<tests::support::ProgramChild>(
         Torvik(), V{"cmd", "-Action=dispatch", "-Username=user01", "-Server=" + srv_.URL(), "-PasswordOnStdin"}, env,
         "secret", work_.Path());
-    ASSERT_TRUE(stream_.WaitReceived(sessions, 4, 20s)) << dispatcher_->Err();
+    ASSERT_TRUE(stream_.WaitReceived(sessions, 4, tests::support::kWaitLimit)) << dispatcher_->Err();
   }
   // Pushes the command; the reference of the job it starts.
   std::string Push() {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "pellory/commandworker.h"
+#include "tests/reaper/reaper.h"
 
 namespace {
 
@@ -62,6 +63,8 @@ class Watchdog : public testing::EmptyTestEventListener {
       std::fprintf(stderr, "\nwatchdog: %s ran past %lld s; ending the test binary\n", name_.c_str(),
                    static_cast<long long>(limit_.count()));
       std::fflush(stderr);
+      // Its exit handlers do not run: the programs the hung test started go first.
+      tests::reaper::KillDescendants();
       std::_Exit(124);
     }
   }

@@ -3,7 +3,10 @@
 // parent has gone (a daemon's double fork, a supervisor ended first) is still its
 // descendant instead of init's: CTest, ending a test at its time limit, kills the whole
 // tree of the test process, and at an ordinary end, or an end by SIGTERM, SIGINT or
-// SIGHUP, the test process kills what is left of it itself.
+// SIGHUP, the test process kills what is left of it itself. A test process that crashes,
+// or whose own watchdog ends it, kills them too before it goes.
+#include "tests/reaper/reaper.h"
+
 #include <dirent.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -33,7 +36,11 @@ pid_t ParentOf(pid_t pid) {
   return static_cast<pid_t>(parent);
 }
 
-// Stops and kills every descendant of this process, children's children first.
+}  // namespace
+
+namespace tests::reaper {
+
+// Kills every descendant of this process, children's children first.
 void KillDescendants() {
   const pid_t self = ::getpid();
   for (int round = 0; round < 8; ++round) {
@@ -60,18 +67,30 @@ void KillDescendants() {
   }
 }
 
+}  // namespace tests::reaper
+
+namespace {
+
 void OnEndSignal(int sig) {
-  KillDescendants();
+  tests::reaper::KillDescendants();
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
 
 const bool installed = [] {
   ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
-  std::atexit(KillDescendants);
+  std::atexit(tests::reaper::KillDescendants);
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     struct sigaction sa {};
     sa.sa_handler = OnEndSignal;
+    ::sigaction(sig, &sa, nullptr);
+  }
+  // A crash leaves by its signal after the descendants are gone, so that CTest still
+  // sees the crash; the handler runs once.
+  for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) {
+    struct sigaction sa {};
+    sa.sa_handler = OnEndSignal;
+    sa.sa_flags = SA_RESETHAND | SA_NODEFER;
     ::sigaction(sig, &sa, nullptr);
   }
   return true;

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/eventually.h"
+
 namespace tests::support {
 
 class ProgramChild {
@@ -30,10 +32,10 @@ class ProgramChild {
   pid_t Pid() const { return pid_; }
   // The exit code (128 + the signal for a killed one), once its output has been read to
   // its end; none while it runs after t.
-  std::optional<int> WaitExit(std::chrono::milliseconds t = std::chrono::seconds(30));
+  std::optional<int> WaitExit(std::chrono::milliseconds t = kWaitLimit);
   // The first line that fits; "" after the time-out.
   std::string WaitLine(const std::function<bool(const std::string&)>& fits,
-                       std::chrono::milliseconds t = std::chrono::seconds(30));
+                       std::chrono::milliseconds t = kWaitLimit);
   std::string Err();
   std::vector<std::string> Lines();
 
