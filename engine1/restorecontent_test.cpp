@@ -522,7 +522,8 @@ TEST(ContentReadAhead, GatheringLoadsAWindowsShareOfEachPackAtOnce) {
     Context ctx = Bounded();
     for (size_t i = 0; i < kItems; ++i) {
       ASSERT_TRUE(src.WaitFor([&] {
-        return std::find(src.asked.begin(), src.asked.end(), ids[i]) != src.asked.end() && src.returned == src.asked.size();
+        return std::find(src.asked.begin(), src.asked.end(), ids[i]) != src.asked.end() &&
+               static_cast<size_t>(src.returned) == src.asked.size();
       })) << i;
       auto got = queued[i]->LoadBlob(ctx, DataBlob, ids[i]);
       ASSERT_TRUE(got) << i << ": " << got.error().Text();

@@ -977,7 +977,9 @@ TEST_F(Shell, TheExperimentalOptionsFromTheRegistryReachTheItemEditor) {
     testing::BoxCloser closer;
     SourceEditorDialog d("I2", disk);
     ASSERT_EQ(closer.boxes.size(), c.on ? 0 : 1) << closer.boxes.join('|').toStdString();
-    if (!c.on) EXPECT_TRUE(closer.boxes[0].startsWith("Couldn't load this Protected Item. | ")) << closer.boxes[0].toStdString();
+    if (!c.on) {
+      EXPECT_TRUE(closer.boxes[0].startsWith("Couldn't load this Protected Item. | ")) << closer.boxes[0].toStdString();
+    }
     EXPECT_EQ(qobject_cast<WinDiskEngineFrame*>(d.engineFrame) != nullptr, c.on);
   }
   displaySettings().experimentalOptions.clear();

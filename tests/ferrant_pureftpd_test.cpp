@@ -112,7 +112,9 @@ TEST_P(FerrantPureFtpd, RoundTrip) {
   ASSERT_FALSE(client.Rmdir(dir));
   EXPECT_EQ(CodeOf(client.Delete(dir + "/nothing")), 550);
   EXPECT_EQ(log->String().find(PureFtpd::kPassword), std::string::npos);
-  if (GetParam() == Mode::TLS) EXPECT_NE(log->String().find("successfully upgraded to TLS"), std::string::npos);
+  if (GetParam() == Mode::TLS) {
+    EXPECT_NE(log->String().find("successfully upgraded to TLS"), std::string::npos);
+  }
   if (GetParam() == Mode::Plain || GetParam() == Mode::TLS) {
     EXPECT_NE(log->String().find("sending command EPSV"), std::string::npos);
     EXPECT_EQ(log->String().find("sending command PASV"), std::string::npos);

@@ -67,7 +67,9 @@ class DeviceID : public testing::Test {
     for (const char* account : {"root", "nobody"}) {
       const std::string home = tmp_ / ("home-" + std::string(account));
       ASSERT_TRUE(fs::create_directory(home));
-      if (std::string(account) == "nobody") ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+      if (std::string(account) == "nobody") {
+        ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+      }
       ASSERT_EQ(::chmod(home.c_str(), 0700), 0);
     }
   }

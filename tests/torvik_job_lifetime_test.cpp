@@ -172,7 +172,9 @@ class JobLifetime : public tests::support::PipeDirTest {
     // Nothing of the job runs on: no engine at work on the vault with nobody to report it.
     EXPECT_TRUE(tests::support::WaitGone(tree)) << testing::PrintToString(tree) << testing::PrintToString(JobLines(ref));
     for (pid_t p : tree) {
-      if (p != job) EXPECT_TRUE(tests::support::ChildrenOf(p).empty()) << p;
+      if (p != job) {
+        EXPECT_TRUE(tests::support::ChildrenOf(p).empty()) << p;
+      }
     }
     const std::string id = JobOf(ref);
     ASSERT_FALSE(id.empty()) << testing::PrintToString(JobLines(ref));

@@ -46,7 +46,7 @@ class LegacyServices : public tests::support::PipeDirTest {
     // The delegate's own children: the dispatcher waits, the removal is the real torvik.
     std::ofstream(work_ / "script") << "when -Action=uninstall-pls\nexec " << Torvik() << "\nwhen dispatch\nstdin none\nwait\n";
     // Signed in already, with file names hidden.
-    Save({{"olduser", "oldpass", "https://old.example/", false}, true});
+    Save({{"olduser", "oldpass", "https://old.example/", false}, true, {}});
     elevator_ = std::make_unique<tests::support::RealElevator>(dir_, Env());
     ASSERT_TRUE(elevator_->Ok()) << elevator_->Output();
   }

@@ -466,7 +466,9 @@ TEST_P(DamagedPack, DeepVerifyNamesItAndTheNextBackupMendsEverySnapshot) {
   EXPECT_EQ(r.err.find("Loading <"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("not present in any index"), std::string::npos) << r.err;
   // A pack cut short has lost its header for good; the others read clean.
-  if (GetParam().name != std::string("truncated")) EXPECT_EQ(r.err, "");
+  if (GetParam().name != std::string("truncated")) {
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -197,7 +197,9 @@ TEST_F(RestoreVault, SelectionsThatMatchNothingAreNamedAndNothingSelectedFails) 
     EXPECT_EQ(r.code, c.code) << r.out << r.err;
     EXPECT_EQ(r.err, c.err);
     for (const auto& f : c.restored) EXPECT_TRUE(fs::is_regular_file(dst + "/" + f)) << f;
-    if (c.restored.empty()) EXPECT_FALSE(fs::exists(dst + "/docs"));
+    if (c.restored.empty()) {
+      EXPECT_FALSE(fs::exists(dst + "/docs"));
+    }
   }
 }
 

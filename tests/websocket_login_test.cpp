@@ -193,7 +193,7 @@ class WebsocketTLS : public ::testing::Test {
 
 TEST_F(WebsocketTLS, WssIsVerifiedAgainstTheConfiguredBundle) {
   DispatcherStream ds;
-  ASSERT_FALSE(ds.Start({cert_.Cert, cert_.Key}));
+  ASSERT_FALSE(ds.Start(tests::support::HttpServer::Options::TLS(cert_.Cert, cert_.Key)));
   ASSERT_TRUE(ds.URL().starts_with("https://"));
   lib::context::Context ctx;
 
@@ -220,7 +220,7 @@ TEST_F(WebsocketTLS, WssIsVerifiedAgainstTheConfiguredBundle) {
 // of SSL_CERT_FILE.
 TEST_F(WebsocketTLS, WssTrustsTheFolderOfSSLCertDirBesideTheBundle) {
   DispatcherStream ds;
-  ASSERT_FALSE(ds.Start({cert_.Cert, cert_.Key}));
+  ASSERT_FALSE(ds.Start(tests::support::HttpServer::Options::TLS(cert_.Cert, cert_.Key)));
   const std::string folder = dir_ / "certs";
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file(cert_.Cert, folder + "/server.pem");
@@ -249,7 +249,7 @@ TEST_F(WebsocketTLS, WssChecksTheServerNameAgainstTheCertificate) {
                     "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   DispatcherStream ds;
-  ASSERT_FALSE(ds.Start({cert, key}));
+  ASSERT_FALSE(ds.Start(tests::support::HttpServer::Options::TLS(cert, key)));
   setenv("SSL_CERT_FILE", cert.c_str(), 1);
   lib::context::Context ctx;
   auto conn = ConnectWebsocket(ctx, Account(ds.URL()), kPath);

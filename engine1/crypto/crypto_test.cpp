@@ -439,7 +439,9 @@ TEST(Seal, CompressedBlobsAreFramesOfTheLevelWhateverCameBefore) {
       EXPECT_TRUE(back == in) << in.size();
       EXPECT_TRUE(z == OneShotFrame(in)) << in.size() << " in round " << round;
       auto [it, fresh] = first.emplace(i, z);
-      if (!fresh) EXPECT_TRUE(it->second == z) << in.size() << " in round " << round;
+      if (!fresh) {
+        EXPECT_TRUE(it->second == z) << in.size() << " in round " << round;
+      }
     }
     std::shuffle(order.begin(), order.end(), g);
   }

@@ -33,7 +33,9 @@ TEST(CommandLineArguments, ValidateTable) {
     a.ServerURL = c.url;
     lib::Error e = a.CheckValid();
     EXPECT_EQ(e ? e.Text() : "", c.error);
-    if (c.completed) EXPECT_EQ(a.ServerURL, c.completed);
+    if (c.completed) {
+      EXPECT_EQ(a.ServerURL, c.completed);
+    }
   }
 }
 

@@ -15,7 +15,7 @@ TEST(DelegateCreds, SavedCredentialsNameOnlyTheSignedInAccount) {
   tests::support::ScopedEnv app("APPDATA", &appDir);
   tests::support::ScopedEnv pd("PROGRAMDATA", &pdDir);
   EXPECT_FALSE(IsSignedInAccount("http://s/", "user01", "secret"));  // nothing saved yet
-  ASSERT_FALSE(SaveDiskConfig({{"user01", "secret", "http://s/", false}, true}));
+  ASSERT_FALSE(SaveDiskConfig({{"user01", "secret", "http://s/", false}, true, {}}));
   auto back = LoadDiskConfig();
   ASSERT_TRUE(back) << back.error().Text();
   EXPECT_EQ(back->Creds, (UplevelCreds{"user01", "secret", "http://s/", false}));
@@ -37,7 +37,7 @@ TEST(DelegateCreds, SavedCredentialsNameOnlyTheSignedInAccount) {
   for (const auto& c : cases) EXPECT_EQ(IsSignedInAccount(c.server, c.user, c.password), c.want) << c.server << c.user << c.password;
 
   // After a sign-out nobody is signed in, whatever is asked.
-  ASSERT_FALSE(SaveDiskConfig({{}, true}));
+  ASSERT_FALSE(SaveDiskConfig({{}, true, {}}));
   EXPECT_FALSE(IsSignedInAccount("", "", ""));
 }
 

@@ -111,7 +111,7 @@ TEST(ElevatorForwarding, DropsOnlyTheElevateFlags) {
 }
 
 TEST(ElevatorPeer, TrustsOnlyThisProgramOfThisAccountOrRoot) {
-  EXPECT_FALSE(CheckElevatorPeer({getpid(), geteuid(), getegid()})) << "this very process";
+  EXPECT_FALSE(CheckElevatorPeer({getpid(), geteuid(), getegid(), {}})) << "this very process";
 
   // A copy of this process runs the same file.
   pid_t same = fork();
@@ -119,7 +119,7 @@ TEST(ElevatorPeer, TrustsOnlyThisProgramOfThisAccountOrRoot) {
     pause();
     _exit(0);
   }
-  EXPECT_FALSE(CheckElevatorPeer({same, geteuid(), getegid()}));
+  EXPECT_FALSE(CheckElevatorPeer({same, geteuid(), getegid(), {}}));
 
   // Another program of this account.
   pid_t other = fork();
@@ -134,14 +134,14 @@ TEST(ElevatorPeer, TrustsOnlyThisProgramOfThisAccountOrRoot) {
     if (n > 0 && std::string(buf).find("sleep") != std::string::npos) break;
     usleep(10000);
   }
-  Error e = CheckElevatorPeer({other, geteuid(), getegid()});
+  Error e = CheckElevatorPeer({other, geteuid(), getegid(), {}});
   ASSERT_TRUE(e);
   EXPECT_NE(e.Text().find("The elevator runs another program ("), std::string::npos) << e.Text();
   EXPECT_NE(e.Text().find("sleep"), std::string::npos) << e.Text();
 
   // The right program under a third account.
   uid_t stranger = geteuid() == 0 ? 4242 : (geteuid() == 4242 ? 4343 : 4242);
-  e = CheckElevatorPeer({same, stranger, getegid()});
+  e = CheckElevatorPeer({same, stranger, getegid(), {}});
   ASSERT_TRUE(e);
   EXPECT_EQ(e.Text(), "The elevator runs under another account (uid " + std::to_string(stranger) + ")");
 

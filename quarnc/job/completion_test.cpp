@@ -91,7 +91,9 @@ TEST(CommandCompletion, ControlLineTable) {
     CommandCompletion before = cc;
     EXPECT_EQ(cc.tryParseControlLine(c.line), c.consumed) << c.line;
     if (c.check) c.check(cc);
-    if (!c.consumed) EXPECT_EQ(cc, before) << c.line;
+    if (!c.consumed) {
+      EXPECT_EQ(cc, before) << c.line;
+    }
   }
 }
 

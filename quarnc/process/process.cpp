@@ -178,7 +178,7 @@ struct SpawnRequest {
 };
 
 [[noreturn]] void ExecChild(const SpawnRequest& r, pid_t parent, int report) {
-  auto fail = [report](int e) {
+  auto fail = [report] [[noreturn]] (int e) {
     [[maybe_unused]] ssize_t w = ::write(report, &e, sizeof e);
     ::_exit(127);
   };

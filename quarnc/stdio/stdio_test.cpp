@@ -137,7 +137,7 @@ TEST(ReadInputLines, LongLinesAndEmptyLines) {
 // A NUL would cut the value short where the system reads it: "id\0junk" would search
 // the snapshot id. The reading fails and names the line.
 TEST(ReadInputLines, ALineHoldingANulIsRefused) {
-  for (const std::string input : {std::string("a\nid\0junk\nb\n", 13), std::string("\0\n", 2)}) {
+  for (const std::string& input : {std::string("a\nid\0junk\nb\n", 13), std::string("\0\n", 2)}) {
     FileInput in(input);
     auto got = ReadInputLines(in.fd);
     ASSERT_FALSE(got);

@@ -148,7 +148,9 @@ TEST(Comms, ServerMessageRecordRules) {
     bool failed = false;
     std::string out = c.run(c.in, failed);
     EXPECT_EQ(failed, c.fails);
-    if (!c.fails) EXPECT_EQ(out, c.out);
+    if (!c.fails) {
+      EXPECT_EQ(out, c.out);
+    }
   }
 }
 

@@ -34,6 +34,13 @@ std::vector<std::string> Account(const CommandLineArguments& cfg) {
 
 // The child with the account password as its standard input, or refused when the
 // password would not arrive as one line.
+// A child running with these arguments and nothing else set yet.
+ChildJob Child(std::vector<std::string> args) {
+  ChildJob j;
+  j.Args = std::move(args);
+  return j;
+}
+
 ChildJob WithPassword(ChildJob j, const CommandLineArguments& cfg) {
   if (stdio::HoldsLineBreak(cfg.Password)) {
     j.Refused = stdio::PasswordLineBreak();
@@ -138,22 +145,22 @@ ChildJob CustomBackupChild(const CommandLineArguments& cfg, const std::string& i
 }
 
 ChildJob VaultChild(const CommandLineArguments& cfg, const std::string& action, const std::string& vault) {
-  return WithPassword({Join({"cmd", "-Action", action, "-Destination", vault}, Account(cfg))}, cfg);
+  return WithPassword(Child(Join({"cmd", "-Action", action, "-Destination", vault}, Account(cfg))), cfg);
 }
 
 ChildJob DeleteSnapshotChild(const CommandLineArguments& cfg, const std::string& vault, const std::string& snapshot) {
   return WithPassword(
-      {Join({"cmd", "-Action", "delete-snapshot", "-Destination", vault, "-Snapshot", snapshot}, Account(cfg))}, cfg);
+      Child(Join({"cmd", "-Action", "delete-snapshot", "-Destination", vault, "-Snapshot", snapshot}, Account(cfg))), cfg);
 }
 
 ChildJob ImportChild(const CommandLineArguments& cfg, const std::string& source) {
-  return WithPassword({{"cmd", "-Action", "import-apply", "-Username", cfg.Username, "-Server", cfg.ServerURL,
-                        "-TargetImport", source, "-PasswordOnStdin"}},
+  return WithPassword(Child({"cmd", "-Action", "import-apply", "-Username", cfg.Username, "-Server", cfg.ServerURL,
+                             "-TargetImport", source, "-PasswordOnStdin"}),
                       cfg);
 }
 
 ChildJob UpdateSoftwareChild(const CommandLineArguments& cfg) {
-  ChildJob j{Join({"cmd", "-Action", "update-software", "-Elevate"}, Account(cfg))};
+  ChildJob j = Child(Join({"cmd", "-Action", "update-software", "-Elevate"}, Account(cfg)));
   j.JobOutlivesProcess = true;
   return WithPassword(std::move(j), cfg);
 }

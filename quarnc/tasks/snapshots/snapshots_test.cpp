@@ -5,9 +5,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace quarnc::tasks::snapshots {
 namespace {
+
+// A snapshot of only the two fields its public form is made of.
+libquarn::Engine1Snapshot Snapshot(std::string time, std::string sourceRef) {
+  libquarn::Engine1Snapshot s;
+  s.Time = std::move(time);
+  s.SourceRef = std::move(sourceRef);
+  return s;
+}
 
 std::string Drain(std::FILE* f) {
   std::rewind(f);
@@ -22,10 +31,10 @@ std::string Drain(std::FILE* f) {
 // offset; a time that does not parse leaves that snapshot out with a warning naming it.
 TEST(PublicSnapshots, TimesAndUnreadableTimes) {
   libquarn::Engine1SnapshotList list;
-  list["aa11"] = {.Time = "2026-03-01T10:00:00.75+02:00", .SourceRef = "item-1"};
-  list["bb22"] = {.Time = "2026-03-01T08:00:01Z", .SourceRef = ""};
-  list["cc33"] = {.Time = "yesterday", .SourceRef = "item-2"};
-  list["dd44"] = {.Time = "", .SourceRef = "item-2"};
+  list["aa11"] = Snapshot("2026-03-01T10:00:00.75+02:00", "item-1");
+  list["bb22"] = Snapshot("2026-03-01T08:00:01Z", "");
+  list["cc33"] = Snapshot("yesterday", "item-2");
+  list["dd44"] = Snapshot("", "item-2");
   std::FILE* warn = std::tmpfile();
   ASSERT_NE(warn, nullptr);
   auto out = PublicSnapshots(list, warn);

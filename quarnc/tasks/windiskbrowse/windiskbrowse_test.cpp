@@ -97,7 +97,8 @@ struct StandardDisk {
   static constexpr int64_t kDataStart = kEspStart + kEspLength;
   static constexpr int64_t kDataLength = kDisk - 10 * kGiB - kDataStart;
   static void Make(const std::string& path) {
-    ts::WriteGptImage(path, kDisk, {{kEspStart, kEspLength, ts::kGptEsp}, {kDataStart, kDataLength, ts::kGptBasicData}});
+    ts::WriteGptImage(path, kDisk,
+                      {{kEspStart, kEspLength, ts::kGptEsp, ""}, {kDataStart, kDataLength, ts::kGptBasicData, ""}});
     ts::MakeFat(path, kEspStart, kEspLength, "", "0badf00d", true);
     ts::MakeExt4(path, kDataStart, kDataLength, "data", "3c9d1f2e-5a6b-4c7d-8e9f-a0b1c2d3e4f5");
   }
@@ -289,7 +290,7 @@ TEST(WindiskBrowse, MbrDiskGuessesFromTheTypeWhereNoFileSystemIsKnown) {
 
 TEST(WindiskBrowse, ZeroLengthPartitionBrowsesAndAnOverlapFails) {
   DiskFolder f;
-  ts::WriteGptImage(f.Image(0), 64 * kMiB, {{kMiB, 0, ts::kGptLinux}, {kMiB, 8 * kMiB, ts::kGptLinux}});
+  ts::WriteGptImage(f.Image(0), 64 * kMiB, {{kMiB, 0, ts::kGptLinux, ""}, {kMiB, 8 * kMiB, ts::kGptLinux, ""}});
   f.WriteWmi({{0, 64 * kMiB}});
   auto disks = f.Run();
   ASSERT_TRUE(disks) << disks.error().Text();
@@ -300,7 +301,7 @@ TEST(WindiskBrowse, ZeroLengthPartitionBrowsesAndAnOverlapFails) {
   EXPECT_EQ(parts[2].DeviceName, "\\Device\\Harddisk0\\Partition2");
   EXPECT_EQ(parts[3].ReadOffset, 9 * kMiB);
 
-  ts::WriteGptImage(f.Image(0), 64 * kMiB, {{kMiB, 8 * kMiB, ts::kGptLinux}, {4 * kMiB, 8 * kMiB, ts::kGptLinux}});
+  ts::WriteGptImage(f.Image(0), 64 * kMiB, {{kMiB, 8 * kMiB, ts::kGptLinux, ""}, {4 * kMiB, 8 * kMiB, ts::kGptLinux, ""}});
   auto overlap = f.Run();
   ASSERT_FALSE(overlap);
   EXPECT_EQ(overlap.error().Text(), "Partition unused error (shouldn't happen)");
