@@ -32,8 +32,6 @@ std::vector<std::string> Account(const CommandLineArguments& cfg) {
   return {"-Username", cfg.Username, "-Server", cfg.ServerURL, "-PasswordOnStdin"};
 }
 
-// The child with the account password as its standard input, or refused when the
-// password would not arrive as one line.
 // A child running with these arguments and nothing else set yet.
 ChildJob Child(std::vector<std::string> args) {
   ChildJob j;
@@ -41,6 +39,8 @@ ChildJob Child(std::vector<std::string> args) {
   return j;
 }
 
+// The child with the account password as its standard input, or refused when the
+// password would not arrive as one line.
 ChildJob WithPassword(ChildJob j, const CommandLineArguments& cfg) {
   if (stdio::HoldsLineBreak(cfg.Password)) {
     j.Refused = stdio::PasswordLineBreak();
