@@ -407,6 +407,57 @@ TEST_F(JobLifetime, KilledJobsThatNoDispatcherStartedAreCompletedByTheNextDispat
   EXPECT_TRUE(fs::is_empty(base_ + "/state/quarn/running-jobs"));
 }
 
+// A dispatcher killed together with its job, as a session that goes down takes both:
+// nobody saw the job end, and the next dispatcher completes its record at its start,
+// once, round after round.
+TEST_F(JobLifetime, ADispatcherKilledWithItsJobLeavesTheRecordToTheNextDispatcher) {
+  StartDispatcher();
+  for (int round = 0; round < 5; round++) {
+    SCOPED_TRACE(round);
+    const std::string ref = Push("RUN BACKUP R1");
+    const pid_t job = tests::support::WaitChild(dispatcher_->Pid(), {"-Action", "run-backup"});
+    ASSERT_GT(job, 0);
+    leftovers_.push_back(job);
+    ASSERT_FALSE(WaitLine("DCONTROL JOBMSG " + ref + " CONTROL JOBREF ").empty());
+    const std::string id = JobOf(ref);
+    ASSERT_FALSE(id.empty());
+    const auto tree = tests::support::ProcessTree(job);
+    leftovers_.insert(leftovers_.end(), tree.begin(), tree.end());
+    ::kill(dispatcher_->Pid(), SIGKILL);
+    ::kill(job, SIGKILL);
+    EXPECT_EQ(dispatcher_->WaitExit(), 128 + SIGKILL);
+    EXPECT_TRUE(tests::support::WaitGone(tree)) << testing::PrintToString(tree);
+    dispatcher_.reset();
+    auto j = srv_.FindJob(id);
+    ASSERT_TRUE(j);
+    ASSERT_TRUE(j->Detail.Status == libquarn::JobStatus::Running && j->Detail.EndTime == 0)
+        << "the job ended before the kill";
+
+    StartDispatcher();
+    // Its own session, the next one, before it is given the next job.
+    ASSERT_TRUE(stream_.WaitReceived(round + 1, 4, 30s)) << dispatcher_->Err();
+    EXPECT_TRUE(tests::support::Eventually([&] { return srv_.FindJob(id) && srv_.FindJob(id)->Detail.EndTime != 0; }))
+        << id;
+    j = srv_.FindJob(id);
+    ASSERT_TRUE(j);
+    EXPECT_EQ(j->Detail.Status, libquarn::JobStatus::Error);
+    ASSERT_FALSE(j->Entries.empty());
+    const std::string ended = "The job's process ended unexpectedly.";
+    EXPECT_EQ(j->Entries.back().Message, ended);
+    EXPECT_EQ(std::count_if(j->Entries.begin(), j->Entries.end(),
+                            [&](const libquarn::JobEntry& e) { return e.Message == ended; }),
+              1);
+  }
+  // The next backup succeeds after the killed ones, and the vault verifies.
+  EXPECT_FALSE(Backup().empty());
+  auto env = tests::support::ProfileVaultEnv(srv_, kUser, kPassword, "V1", vault_);
+  env["QUARN_PIPE_DIR"] = dir_;
+  auto verified = tests::support::RunEngine({"deepverify"}, env);
+  EXPECT_EQ(verified.code, 0) << verified.out << verified.err;
+  ExpectNothingRunning();
+  EXPECT_TRUE(fs::is_empty(base_ + "/state/quarn/running-jobs"));
+}
+
 }  // namespace
 
 namespace {
