@@ -992,15 +992,14 @@ TEST(StatFilesInParallel, HandsEveryFileToAWorker) {
     two.entries = {{first.String(), 1}, {second.String(), 2}};
     // The later failure comes once the worker of the first has ended, so after the
     // first has been taken as the result.
-    std::atomic<pid_t> firstWorker = 0;
+    std::atomic<bool> firstWorkerEnded = false;
     Error errFirst = lib::errors::New("first failure"), errSecond = lib::errors::New("second failure");
     got = StatFilesInParallel(Bg(), two, IndexFile, 2, [&](const Context&, const ID& id, int64_t) -> Error {
       if (id == first) {
-        firstWorker = tests::support::ThisThread();
+        tests::support::OnThreadEnd([&] { firstWorkerEnded = true; });
         return errFirst;
       }
-      while (firstWorker == 0) std::this_thread::yield();
-      EXPECT_TRUE(tests::support::Eventually([&] { return tests::support::ThreadState(firstWorker) == 0; }));
+      EXPECT_TRUE(tests::support::Eventually([&] { return firstWorkerEnded.load(); }));
       return errSecond;
     });
     EXPECT_EQ(got, errFirst) << got.Text();

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/fs/backup.h"
@@ -137,16 +138,18 @@ TEST(RestoreFile, ZeroBlocksBecomeHoles) {
   EXPECT_EQ((*st)->Size(), 3 * 4096);
 }
 
-// The write calls this process has made so far (-1 where the kernel keeps no count).
-int64_t WriteCalls() {
+// A count the kernel keeps of this process's writes so far, "syscw:" (calls) or
+// "wchar:" (bytes handed to them); -1 where it keeps none.
+int64_t WriteCount(std::string_view which) {
   std::ifstream io("/proc/self/io");
   std::string key;
   int64_t v = 0;
   while (io >> key >> v) {
-    if (key == "syscw:") return v;
+    if (key == which) return v;
   }
   return -1;
 }
+int64_t WriteCalls() { return WriteCount("syscw:"); }
 
 // A blob's worth of data reaches the file in a few calls, not one per block; a zero
 // block inside it still splits it around a hole.
@@ -159,14 +162,18 @@ TEST(RestoreFile, ConsecutiveDataBlocksGoOutInOneCall) {
   std::fill_n(content.begin() + 100 * 4096, 4096, 0);
   auto f = RestoreFile::Create(path, 0600);
   ASSERT_TRUE(f);
-  int64_t before = WriteCalls();
+  const int64_t before = WriteCalls(), bytesBefore = WriteCount("wchar:");
   ASSERT_FALSE(io::WriteAll(**f, content));
   int64_t calls = WriteCalls() - before;
   ASSERT_FALSE((*f)->Commit());
+  const int64_t bytes = WriteCount("wchar:") - bytesBefore;
   EXPECT_LE(calls, 8) << "write calls for " << content.size() / 4096 << " blocks";
+  // The zero block is never written. The bytes handed to the kernel tell it, not the
+  // blocks the file system allocates: under a load of syncs it may fill a one-block
+  // hole between two written runs itself.
+  EXPECT_EQ(bytes, static_cast<int64_t>(content.size()) - 4096);
   auto got = ReadFileText(path);
   EXPECT_TRUE(got == std::string(content.begin(), content.end()));
-  EXPECT_LE(AllocatedBytes(path), static_cast<int64_t>(content.size()) - 4096);
 }
 
 // Owner, mode and times set on the open file before Commit are those of the file in

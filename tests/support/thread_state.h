@@ -9,7 +9,9 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/support/eventually.h"
 
@@ -43,6 +45,20 @@ inline bool WaitOthersAsleep(std::chrono::milliseconds limit = kWaitLimit) {
   };
   int inARow = 0;
   return Eventually([&] { return (inARow = allAsleep() ? inARow + 1 : 0) >= 2; }, limit);
+}
+
+// Runs fn when the calling thread ends, once its function has returned and so after
+// everything its task did: a test can wait for a worker to be over without reading
+// the kernel's view of it.
+inline void OnThreadEnd(std::function<void()> fn) {
+  struct Hooks {
+    std::vector<std::function<void()>> fns;
+    ~Hooks() {
+      for (auto& f : fns) f();
+    }
+  };
+  thread_local Hooks hooks;
+  hooks.fns.push_back(std::move(fn));
 }
 
 // A thread that says where it is: it sets its ID before the blocking call, and the
