@@ -86,7 +86,9 @@ TEST(ProfileSecrets, PasswordChangeResealsEverySecret) {
   for (const auto& s : secrets) {
     EXPECT_EQ(s.format, uint64_t(crypto::kFormatMethodARecoverable)) << s.plain;
     EXPECT_EQ(Open(s.text, kNew, s.format), s.plain);
-    EXPECT_EQ(Open(s.text, kOld, s.format), "<fails>") << s.plain;
+    // The format carries no check of the password: a wrong one now and then decrypts
+    // to bytes that pass its padding check. What matters is that it never yields the secret.
+    EXPECT_NE(Open(s.text, kOld, s.format), s.plain);
   }
   WinSMBAuth item = ReadSMBAuth(p.Sources->at("files").EngineProps->at("SMBAUTH1"));
   EXPECT_EQ(item.PasswordFormat, uint64_t(crypto::kFormatMethodARecoverable));

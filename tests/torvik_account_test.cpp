@@ -241,7 +241,10 @@ TEST_F(TorvikAccount, ChangePassword) {
   const auto& vault = stored.Destinations->at("vault-1");
   EXPECT_EQ(vault.EncryptionKeyEncryptionMethod, 2002u);
   EXPECT_EQ(libquarn::crypto::DecryptString(vault.EncryptedEncryptionKey, "newpass9", 2002).value(), kVaultKey);
-  EXPECT_FALSE(libquarn::crypto::DecryptString(vault.EncryptedEncryptionKey, kPassword, 2002).has_value());
+  // The format has no password check, so the old password may by chance decrypt to
+  // other bytes; it never yields the key.
+  auto withOld = libquarn::crypto::DecryptString(vault.EncryptedEncryptionKey, kPassword, 2002);
+  EXPECT_TRUE(!withOld || *withOld != kVaultKey);
   EXPECT_EQ(vault.Description, "Vault one");
 
   // Once the server logs in with the new password, the next change reads a new

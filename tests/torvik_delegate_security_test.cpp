@@ -141,7 +141,8 @@ class DelegateAccounts : public tests::support::PipeDirTest {
     auto l = std::make_unique<tests::support::ProgramChild>(Bin(who), ListenArgs(user, server), Env(who), password,
                                                             Dir(who), As(who));
     EXPECT_FALSE(l->WaitLine([](const std::string& line) { return line == "DCONTROL YOU_ARE_LISTENING"; }).empty())
-        << l->Err();
+        << user << " as " << (who ? who->name : "root") << ": " << l->Err() << "\nlines: " << testing::PrintToString(l->Lines())
+        << "\nevents: " << testing::PrintToString(Events()) << "\ndelegate: " << delegate_->Err();
     return l;
   }
   // A GUI's listener that is refused: its outcome (code -1 when it was let in).

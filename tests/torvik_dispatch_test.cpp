@@ -533,14 +533,17 @@ TEST_F(Dispatch, ScheduleRefreshAndReconnectOnTheScaledClock) {
 
   // A dropped connection is made again, not at once but after its wait of at least
   // 30 s. A load on the machine only lengthens the wait, so only its lower bound is a
-  // fact here; the range of the wait is the dispatcher's unit test's.
+  // fact here; the range of the wait is the dispatcher's unit test's. The wait is
+  // counted from the drop, which the client cannot have seen before it was sent: the
+  // server's own record of the session's end comes whenever its task next runs.
+  const auto droppedAt = std::chrono::steady_clock::now();
   ASSERT_TRUE(stream_.Drop());
   ASSERT_TRUE(stream_.WaitBegun(2, tests::support::kWaitLimit));
   WaitHello(1, 4);
   auto sessions = stream_.Sessions();
   ASSERT_TRUE(sessions[0].Ended);
-  const double gap = std::chrono::duration<double>(sessions[1].Began - sessions[0].EndedAt).count() * kScale;
-  EXPECT_GE(gap, 29.0);  // the server sees the end a moment after the client
+  const double gap = std::chrono::duration<double>(sessions[1].Began - droppedAt).count() * kScale;
+  EXPECT_GE(gap, 29.9);
   EXPECT_EQ(JobCalls(), 1u);
   // 15 s after the start, the software-update clean-up is also asked of the elevator.
   auto calls = Calls();

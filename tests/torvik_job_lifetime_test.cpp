@@ -242,6 +242,11 @@ TEST_F(JobLifetime, KilledRestoreAndSnapshotDeletionJobsEndOnTheServerAndLeaveNo
   // The vault stays as after any killed engine: it verifies, and the next jobs succeed.
   auto env = tests::support::ProfileVaultEnv(srv_, kUser, kPassword, "V1", vault_);
   env["QUARN_PIPE_DIR"] = dir_;
+  // As this computer's next job: a lock that a killed engine left is one of this
+  // device's, whose process is gone; another device would have to wait for its age.
+  const auto jobs = srv_.Jobs(kUser);
+  ASSERT_FALSE(jobs.empty());
+  env["QUARN_DEVICE_ID"] = jobs.back().Detail.DeviceID;
   auto verified = tests::support::RunEngine({"deepverify"}, env);
   EXPECT_EQ(verified.code, 0) << verified.out << verified.err;
   EXPECT_FALSE(Backup().empty());

@@ -229,7 +229,21 @@ TEST_F(SoftwareUpdate, UnsignedOrTamperedInstallerNeverRuns) {
     ASSERT_TRUE(Eventually([&] {
       auto jobs = srv_.Jobs("user01");
       return jobs.size() == jobsBefore + 1 && !jobs.back().Completion.empty();
-    }));
+    })) << [&] {
+      std::string out = std::to_string(srv_.Jobs("user01").size() - jobsBefore) + " new jobs; lines:\n";
+      for (const auto& l : dispatcher_->Lines()) {
+        if (l == "PING") continue;
+        out += l + "\n";
+        const std::string refLine = "CONTROL JOBREF ";
+        if (auto at = l.find(refLine); at != std::string::npos) {
+          auto j = srv_.FindJob(l.substr(at + refLine.size()));
+          out += j ? "  record: user '" + j->Detail.Username + "', completion fields " + std::to_string(j->Completion.size()) + ", " +
+                         std::to_string(j->Entries.size()) + " entries\n"
+                   : "  no record\n";
+        }
+      }
+      return out + dispatcher_->Err() + "\n" + elevator_->Output();
+    }();
     auto job = srv_.Jobs("user01").back();
     EXPECT_EQ(tests::support::FieldIn(job.Completion, "SetStatus"), "7002");
     V m = Messages(job);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <fstream>
+#include <iterator>
 
 #include "lib/fmt/sprintf.h"
 #include "lib/json/record.h"
@@ -36,6 +37,19 @@ std::string BinaryNameOf(const std::string& procDir) {
   return name;
 }
 
+// A process that has ended but is not yet waited for (a zombie) keeps its ID and its
+// entry under /proc until its parent reaps it, yet runs nothing: an engine killed with
+// its parent stays so under a parent that does not reap, and its vault lock must read
+// as left behind.
+bool Ended(const std::string& procDir) {
+  std::ifstream in(procDir + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) return !in.is_open();
+  const char state = stat[close + 2];
+  return state == 'Z' || state == 'X';
+}
+
 }  // namespace
 
 std::string ProcessCheckResponse::ToJSON() const {
@@ -54,6 +68,7 @@ Result<ProcessCheckResponse> Lookup(int64_t pid) {
     auto [p, ec] = std::from_chars(name.data(), name.data() + name.size(), id);
     if (ec != std::errc() || p != name.data() + name.size() || id != pid) continue;
     std::string dir = "/proc/" + std::string(name);
+    if (Ended(dir)) break;
     r.PIDInUse = true;
     r.BinaryName = BinaryNameOf(dir);
     break;

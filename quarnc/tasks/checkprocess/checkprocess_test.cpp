@@ -18,6 +18,13 @@ TEST(CheckProcess, LooksUpRunningAndEndedProcesses) {
 
   pid_t child = fork();
   if (child == 0) _exit(0);
+  // Ended but not yet waited for: its ID is taken, but it runs no more (and holds no
+  // vault lock); a killed engine whose parent went with it stays so until it is reaped.
+  siginfo_t info{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+  auto ended = Lookup(child);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(*ended, (ProcessCheckResponse{child, false, ""}));
   waitpid(child, nullptr, 0);
   auto gone = Lookup(child);
   ASSERT_TRUE(gone);
