@@ -105,21 +105,35 @@ class SoftwareUpdate : public tests::support::PipeDirTest {
     env["QUARN_UPDATE_PUBLIC_KEY"] = key_.PublicHex();
     return env;
   }
-  void StartDispatcher() {
+  // scaled: the clean-up pass comes 15 s after the start, 0.15 s here. Its price: the
+  // stream's two minutes of silence, after which the dispatcher gives the connection
+  // up and makes it again, last 1.2 s, and a command pushed while a loaded machine's
+  // server has not yet seen such an end is lost; a test that needs no clean-up pass
+  // runs on the real clock.
+  void StartDispatcher(bool scaled = true) {
     auto env = Env();
-    // The clean-up pass comes 15 s after the start: 0.15 s here.
-    env["QUARN_TEST_TIME_SCALE"] = "100";
+    if (scaled) env["QUARN_TEST_TIME_SCALE"] = "100";
     const size_t sessions = stream_.Sessions().size();
     dispatcher_ = std::make_unique<tests::support::ProgramChild>(
         Torvik(), V{"cmd", "-Action=dispatch", "-Username=user01", "-Server=" + srv_.URL(), "-PasswordOnStdin"}, env,
         "secret", work_.Path());
     ASSERT_TRUE(stream_.WaitReceived(sessions, 4, tests::support::kWaitLimit)) << dispatcher_->Err();
   }
-  // Pushes the command; the reference of the job it starts.
+  // Pushes the command; the reference of the job it starts (a job started before the
+  // push is none of its).
   std::string Push() {
+    const size_t before = Starts().size();
     EXPECT_TRUE(stream_.Push("UPDATESOFTWARE"));
-    const std::string start = dispatcher_->WaitLine([](const std::string& l) { return l.starts_with("DCONTROL JOBSTART "); });
+    if (!Eventually([&] { return Starts().size() > before; })) return "";
+    const std::string start = Starts()[before];
     return start.size() >= 54 ? start.substr(18, 36) : "";
+  }
+  V Starts() {
+    V out;
+    for (const auto& l : dispatcher_->Lines()) {
+      if (l.starts_with("DCONTROL JOBSTART ")) out.push_back(l);
+    }
+    return out;
   }
   std::string WaitJobEnd(const std::string& ref) {
     return dispatcher_->WaitLine([&](const std::string& l) { return l.starts_with("DCONTROL JOBEND " + ref); });
@@ -220,7 +234,7 @@ TEST_F(SoftwareUpdate, UnsignedOrTamperedInstallerNeverRuns) {
   const std::string script = "#!/bin/sh\ntouch " + (work_ / "marker") + "\n";
   std::string tampered = key_.Sign(script);
   tampered[tampered.size() / 3] ^= 0x20;
-  StartDispatcher();
+  StartDispatcher(false);
   for (const std::string& body : {script, tampered}) {
     srv_.SetSoftwareUpdate("windows-x86_64", body);
     const size_t jobsBefore = srv_.Jobs("user01").size();
