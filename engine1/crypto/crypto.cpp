@@ -363,7 +363,8 @@ Result<Bytes> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint3
   if (admit && *admit) {
     if (Error e = (*admit)(cap)) return lib::Fail(e);
   }
-  Bytes out = lib::bufferpool::Take(cap);
+  // Filled by the decompressor as far as the payload goes, and cut to that.
+  Bytes out = lib::bufferpool::TakeAtLeast(cap);
   size_t pos = 0;
   bool frameDone = false;
   auto step = [&](ZSTD_inBuffer& in) -> Error {
@@ -706,6 +707,11 @@ Result<Bytes> DecryptInPlace(const Key& key, Bytes& object) { return Open(key, o
 
 Result<Bytes> DecryptInPlace(const Key& key, Bytes& object, const AdmitFunc& admit) {
   return Open(key, object, &object, &admit);
+}
+
+Result<Bytes> DecryptInPlace(const Key& key, Bytes& buffer, size_t length, const AdmitFunc& admit) {
+  if (length > buffer.size()) return lib::Fail(New("Decryption failed: object longer than its buffer"));
+  return Open(key, std::span<const uint8_t>(buffer.data(), length), &buffer, &admit);
 }
 
 Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, std::span<const uint8_t> object) {
