@@ -586,7 +586,7 @@ Result<Bytes> Encrypt(const Key& key, std::span<const uint8_t> data, bool compre
 Result<CompressedFrame> CompressOnlyStreaming(lib::io::Reader& r, int workers) {
   CompressedFrame cf;
   cf.frame = {kFrameZstd, 0, 0, 0, 0, 0, 0, 0};
-  ZSTD_CCtx* c = ZSTD_createCCtx_advanced(ZSTD_customMem{WorkspaceAlloc, WorkspaceFree, nullptr});
+  ZSTD_CCtx* c = ZSTD_createCCtx();
   if (!c) return lib::Fail(New("zstd: cannot create compressor"));
   struct Free {
     ZSTD_CCtx* c;

@@ -114,8 +114,10 @@ Bytes TakeAtLeast(size_t n) { return TakeFor(n, false); }
 void Give(Bytes&& b) {
   Bytes mine = std::move(b);
   b.clear();
+  // A raise keeps more buffers, not larger ones: one beyond the default bound (the seal
+  // of a vast folder's tree) is rare, and kept for the rest of a backup it held 56 MB.
   const size_t bound = KeptBound().Get();
-  if (mine.capacity() < kMinKept || mine.capacity() > bound) return;
+  if (mine.capacity() < kMinKept || mine.capacity() > kMaxKeptBytes) return;
   std::vector<Bytes> evicted;
   Pool& p = TheInstance();
   std::unique_lock l(p.mu);

@@ -18,8 +18,8 @@ using Bytes = std::vector<uint8_t>;
 
 // Buffers below this capacity are not kept: the heap reuses small blocks itself.
 inline constexpr size_t kMinKept = 256 * 1024;
-// Capacity that the pool holds at most (unless raised, below), and buffers it holds at
-// most.
+// Capacity that the pool holds at most (unless raised, below), which is also the largest
+// buffer it keeps, and buffers it holds at most.
 inline constexpr size_t kMaxKeptBytes = 32u << 20;
 inline constexpr size_t kMaxKeptBuffers = 128;
 

@@ -159,6 +159,11 @@ TEST(BufferPool, KeepsMoreWhileRaised) {
   EXPECT_LE(Holding().bytes, kMaxKeptBytes);
   EXPECT_GT(Holding().bytes, 0u);
   Drain();
+  // More buffers, not larger ones: a buffer beyond the default bound is freed however
+  // high the raise.
+  Raise high(8 * kMaxKeptBytes);
+  Give(Bytes(kMaxKeptBytes + 1));
+  EXPECT_EQ(Holding().bytes, 0u);
 }
 
 }  // namespace
