@@ -71,7 +71,10 @@ Error RestoreContent(const Context& ctx, const std::vector<ID>& content, BlobLoa
 }
 
 ContentReadAhead::ContentReadAhead(const Context& ctx, BlobLoader& source, ReadAheadLimits limits)
-    : source_(source), limits_(limits), budget_(std::max<uint64_t>(limits.Bytes, 1)) {
+    : source_(source),
+      limits_(limits),
+      budget_(std::max<uint64_t>(limits.Bytes, 1)),
+      keepBuffers_(static_cast<size_t>(2 * budget_)) {
   auto [c, cancel] = lib::context::WithCancel(ctx);
   ctx_ = c;
   cancel_ = cancel;

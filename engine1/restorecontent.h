@@ -18,6 +18,7 @@
 #include "engine1/blob.h"
 #include "engine1/crypto/crypto.h"
 #include "engine1/id.h"
+#include "lib/bufferpool/bufferpool.h"
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "lib/io/io.h"
@@ -184,6 +185,11 @@ class ContentReadAhead {
   Context ctx_;
   lib::context::CancelFunc cancel_;
   uint64_t budget_;
+  // The buffers of the blobs loading and loaded (the budget), the writer's and those a
+  // load reads its stored bytes into before opening them, are kept for the next blobs
+  // while the read-ahead runs: freed, each was made anew, its pages faulted in and
+  // zero-filled, for a third of a large file's blobs.
+  lib::bufferpool::Raise keepBuffers_;
   std::mutex mu_;
   // Workers wait on workCv_ for a slot and room; a writer on its own condition, named
   // by the slot it takes next. Each is woken only for what it waits for: a pool woken

@@ -20,6 +20,7 @@
 #include "engine1/repository/repository.h"
 #include "engine1/snapshot.h"
 #include "engine1/tree.h"
+#include "lib/bufferpool/bufferpool.h"
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "lib/fs/fs.h"
@@ -158,6 +159,9 @@ class Archiver {
   // handed to saves, and a few readers already keep every save busy.
   std::shared_ptr<lib::semaphore::Semaphore> largeReaders_;
   int maxConcurrency_;
+  // The sealing buffers of the chunks in flight and the compressors' workspaces are
+  // kept for the next chunks while the backup runs, within what is in flight.
+  lib::bufferpool::Raise keepBuffers_{kChunkBytesInFlight};
   chunkBuffers bufs_;
   std::mutex chunkersMu_;
   std::vector<std::unique_ptr<chunker::Chunker>> chunkers_;

@@ -6,14 +6,18 @@
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
 #include <openssl/rand.h>
+// For ZSTD_createCCtx_advanced: a compressor's memory from an allocator of our own.
+#define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 #include <zstd_errors.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "engine1/id.h"
@@ -236,6 +240,51 @@ struct ThreadState {
   ~ThreadState() { ZSTD_freeDCtx(d); }
 };
 
+// The memory of the compression contexts. A context makes its workspace anew whenever a
+// blob needs more than it has, or far less than it has for a while (blobs of 1 KiB to
+// 100 KiB in turn, as a home folder's files are: about one frame in 35), and the heap's
+// fresh pages were faulted in by the tables' clearing: two thirds of a first backup's
+// page faults. The workspaces come from the buffer pool and go back to it, their pages
+// warm for the next.
+struct Workspaces {
+  std::mutex mu;
+  std::unordered_map<void*, Bytes> live;
+};
+
+Workspaces& TheWorkspaces() {
+  static Workspaces* w = new Workspaces;  // contexts are left to the system at exit
+  return *w;
+}
+
+void* WorkspaceAlloc(void*, size_t n) {
+  if (n < lib::bufferpool::kMinKept) return std::malloc(n);
+  Bytes b = lib::bufferpool::TakeAtLeast(n);
+  void* p = b.data();
+  Workspaces& w = TheWorkspaces();
+  std::lock_guard l(w.mu);
+  w.live.emplace(p, std::move(b));
+  return p;
+}
+
+void WorkspaceFree(void*, void* p) {
+  if (!p) return;
+  Bytes b;
+  {
+    Workspaces& w = TheWorkspaces();
+    std::lock_guard l(w.mu);
+    auto it = w.live.find(p);
+    if (it != w.live.end()) {
+      b = std::move(it->second);
+      w.live.erase(it);
+    }
+  }
+  if (b.empty()) {
+    std::free(p);
+    return;
+  }
+  lib::bufferpool::Give(std::move(b));
+}
+
 // Compression contexts, shared: one holds several megabytes of tables once it has
 // compressed a large blob, and a backup has three times as many tasks that seal blobs
 // as there are processors. Compressing is all processor work, so no more contexts
@@ -292,7 +341,7 @@ class CompressorPool {
 
  private:
   static ZSTD_CCtx* Make() {
-    ZSTD_CCtx* c = ZSTD_createCCtx();
+    ZSTD_CCtx* c = ZSTD_createCCtx_advanced(ZSTD_customMem{WorkspaceAlloc, WorkspaceFree, nullptr});
     if (c && ZSTD_isError(ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, kZstdLevel))) {
       ZSTD_freeCCtx(c);
       return nullptr;
@@ -363,7 +412,8 @@ Result<Bytes> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint3
   if (admit && *admit) {
     if (Error e = (*admit)(cap)) return lib::Fail(e);
   }
-  Bytes out = lib::bufferpool::Take(cap);
+  // Filled by the decompressor as far as the payload goes, and cut to that.
+  Bytes out = lib::bufferpool::TakeAtLeast(cap);
   size_t pos = 0;
   bool frameDone = false;
   auto step = [&](ZSTD_inBuffer& in) -> Error {
@@ -706,6 +756,11 @@ Result<Bytes> DecryptInPlace(const Key& key, Bytes& object) { return Open(key, o
 
 Result<Bytes> DecryptInPlace(const Key& key, Bytes& object, const AdmitFunc& admit) {
   return Open(key, object, &object, &admit);
+}
+
+Result<Bytes> DecryptInPlace(const Key& key, Bytes& buffer, size_t length, const AdmitFunc& admit) {
+  if (length > buffer.size()) return lib::Fail(New("Decryption failed: object longer than its buffer"));
+  return Open(key, std::span<const uint8_t>(buffer.data(), length), &buffer, &admit);
 }
 
 Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, std::span<const uint8_t> object) {

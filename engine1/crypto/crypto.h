@@ -135,6 +135,9 @@ Result<Bytes> DecryptInPlace(const Key& key, Bytes& object);
 // flight waits here for room, rather than reserving the largest a blob could be.
 using AdmitFunc = std::function<lib::Error(size_t bytes)>;
 Result<Bytes> DecryptInPlace(const Key& key, Bytes& object, const AdmitFunc& admit);
+// DecryptInPlace of the object that fills the first length bytes of buffer (the rest
+// is unused): a pooled buffer need not be cut to the object first.
+Result<Bytes> DecryptInPlace(const Key& key, Bytes& buffer, size_t length, const AdmitFunc& admit);
 // Opens the envelope in memory and streams the frame's data.
 Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, std::span<const uint8_t> object);
 // Opens the envelope only: checks the tag, then decrypts into dst (resized to the

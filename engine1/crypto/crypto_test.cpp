@@ -10,6 +10,7 @@
 #include <zstd.h>
 
 #include "engine1/id.h"
+#include "lib/bufferpool/bufferpool.h"
 
 namespace engine1::crypto {
 namespace {
@@ -445,6 +446,32 @@ TEST(Seal, CompressedBlobsAreFramesOfTheLevelWhateverCameBefore) {
     }
     std::shuffle(order.begin(), order.end(), g);
   }
+}
+
+// A compressor's workspace comes from the buffer pool and goes back to it: after a
+// larger blob, a long run of small ones makes the context give its large workspace up
+// (the pool then holds it), and the next larger blob takes it again instead of a new
+// one, its frames unchanged.
+TEST(Seal, CompressorWorkspacesAreKeptInTheBufferPool) {
+  Key key = NewRandomKey();
+  const Bytes large = Words(100000, 5), small = Words(1000, 6);
+  auto seal = [&](const Bytes& in) {
+    auto obj = Encrypt(key, in, true);
+    ASSERT_TRUE(obj.has_value());
+    Bytes plain;
+    auto frame = DecryptNoUncompress(key, plain, *obj);
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_TRUE(Bytes(frame->begin() + 8, frame->end()) == OneShotFrame(in)) << in.size();
+  };
+  seal(large);
+  lib::bufferpool::Drain();
+  for (int i = 0; i < 300; ++i) seal(small);
+  const lib::bufferpool::Held given = lib::bufferpool::Holding();
+  EXPECT_GE(given.buffers, 1u) << "the large workspace was not given back to the pool";
+  seal(large);
+  EXPECT_EQ(lib::bufferpool::Holding().made, given.made) << "a new workspace was made";
+  EXPECT_LT(lib::bufferpool::Holding().buffers, given.buffers);
+  lib::bufferpool::Drain();
 }
 
 // SealInto writes the object at the front of a buffer of any content that is at least

@@ -503,20 +503,24 @@ Result<Bytes> Repository::loadBlobFrom(const Context& ctx, const PackedBlob& pb,
 
 Result<Bytes> Repository::checkedBlobFrom(const Context& ctx, const PackedBlob& pb,
                                           const crypto::AdmitFunc& admit) {
-  // The sealed blob is read over whatever the pooled buffer held; a stored payload is
-  // opened in it and handed on, any other given back once opened.
-  Bytes buf = lib::bufferpool::Take(pb.Length);
+  // The sealed blob is read over whatever the pooled buffer held, into its front (the
+  // buffer is not cut to it, see TakeAtLeast); a stored payload is opened in it and
+  // handed on, any other given back once opened.
+  Bytes buf = lib::bufferpool::TakeAtLeast(pb.Length);
   struct GiveBack {
     Bytes& b;
     ~GiveBack() { lib::bufferpool::Give(std::move(b)); }
   } giveBack{buf};
-  auto n = be_->Load(ctx, Handle{DataFile, pb.PackID.String()}, buf, static_cast<int64_t>(pb.Offset));
+  auto n = be_->Load(ctx, Handle{DataFile, pb.PackID.String()}, std::span<uint8_t>(buf.data(), pb.Length),
+                     static_cast<int64_t>(pb.Offset));
   if (!n) return lib::Fail(n.error());
-  if (*n != buf.size()) {
+  if (*n != pb.Length) {
     return lib::Fail(Damagedf("<chunk/%s> in <data/%s> has bad length: want %d, got %d", pb.ID.Str(),
                               pb.PackID.Str(), pb.Length, *n));
   }
-  auto plain = DecryptInPlace(buf, admit);
+  auto k = needKey();
+  if (!k) return lib::Fail(k.error());
+  auto plain = crypto::DecryptInPlace(**k, buf, pb.Length, admit);
   // A refusal of admit (the load's context ended) is no damage of the blob's.
   if (!plain && ctx.Err()) return lib::Fail(ctx.Err());
   if (!plain) {

@@ -14,6 +14,7 @@
 #include "engine1/repoaccess.h"
 #include "engine1/restorecontent.h"
 #include "engine1/repository/key.h"
+#include "lib/bufferpool/bufferpool.h"
 #include "lib/fs/fs.h"
 #include "engine1/backend/backend.h"
 #include "engine1/backend/heldwrites.h"
@@ -152,6 +153,72 @@ TEST_F(RepositoryTest, ReadAheadLoadsTheBlobsOfAPackInBatches) {
   restoreAll();
   EXPECT_EQ(be_->Calls(Op::Load, DataFile), blobs);
   be_->ClearFaults();
+}
+
+// Pooled buffers are handed out with whatever their former blobs left in them: fills
+// the pool with buffers of every size holding nothing but 0xEE.
+void SoilThePool() {
+  std::vector<Bytes> bs;
+  for (size_t mib = 1; mib <= 9; ++mib) bs.push_back(lib::bufferpool::Take(mib << 20));
+  for (Bytes& b : bs) {
+    std::fill(b.begin(), b.end(), uint8_t{0xEE});
+    lib::bufferpool::Give(std::move(b));
+  }
+}
+
+// Sealing and opening work in pooled buffers that are not cleared: blobs of falling
+// and rising lengths, compressed, incompressible and stored, saved and loaded (one by
+// one and through the read-ahead, each into a buffer a longer blob used) between
+// pools full of stale bytes, come back exactly, byte for byte and length for length.
+TEST_F(RepositoryTest, PooledBuffersCarryNoBytesOfTheirFormerBlobs) {
+  InitRepo();
+  lib::bufferpool::Raise keep(256u << 20);
+  std::mt19937 rnd(11);
+  std::vector<ID> ids;
+  std::map<ID, Bytes> want;
+  const std::vector<size_t> lengths = {(3u << 20) + 5, 2u << 20, 700000, 300001, 262147, 5u << 20, 400000, 1u << 20};
+  for (size_t len : lengths) {
+    for (int kind = 0; kind < 3; ++kind) {
+      Bytes d(len);
+      for (size_t i = 0; i < len; ++i) {
+        d[i] = kind == 1 ? static_cast<uint8_t>("restored text "[i % 14] + (i >> 16) % 3) : static_cast<uint8_t>(rnd());
+      }
+      SoilThePool();
+      auto id = repo_->SaveBlob_UnknownID(Bg(), DataBlob, d, kind != 2);
+      ASSERT_TRUE(id);
+      ids.push_back(*id);
+      want[*id] = std::move(d);
+    }
+  }
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  for (const ID& id : ids) {
+    SoilThePool();
+    auto got = repo_->LoadBlob(Bg(), DataBlob, id);
+    ASSERT_TRUE(got) << got.error().Text();
+    EXPECT_EQ(got->size(), want[id].size());
+    EXPECT_TRUE(*got == want[id]) << "blob of " << want[id].size() << " bytes";
+    lib::bufferpool::Give(std::move(*got));
+  }
+  RepositoryAccess access(*repo_);
+  RepoBlobLoader source(access);
+  SoilThePool();
+  Bytes whole;
+  for (const ID& id : ids) whole.insert(whole.end(), want[id].begin(), want[id].end());
+  struct Sink : lib::io::Writer {
+    Bytes got;
+    Result<size_t> Write(std::span<const uint8_t> p) override {
+      got.insert(got.end(), p.begin(), p.end());
+      return p.size();
+    }
+  } sink;
+  {
+    ContentReadAhead ahead(Bg(), source, ReadAheadLimits{.Workers = 4, .Bytes = 8u << 20});
+    auto item = ahead.Queue(ids, whole.size());
+    ASSERT_FALSE(RestoreContent(Bg(), ids, *item, sink));
+  }
+  EXPECT_EQ(sink.got.size(), whole.size());
+  EXPECT_TRUE(sink.got == whole);
+  lib::bufferpool::Drain();
 }
 
 TEST_F(RepositoryTest, ManyWritersSaveDeduplicatedPacksThatAFreshOpenReadsBack) {

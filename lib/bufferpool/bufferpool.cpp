@@ -1,6 +1,7 @@
 #include "lib/bufferpool/bufferpool.h"
 
 #include <algorithm>
+#include <bit>
 #include <mutex>
 
 namespace lib::bufferpool {
@@ -11,6 +12,7 @@ struct Pool {
   std::mutex mu;
   std::vector<Bytes> kept;
   size_t bytes = 0;
+  size_t made = 0;
 };
 
 Pool& TheInstance() {
@@ -19,10 +21,53 @@ Pool& TheInstance() {
   return *p;
 }
 
+heapbound::Raisable& KeptBound() {
+  static heapbound::Raisable* b = new heapbound::Raisable(kMaxKeptBytes);
+  return *b;
+}
+
+// The capacity of a new buffer for n bytes: n rounded up to a quarter of the power of
+// two below it. The heap hands out blocks of those sizes anyway, and a buffer that says
+// so serves the somewhat longer blobs that come later, where one of exactly n misses.
+size_t Rounded(size_t n) {
+  const size_t step = std::max<size_t>(std::bit_floor(n) / 4, 4096);
+  return (n + step - 1) / step * step;
+}
+
+// Takes kept buffers out of p, the smallest first, until their capacity comes to at
+// least n or none is left; p.mu held.
+void TakeOutLocked(Pool& p, size_t n, std::vector<Bytes>& out) {
+  std::sort(p.kept.begin(), p.kept.end(), [](const Bytes& a, const Bytes& b) { return a.capacity() > b.capacity(); });
+  size_t freed = 0;
+  while (freed < n && !p.kept.empty()) {
+    freed += p.kept.back().capacity();
+    p.bytes -= p.kept.back().capacity();
+    out.push_back(std::move(p.kept.back()));
+    p.kept.pop_back();
+  }
+}
+
 }  // namespace
 
-Bytes Take(size_t n) {
-  if (n >= kMinKept) {
+Raise::Raise(size_t bytes) { r_.emplace(KeptBound(), bytes); }
+
+Raise::~Raise() {
+  r_.reset();
+  // What the pool holds beyond the bound left goes now, not only as buffers come back.
+  Pool& p = TheInstance();
+  std::vector<Bytes> over;
+  std::lock_guard l(p.mu);
+  const size_t bound = KeptBound().Get();
+  if (p.bytes > bound) TakeOutLocked(p, p.bytes - bound, over);
+}
+
+namespace {
+
+// A kept buffer for n bytes, or a new one; exact cuts a longer one to n.
+Bytes TakeFor(size_t n, bool exact) {
+  if (n < kMinKept) return Bytes(n);
+  std::vector<Bytes> room;
+  {
     Pool& p = TheInstance();
     std::unique_lock l(p.mu);
     // The smallest buffer that is already at least n long costs nothing to cut to n;
@@ -45,24 +90,40 @@ Bytes Take(size_t n) {
       p.kept.pop_back();
       p.bytes -= b.capacity();
       l.unlock();
-      b.resize(n);
+      if (exact || b.size() < n) b.resize(n);
       return b;
     }
+    TakeOutLocked(p, Rounded(n), room);
+    p.made++;
   }
-  return Bytes(n);
+  // Freed before the new one is made (and outside the lock), so that the heap can make
+  // it of their pages.
+  room.clear();
+  Bytes b;
+  b.reserve(Rounded(n));
+  b.resize(n);
+  return b;
 }
+
+}  // namespace
+
+Bytes Take(size_t n) { return TakeFor(n, true); }
+
+Bytes TakeAtLeast(size_t n) { return TakeFor(n, false); }
 
 void Give(Bytes&& b) {
   Bytes mine = std::move(b);
   b.clear();
+  // A raise keeps more buffers, not larger ones: one beyond the default bound (the seal
+  // of a vast folder's tree) is rare, and kept for the rest of a backup it held 56 MB.
+  const size_t bound = KeptBound().Get();
   if (mine.capacity() < kMinKept || mine.capacity() > kMaxKeptBytes) return;
   std::vector<Bytes> evicted;
   Pool& p = TheInstance();
   std::unique_lock l(p.mu);
   // When full, smaller buffers make room for a larger one: a large one serves any
   // request, a small one misses the large blobs, which then cost a fresh mapping each.
-  while (!p.kept.empty() &&
-         (p.kept.size() >= kMaxKeptBuffers || p.bytes + mine.capacity() > kMaxKeptBytes)) {
+  while (!p.kept.empty() && (p.kept.size() >= kMaxKeptBuffers || p.bytes + mine.capacity() > bound)) {
     auto smallest = std::min_element(p.kept.begin(), p.kept.end(),
                                      [](const Bytes& a, const Bytes& b) { return a.capacity() < b.capacity(); });
     if (smallest->capacity() >= mine.capacity()) break;
@@ -72,7 +133,7 @@ void Give(Bytes&& b) {
     p.kept.pop_back();
     evicted.push_back(std::move(out));
   }
-  if (p.kept.size() < kMaxKeptBuffers && p.bytes + mine.capacity() <= kMaxKeptBytes) {
+  if (p.kept.size() < kMaxKeptBuffers && p.bytes + mine.capacity() <= bound) {
     p.bytes += mine.capacity();
     p.kept.push_back(std::move(mine));
   }
@@ -83,7 +144,7 @@ void Give(Bytes&& b) {
 Held Holding() {
   Pool& p = TheInstance();
   std::lock_guard l(p.mu);
-  return Held{p.kept.size(), p.bytes};
+  return Held{p.kept.size(), p.bytes, p.made};
 }
 
 void Drain() {

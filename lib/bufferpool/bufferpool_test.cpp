@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <numeric>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -55,6 +59,110 @@ TEST(BufferPool, KeepsWithinItsBounds) {
   EXPECT_LE(h.buffers, kMaxKeptBuffers);
   EXPECT_GT(h.buffers, 0u);
   Drain();
+  EXPECT_EQ(Holding().bytes, 0u);
+}
+
+
+// What the pool keeps and what its takers hold together never comes to more than the
+// takers held at their most: a buffer made anew is made of kept ones too short for it,
+// which are freed first. Runs of work whose blobs grow, shrink and mix, as a backup's and
+// a restore's do from file to file, each with the number of buffers it holds at once.
+TEST(BufferPool, KeptAndTakenTogetherStayWithinWhatTheTakersHeldAtTheirMost) {
+  struct Phase {
+    size_t inFlight;
+    size_t smallest, largest;  // in units of kMinKept
+  };
+  const std::vector<std::vector<Phase>> runs = {
+      {{32, 1, 1}, {4, 16, 32}},              // many small ones given back, then few large
+      {{8, 2, 4}, {24, 1, 2}, {8, 8, 16}},    // more of them, then larger again
+      {{16, 1, 24}, {16, 1, 24}, {4, 30, 32}}, // mixed sizes, then only the largest
+  };
+  for (size_t r = 0; r < runs.size(); ++r) {
+    Drain();
+    std::deque<Bytes> held;
+    size_t heldBytes = 0, most = 0;
+    uint32_t seed = 7 + static_cast<uint32_t>(r);
+    for (const Phase& ph : runs[r]) {
+      for (int i = 0; i < 200; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const size_t units = ph.smallest + (seed >> 8) % (ph.largest - ph.smallest + 1);
+        Bytes b = Take(units * kMinKept + (seed >> 4) % 1000);
+        heldBytes += b.capacity();
+        held.push_back(std::move(b));
+        most = std::max(most, heldBytes);
+        ASSERT_LE(heldBytes + Holding().bytes, most) << "run " << r << ": the pool kept besides what was taken";
+        while (held.size() > ph.inFlight) {
+          heldBytes -= held.front().capacity();
+          Give(std::move(held.front()));
+          held.pop_front();
+        }
+      }
+    }
+    for (Bytes& b : held) Give(std::move(b));
+  }
+  Drain();
+}
+
+// A new buffer has room for somewhat longer blobs than the one it was made for, so a
+// stream of blobs of about one length is served by the same few buffers.
+TEST(BufferPool, NewBuffersServeSomewhatLongerBlobs) {
+  Drain();
+  const size_t made = Holding().made;
+  Bytes a = Take(4 * kMinKept + 1);
+  const uint8_t* at = a.data();
+  Give(std::move(a));
+  Bytes b = Take(4 * kMinKept + kMinKept / 2);
+  EXPECT_EQ(b.data(), at);
+  EXPECT_EQ(b.size(), 4 * kMinKept + kMinKept / 2);
+  EXPECT_EQ(Holding().made, made + 1);
+  Drain();
+}
+
+// A buffer taken for at least n bytes is not cut to them: it goes back at its length,
+// and a longer blob that takes it next finds its bytes in place, nothing filled in.
+TEST(BufferPool, BuffersTakenForAtLeastSomeBytesKeepTheirLength) {
+  Drain();
+  Bytes first = Take(8 * kMinKept);
+  const uint8_t* at = first.data();
+  first[8 * kMinKept - 1] = 0xAB;
+  Give(std::move(first));
+  Bytes a = TakeAtLeast(2 * kMinKept);
+  EXPECT_EQ(a.data(), at);
+  EXPECT_EQ(a.size(), 8 * kMinKept);
+  Give(std::move(a));
+  Bytes b = TakeAtLeast(8 * kMinKept);
+  ASSERT_EQ(b.data(), at);
+  EXPECT_EQ(b[8 * kMinKept - 1], 0xAB) << "the buffer was filled in again";
+  Give(std::move(b));
+  // Take still cuts to the length asked for.
+  EXPECT_EQ(Take(3 * kMinKept).size(), 3 * kMinKept);
+  Drain();
+}
+
+// A raise lets the pool keep more while it lasts; once the last raise ends, what it
+// holds beyond the default is freed.
+TEST(BufferPool, KeepsMoreWhileRaised) {
+  Drain();
+  const size_t each = 1u << 20, n = 3 * kMaxKeptBytes / each;
+  {
+    Raise outer(2 * kMaxKeptBytes);
+    auto inner = std::make_unique<Raise>(4 * kMaxKeptBytes);
+    std::vector<Bytes> bs;
+    for (size_t i = 0; i < n; ++i) bs.push_back(Take(each));
+    for (Bytes& b : bs) Give(std::move(b));
+    EXPECT_EQ(Holding().bytes, n * each);
+    inner.reset();
+    EXPECT_EQ(Holding().bytes, 2 * kMaxKeptBytes) << "the raise still alive bounds what is kept";
+    Give(Bytes(each));
+    EXPECT_EQ(Holding().bytes, 2 * kMaxKeptBytes) << "kept beyond the live raise";
+  }
+  EXPECT_LE(Holding().bytes, kMaxKeptBytes);
+  EXPECT_GT(Holding().bytes, 0u);
+  Drain();
+  // More buffers, not larger ones: a buffer beyond the default bound is freed however
+  // high the raise.
+  Raise high(8 * kMaxKeptBytes);
+  Give(Bytes(kMaxKeptBytes + 1));
   EXPECT_EQ(Holding().bytes, 0u);
 }
 

@@ -1,39 +1,34 @@
 #include "lib/heapbound/heapbound.h"
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
-#include <set>
 
 namespace lib::heapbound {
 
-namespace {
-
-std::atomic<size_t> bound{kDefault};
-
-// The sizes of the raises alive; the bound follows its largest.
-std::mutex mu;
-std::multiset<size_t>& Live() {
-  static std::multiset<size_t> live;
-  return live;
+Raisable::Raise::Raise(Raisable& r, size_t bytes) : r_(r), bytes_(bytes) {
+  std::lock_guard l(r_.mu_);
+  r_.live_.insert(bytes_);
+  r_.update();
 }
 
-void Update() { bound.store(Live().empty() ? kDefault : std::max(kDefault, *Live().rbegin())); }
+Raisable::Raise::~Raise() {
+  std::lock_guard l(r_.mu_);
+  r_.live_.erase(r_.live_.find(bytes_));
+  r_.update();
+}
+
+void Raisable::update() { bound_.store(live_.empty() ? default_ : std::max(default_, *live_.rbegin())); }
+
+namespace {
+
+Raisable& HeapBound() {
+  static Raisable* b = new Raisable(kDefault);  // read by the heap's watcher until the end
+  return *b;
+}
 
 }  // namespace
 
-size_t KeptPages() { return bound.load(std::memory_order_relaxed); }
+size_t KeptPages() { return HeapBound().Get(); }
 
-Raise::Raise(size_t bytes) : bytes_(bytes) {
-  std::lock_guard l(mu);
-  Live().insert(bytes_);
-  Update();
-}
-
-Raise::~Raise() {
-  std::lock_guard l(mu);
-  Live().erase(Live().find(bytes_));
-  Update();
-}
+Raise::Raise(size_t bytes) : r_(HeapBound(), bytes) {}
 
 }  // namespace lib::heapbound
