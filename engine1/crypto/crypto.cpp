@@ -545,7 +545,12 @@ Result<CompressedFrame> CompressOnlyStreaming(lib::io::Reader& r, int workers) {
   size_t rc = ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, kZstdLevel);
   if (ZSTD_isError(rc)) return lib::Fail(ZstdError(rc));
   // A library built without threads refuses; the frame is then made on this task.
-  if (workers > 0) ZSTD_CCtx_setParameter(c, ZSTD_c_nbWorkers, workers);
+  // Each task works on sections of kStreamSection: by default a section is four times
+  // the level's window, and the compressor of a first backup's index (about 50 MB of
+  // text) held 100 MB of section buffers for its four tasks at the end of the backup.
+  if (workers > 0 && !ZSTD_isError(ZSTD_CCtx_setParameter(c, ZSTD_c_nbWorkers, workers))) {
+    ZSTD_CCtx_setParameter(c, ZSTD_c_jobSize, kStreamSection);
+  }
 
   Bytes in(ZSTD_CStreamInSize());
   const size_t outChunk = ZSTD_CStreamOutSize();

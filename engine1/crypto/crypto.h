@@ -32,6 +32,8 @@ inline constexpr size_t kExtension = kIVSize + kMACSize;
 inline constexpr int kZstdLevel = 5;
 // Above this zstd output bound the data is compressed through the stream compressor.
 inline constexpr uint64_t kOneShotBoundLimit = 52428800;
+// The section of a streamed object that one compressing task takes at a time.
+inline constexpr int kStreamSection = 1 << 20;
 
 inline constexpr uint8_t kFrameZstd = 0xA1;
 inline constexpr uint8_t kFrameStored = 0xA2;
