@@ -139,6 +139,8 @@ using AdmitFunc = std::function<lib::Error(size_t bytes)>;
 Result<Bytes> DecryptInPlace(const Key& key, Bytes& object, const AdmitFunc& admit);
 // Opens the envelope in memory and streams the frame's data.
 Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, std::span<const uint8_t> object);
+// The same, opening the envelope in the object's own buffer.
+Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, Bytes object);
 // Opens the envelope only: checks the tag, then decrypts into dst (resized to the
 // plaintext's length) and gives a view of it.
 Result<std::span<uint8_t>> DecryptNoUncompress(const Key& key, Bytes& dst, std::span<const uint8_t> object);
