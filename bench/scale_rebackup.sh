@@ -4,12 +4,14 @@
 #   deep  folders of 20 files, 5 levels of folders below the source
 # (bench/gen_tree.py wide/deep: 16-1,024 B each, half text and half random, seeded, so
 # every call makes the same trees). For each count and shape: one first backup into a
-# new local-folder vault (not timed), then unchanged backups of the same source under
-# "nice -n 10 ionice -c2 -n7" (the engine's own priority). Prints, per row, the median
+# new local-folder vault, then unchanged backups of the same source under
+# "nice -n 10 ionice -c2 -n7" (the engine's own priority); the first backup is measured
+# too, as a row of its own ("first", one run). Prints, per row, the median
 # and minimum wall time, the median CPU time (user+sys), the median time per file, the
 # highest peak memory of the runs, and the load average at the row's start; then the
 # time per file of each larger count against the first count, per shape.
-# Goals: peak under 150 MB at 400,000 files and under 200 MB at 1,600,000, and time per
+# Goals: peak under 150 MB at 400,000 files and under 200 MB at 1,600,000 (first and
+# unchanged backups), and time per
 # file at 1,600,000 within 1.3x of that at 400,000.
 # QUARN_TORVIK names the torvik to measure (default: the build's).
 # With QUARN_TORVIK_BASE set to another torvik (a build before a change), each run of
@@ -46,6 +48,7 @@ export QUARN_ENGINE1_PASSWORD=bench QUARN_DEVICE_ID=bench
 export QUARN_ENGINE1_REPOSITORY="{\"DestinationType\":1002,\"LocalcopyPath\":\"$work/vault\"}"
 sides=(new)
 declare -A bin=([new]=${QUARN_TORVIK:-$build/torvik/torvik})
+bin[first]=${bin[new]}
 if [ -n "${QUARN_TORVIK_BASE:-}" ]; then
   sides+=(base)
   bin[base]=$QUARN_TORVIK_BASE
@@ -82,11 +85,12 @@ for n in $counts; do
     fi
     rm -rf "$work/vault"
     tv new engine init > /dev/null
-    tv new engine backup -c bench -- "$(printf %s "$src" | base64 -w0)" > /dev/null
+    # The first backup into the new vault, measured as a row of its own.
+    timed "$n-$shape" first "$src"
     for ((i = 0; i < runs; i++)); do
       for side in "${sides[@]}"; do timed "$n-$shape" "$side" "$src"; done
     done
-    for side in "${sides[@]}"; do
+    for side in first "${sides[@]}"; do
       awk -v n="$n" -v shape="$shape" -v side="$side" '
         function med(a, k,   i, j, t) { for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
           return k % 2 ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2 }

@@ -595,7 +595,12 @@ Result<CompressedFrame> CompressOnlyStreaming(lib::io::Reader& r, int workers) {
   size_t rc = ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, kZstdLevel);
   if (ZSTD_isError(rc)) return lib::Fail(ZstdError(rc));
   // A library built without threads refuses; the frame is then made on this task.
-  if (workers > 0) ZSTD_CCtx_setParameter(c, ZSTD_c_nbWorkers, workers);
+  // Each task works on sections of kStreamSection: by default a section is four times
+  // the level's window, and the compressor of a first backup's index (about 50 MB of
+  // text) held 100 MB of section buffers for its four tasks at the end of the backup.
+  if (workers > 0 && !ZSTD_isError(ZSTD_CCtx_setParameter(c, ZSTD_c_nbWorkers, workers))) {
+    ZSTD_CCtx_setParameter(c, ZSTD_c_jobSize, kStreamSection);
+  }
 
   Bytes in(ZSTD_CStreamInSize());
   const size_t outChunk = ZSTD_CStreamOutSize();
@@ -632,7 +637,14 @@ Result<CompressedFrame> CompressOnlyStreaming(lib::io::Reader& r, int workers) {
 Result<Bytes> EncryptStream(const Key& key, lib::io::Reader& r, int workers) {
   auto cf = CompressOnlyStreaming(r, workers);
   if (!cf) return lib::Fail(cf.error());
-  return EncryptAlreadyCompressed(key, cf->frame);
+  if (!key.Valid()) return lib::Fail(ErrInvalidKey());
+  // Sealed in the frame's own buffer, which mostly has room for the IV and the tag: a
+  // sealed copy beside the frame held a first backup's index file twice at once.
+  Bytes out = std::move(cf->frame);
+  out.insert(out.begin(), kIVSize, 0);
+  out.resize(out.size() + kMACSize);
+  SealInPlace(key, out);
+  return out;
 }
 
 namespace {
@@ -764,9 +776,23 @@ Result<Bytes> DecryptInPlace(const Key& key, Bytes& buffer, size_t length, const
 }
 
 Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, std::span<const uint8_t> object) {
-  Bytes plain;
-  auto p = DecryptNoUncompress(key, plain, object);
-  if (!p) return lib::Fail(p.error());
+  return DecryptStreaming(key, Bytes(object.begin(), object.end()));
+}
+
+Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, Bytes object) {
+  auto ct = Authenticate(key, object);
+  if (!ct) return lib::Fail(ct.error());
+  CtrStream ctr;
+  if (std::string err = ctr.Init(key.Encrypt, object.data()); !err.empty()) {
+    return lib::Fail(Wrap(New(err), "Creating cipher"));
+  }
+  // Opened in the object's own buffer: a decrypted copy beside it held each index file
+  // twice while the index was loaded.
+  const size_t n = ct->size();
+  ctr.Apply(object.data() + kIVSize, object.data() + kIVSize, n);
+  Bytes plain = std::move(object);
+  plain.erase(plain.begin(), plain.begin() + kIVSize);
+  plain.resize(n);
   if (plain.empty()) return lib::Fail(ErrEmptyPlaintext());
   if (Error e = CheckFrame(plain)) return lib::Fail(e);
   std::unique_ptr<lib::io::ReadCloser> r;

@@ -32,6 +32,8 @@ inline constexpr size_t kExtension = kIVSize + kMACSize;
 inline constexpr int kZstdLevel = 5;
 // Above this zstd output bound the data is compressed through the stream compressor.
 inline constexpr uint64_t kOneShotBoundLimit = 52428800;
+// The section of a streamed object that one compressing task takes at a time.
+inline constexpr int kStreamSection = 1 << 20;
 
 inline constexpr uint8_t kFrameZstd = 0xA1;
 inline constexpr uint8_t kFrameStored = 0xA2;
@@ -140,6 +142,8 @@ Result<Bytes> DecryptInPlace(const Key& key, Bytes& object, const AdmitFunc& adm
 Result<Bytes> DecryptInPlace(const Key& key, Bytes& buffer, size_t length, const AdmitFunc& admit);
 // Opens the envelope in memory and streams the frame's data.
 Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, std::span<const uint8_t> object);
+// The same, opening the envelope in the object's own buffer.
+Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, Bytes object);
 // Opens the envelope only: checks the tag, then decrypts into dst (resized to the
 // plaintext's length) and gives a view of it.
 Result<std::span<uint8_t>> DecryptNoUncompress(const Key& key, Bytes& dst, std::span<const uint8_t> object);

@@ -329,6 +329,50 @@ TYPED_TEST(IndexStoreTest, DecodeFailureGivesNoStore) {
   EXPECT_TRUE(*closed);
 }
 
+// The document of a large store: the bytes of the whole document composed at once
+// (packs in the order the walk first meets them, each pack's blobs in walk order), but
+// handed on in pieces, never the whole document in one write.
+TYPED_TEST(IndexStoreTest, LargeDocumentIsWrittenInPieces) {
+  class Recorder final : public lib::io::Writer {
+   public:
+    Result<size_t> Write(std::span<const uint8_t> b) override {
+      text.append(reinterpret_cast<const char*>(b.data()), b.size());
+      largest = std::max(largest, b.size());
+      return b.size();
+    }
+    std::string text;
+    size_t largest = 0;
+  };
+  auto idx = this->New();
+  ASSERT_FALSE(idx->AddToSupersedes({MakeID(3), MakeID(4)}));
+  // Packs interleaved, trees among the data, a copy of a blob in a second pack, and an
+  // entry of a length beyond 32 bits.
+  constexpr uint32_t kEntries = 20000, kPacks = 37;
+  for (uint32_t i = 0; i < kEntries; i++) {
+    BlobType t = i % 11 == 0 ? TreeBlob : DataBlob;
+    ASSERT_FALSE(idx->Store(PackedBlob{MakeID(0x80, uint8_t(i * 7 % kPacks)), Numbered(i), 100 + i, i * 1000ull, t}));
+  }
+  ASSERT_FALSE(idx->Store(PackedBlob{MakeID(0x81), Numbered(5), 105, 0, DataBlob}));
+  ASSERT_FALSE(idx->Store(PackedBlob{MakeID(0x82), Numbered(kEntries), uint64_t{1} << 40, 7, DataBlob}));
+  auto packs = indexcommon::GeneratePackList(*idx);
+  ASSERT_TRUE(packs);
+  const std::string whole = indexcommon::EncodeJsonIndex(indexcommon::JsonIndex{{MakeID(3), MakeID(4)}, *packs});
+  ASSERT_GT(whole.size(), size_t{2} << 20);
+
+  Recorder enc, fin;
+  ASSERT_FALSE(idx->Encode(enc));
+  ASSERT_FALSE(idx->Finalize(fin));
+  for (const Recorder* r : {&enc, &fin}) {
+    EXPECT_TRUE(r->text == whole);
+    EXPECT_LE(r->largest, size_t{256} << 10);
+  }
+  // And it reads back as the same entries.
+  auto back = this->factory->NewDecode(std::make_unique<DocStream>(fin.text));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*(*back)->Length(), kEntries + 2u);
+  EXPECT_EQ(*(*back)->LookupAll(Numbered(5), DataBlob), *idx->LookupAll(Numbered(5), DataBlob));
+}
+
 TEST(BoltIndexStore, FailedDecodeLeavesNoFile) {
   char tmpl[] = "/tmp/boltidx-test-XXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);

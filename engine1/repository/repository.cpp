@@ -218,10 +218,10 @@ Result<Bytes> Repository::DecryptInPlace(Bytes& ciphertext, const crypto::AdmitF
   return crypto::DecryptInPlace(**k, ciphertext);
 }
 
-Result<std::unique_ptr<lib::io::ReadCloser>> Repository::DecryptStreaming(std::span<const uint8_t> ciphertext) const {
+Result<std::unique_ptr<lib::io::ReadCloser>> Repository::DecryptStreaming(Bytes ciphertext) const {
   auto k = needKey();
   if (!k) return lib::Fail(k.error());
-  return crypto::DecryptStreaming(**k, ciphertext);
+  return crypto::DecryptStreaming(**k, std::move(ciphertext));
 }
 
 // ---- opening and creating
@@ -738,7 +738,7 @@ Result<std::unique_ptr<lib::io::ReadCloser>> Repository::LoadAndDecrypt_Streamin
   auto data = LoadKnownLength(ctx, *be_, t, id, length);
   if (!data) return lib::Fail(data.error());
   if (Error err = checkStored(t, id, *data, false)) return lib::Fail(err);
-  return DecryptStreaming(*data);
+  return DecryptStreaming(std::move(*data));
 }
 
 Error Repository::LoadJSONUnpacked(const Context& ctx, const FileType& t, const engine1::ID& id,

@@ -205,7 +205,8 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   Result<Bytes> Decrypt(std::span<const uint8_t> ciphertext) const;
   // crypto::DecryptInPlace under the vault's key.
   Result<Bytes> DecryptInPlace(Bytes& ciphertext, const crypto::AdmitFunc& admit = nullptr) const;
-  Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(std::span<const uint8_t> ciphertext) const;
+  // Opens the envelope in the ciphertext's own buffer.
+  Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(Bytes ciphertext) const;
 
   // ---- blobs
   // Saves the blob under the SHA-256 of its plaintext unless an index knows it.

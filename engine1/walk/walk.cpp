@@ -33,7 +33,7 @@ constexpr size_t kRequestQueue = 8192;
 struct LoadRequest {
   ID id;
   std::shared_ptr<lib::sync::Channel<LoadResult>> result;
-  bool ahead = false;  // counted in the window
+  size_t ahead = 0;  // what it is counted as in the window; 0 for the walk's own
 };
 
 // What a tree costs the window: its nodes, and one for the tree itself so that empty
@@ -43,29 +43,44 @@ size_t Cost(const engine1::Tree& t) { return (t.Nodes ? t.Nodes->size() : 0) + 1
 // The trees asked for ahead of the walk and not yet reached by it, bounded by their
 // nodes: a decoded tree waits in memory until the depth-first walk comes to it, so a
 // bound by count alone would hold a whole wide snapshot (folders of a thousand files)
-// at once. A load still on the way counts as a tree of the average size loaded so far.
-// The walk's own loads of the tree it needs next are never refused.
+// at once. A load still on the way counts as what its folder's node says it holds when
+// the node says so (a folder without subfolders holds at most its recursive files),
+// else as the largest tree loaded so far; and no more loads are on the way than there
+// are loaders, which bounds what a folder of unknown size can add. Counted at the
+// average of the trees
+// seen, the loads asked for before any folder had arrived were counted at the size of
+// the root: with a root of 400 folders of 1,000 files, three to four times the window
+// was loaded at once in some runs and not in others. The walk's own loads of the tree
+// it needs next are never refused.
 class Window {
  public:
   explicit Window(size_t nodes) : limit_(nodes) {}
 
-  // Whether one more tree may be asked for ahead; it then counts as on the way.
-  bool TryAdmit() {
-    std::lock_guard l(mu_);
-    size_t avg = seenTrees_ ? std::max<size_t>(1, seenNodes_ / seenTrees_) : 1;
-    if ((held_ || onTheWay_) && held_ + (onTheWay_ + 1) * avg > limit_) return false;
-    onTheWay_++;
-    return true;
+  // What a load of the folder's tree is counted as while on the way; 0 when unknown.
+  static size_t Expected(const Node& folder) {
+    if (!folder.DirRecursiveCountKnown || folder.DirRecursiveDirectories != 0) return 0;
+    return static_cast<size_t>(std::min<uint64_t>(folder.DirRecursiveFiles, SIZE_MAX / 4)) + 1;
   }
-  // A load ended; ahead says whether it was admitted. cost is absent when it failed.
-  void Loaded(bool ahead, std::optional<size_t> cost) {
+
+  // Whether one more tree, expected to cost expected (0 unknown), may be asked for
+  // ahead; it then counts as on the way, at the cost returned (0 when refused).
+  size_t TryAdmit(size_t expected) {
     std::lock_guard l(mu_);
-    if (cost) {
-      seenTrees_++;
-      seenNodes_ += *cost;
-    }
-    if (!ahead) return;
-    onTheWay_--;
+    size_t cost = expected ? expected : std::max<size_t>(1, largest_);
+    if (ways_ >= size_t{kTreeLoaders}) return 0;
+    if ((held_ || ways_) && held_ + onTheWay_ + cost > limit_) return 0;
+    ways_++;
+    onTheWay_ += cost;
+    return cost;
+  }
+  // A load ended; counted is what it was counted as on the way (0 when it was the
+  // walk's own). cost is absent when it failed.
+  void Loaded(size_t counted, std::optional<size_t> cost) {
+    std::lock_guard l(mu_);
+    if (cost) largest_ = std::max(largest_, *cost);
+    if (!counted) return;
+    ways_--;
+    onTheWay_ -= std::min(onTheWay_, counted);
     if (cost) held_ += *cost;
   }
   // The walk took a tree asked for ahead.
@@ -77,8 +92,8 @@ class Window {
  private:
   const size_t limit_;
   std::mutex mu_;
-  size_t held_ = 0, onTheWay_ = 0;
-  size_t seenTrees_ = 0, seenNodes_ = 0;
+  size_t held_ = 0, onTheWay_ = 0, ways_ = 0;
+  size_t largest_ = 0;
 };
 
 struct Slot {
@@ -100,18 +115,19 @@ class LoadAhead {
       if (!n || n->Type != "dir" || !n->Subtree) continue;
       std::lock_guard l(mu_);
       if (ahead_.contains(*n->Subtree)) continue;
-      auto slot = Ask(*n->Subtree);
+      auto slot = Ask(*n);
       if (!slot) return;
       ahead_.emplace(*n->Subtree, std::move(slot));
     }
   }
   // A load of id asked for ahead within the window; null when the window or the
   // queue of requests is full.
-  std::shared_ptr<lib::sync::Channel<LoadResult>> Ask(const ID& id) {
-    if (!window_.TryAdmit()) return nullptr;
+  std::shared_ptr<lib::sync::Channel<LoadResult>> Ask(const Node& folder) {
+    size_t counted = window_.TryAdmit(Window::Expected(folder));
+    if (!counted) return nullptr;
     auto slot = std::make_shared<lib::sync::Channel<LoadResult>>(1);
-    if (!req_.TrySend(LoadRequest{id, slot, true})) {
-      window_.Loaded(true, std::nullopt);
+    if (!req_.TrySend(LoadRequest{*folder.Subtree, slot, counted})) {
+      window_.Loaded(counted, std::nullopt);
       return nullptr;
     }
     return slot;
@@ -158,7 +174,7 @@ class treeWalker {
   std::optional<Slot> Request(const Context& ctx, const ID& id) {
     if (auto early = ahead_.Take(id)) return Slot{std::move(early), true};
     auto slot = std::make_shared<lib::sync::Channel<LoadResult>>(1);
-    if (req_.Send(ctx, LoadRequest{id, slot, false})) return std::nullopt;
+    if (req_.Send(ctx, LoadRequest{id, slot, 0})) return std::nullopt;
     return Slot{std::move(slot), false};
   }
   // The load's result; nullopt when cancelled.
@@ -185,7 +201,7 @@ class treeWalker {
         if (!isDir(next)) continue;
         if (auto early = ahead_.Take(*nodes[next]->Subtree)) {
           slots[next] = Slot{std::move(early), true};
-        } else if (auto asked = ahead_.Ask(*nodes[next]->Subtree)) {
+        } else if (auto asked = ahead_.Ask(*nodes[next])) {
           slots[next] = Slot{std::move(asked), true};
         } else {
           return;

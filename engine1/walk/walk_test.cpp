@@ -150,43 +150,72 @@ class CountingRepo : public FakeRepo {
 
 // A root of many folders of many files: the trees loaded ahead and not yet reached are
 // bounded by their nodes, not by how many folders the root has, so a wide snapshot is
-// never held whole while the walk is in its first folder.
+// never held whole while the walk is in its first folder. Also when the root is
+// smaller than its folders (400 folders of 1,000 files): loads asked for before any
+// folder has arrived were counted at the root's size, and many times the window's
+// worth of folders were loaded at once, more or fewer from run to run.
 TEST(Walk, TreesLoadedAheadStayWithinTheWindow) {
-  constexpr int kFolders = 200, kFiles = 100;
-  constexpr size_t kWindow = 1000;  // room for about ten of these folders
-  CountingRepo repo;
-  engine1::Tree root;
-  for (int i = 0; i < kFolders; i++) {
-    engine1::Tree sub;
-    for (int j = 0; j < kFiles; j++) ASSERT_FALSE(sub.Insert(File("f" + std::to_string(i) + "-" + std::to_string(j))));
-    ASSERT_FALSE(root.Insert(Dir("d" + std::to_string(1000 + i), Save(repo, sub))));
-  }
-  ID rootID = Save(repo, root);
-  repo.Flush();
-
-  lib::sync::Channel<TreeJob> jobs(0);
-  std::jthread walker([&] { Tree(Context::Background(), repo, rootID, false, jobs, kWindow); });
-  int done = 0, most = 0;
-  size_t seen = 0;
-  for (;;) {
-    auto j = jobs.Recv(Context::Background());
-    if (!j || !*j) break;
-    seen++;
-    if ((*j)->Node && (*j)->Tree) {
-      done++;
-      if (done == 1) {
-        // Give the loaders time to run ahead as far as the window lets them.
-        for (int k = 0; k < 10000 && repo.trees < 1 + done + 8; k++) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  constexpr size_t kWindow = 1000;
+  struct Case {
+    int folders, files;
+    bool counted;  // the folders' nodes carry their recursive counts, as this system writes them
+    int over;      // loads beyond the window's room that may be on the way at once
+  } cases[] = {
+      {200, 100, false, 0},  // room for about ten of these folders
+      {30, 300, true, 0},    // room for about three
+      // Without the counts, a folder's size is known once one has arrived: before,
+      // each loader may be loading one.
+      {30, 300, false, kTreeLoaders},
+  };
+  // How far the loads run ahead at the start depends on how the loaders are scheduled:
+  // a few rounds of each.
+  for (int round = 0; round < 4; round++) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.folders << " folders of " << c.files << (c.counted ? ", counted" : "")
+                                    << ", round " << round);
+    CountingRepo repo;
+    engine1::Tree root;
+    for (int i = 0; i < c.folders; i++) {
+      engine1::Tree sub;
+      for (int j = 0; j < c.files; j++) ASSERT_FALSE(sub.Insert(File("f" + std::to_string(i) + "-" + std::to_string(j))));
+      auto d = Dir("d" + std::to_string(1000 + i), Save(repo, sub));
+      if (c.counted) {
+        d->DirRecursiveCountKnown = true;
+        d->DirRecursiveFiles = uint64_t(c.files);
       }
+      ASSERT_FALSE(root.Insert(d));
     }
-    // Loaded, less the root and the folders done: the folder being walked, the trees
-    // loaded ahead, and a folder whose job is still on its way here.
-    most = std::max(most, repo.trees - 1 - done);
+    ID rootID = Save(repo, root);
+    repo.Flush();
+
+    const int room = int(kWindow / size_t(c.files + 1));
+    lib::sync::Channel<TreeJob> jobs(0);
+    std::jthread walker([&] { Tree(Context::Background(), repo, rootID, false, jobs, kWindow); });
+    int done = 0, most = 0;
+    size_t seen = 0;
+    for (;;) {
+      auto j = jobs.Recv(Context::Background());
+      if (!j || !*j) break;
+      seen++;
+      if ((*j)->Node && (*j)->Tree) {
+        done++;
+        if (done == 1) {
+          // Give the loaders time to run ahead as far as the window lets them.
+          for (int k = 0; k < 10000 && repo.trees < 1 + done + room - 2; k++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }
+      }
+      // Loaded, less the root and the folders done: the folder being walked, the trees
+      // loaded ahead, and a folder whose job is still on its way here.
+      most = std::max(most, repo.trees - 1 - done);
+    }
+    EXPECT_EQ(seen, size_t(c.folders) * size_t(c.files + 1) + 1);
+    EXPECT_EQ(repo.trees, c.folders + 1);
+    EXPECT_GE(most, room - 2);
+    EXPECT_LE(most, room + c.over + 6);
   }
-  EXPECT_EQ(seen, size_t(kFolders) * (kFiles + 1) + 1);
-  EXPECT_EQ(repo.trees, kFolders + 1);
-  EXPECT_GE(most, 8);
-  EXPECT_LE(most, int(kWindow / (kFiles + 1)) + 6);
+  }
 }
 
 TEST(Walk, UnloadableRootGivesOneJob) {

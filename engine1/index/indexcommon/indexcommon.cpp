@@ -20,6 +20,17 @@ bool NextKeyIs(lib::json::Reader& r, std::string_view key) {
   return r.Key() == key;
 }
 
+// What the document writer gathers before handing it on.
+constexpr size_t kDocumentPiece = 64 << 10;
+
+template <typename T>
+std::string MarshalOrPanic(const T& v) {
+  auto text = lib::json::Marshal(v);
+  // These records hold only IDs and numbers: writing them cannot fail.
+  if (!text) Panic("encoding an index document: " + text.error().Text());
+  return std::move(*text);
+}
+
 }  // namespace
 
 const Error& ErrItemNotFound() {
@@ -27,12 +38,7 @@ const Error& ErrItemNotFound() {
   return e;
 }
 
-std::string EncodeJsonIndex(const JsonIndex& j) {
-  auto text = lib::json::Marshal(j);
-  // These records hold only IDs and numbers: writing them cannot fail.
-  if (!text) Panic("encoding an index document: " + text.error().Text());
-  return std::move(*text);
-}
+std::string EncodeJsonIndex(const JsonIndex& j) { return MarshalOrPanic(j); }
 
 Result<std::vector<std::shared_ptr<PackJSON>>> GeneratePackList(Index& idx) {
   std::vector<std::shared_ptr<PackJSON>> packs;
@@ -56,11 +62,40 @@ Result<std::vector<std::shared_ptr<PackJSON>>> GeneratePackList(Index& idx) {
   return packs;
 }
 
+IndexDocumentWriter::IndexDocumentWriter(lib::io::Writer& w, const std::vector<engine1::ID>& supersedes) : w_(w) {
+  // The document with an empty pack list, up to and with its "[": the packs follow.
+  buf_ = EncodeJsonIndex(JsonIndex{supersedes, {}});
+  constexpr std::string_view kEmptyEnd = "]}";
+  if (!buf_.ends_with(kEmptyEnd)) Panic("encoding an index document: " + buf_);
+  buf_.resize(buf_.size() - kEmptyEnd.size());
+}
+
+Error IndexDocumentWriter::Pack(const PackJSON* p) {
+  if (!first_) buf_ += ',';
+  first_ = false;
+  buf_ += p ? MarshalOrPanic(*p) : std::string("null");
+  return WriteOut(kDocumentPiece);
+}
+
+Error IndexDocumentWriter::End() {
+  buf_ += "]}";
+  return WriteOut(0);
+}
+
+Error IndexDocumentWriter::WriteOut(size_t atLeast) {
+  if (buf_.empty() || buf_.size() < atLeast) return {};
+  Error err = lib::io::WriteString(w_, buf_);
+  buf_.clear();
+  return err;
+}
+
 Error WriteIndexDocument(lib::io::Writer& w, const std::vector<engine1::ID>& supersedes,
                          std::vector<std::shared_ptr<PackJSON>> packs) {
-  JsonIndex j{supersedes, std::move(packs)};
-  std::string doc = EncodeJsonIndex(j);
-  return lib::io::WriteString(w, doc);
+  IndexDocumentWriter doc(w, supersedes);
+  for (const auto& p : packs) {
+    if (Error err = doc.Pack(p.get())) return err;
+  }
+  return doc.End();
 }
 
 Error EncodeIndex(Index& idx, const std::vector<engine1::ID>& supersedes, lib::io::Writer& w) {

@@ -110,7 +110,27 @@ class Index {
 // blobs of a pack in walk order. An entry in the null pack cannot be written.
 Result<std::vector<std::shared_ptr<PackJSON>>> GeneratePackList(Index& idx);
 
-// Composes the whole document in memory, then writes it to w.
+// Writes an index document to w a pack at a time, in pieces of a bounded size: the
+// same bytes as EncodeJsonIndex of the whole, without the whole in memory (the
+// document of a first backup of 400,000 files is about 50 MB, and its text, grown as
+// one string, held twice that at the end of the backup). Nothing is written before the
+// first Pack or End.
+class IndexDocumentWriter {
+ public:
+  IndexDocumentWriter(lib::io::Writer& w, const std::vector<engine1::ID>& supersedes);
+  // The next pack of the list (null writes an absent pack).
+  Error Pack(const PackJSON* p);
+  // Closes the list and the document and writes what is left.
+  Error End();
+
+ private:
+  Error WriteOut(size_t atLeast);
+  lib::io::Writer& w_;
+  std::string buf_;
+  bool first_ = true;
+};
+
+// Writes the document to w a pack at a time.
 Error WriteIndexDocument(lib::io::Writer& w, const std::vector<engine1::ID>& supersedes,
                          std::vector<std::shared_ptr<PackJSON>> packs);
 // GeneratePackList, then WriteIndexDocument with the given supersedes list (nothing is

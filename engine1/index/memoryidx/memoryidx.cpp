@@ -189,26 +189,82 @@ Result<bool> Index::Full() {
   return storemeta::IsFull(n, age);
 }
 
+PackedBlob Index::EntryAtLocked(size_t pos) const {
+  if (pos < data_.size()) return Expand(data_.At(pos), DataBlob);
+  pos -= data_.size();
+  if (pos < tree_.size()) return Expand(tree_.At(pos), TreeBlob);
+  return dups_[pos - tree_.size()];
+}
+
 Error Index::WriteLocked(lib::io::Writer& w) const {
-  std::vector<std::shared_ptr<indexcommon::PackJSON>> packs;
-  std::unordered_map<engine1::ID, indexcommon::PackJSON*> byID;
-  Error err = WalkLocked(Context::Background(), [&](const Context&, const PackedBlob& pb) -> Error {
-    if (pb.PackID.IsNull()) {
+  // Packs in the order the walk first meets them, the blobs of a pack in walk order;
+  // the grouping is held as two numbers an entry (walk positions and pack numbers), and
+  // the document is written a pack at a time, so that a store of a first backup's
+  // hundreds of thousands of entries is not held once more as records and once more as
+  // text while it is written.
+  const size_t total = data_.size() + tree_.size() + dups_.size();
+  std::unordered_map<engine1::ID, uint32_t> otherPacks;  // packs of wide entries and copies
+  std::vector<engine1::ID> otherIDs;
+  auto numberOf = [&](const engine1::ID& pack) -> uint32_t {
+    if (auto it = packNumbers_.find(pack); it != packNumbers_.end()) return it->second;
+    auto [it, added] = otherPacks.try_emplace(pack, static_cast<uint32_t>(packs_.size() + otherIDs.size()));
+    if (added) otherIDs.push_back(pack);
+    return it->second;
+  };
+  auto packID = [&](uint32_t n) -> const engine1::ID& {
+    return n < packs_.size() ? packs_[n] : otherIDs[n - packs_.size()];
+  };
+  std::vector<uint32_t> packOf(total);
+  for (size_t pos = 0; pos < total; pos++) {
+    const EntryTable::Entry* e = pos < data_.size()                  ? &data_.At(pos)
+                                 : pos < data_.size() + tree_.size() ? &tree_.At(pos - data_.size())
+                                                                     : nullptr;
+    if (e && e->pack != EntryTable::kWide) {
+      packOf[pos] = e->pack;
+      continue;
+    }
+    packOf[pos] = numberOf(EntryAtLocked(pos).PackID);
+  }
+  for (size_t pos = 0; pos < total; pos++) {
+    if (packID(packOf[pos]).IsNull()) {
       return lib::errors::Errorf("unable to serialize index: pack for blob %v hasn't been written yet",
-                                 pb.ID.String());
+                                 EntryAtLocked(pos).ID.String());
     }
-    auto it = byID.find(pb.PackID);
-    if (it == byID.end()) {
-      auto p = std::make_shared<indexcommon::PackJSON>();
-      p->ID = pb.PackID;
-      packs.push_back(p);
-      it = byID.emplace(pb.PackID, p.get()).first;
+  }
+  // Each pack's rank in order of first appearance, then the walk positions sorted
+  // stably by it.
+  constexpr uint32_t kUnranked = UINT32_MAX;
+  std::vector<uint32_t> rank(packs_.size() + otherIDs.size(), kUnranked);
+  std::vector<uint32_t> byRank;  // pack number of each rank
+  for (uint32_t n : packOf) {
+    if (rank[n] == kUnranked) {
+      rank[n] = static_cast<uint32_t>(byRank.size());
+      byRank.push_back(n);
     }
-    it->second->Blobs.push_back(indexcommon::BlobJSON{pb.ID, pb.Type, pb.Offset, pb.Length});
-    return {};
-  });
-  if (err) return err;
-  return indexcommon::WriteIndexDocument(w, meta_.supersedes, std::move(packs));
+  }
+  std::vector<size_t> start(byRank.size() + 1, 0);
+  for (uint32_t n : packOf) start[rank[n] + 1]++;
+  for (size_t r = 0; r < byRank.size(); r++) start[r + 1] += start[r];
+  std::vector<uint32_t> order(total);
+  {
+    std::vector<size_t> next(start.begin(), start.end() - 1);
+    for (size_t pos = 0; pos < total; pos++) order[next[rank[packOf[pos]]]++] = static_cast<uint32_t>(pos);
+  }
+  packOf = {};
+  rank = {};
+
+  indexcommon::IndexDocumentWriter doc(w, meta_.supersedes);
+  indexcommon::PackJSON pack;
+  for (size_t r = 0; r < byRank.size(); r++) {
+    pack.ID = packID(byRank[r]);
+    pack.Blobs.clear();
+    for (size_t i = start[r]; i < start[r + 1]; i++) {
+      PackedBlob pb = EntryAtLocked(order[i]);
+      pack.Blobs.push_back(indexcommon::BlobJSON{pb.ID, pb.Type, pb.Offset, pb.Length});
+    }
+    if (Error err = doc.Pack(&pack)) return err;
+  }
+  return doc.End();
 }
 
 Error Index::Encode(lib::io::Writer& w) {

@@ -81,6 +81,8 @@ class Index final : public indexcommon::Index {
   EntryTable& TableFor(BlobType t);
   const EntryTable* TableOrNull(BlobType t) const;
   PackedBlob Expand(const EntryTable::Entry& e, BlobType t) const;
+  // The entry at a position of the walk: the data table's, the tree table's, the copies.
+  PackedBlob EntryAtLocked(size_t pos) const;
   uint32_t PackNumber(const engine1::ID& pack);
   Error WalkLocked(const Context& ctx, const EachFunc& fn) const;
   Error WriteLocked(lib::io::Writer& w) const;
