@@ -9,7 +9,9 @@
 #   restore of that snapshot to a folder: torvik / borg extract (each compared, diff -r)
 #   the vault's pack files put and got with "sftp -B 261120 -R 64" (compared, diff -r),
 #     the bound for what any SFTP transfer of those bytes can do here
-#   and for scale torvik's first backup to a local folder (its CPU per MB).
+#   and torvik's first backup to a local folder and its restore from there, in the same
+#     rounds: what the SFTP vault costs torvik above a folder is the ratio of their CPU
+#     seconds, taken pair by pair (sshd's own CPU is in neither).
 # Every command of both sides runs under "nice -n 10 ionice -c2 -n7" (the engine's own
 # priority), and each row shows the load average at its start. Figures: median and
 # minimum wall seconds, median CPU seconds (user+sys), median voluntary context
@@ -69,6 +71,9 @@ Host *
   BatchMode yes
   LogLevel ERROR
 EOF
+# sshd refuses to start without its privilege-separation folder, which only a booted
+# system's service manager makes.
+mkdir -p /run/sshd
 /usr/sbin/sshd -f "$sd/sshd_config" -E "$sd/sshd.log"
 for _ in $(seq 100); do [ -s "$sd/sshd.pid" ] && break; sleep 0.1; done
 sshd_pid=$(cat "$sd/sshd.pid")
@@ -129,12 +134,17 @@ for ((i = 0; i < runs; i++)); do
   timed local-backup t "${TL[@]}" engine backup -c bench -- "$(b64 "$src")"
   cp "$work/local-backup.t" "$work/local-backup.b"
 done
-id=$("${TS[@]}" engine snapshots |
-  python3 -c 'import json, sys; d = json.load(sys.stdin); print(max(d, key=lambda k: d[k]["time"]))')
+latest() { "$@" engine snapshots | python3 -c 'import json, sys; d = json.load(sys.stdin); print(max(d, key=lambda k: d[k]["time"]))'; }
+id=$(latest "${TS[@]}")
+local_id=$(latest "${TL[@]}")
 for ((i = 0; i < runs; i++)); do
   rm -rf "$work/out"
   timed restore t "${TS[@]}" engine restore -RestoreDestPath "$work/out" -- "$id"
   same_tree "$src" "$work/out/$(basename "$src")"
+  rm -rf "$work/out"
+  timed local-restore t "${TL[@]}" engine restore -RestoreDestPath "$work/out" -- "$local_id"
+  same_tree "$src" "$work/out/$(basename "$src")"
+  cp "$work/local-restore.t" "$work/local-restore.b"
   rm -rf "$work/out"
   mkdir -p "$work/out"
   timed restore b sh -c 'cd "$1" && shift && exec "$@"' sh "$work/out" "${PRIO[@]}" borg extract "$borg_repo::first"
@@ -168,6 +178,19 @@ report restore
 echo "the same bytes with OpenSSH's sftp -B 261120 -R 64 (both columns are the one run):"
 report sftp-put
 report sftp-get
-echo "for scale, torvik's first backup to a local folder (both columns are the one run):"
+echo "torvik with a local folder for a vault, in the same rounds (both columns are the one run):"
 report local-backup
+report local-restore
+# cpu_ratio NAME: the median of the per-round ratios of torvik's CPU seconds, SFTP vault
+# over local folder, and the load averages at the starts of the SFTP runs.
+cpu_ratio() {
+  paste -d' ' "$work/$1.t" "$work/local-$1.t" | awk -v name="$1" '
+    function med(a, n,   i, j, t) { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
+    { n++; s[n] = $2; l[n] = $6; r[n] = $6 > 0 ? $2 / $6 : 0; ld = ld (n > 1 ? " " : "") $4 }
+    END { printf "  %-8s SFTP %6.1f CPU-s, local folder %6.1f CPU-s: %5.2fx (load %s)\n", name, med(s, n), med(l, n), med(r, n), ld }'
+}
+echo "torvik's CPU, SFTP vault over local folder (median of the per-round ratios):"
+cpu_ratio backup
+cpu_ratio restore
 echo "every restore and every copy was compared with its source and was identical"

@@ -10,12 +10,23 @@
 // and took 13 s instead of 9), while the unchanged re-backup of 400,000 files peaks at
 // about 150 MB either way. The two seconds bound how long freed pages are kept, not
 // how many: a watcher below bounds that too.
+//
+// Each task keeps freed blocks of up to 40 KiB for itself (jemalloc's own bound is 32
+// KiB). The SSH library takes a zeroed scratch buffer of the packet's size for every
+// packet that it seals and frees it again: a packet of 32 KiB of data and its framing
+// is just over 32 KiB, and without the task's own cache jemalloc zeroed each one by
+// handing its pages back to the system, which faulted them in again and flushed the
+// mappings of every core that the process ran on, packet after packet (an SFTP backup
+// spent twice the CPU of one to a local folder, more the busier the machine was). From
+// the task's cache such a buffer comes back warm and is zeroed in place. Only that
+// one size class more: a bound of 64 KiB added 10 MB to a restore's peak.
 #ifdef QUARN_JEMALLOC
 extern "C" {
 // Read by jemalloc when the process starts; MALLOC_CONF in the environment can still
 // override each setting.
 extern const char* const malloc_conf;
-const char* const malloc_conf = "background_thread:true,narenas:8,dirty_decay_ms:2000,muzzy_decay_ms:0";
+const char* const malloc_conf =
+    "background_thread:true,narenas:8,dirty_decay_ms:2000,muzzy_decay_ms:0,tcache_max:40960";
 }
 #endif
 
