@@ -18,6 +18,7 @@
 #include "tests/support/fake_torvik.h"
 #include "tests/support/installer_key.h"
 #include "tests/support/pipe_dir.h"
+#include "tests/support/proc_tree.h"
 #include "tests/support/program_child.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/torvik_run.h"
@@ -105,19 +106,32 @@ class SoftwareUpdate : public tests::support::PipeDirTest {
     env["QUARN_UPDATE_PUBLIC_KEY"] = key_.PublicHex();
     return env;
   }
-  // scaled: the clean-up pass comes 15 s after the start, 0.15 s here. Its price: the
-  // stream's two minutes of silence, after which the dispatcher gives the connection
-  // up and makes it again, last 1.2 s, and a command pushed while a loaded machine's
-  // server has not yet seen such an end is lost; a test that needs no clean-up pass
-  // runs on the real clock.
-  void StartDispatcher(bool scaled = true) {
+  // On the real clock: on a scaled one the stream's two minutes of silence, after which
+  // the dispatcher gives the connection up and makes it again, last a moment, and a
+  // command pushed while a loaded machine's server has not yet seen such an end is lost.
+  // waitForPass: the start's clean-up pass (15 s after it) is awaited.
+  void StartDispatcher(bool waitForPass) {
     auto env = Env();
-    if (scaled) env["QUARN_TEST_TIME_SCALE"] = "100";
     const size_t sessions = stream_.Sessions().size();
     dispatcher_ = std::make_unique<tests::support::ProgramChild>(
         Torvik(), V{"cmd", "-Action=dispatch", "-Username=user01", "-Server=" + srv_.URL(), "-PasswordOnStdin"}, env,
         "secret", work_.Path());
     ASSERT_TRUE(stream_.WaitReceived(sessions, 4, tests::support::kWaitLimit)) << dispatcher_->Err();
+    if (!waitForPass) return;
+    // The start's clean-up pass is over before the test goes on: one that a loaded
+    // machine held back would otherwise meet the job the test starts next, and
+    // complete it once its process is gone, as the next dispatcher's pass does.
+    const size_t before = passesDone_;
+    pid_t pass = 0;
+    ASSERT_TRUE(Eventually([&] {
+      size_t seen = 0;
+      for (const auto& c : tests::support::ReadFakeTorvikCalls(work_ / "record")) {
+        if (c.args.size() > 2 && c.args[2] == "cleanup-updates" && seen++ == before) pass = static_cast<pid_t>(c.pid);
+      }
+      return pass != 0;
+    })) << dispatcher_->Err();
+    ASSERT_TRUE(tests::support::WaitGone({pass})) << pass;
+    passesDone_ = before + 1;
   }
   // Pushes the command; the reference of the job it starts (a job started before the
   // push is none of its).
@@ -161,6 +175,7 @@ class SoftwareUpdate : public tests::support::PipeDirTest {
   tests::support::InstallerKey key_;
   std::unique_ptr<tests::support::RealElevator> elevator_;
   std::unique_ptr<tests::support::ProgramChild> dispatcher_;
+  size_t passesDone_ = 0;  // clean-up passes of the dispatchers started so far
 };
 
 TEST_F(SoftwareUpdate, InstallerRunsAndTheNextDispatcherCompletesTheJob) {
@@ -168,7 +183,7 @@ TEST_F(SoftwareUpdate, InstallerRunsAndTheNextDispatcherCompletesTheJob) {
                          key_.Sign("#!/bin/sh\nlog=\"$(dirname \"$0\")/install.log\"\n"
                                    "echo \"upgrading from $QUARN_UPGRADING_FROM ($QUARN_UPGRADING_FROM_MAJOR.$QUARN_UPGRADING_FROM_MINOR.$QUARN_UPGRADING_FROM_REVISION)\" > \"$log.part\"\n"
                                    "echo \"switches: $*\" >> \"$log.part\"\nmv \"$log.part\" \"$log\"\n"));
-  StartDispatcher();
+  StartDispatcher(true);
   const std::string ref = Push();
   ASSERT_FALSE(ref.empty()) << dispatcher_->Err();
   std::filesystem::path folder;
@@ -216,7 +231,7 @@ TEST_F(SoftwareUpdate, InstallerRunsAndTheNextDispatcherCompletesTheJob) {
 
   // The restarted program completes it.
   dispatcher_.reset();
-  StartDispatcher();
+  StartDispatcher(true);
   ASSERT_TRUE(Eventually([&] {
     auto j = TheJob();
     return j && !j->Completion.empty();
