@@ -185,7 +185,9 @@ TEST_F(DelegateAccounts, OnlyAnAdministratorChangesTheComputersSignIn) {
   ASSERT_EQ(SignedInAs(), "1 user01");
   const std::string saved = ConfigBytes();
   ASSERT_FALSE(saved.empty());
-  ASSERT_EQ(Dispatchers(), V{"user01"});
+  // The dispatcher the sign-in started records itself once it runs.
+  ASSERT_TRUE(tests::support::Eventually([&] { return Dispatchers() == V{"user01"}; }))
+      << testing::PrintToString(Dispatchers());
 
   // The ordinary account signs in to a server of its own, as its GUI would.
   TorvikRun refused = Refused("other01", "otherpw", own_, plain_);
@@ -227,7 +229,8 @@ TEST_F(DelegateAccounts, OnlyAnAdministratorChangesTheComputersSignIn) {
   // An administrator signs the computer in to another account, and out.
   auto admin = Listen("other01", "otherpw", own_, admin_);
   EXPECT_EQ(SignedInAs(), "1 other01");
-  EXPECT_EQ(Dispatchers(), (V{"user01", "other01"}));
+  EXPECT_TRUE(tests::support::Eventually([&] { return Dispatchers() == V{"user01", "other01"}; }))
+      << testing::PrintToString(Dispatchers());
   TorvikRun out = Run({"cmd", "-Action=unauth-delegate", "-ValidateConfig=false"}, admin_);
   EXPECT_EQ(out.code, 0) << out.err;
   EXPECT_EQ(SignedInAs(), "0 ");
