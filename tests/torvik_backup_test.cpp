@@ -449,11 +449,10 @@ TEST_F(BackupVault, ALostLockEndsTheJobWithoutASnapshot) {
   ASSERT_FALSE(AwaitLockFile(vault).empty());
   // Writes reach the vault only once the lock is held: the first pack being stored
   // marks the job as past the lock's wait, with the throttled uploads still running.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (FilesUnder(vault + "/data") + FilesUnder(vault + "/tmp") == 0 && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_GT(FilesUnder(vault + "/data") + FilesUnder(vault + "/tmp"), 0u) << "no pack was stored";
+  // What was seen counts: a temporary file may be gone again, renamed or removed, by
+  // the time it would be counted a second time.
+  ASSERT_TRUE(tests::support::Eventually([&] { return FilesUnder(vault + "/data") + FilesUnder(vault + "/tmp") > 0; }))
+      << "no pack was stored";
   for (const auto& e : fs::directory_iterator(vault + "/locks")) fs::remove(e.path());
   EngineRun r = run.get();
   EXPECT_EQ(r.code, 1) << r.out << r.err;
