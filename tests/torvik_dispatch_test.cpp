@@ -508,9 +508,16 @@ TEST_F(Dispatch, AReaderThatGoesAwayEndsItAtTheNextHeartbeat) {
 TEST_F(Dispatch, ScheduleRefreshAndReconnectOnTheScaledClock) {
   const std::string device = DeviceID();
   ASSERT_FALSE(device.empty());
-  // A run once, 60 s after the start, of this device's item.
+  // The server speaks every 10 scaled seconds, as a live one does: on the fast clock
+  // the two minutes a silent session is given last a moment, which a loaded machine
+  // passes, and a session given up and made again would end the wrong session at the
+  // drop below.
+  stream_.SetScript({DispatcherStream::Step::HoldOpen(std::chrono::milliseconds(100))});
+  // A run once, 15 minutes after the start (9 s of the test's time), of this device's
+  // item: late enough that a dispatcher that a loaded machine starts late is running
+  // when the run is due.
   const int64_t at = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch()).count() + 60;
+                         std::chrono::system_clock::now().time_since_epoch()).count() + 900;
   srv_.SetProfile(kUser, lib::fmt::Sprintf(R"({"Username":"user01","Sources":{"S1":{"OwnerDevice":"%s"}},)"
                                            R"("BackupRules":{"R1":{"Source":"S1","Destination":"D1",)"
                                            R"("Schedules":[{"FrequencyType":8010,"SecondsPast":%d}]}}})",
@@ -536,6 +543,7 @@ TEST_F(Dispatch, ScheduleRefreshAndReconnectOnTheScaledClock) {
   // fact here; the range of the wait is the dispatcher's unit test's. The wait is
   // counted from the drop, which the client cannot have seen before it was sent: the
   // server's own record of the session's end comes whenever its task next runs.
+  ASSERT_EQ(stream_.Sessions().size(), 1u) << "the first session was given up";
   const auto droppedAt = std::chrono::steady_clock::now();
   ASSERT_TRUE(stream_.Drop());
   ASSERT_TRUE(stream_.WaitBegun(2, tests::support::kWaitLimit));

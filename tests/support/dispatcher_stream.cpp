@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <optional>
+#include <thread>
 
 #include "lib/encoding/base64/base64.h"
 #include "lib/httpclient/form.h"
@@ -111,6 +112,11 @@ struct DispatcherStream::Live {
   bool Write(int opcode, std::string_view payload) {
     std::lock_guard<std::mutex> g(mu);
     return conn && WriteFrame(*conn, opcode, payload);
+  }
+  // Nothing goes after the server's close frame.
+  bool WriteWhileOpen(int opcode, std::string_view payload) {
+    std::lock_guard<std::mutex> g(mu);
+    return open && conn && WriteFrame(*conn, opcode, payload);
   }
 };
 
@@ -327,6 +333,18 @@ int DispatcherStream::Serve(const HttpRequest& req, RawConn& conn) {
       if (st.kind == Step::Send) {
         ok = live->Write(kText, st.text);
       } else {
+        std::mutex kaMu;
+        std::condition_variable kaCv;
+        bool held = false;
+        std::thread keepAlive;
+        if (st.kind == Step::Hold && st.keepAliveEvery.count() > 0) {
+          keepAlive = std::thread([&] {
+            std::unique_lock<std::mutex> l(kaMu);
+            while (!kaCv.wait_for(l, st.keepAliveEvery, [&] { return held; })) {
+              if (!live->WriteWhileOpen(kText, "KA")) return;
+            }
+          });
+        }
         // Receive takes one message, Hold every message until the end.
         do {
           auto m = readMessage();
@@ -337,6 +355,14 @@ int DispatcherStream::Serve(const HttpRequest& req, RawConn& conn) {
           update([&](Session& s) { s.Received.push_back(*m); });
           cv_.notify_all();
         } while (st.kind == Step::Hold);
+        if (keepAlive.joinable()) {
+          {
+            std::lock_guard<std::mutex> l(kaMu);
+            held = true;
+          }
+          kaCv.notify_all();
+          keepAlive.join();
+        }
       }
     }
     bool dropped;

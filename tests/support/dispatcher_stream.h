@@ -39,11 +39,16 @@ class DispatcherStream {
   struct Step {
     enum Kind { Send, Receive, Hold } kind = Send;
     std::string text;  // of Send
+    std::chrono::milliseconds keepAliveEvery{0};  // of Hold
     static Step SendText(std::string t) { return {Send, std::move(t)}; }
     // Waits for the client's next message (recorded in the session).
     static Step ReceiveOne() { return {Receive, {}}; }
-    // Keeps the connection open, unanswered, until the client or the server closes it.
-    static Step HoldOpen() { return {Hold, {}}; }
+    // Keeps the connection open, unanswered, until the client or the server closes it;
+    // with an interval, says "KA" at that interval meanwhile, as a live server does (a
+    // client whose clock runs fast would otherwise give a silent session up as dead).
+    static Step HoldOpen(std::chrono::milliseconds keepAliveEvery = std::chrono::milliseconds(0)) {
+      return {Hold, {}, keepAliveEvery};
+    }
   };
 
   struct Session {

@@ -172,31 +172,26 @@ std::unique_ptr<PureFtpd> PureFtpd::Start(std::string& whyNot) {
   }
   s->cert_ = MakeTestCert(d, "server");
   s->wrong_ = MakeTestCert(d, "other");
-  s->port_ = FreePort();
-  std::string bind = "127.0.0.1," + std::to_string(s->port_);
   std::string login = "puredb:" + pdb;
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = ::open("/dev/null", O_RDWR);
-    dup2(null, 1);
-    dup2(null, 2);
-    execl("/usr/sbin/pure-ftpd", "pure-ftpd", "-S", bind.c_str(), "-l", login.c_str(), "-E", "-A", "-u", "1", "-H",
-          "-Y", "1", "-2", s->cert_.pem.c_str(), "-c", "200", "-C", "200", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  s->pid_ = pid;
-  for (int i = 0; i < 500 && !CanConnect(s->port_); i++) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) {
-      s->pid_ = -1;
-      whyNot = "pure-ftpd exited at start";
-      return nullptr;
-    }
-    usleep(10000);
-  }
-  if (!CanConnect(s->port_)) {
-    whyNot = "pure-ftpd did not listen";
-    return nullptr;
-  }
+  const auto up = StartListening("pure-ftpd",
+                                 [&](int port) {
+                                   std::string bind = "127.0.0.1," + std::to_string(port);
+                                   pid_t pid = fork();
+                                   if (pid == 0) {
+                                     int null = ::open("/dev/null", O_RDWR);
+                                     dup2(null, 1);
+                                     dup2(null, 2);
+                                     execl("/usr/sbin/pure-ftpd", "pure-ftpd", "-S", bind.c_str(), "-l", login.c_str(),
+                                           "-E", "-A", "-u", "1", "-H", "-Y", "1", "-2", s->cert_.pem.c_str(), "-c",
+                                           "200", "-C", "200", static_cast<char*>(nullptr));
+                                     _exit(127);
+                                   }
+                                   return pid;
+                                 },
+                                 whyNot);
+  if (up.Pid < 0) return nullptr;
+  s->pid_ = up.Pid;
+  s->port_ = up.Port;
   return s;
 }
 

@@ -97,40 +97,38 @@ std::unique_ptr<MariaDB> MariaDB::Start(std::string& whyNot) {
     return nullptr;
   }
   s->socket_ = d + "/sock";
-  s->port_ = FreePort();
   // Its temporary tables go into its own folder, not the machine's /tmp that every other
   // test of a parallel run creates and removes files in.
   std::filesystem::create_directories(d + "/tmp");
   ::chmod((d + "/tmp").c_str(), 01777);
-  std::string cmd = "exec /usr/sbin/mariadbd --no-defaults" + UserFlag() + " --datadir=" + Quote(d + "/data") +
-                    " --tmpdir=" + Quote(d + "/tmp") +
-                    " --socket=" + Quote(s->socket_) + " --bind-address=127.0.0.1 --port=" + std::to_string(s->port_) +
-                    " --pid-file=" + Quote(d + "/pid") + " " + kSizes + " --log-error=" + Quote(d + "/error.log");
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = ::open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  s->pid_ = pid;
-  for (int i = 0; i < 3000 && !CanConnect(s->port_); i++) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) {
-      s->pid_ = -1;
-      std::ifstream log(d + "/error.log");
-      std::stringstream ss;
-      ss << log.rdbuf();
-      whyNot = "mariadbd exited at start: " + ss.str();
-      return nullptr;
-    }
-    usleep(10000);
-  }
-  if (!CanConnect(s->port_)) {
-    whyNot = "mariadbd did not listen";
-    return nullptr;
-  }
+  const auto up = StartListening(
+      "mariadbd",
+      [&](int port) {
+        std::string cmd = "exec /usr/sbin/mariadbd --no-defaults" + UserFlag() + " --datadir=" + Quote(d + "/data") +
+                          " --tmpdir=" + Quote(d + "/tmp") + " --socket=" + Quote(s->socket_) +
+                          " --bind-address=127.0.0.1 --port=" + std::to_string(port) + " --pid-file=" +
+                          Quote(d + "/pid") + " " + kSizes + " --log-error=" + Quote(d + "/error.log");
+        pid_t pid = fork();
+        if (pid == 0) {
+          int null = ::open("/dev/null", O_RDWR);
+          dup2(null, 0);
+          dup2(null, 1);
+          dup2(null, 2);
+          execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+          _exit(127);
+        }
+        return pid;
+      },
+      whyNot,
+      [&] {
+        std::ifstream log(d + "/error.log");
+        std::stringstream ss;
+        ss << log.rdbuf();
+        return ss.str();
+      });
+  if (up.Pid < 0) return nullptr;
+  s->pid_ = up.Pid;
+  s->port_ = up.Port;
   std::string err;
   if (!s->Sql(std::string("CREATE USER '") + kUser + "'@'%' IDENTIFIED BY '" + kPassword + "'; GRANT ALL ON *.* TO '" +
                   kUser + "'@'%';",

@@ -51,26 +51,18 @@ std::unique_ptr<S3rver> S3rver::Start(bool tls, std::string& whyNot) {
     s->cert_ = c->Cert;
     key = c->Key;
   }
-  s->port_ = FreePort();
-  std::vector<std::string> args = {bin, "-d", s->DataDir(), "-a", "127.0.0.1", "-p", std::to_string(s->port_),
-                                   "--silent"};
-  if (tls) {
-    args.insert(args.end(), {"--key", key, "--cert", s->cert_});
-  }
-  pid_t pid = SpawnQuiet(args);
-  s->pid_ = pid;
-  for (int i = 0; i < 1500 && !CanConnect(s->port_); i++) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) {
-      s->pid_ = -1;
-      whyNot = "s3rver exited at start";
-      return nullptr;
-    }
-    usleep(10000);
-  }
-  if (!CanConnect(s->port_)) {
-    whyNot = "s3rver did not listen";
-    return nullptr;
-  }
+  const auto up = StartListening(
+      "s3rver",
+      [&](int port) {
+        std::vector<std::string> args = {bin, "-d", s->DataDir(), "-a", "127.0.0.1", "-p", std::to_string(port),
+                                         "--silent"};
+        if (tls) args.insert(args.end(), {"--key", key, "--cert", s->cert_});
+        return SpawnQuiet(args);
+      },
+      whyNot);
+  if (up.Pid < 0) return nullptr;
+  s->pid_ = up.Pid;
+  s->port_ = up.Port;
   return s;
 }
 

@@ -100,14 +100,9 @@ std::unique_ptr<Sshd> Sshd::Start(std::string& whyNot, const std::map<std::strin
   s->clientKey_ = ReadWhole(d + "/client_key");
   WriteFile(d + "/authorized_keys", ReadWhole(d + "/client_key.pub"));
   chmod((d + "/authorized_keys").c_str(), 0600);
-  s->port_ = FreePort();
-  std::string name = "[127.0.0.1]:" + std::to_string(s->port_) + " ";
   s->knownHosts_ = d + "/known_hosts";
-  WriteFile(s->knownHosts_, name + ReadWhole(d + "/host_key.pub"));
   s->wrongKnownHosts_ = d + "/wrong_known_hosts";
-  WriteFile(s->wrongKnownHosts_, name + ReadWhole(d + "/other_host_key.pub"));
   s->fakeHome_ = d + "/home";
-  WriteFile(s->fakeHome_ + "/.ssh/known_hosts", ReadWhole(s->knownHosts_));
 
   // The SFTP server of each session, or one that serves a single session at a time
   // (the next finds the lock taken and ends at once, as at a server's session limit).
@@ -119,9 +114,8 @@ std::unique_ptr<Sshd> Sshd::Start(std::string& whyNot, const std::map<std::strin
   }
   std::string ciphers = Setting(settings, "Ciphers", "");
   std::string cfg = d + "/sshd_config";
-  WriteFile(cfg, "Port " + std::to_string(s->port_) +
-                     "\n"
-                     "ListenAddress 127.0.0.1\n"
+  // The port is given on the command line, as each start may be given another.
+  WriteFile(cfg, "ListenAddress 127.0.0.1\n"
                      "HostKey " + d + "/host_key\n"
                      "PidFile " + d + "/sshd.pid\n"
                      "AuthorizedKeysFile " + d + "/authorized_keys\n"
@@ -162,29 +156,32 @@ std::unique_ptr<Sshd> Sshd::Start(std::string& whyNot, const std::map<std::strin
   chmod((s->wrapperDir_ + "/ssh").c_str(), 0755);
 
   mkdir("/run/sshd", 0755);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = ::open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    int log = ::open((d + "/sshd.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    dup2(log >= 0 ? log : null, 2);
-    execl("/usr/sbin/sshd", "/usr/sbin/sshd", "-f", cfg.c_str(), "-D", "-e", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  s->pid_ = pid;
-  for (int i = 0; i < 500 && !CanConnect(s->port_); i++) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) {
-      s->pid_ = -1;
-      whyNot = "sshd exited at start: " + ReadWhole(d + "/sshd.log");
-      return nullptr;
-    }
-    usleep(10000);
-  }
-  if (!CanConnect(s->port_)) {
-    whyNot = "sshd did not listen";
-    return nullptr;
-  }
+  const auto up = StartListening(
+      "sshd",
+      [&](int port) {
+        // The hosts files name the port the client connects to.
+        const std::string name = "[127.0.0.1]:" + std::to_string(port) + " ";
+        WriteFile(s->knownHosts_, name + ReadWhole(d + "/host_key.pub"));
+        WriteFile(s->wrongKnownHosts_, name + ReadWhole(d + "/other_host_key.pub"));
+        WriteFile(s->fakeHome_ + "/.ssh/known_hosts", ReadWhole(s->knownHosts_));
+        const std::string portArg = std::to_string(port);
+        pid_t pid = fork();
+        if (pid == 0) {
+          int null = ::open("/dev/null", O_RDWR);
+          dup2(null, 0);
+          dup2(null, 1);
+          int log = ::open((d + "/sshd.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+          dup2(log >= 0 ? log : null, 2);
+          execl("/usr/sbin/sshd", "/usr/sbin/sshd", "-f", cfg.c_str(), "-p", portArg.c_str(), "-D", "-e",
+                static_cast<char*>(nullptr));
+          _exit(127);
+        }
+        return pid;
+      },
+      whyNot, [&] { return ReadWhole(d + "/sshd.log"); });
+  if (up.Pid < 0) return nullptr;
+  s->pid_ = up.Pid;
+  s->port_ = up.Port;
   return s;
 }
 
