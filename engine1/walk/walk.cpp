@@ -47,11 +47,10 @@ size_t Cost(const engine1::Tree& t) { return (t.Nodes ? t.Nodes->size() : 0) + 1
 // the node says so (a folder without subfolders holds at most its recursive files),
 // else as the largest tree loaded so far; and no more loads are on the way than there
 // are loaders, which bounds what a folder of unknown size can add. Counted at the
-// average of the trees
-// seen, the loads asked for before any folder had arrived were counted at the size of
-// the root: with a root of 400 folders of 1,000 files, three to four times the window
-// was loaded at once in some runs and not in others. The walk's own loads of the tree
-// it needs next are never refused.
+// average of the trees seen, the loads asked for before any folder had arrived were
+// counted at the size of the root: with a root of 400 folders of 1,000 files, three to
+// four times the window was loaded at once in some runs and not in others. The walk's
+// own loads of the tree it needs next are never refused.
 class Window {
  public:
   explicit Window(size_t nodes) : limit_(nodes) {}

@@ -203,19 +203,10 @@ PureFtpd::~PureFtpd() {
 }
 
 int EstablishedTo(int port) {
-  // The file is no snapshot: a socket can be listed twice while the table changes
-  // under the reader, so sockets are told apart by their peer's address.
-  std::ifstream in("/proc/net/tcp");
-  std::string line;
-  std::getline(in, line);
+  // Sockets listed twice are told apart by their peer's address.
   std::set<std::string> peers;
-  char want[8];
-  std::snprintf(want, sizeof want, "%04X", port);
-  while (std::getline(in, line)) {
-    std::istringstream ls(line);
-    std::string sl, local, remote, st;
-    ls >> sl >> local >> remote >> st;
-    if (st == "01" && local.size() > 5 && local.substr(local.size() - 4) == want) peers.insert(remote);
+  for (const TcpSocket& t : TcpSocketsAt(port)) {
+    if (t.State == "01") peers.insert(t.Remote);
   }
   return static_cast<int>(peers.size());
 }

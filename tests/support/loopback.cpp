@@ -46,29 +46,37 @@ bool CanConnect(int port) {
   return ok;
 }
 
-namespace {
-
-// The inodes of the sockets that listen on the port, from the kernel's tables.
-std::set<std::string> ListenerInodes(int port) {
+std::vector<TcpSocket> TcpSocketsAt(int port) {
   char want[8];
   std::snprintf(want, sizeof want, "%04X", port);
-  std::set<std::string> inodes;
+  std::vector<TcpSocket> out;
   for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
     std::ifstream in(table);
     std::string line;
     std::getline(in, line);
     while (std::getline(in, line)) {
       std::istringstream ls(line);
-      std::string sl, local, remote, st, queues, timer, retr, uid, timeout, inode;
-      ls >> sl >> local >> remote >> st >> queues >> timer >> retr >> uid >> timeout >> inode;
-      const auto colon = local.rfind(':');
-      if (st != "0A" || colon == std::string::npos || local.substr(colon + 1) != want) continue;
-      const std::string addr = local.substr(0, colon);
-      // 127.0.0.1 and 0.0.0.0 as the kernel prints them, and their IPv6 forms.
-      if (addr == "0100007F" || addr == "00000000" || addr == "00000000000000000000000000000000" ||
-          addr == "0000000000000000FFFF00000100007F") {
-        inodes.insert(inode);
-      }
+      std::string sl, queues, timer, retr, uid, timeout;
+      TcpSocket t;
+      ls >> sl >> t.Local >> t.Remote >> t.State >> queues >> timer >> retr >> uid >> timeout >> t.Inode;
+      const auto colon = t.Local.rfind(':');
+      if (colon != std::string::npos && t.Local.substr(colon + 1) == want) out.push_back(std::move(t));
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// The inodes of the sockets that listen on the port.
+std::set<std::string> ListenerInodes(int port) {
+  std::set<std::string> inodes;
+  for (const TcpSocket& t : TcpSocketsAt(port)) {
+    const std::string addr = t.Local.substr(0, t.Local.rfind(':'));
+    // 127.0.0.1 and 0.0.0.0 as the kernel prints them, and their IPv6 forms.
+    if (t.State == "0A" && (addr == "0100007F" || addr == "00000000" || addr == "00000000000000000000000000000000" ||
+                            addr == "0000000000000000FFFF00000100007F")) {
+      inodes.insert(t.Inode);
     }
   }
   return inodes;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/support/eventually.h"
 
@@ -18,6 +19,15 @@ int FreePort();
 // the one it comes from, and a connection that opens both ends at once succeeds): that
 // one is no listener, and is not counted as one.
 bool CanConnect(int port);
+// A socket of the kernel's TCP tables (/proc/net/tcp and tcp6), as they print it: its
+// addresses in hex ("0100007F:1F90"), its state ("0A" listens, "01" is connected) and
+// its inode.
+struct TcpSocket {
+  std::string Local, Remote, State, Inode;
+};
+// The sockets whose local port is port, at this moment. The tables are no snapshot: a
+// socket can be listed twice while they change under the reader.
+std::vector<TcpSocket> TcpSocketsAt(int port);
 // Whether the process, or one below it, holds a socket that listens on the TCP port
 // (on 127.0.0.1 or on every address).
 bool ListensOn(pid_t pid, int port);
