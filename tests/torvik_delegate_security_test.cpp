@@ -549,7 +549,10 @@ class FenceHolder {
 // hold and whether they answer like a GUI's or not, neither tell another account's GUI
 // that it is the second nor hear of its start.
 TEST_F(DelegateAccounts, OneAccountsFenceConnectionsNeitherStopNorHearOfAnotherAccountsGui) {
-  StartDelegate();
+  // On the real clock: the hand-over's five seconds, scaled, would last a moment that a
+  // loaded machine's answering holder can miss; its master is then replaced, and the
+  // hand-over it was sent is read only after the account's connections have settled.
+  StartDelegate(true);
   for (bool answering : {false, true}) {
     SCOPED_TRACE(answering ? "answering" : "idle");
     FenceHolder holder(*plain_, dir_ + "/quarnc.fence.v1", 64, answering);
