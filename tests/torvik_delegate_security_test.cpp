@@ -853,6 +853,45 @@ TEST_F(DelegateAccounts, AJobOfTheSignedInAccountIsCancelledThroughTheDelegate) 
   EXPECT_TRUE(cancelled.get());
 }
 
+// A job outlives its dispatcher (the server's "TERMINATE PROCESS", a crash): after the
+// relaunch the signed-in account's GUI still cancels it through the delegate, and once
+// its process has gone every listener hears of its end. The job is a cancel pipe that
+// the test serves; the first dispatcher announces it and ends, the next one just runs.
+TEST_F(DelegateAccounts, AJobThatOutlivesItsDispatcherIsCancelledAndEndsForEveryListener) {
+  const std::string ref = "7a1e9c3b-5d2f-4e6a-8b0c-1d3e5f7a9b2c";
+  const std::string key = "9c4e2a71-3b5d-4f6e-8a0b-2c4d6e8f0a1b";
+  const std::string first = work_ / "first-dispatch";
+  std::ofstream(work_ / "dispatch.sh") << "#!/bin/sh\nif mkdir '" << first << "' 2>/dev/null; then\n"
+                                       << "  echo PING\n  echo 'DCONTROL JOBSTART " << ref << " S1'\n"
+                                       << "  echo 'DCONTROL JOBTERMKEY " << ref << " " << key << "'\n  exit 0\nfi\n"
+                                       << "FAKE_TORVIK_SCRIPT='" << (work_ / "again") << "' exec '" << (work_ / "torvik")
+                                       << "' \"$@\"\n";
+  ::chmod((work_ / "dispatch.sh").c_str(), 0755);
+  std::ofstream(work_ / "again") << "stdin all\nout PING\nout again\nwait\n";
+  std::ofstream(work_ / "script") << "when dispatch\nstdin all\nexec " << (work_ / "dispatch.sh") << "\n";
+  auto job = lib::localsocket::NewServer(std::string("quarn.process.") + key);
+  ASSERT_TRUE(job) << job.error().Text();
+  auto cancelled = std::async(std::launch::async, [&] { return (*job)->Accept(); });
+  StartDelegate();
+  auto root = Listen("user01", "secret", srv_);
+  ASSERT_FALSE(root->WaitLine([&](const std::string& l) { return l == "DCONTROL JOBTERMKEY " + ref + " " + key; }).empty());
+  // The next dispatcher runs.
+  ASSERT_FALSE(root->WaitLine([](const std::string& l) { return l == "again"; }).empty())
+      << testing::PrintToString(root->Lines());
+
+  TorvikRun r = Run({"cmd", "-Action=terminate-other", "-ValidateConfig=false", "-ExtraData=" + key, "-Username=user01",
+                     "-Server=" + srv_.URL(), "-PasswordOnStdin"},
+                    plain_, "secret\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(cancelled.wait_for(tests::support::kWaitLimit), std::future_status::ready);
+  EXPECT_TRUE(cancelled.get());
+  // The job's process ends with its cancel: its pipe goes.
+  (*job)->Close();
+  EXPECT_EQ(root->WaitLine([&](const std::string& l) { return l.starts_with("DCONTROL JOBEND " + ref); }),
+            "DCONTROL JOBEND " + ref + " 1")
+      << testing::PrintToString(root->Lines());
+}
+
 // With the shared pipe folder root's, a job an ordinary account runs itself is still
 // cancelled by that account's own terminate-other. The job is a fence whose service
 // took its connection and never answers: it waits until it is cancelled.
