@@ -406,6 +406,37 @@ TEST_F(DelegateAccounts, GuessesThroughTheElevatorMeetTheSameLimit) {
   EXPECT_EQ(step(admin_, "secret").code, 0);
 }
 
+// Fence connections opened and dropped as fast as an account likes: the errors of
+// their ends are refusals like any other, a few events a minute.
+TEST_F(DelegateAccounts, DroppedFenceConnectionsWriteFewEvents) {
+  StartDelegate(true);
+  const std::string fence = dir_ + "/quarnc.fence.v1";
+  for (int i = 0; i < 2000; i++) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", fence.c_str());
+    // Refused while the account holds its bound of connections: tried again.
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) i--;
+    ::close(fd);
+  }
+  // One more, held until the service has answered it: every earlier one has been seen.
+  auto last = lib::localsocket::NewClient("quarnc.fence.v1");
+  ASSERT_TRUE(last) << last.error().Text();
+  char buf[64];
+  ASSERT_TRUE((*last)->Read(buf));
+  // The dropped ones failed at their first write, before this one was answered.
+  ASSERT_TRUE(tests::support::Eventually([&] {
+    const V ev = Events();
+    return std::count_if(ev.begin(), ev.end(), [](const std::string& e) { return e.starts_with("Fence: "); }) >= 1;
+  }));
+  const V ev = Events();
+  EXPECT_LE(std::count_if(ev.begin(), ev.end(), [](const std::string& e) { return e.starts_with("Fence: "); }),
+            quarnc::delegate::RefusalEvents::kWritten)
+      << testing::PrintToString(ev);
+}
+
 // A caller's text in an event is short and quoted, and one account's refusals write a
 // few events a minute however many it sends.
 TEST_F(DelegateAccounts, RefusalsWriteFewAndShortEvents) {
