@@ -1,5 +1,9 @@
 #include "pellory/quarnqt.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -13,12 +17,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 #include <cstdlib>
@@ -236,7 +243,62 @@ QuarnQT::QuarnQT(const QStringList& arguments, Hooks h) : hooks(std::move(h)) {
   readArguments(arguments);
 }
 
-QuarnQT::~QuarnQT() { tearDown(); }
+QuarnQT::~QuarnQT() {
+  if (sessionEndFd >= 0) {
+    for (int sig : {SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
+    delete sessionEndWatch;
+    ::close(sessionEndFd);
+  }
+  tearDown();
+}
+
+namespace {
+
+// The write end of the session-end pipe: all a signal handler may touch.
+volatile sig_atomic_t sessionEndWriteFd = -1;
+
+void onSessionEndSignal(int sig) {
+  const int saved = errno;
+  const unsigned char byte = static_cast<unsigned char>(sig);
+  if (sessionEndWriteFd >= 0) static_cast<void>(::write(sessionEndWriteFd, &byte, 1));
+  errno = saved;
+}
+
+}  // namespace
+
+void QuarnQT::followSessionEnd() {
+  if (sessionEndFd >= 0) return;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  sessionEndFd = fds[0];
+  sessionEndWriteFd = fds[1];
+  auto* watch = new QSocketNotifier(sessionEndFd, QSocketNotifier::Read);
+  sessionEndWatch = watch;
+  connect(watch, &QSocketNotifier::activated, this, [this] {
+    unsigned char byte;
+    while (::read(sessionEndFd, &byte, 1) > 0) {
+    }
+    quit(0);
+  });
+  struct sigaction sa {};
+  sa.sa_handler = onSessionEndSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+  if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    connect(gui, &QGuiApplication::commitDataRequest, this, [](QSessionManager&) {
+      ProfileManager* pm = ProfileManager::instance();
+      if (pm->hasHeldChanges()) pm->keepHeldChanges();
+    });
+  }
+}
+
+void QuarnQT::endingWithoutQuit() {
+  if (quitting) return;
+  quitting = true;
+  ProfileManager* pm = ProfileManager::instance();
+  if (pm->hasHeldChanges()) pm->keepHeldChanges();
+}
 
 void QuarnQT::tearDown() {
   jobs.clear();
