@@ -269,7 +269,7 @@ TEST_F(ProfileServerTest, UnknownMembersStayWithTheirOwnListElementWhenRepairDro
   const auto expectOwnMembers = [](const QJsonValue& ranges, const char* where) {
     ASSERT_EQ(ranges.toArray().size(), 2) << where << QJsonDocument(ranges.toArray()).toJson().toStdString();
     for (const QJsonValue& r : ranges.toArray()) {
-      EXPECT_EQ(r["Extra"].toString(), QStringLiteral("of %1").arg(r["Type"].toInt())) << where;
+      EXPECT_EQ(r["Extra"].toString().toStdString(), "of " + std::to_string(r["Type"].toInt())) << where;
     }
   };
   const QJsonObject printed = toJson(m.profile());

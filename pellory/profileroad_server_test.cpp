@@ -737,6 +737,10 @@ TEST_F(ProfileRoad, DifferentMembersOfOneRecordChangedOnTwoComputersAreStoredWit
     other->editProtectedItem("I1", opened, there.source, other->profile().BackupRules, there.rules);
     savedBy(other.get());
   }
+  // The editors stamp the time in seconds: this computer's save comes in a later one, as
+  // a user's does.
+  const qint64 theirs = qint64(stored()["Sources"]["I1"]["ModifyTime"].toDouble());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() > theirs; }, kWait));
   QSignalSpy overruled(pm(), &ProfileManager::changesOverruled), failed(pm(), &ProfileManager::savingError);
   // Here: the item's own retention for the vault.
   auto* policy = openFirstRow<RetentionPolicyEditor>(options->retentionList, options->editRetentionButton);
