@@ -498,6 +498,7 @@ void QuarnQT::startDelegateStatus() {
 
 void QuarnQT::onDelegateStatus(const DelegateStatus& status) {
   SessionCredentials& c = ProfileManager::instance()->credentials;
+  serviceUnlocks = status.CurrentState == 2 && status.AutoLogin;
   // What the GUI before this one kept for its sign-in; gone before any child inherits it.
   const QString keptUsername = QString::fromUtf8(qgetenv(kSignInUsernameVariable));
   const QString keptServer = QString::fromUtf8(qgetenv(kSignInServerVariable));
@@ -637,9 +638,9 @@ void QuarnQT::showInterface() {
 }
 
 void QuarnQT::setUnlockAutomatically(bool unlock, std::function<void(bool)> completion) {
-  CommandWorker* w = oneShotWorker([unlock, completion = std::move(completion)](const CommandOutput& out) {
+  CommandWorker* w = oneShotWorker([this, unlock, completion = std::move(completion)](const CommandOutput& out) {
     // Kept only when the delegate took it: the flag says what the delegate will do.
-    if (out.exitCode == 0) ProfileManager::instance()->credentials.AutoLogin = unlock;
+    if (out.exitCode == 0) ProfileManager::instance()->credentials.AutoLogin = serviceUnlocks = unlock;
     if (completion) completion(out.exitCode == 0);
   });
   CommandInput in;
@@ -649,6 +650,16 @@ void QuarnQT::setUnlockAutomatically(bool unlock, std::function<void(bool)> comp
                         unlock ? "false" : "true", "-PasswordOnStdin"};
   in.stdinBytes = ProfileManager::instance()->credentials.Password.toUtf8() + '\n';
   w->runCommand(in);
+}
+
+void QuarnQT::unlockAtTheServiceAsChosen() {
+  if (serviceUnlocks || !ProfileManager::instance()->credentials.AutoLogin) return;
+  serviceUnlocks = true;
+  setUnlockAutomatically(true, [this](bool ok) {
+    if (ok) return;
+    serviceUnlocks = false;
+    ProfileManager::instance()->credentials.AutoLogin = false;
+  });
 }
 
 void QuarnQT::logout() {
@@ -706,6 +717,7 @@ void QuarnQT::handleDispatcherLine(const QByteArray& line) {
     ProfileManager::instance()->refresh();
   } else if (dcontrol::IsFlag(l, dcontrol::kYouAreListening)) {
     listenerAdmitted = true;
+    unlockAtTheServiceAsChosen();
     return;
   } else if (dcontrol::IsFlag(l, dcontrol::kNewsUpdate)) {
     if (mainWindow && mainWindow->dashboard()) mainWindow->dashboard()->refreshNews();

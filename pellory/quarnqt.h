@@ -186,6 +186,13 @@ class QuarnQT : public QObject {
   LineBuffer dispatcherLines;
   bool quitAfterChunk = false;
   bool quitting = false;
+  // Whether the delegate signs this account in by itself: as its status said at the
+  // start, or since this GUI told it so.
+  bool serviceUnlocks = false;
+  // The listener is in, so the delegate holds this sign-in: a session that is to unlock
+  // by itself (a first sign-in's default) tells the delegate, whose "/auth" signed it in
+  // locked; the account window's box then says what the delegate does.
+  void unlockAtTheServiceAsChosen();
   // The read end of the pipe the session-end signals write to, and its watcher.
   int sessionEndFd = -1;
   QObject* sessionEndWatch = nullptr;
