@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine1/backend/heldwrites.h"
+#include "engine1/chunker/chunker.h"
 #include "engine1/packindex/packindex.h"
 #include "engine1/repoaccess.h"
 #include "engine1/repository/key.h"
@@ -548,7 +549,10 @@ Result<Bytes> Repository::checkedBlobFrom(const Context& ctx, const PackedBlob& 
   }
   auto k = needKey();
   if (!k) return lib::Fail(k.error());
-  auto plain = crypto::DecryptInPlace(**k, buf, pb.Length, admit);
+  // A data blob is a chunk, never larger than the chunker cuts: one that opens to more
+  // was written to make its readers run out of memory.
+  auto plain = crypto::DecryptInPlace(**k, buf, pb.Length, admit,
+                                      pb.Type == DataBlob ? chunker::kMaxSize : crypto::kNoLimit);
   // A refusal of admit (the load's context ended) is no damage of the blob's.
   if (!plain && ctx.Err()) return lib::Fail(ctx.Err());
   if (!plain) {
