@@ -345,17 +345,19 @@ std::optional<Error> Restorer::blockedByNonFolder(const std::string& target) {
     struct stat st {};
     if (::lstat(p.c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode)) return std::nullopt;
-    return blockedFolder(p);
+    return blockedFolder(p, S_ISLNK(st.st_mode));
   }
   return std::nullopt;
 }
 
-Error Restorer::blockedFolder(const std::string& folder) {
+Error Restorer::blockedFolder(const std::string& folder, bool link) {
   {
     std::lock_guard l(fsMu_);
     if (!blockedFolders_.insert(folder).second) return errSaidForItsFolder();
   }
-  return lib::errors::Errorf("a file stands where the folder %q would be restored", folder);
+  return lib::errors::Errorf(link ? "a symbolic link stands where the folder %q would be restored"
+                                  : "a file stands where the folder %q would be restored",
+                             folder);
 }
 
 void Restorer::rememberChecked(std::string parent) {

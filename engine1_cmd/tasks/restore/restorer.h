@@ -118,7 +118,7 @@ class Restorer {
   // restored: the item's error, which names that entry the first time and is silent
   // for every other item beneath it.
   std::optional<Error> blockedByNonFolder(const std::string& target);
-  Error blockedFolder(const std::string& folder);
+  Error blockedFolder(const std::string& folder, bool link = false);
 
   engine1::repository::Repository& repo_;
   std::unique_ptr<engine1::RepositoryAccess> access_;
