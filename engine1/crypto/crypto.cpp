@@ -22,6 +22,7 @@
 
 #include "engine1/id.h"
 #include "lib/bufferpool/bufferpool.h"
+#include "lib/cpus/cpus.h"
 #include "libquarn/crypto/gzip.h"
 #include "libquarn/crypto/primitives.h"
 
@@ -300,7 +301,7 @@ void WorkspaceFree(void*, void* p) {
 // blobs too.)
 class CompressorPool {
  public:
-  CompressorPool() : max_(std::max(2u, std::thread::hardware_concurrency())) {}
+  CompressorPool() : max_(static_cast<unsigned>(std::max(2, lib::cpus::Allowed()))) {}
   ~CompressorPool() {
     for (ZSTD_CCtx* c : free_) ZSTD_freeCCtx(c);
   }

@@ -149,6 +149,12 @@ class Restorer {
   static constexpr size_t kCheckedParents = 256;
 };
 
+// An error when the path to dest goes through a symbolic link that an account other
+// than root and the one running the restore could have made or changed (it lies in a
+// folder that account owns or may write); links only those two could make are
+// followed. A missing part of the path is fine: the restore makes it.
+Error CheckDestinationPath(std::string_view dest);
+
 // The target path of an item under dest, or an error when the item's tree path or
 // name could lead outside dest ("..", ".", separators, absolute forms, empty names, NUL
 // bytes), by the path rules of this platform.
