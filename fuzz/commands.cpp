@@ -3,7 +3,8 @@
 // command line read back by the front end's flag parser runs the action the command
 // names for the signed-in account, carries each server value as the value of its own
 // flag, and its standard input is the password line and then one line per restore path
-// (or the builder refuses the command).
+// (or the builder refuses the command: for a path that would not stay one line, and for
+// an ID that holds a control character).
 #include "fuzz/children.h"
 
 namespace {
@@ -17,9 +18,31 @@ fuzz::ReadBack Built(std::optional<fuzz::ReadBack> r) {
   return std::move(*r);
 }
 
+// Whether an ID that the command names (an item, vault, rule, snapshot, job or import)
+// holds a control character: such an ID names nothing here.
+bool NamesAControlCharacter(const ServerCommand& c) {
+  std::vector<std::string_view> ids(c.Args.begin(), c.Args.end());
+  ids.insert(ids.end(), {c.Custom2.SourceID, c.Custom2.DestinationID, c.Delete.DestinationID, c.Delete.SnapshotID,
+                         c.Restore.SourceID, c.Restore.DestinationID, c.Restore.SnapshotID});
+  for (std::string_view id : ids) {
+    for (char ch : id) {
+      if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) return true;
+    }
+  }
+  return false;
+}
+
 void CheckCommand(const ServerCommand& c) {
   const auto cfg = fuzz::ChildAccount();
   auto child = ChildForCommand(c, cfg, nullptr);
+  // Such a command starts nothing and says why in one line, with no input for a child.
+  if (child && NamesAControlCharacter(c)) {
+    FUZZ_CHECK(child->Refused.starts_with("The server named an ID that holds a control character: "),
+               "an ID with a control character, not refused: " + child->Refused);
+    FUZZ_CHECK(child->Refused.find_first_of("\r\n") == std::string::npos, child->Refused);
+    FUZZ_CHECK(child->Stdin.empty(), "input for a refused child");
+    return;
+  }
   switch (c.Kind) {
     case CommandKind::RunBackup: {
       FUZZ_CHECK(child, "no child for a backup");

@@ -4,7 +4,8 @@
 //   2: a pack: two bytes of blob-data length, that many data bytes, then the plain
 //      header entries, which are sealed here.
 // Whole and streaming decryption of an object agree on its bytes or on its refusal;
-// every blob that a pack's header lists lies in the pack's data, before the header.
+// every blob that a pack's header lists lies in the pack's data, before the header; no
+// size that a frame claims is allocated ahead of its data.
 #include "engine1/crypto/crypto.h"
 #include "engine1/pack/pack.h"
 #include "fuzz/fuzz.h"
@@ -46,6 +47,18 @@ void Agree(std::span<const uint8_t> object) {
     FUZZ_CHECK(std::equal(whole->begin(), whole->end(), streamed->begin(), streamed->end()),
                lib::fmt::Sprintf("%d bytes whole, %d streamed", whole->size(), streamed->size()));
   }
+  // Opened as a data blob: whatever size the frame claims, no buffer beyond the largest
+  // blob is asked for, and a plaintext beyond it is refused.
+  constexpr size_t kBlob = size_t{8} << 20;
+  std::vector<uint8_t> buf(object.begin(), object.end());
+  size_t asked = 0;
+  crypto::AdmitFunc admit = [&](size_t n) {
+    asked = std::max(asked, n);
+    return lib::Error();
+  };
+  auto blob = crypto::DecryptInPlace(key, buf, buf.size(), admit, kBlob);
+  FUZZ_CHECK(asked <= kBlob, lib::fmt::Sprintf("%d bytes asked for", asked));
+  FUZZ_CHECK(blob.has_value() == (whole && whole->size() <= kBlob), "a blob opened otherwise than the object");
 }
 
 void Pack(fuzz::Input& in) {

@@ -308,11 +308,15 @@ TEST(Restorer, HostileSnapshotWritesNothingOutsideTheTarget) {
   ID snap = r.Snapshot(r.Save(root));
   std::string dst = tmp / "dst";
 
-  // The same names never become tar entries either.
+  // The same names never become tar entries either, nor do the entries beneath the
+  // link the stream holds, which an extractor would write through it.
   std::string listing = tmp / "listing";
   auto tar = r.Make(snap);
   ASSERT_FALSE(tar->RestoreTo(kBg, {3, false, "tar -tf - > '" + listing + "'"}));
-  EXPECT_EQ(ReadText(listing), "sub/ok\nsub/\nd\nd/pwn\nd/\n") << r.errors;
+  EXPECT_EQ(ReadText(listing), "sub/ok\nsub/\nd\n") << r.errors;
+  EXPECT_NE(r.errors.find("Ignoring error for d/pwn: refusing to restore through the symbolic link \"d\""),
+            std::string::npos)
+      << r.errors;
   r.errors.clear();
 
   auto res = r.Make(snap);
