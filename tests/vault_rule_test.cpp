@@ -117,6 +117,7 @@ TEST_P(Road, EverySnapshotLeftRestoresAndTheVaultEndsSound) {
   r = Engine({"deepverify"});
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.find("(skipping)"), std::string::npos) << r.out;
   ASSERT_NO_FATAL_FAILURE(ExpectSoundFiles());
 }
 
