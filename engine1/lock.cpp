@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine1/repoaccess.h"
 #include "engine1/repository/repository.h"
 #include "lib/lineproto/control.h"
 #include "lib/quantumbuffer/quantumbuffer.h"
@@ -101,9 +102,9 @@ Result<std::string> SealedBackendRepository::LoadJSONUnpacked(const Context& ctx
   Handle h{t, id.String()};
   auto data = be_.LoadFull(ctx, h);
   if (!data) return Fail(data.error());
-  if (Hash(std::span<const uint8_t>(*data)) != id) return Fail(errors::Errorf("load %v: invalid data returned", h.String()));
+  if (Hash(std::span<const uint8_t>(*data)) != id) return Fail(Damagedf("load %v: invalid data returned", h.String()));
   auto plain = crypto::Decrypt(key_, *data);
-  if (!plain) return Fail(errors::Wrap(plain.error(), "decrypt"));
+  if (!plain) return Fail(Damagedf("decrypt: %s", plain.error().Text()));
   return std::string(plain->begin(), plain->end());
 }
 
@@ -295,7 +296,18 @@ Error Lock::Commit(const Context& ctx) {
 Error Lock::CheckForOtherLocks(const Context& ctx) const {
   return EachLock(ctx, *repo_, [&](const ID& id, const std::shared_ptr<Lock>& other, const Error& err) -> Error {
     if (lockID_ && id == *lockID_) return {};
-    // A file that cannot be read may be a live lock: taking a lock beside it is unsafe.
+    // A file whose bytes fail their check on a second read as well holds no lock that
+    // anyone could read: it is no holder, and goes as stale locks do (a 0-byte file
+    // left by an upload its writer had given up on blocked every job until a hand
+    // unlock). A file that cannot be read at all may be a live lock: taking a lock
+    // beside it is unsafe.
+    if (err && IsDamaged(err) && !ctx.Err()) {
+      auto again = repo_->LoadJSONUnpacked(ctx, LockFile, id);
+      if (!again && IsDamaged(again.error()) && !ctx.Err()) {
+        repo_->LockBackend().Remove(ctx, LockHandle(id)).Ignore();
+        return {};
+      }
+    }
     if (err) return errors::Wrapf(err, "lock file %s cannot be checked", id.Str());
     if (Info.Exclusive || other->Info.Exclusive) return errors::Make<ErrAlreadyLocked>(other);
     return {};

@@ -64,6 +64,11 @@ Result<engine1::ID> SaveSnapshot(const Context& ctx, RepoAccess& repo, Snapshot&
 }
 
 Result<std::vector<SnapshotPtr>> LoadAllSnapshots(const Context& ctx, RepoAccess& repo) {
+  return LoadReadableSnapshots(ctx, repo, nullptr);
+}
+
+Result<std::vector<SnapshotPtr>> LoadReadableSnapshots(const Context& ctx, RepoAccess& repo,
+                                                      std::vector<UnreadableSnapshot>* unreadable) {
   using libquarn::storage::common::StatListInfo;
   auto [cctx, cancel] = lib::context::WithCancel(ctx);
   lib::sync::Channel<StatListInfo> queue(0);
@@ -85,6 +90,10 @@ Result<std::vector<SnapshotPtr>> LoadAllSnapshots(const Context& ctx, RepoAccess
           if (!id) continue;
           auto sn = LoadSnapshot_knownLength(cctx, repo, *id, (*got)->Size);
           std::lock_guard l(mu);
+          if (!sn && unreadable && !cctx.Err() && IsDamaged(sn.error())) {
+            unreadable->push_back(UnreadableSnapshot{*id, sn.error()});
+            continue;
+          }
           if (!sn) {
             loadErr = sn.error();
             cancel();

@@ -57,6 +57,15 @@ Result<SnapshotPtr> LoadSnapshot_knownLength(const Context& ctx, RepoAccess& rep
 // Every snapshot of the repository, five at a time, in the order their loads finished.
 // One failed load fails the whole call.
 Result<std::vector<SnapshotPtr>> LoadAllSnapshots(const Context& ctx, RepoAccess& repo);
+// A snapshot file whose stored bytes fail their check, and why.
+struct UnreadableSnapshot {
+  ID id;
+  Error err;
+};
+// As LoadAllSnapshots, but a file that fails its check (it stays so) is recorded in
+// unreadable instead of failing the call; other failures still fail it.
+Result<std::vector<SnapshotPtr>> LoadReadableSnapshots(const Context& ctx, RepoAccess& repo,
+                                                      std::vector<UnreadableSnapshot>* unreadable);
 // Stores the record (SaveJSONUnpacked) and sets its own ID.
 Result<engine1::ID> SaveSnapshot(const Context& ctx, RepoAccess& repo, Snapshot& sn);
 

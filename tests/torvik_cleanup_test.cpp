@@ -61,6 +61,14 @@ struct CleanupVault : ::testing::Test {
     return SnapshotID(r.out);
   }
   TorvikRun Cleanup(const std::string& request) { return RunEngine({"cleanup"}, env, request); }
+  // Every pack looks written two hours ago, past the age below which a cleanup keeps a
+  // pack that nothing names.
+  void AgePacks() {
+    const auto then = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const auto& e : fs::recursive_directory_iterator(vault + "/data")) {
+      if (e.is_regular_file()) fs::last_write_time(e.path(), then);
+    }
+  }
 
   std::map<std::string, uintmax_t> Files(const std::string& dir) const {
     std::map<std::string, uintmax_t> out;
@@ -153,6 +161,8 @@ TEST_F(CleanupVault, DeletingOneSnapshotPrunesOnlyItsPacks) {
 
   // What an interrupted job left in the temporary folder goes too.
   WriteFile(vault + "/tmp/left-behind", "x");
+  // An hour on: no pack is too young to prune.
+  AgePacks();
   TorvikRun r = Cleanup(R"({"ReallyDelete":true,"DeleteSnapshots":[")" + a1 + R"("],"ErrorIfLocked":true})");
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("Cleanup complete!\nRemoved 1 old temporary file(s) from the Storage Vault.\n"),

@@ -28,6 +28,7 @@
 #include "lib/encoding/base64/base64.h"
 #include "quarnc/terminator/terminator.h"
 #include "tests/support/engine_vault.h"
+#include "tests/support/history_vault.h"
 
 namespace {
 
@@ -352,84 +353,8 @@ TEST_F(PacksVault, CancelledDeepVerifyIsNoPass) {
 }
 
 
-// Damage that deep verification finds and the next backup mends: a vault with two
-// snapshots of a folder that holds a large file (several chunks, the largest data
-// pack) and small ones; the second snapshot adds one small file.
-struct HealVault : RepairVault {
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(RepairVault::SetUp());
-    src = base + "/src";
-    WriteFile(src + "/big.bin", RandomBytes(5 << 20, 7));
-    WriteFile(src + "/sub/c.txt", "hello\n");
-    WriteFile(src + "/sub/d.txt", RandomBytes(3000, 8));
-    ASSERT_NO_FATAL_FAILURE(Backup());
-    WriteFile(src + "/e.txt", "added later\n");
-    ASSERT_NO_FATAL_FAILURE(Backup());
-  }
-
-  void Backup(std::string* err = nullptr) {
-    std::set<std::string> before = FileNames(vault + "/snapshots");
-    TorvikRun r = Engine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)});
-    ASSERT_EQ(r.code, 0) << r.out << r.err;
-    if (err) *err = r.err;
-    size_t n = 0;
-    for (const std::string& f : FileNames(vault + "/snapshots")) {
-      if (!before.count(f)) {
-        snapshots.push_back(f);
-        n++;
-      }
-    }
-    ASSERT_EQ(n, 1u) << r.out;
-    contents.push_back(Tree(src));
-  }
-
-  // The regular files under dir by their path below the folder named "src".
-  static std::map<std::string, std::string> Tree(const std::string& dir) {
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(dir)) {
-      if (!e.is_regular_file()) continue;
-      const std::string path = e.path().string();
-      out[path.substr(path.rfind("/src/") + 5)] = ReadWhole(e.path());
-    }
-    return out;
-  }
-
-  // Every snapshot restores what was backed up.
-  void ExpectRestores() {
-    for (size_t i = 0; i < snapshots.size(); i++) {
-      SCOPED_TRACE("snapshot " + std::to_string(i));
-      std::string dst = base + "/restore-" + std::to_string(restores++);
-      TorvikRun r = Engine({"restore", "-RestoreDestPath", dst, "--", snapshots[i]});
-      ASSERT_EQ(r.code, 0) << r.out << r.err;
-      std::map<std::string, std::string> got = Tree(dst);
-      ASSERT_EQ(got.size(), contents[i].size());
-      for (const auto& [path, data] : contents[i]) EXPECT_TRUE(got[path] == data) << path;
-    }
-  }
-
-  std::string Largest(const std::string& folder) {
-    std::string best;
-    uintmax_t size = 0;
-    for (const auto& e : fs::recursive_directory_iterator(vault + "/" + folder)) {
-      if (e.is_regular_file() && e.file_size() > size) {
-        size = e.file_size();
-        best = e.path();
-      }
-    }
-    return best;
-  }
-
-  static void FlipBit(const std::string& path, size_t at) {
-    std::string b = ReadWhole(path);
-    b[at] = static_cast<char>(b[at] ^ 0x10);
-    WriteFile(path, b);
-  }
-
-  std::string src;
-  std::vector<std::string> snapshots;
-  std::vector<std::map<std::string, std::string>> contents;
-  int restores = 0;
-};
+// Damage that deep verification finds and the next backup mends.
+struct HealVault : tests::support::HistoryVault {};
 
 struct PackDamage {
   const char* name;
@@ -455,7 +380,8 @@ TEST_P(DamagedPack, DeepVerifyNamesItAndTheNextBackupMendsEverySnapshot) {
         << sn << "\n" << r.err;
   }
   EXPECT_TRUE(r.err.ends_with("Please contact your support agent for more information.\n")) << r.err;
-  EXPECT_TRUE(fs::exists(pack) == (GetParam().name != std::string("deleted"))) << "no pack is changed";
+  // What still read of the pack went into a new one, and the damaged pack is gone.
+  EXPECT_FALSE(fs::exists(pack));
 
   ASSERT_NO_FATAL_FAILURE(Backup());
   ASSERT_NO_FATAL_FAILURE(ExpectRestores());
@@ -465,10 +391,9 @@ TEST_P(DamagedPack, DeepVerifyNamesItAndTheNextBackupMendsEverySnapshot) {
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(r.err.find("Loading <"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("not present in any index"), std::string::npos) << r.err;
-  // A pack cut short has lost its header for good; the others read clean.
-  if (GetParam().name != std::string("truncated")) {
-    EXPECT_EQ(r.err, "");
-  }
+  // No damaged pack is left to be met again.
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.find("(skipping)"), std::string::npos) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -83,7 +83,7 @@ Error Backend::StatList(const Context& ctx, const Handle& h,
   const ListPlan plan = ListPlanFor(h.Type);
   return Asked(Loc()->StatList(ctx, plan.dir, plan.recursive, [&](const common::StatListInfo& info) {
     lib::vaultwatch::Moved();
-    return fn(common::StatListInfo{ListedName(h.Type, info.Name), info.Size});
+    return fn(common::StatListInfo{ListedName(h.Type, info.Name), info.Size, info.ModTime});
   }));
 }
 

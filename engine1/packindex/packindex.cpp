@@ -40,7 +40,8 @@ constexpr size_t kBatchQueue = 16;
 constexpr size_t kBatch = 256;
 }  // namespace
 
-Result<PackIndex> GeneratePackIndexForSnapshot(const Context& ctx, RepoAccess& repo, const Snapshot& sn) {
+Result<PackIndex> GeneratePackIndexForSnapshot(const Context& ctx, RepoAccess& repo, const Snapshot& sn,
+                                               uint64_t* missingOut) {
   if (!sn.Tree) return lib::Fail(lib::errors::New("Missing tree in snapshot"));
   auto [dctx, cancel] = lib::context::WithCancel(ctx);
   // Handles travel in batches through buffered queues: one hand-over per blob would
@@ -120,7 +121,8 @@ Result<PackIndex> GeneratePackIndexForSnapshot(const Context& ctx, RepoAccess& r
   cancel();
   if (walkErr) return lib::Fail(walkErr);
   if (Error e = ctx.Err()) return lib::Fail(e);
-  if (missing > 0) {
+  if (missingOut) *missingOut = missing.load();
+  if (missing > 0 && !missingOut) {
     return lib::Fail(lib::errors::Errorf("%d referenced data chunks of snapshot %s are missing from the index",
                                          missing.load(), sn.ID() ? sn.ID()->Str() : std::string("[nil]")));
   }
@@ -131,32 +133,102 @@ Result<PackIndex> GeneratePackIndexForSnapshot(const Context& ctx, RepoAccess& r
 }
 
 Error WithAllPackIndexes(const Context& ctx, const std::function<void(const std::string&)>& log, RepoAccess& repo,
-                         const std::vector<SnapshotPtr>& snapshots, const WithPackindexFunc& fn) {
+                         const std::vector<SnapshotPtr>& snapshots, const WithPackindexFunc& fn,
+                         const VisitOptions& opts) {
   std::map<ID, SnapshotPtr> byID;
   for (const auto& s : snapshots) {
     if (s && s->ID()) byID[*s->ID()] = s;
   }
-  std::set<ID> have;
+  auto say = [&](const std::string& line) {
+    if (log) log(line);
+  };
+  // Read first, acted on after the listing: new files are not stored into a folder
+  // while it is being listed.
+  struct Stored {
+    ID file;
+    PackIndex pi;
+  };
+  std::map<ID, std::vector<Stored>> bySnapshot;
+  std::vector<ID> unreadable, orphaned;
   Error err = repo.List(ctx, PackIndexFile, [&](const ID& file) -> Error {
     auto plain = repo.LoadAndDecrypt(ctx, PackIndexFile, file);
-    if (!plain) return plain.error();
-    auto pi = Decode(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
-    if (!pi) return pi.error();
-    if (byID.contains(pi->ThisSnapshot)) {
-      have.insert(pi->ThisSnapshot);
-      return fn(file, *pi);
+    Result<PackIndex> pi = plain ? Decode(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()))
+                                 : lib::Fail(plain.error());
+    if (!pi) {
+      // A pack index is derived data: one that cannot be read is made again from its
+      // snapshot's trees, as a missing one is. Only a store that may answer otherwise
+      // later (or a cancelled run) fails the visit.
+      if (ctx.Err() || (!plain && !IsDamaged(plain.error()))) return pi.error();
+      say(lib::fmt::Sprintf("Pack index <packindex/%s> cannot be read and is made again: %s", file.Str(),
+                            pi.error().Text()));
+      unreadable.push_back(file);
+      return {};
     }
-    return repo.Backend().Remove(ctx, Handle{PackIndexFile, file.String()});
+    if (byID.contains(pi->ThisSnapshot) || opts.keep.contains(pi->ThisSnapshot)) {
+      bySnapshot[pi->ThisSnapshot].push_back(Stored{file, std::move(*pi)});
+    } else {
+      orphaned.push_back(file);
+    }
+    return {};
   });
   if (err) return err;
+  for (const ID& file : orphaned) {
+    if (Error e = repo.Backend().Remove(ctx, Handle{PackIndexFile, file.String()})) return e;
+  }
+  for (const ID& id : opts.keep) {
+    for (const Stored& s : bySnapshot[id]) {
+      if (Error e = fn(s.file, s.pi)) return e;
+    }
+  }
   for (const auto& [id, sn] : byID) {
-    if (have.contains(id)) continue;
-    if (log) log(lib::fmt::Sprintf("Optimising snapshot '%s', please wait...", id.Str()));
-    auto pi = GeneratePackIndexForSnapshot(ctx, repo, *sn);
-    if (!pi) return pi.error();
+    std::vector<Stored>& stored = bySnapshot[id];
+    bool trusted = !stored.empty();
+    for (const Stored& s : stored) {
+      if (opts.trusted && s.pi.ReferencedPacks && !opts.trusted(s.pi)) trusted = false;
+    }
+    if (trusted) {
+      for (const Stored& s : stored) {
+        if (Error e = fn(s.file, s.pi)) return e;
+      }
+      continue;
+    }
+    say(lib::fmt::Sprintf("Optimising snapshot '%s', please wait...", id.Str()));
+    uint64_t missing = 0;
+    auto pi = GeneratePackIndexForSnapshot(ctx, repo, *sn, &missing);
+    if (!pi && ctx.Err()) return pi.error();
+    if (!pi && !opts.incomplete) return pi.error();
+    if (!pi) {
+      // Trees that cannot be read: the stored lists are all that is known of what the
+      // snapshot uses; without one, nothing is.
+      say(lib::fmt::Sprintf("The files of snapshot %s cannot all be listed: %s", id.Str(), pi.error().Text()));
+      opts.incomplete->insert(id);
+      if (stored.empty() && opts.blind) opts.blind->insert(id);
+      for (const Stored& s : stored) {
+        if (Error e = fn(s.file, s.pi)) return e;
+      }
+      continue;
+    }
+    if (missing > 0) {
+      // What the trees need is not all indexed: the stored lists stay, nothing new is
+      // stored, and the caller learns which snapshot it is.
+      if (opts.incomplete) opts.incomplete->insert(id);
+      for (const Stored& s : stored) {
+        if (Error e = fn(s.file, s.pi)) return e;
+      }
+      if (Error e = fn(ID{}, *pi)) return e;
+      continue;
+    }
     auto file = pi->Save(ctx, repo);
     if (!file) return file.error();
+    // The new list replaces the stored ones, which no longer said what the snapshot
+    // needs; they go only once it is stored.
+    for (const Stored& s : stored) {
+      if (Error e = repo.Backend().Remove(ctx, Handle{PackIndexFile, s.file.String()})) return e;
+    }
     if (Error e = fn(*file, *pi)) return e;
+  }
+  for (const ID& file : unreadable) {
+    if (Error e = repo.Backend().Remove(ctx, Handle{PackIndexFile, file.String()})) return e;
   }
   return {};
 }

@@ -38,12 +38,35 @@ PackIndex CreateFromJob(const ID& snapshot, const std::vector<ID>& newPacks, con
 // Walks the snapshot's trees and looks every blob up in the index. An unreadable tree
 // fails the generation, and so does a blob that no index holds (each reported on
 // standard error): a pack index that leaves out a needed pack must never be stored.
-Result<PackIndex> GeneratePackIndexForSnapshot(const Context& ctx, RepoAccess& repo, const Snapshot& sn);
+// With missing given, blobs that no index holds are counted there instead, and the
+// packs of the others are the result (a list that must not be stored when any is
+// missing).
+Result<PackIndex> GeneratePackIndexForSnapshot(const Context& ctx, RepoAccess& repo, const Snapshot& sn,
+                                               uint64_t* missing = nullptr);
+
+struct VisitOptions {
+  // Snapshots that cannot be read: their pack indexes are visited and kept, as what
+  // they name is all that is known of what they use.
+  std::set<ID> keep;
+  // Whether a stored pack index still covers its snapshot; one that does not is made
+  // again from the snapshot's trees (and replaces it once stored).
+  std::function<bool(const PackIndex&)> trusted;
+  // Receives the snapshots whose trees need blobs that no index holds: their stored
+  // lists and the packs of the blobs that are indexed are visited, nothing is stored.
+  // (Also those whose trees cannot be read; the generation's error then does not end
+  // the visit.)
+  std::set<ID>* incomplete = nullptr;
+  // Receives those of them of which no stored list is known either.
+  std::set<ID>* blind = nullptr;
+};
 
 // Hands the pack index of every given snapshot to fn, generating and storing the
-// missing ones, and deletes the pack index files of snapshots not among them.
+// missing, unreadable and untrusted ones, and deletes the pack index files of
+// snapshots not among them (nor kept). A list made but not stored reaches fn under the
+// null file ID.
 Error WithAllPackIndexes(const Context& ctx, const std::function<void(const std::string&)>& log, RepoAccess& repo,
-                         const std::vector<SnapshotPtr>& snapshots, const WithPackindexFunc& fn);
+                         const std::vector<SnapshotPtr>& snapshots, const WithPackindexFunc& fn,
+                         const VisitOptions& opts = {});
 
 // Removes every pack index that names one of the packs, so that the next cleanup makes
 // it again from its snapshot's trees and the index as they are then: blobs taken out of

@@ -346,7 +346,13 @@ Error Repository::SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(const Con
   auto p = takePacker(t, ciphertext.size());
   if (!p) return p.error();
   auto added = (*p)->Add(t, id, ciphertext);
-  if (!added) return added.error();
+  if (!added) {
+    // The pack's temporary file is broken and the pack is dropped: the blobs it held,
+    // already reported saved to the files they came from, go down with it.
+    std::lock_guard l(lostMu_);
+    if (!lost_) lost_ = added.error();
+    return added.error();
+  }
   if ((*p)->Size() < kMinPackSize && countPacker() < kMaxOpenPackers) {
     insertPacker(std::move(*p));
     return {};

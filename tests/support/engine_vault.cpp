@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "engine1/lock.h"
@@ -52,6 +53,14 @@ engine1_cmd::config::GlobalOptions EngineVaultTest::Options() {
   e.Repository = env["QUARN_ENGINE1_REPOSITORY"];
   e.Password = env["QUARN_ENGINE1_PASSWORD"];
   return engine1_cmd::config::FromEnvironment(e);
+}
+
+void EngineVaultTest::AgePacks() {
+  if (!fs::exists(vault + "/data")) return;
+  const auto then = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  for (const auto& e : fs::recursive_directory_iterator(vault + "/data")) {
+    if (e.is_regular_file()) fs::last_write_time(e.path(), then);
+  }
 }
 
 std::string EngineVaultTest::PlantLock(const std::string& json) {

@@ -26,6 +26,9 @@ class EngineVaultTest : public PipeDirTest {
   engine1_cmd::config::GlobalOptions Options();
   // Seals the lock record's JSON under the vault's master key as a lock file; its ID.
   std::string PlantLock(const std::string& json);
+  // Makes every pack of the vault look written two hours ago, past the age below which
+  // a cleanup keeps a pack that nothing names.
+  void AgePacks();
   // A process that answers the lock's socket as a live holder does (killed at the end
   // of the test); its PID.
   int StartLockHolder(const std::string& id);

@@ -282,12 +282,13 @@ Error CmdBackup::runLocked(const Context& parentCtx, engine1::repository::Reposi
            "\n");
   });
   if (loaded) return lib::errors::Wrap(loaded, "Loading indexes");
-  if (damagedIndex) {
-    auto entered = r.IndexUnlistedPacks(ctx, [](const engine1::ID& pack, const Error& why) {
-      ErrOut(lib::fmt::Sprintf("Contents(<pack/%s>): %s (skipping)", pack.Str(), why.Text()) + "\n");
-    });
-    if (!entered) return lib::errors::Wrap(entered.error(), "Loading indexes");
-  }
+  // Packs that no index file lists (one lost, or left out above) are indexed from their
+  // headers: their blobs are then not stored again, and the snapshots that use them
+  // restore once this job's index is saved.
+  auto entered = r.IndexUnlistedPacks(ctx, [&](const engine1::ID& pack, const Error& why) {
+    if (damagedIndex) ErrOut(lib::fmt::Sprintf("Contents(<pack/%s>): %s (skipping)", pack.Str(), why.Text()) + "\n");
+  });
+  if (!entered) return lib::errors::Wrap(entered.error(), "Loading indexes");
 
   bool hasProtectionLimit = false;
   uint64_t protectionLimit = 0;

@@ -18,6 +18,7 @@
 #include "lib/lineproto/control.h"
 #include "lib/retry/retry.h"
 #include "lib/sync/scope_guard.h"
+#include "libquarn/storage/common/common.h"
 #include "quarnc/sz/sz.h"
 
 namespace engine1_cmd::tasks::cleanup {
@@ -36,6 +37,10 @@ namespace {
 
 // Another cleanup's exclusive lock younger than this makes a cleanup step aside.
 constexpr auto kConcurrentCleanupWindow = std::chrono::minutes(30);
+
+// No pack written less than this long ago is pruned: longer than any delay with which
+// a store is known to list what was written to it.
+constexpr int64_t kPackGraceSeconds = 3600;
 
 // Reads standard input up to the end of its first JSON value (an object or array ends
 // with its closing bracket; anything else is read to the end of input), so that a
@@ -127,9 +132,11 @@ Error ErrSomethingNonrestorable() {
 }
 
 lib::Result<std::vector<SnapshotPtr>> ApplyDeleteSnapshotFiles(const Context& ctx, const CmdCleanupConfiguration& req,
-                                                               Repository& repo, bool requireEvery) {
+                                                               Repository& repo, bool requireEvery,
+                                                               std::vector<engine1::UnreadableSnapshot>* unreadable) {
   engine1::RepositoryAccess access(repo);
-  auto all = engine1::LoadAllSnapshots(ctx, access);
+  std::vector<engine1::UnreadableSnapshot> damaged;
+  auto all = engine1::LoadReadableSnapshots(ctx, access, unreadable ? &damaged : nullptr);
   if (!all) return Fail(all.error());
   std::vector<SnapshotPtr> snaps = std::move(*all);
   std::sort(snaps.begin(), snaps.end(), [](const SnapshotPtr& a, const SnapshotPtr& b) { return b->Time.Before(a->Time); });
@@ -139,6 +146,7 @@ lib::Result<std::vector<SnapshotPtr>> ApplyDeleteSnapshotFiles(const Context& ct
   if (requireEvery) {
     std::set<std::string> present;
     for (const SnapshotPtr& sn : snaps) present.insert(sn->ID().value_or(ID{}).String());
+    for (const auto& u : damaged) present.insert(u.id.String());
     for (const std::string& id : req.DeleteSnapshots) {
       if (!present.contains(id)) return Fail(lib::errors::Errorf("Snapshot %s is not in this Storage Vault", id));
     }
@@ -153,21 +161,41 @@ lib::Result<std::vector<SnapshotPtr>> ApplyDeleteSnapshotFiles(const Context& ct
     Line(lib::fmt::Sprintf(Tr("Removing job from %s (%s)..."), engine1::repository::LongTimeText(sn->Time), id.Str()));
     if (Error e = repo.Backend().Remove(ctx, Handle{engine1::SnapshotFile, id.String()})) return Fail(e);
   }
+  // A snapshot file that cannot be read is deleted by its ID alone (its time is
+  // unknown); the others stay, and what they may use with them.
+  for (auto& u : damaged) {
+    if (!wanted.contains(u.id.String())) {
+      unreadable->push_back(std::move(u));
+      continue;
+    }
+    Line(lib::fmt::Sprintf(Tr("Removing unreadable job (%s)..."), u.id.Str()));
+    if (Error e = repo.Backend().Remove(ctx, Handle{engine1::SnapshotFile, u.id.String()})) return Fail(e);
+  }
   return kept;
 }
 
 Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, Repository& repo,
-                        const std::vector<SnapshotPtr>& remaining) {
+                        const std::vector<SnapshotPtr>& remaining,
+                        const std::vector<engine1::UnreadableSnapshot>& unreadable) {
   PackIsReferenced packs;
-  if (Error e = repo.List(ctx, engine1::DataFile, [&](const ID& id) -> Error {
-        packs.emplace(id, false);
+  std::set<ID> young;
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::seconds>(ctx.Clock().Now().time_since_epoch()).count();
+  if (Error e = repo.StatList(ctx, engine1::DataFile, [&](const libquarn::storage::common::StatListInfo& fi) -> Error {
+        std::string_view name = fi.Name;
+        if (auto slash = name.rfind('/'); slash != std::string_view::npos) name = name.substr(slash + 1);
+        auto id = engine1::ParseID(name);
+        if (!id) return {};
+        packs.emplace(*id, false);
+        if (fi.ModTime != 0 && now - fi.ModTime < kPackGraceSeconds) young.insert(*id);
         return {};
       })) {
     return lib::errors::Wrap(e, "List packs");
   }
 
-  std::set<ID> missing;
+  std::set<ID> missing, indexed;
   if (Error e = repo.MasterIndex().Each(ctx, [&](const Context&, const engine1::PackedBlob& pb) -> Error {
+        indexed.insert(pb.PackID);
         if (!packs.contains(pb.PackID)) missing.insert(pb.PackID);
         return {};
       })) {
@@ -180,13 +208,31 @@ Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, 
         missing.size());
   }
 
+  // Before anything goes, every remaining snapshot's list must still say where its
+  // blobs are indexed: a list naming a pack that is gone or that no index holds (a lost
+  // index file, blobs stored again elsewhere since) is made again from the trees.
+  engine1::packindex::VisitOptions opts;
+  for (const auto& u : unreadable) opts.keep.insert(u.id);
+  opts.trusted = [&](const engine1::packindex::PackIndex& pi) {
+    for (const std::string& text : *pi.ReferencedPacks) {
+      auto pack = engine1::ParseID(text);
+      if (!pack || !packs.contains(*pack) || !indexed.contains(*pack)) return false;
+    }
+    return true;
+  };
+  std::set<ID> incomplete, blind, keptVisited;
+  opts.incomplete = &incomplete;
+  opts.blind = &blind;
+
   bool nonrestorable = false;
   engine1::RepositoryAccess access(repo);
   Error e = engine1::packindex::WithAllPackIndexes(
-      ctx, Line, access, remaining, [&](const ID& file, const engine1::packindex::PackIndex& pi) -> Error {
+      ctx, Line, access, remaining,
+      [&](const ID& file, const engine1::packindex::PackIndex& pi) -> Error {
         // A pack index that lists nothing cannot say which packs its snapshot needs:
         // pruning on it would delete that snapshot's data.
         if (!pi.ReferencedPacks) return lib::errors::Errorf("<packindex/%s> lists no packs", file.Str());
+        if (opts.keep.contains(pi.ThisSnapshot)) keptVisited.insert(pi.ThisSnapshot);
         for (const std::string& text : *pi.ReferencedPacks) {
           auto pack = engine1::ParseID(text);
           if (!pack) return pack.error();
@@ -200,14 +246,48 @@ Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, 
           }
         }
         return {};
-      });
+      },
+      opts);
   if (e) return lib::errors::Wrap(e, "packindex");
+  for (const auto& u : unreadable) {
+    ErrLineOut(lib::fmt::Sprintf(Tr("Snapshot %s cannot be read: %s. Nothing it may use is pruned; deleting that "
+                                    "backup job from the Storage Vault ends this warning."),
+                                 u.id.Str(), u.err.Text()));
+    if (!keptVisited.contains(u.id)) blind.insert(u.id);
+  }
+  for (const ID& id : incomplete) {
+    ErrLineOut(lib::fmt::Sprintf(Tr("Snapshot %s needs data that no index lists: the packs that no index lists are "
+                                    "kept. A reindex of the Storage Vault may find that data; deleting that backup "
+                                    "job from the Storage Vault ends this warning."),
+                                 id.Str()));
+    nonrestorable = true;
+  }
   if (nonrestorable) ErrLineOut(ErrSomethingNonrestorable().Text());
+  // Its data may be in any pack that no index lists.
+  if (!incomplete.empty()) {
+    for (auto& [id, referenced] : packs) referenced = referenced || !indexed.contains(id);
+  }
 
   size_t unreferenced = 0;
   for (const auto& [id, referenced] : packs) unreferenced += referenced ? 0 : 1;
   Line(lib::fmt::Sprintf(Tr("Search complete (found %d/%d unreferenced packs)"), unreferenced, packs.size()));
-  if (unreferenced == 0 || !req.ReallyDelete) return {};
+  // A store's listings may lag behind its writes: the snapshot or index that uses a new
+  // pack may not be listed yet. A young pack stays, and so do its index entries.
+  size_t kept = 0;
+  for (const ID& id : young) {
+    auto it = packs.find(id);
+    if (!it->second) kept++;
+    it->second = true;
+  }
+  if (kept > 0) {
+    Line(lib::fmt::Sprintf(Tr("Kept %d unreferenced pack(s) written less than an hour ago."), kept));
+  }
+  if (unreferenced == kept || !req.ReallyDelete) return {};
+  // Of a snapshot that nothing can be learnt of, any pack may hold data.
+  if (!blind.empty()) {
+    Line(Tr("No data is removed while a backup job's needs cannot be read."));
+    return {};
+  }
   Line(Tr("Removing unreferenced data..."));
   if (Error pe = RemoveUneededPacksFromRepo(ctx, repo, packs)) return pe;
   Line(Tr("Cleanup complete!"));
@@ -286,16 +366,19 @@ Error CmdCleanup::Run(const Context& ctx, const CmdCleanupConfiguration& req) {
   return held.Run([&](const Context& ctx) -> Error {
 
     if (Error e = repo->LoadIndex(ctx)) return e;
-    auto remaining = ApplyDeleteSnapshotFiles(ctx, req, *repo, true);
+    std::vector<engine1::UnreadableSnapshot> unreadable;
+    auto remaining = ApplyDeleteSnapshotFiles(ctx, req, *repo, true, &unreadable);
     if (!remaining) return remaining.error();
     Line(Tr("Searching Storage Vault for excess data no longer referenced by any job..."));
-    if (Error e = ValidatePackindex(ctx, req, *repo, *remaining)) return e;
+    if (Error e = ValidatePackindex(ctx, req, *repo, *remaining, unreadable)) return e;
     RemoveTemporaryFiles(ctx, repo->Backend());
     if (auto size = config::HandleVaultStorageStats(ctx, *global, *repo); !size) {
       ErrLineOut(lib::fmt::Sprintf(Tr("Couldn't determine the size of the Storage Vault: %s"), size.error().Text()));
     }
     Line(Tr("Analyzing vault content..."));
-    auto measured = generateDedupSizeStatistics(ctx, *repo, lock, *remaining);
+    std::set<ID> kept;
+    for (const auto& u : unreadable) kept.insert(u.id);
+    auto measured = generateDedupSizeStatistics(ctx, *repo, lock, *remaining, kept);
     if (!measured) return lib::errors::Wrap(measured.error(), Tr("Couldn't analyze vault content"));
     auto text = lib::json::Marshal(*measured);
     if (!text) return text.error();

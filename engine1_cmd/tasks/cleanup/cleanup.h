@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,16 +64,20 @@ std::vector<std::string> splitAt(std::string_view text, char sep);
 using PackIsReferenced = std::map<engine1::ID, bool>;
 
 // Deletes the requested snapshot files, newest first; the snapshots kept, newest first.
+// With unreadable given, a snapshot file that fails its check does not fail the step:
+// it is deleted when requested, else it goes into unreadable.
 // With requireEvery, a requested ID that names no snapshot fails it before anything is
 // deleted (a caller that removed the file itself already passes false).
 lib::Result<std::vector<engine1::SnapshotPtr>> ApplyDeleteSnapshotFiles(const Context& ctx,
                                                                         const CmdCleanupConfiguration& req,
                                                                         engine1::repository::Repository& repo,
-                                                                        bool requireEvery = false);
+                                                                        bool requireEvery = false,
+                                                                        std::vector<engine1::UnreadableSnapshot>* unreadable = nullptr);
 // Checks the index against the packs on storage, visits (and makes or deletes) the pack
 // indexes and, with "ReallyDelete", prunes the packs that no pack index names.
 Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, engine1::repository::Repository& repo,
-                        const std::vector<engine1::SnapshotPtr>& remaining);
+                        const std::vector<engine1::SnapshotPtr>& remaining,
+                        const std::vector<engine1::UnreadableSnapshot>& unreadable = {});
 // Stores an index without the unreferenced packs, removes the index files it
 // supersedes, then the unreferenced packs.
 Error RemoveUneededPacksFromRepo(const Context& ctx, engine1::repository::Repository& repo,
@@ -82,7 +87,8 @@ Error RemoveUneededPacksFromRepo(const Context& ctx, engine1::repository::Reposi
 lib::Result<libquarn::ContentMeasurement> generateDedupSizeStatistics(const Context& ctx,
                                                                       engine1::repository::Repository& repo,
                                                                       const config::EngineLock& lock,
-                                                                      const std::vector<engine1::SnapshotPtr>& snapshots);
+                                                                      const std::vector<engine1::SnapshotPtr>& snapshots,
+                                                                      const std::set<engine1::ID>& unreadable = {});
 
 class CmdCleanup final : public commandInterface {
  public:

@@ -68,7 +68,8 @@ std::vector<std::string> splitAt(std::string_view text, char sep) {
 
 lib::Result<libquarn::ContentMeasurement> generateDedupSizeStatistics(const Context& ctx, Repository& repo,
                                                                       const config::EngineLock& lock,
-                                                                      const std::vector<SnapshotPtr>& snapshots) {
+                                                                      const std::vector<SnapshotPtr>& snapshots,
+                                                                      const std::set<ID>& unreadable) {
   if (!lock || !lock->Info.Exclusive) return Fail(lib::errors::New("Expected exclusive lock"));
   libquarn::ContentMeasurement m;
   m.MeasureStarted = UnixNow(ctx);
@@ -98,6 +99,12 @@ lib::Result<libquarn::ContentMeasurement> generateDedupSizeStatistics(const Cont
 
   std::vector<Error> missingPacksErr;
   engine1::RepositoryAccess access(repo);
+  // Snapshots that cannot be read, or whose data is not all indexed, are measured by
+  // what is known of them; the cleanup before has said so.
+  engine1::packindex::VisitOptions opts;
+  opts.keep = unreadable;
+  std::set<ID> incomplete;
+  opts.incomplete = &incomplete;
   Error e = engine1::packindex::WithAllPackIndexes(
       ctx, [](const std::string& line) { backup::ErrOut(line + "\n"); }, access, snapshots,
       [&](const ID& file, const engine1::packindex::PackIndex& pi) -> Error {
@@ -118,7 +125,8 @@ lib::Result<libquarn::ContentMeasurement> generateDedupSizeStatistics(const Cont
           }
         }
         return {};
-      });
+      },
+      opts);
   if (e) return Fail(lib::errors::Wrap(e, "packindex"));
   if (!missingPacksErr.empty()) {
     missingPacksErr.push_back(ErrSomethingNonrestorable());

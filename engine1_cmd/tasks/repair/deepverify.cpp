@@ -139,11 +139,11 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
         })) {
       return e;
     }
-    if (!damagedIndexes.empty()) {
-      // Unreadable headers are reported by the scan.
-      auto entered = repo.IndexUnlistedPacks(ctx, [](const ID&, const Error&) {});
-      if (!entered) return entered.error();
-    }
+    // Packs that no index file lists (a damaged or lost one) are indexed from their
+    // headers, and the index written at the end keeps them. Unreadable headers are
+    // reported by the scan.
+    auto reindexed = repo.IndexUnlistedPacks(ctx, [](const ID&, const Error&) {});
+    if (!reindexed) return reindexed.error();
     Out(Sprintf(loading, 2, 2));
 
     std::map<ID, int64_t> sizes;
@@ -165,6 +165,7 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
     }
     std::mutex badMu;
     std::vector<Bad> bad;
+    std::set<ID> damagedPacks;  // on storage, and not whole
     for (auto& [pack, entries] : indexed) {
       std::sort(entries.begin(), entries.end());
       entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
@@ -202,6 +203,7 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
             std::vector<Bad> found;
             std::vector<std::string> out, err;
             uint64_t bytes = 0;
+            bool unsound = false;  // its name or its header does not hold
           };
           auto read = [&]() -> Reading {
             Reading r;
@@ -223,9 +225,12 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
                                       pack.Str(), data->size(), listed));
               return r;
             }
+            const bool misnamed = engine1::Hash(*data) != pack;
+            r.unsound = misnamed;
             BytesAt rd(*data);
             auto header = engine1::pack::List(*key, rd, static_cast<int64_t>(data->size()));
             if (!header) {
+              r.unsound = true;
               r.out.push_back(Sprintf("Contents(<pack/%s>): %s (skipping)", pack.Str(), header.error().Text()));
             } else {
               std::set<BlobHandle> listed;
@@ -252,6 +257,10 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
                 r.found.push_back(Bad{pack, en, "hash mismatch"});
               }
             }
+            // Bytes changed where no blob of the index lies: no other line names it.
+            if (misnamed && r.found.empty() && r.out.empty()) {
+              r.err.push_back(Sprintf("<pack/%s> is damaged: its name is not the SHA-256 of its contents", pack.Str()));
+            }
             return r;
           };
           Reading r = read();
@@ -271,10 +280,11 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
           for (const std::string& line : r.err) Err(line);
           if (!r.out.empty() || !r.err.empty()) failed = true;
           std::vector<Bad>& found = r.found;
-          if (!found.empty()) {
+          if (!found.empty() || r.unsound) {
             failed = true;
             std::lock_guard l(badMu);
             bad.insert(bad.end(), found.begin(), found.end());
+            damagedPacks.insert(pack);
           }
           return {};
         });
@@ -455,13 +465,63 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
       failed = true;
     }
 
-    if (!bad.empty() || !damagedIndexes.empty()) {
+    // A heal ends clean: what still reads of a damaged pack is written into new packs,
+    // and the damaged pack goes once an index without it is stored. Left in place, it
+    // would be met by every later verification, and a reindex would bring its damaged
+    // copies back.
+    std::vector<engine1::PackedBlob> moved;
+    std::vector<ID> doomed;
+    if (!damagedPacks.empty()) {
+      std::set<std::tuple<ID, ID, uint64_t>> badAt;
+      for (const Bad& b : bad) badAt.emplace(b.pack, b.at.blob, b.at.offset);
+      Error rewriteErr;
+      for (const ID& pack : damagedPacks) {
+        auto it = indexed.find(pack);
+        if (it == indexed.end()) continue;  // nothing indexed lives there: not ours to remove
+        auto data = repo.Backend().LoadFull(ctx, engine1::Handle{engine1::DataFile, pack.String()});
+        if (!data) {
+          rewriteErr = data.error();
+          break;
+        }
+        for (const Entry& en : it->second) {
+          if (badAt.contains({pack, en.blob, en.offset})) continue;
+          if (en.offset > data->size() || en.length > data->size() - en.offset) continue;
+          std::vector<uint8_t> sealed(data->begin() + static_cast<ptrdiff_t>(en.offset),
+                                      data->begin() + static_cast<ptrdiff_t>(en.offset + en.length));
+          std::vector<uint8_t> copy = sealed;
+          auto plain = repo.DecryptInPlace(copy);
+          if (!plain || engine1::Hash(*plain) != en.blob) continue;
+          rewriteErr = repo.SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(ctx, en.type, sealed, en.blob);
+          if (rewriteErr) break;
+          moved.push_back(engine1::PackedBlob{.PackID = pack, .ID = en.blob, .Length = en.length,
+                                              .Offset = en.offset, .Type = en.type});
+        }
+        if (rewriteErr) break;
+        doomed.push_back(pack);
+      }
+      if (!rewriteErr) rewriteErr = repo.Flush(ctx);
+      if (rewriteErr) {
+        // The readable copies stay where they are, and the packs with them.
+        Err(Sprintf(Tr("Couldn't rewrite the readable blobs of the damaged packs: %s"), rewriteErr.Text()));
+        moved.clear();
+        doomed.clear();
+      } else if (!doomed.empty()) {
+        Out(Sprintf(Tr("Rewrote %d readable blobs of %d damaged packs into new packs."), moved.size(), doomed.size()));
+      }
+    }
+
+    if (*reindexed > 0) Out(Sprintf(Tr("Indexed %d data packs that no index file listed."), *reindexed));
+    if (!bad.empty() || !damagedIndexes.empty() || !doomed.empty() || *reindexed > 0) {
       std::vector<engine1::PackedBlob> copies;
       for (const Bad& b : bad) {
         copies.push_back(engine1::PackedBlob{.PackID = b.pack, .ID = b.at.blob, .Length = b.at.length,
                                              .Offset = b.at.offset, .Type = b.at.type});
       }
-      if (!copies.empty()) Out(Sprintf(Tr("Taking %d damaged or missing blobs out of the index..."), copies.size()));
+      const size_t damagedCopies = copies.size();
+      copies.insert(copies.end(), moved.begin(), moved.end());
+      if (damagedCopies > 0) {
+        Out(Sprintf(Tr("Taking %d damaged or missing blobs out of the index..."), damagedCopies));
+      }
       Out(Tr("Saving updated index..."));
       auto superseded = repo.TakeOutOfIndex(ctx, copies);
       if (!superseded) {
@@ -475,7 +535,13 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
             Err(Sprintf("Delete <index/%s>: %s", old.Str(), re.Text()));
           }
         }
-        if (!copies.empty()) Out(Tr("The next backup of the files that hold this data stores it again."));
+        // Nothing indexed points into them any more.
+        for (const ID& pack : doomed) {
+          if (Error re = repo.Backend().Remove(ctx, engine1::Handle{engine1::DataFile, pack.String()})) {
+            Err(Sprintf("Delete <data/%s>: %s", pack.Str(), re.Text()));
+          }
+        }
+        if (damagedCopies > 0) Out(Tr("The next backup of the files that hold this data stores it again."));
       }
     }
 

@@ -50,8 +50,14 @@ struct FileInfo {
 
 // One entry reported by StatList: the path relative to the listed folder and the size.
 struct StatListInfo {
+  StatListInfo() = default;
+  StatListInfo(std::string name, int64_t size, int64_t modTime = 0)
+      : Name(std::move(name)), Size(size), ModTime(modTime) {}
   std::string Name;
   int64_t Size = 0;
+  // When the file was last written, in seconds since 1970 (UTC); 0 where the storage
+  // does not say.
+  int64_t ModTime = 0;
 };
 
 // One ranged read of LoadMulti.

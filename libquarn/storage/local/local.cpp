@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "lib/bytesreadcloser/bytesreadcloser.h"
 #include "lib/freespace/freespace.h"
@@ -237,7 +238,8 @@ Error Local::Walk(const std::string& fsDir, const std::string& relPrefix, bool r
     lib::fs::FileMode mode = info->Mode();
     std::string name = relPrefix.empty() ? info->Name() : relPrefix + "/" + info->Name();
     if ((mode & lib::fs::ModeType) == 0) {
-      if (Error e = fn({name, info->Size()})) return e;
+      const int64_t mtime = std::chrono::duration_cast<std::chrono::seconds>(info->ModTime().time_since_epoch()).count();
+      if (Error e = fn({name, info->Size(), mtime})) return e;
     } else if ((mode & lib::fs::ModeType) == lib::fs::ModeDir && recursive) {
       if (Error e = Walk(fsDir + "/" + info->Name(), name, true, false, fn)) return e;
     }

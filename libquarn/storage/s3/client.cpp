@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "lib/json/time.h"
 #include "libquarn/crypto/primitives.h"
 #include "libquarn/storage/s3/sign.h"
 
@@ -253,6 +254,7 @@ Result<ListPage> ParseListPage(std::string_view body) {
     if (std::string_view(n.name()) == "Contents") {
       e.Key = n.child_value("Key");
       e.Size = n.child("Size").text().as_llong();
+      if (auto t = lib::json::Time::ParseRFC3339(n.child_value("LastModified")); t) e.ModTime = t->Unix();
     } else if (std::string_view(n.name()) == "CommonPrefixes") {
       e.Key = n.child_value("Prefix");
     } else {

@@ -56,6 +56,7 @@ bool IsHttp2NoErrorShutdown(const Error& err);
 struct ObjectEntry {
   std::string Key;
   int64_t Size = 0;
+  int64_t ModTime = 0;  // "LastModified" in seconds since 1970; 0 when absent
 };
 
 // One page of a bucket listing reply (ListObjectsV2).

@@ -304,7 +304,7 @@ Error S3Backend::ListImpl(const Context& ctx, std::string_view dir, bool recursi
     if (Error c = ctx.Err(); c) return c;
     if (o.Size == 0 && (o.Key == prefix || o.Key.ends_with('/'))) return {};
     std::string name = o.Key.starts_with(prefix) ? o.Key.substr(prefix.size()) : o.Key;
-    return fn({name, o.Size});
+    return fn({name, o.Size, o.ModTime});
   });
   if (e && ctx.Err() && errors::Is(e, ctx.Err())) return e;
   return Sanitise(e);

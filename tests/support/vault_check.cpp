@@ -1,0 +1,233 @@
+#include "tests/support/vault_check.h"
+
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/params.h>
+#include <zstd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+namespace tests::support {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::string;
+
+Bytes ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Hex(const unsigned char* p, size_t n) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < n; i++) {
+    out.push_back(digits[p[i] >> 4]);
+    out.push_back(digits[p[i] & 15]);
+  }
+  return out;
+}
+
+std::string Sha256Hex(std::string_view data) {
+  unsigned char md[32];
+  unsigned int n = 0;
+  EVP_Digest(data.data(), data.size(), md, &n, EVP_sha256(), nullptr);
+  return Hex(md, n);
+}
+
+bool Cipher(const EVP_CIPHER* kind, const unsigned char* key, const unsigned char* iv, std::string_view in,
+            std::string& out) {
+  EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
+  out.assign(in.size() + 16, '\0');
+  int n = 0, m = 0;
+  bool ok = EVP_EncryptInit_ex(c, kind, nullptr, key, iv) == 1 && EVP_CIPHER_CTX_set_padding(c, 0) == 1 &&
+            EVP_EncryptUpdate(c, reinterpret_cast<unsigned char*>(out.data()), &n,
+                              reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size())) == 1 &&
+            EVP_EncryptFinal_ex(c, reinterpret_cast<unsigned char*>(out.data()) + n, &m) == 1;
+  EVP_CIPHER_CTX_free(c);
+  out.resize(static_cast<size_t>(n + m));
+  return ok;
+}
+
+// Opens one sealed object: IV, AES-256-CTR payload, Poly1305-AES tag over the payload.
+std::optional<Bytes> Open(const engine1::crypto::Key& key, std::string_view obj) {
+  if (obj.size() < 32) return std::nullopt;
+  const auto* iv = reinterpret_cast<const unsigned char*>(obj.data());
+  std::string_view body = obj.substr(16, obj.size() - 32);
+  std::string_view tag = obj.substr(obj.size() - 16);
+
+  std::string s;
+  if (!Cipher(EVP_aes_128_ecb(), key.MAC.K.data(), nullptr, std::string_view(obj.data(), 16), s) || s.size() != 16) {
+    return std::nullopt;
+  }
+  unsigned char polyKey[32];
+  std::copy(key.MAC.R.begin(), key.MAC.R.end(), polyKey);  // OpenSSL clamps r itself
+  std::copy(s.begin(), s.end(), polyKey + 16);
+  EVP_MAC* mac = EVP_MAC_fetch(nullptr, "POLY1305", nullptr);
+  EVP_MAC_CTX* mc = mac ? EVP_MAC_CTX_new(mac) : nullptr;
+  unsigned char got[16];
+  size_t gotLen = 0;
+  bool ok = mc && EVP_MAC_init(mc, polyKey, sizeof polyKey, nullptr) == 1 &&
+            EVP_MAC_update(mc, reinterpret_cast<const unsigned char*>(body.data()), body.size()) == 1 &&
+            EVP_MAC_final(mc, got, &gotLen, sizeof got) == 1 && gotLen == 16 &&
+            CRYPTO_memcmp(got, tag.data(), 16) == 0;
+  EVP_MAC_CTX_free(mc);
+  EVP_MAC_free(mac);
+  if (!ok) return std::nullopt;
+
+  std::string frame;
+  if (!Cipher(EVP_aes_256_ctr(), key.Encrypt.bytes.data(), iv, body, frame) || frame.size() < 8) return std::nullopt;
+  const auto tagByte = static_cast<unsigned char>(frame[0]);
+  if (tagByte == 0xA2) return frame.substr(8);
+  if (tagByte != 0xA1) return std::nullopt;
+  ZSTD_DCtx* d = ZSTD_createDCtx();
+  std::string out;
+  ZSTD_inBuffer in{frame.data() + 8, frame.size() - 8, 0};
+  std::string chunk(1 << 16, '\0');
+  size_t r = 1;
+  while (r != 0) {
+    ZSTD_outBuffer o{chunk.data(), chunk.size(), 0};
+    r = ZSTD_decompressStream(d, &o, &in);
+    if (ZSTD_isError(r)) break;
+    out.append(chunk.data(), o.pos);
+    if (in.pos == in.size && o.pos < o.size && r != 0) break;  // cut short
+  }
+  ZSTD_freeDCtx(d);
+  if (r != 0) return std::nullopt;
+  return out;
+}
+
+uint32_t LE32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+std::vector<fs::path> Files(const fs::path& dir) {
+  std::vector<fs::path> out;
+  if (!fs::exists(dir)) return out;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file()) out.push_back(e.path());
+  }
+  return out;
+}
+
+// (type, offset, length) of a blob in a pack.
+using Place = std::tuple<int, uint64_t, uint64_t>;
+
+}  // namespace
+
+std::vector<std::string> CheckVaultFiles(const std::string& vault, const engine1::crypto::Key& key) {
+  std::vector<std::string> problems;
+
+  // Packs and their headers.
+  std::map<std::string, Bytes> packBytes;
+  std::map<std::string, std::map<std::string, std::set<Place>>> headers;  // pack → blob → places
+  for (const fs::path& p : Files(vault + "/data")) {
+    const std::string name = p.filename().string();
+    Bytes b = ReadAll(p);
+    if (Sha256Hex(b) != name) problems.push_back("pack " + name.substr(0, 8) + ": name is not the SHA-256 of its bytes");
+    packBytes[name] = b;
+    if (b.size() < 4) {
+      problems.push_back("pack " + name.substr(0, 8) + ": too short");
+      continue;
+    }
+    const uint32_t hlen = LE32(reinterpret_cast<const unsigned char*>(b.data()) + b.size() - 4);
+    if (hlen + 4 > b.size()) {
+      problems.push_back("pack " + name.substr(0, 8) + ": header length beyond the file");
+      continue;
+    }
+    auto header = Open(key, std::string_view(b).substr(b.size() - 4 - hlen, hlen));
+    if (!header || header->size() % 37 != 0) {
+      problems.push_back("pack " + name.substr(0, 8) + ": header does not open");
+      continue;
+    }
+    uint64_t off = 0;
+    auto& blobs = headers[name];
+    for (size_t at = 0; at < header->size(); at += 37) {
+      const auto* e = reinterpret_cast<const unsigned char*>(header->data()) + at;
+      const uint32_t len = LE32(e + 1);
+      blobs[Hex(e + 5, 32)].insert(Place{e[0], off, len});
+      off += len;
+    }
+  }
+
+  // Live index files.
+  std::map<std::string, Bytes> indexPlain;
+  std::set<std::string> superseded;
+  static const std::regex supRe("^\\{\"supersedes\":\\[([^\\]]*)\\]");
+  static const std::regex idRe("\"([0-9a-f]{64})\"");
+  for (const fs::path& p : Files(vault + "/index")) {
+    const std::string name = p.filename().string();
+    Bytes b = ReadAll(p);
+    auto plain = Sha256Hex(b) == name ? Open(key, b) : std::nullopt;
+    if (!plain) {
+      problems.push_back("index " + name.substr(0, 8) + ": does not open");
+      continue;
+    }
+    indexPlain[name] = *plain;
+    std::smatch m;
+    if (std::regex_search(*plain, m, supRe)) {
+      const std::string list = m[1];
+      for (auto it = std::sregex_iterator(list.begin(), list.end(), idRe); it != std::sregex_iterator(); ++it) {
+        superseded.insert((*it)[1]);
+      }
+    }
+  }
+  std::map<std::string, std::map<std::string, std::set<Place>>> indexed;  // pack → blob → places
+  static const std::regex packRe("\\{\"id\":\"([0-9a-f]{64})\",\"blobs\":\\[([^\\]]*)\\]\\}");
+  static const std::regex blobRe(
+      "\\{\"id\":\"([0-9a-f]{64})\",\"type\":([0-9]+),\"offset\":([0-9]+),\"length\":([0-9]+)\\}");
+  for (const auto& [name, plain] : indexPlain) {
+    if (superseded.contains(name)) continue;
+    for (auto it = std::sregex_iterator(plain.begin(), plain.end(), packRe); it != std::sregex_iterator(); ++it) {
+      const std::string pack = (*it)[1], blobs = (*it)[2];
+      for (auto bt = std::sregex_iterator(blobs.begin(), blobs.end(), blobRe); bt != std::sregex_iterator(); ++bt) {
+        indexed[pack][(*bt)[1]].insert(
+            Place{std::stoi((*bt)[2]), std::stoull((*bt)[3]), std::stoull((*bt)[4])});
+      }
+    }
+  }
+
+  for (const auto& [pack, blobs] : headers) {
+    for (const auto& [id, places] : blobs) {
+      for (const Place& pl : places) {
+        if (!indexed[pack][id].contains(pl)) {
+          problems.push_back("blob " + id.substr(0, 8) + " of pack " + pack.substr(0, 8) + " is in no index");
+        }
+      }
+    }
+  }
+  for (const auto& [pack, blobs] : indexed) {
+    auto bytes = packBytes.find(pack);
+    for (const auto& [id, places] : blobs) {
+      if (bytes == packBytes.end()) {
+        problems.push_back("indexed blob " + id.substr(0, 8) + ": pack " + pack.substr(0, 8) + " is not on storage");
+        continue;
+      }
+      for (const auto& [type, off, len] : places) {
+        if (off + len > bytes->second.size()) {
+          problems.push_back("indexed blob " + id.substr(0, 8) + " lies beyond the end of pack " + pack.substr(0, 8));
+          continue;
+        }
+        auto plain = Open(key, std::string_view(bytes->second).substr(off, len));
+        if (!plain || Sha256Hex(*plain) != id) {
+          problems.push_back("indexed blob " + id.substr(0, 8) + " in pack " + pack.substr(0, 8) + " does not open");
+        }
+      }
+    }
+  }
+  return problems;
+}
+
+}  // namespace tests::support

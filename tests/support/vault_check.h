@@ -1,0 +1,19 @@
+// A check of a local-folder vault's files that does not go through the engine's reader:
+// it opens the sealed objects with OpenSSL and zstd itself, from the master key alone.
+// Every pack's name must be the SHA-256 of its bytes, its header must open, every blob
+// its header lists must be in a live index file at that offset and length, and every
+// blob a live index file lists must be in a pack on storage, open and hash to its ID.
+// Index files that another live one supersedes are not live.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine1/crypto/crypto.h"
+
+namespace tests::support {
+
+// The problems found, one text each; none for a sound vault.
+std::vector<std::string> CheckVaultFiles(const std::string& vault, const engine1::crypto::Key& key);
+
+}  // namespace tests::support

@@ -1,0 +1,305 @@
+// The vault's one rule: every blob a remaining snapshot uses has an indexed copy in a
+// pack that stays. Each case damages or faults a local-folder vault of two snapshots
+// and then walks what a user does next: a deep verification, the next backup, a prune,
+// a cleanup that deletes one snapshot (the newest, a retention step, unless the case
+// names another), a prune again, a restore of every snapshot that remains (identical),
+// a deep verification that finds nothing, and a check of the vault's files that does not
+// go through the engine's reader.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine1/repoaccess.h"
+#include "engine1/repository/repository.h"
+#include "engine1/snapshot.h"
+#include "engine1_cmd/config/repo.h"
+#include "lib/encoding/base64/base64.h"
+#include "lib/io/io.h"
+#include "tests/support/engine_output.h"
+#include "tests/support/engine_vault.h"
+#include "tests/support/history_vault.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/vault_check.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tests::support::FileNames;
+using tests::support::RandomBytes;
+using tests::support::ReadWhole;
+using tests::support::TorvikRun;
+using tests::support::WriteFile;
+
+struct RuleVault : tests::support::HistoryVault {
+  TorvikRun Cleanup(const std::vector<std::string>& remove) {
+    std::string list;
+    for (const std::string& id : remove) list += (list.empty() ? "\"" : ",\"") + id + "\"";
+    return Engine({"cleanup"}, R"({"ReallyDelete":true,"ErrorIfLocked":true,"DeleteSnapshots":[)" + list + "]}");
+  }
+
+  // The snapshot is no longer among those that must restore.
+  void Forget(const std::string& id) {
+    for (size_t i = 0; i < snapshots.size(); i++) {
+      if (snapshots[i] == id) {
+        snapshots.erase(snapshots.begin() + static_cast<long>(i));
+        contents.erase(contents.begin() + static_cast<long>(i));
+        return;
+      }
+    }
+  }
+
+  void ExpectSoundFiles() {
+    lib::context::Context ctx;
+    auto repo = engine1_cmd::config::OpenRepository(ctx, Options());
+    ASSERT_TRUE(repo) << repo.error().Text();
+    const engine1::crypto::Key key = *(*repo)->Key();
+    (*repo)->Close().Ignore();
+    for (const std::string& p : tests::support::CheckVaultFiles(vault, key)) ADD_FAILURE() << p;
+  }
+};
+
+struct Fault {
+  const char* name;
+  // Damages the vault; the snapshot the road's cleanup deletes ("" for the newest,
+  // which the road's backup makes).
+  std::function<std::string(RuleVault&)> apply;
+  // A line the road's first prune must print on standard error ("" for none).
+  std::string pruneWarns;
+  // Run after the road's backup, when set.
+  std::function<void(RuleVault&)> afterBackup = nullptr;
+  // Whether the road starts with a deep verification (else the backup meets the fault).
+  bool verifyFirst = true;
+
+  friend void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+};
+
+struct Road : RuleVault, ::testing::WithParamInterface<Fault> {};
+
+TEST_P(Road, EverySnapshotLeftRestoresAndTheVaultEndsSound) {
+  const std::string victim = GetParam().apply(*this);
+  // A snapshot the fault made unreadable restores nothing; it is only deleted.
+  Forget(victim);
+
+  TorvikRun r;
+  if (GetParam().verifyFirst) {
+    r = Engine({"deepverify"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+  }
+
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  if (GetParam().afterBackup) GetParam().afterBackup(*this);
+
+  r = Cleanup({});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  if (!GetParam().pruneWarns.empty()) {
+    EXPECT_TRUE(std::regex_search(r.err, std::regex(GetParam().pruneWarns))) << r.err;
+  }
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+
+  // An hour on: nothing is too young to prune.
+  AgePacks();
+  const std::string gone = victim.empty() ? snapshots.back() : victim;
+  r = Cleanup({gone});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_FALSE(fs::exists(vault + "/snapshots/" + gone));
+  Forget(gone);
+  r = Cleanup({});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+  r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.find("(skipping)"), std::string::npos) << r.out;
+  ASSERT_NO_FATAL_FAILURE(ExpectSoundFiles());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Road,
+    ::testing::Values(
+        Fault{"nothing", [](RuleVault&) { return std::string(); }, ""},
+        // The first backup's index file is gone: the next backup stores that data again,
+        // and the older snapshots' pack indexes still name the packs nothing indexes.
+        Fault{"lost_index_file",
+              [](RuleVault& v) {
+                fs::remove(v.Largest("index"));
+                return std::string();
+              },
+              ""},
+        Fault{"lost_index_file_met_by_the_backup",
+              [](RuleVault& v) {
+                fs::remove(v.Largest("index"));
+                return std::string();
+              },
+              "", nullptr, false},
+        Fault{"damaged_pack_index",
+              [](RuleVault& v) {
+                for (const std::string& f : FileNames(v.vault + "/packindex")) {
+                  const std::string p = v.vault + "/packindex/" + f;
+                  RuleVault::FlipBit(p, fs::file_size(p) / 2);
+                }
+                return std::string();
+              },
+              ""},
+        // Data packs: gone, cut short, one bit changed. The verification takes what does
+        // not read out of the index and writes what does into new packs; the next
+        // backup stores the rest again.
+        Fault{"deleted_data_pack",
+              [](RuleVault& v) {
+                fs::remove(v.Largest("data"));
+                return std::string();
+              },
+              ""},
+        Fault{"truncated_data_pack",
+              [](RuleVault& v) {
+                const std::string p = v.Largest("data");
+                fs::resize_file(p, fs::file_size(p) / 2);
+                return std::string();
+              },
+              ""},
+        Fault{"flipped_data_pack",
+              [](RuleVault& v) {
+                const std::string p = v.Largest("data");
+                RuleVault::FlipBit(p, fs::file_size(p) / 2);
+                return std::string();
+              },
+              ""},
+        // The older snapshots' pack indexes still name the pack that the heal replaced
+        // (as they would were their removal lost): the data they need lives only in the
+        // packs of the backup that the cleanup then deletes.
+        Fault{"stale_pack_index",
+              [](RuleVault& v) {
+                fs::copy(v.vault + "/packindex", v.base + "/packindex-before", fs::copy_options::recursive);
+                fs::remove(v.Largest("data"));
+                return std::string();
+              },
+              "",
+              [](RuleVault& v) {
+                fs::remove_all(v.vault + "/packindex");
+                fs::copy(v.base + "/packindex-before", v.vault + "/packindex", fs::copy_options::recursive);
+              }},
+        // The newest snapshot's file fails its check: prunes go on around it, naming it,
+        // and it is deleted by its ID.
+        Fault{"unreadable_snapshot",
+              [](RuleVault& v) {
+                const std::string id = v.snapshots.back();
+                const std::string p = v.vault + "/snapshots/" + id;
+                RuleVault::FlipBit(p, fs::file_size(p) / 2);
+                return id;
+              },
+              "Snapshot [0-9a-f]{8} cannot be read: .*deleting that backup job"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A pack index that lists no packs at all ("rp": null, as the encoder writes an unset
+// list) says nothing of what its snapshot needs: taken as "needs no packs", a prune
+// would delete that snapshot's data. The cleanup and the content measurement refuse it.
+TEST_F(RuleVault, APackIndexWithoutAListIsRefusedAndNothingIsPruned) {
+  AgePacks();
+  ASSERT_EQ(Cleanup({}).code, 0);
+  const std::string first = snapshots.front();
+  lib::context::Context ctx;
+  auto repo = engine1_cmd::config::OpenRepository(ctx, Options());
+  ASSERT_TRUE(repo) << repo.error().Text();
+  const std::string text = R"({"t":")" + first + R"(","rp":null})";
+  auto planted = (*repo)->SaveUnpacked(ctx, engine1::PackIndexFile, lib::io::AsBytes(text));
+  ASSERT_TRUE(planted) << planted.error().Text();
+  (*repo)->Close().Ignore();
+  // The snapshot's real pack index goes, so that only the empty one speaks for it.
+  for (const std::string& f : FileNames(vault + "/packindex")) {
+    if (f == planted->String()) continue;
+    lib::context::Context c;
+    auto r = engine1_cmd::config::OpenRepository(c, Options());
+    ASSERT_TRUE(r);
+    auto plain = (*r)->LoadAndDecrypt(c, engine1::PackIndexFile, *engine1::ParseID(f));
+    (*r)->Close().Ignore();
+    ASSERT_TRUE(plain);
+    if (std::string(plain->begin(), plain->end()).find(first) != std::string::npos) fs::remove(vault + "/packindex/" + f);
+  }
+  const std::set<std::string> packs = FileNames(vault + "/data");
+  TorvikRun r = Cleanup({});
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("<packindex/" + planted->Str() + "> lists no packs"), std::string::npos) << r.err;
+  r = Engine({"dedupsize"});
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("lists no packs"), std::string::npos) << r.err;
+  EXPECT_EQ(FileNames(vault + "/data"), packs);
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+}
+
+// A pack's temporary file that cannot grow (a full temporary folder; here a file-size
+// limit the engine inherits) loses the chunks already written into it, which their
+// files were told were saved. The backup ends with an error and writes no snapshot; the
+// next one stores everything.
+TEST_F(RuleVault, AFailedPackWriteEndsTheBackupWithAnErrorAndNoSnapshot) {
+  // Many small files: each pack holds several before it reaches the limit, however the
+  // file workers share the open packs out.
+  for (int i = 0; i < 80; i++) WriteFile(src + "/many/f" + std::to_string(i), RandomBytes(64 << 10, 20 + i));
+  const std::set<std::string> before = FileNames(vault + "/snapshots");
+  TorvikRun r;
+  {
+    tests::support::FileSizeLimit full(256 << 10);
+    ASSERT_TRUE(full.Set());
+    r = Engine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)});
+  }
+  EXPECT_NE(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("Couldn't save data chunk"), std::string::npos) << r.err;
+  EXPECT_EQ(FileNames(vault + "/snapshots"), before) << r.out;
+  EXPECT_EQ(tests::support::SnapshotID(r.out), "") << r.out;
+
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+  AgePacks();
+  r = Cleanup({});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  ASSERT_NO_FATAL_FAILURE(ExpectSoundFiles());
+}
+
+// Lock files whose bytes fail their check (empty, or not sealed under the vault's key)
+// hold no lock anyone could read: a backup, a restore and a cleanup go on past them,
+// and they are removed.
+TEST_F(RuleVault, LockFilesThatFailTheirCheckBlockNothingAndGo) {
+  const std::string empty(64, 'a'), forged(64, 'b');
+  WriteFile(vault + "/locks/" + empty, "");
+  WriteFile(vault + "/locks/" + forged, RandomBytes(200, 3));
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  EXPECT_TRUE(FileNames(vault + "/locks").empty());
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+  WriteFile(vault + "/locks/" + empty, "");
+  TorvikRun r = Cleanup({});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_TRUE(FileNames(vault + "/locks").empty());
+}
+
+// A store's listing may not show what was written a moment ago: here the newest
+// snapshot's file is held back from a cleanup's listing. The packs of that backup are
+// young, and no cleanup prunes them, so the snapshot restores once it is listed.
+TEST_F(RuleVault, PacksOfABackupNotYetListedStay) {
+  const std::string newest = snapshots.back();
+  fs::rename(vault + "/snapshots/" + newest, base + "/" + newest);
+  TorvikRun r = Cleanup({});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("Kept [1-9][0-9]* unreferenced pack\\(s\\) written less than an hour ago")))
+      << r.out;
+  fs::rename(base + "/" + newest, vault + "/snapshots/" + newest);
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+
+  AgePacks();
+  r = Cleanup({});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+  ASSERT_NO_FATAL_FAILURE(ExpectSoundFiles());
+}
+
+}  // namespace
