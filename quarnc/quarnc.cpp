@@ -37,7 +37,7 @@ void DeclareFlags(lib::flags::FlagSet& fs, config::CommandLineArguments& a, Fron
   fs.StringVar(&a.SelectedHostname, "TargetHostname", "", "Target Hostname (optional)");
   fs.Int64Var(&a.SelectedPort, "TargetPort", 3306, "Target Port (optional)");
   fs.StringVar(&a.SelectedImport, "TargetImport", "", "Target Import (optional)");
-  fs.StringVar(&a.ExtraData, "ExtraData", "", "Extra data (optional)");
+  fs.StringVar(&own.ExtraData, "ExtraData", "", "Extra data (optional)");
   fs.StringVar(&a.FriendlyName, "FriendlyName", "", "Friendly name (optional)");
   fs.Int64Var(&a.KnownFileCount, "KnownFileCount", -1, "");
   fs.Int64Var(&a.KnownDirCount, "KnownDirCount", -1, "");
@@ -91,6 +91,7 @@ lib::Error Quarnc_cmd_main(const lib::context::Context& root) {
     args.Password = std::move(*password);
   }
 
+  args.ReadExtraData(own.Action, own.ExtraData);
   args.LoadDeviceID();
 
   if (own.ValidateConfig) {
@@ -102,9 +103,12 @@ lib::Error Quarnc_cmd_main(const lib::context::Context& root) {
     }
   }
 
+  // From here on the invocation is read only: what a step needs beyond it is its
+  // parameter.
+  const config::CommandLineArguments& invocation = args;
   auto handler = tasks::GetActionHandler(own.Action);
   if (!handler) return lib::errors::New(sz::Tr("The action parameter was invalid (try --help)"));
-  return (*handler)(root, args);
+  return (*handler)(root, invocation);
 }
 
 }  // namespace quarnc

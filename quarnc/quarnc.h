@@ -19,6 +19,8 @@ namespace quarnc {
 // The values of the command line that steer the front end itself.
 struct FrontEndFlags {
   std::string Action;
+  // Read into the record's field of the action (CommandLineArguments::ReadExtraData).
+  std::string ExtraData;
   bool PasswordOnStdin = false;
   bool ValidateConfig = true;
   bool EnsureConnectionForValidation = true;

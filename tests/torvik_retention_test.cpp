@@ -390,7 +390,7 @@ class RetentionAfterBackup : public RetentionVaultTest {
     auto ctx = lib::context::Context::Background();
     {
       quarnc::job::JobInProgress jip(ctx, args_, *id);
-      cc = quarnc::tasks::retention::TaskApplyRetention_Inner(ctx, args_, jip, false);
+      cc = quarnc::tasks::retention::TaskApplyRetention_Inner(ctx, args_, jip, args_.SelectedDestination, false);
       EXPECT_TRUE(jip.WaitClose().empty());
     }
     return Messages(*srv_.FindJob(*id));

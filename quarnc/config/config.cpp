@@ -92,4 +92,26 @@ void CommandLineArguments::Validate() {
   }
 }
 
+void CommandLineArguments::ReadExtraData(std::string_view action, std::string text) {
+  static const std::pair<std::string_view, std::string CommandLineArguments::*> kFieldOf[] = {
+      {"get-profile", &CommandLineArguments::ProfileHash},
+      {"set-profile", &CommandLineArguments::ProfileHash},
+      {"diagnostic-params", &CommandLineArguments::ParamsForm},
+      {"check-process", &CommandLineArguments::ProcessQuery},
+      {"mssqlbrowse", &CommandLineArguments::AuthenticationMode},
+      {"terminate-other", &CommandLineArguments::CancelKey},
+      {"uninstall-pls", &CommandLineArguments::ServiceName},
+      {"delegate-set-autologin", &CommandLineArguments::AutoLoginState},
+      {"delegate-set-viewfilenames", &CommandLineArguments::FilenameConsent},
+      {"run-backup", &CommandLineArguments::ForwardedExtraData},
+  };
+  for (const auto& [name, field] : kFieldOf) {
+    if (name == action) {
+      this->*field = std::move(text);
+      return;
+    }
+  }
+}
+
+
 }  // namespace quarnc::config

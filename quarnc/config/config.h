@@ -39,7 +39,23 @@ struct CommandLineArguments : libquarn::BackupJobAdvancedOptions,
   int64_t KnownFileCount = -1;
   int64_t KnownDirCount = -1;
   int64_t KnownByteCount = -1;
-  std::string ExtraData;
+
+  // "-ExtraData" means something of its own to each action that takes it: the front
+  // end reads it once, by ReadExtraData, into the field of its action. The fields of
+  // the other actions stay empty.
+  std::string ProfileHash;         // "get-profile": "hash" asks for the hash line; "set-profile": the hash stored last
+  std::string ParamsForm;          // "diagnostic-params": the form of the variables ("bash", "cmd" or plain)
+  std::string ProcessQuery;        // "check-process": the process to look up
+  std::string AuthenticationMode;  // "mssqlbrowse"
+  std::string CancelKey;           // "terminate-other": the key of the process to cancel
+  std::string ServiceName;         // "uninstall-pls": the older service to remove
+  std::string AutoLoginState;      // "delegate-set-autologin": "true" or "false"
+  std::string FilenameConsent;     // "delegate-set-viewfilenames": "prevent" or "allow"
+  std::string ForwardedExtraData;  // "run-backup": handed unread to its elevated step's command line
+
+  // Sets the field of the action from the text of "-ExtraData"; an action that takes
+  // none ignores it.
+  void ReadExtraData(std::string_view action, std::string text);
 
   // The credential part of a child's "cmd" command line. The password never goes on
   // the command line: with "-PasswordOnStdin" the caller writes it as the child's

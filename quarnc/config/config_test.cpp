@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "libquarn/crypto/crypto.h"
 
 namespace quarnc::config {
@@ -65,6 +68,40 @@ TEST(CommandLineArguments, CredentialsForAChildAndTheServer) {
                     {"DeviceID", "dev"}};
   EXPECT_EQ(a.GetURLValues(), want);
   EXPECT_FALSE(want[2].second.empty());
+}
+
+// "-ExtraData" lands in the one field of its action; an action that takes none leaves
+// every field empty.
+TEST(CommandLineArguments, ExtraDataIsReadIntoTheFieldOfItsAction) {
+  using Field = std::string CommandLineArguments::*;
+  const std::vector<Field> all = {&CommandLineArguments::ProfileHash,        &CommandLineArguments::ParamsForm,
+                                  &CommandLineArguments::ProcessQuery,       &CommandLineArguments::AuthenticationMode,
+                                  &CommandLineArguments::CancelKey,          &CommandLineArguments::ServiceName,
+                                  &CommandLineArguments::AutoLoginState,     &CommandLineArguments::FilenameConsent,
+                                  &CommandLineArguments::ForwardedExtraData};
+  struct Case {
+    const char* action;
+    Field field;  // null: none
+  } cases[] = {
+      {"get-profile", &CommandLineArguments::ProfileHash},
+      {"set-profile", &CommandLineArguments::ProfileHash},
+      {"diagnostic-params", &CommandLineArguments::ParamsForm},
+      {"check-process", &CommandLineArguments::ProcessQuery},
+      {"mssqlbrowse", &CommandLineArguments::AuthenticationMode},
+      {"terminate-other", &CommandLineArguments::CancelKey},
+      {"uninstall-pls", &CommandLineArguments::ServiceName},
+      {"delegate-set-autologin", &CommandLineArguments::AutoLoginState},
+      {"delegate-set-viewfilenames", &CommandLineArguments::FilenameConsent},
+      {"run-backup", &CommandLineArguments::ForwardedExtraData},
+      {"run-backup-internal", nullptr},
+      {"restore", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    CommandLineArguments a;
+    a.ReadExtraData(c.action, "given text");
+    for (Field f : all) EXPECT_EQ(a.*f, f == c.field ? "given text" : "") << c.action;
+  }
 }
 
 TEST(CommandLineArguments, WebsocketBase) {

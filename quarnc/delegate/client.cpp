@@ -61,12 +61,15 @@ lib::Result<HttpReply> PostRoute(const std::string& path, const std::string& pas
   return r;
 }
 
-Error dispatchProxyClient_LoginOnly_Common(const Context& ctx, config::CommandLineArguments& args) {
+Error dispatchProxyClient_LoginOnly_Common(const Context& ctx, const config::CommandLineArguments& args) {
   auto p = job::GetProfile_noCache(args);
   if (!p && p.error().Text().find("ERR_UNKNOWN_DEVICE") != std::string::npos) {
+    // The device is registered under this computer's name: the registration's own
+    // input, the invocation's other values unchanged.
+    config::CommandLineArguments registration = args;
     char host[256] = {};
-    if (::gethostname(host, sizeof host - 1) == 0) args.FriendlyName = host;
-    if (Error e = tasks::profile::TaskRegisterDevice(ctx, args)) return e;
+    if (::gethostname(host, sizeof host - 1) == 0) registration.FriendlyName = host;
+    if (Error e = tasks::profile::TaskRegisterDevice(ctx, registration)) return e;
   }
   return lib::retry::Call(ctx, lib::retry::AnyErrorIsRetryable([&args](const Context&) -> Error {
     auto r = dpcGetDownlevelCreds(args);
@@ -114,7 +117,7 @@ lib::Result<DownlevelCreds> dpcGetDownlevelCreds(const config::CommandLineArgume
   return dc;
 }
 
-Error DispatchProxyClient(const Context& ctx, config::CommandLineArguments& args) {
+Error DispatchProxyClient(const Context& ctx, const config::CommandLineArguments& args) {
   auto dc = dpcGetDownlevelCreds(args);
   if (!dc) return dc.error();
   auto c = lib::localsocket::NewClient(dc->SocketName);
@@ -128,41 +131,43 @@ Error DispatchProxyClient(const Context& ctx, config::CommandLineArguments& args
   return ctx.Done() ? Error() : e;
 }
 
-Error DispatchProxyClient_LoginOnly_NSIS(const Context& ctx, config::CommandLineArguments& args) {
+Error DispatchProxyClient_LoginOnly_NSIS(const Context& ctx, const config::CommandLineArguments& args) {
   const std::string line = stdio::GetLineFromStdin();
   const size_t colon = line.find(':');
   if (colon == std::string::npos) return lib::errors::New("Bad ExtraData format");
-  args.Username = line.substr(0, colon);
-  args.Password = line.substr(colon + 1);
+  // The account signed in with is the one of standard input, not of the invocation.
+  config::CommandLineArguments login = args;
+  login.Username = line.substr(0, colon);
+  login.Password = line.substr(colon + 1);
+  return dispatchProxyClient_LoginOnly_Common(ctx, login);
+}
+
+Error DispatchProxyClient_LoginOnly_Linux(const Context& ctx, const config::CommandLineArguments& args) {
   return dispatchProxyClient_LoginOnly_Common(ctx, args);
 }
 
-Error DispatchProxyClient_LoginOnly_Linux(const Context& ctx, config::CommandLineArguments& args) {
-  return dispatchProxyClient_LoginOnly_Common(ctx, args);
-}
-
-Error ClientUnauthDelegate(const Context&, config::CommandLineArguments&) {
+Error ClientUnauthDelegate(const Context&, const config::CommandLineArguments&) {
   auto r = PostRoute("/unauth");
   return r ? Error() : r.error();
 }
 
-Error ClientSetDelegateLockState(const Context&, config::CommandLineArguments& args) {
-  const char* route = args.ExtraData == "true" ? "/lock" : args.ExtraData == "false" ? "/unlock" : nullptr;
+Error ClientSetDelegateLockState(const Context&, const config::CommandLineArguments& args) {
+  const char* route = args.AutoLoginState == "true" ? "/lock" : args.AutoLoginState == "false" ? "/unlock" : nullptr;
   if (!route) return lib::errors::New("Bad ExtraData value");
   auto r = PostRoute(route, args.Password);
   return r ? Error() : r.error();
 }
 
-Error ClientSetDelegateViewFilenamesState(const Context&, config::CommandLineArguments& args) {
-  const char* route = args.ExtraData == "prevent" ? "/prevent-view-filenames"
-                      : args.ExtraData == "allow" ? "/allow-view-filenames"
+Error ClientSetDelegateViewFilenamesState(const Context&, const config::CommandLineArguments& args) {
+  const char* route = args.FilenameConsent == "prevent" ? "/prevent-view-filenames"
+                      : args.FilenameConsent == "allow" ? "/allow-view-filenames"
                                                   : nullptr;
   if (!route) return lib::errors::New("Bad ExtraData value");
   auto r = PostRoute(route, args.Password);
   return r ? Error() : r.error();
 }
 
-Error ClientGetDelegateStatus(const Context&, config::CommandLineArguments&) {
+Error ClientGetDelegateStatus(const Context&, const config::CommandLineArguments&) {
   auto r = PostRoute("/state");
   if (!r) return r.error();
   if (!stdio::WriteStdout(r->Body + "\n")) return lib::errors::New("Writing standard output failed");
@@ -178,7 +183,7 @@ Error ClientCancelThroughDelegate(const config::CommandLineArguments& args, cons
   return {};
 }
 
-Error RunFenceTask(const Context& ctx, config::CommandLineArguments&) {
+Error RunFenceTask(const Context& ctx, const config::CommandLineArguments&) {
   auto c = lib::localsocket::NewClient(kFencePipe);
   if (!c) return filter(c.error());
   auto stop = EndOnCancel(ctx, **c);

@@ -22,16 +22,16 @@ Error filter(const Error& e);
 
 lib::Result<DownlevelCreds> dpcGetDownlevelCreds(const config::CommandLineArguments& args);
 
-Error DispatchProxyClient(const Context& ctx, config::CommandLineArguments& args);
-Error DispatchProxyClient_LoginOnly_NSIS(const Context& ctx, config::CommandLineArguments& args);
-Error DispatchProxyClient_LoginOnly_Linux(const Context& ctx, config::CommandLineArguments& args);
-Error ClientUnauthDelegate(const Context& ctx, config::CommandLineArguments& args);
-Error ClientSetDelegateLockState(const Context& ctx, config::CommandLineArguments& args);
-Error ClientSetDelegateViewFilenamesState(const Context& ctx, config::CommandLineArguments& args);
-Error ClientGetDelegateStatus(const Context& ctx, config::CommandLineArguments& args);
+Error DispatchProxyClient(const Context& ctx, const config::CommandLineArguments& args);
+Error DispatchProxyClient_LoginOnly_NSIS(const Context& ctx, const config::CommandLineArguments& args);
+Error DispatchProxyClient_LoginOnly_Linux(const Context& ctx, const config::CommandLineArguments& args);
+Error ClientUnauthDelegate(const Context& ctx, const config::CommandLineArguments& args);
+Error ClientSetDelegateLockState(const Context& ctx, const config::CommandLineArguments& args);
+Error ClientSetDelegateViewFilenamesState(const Context& ctx, const config::CommandLineArguments& args);
+Error ClientGetDelegateStatus(const Context& ctx, const config::CommandLineArguments& args);
 // Has the delegate cancel the process of key, a job of the account that the invocation
 // names (its user name, server and password), which this computer is signed in to.
 Error ClientCancelThroughDelegate(const config::CommandLineArguments& args, const std::string& key);
-Error RunFenceTask(const Context& ctx, config::CommandLineArguments& args);
+Error RunFenceTask(const Context& ctx, const config::CommandLineArguments& args);
 
 }  // namespace quarnc::delegate

@@ -98,7 +98,7 @@ HttpReply DelegateServer::delegateRunBackup(const HttpRequest& req, const lib::l
   return Text(200, "OK\n");
 }
 
-lib::Error TaskRunBackupByDelegate(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+lib::Error TaskRunBackupByDelegate(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
   const libquarn::BackupJobAdvancedOptions& options = args;
   auto o = lib::json::Marshal(options);
   if (!o) return o.error();

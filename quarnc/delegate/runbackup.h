@@ -14,7 +14,7 @@ namespace quarnc::delegate {
 inline constexpr const char* kDispatchRpcPipePrefix = "quarn.dispatch-rpc.v1.";
 
 // The action "run-backup-delegate".
-lib::Error TaskRunBackupByDelegate(const lib::context::Context& ctx, config::CommandLineArguments& args);
+lib::Error TaskRunBackupByDelegate(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 
 // The reply through the compressor when the request accepts gzip.
 HttpReply Gzip(const HttpRequest& req, HttpReply reply);

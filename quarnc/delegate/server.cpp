@@ -609,7 +609,7 @@ Error DelegateServer::FenceChildWorker(lib::localsocket::Conn& c, const std::sha
   return FenceMasterWorker(c, mine);
 }
 
-Error TaskLaunchDelegateServer(const Context& ctx, config::CommandLineArguments& args) {
+Error TaskLaunchDelegateServer(const Context& ctx, const config::CommandLineArguments& args) {
   tasks::windowseventlog::Log(tasks::windowseventlog::kDelegate, "", "ordwyn.delegate service is preparing to start.",
                               "I");
   auto d = DelegateServer::NewDelegateServer(ctx, args.CurrentDeviceID);

@@ -126,6 +126,6 @@ class DelegateServer : public std::enable_shared_from_this<DelegateServer> {
 };
 
 // The action "delegate-server".
-Error TaskLaunchDelegateServer(const Context& ctx, config::CommandLineArguments& args);
+Error TaskLaunchDelegateServer(const Context& ctx, const config::CommandLineArguments& args);
 
 }  // namespace quarnc::delegate

@@ -144,7 +144,7 @@ TEST_F(JobHandle, RunTaskFuncCompletesWithTheResultsStatus) {
     std::string seen;
     testing::internal::CaptureStdout();
     RunTaskFunc(ctx_, args_, "item", "vault", libquarn::JobClassification::Verify,
-                [&](const lib::context::Context&, config::CommandLineArguments&, JobInProgress& jip) {
+                [&](const lib::context::Context&, const config::CommandLineArguments&, JobInProgress& jip) {
                   seen = jip.JobID();
                   CommandCompletion r = c.cc;
                   r.Stats.Files = 3;
@@ -177,7 +177,7 @@ TEST_F(JobHandle, CancelledJobIsStillCompletedThroughFailures) {
   testing::internal::CaptureStdout();
   Drive([&] {
     RunTaskFunc(ctx, args_, "item", "vault", libquarn::JobClassification::Backup,
-                [&](const lib::context::Context&, config::CommandLineArguments&, JobInProgress& jip) {
+                [&](const lib::context::Context&, const config::CommandLineArguments&, JobInProgress& jip) {
                   seen = jip.JobID();
                   cancel();
                   return Result(Severity::Warning, true);
@@ -198,7 +198,7 @@ TEST_F(JobHandle, RefusedCreationRunsNothing) {
   bool ran = false;
   testing::internal::CaptureStderr();
   RunTaskFunc(ctx_, args_, "", "vault", libquarn::JobClassification::Unlock,
-              [&](const lib::context::Context&, config::CommandLineArguments&, JobInProgress&) {
+              [&](const lib::context::Context&, const config::CommandLineArguments&, JobInProgress&) {
                 ran = true;
                 return Result(Severity::Info);
               });

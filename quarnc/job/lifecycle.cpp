@@ -89,7 +89,7 @@ void JobToJobInProgress(const lib::context::Context& ctx, const config::CommandL
   for (const lib::Error& e : jip.WaitClose()) sz::Warning("Communication issue: " + e.Text());
 }
 
-void RunTaskFunc(const lib::context::Context& ctx, config::CommandLineArguments& args, std::string_view sourceID,
+void RunTaskFunc(const lib::context::Context& ctx, const config::CommandLineArguments& args, std::string_view sourceID,
                  std::string_view destinationID, libquarn::JobClassification classification, const TaskFunc& task) {
   auto jobID = CreateJob(ctx, args, classification, sourceID, destinationID);
   if (!jobID) {

@@ -20,11 +20,11 @@
 namespace quarnc::job {
 
 using TaskFunc = std::function<CommandCompletion(const lib::context::Context& ctx,
-                                                 config::CommandLineArguments& args, JobInProgress& jip)>;
+                                                 const config::CommandLineArguments& args, JobInProgress& jip)>;
 
 // Creates, runs and completes a job. Returns once the job is completed; when the job
 // cannot be created or completed the process ends with exit code 1.
-void RunTaskFunc(const lib::context::Context& ctx, config::CommandLineArguments& args, std::string_view sourceID,
+void RunTaskFunc(const lib::context::Context& ctx, const config::CommandLineArguments& args, std::string_view sourceID,
                  std::string_view destinationID, libquarn::JobClassification classification, const TaskFunc& task);
 
 void JobToJobInProgress(const lib::context::Context& ctx, const config::CommandLineArguments& args,

@@ -40,13 +40,13 @@ namespace quarnc::tasks {
 
 namespace {
 
-Error CheckProcess(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+Error CheckProcess(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
   return checkprocess::TaskCheckProcess(ctx, args);
 }
 
 // The GUI's follow-up to a job child that it saw end badly: that job ("-Job", when the
 // child named it), then every job of the account whose process is gone.
-Error CompleteEndedJobs(const lib::context::Context&, config::CommandLineArguments& args) {
+Error CompleteEndedJobs(const lib::context::Context&, const config::CommandLineArguments& args) {
   if (!args.SelectedJob.empty()) {
     job::runningjobs::CompleteJobOfEndedProcess(args, args.SelectedJob, job::runningjobs::EndedText());
   }
@@ -55,14 +55,14 @@ Error CompleteEndedJobs(const lib::context::Context&, config::CommandLineArgumen
 }
 
 // The bucket actions read the account's key pair from standard input themselves.
-Error ListB2Buckets(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+Error ListB2Buckets(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
   return b2bucket::ListB2BucketsTask(ctx, args, stdin, stdout);
 }
-Error CreateB2Bucket(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+Error CreateB2Bucket(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
   return b2bucket::CreateB2BucketTask(ctx, args, stdin, stdout);
 }
 
-Error WindiskBrowse(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+Error WindiskBrowse(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
   return windiskbrowse::BrowseTask(ctx, args);
 }
 
@@ -145,7 +145,7 @@ std::optional<ActionHandler> GetActionHandler(std::string_view name) {
   if (it == rows.end()) return std::nullopt;
   if (it->handler) return ActionHandler(it->handler);
   std::string action = it->name;
-  return ActionHandler([action](const lib::context::Context&, config::CommandLineArguments&) {
+  return ActionHandler([action](const lib::context::Context&, const config::CommandLineArguments&) {
     return lib::errors::New(lib::fmt::Sprintf(sz::Tr("The action '%s' is not available in this build"), action));
   });
 }
@@ -159,13 +159,13 @@ bool IsElevatedAction(std::string_view name) {
   return std::find(std::begin(kElevated), std::end(kElevated), name) != std::end(kElevated);
 }
 
-Error TaskTerminateOther(const lib::context::Context& ctx, config::CommandLineArguments& args) {
-  Error e = terminator::TerminateOther(ctx, args.ExtraData);
+Error TaskTerminateOther(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
+  Error e = terminator::TerminateOther(ctx, args.CancelKey);
   if (!e) return nullptr;
   // A job of the dispatcher runs under the service's account, whose cancel pipes only
   // it may open: the delegate passes the cancel on for the account it is signed in to.
   if (!args.Username.empty() && lib::errors::Is(e, lib::errors::FromErrno(EACCES))) {
-    Error d = delegate::ClientCancelThroughDelegate(args, args.ExtraData);
+    Error d = delegate::ClientCancelThroughDelegate(args, args.CancelKey);
     if (!d) return nullptr;
     e = d;
   }

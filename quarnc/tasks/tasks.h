@@ -19,8 +19,8 @@ using lib::Error;
 
 // The body of one action. The record is the invocation's own, shared by reference:
 // a handler may complete it (a login handler sets the credentials it read).
-using ActionHandler = std::function<Error(const lib::context::Context& ctx, config::CommandLineArguments& args)>;
-using HandlerFunc = Error (*)(const lib::context::Context& ctx, config::CommandLineArguments& args);
+using ActionHandler = std::function<Error(const lib::context::Context& ctx, const config::CommandLineArguments& args)>;
+using HandlerFunc = Error (*)(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 
 struct Action {
   const char* name;
@@ -42,8 +42,8 @@ std::optional<ActionHandler> GetActionHandler(std::string_view name);
 // the only actions the elevator runs for them.
 bool IsElevatedAction(std::string_view name);
 
-// "terminate-other": cancels the process whose cancel key is in ExtraData, and
-// succeeds whether or not that process was reached.
-Error TaskTerminateOther(const lib::context::Context& ctx, config::CommandLineArguments& args);
+// "terminate-other": cancels the process whose cancel key is in "-ExtraData"
+// (CancelKey), and succeeds whether or not that process was reached.
+Error TaskTerminateOther(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 
 }  // namespace quarnc::tasks

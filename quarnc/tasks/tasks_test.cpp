@@ -79,7 +79,7 @@ TEST_F(TerminateOtherTest, ReachesTheProcessOfTheKey) {
   auto l = lib::localsocket::NewServer("quarn.process.key-1");
   ASSERT_TRUE(l) << l.error().Text();
   config::CommandLineArguments args;
-  args.ExtraData = "key-1";
+  args.CancelKey = "key-1";
   EXPECT_FALSE(TaskTerminateOther(lib::context::Context::Background(), args));
   auto conn = (*l)->Accept();
   EXPECT_TRUE(conn) << conn.error().Text();
@@ -91,7 +91,7 @@ TEST_F(TerminateOtherTest, FailsWhenNoProcessHasTheKey) {
   auto fake = std::make_shared<lib::clock::FakeClock>();
   auto ctx = lib::context::WithClock(lib::context::Context::Background(), fake);
   config::CommandLineArguments args;
-  args.ExtraData = "nobody-has-this";
+  args.CancelKey = "nobody-has-this";
   auto fut = std::async(std::launch::async, [&] { return TaskTerminateOther(ctx, args); });
   auto start = fake->Now();
   while (fut.wait_for(1ms) != std::future_status::ready) {

@@ -160,8 +160,8 @@ Error ImportPreLogonServices(const Context& ctx, const ImportFunc& save, const H
   return {};
 }
 
-Error TaskUninstallPLS(const Context& ctx, config::CommandLineArguments& args) {
-  const std::string& name = args.ExtraData;
+Error TaskUninstallPLS(const Context& ctx, const config::CommandLineArguments& args) {
+  const std::string& name = args.ServiceName;
   if (!IsLegacyServiceName(name)) return lib::errors::New(lib::fmt::Sprintf("Requested invalid service '%s'", name));
   process::NewLaunchableProcess("net.exe", std::nullopt, {"stop", name}).RunWait(ctx);
   auto r = process::NewLaunchableProcess("sc.exe", std::nullopt, {"delete", name}).RunWait(ctx);

@@ -61,6 +61,6 @@ lib::Result<std::string> getAppParameters(const Context& ctx, const std::string&
 Error ImportPreLogonServices(const Context& ctx, const ImportFunc& save, const Hooks& hooks = DefaultHooks());
 
 // The action "uninstall-pls".
-Error TaskUninstallPLS(const Context& ctx, config::CommandLineArguments& args);
+Error TaskUninstallPLS(const Context& ctx, const config::CommandLineArguments& args);
 
 }  // namespace quarnc::delegate::legacy

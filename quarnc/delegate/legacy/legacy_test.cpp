@@ -134,7 +134,7 @@ TEST_F(Import, FailuresKeepTheCurrentCredentials) {
 
 TEST(UninstallPLS, OtherServicesAreRefused) {
   config::CommandLineArguments a;
-  a.ExtraData = "Spooler";
+  a.ServiceName = "Spooler";
   Error e = TaskUninstallPLS(Context::Background(), a);
   ASSERT_TRUE(e);
   EXPECT_EQ(e.Text(), "Requested invalid service 'Spooler'");

@@ -148,12 +148,14 @@ bool AlreadyRunning(const config::CommandLineArguments& args, job::JobInProgress
 }  // namespace
 
 
-lib::Error EntryPoint_RunBackup(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+lib::Error EntryPoint_RunBackup(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
   runBackupset(ctx, args);
   return nullptr;
 }
 
-void runBackupset(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+void runBackupset(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
+  // The job's item and vault: the invocation's, or those of the rule it names.
+  std::string sourceID = args.SelectedSource, destID = args.SelectedDestination;
   if (!args.SelectedBackupRule.empty()) {
     auto prof = job::GetProfile(args);
     if (!prof) {
@@ -165,19 +167,17 @@ void runBackupset(const lib::context::Context& ctx, config::CommandLineArguments
       sz::Fatal("Invalid task selected.");
       return job::ExitProcess(1);
     }
-    args.SelectedSource = rule->Source;
-    args.SelectedDestination = rule->Destination;
-    static_cast<libquarn::BackupJobAdvancedOptions&>(args) = *rule;
+    sourceID = rule->Source;
+    destID = rule->Destination;
   }
   if (lib::Error err = encryptAllUnencryptedKeys(args)) {
     std::fputs(lib::fmt::Sprintf(sz::Tr("Profile maintenance failure: %s"), err.Text()).c_str(), stderr);
     return job::ExitProcess(1);
   }
-  job::RunTaskFunc(ctx, args, args.SelectedSource, args.SelectedDestination, libquarn::JobClassification::Backup,
-                   runBackupset_internal);
+  job::RunTaskFunc(ctx, args, sourceID, destID, libquarn::JobClassification::Backup, runBackupset_internal);
 }
 
-CommandCompletion runBackupset_internal(const lib::context::Context& ctx, config::CommandLineArguments& args,
+CommandCompletion runBackupset_internal(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                         job::JobInProgress& jip) {
   CommandCompletion cc = Fresh();
   cs::ResetProgress(100);
@@ -189,10 +189,14 @@ CommandCompletion runBackupset_internal(const lib::context::Context& ctx, config
 
   const auto* rule = Find(profile->BackupRules, args.SelectedBackupRule);
   std::string sourceID = args.SelectedSource, destID = args.SelectedDestination;
+  // A rule's job runs with the rule's options, the invocation's own are for a job of
+  // an item and a vault named directly. A copy: the profile is read again below.
+  const libquarn::BackupJobAdvancedOptions options =
+      rule ? static_cast<const libquarn::BackupJobAdvancedOptions&>(*rule)
+           : static_cast<const libquarn::BackupJobAdvancedOptions&>(args);
   if (rule) {
     sourceID = rule->Source;
     destID = rule->Destination;
-    static_cast<libquarn::BackupJobAdvancedOptions&>(args) = *rule;
   }
 
   const auto* source = Find(profile->Sources, sourceID);
@@ -204,13 +208,13 @@ CommandCompletion runBackupset_internal(const lib::context::Context& ctx, config
   const libquarn::SourceConfig item = *source;
   const libquarn::DestinationConfig vault = *dest;
 
-  engineParams built = buildEngine1ParamsForBackup(args, jip, sourceID, destID, *profile);
+  engineParams built = buildEngine1ParamsForBackup(args, options, jip, sourceID, destID, *profile);
   cc.Update(built.Result);
   if (built.Err) return jip.TaskError(cc, built.Err.Text());
   process::Environment repoEnv = std::move(built.Env);
 
   const bool skipRunning =
-      rule ? (rule->SkipAlreadyRunning || profile->Policy.ModeScheduleSkipAlreadyRunning == 3) : args.SkipAlreadyRunning;
+      rule ? (rule->SkipAlreadyRunning || profile->Policy.ModeScheduleSkipAlreadyRunning == 3) : options.SkipAlreadyRunning;
   if (vault.RepoInitTimestamp != 0) {
     auditOutcome audit = LockAudit(ctx, args, jip, repoEnv, sourceID, destID);
     if (skipRunning && AlreadyRunning(args, jip, cc, audit, sourceID, destID)) {
@@ -275,10 +279,11 @@ CommandCompletion runBackupset_internal(const lib::context::Context& ctx, config
   if (!type) return jip.TaskError(cc, type.error().Text());
   backupParameters params{sourceID, destID, props, repoEnv,
                           profile->Policy.FileAndFolderMandatoryExclusions.value_or(
-                              std::vector<libquarn::ExtraFileExclusion>{})};
+                              std::vector<libquarn::ExtraFileExclusion>{}),
+                          options};
   cc.Update(type->ExecElevated ? backupElevatedOperation(ctx, args, jip, params) : type->Exec(ctx, args, jip, params));
 
-  if (cc.Stats.Files == 0 && cc.Sev != Severity::Error && !args.AllowZeroFilesSuccess) {
+  if (cc.Stats.Files == 0 && cc.Sev != Severity::Error && !options.AllowZeroFilesSuccess) {
     jip.LogCC(sz::Tr("The backup job did not include any files."), Severity::Error, cc);
   }
 
@@ -288,14 +293,12 @@ CommandCompletion runBackupset_internal(const lib::context::Context& ctx, config
   const auto* current = Find(profile->Destinations, destID);
   if (current && current->Statistics.LastSuccessfulDeepVerify_GUID.empty()) {
     cs::SetPartialProgressRange(90, 93);
-    args.SelectedDestination = destID;
-    cc.Update(profile::TaskDeepVerify_Inner(ctx, args, jip));
+    cc.Update(profile::TaskDeepVerify_Inner(ctx, args, jip, destID));
     if (auto again = job::GetProfile(args)) profile = *again;
   }
 
   if (!cc.WasCancelled) {
-    args.SelectedDestination = destID;
-    cc.Update(retention::TaskApplyRetention_Inner(ctx, args, jip, false));
+    cc.Update(retention::TaskApplyRetention_Inner(ctx, args, jip, destID, false));
   }
 
   if (Cancelled(ctx, cc, jip)) return cc;
@@ -305,39 +308,41 @@ CommandCompletion runBackupset_internal(const lib::context::Context& ctx, config
   return cc;
 }
 
-std::vector<std::string> elevatedArguments(const config::CommandLineArguments& args, std::string_view jobID,
+std::vector<std::string> elevatedArguments(const config::CommandLineArguments& args,
+                                           const libquarn::BackupJobAdvancedOptions& options, std::string_view jobID,
                                            std::string_view sourceID, std::string_view destinationID) {
   std::vector<std::string> out = {"cmd",     "-Action",          "run-backup-internal", "-Username",
                                   args.Username, "-PasswordOnStdin", "-Server",             args.ServerURL,
                                   "-Source", std::string(sourceID), "-Destination", std::string(destinationID),
                                   "-Job",    std::string(jobID),    "-Elevate"};
-  if (!args.ExtraData.empty()) {
+  if (!args.ForwardedExtraData.empty()) {
     out.push_back("-ExtraData");
-    out.push_back(args.ExtraData);
+    out.push_back(args.ForwardedExtraData);
   }
-  for (auto& f : static_cast<const libquarn::BackupJobAdvancedOptions&>(args).ToFlags()) out.push_back(std::move(f));
+  for (auto& f : options.ToFlags()) out.push_back(std::move(f));
   return out;
 }
 
-CommandCompletion backupElevatedOperation(const lib::context::Context& ctx, config::CommandLineArguments& args,
+CommandCompletion backupElevatedOperation(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                           job::JobInProgress& jip, const backupParameters& p) {
   cs::StreamingProgress();
   process::Environment env;
-  auto proc = job::StreamModeProcess(env, elevatedArguments(args, jip.JobID(), p.SourceID, p.DestinationID),
+  auto proc = job::StreamModeProcess(env, elevatedArguments(args, p.Options, jip.JobID(), p.SourceID, p.DestinationID),
                                      args.Password + "\n");
   CommandCompletion cc = Fresh();
   cc.Update(job::RunNoStreamButCatch(ctx, proc, jip, "elevator"));
   return cc;
 }
 
-CommandCompletion BackupElevatedCommonEntryPoint(const lib::context::Context& ctx, config::CommandLineArguments& args,
+CommandCompletion BackupElevatedCommonEntryPoint(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                                  job::JobInProgress& jip, std::string_view sourceID,
                                                  std::string_view destinationID) {
   CommandCompletion cc = Fresh();
   auto prof = job::GetProfile(args);
   if (!prof) return jip.TaskErrorF(cc, sz::Tr("Couldn't look up account properties (%s)"), prof.error().Text());
   const auto& profile = **prof;
-  engineParams built = buildEngine1ParamsForBackup(args, jip, sourceID, destinationID, profile);
+  // The elevated step's options are its own command line's, which the job wrote.
+  engineParams built = buildEngine1ParamsForBackup(args, args, jip, sourceID, destinationID, profile);
   cc.Update(built.Result);
   if (built.Err) return jip.TaskError(cc, built.Err.Text());
   const auto& item = *Find(profile.Sources, std::string(sourceID));
@@ -349,12 +354,13 @@ CommandCompletion BackupElevatedCommonEntryPoint(const lib::context::Context& ct
   }
   backupParameters params{std::string(sourceID), std::string(destinationID), props, std::move(built.Env),
                           profile.Policy.FileAndFolderMandatoryExclusions.value_or(
-                              std::vector<libquarn::ExtraFileExclusion>{})};
+                              std::vector<libquarn::ExtraFileExclusion>{}),
+                          args};
   cc.Update(type->Exec(ctx, args, jip, params));
   return cc;
 }
 
-lib::Error EntryPoint_RunBackupInternal(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+lib::Error EntryPoint_RunBackupInternal(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
   job::JobToJobInProgress(ctx, args, args.SelectedJob, [&](const lib::context::Context& c, job::JobInProgress& jip) {
     CommandCompletion cc = BackupElevatedCommonEntryPoint(c, args, jip, args.SelectedSource, args.SelectedDestination);
     cs::CommandCompletion(cc);

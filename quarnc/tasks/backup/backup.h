@@ -20,23 +20,24 @@ namespace quarnc::tasks::backup {
 
 // "run-backup": the outcome is the job's status on the server; the handler itself
 // always succeeds (the fatal cases before the job exists end the process).
-lib::Error EntryPoint_RunBackup(const lib::context::Context& ctx, config::CommandLineArguments& args);
-void runBackupset(const lib::context::Context& ctx, config::CommandLineArguments& args);
-job::CommandCompletion runBackupset_internal(const lib::context::Context& ctx, config::CommandLineArguments& args,
+lib::Error EntryPoint_RunBackup(const lib::context::Context& ctx, const config::CommandLineArguments& args);
+void runBackupset(const lib::context::Context& ctx, const config::CommandLineArguments& args);
+job::CommandCompletion runBackupset_internal(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                              job::JobInProgress& jip);
 
 // The job side of an elevated step: torvik in stream mode with "run-backup-internal"
 // and "-Elevate", whose "CONTROL CC" line is the step's result.
-job::CommandCompletion backupElevatedOperation(const lib::context::Context& ctx, config::CommandLineArguments& args,
+job::CommandCompletion backupElevatedOperation(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                                job::JobInProgress& jip, const backupParameters& p);
 // Its argument list (the password travels on standard input only).
-std::vector<std::string> elevatedArguments(const config::CommandLineArguments& args, std::string_view jobID,
+std::vector<std::string> elevatedArguments(const config::CommandLineArguments& args,
+                                           const libquarn::BackupJobAdvancedOptions& options, std::string_view jobID,
                                            std::string_view sourceID, std::string_view destinationID);
 
 // "run-backup-internal": the elevated step inside the job named by "-Job".
-lib::Error EntryPoint_RunBackupInternal(const lib::context::Context& ctx, config::CommandLineArguments& args);
+lib::Error EntryPoint_RunBackupInternal(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 job::CommandCompletion BackupElevatedCommonEntryPoint(const lib::context::Context& ctx,
-                                                      config::CommandLineArguments& args, job::JobInProgress& jip,
+                                                      const config::CommandLineArguments& args, job::JobInProgress& jip,
                                                       std::string_view sourceID, std::string_view destinationID);
 
 

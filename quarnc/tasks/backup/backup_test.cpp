@@ -19,14 +19,14 @@ TEST(ElevatedArguments, CarryThePairTheJobAndTheOptionsButNoPassword) {
                                    "-Source",     "I1",      "-Destination",
                                    "V1",          "-Job",    "job-1",
                                    "-Elevate",    "-SkipAlreadyRunning"};
-  EXPECT_EQ(elevatedArguments(args, "job-1", "I1", "V1"), want);
+  EXPECT_EQ(elevatedArguments(args, args, "job-1", "I1", "V1"), want);
 
-  args.ExtraData = "extra";
+  args.ForwardedExtraData = "extra";
   args.StopAfter = 60;
   args.LimitVaultSpeedBps = 0;
   args.SkipAlreadyRunning = false;
   args.AllowZeroFilesSuccess = true;
-  auto got = elevatedArguments(args, "job-1", "I1", "V1");
+  auto got = elevatedArguments(args, args, "job-1", "I1", "V1");
   want.pop_back();
   for (const char* s : {"-ExtraData", "extra", "-StopAfter", "60", "-AllowZeroFilesSuccess"}) want.push_back(s);
   EXPECT_EQ(got, want);

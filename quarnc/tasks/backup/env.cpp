@@ -12,7 +12,8 @@ namespace quarnc::tasks::backup {
 
 using libquarn::Severity;
 
-engineParams buildEngine1ParamsForBackup(const config::CommandLineArguments& args, job::JobInProgress& jip,
+engineParams buildEngine1ParamsForBackup(const config::CommandLineArguments& args,
+                                         const libquarn::BackupJobAdvancedOptions& options, job::JobInProgress& jip,
                                          std::string_view sourceID, std::string_view destinationID,
                                          const libquarn::UserProfileConfig& profile) {
   engineParams out;
@@ -61,10 +62,10 @@ engineParams buildEngine1ParamsForBackup(const config::CommandLineArguments& arg
   }
 
   if (dest->StorageLimitEnabled) out.Env["QUARN_STORAGE_LIMIT"] = std::to_string(dest->StorageLimitBytes);
-  if (args.StopAfter > 0) out.Env["QUARN_STOP_AFTER"] = std::to_string(args.StopAfter);
-  if (args.LimitVaultSpeedBps > 0) out.Env["QUARN_LIMIT_VAULT_SPEED_BPS"] = std::to_string(args.LimitVaultSpeedBps);
-  if (args.ReduceDiskConcurrency) out.Env["QUARN_REDUCE_DISK_CONCURRENCY"] = "1";
-  if (args.UseOnDiskIndexes) out.Env["QUARN_ON_DISK_INDEXES"] = "1";
+  if (options.StopAfter > 0) out.Env["QUARN_STOP_AFTER"] = std::to_string(options.StopAfter);
+  if (options.LimitVaultSpeedBps > 0) out.Env["QUARN_LIMIT_VAULT_SPEED_BPS"] = std::to_string(options.LimitVaultSpeedBps);
+  if (options.ReduceDiskConcurrency) out.Env["QUARN_REDUCE_DISK_CONCURRENCY"] = "1";
+  if (options.UseOnDiskIndexes) out.Env["QUARN_ON_DISK_INDEXES"] = "1";
   return out;
 }
 

@@ -22,7 +22,8 @@ struct engineParams {
   lib::Error Err;
 };
 
-engineParams buildEngine1ParamsForBackup(const config::CommandLineArguments& args, job::JobInProgress& jip,
+engineParams buildEngine1ParamsForBackup(const config::CommandLineArguments& args,
+                                         const libquarn::BackupJobAdvancedOptions& options, job::JobInProgress& jip,
                                          std::string_view sourceID, std::string_view destinationID,
                                          const libquarn::UserProfileConfig& profile);
 

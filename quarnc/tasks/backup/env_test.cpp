@@ -50,7 +50,7 @@ class BackupEnv : public testing::Test {
   engineParams Build(const libquarn::UserProfileConfig& p, const std::string& src = "I1",
                      const std::string& dst = "V1") {
     job::JobInProgress jip(ctx_, args_, id_);
-    engineParams out = buildEngine1ParamsForBackup(args_, jip, src, dst, p);
+    engineParams out = buildEngine1ParamsForBackup(args_, args_, jip, src, dst, p);
     auto fut = std::async(std::launch::async, [&] { return jip.WaitClose(); });
     while (fut.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) clock_->AdvanceToNext();
     return out;

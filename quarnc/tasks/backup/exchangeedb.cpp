@@ -90,7 +90,7 @@ lib::Result<writerSelection> exchangeEDBSelection(const edbbrowse::EdbList& foun
 }
 
 job::CommandCompletion runBackupset_exchangeEDBType_callRequiresAdmin(const lib::context::Context& ctx,
-                                                                      config::CommandLineArguments& args,
+                                                                      const config::CommandLineArguments& args,
                                                                       job::JobInProgress& jip,
                                                                       const backupParameters& p) {
   job::CommandCompletion cc;

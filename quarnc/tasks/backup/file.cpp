@@ -103,7 +103,7 @@ std::vector<std::string> fileTypeEngineArgs(const std::string& sourceID, const f
   return a;
 }
 
-job::CommandCompletion runBackupset_fileType_call(const lib::context::Context& ctx, config::CommandLineArguments& args,
+job::CommandCompletion runBackupset_fileType_call(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                                   job::JobInProgress& jip, const backupParameters& p) {
   job::CommandCompletion cc = Started();
   auto props = fileTypeEnginePropsParse(args, p.MandatoryExclusions, p.EngineProps);

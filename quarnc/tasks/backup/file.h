@@ -32,7 +32,7 @@ lib::Result<fileTypeEngineProps> fileTypeEnginePropsParse(const config::CommandL
 // The engine's arguments for the properties as they stand.
 std::vector<std::string> fileTypeEngineArgs(const std::string& sourceID, const fileTypeEngineProps& props);
 
-job::CommandCompletion runBackupset_fileType_call(const lib::context::Context& ctx, config::CommandLineArguments& args,
+job::CommandCompletion runBackupset_fileType_call(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                                   job::JobInProgress& jip, const backupParameters& p);
 
 // Runs the engine for the properties as they stand.

@@ -61,7 +61,7 @@ lib::Result<writerSelection> hypervSelection(const std::vector<hvbrowse::HVMachi
 }
 
 job::CommandCompletion runBackupset_hypervType_callRequiresAdmin(const lib::context::Context& ctx,
-                                                                 config::CommandLineArguments& args,
+                                                                 const config::CommandLineArguments& args,
                                                                  job::JobInProgress& jip, const backupParameters& p) {
   job::CommandCompletion cc;
   cc.Sev = Severity::Info;

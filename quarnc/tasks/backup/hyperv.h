@@ -14,7 +14,7 @@ lib::Result<writerSelection> hypervSelection(const std::vector<hvbrowse::HVMachi
                                              const PropertyMap& props, const VssLog& log, libquarn::Severity& sev);
 
 job::CommandCompletion runBackupset_hypervType_callRequiresAdmin(const lib::context::Context& ctx,
-                                                                 config::CommandLineArguments& args,
+                                                                 const config::CommandLineArguments& args,
                                                                  job::JobInProgress& jip, const backupParameters& p);
 
 }  // namespace quarnc::tasks::backup

@@ -24,7 +24,7 @@ engine1::archiver::multiStreamParams::StreamParam mongodumpCommand(const std::st
   return sp;
 }
 
-job::CommandCompletion runBackupset_mongodbType_call(const lib::context::Context& ctx, config::CommandLineArguments&,
+job::CommandCompletion runBackupset_mongodbType_call(const lib::context::Context& ctx, const config::CommandLineArguments&,
                                                      job::JobInProgress& jip, const backupParameters& p) {
   job::CommandCompletion cc;
   cc.Sev = libquarn::Severity::Info;

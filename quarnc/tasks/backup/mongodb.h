@@ -17,7 +17,7 @@ engine1::archiver::multiStreamParams::StreamParam mongodumpCommand(const std::st
                                                                    const std::vector<std::string>& args,
                                                                    const std::string& d);
 
-job::CommandCompletion runBackupset_mongodbType_call(const lib::context::Context& ctx, config::CommandLineArguments& args,
+job::CommandCompletion runBackupset_mongodbType_call(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                                      job::JobInProgress& jip, const backupParameters& p);
 
 }  // namespace quarnc::tasks::backup

@@ -107,7 +107,7 @@ lib::Result<cmdArgsResult> mssqlEngineProps::GetCmdArgs(const std::string& d) co
 }
 
 job::CommandCompletion runBackupset_mssqlType_callRequiresAdmin(const lib::context::Context& ctx,
-                                                                config::CommandLineArguments&, job::JobInProgress& jip,
+                                                                const config::CommandLineArguments&, job::JobInProgress& jip,
                                                                 const backupParameters& p) {
   job::CommandCompletion cc;
   cc.Sev = libquarn::Severity::Info;

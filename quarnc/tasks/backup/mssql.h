@@ -44,7 +44,7 @@ struct mssqlEngineProps {
 mssqlEngineProps parseMssqlEngineProps(const PropertyMap& props);
 
 job::CommandCompletion runBackupset_mssqlType_callRequiresAdmin(const lib::context::Context& ctx,
-                                                                config::CommandLineArguments& args,
+                                                                const config::CommandLineArguments& args,
                                                                 job::JobInProgress& jip, const backupParameters& p);
 
 // Whether the step needs administrator rights: every login but the delegate service's

@@ -97,7 +97,7 @@ lib::Result<mysqlEngineProps> parseMysqlEngineProps(const PropertyMap& props) {
   return s;
 }
 
-job::CommandCompletion runBackupset_mysqlType_call(const lib::context::Context& ctx, config::CommandLineArguments&,
+job::CommandCompletion runBackupset_mysqlType_call(const lib::context::Context& ctx, const config::CommandLineArguments&,
                                                    job::JobInProgress& jip, const backupParameters& p) {
   auto s = parseMysqlEngineProps(p.EngineProps);
   if (!s) return DatabaseStepError(jip, s.error().Text());

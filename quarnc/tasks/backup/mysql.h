@@ -29,7 +29,7 @@ struct mysqlEngineProps {
 // "Couldn't find mysqldump binary (%s)", "Unknown MySQL isolation mode".
 lib::Result<mysqlEngineProps> parseMysqlEngineProps(const PropertyMap& props);
 
-job::CommandCompletion runBackupset_mysqlType_call(const lib::context::Context& ctx, config::CommandLineArguments& args,
+job::CommandCompletion runBackupset_mysqlType_call(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                                    job::JobInProgress& jip, const backupParameters& p);
 
 }  // namespace quarnc::tasks::backup

@@ -15,7 +15,7 @@ std::string Prop(const PropertyMap& props, const char* key) {
 
 }  // namespace
 
-job::CommandCompletion runBackupset_streamType_call(const lib::context::Context& ctx, config::CommandLineArguments&,
+job::CommandCompletion runBackupset_streamType_call(const lib::context::Context& ctx, const config::CommandLineArguments&,
                                                     job::JobInProgress& jip, const backupParameters& p) {
   std::string command = Prop(p.EngineProps, "COMMAND");
   std::string workdir = Prop(p.EngineProps, "WORKDIR");

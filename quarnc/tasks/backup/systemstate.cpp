@@ -7,7 +7,7 @@
 namespace quarnc::tasks::backup {
 
 job::CommandCompletion runBackupset_systemStateType_callRequiresAdmin(const lib::context::Context& ctx,
-                                                                      config::CommandLineArguments& args,
+                                                                      const config::CommandLineArguments& args,
                                                                       job::JobInProgress& jip, const backupParameters& p) {
   // An unreadable writer list is no proof that the writer is missing: go on without.
   if (auto writers = shadowkit::ListVSSWriters(ctx); writers && !writers->ContainsWriter(shadowkit::SystemWriter())) {

@@ -24,7 +24,7 @@ struct typeRow {
   const char* engine;
   // Null: the step always runs in the job process.
   bool (*elevated)(const PropertyMap&);
-  job::CommandCompletion (*exec)(const lib::context::Context&, config::CommandLineArguments&,
+  job::CommandCompletion (*exec)(const lib::context::Context&, const config::CommandLineArguments&,
                                  job::JobInProgress&, const backupParameters&);
 };
 

@@ -29,10 +29,13 @@ struct backupParameters {
   // The engine environment of the job (QUARN_ENGINE1_* and the limits).
   process::Environment RepoEnv;
   std::vector<libquarn::ExtraFileExclusion> MandatoryExclusions;
+  // The job's options: its rule's, or those of the invocation that named the item
+  // and the vault.
+  libquarn::BackupJobAdvancedOptions Options;
 };
 
 using engineExecFn = std::function<job::CommandCompletion(const lib::context::Context& ctx,
-                                                          config::CommandLineArguments& args,
+                                                          const config::CommandLineArguments& args,
                                                           job::JobInProgress& jip, const backupParameters& p)>;
 
 struct engineType {

@@ -301,7 +301,7 @@ fileTypeEngineProps writerFilesProps(const std::vector<std::string>& addedVolume
 }
 
 job::CommandCompletion runBackupset_vssTargetAffectedFiles(const lib::context::Context& ctx,
-                                                           config::CommandLineArguments&, job::JobInProgress& jip,
+                                                           const config::CommandLineArguments&, job::JobInProgress& jip,
                                                            const std::string& sourceID,
                                                            const process::Environment& env,
                                                            vssSnapshotTarget target,

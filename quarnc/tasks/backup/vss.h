@@ -97,7 +97,7 @@ fileTypeEngineProps writerFilesProps(const std::vector<std::string>& addedVolume
 // Backs up the files that the target's writer components need, from a shadow copy of
 // the volumes that hold them.
 job::CommandCompletion runBackupset_vssTargetAffectedFiles(const lib::context::Context& ctx,
-                                                           config::CommandLineArguments& args,
+                                                           const config::CommandLineArguments& args,
                                                            job::JobInProgress& jip, const std::string& sourceID,
                                                            const process::Environment& env,
                                                            vssSnapshotTarget target,

@@ -74,7 +74,7 @@ lib::Result<vssSnapshotTarget> vssWriterSelection(const PropertyMap& props, cons
 }
 
 job::CommandCompletion runBackupset_VssAwareComponentType_callRequiresAdmin(const lib::context::Context& ctx,
-                                                                            config::CommandLineArguments& args,
+                                                                            const config::CommandLineArguments& args,
                                                                             job::JobInProgress& jip,
                                                                             const backupParameters& p) {
   job::CommandCompletion cc;

@@ -18,7 +18,7 @@ lib::Result<vssSnapshotTarget> vssWriterSelection(const PropertyMap& props, cons
                                                   const VssLog& log);
 
 job::CommandCompletion runBackupset_VssAwareComponentType_callRequiresAdmin(const lib::context::Context& ctx,
-                                                                            config::CommandLineArguments& args,
+                                                                            const config::CommandLineArguments& args,
                                                                             job::JobInProgress& jip,
                                                                             const backupParameters& p);
 

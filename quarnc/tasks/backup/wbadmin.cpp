@@ -61,7 +61,7 @@ std::vector<std::string> windowsSystemArgs(const PropertyMap& props) {
 
 bool wbAdminPresent() { return process::FindProgram(kWbAdminProgram).has_value(); }
 
-job::CommandCompletion runBackupset_wbAdminCommon(const lib::context::Context& ctx, config::CommandLineArguments&,
+job::CommandCompletion runBackupset_wbAdminCommon(const lib::context::Context& ctx, const config::CommandLineArguments&,
                                                   job::JobInProgress& jip, const std::string& sourceID,
                                                   const process::Environment& env, const std::string& description,
                                                   std::string_view tempVolume, std::vector<std::string> wbArgs) {

@@ -27,7 +27,7 @@ std::vector<std::string> windowsSystemArgs(const PropertyMap& props);
 // Whether wbadmin is installed (the program is found).
 bool wbAdminPresent();
 
-job::CommandCompletion runBackupset_wbAdminCommon(const lib::context::Context& ctx, config::CommandLineArguments& args,
+job::CommandCompletion runBackupset_wbAdminCommon(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                                   job::JobInProgress& jip, const std::string& sourceID,
                                                   const process::Environment& env, const std::string& description,
                                                   std::string_view tempVolume, std::vector<std::string> wbArgs);

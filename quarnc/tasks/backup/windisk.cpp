@@ -130,7 +130,7 @@ Error windiskEngineProps::applySelections(std::vector<WinDisk>& disks) const {
   return nullptr;
 }
 
-job::CommandCompletion runBackupset_windiskType_call(const lib::context::Context& ctx, config::CommandLineArguments&,
+job::CommandCompletion runBackupset_windiskType_call(const lib::context::Context& ctx, const config::CommandLineArguments&,
                                                      job::JobInProgress& jip, const backupParameters& p) {
   job::CommandCompletion cc;
   cc.Sev = Severity::Info;

@@ -52,7 +52,7 @@ struct windiskEngineProps {
 Result<windiskEngineProps> windisk_parseEngineProps(const std::map<std::string, std::string>& props);
 
 // The backup step of the item.
-job::CommandCompletion runBackupset_windiskType_call(const lib::context::Context& ctx, config::CommandLineArguments& args,
+job::CommandCompletion runBackupset_windiskType_call(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                                      job::JobInProgress& jip, const backupParameters& p);
 
 }  // namespace quarnc::tasks::backup

@@ -6,7 +6,7 @@
 namespace quarnc::tasks::backup {
 
 job::CommandCompletion runBackupset_windowsSystemType_callRequiresAdmin(const lib::context::Context& ctx,
-                                                                        config::CommandLineArguments& args,
+                                                                        const config::CommandLineArguments& args,
                                                                         job::JobInProgress& jip,
                                                                         const backupParameters& p) {
   auto tempVolume = p.EngineProps.find("TEMPVOLUME");

@@ -5,7 +5,7 @@
 
 namespace quarnc::tasks::backup {
 
-job::CommandCompletion runBackupset_windowsSystemType_callRequiresAdmin(const lib::context::Context& ctx, config::CommandLineArguments& args,
+job::CommandCompletion runBackupset_windowsSystemType_callRequiresAdmin(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                            job::JobInProgress& jip, const backupParameters& p);
 
 }  // namespace quarnc::tasks::backup

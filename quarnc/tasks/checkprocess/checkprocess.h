@@ -45,10 +45,10 @@ Result<int64_t> ParseProcessID(std::string_view text);
 // writes the JSON answer and a line feed to out. On failure nothing is written.
 Error CheckProcess(const lib::context::Context& ctx, std::string_view extraData, std::FILE* out);
 
-// The handler of the action "check-process": reads only the invocation's ExtraData.
+// The handler of the action "check-process": reads only the invocation's ProcessQuery.
 template <typename CommandLineArguments>
 Error TaskCheckProcess(const lib::context::Context& ctx, const CommandLineArguments& args) {
-  return CheckProcess(ctx, args.ExtraData, stdout);
+  return CheckProcess(ctx, args.ProcessQuery, stdout);
 }
 
 }  // namespace quarnc::tasks::checkprocess

@@ -80,7 +80,7 @@ TEST(CheckProcess, ActionPrintsOneJSONLine) {
   EXPECT_TRUE(err);
 
   struct Args {
-    std::string ExtraData;
+    std::string ProcessQuery;
   };
   EXPECT_TRUE(TaskCheckProcess(lib::context::Context::Background(), Args{"nope"}));
 }

@@ -22,7 +22,7 @@ std::vector<std::string> EngineArgs(const config::CommandLineArguments& args, co
   return out;
 }
 
-CommandCompletion runDeleteFrom(const lib::context::Context& ctx, config::CommandLineArguments& args,
+CommandCompletion runDeleteFrom(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                 job::JobInProgress& jip, int fd) {
   CommandCompletion cc;
   cc.Sev = Severity::Info;
@@ -44,12 +44,12 @@ CommandCompletion runDeleteFrom(const lib::context::Context& ctx, config::Comman
   return cc;
 }
 
-CommandCompletion runDelete_internal(const lib::context::Context& ctx, config::CommandLineArguments& args,
+CommandCompletion runDelete_internal(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                      job::JobInProgress& jip) {
   return runDeleteFrom(ctx, args, jip, STDIN_FILENO);
 }
 
-lib::Error RunDeleteTask(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+lib::Error RunDeleteTask(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
   job::RunTaskFunc(ctx, args, args.SelectedSource, args.SelectedDestination, libquarn::JobClassification::Delete,
                    runDelete_internal);
   return nullptr;

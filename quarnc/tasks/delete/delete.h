@@ -15,12 +15,12 @@
 namespace quarnc::tasks::del {
 
 // The handler: runs the job and succeeds whatever the job's status.
-lib::Error RunDeleteTask(const lib::context::Context& ctx, config::CommandLineArguments& args);
+lib::Error RunDeleteTask(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 
-job::CommandCompletion runDelete_internal(const lib::context::Context& ctx, config::CommandLineArguments& args,
+job::CommandCompletion runDelete_internal(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                           job::JobInProgress& jip);
 // The same with the paths read from fd.
-job::CommandCompletion runDeleteFrom(const lib::context::Context& ctx, config::CommandLineArguments& args,
+job::CommandCompletion runDeleteFrom(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                      job::JobInProgress& jip, int fd);
 
 // The engine's argument list; the snapshot ID is passed even when empty.

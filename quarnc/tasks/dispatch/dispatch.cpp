@@ -446,7 +446,7 @@ void DispatcherServer::SpawnCancel(const std::string& key) {
   terminator::TerminateOther(key).Ignore();
 }
 
-Error DispatchTask(const Context& ctx, config::CommandLineArguments& args) {
+Error DispatchTask(const Context& ctx, const config::CommandLineArguments& args) {
   const char* consent = std::getenv(kConsentEnv);
   auto d = DispatcherServer::NewDispatcherServer(args, consent && std::string_view(consent) == "allow");
   const bool failed = static_cast<bool>(d->Run(ctx));

@@ -124,6 +124,6 @@ class DispatcherServer : public std::enable_shared_from_this<DispatcherServer> {
 };
 
 // The action "dispatch".
-Error DispatchTask(const Context& ctx, config::CommandLineArguments& args);
+Error DispatchTask(const Context& ctx, const config::CommandLineArguments& args);
 
 }  // namespace quarnc::tasks::dispatch

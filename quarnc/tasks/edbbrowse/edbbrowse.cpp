@@ -165,19 +165,19 @@ Error Print(const std::string& text) {
 
 }  // namespace
 
-Error Task_EDBBrowse(const lib::context::Context& ctx, config::CommandLineArguments&) {
+Error Task_EDBBrowse(const lib::context::Context& ctx, const config::CommandLineArguments&) {
   auto r = GetCompleteDetails(ctx);
   if (!r) return r.error();
   return Print(FormatGUIDToName(*r));
 }
 
-Error Task_EDBBrowseJSON(const lib::context::Context& ctx, config::CommandLineArguments&) {
+Error Task_EDBBrowseJSON(const lib::context::Context& ctx, const config::CommandLineArguments&) {
   auto r = GetCompleteDetails(ctx);
   if (!r) return r.error();
   return Print(FormatList(*r));
 }
 
-Error Task_EDBBrowseJSONVSS(const lib::context::Context&, config::CommandLineArguments&) {
+Error Task_EDBBrowseJSONVSS(const lib::context::Context&, const config::CommandLineArguments&) {
   auto r = getCompleteDetailsVSS();
   if (!r) return r.error();
   return Print(FormatList(*r));

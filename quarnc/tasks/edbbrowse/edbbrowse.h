@@ -62,8 +62,8 @@ Result<EdbList> GetCompleteDetailsWith(const lib::context::Context& ctx, const A
 std::string FormatGUIDToName(const EdbList& list);
 std::string FormatList(const EdbList& list);
 
-Error Task_EDBBrowse(const lib::context::Context& ctx, config::CommandLineArguments& args);
-Error Task_EDBBrowseJSON(const lib::context::Context& ctx, config::CommandLineArguments& args);
-Error Task_EDBBrowseJSONVSS(const lib::context::Context& ctx, config::CommandLineArguments& args);
+Error Task_EDBBrowse(const lib::context::Context& ctx, const config::CommandLineArguments& args);
+Error Task_EDBBrowseJSON(const lib::context::Context& ctx, const config::CommandLineArguments& args);
+Error Task_EDBBrowseJSONVSS(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 
 }  // namespace quarnc::tasks::edbbrowse

@@ -341,7 +341,7 @@ Error PrepareElevatorFolder() {
   return nullptr;
 }
 
-Error TaskElevatorServer(const Context& ctx, config::CommandLineArguments&) {
+Error TaskElevatorServer(const Context& ctx, const config::CommandLineArguments&) {
   ElevatorServer server;
   Error e = PrepareElevatorFolder();
   if (!e) e = server.ServerLoop(ctx);
@@ -349,7 +349,7 @@ Error TaskElevatorServer(const Context& ctx, config::CommandLineArguments&) {
   return nullptr;
 }
 
-Error TaskElevatorTests(const Context&, config::CommandLineArguments&) {
+Error TaskElevatorTests(const Context&, const config::CommandLineArguments&) {
   link::ElevatorCommand ping;
   ping.CommandType = link::kCommandPing;
   Error e = ping.TrySubmitCommand([](int type, const std::string& line, int64_t num) {

@@ -87,9 +87,9 @@ void Execute(const lib::context::Context& ctx, const ::quarnc::elevator::Elevato
 
 // "elevator-server": serves until the process ends; a failure to serve is a warning,
 // and the action succeeds.
-Error TaskElevatorServer(const lib::context::Context& ctx, config::CommandLineArguments& args);
+Error TaskElevatorServer(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 // "elevator-tests": pings the elevator and prints each update as "DEBUG: {type line
 // number}".
-Error TaskElevatorTests(const lib::context::Context& ctx, config::CommandLineArguments& args);
+Error TaskElevatorTests(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 
 }  // namespace quarnc::tasks::elevator

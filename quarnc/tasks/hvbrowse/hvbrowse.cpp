@@ -55,7 +55,7 @@ std::string FormatMachines(const std::vector<HVMachineInfo>& machines) {
   return lib::json::Marshal(byID).value_or("{}") + "\n";
 }
 
-Error TaskHyperVBrowse(const lib::context::Context&, config::CommandLineArguments&) {
+Error TaskHyperVBrowse(const lib::context::Context&, const config::CommandLineArguments&) {
   auto r = BrowseWMI();
   if (!r) return errors::Wrap(r.error(), "Failed to browse Hyper-V virtual machines");
   std::string out = FormatMachines(*r);

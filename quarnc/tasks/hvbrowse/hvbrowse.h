@@ -51,6 +51,6 @@ Result<std::vector<HVMachineInfo>> BrowseWMI();
 // The one line "hv-browse" prints: ID → display name.
 std::string FormatMachines(const std::vector<HVMachineInfo>& machines);
 
-Error TaskHyperVBrowse(const lib::context::Context& ctx, config::CommandLineArguments& args);
+Error TaskHyperVBrowse(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 
 }  // namespace quarnc::tasks::hvbrowse

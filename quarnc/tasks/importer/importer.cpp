@@ -46,7 +46,7 @@ std::map<std::string, std::string> SourceNames(const std::vector<SourcePtr>& sou
   return out;
 }
 
-Error Import_ListSources(const lib::context::Context& ctx, config::CommandLineArguments&) {
+Error Import_ListSources(const lib::context::Context& ctx, const config::CommandLineArguments&) {
   auto found = NewMultiImportSourceFinder().FindSources(ctx);
   if (!found) return found.error();
   auto json = lib::json::Marshal(SourceNames(*found));
@@ -64,9 +64,9 @@ std::vector<std::string> InnerArgs(const config::CommandLineArguments& args, std
   return out;
 }
 
-Error ImportApplyWrapperProcessTask(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+Error ImportApplyWrapperProcessTask(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
   job::RunTaskFunc(ctx, args, "", "", libquarn::JobClassification::Import,
-                   [](const lib::context::Context& c, config::CommandLineArguments& a, job::JobInProgress& jip) {
+                   [](const lib::context::Context& c, const config::CommandLineArguments& a, job::JobInProgress& jip) {
                      // The front end has no "-Password" flag: the password goes as the
                      // line after the argument line, as every child of the program reads it.
                      std::optional<std::string> password;
@@ -77,7 +77,7 @@ Error ImportApplyWrapperProcessTask(const lib::context::Context& ctx, config::Co
   return {};
 }
 
-Error ImportApplyInnerProcessTask(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+Error ImportApplyInnerProcessTask(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
   auto source = NewMultiImportSourceFinder().FindSource(ctx, args.SelectedImport);
   if (!source) return source.error();
   auto profile = job::GetProfile(args);

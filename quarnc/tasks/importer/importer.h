@@ -35,11 +35,11 @@ MultiImportSourceFinder NewMultiImportSourceFinder();
 std::map<std::string, std::string> SourceNames(const std::vector<SourcePtr>& sources);
 
 // "import-scan-options": the map as one JSON line.
-Error Import_ListSources(const lib::context::Context& ctx, config::CommandLineArguments& args);
+Error Import_ListSources(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 // "import-apply": job 4008 whose one step is "import-apply-inner" in stream mode.
-Error ImportApplyWrapperProcessTask(const lib::context::Context& ctx, config::CommandLineArguments& args);
+Error ImportApplyWrapperProcessTask(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 // "import-apply-inner".
-Error ImportApplyInnerProcessTask(const lib::context::Context& ctx, config::CommandLineArguments& args);
+Error ImportApplyInnerProcessTask(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 
 // The step's arguments after the program name; the password travels on standard input.
 std::vector<std::string> InnerArgs(const config::CommandLineArguments& args, std::string_view jobID);

@@ -129,7 +129,7 @@ Error PrintMONGODBBrowseWith(const Context& ctx, std::FILE* in, std::FILE* out) 
   return dbbrowse::PrintNames(*names, out);
 }
 
-Error PrintMONGODBBrowse(const Context& ctx, config::CommandLineArguments&) {
+Error PrintMONGODBBrowse(const Context& ctx, const config::CommandLineArguments&) {
   return PrintMONGODBBrowseWith(ctx, stdin, stdout);
 }
 

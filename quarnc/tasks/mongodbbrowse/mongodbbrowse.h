@@ -44,6 +44,6 @@ Result<std::vector<std::string>> MONGODB_ListDatabases(const Context& ctx, libqu
 
 // "mongodbbrowse": the settings are the rest of in; one JSON object on out.
 Error PrintMONGODBBrowseWith(const Context& ctx, std::FILE* in, std::FILE* out);
-Error PrintMONGODBBrowse(const Context& ctx, config::CommandLineArguments& args);
+Error PrintMONGODBBrowse(const Context& ctx, const config::CommandLineArguments& args);
 
 }  // namespace quarnc::tasks::mongodbbrowse

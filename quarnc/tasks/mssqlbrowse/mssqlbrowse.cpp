@@ -87,12 +87,12 @@ Result<std::vector<std::string>> MSSQL_ListDatabases(const Context& ctx, const s
 }
 
 Error PrintMSSQLBrowseTo(const Context& ctx, const config::CommandLineArguments& args, std::FILE* out) {
-  auto names = MSSQL_ListDatabases(ctx, args.SelectedHostname, args.ExtraData, args.Username, args.Password);
+  auto names = MSSQL_ListDatabases(ctx, args.SelectedHostname, args.AuthenticationMode, args.Username, args.Password);
   if (!names) return dbbrowse::FatalError(names.error());
   return dbbrowse::PrintNames(*names, out);
 }
 
-Error PrintMSSQLBrowse(const Context& ctx, config::CommandLineArguments& args) {
+Error PrintMSSQLBrowse(const Context& ctx, const config::CommandLineArguments& args) {
   return PrintMSSQLBrowseTo(ctx, args, stdout);
 }
 

@@ -37,6 +37,6 @@ Result<std::vector<std::string>> MSSQL_ListDatabases(const Context& ctx, const s
 // "mssqlbrowse": the instance in -TargetHostname, the mode in -ExtraData, the user in
 // -Username with the password line; one JSON object on out, or the "ERROR:" line.
 Error PrintMSSQLBrowseTo(const Context& ctx, const config::CommandLineArguments& args, std::FILE* out);
-Error PrintMSSQLBrowse(const Context& ctx, config::CommandLineArguments& args);
+Error PrintMSSQLBrowse(const Context& ctx, const config::CommandLineArguments& args);
 
 }  // namespace quarnc::tasks::mssqlbrowse

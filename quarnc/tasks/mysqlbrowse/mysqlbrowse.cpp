@@ -85,7 +85,7 @@ Error PrintMySQLBrowseTo(const Context&, const config::CommandLineArguments& arg
   return dbbrowse::PrintNames(*names, out);
 }
 
-Error PrintMySQLBrowse(const Context& ctx, config::CommandLineArguments& args) {
+Error PrintMySQLBrowse(const Context& ctx, const config::CommandLineArguments& args) {
   return PrintMySQLBrowseTo(ctx, args, stdout);
 }
 

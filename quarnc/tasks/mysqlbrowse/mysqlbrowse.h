@@ -35,6 +35,6 @@ Result<std::vector<std::string>> MYSQL_ListDatabases(const std::string& user, co
 // the password line, one JSON object on out. A failure is returned with nothing
 // written.
 Error PrintMySQLBrowseTo(const Context& ctx, const config::CommandLineArguments& args, std::FILE* out);
-Error PrintMySQLBrowse(const Context& ctx, config::CommandLineArguments& args);
+Error PrintMySQLBrowse(const Context& ctx, const config::CommandLineArguments& args);
 
 }  // namespace quarnc::tasks::mysqlbrowse

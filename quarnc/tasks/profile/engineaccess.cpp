@@ -45,7 +45,7 @@ std::string CmdQuotedValue(std::string_view value) {
 
 }  // namespace
 
-lib::Error TaskInfoServer(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+lib::Error TaskInfoServer(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
   auto env = VaultEnvironment(args, Sprintf("Unknown Storage Vault '%s'", args.SelectedDestination));
   if (!env) return env.error();
   process::LaunchableProcess child = process::quarnprocess::New(&*env, {"engine", "infoserver"});
@@ -70,10 +70,10 @@ std::string FormatParams(const std::map<std::string, std::string>& env, std::str
   return out;
 }
 
-lib::Error TaskGetParams(const lib::context::Context&, config::CommandLineArguments& args) {
+lib::Error TaskGetParams(const lib::context::Context&, const config::CommandLineArguments& args) {
   auto env = VaultEnvironment(args, Sprintf(sz::Tr("Invalid storage vault '%s'"), args.SelectedDestination));
   if (!env) return env.error();
-  std::string text = FormatParams(*env, args.ExtraData);
+  std::string text = FormatParams(*env, args.ParamsForm);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
   return nullptr;

@@ -16,11 +16,11 @@ namespace quarnc::tasks::profile {
 // "infoserver": runs "engine infoserver" for SelectedDestination. The child reads this
 // process's standard input from the byte after the password line and writes to this
 // process's own output streams; its failure is the action's.
-lib::Error TaskInfoServer(const lib::context::Context& ctx, config::CommandLineArguments& args);
+lib::Error TaskInfoServer(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 
 // "diagnostic-params": prints the engine environment of SelectedDestination, one line
-// per variable, in the form that ExtraData names.
-lib::Error TaskGetParams(const lib::context::Context& ctx, config::CommandLineArguments& args);
+// per variable, in the form that ParamsForm ("-ExtraData") names.
+lib::Error TaskGetParams(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 
 // The lines of "diagnostic-params": "bash" gives export lines quoted for a POSIX shell,
 // "cmd" set lines whose quotes keep the command interpreter from acting on & | < >, and

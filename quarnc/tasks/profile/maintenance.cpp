@@ -21,15 +21,16 @@ CommandCompletion Failed() {
   return cc;
 }
 
-// Runs the engine verb against the selected vault.
-CommandCompletion RunEngineVerb(const lib::context::Context& ctx, config::CommandLineArguments& args,
-                                job::JobInProgress& jip, const char* verb, const char* description) {
+// Runs the engine verb against the vault.
+CommandCompletion RunEngineVerb(const lib::context::Context& ctx, const config::CommandLineArguments& args,
+                                job::JobInProgress& jip, std::string_view vaultID, const char* verb,
+                                const char* description) {
   auto prof = job::GetProfile(args);
   if (!prof) {
     jip.Log(prof.error().Text(), Severity::Error);
     return Failed();
   }
-  const libquarn::DestinationConfig* dest = (*prof)->FindDestination(args.SelectedDestination);
+  const libquarn::DestinationConfig* dest = (*prof)->FindDestination(std::string(vaultID));
   if (!dest) {
     jip.Log(sz::Tr("Invalid Storage Vault selected"), Severity::Error);
     return Failed();
@@ -44,13 +45,13 @@ CommandCompletion RunEngineVerb(const lib::context::Context& ctx, config::Comman
 
 }  // namespace
 
-CommandCompletion TaskDeepVerify_Inner(const lib::context::Context& ctx, config::CommandLineArguments& args,
-                                       job::JobInProgress& jip) {
+CommandCompletion TaskDeepVerify_Inner(const lib::context::Context& ctx, const config::CommandLineArguments& args,
+                                       job::JobInProgress& jip, std::string_view vaultID) {
   const int64_t start = libquarn::UnixNow(ctx.Clock());
-  CommandCompletion cc = RunEngineVerb(ctx, args, jip, "deepverify", "verify");
+  CommandCompletion cc = RunEngineVerb(ctx, args, jip, vaultID, "deepverify", "verify");
   const int64_t end = libquarn::UnixNow(ctx.Clock());
   if (cc.Sev == Severity::Info) {
-    const std::string vault = args.SelectedDestination;
+    const std::string vault(vaultID);
     const std::string jobID = jip.JobID();
     lib::Error err = job::MutateProfile(args, [&](libquarn::UserProfileConfig& p) -> lib::Error {
       // A vault removed while it was verified is not brought back.
@@ -72,30 +73,32 @@ CommandCompletion TaskDeepVerify_Inner(const lib::context::Context& ctx, config:
   return cc;
 }
 
-CommandCompletion TaskReindex_Inner(const lib::context::Context& ctx, config::CommandLineArguments& args,
+CommandCompletion TaskReindex_Inner(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                     job::JobInProgress& jip) {
-  return RunEngineVerb(ctx, args, jip, "rebuild-index", "reindex");
+  return RunEngineVerb(ctx, args, jip, args.SelectedDestination, "rebuild-index", "reindex");
 }
 
-CommandCompletion TaskUnlock_Inner(const lib::context::Context& ctx, config::CommandLineArguments& args,
+CommandCompletion TaskUnlock_Inner(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                    job::JobInProgress& jip) {
-  return RunEngineVerb(ctx, args, jip, "unlock", "unlock");
+  return RunEngineVerb(ctx, args, jip, args.SelectedDestination, "unlock", "unlock");
 }
 
-lib::Error TaskDeepVerify(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+lib::Error TaskDeepVerify(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
   job::controlstatements::SetPartialProgressRange(0, 100);
   job::RunTaskFunc(ctx, args, "", args.SelectedDestination, libquarn::JobClassification::Verify,
-                   TaskDeepVerify_Inner);
+                   [](const lib::context::Context& c, const config::CommandLineArguments& a, job::JobInProgress& jip) {
+                     return TaskDeepVerify_Inner(c, a, jip, a.SelectedDestination);
+                   });
   return nullptr;
 }
 
-lib::Error TaskReindex(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+lib::Error TaskReindex(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
   job::RunTaskFunc(ctx, args, "", args.SelectedDestination, libquarn::JobClassification::Reindex,
                    TaskReindex_Inner);
   return nullptr;
 }
 
-lib::Error TaskUnlock(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+lib::Error TaskUnlock(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
   job::RunTaskFunc(ctx, args, "", args.SelectedDestination, libquarn::JobClassification::Unlock,
                    TaskUnlock_Inner);
   return nullptr;

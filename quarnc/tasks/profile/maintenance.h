@@ -12,16 +12,17 @@
 namespace quarnc::tasks::profile {
 
 // "run-deepverify", "run-reindex", "run-unlock": run the job of SelectedDestination.
-lib::Error TaskDeepVerify(const lib::context::Context& ctx, config::CommandLineArguments& args);
-lib::Error TaskReindex(const lib::context::Context& ctx, config::CommandLineArguments& args);
-lib::Error TaskUnlock(const lib::context::Context& ctx, config::CommandLineArguments& args);
+lib::Error TaskDeepVerify(const lib::context::Context& ctx, const config::CommandLineArguments& args);
+lib::Error TaskReindex(const lib::context::Context& ctx, const config::CommandLineArguments& args);
+lib::Error TaskUnlock(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 
-// The job bodies. A passed deep verify is recorded in the vault's statistics.
-job::CommandCompletion TaskDeepVerify_Inner(const lib::context::Context& ctx, config::CommandLineArguments& args,
-                                            job::JobInProgress& jip);
-job::CommandCompletion TaskReindex_Inner(const lib::context::Context& ctx, config::CommandLineArguments& args,
+// The job bodies. A passed deep verify is recorded in the vault's statistics; it
+// verifies the vault it is given (a backup job's own vault may come from its rule).
+job::CommandCompletion TaskDeepVerify_Inner(const lib::context::Context& ctx, const config::CommandLineArguments& args,
+                                            job::JobInProgress& jip, std::string_view vaultID);
+job::CommandCompletion TaskReindex_Inner(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                          job::JobInProgress& jip);
-job::CommandCompletion TaskUnlock_Inner(const lib::context::Context& ctx, config::CommandLineArguments& args,
+job::CommandCompletion TaskUnlock_Inner(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                         job::JobInProgress& jip);
 
 }  // namespace quarnc::tasks::profile

@@ -137,7 +137,7 @@ void PrintProfileHashLine(std::string_view hash) {
 
 // "get-profile -ExtraData=hash": fetched afresh, so that the hash printed is the one of
 // the profile printed, with the members the model does not know.
-Error GetProfileWithHash(CommandLineArguments& args) {
+Error GetProfileWithHash(const CommandLineArguments& args) {
   auto body = job::remoteCall(args, "api/v1/user/get-profile-and-hash");
   if (!body) return body.error();
   auto fetched = job::ProfileFromReply(*body);
@@ -156,15 +156,15 @@ Error GetProfileWithHash(CommandLineArguments& args) {
 
 }  // namespace
 
-Error ActionCheckAuth(const Context&, CommandLineArguments& args) {
+Error ActionCheckAuth(const Context&, const CommandLineArguments& args) {
   // The cause stays unsaid: a login test reports only whether the login works.
   if (!job::GetProfile(args)) return errors::New(Tr("Authentication error"));
   PrintLine(Tr("Authentication OK"));
   return nullptr;
 }
 
-Error ActionGetProfile(const Context&, CommandLineArguments& args) {
-  if (args.ExtraData == kProfileHashRequest) return GetProfileWithHash(args);
+Error ActionGetProfile(const Context&, const CommandLineArguments& args) {
+  if (args.ProfileHash == kProfileHashRequest) return GetProfileWithHash(args);
   auto profile = job::GetProfile(args);
   if (!profile) return profile.error();
   auto json = (*profile)->ToJSON();
@@ -175,7 +175,7 @@ Error ActionGetProfile(const Context&, CommandLineArguments& args) {
   return nullptr;
 }
 
-Error ActionSetProfile(const Context&, CommandLineArguments& args) {
+Error ActionSetProfile(const Context&, const CommandLineArguments& args) {
   std::string text = stdio::GetStdin();
   libquarn::UserProfileConfig profile;
   if (Error e = profile.InitFromJSON(text)) return errors::New(Sprintf(Tr("Invalid profile supplied (%s)"), e.Text()));
@@ -184,19 +184,19 @@ Error ActionSetProfile(const Context&, CommandLineArguments& args) {
     if (!rkey) return errors::New(Sprintf(Tr("Couldn't save profile to server (%s)"), rkey.error().Text()));
     profile.PasswordRecovery = *rkey;
   }
-  if (!args.ExtraData.empty()) {
+  if (!args.ProfileHash.empty()) {
     // Stored over the hash the caller's copy is based on, not the one this process
     // fetched: a copy older than a change made elsewhere is refused by the server.
     profile.UpgradeEncryptionFormats(args.Password);
     auto readFrom = Value::Parse(text);
     auto json = KeepUnknownMembers(readFrom ? *readFrom : Value(), profile);
     if (!json) return errors::New(Sprintf(Tr("Couldn't save profile to server (%s)"), json.error().Text()));
-    auto hash = job::StoreProfileJSON(args, *json, args.ExtraData);
+    auto hash = job::StoreProfileJSON(args, *json, args.ProfileHash);
     if (!hash) {
       // The server's hash when it is another than the caller's: the caller's copy is
       // stale and must be fetched again (the failure's text is translated and tells
       // a caller nothing it could rely on).
-      if (auto now = job::FetchProfile(args); now && now->hash != args.ExtraData) PrintProfileHashLine(now->hash);
+      if (auto now = job::FetchProfile(args); now && now->hash != args.ProfileHash) PrintProfileHashLine(now->hash);
       return errors::New(Sprintf(Tr("Couldn't save profile to server (%s)"), hash.error().Text()));
     }
     PrintProfileHashLine(*hash);
@@ -214,14 +214,14 @@ Error ApplyPasswordChange(libquarn::UserProfileConfig& profile, std::string_view
   return profile.ReEncryptSecrets_ByPassword(currentPassword, newPassword);
 }
 
-Error ChangePasswordTask(const Context&, CommandLineArguments& args) {
+Error ChangePasswordTask(const Context&, const CommandLineArguments& args) {
   const std::string newPassword = stdio::GetLineFromStdin();
   return job::MutateProfile(args, [&](libquarn::UserProfileConfig& profile) {
     return ApplyPasswordChange(profile, args.Password, newPassword);
   });
 }
 
-Error TaskRegisterDevice(const Context&, CommandLineArguments& args) {
+Error TaskRegisterDevice(const Context&, const CommandLineArguments& args) {
   auto reply = job::RegisterDevice(args, args.FriendlyName);
   if (!reply) return reply.error();
   if (reply->Status != 200) return errors::New(reply->Message);
@@ -229,9 +229,9 @@ Error TaskRegisterDevice(const Context&, CommandLineArguments& args) {
   return nullptr;
 }
 
-Error DisplayNews(const Context&, CommandLineArguments& args) { return PrintBody(job::GetNews(args), nullptr); }
+Error DisplayNews(const Context&, const CommandLineArguments& args) { return PrintBody(job::GetNews(args), nullptr); }
 
-Error PrintJobList(const Context&, CommandLineArguments& args) {
+Error PrintJobList(const Context&, const CommandLineArguments& args) {
   if (args.SelectedSource.empty()) {
     return PrintBody(job::GetJobListJSON(args), "Error retrieving job information (%s)");
   }
@@ -240,19 +240,19 @@ Error PrintJobList(const Context&, CommandLineArguments& args) {
                    "Error retrieving job information (%s)");
 }
 
-Error PrintSingleJobProperties(const Context&, CommandLineArguments& args) {
+Error PrintSingleJobProperties(const Context&, const CommandLineArguments& args) {
   return PrintBody(job::GetJobProperties(args, args.SelectedJob), nullptr);
 }
 
-Error PrintJobInfo(const Context&, CommandLineArguments& args) {
+Error PrintJobInfo(const Context&, const CommandLineArguments& args) {
   return PrintBody(job::GetJobInfo(args, args.SelectedJob), "Error retrieving log information (%s)");
 }
 
-Error ListStorageProviders(const Context&, CommandLineArguments& args) {
+Error ListStorageProviders(const Context&, const CommandLineArguments& args) {
   return PrintBody(job::GetBucketOptions(args), "Error retrieving provider list: %s");
 }
 
-Error AddStorageFromProvider(const Context&, CommandLineArguments& args) {
+Error AddStorageFromProvider(const Context&, const CommandLineArguments& args) {
   auto reply = job::AddStorageFromProvider(args, args.SelectedProvider);
   if (!reply) return errors::New(Sprintf(Tr("Error requesting provider: %s"), reply.error().Text()));
   if (reply->Status != 200) return errors::New(Sprintf("%d: %s\n", reply->Status, reply->Message));

@@ -30,28 +30,28 @@ inline constexpr std::string_view kProfileHashRequest = "hash";
 inline constexpr std::string_view kProfileHashLinePrefix = "ProfileHash ";
 
 // "check-auth": "Authentication OK" when the profile can be had.
-Error ActionCheckAuth(const Context& ctx, CommandLineArguments& args);
+Error ActionCheckAuth(const Context& ctx, const CommandLineArguments& args);
 // "get-profile": the profile as JSON indented by two blanks a level.
-Error ActionGetProfile(const Context& ctx, CommandLineArguments& args);
+Error ActionGetProfile(const Context& ctx, const CommandLineArguments& args);
 // "set-profile": stores the profile read from the rest of standard input.
-Error ActionSetProfile(const Context& ctx, CommandLineArguments& args);
+Error ActionSetProfile(const Context& ctx, const CommandLineArguments& args);
 // "change-password": the new password is the next line of standard input.
-Error ChangePasswordTask(const Context& ctx, CommandLineArguments& args);
+Error ChangePasswordTask(const Context& ctx, const CommandLineArguments& args);
 // "device-register": registers this device under FriendlyName.
-Error TaskRegisterDevice(const Context& ctx, CommandLineArguments& args);
+Error TaskRegisterDevice(const Context& ctx, const CommandLineArguments& args);
 // "get-news": the server's news as they came.
-Error DisplayNews(const Context& ctx, CommandLineArguments& args);
+Error DisplayNews(const Context& ctx, const CommandLineArguments& args);
 
 // "list-jobs": every job of the account, or those of SelectedSource.
-Error PrintJobList(const Context& ctx, CommandLineArguments& args);
+Error PrintJobList(const Context& ctx, const CommandLineArguments& args);
 // "job-properties": the record of SelectedJob.
-Error PrintSingleJobProperties(const Context& ctx, CommandLineArguments& args);
+Error PrintSingleJobProperties(const Context& ctx, const CommandLineArguments& args);
 // "job-detail": the log of SelectedJob.
-Error PrintJobInfo(const Context& ctx, CommandLineArguments& args);
+Error PrintJobInfo(const Context& ctx, const CommandLineArguments& args);
 // "list-storage-providers": the providers a Storage Vault may be requested from.
-Error ListStorageProviders(const Context& ctx, CommandLineArguments& args);
+Error ListStorageProviders(const Context& ctx, const CommandLineArguments& args);
 // "request-storage": requests a Storage Vault from SelectedProvider.
-Error AddStorageFromProvider(const Context& ctx, CommandLineArguments& args);
+Error AddStorageFromProvider(const Context& ctx, const CommandLineArguments& args);
 
 // The profile change of "change-password", on the profile it is handed: the new
 // password in format 102, then every secret kept under the old password re-encrypted

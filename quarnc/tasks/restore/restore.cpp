@@ -109,7 +109,7 @@ CommandCompletion RunEngine(const lib::context::Context& ctx, job::JobInProgress
 
 }  // namespace
 
-CommandCompletion runRestoreFrom(const lib::context::Context& ctx, config::CommandLineArguments& args,
+CommandCompletion runRestoreFrom(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                  job::JobInProgress& jip, int fd) {
   CommandCompletion cc;
   cc.Sev = Severity::Info;
@@ -163,12 +163,12 @@ CommandCompletion runRestoreFrom(const lib::context::Context& ctx, config::Comma
   return cc;
 }
 
-CommandCompletion runRestore_internal(const lib::context::Context& ctx, config::CommandLineArguments& args,
+CommandCompletion runRestore_internal(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                       job::JobInProgress& jip) {
   return runRestoreFrom(ctx, args, jip, STDIN_FILENO);
 }
 
-lib::Error RunRestoreTask(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+lib::Error RunRestoreTask(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
   job::RunTaskFunc(ctx, args, args.SelectedSource, args.SelectedDestination, libquarn::JobClassification::Restore,
                    runRestore_internal);
   return nullptr;

@@ -20,13 +20,13 @@ namespace quarnc::tasks::restore {
 
 // The handler: runs the job. Whatever the job's status, the handler succeeds (the
 // outcome is the job's, on the server).
-lib::Error RunRestoreTask(const lib::context::Context& ctx, config::CommandLineArguments& args);
+lib::Error RunRestoreTask(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 
 // The job's body; the paths come from standard input.
-job::CommandCompletion runRestore_internal(const lib::context::Context& ctx, config::CommandLineArguments& args,
+job::CommandCompletion runRestore_internal(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                            job::JobInProgress& jip);
 // The same with the paths read from fd.
-job::CommandCompletion runRestoreFrom(const lib::context::Context& ctx, config::CommandLineArguments& args,
+job::CommandCompletion runRestoreFrom(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                       job::JobInProgress& jip, int fd);
 
 // The newest snapshot of the Protected Item: of those whose time reads and is later than

@@ -79,12 +79,12 @@ CleanupPlan PlanFor(const PassSettings& settings, size_t removable) {
   return p;
 }
 
-CommandCompletion TaskApplyRetention_Inner(const lib::context::Context& ctx, config::CommandLineArguments& args,
-                                           job::JobInProgress& jip, bool explicitPass) {
+CommandCompletion TaskApplyRetention_Inner(const lib::context::Context& ctx, const config::CommandLineArguments& args,
+                                           job::JobInProgress& jip, const std::string& vaultID, bool explicitPass) {
   CommandCompletion cc = Started();
   auto prof = job::GetProfile(args);
   if (!prof) return jip.TaskError(cc, prof.error().Text());
-  const libquarn::DestinationConfig* vault = (*prof)->FindDestination(args.SelectedDestination);
+  const libquarn::DestinationConfig* vault = (*prof)->FindDestination(vaultID);
   if (!vault) return jip.TaskError(cc, Tr("Invalid Storage Vault selected."));
 
   // One reading of the clock for the timing and the ranges.
@@ -93,7 +93,7 @@ CommandCompletion TaskApplyRetention_Inner(const lib::context::Context& ctx, con
   const PassSettings settings = SettingsFor(*vault, nowUnix, explicitPass);
 
   jip.LogInfo(Tr("Finding backup job(s) in Storage Vault..."));
-  auto list = snapshots::FindAllSnapshots(ctx, args, args.SelectedDestination);
+  auto list = snapshots::FindAllSnapshots(ctx, args, vaultID);
   if (!list) return jip.TaskError(cc, list.error().Text());
   if (list->empty()) {
     jip.LogInfo(Tr("There are no backup jobs in this Storage Vault!"));
@@ -102,7 +102,7 @@ CommandCompletion TaskApplyRetention_Inner(const lib::context::Context& ctx, con
 
   jip.LogInfo(Tr("Filtering by retention policy..."));
   const ranges::Now judgedAt{lib::json::Time::FromTimePoint(now), cctz::local_time_zone()};
-  auto removable = ranges::FindRemovableSnapshots(**prof, args.SelectedDestination, *list, judgedAt);
+  auto removable = ranges::FindRemovableSnapshots(**prof, vaultID, *list, judgedAt);
   if (!removable) return jip.TaskError(cc, removable.error().Text());
   for (const std::string& w : removable->Warnings) jip.LogCC(w, Severity::Warning, cc);
   const size_t count = removable->IDs.size();
@@ -120,7 +120,7 @@ bool IsSnapshotID(std::string_view id) {
   return id.size() == 64 && std::ranges::all_of(id, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-CommandCompletion TaskDeleteSingleSnapshot_Inner(const lib::context::Context& ctx, config::CommandLineArguments& args,
+CommandCompletion TaskDeleteSingleSnapshot_Inner(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                                  job::JobInProgress& jip) {
   CommandCompletion cc = Started();
   auto prof = job::GetProfile(args);
@@ -136,15 +136,15 @@ CommandCompletion TaskDeleteSingleSnapshot_Inner(const lib::context::Context& ct
   return RunCleanup(ctx, args, jip, *vault, {args.SelectedSnapshot}, true, cc);
 }
 
-lib::Error ApplyRetention(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+lib::Error ApplyRetention(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
   job::RunTaskFunc(ctx, args, "", args.SelectedDestination, libquarn::JobClassification::Cleanup,
-                   [](const lib::context::Context& c, config::CommandLineArguments& a, job::JobInProgress& jip) {
-                     return TaskApplyRetention_Inner(c, a, jip, true);
+                   [](const lib::context::Context& c, const config::CommandLineArguments& a, job::JobInProgress& jip) {
+                     return TaskApplyRetention_Inner(c, a, jip, a.SelectedDestination, true);
                    });
   return nullptr;
 }
 
-lib::Error TaskDeleteSingleSnapshot(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+lib::Error TaskDeleteSingleSnapshot(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
   job::RunTaskFunc(ctx, args, "", args.SelectedDestination, libquarn::JobClassification::Delete,
                    TaskDeleteSingleSnapshot_Inner);
   return nullptr;

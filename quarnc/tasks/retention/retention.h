@@ -38,18 +38,18 @@ CleanupPlan PlanFor(const PassSettings& settings, size_t removable);
 
 // "run-retention": a job of its own (Cleanup) running a forced pass over
 // SelectedDestination. The outcome is the job's; the handler itself always succeeds.
-lib::Error ApplyRetention(const lib::context::Context& ctx, config::CommandLineArguments& args);
+lib::Error ApplyRetention(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 
 // "delete-snapshot": a job (Delete) removing SelectedSnapshot from SelectedDestination.
-lib::Error TaskDeleteSingleSnapshot(const lib::context::Context& ctx, config::CommandLineArguments& args);
+lib::Error TaskDeleteSingleSnapshot(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 
-// One retention pass over SelectedDestination, logging into jip. explicitPass is set
-// for "run-retention" (always cleans up, fails on a locked vault) and clear for the
-// pass after a backup (may defer, see SettingsFor).
-job::CommandCompletion TaskApplyRetention_Inner(const lib::context::Context& ctx, config::CommandLineArguments& args,
-                                                job::JobInProgress& jip, bool explicitPass);
+// One retention pass over the vault, logging into jip. explicitPass is set for
+// "run-retention" (always cleans up, fails on a locked vault) and clear for the pass
+// after a backup (may defer, see SettingsFor), whose vault may come from its rule.
+job::CommandCompletion TaskApplyRetention_Inner(const lib::context::Context& ctx, const config::CommandLineArguments& args,
+                                                job::JobInProgress& jip, const std::string& vaultID, bool explicitPass);
 
 job::CommandCompletion TaskDeleteSingleSnapshot_Inner(const lib::context::Context& ctx,
-                                                      config::CommandLineArguments& args, job::JobInProgress& jip);
+                                                      const config::CommandLineArguments& args, job::JobInProgress& jip);
 
 }  // namespace quarnc::tasks::retention

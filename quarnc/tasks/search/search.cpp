@@ -59,7 +59,7 @@ lib::Result<libquarn::Engine1SearchList> SearchFileInSnapshots(const lib::contex
   return SearchFileInSnapshotsFrom(ctx, args, STDIN_FILENO, warnings);
 }
 
-Error RunSearchingTask(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+Error RunSearchingTask(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
   std::string warnings;
   auto list = SearchFileInSnapshots(ctx, args, &warnings);
   if (!list) return list.error();

@@ -16,7 +16,7 @@ namespace quarnc::tasks::search {
 // The handler: the result on standard output, or the error. The engine's warnings of a
 // search that succeeded (a folder it could not read, so the hits may be incomplete)
 // follow on standard error, line by line as the engine wrote them.
-lib::Error RunSearchingTask(const lib::context::Context& ctx, config::CommandLineArguments& args);
+lib::Error RunSearchingTask(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 
 // When warnings is given, it receives the engine's standard error of a search that
 // succeeded (lines joined by line feeds; empty when it wrote none).

@@ -85,7 +85,7 @@ lib::Result<std::vector<quarnd::comms::VaultSnapshot>> FindAllSnapshots_Public(
   return PublicSnapshots(*list, stderr);
 }
 
-Error PrintSnapshotsInDestination(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+Error PrintSnapshotsInDestination(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
   auto list = FindAllSnapshots(ctx, args, args.SelectedDestination);
   if (!list) return list.error();
   auto text = lib::json::Marshal(*list);
@@ -94,7 +94,7 @@ Error PrintSnapshotsInDestination(const lib::context::Context& ctx, config::Comm
   return nullptr;
 }
 
-Error PrintFilesInDestinationSnapshot(const lib::context::Context& ctx, config::CommandLineArguments& args) {
+Error PrintFilesInDestinationSnapshot(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
   auto vault = FindVault(args, args.SelectedDestination, "Invalid destination selected");
   if (!vault) return vault.error();
   if (args.SelectedSnapshot.empty()) return lib::errors::New(Tr("Invalid snapshot selected"));

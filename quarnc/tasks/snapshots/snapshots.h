@@ -30,8 +30,8 @@ std::vector<quarnd::comms::VaultSnapshot> PublicSnapshots(const libquarn::Engine
                                                           std::FILE* warnings);
 
 // "destination-snapshot-list": the snapshot list of SelectedDestination as JSON, one line.
-lib::Error PrintSnapshotsInDestination(const lib::context::Context& ctx, config::CommandLineArguments& args);
+lib::Error PrintSnapshotsInDestination(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 // "destination-snapshot-files": every node of SelectedSnapshot's tree, as the engine prints it.
-lib::Error PrintFilesInDestinationSnapshot(const lib::context::Context& ctx, config::CommandLineArguments& args);
+lib::Error PrintFilesInDestinationSnapshot(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 
 }  // namespace quarnc::tasks::snapshots

@@ -276,7 +276,7 @@ Hooks DefaultHooks() {
   return h;
 }
 
-CommandCompletion runUpdatePrepare_internal(const Context& ctx, config::CommandLineArguments& args,
+CommandCompletion runUpdatePrepare_internal(const Context& ctx, const config::CommandLineArguments& args,
                                             job::JobInProgress& jip, const Hooks& hooks) {
   CommandCompletion cc;
   cc.Sev = Severity::Info;
@@ -402,9 +402,9 @@ CommandCompletion runUpdatePrepare_internal(const Context& ctx, config::CommandL
   return cc;
 }
 
-Error RunUpdateSoftware(const Context& ctx, config::CommandLineArguments& args) {
+Error RunUpdateSoftware(const Context& ctx, const config::CommandLineArguments& args) {
   job::RunTaskFunc(ctx, args, "", "", libquarn::JobClassification::Update,
-                   [](const Context& c, config::CommandLineArguments& a, job::JobInProgress& jip) {
+                   [](const Context& c, const config::CommandLineArguments& a, job::JobInProgress& jip) {
                      return runUpdatePrepare_internal(c, a, jip);
                    });
   return nullptr;
@@ -454,7 +454,7 @@ Error cleanUpSoftwareUpdate(const Context& ctx, const config::CommandLineArgumen
   }));
 }
 
-Error CleanUpSoftwareUpdates(const Context& ctx, config::CommandLineArguments& args) {
+Error CleanUpSoftwareUpdates(const Context& ctx, const config::CommandLineArguments& args) {
   const std::string dir = getDataDir();
   // A folder that another account made or can write holds whatever it chose to plant:
   // links to root's files, job records of its own server. Skipped as the job skips it.
@@ -489,7 +489,7 @@ void CleanUpSoftwareUpdates_Elevate(const Context& ctx, const config::CommandLin
   p.RunIgnoreContext(ctx);
 }
 
-Error StartFallbackupUpdateTask(const Context& ctx, config::CommandLineArguments&) {
+Error StartFallbackupUpdateTask(const Context& ctx, const config::CommandLineArguments&) {
   auto saved = delegate::LoadDiskConfig();
   if (!saved) return saved.error();
   const auto& c = saved->Creds;

@@ -108,18 +108,18 @@ struct Hooks {
 };
 Hooks DefaultHooks();
 
-job::CommandCompletion runUpdatePrepare_internal(const Context& ctx, config::CommandLineArguments& args,
+job::CommandCompletion runUpdatePrepare_internal(const Context& ctx, const config::CommandLineArguments& args,
                                                  job::JobInProgress& jip, const Hooks& hooks = DefaultHooks());
 
 // "update-software".
-Error RunUpdateSoftware(const Context& ctx, config::CommandLineArguments& args);
+Error RunUpdateSoftware(const Context& ctx, const config::CommandLineArguments& args);
 // "cleanup-updates" and the dispatcher's own pass; failures are "Updater: " lines on
 // standard error.
-Error CleanUpSoftwareUpdates(const Context& ctx, config::CommandLineArguments& args);
+Error CleanUpSoftwareUpdates(const Context& ctx, const config::CommandLineArguments& args);
 // "cleanup-updates" with administrator rights, in the background.
 void CleanUpSoftwareUpdates_Elevate(const Context& ctx, const config::CommandLineArguments& args);
 Error cleanUpSoftwareUpdate(const Context& ctx, const config::CommandLineArguments& args, const std::string& folder);
 // "update-software-use-saved-credentials".
-Error StartFallbackupUpdateTask(const Context& ctx, config::CommandLineArguments& args);
+Error StartFallbackupUpdateTask(const Context& ctx, const config::CommandLineArguments& args);
 
 }  // namespace quarnc::tasks::update

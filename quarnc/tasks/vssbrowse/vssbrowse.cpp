@@ -159,7 +159,7 @@ std::string FormatWriterList(const sk::VSSWriterList& list) {
   return w.Take() + "\n";
 }
 
-Error BrowseVSSComponents(const lib::context::Context& ctx, config::CommandLineArguments&) {
+Error BrowseVSSComponents(const lib::context::Context& ctx, const config::CommandLineArguments&) {
   auto r = GetVSSComponents(ctx);
   if (!r) return r.error();
   std::string out = FormatBrowseResult(*r);
@@ -168,7 +168,7 @@ Error BrowseVSSComponents(const lib::context::Context& ctx, config::CommandLineA
   return nullptr;
 }
 
-Error VssWriterList(const lib::context::Context& ctx, config::CommandLineArguments&) {
+Error VssWriterList(const lib::context::Context& ctx, const config::CommandLineArguments&) {
   auto r = sk::ListVSSWriters(ctx);
   if (!r) return r.error();
   std::string out = FormatWriterList(*r);

@@ -58,7 +58,7 @@ std::string FormatBrowseResult(const VSSComponentBrowseResult& result);
 // The line "list-vss-writers" prints.
 std::string FormatWriterList(const shadowkit::VSSWriterList& list);
 
-Error BrowseVSSComponents(const lib::context::Context& ctx, config::CommandLineArguments& args);
-Error VssWriterList(const lib::context::Context& ctx, config::CommandLineArguments& args);
+Error BrowseVSSComponents(const lib::context::Context& ctx, const config::CommandLineArguments& args);
+Error VssWriterList(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 
 }  // namespace quarnc::tasks::vssbrowse

@@ -58,7 +58,7 @@ void Log(EventCode id, std::string_view jobID, std::string_view message, std::st
   }
 }
 
-lib::Error TaskWELInstall(const lib::context::Context&, config::CommandLineArguments&) {
+lib::Error TaskWELInstall(const lib::context::Context&, const config::CommandLineArguments&) {
   auto key = lib::registry::Key::Create(lib::registry::Root::kLocalMachine, kSourceKey, lib::registry::kAllAccess);
   if (!key) return key.error();
   if (lib::Error e = key->SetExpandStringValue("EventMessageFile", kMessageFile)) return e;
@@ -67,7 +67,7 @@ lib::Error TaskWELInstall(const lib::context::Context&, config::CommandLineArgum
   return nullptr;
 }
 
-lib::Error TaskWELUninstall(const lib::context::Context&, config::CommandLineArguments&) {
+lib::Error TaskWELUninstall(const lib::context::Context&, const config::CommandLineArguments&) {
   Log(kUnregistering, "", "Unregistering event source", "I");
   return lib::registry::DeleteKey(lib::registry::Root::kLocalMachine, kSourceKey);
 }

@@ -36,7 +36,7 @@ inline constexpr EventCode kDelegate = 55;
 void Log(EventCode id, std::string_view jobID, std::string_view message, std::string_view severity);
 
 // "windowseventlog-install" and "windowseventlog-uninstall".
-lib::Error TaskWELInstall(const lib::context::Context& ctx, config::CommandLineArguments& args);
-lib::Error TaskWELUninstall(const lib::context::Context& ctx, config::CommandLineArguments& args);
+lib::Error TaskWELInstall(const lib::context::Context& ctx, const config::CommandLineArguments& args);
+lib::Error TaskWELUninstall(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 
 }  // namespace quarnc::tasks::windowseventlog
