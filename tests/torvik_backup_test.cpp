@@ -1,6 +1,7 @@
 // "torvik engine backup" of a generated folder into a local-folder vault, as a backup
 // job starts it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -415,6 +416,57 @@ TEST_F(BackupVault, ExclusiveLockDuringTheWaitMeansAFreshStartLater) {
 // On this platform a name is the bytes of its directory entry: a backslash is no
 // separator and "X:" no drive, so names that the Windows rules would fold together stay
 // apart, each with its own content, through a backup and a restore.
+// Where a file holds data, as (start, end) runs found by SEEK_DATA and SEEK_HOLE.
+std::vector<std::pair<off_t, off_t>> DataRuns(const std::string& path) {
+  std::vector<std::pair<off_t, off_t>> runs;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return runs;
+  for (off_t at = 0;;) {
+    off_t data = ::lseek(fd, at, SEEK_DATA);
+    if (data < 0) break;
+    off_t hole = ::lseek(fd, data, SEEK_HOLE);
+    runs.emplace_back(data, hole);
+    at = hole;
+  }
+  ::close(fd);
+  return runs;
+}
+
+// A sparse file of many chunks (written into place by several writers at once) comes
+// back byte for byte with the same holes, its trailing one too; backed up again from
+// where it was restored, it adds no data to the vault.
+TEST_F(BackupVault, ALargeSparseFileRestoresWithItsHolesAndBacksUpAgainAsStored) {
+  const std::string path = src + "/sparse.img";
+  {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    // Runs of random data with holes of a MiB between them, and a hole at the end.
+    for (int i = 0; i < 6; ++i) {
+      const std::string data = RandomBytes(3 << 20, 40 + i);
+      const off_t at = static_cast<off_t>(i) * (4 << 20);
+      ASSERT_EQ(::pwrite(fd, data.data(), data.size(), at), static_cast<ssize_t>(data.size()));
+    }
+    ASSERT_EQ(::ftruncate(fd, 26 << 20), 0);
+    ::close(fd);
+  }
+  const std::string restored = BackupAndRestore();
+  ASSERT_FALSE(restored.empty());
+  EXPECT_TRUE(tests::support::ReadWhole(restored + "/sparse.img") == tests::support::ReadWhole(path));
+  EXPECT_EQ(fs::file_size(restored + "/sparse.img"), uintmax_t{26} << 20);
+  const auto runs = DataRuns(restored + "/sparse.img");
+  EXPECT_EQ(runs, DataRuns(path));
+  EXPECT_EQ(runs.size(), 6u);
+
+  const auto packs = Packs();
+  EngineRun again = Backup({}, {restored});
+  ASSERT_EQ(again.code, 0) << again.out << again.err;
+  uintmax_t added = 0;
+  for (auto& [n, size] : Packs()) {
+    if (!packs.contains(n)) added += size;
+  }
+  EXPECT_LT(added, 64u << 10);  // the new folder's trees only
+}
+
 TEST_F(BackupVault, NamesAreKeptByteExact) {
   const std::string odd = src + "/odd";
   fs::create_directories(odd + "/dir\\with\\backslashes");
