@@ -148,7 +148,8 @@ Error CreateAt(const Context& ctx, const Node& node, std::string_view path, Blob
   } else if (type == "symlink") {
     if (Error err = fs::Symlink(node.LinkTarget, path)) return errors::Wrap(err, "Symlink");
   } else if (type == "dev" || type == "chardev" || type == "fifo") {
-    return errors::New("device nodes cannot be created on windows");
+    // A restore makes no device nodes or FIFOs: they belong to the system they were found on.
+    return errors::New("device nodes and FIFOs are not restored");
   } else if (type == "socket") {
     return nullptr;
   } else {

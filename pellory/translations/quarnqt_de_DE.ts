@@ -180,6 +180,22 @@
         <translation>%1 wurde auf einem anderen Computer geändert; diese Änderung wurde beibehalten, Ihre wurde nicht gespeichert.</translation>
     </message>
     <message>
+        <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Der Zeitplan von "%1" wurde auf einem anderen Computer geändert; diese Änderung wurde beibehalten, Ihre wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>A retention range of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Ein Aufbewahrungsbereich von %1 wurde auf einem anderen Computer geändert; diese Änderung wurde beibehalten, Ihre wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>An e-mail address in your account settings was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Eine E-Mail-Adresse in Ihren Kontoeinstellungen wurde auf einem anderen Computer geändert; diese Änderung wurde beibehalten, Ihre wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Ein Befehl, der vor oder nach Sicherungen von %1 ausgeführt wird, wurde auf einem anderen Computer geändert; diese Änderung wurde beibehalten, Ihre wurde nicht gespeichert.</translation>
+    </message>
+    <message>
         <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Ihre Kontoeinstellungen wurden auf einem anderen Computer geändert; diese Änderung wurde beibehalten, Ihre wurde nicht gespeichert.</translation>
     </message>

@@ -180,6 +180,22 @@
         <translation>%1 se cambió en otro equipo; se conservó ese cambio y el suyo no se guardó.</translation>
     </message>
     <message>
+        <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>La programación de "%1" se cambió en otro equipo; se conservó ese cambio y el suyo no se guardó.</translation>
+    </message>
+    <message>
+        <source>A retention range of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Un intervalo de retención de %1 se cambió en otro equipo; se conservó ese cambio y el suyo no se guardó.</translation>
+    </message>
+    <message>
+        <source>An e-mail address in your account settings was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Una dirección de correo electrónico de la configuración de su cuenta se cambió en otro equipo; se conservó ese cambio y el suyo no se guardó.</translation>
+    </message>
+    <message>
+        <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Un comando que se ejecuta antes o después de las copias de seguridad de %1 se cambió en otro equipo; se conservó ese cambio y el suyo no se guardó.</translation>
+    </message>
+    <message>
         <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
         <translation>La configuración de su cuenta se cambió en otro equipo; se conservó ese cambio y el suyo no se guardó.</translation>
     </message>

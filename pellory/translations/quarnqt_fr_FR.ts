@@ -180,6 +180,22 @@
         <translation>%1 a été modifié sur un autre ordinateur ; cette modification a été conservée et la vôtre n'a pas été enregistrée.</translation>
     </message>
     <message>
+        <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>La planification de "%1" a été modifiée sur un autre ordinateur ; cette modification a été conservée et la vôtre n'a pas été enregistrée.</translation>
+    </message>
+    <message>
+        <source>A retention range of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Une plage de rétention de %1 a été modifiée sur un autre ordinateur ; cette modification a été conservée et la vôtre n'a pas été enregistrée.</translation>
+    </message>
+    <message>
+        <source>An e-mail address in your account settings was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Une adresse e-mail des paramètres de votre compte a été modifiée sur un autre ordinateur ; cette modification a été conservée et la vôtre n'a pas été enregistrée.</translation>
+    </message>
+    <message>
+        <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Une commande exécutée avant ou après les sauvegardes de %1 a été modifiée sur un autre ordinateur ; cette modification a été conservée et la vôtre n'a pas été enregistrée.</translation>
+    </message>
+    <message>
         <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Les paramètres de votre compte ont été modifiés sur un autre ordinateur ; cette modification a été conservée et la vôtre n'a pas été enregistrée.</translation>
     </message>

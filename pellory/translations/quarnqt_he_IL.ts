@@ -180,6 +180,22 @@
         <translation>במחשב אחר שינו את %1; השינוי הזה נשמר, והשינוי שלך לא נשמר.</translation>
     </message>
     <message>
+        <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>במחשב אחר שינו את התזמון של "%1"; השינוי הזה נשמר, והשינוי שלך לא נשמר.</translation>
+    </message>
+    <message>
+        <source>A retention range of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>במחשב אחר שינו טווח שמירה של %1; השינוי הזה נשמר, והשינוי שלך לא נשמר.</translation>
+    </message>
+    <message>
+        <source>An e-mail address in your account settings was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>במחשב אחר שינו כתובת דוא"ל בהגדרות החשבון שלך; השינוי הזה נשמר, והשינוי שלך לא נשמר.</translation>
+    </message>
+    <message>
+        <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>במחשב אחר שינו פקודה שרצה לפני או אחרי הגיבויים של %1; השינוי הזה נשמר, והשינוי שלך לא נשמר.</translation>
+    </message>
+    <message>
         <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
         <translation>הגדרות החשבון שלך שונו במחשב אחר; השינוי הזה נשמר, והשינוי שלך לא נשמר.</translation>
     </message>

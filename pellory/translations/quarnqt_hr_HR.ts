@@ -180,6 +180,22 @@
         <translation>Na drugom računalu promijenjeno je: %1; ta je promjena zadržana, a vaša nije spremljena.</translation>
     </message>
     <message>
+        <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Raspored "%1" promijenjen je na drugom računalu; ta je promjena zadržana, a vaša nije spremljena.</translation>
+    </message>
+    <message>
+        <source>A retention range of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Raspon zadržavanja za %1 promijenjen je na drugom računalu; ta je promjena zadržana, a vaša nije spremljena.</translation>
+    </message>
+    <message>
+        <source>An e-mail address in your account settings was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Adresa e-pošte u postavkama vašeg računa promijenjena je na drugom računalu; ta je promjena zadržana, a vaša nije spremljena.</translation>
+    </message>
+    <message>
+        <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Naredba koja se izvodi prije ili nakon sigurnosnih kopija za %1 promijenjena je na drugom računalu; ta je promjena zadržana, a vaša nije spremljena.</translation>
+    </message>
+    <message>
         <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Postavke vašeg računa promijenjene su na drugom računalu; ta je promjena zadržana, a vaša nije spremljena.</translation>
     </message>

@@ -180,6 +180,22 @@
         <translation>%1 è stato modificato su un altro computer; quella modifica è stata mantenuta e la tua non è stata salvata.</translation>
     </message>
     <message>
+        <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>La pianificazione di "%1" è stata modificata su un altro computer; quella modifica è stata mantenuta e la tua non è stata salvata.</translation>
+    </message>
+    <message>
+        <source>A retention range of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Un intervallo di conservazione di %1 è stato modificato su un altro computer; quella modifica è stata mantenuta e la tua non è stata salvata.</translation>
+    </message>
+    <message>
+        <source>An e-mail address in your account settings was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Un indirizzo e-mail nelle impostazioni del tuo account è stato modificato su un altro computer; quella modifica è stata mantenuta e la tua non è stata salvata.</translation>
+    </message>
+    <message>
+        <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Un comando eseguito prima o dopo i backup di %1 è stato modificato su un altro computer; quella modifica è stata mantenuta e la tua non è stata salvata.</translation>
+    </message>
+    <message>
         <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Le impostazioni del tuo account sono state modificate su un altro computer; quella modifica è stata mantenuta e la tua non è stata salvata.</translation>
     </message>

@@ -180,6 +180,22 @@
         <translation>%1 is op een andere computer gewijzigd; die wijziging is behouden en de uwe is niet opgeslagen.</translation>
     </message>
     <message>
+        <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Het schema van "%1" is op een andere computer gewijzigd; die wijziging is behouden en de uwe is niet opgeslagen.</translation>
+    </message>
+    <message>
+        <source>A retention range of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Een bewaarbereik van %1 is op een andere computer gewijzigd; die wijziging is behouden en de uwe is niet opgeslagen.</translation>
+    </message>
+    <message>
+        <source>An e-mail address in your account settings was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Een e-mailadres in uw accountinstellingen is op een andere computer gewijzigd; die wijziging is behouden en de uwe is niet opgeslagen.</translation>
+    </message>
+    <message>
+        <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Een opdracht die vóór of na back-ups van %1 wordt uitgevoerd, is op een andere computer gewijzigd; die wijziging is behouden en de uwe is niet opgeslagen.</translation>
+    </message>
+    <message>
         <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Uw accountinstellingen zijn op een andere computer gewijzigd; die wijziging is behouden en de uwe is niet opgeslagen.</translation>
     </message>

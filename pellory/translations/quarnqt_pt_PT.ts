@@ -180,6 +180,22 @@
         <translation>%1 foi alterado noutro computador; essa alteração foi mantida e a sua não foi guardada.</translation>
     </message>
     <message>
+        <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>O agendamento de "%1" foi alterado noutro computador; essa alteração foi mantida e a sua não foi guardada.</translation>
+    </message>
+    <message>
+        <source>A retention range of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Um intervalo de retenção de %1 foi alterado noutro computador; essa alteração foi mantida e a sua não foi guardada.</translation>
+    </message>
+    <message>
+        <source>An e-mail address in your account settings was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Um endereço de e-mail nas definições da sua conta foi alterado noutro computador; essa alteração foi mantida e a sua não foi guardada.</translation>
+    </message>
+    <message>
+        <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Um comando executado antes ou depois das cópias de segurança de %1 foi alterado noutro computador; essa alteração foi mantida e a sua não foi guardada.</translation>
+    </message>
+    <message>
         <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
         <translation>As definições da sua conta foram alteradas noutro computador; essa alteração foi mantida e a sua não foi guardada.</translation>
     </message>

@@ -180,6 +180,22 @@
         <translation>На другом компьютере изменили %1; это изменение сохранено, а ваше — нет.</translation>
     </message>
     <message>
+        <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>На другом компьютере изменили расписание "%1"; это изменение сохранено, а ваше — нет.</translation>
+    </message>
+    <message>
+        <source>A retention range of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>На другом компьютере изменили диапазон хранения %1; это изменение сохранено, а ваше — нет.</translation>
+    </message>
+    <message>
+        <source>An e-mail address in your account settings was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>На другом компьютере изменили адрес электронной почты в настройках вашей учётной записи; это изменение сохранено, а ваше — нет.</translation>
+    </message>
+    <message>
+        <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>На другом компьютере изменили команду, выполняемую до или после резервного копирования %1; это изменение сохранено, а ваше — нет.</translation>
+    </message>
+    <message>
         <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Настройки вашей учётной записи изменены на другом компьютере; это изменение сохранено, а ваше — нет.</translation>
     </message>
