@@ -22,11 +22,14 @@
 #include "engine1/repository/repository.h"
 #include "engine1_cmd/config/repo.h"
 #include "lib/encoding/base64/base64.h"
+#include "tests/support/data_runs.h"
 #include "tests/support/eventually.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/torvik_run.h"
 
 namespace {
+
+using tests::support::DataRuns;
 
 namespace fs = std::filesystem;
 
@@ -416,22 +419,6 @@ TEST_F(BackupVault, ExclusiveLockDuringTheWaitMeansAFreshStartLater) {
 // On this platform a name is the bytes of its directory entry: a backslash is no
 // separator and "X:" no drive, so names that the Windows rules would fold together stay
 // apart, each with its own content, through a backup and a restore.
-// Where a file holds data, as (start, end) runs found by SEEK_DATA and SEEK_HOLE.
-std::vector<std::pair<off_t, off_t>> DataRuns(const std::string& path) {
-  std::vector<std::pair<off_t, off_t>> runs;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return runs;
-  for (off_t at = 0;;) {
-    off_t data = ::lseek(fd, at, SEEK_DATA);
-    if (data < 0) break;
-    off_t hole = ::lseek(fd, data, SEEK_HOLE);
-    runs.emplace_back(data, hole);
-    at = hole;
-  }
-  ::close(fd);
-  return runs;
-}
-
 // A sparse file of many chunks (written into place by several writers at once) comes
 // back byte for byte with the same holes, its trailing one too; backed up again from
 // where it was restored, it adds no data to the vault.
