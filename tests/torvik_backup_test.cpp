@@ -1,6 +1,7 @@
 // "torvik engine backup" of a generated folder into a local-folder vault, as a backup
 // job starts it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,11 +22,14 @@
 #include "engine1/repository/repository.h"
 #include "engine1_cmd/config/repo.h"
 #include "lib/encoding/base64/base64.h"
+#include "tests/support/data_runs.h"
 #include "tests/support/eventually.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/torvik_run.h"
 
 namespace {
+
+using tests::support::DataRuns;
 
 namespace fs = std::filesystem;
 
@@ -415,6 +419,41 @@ TEST_F(BackupVault, ExclusiveLockDuringTheWaitMeansAFreshStartLater) {
 // On this platform a name is the bytes of its directory entry: a backslash is no
 // separator and "X:" no drive, so names that the Windows rules would fold together stay
 // apart, each with its own content, through a backup and a restore.
+// A sparse file of many chunks (written into place by several writers at once) comes
+// back byte for byte with the same holes, its trailing one too; backed up again from
+// where it was restored, it adds no data to the vault.
+TEST_F(BackupVault, ALargeSparseFileRestoresWithItsHolesAndBacksUpAgainAsStored) {
+  const std::string path = src + "/sparse.img";
+  {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    // Runs of random data with holes of a MiB between them, and a hole at the end.
+    for (int i = 0; i < 6; ++i) {
+      const std::string data = RandomBytes(3 << 20, 40 + i);
+      const off_t at = static_cast<off_t>(i) * (4 << 20);
+      ASSERT_EQ(::pwrite(fd, data.data(), data.size(), at), static_cast<ssize_t>(data.size()));
+    }
+    ASSERT_EQ(::ftruncate(fd, 26 << 20), 0);
+    ::close(fd);
+  }
+  const std::string restored = BackupAndRestore();
+  ASSERT_FALSE(restored.empty());
+  EXPECT_TRUE(tests::support::ReadWhole(restored + "/sparse.img") == tests::support::ReadWhole(path));
+  EXPECT_EQ(fs::file_size(restored + "/sparse.img"), uintmax_t{26} << 20);
+  const auto runs = DataRuns(restored + "/sparse.img");
+  EXPECT_EQ(runs, DataRuns(path));
+  EXPECT_EQ(runs.size(), 6u);
+
+  const auto packs = Packs();
+  EngineRun again = Backup({}, {restored});
+  ASSERT_EQ(again.code, 0) << again.out << again.err;
+  uintmax_t added = 0;
+  for (auto& [n, size] : Packs()) {
+    if (!packs.contains(n)) added += size;
+  }
+  EXPECT_LT(added, 64u << 10);  // the new folder's trees only
+}
+
 TEST_F(BackupVault, NamesAreKeptByteExact) {
   const std::string odd = src + "/odd";
   fs::create_directories(odd + "/dir\\with\\backslashes");

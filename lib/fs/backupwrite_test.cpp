@@ -16,10 +16,13 @@
 
 #include "lib/fs/backup.h"
 #include "lib/fs/backupstream.h"
+#include "tests/support/data_runs.h"
 #include "tests/support/temp_dir.h"
 
 namespace lib::fs {
 namespace {
+
+using tests::support::DataRuns;
 
 std::string ReadFileText(const std::string& path) {
   auto f = Open(path);
@@ -139,22 +142,6 @@ TEST(RestoreFile, ZeroBlocksBecomeHoles) {
   auto st = Stat(tail);
   ASSERT_TRUE(st);
   EXPECT_EQ((*st)->Size(), 3 * 4096);
-}
-
-// Where the file holds data, as (start, end) runs found by SEEK_DATA and SEEK_HOLE.
-std::vector<std::pair<int64_t, int64_t>> DataRuns(const std::string& path) {
-  std::vector<std::pair<int64_t, int64_t>> runs;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return runs;
-  for (off_t at = 0;;) {
-    off_t data = ::lseek(fd, at, SEEK_DATA);
-    if (data < 0) break;
-    off_t hole = ::lseek(fd, data, SEEK_HOLE);
-    runs.emplace_back(data, hole);
-    at = hole;
-  }
-  ::close(fd);
-  return runs;
 }
 
 // Pieces of a file written at their offsets, out of order and from several tasks at
