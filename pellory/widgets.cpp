@@ -153,4 +153,19 @@ void showErrorBox(const QString& message, const QString& details, QWidget* paren
   box.exec();
 }
 
+QString failureReason(const QString& output) {
+  static const QLatin1String kPrefix("ERROR: ");
+  const QStringList lines = output.split(QLatin1Char('\n'));
+  for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+    const QString line = it->trimmed();
+    if (line.startsWith(kPrefix) && line.size() > kPrefix.size()) return line.mid(kPrefix.size());
+  }
+  return QString();
+}
+
+void showFailureBox(const QString& message, const QString& output, QWidget* parent, const QString& reason) {
+  const QString why = reason.isEmpty() ? failureReason(output) : reason;
+  showErrorBox(why.isEmpty() ? message : message + QStringLiteral("\n\n") + why, output, parent);
+}
+
 }  // namespace pellory

@@ -37,18 +37,6 @@ QString normaliseServerAddress(const QString& typed) {
   return url;
 }
 
-QString signInFailureReason(const QString& failure) {
-  // torvik ends a failed run with one "ERROR: " line saying why; the lines before it
-  // (warnings, retries) are for the details.
-  static const QLatin1String kPrefix("ERROR: ");
-  const QStringList lines = failure.split(QLatin1Char('\n'));
-  for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
-    const QString line = it->trimmed();
-    if (line.startsWith(kPrefix) && line.size() > kPrefix.size()) return line.mid(kPrefix.size());
-  }
-  return QString();
-}
-
 QString withoutLineBreaks(const QString& text) {
   QString t = text;
   t.remove(QLatin1Char('\r'));
@@ -262,9 +250,7 @@ void LoginDialog::netLoginFailure(QString message) {
   present();
   setSigningIn(false);
   if (!message.contains(QLatin1String("ERR_UNKNOWN_DEVICE"))) {
-    const QString reason = signInFailureReason(message);
-    showErrorBox(reason.isEmpty() ? trc("Couldn't log in.") : trc("Couldn't log in.") + QStringLiteral("\n\n") + reason,
-                 message, this);
+    showFailureBox(trc("Couldn't log in."), message, this);
     ui.passwordInput->setFocus();
     return;
   }

@@ -19,9 +19,6 @@ namespace pellory {
 // The server address as the sign-in stores it: a trailing "/", and "https://" in front
 // unless it already begins with "http://" or "https://" (any case).
 QString normaliseServerAddress(const QString& typed);
-// The reason a failed sign-in's text gives (torvik's closing "ERROR: " line, without
-// its prefix), empty when it gives none.
-QString signInFailureReason(const QString& failure);
 // The text with every carriage return and line feed removed (pasted line breaks).
 QString withoutLineBreaks(const QString& text);
 

@@ -490,8 +490,11 @@ void MainWindow::buildForm() {
   logo->addWidget(ui.bottomLogoImage);
   tools->addLayout(logo);
 
+  // The toolbar column is as wide as its rows; every pixel beyond goes to the pages.
+  ui.toolBar->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   central->addWidget(ui.toolBar, 0, 0, 5, 1);
   central->addWidget(ui.stackedWidget, 0, 1);
+  central->setColumnStretch(1, 1);
   setCentralWidget(ui.centralwidget);
 }
 
