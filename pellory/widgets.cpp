@@ -160,6 +160,12 @@ QString failureReason(const QString& output) {
     const QString line = it->trimmed();
     if (line.startsWith(kPrefix) && line.size() > kPrefix.size()) return line.mid(kPrefix.size());
   }
+  // An action's failure text ends its output ("Bad login"); a warning is no reason.
+  for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+    const QString line = it->trimmed();
+    if (line.isEmpty()) continue;
+    return line.startsWith(QLatin1String("WARNING:")) ? QString() : line;
+  }
   return QString();
 }
 

@@ -81,7 +81,8 @@ void hideWaitingSpinner(QWidget* widget);
 void showErrorBox(const QString& message, const QString& details, QWidget* parent = nullptr);
 
 // The reason a torvik child gave for its failure: its last "ERROR: " line without the
-// prefix (the lines before it are warnings and retries); empty when it gave none.
+// prefix (the lines before it are warnings and retries), else the last line of its
+// output unless that is a warning; empty when it said nothing more.
 QString failureReason(const QString& output);
 
 // The error box of a refused operation: the message and, below it, the reason the child

@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "pellory/dialogs.h"
 #include "pellory/mainwindow/shellaccess.h"
 #include "pellory/profilemanager.h"
@@ -250,7 +252,8 @@ void LoginDialog::netLoginFailure(QString message) {
   present();
   setSigningIn(false);
   if (!message.contains(QLatin1String("ERR_UNKNOWN_DEVICE"))) {
-    showFailureBox(trc("Couldn't log in."), message, this);
+    if (std::exchange(failureIsReply, false)) showErrorBox(trc("Couldn't log in."), message, this);
+    else showFailureBox(trc("Couldn't log in."), message, this);
     ui.passwordInput->setFocus();
     return;
   }
@@ -312,6 +315,7 @@ void LoginDialog::gotRegistration(const CommandOutput& out) {
     on_loginButton_clicked();
     return;
   }
+  failureIsReply = out.exitCode == 0;
   netLoginFailure(latin1UpToZero(out.stderrBytes + out.stdoutBytes));
 }
 

@@ -90,6 +90,9 @@ class LoginDialog : public QDialog {
   void gotRegistration(const CommandOutput& out);
   // Finished (and about to go): later profile refreshes are none of its business.
   bool over = false;
+  // The failure being shown is a reply torvik passed on ("OK" said otherwise), not a
+  // failure text: it goes under the details only.
+  bool failureIsReply = false;
   void openRegistrationDialog();
 };
 

@@ -189,6 +189,10 @@ QPushButton* addButton(const char* name, QWidget* parent) {
   b->setMinimumHeight(42);
   b->setCursor(Qt::PointingHandCursor);
   b->setStyleSheet(QLatin1String(kAddButtonStyle));
+  // A styled push button with an icon lays its text out past its own edge when the
+  // window reads right to left; left to right it centres "+" and text, which reads well
+  // in either direction.
+  b->setLayoutDirection(Qt::LeftToRight);
   return b;
 }
 

@@ -177,7 +177,8 @@ TEST_F(SignInServer, AFailedSignInKeepsWhatWasTyped) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 60000));
   EXPECT_TRUE(boxes.texts.at(0).startsWith("Couldn't log in.")) << boxes.texts.at(0).toStdString();
   // Why, in the message: the server's answer to a wrong password.
-  EXPECT_TRUE(boxes.texts.at(0).contains("Bad login")) << boxes.texts.at(0).toStdString();
+  EXPECT_TRUE(boxes.texts.at(0).contains("Bad login")) << boxes.texts.at(0).toStdString() << "\n"
+                                                       << boxes.details.at(0).toStdString();
   EXPECT_FALSE(boxes.details.at(0).isEmpty());
   EXPECT_TRUE(d->ui.usernameInput->isEnabled());
   EXPECT_EQ(d->ui.loginButton->text(), "&Sign in");

@@ -297,7 +297,8 @@ TEST(Refusals, TheMessageSaysWhy) {
       {"ERROR: Unexpected HTTP 429: Too many attempts\n",
        "Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes."},
       {"ERROR: Unexpected HTTP 403\n", "Unexpected HTTP 403"},
-      {"no reason given\n", ""},
+      {"Couldn't log in: Bad login\n", "Couldn't log in: Bad login"},
+      {"WARNING: slow\n\n", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(delegateRefusalReason(QString::fromLatin1(c.output)), c.reason) << c.output;
