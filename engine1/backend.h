@@ -88,6 +88,9 @@ class Backend : public StatLister {
   // Whether every load is a round trip to a service, so that few large requests beat
   // many small ones; false for a folder on this machine or the network.
   virtual bool RoundTrips() { return false; }
+  // Forgets a local copy of the file, if one is kept: its bytes failed a check that
+  // the storage's own may pass, and the next read fetches the file again.
+  virtual void DropCopy(const Handle&) {}
   virtual Error Remove(const Context& ctx, const Handle& h) = 0;
   // Stores the whole content as the file, complete or not at all; the buffer may be
   // read more than once.

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
+#include "lib/cpus/cpus.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/backupwrite.h"
 #include "lib/fs/fs.h"
@@ -18,20 +20,40 @@ namespace fs = lib::fs;
 
 Error NotImplemented(const std::string& type) { return errors::Errorf("filetype %q not implemented!\n", type); }
 
+BlobWrittenFunc Reporter(Progress* progress) {
+  if (!progress) return nullptr;
+  return [progress](size_t n) {
+    Stat s;
+    s.Blobs = 1;
+    s.Bytes = n;
+    progress->Report(s);
+  };
+}
+
 // The content restore of one node into a sink (nothing for an empty or absent content).
 Error RestoreNodeContent(const Context& ctx, const Node& node, lib::io::Writer& w, BlobLoader& loader,
                          Progress* progress) {
   if (node.Size == 0 || !node.Content || node.Content->empty()) return nullptr;
-  BlobWrittenFunc report;
-  if (progress) {
-    report = [progress](size_t n) {
-      Stat s;
-      s.Blobs = 1;
-      s.Bytes = n;
-      progress->Report(s);
-    };
+  return RestoreContent(ctx, *node.Content, loader, w, Reporter(progress));
+}
+
+// A file of this many blobs or more is written by several writers at once (see
+// RestoreContentAt); a smaller one is not worth starting them, and the folder's other
+// files are written beside it anyway.
+constexpr size_t kSideBySideBlobs = 4;
+// Writers of one file: its copy into the page cache ran on one core at about half the
+// rate the loaders open blobs; a few more writers than that only hold a blob each.
+constexpr int kFileWriters = 4;
+
+Error RestoreFileContent(const Context& ctx, const Node& node, fs::RestoreFile& file, BlobLoader& loader,
+                         Progress* progress) {
+  if (node.Size == 0 || !node.Content || node.Content->size() < kSideBySideBlobs) {
+    return RestoreNodeContent(ctx, node, file, loader, progress);
   }
-  return RestoreContent(ctx, *node.Content, loader, w, report);
+  return RestoreContentAt(
+      ctx, *node.Content, loader,
+      [&file](std::span<const uint8_t> piece, int64_t at) { return file.WriteAt(piece, at); },
+      std::min(lib::cpus::Allowed(), kFileWriters), Reporter(progress));
 }
 
 bool MayGiveFilesAway() {
@@ -61,7 +83,7 @@ Error RestoreFileAt(const Context& ctx, const Node& node, std::string_view path,
   auto f = fs::RestoreFile::Create(path, 0600);
   if (!f) return errors::Wrap(f.error(), "OpenFile");
   fs::RestoreFile& file = **f;
-  if (Error err = RestoreNodeContent(ctx, node, file, loader, progress)) {
+  if (Error err = RestoreFileContent(ctx, node, file, loader, progress)) {
     file.Close().Ignore();
     return err;
   }
@@ -126,7 +148,8 @@ Error CreateAt(const Context& ctx, const Node& node, std::string_view path, Blob
   } else if (type == "symlink") {
     if (Error err = fs::Symlink(node.LinkTarget, path)) return errors::Wrap(err, "Symlink");
   } else if (type == "dev" || type == "chardev" || type == "fifo") {
-    return errors::New("device nodes cannot be created on windows");
+    // A restore makes no device nodes or FIFOs: they belong to the system they were found on.
+    return errors::New("device nodes and FIFOs are not restored");
   } else if (type == "socket") {
     return nullptr;
   } else {

@@ -381,7 +381,7 @@ TEST(CreateAt, TypesThatAreNotFiles) {
   for (const char* t : {"fifo", "dev", "chardev"}) {
     err = CreateAt(Context::Background(), make(t), tmp / t, blobs, nullptr);
     ASSERT_TRUE(err);
-    EXPECT_EQ(err.Text(), "device nodes cannot be created on windows");
+    EXPECT_EQ(err.Text(), "device nodes and FIFOs are not restored");
   }
   for (const char* t : {"", "weird\"one"}) {
     err = CreateAt(Context::Background(), make(t), tmp / "w", blobs, nullptr);

@@ -1,8 +1,11 @@
 #include "engine1/restorecontent.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 
 #include "engine1/repoaccess.h"
+#include "lib/cpus/cpus.h"
 #include "lib/bufferpool/bufferpool.h"
 #include "lib/protecttrace/protecttrace.h"
 
@@ -70,6 +73,63 @@ Error RestoreContent(const Context& ctx, const std::vector<ID>& content, BlobLoa
   return nullptr;
 }
 
+Error RestoreContentAt(const Context& ctx, const std::vector<ID>& content, BlobLoader& loader,
+                       const WriteAtFunc& write, int writers, const BlobWrittenFunc& onWritten) {
+  std::mutex mu;
+  size_t next = 0;  // the next blob to take
+  int64_t offset = 0;  // where it goes
+  Error first;
+  // Blobs are taken under the lock, so in order (a loader serves its item's blobs in
+  // turn); a taker waiting for a blob still loading holds the others back, which then
+  // have nothing to write anyway.
+  auto work = [&] {
+    for (;;) {
+      std::vector<uint8_t> bytes;
+      int64_t at = 0;
+      {
+        std::lock_guard l(mu);
+        if (first || next == content.size()) return;
+        if (Error err = ctx.Err()) {
+          first = err;
+          return;
+        }
+        auto got = loader.LoadBlob(ctx, DataBlob, content[next]);
+        if (!got) {
+          first = got.error();
+          return;
+        }
+        bytes = std::move(*got);
+        at = offset;
+        offset += static_cast<int64_t>(bytes.size());
+        next++;
+      }
+      Error err = write(bytes, at);
+      const size_t n = bytes.size();
+      lib::bufferpool::Give(std::move(bytes));
+      if (err) {
+        std::lock_guard l(mu);
+        if (!first) first = err;
+        return;
+      }
+      if (onWritten) onWritten(n);
+    }
+  };
+  const size_t helpers =
+      content.size() > 1 ? std::min<size_t>(static_cast<size_t>(std::max(writers, 1)), content.size()) - 1 : 0;
+  {
+    std::vector<std::jthread> pool;
+    pool.reserve(helpers);
+    for (size_t i = 0; i < helpers; ++i) {
+      pool.emplace_back([&] {
+        ::pthread_setname_np(::pthread_self(), "restore-write");
+        lib::protecttrace::DeferHandler(work);
+      });
+    }
+    work();
+  }
+  return first ? lib::errors::Wrap(first, "Write") : nullptr;
+}
+
 ContentReadAhead::ContentReadAhead(const Context& ctx, BlobLoader& source, ReadAheadLimits limits)
     : source_(source),
       limits_(limits),
@@ -79,11 +139,15 @@ ContentReadAhead::ContentReadAhead(const Context& ctx, BlobLoader& source, ReadA
   ctx_ = c;
   cancel_ = cancel;
   int n = limits.Workers;
-  if (n <= 0) n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (n <= 0) n = lib::cpus::Allowed();
   nWorkers_ = n;
   workers_.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
-    workers_.emplace_back([this] { lib::protecttrace::DeferHandler([this] { worker(); }); });
+    workers_.emplace_back([this] {
+      // Named, so that a profile or a benchmark can tell the loaders' share of the work.
+      ::pthread_setname_np(::pthread_self(), "restore-load");
+      lib::protecttrace::DeferHandler([this] { worker(); });
+    });
   }
 }
 

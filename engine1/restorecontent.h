@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -83,8 +84,22 @@ using BlobWrittenFunc = std::function<void(size_t bytes)>;
 [[nodiscard]] Error RestoreContent(const Context& ctx, const std::vector<ID>& content, BlobLoader& loader,
                                    lib::io::Writer& sink, const BlobWrittenFunc& onWritten = nullptr);
 
+// Writes a piece of content at its offset in the content. Called from several tasks at
+// once, for ranges that never overlap.
+using WriteAtFunc = std::function<Error(std::span<const uint8_t> piece, int64_t at)>;
+
+// RestoreContent for a sink that takes pieces at their own offsets: up to writers tasks
+// (the calling one among them) take the blobs from loader one after another in content
+// order and write each at its offset side by side, so that the copy of one blob into
+// the sink overlaps with that of the next, where one writer in order leaves every
+// loader waiting for it. The first failure stops every writer and is returned wrapped
+// with "Write"; what was written by then is the caller's to drop.
+[[nodiscard]] Error RestoreContentAt(const Context& ctx, const std::vector<ID>& content, BlobLoader& loader,
+                                     const WriteAtFunc& write, int writers,
+                                     const BlobWrittenFunc& onWritten = nullptr);
+
 struct ReadAheadLimits {
-  // Loading tasks; 0 for one per core.
+  // Loading tasks; 0 for one per core the process may run on.
   int Workers = 0;
   // Bytes that may be loading or loaded ahead of the writer. A blob loaded on its own
   // reserves its stored length before its load, and its plaintext's once the loader

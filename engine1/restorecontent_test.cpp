@@ -1,8 +1,10 @@
 #include "engine1/restorecontent.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -163,6 +165,70 @@ TEST(RestoreContent, WritesBlobsInOrderReportsEachAndWrapsFailures) {
   Recorder none;
   EXPECT_EQ(RestoreContent(ctx, ids, src, none).Text(), "Write: " + lib::context::Canceled().Text());
   EXPECT_TRUE(none.data.empty());
+}
+
+// Written at their offsets by several writers: the first blob's write does not end
+// until the second blob has been written, which only a second writer can do (one
+// writer in order would wait there until the test's bound). Every byte lands at its
+// offset, each blob is reported once, and a failing write or load stops the writers
+// with the failure.
+TEST(RestoreContentAt, WritersWriteBlobsSideBySideAtTheirOffsets) {
+  FakeSource src;
+  std::vector<ID> ids;
+  for (size_t i = 0; i < 9; ++i) ids.push_back(src.Add(i, 100 + 37 * i));
+  const std::vector<uint8_t> want = Concat(src, ids);
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<uint8_t> file(want.size(), 0xEE);
+  std::set<int64_t> written;
+  Context ctx = Bounded();
+  auto write = [&](std::span<const uint8_t> piece, int64_t at) -> Error {
+    std::unique_lock l(mu);
+    const int64_t second = static_cast<int64_t>(src.byID.at(ids[0]).size());
+    if (at == 0 && !cv.wait_until(l, std::chrono::steady_clock::now() + 20s, [&] { return written.contains(second); })) {
+      return lib::errors::New("the second blob was never written beside the first");
+    }
+    std::copy(piece.begin(), piece.end(), file.begin() + at);
+    EXPECT_TRUE(written.insert(at).second) << at;
+    cv.notify_all();
+    return nullptr;
+  };
+  std::atomic<size_t> reported{0}, blobs{0};
+  ASSERT_FALSE(RestoreContentAt(ctx, ids, src, write, 3, [&](size_t n) {
+    reported += n;
+    blobs++;
+  }));
+  EXPECT_EQ(file, want);
+  EXPECT_EQ(reported.load(), want.size());
+  EXPECT_EQ(blobs.load(), ids.size());
+  EXPECT_EQ(src.asked, ids);  // taken in content order, each once
+
+  // One writer writes in order on the calling task.
+  written.clear();
+  std::vector<int64_t> order;
+  ASSERT_FALSE(RestoreContentAt(ctx, ids, src, [&](std::span<const uint8_t>, int64_t at) {
+    order.push_back(at);
+    return Error();
+  }, 1));
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_EQ(order.size(), ids.size());
+
+  auto full = [&](std::span<const uint8_t>, int64_t at) {
+    return at > 500 ? lib::errors::New("disk full") : Error();
+  };
+  EXPECT_EQ(RestoreContentAt(ctx, ids, src, full, 3).Text(), "Write: disk full");
+  src.failID = ids[4];
+  src.asked.clear();
+  EXPECT_EQ(RestoreContentAt(ctx, ids, src, [](std::span<const uint8_t>, int64_t) { return Error(); }, 3).Text(),
+            "Write: pack unreadable");
+  // Nothing is taken after the failed load.
+  EXPECT_EQ(src.asked, std::vector<ID>(ids.begin(), ids.begin() + 5));
+  src.failID.reset();
+  auto [done, cancel] = lib::context::WithCancel(Context::Background());
+  cancel();
+  EXPECT_EQ(RestoreContentAt(done, ids, src, [](std::span<const uint8_t>, int64_t) { return Error(); }, 3).Text(),
+            "Write: " + lib::context::Canceled().Text());
+  EXPECT_FALSE(RestoreContentAt(ctx, {}, src, full, 3));
 }
 
 // The first blob of the first item comes back last; every item still gets its own
@@ -584,6 +650,33 @@ TEST(ContentReadAhead, CancellationEndsTheWriterAndEveryWorker) {
     item.reset();
   }
   EXPECT_EQ(src.returned, 5);
+}
+
+// Workers left to the read-ahead are one per core the process may use: started under
+// a one-core mask (as `taskset -c 0` starts torvik), one loader, not one per core of
+// the machine, each of which would only take turns on that core.
+TEST(ContentReadAhead, WorkersFollowTheCoresAllowed) {
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof mine, &mine), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &mine)) first++;
+  FakeSource src;
+  const ID id = src.Add(1);
+  std::thread([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    ContentReadAhead ahead(Context::Background(), src);
+    EXPECT_EQ(ahead.Workers(), 1);
+    auto item = ahead.Queue({id}, 100);
+    auto got = TakeAll(Bounded(), *item, {id});
+    ASSERT_TRUE(got) << got.error().Text();
+    EXPECT_EQ(*got, Concat(src, {id}));
+  }).join();
+  ContentReadAhead ahead(Context::Background(), src);
+  EXPECT_EQ(ahead.Workers(), CPU_COUNT(&mine));
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
   // The application object lives in a static and owns windows: the process ends through
   // exit, as quit does, so that the toolkit is still there when it goes.
   if (!pellory::engineFoundOrReported()) std::exit(1);
+  shell->followSessionEnd();
+  // The toolkit ends the process itself when the display's connection breaks.
+  std::atexit([] { pellory::QuarnQT::instance()->endingWithoutQuit(); });
   shell->startFence();
   const int status = app.exec();
   shell->tearDown();

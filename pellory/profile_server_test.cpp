@@ -253,5 +253,37 @@ TEST_F(ProfileServerTest, ASaveLandsOnTheServerOrIsRefusedWhenTheServerChanged) 
   EXPECT_EQ(m.profileHash.toStdString(), srv.Profile(kUser)->Hash);
 }
 
+// Repair drops the retention ranges of types it does not keep; the members the model does
+// not know stay with their own range, through get-profile and a save from the GUI.
+TEST_F(ProfileServerTest, UnknownMembersStayWithTheirOwnListElementWhenRepairDropsOthers) {
+  srv.SetProfile(kUser, R"({"Username":"guiuser1","Destinations":{"V":{"Description":"Office","DestinationType":1002,
+      "LocalcopyPath":"/srv/a","DefaultRetention":{"Mode":802,"Ranges":[
+        {"Type":899,"Jobs":1,"Extra":"of 899"},{"Type":900,"Jobs":5,"Extra":"of 900"},
+        {"Type":904,"Weeks":2,"Extra":"of 904"},{"Type":907,"Jobs":3,"Extra":"of 907"}]}}}})");
+  ProfileManager m;
+  m.credentials = creds;
+  QSignalSpy fetchErrors(&m, &ProfileManager::refreshError), storeErrors(&m, &ProfileManager::savingError);
+  m.refresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m.profile().Destinations.isEmpty() || fetchErrors.count() > 0; }, 60000));
+  ASSERT_EQ(fetchErrors.count(), 0) << fetchErrors.value(0).value(0).toString().toStdString();
+  const auto expectOwnMembers = [](const QJsonValue& ranges, const char* where) {
+    ASSERT_EQ(ranges.toArray().size(), 2) << where << QJsonDocument(ranges.toArray()).toJson().toStdString();
+    for (const QJsonValue& r : ranges.toArray()) {
+      EXPECT_EQ(r["Extra"].toString().toStdString(), "of " + std::to_string(r["Type"].toInt())) << where;
+    }
+  };
+  const QJsonObject printed = toJson(m.profile());
+  expectOwnMembers(printed["Destinations"]["V"]["DefaultRetention"]["Ranges"], "printed");
+  const DestinationConfig opened = m.profile().Destinations.value("V");
+  DestinationConfig renamed = opened;
+  renamed.Description = "Office (renamed)";
+  m.editStorageVault("V", opened, renamed);
+  m.save();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m.saveState == ProfileManager::SaveIdle; }, 60000));
+  ASSERT_EQ(storeErrors.count(), 0) << storeErrors.value(0).value(0).toString().toStdString();
+  const QJsonObject onServer = stored();
+  expectOwnMembers(onServer["Destinations"]["V"]["DefaultRetention"]["Ranges"], "stored");
+}
+
 }  // namespace
 }  // namespace pellory

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace pellory::profilechanges {
 
@@ -143,47 +145,120 @@ QJsonArray without(const QJsonArray& from, QJsonArray minus) {
   return out;
 }
 
-QJsonArray valuesOf(const QJsonObject& o) {
-  QJsonArray out;
-  for (auto it = o.begin(); it != o.end(); ++it) out.append(it.value());
-  return out;
+int indexIn(const QJsonArray& list, const QJsonValue& v) {
+  for (int i = 0; i < list.size(); ++i) {
+    if (list.at(i) == v) return i;
+  }
+  return -1;
 }
 
-QJsonArray editedList(const QJsonArray& now, const QJsonArray& was, const QJsonArray& value) {
-  if (now == was) return value;
-  QJsonArray out = now;
-  for (const QJsonValue& gone : without(was, value)) {
-    for (int i = 0; i < out.size(); ++i) {
-      if (out.at(i) == gone) {
-        out.removeAt(i);
-        break;
-      }
+// How the user's list became `value` from `was`: the entries both hold in the same order
+// stand still; between two of those, an entry that went and one that came in its place
+// are that entry edited, the rest are removals and additions.
+struct ListEdit {
+  QList<std::pair<QJsonValue, QJsonValue>> edited;  // the entry as it was, as the user left it
+  QJsonArray removed, added;
+};
+
+ListEdit listEdit(const QJsonArray& was, const QJsonArray& value) {
+  const int n = int(was.size()), m = int(value.size());
+  // The longest run of entries both lists hold in the same order.
+  std::vector<std::vector<int>> common(n + 1, std::vector<int>(m + 1, 0));
+  for (int i = n - 1; i >= 0; --i) {
+    for (int j = m - 1; j >= 0; --j) {
+      common[i][j] = was.at(i) == value.at(j) ? common[i + 1][j + 1] + 1
+                                               : std::max(common[i + 1][j], common[i][j + 1]);
     }
   }
-  for (const QJsonValue& added : without(value, was)) {
+  ListEdit e;
+  QJsonArray gone, came;
+  const auto closeGap = [&] {
+    // An entry moved within the gap is neither edited nor removed.
+    const QJsonArray g = without(gone, came), c = without(came, gone);
+    for (int k = 0; k < std::max(g.size(), c.size()); ++k) {
+      if (k < g.size() && k < c.size()) e.edited.append({g.at(k), c.at(k)});
+      else if (k < g.size()) e.removed.append(g.at(k));
+      else e.added.append(c.at(k));
+    }
+    gone = came = QJsonArray();
+  };
+  int i = 0, j = 0;
+  while (i < n || j < m) {
+    if (i < n && j < m && was.at(i) == value.at(j)) {
+      closeGap();
+      ++i, ++j;
+    } else if (j >= m || (i < n && common[i + 1][j] >= common[i][j + 1])) {
+      gone.append(was.at(i++));
+    } else {
+      came.append(value.at(j++));
+    }
+  }
+  closeGap();
+  return e;
+}
+
+// The user's edit of a list laid over the list as it is now. An entry the user edited
+// that the other side changed or removed meanwhile stays as the other side has it; those
+// edits are returned in `lost`.
+QJsonArray editedList(const QJsonArray& now, const QJsonArray& was, const QJsonArray& value, ListEdit* lost) {
+  if (now == was) return value;
+  const ListEdit e = listEdit(was, value);
+  QJsonArray out = now;
+  for (const auto& [old, edited] : e.edited) {
+    const int at = indexIn(out, old);
+    if (at >= 0) out.replace(at, edited);
+    else if (!out.contains(edited) && lost) lost->edited.append({old, edited});
+  }
+  for (const QJsonValue& gone : e.removed) {
+    const int at = indexIn(out, gone);
+    if (at >= 0) out.removeAt(at);
+  }
+  for (const QJsonValue& added : e.added) {
     if (!out.contains(added)) out.append(added);
   }
   return out;
 }
 
-QJsonObject editedPrefixList(QJsonObject now, const QString& prefix, const QJsonObject& was, const QJsonObject& value) {
+// The numbered members of a prefix list in the order of their numbers.
+QStringList keysByNumber(const QJsonObject& o) {
+  QStringList keys = o.keys();
+  std::stable_sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) {
+    const auto number = [](const QString& k) { return k.mid(k.lastIndexOf(QLatin1Char('-')) + 1).toLongLong(); };
+    return number(a) < number(b);
+  });
+  return keys;
+}
+
+QJsonArray valuesByNumber(const QJsonObject& o) {
+  QJsonArray out;
+  for (const QString& k : keysByNumber(o)) out.append(o.value(k));
+  return out;
+}
+
+QJsonObject editedPrefixList(QJsonObject now, const QString& prefix, const QJsonObject& was, const QJsonObject& value,
+                             ListEdit* lost) {
   const QJsonObject list = withPrefix(now, prefix);
   if (list == was) {
     for (const QString& k : list.keys()) now.remove(k);
     for (auto it = value.begin(); it != value.end(); ++it) now.insert(it.key(), it.value());
     return now;
   }
-  for (const QJsonValue& gone : without(valuesOf(was), valuesOf(value))) {
-    for (auto it = now.begin(); it != now.end(); ++it) {
-      if (it.key().startsWith(prefix) && it.value() == gone) {
-        now.erase(it);
-        break;
-      }
+  const ListEdit e = listEdit(valuesByNumber(was), valuesByNumber(value));
+  const auto keyOf = [&](const QJsonValue& v) {
+    for (const QString& k : keysByNumber(withPrefix(now, prefix))) {
+      if (now.value(k) == v) return k;
     }
+    return QString();
+  };
+  for (const auto& [old, edited] : e.edited) {
+    if (const QString k = keyOf(old); !k.isEmpty()) now.insert(k, edited);
+    else if (keyOf(edited).isEmpty() && lost) lost->edited.append({old, edited});
   }
-  const QJsonArray added = without(valuesOf(value), valuesOf(was));
+  for (const QJsonValue& gone : e.removed) {
+    if (const QString k = keyOf(gone); !k.isEmpty()) now.remove(k);
+  }
   for (auto it = value.begin(); it != value.end(); ++it) {
-    if (!added.contains(it.value()) || valuesOf(withPrefix(now, prefix)).contains(it.value())) continue;
+    if (!e.added.contains(it.value()) || !keyOf(it.value()).isEmpty()) continue;
     QString key = it.key();
     for (qint64 n = now.size() + 1; now.contains(key); ++n) key = prefix + QString::number(n);
     now.insert(key, it.value());
@@ -206,9 +281,43 @@ void addOnce(QStringList& list, const QString& s) {
   if (!list.contains(s)) list.append(s);
 }
 
-enum class Outcome { Applied, Deleted, Changed };
+enum class Outcome { Applied, Deleted, Changed, EntryChanged, Dropped };
 
-Outcome applyOne(QJsonObject& o, const Change& c) {
+// The list change without the entry edits that were lost: what is still the user's.
+void dropLostEdits(Change& c, const ListEdit& lost) {
+  if (c.prefix.isEmpty()) {
+    QJsonArray was = c.was.toArray(), value = c.value.toArray();
+    for (const auto& [old, edited] : lost.edited) {
+      if (const int at = indexIn(was, old); at >= 0) was.removeAt(at);
+      if (const int at = indexIn(value, edited); at >= 0) value.removeAt(at);
+    }
+    c.was = was;
+    c.value = value;
+    return;
+  }
+  QJsonObject was = c.was.toObject(), value = c.value.toObject();
+  const auto removeValue = [](QJsonObject& o, const QJsonValue& v) {
+    for (auto it = o.begin(); it != o.end(); ++it) {
+      if (it.value() == v) {
+        o.erase(it);
+        return;
+      }
+    }
+  };
+  for (const auto& [old, edited] : lost.edited) {
+    removeValue(was, old);
+    removeValue(value, edited);
+  }
+  c.was = was;
+  c.value = value;
+}
+
+// Whether the change touches the record at `record` (a map and an ID).
+bool inRecord(const Change& c, const Path& record) {
+  return c.path.size() >= 2 && c.path.at(0) == record.at(0) && c.path.at(1) == record.at(1);
+}
+
+Outcome applyOne(QJsonObject& o, Change& c) {
   switch (c.kind) {
     case Change::Kind::AddRecord: setAt(o, c.path, c.value); return Outcome::Applied;
     case Change::Kind::RemoveRecord: setAt(o, c.path, QJsonValue(QJsonValue::Undefined)); return Outcome::Applied;
@@ -223,13 +332,19 @@ Outcome applyOne(QJsonObject& o, const Change& c) {
     case Change::Kind::EditList: {
       if (recordGone(o, c.path)) return Outcome::Deleted;
       const QJsonValue now = valueAt(o, c.path);
+      ListEdit lost;
       if (c.prefix.isEmpty()) {
-        setAt(o, c.path, editedList(now.toArray(), c.was.toArray(), c.value.toArray()));
+        setAt(o, c.path, editedList(now.toArray(), c.was.toArray(), c.value.toArray(), &lost));
       } else {
-        setAt(o, c.path, editedPrefixList(now.toObject(), c.prefix, c.was.toObject(), c.value.toObject()));
+        setAt(o, c.path, editedPrefixList(now.toObject(), c.prefix, c.was.toObject(), c.value.toObject(), &lost));
       }
-      return Outcome::Applied;
+      if (lost.edited.isEmpty()) return Outcome::Applied;
+      dropLostEdits(c, lost);
+      return Outcome::EntryChanged;
     }
+    case Change::Kind::Stamp:
+      // The manager's own time stamp of a record it changed, laid on later.
+      return recordGone(o, c.path) ? Outcome::Dropped : Outcome::Applied;
   }
   return Outcome::Applied;
 }
@@ -240,6 +355,7 @@ const char* kindName(Change::Kind k) {
     case Change::Kind::AddRecord: return "AddRecord";
     case Change::Kind::RemoveRecord: return "RemoveRecord";
     case Change::Kind::EditList: return "EditList";
+    case Change::Kind::Stamp: return "Stamp";
   }
   return "Set";
 }
@@ -260,7 +376,7 @@ QJsonObject Change::toJson() const {
 Change Change::fromJson(const QJsonObject& o) {
   Change c;
   const QString kind = o.value(QLatin1String("Kind")).toString();
-  for (Kind k : {Kind::Set, Kind::AddRecord, Kind::RemoveRecord, Kind::EditList}) {
+  for (Kind k : {Kind::Set, Kind::AddRecord, Kind::RemoveRecord, Kind::EditList, Kind::Stamp}) {
     if (kind == QLatin1String(kindName(k))) c.kind = k;
   }
   for (const QJsonValue& v : o.value(QLatin1String("Path")).toArray()) c.path.append(v.toString());
@@ -298,6 +414,68 @@ QString recordText(const QJsonObject& profile, const Path& path) {
   return trm("Protected Item \"%1\"").arg(nameIn(profile, kSources, item));
 }
 
+namespace {
+
+// The record a conflict lies in, by the name the user last saw it under: as the profile
+// showed it before this application (a rename the user made and kept is that name), or,
+// when the user's own rename is what was lost, the name the user renamed it from.
+QString conflictRecord(const Change& c, const QJsonObject& shown, const QJsonObject& theirs) {
+  const bool rename = c.path.size() == 3 && c.path.last() == QLatin1String("Description");
+  if (!rename) {
+    const QString now = recordText(shown, c.path);
+    if (!now.isEmpty()) return now;
+  }
+  return recordOf(c, shown, theirs);
+}
+
+// The sentence of an entry of a list that the user edited and the other side changed or
+// removed: which entry of which record.
+QString entryConflict(const Change& c, const QJsonObject& shown, const QJsonObject& theirs) {
+  const QString& list = c.path.last();
+  if (list == QLatin1String("Schedules") && c.path.size() == 3 && c.path.first() == kRules) {
+    QString rule = nameIn(shown, kRules, c.path.at(1));
+    if (rule.isEmpty()) rule = nameIn(theirs, kRules, c.path.at(1));
+    return trm("The schedule of \"%1\" was changed on another computer; that change was kept and yours was not saved.")
+        .arg(rule);
+  }
+  if (c.path.size() < 2 || !isRecordMap(c.path.first())) {
+    if (list == QLatin1String("Emails")) {
+      return trm("An e-mail address in your account settings was changed on another computer; that change was kept and yours was not saved.");
+    }
+    return trm("Your account settings were changed on another computer; that change was kept and yours was not saved.");
+  }
+  const QString record = conflictRecord(c, shown, theirs);
+  if (list == QLatin1String("Ranges")) {
+    return trm("A retention range of %1 was changed on another computer; that change was kept and yours was not saved.")
+        .arg(record);
+  }
+  if (list == QLatin1String("PreExec") || list == QLatin1String("PostExec")) {
+    return trm("A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.")
+        .arg(record);
+  }
+  return trm("%1 was changed on another computer; that change was kept and yours was not saved.").arg(record);
+}
+
+// Lays the manager's time stamps on the records whose changes are still held.
+void stamp(QJsonObject& o, const QList<Change>& stamps, QList<Change>& kept) {
+  for (const Change& s : stamps) {
+    if (s.path.size() != 2 || recordGone(o, s.path)) continue;
+    const bool changed = std::any_of(kept.cbegin(), kept.cend(), [&](const Change& c) {
+      return c.kind != Change::Kind::Stamp && inRecord(c, s.path);
+    });
+    if (!changed) continue;
+    QJsonObject maps = o.value(s.path.at(0)).toObject(), record = maps.value(s.path.at(1)).toObject();
+    record.insert(QStringLiteral("ModifyTime"), s.value);
+    if (record.value(QLatin1String("CreateTime")).toDouble() <= 0) record.insert(QStringLiteral("CreateTime"), s.value);
+    maps.insert(s.path.at(1), record);
+    o.insert(s.path.at(0), maps);
+    kept.append(s);
+  }
+  std::stable_sort(kept.begin(), kept.end(), [](const Change& a, const Change& b) { return a.seq < b.seq; });
+}
+
+}  // namespace
+
 Applied apply(const QJsonObject& theirs, const QList<Change>& changes, const QJsonObject& shown) {
   Applied r;
   r.object = theirs;
@@ -308,9 +486,15 @@ Applied apply(const QJsonObject& theirs, const QList<Change>& changes, const QJs
     bool rename = false, other = false;
   };
   QList<Lost> lost;
-  for (const Change& c : changes) {
+  QList<Change> stamps;
+  for (Change c : changes) {
+    if (c.kind == Change::Kind::Stamp) {
+      stamps.append(c);
+      continue;
+    }
     switch (applyOne(r.object, c)) {
       case Outcome::Applied: r.kept.append(c); break;
+      case Outcome::Dropped: break;
       case Outcome::Deleted: {
         const QString record = recordOf(c, shown, theirs);
         auto it = std::find_if(lost.begin(), lost.end(), [&](const Lost& l) { return l.record == record; });
@@ -326,11 +510,16 @@ Applied apply(const QJsonObject& theirs, const QList<Change>& changes, const QJs
       case Outcome::Changed:
         if (c.path.size() >= 2 && isRecordMap(c.path.first())) {
           addOnce(r.conflicts, trm("%1 was changed on another computer; that change was kept and yours was not saved.")
-                                   .arg(recordOf(c, shown, theirs)));
+                                   .arg(conflictRecord(c, shown, theirs)));
         } else {
           addOnce(r.conflicts,
                   trm("Your account settings were changed on another computer; that change was kept and yours was not saved."));
         }
+        break;
+      case Outcome::EntryChanged:
+        // The user's other entries of the list still stand.
+        if (c.was != c.value) r.kept.append(c);
+        addOnce(r.conflicts, entryConflict(c, shown, theirs));
         break;
     }
   }
@@ -340,6 +529,7 @@ Applied apply(const QJsonObject& theirs, const QList<Change>& changes, const QJs
     addOnce(r.conflicts, text.arg(l.record));
   }
   settleRecords(r.object, theirs, r.kept, r.conflicts, shown);
+  stamp(r.object, stamps, r.kept);
   return r;
 }
 

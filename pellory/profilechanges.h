@@ -9,7 +9,10 @@
 // conflict: the other side's state stands, the change is dropped and the user is told in
 // words. Lists (addresses, includes and exclusions, schedules, retention ranges, the
 // commands run before and after) are changed entry by entry, so that entries two
-// computers added both stay. The rules between records are decided in one place after
+// computers added both stay; an entry the user edited is that entry changed, and a
+// conflict when the other side changed or removed it meanwhile. A record's time of
+// change is the manager's stamp (`Kind::Stamp`), laid on the records whose changes are
+// still held after an application: never a change of the user's, never a conflict. The rules between records are decided in one place after
 // every application (`settleRecords`).
 #pragma once
 
@@ -32,6 +35,7 @@ struct Change {
     AddRecord,     // a record of Sources, Destinations or BackupRules: `value`
     RemoveRecord,  // that record, which was `was`
     EditList,      // a list: `was` and `value` are the list before and after
+    Stamp,         // the manager's time of a change to the record at `path`: `value`
   };
   Kind kind = Kind::Set;
   Path path;

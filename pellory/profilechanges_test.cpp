@@ -55,7 +55,46 @@ TEST(ProfileChanges, RecordedChangesAppliedOverANewerProfile) {
       {"each side added an address: both stay", R"({"Emails":["a"]})", R"({"Emails":["a","b"]})",
        R"({"Emails":["a","c"]})", R"({"Emails":["a","c","b"]})", {}},
       {"ours replaced an address, theirs added one", R"({"Emails":["old"]})", R"({"Emails":["new"]})",
-       R"({"Emails":["old","other"]})", R"({"Emails":["other","new"]})", {}},
+       R"({"Emails":["old","other"]})", R"({"Emails":["new","other"]})", {}},
+      {"ours removed an address and added one, theirs added one", R"({"Emails":["a","b"]})", R"({"Emails":["b","n"]})",
+       R"({"Emails":["a","b","t"]})", R"({"Emails":["b","t","n"]})", {}},
+      {"both edited the same address: theirs stands, once", R"({"Emails":["a","b"]})", R"({"Emails":["a","mine"]})",
+       R"({"Emails":["a","theirs"]})", R"({"Emails":["a","theirs"]})",
+       {"An e-mail address in your account settings was changed on another computer; that change was kept and yours was not saved."}},
+      {"both edited the same schedule: one entry, theirs",
+       R"({"BackupRules":{"R":{"Description":"Nightly","Source":"I","Schedules":[{"FrequencyType":8011,"SecondsPast":84600}]}},"Sources":{"I":{"Description":"Docs"}}})",
+       R"({"BackupRules":{"R":{"Description":"Nightly","Source":"I","Schedules":[{"FrequencyType":8011,"SecondsPast":75600}]}},"Sources":{"I":{"Description":"Docs"}}})",
+       R"({"BackupRules":{"R":{"Description":"Nightly","Source":"I","Schedules":[{"FrequencyType":8011,"SecondsPast":79200}]}},"Sources":{"I":{"Description":"Docs"}}})",
+       R"({"BackupRules":{"R":{"Description":"Nightly","Schedules":[{"FrequencyType":8011,"SecondsPast":79200}],"Source":"I"}},"Sources":{"I":{"Description":"Docs"}}})",
+       {"The schedule of \"Nightly\" was changed on another computer; that change was kept and yours was not saved."}},
+      {"ours edited a schedule theirs removed, and added one: the addition stands",
+       R"({"BackupRules":{"R":{"Description":"Nightly","Source":"I","Schedules":[{"S":1},{"S":2}]}},"Sources":{"I":{}}})",
+       R"({"BackupRules":{"R":{"Description":"Nightly","Source":"I","Schedules":[{"S":10},{"S":2},{"S":3}]}},"Sources":{"I":{}}})",
+       R"({"BackupRules":{"R":{"Description":"Nightly","Source":"I","Schedules":[{"S":2}]}},"Sources":{"I":{}}})",
+       R"({"BackupRules":{"R":{"Description":"Nightly","Schedules":[{"S":2},{"S":3}],"Source":"I"}},"Sources":{"I":{}}})",
+       {"The schedule of \"Nightly\" was changed on another computer; that change was kept and yours was not saved."}},
+      {"each side edited another schedule of one rule: both stand",
+       R"({"BackupRules":{"R":{"Source":"I","Schedules":[{"S":1},{"S":2}]}},"Sources":{"I":{}}})",
+       R"({"BackupRules":{"R":{"Source":"I","Schedules":[{"S":10},{"S":2}]}},"Sources":{"I":{}}})",
+       R"({"BackupRules":{"R":{"Source":"I","Schedules":[{"S":1},{"S":20}]}},"Sources":{"I":{}}})",
+       R"({"BackupRules":{"R":{"Schedules":[{"S":10},{"S":20}],"Source":"I"}},"Sources":{"I":{}}})", {}},
+      {"both edited the same retention range: one range, theirs",
+       R"({"Destinations":{"V":{"Description":"Office","DefaultRetention":{"Mode":801,"Ranges":[{"Type":900,"Jobs":5}]}}}})",
+       R"({"Destinations":{"V":{"Description":"Office","DefaultRetention":{"Mode":801,"Ranges":[{"Type":900,"Jobs":7}]}}}})",
+       R"({"Destinations":{"V":{"Description":"Office","DefaultRetention":{"Mode":801,"Ranges":[{"Type":900,"Jobs":10}]}}}})",
+       R"({"Destinations":{"V":{"DefaultRetention":{"Mode":801,"Ranges":[{"Jobs":10,"Type":900}]},"Description":"Office"}}})",
+       {"A retention range of Storage Vault \"Office\" was changed on another computer; that change was kept and yours was not saved."}},
+      {"both edited the same command run before backups",
+       R"({"Sources":{"I":{"Description":"Docs","PreExec":[{"Command":"a"}]}}})",
+       R"({"Sources":{"I":{"Description":"Docs","PreExec":[{"Command":"mine"}]}}})",
+       R"({"Sources":{"I":{"Description":"Docs","PreExec":[{"Command":"theirs"}]}}})",
+       R"({"Sources":{"I":{"Description":"Docs","PreExec":[{"Command":"theirs"}]}}})",
+       {"A command run before or after backups of Protected Item \"Docs\" was changed on another computer; that change was kept and yours was not saved."}},
+      {"both edited the same exclusion", R"({"Sources":{"I":{"Description":"Docs","EngineProps":{"EXCLUDE-1":"/tmp","EXCLUDE-2":"/x"}}}})",
+       R"({"Sources":{"I":{"Description":"Docs","EngineProps":{"EXCLUDE-1":"/mine","EXCLUDE-2":"/x"}}}})",
+       R"({"Sources":{"I":{"Description":"Docs","EngineProps":{"EXCLUDE-1":"/theirs","EXCLUDE-2":"/x"}}}})",
+       R"({"Sources":{"I":{"Description":"Docs","EngineProps":{"EXCLUDE-1":"/theirs","EXCLUDE-2":"/x"}}}})",
+       {"Protected Item \"Docs\" was changed on another computer; that change was kept and yours was not saved."}},
       {"the order of an untouched list is the user's", R"({"Emails":["a","b"]})", R"({"Emails":["b","x","a"]})",
        R"({"Emails":["a","b"]})", R"({"Emails":["b","x","a"]})", {}},
       {"each side added an exclusion, under the same number", R"({"Sources":{"I":{"EngineProps":{"EXCLUDE-1":"/tmp"}}}})",
@@ -99,11 +138,29 @@ TEST(ProfileChanges, RecordedChangesAppliedOverANewerProfile) {
     EXPECT_EQ(text(a.object), text(obj(c.merged))) << c.what;
     EXPECT_EQ(a.conflicts, c.conflicts) << c.what;
     // What met a conflict is no longer held; the rest is.
-    if (c.conflicts.isEmpty()) EXPECT_EQ(a.kept.size(), changes.size()) << c.what;
-    else EXPECT_LT(a.kept.size(), changes.size()) << c.what;
-    // Applied again over its own result, the held changes change nothing.
-    EXPECT_EQ(text(apply(a.object, a.kept, obj(c.base)).object), text(a.object)) << c.what;
+    if (c.conflicts.isEmpty()) EXPECT_EQ(a.kept, changes) << c.what;
+    else EXPECT_NE(a.kept, changes) << c.what;
+    // Applied again over its own result, the held changes change nothing and tell of no
+    // conflict a second time.
+    const Applied again = apply(a.object, a.kept, a.object);
+    EXPECT_EQ(text(again.object), text(a.object)) << c.what;
+    EXPECT_TRUE(again.conflicts.isEmpty()) << c.what;
   }
+}
+
+// The box names a record as the user last saw it: by the new name the user gave it and
+// kept; by the name it had before when that rename itself is what was lost.
+TEST(ProfileChanges, AConflictNamesTheRecordAsTheUserLastSawIt) {
+  const QJsonObject base = obj(R"({"Destinations":{"V":{"Description":"Office","P":"/a"}}})");
+  const QJsonObject ours = obj(R"({"Destinations":{"V":{"Description":"Office NAS","P":"/mine"}}})");
+  QList<Change> changes = changesBetween(base, ours);
+  for (Change& c : changes) c.record = recordText(base, c.path);
+  const Applied kept = apply(obj(R"({"Destinations":{"V":{"Description":"Office","P":"/theirs"}}})"), changes, ours);
+  EXPECT_EQ(kept.conflicts,
+            QStringList{"Storage Vault \"Office NAS\" was changed on another computer; that change was kept and yours was not saved."});
+  const Applied lost = apply(obj(R"({"Destinations":{"V":{"Description":"Elsewhere","P":"/a"}}})"), changes, ours);
+  EXPECT_EQ(lost.conflicts,
+            QStringList{"Storage Vault \"Office\" was changed on another computer; that change was kept and yours was not saved."});
 }
 
 TEST(ProfileChanges, AChangeComesBackFromItsStoredForm) {

@@ -25,6 +25,10 @@ TEST(ProfileDoor, NothingOutsideTheManagerWritesIntoItsProfile) {
                      R"((=(?!=)|\+=|\.(insert|remove|clear|erase|append|take|swap)\())"
                      R"(|\bprofile\(\)((\.|->)\w+|\[[^\]]*\])*\s*(=(?!=)|\+=|\.(insert|remove|clear|erase|append|take|swap)\())"
                      R"(|const_cast<\s*UserProfileConfig)"));
+  // Taking a whole profile as the server's drops what the user changed and nobody
+  // recorded: only the sign-in and the refresh do that, inside the manager, and the
+  // tests' set-up of server states.
+  static const QRegularExpression replace(QStringLiteral(R"((\.|->)\s*adopt\s*\()"));
   QStringList found, scanned;
   QDirIterator it(top, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext()) {
@@ -35,8 +39,11 @@ TEST(ProfileDoor, NothingOutsideTheManagerWritesIntoItsProfile) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
     scanned << name;
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    const bool setsUpTests = name.startsWith(QLatin1String("testing/")) || name.endsWith(QLatin1String("_test.cpp"));
     for (int i = 0; i < lines.size(); ++i) {
-      if (write.match(lines[i]).hasMatch()) found << QStringLiteral("%1:%2: %3").arg(name).arg(i + 1).arg(lines[i].trimmed());
+      if (write.match(lines[i]).hasMatch() || (!setsUpTests && replace.match(lines[i]).hasMatch())) {
+        found << QStringLiteral("%1:%2: %3").arg(name).arg(i + 1).arg(lines[i].trimmed());
+      }
     }
   }
   ASSERT_TRUE(scanned.contains(QStringLiteral("mainwindow/itemactions.cpp"))) << top.toStdString();

@@ -155,6 +155,30 @@ void ProfileManager::reapply() {
 }
 
 void ProfileManager::commit(QList<profilechanges::Change> changes) {
+  using profilechanges::Change;
+  // The editors stamp a record's times on every save; the times are the manager's, set
+  // on the records a change still held touches, so that two computers that changed
+  // different members of one record never meet on its time.
+  const auto isRecordTime = [](const Change& c) {
+    return c.kind == Change::Kind::Set && c.path.size() == 3 &&
+           (c.path.last() == QLatin1String("ModifyTime") || c.path.last() == QLatin1String("CreateTime")) &&
+           (c.path.first() == QLatin1String("Sources") || c.path.first() == QLatin1String("Destinations") ||
+            c.path.first() == QLatin1String("BackupRules"));
+  };
+  changes.erase(std::remove_if(changes.begin(), changes.end(), isRecordTime), changes.end());
+  QList<profilechanges::Path> edited;
+  for (const Change& c : changes) {
+    const bool edit = (c.kind == Change::Kind::Set || c.kind == Change::Kind::EditList) && c.path.size() >= 3;
+    if (edit && !edited.contains(c.path.mid(0, 2))) edited.append(c.path.mid(0, 2));
+  }
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  for (const profilechanges::Path& record : edited) {
+    Change stamp;
+    stamp.kind = Change::Kind::Stamp;
+    stamp.path = record;
+    stamp.value = double(now);
+    changes.append(stamp);
+  }
   if (changes.isEmpty()) return;
   // Made in the signed-in account over the profile it shows: held against that account.
   if (serverAccount_ != account()) {
@@ -256,18 +280,19 @@ void ProfileManager::editProtectedItem(const QString& id, const SourceConfig& op
   QStringList ruleIds = before.keys() + after.keys();
   ruleIds.removeDuplicates();
   for (const QString& rule : ruleIds) {
-    changes += recordChanges(QStringLiteral("BackupRules"), rule, before.value(rule).toObject(),
-                             after.value(rule).toObject());
-    // A rule only one side has is added or removed as a whole.
-    if (!before.contains(rule) || !after.contains(rule)) {
-      changes.removeLast();
-      Change c;
-      c.kind = before.contains(rule) ? Change::Kind::RemoveRecord : Change::Kind::AddRecord;
-      c.path = Path{QStringLiteral("BackupRules"), rule};
-      c.was = before.value(rule);
-      c.value = after.value(rule);
-      changes.append(c);
+    if (before.contains(rule) && after.contains(rule)) {
+      changes += recordChanges(QStringLiteral("BackupRules"), rule, before.value(rule).toObject(),
+                               after.value(rule).toObject());
+      continue;
     }
+    // A rule only one side has is added or removed as a whole: an added one is no edit
+    // of a rule that is not there, a removed one no edit of each of its members.
+    Change c;
+    c.kind = before.contains(rule) ? Change::Kind::RemoveRecord : Change::Kind::AddRecord;
+    c.path = Path{QStringLiteral("BackupRules"), rule};
+    c.was = before.value(rule);
+    c.value = after.value(rule);
+    changes.append(c);
   }
   commit(changes);
 }

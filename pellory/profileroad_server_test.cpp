@@ -3,7 +3,9 @@
 // computers and jobs move it: edits are kept until they are stored, editors send only
 // what the user changed, nothing older than the server's profile is written over it,
 // and wizards act on what they show.
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -19,14 +21,21 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QTranslator>
 
+#include "pellory/editors/backupruleeditor.h"
+#include "pellory/editors/retentioneditor.h"
+#include "pellory/editors/scheduleeditor.h"
 #include "pellory/editors/sourceeditor.h"
 #include "pellory/heldchangesbox.h"
 #include "pellory/mainwindow/mainwindow.h"
+#include "pellory/mainwindow/overviewpane.h"
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/mainwindow/usersettingsdialog.h"
 #include "pellory/profilemanager.h"
@@ -107,6 +116,117 @@ class ProfileRoad : public testing::ServerAccountTest {
     QFile::remove(folder.engineFile());
     ASSERT_TRUE(QFile::link(testing::buildDir() + "/torvik/torvik", folder.engineFile()));
   }
+
+  // The GUI started again signs in to the same account on the same server: the changes
+  // kept for it are sent, and the file they were kept in is gone.
+  void nextSignInSendsTheKeptName(const char* accountName) {
+    const QString file = pm()->keptChangesFile();
+    ProfileManager restarted;
+    restarted.credentials = pm()->credentials;
+    QSignalSpy sent(&restarted, &ProfileManager::savingComplete);
+    restarted.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.count() == 1; }, kWait));
+    EXPECT_EQ(stored()["AccountName"].toString(), accountName);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(restarted.hasHeldChanges());
+  }
+
+  // Another computer signed in to the same account: a profile manager of its own, with
+  // the profile as the server has it now.
+  std::unique_ptr<ProfileManager> anotherComputer() {
+    auto other = std::make_unique<ProfileManager>();
+    other->credentials = pm()->credentials;
+    QSignalSpy done(other.get(), &ProfileManager::refreshComplete), failed(other.get(), &ProfileManager::refreshError);
+    other->refresh();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.count() + failed.count() > 0; }, kWait));
+    EXPECT_EQ(failed.count(), 0);
+    return other;
+  }
+  static void savedBy(ProfileManager* m) {
+    QSignalSpy failed(m, &ProfileManager::savingError);
+    m->save();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m->saveState == ProfileManager::SaveIdle; }, kWait));
+    ASSERT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
+  }
+  static void clickOk(QDialog* d) {
+    auto* box = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_TRUE(box);
+    QAbstractButton* ok = box->button(QDialogButtonBox::Ok);
+    if (!ok) ok = box->button(QDialogButtonBox::Save);
+    ASSERT_TRUE(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+  }
+  // The first row of a list chosen and the button pressed: the dialog that opened.
+  template <typename T>
+  static T* openFirstRow(QTreeWidget* list, QAbstractButton* button) {
+    if (list->topLevelItemCount() == 0) return nullptr;
+    list->setCurrentItem(list->topLevelItem(0));
+    QTest::mouseClick(button, Qt::LeftButton);
+    return testing::shownWindow<T>();
+  }
+  // In a rule's editor: the first schedule row opened, set to run daily at the hour, OK.
+  static void setFirstScheduleTo(BackupRuleEditorDialog* rule, int hour) {
+    auto* s = openFirstRow<ScheduleEditorDialog>(rule->scheduleList, rule->editSchedule);
+    ASSERT_TRUE(s);
+    s->daily_Hour->setValue(hour);
+    s->daily_Minute->setValue(0);
+    clickOk(s);
+  }
+  // In a vault's editor: the retention's first range opened, set to keep that many
+  // backups, OK, OK.
+  static void setFirstRangeTo(vaults::DestinationEditorDialog* vault, int jobs) {
+    QTest::mouseClick(vault->retentionButton, Qt::LeftButton);
+    auto* policy = testing::shownWindow<RetentionPolicyEditor>();
+    ASSERT_TRUE(policy);
+    auto* range = openFirstRow<RetentionRangeEditor>(policy->treeWidget, policy->editRange);
+    ASSERT_TRUE(range);
+    range->numBackups->setValue(jobs);
+    clickOk(range);
+    clickOk(policy);
+  }
+  // The other computer sets rule R1's schedule and vault V1's first range through its
+  // editors and saves; then this one does the same to the same entries through the main
+  // window's Backup Options and vault editor.
+  void editScheduleAndRangeOnBothComputers(MainWindow& w, int theirHour, int ourHour, int theirJobs, int ourJobs) {
+    std::unique_ptr<ProfileManager> other = anotherComputer();
+    {
+      BackupRuleEditorDialog rule;
+      rule.rule = other->profile().BackupRules.value("R1");
+      rule.loadFromRule();
+      rule.show();
+      setFirstScheduleTo(&rule, theirHour);
+      rule.saveToRule();
+      other->setBackupRule("R1", other->profile().BackupRules.value("R1"), rule.rule);
+      vaults::DestinationEditorDialog vault(other->profile().Destinations.value("V1"), nullptr);
+      vault.loadFromConfig();
+      vault.show();
+      setFirstRangeTo(&vault, theirJobs);
+      vault.saveToConfig();
+      other->editStorageVault("V1", other->profile().Destinations.value("V1"), vault.destination);
+    }
+    savedBy(other.get());
+
+    w.editProtectedItem("I1");
+    auto* options = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+    ASSERT_TRUE(options);
+    auto* rule = openFirstRow<BackupRuleEditorDialog>(options->scheduleList, options->editScheduleButton);
+    ASSERT_TRUE(rule);
+    setFirstScheduleTo(rule, ourHour);
+    QTest::mouseClick(rule->buttonBox->button(QDialogButtonBox::Save), Qt::LeftButton);
+    QTest::mouseClick(options->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    w.editStorageVault("V1");
+    auto* vault = testing::shownWindow<vaults::DestinationEditorDialog>();
+    ASSERT_TRUE(vault);
+    setFirstRangeTo(vault, ourJobs);
+    QTest::mouseClick(vault->buttonBox->button(QDialogButtonBox::Save), Qt::LeftButton);
+    ASSERT_TRUE(savesDone());
+  }
+  static constexpr char kNightly[] = R"({"Username":"jobsuser1",
+      "Sources":{"I1":{"Description":"Documents","Engine":"engine1/file","EngineProps":{"INCLUDE-1":"/docs"}}},
+      "Destinations":{"V1":{"Description":"Office","DestinationType":1002,"LocalcopyPath":"/srv/office",
+                            "DefaultRetention":{"Mode":802,"Ranges":[{"Type":900,"Jobs":5}]}}},
+      "BackupRules":{"R1":{"Description":"Nightly","Source":"I1","Destination":"V1",
+                           "Schedules":[{"FrequencyType":8011,"SecondsPast":84600}]}}})";
 
   testing::ShellTestApp shellApp;
 };
@@ -484,14 +604,27 @@ TEST_F(ProfileRoad, AHeldEditIsSentByOkOfferedOnQuitAndKeptOverARestart) {
   EXPECT_EQ(stored()["AccountName"].toString(), "Held");
 
   // The next start of the GUI signs in to the same account on the same server.
-  ProfileManager restarted;
-  restarted.credentials = pm()->credentials;
-  QSignalSpy sent(&restarted, &ProfileManager::savingComplete);
-  restarted.refresh();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sent.count() == 1; }, kWait));
-  EXPECT_EQ(stored()["AccountName"].toString(), "Kept over a restart");
-  EXPECT_FALSE(QFileInfo::exists(file));
-  EXPECT_FALSE(restarted.hasHeldChanges());
+  nextSignInSendsTheKeptName("Kept over a restart");
+}
+
+// A desktop log-out or shutdown ends the GUI with SIGTERM: the edit a refused save left
+// held is kept as a quit keeps it, and sent after the next sign-in.
+TEST_F(ProfileRoad, AHeldEditOutlivesTheEndOfTheSession) {
+  useProfile(R"({"Username":"jobsuser1","AccountName":"Before"})");
+  shellApp.app->followSessionEnd();
+  srv.Script("api/v1/user/set-profile-hash", BackupServer::Envelope(500, "Storage is down"));
+  QSignalSpy failed(pm(), &ProfileManager::savingError);
+  pm()->setAccountName("Held over a log-out");
+  pm()->save();
+  ASSERT_TRUE(failed.wait(kWait));
+  ASSERT_TRUE(pm()->hasHeldChanges());
+  ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shellApp.exits.isEmpty(); }, kWait));
+  EXPECT_EQ(shellApp.exits, QList<int>{0});
+  ASSERT_TRUE(QFileInfo::exists(pm()->keptChangesFile()));
+  EXPECT_EQ(stored()["AccountName"].toString(), "Before");
+  nextSignInSendsTheKeptName("Held over a log-out");
+  pm()->discardHeldChanges();
 }
 
 // Another computer deleted the item this one renames: the box names it as the user knew
@@ -544,6 +677,175 @@ TEST_F(ProfileRoad, TheConflictBoxNamesADeletedItemAndThePaneShowsWhatWasKept) {
   EXPECT_EQ(w.ui.rightHeaderText->text(), "Docs (elsewhere again)");
   EXPECT_EQ(static_cast<TallRow*>(w.ui.sourcesTree->itemWidget(w.ui.sourcesTree->topLevelItem(0), 0))->ui.lbTop->text(),
             "Docs (elsewhere again)");
+}
+
+
+// One schedule and one retention range edited on two computers through their editors:
+// each stays one entry, with the value the other computer stored first, and the user is
+// told in words which entry of which record kept the other change.
+TEST_F(ProfileRoad, AnEntryEditedOnTwoComputersStaysOneEntryAndTheBoxSaysWhich) {
+  useProfile(kNightly);
+  MainWindow w(nullptr);
+  w.show();
+  QSignalSpy overruled(pm(), &ProfileManager::changesOverruled), failed(pm(), &ProfileManager::savingError);
+  editScheduleAndRangeOnBothComputers(w, 22, 21, 10, 7);
+  EXPECT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
+  const QJsonArray schedules = stored()["BackupRules"]["R1"]["Schedules"].toArray();
+  ASSERT_EQ(schedules.size(), 1) << QJsonDocument(schedules).toJson().toStdString();
+  EXPECT_EQ(schedules[0]["SecondsPast"].toDouble(), 22 * 3600);
+  const QJsonArray ranges = stored()["Destinations"]["V1"]["DefaultRetention"]["Ranges"].toArray();
+  ASSERT_EQ(ranges.size(), 1) << QJsonDocument(ranges).toJson().toStdString();
+  EXPECT_EQ(ranges[0]["Jobs"].toDouble(), 10);
+  QStringList told;
+  for (const QList<QVariant>& signal : overruled) told += signal.at(0).toStringList();
+  EXPECT_EQ(told, (QStringList{
+                      "The schedule of \"Nightly\" was changed on another computer; that change was kept and yours was not saved.",
+                      "A retention range of Storage Vault \"Office\" was changed on another computer; that change was kept and yours was not saved."}));
+  EXPECT_FALSE(pm()->hasHeldChanges());
+  EXPECT_EQ(pm()->profile().BackupRules.value("R1").Schedules.size(), 1);
+  EXPECT_EQ(pm()->profile().Destinations.value("V1").DefaultRetention.Ranges.value(0).Jobs, 10);
+  // The next edit of the same entry is this computer's alone again: stored, no box.
+  w.editStorageVault("V1");
+  auto* vault = testing::shownWindow<vaults::DestinationEditorDialog>();
+  ASSERT_TRUE(vault);
+  setFirstRangeTo(vault, 7);
+  QTest::mouseClick(vault->buttonBox->button(QDialogButtonBox::Save), Qt::LeftButton);
+  ASSERT_TRUE(savesDone());
+  EXPECT_EQ(stored()["Destinations"]["V1"]["DefaultRetention"]["Ranges"].toArray().size(), 1);
+  EXPECT_EQ(stored()["Destinations"]["V1"]["DefaultRetention"]["Ranges"][0]["Jobs"].toDouble(), 7);
+  EXPECT_EQ(told.size(), 2);
+}
+
+// Two computers change different members of one item through its editor, each of which
+// stamps the item's time of change: both changes are stored, and no box is shown.
+TEST_F(ProfileRoad, DifferentMembersOfOneRecordChangedOnTwoComputersAreStoredWithNoBox) {
+  useProfile(kNightly);
+  MainWindow w(nullptr);
+  w.show();
+  w.editProtectedItem("I1");
+  auto* options = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+  ASSERT_TRUE(options);
+  const qint64 before = QDateTime::currentSecsSinceEpoch();
+  {
+    std::unique_ptr<ProfileManager> other = anotherComputer();
+    const SourceConfig opened = other->profile().Sources.value("I1");
+    SourceEditorDialog there("I1", opened, nullptr);
+    there.rules = other->profile().BackupRules;
+    there.createEngineFrame();
+    there.descriptionBox->setText("Documents (renamed there)");
+    there.commitEngineProps();
+    other->editProtectedItem("I1", opened, there.source, other->profile().BackupRules, there.rules);
+    savedBy(other.get());
+  }
+  // The editors stamp the time in seconds: this computer's save comes in a later one, as
+  // a user's does.
+  const qint64 theirs = qint64(stored()["Sources"]["I1"]["ModifyTime"].toDouble());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() > theirs; }, kWait));
+  QSignalSpy overruled(pm(), &ProfileManager::changesOverruled), failed(pm(), &ProfileManager::savingError);
+  // Here: the item's own retention for the vault.
+  auto* policy = openFirstRow<RetentionPolicyEditor>(options->retentionList, options->editRetentionButton);
+  ASSERT_TRUE(policy);
+  clickOk(policy);
+  QTest::mouseClick(options->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  ASSERT_TRUE(savesDone());
+  EXPECT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
+  EXPECT_EQ(overruled.count(), 0) << overruled.value(0).value(0).toStringList().join('\n').toStdString();
+  EXPECT_EQ(w.findChild<QMessageBox*>("changesOverruledBox"), nullptr);
+  const QJsonObject item = stored()["Sources"]["I1"].toObject();
+  EXPECT_EQ(item["Description"].toString(), "Documents (renamed there)");
+  EXPECT_TRUE(item["OverrideDestinationRetention"].toObject().contains("V1"));
+  EXPECT_GE(item["ModifyTime"].toDouble(), before);
+  EXPECT_FALSE(pm()->hasHeldChanges());
+}
+
+// A schedule added on Backup Options is a new rule, stored with no box; removing one that
+// another computer renamed meanwhile removes it, as the user asked, and says nothing
+// untrue.
+TEST_F(ProfileRoad, AScheduleAddedOrRemovedOnBackupOptionsIsStoredAsTheUserDidIt) {
+  useProfile(kNightly);
+  MainWindow w(nullptr);
+  w.show();
+  QSignalSpy overruled(pm(), &ProfileManager::changesOverruled), failed(pm(), &ProfileManager::savingError);
+  w.editProtectedItem("I1");
+  auto* options = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+  ASSERT_TRUE(options);
+  QTest::mouseClick(options->addScheduleButton, Qt::LeftButton);
+  auto* rule = testing::shownWindow<BackupRuleEditorDialog>();
+  ASSERT_TRUE(rule);
+  rule->descriptionText->setText("Weekend");
+  QTest::mouseClick(rule->buttonBox->button(QDialogButtonBox::Save), Qt::LeftButton);
+  QTest::mouseClick(options->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  ASSERT_TRUE(savesDone());
+  EXPECT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
+  EXPECT_EQ(overruled.count(), 0) << overruled.value(0).value(0).toStringList().join('\n').toStdString();
+  QString added;
+  const QJsonObject rules = stored()["BackupRules"].toObject();
+  for (auto it = rules.begin(); it != rules.end(); ++it) {
+    if (it.value()["Description"].toString() == "Weekend") added = it.key();
+  }
+  ASSERT_FALSE(added.isEmpty()) << QJsonDocument(rules).toJson().toStdString();
+  EXPECT_EQ(rules[added]["Source"].toString(), "I1");
+  EXPECT_EQ(rules[added]["Destination"].toString(), "V1");
+  EXPECT_TRUE(rules.contains("R1"));
+  EXPECT_FALSE(pm()->hasHeldChanges());
+
+  // The other computer renames R1 while this one has Backup Options open and removes it.
+  w.editProtectedItem("I1");
+  options = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+  ASSERT_TRUE(options);
+  {
+    std::unique_ptr<ProfileManager> other = anotherComputer();
+    BackupRuleEditorDialog there;
+    there.rule = other->profile().BackupRules.value("R1");
+    there.loadFromRule();
+    there.descriptionText->setText("Nightly (renamed there)");
+    there.saveToRule();
+    other->setBackupRule("R1", other->profile().BackupRules.value("R1"), there.rule);
+    savedBy(other.get());
+  }
+  QTreeWidgetItem* nightly = nullptr;
+  for (int i = 0; i < options->scheduleList->topLevelItemCount(); ++i) {
+    if (options->scheduleList->topLevelItem(i)->text(0) == "Nightly") nightly = options->scheduleList->topLevelItem(i);
+  }
+  ASSERT_TRUE(nightly);
+  options->scheduleList->setCurrentItem(nightly);
+  QTest::mouseClick(options->delScheduleButton, Qt::LeftButton);
+  QTest::mouseClick(options->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  ASSERT_TRUE(savesDone());
+  EXPECT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
+  EXPECT_EQ(overruled.count(), 0) << overruled.value(0).value(0).toStringList().join('\n').toStdString();
+  EXPECT_FALSE(stored()["BackupRules"].toObject().contains("R1"));
+  EXPECT_TRUE(stored()["BackupRules"].toObject().contains(added));
+  EXPECT_FALSE(pm()->profile().BackupRules.contains("R1"));
+}
+
+
+// The item this computer renames was deleted on another: once the save has told so, the
+// item's pane is gone with it, and nothing offers to edit or back up an item that is not
+// there.
+TEST_F(ProfileRoad, ThePaneOfAnItemDeletedElsewhereCloses) {
+  useProfile(R"({"Username":"jobsuser1","Sources":{
+      "I1":{"Description":"Alpha files","Engine":"engine1/file","EngineProps":{"INCLUDE-1":"/alpha"}}}})");
+  MainWindow w(nullptr);
+  w.show();
+  changeOnServer([](QJsonObject& p) { p["Sources"] = QJsonObject(); });
+  w.editProtectedItem("I1");
+  auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+  ASSERT_TRUE(editor);
+  editor->descriptionBox->setText("Beta files");
+  QTest::mouseClick(editor->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  ASSERT_TRUE(savesDone());
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w.findChild<QMessageBox*>("changesOverruledBox")) && box->isVisible(); }));
+  box->done(QMessageBox::Ok);
+  ASSERT_FALSE(pm()->profile().Sources.contains("I1"));
+  EXPECT_EQ(w.ui.rightStack->currentIndex(), 0);
+  EXPECT_EQ(w.overviewFrame, nullptr);
+  for (auto* frame : w.findChildren<mainwindow::SourceOverviewFrame*>()) {
+    EXPECT_NE(frame->sourceId, "I1") << "the pane of a deleted item";
+  }
+  EXPECT_NE(w.ui.rightHeaderText->text(), "Beta files");
+  EXPECT_NE(w.ui.rightHeaderText->text(), "Alpha files");
 }
 
 
@@ -627,6 +929,31 @@ TEST_F(DisplayProfileRoad, TheBoxesOfAConflictAndOfAFailedSave) {
     QTest::mouseClick(question->button(QMessageBox::Cancel), Qt::LeftButton);
     pm()->discardHeldChanges();
     restoreEngine();
+    QCoreApplication::removeTranslator(&catalogue);
+  }
+}
+
+// Pictures of the box that says which entry of which record kept the other computer's
+// change, in English and German.
+TEST_F(DisplayProfileRoad, TheBoxOfAnEntryEditedOnTwoComputers) {
+  if (!testing::hasDisplay()) GTEST_SKIP() << "no X display: this suite runs under xvfb-run -a";
+  for (const char* language : {"en", "de_DE"}) {
+    QTranslator catalogue;
+    if (std::string(language) != "en") {
+      ASSERT_TRUE(catalogue.load(QStringLiteral(":/locale/%1/LC_MESSAGES/quarnqt").arg(QLatin1String(language))));
+      QCoreApplication::installTranslator(&catalogue);
+    }
+    useProfile(kNightly);
+    MainWindow w(nullptr);
+    w.resize(1000, 640);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    editScheduleAndRangeOnBothComputers(w, 22, 21, 10, 7);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w.findChild<QMessageBox*>("changesOverruledBox")) && box->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    testing::saveScreenshot(box, QStringLiteral("entry_changed_elsewhere_box_%1").arg(language));
+    box->done(QMessageBox::Ok);
     QCoreApplication::removeTranslator(&catalogue);
   }
 }

@@ -1,5 +1,9 @@
 #include "pellory/quarnqt.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -13,12 +17,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 #include <cstdlib>
@@ -236,7 +243,62 @@ QuarnQT::QuarnQT(const QStringList& arguments, Hooks h) : hooks(std::move(h)) {
   readArguments(arguments);
 }
 
-QuarnQT::~QuarnQT() { tearDown(); }
+QuarnQT::~QuarnQT() {
+  if (sessionEndFd >= 0) {
+    for (int sig : {SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
+    delete sessionEndWatch;
+    ::close(sessionEndFd);
+  }
+  tearDown();
+}
+
+namespace {
+
+// The write end of the session-end pipe: all a signal handler may touch.
+volatile sig_atomic_t sessionEndWriteFd = -1;
+
+void onSessionEndSignal(int sig) {
+  const int saved = errno;
+  const unsigned char byte = static_cast<unsigned char>(sig);
+  if (sessionEndWriteFd >= 0) static_cast<void>(::write(sessionEndWriteFd, &byte, 1));
+  errno = saved;
+}
+
+}  // namespace
+
+void QuarnQT::followSessionEnd() {
+  if (sessionEndFd >= 0) return;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  sessionEndFd = fds[0];
+  sessionEndWriteFd = fds[1];
+  auto* watch = new QSocketNotifier(sessionEndFd, QSocketNotifier::Read);
+  sessionEndWatch = watch;
+  connect(watch, &QSocketNotifier::activated, this, [this] {
+    unsigned char byte;
+    while (::read(sessionEndFd, &byte, 1) > 0) {
+    }
+    quit(0);
+  });
+  struct sigaction sa {};
+  sa.sa_handler = onSessionEndSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+  if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    connect(gui, &QGuiApplication::commitDataRequest, this, [](QSessionManager&) {
+      ProfileManager* pm = ProfileManager::instance();
+      if (pm->hasHeldChanges()) pm->keepHeldChanges();
+    });
+  }
+}
+
+void QuarnQT::endingWithoutQuit() {
+  if (quitting) return;
+  quitting = true;
+  ProfileManager* pm = ProfileManager::instance();
+  if (pm->hasHeldChanges()) pm->keepHeldChanges();
+}
 
 void QuarnQT::tearDown() {
   jobs.clear();
@@ -436,6 +498,7 @@ void QuarnQT::startDelegateStatus() {
 
 void QuarnQT::onDelegateStatus(const DelegateStatus& status) {
   SessionCredentials& c = ProfileManager::instance()->credentials;
+  serviceUnlocks = status.CurrentState == 2 && status.AutoLogin;
   // What the GUI before this one kept for its sign-in; gone before any child inherits it.
   const QString keptUsername = QString::fromUtf8(qgetenv(kSignInUsernameVariable));
   const QString keptServer = QString::fromUtf8(qgetenv(kSignInServerVariable));
@@ -575,9 +638,9 @@ void QuarnQT::showInterface() {
 }
 
 void QuarnQT::setUnlockAutomatically(bool unlock, std::function<void(bool, const QString&)> completion) {
-  CommandWorker* w = oneShotWorker([unlock, completion = std::move(completion)](const CommandOutput& out) {
+  CommandWorker* w = oneShotWorker([this, unlock, completion = std::move(completion)](const CommandOutput& out) {
     // Kept only when the delegate took it: the flag says what the delegate will do.
-    if (out.exitCode == 0) ProfileManager::instance()->credentials.AutoLogin = unlock;
+    if (out.exitCode == 0) ProfileManager::instance()->credentials.AutoLogin = serviceUnlocks = unlock;
     if (completion) completion(out.exitCode == 0, QString::fromUtf8(out.stderrBytes + out.stdoutBytes));
   });
   CommandInput in;
@@ -587,6 +650,16 @@ void QuarnQT::setUnlockAutomatically(bool unlock, std::function<void(bool, const
                         unlock ? "false" : "true", "-PasswordOnStdin"};
   in.stdinBytes = ProfileManager::instance()->credentials.Password.toUtf8() + '\n';
   w->runCommand(in);
+}
+
+void QuarnQT::unlockAtTheServiceAsChosen() {
+  if (serviceUnlocks || !ProfileManager::instance()->credentials.AutoLogin) return;
+  serviceUnlocks = true;
+  setUnlockAutomatically(true, [this](bool ok, const QString&) {
+    if (ok) return;
+    serviceUnlocks = false;
+    ProfileManager::instance()->credentials.AutoLogin = false;
+  });
 }
 
 void QuarnQT::logout() {
@@ -644,6 +717,7 @@ void QuarnQT::handleDispatcherLine(const QByteArray& line) {
     ProfileManager::instance()->refresh();
   } else if (dcontrol::IsFlag(l, dcontrol::kYouAreListening)) {
     listenerAdmitted = true;
+    unlockAtTheServiceAsChosen();
     return;
   } else if (dcontrol::IsFlag(l, dcontrol::kNewsUpdate)) {
     if (mainWindow && mainWindow->dashboard()) mainWindow->dashboard()->refreshNews();

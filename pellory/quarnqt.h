@@ -129,6 +129,14 @@ class QuarnQT : public QObject {
   // The user's Quit: with profile changes held that no save stored, asks first whether
   // to send, keep or discard them.
   void quitAsked();
+  // The desktop session's end (a log-out or shutdown sends SIGTERM, a closed terminal
+  // SIGHUP; the session manager asks the program to save first) ends the GUI as a quit
+  // it did not choose: held profile changes are kept for the next sign-in. Until this
+  // is called the signals keep their default action; the object's end restores it.
+  void followSessionEnd();
+  // The process ends without a quit (the display's connection broke and the toolkit
+  // exits): held changes are kept as a quit would keep them.
+  void endingWithoutQuit();
   // Starts a new instance of the program, then quits with 0 (1 when it cannot start).
   void restart();
   void applicationLock();
@@ -178,6 +186,16 @@ class QuarnQT : public QObject {
   LineBuffer dispatcherLines;
   bool quitAfterChunk = false;
   bool quitting = false;
+  // Whether the delegate signs this account in by itself: as its status said at the
+  // start, or since this GUI told it so.
+  bool serviceUnlocks = false;
+  // The listener is in, so the delegate holds this sign-in: a session that is to unlock
+  // by itself (a first sign-in's default) tells the delegate, whose "/auth" signed it in
+  // locked; the account window's box then says what the delegate does.
+  void unlockAtTheServiceAsChosen();
+  // The read end of the pipe the session-end signals write to, and its watcher.
+  int sessionEndFd = -1;
+  QObject* sessionEndWatch = nullptr;
   bool lostConnectionReported = false;
   // The running listener was let in (its first line came).
   bool listenerAdmitted = false;

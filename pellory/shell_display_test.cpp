@@ -10,7 +10,11 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -28,7 +32,9 @@
 
 #include "pellory/displaytexts.h"
 #include "pellory/mainwindow/mainwindow.h"
+#include "pellory/mainwindow/logindialog.h"
 #include "pellory/mainwindow/tallrow.h"
+#include "pellory/mainwindow/usersettingsdialog.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/profilemanager.h"
 #include "pellory/quarnqt.h"
@@ -274,6 +280,46 @@ TEST_F(DisplayShell, BackgroundSignInTrayAndASecondInstance) {
   EXPECT_EQ(recorded.exits.first(), 1);
   ASSERT_GE(recorded.errors.size(), 2);
   EXPECT_EQ(recorded.errors[0], "Lost connection to local service.");
+}
+
+// A first sign-in on this computer unlocks by itself from then on, as the session says:
+// the listener's sign-in at the delegate is a locked one, so the GUI tells the delegate,
+// and the account window's "Unlock automatically" shows what the delegate does.
+TEST_F(DisplayShell, TheFirstSignInsUnlockReachesTheServiceAndTheAccountWindowShowsIt) {
+  ASSERT_TRUE(service->start());
+  ASSERT_TRUE(service->status().startsWith(R"({"CurrentState":0,)")) << service->status().toStdString();
+  app = std::make_unique<QuarnQT>(QStringList{"pellory"}, recordingHooks(recorded));
+  app->startFence();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->loginDialog && app->loginDialog->isVisible(); }, kWait))
+      << recorded.errors.join(" | ").toStdString();
+  LoginDialog* dialog = app->loginDialog;
+  dialog->username->setText("user01");
+  dialog->password->setText("secret");
+  dialog->server->setText(QString::fromStdString(srv.URL()));
+  QTest::mouseClick(dialog->loginButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait))
+      << recorded.errors.join(" | ").toStdString();
+  // The next start of any GUI is handed the sign-in without a password typed.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return service->status().startsWith(R"({"CurrentState":2,)"); }, kWait))
+      << service->status().toStdString();
+  UserSettingsDialog* account = UserSettingsDialog::open(app->mainWindow);
+  ASSERT_TRUE(account);
+  EXPECT_TRUE(account->ui.shouldSavePassCheckbox->isChecked());
+  account->reject();
+
+  // Locked from the account window: the delegate asks for the password again, and the
+  // box, opened anew, says so.
+  account = UserSettingsDialog::open(app->mainWindow);
+  ASSERT_TRUE(account);
+  account->ui.shouldSavePassCheckbox->setChecked(false);
+  QTest::mouseClick(account->ui.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return service->status().startsWith(R"({"CurrentState":1,)"); }, kWait))
+      << service->status().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ProfileManager::instance()->credentials.AutoLogin; }, kWait));
+  account = UserSettingsDialog::open(app->mainWindow);
+  ASSERT_TRUE(account);
+  EXPECT_FALSE(account->ui.shouldSavePassCheckbox->isChecked());
+  account->reject();
 }
 
 // On the real clock: the dispatcher keeps one connection to the server while its job runs.

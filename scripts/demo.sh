@@ -4,8 +4,9 @@
 # S1), a new Storage Vault in a local folder (V1) and a backup rule between them (R1).
 # torvik runs the rule's backup as a server-tracked job, then restores the newest
 # snapshot of S1 as a second job, and the restored copy is compared with the sample.
-# Everything stays in one folder, which the script names at the end. Run after
-# scripts/build.sh; no outside server is needed.
+# Everything stays in one folder, which the script names at the end. On a fresh
+# machine it first installs what is missing and builds (both do nothing when done
+# already); no outside server is needed.
 #
 # With --keep-server the test backup server keeps running afterwards (its profile and
 # jobs live in its memory), and the script writes the user's commands with the real
@@ -24,6 +25,12 @@ case "${1:-}" in
 esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUARN_BUILD_DIR:-$root/build}
+# QUARN_DEMO_BUILT=1 says that the build in QUARN_BUILD_DIR is made already, as the
+# test suite's own runs of the demo do: they must not build while other tests run.
+if [ "${QUARN_DEMO_BUILT:-0}" != 1 ]; then
+  "$root/scripts/install.sh"
+  "$root/scripts/build.sh" "$build"
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarn-demo.XXXXXX")
 user=demo-user
 password='demo password'

@@ -9,6 +9,7 @@
 // per case, in the local-folder layout) for an independent verifier.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 
 #include "engine1/backend/backend.h"
 #include "engine1/index/memoryidx/memoryidx.h"
+#include "engine1/lockmanager.h"
 #include "engine1/node.h"
 #include "engine1/packindex/packindex.h"
 #include "engine1/repoaccess.h"
@@ -463,6 +465,34 @@ TEST_F(FaultTable, CleanupSurvivesEveryFailingCall) {
   std::set<int64_t> required;
   for (size_t i = 2; i < history.specs.size(); i++) required.insert(history.specs[i].time);
   RunTable("cleanup", [&] { return Cleanup(req); }, AsAllowed(history), required);
+}
+
+// Every change a cleanup makes to the vault, beyond its own lock file, is made under
+// the process's exclusive lock: a change without it is refused on the spot, so that a
+// cleanup under a shared lock shows before its first deletion, not after it.
+TEST_F(FaultTable, CleanupChangesTheVaultOnlyUnderAnExclusiveLock) {
+  std::vector<std::string> unlocked;
+  int changes = 0;
+  vault.loc->fail = [&](std::string_view op, std::string_view path) -> lib::Error {
+    if (!IsChange(op) || path.starts_with("locks/")) return {};
+    changes++;
+    auto locks = engine1::ProcessLockManager().Locks();
+    const bool exclusive = !locks.empty() && std::all_of(locks.begin(), locks.end(), [](const auto& l) {
+      return l->Info.Exclusive;
+    });
+    if (exclusive) return {};
+    unlocked.push_back(std::string(op) + " " + std::string(path));
+    return lib::errors::New("changed without the exclusive lock");
+  };
+  engine1_cmd::tasks::cleanup::CmdCleanupConfiguration req;
+  req.ReallyDelete = true;
+  req.DeleteSnapshots = {history.ids[0], history.ids[1]};
+  lib::Error err = Cleanup(req);
+  vault.loc->fail = nullptr;
+  EXPECT_EQ(unlocked, std::vector<std::string>{});
+  EXPECT_EQ(err, lib::Error());
+  EXPECT_GT(changes, 0);
+  EXPECT_TRUE(engine1::ProcessLockManager().Locks().empty());
 }
 
 TEST_F(FaultTable, RemoveSurvivesEveryFailingCall) {

@@ -75,7 +75,8 @@ TEST(ReadmeCommands, TheDemoLeavesItsServerAndTheCommandsRunAsPrinted) {
   tests::support::TempDir tmp("readme");
   const std::string source = QUARN_SOURCE_DIR;
   const std::map<std::string, std::string> env = {
-      {"TMPDIR", tmp.Path()}, {"QUARN_BUILD_DIR", tests::support::BuildDir()}, {"HOME", tmp.Path()}};
+      {"TMPDIR", tmp.Path()}, {"QUARN_BUILD_DIR", tests::support::BuildDir()}, {"QUARN_DEMO_BUILT", "1"},
+      {"HOME", tmp.Path()}};
   TorvikRun demo = tests::support::RunProgram("/bin/bash", {source + "/scripts/demo.sh", "--keep-server"}, env);
   std::smatch kill, file;
   KilledAtEnd server;
@@ -134,6 +135,31 @@ TEST(ReadmeCommands, TheDemoLeavesItsServerAndTheCommandsRunAsPrinted) {
     general.push_back(l);
   }
   EXPECT_EQ(ReadmeBlock(readme, "Run the `cd` and the `export` line first"), general);
+}
+
+// The set-up a newcomer reads is two commands: the main job, which installs and builds
+// first, and the whole suite, which CI runs as written there. Each does its own set-up.
+TEST(ReadmeCommands, TheSetUpIsTwoCommandsAndTheCIRunsTheSecond) {
+  const std::string source = QUARN_SOURCE_DIR;
+  const std::string readme = Read(source + "/README.md");
+  const auto setUp = ReadmeBlock(
+      readme, "<!-- The test ReadmeCommands.TheSetUpIsTwoCommandsAndTheCIRunsTheSecond reads the next block. -->");
+  ASSERT_EQ(setUp, (std::vector<std::string>{"scripts/demo.sh", "scripts/test.sh"}));
+  std::vector<std::string> ci;
+  std::istringstream in(Read(source + "/.ci/run"));
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && !l.starts_with("#") && !l.starts_with("set ") && !l.starts_with("cd ")) ci.push_back(l);
+  }
+  EXPECT_EQ(ci, std::vector<std::string>{"exec " + setUp[1]});
+  // Both scripts make the build they need before they use it.
+  const std::string demo = Read(source + "/scripts/demo.sh"), test = Read(source + "/scripts/test.sh");
+  for (const auto& [name, text] : {std::pair{"demo.sh", demo}, std::pair{"test.sh", test}}) {
+    const size_t install = text.find("/scripts/install.sh\""), build = text.find("/scripts/build.sh\" \"$build\"");
+    EXPECT_NE(install, std::string::npos) << name;
+    EXPECT_NE(build, std::string::npos) << name;
+    EXPECT_LT(install, build) << name;
+  }
+  EXPECT_LT(demo.find("/scripts/build.sh"), demo.find("test_backup_server"));
 }
 
 // The README's engine road, pasted into a fresh shell of an account with nothing but a

@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "lib/encoding/base64/base64.h"
 #include "lib/io/io.h"
+#include "lib/json/json.h"
+#include "libquarn/destinationlocation.h"
 #include "lib/quantumbuffer/quantumbuffer.h"
 #include "libquarn/storage/ftp/ftp.h"
 #include "libquarn/storage/storage.h"
@@ -323,6 +326,50 @@ TEST(FtpStorageDouble, SaveNeverReplacesAFileWhoseSizeIsUnknown) {
   Buffer fresh("fresh");
   ASSERT_FALSE((*b)->Save(kBg, "/new", *fresh.qb, "/tmp"));
   EXPECT_EQ(d.File("/new"), "fresh");
+}
+
+TEST(FtpStorageSettings, ConnectionsPerServerFromTheVault) {
+  struct Case {
+    int64_t max;
+    int want;
+  } cases[] = {{0, libquarn::storage::ftp::kDefaultMaxConnections}, {-3, libquarn::storage::ftp::kDefaultMaxConnections},
+               {1, 1}, {2, 2}, {12, 12}};
+  for (const auto& c : cases) {
+    Settings s;
+    s.FTPMaxConnections = c.max;
+    EXPECT_EQ(libquarn::storage::ftp::ClientConfig(s, "ftp.example").ConnectionsPerHost, c.want) << c.max;
+  }
+}
+
+// A vault that allows one connection is served over one, however many saves run at
+// once: every save waits its turn on the one logged-in session.
+TEST(FtpStorageDouble, VaultOfOneConnectionServesParallelSavesOverOne) {
+  FtpDouble d(FtpDouble::Options{});
+  libquarn::DestinationLocation loc;
+  ASSERT_FALSE(lib::json::Unmarshal(R"({"DestinationType":1004,"FTPServer":")" + d.HostPort() +
+                                        R"(","FTPUsername":"tester","FTPPassword":"secret",)"
+                                        R"("FTPBaseUseHomeDirectory":true,"FTPMaxConnections":1})",
+                                    loc));
+  auto b = libquarn::storage::Open(kBg, loc);
+  ASSERT_TRUE(b) << b.error().Text();
+  constexpr int kSaves = 8;
+  std::vector<std::thread> ts;
+  std::vector<lib::Error> errs(kSaves);
+  for (int i = 0; i < kSaves; i++) {
+    ts.emplace_back([&, i] {
+      Buffer buf(tests::support::PatternBytes(200000 + i));
+      errs[i] = (*b)->Save(kBg, "p" + std::to_string(i), *buf.qb, "tmp");
+    });
+  }
+  for (auto& t : ts) t.join();
+  for (int i = 0; i < kSaves; i++) {
+    EXPECT_FALSE(errs[i]) << i << ": " << errs[i].Text();
+    std::vector<uint8_t> back(200000 + i);
+    auto lr = (*b)->Load(kBg, "p" + std::to_string(i), back, 0);
+    EXPECT_FALSE(lr.err) << i << ": " << lr.err.Text();
+    EXPECT_EQ(Text(back), tests::support::PatternBytes(200000 + i)) << i;
+  }
+  EXPECT_EQ(d.Sessions(), 1);
 }
 
 TEST(FtpStorageDouble, RangedReadStartsAtTheOffset) {

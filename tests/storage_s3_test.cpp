@@ -253,6 +253,15 @@ class S3StorageDouble : public ::testing::Test {
     o.Hosts = s3::ProviderHosts{};
     return s3::Open(kBg, s, nullptr, nullptr, sanitise, o);
   }
+  // A client of the double that tries each call three times, a moment apart.
+  s3::ClientConfig ThreeAttempts() {
+    s3::ClientConfig c;
+    c.Host = "127.0.0.1:" + std::to_string(srv_.Port());
+    c.HTTP = &http_;
+    c.Attempts = 3;
+    c.RetryDelay = std::chrono::milliseconds(1);
+    return c;
+  }
   // An object of n bytes, or none, at bkt/key.
   void Object(const std::string& key, std::string bytes) {
     srv_.Route("bkt/" + key, [bytes](const HttpRequest& r) {
@@ -365,12 +374,7 @@ TEST_F(S3StorageDouble, TestTellsMissingFromFailing) {
 }
 
 TEST_F(S3StorageDouble, ClientRetriesTransportFaultsAndBusyReplies) {
-  s3::ClientConfig c;
-  c.Host = "127.0.0.1:" + std::to_string(srv_.Port());
-  c.HTTP = &http_;
-  c.Attempts = 3;
-  c.RetryDelay = std::chrono::milliseconds(1);
-  s3::Client client(c);
+  s3::Client client(ThreeAttempts());
   Object("r", "abc");
   srv_.AddFault("bkt/r", tests::support::Fault::Dropped());
   srv_.AddFault("bkt/r", tests::support::Fault::WithStatus(503));
@@ -381,6 +385,37 @@ TEST_F(S3StorageDouble, ClientRetriesTransportFaultsAndBusyReplies) {
   EXPECT_TRUE(s3::IsHttp2NoErrorShutdown(lib::errors::New("http2: server sent GOAWAY and closed the connection; "
                                                           "LastStreamID=1, ErrCode=NO_ERROR, debug=\"\"")));
   EXPECT_FALSE(s3::IsHttp2NoErrorShutdown(lib::errors::New("ErrCode=NO_ERROR")));
+}
+
+// The faults outlast what the attempts may send, so that a client that kept on trying
+// would get through and succeed: the bound shows as a wrong answer at once, never as a
+// hang. A dropped connection that was reused may be tried once more on a fresh one by
+// the transport, within one attempt.
+TEST_F(S3StorageDouble, ClientGivesUpAfterItsAttempts) {
+  struct Case {
+    const char* what;
+    tests::support::Fault fault;
+    const char* text;  // the start of the error given up with; empty: any
+    size_t perAttempt;  // requests one attempt may send at most
+  } cases[] = {
+      {"busy", tests::support::Fault::WithStatus(503), "HTTP 503", 1},
+      {"dropped", tests::support::Fault::Dropped(), "", 2},
+  };
+  for (auto& c : cases) {
+    const s3::ClientConfig cfg = ThreeAttempts();
+    s3::Client client(cfg);
+    const std::string key = std::string("given-up-") + c.what;
+    Object(key, "abc");
+    const size_t most = c.perAttempt * static_cast<size_t>(cfg.Attempts);
+    c.fault.Times = static_cast<int>(most) + 2;
+    srv_.AddFault("bkt/" + key, c.fault);
+    auto n = client.StatObject(kBg, "bkt", key);
+    ASSERT_FALSE(n) << c.what;
+    EXPECT_TRUE(n.error().Text().starts_with(c.text)) << c.what << ": " << n.error().Text();
+    const size_t sent = srv_.Requests("bkt/" + key).size();
+    EXPECT_GE(sent, 3u) << c.what;
+    EXPECT_LE(sent, most) << c.what;
+  }
 }
 
 TEST_F(S3StorageDouble, SanitisedErrorsHideServerAndBucket) {

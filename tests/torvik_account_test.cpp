@@ -166,6 +166,26 @@ TEST_F(TorvikAccount, SetProfileRefusals) {
   EXPECT_EQ(srv_.Profile(kUser)->Hash, before->Hash);
 }
 
+// A member nested far deeper than any profile, from the server or from the caller: the
+// reading ends with its error, and nothing is stored.
+TEST_F(TorvikAccount, DeeplyNestedProfileMembersAreRefused) {
+  const std::string deep = std::string(30000, '[') + std::string(30000, ']');
+  std::string hostile = Profile("en_US");
+  hostile.insert(hostile.size() - 1, R"(,"Extra":)" + deep);
+  srv_.SetProfile(kUser, hostile);
+  TorvikRun r = Cmd("get-profile", {"-ExtraData", "hash"});
+  EXPECT_EQ(r.code, 1) << r.err.substr(0, 300);
+  EXPECT_NE(r.err.find("nested deeper than 1000 levels"), std::string::npos) << r.err.substr(0, 300);
+
+  srv_.SetProfile(kUser, Profile("en_US"));
+  const auto before = srv_.Profile(kUser);
+  r = Cmd("set-profile", {"-ExtraData", before->Hash}, R"({"Username":"tester01","Extra":)" + deep + "}");
+  EXPECT_EQ(r.code, 1) << r.err.substr(0, 300);
+  EXPECT_NE(r.err.find("nested deeper than 1000 levels"), std::string::npos) << r.err.substr(0, 300);
+  EXPECT_TRUE(srv_.Calls("api/v1/user/set-profile-hash").empty());
+  EXPECT_EQ(srv_.Profile(kUser)->JSON, before->JSON);
+}
+
 // With "-ExtraData" the two actions carry the hash a caller's copy is based on, and the
 // members of the profile that this program's model lacks travel through both unchanged.
 TEST_F(TorvikAccount, ProfileWithItsHash) {

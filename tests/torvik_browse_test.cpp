@@ -116,6 +116,54 @@ struct BrowseVault : ::testing::Test {
   std::vector<std::string> snapshotIDs;
 };
 
+// A vault whose writer nested 20,000 folders: every reader that walks the snapshot
+// ends with a clear error or goes on without what lies too deep, none runs out of
+// stack, and the vault can still be pruned of everything else.
+TEST_F(BrowseVault, FoldersNestedBeyondAnyFileSystemAreRefusedClearly) {
+  engine1::Tree inner;
+  inner.Nodes = std::vector<engine1::NodePtr>{File("deep.txt", 0)};
+  std::vector<engine1::Tree> chain{inner};
+  for (int i = 0; i < 20000; i++) {
+    auto below = engine1::TreeID(chain.back());
+    ASSERT_TRUE(below);
+    engine1::Tree t;
+    t.Nodes = std::vector<engine1::NodePtr>{Dir("d", *below)};
+    if (i + 1 == 20000) t.Nodes->push_back(File("top.txt", 0));
+    chain.push_back(std::move(t));
+  }
+  ASSERT_NO_FATAL_FAILURE(Store(chain));
+  const std::string snap = snapshotIDs[0];
+  const std::string refusal = "Folder 'd' lies deeper than 4096 levels";
+
+  TorvikRun ls = Engine({"ls", snap});
+  EXPECT_EQ(ls.code, 1) << ls.err.substr(0, 500);
+  EXPECT_NE(ls.err.find("Error browsing files: " + refusal + "\n"), std::string::npos) << ls.err.substr(0, 500);
+
+  TorvikRun find = Engine({"find", "--snapshotId", snap, "--filename", "t"});
+  EXPECT_EQ(find.code, 0) << find.err.substr(0, 500);
+  EXPECT_NE(find.err.find(refusal + "\n"), std::string::npos) << find.err.substr(0, 500);
+  EXPECT_NE(find.out.find("\"path\":\"top.txt\""), std::string::npos) << find.out.substr(0, 500);
+  EXPECT_EQ(find.out.find("deep.txt"), std::string::npos);
+
+  TorvikRun nowhere = Engine({"restore", "-RestoreType", "1", "--", snap});
+  EXPECT_EQ(nowhere.code, 1) << nowhere.err.substr(0, 500);
+  EXPECT_NE(nowhere.err.find(refusal), std::string::npos) << nowhere.err.substr(0, 500);
+
+  // The pack index of the snapshot cannot be made: the cleanup stops and says why,
+  // deleting nothing.
+  auto packs = [&] {
+    size_t n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(vault + "/data")) n += e.is_regular_file();
+    return n;
+  };
+  const size_t before = packs();
+  ASSERT_GT(before, 0u);
+  TorvikRun cleanup = Engine({"cleanup"}, R"({"ReallyDelete":true})");
+  EXPECT_EQ(cleanup.code, 1) << cleanup.err.substr(0, 500);
+  EXPECT_NE(cleanup.err.find(refusal), std::string::npos) << cleanup.err.substr(0, 500);
+  EXPECT_EQ(packs(), before);
+}
+
 TEST_F(BrowseVault, EmptyVaultHasNoSnapshots) {
   TorvikRun r = Engine({"snapshots", "--nolock"});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -149,7 +197,7 @@ TEST_F(BrowseVault, SnapshotsLsAndOneFolder) {
   EXPECT_EQ(ls.out,
             "[{\"p\":\"d/a.txt\",\"t\":\"file\",\"s\":5,\"m\":1767323045},"
             "{\"p\":\"d\",\"t\":\"dir\",\"s\":0,\"m\":1767323045},"
-            "{\"p\":\"top.txt\",\"t\":\"file\",\"s\":3,\"m\":1767323045}]");
+            "{\"p\":\"top.txt\",\"t\":\"file\",\"s\":3,\"m\":1767323045}]\n");
   ls = Engine({"ls"});
   EXPECT_EQ(ls.code, 1);
   EXPECT_EQ(ls.err, "wrong number of arguments\n");

@@ -30,6 +30,7 @@
 #include "lib/localsocket/localsocket.h"
 #include "lib/sync/scope_guard.h"
 #include "quarnc/delegate/http.h"
+#include "quarnc/delegate/limits.h"
 #include "quarnc/terminator/terminator.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/elevator.h"
@@ -125,8 +126,9 @@ class DelegateAccounts : public tests::support::PipeDirTest {
         });
     ASSERT_TRUE(tests::support::Eventually([&] { return std::filesystem::exists(dir_ + "/quarnc.fence.v1"); }));
   }
-  TorvikRun Run(const V& args, const std::optional<LocalAccount>& who = std::nullopt, const std::string& input = "") {
-    return tests::support::RunProgram(Bin(who), args, Env(who), input, Dir(who), As(who));
+  TorvikRun Run(const V& args, const std::optional<LocalAccount>& who = std::nullopt, const std::string& input = "",
+                std::optional<std::map<std::string, std::string>> env = std::nullopt) {
+    return tests::support::RunProgram(Bin(who), args, env ? *env : Env(who), input, Dir(who), As(who));
   }
   TorvikRun Status(const std::optional<LocalAccount>& who = std::nullopt) {
     return Run({"cmd", "-Action=delegate-status", "-ValidateConfig=false"}, who);
@@ -163,6 +165,24 @@ class DelegateAccounts : public tests::support::PipeDirTest {
     return users;
   }
   V Events() { return tests::support::EventLogTexts(work_ / "events.log"); }
+  // The ordinary account's long-running child (its fence action, held by the test's
+  // fence server) with the cancel key: once its connection came, it runs, and its cancel
+  // pipe was served before it began. Both null when it never connected.
+  struct Held {
+    std::unique_ptr<tests::support::ProgramChild> job;
+    std::unique_ptr<lib::localsocket::Conn> conn;
+  };
+  Held HeldJob(lib::localsocket::Listener& fence, std::map<std::string, std::string> env, const std::string& key) {
+    env[quarnc::terminator::kEnvKey] = key;
+    Held h;
+    h.job = std::make_unique<tests::support::ProgramChild>(Bin(plain_), V{"cmd", "-Action=fence", "-ValidateConfig=false"},
+                                                           env, "", Dir(plain_), As(plain_));
+    auto conn = fence.Accept();
+    EXPECT_TRUE(conn && (*conn)->Peer().uid == plain_->uid);
+    if (!conn || (*conn)->Peer().uid != plain_->uid) return {};
+    h.conn = std::move(*conn);
+    return h;
+  }
   std::string SignedInAs() {
     const std::string out = Status().out;
     std::smatch m;
@@ -347,6 +367,43 @@ TEST_F(DelegateAccounts, AnAccountThatGuessesThePasswordIsHeldBackAlone) {
   TorvikRun s = Status(admin_);
   EXPECT_EQ(s.code, 0) << s.err;
   EXPECT_EQ(PostAs(admin_, api, "/unlock", right, 1, work_ / "right.json"), V{" 200"});
+}
+
+// The elevator's check of the signed-in account's password is a guess like any sent
+// to the delegate, counted into the same limit: guesses through either hold back the
+// account in both, with the one warning event; its right password meets the block, and
+// other accounts are not held back.
+TEST_F(DelegateAccounts, GuessesThroughTheElevatorMeetTheSameLimit) {
+  StartDelegate(true);
+  auto root = Listen("user01", "secret", srv_);
+  tests::support::RealElevator elevator(dir_, {{"APPDATA", work_ / "app"},
+                                               {"PROGRAMDATA", work_ / "pd"},
+                                               {"QUARN_ELEVATOR_GROUP", kAdmins},
+                                               {"QUARN_EVENTLOG_FILE", work_ / "events.log"}});
+  ASSERT_TRUE(elevator.Ok()) << elevator.Output();
+  auto step = [&](const std::optional<LocalAccount>& who, const std::string& password) {
+    return Run({"cmd", "-Action=cleanup-updates", "-Username=user01", "-Server=" + srv_.URL(), "-PasswordOnStdin",
+                "-Elevate=true"},
+               who, password + "\n");
+  };
+  const TorvikRun allowed = step(plain_, "secret");
+  ASSERT_EQ(allowed.code, 0) << allowed.err << elevator.Output();
+  for (int i = 0; i < 3 * quarnc::delegate::GuessLimit::kFreeFailures; i++) {
+    TorvikRun r = step(plain_, "guess" + std::to_string(i));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "Unsupported command\n\n") << r.out;
+  }
+  // Held back: the right password, through the elevator and through the delegate.
+  EXPECT_EQ(step(plain_, "secret").code, 1);
+  const std::string api = dir_ + "/quarn.delegate.authentication.v1";
+  EXPECT_EQ(PostAs(plain_, api, "/unlock", R"({"Password":"secret"})", 1, work_ / "right.json"),
+            V{"Too many attempts 429"});
+  const V ev = Events();
+  const std::string warning = "Too many wrong passwords from uid " + std::to_string(plain_->uid);
+  EXPECT_EQ(std::count_if(ev.begin(), ev.end(), [&](const std::string& e) { return e.starts_with(warning); }), 1)
+      << testing::PrintToString(ev);
+  // An administrator goes on at once.
+  EXPECT_EQ(step(admin_, "secret").code, 0);
 }
 
 // A caller's text in an event is short and quoted, and one account's refusals write a
@@ -806,21 +863,68 @@ TEST_F(DelegateAccounts, AnAccountCancelsItsOwnJobInTheSharedPipeFolder) {
   ASSERT_EQ(st.st_mode & 0777, 0755u);
   auto hung = lib::localsocket::NewServer("quarnc.fence.v1", {.allowAllLocalAccounts = true});
   ASSERT_TRUE(hung) << hung.error().Text();
-  auto env = Env(plain_);
   const std::string key = "3e9a1c57-2b4d-4f8e-a6c0-7d5b9e1f2a43";
-  env[quarnc::terminator::kEnvKey] = key;
-  tests::support::ProgramChild job(Bin(plain_), {"cmd", "-Action=fence", "-ValidateConfig=false"}, env, "",
-                                   Dir(plain_), As(plain_));
-  // Connected: the job runs, and its cancel pipe was served before it began.
-  auto conn = (*hung)->Accept();
-  ASSERT_TRUE(conn);
-  ASSERT_EQ((*conn)->Peer().uid, plain_->uid);
+  auto held = HeldJob(**hung, Env(plain_), key);
+  ASSERT_TRUE(held.job && held.conn);
+  auto& job = *held.job;
 
   TorvikRun r = Run({"cmd", "-Action=terminate-other", "-ValidateConfig=false", "-ExtraData=" + key}, plain_);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out + r.err, "");
   // A bound against a hang only.
   EXPECT_TRUE(job.WaitExit(tests::support::kWaitLimit).has_value()) << job.Err();
+  (*hung)->Close();
+}
+
+// Another account makes the account's pipe folder in the shared /tmp first, under the
+// name the account would use: the account's job serves its cancel pipe in its own
+// runtime folder instead, and its own cancel reaches it there. Without such a folder
+// the job says whose the squatted one is.
+TEST_F(DelegateAccounts, ASquattedPipeFolderInTmpLeavesTheAccountsCancelWorking) {
+  auto hung = lib::localsocket::NewServer("quarnc.fence.v1", {.allowAllLocalAccounts = true});
+  ASSERT_TRUE(hung) << hung.error().Text();
+  const std::string squat = "/tmp/quarn.pipe-" + std::to_string(plain_->uid);
+  std::filesystem::remove_all(squat);
+  ASSERT_EQ(::mkdir(squat.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(squat.c_str(), admin_->uid, admin_->gid), 0);
+  lib::sync::ScopeGuard unsquat([&] { std::filesystem::remove_all(squat); });
+  // Short, as a runtime folder is ("/run/user/<uid>"): its sockets' paths must fit.
+  char made[] = "/tmp/qrun.XXXXXX";
+  ASSERT_NE(::mkdtemp(made), nullptr);
+  const std::string runtime = made;
+  lib::sync::ScopeGuard unmake([&] { std::filesystem::remove_all(runtime); });
+  ASSERT_EQ(::chown(runtime.c_str(), plain_->uid, plain_->gid), 0);
+
+  struct Case {
+    const char* what;
+    bool ownRuntimeFolder;
+  } cases[] = {{"with its runtime folder", true}, {"without one", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto env = Env(plain_);
+    if (c.ownRuntimeFolder) env["XDG_RUNTIME_DIR"] = runtime;
+    const std::string key = c.ownRuntimeFolder ? "5f0b2d68-3c5e-4a9f-b7d1-8e6c0f2a3b54" : "6a1c3e79-4d6f-4b0a-c8e2-9f7d1a3b4c65";
+    auto held = HeldJob(**hung, env, key);
+    ASSERT_TRUE(held.job && held.conn);
+    auto& job = *held.job;
+    if (!c.ownRuntimeFolder) {
+      // Its cancel pipe was refused before it connected; it is ended by hand.
+      const std::string why = squat + " belongs to another account (uid " + std::to_string(admin_->uid) + ")";
+      EXPECT_TRUE(tests::support::Eventually([&] { return job.Err().find(why) != std::string::npos; })) << job.Err();
+      EXPECT_NE(job.Err().find("This job cannot be cancelled: "), std::string::npos) << job.Err();
+      ::kill(job.Pid(), SIGKILL);
+      job.WaitExit(tests::support::kWaitLimit);
+      continue;
+    }
+    EXPECT_EQ(job.Err(), "");
+    TorvikRun r = Run({"cmd", "-Action=terminate-other", "-ValidateConfig=false", "-ExtraData=" + key}, plain_,
+                      "", env);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_TRUE(job.WaitExit(tests::support::kWaitLimit).has_value()) << job.Err();
+    // The socket went with the job; the squatted folder got nothing.
+    EXPECT_TRUE(std::filesystem::is_empty(runtime + "/quarn.pipe"));
+  }
   (*hung)->Close();
 }
 

@@ -513,7 +513,7 @@ TEST_F(Delegate, TheRealDispatcherRunsUnderTheSavedCredentials) {
   StartDelegate();
   auto l = Listen();
   ASSERT_TRUE(l->WaitFor("PING")) << testing::PrintToString(l->WaitLines(0)) << testing::PrintToString(Events());
-  ASSERT_TRUE(stream.WaitBegun(1, tests::support::kWaitLimit));
+  ASSERT_TRUE(stream.WaitLoggedIn(1, tests::support::kWaitLimit));
   EXPECT_EQ(stream.Sessions().at(0).Login, "user01\nPassword\nsecret");
   // Stopping the service stops its dispatcher and ends the listener.
   StopDelegate();

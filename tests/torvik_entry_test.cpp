@@ -80,6 +80,19 @@ TEST(TorvikEntry, StreamLineSelectsTheMode) {
   // "stream" is a mode only as the first argument.
   Outcome r = Torvik({"version", "stream"});
   EXPECT_EQ(r.out, "20.2.0\n");
+
+  // Long lines: a long argument reads whole, a line beyond any argument list's size is
+  // refused once that much is read, and a line nested deeper than any list is refused.
+  const std::string longArg(3 << 20, 'x');
+  r = Torvik({"stream"}, {}, StreamLine(R"(["version",")" + longArg + R"("])") + "\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "20.2.0\n");
+  r = Torvik({"stream"}, {}, std::string(size_t{17} << 20, 'A'));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "torvik stream: Line too long on standard input\n");
+  r = Torvik({"stream"}, {}, StreamLine(std::string(23000, '[') + std::string(23000, ']')) + "\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("nested deeper than 1000 levels"), std::string::npos) << r.err;
 }
 
 TEST(TorvikEntry, TimeZoneDatabaseIsRequiredByEveryMode) {

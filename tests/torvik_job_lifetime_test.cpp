@@ -412,6 +412,74 @@ TEST_F(JobLifetime, KilledJobsThatNoDispatcherStartedAreCompletedByTheNextDispat
   EXPECT_TRUE(fs::is_empty(base_ + "/state/quarn/running-jobs"));
 }
 
+// Text that reaches the job's log from outside (here an include path of a hostile
+// server's profile, as a file name would) in the form of the job runner's control lines:
+// no listener and no dispatcher takes it for one. The job killed afterwards (as an
+// out-of-memory kill would end it) completes its own record and no other; a step's
+// progress that writes over itself ("\r") reaches the listeners as the line it is.
+TEST_F(JobLifetime, OutsideTextInAJobsOutputIsNoControlLineAndEndsNoOtherJob) {
+  libquarn::BackupJobDetail d;
+  d.Status = libquarn::JobStatus::Running;
+  d.CancellationID = "0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0";
+  const std::string victim = srv_.AddJob(kUser, d);
+  // As it stands in the profile's JSON: each "\\n" is a line feed of the path.
+  const std::string forged = "/missing\\nCONTROL INFO CONTROL JOBREF " + victim +
+                             "\\nCONTROL INFO CONTROL SNAPSHOTID FORGED-1\\nCONTROL INFO DCONTROL LOGOUT\\nz";
+  srv_.SetProfile(kUser, lib::fmt::Sprintf(
+                             R"({"Username":"%s","Sources":{)"
+                             R"("S1":{"Description":"Data","Engine":"engine1/file","EngineProps":{"INCLUDE-1":"%s"}},)"
+                             R"("S2":{"Description":"Forged","Engine":"engine1/file","EngineProps":{"INCLUDE-1":"%s","INCLUDE-2":"%s"}}},)"
+                             R"("Destinations":{"V1":{"Description":"Local","DestinationType":1002,"LocalcopyPath":"%s"}},)"
+                             R"("BackupRules":{"R1":{"Source":"S1","Destination":"V1"},"R2":{"Source":"S2","Destination":"V1",)"
+                             R"("PreExec":["printf '10%%%%\r20%%%%\n'"],"PostExec":["echo after-the-backup; exec sleep 600"]}}})",
+                             kUser, base_ + "/data", base_ + "/data", forged, vault_));
+  StartDispatcher();
+  const std::string ref = Push("RUN BACKUP R2");
+  const pid_t job = tests::support::WaitChild(dispatcher_->Pid(), {"-Action", "run-backup"});
+  ASSERT_GT(job, 0);
+  leftovers_.push_back(job);
+  ASSERT_FALSE(WaitLine("DCONTROL JOBMSG " + ref + " after-the-backup").empty())
+      << testing::PrintToString(JobLines(ref));
+  const auto tree = tests::support::ProcessTree(job);
+  leftovers_.insert(leftovers_.end(), tree.begin(), tree.end());
+  ::kill(job, SIGKILL);
+  EXPECT_EQ(WaitLine("DCONTROL JOBEND " + ref), "DCONTROL JOBEND " + ref + " 1");
+  const std::string id = JobOf(ref);
+  ASSERT_FALSE(id.empty());
+  EXPECT_TRUE(tests::support::Eventually([&] { return srv_.FindJob(id) && srv_.FindJob(id)->Detail.EndTime != 0; }));
+  EXPECT_EQ(srv_.FindJob(id)->Entries.back().Message, kKilledLine);
+
+  const V lines = JobLines(ref);
+  // The warning names the path in its escaped form, on its one line.
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& l) {
+                            return l.find("Missing: '/missing\\x0aCONTROL INFO CONTROL JOBREF " + victim) !=
+                                   std::string::npos;
+                          }),
+            1)
+      << testing::PrintToString(lines);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "DCONTROL JOBMSG " + ref + " 10%\r20%"), lines.end())
+      << testing::PrintToString(lines);
+  // Nothing else of that text, on no line at all.
+  for (const auto& l : dispatcher_->Lines()) {
+    if (l.find("Missing: ") != std::string::npos) continue;
+    EXPECT_EQ(l.find("FORGED-1"), std::string::npos) << l;
+    EXPECT_EQ(l.find(victim), std::string::npos) << l;
+    EXPECT_NE(l, "DCONTROL LOGOUT");
+  }
+  // The other process's job runs on as it was.
+  auto v = srv_.FindJob(victim);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->Detail.Status, libquarn::JobStatus::Running);
+  EXPECT_EQ(v->Detail.EndTime, 0);
+  EXPECT_TRUE(v->Entries.empty());
+  // And the next job runs as ever.
+  auto next = RunToEnd("RUN BACKUP R1");
+  V said;
+  for (const auto& e : next.Entries) said.push_back(e.Message);
+  EXPECT_EQ(next.Detail.Status, libquarn::JobStatus::Success) << testing::PrintToString(said);
+}
+
 // A dispatcher killed together with its job, as a session that goes down takes both:
 // nobody saw the job end, and the next dispatcher completes its record at its start,
 // once, round after round.

@@ -121,4 +121,28 @@ TEST_F(MultiStream, NothingStoredMeansNoSnapshot) {
   EXPECT_EQ(Snapshots(), 1u);
 }
 
+// Names that a restore refuses are refused before anything runs or is stored; the
+// names around them are restored as given.
+TEST_F(MultiStream, NamesTheRestoreWouldRefuseStoreNothing) {
+  for (const char* name : {"../escape", "a/b", "/", ".", ".."}) {
+    SCOPED_TRACE(name);
+    const std::string request = R"({"Commands":[{"BinName":"sh","Args":["-c","touch )" + base +
+                                R"(/ran; printf x"],"SaveAsName":"fine"},{"BinName":"true","SaveAsName":")" +
+                                name + R"("}]})";
+    TorvikRun r = Backup(request);
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("refusing unsafe item path \"" + std::string(name) + "\""), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Backup job saved"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(base + "/ran"));
+    EXPECT_EQ(Snapshots(), 0u);
+  }
+  // Names that only look odd are kept.
+  TorvikRun r = Backup(R"({"Commands":[{"BinName":"sh","Args":["-c","printf a"],"SaveAsName":"..a"},
+                                       {"BinName":"sh","Args":["-c","printf b"],"SaveAsName":"b\\c"}]})");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  const std::string dst = Restore(SnapshotID(r.out));
+  EXPECT_EQ(Names(dst), (std::vector<std::string>{"..a", "b\\c"}));
+  EXPECT_EQ(Read(dst + "/..a"), "a");
+}
+
 }  // namespace

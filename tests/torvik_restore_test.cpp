@@ -1,6 +1,7 @@
 // "torvik engine restore" against a local-folder vault whose snapshot was stored
 // through the repository directly.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine1/crypto/crypto.h"
 #include "engine1/index/memoryidx/memoryidx.h"
 #include "engine1/repoaccess.h"
 #include "engine1/repository/repository.h"
@@ -253,6 +255,18 @@ TEST_F(RestoreVault, KeptEntriesAreCountedApart) {
     EXPECT_TRUE(r.err.ends_with("Encountered 1 error(s).\n")) << r.err;
   }
 
+  // A symbolic link there is named as what it is.
+  const std::string linked = root + "/linked";
+  fs::create_directories(linked);
+  { std::ofstream(root + "/elsewhere") << "ELSEWHERE"; }
+  fs::create_symlink(root + "/elsewhere", linked + "/docs");
+  r = RunEngine({"restore", "-RestoreDestPath", linked, "--include", "docs", "--", id}, env);
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("a symbolic link stands where the folder \"" + linked + "/docs\" would be restored\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(Read(root + "/elsewhere"), "ELSEWHERE");
+
   // Folders alone, all already there: kept as they are, which is no failure either.
   const std::string folders = Snapshot({Dir("d", {}, 1)}, 0);
   fs::create_directories(root + "/folders/d");
@@ -274,6 +288,78 @@ TEST_F(RestoreVault, HostileNamesStayInsideTheTarget) {
   EXPECT_EQ(Read(dst + "/ok"), "fine");
   EXPECT_FALSE(fs::exists(root + "/x"));
   EXPECT_FALSE(fs::exists(root + "/y"));
+}
+
+// A tar stream holds no entry beneath a symbolic link it wrote before: an extractor
+// would follow the link and write outside the folder it unpacks into. The folder
+// restore refuses the same entries.
+TEST_F(RestoreVault, TarStreamWritesNothingBeneathItsOwnLinks) {
+  auto link = std::make_shared<Node>();
+  link->Name = "g";
+  link->Type = "symlink";
+  link->Mode = 0777 | lib::fs::ModeSymlink;
+  link->LinkTarget = "../../outside";
+  std::string id = Snapshot({Dir("f", {link, Dir("g", {File("pwn", "evil", 1, 0)}, 1)}, 1), File("ok", "fine", 1, 0)},
+                            2);
+  fs::create_directories(root + "/outside");
+  fs::create_directories(root + "/x");
+  const std::string tar = root + "/out.tar";
+  TorvikRun r = RunEngine({"restore", "-RestoreType", "3", "-RestoreDestPath", "cat > '" + tar + "'", "--", id}, env);
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("Ignoring error for f/g/pwn: refusing to restore through the symbolic link \"f/g\""),
+            std::string::npos)
+      << r.err;
+  // What the stream holds, and what a common extractor makes of it.
+  TorvikRun listing = tests::support::RunProgram("/bin/sh", {"-c", "tar -tf '" + tar + "' | sort"}, {}, "", root);
+  EXPECT_EQ(listing.out, "f/\nf/g\nok\n");
+  EXPECT_NE(r.err.find("Ignoring error for f/g: refusing to restore a folder over the symbolic link \"f/g\""),
+            std::string::npos)
+      << r.err;
+  TorvikRun x = tests::support::RunProgram("/bin/sh", {"-c", "tar -xf '" + tar + "' -C x"}, {}, "", root);
+  EXPECT_FALSE(fs::exists(root + "/outside/pwn"));
+  EXPECT_EQ(Read(root + "/x/ok"), "fine");
+
+  // The same entries into a folder.
+  const std::string dst = root + "/dst";
+  r = RunEngine({"restore", "-RestoreDestPath", dst, "--", id}, env);
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_FALSE(fs::exists(root + "/outside/pwn"));
+}
+
+// Data blobs of a few bytes whose frames claim 4 GiB each: the restore refuses each as
+// damaged at once, within a memory bound far below one claim, and restores the rest.
+TEST_F(RestoreVault, BlobsClaimingGigabytesAreRefusedWithinBoundedMemory) {
+  std::vector<NodePtr> top;
+  for (int i = 0; i < 4; i++) {
+    // A zstd frame that records a content size of 4 GiB and holds one raw block of
+    // three bytes; its ID is a hash of its own, so the index finds it.
+    std::vector<uint8_t> frame = {0xa1, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0x28, 0xb5, 0x2f, 0xfd, 0xe0,
+                                  0,    0, 0, 0, 1,    0,    0,    0,    0x19, 0,    0,    'a',  'b', static_cast<uint8_t>('0' + i)};
+    auto sealed = engine1::crypto::EncryptAlreadyCompressed(*repo->Key(), frame);
+    ASSERT_TRUE(sealed);
+    const engine1::ID id = engine1::Hash(std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()));
+    ASSERT_FALSE(repo->SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(kBg, engine1::DataBlob, *sealed, id));
+    NodePtr n = File("claim" + std::to_string(i), "", 1, 0);
+    n->Content->push_back(id);
+    n->Size = uint64_t{4} << 30;
+    top.push_back(n);
+  }
+  top.push_back(File("ok", "fine", 1, 0));
+  std::string id = Snapshot(top, 5);
+  const std::string dst = root + "/dst";
+  // Two gigabytes of address space, which a single claim would not fit in.
+  auto bounded = [] {
+    rlimit lim{size_t{2} << 30, size_t{2} << 30};
+    return ::setrlimit(RLIMIT_AS, &lim) == 0;
+  };
+  std::vector<std::string> args = {"engine", "restore", "-RestoreDestPath", dst, "--", id};
+  TorvikRun r = tests::support::RunTorvik(args, env, "", bounded);
+  EXPECT_EQ(r.code, 1) << r.err;
+  for (int i = 0; i < 4; i++) {
+    EXPECT_NE(r.err.find("Ignoring error for claim" + std::to_string(i) + ": "), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(r.err.ends_with("Encountered 4 error(s).\n")) << r.err;
+  EXPECT_EQ(Read(dst + "/ok"), "fine");
 }
 
 TEST_F(RestoreVault, RequestErrors) {

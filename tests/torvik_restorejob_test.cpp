@@ -344,7 +344,8 @@ TEST(MainJob, DemoScriptRunsEndToEnd) {
   tests::support::TempDir tmp("demo-run");
   TorvikRun r = tests::support::RunProgram(
       "/bin/bash", {std::string(QUARN_SOURCE_DIR) + "/scripts/demo.sh"},
-      {{"QUARN_BUILD_DIR", tests::support::BuildDir()}, {"TMPDIR", tmp.Path()}, {"HOME", tmp.Path()}});
+      {{"QUARN_BUILD_DIR", tests::support::BuildDir()}, {"QUARN_DEMO_BUILT", "1"}, {"TMPDIR", tmp.Path()},
+       {"HOME", tmp.Path()}});
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   tests::support::ExpectInOrder(r.out, {"Backup job ", ": status 5000\n", "Restore job ", ": status 5000\n",
                                         "Restored copy is identical to the sample folder.\n", "Jobs with their log lines: ",

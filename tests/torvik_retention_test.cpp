@@ -171,7 +171,7 @@ TEST_F(TorvikRetention, SnapshotFiles) {
   ASSERT_EQ(r.code, 0) << r.err;
   ASSERT_FALSE(r.out.empty());
   EXPECT_EQ(r.out.front(), '[');
-  EXPECT_EQ(r.out.back(), ']');
+  EXPECT_TRUE(r.out.ends_with("]\n")) << r.out;
   EXPECT_NE(r.out.find("a.bin"), std::string::npos) << r.out;
 
   r = Cmd("destination-snapshot-files");

@@ -95,7 +95,8 @@ int RunMode(const lib::context::Context& root) {
   std::vector<std::string> args = lib::flags::ProcessArgs();
   if (args.size() < 2) return usage();
   if (args[1] == "stream") {
-    auto list = DecodeStreamLine(quarnc::stdio::GetLineFromStdin());
+    auto line = quarnc::stdio::ReadBoundedLine(STDIN_FILENO, quarnc::stdio::kMaxStreamLine);
+    auto list = line ? DecodeStreamLine(*line) : lib::Fail(line.error());
     if (!list) {
       PrintErr("torvik stream: " + list.error().Text() + "\n");
       return 1;

@@ -10,6 +10,7 @@
 #include "engine1/chunker/chunker.h"
 #include "engine1/handle.h"
 #include "engine1/repoaccess.h"
+#include "lib/cpus/cpus.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/backup.h"
 #include "lib/fs/compressible/compressible.h"
@@ -124,7 +125,7 @@ std::unique_ptr<Archiver> New(repository::Repository& repo, int maxConcurrency) 
 }
 
 int SaveThreads() {
-  const int cpus = static_cast<int>(std::thread::hardware_concurrency());
+  const int cpus = lib::cpus::Allowed();
   return std::clamp(2 * cpus, 4, kBlobSaves);
 }
 

@@ -11,6 +11,7 @@
 #include "engine1/repoaccess.h"
 #include "engine1/snapshot.h"
 #include "engine1/tree.h"
+#include "lib/cpus/cpus.h"
 #include "lib/fs/fs.h"
 #include "lib/sync/scope_guard.h"
 
@@ -29,7 +30,7 @@ constexpr size_t kWorkerRun = 16;
 constexpr int64_t kLightFile = 256 * 1024;
 // The scan stands before the backup proper and is mostly statx calls, which run side
 // by side in the kernel: a task per core, within bounds.
-int ScanTasks() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 4u, 8u)); }
+int ScanTasks() { return std::clamp(lib::cpus::Allowed(), 4, 8); }
 
 const Context& NoCancel() {
   static const Context c = Context::Background();

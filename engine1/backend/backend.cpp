@@ -148,6 +148,13 @@ bool Backend::MaybeEnableCaching() {
 
 void Backend::StopNewCachedWrites() { *cachingNewWrites_ = false; }
 
+void Backend::DropCopy(const Handle& h) {
+  auto cur = Loc();
+  auto* cache = dynamic_cast<libquarn::storage::tempcache::CacheBackend*>(cur.get());
+  if (!cache) return;
+  if (auto path = PathOf(h)) cache->Drop(*path);
+}
+
 Error Backend::Remove(const Context& ctx, const Handle& h) {
   const Asking asking(*this);
   auto path = PathOf(h);

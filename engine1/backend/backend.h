@@ -42,6 +42,7 @@ class Backend final : public engine1::Backend {
   // StopNewCachedWrites, takes in every path under "data/" that passes through it.
   bool MaybeEnableCaching() override;
   bool RoundTrips() override;
+  void DropCopy(const Handle& h) override;
   Error Remove(const Context& ctx, const Handle& h) override;
   Error Save(const Context& ctx, const Handle& h, lib::quantumbuffer::QuantumBuffer& buf) override;
   Result<libquarn::storage::common::FileInfo> Stat(const Context& ctx, const Handle& h) override;

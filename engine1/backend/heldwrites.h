@@ -71,6 +71,7 @@ class HeldWritesBackend final : public engine1::Backend {
   }
   bool MaybeEnableCaching() override { return inner_->MaybeEnableCaching(); }
   bool RoundTrips() override { return inner_->RoundTrips(); }
+  void DropCopy(const Handle& h) override { inner_->DropCopy(h); }
   Error Remove(const Context& ctx, const Handle& h) override;
   Error Save(const Context& ctx, const Handle& h, lib::quantumbuffer::QuantumBuffer& buf) override;
   Result<libquarn::storage::common::FileInfo> Stat(const Context& ctx, const Handle& h) override;

@@ -22,6 +22,7 @@
 
 #include "engine1/id.h"
 #include "lib/bufferpool/bufferpool.h"
+#include "lib/cpus/cpus.h"
 #include "libquarn/crypto/gzip.h"
 #include "libquarn/crypto/primitives.h"
 
@@ -229,6 +230,8 @@ class StoredReader final : public lib::io::ReadCloser {
 };
 
 constexpr uint64_t kMaxTrustedContentSize = uint64_t{4} << 30;
+// The largest blob the chunker cuts.
+constexpr uint64_t kFirstOutputBound = 8 << 20;
 constexpr size_t kOpenChunk = 128 * 1024;
 
 // Per-thread zstd contexts and the scratch buffer of chunked opening: made once per
@@ -298,7 +301,7 @@ void WorkspaceFree(void*, void* p) {
 // blobs too.)
 class CompressorPool {
  public:
-  CompressorPool() : max_(std::max(2u, std::thread::hardware_concurrency())) {}
+  CompressorPool() : max_(static_cast<unsigned>(std::max(2, lib::cpus::Allowed()))) {}
   ~CompressorPool() {
     for (ZSTD_CCtx* c : free_) ZSTD_freeCCtx(c);
   }
@@ -390,10 +393,15 @@ ThreadState& Local() {
   return t;
 }
 
+Error TooLong(size_t limit) {
+  return New("plaintext longer than the object may be (" + std::to_string(limit) + " bytes)");
+}
+
 // Decrypts a zstd payload chunk by chunk and decompresses each chunk as it comes, so
 // that no plaintext copy of the whole payload is made. hint (the frame's length field)
 // is the first output size unless the zstd frame records its own.
-Result<Bytes> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint32_t hint, const AdmitFunc* admit) {
+Result<Bytes> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint32_t hint, const AdmitFunc* admit,
+                              size_t limit) {
   ThreadState& t = Local();
   if (!t.d) return lib::Fail(New("zstd: cannot create decompressor"));
   ZSTD_DCtx_reset(t.d, ZSTD_reset_session_only);
@@ -409,6 +417,10 @@ Result<Bytes> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint3
     // as the payload could expand.
     cap = std::min<uint64_t>(cap, std::max<uint64_t>(ct.size(), 1) * 64);
   }
+  // A size that the frame claims is only the writer's word: a few bytes may claim
+  // gigabytes. The first buffer is never larger than the largest blob, and a larger
+  // payload's buffer grows as its output comes.
+  cap = std::min<uint64_t>({cap, kFirstOutputBound, limit});
   if (admit && *admit) {
     if (Error e = (*admit)(cap)) return lib::Fail(e);
   }
@@ -417,7 +429,12 @@ Result<Bytes> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint3
   size_t pos = 0;
   bool frameDone = false;
   auto step = [&](ZSTD_inBuffer& in) -> Error {
-    if (pos == out.size()) out.resize(std::max<size_t>(out.size() * 2, ZSTD_DStreamOutSize()));
+    if (pos == out.size()) {
+      // One byte beyond limit tells a payload that is too long from one that fills it.
+      if (pos > limit) return TooLong(limit);
+      const size_t most = limit == kNoLimit ? limit : limit + 1;
+      out.resize(std::min(std::max<size_t>(out.size() * 2, ZSTD_DStreamOutSize()), most));
+    }
     ZSTD_outBuffer ob{out.data() + pos, out.size() - pos, 0};
     size_t rc = ZSTD_decompressStream(t.d, &ob, &in);
     if (ZSTD_isError(rc)) return ZstdError(rc);
@@ -442,6 +459,7 @@ Result<Bytes> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint3
     ZSTD_inBuffer none{nullptr, 0, 0};
     if (Error e = step(none)) return lib::Fail(e);
   }
+  if (pos > limit) return lib::Fail(TooLong(limit));
   out.resize(pos);
   return out;
 }
@@ -705,7 +723,8 @@ Result<std::span<uint8_t>> DecryptNoUncompress(const Key& key, Bytes& dst, std::
 namespace {
 
 // Decrypt, and with inPlace (the object's own buffer) DecryptInPlace.
-Result<Bytes> Open(const Key& key, std::span<const uint8_t> object, Bytes* inPlace, const AdmitFunc* admit = nullptr) {
+Result<Bytes> Open(const Key& key, std::span<const uint8_t> object, Bytes* inPlace, const AdmitFunc* admit = nullptr,
+                   size_t limit = kNoLimit) {
   auto ct = Authenticate(key, object);
   if (!ct) return lib::Fail(ct.error());
   if (ct->empty()) return lib::Fail(ErrEmptyPlaintext());
@@ -724,6 +743,7 @@ Result<Bytes> Open(const Key& key, std::span<const uint8_t> object, Bytes* inPla
     if (GetLE32(head + 4) != static_cast<uint32_t>(n)) {
       return lib::Fail(New("0xA2 decompression size too small"));
     }
+    if (n > limit) return lib::Fail(TooLong(limit));
     if (admit && *admit) {
       if (Error e = (*admit)(inPlace ? 0 : n)) return lib::Fail(e);
     }
@@ -748,7 +768,7 @@ Result<Bytes> Open(const Key& key, std::span<const uint8_t> object, Bytes* inPla
   }
   if (head[0] == kFrameZstd) {
     if (h < 8) return lib::Fail(New("0xA1 data size too small"));
-    return OpenZstdPayload(ctr, ct->subspan(8), GetLE32(head + 4), admit);
+    return OpenZstdPayload(ctr, ct->subspan(8), GetLE32(head + 4), admit, limit);
   }
   if (admit && *admit) {
     if (Error e = (*admit)(ct->size())) return lib::Fail(e);
@@ -770,9 +790,9 @@ Result<Bytes> DecryptInPlace(const Key& key, Bytes& object, const AdmitFunc& adm
   return Open(key, object, &object, &admit);
 }
 
-Result<Bytes> DecryptInPlace(const Key& key, Bytes& buffer, size_t length, const AdmitFunc& admit) {
+Result<Bytes> DecryptInPlace(const Key& key, Bytes& buffer, size_t length, const AdmitFunc& admit, size_t limit) {
   if (length > buffer.size()) return lib::Fail(New("Decryption failed: object longer than its buffer"));
-  return Open(key, std::span<const uint8_t>(buffer.data(), length), &buffer, &admit);
+  return Open(key, std::span<const uint8_t>(buffer.data(), length), &buffer, &admit, limit);
 }
 
 Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, std::span<const uint8_t> object) {

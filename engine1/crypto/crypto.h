@@ -138,8 +138,12 @@ Result<Bytes> DecryptInPlace(const Key& key, Bytes& object);
 using AdmitFunc = std::function<lib::Error(size_t bytes)>;
 Result<Bytes> DecryptInPlace(const Key& key, Bytes& object, const AdmitFunc& admit);
 // DecryptInPlace of the object that fills the first length bytes of buffer (the rest
-// is unused): a pooled buffer need not be cut to the object first.
-Result<Bytes> DecryptInPlace(const Key& key, Bytes& buffer, size_t length, const AdmitFunc& admit);
+// is unused): a pooled buffer need not be cut to the object first. A plaintext longer
+// than limit (the most its kind of object holds) is refused as soon as the opening
+// gets beyond it.
+inline constexpr size_t kNoLimit = SIZE_MAX;
+Result<Bytes> DecryptInPlace(const Key& key, Bytes& buffer, size_t length, const AdmitFunc& admit,
+                             size_t limit = kNoLimit);
 // Opens the envelope in memory and streams the frame's data.
 Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, std::span<const uint8_t> object);
 // The same, opening the envelope in the object's own buffer.

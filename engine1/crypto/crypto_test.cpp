@@ -318,6 +318,52 @@ TEST(Seal, ZstdLengthFieldIsOnlyAHint) {
   }
 }
 
+// A frame's sizes are claims of whoever wrote it: a few bytes claiming gigabytes get
+// no buffer of that size, and a payload that opens to more than its kind of object may
+// hold is refused on the way.
+TEST(Seal, ClaimedSizesAreNeverAllocatedAhead) {
+  Key key = NewRandomKey();
+  // A zstd frame whose header records a content size of 4 GiB (single segment, eight
+  // size bytes), then one raw last block of three bytes.
+  Bytes claim = {0xa1, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0x28, 0xb5, 0x2f, 0xfd, 0xe0};
+  for (int i = 0; i < 8; i++) claim.push_back(i == 4 ? 1 : 0);
+  claim.insert(claim.end(), {0x19, 0, 0, 'a', 'b', 'c'});
+  auto sealed = EncryptAlreadyCompressed(key, claim);
+  ASSERT_TRUE(sealed.has_value());
+  size_t asked = 0;
+  AdmitFunc admit = [&](size_t n) {
+    asked = std::max(asked, n);
+    return lib::Error();
+  };
+  for (size_t limit : {kNoLimit, size_t{8} << 20}) {
+    Bytes obj = *sealed;
+    auto out = DecryptInPlace(key, obj, obj.size(), admit, limit);
+    EXPECT_FALSE(out.has_value()) << limit;
+    EXPECT_LE(asked, size_t{8} << 20) << limit;
+  }
+
+  // What fills the limit opens; one byte more does not, from either frame.
+  const size_t limit = 300000;
+  for (size_t size : {limit, limit + 1}) {
+    for (bool compress : {true, false}) {
+      SCOPED_TRACE(std::to_string(size) + (compress ? " compressed" : " stored"));
+      Bytes data = RandomBytes(size, 9);
+      if (compress) std::fill(data.begin() + 1000, data.end(), 'x');
+      auto obj = Encrypt(key, data, compress);
+      ASSERT_TRUE(obj.has_value());
+      Bytes buf = *obj;
+      auto out = DecryptInPlace(key, buf, buf.size(), admit, limit);
+      if (size == limit) {
+        ASSERT_TRUE(out.has_value()) << out.error().Text();
+        EXPECT_EQ(*out, data);
+      } else {
+        ASSERT_FALSE(out.has_value());
+        EXPECT_EQ(out.error().Text(), "plaintext longer than the object may be (300000 bytes)");
+      }
+    }
+  }
+}
+
 TEST(Seal, CompressStreamingFramesAndErrors) {
   Key key = NewRandomKey();
   lib::io::BytesReader r(Bytes(5000, 'q'));

@@ -1,9 +1,12 @@
 #include "engine1/multiloader/multiloader.h"
 
+#include <optional>
+
 #include "engine1/index/master_index.h"
 #include "lib/fs/fs.h"
 #include "lib/protecttrace/protecttrace.h"
 #include "lib/retry/retry.h"
+#include "lib/vaultwatch/vaultwatch.h"
 
 namespace engine1::multiloader {
 
@@ -112,6 +115,11 @@ Result<std::vector<uint8_t>> MultiLoader::LoadBlob(const Context& ctx, BlobType 
 
 Result<TreePtr> MultiLoader::LoadTree(const Context& ctx, const ID& id) {
   std::vector<uint8_t> bytes;
+  // The tree is waited for from the vault through every attempt and every pause
+  // between them: a vault that stopped answering (or refuses at once) ends the job by
+  // the silence bound, not after the whole schedule of retries.
+  std::optional<lib::vaultwatch::Waiting> waiting;
+  if (r_.Backend().RoundTrips()) waiting.emplace();
   Error err = lib::retry::Call(ctx, [&](const Context& c) -> lib::retry::Outcome {
     auto b = LoadBlob(c, TreeBlob, id);
     if (!b) {

@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "engine1/index/master_index.h"
+#include "lib/clock/clock.h"
 #include "lib/fs/fs.h"
+#include "lib/vaultwatch/vaultwatch.h"
 #include "tests/support/fake_repo.h"
 #include "tests/support/thread_state.h"
 
@@ -85,14 +87,23 @@ TEST(MultiLoader, ABadBlobFailsOnlyItsOwnRequest) {
   EXPECT_TRUE(lib::errors::As<index::ErrBlobNotFoundInAnyIndex>(got[8].error()));
 }
 
-TEST(MultiLoader, TreesAndCancellation) {
-  FakeRepo repo;
+// An empty tree, stored and indexed.
+ID SaveEmptyTree(FakeRepo& repo) {
   Tree t;
   t.Nodes.emplace();
   auto blob = *EncodeTreeBlob(t);
   ID tid = *repo.SaveBlob_UnknownID(Context::Background(), TreeBlob,
                                     std::span(reinterpret_cast<const uint8_t*>(blob.data()), blob.size()), true);
   repo.Flush();
+  return tid;
+}
+
+TEST(MultiLoader, TreesAndCancellation) {
+  FakeRepo repo;
+  Tree t;
+  t.Nodes.emplace();
+  auto blob = *EncodeTreeBlob(t);
+  const ID tid = SaveEmptyTree(repo);
   auto ctx = Context::Background();
   MultiLoader ml(ctx, repo);
   auto tree = ml.LoadTree(ctx, tid);
@@ -182,6 +193,33 @@ TEST(MultiLoader, TreesAndCancellation) {
   auto r = ml.LoadBlob(c, TreeBlob, tid);
   ASSERT_FALSE(r);
   EXPECT_TRUE(lib::errors::Is(r.error(), lib::context::Canceled()));
+}
+
+// A tree asked of a service that does not answer (down, or refusing at once) is waited
+// for through the pauses between its attempts too, so that the watch over the vault
+// sees a wait without an answer and ends the job by its bound. A folder is no service
+// and is not watched.
+TEST(MultiLoader, ATreeIsWaitedForThroughThePausesBetweenItsAttempts) {
+  for (const bool service : {true, false}) {
+    SCOPED_TRACE(service ? "service" : "folder");
+    FakeRepo repo;
+    const ID tid = SaveEmptyTree(repo);
+    repo.Mem().SetRoundTrips(service);
+    const lib::Error down = lib::errors::New("connection refused");
+    repo.Mem().AddFault(Fault{.op = Op::LoadMulti, .nth = 0, .err = down});
+    repo.Mem().AddFault(Fault{.op = Op::Load, .nth = 0, .err = down});
+
+    auto clock = std::make_shared<lib::clock::FakeClock>();
+    auto [ctx, cancel] = lib::context::WithCancel(lib::context::WithClock(Context::Background(), clock));
+    MultiLoader ml(ctx, repo);
+    std::jthread loader([&, ctx = ctx] { EXPECT_FALSE(ml.LoadTree(ctx, tid)); });
+    // The first pause is none; the second waits on the clock.
+    clock->WaitForTimers(1);
+    EXPECT_EQ(lib::vaultwatch::WaitingCount(), service ? 1 : 0);
+    cancel();
+    loader.join();
+    EXPECT_EQ(lib::vaultwatch::WaitingCount(), 0);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine1/backend/heldwrites.h"
+#include "engine1/chunker/chunker.h"
 #include "engine1/packindex/packindex.h"
 #include "engine1/repoaccess.h"
 #include "engine1/repository/key.h"
@@ -493,6 +494,7 @@ std::vector<PackedBlob> Repository::DamagedMet() {
 
 Result<Bytes> Repository::loadBlobFrom(const Context& ctx, const PackedBlob& pb, const crypto::AdmitFunc& admit) {
   auto got = checkedBlobFrom(ctx, pb, admit);
+  if (!got && be_->RoundTrips() && !ctx.Err() && IsDamaged(got.error())) got = recheckedBlobFrom(ctx, pb, admit);
   // A folder gives the same answer again; a service may answer well next time.
   if (!got && !be_->RoundTrips() && !ctx.Err() && (IsDamaged(got.error()) || lib::fs::IsNotExist(got.error()))) {
     std::lock_guard l(damagedMu_);
@@ -501,8 +503,28 @@ Result<Bytes> Repository::loadBlobFrom(const Context& ctx, const PackedBlob& pb,
   return got;
 }
 
+// One answer of a service that fails the blob's check may be the transport's doing (a
+// body cut short or altered on its way, or a local copy of such a body): the copy is
+// dropped and the whole pack read again. Only when that read is as long as the vault
+// lists the pack and the blob fails its check again is the blob damaged; an answer of
+// another length is the transport's failure, which the caller may try again.
+Result<Bytes> Repository::recheckedBlobFrom(const Context& ctx, const PackedBlob& pb,
+                                            const crypto::AdmitFunc& admit) {
+  const Handle h{DataFile, pb.PackID.String()};
+  be_->DropCopy(h);
+  auto listed = be_->Stat(ctx, h);
+  if (!listed) return lib::Fail(listed.error());
+  auto whole = be_->LoadFull(ctx, h);
+  if (!whole) return lib::Fail(whole.error());
+  if (static_cast<int64_t>(whole->size()) != listed->Size) {
+    return lib::Fail(Errorf("<data/%s> came back with %d bytes, where the Storage Vault lists %d", pb.PackID.Str(),
+                            whole->size(), listed->Size));
+  }
+  return checkedBlobFrom(ctx, pb, admit, &*whole);
+}
+
 Result<Bytes> Repository::checkedBlobFrom(const Context& ctx, const PackedBlob& pb,
-                                          const crypto::AdmitFunc& admit) {
+                                          const crypto::AdmitFunc& admit, const std::vector<uint8_t>* whole) {
   // The sealed blob is read over whatever the pooled buffer held, into its front (the
   // buffer is not cut to it, see TakeAtLeast); a stored payload is opened in it and
   // handed on, any other given back once opened.
@@ -511,8 +533,15 @@ Result<Bytes> Repository::checkedBlobFrom(const Context& ctx, const PackedBlob& 
     Bytes& b;
     ~GiveBack() { lib::bufferpool::Give(std::move(b)); }
   } giveBack{buf};
-  auto n = be_->Load(ctx, Handle{DataFile, pb.PackID.String()}, std::span<uint8_t>(buf.data(), pb.Length),
-                     static_cast<int64_t>(pb.Offset));
+  Result<size_t> n = 0;
+  if (whole) {
+    const uint64_t from = std::min<uint64_t>(pb.Offset, whole->size());
+    *n = static_cast<size_t>(std::min<uint64_t>(pb.Length, whole->size() - from));
+    std::copy_n(whole->begin() + static_cast<ptrdiff_t>(from), *n, buf.begin());
+  } else {
+    n = be_->Load(ctx, Handle{DataFile, pb.PackID.String()}, std::span<uint8_t>(buf.data(), pb.Length),
+                  static_cast<int64_t>(pb.Offset));
+  }
   if (!n) return lib::Fail(n.error());
   if (*n != pb.Length) {
     return lib::Fail(Damagedf("<chunk/%s> in <data/%s> has bad length: want %d, got %d", pb.ID.Str(),
@@ -520,7 +549,10 @@ Result<Bytes> Repository::checkedBlobFrom(const Context& ctx, const PackedBlob& 
   }
   auto k = needKey();
   if (!k) return lib::Fail(k.error());
-  auto plain = crypto::DecryptInPlace(**k, buf, pb.Length, admit);
+  // A data blob is a chunk, never larger than the chunker cuts: one that opens to more
+  // was written to make its readers run out of memory.
+  auto plain = crypto::DecryptInPlace(**k, buf, pb.Length, admit,
+                                      pb.Type == DataBlob ? chunker::kMaxSize : crypto::kNoLimit);
   // A refusal of admit (the load's context ended) is no damage of the blob's.
   if (!plain && ctx.Err()) return lib::Fail(ctx.Err());
   if (!plain) {

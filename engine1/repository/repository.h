@@ -347,7 +347,11 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
 
  private:
   Result<Bytes> loadBlobFrom(const Context& ctx, const PackedBlob& pb, const crypto::AdmitFunc& admit);
-  Result<Bytes> checkedBlobFrom(const Context& ctx, const PackedBlob& pb, const crypto::AdmitFunc& admit);
+  // The blob's checked plaintext, read from its pack, or from whole, the pack's bytes
+  // when given.
+  Result<Bytes> checkedBlobFrom(const Context& ctx, const PackedBlob& pb, const crypto::AdmitFunc& admit,
+                                const std::vector<uint8_t>* whole = nullptr);
+  Result<Bytes> recheckedBlobFrom(const Context& ctx, const PackedBlob& pb, const crypto::AdmitFunc& admit);
   Error checkStored(const FileType& t, const engine1::ID& id, std::span<const uint8_t> stored, bool emptyCheck);
   Result<engine1::ID> saveSealed(const Context& ctx, const FileType& t, Bytes sealed);
   Error storeBlobEntries(const engine1::ID& pack, const std::vector<Blob>& blobs);

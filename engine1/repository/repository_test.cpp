@@ -563,6 +563,103 @@ TEST_F(RepositoryTest, DamagedBlobWithoutAnotherCopyFails) {
   EXPECT_NE(lib::errors::As<index::ErrBlobNotFoundInAnyIndex>(repo_->LoadBlob(Bg(), DataBlob, id).error()), nullptr);
 }
 
+// What a folder gives once it gives again: damage met on it is final and is recorded
+// for the index. A service's one answer may be the transport's doing (cut short,
+// altered on its way, or kept so in the local copy of a pack): the whole pack is read
+// again before anything counts as damage, and a service's damage is never recorded on
+// one reading, as a later one may be sound.
+TEST_F(RepositoryTest, ABadAnswerOfAServiceIsReadAgainBeforeItCountsAsDamage) {
+  InitRepo();
+  const std::string plain(4000, 't');
+  const ID id = Hash(plain);
+  ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), TreeBlob, lib::io::AsBytes(plain), false));
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  ASSERT_FALSE(repo_->SaveIndex(Bg()));
+  const PackedBlob pb = *repo_->IndexLookupAny(id, TreeBlob);
+  const std::string path = "data/" + pb.PackID.String().substr(0, 2) + "/" + pb.PackID.String();
+  const Bytes sound = *be_->Get(path);
+  auto flip = [](std::vector<uint8_t>& b) {
+    if (!b.empty()) b[b.size() / 2] ^= 0x20;
+  };
+  auto cut = [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); };
+
+  enum class Where { Answer, CachedAnswer, Store };
+  struct Case {
+    const char* name;
+    bool service;
+    Where where;
+    std::function<void(std::vector<uint8_t>&)> change;
+    bool loads;     // the first LoadBlob gives the blob
+    bool recorded;  // the copy is recorded as damaged
+  } cases[] = {
+      {"folder, altered answer", false, Where::Answer, flip, false, true},
+      {"folder, damaged pack", false, Where::Store, flip, false, true},
+      {"service, answer altered once", true, Where::Answer, flip, true, false},
+      {"service, answer cut short once", true, Where::Answer, cut, true, false},
+      {"service, altered answer kept as the local copy", true, Where::CachedAnswer, flip, true, false},
+      {"service, damaged pack", true, Where::Store, flip, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto be = CopyOf(*be_);
+    be->SetRoundTrips(c.service);
+    Repository repo(be, MemFactory());
+    ASSERT_FALSE(repo.SearchKey(Bg(), "secret"));
+    ASSERT_FALSE(repo.LoadIndex(Bg()));
+    if (c.where == Where::Answer) be->AddFault(Fault{.op = Op::Load, .type = DataFile, .nth = 1, .mutate = c.change});
+    if (c.where == Where::Store) {
+      Bytes damaged = sound;
+      std::vector<uint8_t> blob(damaged.begin() + static_cast<ptrdiff_t>(pb.Offset),
+                                damaged.begin() + static_cast<ptrdiff_t>(pb.Offset + pb.Length));
+      c.change(blob);
+      std::copy(blob.begin(), blob.end(), damaged.begin() + static_cast<ptrdiff_t>(pb.Offset));
+      be->Put(path, damaged);
+    }
+    if (c.where == Where::CachedAnswer) {
+      be->SetCachingAvailable(true);
+      ASSERT_TRUE(be->MaybeEnableCaching());
+      int answers = 0;
+      be->Location().answer = [&](std::string_view op, std::string_view, std::string& bytes) {
+        if (op != "LoadStream" || ++answers != 1) return;
+        std::vector<uint8_t> b(bytes.begin(), bytes.end());
+        c.change(b);
+        bytes.assign(b.begin(), b.end());
+      };
+    }
+    testing::internal::CaptureStderr();
+    auto got = repo.LoadBlob(Bg(), TreeBlob, id);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(static_cast<bool>(got), c.loads) << (got ? "" : got.error().Text());
+    if (got) {
+      EXPECT_EQ(lib::io::AsText(*got), plain);
+    } else {
+      EXPECT_TRUE(IsDamaged(got.error())) << got.error().Text();
+    }
+    EXPECT_EQ(repo.DamagedMet().size(), c.recorded ? 1u : 0u);
+    be->Location().answer = nullptr;
+  }
+
+  // A service whose every whole answer is cut short: the blob does not load, and its
+  // failure names the lengths and is no damage, so that the load may be tried again.
+  auto be = CopyOf(*be_);
+  be->SetRoundTrips(true);
+  Repository repo(be, MemFactory());
+  ASSERT_FALSE(repo.SearchKey(Bg(), "secret"));
+  ASSERT_FALSE(repo.LoadIndex(Bg()));
+  be->AddFault(Fault{.op = Op::Load, .type = DataFile, .nth = 1, .mutate = cut});
+  be->AddFault(Fault{.op = Op::LoadFull, .type = DataFile, .nth = 0, .mutate = cut});
+  testing::internal::CaptureStderr();
+  auto got = repo.LoadBlob(Bg(), TreeBlob, id);
+  testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(got);
+  EXPECT_FALSE(IsDamaged(got.error())) << got.error().Text();
+  std::string causes;
+  for (lib::Error e = got.error(); e; e = e.Unwrap()) causes += e.Text() + "\n";
+  EXPECT_THAT(causes, HasSubstr(lib::fmt::Sprintf("<data/%s> came back with %d bytes, where the Storage Vault lists %d",
+                                                  pb.PackID.Str(), sound.size() / 2, sound.size())));
+  EXPECT_TRUE(repo.DamagedMet().empty());
+}
+
 TEST_F(RepositoryTest, PackerManagerLimits) {
   InitRepo();
   // Data and tree blobs never share a pack.

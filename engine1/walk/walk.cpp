@@ -164,7 +164,7 @@ class treeWalker {
     auto tree = Await(ctx, *slot);
     if (!tree) return false;
     if (!*tree) return Send(ctx, TreeJob{path, tree->error(), nullptr, nullptr});
-    if (!WalkEntries(ctx, path, **tree)) return false;
+    if (!WalkEntries(ctx, path, **tree, 1)) return false;
     return Send(ctx, TreeJob{path, {}, nullptr, **tree});
   }
 
@@ -187,10 +187,13 @@ class treeWalker {
   }
   bool Send(const Context& ctx, TreeJob job) { return !out_.Send(ctx, std::move(job)); }
 
-  bool WalkEntries(const Context& ctx, const std::string& path, const TreePtr& tree) {
+  // The entries of tree, which lie at level depth.
+  bool WalkEntries(const Context& ctx, const std::string& path, const TreePtr& tree, size_t depth) {
     if (!tree->Nodes) return true;
     const auto& nodes = *tree->Nodes;
-    auto isDir = [&](size_t i) { return nodes[i] && nodes[i]->Type == "dir" && nodes[i]->Subtree; };
+    // The folders here are not gone into when their entries would lie too deep.
+    const bool deepest = depth > kMaxDepth;
+    auto isDir = [&](size_t i) { return !deepest && nodes[i] && nodes[i]->Type == "dir" && nodes[i]->Subtree; };
     // The subtrees of these entries asked for so far; the rest are asked for as the
     // window makes room, in the order the walk comes to them.
     std::vector<Slot> slots(nodes.size());
@@ -222,6 +225,13 @@ class treeWalker {
         }
         continue;
       }
+      if (deepest) {
+        auto err = lib::errors::New(
+            lib::fmt::Sprintf(Tr("Folder '%s' lies deeper than %d levels"), n->Name, static_cast<int>(kMaxDepth)));
+        std::fprintf(stderr, "%s\n", err.Text().c_str());
+        if (!Send(ctx, TreeJob{p, err, n, nullptr})) return false;
+        continue;
+      }
       if (!slots[i].result) {
         auto slot = Request(ctx, *n->Subtree);
         if (!slot) return false;
@@ -239,7 +249,7 @@ class treeWalker {
         if (!Send(ctx, TreeJob{p, sub->error(), n, nullptr})) return false;
         continue;
       }
-      if (!WalkEntries(ctx, p, **sub)) return false;
+      if (!WalkEntries(ctx, p, **sub, depth + 1)) return false;
       if (!Send(ctx, TreeJob{p, {}, n, **sub})) return false;
     }
     return true;

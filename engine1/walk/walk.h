@@ -33,6 +33,11 @@ inline constexpr size_t kJobQueue = 256;
 // thousands of small ones.
 inline constexpr size_t kWindowNodes = 32768;
 
+// The deepest folder a walk goes into, counted from the root (whose entries lie at
+// level 1). No real file system nests this deep; a vault that does was written to
+// exhaust its readers, and the folder beyond is a job with an error of its own.
+inline constexpr size_t kMaxDepth = 4096;
+
 // Walks the snapshot whose root tree is root and sends one job per node into jobs;
 // failures travel in the jobs. Closes jobs and returns once the walk has ended and its
 // loaders are done. Paths are joined with "/" and cleaned (this platform's own form

@@ -218,6 +218,41 @@ TEST(Walk, TreesLoadedAheadStayWithinTheWindow) {
   }
 }
 
+// A chain of folders far deeper than any file system nests: the walk goes down to the
+// deepest level it takes and gives the folder below as a job with its error, on the
+// thread's own stack and without loading what lies beyond.
+TEST(Walk, FoldersBeyondTheDeepestLevelAreErrors) {
+  FakeRepo repo;
+  engine1::Tree inner;
+  ASSERT_FALSE(inner.Insert(File("f")));
+  ID below = Save(repo, inner);
+  constexpr size_t kChain = 20000;
+  for (size_t i = 0; i < kChain; i++) {
+    engine1::Tree t;
+    ASSERT_FALSE(t.Insert(Dir("d", below)));
+    below = Save(repo, t);
+  }
+  repo.Flush();
+
+  testing::internal::CaptureStderr();
+  auto jobs = Collect(repo, below);
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(jobs.size(), kMaxDepth + 2);
+  // Deepest first: the refused folder, then each folder above it, then the root.
+  const TreeJob& refused = jobs.front();
+  EXPECT_EQ(refused.Path.size(), 2 * (kMaxDepth + 1) - 1);
+  ASSERT_TRUE(refused.Error);
+  EXPECT_EQ(refused.Error.Text(), "Folder 'd' lies deeper than 4096 levels");
+  EXPECT_TRUE(refused.Node);
+  EXPECT_FALSE(refused.Tree);
+  EXPECT_EQ(err, refused.Error.Text() + "\n");
+  for (size_t i = 1; i < jobs.size(); i++) {
+    EXPECT_FALSE(jobs[i].Error) << i;
+    EXPECT_TRUE(jobs[i].Tree) << i;
+  }
+  EXPECT_EQ(jobs.back().Path, "");
+}
+
 TEST(Walk, UnloadableRootGivesOneJob) {
   FakeRepo repo;
   ID missing;

@@ -70,8 +70,11 @@ Bytes TakeFor(size_t n, bool exact) {
   {
     Pool& p = TheInstance();
     std::unique_lock l(p.mu);
-    // The smallest buffer that is already at least n long costs nothing to cut to n;
-    // failing that, the largest one whose capacity holds n fills in only its growth.
+    // The buffer of the smallest capacity that holds n: a larger one would hold a
+    // small blob's place in a bound on the work in flight at its own size, and be
+    // missing when a blob that needs it comes. Among those of that capacity, one
+    // already at least n long costs nothing to cut to n; failing that, the longest
+    // fills in only its growth.
     size_t best = p.kept.size();
     for (size_t i = 0; i < p.kept.size(); ++i) {
       const Bytes& b = p.kept[i];
@@ -81,6 +84,10 @@ Bytes TakeFor(size_t n, bool exact) {
         continue;
       }
       const Bytes& c = p.kept[best];
+      if (b.capacity() != c.capacity()) {
+        if (b.capacity() < c.capacity()) best = i;
+        continue;
+      }
       bool bLong = b.size() >= n, cLong = c.size() >= n;
       if (bLong != cLong ? bLong : (bLong ? b.size() < c.size() : b.size() > c.size())) best = i;
     }

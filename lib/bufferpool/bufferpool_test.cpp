@@ -36,6 +36,48 @@ TEST(BufferPool, ReusesGivenBuffersAndPrefersOnesLongEnough) {
   Drain();
 }
 
+// Of the kept buffers long enough for a request, the one of the smallest capacity is
+// handed out, whatever lengths its last use left them: a large one kept for a small
+// blob held that blob's place in a restore's read-ahead budget at its own size (3.75
+// times the blob's on average), and the next large blob missed it and was made anew.
+TEST(BufferPool, TheSmallestBufferThatHoldsARequestIsTaken) {
+  Drain();
+  Bytes roomy;
+  roomy.reserve(16 * kMinKept);
+  roomy.resize(2 * kMinKept);  // a large buffer cut to a short blob
+  Bytes snug(3 * kMinKept);
+  const uint8_t* roomyAt = roomy.data();
+  const uint8_t* snugAt = snug.data();
+  Give(std::move(roomy));
+  Give(std::move(snug));
+  Bytes a = Take(2 * kMinKept);
+  EXPECT_EQ(a.data(), snugAt);
+  EXPECT_EQ(a.size(), 2 * kMinKept);
+  Bytes b = Take(8 * kMinKept);  // only the roomy one holds it
+  EXPECT_EQ(b.data(), roomyAt);
+  EXPECT_EQ(b.size(), 8 * kMinKept);
+  Drain();
+  // Between buffers of the same capacity, the one that needs no filling-in, else the
+  // one that needs the least.
+  Bytes shortOne, longOne, mid;
+  for (Bytes* x : {&shortOne, &longOne, &mid}) x->reserve(4 * kMinKept);
+  shortOne.resize(kMinKept);
+  longOne.resize(4 * kMinKept);
+  mid.resize(2 * kMinKept);
+  ASSERT_EQ(shortOne.capacity(), longOne.capacity());
+  ASSERT_EQ(mid.capacity(), longOne.capacity());
+  const uint8_t* longAt = longOne.data();
+  const uint8_t* midAt = mid.data();
+  Give(std::move(shortOne));
+  Give(std::move(longOne));
+  Give(std::move(mid));
+  Bytes c = TakeAtLeast(3 * kMinKept);
+  EXPECT_EQ(c.data(), longAt);
+  Bytes d = Take(3 * kMinKept);
+  EXPECT_EQ(d.data(), midAt);
+  Drain();
+}
+
 // Small buffers are not kept, and the pool never holds more than its bounds however
 // much is given back from many tasks at once.
 TEST(BufferPool, KeepsWithinItsBounds) {

@@ -73,7 +73,7 @@ int RestoreFile::LinkAs(const std::string& to) const {
 
 RestoreFile::~RestoreFile() { Close().Ignore(); }
 
-Error RestoreFile::WriteRun(std::span<const uint8_t> p, int64_t at) {
+Error RestoreFile::WriteRun(std::span<const uint8_t> p, int64_t at) const {
   while (!p.empty()) {
     ssize_t n = ::pwrite(fd_, p.data(), p.size(), at);
     if (n < 0) {
@@ -88,7 +88,7 @@ Error RestoreFile::WriteRun(std::span<const uint8_t> p, int64_t at) {
 
 // Consecutive data blocks go out in one call (a blob is one run unless it holds a
 // block of zeros), so that a large file costs a write per run, not per block.
-Error RestoreFile::WriteBlocks(std::span<const uint8_t> p) {
+Error RestoreFile::WriteBlocksAt(std::span<const uint8_t> p, int64_t start, bool& lastSkipped) const {
   constexpr size_t kBlock = static_cast<size_t>(kRestoreHoleBlock);
   size_t run = 0;  // where the run of data blocks not yet written begins in p
   size_t at = 0;
@@ -96,20 +96,53 @@ Error RestoreFile::WriteBlocks(std::span<const uint8_t> p) {
     size_t n = std::min(kBlock, p.size() - at);
     if (AllZero(p.subspan(at, n))) {
       if (at > run) {
-        if (Error err = WriteRun(p.subspan(run, at - run), offset_ + static_cast<int64_t>(run))) return err;
+        if (Error err = WriteRun(p.subspan(run, at - run), start + static_cast<int64_t>(run))) return err;
       }
       run = at + n;
-      skipped_ = true;
+      lastSkipped = true;
     } else {
-      skipped_ = false;
+      lastSkipped = false;
     }
     at += n;
   }
   if (at > run) {
-    if (Error err = WriteRun(p.subspan(run, at - run), offset_ + static_cast<int64_t>(run))) return err;
+    if (Error err = WriteRun(p.subspan(run, at - run), start + static_cast<int64_t>(run))) return err;
   }
+  return nullptr;
+}
+
+Error RestoreFile::WriteBlocks(std::span<const uint8_t> p) {
+  if (Error err = WriteBlocksAt(p, offset_, skipped_)) return err;
   offset_ += static_cast<int64_t>(p.size());
   return nullptr;
+}
+
+// A piece that begins or ends inside a block leaves out its part of that block when
+// the part is all zeros: the block's other part is another piece's, and the block is
+// written (not a hole) exactly when one of the two parts holds data, as Write would.
+Error RestoreFile::WriteAt(std::span<const uint8_t> p, int64_t at) {
+  if (done_ || ended_ || fd_ < 0 || at < 0 || offset_ != 0 || !pending_.empty()) {
+    return MakePathErrno("write", Named(), EBADF);
+  }
+  positional_.store(true);
+  const int64_t end = at + static_cast<int64_t>(p.size());
+  for (int64_t seen = atEnd_.load(); seen < end && !atEnd_.compare_exchange_weak(seen, end);) {
+  }
+  constexpr int64_t kBlock = kRestoreHoleBlock;
+  auto part = [&](size_t n) -> Error {
+    std::span<const uint8_t> piece = p.first(n);
+    Error err = AllZero(piece) ? nullptr : WriteRun(piece, at);
+    p = p.subspan(n);
+    at += static_cast<int64_t>(n);
+    return err;
+  };
+  if (Error err = part(std::min(p.size(), static_cast<size_t>((kBlock - at % kBlock) % kBlock)))) return err;
+  const size_t whole = p.size() / static_cast<size_t>(kBlock) * static_cast<size_t>(kBlock);
+  bool lastSkipped = false;
+  if (Error err = WriteBlocksAt(p.first(whole), at, lastSkipped)) return err;
+  p = p.subspan(whole);
+  at += static_cast<int64_t>(whole);
+  return part(p.size());
 }
 
 Result<size_t> RestoreFile::Write(std::span<const uint8_t> p) {
@@ -146,6 +179,10 @@ Error RestoreFile::EndContent() {
     pending_.clear();
   }
   if (!endErr_ && skipped_ && ::ftruncate(fd_, offset_) != 0) endErr_ = MakePathErrno("truncate", Named(), errno);
+  // Pieces written side by side may have left their last bytes out as zeros.
+  if (!endErr_ && positional_.load() && ::ftruncate(fd_, atEnd_.load()) != 0) {
+    endErr_ = MakePathErrno("truncate", Named(), errno);
+  }
   return endErr_;
 }
 

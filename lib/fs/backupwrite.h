@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -39,6 +41,13 @@ class RestoreFile final : public io::WriteCloser {
   RestoreFile& operator=(const RestoreFile&) = delete;
 
   Result<size_t> Write(std::span<const uint8_t> p) override;
+  // The content's bytes from offset at on, for several writers of one file at once
+  // (each with ranges no other one writes), in place of Write: one stream of writes
+  // into the page cache is a copy on one core, the restore's slowest step for a large
+  // file. Runs of zeros are not written, as a new file reads zeros where nothing was:
+  // the blocks that hold only zeros stay holes, as with Write. EndContent gives the
+  // file the length of the furthest piece.
+  [[nodiscard]] Error WriteAt(std::span<const uint8_t> p, int64_t at);
   // The content ends here: the last piece of a block is written and the length set
   // (a trailing hole). Writes fail afterwards. Commit and the setters below do it
   // first; a failure is returned again by each of them.
@@ -59,14 +68,17 @@ class RestoreFile final : public io::WriteCloser {
   // The temporary name, empty while the file has none.
   const std::string& TempPath() const { return temp_; }
   // Bytes of content so far.
-  int64_t Size() const { return offset_ + static_cast<int64_t>(pending_.size()); }
+  int64_t Size() const { return std::max(offset_ + static_cast<int64_t>(pending_.size()), atEnd_.load()); }
 
  private:
   RestoreFile(int fd, std::string path, std::string temp) : fd_(fd), path_(std::move(path)), temp_(std::move(temp)) {}
   // Writes p (whole blocks, the last one possibly short) at offset_, leaving its zero
   // blocks as holes, and moves offset_ past it.
   Error WriteBlocks(std::span<const uint8_t> p);
-  Error WriteRun(std::span<const uint8_t> p, int64_t at);
+  // Writes p, which begins at the block boundary at, leaving its zero blocks as holes;
+  // lastSkipped tells whether its last block was one.
+  Error WriteBlocksAt(std::span<const uint8_t> p, int64_t at, bool& lastSkipped) const;
+  Error WriteRun(std::span<const uint8_t> p, int64_t at) const;
   // The path that errors of the content name.
   const std::string& Named() const { return temp_.empty() ? path_ : temp_; }
   // Gives the file without a name the name to (0 or an errno).
@@ -78,6 +90,9 @@ class RestoreFile final : public io::WriteCloser {
   int64_t offset_ = 0;  // where pending_ begins, always at a block boundary
   std::vector<uint8_t> pending_;
   bool skipped_ = false;  // the last block written was left as a hole
+  // The furthest end of a piece written by WriteAt, and whether any was.
+  std::atomic<int64_t> atEnd_{0};
+  std::atomic<bool> positional_{false};
   bool ended_ = false;    // EndContent ran; endErr_ is its result
   Error endErr_;
   bool modeSet_ = false;

@@ -6,7 +6,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,6 +139,86 @@ TEST(RestoreFile, ZeroBlocksBecomeHoles) {
   auto st = Stat(tail);
   ASSERT_TRUE(st);
   EXPECT_EQ((*st)->Size(), 3 * 4096);
+}
+
+// Where the file holds data, as (start, end) runs found by SEEK_DATA and SEEK_HOLE.
+std::vector<std::pair<int64_t, int64_t>> DataRuns(const std::string& path) {
+  std::vector<std::pair<int64_t, int64_t>> runs;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return runs;
+  for (off_t at = 0;;) {
+    off_t data = ::lseek(fd, at, SEEK_DATA);
+    if (data < 0) break;
+    off_t hole = ::lseek(fd, data, SEEK_HOLE);
+    runs.emplace_back(data, hole);
+    at = hole;
+  }
+  ::close(fd);
+  return runs;
+}
+
+// Pieces of a file written at their offsets, out of order and from several tasks at
+// once, give the file that one writer in order gives: the same bytes and length, and
+// the same blocks left as holes, whether a piece's edge falls inside a block of zeros,
+// of data, or one of each, and when the content ends in zeros.
+TEST(RestoreFile, PiecesWrittenSideBySideKeepContentAndHoles) {
+  tests::support::TempDir dir;
+  constexpr size_t kB = 4096;
+  std::vector<uint8_t> content(40 * kB + 1234, 0);
+  auto fill = [&](size_t from, size_t to, uint8_t v) {
+    for (size_t i = from; i < to; ++i) content[i] = static_cast<uint8_t>(v + i % 5);
+  };
+  fill(0, kB, 'a');
+  fill(3 * kB + 100, 7 * kB - 9, 'b');  // starts and ends inside blocks
+  fill(12 * kB + 4000, 12 * kB + 4090, 'c');  // a block's last bytes only
+  fill(20 * kB, 20 * kB + 1, 'd');            // a block's first byte only
+  fill(30 * kB + 77, 31 * kB + 3, 'e');
+  // Then zeros to the end (more than a block, the last one short).
+  // Cut at block edges, inside data, inside zeros, and at the data's edges.
+  std::vector<size_t> cuts{0,           1000,         kB,          3 * kB + 100, 5 * kB,      9 * kB + 5,
+                           12 * kB + 4050, 20 * kB + 1, 25 * kB,  30 * kB + 2000, 31 * kB + 3, 36 * kB + 17,
+                           content.size()};
+  std::string serial = dir / "serial", sideBySide = dir / "side";
+  {
+    auto f = RestoreFile::Create(serial, 0600);
+    ASSERT_TRUE(f);
+    ASSERT_FALSE(io::WriteAll(**f, content));
+    ASSERT_FALSE((*f)->Commit());
+  }
+  {
+    auto f = RestoreFile::Create(sideBySide, 0600);
+    ASSERT_TRUE(f);
+    RestoreFile& file = **f;
+    std::atomic<size_t> next{0};
+    std::vector<size_t> order;  // the pieces, last first
+    for (size_t i = cuts.size() - 1; i-- > 0;) order.push_back(i);
+    std::vector<std::thread> writers;
+    std::atomic<int> failed{0};
+    for (int w = 0; w < 3; ++w) {
+      writers.emplace_back([&] {
+        for (size_t k; (k = next.fetch_add(1)) < order.size();) {
+          size_t i = order[k];
+          if (file.WriteAt(std::span(content).subspan(cuts[i], cuts[i + 1] - cuts[i]), static_cast<int64_t>(cuts[i]))) {
+            failed++;
+          }
+        }
+      });
+    }
+    for (auto& t : writers) t.join();
+    ASSERT_EQ(failed.load(), 0);
+    EXPECT_EQ(file.Size(), static_cast<int64_t>(content.size()));
+    ASSERT_FALSE(file.Commit());
+  }
+  EXPECT_EQ(ReadFileText(sideBySide), std::string(content.begin(), content.end()));
+  EXPECT_EQ(DataRuns(sideBySide), DataRuns(serial));
+  EXPECT_EQ(AllocatedBytes(sideBySide), AllocatedBytes(serial));
+  EXPECT_LT(AllocatedBytes(sideBySide), static_cast<int64_t>(content.size()) / 2);
+
+  // A file begun in order takes no pieces at offsets.
+  auto g = RestoreFile::Create(dir / "mixed", 0600);
+  ASSERT_TRUE(g);
+  ASSERT_FALSE(io::WriteAll(**g, std::span(content).first(10)));
+  EXPECT_TRUE((*g)->WriteAt(std::span(content).subspan(10, 10), 10));
 }
 
 // A count the kernel keeps of this process's writes so far, "syscw:" (calls) or

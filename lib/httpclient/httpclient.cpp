@@ -223,7 +223,7 @@ class Transfer final : public Response {
   std::unique_ptr<lib::io::Reader> reply_;
 
   std::chrono::milliseconds stallLimit_{0};
-  curl_off_t moved_ = 0;
+  curl_off_t moved_ = 0, downNow_ = 0;
   std::chrono::steady_clock::time_point lastMoved_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point lastStep_ = std::chrono::steady_clock::now();
   bool stalled_ = false;
@@ -234,6 +234,8 @@ size_t Transfer::OnHeader(char* data, size_t size, size_t n, void* p) {
   std::string_view line(data, size * n);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (line.starts_with("HTTP/")) {
+    // An answer of the server's, interim or not: it is there.
+    lib::vaultwatch::Moved();
     // A new status line: an interim reply (100 Continue) is followed by the real one.
     t->headers_.clear();
     size_t sp = line.find(' ');
@@ -298,7 +300,14 @@ int Transfer::OnProgress(void* p, curl_off_t, curl_off_t dlnow, curl_off_t, curl
   if (dlnow + ulnow != t->moved_) {
     t->moved_ = dlnow + ulnow;
     t->lastMoved_ = now;
-    lib::vaultwatch::Moved();
+    // What the server sent shows that it answers; what it was sent, only past what a
+    // server that reads nothing still takes in.
+    if (dlnow != t->downNow_) {
+      t->downNow_ = dlnow;
+      lib::vaultwatch::Moved();
+    } else {
+      lib::vaultwatch::Sent(0, ulnow);
+    }
   } else if (t->stallLimit_.count() > 0 && now - t->lastMoved_ >= t->stallLimit_) {
     t->stalled_ = true;
     return 1;

@@ -17,6 +17,7 @@
 #include "lib/context/context.h"
 #include "lib/io/io.h"
 #include "lib/throttled/throttled.h"
+#include "lib/vaultwatch/vaultwatch.h"
 #include "tests/support/clock_driver.h"
 #include "tests/support/http_server.h"
 #include "tests/support/temp_dir.h"
@@ -390,6 +391,50 @@ TEST(HttpClientStall, ASlowTransferThatMovesIsNeverCut) {
   auto all = lib::io::ReadAllString(**r);
   ASSERT_TRUE(all) << all.error().Text();
   EXPECT_EQ(*all, std::string(30, 'x'));
+}
+
+// What counts as an answer for the watch over the vault: the server's reply, never the
+// bytes the kernel took. A server that reads nothing (stopped: its kernel still
+// completes the connection and queues what comes) has not answered, however much was
+// sent before the request stalled.
+TEST(HttpClientStall, OnlyTheServersAnswerShowsItIsThere) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);  // never accepted
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+
+  Client client(StallAfter(std::chrono::milliseconds(500)));
+  const std::string data = Pattern(900 * 1024);
+  lib::io::BytesReader body(data);
+  Request put;
+  put.Method = "PUT";
+  put.URL = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/x";
+  put.Body = &body;
+  put.ContentLength = static_cast<int64_t>(data.size());
+  const int64_t before = lib::vaultwatch::MovedCount();
+  auto r = client.Do(Context::Background(), put);
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(lib::errors::Is(r.error(), lib::httpclient::ErrStalled())) << r.error().Text();
+  EXPECT_EQ(lib::vaultwatch::MovedCount(), before);
+  ::close(fd);
+
+  // A server that answers, with a status alone or with a body.
+  for (const bool withBody : {false, true}) {
+    ScriptedServer srv([withBody](int c) {
+      Send(c, withBody ? "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc" : "HTTP/1.1 204 No Content\r\n\r\n");
+    });
+    Request get;
+    get.URL = srv.URL();
+    const int64_t was = lib::vaultwatch::MovedCount();
+    auto g = client.Do(Context::Background(), get);
+    ASSERT_TRUE(g) << g.error().Text();
+    EXPECT_GT(lib::vaultwatch::MovedCount(), was);
+    (*g)->Close().Ignore();
+  }
 }
 
 }  // namespace stall

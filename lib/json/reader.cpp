@@ -12,6 +12,15 @@
 namespace lib::json {
 
 namespace {
+// The deepest nesting of arrays and objects that a document may have; deeper fails with
+// "nested deeper than 1000 levels". Documents come from outside (servers, storage
+// endpoints, other local accounts), and those who read them into values or records go
+// one call deeper per level: the bound lies far above any document the system
+// exchanges and far below what a thread's stack holds.
+constexpr size_t kMaxDepth = 1000;
+}  // namespace
+
+namespace {
 constexpr size_t kMaxExcerpt = 13;
 }
 
@@ -396,6 +405,11 @@ void Reader::Consume() {
   switch (kind_) {
     case Kind::kBeginObject:
     case Kind::kBeginArray:
+      if (stack_.size() >= kMaxDepth) {
+        AddError(errors::Make<ParseError>("nested deeper than " + std::to_string(kMaxDepth) + " levels",
+                                          base_ + tok_start_, Excerpt(tok_start_, tok_end_)));
+        return;
+      }
       if (!stack_.empty()) stack_.back().state = kNext;
       stack_.push_back({kind_ == Kind::kBeginObject, kFirst});
       return;
@@ -702,6 +716,7 @@ bool QuickValid(std::string_view d) {
     switch (*p) {
       case '{':
       case '[': {
+        if (open.size() >= kMaxDepth) return false;
         char o = *p++;
         ws();
         if (p < end && *p == (o == '{' ? '}' : ']')) {

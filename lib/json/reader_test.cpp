@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "lib/json/exacttext.h"
+#include "lib/json/record.h"
 #include "lib/json/value.h"
 
 namespace lib::json {
@@ -209,6 +211,89 @@ TEST(ReaderTest, FromASourceInPieces) {
   Reader broken([](std::span<char>) -> Result<size_t> { return lib::Fail(errors::New("disk gone")); });
   EXPECT_EQ(broken.Peek(), Kind::kNone);
   EXPECT_EQ(broken.Err().Text(), "disk gone");
+}
+
+// A document nested as deep as outside senders like: every way of reading it ends with
+// one clear error, however deep it goes, and what is as deep as the bound reads whole.
+struct Deep {
+  std::optional<std::vector<std::string>> Args;
+  Value Any;
+  static constexpr auto JsonMembers() {
+    return Members(MemberWith<ExactTextListCodec>("Args", &Deep::Args), Member("Any", &Deep::Any));
+  }
+};
+
+TEST(ReaderTest, NestingIsBoundedForEveryReader) {
+  constexpr size_t kMaxDepth = 1000;
+  // levels containers, each of the kind that kind(level) picks, the innermost empty.
+  auto nested = [](size_t levels, bool (*object)(size_t)) {
+    std::string d, closes;
+    for (size_t i = 0; i < levels; i++) {
+      const bool o = object(i);
+      if (i + 1 == levels) {
+        d += o ? "{}" : "[]";
+      } else {
+        d += o ? "{\"k\":" : "[";
+        closes += o ? '}' : ']';
+      }
+    }
+    d.append(closes.rbegin(), closes.rend());
+    return d;
+  };
+  const std::string reason = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+  struct Shape {
+    const char* name;
+    bool (*object)(size_t);
+  } shapes[] = {
+      {"arrays", [](size_t) { return false; }},
+      {"objects", [](size_t) { return true; }},
+      {"arrays and objects", [](size_t i) { return i % 2 == 1; }},
+  };
+  for (const auto& shape : shapes) {
+    for (size_t levels : {kMaxDepth - 1, kMaxDepth, kMaxDepth + 1, size_t{100000}}) {
+      SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(levels) + " levels");
+      const std::string doc = nested(levels, shape.object);
+      const bool ok = levels <= kMaxDepth;
+      auto v = Value::Parse(doc);
+      EXPECT_EQ(v.has_value(), ok);
+      if (!v) {
+        EXPECT_EQ(Reason(v.error()), reason);
+      }
+      Error valid = Validate(doc);
+      EXPECT_EQ(!valid, ok);
+      if (valid) {
+        EXPECT_EQ(Reason(valid), reason);
+      }
+      Reader skipping(doc);
+      skipping.Skip();
+      skipping.Consumed();
+      EXPECT_EQ(skipping.Ok(), ok);
+      // Read from a source, and as a member of a record (one level more).
+      auto at = std::make_shared<size_t>(0);
+      Reader streamed([&doc, at](std::span<char> buf) -> Result<size_t> {
+        size_t n = std::min(buf.size(), doc.size() - *at);
+        std::copy_n(doc.data() + *at, n, buf.data());
+        *at += n;
+        return n;
+      });
+      Value::Read(streamed);
+      streamed.Consumed();
+      EXPECT_EQ(streamed.Ok(), ok);
+      if (!ok) {
+        EXPECT_EQ(Reason(streamed.Err()), reason);
+      }
+      for (const char* member : {"Args", "Any"}) {
+        Deep d;
+        Error e = Unmarshal("{\"" + std::string(member) + "\":" + doc + "}", d);
+        if (levels < kMaxDepth) {
+          EXPECT_FALSE(e && std::string(member) == "Any") << e.Text();
+        } else {
+          ASSERT_TRUE(e) << member;
+          EXPECT_EQ(Reason(e), reason) << member;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -36,4 +36,35 @@ struct Protocol {
   }
 };
 
+// Whether text holds a control character (C0 or DEL): no ID of the server's holds one,
+// and one with a line break would add lines of its own wherever it is reported.
+constexpr bool HoldsControlCharacter(std::string_view text) {
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) return true;
+  }
+  return false;
+}
+
+// Text fit to stand inside one line of these protocols: each control character (a
+// line feed or carriage return above all, which a reader would take as the start of a
+// line of its own) as "\xHH"; a tab and everything else as it is. Names of files and
+// texts from outside pass through it before they are written into a line.
+inline std::string OneLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 0x20 && c != '\t') || u == 0x7f) {
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace lib::lineproto

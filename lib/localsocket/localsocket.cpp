@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -142,12 +143,32 @@ int TotalConnectionBound() {
 std::string PipeDir() {
   const char* d = std::getenv("QUARN_PIPE_DIR");
   if (d && *d) return d;
-  return PrivatePipeDir();
+  return SharedTmpPipeDir();
 }
 
 std::string PipePath(std::string_view name) { return PipeDir() + "/" + std::string(name); }
 
-std::string PrivatePipeDir() { return std::string(kDefaultPipeDirPrefix) + std::to_string(geteuid()); }
+std::string SharedTmpPipeDir() { return std::string(kDefaultPipeDirPrefix) + std::to_string(geteuid()); }
+
+std::string PrivatePipeDir() {
+  // A folder in the shared /tmp can be made first by any account under the name this
+  // one would use; one inside a folder that only this account may write cannot.
+  auto usable = [](const std::string& base) {
+    struct stat st{};
+    return base.size() > 1 && base.front() == '/' && base.size() <= kPrivateBaseBound &&
+           lstat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  };
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && usable(run)) return std::string(run) + "/quarn.pipe";
+  std::vector<char> buf(16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+      usable(found->pw_dir)) {
+    return std::string(found->pw_dir) + "/.quarn.pipe";
+  }
+  return SharedTmpPipeDir();
+}
 
 // ---- Conn ----
 
@@ -374,6 +395,15 @@ Result<std::unique_ptr<Listener>> NewServer(std::string_view name, const ServerO
   return std::unique_ptr<Listener>(new Listener(fd, wake, lockFd, path, lockPath, st.st_dev,
                                                 st.st_ino, opts.allowAllLocalAccounts,
                                                 opts.maxConnectionsPerAccount, opts.writeLimit));
+}
+
+bool IsServed(std::string_view name) {
+  if (name.find('/') != std::string_view::npos || name.empty() || name.front() == '.') return false;
+  int fd = open(LockPathOf(PipeDir(), name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return held;
 }
 
 Result<std::unique_ptr<Conn>> NewClient(std::string_view name) {

@@ -33,15 +33,28 @@ namespace lib::localsocket {
 using lib::Error;
 using lib::Result;
 
-// The folder that holds every served name: QUARN_PIPE_DIR, else the default prefix and
-// the effective user ID. A server makes it (mode 0700) when missing.
+// The folder that holds every served name: QUARN_PIPE_DIR, else SharedTmpPipeDir. A
+// server makes it (mode 0700) when missing.
 std::string PipeDir();
 inline constexpr const char* kDefaultPipeDirPrefix = "/tmp/quarn.pipe-";
+// The default prefix and the effective user ID: short, but in the shared /tmp, where
+// another account may make it first (a server then refuses it and says whose it is).
+std::string SharedTmpPipeDir();
 // The socket file of a name (the folder, "/" and the name).
 std::string PipePath(std::string_view name);
-// The account's own pipe folder (the default prefix and the effective user ID), where
-// a process may serve names that no shared folder lets it make.
+// The account's own pipe folder, where a process may serve names that no shared folder
+// lets it make: "quarn.pipe" in XDG_RUNTIME_DIR, else ".quarn.pipe" in the account's
+// home folder, each only when it is a folder of this account that no other may write
+// (and short enough for a socket's path); SharedTmpPipeDir when neither is.
 std::string PrivatePipeDir();
+// A cancel pipe's path there ("/quarn.pipe/quarn.process." and a 36-character key) must
+// fit a socket address.
+inline constexpr size_t kPrivateBaseBound = 44;
+
+// Whether a live process serves name in PipeDir(): its name lock is held. Nothing
+// connects, so a server whose first connection means something (a cancel pipe) is
+// left as it was.
+bool IsServed(std::string_view name);
 
 // Identity of the process at the other end, as the kernel reported it at connect time.
 struct PeerCred {

@@ -13,8 +13,17 @@
 
 namespace lib::vaultwatch {
 
-// Bytes moved (or an answer came) on some connection to the vault.
+// Bytes came (an answer) on some connection to the vault.
 void Moved();
+
+// Bytes sent show a server that reads them only past what the kernels on the way take
+// in of one connection whose server reads nothing: a stopped server's kernel still
+// completes connections and queues what comes (about 128 KiB each seen).
+inline constexpr int64_t kUnreadSendBound = 1 << 20;
+// n more bytes sent on a connection that had sent before: moved, once past the bound.
+inline void Sent(int64_t before, int64_t n) {
+  if (before + n > kUnreadSendBound) Moved();
+}
 
 // One request to the vault, waited for while this lives.
 class Waiting {

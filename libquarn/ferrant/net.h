@@ -87,6 +87,7 @@ class TCPConn final : public Conn {
   // Atomic: a close from another thread sets the write deadline of its closing alert.
   std::atomic<Deadline::rep> rd_{0}, wd_{0};
   std::string local_, remote_;
+  std::atomic<int64_t> sent_{0};  // bytes written, for the watch over the vault
 };
 
 // Connects to "host:port" (an address literal) within timeout.
@@ -150,6 +151,7 @@ class TLSConn final : public Conn {
   SSL* ssl_;
   std::mutex io_;
   std::atomic<bool> closed_{false};
+  int64_t sent_ = 0;  // bytes written, under io_, for the watch over the vault
 };
 
 }  // namespace libquarn::ferrant::net

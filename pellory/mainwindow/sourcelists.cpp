@@ -293,6 +293,17 @@ void MainWindow::rebuildLists() {
   ui.newStorageVault->setVisible(!(policy.PreventRequestStorageVault && policy.PreventAddCustomStorageVault));
   ui.piactionDelete->setEnabled(!policy.PreventDeleteProtectedItem);
   ui.piactionEdit->setEnabled(!policy.PreventEditProtectedItem);
+  if (auto* overview = qobject_cast<mainwindow::SourceOverviewFrame*>(overviewFrame);
+      overview && !p.Sources.contains(overview->sourceId)) {
+    // The item is gone (deleted elsewhere, and a conflict kept that deletion): its pane
+    // goes with it, so that no Edit or Backup now acts on an item that is not there.
+    const bool shown = ui.rightStack->currentIndex() == 1;
+    replacingPane = true;
+    clearLayout(ui.overviewPageContainer);
+    replacingPane = false;
+    overviewFrame = nullptr;
+    if (shown) showOverview();
+  }
   if (auto* overview = qobject_cast<mainwindow::SourceOverviewFrame*>(overviewFrame)) {
     overview->refreshEditButton();
     // The pane's title is the item's name as the profile has it now: a rename that was

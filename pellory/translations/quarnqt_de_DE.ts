@@ -191,6 +191,22 @@
         <source>Your account settings</source>
         <translation>Ihre Kontoeinstellungen</translation>
     </message>
+    <message>
+        <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Der Zeitplan von "%1" wurde auf einem anderen Computer geändert; diese Änderung wurde beibehalten, Ihre wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>A retention range of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Ein Aufbewahrungsbereich von %1 wurde auf einem anderen Computer geändert; diese Änderung wurde beibehalten, Ihre wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>An e-mail address in your account settings was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Eine E-Mail-Adresse in Ihren Kontoeinstellungen wurde auf einem anderen Computer geändert; diese Änderung wurde beibehalten, Ihre wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Ein Befehl, der vor oder nach Sicherungen von %1 ausgeführt wird, wurde auf einem anderen Computer geändert; diese Änderung wurde beibehalten, Ihre wurde nicht gespeichert.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -2782,6 +2798,10 @@ Um eine einzelne Datenbank auszuwählen, entfernen Sie zuerst den Eintrag "Alle 
     <message>
         <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
         <translation>WARNUNG: Wenn Sie einen Zielort aus der verteilten Gruppe entfernen, findet die Anwendung möglicherweise Daten nicht mehr. Stellen Sie beim Entfernen eines Zielorts sicher, dass alle Daten an einen der verbleibenden Zielorte verschoben werden.</translation>
+    </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Windows-Netzwerkanmeldung</translation>
     </message>
 </context>
 <context>

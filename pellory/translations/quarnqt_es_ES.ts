@@ -191,6 +191,22 @@
         <source>Your account settings</source>
         <translation>La configuración de su cuenta</translation>
     </message>
+    <message>
+        <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>La programación de "%1" se cambió en otro equipo; se conservó ese cambio y el suyo no se guardó.</translation>
+    </message>
+    <message>
+        <source>A retention range of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Un intervalo de retención de %1 se cambió en otro equipo; se conservó ese cambio y el suyo no se guardó.</translation>
+    </message>
+    <message>
+        <source>An e-mail address in your account settings was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Una dirección de correo electrónico de la configuración de su cuenta se cambió en otro equipo; se conservó ese cambio y el suyo no se guardó.</translation>
+    </message>
+    <message>
+        <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Un comando que se ejecuta antes o después de las copias de seguridad de %1 se cambió en otro equipo; se conservó ese cambio y el suyo no se guardó.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -2737,6 +2753,10 @@ Para seleccionar una sola base de datos, quite primero la entrada "Todos los ele
     <message>
         <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
         <translation>ADVERTENCIA: Quitar una ubicación de destino del grupo distribuido puede impedir que la aplicación encuentre los datos. Al quitar una ubicación de destino, asegúrese de mover todos los datos a una de las ubicaciones restantes.</translation>
+    </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Autenticación de red de Windows</translation>
     </message>
 </context>
 <context>

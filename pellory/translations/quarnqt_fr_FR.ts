@@ -191,6 +191,22 @@
         <source>Your account settings</source>
         <translation>Les paramètres de votre compte</translation>
     </message>
+    <message>
+        <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>La planification de "%1" a été modifiée sur un autre ordinateur ; cette modification a été conservée et la vôtre n'a pas été enregistrée.</translation>
+    </message>
+    <message>
+        <source>A retention range of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Une plage de rétention de %1 a été modifiée sur un autre ordinateur ; cette modification a été conservée et la vôtre n'a pas été enregistrée.</translation>
+    </message>
+    <message>
+        <source>An e-mail address in your account settings was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Une adresse e-mail des paramètres de votre compte a été modifiée sur un autre ordinateur ; cette modification a été conservée et la vôtre n'a pas été enregistrée.</translation>
+    </message>
+    <message>
+        <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Une commande exécutée avant ou après les sauvegardes de %1 a été modifiée sur un autre ordinateur ; cette modification a été conservée et la vôtre n'a pas été enregistrée.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -2737,6 +2753,10 @@ Pour sélectionner une seule base de données, supprimez d'abord l'entrée "Tous
     <message>
         <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
         <translation>AVERTISSEMENT : retirer un emplacement cible du groupe réparti peut empêcher l'application de retrouver des données. Avant de retirer un emplacement cible, assurez-vous que toutes les données ont été déplacées vers l'un des emplacements restants.</translation>
+    </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Authentification réseau Windows</translation>
     </message>
 </context>
 <context>

@@ -191,6 +191,22 @@
         <source>Your account settings</source>
         <translation>הגדרות החשבון שלך</translation>
     </message>
+    <message>
+        <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>במחשב אחר שינו את התזמון של "%1"; השינוי הזה נשמר, והשינוי שלך לא נשמר.</translation>
+    </message>
+    <message>
+        <source>A retention range of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>במחשב אחר שינו טווח שמירה של %1; השינוי הזה נשמר, והשינוי שלך לא נשמר.</translation>
+    </message>
+    <message>
+        <source>An e-mail address in your account settings was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>במחשב אחר שינו כתובת דוא"ל בהגדרות החשבון שלך; השינוי הזה נשמר, והשינוי שלך לא נשמר.</translation>
+    </message>
+    <message>
+        <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>במחשב אחר שינו פקודה שרצה לפני או אחרי הגיבויים של %1; השינוי הזה נשמר, והשינוי שלך לא נשמר.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -2737,6 +2753,10 @@ To select a single database, first remove the "All database items" entry.</sourc
     <message>
         <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
         <translation>אזהרה: הסרת מיקום יעד מהקבוצה המפוצלת עלולה למנוע מהיישום למצוא נתונים. בעת הסרת מיקום יעד, יש לוודא שכל הנתונים הועברו לאחד ממיקומי היעד הנותרים.</translation>
+    </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>אימות רשת של Windows</translation>
     </message>
 </context>
 <context>

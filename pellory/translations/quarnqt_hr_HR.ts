@@ -191,6 +191,22 @@
         <source>Your account settings</source>
         <translation>Postavke vašeg računa</translation>
     </message>
+    <message>
+        <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Raspored "%1" promijenjen je na drugom računalu; ta je promjena zadržana, a vaša nije spremljena.</translation>
+    </message>
+    <message>
+        <source>A retention range of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Raspon zadržavanja za %1 promijenjen je na drugom računalu; ta je promjena zadržana, a vaša nije spremljena.</translation>
+    </message>
+    <message>
+        <source>An e-mail address in your account settings was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Adresa e-pošte u postavkama vašeg računa promijenjena je na drugom računalu; ta je promjena zadržana, a vaša nije spremljena.</translation>
+    </message>
+    <message>
+        <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Naredba koja se izvodi prije ili nakon sigurnosnih kopija za %1 promijenjena je na drugom računalu; ta je promjena zadržana, a vaša nije spremljena.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -2737,6 +2753,10 @@ Da biste odabrali jednu bazu podataka, najprije uklonite unos "Sve stavke baze p
     <message>
         <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
         <translation>UPOZORENJE: uklanjanje odredišne lokacije iz raspodijeljene grupe može spriječiti aplikaciju da pronađe podatke. Pri uklanjanju odredišne lokacije provjerite jesu li svi podaci premješteni na jednu od preostalih lokacija.</translation>
+    </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Mrežna provjera autentičnosti sustava Windows</translation>
     </message>
 </context>
 <context>

@@ -191,6 +191,22 @@
         <source>Your account settings</source>
         <translation>Le impostazioni del tuo account</translation>
     </message>
+    <message>
+        <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>La pianificazione di "%1" è stata modificata su un altro computer; quella modifica è stata mantenuta e la tua non è stata salvata.</translation>
+    </message>
+    <message>
+        <source>A retention range of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Un intervallo di conservazione di %1 è stato modificato su un altro computer; quella modifica è stata mantenuta e la tua non è stata salvata.</translation>
+    </message>
+    <message>
+        <source>An e-mail address in your account settings was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Un indirizzo e-mail nelle impostazioni del tuo account è stato modificato su un altro computer; quella modifica è stata mantenuta e la tua non è stata salvata.</translation>
+    </message>
+    <message>
+        <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Un comando eseguito prima o dopo i backup di %1 è stato modificato su un altro computer; quella modifica è stata mantenuta e la tua non è stata salvata.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -2737,6 +2753,10 @@ Per selezionare un singolo database, rimuovere prima la voce "Tutti gli elementi
     <message>
         <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
         <translation>ATTENZIONE: rimuovere una destinazione dal gruppo distribuito può impedire all'applicazione di trovare i dati. Quando rimuovi una destinazione, assicurati che tutti i dati siano spostati in una delle destinazioni rimanenti.</translation>
+    </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Autenticazione di rete Windows</translation>
     </message>
 </context>
 <context>

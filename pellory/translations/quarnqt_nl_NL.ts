@@ -191,6 +191,22 @@
         <source>Your account settings</source>
         <translation>Uw accountinstellingen</translation>
     </message>
+    <message>
+        <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Het schema van "%1" is op een andere computer gewijzigd; die wijziging is behouden en de uwe is niet opgeslagen.</translation>
+    </message>
+    <message>
+        <source>A retention range of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Een bewaarbereik van %1 is op een andere computer gewijzigd; die wijziging is behouden en de uwe is niet opgeslagen.</translation>
+    </message>
+    <message>
+        <source>An e-mail address in your account settings was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Een e-mailadres in uw accountinstellingen is op een andere computer gewijzigd; die wijziging is behouden en de uwe is niet opgeslagen.</translation>
+    </message>
+    <message>
+        <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Een opdracht die vóór of na back-ups van %1 wordt uitgevoerd, is op een andere computer gewijzigd; die wijziging is behouden en de uwe is niet opgeslagen.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -2737,6 +2753,10 @@ Om één database te selecteren, verwijdert u eerst de vermelding "Alle database
     <message>
         <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
         <translation>WAARSCHUWING: als u een doellocatie uit de verdeelde groep verwijdert, kan de toepassing gegevens mogelijk niet meer vinden. Zorg er bij het verwijderen van een doellocatie voor dat alle gegevens naar een van de overige doellocaties zijn verplaatst.</translation>
+    </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Windows-netwerkverificatie</translation>
     </message>
 </context>
 <context>

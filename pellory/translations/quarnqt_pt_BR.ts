@@ -191,6 +191,22 @@
         <source>Your account settings</source>
         <translation>As configurações da sua conta</translation>
     </message>
+    <message>
+        <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>O agendamento de "%1" foi alterado em outro computador; essa alteração foi mantida e a sua não foi salva.</translation>
+    </message>
+    <message>
+        <source>A retention range of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Um intervalo de retenção de %1 foi alterado em outro computador; essa alteração foi mantida e a sua não foi salva.</translation>
+    </message>
+    <message>
+        <source>An e-mail address in your account settings was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Um endereço de e-mail nas configurações da sua conta foi alterado em outro computador; essa alteração foi mantida e a sua não foi salva.</translation>
+    </message>
+    <message>
+        <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Um comando executado antes ou depois dos backups de %1 foi alterado em outro computador; essa alteração foi mantida e a sua não foi salva.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -2737,6 +2753,10 @@ Para selecionar um único banco de dados, remova primeiro a entrada "Todos os it
     <message>
         <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
         <translation>AVISO: remover um local de destino do grupo distribuído pode impedir que o aplicativo encontre dados. Ao remover um local de destino, certifique-se de que todos os dados foram movidos para um dos locais restantes.</translation>
+    </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Autenticação de rede do Windows</translation>
     </message>
 </context>
 <context>

@@ -191,6 +191,22 @@
         <source>Your account settings</source>
         <translation>As definições da sua conta</translation>
     </message>
+    <message>
+        <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>O agendamento de "%1" foi alterado noutro computador; essa alteração foi mantida e a sua não foi guardada.</translation>
+    </message>
+    <message>
+        <source>A retention range of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Um intervalo de retenção de %1 foi alterado noutro computador; essa alteração foi mantida e a sua não foi guardada.</translation>
+    </message>
+    <message>
+        <source>An e-mail address in your account settings was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Um endereço de e-mail nas definições da sua conta foi alterado noutro computador; essa alteração foi mantida e a sua não foi guardada.</translation>
+    </message>
+    <message>
+        <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Um comando executado antes ou depois das cópias de segurança de %1 foi alterado noutro computador; essa alteração foi mantida e a sua não foi guardada.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -2738,6 +2754,10 @@ Para selecionar uma única base de dados, remova primeiro a entrada "Todos os it
         <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
         <translation>AVISO: remover um local de destino do grupo distribuído pode impedir que a aplicação encontre dados. Ao remover um local de destino, certifique-se de que todos os dados foram movidos para um dos locais restantes.</translation>
     </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Autenticação de rede do Windows</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarnPolicy</name>
@@ -3831,37 +3851,6 @@ Comece por adicionar um</translation>
     <message>
         <source>Dashboard</source>
         <translation>Painel</translation>
-    </message>
-</context>
-<context>
-    <name>HeldChangesBox</name>
-    <message>
-        <source>Some of your changes have not been saved to the server yet.</source>
-        <translation>Algumas das suas alterações ainda não foram guardadas no servidor.</translation>
-    </message>
-    <message>
-        <source>Send them now, keep them on this computer to be sent the next time you sign in to this account on this server, or discard them?</source>
-        <translation>Enviá-las agora, mantê-las neste computador para serem enviadas da próxima vez que iniciar sessão nesta conta neste servidor, ou descartá-las?</translation>
-    </message>
-    <message>
-        <source>They could not be sent.</source>
-        <translation>Não foi possível enviá-las.</translation>
-    </message>
-    <message>
-        <source>Send now</source>
-        <translation>Enviar agora</translation>
-    </message>
-    <message>
-        <source>Keep</source>
-        <translation>Manter</translation>
-    </message>
-    <message>
-        <source>Discard</source>
-        <translation>Descartar</translation>
-    </message>
-    <message>
-        <source>Couldn't keep your changes on this computer.</source>
-        <translation>Não foi possível manter as suas alterações neste computador.</translation>
     </message>
 </context>
 <context>

@@ -191,6 +191,22 @@
         <source>Your account settings</source>
         <translation>Настройки вашей учётной записи</translation>
     </message>
+    <message>
+        <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>На другом компьютере изменили расписание "%1"; это изменение сохранено, а ваше — нет.</translation>
+    </message>
+    <message>
+        <source>A retention range of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>На другом компьютере изменили диапазон хранения %1; это изменение сохранено, а ваше — нет.</translation>
+    </message>
+    <message>
+        <source>An e-mail address in your account settings was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>На другом компьютере изменили адрес электронной почты в настройках вашей учётной записи; это изменение сохранено, а ваше — нет.</translation>
+    </message>
+    <message>
+        <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>На другом компьютере изменили команду, выполняемую до или после резервного копирования %1; это изменение сохранено, а ваше — нет.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -2737,6 +2753,10 @@ To select a single database, first remove the "All database items" entry.</sourc
     <message>
         <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
         <translation>ВНИМАНИЕ: удаление целевого расположения из распределённой группы может помешать приложению найти данные. Перед удалением целевого расположения убедитесь, что все данные перемещены в одно из оставшихся расположений.</translation>
+    </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Сетевая проверка подлинности Windows</translation>
     </message>
 </context>
 <context>

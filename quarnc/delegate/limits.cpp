@@ -1,21 +1,104 @@
 #include "quarnc/delegate/limits.h"
 
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+
+#include "lib/configdir/configdir.h"
 #include "lib/fmt/sprintf.h"
+#include "lib/fs/fs.h"
+#include "quarnc/delegate/creds.h"
 
 namespace quarnc::delegate {
 
-bool GuessLimit::Allowed(uid_t account) {
+namespace {
+
+// One line per account: uid, window start, failures, end of the block, runs (times in
+// nanoseconds of the monotonic clock). A line that does not read so is left out: the
+// file is root's own, and a lost count only forgives a few guesses.
+template <class Accounts>
+Accounts ParseGuessState(std::string_view text) {
+  Accounts out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string line(text.substr(start, end - start));
+    start = end + 1;
+    long long uid = 0, window = 0, blocked = 0;
+    int failures = 0, runs = 0, used = 0;
+    if (std::sscanf(line.c_str(), "%lld %lld %d %lld %d%n", &uid, &window, &failures, &blocked, &runs, &used) != 5 ||
+        static_cast<size_t>(used) != line.size() || uid < 0 || uid > static_cast<long long>(UINT32_MAX)) {
+      continue;
+    }
+    auto& st = out[static_cast<uid_t>(uid)];
+    st.windowStart = lib::clock::Duration(window);
+    st.failures = failures;
+    st.blockedUntil = lib::clock::Duration(blocked);
+    st.runs = runs;
+  }
+  return out;
+}
+
+template <class Accounts>
+std::string FormatGuessState(const Accounts& accounts) {
+  std::string out;
+  for (const auto& [uid, st] : accounts) {
+    out += lib::fmt::Sprintf("%d %d %d %d %d\n", static_cast<long long>(uid),
+                             static_cast<long long>(st.windowStart.count()), st.failures,
+                             static_cast<long long>(st.blockedUntil.count()), st.runs);
+  }
+  return out;
+}
+
+}  // namespace
+
+template <class Step>
+auto GuessLimit::withAccounts(Step&& step) {
   std::lock_guard l(mu_);
-  auto it = accounts_.find(account);
-  return it == accounts_.end() || clock_.Monotonic() >= it->second.blockedUntil;
+  int fd = -1;
+  if (!file_.empty()) {
+    fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  if (fd < 0) return step(accounts_);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  Accounts accounts = ParseGuessState<Accounts>(text);
+  auto result = step(accounts);
+  const std::string out = FormatGuessState(accounts);
+  if (out != text) {
+    (void)!::ftruncate(fd, 0);
+    (void)!::pwrite(fd, out.data(), out.size(), 0);
+  }
+  ::close(fd);  // and with it the lock
+  return result;
+}
+
+bool GuessLimit::Allowed(uid_t account) {
+  const auto now = clock_.Monotonic();
+  return withAccounts([&](Accounts& accounts) {
+    auto it = accounts.find(account);
+    return it == accounts.end() || now >= it->second.blockedUntil;
+  });
 }
 
 bool GuessLimit::Failed(uid_t account) {
   const auto now = clock_.Monotonic();
-  std::lock_guard l(mu_);
-  State& s = accounts_[account];
+  return withAccounts([&](Accounts& accounts) { return failedIn(accounts, account, now); });
+}
+
+bool GuessLimit::failedIn(Accounts& accounts, uid_t account, lib::clock::Duration now) {
+  State& s = accounts[account];
   if (now - s.windowStart >= kFailureWindow) {
     s.windowStart = now;
     s.failures = 0;
@@ -32,8 +115,20 @@ bool GuessLimit::Failed(uid_t account) {
 }
 
 void GuessLimit::Succeeded(uid_t account) {
-  std::lock_guard l(mu_);
-  accounts_.erase(account);
+  withAccounts([&](Accounts& accounts) { return accounts.erase(account); });
+}
+
+std::string GuessStateFile() {
+  if (lib::configdir::UserConfigDir().empty()) return {};
+  const std::string folder = lib::fs::ParentForMkdirAll(diskConfigFilePath());
+  lib::fs::MkdirAll(folder, 0700).Ignore();
+  return folder + "/guesses";
+}
+
+std::string GuessesBlockedText(uid_t account) {
+  return lib::fmt::Sprintf(
+      "Too many wrong passwords from uid %d: its requests that need the password are refused for a while",
+      static_cast<int>(account));
 }
 
 RefusalEvents::RefusalEvents(lib::clock::Clock& clock, std::function<void(const std::string&)> write)

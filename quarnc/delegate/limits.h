@@ -19,6 +19,12 @@ namespace quarnc::delegate {
 // kFailureWindow the account is blocked for kFirstBlock, doubled with each further run
 // of failures, up to kLongestBlock; a correct password ends the doubling. Other
 // accounts are never slowed.
+//
+// With a state file, the counts live there (under an exclusive lock for each step), so
+// that every process that checks the saved password (the delegate and the elevator)
+// counts into one limit: guesses spread over them are held back as those sent to one.
+// Times in it are the clock's monotonic ones, which the processes of one boot share.
+// A file that cannot be used leaves the counts in this process.
 class GuessLimit {
  public:
   static constexpr int kFreeFailures = 5;
@@ -26,7 +32,8 @@ class GuessLimit {
   static constexpr std::chrono::seconds kFirstBlock{60};
   static constexpr std::chrono::seconds kLongestBlock{3600};
 
-  explicit GuessLimit(lib::clock::Clock& clock) : clock_(clock) {}
+  explicit GuessLimit(lib::clock::Clock& clock, std::string stateFile = {})
+      : clock_(clock), file_(std::move(stateFile)) {}
   // Whether the account's password may be checked now.
   bool Allowed(uid_t account);
   // Counts a failed check; true when it blocked the account.
@@ -40,10 +47,22 @@ class GuessLimit {
     lib::clock::Duration blockedUntil{};
     int runs = 0;
   };
+  using Accounts = std::map<uid_t, State>;
+  // Runs step on the accounts' states, those of the file where there is one.
+  template <class Step>
+  auto withAccounts(Step&& step);
+  static bool failedIn(Accounts& accounts, uid_t account, lib::clock::Duration now);
   lib::clock::Clock& clock_;
+  const std::string file_;
   std::mutex mu_;
-  std::map<uid_t, State> accounts_;
+  Accounts accounts_;
 };
+
+// The file in which the delegate and the elevator count guesses of the saved password:
+// beside the saved credentials, which only root reads.
+std::string GuessStateFile();
+// The warning event of an account that GuessLimit::Failed has just blocked.
+std::string GuessesBlockedText(uid_t account);
 
 // Refusal events per account: the first kWritten within a minute are written, the rest
 // counted, and at the minute's end one line says how many more there were.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace quarnc::delegate {
 namespace {
 
@@ -50,6 +52,53 @@ TEST(GuessLimit, AnAccountThatGuessesIsHeldBackAloneAndLongerEachRun) {
     clock->Advance(GuessLimit::kFailureWindow / (GuessLimit::kFreeFailures - 1) + 1s);
   }
   EXPECT_TRUE(g.Allowed(other));
+}
+
+// The delegate and the elevator each check the saved password: guesses sent to both
+// count into one limit, a block set by one holds in the other, and one account's right
+// password ends its own block alone.
+TEST(GuessLimit, ProcessesThatShareTheStateFileShareTheLimitPerAccount) {
+  auto clock = std::make_shared<lib::clock::FakeClock>();
+  tests::support::TempDir tmp;
+  const std::string file = tmp / "guesses";
+  GuessLimit delegate(*clock, file), elevator(*clock, file);
+  const uid_t a = 1001, b = 1002, c = 1003;
+  // Spread over the two: blocked after the same number as through one.
+  for (int i = 0; i < GuessLimit::kFreeFailures; i++) {
+    for (uid_t who : {a, b}) {
+      GuessLimit& through = i % 2 ? delegate : elevator;
+      EXPECT_TRUE(through.Allowed(who)) << who << " " << i;
+      EXPECT_EQ(through.Failed(who), i == GuessLimit::kFreeFailures - 1) << who << " " << i;
+    }
+  }
+  for (GuessLimit* g : {&delegate, &elevator}) {
+    EXPECT_FALSE(g->Allowed(a));
+    EXPECT_FALSE(g->Allowed(b));
+    EXPECT_TRUE(g->Allowed(c));
+  }
+  // Another account's right password, and a third one's, leave the block of a alone.
+  elevator.Succeeded(b);
+  delegate.Succeeded(c);
+  for (GuessLimit* g : {&delegate, &elevator}) {
+    EXPECT_FALSE(g->Allowed(a));
+    EXPECT_TRUE(g->Allowed(b));
+  }
+  // A process started later (the elevator after a restart) finds the block.
+  GuessLimit later(*clock, file);
+  EXPECT_FALSE(later.Allowed(a));
+  clock->Advance(GuessLimit::kFirstBlock);
+  EXPECT_TRUE(later.Allowed(a));
+  EXPECT_TRUE(delegate.Allowed(a));
+
+  // Within one process alike: the right password of one ends no other's block.
+  GuessLimit alone(*clock);
+  for (int i = 0; i < GuessLimit::kFreeFailures; i++) {
+    alone.Failed(a);
+    alone.Failed(b);
+  }
+  alone.Succeeded(b);
+  EXPECT_FALSE(alone.Allowed(a));
+  EXPECT_TRUE(alone.Allowed(b));
 }
 
 // The first few refusals of an account within a minute are written; the rest become

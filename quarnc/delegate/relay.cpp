@@ -18,6 +18,7 @@
 #include "quarnc/process/quarnprocess/quarnprocess.h"
 #include "quarnc/tasks/dispatch/dispatch.h"
 #include "quarnc/tasks/windowseventlog/windowseventlog.h"
+#include "quarnc/terminator/terminator.h"
 
 namespace quarnc::delegate {
 
@@ -37,6 +38,9 @@ RelayHooks DefaultRelayHooks() {
   };
   h.Event = [](std::string_view text, std::string_view severity) {
     tasks::windowseventlog::Log(tasks::windowseventlog::kDelegate, "", text, severity);
+  };
+  h.JobRuns = [](std::string_view key) {
+    return lib::localsocket::IsServed(std::string(terminator::kPipePrefix) + std::string(key));
   };
   return h;
 }
@@ -174,11 +178,7 @@ void DispatchProxyServer::childProcessWorker(const Context& ctx) {
       run = lib::context::WithCancel(ctx);
     }
     Error e = hooks_.RunChild(run.ctx, p, [this](const std::string& line) { GotLine(line); });
-    {
-      // Its jobs went with it, or will never be announced as ended.
-      std::lock_guard l(jobsMu_);
-      jobKeys_.clear();
-    }
+    followOutlivingJobs(ctx);
     hooks_.Event("Child process terminated (" + (e ? e.Text() : std::string()) + ")", "I");
     {
       std::shared_lock l(mu_);
@@ -283,6 +283,46 @@ void DispatchProxyServer::noteJobLine(std::string_view line) {
   } else if (auto end = dcontrol::ParseJob(line, dcontrol::kJobEnd)) {
     std::lock_guard l(jobsMu_);
     if (auto it = jobKeys_.find(end->ref); it != jobKeys_.end()) jobKeys_.erase(it);
+  }
+}
+
+void DispatchProxyServer::followOutlivingJobs(const Context& ctx) {
+  {
+    std::lock_guard l(jobsMu_);
+    outliving_.clear();
+    for (const auto& [ref, key] : jobKeys_) outliving_.push_back(ref);
+    if (outliving_.empty() || following_) return;
+    following_ = true;
+  }
+  tasks_.Go([self = shared_from_this(), ctx] { self->outlivingJobsWorker(ctx); });
+}
+
+void DispatchProxyServer::outlivingJobsWorker(const Context& ctx) {
+  for (;;) {
+    std::vector<std::string> ended;
+    {
+      std::lock_guard l(jobsMu_);
+      std::erase_if(outliving_, [&](const std::string& ref) {
+        auto it = jobKeys_.find(ref);
+        if (it == jobKeys_.end()) return true;  // its end was announced after all
+        if (hooks_.JobRuns && hooks_.JobRuns(it->second)) return false;
+        jobKeys_.erase(it);
+        ended.push_back(ref);
+        return true;
+      });
+      if (outliving_.empty()) following_ = false;
+    }
+    // No dispatcher is left to say how it ended: its record on the server tells.
+    for (const auto& ref : ended) GotLine(dcontrol::FormatJob(dcontrol::kJobEnd, ref, "1"));
+    {
+      std::lock_guard l(jobsMu_);
+      if (!following_) return;
+    }
+    if (lib::context::Sleep(ctx, kOutlivingJobsPoll)) {
+      std::lock_guard l(jobsMu_);
+      following_ = false;
+      return;
+    }
   }
 }
 

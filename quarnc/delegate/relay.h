@@ -40,7 +40,12 @@ struct RelayHooks {
   std::function<Error(const Context&, const process::LaunchableProcess&, const process::LineFunc&)> RunChild;
   // One event of the delegate ("I" or "W").
   std::function<void(std::string_view text, std::string_view severity)> Event;
+  // Whether the process that a job's cancel key names still runs (it serves its cancel
+  // pipe): asked of the jobs that outlived their dispatcher.
+  std::function<bool(std::string_view key)> JobRuns;
 };
+// How often the jobs that outlived their dispatcher are looked at.
+inline constexpr std::chrono::seconds kOutlivingJobsPoll{2};
 RelayHooks DefaultRelayHooks();
 
 // Waits for one read of at most buf.size() bytes; the connection is closed when none
@@ -67,9 +72,10 @@ class DispatchProxyServer : public std::enable_shared_from_this<DispatchProxySer
   void Stop();
 
   size_t Listeners() const;
-  // Whether key is the cancel key of a job that the running dispatcher announced
-  // ("DCONTROL JOBTERMKEY") and has not ended ("DCONTROL JOBEND"): the only keys that
-  // a cancel on another account's behalf may reach.
+  // Whether key is the cancel key of a job that a dispatcher of this relay announced
+  // ("DCONTROL JOBTERMKEY") and that has not ended ("DCONTROL JOBEND", or its process
+  // gone once it outlived its dispatcher): the only keys that a cancel on another
+  // account's behalf may reach.
   bool IsRunningJobKey(std::string_view key) const;
   std::string LocalRpcKey() const;
   const UplevelCreds& Creds() const { return dprocCreds_; }
@@ -87,6 +93,10 @@ class DispatchProxyServer : public std::enable_shared_from_this<DispatchProxySer
   void drop(const std::shared_ptr<Listener>& l);
   // Keeps jobKeys_ up to date with one line of the dispatcher.
   void noteJobLine(std::string_view line);
+  // The dispatcher has ended: its jobs run on (they are started to outlive it), and
+  // are followed until their processes end, when every listener is told.
+  void followOutlivingJobs(const Context& ctx);
+  void outlivingJobsWorker(const Context& ctx);
 
   mutable std::shared_mutex mu_;
   const UplevelCreds dprocCreds_;
@@ -102,6 +112,9 @@ class DispatchProxyServer : public std::enable_shared_from_this<DispatchProxySer
   // The running jobs' cancel keys by job reference, as the dispatcher announced them.
   mutable std::mutex jobsMu_;
   std::map<std::string, std::string, std::less<>> jobKeys_;
+  // The references in jobKeys_ whose dispatcher has ended, and whether a task follows them.
+  std::vector<std::string> outliving_;
+  bool following_ = false;
   RelayHooks hooks_;
   lib::sync::TaskCount tasks_;
 };

@@ -230,5 +230,58 @@ TEST_F(RelayRelaunch, ADispatcherThatEndsIsStartedAgainFifteenSecondsLater) {
   (*r)->Stop();
 }
 
+// The jobs of a dispatcher that ends run on (they are started to outlive it): their
+// keys stay cancellable on a caller's behalf across the relaunch, and once a job's
+// process has gone every listener gets its end.
+TEST_F(RelayRelaunch, JobsThatOutliveTheirDispatcherStayKnownUntilTheirProcessEnds) {
+  const std::string ref = "3f2e1d0c-1111-4222-8333-944455556666", key = "5a6b7c8d-1111-4222-8333-944455556666";
+  std::promise<void> listening;
+  std::atomic<int> launches{0};
+  std::atomic<bool> runs{true};
+  RelayHooks h;
+  h.RunChild = [&](const Context& ctx, const process::LaunchableProcess&, const process::LineFunc& line) {
+    if (launches++ > 0) {
+      ctx.Wait();
+      return lib::errors::New("cancelled");
+    }
+    listening.get_future().wait();
+    line("DCONTROL JOBSTART " + ref + " Backup");
+    line("DCONTROL JOBTERMKEY " + ref + " " + key);
+    return lib::errors::New("signal: terminated");
+  };
+  h.Event = [](std::string_view, std::string_view) {};
+  h.JobRuns = [&](std::string_view k) { return k == key && runs.load(); };
+  auto clock = std::make_shared<lib::clock::FakeClock>();
+  auto r = DispatchProxyServer::NewDispatchProxyServer("quarn.dispatch-server.v3.outlive", kKey,
+                                                       UplevelCreds{"user01", "secret", "http://x/", false}, h);
+  ASSERT_TRUE(r) << r.error().Text();
+  auto relay = *r;
+  relay->Start(lib::context::WithClock(lib::context::Context::Background(), clock));
+  auto c = lib::localsocket::NewClient("quarn.dispatch-server.v3.outlive");
+  ASSERT_TRUE(c);
+  ASSERT_FALSE((*c)->Write(kKey));
+  ASSERT_TRUE(Eventually([&] { return relay->Listeners() == 1; }));
+  listening.set_value();
+
+  // The dispatcher has ended; the wait for its relaunch and the look at its job run.
+  clock->WaitForTimers(2);
+  EXPECT_TRUE(relay->IsRunningJobKey(key));
+  clock->Advance(kOutlivingJobsPoll);
+  clock->Advance(15s - kOutlivingJobsPoll);
+  ASSERT_TRUE(Eventually([&] { return launches.load() == 2; }));
+  EXPECT_TRUE(relay->IsRunningJobKey(key));
+
+  // Its process ends: the listener is told, and the key reaches nothing any more.
+  runs = false;
+  clock->WaitForTimers(1);
+  clock->Advance(kOutlivingJobsPoll);
+  const auto lines = ReadAll(**c, 6);
+  ASSERT_EQ(lines.size(), 6u) << testing::PrintToString(lines);
+  EXPECT_EQ(lines[3], "DCONTROL JOBSTART " + ref + " Backup");
+  EXPECT_EQ(lines[5], "DCONTROL JOBEND " + ref + " 1");
+  EXPECT_FALSE(relay->IsRunningJobKey(key));
+  relay->Stop();
+}
+
 }  // namespace
 }  // namespace quarnc::delegate

@@ -98,7 +98,7 @@ DelegateServer::DelegateServer(const Context& ctx, std::string deviceID, Delegat
     : deviceID_(std::move(deviceID)),
       backgroundDelegateserverCtx_(ctx),
       hooks_(std::move(hooks)),
-      guesses_(ctx.Clock()),
+      guesses_(ctx.Clock(), GuessStateFile()),
       refusals_(ctx.Clock(), [this](const std::string& text) { Event(text, "W"); }) {}
 
 void DelegateServer::Event(const std::string& text, std::string_view severity) const {
@@ -245,8 +245,7 @@ DelegateServer::Proof DelegateServer::judgeGuess(const lib::localsocket::PeerCre
     return Proof::Given;
   }
   if (guesses_.Failed(peer.uid)) {
-    Event("Too many wrong passwords from " + Uid(peer) + ": its requests that need the password are refused for a while",
-          "W");
+    Event(GuessesBlockedText(peer.uid), "W");
   }
   return Proof::Wrong;
 }
@@ -477,9 +476,12 @@ Error DelegateServer::FenceListenWorker() {
       return c.error();
     }
     std::thread([self = shared_from_this(), conn = std::move(*c)]() mutable {
+      const lib::localsocket::PeerCred peer = conn->Peer();
       Error e = self->FenceClientConnectionWorker(*conn);
       conn->Close();
-      if (e) self->Event("Fence: " + e.Text());
+      // Any account may open and drop fence connections as fast as it likes: what
+      // their ends write is bounded per account like every refusal.
+      if (e) self->refusalEvent(peer, "Fence: " + e.Text());
     }).detach();
   }
 }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "lib/fmt/sprintf.h"
+#include "lib/lineproto/lineproto.h"
 #include "lib/io/io.h"
 #include "lib/json/record.h"
 #include "quarnc/sz/sz.h"
@@ -160,6 +161,12 @@ Result<std::string> job_create(const CommandLineArguments& args, libquarn::JobCl
                         {"CancellationID", term ? term->Guid : std::string()}});
   if (!m) return lib::Fail(m.error());
   if (m->Status != 200) return lib::Fail(statusMessageError(*m));
+  // The ID names the job in every later call and is printed as a line for the parent:
+  // checked as the server's IDs in its commands are.
+  if (lib::lineproto::HoldsControlCharacter(m->Message)) {
+    return lib::Fail(lib::errors::Errorf("the server gave a job ID that holds a control character: %s",
+                                         lib::fmt::Quote(std::string_view(m->Message).substr(0, 80))));
+  }
   return m->Message;
 }
 

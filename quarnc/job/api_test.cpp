@@ -69,6 +69,16 @@ TEST_F(API, JobCreateMakesTheJobAndReadsItsID) {
   args_.Password = "wrong";
   EXPECT_EQ(job_create(args_, libquarn::JobClassification::Backup, "src", "dst").error().Text(), "403: Bad login");
   EXPECT_EQ(server_.Jobs("alice1").size(), 1u) << "refused calls make no job";
+
+  // An ID that would add lines of its own wherever the job is named is no job's.
+  args_.Password = "secret";
+  for (const std::string& bad : std::vector<std::string>{"id\nCONTROL JOBREF other", std::string("id\0x", 4), "id\r", "id\x7f"}) {
+    server_.Script("api/v1/job/create", BackupServer::Envelope(200, bad));
+    auto made = job_create(args_, libquarn::JobClassification::Backup, "src", "dst");
+    ASSERT_FALSE(made) << *made;
+    EXPECT_TRUE(made.error().Text().starts_with("the server gave a job ID that holds a control character: \"id\\"))
+        << made.error().Text();
+  }
 }
 
 // Every call, once: each sends the four authentication fields first, in order, and

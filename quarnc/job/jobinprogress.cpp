@@ -4,6 +4,7 @@
 
 #include "engine1/progress.h"
 #include "lib/lineproto/control.h"
+#include "lib/lineproto/dcontrol.h"
 #include "lib/retry/retry.h"
 #include "quarnc/job/api.h"
 #include "quarnc/job/controlstatements/controlstatements.h"
@@ -15,6 +16,7 @@ namespace quarnc::job {
 namespace {
 
 namespace control = lib::lineproto::control;
+namespace dcontrol = lib::lineproto::dcontrol;
 
 int64_t Number(const std::string& s) { return std::strtoll(s.c_str(), nullptr, 10); }
 
@@ -44,8 +46,15 @@ void JobInProgress::Log(std::string_view message, libquarn::Severity severity) {
     if (auto progress = control::ParseText(*info, control::kProgress)) {
       std::lock_guard<std::mutex> p(progressMu_);
       progress_.progressLine = std::string(*progress);
+      controlstatements::PrintLine(control::Text(control::kProgress, *progress));
+      return;
     }
-    controlstatements::PrintLine(*info);
+    // The engine's progress is the one control line it hands on; any other would be
+    // taken by the dispatcher and every GUI as this job's own (a job of its own, a
+    // snapshot ID), so it is not shown at all. Notes are shown as they are.
+    if (!info->starts_with(control::kPrefix) && !info->starts_with(dcontrol::kPrefix)) {
+      controlstatements::PrintLine(*info);
+    }
     return;
   }
   struct Total {

@@ -57,6 +57,10 @@ TEST_F(JobHandle, LinesArePrintedAndUploadedInOrderInfoLinesOnlyPrinted) {
   jip.LogInfo("first");
   jip.Log("CONTROL INFO shown only", Severity::Info);
   jip.Log("CONTROL INFO CONTROL PROGRESS 1.00||-|5|10|2|4|0|7|8|", Severity::Info);
+  // A control line of the job's own, or of the dispatcher's, is never handed on.
+  jip.Log("CONTROL INFO CONTROL JOBREF 11111111-1111-1111-1111-111111111111", Severity::Info);
+  jip.Log("CONTROL INFO CONTROL SNAPSHOTID FORGED", Severity::Info);
+  jip.Log("CONTROL INFO DCONTROL LOGOUT", Severity::Info);
   jip.Log("CONTROL TOTALFILES 4", Severity::Info);
   jip.Log("second", Severity::Warning);
   EXPECT_TRUE(jip.WaitClose().empty());

@@ -1,46 +1,137 @@
 #include "quarnc/stdio/stdio.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "quarnc/sz/sz.h"
 
 namespace quarnc::stdio {
 
-std::string GetLineFromFd(int fd) {
-  std::string line;
-  for (;;) {
-    char c;
-    ssize_t n = ::read(fd, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || c == '\n') break;
-    if (c != '\r') line += c;
+namespace {
+
+// The private pipe that the next bytes of an input pipe are copied into to be looked
+// at, one per thread that reads lines; -1 where none could be made.
+struct PeekPipe {
+  int fds[2] = {-1, -1};
+  PeekPipe() {
+    if (::pipe2(fds, O_CLOEXEC) != 0) fds[0] = fds[1] = -1;
   }
+  ~PeekPipe() {
+    if (fds[0] >= 0) ::close(fds[0]);
+    if (fds[1] >= 0) ::close(fds[1]);
+  }
+};
+
+// Reads the next bytes of fd into buf, never past the first line feed among them, which
+// it ends with: the bytes after a line stay for the next reader. A pipe's bytes are
+// looked at before they are taken, and a file's are read ahead and then stepped back
+// over, so that a long line costs a few reads a block instead of one a byte; a
+// terminal or a socket is read one byte at a time. 0 at the end of input.
+ssize_t ReadUpToLineFeed(int fd, char* buf, size_t size) {
+  struct stat st{};
+  const bool known = ::fstat(fd, &st) == 0;
+  if (known && S_ISFIFO(st.st_mode)) {
+    thread_local PeekPipe peek;
+    if (peek.fds[0] >= 0) {
+      ssize_t n;
+      do n = ::tee(fd, peek.fds[1], size, 0);
+      while (n < 0 && errno == EINTR);
+      if (n >= 0) {
+        // The copy is taken whole, so the private pipe is empty again for the next look.
+        size_t have = 0;
+        while (have < static_cast<size_t>(n)) {
+          ssize_t m = ::read(peek.fds[0], buf + have, static_cast<size_t>(n) - have);
+          if (m < 0 && errno == EINTR) continue;
+          if (m <= 0) return -1;
+          have += static_cast<size_t>(m);
+        }
+        const char* lf = static_cast<const char*>(std::memchr(buf, '\n', have));
+        size_t take = lf ? static_cast<size_t>(lf - buf) + 1 : have;
+        // The same bytes from the input itself, which no one else reads meanwhile.
+        char sink[4096];
+        for (size_t done = 0; done < take;) {
+          ssize_t m = ::read(fd, sink, std::min(sizeof sink, take - done));
+          if (m < 0 && errno == EINTR) continue;
+          if (m <= 0) return -1;
+          done += static_cast<size_t>(m);
+        }
+        return static_cast<ssize_t>(take);
+      }
+      // Not a pipe tee serves (EINVAL): read as below.
+    }
+  } else if (known && S_ISREG(st.st_mode)) {
+    ssize_t n;
+    do n = ::read(fd, buf, size);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) return n;
+    const char* lf = static_cast<const char*>(std::memchr(buf, '\n', static_cast<size_t>(n)));
+    if (!lf) return n;
+    const ssize_t take = lf - buf + 1;
+    if (take < n && ::lseek(fd, take - n, SEEK_CUR) < 0) return -1;
+    return take;
+  }
+  ssize_t n;
+  do n = ::read(fd, buf, 1);
+  while (n < 0 && errno == EINTR);
+  return n;
+}
+
+// One line of fd without its line feed: complete tells whether a line feed ended it,
+// and *err is set when a read failed. At most max bytes are taken (line feed included);
+// a longer line sets tooLong and leaves the rest of it unread.
+std::string ReadRawLine(int fd, size_t max, bool& complete, bool& tooLong, int* err = nullptr) {
+  std::string line;
+  complete = tooLong = false;
+  char buf[65536];
+  for (;;) {
+    if (line.size() >= max) {
+      tooLong = true;
+      return line;
+    }
+    const ssize_t n = ReadUpToLineFeed(fd, buf, std::min(sizeof buf, max - line.size()));
+    if (n < 0 && err) *err = errno ? errno : EIO;
+    if (n <= 0) return line;
+    line.append(buf, static_cast<size_t>(n));
+    if (line.back() == '\n') {
+      line.pop_back();
+      complete = true;
+      return line;
+    }
+  }
+}
+
+}  // namespace
+
+std::string GetLineFromFd(int fd) {
+  bool complete, tooLong;
+  std::string line = ReadRawLine(fd, SIZE_MAX, complete, tooLong);
+  std::erase(line, '\r');
   return line;
 }
 
 std::string GetLineFromStdin() { return GetLineFromFd(STDIN_FILENO); }
 
+lib::Result<std::string> ReadBoundedLine(int fd, size_t max) {
+  bool complete, tooLong;
+  std::string line = ReadRawLine(fd, max, complete, tooLong);
+  if (tooLong) return lib::Fail(lib::errors::New(sz::Tr("Line too long on standard input")));
+  std::erase(line, '\r');
+  return line;
+}
+
 lib::Result<std::string> ReadPasswordLine(int fd) {
-  std::string line;
-  bool inner = false;  // a carriage return before another byte of the line
-  for (;;) {
-    char c;
-    ssize_t n = ::read(fd, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || c == '\n') break;
-    if (!line.empty() && line.back() == '\r') {
-      inner = true;
-      line.pop_back();
-    }
-    line += c;
-  }
+  bool complete, tooLong;
+  std::string line = ReadRawLine(fd, kMaxPasswordLine, complete, tooLong);
+  if (tooLong) return lib::Fail(lib::errors::New(sz::Tr("The password line is too long.")));
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (inner) {
+  if (line.find('\r') != std::string::npos) {
     return lib::Fail(lib::errors::New(
         sz::Tr("The password holds a carriage return, a character the password line cannot carry.")));
   }
@@ -48,24 +139,16 @@ lib::Result<std::string> ReadPasswordLine(int fd) {
 }
 
 lib::Result<std::optional<std::string>> ReadInputLine(int fd) {
-  std::string line;
-  for (;;) {
-    char c;
-    ssize_t n = ::read(fd, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return lib::Fail(lib::errors::Wrap(lib::errors::FromErrno(errno), "read standard input"));
-    if (n == 0) {
-      if (line.empty()) return std::nullopt;
-      break;
-    }
-    if (c == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      break;
-    }
-    // The line feed to come is counted, also for a last line that lacks it.
-    if (line.size() + 1 >= kMaxInputLine) return lib::Fail(lib::errors::New(sz::Tr("Line too long on standard input")));
-    line += c;
+  bool complete, tooLong;
+  int err = 0;
+  std::string line = ReadRawLine(fd, kMaxInputLine, complete, tooLong, &err);
+  // The line feed to come is counted, also for a last line that lacks it.
+  if (tooLong || (!complete && line.size() >= kMaxInputLine)) {
+    return lib::Fail(lib::errors::New(sz::Tr("Line too long on standard input")));
   }
+  if (err != 0) return lib::Fail(lib::errors::Wrap(lib::errors::FromErrno(err), "read standard input"));
+  if (!complete && line.empty()) return std::nullopt;
+  if (complete && !line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
 

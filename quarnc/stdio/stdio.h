@@ -15,25 +15,35 @@
 
 namespace quarnc::stdio {
 
-// One line of standard input, read a byte at a time. The line feed is consumed and not
-// returned; carriage returns are dropped wherever they are; end of input or a read
-// error ends the line. Empty at the end of input.
+// One line of standard input, read without taking any byte after its line feed. The
+// line feed is consumed and not returned; carriage returns are dropped wherever they
+// are; end of input or a read error ends the line. Empty at the end of input.
 std::string GetLineFromStdin();
 // The same on any file descriptor.
 std::string GetLineFromFd(int fd);
 
+// The longest argument line of "stream" and the longest password line, each with its
+// line feed: far beyond what the system's own writers send, and a bound on what an
+// endless line would make a reader hold.
+inline constexpr size_t kMaxStreamLine = size_t{16} << 20;
+inline constexpr size_t kMaxPasswordLine = 65536;
+
+// GetLineFromFd of a line that with its line feed fills at most max bytes; a longer
+// one fails with "Line too long on standard input" (translated), read up to that point.
+lib::Result<std::string> ReadBoundedLine(int fd, size_t max);
+
 // The password line of "-PasswordOnStdin", read like GetLineFromFd but for the carriage
 // returns: one just before the line feed is dropped, and any other fails the reading,
 // since dropped it would make another password, which the server would refuse with no
-// word of why.
+// word of why. A line longer than kMaxPasswordLine fails with "The password line is
+// too long." (translated).
 lib::Result<std::string> ReadPasswordLine(int fd);
 
 // The longest input line an action takes: the line with its line feed fills at most
 // this many bytes.
 inline constexpr size_t kMaxInputLine = 65536;
 
-// One input line of an action (paths, snapshot IDs), read a byte at a time like
-// GetLineFromFd: none at the end of input, so that an empty line is told from the end;
+// One input line of an action (paths, snapshot IDs), read like GetLineFromFd: none at the end of input, so that an empty line is told from the end;
 // only a carriage return just before the line feed is dropped. A line longer than
 // kMaxInputLine allows fails with "Line too long on standard input" (translated), read
 // up to the point where it became too long; a failed read fails too.

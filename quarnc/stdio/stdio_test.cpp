@@ -1,6 +1,7 @@
 #include "quarnc/stdio/stdio.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -172,6 +173,61 @@ TEST(ReadPasswordLine, ACarriageReturnInsideIsRefusedOneAtTheEndIsALineEnd) {
   FileInput in("secret\r\nnext\n");
   ASSERT_TRUE(ReadPasswordLine(in.fd));
   EXPECT_EQ(GetLineFromFd(in.fd), "next");
+}
+
+// Lines far longer than a pipe holds, from a pipe written while it is read, a file and
+// a socket: each reader takes its line and not one byte more, and a line beyond a
+// reader's bound is refused once the bound is reached.
+TEST(ReadLines, LongLinesLeaveTheRestForTheNextReaderOnEveryKindOfInput) {
+  const std::string longLine(300000, 'a');
+  const std::string input = longLine + "\r\n" + "secret\n" + "rest\nof it";
+  enum Kind { kPipe, kFile, kSocket };
+  for (Kind kind : {kPipe, kFile, kSocket}) {
+    SCOPED_TRACE(kind);
+    int fds[2];
+    std::optional<FileInput> file;
+    std::jthread writer;
+    int fd;
+    if (kind == kFile) {
+      file.emplace(input);
+      fd = file->fd;
+    } else {
+      ASSERT_EQ(kind == kPipe ? ::pipe(fds) : ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+      fd = fds[0];
+      writer = std::jthread([&input, w = fds[1]] {
+        // In pieces that end inside lines and inside the line break.
+        for (size_t at = 0; at < input.size();) {
+          const size_t n = std::min<size_t>(70001, input.size() - at);
+          if (::write(w, input.data() + at, n) != static_cast<ssize_t>(n)) break;
+          at += n;
+        }
+        ::close(w);
+      });
+    }
+    EXPECT_EQ(GetLineFromFd(fd), longLine);
+    auto password = ReadPasswordLine(fd);
+    ASSERT_TRUE(password) << password.error().Text();
+    EXPECT_EQ(*password, "secret");
+    auto next = ReadInputLine(fd);
+    ASSERT_TRUE(next && *next);
+    EXPECT_EQ(**next, "rest");
+    EXPECT_EQ(GetAllFromFd(fd), "of it");
+    writer = {};
+    if (kind != kFile) ::close(fd);
+  }
+
+  // The bounds of the readers that an endless line would otherwise fill.
+  FileInput stream(std::string(100, 'b') + "\nnext\n");
+  auto tooLong = ReadBoundedLine(stream.fd, 100);
+  ASSERT_FALSE(tooLong);
+  EXPECT_EQ(tooLong.error().Text(), "Line too long on standard input");
+  FileInput fits(std::string(99, 'b') + "\nnext\n");
+  EXPECT_EQ(ReadBoundedLine(fits.fd, 100).value_or(""), std::string(99, 'b'));
+  EXPECT_EQ(GetLineFromFd(fits.fd), "next");
+  FileInput password(std::string(kMaxPasswordLine, 'p'));
+  auto endless = ReadPasswordLine(password.fd);
+  ASSERT_FALSE(endless);
+  EXPECT_EQ(endless.error().Text(), "The password line is too long.");
 }
 
 TEST(ReadInputLines, ReadErrorIsAFailure) {

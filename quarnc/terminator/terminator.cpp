@@ -76,11 +76,19 @@ std::shared_ptr<Terminator> NewTerminatorFromEnv() {
   auto l = localsocket::NewServer(name);
   // A shared pipe folder is root's: a job of another account serves its cancel pipe in
   // that account's own folder, where its own terminate-other looks too.
+  std::string why = l ? std::string() : l.error().Text();
   if (!l && ::geteuid() != 0 && localsocket::PipeDir() != localsocket::PrivatePipeDir()) {
-    if (auto own = localsocket::NewServer(name, {.dir = localsocket::PrivatePipeDir()})) l = std::move(own);
+    auto own = localsocket::NewServer(name, {.dir = localsocket::PrivatePipeDir()});
+    if (own) {
+      l = std::move(own);
+    } else {
+      // The account's own folder is the one it can mend (one another account made
+      // first, say): its refusal is the one that tells what to do.
+      why += "; " + own.error().Text();
+    }
   }
   if (!l) {
-    lib::diaglog::WriteStderr(lib::fmt::Sprintf("This job cannot be cancelled: %s\n", l.error().Text())).Ignore();
+    lib::diaglog::WriteStderr(lib::fmt::Sprintf("This job cannot be cancelled: %s\n", why)).Ignore();
     return t;
   }
   t->listener_ = l->get();

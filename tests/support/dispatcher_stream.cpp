@@ -177,6 +177,14 @@ bool DispatcherStream::WaitBegun(size_t n, std::chrono::milliseconds timeout) co
   return cv_.wait_for(l, timeout, [&] { return sessions_.size() >= n; });
 }
 
+bool DispatcherStream::WaitLoggedIn(size_t n, std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> l(mu_);
+  return cv_.wait_for(l, timeout, [&] {
+    return std::count_if(sessions_.begin(), sessions_.end(), [](const Session& s) { return s.LoginSeen; }) >=
+           static_cast<std::ptrdiff_t>(n);
+  });
+}
+
 lib::Error DispatcherStream::Start(HttpServer::Options o) {
   own_ = std::make_unique<HttpServer>(std::move(o));
   MountOn(*own_);
@@ -319,6 +327,7 @@ int DispatcherStream::Serve(const HttpRequest& req, RawConn& conn) {
       s.Login = *login;
       s.LoginSeen = true;
     });
+    cv_.notify_all();
     if (unanswered) {
       while (readMessage()) {
       }

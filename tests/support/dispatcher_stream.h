@@ -96,6 +96,9 @@ class DispatcherStream {
   // login, or until n sessions have begun; false on time-out.
   bool WaitReceived(size_t index, size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   bool WaitBegun(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  // Waits until n sessions have sent their login (a session counts as begun at its
+  // upgrade, before its login arrives); false on time-out.
+  bool WaitLoggedIn(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   // Waits until n sessions have ended; false on time-out.
   bool WaitEnded(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 

@@ -159,7 +159,10 @@ Result<size_t> MemoryBackend::Load(const Context& ctx, const Handle& h, std::spa
   if (n && !hit.mutate.empty()) {
     std::vector<uint8_t> part(buf.begin(), buf.begin() + static_cast<int64_t>(*n));
     for (auto& m : hit.mutate) m(part);
-    std::copy_n(part.begin(), std::min(part.size(), buf.size()), buf.begin());
+    // A change that cuts the bytes short gives fewer of them.
+    const size_t given = std::min(part.size(), buf.size());
+    std::copy_n(part.begin(), given, buf.begin());
+    return given;
   }
   return n;
 }

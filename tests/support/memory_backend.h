@@ -113,6 +113,7 @@ class MemoryBackend : public engine1::Backend {
                                                           int64_t length) override;
   bool MaybeEnableCaching() override;
   bool RoundTrips() override { return roundTrips_; }
+  void DropCopy(const Handle& h) override { adapter_.DropCopy(h); }
   Error Remove(const Context& ctx, const Handle& h) override;
   Error Save(const Context& ctx, const Handle& h, lib::quantumbuffer::QuantumBuffer& buf) override;
   Result<libquarn::storage::common::FileInfo> Stat(const Context& ctx, const Handle& h) override;

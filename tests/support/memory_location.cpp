@@ -103,7 +103,12 @@ libquarn::storage::common::LoadResult MemoryLocation::Load(const Context&, std::
   std::lock_guard l(mu_);
   auto it = files_.find(std::string(path));
   if (it == files_.end()) return {0, ErrMemoryNotFound()};
-  const std::string& d = it->second;
+  std::string d = it->second;
+  if (answer) {
+    std::string part = static_cast<size_t>(off) < d.size() ? d.substr(static_cast<size_t>(off), buf.size()) : "";
+    answer("Load", path, part);
+    d = std::string(static_cast<size_t>(off), '\0') + part;
+  }
   size_t n = 0;
   while (n < buf.size() && static_cast<size_t>(off) + n < d.size()) {
     buf[n] = static_cast<uint8_t>(d[static_cast<size_t>(off) + n]);
@@ -130,6 +135,7 @@ lib::Result<std::unique_ptr<lib::io::ReadCloser>> MemoryLocation::LoadStream(con
   std::string part = off < static_cast<int64_t>(it->second.size())
                          ? it->second.substr(static_cast<size_t>(off), static_cast<size_t>(length))
                          : std::string();
+  if (answer) answer("LoadStream", path, part);
   down_ += static_cast<int64_t>(part.size());
   return std::unique_ptr<lib::io::ReadCloser>(std::make_unique<lib::bytesreadcloser::BytesReadCloser>(std::move(part)));
 }

@@ -28,6 +28,9 @@ class MemoryLocation : public StorageLocation {
   // Called by the changing operations (Save, Remove, DeleteDirRecursive) once their
   // change is made: an error is then returned as if it had failed ("apply, then fail").
   std::function<Error(std::string_view op, std::string_view path)> failAfter;
+  // Called by the reads (Load, LoadStream) with the bytes they are about to give, which
+  // it may change: an answer cut short or altered on its way.
+  std::function<void(std::string_view op, std::string_view path, std::string& bytes)> answer;
 
   void Put(std::string path, std::string data);
   // The file's bytes; "" when absent (Has tells).

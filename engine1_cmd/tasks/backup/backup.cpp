@@ -50,7 +50,14 @@ void Out(const std::string& line) {
   std::fflush(stdout);
 }
 
-void ErrOut(const std::string& line) { engine1::filter::WriteWhole(2, line); }
+void ErrOut(const std::string& line) {
+  // A warning names files and quotes errors, both of which may hold any byte: the job
+  // reads this stream line by line, so only the line's own end stays a line break.
+  std::string_view body(line);
+  const bool ended = body.ends_with('\n');
+  if (ended) body.remove_suffix(1);
+  engine1::filter::WriteWhole(2, lib::lineproto::OneLine(body) + (ended ? "\n" : ""));
+}
 
 const Error& ErrBackupJobNotFound() {
   static const Error e = lib::errors::New("Backup job not found");

@@ -46,11 +46,9 @@ Result<std::unique_ptr<fileBackup>> newFileBackup(const std::vector<std::string>
     if (!d) return Fail(lib::errors::Errorf("Invalid include path (%s)", d.error().Text()));
     // No name here holds a NUL byte, and the system would read the path only up to
     // it (or cleaning would drop it with a following ".."), so such a path names
-    // nothing: it is missing, shown with the byte escaped.
+    // nothing: it is missing (the warning shows the byte escaped).
     if (d->find('\0') != std::string::npos) {
-      std::string shown;
-      for (char c : lib::fs::Abs(*d)) shown += c == '\0' ? std::string("\\x00") : std::string(1, c);
-      ErrOut(lib::fmt::Sprintf("Missing: '%s'\n", shown));
+      ErrOut(lib::fmt::Sprintf("Missing: '%s'\n", lib::fs::Abs(*d)));
       continue;
     }
     paths.push_back(lib::fs::Clean(lib::fs::Abs(*d)));

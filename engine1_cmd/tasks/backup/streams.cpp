@@ -1,8 +1,10 @@
 // The backup verb's multi-stream and disk-image modes: their request comes on standard
 // input, and the archiver makes the snapshot from it.
 #include "engine1/archiver/archiver.h"
+#include "engine1/archiver/multiStreamParams/multiStreamParams.h"
 #include "engine1_cmd/progress/progress.h"
 #include "engine1_cmd/tasks/backup/backup.h"
+#include "engine1_cmd/tasks/restore/restorer.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/format/format.h"
 #include "lib/lineproto/control.h"
@@ -31,6 +33,14 @@ Result<std::unique_ptr<stdinMultiBackup>> newStdinMultiBackup(const std::vector<
   if (!args.empty()) return Fail(lib::errors::New("wrong number of parameters"));
   auto in = quarnc::stdio::ReadAllFromFd(0);
   if (!in) return Fail(in.error());
+  // Each program's output becomes an item of the snapshot's root under its name: a
+  // name that the restore refuses would be stored for nothing, so nothing is stored.
+  engine1::archiver::multiStreamParams::MultiStreamParams params;
+  if (Error e = params.LoadFrom(*in)) return Fail(e);
+  for (const auto& cmd : params.Commands) {
+    if (cmd.SaveAsName.empty()) continue;  // given a name of its own
+    if (auto safe = restore::SafeTargetPath(".", cmd.SaveAsName, cmd.SaveAsName); !safe) return Fail(safe.error());
+  }
   auto m = std::make_unique<stdinMultiBackup>();
   m->multiParams = std::move(*in);
   return m;

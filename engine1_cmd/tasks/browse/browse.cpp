@@ -219,7 +219,7 @@ Error CmdLs::Execute(const lib::context::Context& ctx, const std::vector<std::st
   engine1::walk::Tree(ctx, access, *(*sn)->Tree, false, jobs);
   printer.join();
   if (failed) return failed;
-  Print(out, first ? "[]" : "]");
+  Print(out, first ? "[]\n" : "]\n");
   return nullptr;
 }
 

@@ -208,10 +208,21 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
             auto data = repo.Backend().LoadFull(c, engine1::Handle{engine1::DataFile, pack.String()});
             if (!data) {
               r.out.push_back(Sprintf("Contents(<pack/%s>): %s (skipping)", pack.Str(), data.error().Text()));
-              for (const Entry& en : entries) r.found.push_back(Bad{pack, en, data.error().Text()});
+              // A listed pack that a service does not give is no proof of damage.
+              if (!repo.Backend().RoundTrips()) {
+                for (const Entry& en : entries) r.found.push_back(Bad{pack, en, data.error().Text()});
+              }
               return r;
             }
             r.bytes = data->size();
+            // An answer of another length than the pack the vault lists is the transport's
+            // failure: the pack is not verified, and nothing of it counts as damaged.
+            if (const int64_t listed = sizes.at(pack); static_cast<int64_t>(data->size()) != listed) {
+              r.out.push_back(Sprintf("Contents(<pack/%s>): the answer has %d bytes, where the Storage Vault lists %d "
+                                      "(not verified)",
+                                      pack.Str(), data->size(), listed));
+              return r;
+            }
             BytesAt rd(*data);
             auto header = engine1::pack::List(*key, rd, static_cast<int64_t>(data->size()));
             if (!header) {
@@ -247,7 +258,12 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
           // A folder gives the same bytes again; a service that answered badly once is
           // asked once more before anything is taken out of the index.
           if ((!r.found.empty() || !r.out.empty() || !r.err.empty()) && repo.Backend().RoundTrips() && !c.Done()) {
-            r = read();
+            Reading again = read();
+            // Only what fails in both readings is damaged.
+            std::erase_if(again.found, [&](const Bad& b) {
+              return std::none_of(r.found.begin(), r.found.end(), [&](const Bad& f) { return f.at == b.at; });
+            });
+            r = std::move(again);
           }
           if (c.Done()) return c.Cause();
           p->Report(engine1::Stat{.Files = 1, .Bytes = r.bytes});

@@ -1,6 +1,7 @@
 #include "engine1_cmd/tasks/restore/restorer.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "lib/fs/fs.h"
 #include "lib/heapbound/heapbound.h"
 #include "lib/io/io.h"
+#include "lib/lineproto/lineproto.h"
 #include "lib/sync/channel.h"
 #include "quarnc/sz/sz.h"
 
@@ -113,7 +115,75 @@ Error CheckNoLinkedParents(std::string_view dest, std::string_view treePath, boo
   }
 }
 
+// Whether a link in the folder described by dir can only have been made (or swapped
+// for another) by root or by the account that runs the restore: a folder that another
+// account owns or may write lets that account point the restore anywhere, and a root
+// restore would then write wherever it liked. In a sticky folder only a link's owner
+// may replace it.
+bool LinkIsTrusted(const struct stat& dir, const struct stat& link) {
+  const uid_t self = ::geteuid();
+  auto ours = [self](uid_t u) { return u == 0 || u == self; };
+  if (!ours(dir.st_uid)) return false;
+  if ((dir.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
+  return (dir.st_mode & S_ISVTX) != 0 && ours(link.st_uid);
+}
+
 }  // namespace
+
+Error CheckDestinationPath(std::string_view dest) {
+  // The path is walked folder by folder as the system would resolve it, each link
+  // expanded in place, so a trusted link that leads through another account's folder
+  // is judged there too.
+  std::deque<std::string> rest;
+  auto push = [&rest](std::string_view path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+      size_t end = path.find('/', start);
+      if (end == std::string_view::npos) end = path.size();
+      if (end > start) parts.emplace_back(path.substr(start, end - start));
+      start = end + 1;
+    }
+    rest.insert(rest.begin(), parts.begin(), parts.end());
+  };
+  push(lib::fs::Abs(dest));
+  std::string cur = "/";
+  int links = 0;
+  while (!rest.empty()) {
+    const std::string comp = std::move(rest.front());
+    rest.pop_front();
+    if (comp == ".") continue;
+    if (comp == "..") {
+      // cur holds no link: its parent is the one the system would reach.
+      cur = lib::fs::ParentForMkdirAll(cur);
+      if (cur.empty()) cur = "/";
+      continue;
+    }
+    std::string next = lib::fs::Join(cur, comp);
+    struct stat st {};
+    if (::lstat(next.c_str(), &st) != 0) {
+      if (errno == ENOENT) return nullptr;  // the rest is made by the restore
+      return lib::errors::PathError("lstat", next, errno);
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      cur = std::move(next);
+      continue;
+    }
+    struct stat dir {};
+    if (::lstat(cur.c_str(), &dir) != 0) return lib::errors::PathError("lstat", cur, errno);
+    if (!LinkIsTrusted(dir, st)) {
+      return lib::errors::Errorf(
+          "refusing to restore through the symbolic link %q: another account (uid %d) could have made or changed it",
+          next, dir.st_uid != 0 && dir.st_uid != ::geteuid() ? dir.st_uid : st.st_uid);
+    }
+    if (++links > 40) return lib::errors::PathError("resolve", dest, ELOOP);
+    auto target = lib::fs::Readlink(next);
+    if (!target) return target.error();
+    if (!target->empty() && target->front() == '/') cur = "/";
+    push(*target);
+  }
+  return nullptr;
+}
 
 Restorer::Restorer(engine1::repository::Repository& repo, std::unique_ptr<engine1::RepositoryAccess> access,
                    engine1::SnapshotPtr sn)
@@ -261,6 +331,9 @@ Error Restorer::checkParents(std::string_view treePath) {
     if (checkedParents_.contains(parent)) return nullptr;
   }
   bool complete = false;
+  // The destination's own path again: an account that owns a folder on it may have
+  // put a link there since the restore began.
+  if (Error e = CheckDestinationPath(opts_.DestPath)) return e;
   if (Error e = CheckNoLinkedParents(opts_.DestPath, treePath, complete)) return e;
   if (complete) rememberChecked(std::string(parent));
   return nullptr;
@@ -272,17 +345,19 @@ std::optional<Error> Restorer::blockedByNonFolder(const std::string& target) {
     struct stat st {};
     if (::lstat(p.c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode)) return std::nullopt;
-    return blockedFolder(p);
+    return blockedFolder(p, S_ISLNK(st.st_mode));
   }
   return std::nullopt;
 }
 
-Error Restorer::blockedFolder(const std::string& folder) {
+Error Restorer::blockedFolder(const std::string& folder, bool link) {
   {
     std::lock_guard l(fsMu_);
     if (!blockedFolders_.insert(folder).second) return errSaidForItsFolder();
   }
-  return lib::errors::Errorf("a file stands where the folder %q would be restored", folder);
+  return lib::errors::Errorf(link ? "a symbolic link stands where the folder %q would be restored"
+                                  : "a file stands where the folder %q would be restored",
+                             folder);
 }
 
 void Restorer::rememberChecked(std::string parent) {
@@ -341,7 +416,9 @@ void Restorer::finishItem(const engine1::walk::TreeJob& job, const Error& err) {
   } else if (lib::errors::Is(err, errSaidForItsFolder())) {
     // Not restored, and counted in the one error that named the folder.
   } else if (err) {
-    reportError(lib::fmt::Sprintf("Ignoring error for %s: %s\n", job.Path, err.Text()));
+    // The snapshot's names may hold any byte; the line is read as one line.
+    reportError(lib::fmt::Sprintf("Ignoring error for %s: %s\n", lib::lineproto::OneLine(job.Path),
+                                  lib::lineproto::OneLine(err.Text())));
     engine1::Report(progress_, engine1::Stat{.Errors = 1});
   } else if (job.Node->Type == "dir") {
     engine1::Report(progress_, engine1::Stat{.Dirs = 1});
@@ -491,6 +568,10 @@ Error Restorer::RestoreTo(const Context& ctx, const libquarn::RestoreJobAdvanced
   }
   opts_ = opts;
   checkedParents_.clear();
+  // Checked before anything is made, so that a refused destination gets nothing.
+  if (opts.Type == libquarn::RestoreTypeFolder) {
+    if (Error e = CheckDestinationPath(opts.DestPath)) return e;
+  }
   {
     struct stat st {};
     freshTarget_ = opts.Type == libquarn::RestoreTypeFolder && ::lstat(opts.DestPath.c_str(), &st) != 0 && errno == ENOENT;

@@ -118,7 +118,7 @@ class Restorer {
   // restored: the item's error, which names that entry the first time and is silent
   // for every other item beneath it.
   std::optional<Error> blockedByNonFolder(const std::string& target);
-  Error blockedFolder(const std::string& folder);
+  Error blockedFolder(const std::string& folder, bool link = false);
 
   engine1::repository::Repository& repo_;
   std::unique_ptr<engine1::RepositoryAccess> access_;
@@ -148,6 +148,12 @@ class Restorer {
   bool freshTarget_ = false;
   static constexpr size_t kCheckedParents = 256;
 };
+
+// An error when the path to dest goes through a symbolic link that an account other
+// than root and the one running the restore could have made or changed (it lies in a
+// folder that account owns or may write); links only those two could make are
+// followed. A missing part of the path is fine: the restore makes it.
+Error CheckDestinationPath(std::string_view dest);
 
 // The target path of an item under dest, or an error when the item's tree path or
 // name could lead outside dest ("..", ".", separators, absolute forms, empty names, NUL

@@ -334,6 +334,73 @@ TEST(Restorer, HostileSnapshotWritesNothingOutsideTheTarget) {
   EXPECT_EQ(Names(outside), std::vector<std::string>{});
 }
 
+// A restore run as root into a path that holds a link another account made: that
+// account could point it at any folder, and root would write there. Links that only
+// root could make are followed.
+TEST(Restorer, RootRestoreRefusesALinkAnotherAccountCouldHaveMade) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give folders to another account";
+  const uid_t other = 65534;
+  tests::support::TempDir tmp;
+  std::string src = MakeSource(tmp);
+  Repo r;
+  ID snap = r.Snapshot(r.StoreFolder(src));
+  const std::string secret = tmp / "secret", home = tmp / "home", sticky = tmp / "sticky";
+  ASSERT_EQ(::mkdir(secret.c_str(), 0700), 0);
+  WriteText(secret + "/top.txt", "root's");
+  ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(home.c_str(), other, other), 0);
+  ASSERT_EQ(::mkdir(sticky.c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
+  auto link = [&](const std::string& target, const std::string& at, uid_t owner) {
+    ASSERT_EQ(::symlink(target.c_str(), at.c_str()), 0) << at;
+    ASSERT_EQ(::lchown(at.c_str(), owner, owner), 0) << at;
+  };
+  link(secret, home + "/restore-L1", other);
+  link(secret, home + "/sub", other);
+  link(secret, sticky + "/theirs", other);
+  link(home + "/sub", tmp / "via", 0);  // root's link, leading through theirs
+  const std::string mine = tmp / "mine", viaSticky = tmp / "viasticky";
+  ASSERT_EQ(::mkdir(mine.c_str(), 0700), 0);
+  link(mine, tmp / "rootlink", 0);
+  ASSERT_EQ(::mkdir(viaSticky.c_str(), 0700), 0);
+  link(viaSticky, sticky + "/roots", 0);
+
+  struct Case {
+    std::string dest;
+    bool refused;
+  } cases[] = {
+      {home + "/restore-L1", true},          // the destination itself
+      {home + "/sub/restore", true},         // a folder above it
+      {home + "/sub/../sub/restore", true},  // the same, less plainly
+      {sticky + "/theirs", true},            // another account's link in a shared folder
+      {tmp / "via/restore", true},           // root's link into another account's link
+      {tmp / "rootlink/restore", false},
+      {sticky + "/roots/restore", false},
+      {home + "/plain/restore", false},      // no link: made by the restore
+  };
+  for (const auto& c : cases) {
+    for (bool overwrite : {false, true}) {
+      r.errors.clear();
+      auto res = r.Make(snap);
+      Error e = res->RestoreTo(kBg, {0, overwrite, c.dest});
+      if (c.refused) {
+        ASSERT_TRUE(e) << c.dest;
+        EXPECT_NE(e.Text().find("refusing to restore through the symbolic link"), std::string::npos) << e.Text();
+        EXPECT_NE(e.Text().find("uid 65534"), std::string::npos) << e.Text();
+      } else {
+        EXPECT_FALSE(e) << c.dest << ": " << e.Text();
+        EXPECT_EQ(r.errors, "") << c.dest;
+        EXPECT_EQ(Describe(c.dest), Describe(src)) << c.dest;
+      }
+    }
+  }
+  // Nothing reached the root-only folder, and its file is as it was.
+  EXPECT_EQ(Names(secret), std::vector<std::string>{"top.txt"});
+  EXPECT_EQ(ReadText(secret + "/top.txt"), "root's");
+  EXPECT_EQ(Names(mine), std::vector<std::string>{"restore"});
+  EXPECT_EQ(Names(viaSticky), std::vector<std::string>{"restore"});
+}
+
 TEST(Restorer, NowhereAndUnknownKinds) {
   tests::support::TempDir tmp;
   std::string src = MakeSource(tmp);

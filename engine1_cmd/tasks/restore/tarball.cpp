@@ -91,6 +91,12 @@ lib::Error tarballRestore::restore(const lib::context::Context& ctx, const engin
   if (node.Type == "socket") return nullptr;
   // An entry name that climbs out of the folder it is unpacked into is not written.
   if (auto safe = SafeTargetPath(".", job.Path, node.Name); !safe) return safe.error();
+  for (size_t slash = job.Path.find('/'); slash != std::string::npos; slash = job.Path.find('/', slash + 1)) {
+    std::string_view above(job.Path.data(), slash);
+    if (links_.contains(std::string(above))) {
+      return lib::errors::Errorf("refusing to restore through the symbolic link %q", std::string(above));
+    }
+  }
   engine1::TarHeader h = node.MakeTarHeader();
   std::unique_ptr<archive_entry, void (*)(archive_entry*)> e(archive_entry_new(), archive_entry_free);
   archive_entry_set_pathname(e.get(), job.Path.c_str());
@@ -103,6 +109,11 @@ lib::Error tarballRestore::restore(const lib::context::Context& ctx, const engin
     case '5': type = AE_IFDIR; break;
     case '6': type = AE_IFIFO; break;
     default: return lib::errors::Errorf("cannot put a %s item into a tar stream", node.Type);
+  }
+  // An extractor that keeps a link where a folder comes sets the folder's rights and
+  // times through it.
+  if (type == AE_IFDIR && links_.contains(job.Path)) {
+    return lib::errors::Errorf("refusing to restore a folder over the symbolic link %q", job.Path);
   }
   archive_entry_set_filetype(e.get(), type);
   archive_entry_set_perm(e.get(), static_cast<mode_t>(h.Mode & 07777));
@@ -121,6 +132,7 @@ lib::Error tarballRestore::restore(const lib::context::Context& ctx, const engin
   if (!h.AccessTime.IsZero()) SetTime(e.get(), archive_entry_set_atime, h.AccessTime);
   if (!h.ChangeTime.IsZero()) SetTime(e.get(), archive_entry_set_ctime, h.ChangeTime);
   if (archive_write_header(t_, e.get()) != ARCHIVE_OK) return ArchiveError(t_, "tar header");
+  if (type == AE_IFLNK) links_.insert(job.Path);
   EntryWriter w(t_, size);
   lib::Error err = engine1::StreamRestoreContentTo(ctx, node, w, loader, progress);
   if (!err && w.Left() > 0) err = lib::errors::Errorf("archive/tar: missed writing %d bytes", w.Left());

@@ -3,8 +3,10 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 
 #include "engine1/node.h"
 #include "engine1/restorecontent.h"
@@ -28,7 +30,8 @@ class tarballRestore {
   // Starts the program and the archive on its input.
   [[nodiscard]] lib::Error Setup(const lib::context::Context& ctx, std::string_view command);
   // One entry named by the item's tree path; sockets get none. Fails with "Process
-  // exited" once the program has ended.
+  // exited" once the program has ended. An entry beneath a symbolic link written
+  // earlier in the stream is refused: an extractor would write it through the link.
   [[nodiscard]] lib::Error restore(const lib::context::Context& ctx, const engine1::walk::TreeJob& job,
                                    engine1::BlobLoader& loader, engine1::Progress* progress);
   // The program's result, and whether it has ended.
@@ -45,6 +48,8 @@ class tarballRestore {
   bool procExited_ = false;
   lib::Error procExit_;
   bool done_ = false;
+  // The paths of the symbolic links written so far.
+  std::unordered_set<std::string> links_;
 };
 
 }  // namespace engine1_cmd::tasks::restore

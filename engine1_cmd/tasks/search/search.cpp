@@ -11,6 +11,7 @@
 #include "engine1/repository/repository.h"
 #include "engine1/snapshot.h"
 #include "engine1/tree.h"
+#include "engine1/walk/walk.h"
 #include "engine1_cmd/config/repo.h"
 #include "lib/flags/flags.h"
 #include "lib/flagstringslice/flagstringslice.h"
@@ -62,9 +63,17 @@ lib::Result<applyfilterFn> ChooseMatcher(const std::string& filename, bool byreg
   return applyfilterFn([filename](std::string_view name) { return name.find(filename) != std::string_view::npos; });
 }
 
-lib::Result<std::vector<NodePath>> SearchForFile(const lib::context::Context& ctx, engine1::RepoAccess& repo,
-                                                 const engine1::ID& tree, const applyfilterFn& match,
-                                                 const std::vector<std::string>& parentPath, const WarnFn& warn) {
+namespace {
+
+// The search below one tree; path holds the folders down to it, and is shared by the
+// whole search (a copy per level grew with the square of the depth).
+lib::Result<std::vector<NodePath>> SearchBelow(const lib::context::Context& ctx, engine1::RepoAccess& repo,
+                                               const engine1::ID& tree, const applyfilterFn& match,
+                                               std::vector<std::string>& path, size_t depth, const WarnFn& warn) {
+  auto say = [&](const std::string& line) {
+    if (warn) warn(line);
+    else std::fprintf(stderr, "%s\n", line.c_str());
+  };
   auto t = engine1::LoadTree(ctx, repo, tree);
   if (!t) return Fail(lib::errors::Errorf(Tr("Couldn't read tree data: %s"), t.error().Text()));
   std::vector<NodePath> found;
@@ -72,23 +81,35 @@ lib::Result<std::vector<NodePath>> SearchForFile(const lib::context::Context& ct
   if (!(*t)->Nodes) return found;
   for (const engine1::NodePtr& n : *(*t)->Nodes) {
     if (!n) continue;
-    if (match(n->Name)) found.push_back(NodePath{parentPath, *n});
+    if (match(n->Name)) found.push_back(NodePath{path, *n});
     if (n->Type != "dir" || !n->Subtree) continue;
-    std::vector<std::string> below = parentPath;
-    below.push_back(n->Name);
-    auto sub = SearchForFile(ctx, repo, *n->Subtree, match, below, warn);
+    if (depth > engine1::walk::kMaxDepth) {
+      say(lib::fmt::Sprintf(Tr("Folder '%s' lies deeper than %d levels"), n->Name,
+                            static_cast<int>(engine1::walk::kMaxDepth)));
+      continue;
+    }
+    path.push_back(n->Name);
+    auto sub = SearchBelow(ctx, repo, *n->Subtree, match, path, depth + 1, warn);
+    path.pop_back();
     if (!sub) {
       // The search goes on without that folder, but says so: a silent gap would look
       // like "not there".
-      std::string line = lib::fmt::Sprintf(Tr("Couldn't load <%s/%s> for subdirectory '%s': %s"), "tree",
-                                           n->Subtree->Str(), n->Name, sub.error().Text());
-      if (warn) warn(line);
-      else std::fprintf(stderr, "%s\n", line.c_str());
+      say(lib::fmt::Sprintf(Tr("Couldn't load <%s/%s> for subdirectory '%s': %s"), "tree", n->Subtree->Str(),
+                            n->Name, sub.error().Text()));
       continue;
     }
     for (NodePath& p : *sub) found.push_back(std::move(p));
   }
   return found;
+}
+
+}  // namespace
+
+lib::Result<std::vector<NodePath>> SearchForFile(const lib::context::Context& ctx, engine1::RepoAccess& repo,
+                                                 const engine1::ID& tree, const applyfilterFn& match,
+                                                 const std::vector<std::string>& parentPath, const WarnFn& warn) {
+  std::vector<std::string> path = parentPath;
+  return SearchBelow(ctx, repo, tree, match, path, path.size() + 1, warn);
 }
 
 SearchResult ToSearchResult(const NodePath& p) {

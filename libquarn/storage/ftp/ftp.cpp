@@ -286,10 +286,7 @@ Result<int64_t> FTPBackend::StorageSize(const Context& ctx, std::string_view dir
   return common::RecursiveStorageSize(ctx, *this, dir);
 }
 
-Result<std::shared_ptr<FTPBackend>> Open(const Context&, const Settings& s, std::shared_ptr<lib::throttled::Domain> td) {
-  auto hp = HostPort(s.FTPServer, s.FTPSMode, s.FTPPort);
-  if (!hp) return Fail(hp.error());
-  const auto& [host, port] = *hp;
+ferrant::Config ClientConfig(const Settings& s, const std::string& host) {
   ferrant::Config cfg;
   cfg.User = s.FTPUsername;
   cfg.Password = s.FTPPassword;
@@ -303,7 +300,14 @@ Result<std::shared_ptr<FTPBackend>> Open(const Context&, const Settings& s, std:
     cfg.TLSConfig = tls;
     cfg.TLSMode = s.FTPSMode == 1 ? ferrant::TLSMode::Implicit : ferrant::TLSMode::Explicit;
   }
-  auto c = ferrant::DialConfig(cfg, {ferrant::net::JoinHostPort(host, std::to_string(port))});
+  return cfg;
+}
+
+Result<std::shared_ptr<FTPBackend>> Open(const Context&, const Settings& s, std::shared_ptr<lib::throttled::Domain> td) {
+  auto hp = HostPort(s.FTPServer, s.FTPSMode, s.FTPPort);
+  if (!hp) return Fail(hp.error());
+  const auto& [host, port] = *hp;
+  auto c = ferrant::DialConfig(ClientConfig(s, host), {ferrant::net::JoinHostPort(host, std::to_string(port))});
   if (!c) {
     std::printf("%s\n", c.error().Text().c_str());
     std::fflush(stdout);

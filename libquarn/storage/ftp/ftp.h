@@ -39,6 +39,10 @@ struct Settings {
 // then the mode's default (21, or 990 for implicit TLS).
 Result<std::pair<std::string, int>> HostPort(std::string_view server, int64_t mode, int64_t port);
 
+// The client's settings for the vault on host: its login, its connections per server
+// address (FTPMaxConnections, or the default when it is 0 or less) and its TLS.
+ferrant::Config ClientConfig(const Settings& s, const std::string& host);
+
 class FTPBackend final : public StorageLocation {
  public:
   FTPBackend(std::unique_ptr<ferrant::Client> c, std::shared_ptr<lib::throttled::Domain> td);

@@ -64,7 +64,7 @@ Result<EntryPtr> NewEntry(lib::quantumbuffer::QuantumBuffer& qb) {
     (*f)->Close().Ignore();  // deletes the file
     return Fail(copied.error());
   }
-  return std::make_shared<cacheEntry>(std::move(*f));
+  return std::make_shared<cacheEntry>(std::move(*f), *copied);
 }
 
 itemCache::itemCache(size_t items, size_t intents) {
@@ -138,6 +138,12 @@ Result<EntryPtr> CacheBackend::provide(const Context& ctx, const std::string& pa
     Error ce = rc->Close();
     if (!entry) return entry;
     if (ce) return Fail(ce);
+    // An answer shorter or longer than the object the store just listed is the
+    // transport's fault, not the object's: it is not kept, and the next read asks again.
+    if ((*entry)->Size() != st->Size) {
+      return Fail(errors::Errorf("%s came back with %d bytes, where the storage lists %d", path, (*entry)->Size(),
+                                 st->Size));
+    }
     mine = *entry;
     return entry;
   });
@@ -216,6 +222,8 @@ Error CacheBackend::Save(const Context& ctx, std::string_view path, lib::quantum
   cache_.Set(std::string(path), *entry);
   return {};
 }
+
+void CacheBackend::Drop(std::string_view path) { cache_.Remove(std::string(path)); }
 
 Error CacheBackend::Remove(const Context& ctx, std::string_view path) {
   if (Error e = target_->Remove(ctx, path)) return e;

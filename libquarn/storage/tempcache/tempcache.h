@@ -28,7 +28,9 @@ using CheckIsCachableFunc = std::function<Result<bool>(std::string_view path)>;
 // process ends) and a lock that serialises its reads.
 class cacheEntry {
  public:
-  explicit cacheEntry(lib::fs::FilePtr f) : f_(std::move(f)) {}
+  cacheEntry(lib::fs::FilePtr f, int64_t size) : f_(std::move(f)), size_(size) {}
+  // The bytes the copy holds.
+  int64_t Size() const { return size_; }
   // A positioned read that fills buf unless the copy ends first (then the count and
   // ErrUnexpectedEof(), or Eof() when nothing was left).
   common::LoadResult Read(std::span<uint8_t> buf, int64_t off);
@@ -39,6 +41,7 @@ class cacheEntry {
  private:
   std::mutex mu_;
   lib::fs::FilePtr f_;
+  int64_t size_ = 0;
 };
 using EntryPtr = std::shared_ptr<cacheEntry>;
 using itemProviderFunc = std::function<Result<EntryPtr>()>;
@@ -65,6 +68,10 @@ class CacheBackend final : public StorageLocation {
   CacheBackend(std::shared_ptr<StorageLocation> target, CheckIsCachableFunc isCachable, size_t items = 64,
                size_t intents = 16);
   LIBQUARN_STORAGE_LOCATION_OVERRIDES
+
+  // Forgets the copy of path, if there is one: the next read fetches it again. For a
+  // copy whose bytes failed a check that the target's own may pass.
+  void Drop(std::string_view path);
 
  private:
   Result<EntryPtr> Lookup(const Context& ctx, std::string_view path, bool& fromTarget);

@@ -144,6 +144,44 @@ TEST_F(TempCacheTest, FailedFetchLetsTheNextCallerTryAgain) {
   EXPECT_NE(items.Get("x"), nullptr);
 }
 
+// An answer that is not the object the store lists (cut short, or longer) is never
+// kept: the read fails with the lengths, and the next read asks the store again. A copy
+// dropped by its reader (its bytes failed a check) is fetched again as well.
+TEST_F(TempCacheTest, AnAnswerOfAnotherLengthIsNotKeptAndADroppedCopyIsFetchedAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> change;
+  } cases[] = {
+      {"cut short", [](std::string& b) { b.resize(b.size() / 2); }},
+      {"longer", [](std::string& b) { b += "extra"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = std::string("data/mn/") + c.name;
+    target->Put(path, "0123456789");
+    int answers = 0;
+    target->answer = [&](std::string_view op, std::string_view, std::string& bytes) {
+      if (op == "LoadStream" && ++answers == 1) c.change(bytes);
+    };
+    std::vector<uint8_t> buf(4);
+    auto first = cache->Load(ctx, path, buf, 2);
+    ASSERT_TRUE(first.err);
+    EXPECT_FALSE(lib::errors::Is(first.err, lib::io::ErrUnexpectedEof())) << first.err.Text();
+    EXPECT_NE(first.err.Text().find("where the storage lists 10"), std::string::npos) << first.err.Text();
+    EXPECT_EQ(LoadText(path, 4, 2), "2345");
+    EXPECT_EQ(Text(Must(cache->LoadFull(ctx, path))), "0123456789");
+    EXPECT_EQ(answers, 2);
+    target->answer = nullptr;
+  }
+
+  target->Put("data/mn/kept", "abcdef");
+  EXPECT_EQ(LoadText("data/mn/kept", 6), "abcdef");
+  target->Put("data/mn/kept", "ABCDEF");  // what the store holds now
+  EXPECT_EQ(LoadText("data/mn/kept", 6), "abcdef");
+  cache->Drop("data/mn/kept");
+  EXPECT_EQ(LoadText("data/mn/kept", 6), "ABCDEF");
+}
+
 TEST_F(TempCacheTest, LoadMultiGoesThroughTheLayerOnlyWhenNeeded) {
   for (auto p : {"index/a", "index/b", "index/c", "data/zz/d"}) target->Put(p, "0123");
   target->ClearCalls();

@@ -243,8 +243,8 @@ bool FailJobAttempts(const config::CommandLineArguments& args, const std::string
 }  // namespace
 
 bool CompleteEndedJob(const config::CommandLineArguments& args, std::string_view jobID, const std::string& text,
-                      bool retried) {
-  bool running = false;
+                      bool retried, std::string_view processKey) {
+  bool running = false, foreign = false;
   const std::string id(jobID);
   Error err = Attempt(retried, [&](const lib::context::Context&) -> Error {
     auto props = GetJobProperties(args, id);
@@ -253,9 +253,12 @@ bool CompleteEndedJob(const config::CommandLineArguments& args, std::string_view
     if (Error e = lib::json::Unmarshal(*props, d)) return e;
     // The process's own completion, made before it ended, is what the record says.
     running = Running(d);
+    // A record that names another process's key is not the ended process's job,
+    // whatever named it: its own process may well still run.
+    if (running && !processKey.empty() && d.CancellationID != processKey) foreign = true;
     return {};
   });
-  if (err) return false;
+  if (err || foreign) return false;
   if (!running) return true;
   return FailJobAttempts(args, id, text, retried);
 }
@@ -265,7 +268,7 @@ bool FailJob(const config::CommandLineArguments& args, std::string_view jobID, c
 }
 
 void CompleteJobOfEndedProcess(const config::CommandLineArguments& args, std::string_view jobID,
-                               const std::string& text) {
+                               const std::string& text, std::string_view processKey) {
   auto dir = Folder();
   if (dir && jobID.find('/') == std::string_view::npos && !jobID.starts_with(".")) {
     const std::string path = *dir + "/" + std::string(jobID) + std::string(kSuffix);
@@ -274,11 +277,11 @@ void CompleteJobOfEndedProcess(const config::CommandLineArguments& args, std::st
       Claim c(path);
       // Held by its process, or by another completer: theirs to finish.
       if (!c.Held()) return;
-      if (CompleteEndedJob(args, jobID, text)) c.Settle();
+      if (CompleteEndedJob(args, jobID, text, true, processKey)) c.Settle();
       return;
     }
   }
-  CompleteEndedJob(args, jobID, text);
+  CompleteEndedJob(args, jobID, text, true, processKey);
 }
 
 int CompleteAbandonedJobs(const config::CommandLineArguments& args, bool retried) {

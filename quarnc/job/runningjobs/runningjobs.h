@@ -82,8 +82,10 @@ std::string EndedText();
 // Completes the job's record as failed (7002) with the line text, unless it is no
 // longer running; each step retried with the job log queue's policy, the line logged
 // at most once. True when the record is settled (completed now, or already complete).
+// With processKey, only a record whose cancel key ("CancellationID") is that key is
+// completed: the cancel key that the ended process was given names its job.
 bool CompleteEndedJob(const config::CommandLineArguments& args, std::string_view jobID, const std::string& text,
-                      bool retried = true);
+                      bool retried = true, std::string_view processKey = {});
 
 // Logs text into the job as an error and completes it as failed (7002), each step
 // retried on its own with the job log queue's policy; true when the status was set.
@@ -92,9 +94,11 @@ bool FailJob(const config::CommandLineArguments& args, std::string_view jobID, c
 // A job whose process was seen ending: claims its file where there is one (a process
 // that holds it, or another completer, leaves it alone) and completes its record with
 // text; without a file (the process ended before writing it, or completed its record
-// and removed it), the record alone decides.
+// and removed it), the record alone decides. processKey as for CompleteEndedJob: a
+// parent that gave the process its cancel key passes it, so that no ID the process
+// printed can end another process's job.
 void CompleteJobOfEndedProcess(const config::CommandLineArguments& args, std::string_view jobID,
-                               const std::string& text);
+                               const std::string& text, std::string_view processKey = {});
 
 // Completes, with EndedText, every job of args' account (server and user name) in the
 // folder whose process is gone; the number of records completed or found complete.

@@ -161,5 +161,28 @@ TEST_F(RunningJobs, AbandonedJobsOfTheAccountAreCompletedOnceWhoeverLooks) {
   EXPECT_FALSE(fs::exists(Folder() + "/" + completed + ".job"));
 }
 
+// A process seen ending may have printed any job's ID: with the cancel key it was
+// given, only the record that names that key is its job's, with or without a file.
+TEST_F(RunningJobs, AnEndedProcessCompletesOnlyTheJobThatNamesItsCancelKey) {
+  const std::string mine = "1b2c3d4e-1111-4222-8333-944455556666", theirs = "2c3d4e5f-1111-4222-8333-944455556666";
+  libquarn::BackupJobDetail d;
+  d.Status = libquarn::JobStatus::Running;
+  d.CancellationID = theirs;
+  const std::string other = srv_.AddJob("user01", d);
+  const std::string filed = LeftRunning(EndedProcess());
+  // Its record names no key at all: not the ended process's either.
+  for (const auto& id : {other, filed}) {
+    CompleteJobOfEndedProcess(args_, id, "ended", mine);
+    EXPECT_EQ(srv_.FindJob(id)->Detail.Status, libquarn::JobStatus::Running) << id;
+    EXPECT_EQ(srv_.FindJob(id)->Detail.EndTime, 0) << id;
+  }
+  // The file stays for a later sweep, which judges it by its process.
+  EXPECT_TRUE(fs::exists(Folder() + "/" + filed + ".job"));
+  // With the key of the process that ran it, the record is completed.
+  CompleteJobOfEndedProcess(args_, other, "ended", theirs);
+  EXPECT_EQ(srv_.FindJob(other)->Detail.Status, libquarn::JobStatus::Error);
+  EXPECT_EQ(srv_.FindJob(other)->Entries.back().Message, "ended");
+}
+
 }  // namespace
 }  // namespace quarnc::job::runningjobs

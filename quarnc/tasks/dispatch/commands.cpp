@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lib/fmt/sprintf.h"
+#include "lib/lineproto/lineproto.h"
 #include "quarnc/stdio/stdio.h"
 #include "quarnc/sz/sz.h"
 
@@ -198,12 +199,7 @@ std::optional<ChildJob> RestoreChild(const CommandLineArguments& cfg, const mess
 
 namespace {
 
-bool HoldsControlCharacter(std::string_view v) {
-  return std::any_of(v.begin(), v.end(), [](char ch) {
-    const auto u = static_cast<unsigned char>(ch);
-    return u < 0x20 || u == 0x7f;
-  });
-}
+using lib::lineproto::HoldsControlCharacter;
 
 // The refusal of a command whose item, vault, job, rule, snapshot or import ID holds
 // a control character: such an ID names nothing, and one with a line break would add

@@ -103,9 +103,11 @@ void DispatcherServer::WaitTasks() { tasks_.Wait(); }
 
 bool DispatcherServer::WriteLine(std::string_view line) const {
   // Every GUI reads these lines as the dispatcher's own: a value that holds a line
-  // break would add lines of its own (a forged job start or sign-out), so the whole
-  // line is refused.
-  if (stdio::HoldsLineBreak(line)) {
+  // feed would add lines of its own (a forged job start or sign-out), so the whole
+  // line is refused. Every reader (the relay, the GUI) ends a line at a line feed
+  // alone, so a carriage return travels as the text it is: a child's progress that
+  // writes over itself, a name that holds one.
+  if (line.find('\n') != std::string_view::npos) {
     sz::Warning(lib::fmt::Sprintf(sz::Tr("Refused to report a line that holds a line break: %s"),
                                   lib::fmt::Quote(line.substr(0, 120))));
     return false;
@@ -327,11 +329,12 @@ void DispatcherServer::SpawnProc(const Context& ctx, const ChildJob& child) {
     WriteLine(dcontrol::FormatJob(dcontrol::kJobTermKey, ref, key));
   }
   const std::string msg = dcontrol::FormatJob(dcontrol::kJobMsg, ref, "");  // each line follows
-  std::vector<std::string> jobs;  // the server jobs the child announced
+  std::vector<std::string> jobs;  // the server job the child announced
   Error e = hooks_.RunChild(ctx, p, [&](const std::string& line) {
-    if (auto named = control::ParseText(line, control::kJobRef); named && !named->empty()) {
-      std::string id(*named);
-      if (std::find(jobs.begin(), jobs.end(), id) == jobs.end()) jobs.push_back(std::move(id));
+    // A job process names its one job before it starts any step; a later line of the
+    // same form is output of a step, which may quote any text.
+    if (auto named = control::ParseText(line, control::kJobRef); named && !named->empty() && jobs.empty()) {
+      jobs.emplace_back(*named);
     }
     WriteLine(msg + line);
   });
@@ -367,7 +370,7 @@ void DispatcherServer::completeAbandonedJobs(std::vector<std::string> jobs, cons
                     : lib::fmt::Sprintf(sz::Tr("The job's process ended unexpectedly (exit code %d)."), end->Code());
   // Through the job's entry in the running-jobs folder, where it wrote one: a sweep of
   // another process that found it first completes it instead, never both.
-  for (const auto& id : jobs) job::runningjobs::CompleteJobOfEndedProcess(cfg_, id, text);
+  for (const auto& id : jobs) job::runningjobs::CompleteJobOfEndedProcess(cfg_, id, text, key);
 }
 
 void DispatcherServer::AbandonedJobsWorker(const Context& ctx) {

@@ -112,8 +112,9 @@ TEST(Reconnect, WaitsThirtyToFortySecondsSpread) {
 }
 
 // The lines go to every GUI, which reads each as the dispatcher's own: a value that
-// holds a line break is never written, and a job whose start line holds one is not
-// started.
+// holds a line feed is never written, and a job whose start line holds one is not
+// started. A carriage return ends no line for any reader: a child's progress written
+// over itself ("10%\r20%") reaches the listeners as the one line it is.
 TEST(DispatcherLines, AValueWithALineBreakAddsNoLineAndStartsNoJob) {
   config::CommandLineArguments cfg;
   cfg.Username = "user01";
@@ -131,11 +132,12 @@ TEST(DispatcherLines, AValueWithALineBreakAddsNoLineAndStartsNoJob) {
       std::lock_guard l(mu);
       started++;
     }
+    line("10%\r20%");
     line("done");
     return Error();
   };
   auto d = DispatcherServer::NewDispatcherServer(cfg, false, h);
-  for (const std::string& value : {std::string("S1\nDCONTROL LOGOUT"), std::string("S1\rDCONTROL LOGOUT"),
+  for (const std::string& value : {std::string("S1\nDCONTROL LOGOUT"), std::string("S1\r\nDCONTROL LOGOUT"),
                                    std::string("\n")}) {
     SCOPED_TRACE(value);
     written.clear();
@@ -145,10 +147,11 @@ TEST(DispatcherLines, AValueWithALineBreakAddsNoLineAndStartsNoJob) {
     EXPECT_EQ(started, 0);
     EXPECT_TRUE(written.empty()) << written.front();
   }
-  d->SpawnProc(Context::Background(), ChildJob{{"cmd", "-Action", "run-backup"}, "", "S1", ""});
+  d->SpawnProc(Context::Background(), ChildJob{{"cmd", "-Action", "run-backup"}, "", "S1\rS2", ""});
   EXPECT_EQ(started, 1);
-  ASSERT_EQ(written.size(), 4u);
-  EXPECT_TRUE(written[0].starts_with("DCONTROL JOBSTART ") && written[0].ends_with(" S1\n")) << written[0];
+  ASSERT_EQ(written.size(), 5u);
+  EXPECT_TRUE(written[0].starts_with("DCONTROL JOBSTART ") && written[0].ends_with(" S1\rS2\n")) << written[0];
+  EXPECT_TRUE(written[2].starts_with("DCONTROL JOBMSG ") && written[2].ends_with(" 10%\r20%\n")) << written[2];
   for (const auto& w : written) EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), 1) << w;
 }
 

@@ -19,11 +19,13 @@
 #include "lib/localsocket/localsocket.h"
 #include "lib/semaphore/semaphore.h"
 #include "quarnc/delegate/creds.h"
+#include "quarnc/delegate/limits.h"
 #include "quarnc/job/runners.h"
 #include "quarnc/process/quarnprocess/quarnprocess.h"
 #include "quarnc/quarnc.h"
 #include "quarnc/sz/sz.h"
 #include "quarnc/tasks/tasks.h"
+#include "quarnc/tasks/windowseventlog/windowseventlog.h"
 #include "quarnc/terminator/terminator.h"
 
 namespace quarnc::tasks::elevator {
@@ -191,7 +193,7 @@ Error ParseForwardedFlags(const std::vector<std::string>& args, config::CommandL
 
 }  // namespace
 
-bool ElevatorServer::ForSignedInAccount(const link::ElevatorCommand& cmd) {
+bool ElevatorServer::ForSignedInAccount(const lib::localsocket::PeerCred& peer, const link::ElevatorCommand& cmd) {
   if (cmd.CommandType != link::kCommandRun || !cmd.Args || cmd.Args->empty() || (*cmd.Args)[0] != "cmd") return false;
   // Read as the child will read them, so the values judged are the ones it acts on.
   config::CommandLineArguments record;
@@ -203,12 +205,23 @@ bool ElevatorServer::ForSignedInAccount(const link::ElevatorCommand& cmd) {
   if (nl == std::string_view::npos) return false;
   password = password.substr(0, nl);
   if (!password.empty() && password.back() == '\r') password.remove_suffix(1);
-  return delegate::IsSignedInAccount(record.ServerURL, record.Username, password);
+  // A guess of the saved password like one sent to the delegate, and counted with
+  // those: the account's block holds here as there, whichever it guesses through.
+  static delegate::GuessLimit guesses(*lib::clock::Real(), delegate::GuessStateFile());
+  if (!guesses.Allowed(peer.uid)) return false;
+  if (delegate::IsSignedInAccount(record.ServerURL, record.Username, password)) {
+    guesses.Succeeded(peer.uid);
+    return true;
+  }
+  if (guesses.Failed(peer.uid)) {
+    tasks::windowseventlog::Log(tasks::windowseventlog::kDelegate, "", delegate::GuessesBlockedText(peer.uid), "W");
+  }
+  return false;
 }
 
 bool ElevatorServer::CallerIsAdministratorOrSignedIn(const lib::localsocket::PeerCred& peer,
                                                      const link::ElevatorCommand& cmd) {
-  return CallerIsAdministrator(peer, cmd) || ForSignedInAccount(cmd);
+  return CallerIsAdministrator(peer, cmd) || ForSignedInAccount(peer, cmd);
 }
 
 Error CheckProgramFolder(const std::string& program) {

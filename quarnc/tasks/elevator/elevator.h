@@ -58,8 +58,10 @@ class ElevatorServer {
                                     const ::quarnc::elevator::ElevatorCommand& cmd);
   // Whether cmd's "-Server" and "-Username" are those the delegate is signed in with
   // and its password line is that account's password: then whoever sends it already
-  // holds what the signed-in account's jobs run with.
-  static bool ForSignedInAccount(const ::quarnc::elevator::ElevatorCommand& cmd);
+  // holds what the signed-in account's jobs run with. Each check counts as a guess of
+  // the peer's account against the limit that the delegate's checks count into.
+  static bool ForSignedInAccount(const lib::localsocket::PeerCred& peer,
+                                 const ::quarnc::elevator::ElevatorCommand& cmd);
   static bool CallerIsAdministratorOrSignedIn(const lib::localsocket::PeerCred& peer,
                                               const ::quarnc::elevator::ElevatorCommand& cmd);
 

@@ -194,10 +194,17 @@ TEST_F(ElevatorServe, ClosesWithoutReplyOnBadLines) {
       {"not base64", "%%%\n"},
       {"not JSON", lib::encoding::base64::EncodeToString("{nope") + "\n"},
       {"a line longer than 65535 bytes", std::string(65536, 'A') + "\n"},
+      // Within the line's bound, and far deeper than any reader's stack goes.
+      {"arguments nested 23,000 deep",
+       lib::encoding::base64::EncodeToString(R"({"CommandType":12001,"Args":)" + std::string(23000, '[') +
+                                             std::string(23000, ']') + "}") +
+           "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Talk(c.bytes), "");
+    // And the elevator goes on serving.
+    EXPECT_EQ(Talk(PingLine()), PingReply());
   }
 }
 

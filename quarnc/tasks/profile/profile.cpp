@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "lib/json/value.h"
 #include "lib/json/writer.h"
@@ -38,10 +39,24 @@ Error PrintBody(const lib::Result<std::string>& body, const char* failureFormat)
 using lib::Result;
 using lib::json::Value;
 
+// How many of the model element's members the stored element holds with the same value.
+size_t SameMembers(const Value& stored, const Value& model) {
+  size_t same = 0;
+  for (const auto& [key, v] : model.AsObject()) {
+    const Value* s = stored.Find(key);
+    if (s && *s == v) ++same;
+  }
+  return same;
+}
+
 // The members of a profile that this program's model does not know (kept by the server
 // or by a newer client) go back as they came: the model's members are written over the
-// object the profile was read from, wherever both hold an object, and over the elements
-// of an array by position.
+// object the profile was read from, wherever both hold an object. An element of an array
+// is written over the stored element it is: the one that holds all its members with the
+// same values, else the one that holds most of them (an element the model changed). The
+// model may have dropped elements (a repair drops a retention range of a type it does
+// not know), so the position of an element says nothing of which it is; an element
+// that shares no member with any stored one keeps no unknown members.
 void WriteOver(Value& base, const Value& model) {
   if (base.IsObject() && model.IsObject()) {
     for (const auto& [key, v] : model.AsObject()) {
@@ -60,9 +75,32 @@ void WriteOver(Value& base, const Value& model) {
   if (base.IsArray() && model.IsArray()) {
     Value::Array out = model.AsArray();
     const auto& old = base.AsArray();
-    for (size_t i = 0; i < out.size() && i < old.size(); ++i) {
-      if (!old[i].IsObject() || !out[i].IsObject()) continue;
-      Value merged = old[i];
+    std::vector<bool> taken(old.size(), false);
+    std::vector<size_t> from(out.size(), old.size());
+    const auto match = [&](size_t i, bool whole) {
+      size_t best = old.size(), bestSame = 0;
+      for (size_t j = 0; j < old.size(); ++j) {
+        if (taken[j] || !old[j].IsObject()) continue;
+        const size_t same = SameMembers(old[j], out[i]);
+        if (whole ? same == out[i].AsObject().size() : same > bestSame) {
+          best = j;
+          bestSame = same;
+          if (whole) break;
+        }
+      }
+      if (best < old.size()) {
+        taken[best] = true;
+        from[i] = best;
+      }
+    };
+    for (bool whole : {true, false}) {
+      for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i].IsObject() && from[i] == old.size()) match(i, whole);
+      }
+    }
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (from[i] == old.size()) continue;
+      Value merged = old[from[i]];
       WriteOver(merged, out[i]);
       out[i] = std::move(merged);
     }

@@ -56,10 +56,10 @@ std::vector<std::string> EngineArgs(const config::CommandLineArguments& args, co
   return out;
 }
 
-bool IsItemErrorCount(std::string_view line) {
+std::optional<uint64_t> ItemErrorCount(std::string_view line) {
   const std::string format = Tr("Encountered %d error(s).");
   const size_t at = format.find("%d");
-  if (at == std::string::npos) return false;
+  if (at == std::string::npos) return std::nullopt;
   const std::string_view before = std::string_view(format).substr(0, at);
   const std::string_view after = std::string_view(format).substr(at + 2);
   // The line may carry a prefix of its own (a fatal error's "ERROR: ").
@@ -67,28 +67,37 @@ bool IsItemErrorCount(std::string_view line) {
     std::string_view rest = line.substr(from + before.size());
     size_t digits = 0;
     while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits]))) digits++;
-    if (digits > 0 && rest.substr(digits).starts_with(after)) return true;
+    if (digits > 0 && digits <= 18 && rest.substr(digits).starts_with(after)) {
+      return std::stoull(std::string(rest.substr(0, digits)));
+    }
   }
-  return false;
+  return std::nullopt;
 }
 
 namespace {
 
-// The engine's restore for this job. Items that failed while others were restored make
-// the job a warning; when nothing was restored it is an error, however the engine ended.
+// The engine's restore for this job. An engine that ends in failure leaves a restore
+// that is not whole (its storage went away, its walk was cut off): an error, with the
+// count of files it could not restore. Items that failed in a restore that ran to its
+// end make the job a warning while files were restored, an error when none were.
 CommandCompletion RunEngine(const lib::context::Context& ctx, job::JobInProgress& jip,
                             process::Environment env, const std::vector<std::string>& engineArgs) {
-  bool itemErrors = false;
+  std::optional<uint64_t> itemErrors;
   job::ChildFailureJudge judge;
   judge.OnStderr = [&](const std::string& line) {
-    if (IsItemErrorCount(line)) itemErrors = true;
+    if (auto n = ItemErrorCount(line)) itemErrors = *n;
   };
-  judge.ExitSeverity = [&](const lib::Error&, const CommandCompletion& cc) {
-    return itemErrors && cc.Stats.Files > 0 ? Severity::Warning : Severity::Error;
+  bool failed = false;
+  judge.ExitSeverity = [&](const lib::Error&, const CommandCompletion&) {
+    failed = true;
+    return Severity::Error;
   };
   CommandCompletion ecc =
       job::Message2_torvik_into_judged(ctx, jip, Tr("restore engine"), std::move(env), engineArgs, judge);
-  if (itemErrors && ecc.Sev != Severity::Error) {
+  if (failed && itemErrors) {
+    jip.LogCC(lib::fmt::Sprintf(Tr("%d file(s) were not restored."), *itemErrors),
+              Severity::Error, ecc);
+  } else if (itemErrors && ecc.Sev != Severity::Error) {
     if (ecc.Stats.Files > 0) {
       ecc.Sev = Severity::Warning;
     } else {

@@ -40,8 +40,9 @@ std::optional<std::string> LatestSnapshotOf(const libquarn::Engine1SnapshotList&
 std::vector<std::string> EngineArgs(const config::CommandLineArguments& args, const std::vector<std::string>& paths,
                                     std::string_view snapshot);
 
-// Whether a line of the engine's standard error is its count of items that could not be
-// restored ("Encountered %d error(s).", in the process's language).
-bool IsItemErrorCount(std::string_view line);
+// The count of items that could not be restored when a line of the engine's standard
+// error is its count line ("Encountered %d error(s).", in the process's language).
+std::optional<uint64_t> ItemErrorCount(std::string_view line);
+inline bool IsItemErrorCount(std::string_view line) { return ItemErrorCount(line).has_value(); }
 
 }  // namespace quarnc::tasks::restore

@@ -161,25 +161,32 @@ TEST_F(RestoreBody, EngineArgumentList) {
 }
 
 // Items that failed never leave the job a success: a warning while files were
-// restored, an error when none were, whether the engine exits 0 or 1 for them.
-TEST_F(RestoreBody, ItemErrorsJudgedByTheRestoredFiles) {
+// restored by an engine that ended well, an error when none were. An engine that ends
+// in failure makes the job an error whatever it restored (its storage went away, or its
+// walk was cut short), with the count of files it did not restore.
+TEST_F(RestoreBody, ItemErrorsJudgedByTheRestoredFilesAndTheEnginesEnd) {
   struct Case {
     const char* name;
     std::string out, err;
     int code;
     Severity want;
     Severity worstLine;
+    std::string countLine;
   } cases[] = {
-      {"clean", "CONTROL TOTALFILES 3\n", "", 0, Severity::Info, Severity::Info},
+      {"clean", "CONTROL TOTALFILES 3\n", "", 0, Severity::Info, Severity::Info, ""},
       {"item errors, exit 0", "CONTROL TOTALFILES 3\n", "Encountered 2 error(s).\n", 0, Severity::Warning,
-       Severity::Warning},
-      {"item errors, exit 1", "CONTROL TOTALFILES 3\n", "Encountered 2 error(s).\n", 1, Severity::Warning,
-       Severity::Warning},
+       Severity::Warning, ""},
+      {"item errors, exit 1", "CONTROL TOTALFILES 3\n", "Encountered 2 error(s).\n", 1, Severity::Error,
+       Severity::Error, "2 file(s) were not restored."},
+      {"cut off by the storage", "CONTROL TOTALFILES 31\n",
+       "Encountered 9 error(s).\nThe Storage Vault did not answer for 2 minutes.\n", 1, Severity::Error,
+       Severity::Error, "9 file(s) were not restored."},
       {"nothing restored, exit 0", "CONTROL TOTALFILES 0\n", "Encountered 4 error(s).\n", 0, Severity::Error,
-       Severity::Error},
-      {"nothing restored, exit 1", "", "Encountered 4 error(s).\n", 1, Severity::Error, Severity::Error},
+       Severity::Error, ""},
+      {"nothing restored, exit 1", "", "Encountered 4 error(s).\n", 1, Severity::Error, Severity::Error,
+       "4 file(s) were not restored."},
       {"a failure of another kind", "CONTROL TOTALFILES 3\n", "Repository damaged\n", 1, Severity::Error,
-       Severity::Error},
+       Severity::Error, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,6 +202,14 @@ TEST_F(RestoreBody, ItemErrorsJudgedByTheRestoredFiles) {
         worst = entries[i].Severity;
     }
     EXPECT_EQ(worst, c.worstLine) << testing::PrintToString(Messages());
+    bool counted = false;
+    for (size_t i = before; i < entries.size(); i++) {
+      if (entries[i].Message.find("were not restored") == std::string::npos) continue;
+      EXPECT_EQ(entries[i].Message, c.countLine);
+      EXPECT_EQ(entries[i].Severity, Severity::Error);
+      counted = true;
+    }
+    EXPECT_EQ(counted, !c.countLine.empty()) << testing::PrintToString(Messages());
   }
 }
 

@@ -288,6 +288,29 @@ TEST(WindiskBrowse, MbrDiskGuessesFromTheTypeWhereNoFileSystemIsKnown) {
   EXPECT_EQ(parts[4].Size, 35 * kMiB);
 }
 
+// Every one of the four primary slots holds a partition: the last slot is read like the
+// others, its file system found, and the space after it is the only gap left.
+TEST(WindiskBrowse, MbrDiskWithAllFourPrimarySlotsFilled) {
+  DiskFolder f;
+  ts::WriteMbrImage(f.Image(0), 64 * kMiB,
+                    {{kMiB, 8 * kMiB, "", "", 0x83}, {9 * kMiB, 8 * kMiB, "", "", 0x83},
+                     {17 * kMiB, 8 * kMiB, "", "", 0x27}, {25 * kMiB, 16 * kMiB, "", "", 0x06}});
+  ts::MakeFat(f.Image(0), 25 * kMiB, 16 * kMiB, "FOURTH", "0badf00d");
+  f.WriteWmi({{0, 64 * kMiB}});
+  auto disks = f.Run();
+  ASSERT_TRUE(disks) << disks.error().Text();
+  const auto& parts = disks->front().Partitions;
+  ASSERT_EQ(parts.size(), 6u);
+  for (size_t i = 1; i <= 4; ++i) EXPECT_FALSE(parts[i].DeviceName.empty()) << i;
+  EXPECT_EQ(parts[3].Flags, kFlagRecovery);
+  EXPECT_EQ(parts[4].Size, 16 * kMiB);
+  EXPECT_EQ(parts[4].Filesystem, "FAT");
+  EXPECT_EQ(parts[4].VolumeName, "FOURTH");
+  EXPECT_EQ(parts[4].VolumeSerial, "0BAD-F00D");
+  EXPECT_EQ(parts[5].ReadOffset, 41 * kMiB);
+  EXPECT_EQ(parts[5].Size, 23 * kMiB);
+}
+
 TEST(WindiskBrowse, ZeroLengthPartitionBrowsesAndAnOverlapFails) {
   DiskFolder f;
   ts::WriteGptImage(f.Image(0), 64 * kMiB, {{kMiB, 0, ts::kGptLinux, ""}, {kMiB, 8 * kMiB, ts::kGptLinux, ""}});

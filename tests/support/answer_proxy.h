@@ -1,0 +1,39 @@
+// An HTTP proxy for tests between a client and a real server on loopback: every
+// request goes on to the server as it came, and every answer comes back through a rule
+// of the test, which may change its body (cut it short, alter a byte) while the
+// status stays; the length the client is told is the body's as the rule left it, so
+// the answer is well formed and only its bytes are wrong.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "tests/support/http_server.h"
+
+namespace tests::support {
+
+class AnswerProxy {
+ public:
+  // The request, the server's status and headers, and the body to change.
+  using Rule = std::function<void(const HttpRequest& req, int status, const HttpHeaders& headers, std::string& body)>;
+
+  // Whether an answer holds a whole object: no range, or a range of all its bytes.
+  static bool Whole(int status, const HttpHeaders& headers);
+
+  // Forwards to the server at hostPort ("127.0.0.1:PORT") over plain HTTP.
+  explicit AnswerProxy(std::string hostPort);
+  lib::Error Start() { return srv_.Start(); }
+  std::string HostPort() const { return "127.0.0.1:" + std::to_string(srv_.Port()); }
+  void SetRule(Rule r);
+
+ private:
+  HttpReply Forward(const HttpRequest& req);
+  std::string target_;
+  std::mutex mu_;
+  Rule rule_;
+  HttpServer srv_;
+};
+
+}  // namespace tests::support
