@@ -607,24 +607,42 @@ TEST_F(ProfileRoad, AHeldEditIsSentByOkOfferedOnQuitAndKeptOverARestart) {
   nextSignInSendsTheKeptName("Kept over a restart");
 }
 
-// A desktop log-out or shutdown ends the GUI with SIGTERM: the edit a refused save left
-// held is kept as a quit keeps it, and sent after the next sign-in.
+// Every way a session ends that the user did not choose keeps the edit a refused save
+// left held, as a quit keeps it, and the next sign-in sends it: a desktop log-out or
+// shutdown (SIGTERM), a closed terminal (SIGHUP), the toolkit's own exit when the
+// display's connection breaks.
 TEST_F(ProfileRoad, AHeldEditOutlivesTheEndOfTheSession) {
-  useProfile(R"({"Username":"jobsuser1","AccountName":"Before"})");
-  shellApp.app->followSessionEnd();
-  srv.Script("api/v1/user/set-profile-hash", BackupServer::Envelope(500, "Storage is down"));
-  QSignalSpy failed(pm(), &ProfileManager::savingError);
-  pm()->setAccountName("Held over a log-out");
-  pm()->save();
-  ASSERT_TRUE(failed.wait(kWait));
-  ASSERT_TRUE(pm()->hasHeldChanges());
-  ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !shellApp.exits.isEmpty(); }, kWait));
-  EXPECT_EQ(shellApp.exits, QList<int>{0});
-  ASSERT_TRUE(QFileInfo::exists(pm()->keptChangesFile()));
-  EXPECT_EQ(stored()["AccountName"].toString(), "Before");
-  nextSignInSendsTheKeptName("Held over a log-out");
-  pm()->discardHeldChanges();
+  const struct {
+    const char* how;
+    int signal;  // 0: the toolkit's exit
+  } ends[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"the display's connection broke", 0}};
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.how);
+    useProfile(R"({"Username":"jobsuser1","AccountName":"Before"})");
+    QList<int> exits;
+    QuarnQT::Hooks hooks = QuarnQT::defaultHooks();
+    hooks.endProcess = [&exits](int status) { exits.append(status); };
+    auto gui = std::make_unique<QuarnQT>(QStringList{"pellory"}, hooks);
+    gui->followSessionEnd();
+    srv.Script("api/v1/user/set-profile-hash", BackupServer::Envelope(500, "Storage is down"));
+    QSignalSpy failed(pm(), &ProfileManager::savingError);
+    const QString name = QStringLiteral("Held over %1").arg(QLatin1String(end.how));
+    pm()->setAccountName(name);
+    pm()->save();
+    ASSERT_TRUE(failed.wait(kWait));
+    ASSERT_TRUE(pm()->hasHeldChanges());
+    if (end.signal) {
+      ASSERT_EQ(::kill(::getpid(), end.signal), 0);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !exits.isEmpty(); }, kWait));
+      EXPECT_EQ(exits, QList<int>{0});
+    } else {
+      gui->endingWithoutQuit();
+    }
+    ASSERT_TRUE(QFileInfo::exists(pm()->keptChangesFile()));
+    EXPECT_EQ(stored()["AccountName"].toString(), "Before");
+    nextSignInSendsTheKeptName(name.toUtf8().constData());
+    pm()->discardHeldChanges();
+  }
 }
 
 // Another computer deleted the item this one renames: the box names it as the user knew

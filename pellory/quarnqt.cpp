@@ -243,19 +243,25 @@ QuarnQT::QuarnQT(const QStringList& arguments, Hooks h) : hooks(std::move(h)) {
   readArguments(arguments);
 }
 
+namespace {
+
+// The write end of the session-end pipe: all a signal handler may touch.
+volatile sig_atomic_t sessionEndWriteFd = -1;
+
+}  // namespace
+
 QuarnQT::~QuarnQT() {
   if (sessionEndFd >= 0) {
     for (int sig : {SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
     delete sessionEndWatch;
     ::close(sessionEndFd);
+    ::close(sessionEndWriteFd);
+    sessionEndWriteFd = -1;
   }
   tearDown();
 }
 
 namespace {
-
-// The write end of the session-end pipe: all a signal handler may touch.
-volatile sig_atomic_t sessionEndWriteFd = -1;
 
 void onSessionEndSignal(int sig) {
   const int saved = errno;

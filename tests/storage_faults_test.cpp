@@ -215,7 +215,11 @@ TEST_F(StorageFaults, ABackupToAStoppedServerEndsWithinTheBound) {
   const std::string err = backup.Err();
   ASSERT_NE(err.find(kSilent), std::string::npos) << err;
 
-  // The vault takes the next backup, and it restores.
+  // The vault takes the next backup, and it restores. s3rver, let go on, may keep the
+  // part it had of an upload that the ended job broke off (a store would refuse a body
+  // shorter than its announced length), which can be the stopped job's lock: that is
+  // removed first, as a user who reads its error would remove it.
+  ASSERT_EQ(tests::support::RunEngine({"unlock", "--remove-all"}, direct_).code, 0);
   std::string why;
   const std::string id = Backup(direct_, src, why);
   ASSERT_FALSE(id.empty()) << why;

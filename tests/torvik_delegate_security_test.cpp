@@ -406,6 +406,37 @@ TEST_F(DelegateAccounts, GuessesThroughTheElevatorMeetTheSameLimit) {
   EXPECT_EQ(step(admin_, "secret").code, 0);
 }
 
+// Fence connections opened and dropped as fast as an account likes: the errors of
+// their ends are refusals like any other, a few events a minute.
+TEST_F(DelegateAccounts, DroppedFenceConnectionsWriteFewEvents) {
+  StartDelegate(true);
+  const std::string fence = dir_ + "/quarnc.fence.v1";
+  for (int i = 0; i < 2000; i++) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", fence.c_str());
+    // Refused while the account holds its bound of connections: tried again.
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) i--;
+    ::close(fd);
+  }
+  // One more, held until the service has answered it: every earlier one has been seen.
+  auto last = lib::localsocket::NewClient("quarnc.fence.v1");
+  ASSERT_TRUE(last) << last.error().Text();
+  char buf[64];
+  ASSERT_TRUE((*last)->Read(buf));
+  // The dropped ones failed at their first write, before this one was answered.
+  ASSERT_TRUE(tests::support::Eventually([&] {
+    const V ev = Events();
+    return std::count_if(ev.begin(), ev.end(), [](const std::string& e) { return e.starts_with("Fence: "); }) >= 1;
+  }));
+  const V ev = Events();
+  EXPECT_LE(std::count_if(ev.begin(), ev.end(), [](const std::string& e) { return e.starts_with("Fence: "); }),
+            quarnc::delegate::RefusalEvents::kWritten)
+      << testing::PrintToString(ev);
+}
+
 // A caller's text in an event is short and quoted, and one account's refusals write a
 // few events a minute however many it sends.
 TEST_F(DelegateAccounts, RefusalsWriteFewAndShortEvents) {
@@ -851,6 +882,45 @@ TEST_F(DelegateAccounts, AJobOfTheSignedInAccountIsCancelledThroughTheDelegate) 
   EXPECT_EQ(r.code, 0) << r.err;
   ASSERT_EQ(cancelled.wait_for(30s), std::future_status::ready);
   EXPECT_TRUE(cancelled.get());
+}
+
+// A job outlives its dispatcher (the server's "TERMINATE PROCESS", a crash): after the
+// relaunch the signed-in account's GUI still cancels it through the delegate, and once
+// its process has gone every listener hears of its end. The job is a cancel pipe that
+// the test serves; the first dispatcher announces it and ends, the next one just runs.
+TEST_F(DelegateAccounts, AJobThatOutlivesItsDispatcherIsCancelledAndEndsForEveryListener) {
+  const std::string ref = "7a1e9c3b-5d2f-4e6a-8b0c-1d3e5f7a9b2c";
+  const std::string key = "9c4e2a71-3b5d-4f6e-8a0b-2c4d6e8f0a1b";
+  const std::string first = work_ / "first-dispatch";
+  std::ofstream(work_ / "dispatch.sh") << "#!/bin/sh\nif mkdir '" << first << "' 2>/dev/null; then\n"
+                                       << "  echo PING\n  echo 'DCONTROL JOBSTART " << ref << " S1'\n"
+                                       << "  echo 'DCONTROL JOBTERMKEY " << ref << " " << key << "'\n  exit 0\nfi\n"
+                                       << "FAKE_TORVIK_SCRIPT='" << (work_ / "again") << "' exec '" << (work_ / "torvik")
+                                       << "' \"$@\"\n";
+  ::chmod((work_ / "dispatch.sh").c_str(), 0755);
+  std::ofstream(work_ / "again") << "stdin all\nout PING\nout again\nwait\n";
+  std::ofstream(work_ / "script") << "when dispatch\nstdin all\nexec " << (work_ / "dispatch.sh") << "\n";
+  auto job = lib::localsocket::NewServer(std::string("quarn.process.") + key);
+  ASSERT_TRUE(job) << job.error().Text();
+  auto cancelled = std::async(std::launch::async, [&] { return (*job)->Accept(); });
+  StartDelegate();
+  auto root = Listen("user01", "secret", srv_);
+  ASSERT_FALSE(root->WaitLine([&](const std::string& l) { return l == "DCONTROL JOBTERMKEY " + ref + " " + key; }).empty());
+  // The next dispatcher runs.
+  ASSERT_FALSE(root->WaitLine([](const std::string& l) { return l == "again"; }).empty())
+      << testing::PrintToString(root->Lines());
+
+  TorvikRun r = Run({"cmd", "-Action=terminate-other", "-ValidateConfig=false", "-ExtraData=" + key, "-Username=user01",
+                     "-Server=" + srv_.URL(), "-PasswordOnStdin"},
+                    plain_, "secret\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(cancelled.wait_for(tests::support::kWaitLimit), std::future_status::ready);
+  EXPECT_TRUE(cancelled.get());
+  // The job's process ends with its cancel: its pipe goes.
+  (*job)->Close();
+  EXPECT_EQ(root->WaitLine([&](const std::string& l) { return l.starts_with("DCONTROL JOBEND " + ref); }),
+            "DCONTROL JOBEND " + ref + " 1")
+      << testing::PrintToString(root->Lines());
 }
 
 // With the shared pipe folder root's, a job an ordinary account runs itself is still

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "lib/clock/clock.h"
 #include "lib/vaultwatch/vaultwatch.h"
 #include "lib/sync/scope_guard.h"
 #include "lib/throttled/throttled.h"
@@ -224,8 +225,8 @@ class Transfer final : public Response {
 
   std::chrono::milliseconds stallLimit_{0};
   curl_off_t moved_ = 0, downNow_ = 0;
-  std::chrono::steady_clock::time_point lastMoved_ = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point lastStep_ = std::chrono::steady_clock::now();
+  // On the clock of the request's context, as every other delay of the process.
+  lib::clock::Duration lastMoved_{}, lastStep_{};
   bool stalled_ = false;
 };
 
@@ -296,7 +297,7 @@ int Transfer::OnSeek(void* p, curl_off_t off, int origin) {
 int Transfer::OnProgress(void* p, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
   auto* t = static_cast<Transfer*>(p);
   if (t->ctx_.Done()) return 1;
-  auto now = std::chrono::steady_clock::now();
+  auto now = t->ctx_.Clock().Monotonic();
   if (dlnow + ulnow != t->moved_) {
     t->moved_ = dlnow + ulnow;
     t->lastMoved_ = now;
@@ -344,7 +345,7 @@ Error Transfer::Start(const Request& req) {
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.ConnectTimeout.count()));
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(s.RequestTimeout.count()));
   stallLimit_ = s.StallTimeout;
-  lastMoved_ = lastStep_ = std::chrono::steady_clock::now();
+  lastMoved_ = lastStep_ = ctx_.Clock().Monotonic();
   curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(e, CURLOPT_TCP_KEEPIDLE, static_cast<long>(s.KeepAlive.count()));
   curl_easy_setopt(e, CURLOPT_TCP_KEEPINTVL, static_cast<long>(s.KeepAlive.count()));
@@ -432,9 +433,9 @@ Error Transfer::Start(const Request& req) {
 void Transfer::Step() {
   // Only the time the caller waits on the transfer counts towards a stall: while the
   // caller does other things, nothing is read and nothing can move.
-  auto now = std::chrono::steady_clock::now();
+  auto now = ctx_.Clock().Monotonic();
   if (now - lastStep_ > std::chrono::seconds(2)) lastMoved_ += now - lastStep_;
-  lib::sync::ScopeGuard stepped([this] { lastStep_ = std::chrono::steady_clock::now(); });
+  lib::sync::ScopeGuard stepped([this] { lastStep_ = ctx_.Clock().Monotonic(); });
   int running = 0;
   size_t before = buf_.size() - pos_;
   bool hdr = headersDone_;

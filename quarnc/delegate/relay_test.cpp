@@ -264,7 +264,7 @@ TEST_F(RelayRelaunch, JobsThatOutliveTheirDispatcherStayKnownUntilTheirProcessEn
   listening.set_value();
 
   // The dispatcher has ended; the wait for its relaunch and the look at its job run.
-  clock->WaitForTimers(2);
+  ASSERT_TRUE(Eventually([&] { return clock->PendingTimers() == 2; })) << clock->PendingTimers();
   EXPECT_TRUE(relay->IsRunningJobKey(key));
   clock->Advance(kOutlivingJobsPoll);
   clock->Advance(15s - kOutlivingJobsPoll);
@@ -273,9 +273,12 @@ TEST_F(RelayRelaunch, JobsThatOutliveTheirDispatcherStayKnownUntilTheirProcessEn
 
   // Its process ends: the listener is told, and the key reaches nothing any more.
   runs = false;
-  clock->WaitForTimers(1);
+  ASSERT_TRUE(Eventually([&] { return clock->PendingTimers() == 1; })) << clock->PendingTimers();
   clock->Advance(kOutlivingJobsPoll);
-  const auto lines = ReadAll(**c, 6);
+  // Bounded against a relay that never says it: the listener is closed then.
+  auto reading = std::async(std::launch::async, [&] { return ReadAll(**c, 6); });
+  if (reading.wait_for(tests::support::kWaitLimit) != std::future_status::ready) (*c)->Close();
+  const auto lines = reading.get();
   ASSERT_EQ(lines.size(), 6u) << testing::PrintToString(lines);
   EXPECT_EQ(lines[3], "DCONTROL JOBSTART " + ref + " Backup");
   EXPECT_EQ(lines[5], "DCONTROL JOBEND " + ref + " 1");
