@@ -7,6 +7,7 @@
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QWidget>
+#include <QWizard>
 
 namespace pellory {
 namespace {
@@ -53,6 +54,18 @@ void prepareDialogWithGrip(QWidget* dialog, bool sizeGrip) {
   dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setDialogTitle(dialog, dialog->windowTitle());
   if (auto* d = qobject_cast<QDialog*>(dialog); d && sizeGrip) d->setSizeGripEnabled(true);
+  // The toolkit's Back and Next carry arrows ("< Back", "Next >") that its catalogues
+  // keep as they are: right to left, forward is to the left, so the arrows turn.
+  if (auto* w = qobject_cast<QWizard*>(dialog); w && w->layoutDirection() == Qt::RightToLeft) {
+    for (QWizard::WizardButton which : {QWizard::BackButton, QWizard::NextButton}) {
+      QString text = w->buttonText(which);
+      for (QChar& c : text) {
+        if (c == QLatin1Char('<')) c = QLatin1Char('>');
+        else if (c == QLatin1Char('>')) c = QLatin1Char('<');
+      }
+      w->setButtonText(which, text);
+    }
+  }
 }
 
 void prepareDialog(QWidget* dialog) { prepareDialogWithGrip(dialog, true); }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QUuid>
@@ -21,12 +22,17 @@ QString minutesAndSeconds(quint64 seconds) {
 
 }  // namespace
 
+QString leftToRight(const QString& text) {
+  if (QGuiApplication::layoutDirection() != Qt::RightToLeft || text.isEmpty()) return text;
+  return QChar(0x2066) + text + QChar(0x2069);
+}
+
 QString formatByteSize(qint64 bytes) {
   if (bytes < 0) return QStringLiteral("-");
   const char* units[] = {QT_TRANSLATE_NOOP("utilFormat", "B"), QT_TRANSLATE_NOOP("utilFormat", "KB"),
                          QT_TRANSLATE_NOOP("utilFormat", "MB"), QT_TRANSLATE_NOOP("utilFormat", "GB"),
                          QT_TRANSLATE_NOOP("utilFormat", "TB")};
-  if (bytes < 1024) return QStringLiteral("%1 %2").arg(bytes).arg(tr(units[0]));
+  if (bytes < 1024) return leftToRight(QStringLiteral("%1 %2").arg(bytes).arg(tr(units[0])));
   double value = double(bytes) / 1024;
   size_t unit = 1;
   while (value >= 1024 && unit + 1 < std::size(units)) {
@@ -36,7 +42,7 @@ QString formatByteSize(qint64 bytes) {
   // 'f' formatting ignores the locale, so the point stays a point in every language.
   QString number = QString::number(value, 'f', 2);
   if (number.endsWith(QLatin1String(".00"))) number.chop(3);
-  return QStringLiteral("%1 %2").arg(number, tr(units[unit]));
+  return leftToRight(QStringLiteral("%1 %2").arg(number, tr(units[unit])));
 }
 
 QString formatDuration(qint64 seconds) {

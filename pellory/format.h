@@ -10,6 +10,12 @@
 
 namespace pellory {
 
+// Paths, sizes with their unit, IDs and addresses read left to right inside a text that
+// reads right to left: while the interface reads right to left the text comes wrapped in
+// the left-to-right isolate marks (U+2066 ... U+2069), which show nothing; otherwise it
+// is returned unchanged.
+QString leftToRight(const QString& text);
+
 // "-" for a negative count, else the count in the largest unit of B, KB, MB, GB and TB
 // (steps of 1024) that keeps it at or above 1, with two decimals unless they are ".00".
 QString formatByteSize(qint64 bytes);

@@ -397,7 +397,7 @@ void QuarnQT::restart() {
 }
 
 void QuarnQT::applicationLock() {
-  setUnlockAutomatically(false, [this](bool) { restart(); });
+  setUnlockAutomatically(false, [this](bool, const QString&) { restart(); });
 }
 
 void QuarnQT::setLanguage(const QString& code) {
@@ -643,11 +643,11 @@ void QuarnQT::showInterface() {
   else signIn();
 }
 
-void QuarnQT::setUnlockAutomatically(bool unlock, std::function<void(bool)> completion) {
+void QuarnQT::setUnlockAutomatically(bool unlock, std::function<void(bool, const QString&)> completion) {
   CommandWorker* w = oneShotWorker([this, unlock, completion = std::move(completion)](const CommandOutput& out) {
     // Kept only when the delegate took it: the flag says what the delegate will do.
     if (out.exitCode == 0) ProfileManager::instance()->credentials.AutoLogin = serviceUnlocks = unlock;
-    if (completion) completion(out.exitCode == 0);
+    if (completion) completion(out.exitCode == 0, QString::fromUtf8(out.stderrBytes + out.stdoutBytes));
   });
   CommandInput in;
   // The action's value says whether to lock; either way the delegate asks for the
@@ -661,7 +661,7 @@ void QuarnQT::setUnlockAutomatically(bool unlock, std::function<void(bool)> comp
 void QuarnQT::unlockAtTheServiceAsChosen() {
   if (serviceUnlocks || !ProfileManager::instance()->credentials.AutoLogin) return;
   serviceUnlocks = true;
-  setUnlockAutomatically(true, [this](bool ok) {
+  setUnlockAutomatically(true, [this](bool ok, const QString&) {
     if (ok) return;
     serviceUnlocks = false;
     ProfileManager::instance()->credentials.AutoLogin = false;

@@ -152,7 +152,7 @@ class QuarnQT : public QObject {
   void onSignInFinished(int result);
   void showMainWindow();
   void showInterface();
-  void setUnlockAutomatically(bool unlock, std::function<void(bool)> completion);
+  void setUnlockAutomatically(bool unlock, std::function<void(bool, const QString&)> completion);
   void logout();
 
   void startDispatcherListener();

@@ -747,12 +747,12 @@ TEST_F(Shell, UnlockAutomaticallyPassesThePassword) {
   auto app = make();
   ProfileManager::instance()->credentials.Password = QStringLiteral("pa:ss");
   std::optional<bool> result;
-  app->setUnlockAutomatically(true, [&](bool ok) { result = ok; });
+  app->setUnlockAutomatically(true, [&](bool ok, const QString&) { result = ok; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 60000));
   EXPECT_TRUE(*result);
   EXPECT_TRUE(ProfileManager::instance()->credentials.AutoLogin);
   result.reset();
-  app->setUnlockAutomatically(false, [&](bool ok) { result = ok; });
+  app->setUnlockAutomatically(false, [&](bool ok, const QString&) { result = ok; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 60000));
   EXPECT_FALSE(ProfileManager::instance()->credentials.AutoLogin);
   QFile calls(folder.file("calls.txt"));

@@ -153,4 +153,25 @@ void showErrorBox(const QString& message, const QString& details, QWidget* paren
   box.exec();
 }
 
+QString failureReason(const QString& output) {
+  static const QLatin1String kPrefix("ERROR: ");
+  const QStringList lines = output.split(QLatin1Char('\n'));
+  for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+    const QString line = it->trimmed();
+    if (line.startsWith(kPrefix) && line.size() > kPrefix.size()) return line.mid(kPrefix.size());
+  }
+  // An action's failure text ends its output ("Bad login"); a warning is no reason.
+  for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+    const QString line = it->trimmed();
+    if (line.isEmpty()) continue;
+    return line.startsWith(QLatin1String("WARNING:")) ? QString() : line;
+  }
+  return QString();
+}
+
+void showFailureBox(const QString& message, const QString& output, QWidget* parent, const QString& reason) {
+  const QString why = reason.isEmpty() ? failureReason(output) : reason;
+  showErrorBox(why.isEmpty() ? message : message + QStringLiteral("\n\n") + why, output, parent);
+}
+
 }  // namespace pellory

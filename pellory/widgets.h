@@ -80,4 +80,15 @@ void hideWaitingSpinner(QWidget* widget);
 // when the user has closed it.
 void showErrorBox(const QString& message, const QString& details, QWidget* parent = nullptr);
 
+// The reason a torvik child gave for its failure: its last "ERROR: " line without the
+// prefix (the lines before it are warnings and retries), else the last line of its
+// output unless that is a warning; empty when it said nothing more.
+QString failureReason(const QString& output);
+
+// The error box of a refused operation: the message and, below it, the reason the child
+// gave, so that the user reads why without opening the details, which hold all it said.
+// A reason given here stands in for the child's own.
+void showFailureBox(const QString& message, const QString& output, QWidget* parent = nullptr,
+                    const QString& reason = QString());
+
 }  // namespace pellory

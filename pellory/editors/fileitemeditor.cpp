@@ -46,7 +46,8 @@ FileItemEditorDialog::FileItemEditorDialog(QWidget* parent) : QDialog(parent) {
   syntaxHelp->setWordWrap(true);
   syntaxHelp->setStyleSheet(QStringLiteral("color:#888;"));
   syntaxHelp->setText(
-      text("e.g.\n- single-file.doc\n- path/to/a/single-file.doc\n- AppData\n- C:\\Windows\n- *.avi\n- "
+      // The examples are this system's own paths: a hidden folder and an absolute folder.
+      text("e.g.\n- single-file.doc\n- path/to/a/single-file.doc\n- .cache\n- /var/tmp\n- *.avi\n- "
            "download.r[0-9][0-9]"));
   body->addWidget(syntaxHelp);
   body->addItem(new QSpacerItem(20, 1, QSizePolicy::Minimum, QSizePolicy::Expanding));

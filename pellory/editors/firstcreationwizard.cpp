@@ -1,5 +1,6 @@
 #include "pellory/editors/firstcreationwizard.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -7,12 +8,14 @@
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QWizardPage>
 
 #include "pellory/dialogs.h"
@@ -75,6 +78,9 @@ SourceEditorFirstCreationWizard::SourceEditorFirstCreationWizard(QWidget* parent
     if (QLayout* l = editor->stackedWidget->widget(i)->layout()) l->setContentsMargins(0, 0, 0, 0);
   }
   connect(this, &QWizard::currentIdChanged, this, &SourceEditorFirstCreationWizard::onCurrentIdChanged);
+  // The editor is a dialog of its own: it would take Enter and Escape for its hidden
+  // buttons, so a key its fields leave unused comes to the wizard instead.
+  editor->installEventFilter(this);
   on_chkExtraCommands_stateChanged(chkExtraCommands->checkState());
 }
 
@@ -153,6 +159,38 @@ void SourceEditorFirstCreationWizard::onCurrentIdChanged(int id) {
   }
   editor->show();
   editor->showPage(id);
+  // The page opens with the focus in its first field, not on Next, where a blank typed
+  // into a name would press the button. The wizard gives its own button the focus as it
+  // switches pages, so this comes once the switch is over.
+  QTimer::singleShot(0, this, [this, id] {
+    QWidget* page = editor->stackedWidget->currentWidget();
+    if (currentId() != id || !page) return;
+    // The tab order runs through the whole window: its first stop on this page.
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+      if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page)) {
+        w->setFocus(Qt::TabFocusReason);
+        return;
+      }
+    }
+  });
+}
+
+bool SourceEditorFirstCreationWizard::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != editor || event->type() != QEvent::KeyPress) return QWizard::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->modifiers() & ~Qt::KeypadModifier) return false;
+  if (key->key() == Qt::Key_Escape) {
+    reject();
+    return true;
+  }
+  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    // Next when the page is complete, Finish on the last page; a disabled button is not
+    // pressed.
+    QAbstractButton* go = button(nextId() == -1 ? QWizard::FinishButton : QWizard::NextButton);
+    if (go && go->isEnabled() && go->isVisible()) go->click();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace pellory

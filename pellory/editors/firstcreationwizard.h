@@ -47,6 +47,10 @@ class SourceEditorFirstCreationWizard : public QWizard {
   void on_chkExtraCommands_stateChanged(int state);
   void onCurrentIdChanged(int id);
 
+ protected:
+  // Enter and Escape that the embedded editor leaves unused are the wizard's.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void buildForm();
 };

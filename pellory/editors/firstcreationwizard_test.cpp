@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -283,6 +284,39 @@ TEST(FirstCreationWizard, CancelReportsNoItemAndFinishReportsTheRunNowChoice) {
   EXPECT_FALSE(run);
   EXPECT_EQ(m->profile().Sources, savedProfile.Sources);
   testing::serverProfile(savedProfile, m);
+}
+
+}  // namespace
+}  // namespace pellory
+
+namespace pellory {
+namespace {
+
+// The keyboard alone: the focus starts in the item's name, a blank typed there is part
+// of the name, Enter goes on to the next page, Escape cancels the whole wizard.
+TEST(FirstCreationWizard, TheKeyboardNamesTheItemGoesOnAndCancels) {
+  QString id = "unset";
+  vaults::newProtectedItem([&](const QString& i, bool) { id = i; }, nullptr);
+  SourceEditorFirstCreationWizard* w = openedWizard();
+  ASSERT_NE(w, nullptr);
+  QApplication::setActiveWindow(w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  if (!editorIsBuilt(*w)) GTEST_SKIP() << "the Protected Item editor's form is not on this branch";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->editor->descriptionBox; }))
+      << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+
+  w->editor->descriptionBox->selectAll();
+  QTest::keyClicks(QApplication::focusWidget(), "My documents");
+  EXPECT_EQ(w->currentId(), 0) << "a blank typed in the name pressed a button";
+  EXPECT_EQ(w->editor->descriptionBox->text().toStdString(), "My documents");
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(w->currentId(), 1);
+  QPointer<SourceEditorFirstCreationWizard> open(w);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return id != "unset"; }));
+  EXPECT_EQ(id, "");
+  EXPECT_TRUE(!open || !open->isVisible());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <QTreeWidget>
 
+#include "pellory/format.h"
+
 namespace pellory {
 
 ISourceEngine::ISourceEngine(QWidget* parent) : QWidget(parent, Qt::WindowFlags()) {}
@@ -25,8 +27,8 @@ void setItemPathText(QTreeWidgetItem* row, const QString& value, bool windowsHos
   // The stored value stays as it is.
   QString shown = QDir::toNativeSeparators(value);
   if (windowsHost) shown.replace(QLatin1Char('/'), QLatin1Char('\\'));
-  row->setText(1, shown);
-  row->setToolTip(1, shown);
+  row->setText(1, leftToRight(shown));
+  row->setToolTip(1, leftToRight(shown));
 }
 
 }  // namespace pellory

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
@@ -166,7 +168,11 @@ DashboardFrame::DashboardFrame(QWidget* parent) : QFrame(parent) {
   v->addWidget(ui.protectedItemsLabel);
   ui.protectedItemsArrow = new QLabel(this);
   ui.protectedItemsArrow->setObjectName(QStringLiteral("protectedItemsArrow"));
-  ui.protectedItemsArrow->setPixmap(QPixmap(QStringLiteral(":/resource/arrow.png")));
+  // The arrow points at the item list beside the dashboard: to the left, and to the right
+  // where the window reads right to left and the list stands on that side.
+  QImage arrow(QStringLiteral(":/resource/arrow.png"));
+  if (QGuiApplication::layoutDirection() == Qt::RightToLeft) arrow = arrow.mirrored(true, false);
+  ui.protectedItemsArrow->setPixmap(QPixmap::fromImage(arrow));
   ui.protectedItemsArrow->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
   ui.protectedItemsArrow->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Maximum);
   v->addWidget(ui.protectedItemsArrow);

@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "pellory/dialogs.h"
 #include "pellory/mainwindow/shellaccess.h"
 #include "pellory/profilemanager.h"
@@ -35,18 +37,6 @@ QString normaliseServerAddress(const QString& typed) {
                          url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
   if (!hasScheme) url.prepend(QStringLiteral("https://"));
   return url;
-}
-
-QString signInFailureReason(const QString& failure) {
-  // torvik ends a failed run with one "ERROR: " line saying why; the lines before it
-  // (warnings, retries) are for the details.
-  static const QLatin1String kPrefix("ERROR: ");
-  const QStringList lines = failure.split(QLatin1Char('\n'));
-  for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
-    const QString line = it->trimmed();
-    if (line.startsWith(kPrefix) && line.size() > kPrefix.size()) return line.mid(kPrefix.size());
-  }
-  return QString();
 }
 
 QString withoutLineBreaks(const QString& text) {
@@ -262,9 +252,8 @@ void LoginDialog::netLoginFailure(QString message) {
   present();
   setSigningIn(false);
   if (!message.contains(QLatin1String("ERR_UNKNOWN_DEVICE"))) {
-    const QString reason = signInFailureReason(message);
-    showErrorBox(reason.isEmpty() ? trc("Couldn't log in.") : trc("Couldn't log in.") + QStringLiteral("\n\n") + reason,
-                 message, this);
+    if (std::exchange(failureIsReply, false)) showErrorBox(trc("Couldn't log in."), message, this);
+    else showFailureBox(trc("Couldn't log in."), message, this);
     ui.passwordInput->setFocus();
     return;
   }
@@ -326,6 +315,7 @@ void LoginDialog::gotRegistration(const CommandOutput& out) {
     on_loginButton_clicked();
     return;
   }
+  failureIsReply = out.exitCode == 0;
   netLoginFailure(latin1UpToZero(out.stderrBytes + out.stdoutBytes));
 }
 

@@ -19,9 +19,6 @@ namespace pellory {
 // The server address as the sign-in stores it: a trailing "/", and "https://" in front
 // unless it already begins with "http://" or "https://" (any case).
 QString normaliseServerAddress(const QString& typed);
-// The reason a failed sign-in's text gives (torvik's closing "ERROR: " line, without
-// its prefix), empty when it gives none.
-QString signInFailureReason(const QString& failure);
 // The text with every carriage return and line feed removed (pasted line breaks).
 QString withoutLineBreaks(const QString& text);
 
@@ -93,6 +90,9 @@ class LoginDialog : public QDialog {
   void gotRegistration(const CommandOutput& out);
   // Finished (and about to go): later profile refreshes are none of its business.
   bool over = false;
+  // The failure being shown is a reply torvik passed on ("OK" said otherwise), not a
+  // failure text: it goes under the details only.
+  bool failureIsReply = false;
   void openRegistrationDialog();
 };
 

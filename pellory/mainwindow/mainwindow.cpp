@@ -189,6 +189,10 @@ QPushButton* addButton(const char* name, QWidget* parent) {
   b->setMinimumHeight(42);
   b->setCursor(Qt::PointingHandCursor);
   b->setStyleSheet(QLatin1String(kAddButtonStyle));
+  // A styled push button with an icon lays its text out past its own edge when the
+  // window reads right to left; left to right it centres "+" and text, which reads well
+  // in either direction.
+  b->setLayoutDirection(Qt::LeftToRight);
   return b;
 }
 
@@ -490,8 +494,11 @@ void MainWindow::buildForm() {
   logo->addWidget(ui.bottomLogoImage);
   tools->addLayout(logo);
 
+  // The toolbar column is as wide as its rows; every pixel beyond goes to the pages.
+  ui.toolBar->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   central->addWidget(ui.toolBar, 0, 0, 5, 1);
   central->addWidget(ui.stackedWidget, 0, 1);
+  central->setColumnStretch(1, 1);
   setCentralWidget(ui.centralwidget);
 }
 

@@ -27,7 +27,7 @@ bool ShellAccess::allowFileNames() const { return app->allowFilenames; }
 void ShellAccess::setRestartOnRelayExit(bool on) { app->restartOnDispatcherExit = on; }
 bool ShellAccess::restartOnRelayExit() const { return app->restartOnDispatcherExit; }
 void ShellAccess::quit(int status) { app->quit(status); }
-void ShellAccess::setUnlockAutomatically(bool unlock, std::function<void(bool ok)> done) {
+void ShellAccess::setUnlockAutomatically(bool unlock, std::function<void(bool ok, const QString& output)> done) {
   app->setUnlockAutomatically(unlock, std::move(done));
 }
 void ShellAccess::applicationLock() { app->applicationLock(); }

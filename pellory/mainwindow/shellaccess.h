@@ -40,9 +40,9 @@ class ShellAccess {
   void setRestartOnRelayExit(bool on);
   bool restartOnRelayExit() const;
   void quit(int status);
-  // Automatic unlock through the delegate; done gets whether it succeeded, and only a
-  // success is stored in the credentials.
-  void setUnlockAutomatically(bool unlock, std::function<void(bool ok)> done);
+  // Automatic unlock through the delegate; done gets whether it succeeded and what the
+  // child said, and only a success is stored in the credentials.
+  void setUnlockAutomatically(bool unlock, std::function<void(bool ok, const QString& output)> done);
   void applicationLock();
   void logout();
 

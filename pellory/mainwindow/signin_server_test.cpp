@@ -3,6 +3,8 @@
 // follows, the account settings with the real delegate, and the password change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
@@ -174,6 +176,9 @@ TEST_F(SignInServer, AFailedSignInKeepsWhatWasTyped) {
   QTest::mouseClick(d->ui.loginButton, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 60000));
   EXPECT_TRUE(boxes.texts.at(0).startsWith("Couldn't log in.")) << boxes.texts.at(0).toStdString();
+  // Why, in the message: the server's answer to a wrong password.
+  EXPECT_TRUE(boxes.texts.at(0).contains("Bad login")) << boxes.texts.at(0).toStdString() << "\n"
+                                                       << boxes.details.at(0).toStdString();
   EXPECT_FALSE(boxes.details.at(0).isEmpty());
   EXPECT_TRUE(d->ui.usernameInput->isEnabled());
   EXPECT_EQ(d->ui.loginButton->text(), "&Sign in");
@@ -254,7 +259,9 @@ TEST_F(SignInServer, ARefusedRegistrationIsASignInFailure) {
   ErrorBoxes boxes;
   QTest::mouseClick(d->ui.loginButton, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.texts.size() == 1; }, 60000));
-  EXPECT_EQ(boxes.texts.at(0), "Couldn't log in.");
+  // The server's reason is read in the message itself, and everything under the details.
+  EXPECT_TRUE(boxes.texts.at(0).startsWith("Couldn't log in.\n\n")) << boxes.texts.at(0).toStdString();
+  EXPECT_TRUE(boxes.texts.at(0).contains("Too many devices")) << boxes.texts.at(0).toStdString();
   EXPECT_TRUE(boxes.details.at(0).contains("Too many devices")) << boxes.details.at(0).toStdString();
   srv->Script("api/v1/user/device/add", tests::support::BackupServer::Envelope(200, "OK\r"));
   QTest::mouseClick(d->ui.loginButton, Qt::LeftButton);
@@ -416,8 +423,16 @@ TEST_F(SignInServer, AccountSettingsApplyThroughTheDelegateAndTheProfile) {
   d->ui.shouldSavePassCheckbox->click();
   QTest::mouseClick(d->ui.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.texts.size() == 2; }, 60000));
-  EXPECT_TRUE(boxes.texts.contains("Couldn't change whether file names may be viewed."));
-  EXPECT_TRUE(boxes.texts.contains("Couldn't change whether the application unlocks automatically."));
+  // Each says why below what failed: torvik's reason, not only the bare failure.
+  auto saysWhy = [&](const QString& message) {
+    for (const QString& text : boxes.texts) {
+      if (text.startsWith(message + "\n\n") && text.size() > message.size() + 2) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(saysWhy("Couldn't change whether file names may be viewed.")) << boxes.texts.join('|').toStdString();
+  EXPECT_TRUE(saysWhy("Couldn't change whether the application unlocks automatically."))
+      << boxes.texts.join('|').toStdString();
   EXPECT_FALSE(shellApp->app->restartOnDispatcherExit);
   EXPECT_TRUE(pm()->credentials.AutoLogin);
   for (const QString& text : boxes.details) EXPECT_FALSE(text.contains(kPassword));
@@ -431,9 +446,11 @@ TEST_F(SignInServer, AccountSettingsApplyThroughTheDelegateAndTheProfile) {
   d = UserSettingsDialog::open(&owner);
   d->ui.allowBrowseFilenames->click();
   QTest::mouseClick(d->ui.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return boxes.texts.count("Couldn't change whether file names may be viewed.") == 2; }, 60000));
-  EXPECT_EQ(boxes.texts.count("Couldn't change whether the application unlocks automatically."), 1);
+  auto count = [&](const QString& message) {
+    return std::count_if(boxes.texts.begin(), boxes.texts.end(), [&](const QString& t) { return t.startsWith(message); });
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return count("Couldn't change whether file names may be viewed.") == 2; }, 60000));
+  EXPECT_EQ(count("Couldn't change whether the application unlocks automatically."), 1);
 }
 
 }  // namespace

@@ -21,6 +21,21 @@ namespace pellory {
 namespace {
 // The texts are looked up in the context of the class name as the catalogues know it.
 QString trc(const char* text) { return QCoreApplication::translate("UserSettingsDialog", text); }
+
+}  // namespace
+
+QString delegateRefusalReason(const QString& output) {
+  // The delegate holds back an account that guessed wrong too often; its answer is a
+  // status code, said here as the sign-in says it.
+  if (output.contains(QLatin1String("HTTP 429"))) {
+    return QCoreApplication::translate("LoginDialog",
+                                       "Too many wrong passwords were tried from your account on this computer. "
+                                       "Please try again in a few minutes.");
+  }
+  return failureReason(output);
+}
+
+namespace {
 }  // namespace
 }  // namespace pellory
 
@@ -172,7 +187,10 @@ void UserSettingsDialog::fill() {
   const UserPolicy& policy = p.Policy;
   // Whom the user lets in: the company of the branding, else the product itself.
   const Branding branding = shell()->branding();
-  const QString company = branding.CompanyName.isEmpty() ? branding.ProductName : branding.CompanyName;
+  // An unbranded install names no company ("-" in the branding): the product's name
+  // stands in, not a blank or a dash.
+  const bool noCompany = branding.CompanyName.isEmpty() || branding.CompanyName == QLatin1String("-");
+  const QString company = noCompany ? branding.ProductName : branding.CompanyName;
 
   languageCodes = settingsLanguageCodes();
   languageNames = settingsLanguageNames();
@@ -226,9 +244,10 @@ void UserSettingsDialog::apply() {
   QPointer<QWidget> owner = parentWidget();
 
   if (ui.shouldSavePassCheckbox->isChecked() != shownAutoLogin) {
-    shell()->setUnlockAutomatically(ui.shouldSavePassCheckbox->isChecked(), [owner](bool ok) {
+    shell()->setUnlockAutomatically(ui.shouldSavePassCheckbox->isChecked(), [owner](bool ok, const QString& output) {
       if (!ok) {
-        showErrorBox(trc("Couldn't change whether the application unlocks automatically."), QString(), owner.data());
+        showFailureBox(trc("Couldn't change whether the application unlocks automatically."), output, owner.data(),
+                       delegateRefusalReason(output));
       }
     });
   }
@@ -242,8 +261,9 @@ void UserSettingsDialog::apply() {
       if (out.exitCode == 0) return;
       // The relay was not restarted: its end would now be a real lost connection.
       shell()->setRestartOnRelayExit(false);
-      showErrorBox(trc("Couldn't change whether file names may be viewed."),
-                   QString::fromUtf8(out.stdoutBytes + out.stderrBytes), owner.data());
+      const QString output = QString::fromUtf8(out.stderrBytes + out.stdoutBytes);
+      showFailureBox(trc("Couldn't change whether file names may be viewed."), output, owner.data(),
+                     delegateRefusalReason(output));
     });
     worker->runCommand(makeDelegateSetterCommand(QStringLiteral("delegate-set-viewfilenames"),
                                                  names ? QStringLiteral("allow") : QStringLiteral("prevent")));

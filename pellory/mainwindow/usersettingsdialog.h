@@ -24,6 +24,9 @@ inline constexpr char kEnablePasswordRecovery[] = "QUARN_SET_ENABLE_PASSWORD_REC
 // The language table: codes and the names shown, in the order of the language box.
 QStringList settingsLanguageCodes();
 QStringList settingsLanguageNames();
+// Why the delegate refused one of its settings, as the error box says it: an account
+// held back after too many wrong passwords in words, else torvik's own reason.
+QString delegateRefusalReason(const QString& output);
 // The typed addresses split at every ",", empty parts kept, nothing trimmed.
 QStringList splitEmailAddresses(const QString& text);
 

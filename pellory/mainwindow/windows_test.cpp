@@ -15,6 +15,7 @@
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/mainwindow/usersettingsdialog.h"
 #include "pellory/profilemanager.h"
+#include "pellory/widgets.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"
 #include "pellory/testing/shell_test_app.h"
@@ -196,6 +197,20 @@ TEST_F(MainWindowFrame, StartsOnTheDashboardWithTheToolbarRows) {
   EXPECT_TRUE(w.ui.progressBar->isHidden());
 }
 
+// Spare width goes to the pages: the toolbar column stays as wide as its rows, at every
+// window width, and the page beside it takes the rest.
+TEST_F(MainWindowFrame, SpareWidthGoesToThePagesNotTheToolbar) {
+  MainWindow w(nullptr);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  for (int width : {1000, 1400, 1600}) {
+    w.resize(width, 800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.ui.centralwidget->width() == width; })) << width;
+    EXPECT_LE(w.ui.toolBar->width(), w.ui.toolbarList->maximumWidth() + 8) << width;
+    EXPECT_GE(w.ui.stackedWidget->width(), width - w.ui.toolbarList->maximumWidth() - 8) << width;
+  }
+}
+
 TEST_F(MainWindowFrame, ClosingHidesAndSaysSoEachTime) {
   MainWindow w(nullptr);
   QSignalSpy closed(&w, &MainWindow::quarnMainWindowClosed);
@@ -266,6 +281,33 @@ TEST_F(SignInFailure, AnUnknownDeviceIsRecognisedWhereverItStandsInTheText) {
     EXPECT_TRUE(reg->isVisible()) << text;
     EXPECT_EQ(QApplication::activeModalWidget(), reg) << text;
     reg->reject();
+  }
+}
+
+// A refusal says why in its message: torvik's closing "ERROR: " line, or for the
+// delegate's hold on an account that guessed wrong too often, words for it.
+TEST(Refusals, TheMessageSaysWhy) {
+  struct Case {
+    const char* output;
+    QString reason;
+  };
+  const Case cases[] = {
+      {"WARNING: retrying\nERROR: Bad login\n", "Bad login"},
+      {"ERROR: first\nsomething\nERROR: the last one\n", "the last one"},
+      {"ERROR: Unexpected HTTP 429: Too many attempts\n",
+       "Too many wrong passwords were tried from your account on this computer. Please try again in a few minutes."},
+      {"ERROR: Unexpected HTTP 403\n", "Unexpected HTTP 403"},
+      {"Couldn't log in: Bad login\n", "Couldn't log in: Bad login"},
+      {"WARNING: slow\n\n", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(delegateRefusalReason(QString::fromLatin1(c.output)), c.reason) << c.output;
+    testing::AnsweredBoxes boxes;
+    showFailureBox("Couldn't do it.", QString::fromLatin1(c.output), nullptr, delegateRefusalReason(QString::fromLatin1(c.output)));
+    ASSERT_EQ(boxes.count(), 1) << c.output;
+    const QString expected = c.reason.isEmpty() ? QString("Couldn't do it.") : "Couldn't do it.\n\n" + c.reason;
+    // The box's text, then its details: everything torvik said.
+    EXPECT_EQ(boxes.texts.value(0), expected + QLatin1Char(' ') + QString::fromLatin1(c.output)) << c.output;
   }
 }
 
@@ -341,6 +383,12 @@ TEST_F(AccountDialog, FillsFromTheProfileAndThePolicyModes) {
   ASSERT_FALSE(shellApp.app->ProductName.isEmpty());
   EXPECT_EQ(d.ui.recoveryCodeToggle->text(), "Allow " + shellApp.app->ProductName + " to reset my password");
   EXPECT_EQ(d.ui.allowBrowseFilenames->text(), "Allow " + shellApp.app->ProductName + " to view file names");
+  // Nor when the branding file left the company as its unbranded "-".
+  shellApp.app->CompanyName = "-";
+  UserSettingsDialog unbranded;
+  unbranded.fill();
+  EXPECT_EQ(unbranded.ui.recoveryCodeToggle->text(), "Allow " + shellApp.app->ProductName + " to reset my password");
+  EXPECT_EQ(unbranded.ui.allowBrowseFilenames->text(), "Allow " + shellApp.app->ProductName + " to view file names");
 }
 
 // A server address longer than its field shows its start ("https://"), not its end.

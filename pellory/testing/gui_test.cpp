@@ -14,6 +14,7 @@
 #include <QTranslator>
 
 #include "pellory/format.h"
+#include "pellory/quarnqt.h"
 
 namespace pellory::testing {
 
@@ -92,6 +93,32 @@ void inEnglishAndGerman(const std::function<void(const QString& language)>& body
   QCoreApplication::removeTranslator(&toolkit);
   QCoreApplication::removeTranslator(&german);
   QLocale::setDefault(QLocale::system());
+}
+
+void inFirstDayLanguages(const std::function<void(const QString& language)>& body) {
+  for (const char* language : {"en", "de_DE", "fr_FR", "he_IL"}) {
+    const QString code = QString::fromLatin1(language);
+    useLocaleOfLanguage(code == QLatin1String("en") ? QStringLiteral("en_US") : code);
+    QTranslator catalogue, toolkit;
+    if (code != QLatin1String("en")) {
+      EXPECT_TRUE(catalogue.load(QStringLiteral(":/locale/%1/LC_MESSAGES/quarnqt").arg(code))) << code.toStdString();
+      QCoreApplication::installTranslator(&catalogue);
+      if (toolkit.load(QLibraryInfo::location(QLibraryInfo::TranslationsPath) + QLatin1Char('/') +
+                       toolkitTranslationFile(code))) {
+        QCoreApplication::installTranslator(&toolkit);
+      }
+    }
+    // The toolkit's catalogue says which way the language reads; the change of
+    // language that installing it posts turns every window that way.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCoreApplication::processEvents();
+    body(code);
+    QCoreApplication::removeTranslator(&toolkit);
+    QCoreApplication::removeTranslator(&catalogue);
+    QCoreApplication::processEvents();
+  }
+  QLocale::setDefault(QLocale::system());
+  QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 void settle() {

@@ -65,6 +65,11 @@ void settle();
 // ("de_DE"), the language's name given to it for the pictures' names.
 void inEnglishAndGerman(const std::function<void(const QString& language)>& body);
 
+// Runs the body once in each of the languages a first day is looked at in: English
+// ("en"), German, French and Hebrew (right to left), each with its catalogue and the
+// toolkit's own, installed as the program installs them, and the locale following it.
+void inFirstDayLanguages(const std::function<void(const QString& language)>& body);
+
 // Saves the widget's picture as build/screenshots/<name>.png; fails the test when it is
 // blank (one colour) or empty.
 void saveScreenshot(QWidget* widget, const QString& name);

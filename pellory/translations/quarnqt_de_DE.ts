@@ -180,6 +180,18 @@
         <translation>%1 wurde auf einem anderen Computer geändert; diese Änderung wurde beibehalten, Ihre wurde nicht gespeichert.</translation>
     </message>
     <message>
+        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Ihre Kontoeinstellungen wurden auf einem anderen Computer geändert; diese Änderung wurde beibehalten, Ihre wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
+        <translation>Speichertresor "%1" wurde auf einem anderen Computer gelöscht; Ihr Zeitplan dafür wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Your account settings</source>
+        <translation>Ihre Kontoeinstellungen</translation>
+    </message>
+    <message>
         <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Der Zeitplan von "%1" wurde auf einem anderen Computer geändert; diese Änderung wurde beibehalten, Ihre wurde nicht gespeichert.</translation>
     </message>
@@ -194,18 +206,6 @@
     <message>
         <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Ein Befehl, der vor oder nach Sicherungen von %1 ausgeführt wird, wurde auf einem anderen Computer geändert; diese Änderung wurde beibehalten, Ihre wurde nicht gespeichert.</translation>
-    </message>
-    <message>
-        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
-        <translation>Ihre Kontoeinstellungen wurden auf einem anderen Computer geändert; diese Änderung wurde beibehalten, Ihre wurde nicht gespeichert.</translation>
-    </message>
-    <message>
-        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
-        <translation>Speichertresor "%1" wurde auf einem anderen Computer gelöscht; Ihr Zeitplan dafür wurde nicht gespeichert.</translation>
-    </message>
-    <message>
-        <source>Your account settings</source>
-        <translation>Ihre Kontoeinstellungen</translation>
     </message>
 </context>
 <context>
@@ -1103,6 +1103,38 @@
         <source>Import...</source>
         <translation>Importieren...</translation>
     </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Erweitert</translation>
+    </message>
+    <message>
+        <source>Apply retention rules now</source>
+        <translation>Aufbewahrungsregeln jetzt anwenden</translation>
+    </message>
+    <message>
+        <source>Backup...</source>
+        <translation>Sichern...</translation>
+    </message>
+    <message>
+        <source>Delete...</source>
+        <translation>Löschen...</translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation>Bearbeiten...</translation>
+    </message>
+    <message>
+        <source>Export configuration</source>
+        <translation>Konfiguration exportieren</translation>
+    </message>
+    <message>
+        <source>Rebuild indexes</source>
+        <translation>Indizes neu aufbauen</translation>
+    </message>
+    <message>
+        <source>Restore...</source>
+        <translation>Wiederherstellen...</translation>
+    </message>
 </context>
 <context>
     <name>DashboardFrame</name>
@@ -1143,6 +1175,10 @@
 Get started by adding one</source>
         <translation>Sie haben keine geschützten Elemente!
 Fügen Sie zuerst eines hinzu</translation>
+    </message>
+    <message>
+        <source>Dashboard</source>
+        <translation>Übersicht</translation>
     </message>
 </context>
 <context>
@@ -1286,6 +1322,10 @@ Fügen Sie zuerst eines hinzu</translation>
         <source>Log in to %1 as user '%2'</source>
         <translation>Bei %1 als Benutzer '%2' anmelden</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
 </context>
 <context>
     <name>TreeFileFolderPicker</name>
@@ -1371,6 +1411,22 @@ Fügen Sie zuerst eines hinzu</translation>
         <source>Enter a path or a pattern to exclude.</source>
         <translation>Geben Sie einen Pfad oder ein Muster zum Ausschließen ein.</translation>
     </message>
+    <message>
+        <source>e.g.
+- single-file.doc
+- path/to/a/single-file.doc
+- .cache
+- /var/tmp
+- *.avi
+- download.r[0-9][0-9]</source>
+        <translation>z. B.
+- einzelne-datei.doc
+- pfad/zu/einzelne-datei.doc
+- .cache
+- /var/tmp
+- *.avi
+- download.r[0-9][0-9]</translation>
+    </message>
 </context>
 <context>
     <name>StdoutEngineFrame</name>
@@ -1389,6 +1445,10 @@ Fügen Sie zuerst eines hinzu</translation>
     <message>
         <source>(default)</source>
         <translation>(Standard)</translation>
+    </message>
+    <message>
+        <source>output.dat</source>
+        <translation>output.dat</translation>
     </message>
 </context>
 <context>
@@ -1448,6 +1508,12 @@ Fügen Sie zuerst eines hinzu</translation>
     <message>
         <source>Enter a single database table name:</source>
         <translation>Name einer einzelnen Datenbanktabelle eingeben:</translation>
+    </message>
+    <message>
+        <source>All databases are already selected for backup.
+To select a single database, first remove the "All database items" entry.</source>
+        <translation>Alle Datenbanken sind bereits für die Sicherung ausgewählt.
+Um eine einzelne Datenbank auszuwählen, entfernen Sie zuerst den Eintrag "Alle Datenbankelemente".</translation>
     </message>
 </context>
 <context>
@@ -2023,6 +2089,10 @@ Fügen Sie zuerst eines hinzu</translation>
         <source>Missing excluded partition</source>
         <translation>Ausgeschlossene Partition fehlt</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
 </context>
 <context>
     <name>SSHTunnelDialog</name>
@@ -2069,6 +2139,18 @@ Fügen Sie zuerst eines hinzu</translation>
     <message>
         <source>Allow any host key</source>
         <translation>Jeden Hostschlüssel zulassen</translation>
+    </message>
+    <message>
+        <source>Native (~/.ssh/known_hosts and the system's known_hosts file)</source>
+        <translation>Systemeigen (~/.ssh/known_hosts und die known_hosts-Datei des Systems)</translation>
+    </message>
+    <message>
+        <source>Select a custom path to known_hosts file...</source>
+        <translation>Eigenen Pfad zur known_hosts-Datei auswählen...</translation>
+    </message>
+    <message>
+        <source>hostname:22</source>
+        <translation>Hostname:22</translation>
     </message>
 </context>
 <context>
@@ -2154,6 +2236,110 @@ Fügen Sie zuerst eines hinzu</translation>
     <message>
         <source>The stored connection settings could not be read. They are kept as stored unless you change the connection here.</source>
         <translation>Die gespeicherten Verbindungseinstellungen konnten nicht gelesen werden. Sie bleiben unverändert, solange Sie die Verbindung hier nicht ändern.</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>CA file path:</source>
+        <translation>Pfad der CA-Datei:</translation>
+    </message>
+    <message>
+        <source>Client certificate path:</source>
+        <translation>Pfad des Client-Zertifikats:</translation>
+    </message>
+    <message>
+        <source>Client key password:</source>
+        <translation>Passwort des Client-Schlüssels:</translation>
+    </message>
+    <message>
+        <source>Custom mongo shell path:</source>
+        <translation>Eigener Pfad zur mongo-Shell:</translation>
+    </message>
+    <message>
+        <source>Custom mongodump path:</source>
+        <translation>Eigener Pfad zu mongodump:</translation>
+    </message>
+    <message>
+        <source>Local address:</source>
+        <translation>Lokale Adresse:</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Nearest</source>
+        <translation>Nächstgelegen</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>Optional</translation>
+    </message>
+    <message>
+        <source>Primary</source>
+        <translation>Primär</translation>
+    </message>
+    <message>
+        <source>Primary Preferred</source>
+        <translation>Primär bevorzugt</translation>
+    </message>
+    <message>
+        <source>Random</source>
+        <translation>Zufällig</translation>
+    </message>
+    <message>
+        <source>Read Preference:</source>
+        <translation>Lesepräferenz:</translation>
+    </message>
+    <message>
+        <source>Remote address:</source>
+        <translation>Entfernte Adresse:</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel...</source>
+        <translation>SSH-Tunnel...</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel:</source>
+        <translation>SSH-Tunnel:</translation>
+    </message>
+    <message>
+        <source>SSL</source>
+        <translation>SSL</translation>
+    </message>
+    <message>
+        <source>Secondary</source>
+        <translation>Sekundär</translation>
+    </message>
+    <message>
+        <source>Secondary Preferred</source>
+        <translation>Sekundär bevorzugt</translation>
+    </message>
+    <message>
+        <source>Select a .pem file that contains both the TLS/SSL certificate and key.</source>
+        <translation>Wählen Sie eine .pem-Datei, die sowohl das TLS/SSL-Zertifikat als auch den Schlüssel enthält.</translation>
+    </message>
+    <message>
+        <source>Select a Certificate Authority file...</source>
+        <translation>CA-Datei auswählen...</translation>
+    </message>
+    <message>
+        <source>Select a custom mongo shell binary...</source>
+        <translation>Eigenes mongo-Shell-Programm auswählen...</translation>
+    </message>
+    <message>
+        <source>Select a custom mongodump binary...</source>
+        <translation>Eigenes mongodump-Programm auswählen...</translation>
+    </message>
+    <message>
+        <source>admin</source>
+        <translation>admin</translation>
+    </message>
+    <message>
+        <source>localhost</source>
+        <translation>localhost</translation>
     </message>
 </context>
 <context>
@@ -2326,8 +2512,8 @@ Fügen Sie zuerst eines hinzu</translation>
         <translation>Durchsuchen...</translation>
     </message>
     <message>
-        <source>Windows network authentication</source>
-        <translation>Windows-Netzwerkanmeldung</translation>
+        <source>Network share authentication</source>
+        <translation>Anmeldung an der Netzwerkfreigabe</translation>
     </message>
     <message>
         <source>Username:</source>
@@ -2613,6 +2799,10 @@ Fügen Sie zuerst eines hinzu</translation>
         <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
         <translation>WARNUNG: Wenn Sie einen Zielort aus der verteilten Gruppe entfernen, findet die Anwendung möglicherweise Daten nicht mehr. Stellen Sie beim Entfernen eines Zielorts sicher, dass alle Daten an einen der verbleibenden Zielorte verschoben werden.</translation>
     </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Windows-Netzwerkanmeldung</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarnPolicy</name>
@@ -2843,6 +3033,24 @@ Das Löschen kann nicht rückgängig gemacht werden.</translation>
         <source>The selected item will be deleted permanently, a folder with all its contents. Do you want to continue?
 Deletion is irreversible.</source>
         <translation>Das ausgewählte Element wird endgültig gelöscht, ein Ordner mit seinem gesamten Inhalt. Möchten Sie fortfahren?
+Das Löschen kann nicht rückgängig gemacht werden.</translation>
+    </message>
+    <message>
+        <source>The selected folder will be deleted permanently, with all its contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Der ausgewählte Ordner wird mit seinem gesamten Inhalt endgültig gelöscht. Möchten Sie fortfahren?
+Das Löschen kann nicht rückgängig gemacht werden.</translation>
+    </message>
+    <message>
+        <source>The selected file will be deleted permanently. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Die ausgewählte Datei wird endgültig gelöscht. Möchten Sie fortfahren?
+Das Löschen kann nicht rückgängig gemacht werden.</translation>
+    </message>
+    <message>
+        <source>Selected %1 files will be deleted permanently. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Die %1 ausgewählten Dateien werden endgültig gelöscht. Möchten Sie fortfahren?
 Das Löschen kann nicht rückgängig gemacht werden.</translation>
     </message>
 </context>
@@ -3646,6 +3854,77 @@ Geben Sie einen Namen für das neue Gerät ein:</translation>
     <message>
         <source>Allow %1 to view file names</source>
         <translation>%1 das Anzeigen der Dateinamen erlauben</translation>
+    </message>
+    <message>
+        <source>Couldn't change whether file names may be viewed.</source>
+        <translation>Es konnte nicht geändert werden, ob Dateinamen angesehen werden dürfen.</translation>
+    </message>
+    <message>
+        <source>Couldn't change whether the application unlocks automatically.</source>
+        <translation>Es konnte nicht geändert werden, ob die Anwendung automatisch entsperrt wird.</translation>
+    </message>
+    <message>
+        <source>Do you want to continue?</source>
+        <translation>Möchten Sie fortfahren?</translation>
+    </message>
+    <message>
+        <source>Scheduled backups will no longer run in the background.</source>
+        <translation>Geplante Sicherungen laufen dann nicht mehr im Hintergrund.</translation>
+    </message>
+    <message>
+        <source>Scheduled backups will still run in the background.</source>
+        <translation>Geplante Sicherungen laufen weiterhin im Hintergrund.</translation>
+    </message>
+    <message>
+        <source>This action will disconnect you from the server.</source>
+        <translation>Dadurch wird die Verbindung zum Server getrennt.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Dadurch wird die Anwendung gesperrt, sodass zum Öffnen Ihr Passwort nötig ist.</translation>
+    </message>
+</context>
+<context>
+    <name>UserChangePasswordDialog</name>
+    <message>
+        <source>Change password</source>
+        <translation>Passwort ändern</translation>
+    </message>
+    <message>
+        <source>Current password is incorrect</source>
+        <translation>Das aktuelle Passwort ist falsch</translation>
+    </message>
+    <message>
+        <source>Current password:</source>
+        <translation>Aktuelles Passwort:</translation>
+    </message>
+    <message>
+        <source>Failed to change password.</source>
+        <translation>Das Passwort konnte nicht geändert werden.</translation>
+    </message>
+    <message>
+        <source>New password must be at least 8 characters</source>
+        <translation>Das neue Passwort muss mindestens 8 Zeichen lang sein</translation>
+    </message>
+    <message>
+        <source>New password:</source>
+        <translation>Neues Passwort:</translation>
+    </message>
+    <message>
+        <source>Re-enter password:</source>
+        <translation>Passwort wiederholen:</translation>
+    </message>
+    <message>
+        <source>Re-entered password does not match</source>
+        <translation>Die wiederholte Eingabe stimmt nicht überein</translation>
+    </message>
+    <message>
+        <source>The application will log out after changing password.</source>
+        <translation>Die Anwendung meldet sich nach der Passwortänderung ab.</translation>
+    </message>
+    <message>
+        <source>Working, please wait...</source>
+        <translation>Wird ausgeführt, bitte warten...</translation>
     </message>
 </context>
 </TS>

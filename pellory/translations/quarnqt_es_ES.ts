@@ -180,6 +180,18 @@
         <translation>%1 se cambió en otro equipo; se conservó ese cambio y el suyo no se guardó.</translation>
     </message>
     <message>
+        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>La configuración de su cuenta se cambió en otro equipo; se conservó ese cambio y el suyo no se guardó.</translation>
+    </message>
+    <message>
+        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
+        <translation>El almacén "%1" se eliminó en otro equipo; su programación para él no se guardó.</translation>
+    </message>
+    <message>
+        <source>Your account settings</source>
+        <translation>La configuración de su cuenta</translation>
+    </message>
+    <message>
         <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>La programación de "%1" se cambió en otro equipo; se conservó ese cambio y el suyo no se guardó.</translation>
     </message>
@@ -194,18 +206,6 @@
     <message>
         <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Un comando que se ejecuta antes o después de las copias de seguridad de %1 se cambió en otro equipo; se conservó ese cambio y el suyo no se guardó.</translation>
-    </message>
-    <message>
-        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
-        <translation>La configuración de su cuenta se cambió en otro equipo; se conservó ese cambio y el suyo no se guardó.</translation>
-    </message>
-    <message>
-        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
-        <translation>El almacén "%1" se eliminó en otro equipo; su programación para él no se guardó.</translation>
-    </message>
-    <message>
-        <source>Your account settings</source>
-        <translation>La configuración de su cuenta</translation>
     </message>
 </context>
 <context>
@@ -304,7 +304,7 @@
     </message>
     <message>
         <source>New Storage Vault (%1)</source>
-        <translation>Nuevo Storage Vault (%1)</translation>
+        <translation>Nuevo almacén (%1)</translation>
     </message>
     <message>
         <source>Hourly</source>
@@ -521,7 +521,7 @@
     </message>
     <message>
         <source>Skip this scheduled backup job if another backup job is already running for the same Protected Item and Storage Vault.</source>
-        <translation>Omitir esta copia programada si ya se está ejecutando otra copia para el mismo Protected Item y Storage Vault.</translation>
+        <translation>Omitir esta copia programada si ya se está ejecutando otra copia para el mismo elemento protegido y el mismo almacén.</translation>
     </message>
     <message>
         <source>Cancel if still running after:</source>
@@ -537,7 +537,7 @@
     </message>
     <message>
         <source>Limit Storage Vault speed:</source>
-        <translation>Limitar velocidad del Storage Vault:</translation>
+        <translation>Limitar la velocidad del almacén:</translation>
     </message>
     <message>
         <source> MB/s</source>
@@ -675,11 +675,11 @@
     </message>
     <message>
         <source>Protected Item:</source>
-        <translation>Protected Item:</translation>
+        <translation>Elemento protegido:</translation>
     </message>
     <message>
         <source>Storage Vault:</source>
-        <translation>Storage Vault:</translation>
+        <translation>Almacén:</translation>
     </message>
     <message>
         <source>Type</source>
@@ -1082,6 +1082,10 @@
         <source>Log in to %1 as user '%2'</source>
         <translation>Iniciar sesión en %1 como usuario '%2'</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Formulario</translation>
+    </message>
 </context>
 <context>
     <name>TreeFileFolderPicker</name>
@@ -1167,6 +1171,22 @@
         <source>Enter a path or a pattern to exclude.</source>
         <translation>Introduzca una ruta o un patrón para excluir.</translation>
     </message>
+    <message>
+        <source>e.g.
+- single-file.doc
+- path/to/a/single-file.doc
+- .cache
+- /var/tmp
+- *.avi
+- download.r[0-9][0-9]</source>
+        <translation>p. ej.
+- archivo-unico.doc
+- ruta/a/archivo-unico.doc
+- .cache
+- /var/tmp
+- *.avi
+- download.r[0-9][0-9]</translation>
+    </message>
 </context>
 <context>
     <name>StdoutEngineFrame</name>
@@ -1185,6 +1205,10 @@
     <message>
         <source>(default)</source>
         <translation>(predeterminado)</translation>
+    </message>
+    <message>
+        <source>output.dat</source>
+        <translation>output.dat</translation>
     </message>
 </context>
 <context>
@@ -1395,6 +1419,38 @@
         <source>Import...</source>
         <translation>Importar...</translation>
     </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Avanzado</translation>
+    </message>
+    <message>
+        <source>Apply retention rules now</source>
+        <translation>Aplicar ahora las reglas de retención</translation>
+    </message>
+    <message>
+        <source>Backup...</source>
+        <translation>Copia de seguridad...</translation>
+    </message>
+    <message>
+        <source>Delete...</source>
+        <translation>Eliminar...</translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation>Editar...</translation>
+    </message>
+    <message>
+        <source>Export configuration</source>
+        <translation>Exportar configuración</translation>
+    </message>
+    <message>
+        <source>Rebuild indexes</source>
+        <translation>Reconstruir índices</translation>
+    </message>
+    <message>
+        <source>Restore...</source>
+        <translation>Restaurar...</translation>
+    </message>
 </context>
 <context>
     <name>ISourceEngine</name>
@@ -1407,6 +1463,12 @@
     <message>
         <source>Enter a single database table name:</source>
         <translation>Introduzca el nombre de una tabla de base de datos:</translation>
+    </message>
+    <message>
+        <source>All databases are already selected for backup.
+To select a single database, first remove the "All database items" entry.</source>
+        <translation>Todas las bases de datos ya están seleccionadas para la copia.
+Para seleccionar una sola base de datos, quite primero la entrada "Todos los elementos de base de datos".</translation>
     </message>
 </context>
 <context>
@@ -1982,6 +2044,10 @@
         <source>Missing excluded partition</source>
         <translation>Falta la partición excluida</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Formulario</translation>
+    </message>
 </context>
 <context>
     <name>SSHTunnelDialog</name>
@@ -2028,6 +2094,18 @@
     <message>
         <source>Allow any host key</source>
         <translation>Permitir cualquier clave de host</translation>
+    </message>
+    <message>
+        <source>Native (~/.ssh/known_hosts and the system's known_hosts file)</source>
+        <translation>Nativo (~/.ssh/known_hosts y el archivo known_hosts del sistema)</translation>
+    </message>
+    <message>
+        <source>Select a custom path to known_hosts file...</source>
+        <translation>Seleccionar una ruta propia al archivo known_hosts...</translation>
+    </message>
+    <message>
+        <source>hostname:22</source>
+        <translation>nombredehost:22</translation>
     </message>
 </context>
 <context>
@@ -2113,6 +2191,110 @@
     <message>
         <source>The stored connection settings could not be read. They are kept as stored unless you change the connection here.</source>
         <translation>No se pudieron leer los ajustes de conexión guardados. Se conservan tal cual salvo que cambie aquí la conexión.</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Formulario</translation>
+    </message>
+    <message>
+        <source>CA file path:</source>
+        <translation>Ruta del archivo de CA:</translation>
+    </message>
+    <message>
+        <source>Client certificate path:</source>
+        <translation>Ruta del certificado de cliente:</translation>
+    </message>
+    <message>
+        <source>Client key password:</source>
+        <translation>Contraseña de la clave de cliente:</translation>
+    </message>
+    <message>
+        <source>Custom mongo shell path:</source>
+        <translation>Ruta personalizada del shell mongo:</translation>
+    </message>
+    <message>
+        <source>Custom mongodump path:</source>
+        <translation>Ruta personalizada de mongodump:</translation>
+    </message>
+    <message>
+        <source>Local address:</source>
+        <translation>Dirección local:</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nombre:</translation>
+    </message>
+    <message>
+        <source>Nearest</source>
+        <translation>Más cercano</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>Opcional</translation>
+    </message>
+    <message>
+        <source>Primary</source>
+        <translation>Primario</translation>
+    </message>
+    <message>
+        <source>Primary Preferred</source>
+        <translation>Primario preferido</translation>
+    </message>
+    <message>
+        <source>Random</source>
+        <translation>Aleatorio</translation>
+    </message>
+    <message>
+        <source>Read Preference:</source>
+        <translation>Preferencia de lectura:</translation>
+    </message>
+    <message>
+        <source>Remote address:</source>
+        <translation>Dirección remota:</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel...</source>
+        <translation>Túnel SSH...</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel:</source>
+        <translation>Túnel SSH:</translation>
+    </message>
+    <message>
+        <source>SSL</source>
+        <translation>SSL</translation>
+    </message>
+    <message>
+        <source>Secondary</source>
+        <translation>Secundario</translation>
+    </message>
+    <message>
+        <source>Secondary Preferred</source>
+        <translation>Secundario preferido</translation>
+    </message>
+    <message>
+        <source>Select a .pem file that contains both the TLS/SSL certificate and key.</source>
+        <translation>Seleccione un archivo .pem que contenga el certificado TLS/SSL y la clave.</translation>
+    </message>
+    <message>
+        <source>Select a Certificate Authority file...</source>
+        <translation>Seleccionar un archivo de entidad de certificación...</translation>
+    </message>
+    <message>
+        <source>Select a custom mongo shell binary...</source>
+        <translation>Seleccionar un ejecutable propio del shell mongo...</translation>
+    </message>
+    <message>
+        <source>Select a custom mongodump binary...</source>
+        <translation>Seleccionar un ejecutable propio de mongodump...</translation>
+    </message>
+    <message>
+        <source>admin</source>
+        <translation>admin</translation>
+    </message>
+    <message>
+        <source>localhost</source>
+        <translation>localhost</translation>
     </message>
 </context>
 <context>
@@ -2285,8 +2467,8 @@
         <translation>Examinar...</translation>
     </message>
     <message>
-        <source>Windows network authentication</source>
-        <translation>Autenticación de red de Windows</translation>
+        <source>Network share authentication</source>
+        <translation>Autenticación del recurso compartido de red</translation>
     </message>
     <message>
         <source>Username:</source>
@@ -2572,6 +2754,10 @@
         <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
         <translation>ADVERTENCIA: Quitar una ubicación de destino del grupo distribuido puede impedir que la aplicación encuentre los datos. Al quitar una ubicación de destino, asegúrese de mover todos los datos a una de las ubicaciones restantes.</translation>
     </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Autenticación de red de Windows</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarnPolicy</name>
@@ -2802,6 +2988,24 @@ La eliminación es irreversible.</translation>
         <source>The selected item will be deleted permanently, a folder with all its contents. Do you want to continue?
 Deletion is irreversible.</source>
         <translation>El elemento seleccionado se eliminará de forma permanente: una carpeta con todo su contenido. ¿Desea continuar?
+La eliminación es irreversible.</translation>
+    </message>
+    <message>
+        <source>The selected folder will be deleted permanently, with all its contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>La carpeta seleccionada se eliminará de forma permanente, con todo su contenido. ¿Desea continuar?
+La eliminación es irreversible.</translation>
+    </message>
+    <message>
+        <source>The selected file will be deleted permanently. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>El archivo seleccionado se eliminará de forma permanente. ¿Desea continuar?
+La eliminación es irreversible.</translation>
+    </message>
+    <message>
+        <source>Selected %1 files will be deleted permanently. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Los %1 archivos seleccionados se eliminarán de forma permanente. ¿Desea continuar?
 La eliminación es irreversible.</translation>
     </message>
 </context>
@@ -3575,6 +3779,34 @@ Introduzca un nombre para el nuevo dispositivo:</translation>
         <source>Allow %1 to view file names</source>
         <translation>Permitir que %1 vea los nombres de archivo</translation>
     </message>
+    <message>
+        <source>Couldn't change whether file names may be viewed.</source>
+        <translation>No se pudo cambiar si se pueden ver los nombres de archivo.</translation>
+    </message>
+    <message>
+        <source>Couldn't change whether the application unlocks automatically.</source>
+        <translation>No se pudo cambiar si la aplicación se desbloquea automáticamente.</translation>
+    </message>
+    <message>
+        <source>Do you want to continue?</source>
+        <translation>¿Desea continuar?</translation>
+    </message>
+    <message>
+        <source>Scheduled backups will no longer run in the background.</source>
+        <translation>Las copias programadas dejarán de ejecutarse en segundo plano.</translation>
+    </message>
+    <message>
+        <source>Scheduled backups will still run in the background.</source>
+        <translation>Las copias programadas seguirán ejecutándose en segundo plano.</translation>
+    </message>
+    <message>
+        <source>This action will disconnect you from the server.</source>
+        <translation>Esta acción le desconectará del servidor.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Esta acción bloqueará la aplicación, de modo que se necesitará su contraseña para abrirla.</translation>
+    </message>
 </context>
 <context>
     <name>HeldChangesBox</name>
@@ -3646,6 +3878,53 @@ Introduzca un nombre para el nuevo dispositivo:</translation>
 Get started by adding one</source>
         <translation>¡No tiene elementos protegidos!
 Empiece añadiendo uno</translation>
+    </message>
+    <message>
+        <source>Dashboard</source>
+        <translation>Panel</translation>
+    </message>
+</context>
+<context>
+    <name>UserChangePasswordDialog</name>
+    <message>
+        <source>Change password</source>
+        <translation>Cambiar contraseña</translation>
+    </message>
+    <message>
+        <source>Current password is incorrect</source>
+        <translation>La contraseña actual es incorrecta</translation>
+    </message>
+    <message>
+        <source>Current password:</source>
+        <translation>Contraseña actual:</translation>
+    </message>
+    <message>
+        <source>Failed to change password.</source>
+        <translation>No se pudo cambiar la contraseña.</translation>
+    </message>
+    <message>
+        <source>New password must be at least 8 characters</source>
+        <translation>La nueva contraseña debe tener al menos 8 caracteres</translation>
+    </message>
+    <message>
+        <source>New password:</source>
+        <translation>Nueva contraseña:</translation>
+    </message>
+    <message>
+        <source>Re-enter password:</source>
+        <translation>Repita la contraseña:</translation>
+    </message>
+    <message>
+        <source>Re-entered password does not match</source>
+        <translation>La contraseña repetida no coincide</translation>
+    </message>
+    <message>
+        <source>The application will log out after changing password.</source>
+        <translation>La aplicación cerrará la sesión después de cambiar la contraseña.</translation>
+    </message>
+    <message>
+        <source>Working, please wait...</source>
+        <translation>Procesando, espere...</translation>
     </message>
 </context>
 </TS>

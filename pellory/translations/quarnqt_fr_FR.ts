@@ -180,6 +180,18 @@
         <translation>%1 a été modifié sur un autre ordinateur ; cette modification a été conservée et la vôtre n'a pas été enregistrée.</translation>
     </message>
     <message>
+        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Les paramètres de votre compte ont été modifiés sur un autre ordinateur ; cette modification a été conservée et la vôtre n'a pas été enregistrée.</translation>
+    </message>
+    <message>
+        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
+        <translation>Le coffre de stockage "%1" a été supprimé sur un autre ordinateur ; votre planification vers ce coffre n'a pas été enregistrée.</translation>
+    </message>
+    <message>
+        <source>Your account settings</source>
+        <translation>Les paramètres de votre compte</translation>
+    </message>
+    <message>
         <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>La planification de "%1" a été modifiée sur un autre ordinateur ; cette modification a été conservée et la vôtre n'a pas été enregistrée.</translation>
     </message>
@@ -194,18 +206,6 @@
     <message>
         <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Une commande exécutée avant ou après les sauvegardes de %1 a été modifiée sur un autre ordinateur ; cette modification a été conservée et la vôtre n'a pas été enregistrée.</translation>
-    </message>
-    <message>
-        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
-        <translation>Les paramètres de votre compte ont été modifiés sur un autre ordinateur ; cette modification a été conservée et la vôtre n'a pas été enregistrée.</translation>
-    </message>
-    <message>
-        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
-        <translation>Le coffre de stockage "%1" a été supprimé sur un autre ordinateur ; votre planification vers ce coffre n'a pas été enregistrée.</translation>
-    </message>
-    <message>
-        <source>Your account settings</source>
-        <translation>Les paramètres de votre compte</translation>
     </message>
 </context>
 <context>
@@ -304,7 +304,7 @@
     </message>
     <message>
         <source>New Storage Vault (%1)</source>
-        <translation>Nouveau Storage Vault (%1)</translation>
+        <translation>Nouveau coffre de stockage (%1)</translation>
     </message>
     <message>
         <source>Hourly</source>
@@ -521,7 +521,7 @@
     </message>
     <message>
         <source>Skip this scheduled backup job if another backup job is already running for the same Protected Item and Storage Vault.</source>
-        <translation>Ignorer cette sauvegarde planifiée si une autre sauvegarde est déjà en cours pour le même Protected Item et le même Storage Vault.</translation>
+        <translation>Ignorer cette sauvegarde planifiée si une autre sauvegarde est déjà en cours pour le même élément protégé et le même coffre de stockage.</translation>
     </message>
     <message>
         <source>Cancel if still running after:</source>
@@ -537,7 +537,7 @@
     </message>
     <message>
         <source>Limit Storage Vault speed:</source>
-        <translation>Limiter la vitesse du Storage Vault :</translation>
+        <translation>Limiter la vitesse du coffre de stockage :</translation>
     </message>
     <message>
         <source> MB/s</source>
@@ -675,11 +675,11 @@
     </message>
     <message>
         <source>Protected Item:</source>
-        <translation>Protected Item :</translation>
+        <translation>Élément protégé :</translation>
     </message>
     <message>
         <source>Storage Vault:</source>
-        <translation>Storage Vault :</translation>
+        <translation>Coffre de stockage :</translation>
     </message>
     <message>
         <source>Type</source>
@@ -1082,6 +1082,10 @@
         <source>Log in to %1 as user '%2'</source>
         <translation>Se connecter à %1 en tant que '%2'</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
 </context>
 <context>
     <name>TreeFileFolderPicker</name>
@@ -1167,6 +1171,22 @@
         <source>Enter a path or a pattern to exclude.</source>
         <translation>Saisissez un chemin ou un motif à exclure.</translation>
     </message>
+    <message>
+        <source>e.g.
+- single-file.doc
+- path/to/a/single-file.doc
+- .cache
+- /var/tmp
+- *.avi
+- download.r[0-9][0-9]</source>
+        <translation>p. ex.
+- fichier-unique.doc
+- chemin/vers/fichier-unique.doc
+- .cache
+- /var/tmp
+- *.avi
+- download.r[0-9][0-9]</translation>
+    </message>
 </context>
 <context>
     <name>StdoutEngineFrame</name>
@@ -1185,6 +1205,10 @@
     <message>
         <source>(default)</source>
         <translation>(par défaut)</translation>
+    </message>
+    <message>
+        <source>output.dat</source>
+        <translation>output.dat</translation>
     </message>
 </context>
 <context>
@@ -1395,6 +1419,38 @@
         <source>Import...</source>
         <translation>Importer...</translation>
     </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Avancé</translation>
+    </message>
+    <message>
+        <source>Apply retention rules now</source>
+        <translation>Appliquer les règles de rétention maintenant</translation>
+    </message>
+    <message>
+        <source>Backup...</source>
+        <translation>Sauvegarder...</translation>
+    </message>
+    <message>
+        <source>Delete...</source>
+        <translation>Supprimer...</translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation>Modifier...</translation>
+    </message>
+    <message>
+        <source>Export configuration</source>
+        <translation>Exporter la configuration</translation>
+    </message>
+    <message>
+        <source>Rebuild indexes</source>
+        <translation>Reconstruire les index</translation>
+    </message>
+    <message>
+        <source>Restore...</source>
+        <translation>Restaurer...</translation>
+    </message>
 </context>
 <context>
     <name>ISourceEngine</name>
@@ -1407,6 +1463,12 @@
     <message>
         <source>Enter a single database table name:</source>
         <translation>Saisissez le nom d'une table de base de données :</translation>
+    </message>
+    <message>
+        <source>All databases are already selected for backup.
+To select a single database, first remove the "All database items" entry.</source>
+        <translation>Toutes les bases de données sont déjà sélectionnées pour la sauvegarde.
+Pour sélectionner une seule base de données, supprimez d'abord l'entrée "Tous les éléments de base de données".</translation>
     </message>
 </context>
 <context>
@@ -1982,6 +2044,10 @@
         <source>Missing excluded partition</source>
         <translation>Partition exclue introuvable</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
 </context>
 <context>
     <name>SSHTunnelDialog</name>
@@ -2028,6 +2094,18 @@
     <message>
         <source>Allow any host key</source>
         <translation>Accepter toute clé d'hôte</translation>
+    </message>
+    <message>
+        <source>Native (~/.ssh/known_hosts and the system's known_hosts file)</source>
+        <translation>Natif (~/.ssh/known_hosts et le fichier known_hosts du système)</translation>
+    </message>
+    <message>
+        <source>Select a custom path to known_hosts file...</source>
+        <translation>Sélectionner un chemin personnalisé vers le fichier known_hosts...</translation>
+    </message>
+    <message>
+        <source>hostname:22</source>
+        <translation>nomdhôte:22</translation>
     </message>
 </context>
 <context>
@@ -2113,6 +2191,110 @@
     <message>
         <source>The stored connection settings could not be read. They are kept as stored unless you change the connection here.</source>
         <translation>Les paramètres de connexion enregistrés sont illisibles. Ils sont conservés tels quels tant que vous ne modifiez pas la connexion ici.</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>CA file path:</source>
+        <translation>Chemin du fichier CA :</translation>
+    </message>
+    <message>
+        <source>Client certificate path:</source>
+        <translation>Chemin du certificat client :</translation>
+    </message>
+    <message>
+        <source>Client key password:</source>
+        <translation>Mot de passe de la clé client :</translation>
+    </message>
+    <message>
+        <source>Custom mongo shell path:</source>
+        <translation>Chemin personnalisé du shell mongo :</translation>
+    </message>
+    <message>
+        <source>Custom mongodump path:</source>
+        <translation>Chemin personnalisé de mongodump :</translation>
+    </message>
+    <message>
+        <source>Local address:</source>
+        <translation>Adresse locale :</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nom :</translation>
+    </message>
+    <message>
+        <source>Nearest</source>
+        <translation>Le plus proche</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>Facultatif</translation>
+    </message>
+    <message>
+        <source>Primary</source>
+        <translation>Primaire</translation>
+    </message>
+    <message>
+        <source>Primary Preferred</source>
+        <translation>Primaire de préférence</translation>
+    </message>
+    <message>
+        <source>Random</source>
+        <translation>Aléatoire</translation>
+    </message>
+    <message>
+        <source>Read Preference:</source>
+        <translation>Préférence de lecture :</translation>
+    </message>
+    <message>
+        <source>Remote address:</source>
+        <translation>Adresse distante :</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel...</source>
+        <translation>Tunnel SSH...</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel:</source>
+        <translation>Tunnel SSH :</translation>
+    </message>
+    <message>
+        <source>SSL</source>
+        <translation>SSL</translation>
+    </message>
+    <message>
+        <source>Secondary</source>
+        <translation>Secondaire</translation>
+    </message>
+    <message>
+        <source>Secondary Preferred</source>
+        <translation>Secondaire de préférence</translation>
+    </message>
+    <message>
+        <source>Select a .pem file that contains both the TLS/SSL certificate and key.</source>
+        <translation>Sélectionnez un fichier .pem contenant à la fois le certificat TLS/SSL et la clé.</translation>
+    </message>
+    <message>
+        <source>Select a Certificate Authority file...</source>
+        <translation>Sélectionner un fichier d'autorité de certification...</translation>
+    </message>
+    <message>
+        <source>Select a custom mongo shell binary...</source>
+        <translation>Sélectionner un exécutable du shell mongo...</translation>
+    </message>
+    <message>
+        <source>Select a custom mongodump binary...</source>
+        <translation>Sélectionner un exécutable mongodump...</translation>
+    </message>
+    <message>
+        <source>admin</source>
+        <translation>admin</translation>
+    </message>
+    <message>
+        <source>localhost</source>
+        <translation>localhost</translation>
     </message>
 </context>
 <context>
@@ -2285,8 +2467,8 @@
         <translation>Parcourir...</translation>
     </message>
     <message>
-        <source>Windows network authentication</source>
-        <translation>Authentification réseau Windows</translation>
+        <source>Network share authentication</source>
+        <translation>Authentification du partage réseau</translation>
     </message>
     <message>
         <source>Username:</source>
@@ -2572,6 +2754,10 @@
         <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
         <translation>AVERTISSEMENT : retirer un emplacement cible du groupe réparti peut empêcher l'application de retrouver des données. Avant de retirer un emplacement cible, assurez-vous que toutes les données ont été déplacées vers l'un des emplacements restants.</translation>
     </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Authentification réseau Windows</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarnPolicy</name>
@@ -2802,6 +2988,24 @@ La suppression est irréversible.</translation>
         <source>The selected item will be deleted permanently, a folder with all its contents. Do you want to continue?
 Deletion is irreversible.</source>
         <translation>L'élément sélectionné sera supprimé définitivement, un dossier avec tout son contenu. Voulez-vous continuer ?
+La suppression est irréversible.</translation>
+    </message>
+    <message>
+        <source>The selected folder will be deleted permanently, with all its contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Le dossier sélectionné sera supprimé définitivement, avec tout son contenu. Voulez-vous continuer ?
+La suppression est irréversible.</translation>
+    </message>
+    <message>
+        <source>The selected file will be deleted permanently. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Le fichier sélectionné sera supprimé définitivement. Voulez-vous continuer ?
+La suppression est irréversible.</translation>
+    </message>
+    <message>
+        <source>Selected %1 files will be deleted permanently. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Les %1 fichiers sélectionnés seront supprimés définitivement. Voulez-vous continuer ?
 La suppression est irréversible.</translation>
     </message>
 </context>
@@ -3575,6 +3779,34 @@ Saisissez un nom pour le nouvel appareil :</translation>
         <source>Allow %1 to view file names</source>
         <translation>Autoriser %1 à voir les noms de fichiers</translation>
     </message>
+    <message>
+        <source>Couldn't change whether file names may be viewed.</source>
+        <translation>Impossible de modifier l'autorisation d'afficher les noms de fichiers.</translation>
+    </message>
+    <message>
+        <source>Couldn't change whether the application unlocks automatically.</source>
+        <translation>Impossible de modifier le déverrouillage automatique de l'application.</translation>
+    </message>
+    <message>
+        <source>Do you want to continue?</source>
+        <translation>Voulez-vous continuer ?</translation>
+    </message>
+    <message>
+        <source>Scheduled backups will no longer run in the background.</source>
+        <translation>Les sauvegardes planifiées ne s'exécuteront plus en arrière-plan.</translation>
+    </message>
+    <message>
+        <source>Scheduled backups will still run in the background.</source>
+        <translation>Les sauvegardes planifiées continueront de s'exécuter en arrière-plan.</translation>
+    </message>
+    <message>
+        <source>This action will disconnect you from the server.</source>
+        <translation>Cette action vous déconnectera du serveur.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Cette action verrouillera l'application : votre mot de passe sera nécessaire pour l'ouvrir.</translation>
+    </message>
 </context>
 <context>
     <name>HeldChangesBox</name>
@@ -3646,6 +3878,53 @@ Saisissez un nom pour le nouvel appareil :</translation>
 Get started by adding one</source>
         <translation>Vous n'avez aucun élément protégé !
 Commencez par en ajouter un</translation>
+    </message>
+    <message>
+        <source>Dashboard</source>
+        <translation>Tableau de bord</translation>
+    </message>
+</context>
+<context>
+    <name>UserChangePasswordDialog</name>
+    <message>
+        <source>Change password</source>
+        <translation>Changer le mot de passe</translation>
+    </message>
+    <message>
+        <source>Current password is incorrect</source>
+        <translation>Le mot de passe actuel est incorrect</translation>
+    </message>
+    <message>
+        <source>Current password:</source>
+        <translation>Mot de passe actuel :</translation>
+    </message>
+    <message>
+        <source>Failed to change password.</source>
+        <translation>Impossible de changer le mot de passe.</translation>
+    </message>
+    <message>
+        <source>New password must be at least 8 characters</source>
+        <translation>Le nouveau mot de passe doit comporter au moins 8 caractères</translation>
+    </message>
+    <message>
+        <source>New password:</source>
+        <translation>Nouveau mot de passe :</translation>
+    </message>
+    <message>
+        <source>Re-enter password:</source>
+        <translation>Confirmer le mot de passe :</translation>
+    </message>
+    <message>
+        <source>Re-entered password does not match</source>
+        <translation>Le mot de passe confirmé ne correspond pas</translation>
+    </message>
+    <message>
+        <source>The application will log out after changing password.</source>
+        <translation>L'application se déconnectera après le changement de mot de passe.</translation>
+    </message>
+    <message>
+        <source>Working, please wait...</source>
+        <translation>Traitement en cours, veuillez patienter...</translation>
     </message>
 </context>
 </TS>

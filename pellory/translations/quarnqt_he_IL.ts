@@ -180,6 +180,18 @@
         <translation>במחשב אחר שינו את %1; השינוי הזה נשמר, והשינוי שלך לא נשמר.</translation>
     </message>
     <message>
+        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>הגדרות החשבון שלך שונו במחשב אחר; השינוי הזה נשמר, והשינוי שלך לא נשמר.</translation>
+    </message>
+    <message>
+        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
+        <translation>במחשב אחר מחקו את כספת האחסון "%1"; התזמון שלך אליה לא נשמר.</translation>
+    </message>
+    <message>
+        <source>Your account settings</source>
+        <translation>הגדרות החשבון שלך</translation>
+    </message>
+    <message>
         <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>במחשב אחר שינו את התזמון של "%1"; השינוי הזה נשמר, והשינוי שלך לא נשמר.</translation>
     </message>
@@ -194,18 +206,6 @@
     <message>
         <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>במחשב אחר שינו פקודה שרצה לפני או אחרי הגיבויים של %1; השינוי הזה נשמר, והשינוי שלך לא נשמר.</translation>
-    </message>
-    <message>
-        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
-        <translation>הגדרות החשבון שלך שונו במחשב אחר; השינוי הזה נשמר, והשינוי שלך לא נשמר.</translation>
-    </message>
-    <message>
-        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
-        <translation>במחשב אחר מחקו את כספת האחסון "%1"; התזמון שלך אליה לא נשמר.</translation>
-    </message>
-    <message>
-        <source>Your account settings</source>
-        <translation>הגדרות החשבון שלך</translation>
     </message>
 </context>
 <context>
@@ -304,7 +304,7 @@
     </message>
     <message>
         <source>New Storage Vault (%1)</source>
-        <translation>Storage Vault חדש (%1)</translation>
+        <translation>כספת אחסון חדשה (%1)</translation>
     </message>
     <message>
         <source>Hourly</source>
@@ -521,7 +521,7 @@
     </message>
     <message>
         <source>Skip this scheduled backup job if another backup job is already running for the same Protected Item and Storage Vault.</source>
-        <translation>דלג על גיבוי מתוזמן זה אם גיבוי אחר כבר פועל עבור אותו Protected Item ואותו Storage Vault.</translation>
+        <translation>דלג על גיבוי מתוזמן זה אם גיבוי אחר כבר פועל עבור אותו פריט מוגן ואותה כספת אחסון.</translation>
     </message>
     <message>
         <source>Cancel if still running after:</source>
@@ -537,7 +537,7 @@
     </message>
     <message>
         <source>Limit Storage Vault speed:</source>
-        <translation>הגבל את מהירות ה-Storage Vault:</translation>
+        <translation>הגבל את מהירות כספת האחסון:</translation>
     </message>
     <message>
         <source> MB/s</source>
@@ -675,11 +675,11 @@
     </message>
     <message>
         <source>Protected Item:</source>
-        <translation>Protected Item:</translation>
+        <translation>פריט מוגן:</translation>
     </message>
     <message>
         <source>Storage Vault:</source>
-        <translation>Storage Vault:</translation>
+        <translation>כספת אחסון:</translation>
     </message>
     <message>
         <source>Type</source>
@@ -1082,6 +1082,10 @@
         <source>Log in to %1 as user '%2'</source>
         <translation>התחברות אל %1 כמשתמש '%2'</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>טופס</translation>
+    </message>
 </context>
 <context>
     <name>TreeFileFolderPicker</name>
@@ -1167,6 +1171,22 @@
         <source>Enter a path or a pattern to exclude.</source>
         <translation>הזן נתיב או תבנית להחרגה.</translation>
     </message>
+    <message>
+        <source>e.g.
+- single-file.doc
+- path/to/a/single-file.doc
+- .cache
+- /var/tmp
+- *.avi
+- download.r[0-9][0-9]</source>
+        <translation>לדוגמה:
+- ⁦single-file.doc⁩
+- ⁦path/to/a/single-file.doc⁩
+- ⁦.cache⁩
+- ⁦/var/tmp⁩
+- ⁦*.avi⁩
+- ⁦download.r[0-9][0-9]⁩</translation>
+    </message>
 </context>
 <context>
     <name>StdoutEngineFrame</name>
@@ -1185,6 +1205,10 @@
     <message>
         <source>(default)</source>
         <translation>(ברירת מחדל)</translation>
+    </message>
+    <message>
+        <source>output.dat</source>
+        <translation>output.dat</translation>
     </message>
 </context>
 <context>
@@ -1395,6 +1419,38 @@
         <source>Import...</source>
         <translation>ייבוא...</translation>
     </message>
+    <message>
+        <source>Advanced</source>
+        <translation>מתקדם</translation>
+    </message>
+    <message>
+        <source>Apply retention rules now</source>
+        <translation>החל כללי שמירה כעת</translation>
+    </message>
+    <message>
+        <source>Backup...</source>
+        <translation>גיבוי...</translation>
+    </message>
+    <message>
+        <source>Delete...</source>
+        <translation>מחק...</translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation>ערוך...</translation>
+    </message>
+    <message>
+        <source>Export configuration</source>
+        <translation>ייצא תצורה</translation>
+    </message>
+    <message>
+        <source>Rebuild indexes</source>
+        <translation>בנה מחדש את האינדקסים</translation>
+    </message>
+    <message>
+        <source>Restore...</source>
+        <translation>שחזר...</translation>
+    </message>
 </context>
 <context>
     <name>ISourceEngine</name>
@@ -1407,6 +1463,12 @@
     <message>
         <source>Enter a single database table name:</source>
         <translation>הזן שם של טבלת מסד נתונים יחידה:</translation>
+    </message>
+    <message>
+        <source>All databases are already selected for backup.
+To select a single database, first remove the "All database items" entry.</source>
+        <translation>כל מסדי הנתונים כבר נבחרו לגיבוי.
+כדי לבחור מסד נתונים יחיד, הסר תחילה את הרשומה "כל פריטי מסד הנתונים".</translation>
     </message>
 </context>
 <context>
@@ -1982,6 +2044,10 @@
         <source>Missing excluded partition</source>
         <translation>המחיצה שהוחרגה חסרה</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>טופס</translation>
+    </message>
 </context>
 <context>
     <name>SSHTunnelDialog</name>
@@ -2028,6 +2094,18 @@
     <message>
         <source>Allow any host key</source>
         <translation>אפשר כל מפתח מארח</translation>
+    </message>
+    <message>
+        <source>Native (~/.ssh/known_hosts and the system's known_hosts file)</source>
+        <translation>מקורי (‎~/.ssh/known_hosts‎ וקובץ known_hosts של המערכת)</translation>
+    </message>
+    <message>
+        <source>Select a custom path to known_hosts file...</source>
+        <translation>בחר נתיב מותאם לקובץ known_hosts...</translation>
+    </message>
+    <message>
+        <source>hostname:22</source>
+        <translation>שם-מארח:22</translation>
     </message>
 </context>
 <context>
@@ -2113,6 +2191,110 @@
     <message>
         <source>The stored connection settings could not be read. They are kept as stored unless you change the connection here.</source>
         <translation>לא ניתן היה לקרוא את הגדרות החיבור השמורות. הן יישמרו כפי שהן אלא אם תשנה כאן את החיבור.</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>טופס</translation>
+    </message>
+    <message>
+        <source>CA file path:</source>
+        <translation>נתיב קובץ CA:</translation>
+    </message>
+    <message>
+        <source>Client certificate path:</source>
+        <translation>נתיב אישור הלקוח:</translation>
+    </message>
+    <message>
+        <source>Client key password:</source>
+        <translation>סיסמת מפתח הלקוח:</translation>
+    </message>
+    <message>
+        <source>Custom mongo shell path:</source>
+        <translation>נתיב מותאם ל-mongo shell:</translation>
+    </message>
+    <message>
+        <source>Custom mongodump path:</source>
+        <translation>נתיב מותאם ל-mongodump:</translation>
+    </message>
+    <message>
+        <source>Local address:</source>
+        <translation>כתובת מקומית:</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>שם:</translation>
+    </message>
+    <message>
+        <source>Nearest</source>
+        <translation>הקרוב ביותר</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>אופציונלי</translation>
+    </message>
+    <message>
+        <source>Primary</source>
+        <translation>ראשי</translation>
+    </message>
+    <message>
+        <source>Primary Preferred</source>
+        <translation>עדיפות לראשי</translation>
+    </message>
+    <message>
+        <source>Random</source>
+        <translation>אקראי</translation>
+    </message>
+    <message>
+        <source>Read Preference:</source>
+        <translation>העדפת קריאה:</translation>
+    </message>
+    <message>
+        <source>Remote address:</source>
+        <translation>כתובת מרוחקת:</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel...</source>
+        <translation>מנהרת SSH...</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel:</source>
+        <translation>מנהרת SSH:</translation>
+    </message>
+    <message>
+        <source>SSL</source>
+        <translation>SSL</translation>
+    </message>
+    <message>
+        <source>Secondary</source>
+        <translation>משני</translation>
+    </message>
+    <message>
+        <source>Secondary Preferred</source>
+        <translation>עדיפות למשני</translation>
+    </message>
+    <message>
+        <source>Select a .pem file that contains both the TLS/SSL certificate and key.</source>
+        <translation>בחר קובץ ‎.pem‎ המכיל גם את אישור TLS/SSL וגם את המפתח.</translation>
+    </message>
+    <message>
+        <source>Select a Certificate Authority file...</source>
+        <translation>בחר קובץ רשות אישורים...</translation>
+    </message>
+    <message>
+        <source>Select a custom mongo shell binary...</source>
+        <translation>בחר קובץ הפעלה מותאם של mongo shell...</translation>
+    </message>
+    <message>
+        <source>Select a custom mongodump binary...</source>
+        <translation>בחר קובץ הפעלה מותאם של mongodump...</translation>
+    </message>
+    <message>
+        <source>admin</source>
+        <translation>admin</translation>
+    </message>
+    <message>
+        <source>localhost</source>
+        <translation>localhost</translation>
     </message>
 </context>
 <context>
@@ -2285,8 +2467,8 @@
         <translation>עיון...</translation>
     </message>
     <message>
-        <source>Windows network authentication</source>
-        <translation>אימות רשת של Windows</translation>
+        <source>Network share authentication</source>
+        <translation>אימות שיתוף רשת</translation>
     </message>
     <message>
         <source>Username:</source>
@@ -2572,6 +2754,10 @@
         <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
         <translation>אזהרה: הסרת מיקום יעד מהקבוצה המפוצלת עלולה למנוע מהיישום למצוא נתונים. בעת הסרת מיקום יעד, יש לוודא שכל הנתונים הועברו לאחד ממיקומי היעד הנותרים.</translation>
     </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>אימות רשת של Windows</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarnPolicy</name>
@@ -2803,6 +2989,24 @@ Deletion is irreversible.</source>
 Deletion is irreversible.</source>
         <translation>הפריט שנבחר יימחק לצמיתות, תיקייה עם כל תוכנה. להמשיך?
 לא ניתן לבטל את המחיקה.</translation>
+    </message>
+    <message>
+        <source>The selected folder will be deleted permanently, with all its contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>התיקייה שנבחרה תימחק לצמיתות, עם כל תוכנה. האם ברצונך להמשיך?
+המחיקה בלתי הפיכה.</translation>
+    </message>
+    <message>
+        <source>The selected file will be deleted permanently. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>הקובץ שנבחר יימחק לצמיתות. האם ברצונך להמשיך?
+המחיקה בלתי הפיכה.</translation>
+    </message>
+    <message>
+        <source>Selected %1 files will be deleted permanently. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>%1 הקבצים שנבחרו יימחקו לצמיתות. האם ברצונך להמשיך?
+המחיקה בלתי הפיכה.</translation>
     </message>
 </context>
 <context>
@@ -3575,6 +3779,34 @@ Enter a name for the new device:</source>
         <source>Allow %1 to view file names</source>
         <translation>לאפשר ל-%1 לראות את שמות הקבצים</translation>
     </message>
+    <message>
+        <source>Couldn't change whether file names may be viewed.</source>
+        <translation>לא ניתן היה לשנות אם מותר להציג שמות קבצים.</translation>
+    </message>
+    <message>
+        <source>Couldn't change whether the application unlocks automatically.</source>
+        <translation>לא ניתן היה לשנות אם היישום נפתח אוטומטית.</translation>
+    </message>
+    <message>
+        <source>Do you want to continue?</source>
+        <translation>האם ברצונך להמשיך?</translation>
+    </message>
+    <message>
+        <source>Scheduled backups will no longer run in the background.</source>
+        <translation>גיבויים מתוזמנים לא יפעלו עוד ברקע.</translation>
+    </message>
+    <message>
+        <source>Scheduled backups will still run in the background.</source>
+        <translation>גיבויים מתוזמנים ימשיכו לפעול ברקע.</translation>
+    </message>
+    <message>
+        <source>This action will disconnect you from the server.</source>
+        <translation>פעולה זו תנתק אותך מהשרת.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>פעולה זו תנעל את היישום, כך שתידרש הסיסמה שלך כדי לפתוח אותו.</translation>
+    </message>
 </context>
 <context>
     <name>HeldChangesBox</name>
@@ -3646,6 +3878,53 @@ Enter a name for the new device:</source>
 Get started by adding one</source>
         <translation>אין לך פריטים מוגנים!
 התחל בהוספת פריט</translation>
+    </message>
+    <message>
+        <source>Dashboard</source>
+        <translation>לוח בקרה</translation>
+    </message>
+</context>
+<context>
+    <name>UserChangePasswordDialog</name>
+    <message>
+        <source>Change password</source>
+        <translation>שנה סיסמה</translation>
+    </message>
+    <message>
+        <source>Current password is incorrect</source>
+        <translation>הסיסמה הנוכחית שגויה</translation>
+    </message>
+    <message>
+        <source>Current password:</source>
+        <translation>סיסמה נוכחית:</translation>
+    </message>
+    <message>
+        <source>Failed to change password.</source>
+        <translation>שינוי הסיסמה נכשל.</translation>
+    </message>
+    <message>
+        <source>New password must be at least 8 characters</source>
+        <translation>הסיסמה החדשה חייבת להכיל לפחות 8 תווים</translation>
+    </message>
+    <message>
+        <source>New password:</source>
+        <translation>סיסמה חדשה:</translation>
+    </message>
+    <message>
+        <source>Re-enter password:</source>
+        <translation>הזן שוב את הסיסמה:</translation>
+    </message>
+    <message>
+        <source>Re-entered password does not match</source>
+        <translation>הסיסמה שהוזנה שוב אינה תואמת</translation>
+    </message>
+    <message>
+        <source>The application will log out after changing password.</source>
+        <translation>היישום יתנתק לאחר שינוי הסיסמה.</translation>
+    </message>
+    <message>
+        <source>Working, please wait...</source>
+        <translation>פועל, אנא המתן...</translation>
     </message>
 </context>
 </TS>

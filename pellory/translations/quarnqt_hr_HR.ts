@@ -180,6 +180,18 @@
         <translation>Na drugom računalu promijenjeno je: %1; ta je promjena zadržana, a vaša nije spremljena.</translation>
     </message>
     <message>
+        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Postavke vašeg računa promijenjene su na drugom računalu; ta je promjena zadržana, a vaša nije spremljena.</translation>
+    </message>
+    <message>
+        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
+        <translation>Spremište "%1" izbrisano je na drugom računalu; vaš raspored za njega nije spremljen.</translation>
+    </message>
+    <message>
+        <source>Your account settings</source>
+        <translation>Postavke vašeg računa</translation>
+    </message>
+    <message>
         <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Raspored "%1" promijenjen je na drugom računalu; ta je promjena zadržana, a vaša nije spremljena.</translation>
     </message>
@@ -194,18 +206,6 @@
     <message>
         <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Naredba koja se izvodi prije ili nakon sigurnosnih kopija za %1 promijenjena je na drugom računalu; ta je promjena zadržana, a vaša nije spremljena.</translation>
-    </message>
-    <message>
-        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
-        <translation>Postavke vašeg računa promijenjene su na drugom računalu; ta je promjena zadržana, a vaša nije spremljena.</translation>
-    </message>
-    <message>
-        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
-        <translation>Spremište "%1" izbrisano je na drugom računalu; vaš raspored za njega nije spremljen.</translation>
-    </message>
-    <message>
-        <source>Your account settings</source>
-        <translation>Postavke vašeg računa</translation>
     </message>
 </context>
 <context>
@@ -304,7 +304,7 @@
     </message>
     <message>
         <source>New Storage Vault (%1)</source>
-        <translation>Novi Storage Vault (%1)</translation>
+        <translation>Novo spremište (%1)</translation>
     </message>
     <message>
         <source>Hourly</source>
@@ -521,7 +521,7 @@
     </message>
     <message>
         <source>Skip this scheduled backup job if another backup job is already running for the same Protected Item and Storage Vault.</source>
-        <translation>Preskoči ovu zakazanu sigurnosnu kopiju ako se za isti Protected Item i Storage Vault već izvodi druga.</translation>
+        <translation>Preskoči ovu zakazanu sigurnosnu kopiju ako se za istu zaštićenu stavku i isto spremište već izvodi druga.</translation>
     </message>
     <message>
         <source>Cancel if still running after:</source>
@@ -537,7 +537,7 @@
     </message>
     <message>
         <source>Limit Storage Vault speed:</source>
-        <translation>Ograniči brzinu Storage Vaulta:</translation>
+        <translation>Ograniči brzinu spremišta:</translation>
     </message>
     <message>
         <source> MB/s</source>
@@ -675,11 +675,11 @@
     </message>
     <message>
         <source>Protected Item:</source>
-        <translation>Protected Item:</translation>
+        <translation>Zaštićena stavka:</translation>
     </message>
     <message>
         <source>Storage Vault:</source>
-        <translation>Storage Vault:</translation>
+        <translation>Spremište:</translation>
     </message>
     <message>
         <source>Type</source>
@@ -1082,6 +1082,10 @@
         <source>Log in to %1 as user '%2'</source>
         <translation>Prijava na %1 kao korisnik '%2'</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Obrazac</translation>
+    </message>
 </context>
 <context>
     <name>TreeFileFolderPicker</name>
@@ -1167,6 +1171,22 @@
         <source>Enter a path or a pattern to exclude.</source>
         <translation>Unesite putanju ili uzorak za izuzimanje.</translation>
     </message>
+    <message>
+        <source>e.g.
+- single-file.doc
+- path/to/a/single-file.doc
+- .cache
+- /var/tmp
+- *.avi
+- download.r[0-9][0-9]</source>
+        <translation>npr.
+- jedna-datoteka.doc
+- putanja/do/jedna-datoteka.doc
+- .cache
+- /var/tmp
+- *.avi
+- download.r[0-9][0-9]</translation>
+    </message>
 </context>
 <context>
     <name>StdoutEngineFrame</name>
@@ -1185,6 +1205,10 @@
     <message>
         <source>(default)</source>
         <translation>(zadano)</translation>
+    </message>
+    <message>
+        <source>output.dat</source>
+        <translation>output.dat</translation>
     </message>
 </context>
 <context>
@@ -1395,6 +1419,38 @@
         <source>Import...</source>
         <translation>Uvoz...</translation>
     </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Napredno</translation>
+    </message>
+    <message>
+        <source>Apply retention rules now</source>
+        <translation>Primijeni pravila zadržavanja sada</translation>
+    </message>
+    <message>
+        <source>Backup...</source>
+        <translation>Sigurnosno kopiraj...</translation>
+    </message>
+    <message>
+        <source>Delete...</source>
+        <translation>Izbriši...</translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation>Uredi...</translation>
+    </message>
+    <message>
+        <source>Export configuration</source>
+        <translation>Izvezi konfiguraciju</translation>
+    </message>
+    <message>
+        <source>Rebuild indexes</source>
+        <translation>Ponovno izgradi indekse</translation>
+    </message>
+    <message>
+        <source>Restore...</source>
+        <translation>Vrati...</translation>
+    </message>
 </context>
 <context>
     <name>ISourceEngine</name>
@@ -1407,6 +1463,12 @@
     <message>
         <source>Enter a single database table name:</source>
         <translation>Unesite naziv jedne tablice baze podataka:</translation>
+    </message>
+    <message>
+        <source>All databases are already selected for backup.
+To select a single database, first remove the "All database items" entry.</source>
+        <translation>Sve baze podataka već su odabrane za sigurnosno kopiranje.
+Da biste odabrali jednu bazu podataka, najprije uklonite unos "Sve stavke baze podataka".</translation>
     </message>
 </context>
 <context>
@@ -1982,6 +2044,10 @@
         <source>Missing excluded partition</source>
         <translation>Isključena particija nedostaje</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Obrazac</translation>
+    </message>
 </context>
 <context>
     <name>SSHTunnelDialog</name>
@@ -2028,6 +2094,18 @@
     <message>
         <source>Allow any host key</source>
         <translation>Dopusti bilo koji ključ poslužitelja</translation>
+    </message>
+    <message>
+        <source>Native (~/.ssh/known_hosts and the system's known_hosts file)</source>
+        <translation>Izvorno (~/.ssh/known_hosts i datoteka known_hosts sustava)</translation>
+    </message>
+    <message>
+        <source>Select a custom path to known_hosts file...</source>
+        <translation>Odaberi vlastitu putanju do datoteke known_hosts...</translation>
+    </message>
+    <message>
+        <source>hostname:22</source>
+        <translation>naziv-računala:22</translation>
     </message>
 </context>
 <context>
@@ -2113,6 +2191,110 @@
     <message>
         <source>The stored connection settings could not be read. They are kept as stored unless you change the connection here.</source>
         <translation>Spremljene postavke veze nije moguće pročitati. Ostaju nepromijenjene dok ovdje ne promijenite vezu.</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Obrazac</translation>
+    </message>
+    <message>
+        <source>CA file path:</source>
+        <translation>Putanja CA datoteke:</translation>
+    </message>
+    <message>
+        <source>Client certificate path:</source>
+        <translation>Putanja klijentskog certifikata:</translation>
+    </message>
+    <message>
+        <source>Client key password:</source>
+        <translation>Lozinka klijentskog ključa:</translation>
+    </message>
+    <message>
+        <source>Custom mongo shell path:</source>
+        <translation>Prilagođena putanja do mongo ljuske:</translation>
+    </message>
+    <message>
+        <source>Custom mongodump path:</source>
+        <translation>Prilagođena putanja do mongodump:</translation>
+    </message>
+    <message>
+        <source>Local address:</source>
+        <translation>Lokalna adresa:</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Naziv:</translation>
+    </message>
+    <message>
+        <source>Nearest</source>
+        <translation>Najbliži</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>Neobavezno</translation>
+    </message>
+    <message>
+        <source>Primary</source>
+        <translation>Primarni</translation>
+    </message>
+    <message>
+        <source>Primary Preferred</source>
+        <translation>Poželjno primarni</translation>
+    </message>
+    <message>
+        <source>Random</source>
+        <translation>Nasumično</translation>
+    </message>
+    <message>
+        <source>Read Preference:</source>
+        <translation>Preferencija čitanja:</translation>
+    </message>
+    <message>
+        <source>Remote address:</source>
+        <translation>Udaljena adresa:</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel...</source>
+        <translation>SSH tunel...</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel:</source>
+        <translation>SSH tunel:</translation>
+    </message>
+    <message>
+        <source>SSL</source>
+        <translation>SSL</translation>
+    </message>
+    <message>
+        <source>Secondary</source>
+        <translation>Sekundarni</translation>
+    </message>
+    <message>
+        <source>Secondary Preferred</source>
+        <translation>Poželjno sekundarni</translation>
+    </message>
+    <message>
+        <source>Select a .pem file that contains both the TLS/SSL certificate and key.</source>
+        <translation>Odaberite .pem datoteku koja sadrži i TLS/SSL certifikat i ključ.</translation>
+    </message>
+    <message>
+        <source>Select a Certificate Authority file...</source>
+        <translation>Odaberi datoteku izdavatelja certifikata...</translation>
+    </message>
+    <message>
+        <source>Select a custom mongo shell binary...</source>
+        <translation>Odaberi vlastiti program mongo ljuske...</translation>
+    </message>
+    <message>
+        <source>Select a custom mongodump binary...</source>
+        <translation>Odaberi vlastiti program mongodump...</translation>
+    </message>
+    <message>
+        <source>admin</source>
+        <translation>admin</translation>
+    </message>
+    <message>
+        <source>localhost</source>
+        <translation>localhost</translation>
     </message>
 </context>
 <context>
@@ -2285,8 +2467,8 @@
         <translation>Pregledaj...</translation>
     </message>
     <message>
-        <source>Windows network authentication</source>
-        <translation>Mrežna provjera autentičnosti sustava Windows</translation>
+        <source>Network share authentication</source>
+        <translation>Autentifikacija mrežnog dijeljenja</translation>
     </message>
     <message>
         <source>Username:</source>
@@ -2572,6 +2754,10 @@
         <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
         <translation>UPOZORENJE: uklanjanje odredišne lokacije iz raspodijeljene grupe može spriječiti aplikaciju da pronađe podatke. Pri uklanjanju odredišne lokacije provjerite jesu li svi podaci premješteni na jednu od preostalih lokacija.</translation>
     </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Mrežna provjera autentičnosti sustava Windows</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarnPolicy</name>
@@ -2802,6 +2988,24 @@ Brisanje je nepovratno.</translation>
         <source>The selected item will be deleted permanently, a folder with all its contents. Do you want to continue?
 Deletion is irreversible.</source>
         <translation>Odabrana stavka bit će trajno izbrisana, mapa sa svim sadržajem. Želite li nastaviti?
+Brisanje je nepovratno.</translation>
+    </message>
+    <message>
+        <source>The selected folder will be deleted permanently, with all its contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Odabrana mapa trajno će se izbrisati, sa svim svojim sadržajem. Želite li nastaviti?
+Brisanje je nepovratno.</translation>
+    </message>
+    <message>
+        <source>The selected file will be deleted permanently. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Odabrana datoteka trajno će se izbrisati. Želite li nastaviti?
+Brisanje je nepovratno.</translation>
+    </message>
+    <message>
+        <source>Selected %1 files will be deleted permanently. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Odabrane datoteke (%1) trajno će se izbrisati. Želite li nastaviti?
 Brisanje je nepovratno.</translation>
     </message>
 </context>
@@ -3575,6 +3779,34 @@ Unesite naziv novog uređaja:</translation>
         <source>Allow %1 to view file names</source>
         <translation>Dopusti da %1 vidi nazive datoteka</translation>
     </message>
+    <message>
+        <source>Couldn't change whether file names may be viewed.</source>
+        <translation>Nije moguće promijeniti smiju li se nazivi datoteka pregledavati.</translation>
+    </message>
+    <message>
+        <source>Couldn't change whether the application unlocks automatically.</source>
+        <translation>Nije moguće promijeniti otključava li se aplikacija automatski.</translation>
+    </message>
+    <message>
+        <source>Do you want to continue?</source>
+        <translation>Želite li nastaviti?</translation>
+    </message>
+    <message>
+        <source>Scheduled backups will no longer run in the background.</source>
+        <translation>Zakazane sigurnosne kopije više se neće izvoditi u pozadini.</translation>
+    </message>
+    <message>
+        <source>Scheduled backups will still run in the background.</source>
+        <translation>Zakazane sigurnosne kopije i dalje će se izvoditi u pozadini.</translation>
+    </message>
+    <message>
+        <source>This action will disconnect you from the server.</source>
+        <translation>Ova radnja prekinut će vašu vezu s poslužiteljem.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Ova radnja zaključat će aplikaciju pa će za njezino otvaranje biti potrebna vaša lozinka.</translation>
+    </message>
 </context>
 <context>
     <name>HeldChangesBox</name>
@@ -3646,6 +3878,53 @@ Unesite naziv novog uređaja:</translation>
 Get started by adding one</source>
         <translation>Nemate zaštićenih stavki!
 Za početak dodajte jednu</translation>
+    </message>
+    <message>
+        <source>Dashboard</source>
+        <translation>Nadzorna ploča</translation>
+    </message>
+</context>
+<context>
+    <name>UserChangePasswordDialog</name>
+    <message>
+        <source>Change password</source>
+        <translation>Promijeni lozinku</translation>
+    </message>
+    <message>
+        <source>Current password is incorrect</source>
+        <translation>Trenutna lozinka nije ispravna</translation>
+    </message>
+    <message>
+        <source>Current password:</source>
+        <translation>Trenutna lozinka:</translation>
+    </message>
+    <message>
+        <source>Failed to change password.</source>
+        <translation>Promjena lozinke nije uspjela.</translation>
+    </message>
+    <message>
+        <source>New password must be at least 8 characters</source>
+        <translation>Nova lozinka mora imati najmanje 8 znakova</translation>
+    </message>
+    <message>
+        <source>New password:</source>
+        <translation>Nova lozinka:</translation>
+    </message>
+    <message>
+        <source>Re-enter password:</source>
+        <translation>Ponovno unesite lozinku:</translation>
+    </message>
+    <message>
+        <source>Re-entered password does not match</source>
+        <translation>Ponovno unesena lozinka se ne podudara</translation>
+    </message>
+    <message>
+        <source>The application will log out after changing password.</source>
+        <translation>Aplikacija će se odjaviti nakon promjene lozinke.</translation>
+    </message>
+    <message>
+        <source>Working, please wait...</source>
+        <translation>U tijeku, pričekajte...</translation>
     </message>
 </context>
 </TS>

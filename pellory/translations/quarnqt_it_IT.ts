@@ -180,6 +180,18 @@
         <translation>%1 è stato modificato su un altro computer; quella modifica è stata mantenuta e la tua non è stata salvata.</translation>
     </message>
     <message>
+        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Le impostazioni del tuo account sono state modificate su un altro computer; quella modifica è stata mantenuta e la tua non è stata salvata.</translation>
+    </message>
+    <message>
+        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
+        <translation>L'archivio "%1" è stato eliminato su un altro computer; la tua pianificazione verso di esso non è stata salvata.</translation>
+    </message>
+    <message>
+        <source>Your account settings</source>
+        <translation>Le impostazioni del tuo account</translation>
+    </message>
+    <message>
         <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>La pianificazione di "%1" è stata modificata su un altro computer; quella modifica è stata mantenuta e la tua non è stata salvata.</translation>
     </message>
@@ -194,18 +206,6 @@
     <message>
         <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Un comando eseguito prima o dopo i backup di %1 è stato modificato su un altro computer; quella modifica è stata mantenuta e la tua non è stata salvata.</translation>
-    </message>
-    <message>
-        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
-        <translation>Le impostazioni del tuo account sono state modificate su un altro computer; quella modifica è stata mantenuta e la tua non è stata salvata.</translation>
-    </message>
-    <message>
-        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
-        <translation>L'archivio "%1" è stato eliminato su un altro computer; la tua pianificazione verso di esso non è stata salvata.</translation>
-    </message>
-    <message>
-        <source>Your account settings</source>
-        <translation>Le impostazioni del tuo account</translation>
     </message>
 </context>
 <context>
@@ -304,7 +304,7 @@
     </message>
     <message>
         <source>New Storage Vault (%1)</source>
-        <translation>Nuovo Storage Vault (%1)</translation>
+        <translation>Nuovo archivio (%1)</translation>
     </message>
     <message>
         <source>Hourly</source>
@@ -521,7 +521,7 @@
     </message>
     <message>
         <source>Skip this scheduled backup job if another backup job is already running for the same Protected Item and Storage Vault.</source>
-        <translation>Salta questo backup pianificato se un altro backup è già in esecuzione per lo stesso Protected Item e Storage Vault.</translation>
+        <translation>Salta questo backup pianificato se un altro backup è già in esecuzione per lo stesso elemento protetto e lo stesso archivio.</translation>
     </message>
     <message>
         <source>Cancel if still running after:</source>
@@ -537,7 +537,7 @@
     </message>
     <message>
         <source>Limit Storage Vault speed:</source>
-        <translation>Limita la velocità dello Storage Vault:</translation>
+        <translation>Limita la velocità dell'archivio:</translation>
     </message>
     <message>
         <source> MB/s</source>
@@ -675,11 +675,11 @@
     </message>
     <message>
         <source>Protected Item:</source>
-        <translation>Protected Item:</translation>
+        <translation>Elemento protetto:</translation>
     </message>
     <message>
         <source>Storage Vault:</source>
-        <translation>Storage Vault:</translation>
+        <translation>Archivio:</translation>
     </message>
     <message>
         <source>Type</source>
@@ -1082,6 +1082,10 @@
         <source>Log in to %1 as user '%2'</source>
         <translation>Accedi a %1 come utente '%2'</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Modulo</translation>
+    </message>
 </context>
 <context>
     <name>TreeFileFolderPicker</name>
@@ -1167,6 +1171,22 @@
         <source>Enter a path or a pattern to exclude.</source>
         <translation>Inserisci un percorso o un modello da escludere.</translation>
     </message>
+    <message>
+        <source>e.g.
+- single-file.doc
+- path/to/a/single-file.doc
+- .cache
+- /var/tmp
+- *.avi
+- download.r[0-9][0-9]</source>
+        <translation>es.
+- file-singolo.doc
+- percorso/di/file-singolo.doc
+- .cache
+- /var/tmp
+- *.avi
+- download.r[0-9][0-9]</translation>
+    </message>
 </context>
 <context>
     <name>StdoutEngineFrame</name>
@@ -1185,6 +1205,10 @@
     <message>
         <source>(default)</source>
         <translation>(predefinito)</translation>
+    </message>
+    <message>
+        <source>output.dat</source>
+        <translation>output.dat</translation>
     </message>
 </context>
 <context>
@@ -1395,6 +1419,38 @@
         <source>Import...</source>
         <translation>Importa...</translation>
     </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Avanzate</translation>
+    </message>
+    <message>
+        <source>Apply retention rules now</source>
+        <translation>Applica ora le regole di conservazione</translation>
+    </message>
+    <message>
+        <source>Backup...</source>
+        <translation>Backup...</translation>
+    </message>
+    <message>
+        <source>Delete...</source>
+        <translation>Elimina...</translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation>Modifica...</translation>
+    </message>
+    <message>
+        <source>Export configuration</source>
+        <translation>Esporta configurazione</translation>
+    </message>
+    <message>
+        <source>Rebuild indexes</source>
+        <translation>Ricostruisci indici</translation>
+    </message>
+    <message>
+        <source>Restore...</source>
+        <translation>Ripristina...</translation>
+    </message>
 </context>
 <context>
     <name>ISourceEngine</name>
@@ -1407,6 +1463,12 @@
     <message>
         <source>Enter a single database table name:</source>
         <translation>Inserisci il nome di una tabella del database:</translation>
+    </message>
+    <message>
+        <source>All databases are already selected for backup.
+To select a single database, first remove the "All database items" entry.</source>
+        <translation>Tutti i database sono già selezionati per il backup.
+Per selezionare un singolo database, rimuovere prima la voce "Tutti gli elementi del database".</translation>
     </message>
 </context>
 <context>
@@ -1982,6 +2044,10 @@
         <source>Missing excluded partition</source>
         <translation>Partizione esclusa mancante</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Modulo</translation>
+    </message>
 </context>
 <context>
     <name>SSHTunnelDialog</name>
@@ -2028,6 +2094,18 @@
     <message>
         <source>Allow any host key</source>
         <translation>Consenti qualsiasi chiave host</translation>
+    </message>
+    <message>
+        <source>Native (~/.ssh/known_hosts and the system's known_hosts file)</source>
+        <translation>Nativo (~/.ssh/known_hosts e il file known_hosts di sistema)</translation>
+    </message>
+    <message>
+        <source>Select a custom path to known_hosts file...</source>
+        <translation>Seleziona un percorso personalizzato del file known_hosts...</translation>
+    </message>
+    <message>
+        <source>hostname:22</source>
+        <translation>nomehost:22</translation>
     </message>
 </context>
 <context>
@@ -2113,6 +2191,110 @@
     <message>
         <source>The stored connection settings could not be read. They are kept as stored unless you change the connection here.</source>
         <translation>Impossibile leggere le impostazioni di connessione salvate. Restano invariate finché non modifichi qui la connessione.</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Modulo</translation>
+    </message>
+    <message>
+        <source>CA file path:</source>
+        <translation>Percorso file CA:</translation>
+    </message>
+    <message>
+        <source>Client certificate path:</source>
+        <translation>Percorso certificato client:</translation>
+    </message>
+    <message>
+        <source>Client key password:</source>
+        <translation>Password chiave client:</translation>
+    </message>
+    <message>
+        <source>Custom mongo shell path:</source>
+        <translation>Percorso personalizzato della shell mongo:</translation>
+    </message>
+    <message>
+        <source>Custom mongodump path:</source>
+        <translation>Percorso personalizzato di mongodump:</translation>
+    </message>
+    <message>
+        <source>Local address:</source>
+        <translation>Indirizzo locale:</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nome:</translation>
+    </message>
+    <message>
+        <source>Nearest</source>
+        <translation>Più vicino</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>Facoltativo</translation>
+    </message>
+    <message>
+        <source>Primary</source>
+        <translation>Primario</translation>
+    </message>
+    <message>
+        <source>Primary Preferred</source>
+        <translation>Primario preferito</translation>
+    </message>
+    <message>
+        <source>Random</source>
+        <translation>Casuale</translation>
+    </message>
+    <message>
+        <source>Read Preference:</source>
+        <translation>Preferenza di lettura:</translation>
+    </message>
+    <message>
+        <source>Remote address:</source>
+        <translation>Indirizzo remoto:</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel...</source>
+        <translation>Tunnel SSH...</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel:</source>
+        <translation>Tunnel SSH:</translation>
+    </message>
+    <message>
+        <source>SSL</source>
+        <translation>SSL</translation>
+    </message>
+    <message>
+        <source>Secondary</source>
+        <translation>Secondario</translation>
+    </message>
+    <message>
+        <source>Secondary Preferred</source>
+        <translation>Secondario preferito</translation>
+    </message>
+    <message>
+        <source>Select a .pem file that contains both the TLS/SSL certificate and key.</source>
+        <translation>Selezionare un file .pem che contenga sia il certificato TLS/SSL sia la chiave.</translation>
+    </message>
+    <message>
+        <source>Select a Certificate Authority file...</source>
+        <translation>Seleziona un file dell'autorità di certificazione...</translation>
+    </message>
+    <message>
+        <source>Select a custom mongo shell binary...</source>
+        <translation>Seleziona un eseguibile personalizzato della shell mongo...</translation>
+    </message>
+    <message>
+        <source>Select a custom mongodump binary...</source>
+        <translation>Seleziona un eseguibile personalizzato di mongodump...</translation>
+    </message>
+    <message>
+        <source>admin</source>
+        <translation>admin</translation>
+    </message>
+    <message>
+        <source>localhost</source>
+        <translation>localhost</translation>
     </message>
 </context>
 <context>
@@ -2285,8 +2467,8 @@
         <translation>Sfoglia...</translation>
     </message>
     <message>
-        <source>Windows network authentication</source>
-        <translation>Autenticazione di rete Windows</translation>
+        <source>Network share authentication</source>
+        <translation>Autenticazione della condivisione di rete</translation>
     </message>
     <message>
         <source>Username:</source>
@@ -2572,6 +2754,10 @@
         <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
         <translation>ATTENZIONE: rimuovere una destinazione dal gruppo distribuito può impedire all'applicazione di trovare i dati. Quando rimuovi una destinazione, assicurati che tutti i dati siano spostati in una delle destinazioni rimanenti.</translation>
     </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Autenticazione di rete Windows</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarnPolicy</name>
@@ -2802,6 +2988,24 @@ L'eliminazione è irreversibile.</translation>
         <source>The selected item will be deleted permanently, a folder with all its contents. Do you want to continue?
 Deletion is irreversible.</source>
         <translation>L'elemento selezionato sarà eliminato definitivamente, una cartella con tutto il suo contenuto. Continuare?
+L'eliminazione è irreversibile.</translation>
+    </message>
+    <message>
+        <source>The selected folder will be deleted permanently, with all its contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>La cartella selezionata verrà eliminata definitivamente, con tutto il suo contenuto. Continuare?
+L'eliminazione è irreversibile.</translation>
+    </message>
+    <message>
+        <source>The selected file will be deleted permanently. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Il file selezionato verrà eliminato definitivamente. Continuare?
+L'eliminazione è irreversibile.</translation>
+    </message>
+    <message>
+        <source>Selected %1 files will be deleted permanently. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>I %1 file selezionati verranno eliminati definitivamente. Continuare?
 L'eliminazione è irreversibile.</translation>
     </message>
 </context>
@@ -3575,6 +3779,34 @@ Inserisci un nome per il nuovo dispositivo:</translation>
         <source>Allow %1 to view file names</source>
         <translation>Consenti a %1 di vedere i nomi dei file</translation>
     </message>
+    <message>
+        <source>Couldn't change whether file names may be viewed.</source>
+        <translation>Impossibile modificare se i nomi dei file possono essere visualizzati.</translation>
+    </message>
+    <message>
+        <source>Couldn't change whether the application unlocks automatically.</source>
+        <translation>Impossibile modificare lo sblocco automatico dell'applicazione.</translation>
+    </message>
+    <message>
+        <source>Do you want to continue?</source>
+        <translation>Continuare?</translation>
+    </message>
+    <message>
+        <source>Scheduled backups will no longer run in the background.</source>
+        <translation>I backup pianificati non verranno più eseguiti in background.</translation>
+    </message>
+    <message>
+        <source>Scheduled backups will still run in the background.</source>
+        <translation>I backup pianificati continueranno a essere eseguiti in background.</translation>
+    </message>
+    <message>
+        <source>This action will disconnect you from the server.</source>
+        <translation>Questa azione la disconnetterà dal server.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Questa azione bloccherà l'applicazione: per aprirla sarà necessaria la password.</translation>
+    </message>
 </context>
 <context>
     <name>HeldChangesBox</name>
@@ -3646,6 +3878,53 @@ Inserisci un nome per il nuovo dispositivo:</translation>
 Get started by adding one</source>
         <translation>Non avete elementi protetti!
 Iniziate aggiungendone uno</translation>
+    </message>
+    <message>
+        <source>Dashboard</source>
+        <translation>Pannello</translation>
+    </message>
+</context>
+<context>
+    <name>UserChangePasswordDialog</name>
+    <message>
+        <source>Change password</source>
+        <translation>Cambia password</translation>
+    </message>
+    <message>
+        <source>Current password is incorrect</source>
+        <translation>La password attuale non è corretta</translation>
+    </message>
+    <message>
+        <source>Current password:</source>
+        <translation>Password attuale:</translation>
+    </message>
+    <message>
+        <source>Failed to change password.</source>
+        <translation>Impossibile cambiare la password.</translation>
+    </message>
+    <message>
+        <source>New password must be at least 8 characters</source>
+        <translation>La nuova password deve contenere almeno 8 caratteri</translation>
+    </message>
+    <message>
+        <source>New password:</source>
+        <translation>Nuova password:</translation>
+    </message>
+    <message>
+        <source>Re-enter password:</source>
+        <translation>Reinserire la password:</translation>
+    </message>
+    <message>
+        <source>Re-entered password does not match</source>
+        <translation>La password reinserita non corrisponde</translation>
+    </message>
+    <message>
+        <source>The application will log out after changing password.</source>
+        <translation>L'applicazione si disconnetterà dopo il cambio della password.</translation>
+    </message>
+    <message>
+        <source>Working, please wait...</source>
+        <translation>Operazione in corso, attendere...</translation>
     </message>
 </context>
 </TS>

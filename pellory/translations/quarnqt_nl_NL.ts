@@ -180,6 +180,18 @@
         <translation>%1 is op een andere computer gewijzigd; die wijziging is behouden en de uwe is niet opgeslagen.</translation>
     </message>
     <message>
+        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Uw accountinstellingen zijn op een andere computer gewijzigd; die wijziging is behouden en de uwe is niet opgeslagen.</translation>
+    </message>
+    <message>
+        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
+        <translation>Opslagkluis "%1" is op een andere computer verwijderd; uw planning ervoor is niet opgeslagen.</translation>
+    </message>
+    <message>
+        <source>Your account settings</source>
+        <translation>Uw accountinstellingen</translation>
+    </message>
+    <message>
         <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Het schema van "%1" is op een andere computer gewijzigd; die wijziging is behouden en de uwe is niet opgeslagen.</translation>
     </message>
@@ -194,18 +206,6 @@
     <message>
         <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Een opdracht die vóór of na back-ups van %1 wordt uitgevoerd, is op een andere computer gewijzigd; die wijziging is behouden en de uwe is niet opgeslagen.</translation>
-    </message>
-    <message>
-        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
-        <translation>Uw accountinstellingen zijn op een andere computer gewijzigd; die wijziging is behouden en de uwe is niet opgeslagen.</translation>
-    </message>
-    <message>
-        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
-        <translation>Opslagkluis "%1" is op een andere computer verwijderd; uw planning ervoor is niet opgeslagen.</translation>
-    </message>
-    <message>
-        <source>Your account settings</source>
-        <translation>Uw accountinstellingen</translation>
     </message>
 </context>
 <context>
@@ -304,7 +304,7 @@
     </message>
     <message>
         <source>New Storage Vault (%1)</source>
-        <translation>Nieuwe Storage Vault (%1)</translation>
+        <translation>Nieuwe opslagkluis (%1)</translation>
     </message>
     <message>
         <source>Hourly</source>
@@ -521,7 +521,7 @@
     </message>
     <message>
         <source>Skip this scheduled backup job if another backup job is already running for the same Protected Item and Storage Vault.</source>
-        <translation>Deze geplande back-up overslaan als er al een back-up loopt voor hetzelfde Protected Item en dezelfde Storage Vault.</translation>
+        <translation>Deze geplande back-up overslaan als er al een back-up loopt voor hetzelfde beschermde item en dezelfde opslagkluis.</translation>
     </message>
     <message>
         <source>Cancel if still running after:</source>
@@ -537,7 +537,7 @@
     </message>
     <message>
         <source>Limit Storage Vault speed:</source>
-        <translation>Snelheid van Storage Vault beperken:</translation>
+        <translation>Snelheid van de opslagkluis beperken:</translation>
     </message>
     <message>
         <source> MB/s</source>
@@ -675,11 +675,11 @@
     </message>
     <message>
         <source>Protected Item:</source>
-        <translation>Protected Item:</translation>
+        <translation>Beschermd item:</translation>
     </message>
     <message>
         <source>Storage Vault:</source>
-        <translation>Storage Vault:</translation>
+        <translation>Opslagkluis:</translation>
     </message>
     <message>
         <source>Type</source>
@@ -1082,6 +1082,10 @@
         <source>Log in to %1 as user '%2'</source>
         <translation>Aanmelden bij %1 als gebruiker '%2'</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Formulier</translation>
+    </message>
 </context>
 <context>
     <name>TreeFileFolderPicker</name>
@@ -1167,6 +1171,22 @@
         <source>Enter a path or a pattern to exclude.</source>
         <translation>Voer een pad of patroon in om uit te sluiten.</translation>
     </message>
+    <message>
+        <source>e.g.
+- single-file.doc
+- path/to/a/single-file.doc
+- .cache
+- /var/tmp
+- *.avi
+- download.r[0-9][0-9]</source>
+        <translation>bijv.
+- los-bestand.doc
+- pad/naar/los-bestand.doc
+- .cache
+- /var/tmp
+- *.avi
+- download.r[0-9][0-9]</translation>
+    </message>
 </context>
 <context>
     <name>StdoutEngineFrame</name>
@@ -1185,6 +1205,10 @@
     <message>
         <source>(default)</source>
         <translation>(standaard)</translation>
+    </message>
+    <message>
+        <source>output.dat</source>
+        <translation>output.dat</translation>
     </message>
 </context>
 <context>
@@ -1395,6 +1419,38 @@
         <source>Import...</source>
         <translation>Importeren...</translation>
     </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Geavanceerd</translation>
+    </message>
+    <message>
+        <source>Apply retention rules now</source>
+        <translation>Bewaarregels nu toepassen</translation>
+    </message>
+    <message>
+        <source>Backup...</source>
+        <translation>Back-up...</translation>
+    </message>
+    <message>
+        <source>Delete...</source>
+        <translation>Verwijderen...</translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation>Bewerken...</translation>
+    </message>
+    <message>
+        <source>Export configuration</source>
+        <translation>Configuratie exporteren</translation>
+    </message>
+    <message>
+        <source>Rebuild indexes</source>
+        <translation>Indexen opnieuw opbouwen</translation>
+    </message>
+    <message>
+        <source>Restore...</source>
+        <translation>Herstellen...</translation>
+    </message>
 </context>
 <context>
     <name>ISourceEngine</name>
@@ -1407,6 +1463,12 @@
     <message>
         <source>Enter a single database table name:</source>
         <translation>Voer de naam van één databasetabel in:</translation>
+    </message>
+    <message>
+        <source>All databases are already selected for backup.
+To select a single database, first remove the "All database items" entry.</source>
+        <translation>Alle databases zijn al geselecteerd voor de back-up.
+Om één database te selecteren, verwijdert u eerst de vermelding "Alle database-items".</translation>
     </message>
 </context>
 <context>
@@ -1982,6 +2044,10 @@
         <source>Missing excluded partition</source>
         <translation>Uitgesloten partitie ontbreekt</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Formulier</translation>
+    </message>
 </context>
 <context>
     <name>SSHTunnelDialog</name>
@@ -2028,6 +2094,18 @@
     <message>
         <source>Allow any host key</source>
         <translation>Elke hostsleutel toestaan</translation>
+    </message>
+    <message>
+        <source>Native (~/.ssh/known_hosts and the system's known_hosts file)</source>
+        <translation>Systeemeigen (~/.ssh/known_hosts en het known_hosts-bestand van het systeem)</translation>
+    </message>
+    <message>
+        <source>Select a custom path to known_hosts file...</source>
+        <translation>Selecteer een eigen pad naar het known_hosts-bestand...</translation>
+    </message>
+    <message>
+        <source>hostname:22</source>
+        <translation>hostnaam:22</translation>
     </message>
 </context>
 <context>
@@ -2113,6 +2191,110 @@
     <message>
         <source>The stored connection settings could not be read. They are kept as stored unless you change the connection here.</source>
         <translation>De opgeslagen verbindingsinstellingen zijn onleesbaar. Ze blijven bewaard zolang u de verbinding hier niet wijzigt.</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Formulier</translation>
+    </message>
+    <message>
+        <source>CA file path:</source>
+        <translation>Pad van CA-bestand:</translation>
+    </message>
+    <message>
+        <source>Client certificate path:</source>
+        <translation>Pad van clientcertificaat:</translation>
+    </message>
+    <message>
+        <source>Client key password:</source>
+        <translation>Wachtwoord van clientsleutel:</translation>
+    </message>
+    <message>
+        <source>Custom mongo shell path:</source>
+        <translation>Aangepast pad naar mongo-shell:</translation>
+    </message>
+    <message>
+        <source>Custom mongodump path:</source>
+        <translation>Aangepast pad naar mongodump:</translation>
+    </message>
+    <message>
+        <source>Local address:</source>
+        <translation>Lokaal adres:</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Naam:</translation>
+    </message>
+    <message>
+        <source>Nearest</source>
+        <translation>Dichtstbijzijnde</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>Optioneel</translation>
+    </message>
+    <message>
+        <source>Primary</source>
+        <translation>Primair</translation>
+    </message>
+    <message>
+        <source>Primary Preferred</source>
+        <translation>Voorkeur primair</translation>
+    </message>
+    <message>
+        <source>Random</source>
+        <translation>Willekeurig</translation>
+    </message>
+    <message>
+        <source>Read Preference:</source>
+        <translation>Leesvoorkeur:</translation>
+    </message>
+    <message>
+        <source>Remote address:</source>
+        <translation>Extern adres:</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel...</source>
+        <translation>SSH-tunnel...</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel:</source>
+        <translation>SSH-tunnel:</translation>
+    </message>
+    <message>
+        <source>SSL</source>
+        <translation>SSL</translation>
+    </message>
+    <message>
+        <source>Secondary</source>
+        <translation>Secundair</translation>
+    </message>
+    <message>
+        <source>Secondary Preferred</source>
+        <translation>Voorkeur secundair</translation>
+    </message>
+    <message>
+        <source>Select a .pem file that contains both the TLS/SSL certificate and key.</source>
+        <translation>Selecteer een .pem-bestand dat zowel het TLS/SSL-certificaat als de sleutel bevat.</translation>
+    </message>
+    <message>
+        <source>Select a Certificate Authority file...</source>
+        <translation>Selecteer een bestand van de certificeringsinstantie...</translation>
+    </message>
+    <message>
+        <source>Select a custom mongo shell binary...</source>
+        <translation>Selecteer een eigen mongo-shellprogramma...</translation>
+    </message>
+    <message>
+        <source>Select a custom mongodump binary...</source>
+        <translation>Selecteer een eigen mongodump-programma...</translation>
+    </message>
+    <message>
+        <source>admin</source>
+        <translation>admin</translation>
+    </message>
+    <message>
+        <source>localhost</source>
+        <translation>localhost</translation>
     </message>
 </context>
 <context>
@@ -2285,8 +2467,8 @@
         <translation>Bladeren...</translation>
     </message>
     <message>
-        <source>Windows network authentication</source>
-        <translation>Windows-netwerkverificatie</translation>
+        <source>Network share authentication</source>
+        <translation>Verificatie van netwerkshare</translation>
     </message>
     <message>
         <source>Username:</source>
@@ -2572,6 +2754,10 @@
         <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
         <translation>WAARSCHUWING: als u een doellocatie uit de verdeelde groep verwijdert, kan de toepassing gegevens mogelijk niet meer vinden. Zorg er bij het verwijderen van een doellocatie voor dat alle gegevens naar een van de overige doellocaties zijn verplaatst.</translation>
     </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Windows-netwerkverificatie</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarnPolicy</name>
@@ -2802,6 +2988,24 @@ Verwijderen kan niet ongedaan worden gemaakt.</translation>
         <source>The selected item will be deleted permanently, a folder with all its contents. Do you want to continue?
 Deletion is irreversible.</source>
         <translation>Het geselecteerde item wordt definitief verwijderd, een map met al zijn inhoud. Wilt u doorgaan?
+Verwijderen kan niet ongedaan worden gemaakt.</translation>
+    </message>
+    <message>
+        <source>The selected folder will be deleted permanently, with all its contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>De geselecteerde map wordt definitief verwijderd, met de volledige inhoud. Wilt u doorgaan?
+Verwijderen kan niet ongedaan worden gemaakt.</translation>
+    </message>
+    <message>
+        <source>The selected file will be deleted permanently. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Het geselecteerde bestand wordt definitief verwijderd. Wilt u doorgaan?
+Verwijderen kan niet ongedaan worden gemaakt.</translation>
+    </message>
+    <message>
+        <source>Selected %1 files will be deleted permanently. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>De %1 geselecteerde bestanden worden definitief verwijderd. Wilt u doorgaan?
 Verwijderen kan niet ongedaan worden gemaakt.</translation>
     </message>
 </context>
@@ -3575,6 +3779,34 @@ Voer een naam in voor het nieuwe apparaat:</translation>
         <source>Allow %1 to view file names</source>
         <translation>%1 toestaan bestandsnamen te bekijken</translation>
     </message>
+    <message>
+        <source>Couldn't change whether file names may be viewed.</source>
+        <translation>Kon niet wijzigen of bestandsnamen mogen worden bekeken.</translation>
+    </message>
+    <message>
+        <source>Couldn't change whether the application unlocks automatically.</source>
+        <translation>Kon niet wijzigen of de toepassing automatisch ontgrendelt.</translation>
+    </message>
+    <message>
+        <source>Do you want to continue?</source>
+        <translation>Wilt u doorgaan?</translation>
+    </message>
+    <message>
+        <source>Scheduled backups will no longer run in the background.</source>
+        <translation>Geplande back-ups worden niet langer op de achtergrond uitgevoerd.</translation>
+    </message>
+    <message>
+        <source>Scheduled backups will still run in the background.</source>
+        <translation>Geplande back-ups blijven op de achtergrond uitgevoerd worden.</translation>
+    </message>
+    <message>
+        <source>This action will disconnect you from the server.</source>
+        <translation>Met deze actie verbreekt u de verbinding met de server.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Met deze actie wordt de toepassing vergrendeld, zodat uw wachtwoord nodig is om haar te openen.</translation>
+    </message>
 </context>
 <context>
     <name>HeldChangesBox</name>
@@ -3646,6 +3878,53 @@ Voer een naam in voor het nieuwe apparaat:</translation>
 Get started by adding one</source>
         <translation>U hebt geen beschermde items!
 Begin door er een toe te voegen</translation>
+    </message>
+    <message>
+        <source>Dashboard</source>
+        <translation>Dashboard</translation>
+    </message>
+</context>
+<context>
+    <name>UserChangePasswordDialog</name>
+    <message>
+        <source>Change password</source>
+        <translation>Wachtwoord wijzigen</translation>
+    </message>
+    <message>
+        <source>Current password is incorrect</source>
+        <translation>Het huidige wachtwoord is onjuist</translation>
+    </message>
+    <message>
+        <source>Current password:</source>
+        <translation>Huidig wachtwoord:</translation>
+    </message>
+    <message>
+        <source>Failed to change password.</source>
+        <translation>Het wachtwoord kon niet worden gewijzigd.</translation>
+    </message>
+    <message>
+        <source>New password must be at least 8 characters</source>
+        <translation>Het nieuwe wachtwoord moet minstens 8 tekens lang zijn</translation>
+    </message>
+    <message>
+        <source>New password:</source>
+        <translation>Nieuw wachtwoord:</translation>
+    </message>
+    <message>
+        <source>Re-enter password:</source>
+        <translation>Wachtwoord herhalen:</translation>
+    </message>
+    <message>
+        <source>Re-entered password does not match</source>
+        <translation>Het herhaalde wachtwoord komt niet overeen</translation>
+    </message>
+    <message>
+        <source>The application will log out after changing password.</source>
+        <translation>De toepassing meldt zich af nadat het wachtwoord is gewijzigd.</translation>
+    </message>
+    <message>
+        <source>Working, please wait...</source>
+        <translation>Bezig, even geduld...</translation>
     </message>
 </context>
 </TS>

@@ -180,6 +180,18 @@
         <translation>%1 foi alterado noutro computador; essa alteração foi mantida e a sua não foi guardada.</translation>
     </message>
     <message>
+        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>As definições da sua conta foram alteradas noutro computador; essa alteração foi mantida e a sua não foi guardada.</translation>
+    </message>
+    <message>
+        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
+        <translation>O cofre de armazenamento "%1" foi eliminado noutro computador; o seu agendamento para ele não foi guardado.</translation>
+    </message>
+    <message>
+        <source>Your account settings</source>
+        <translation>As definições da sua conta</translation>
+    </message>
+    <message>
         <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>O agendamento de "%1" foi alterado noutro computador; essa alteração foi mantida e a sua não foi guardada.</translation>
     </message>
@@ -194,18 +206,6 @@
     <message>
         <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Um comando executado antes ou depois das cópias de segurança de %1 foi alterado noutro computador; essa alteração foi mantida e a sua não foi guardada.</translation>
-    </message>
-    <message>
-        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
-        <translation>As definições da sua conta foram alteradas noutro computador; essa alteração foi mantida e a sua não foi guardada.</translation>
-    </message>
-    <message>
-        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
-        <translation>O cofre de armazenamento "%1" foi eliminado noutro computador; o seu agendamento para ele não foi guardado.</translation>
-    </message>
-    <message>
-        <source>Your account settings</source>
-        <translation>As definições da sua conta</translation>
     </message>
 </context>
 <context>
@@ -304,7 +304,7 @@
     </message>
     <message>
         <source>New Storage Vault (%1)</source>
-        <translation>Novo Storage Vault (%1)</translation>
+        <translation>Novo cofre de armazenamento (%1)</translation>
     </message>
     <message>
         <source>Hourly</source>
@@ -521,7 +521,7 @@
     </message>
     <message>
         <source>Skip this scheduled backup job if another backup job is already running for the same Protected Item and Storage Vault.</source>
-        <translation>Ignorar esta cópia agendada se outra cópia já estiver em execução para o mesmo Protected Item e Storage Vault.</translation>
+        <translation>Ignorar esta cópia agendada se outra cópia já estiver em execução para o mesmo item protegido e o mesmo cofre de armazenamento.</translation>
     </message>
     <message>
         <source>Cancel if still running after:</source>
@@ -537,7 +537,7 @@
     </message>
     <message>
         <source>Limit Storage Vault speed:</source>
-        <translation>Limitar velocidade do Storage Vault:</translation>
+        <translation>Limitar a velocidade do cofre de armazenamento:</translation>
     </message>
     <message>
         <source> MB/s</source>
@@ -675,11 +675,11 @@
     </message>
     <message>
         <source>Protected Item:</source>
-        <translation>Protected Item:</translation>
+        <translation>Item protegido:</translation>
     </message>
     <message>
         <source>Storage Vault:</source>
-        <translation>Storage Vault:</translation>
+        <translation>Cofre de armazenamento:</translation>
     </message>
     <message>
         <source>Type</source>
@@ -1082,6 +1082,10 @@
         <source>Log in to %1 as user '%2'</source>
         <translation>Iniciar sessão em %1 como utilizador '%2'</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Formulário</translation>
+    </message>
 </context>
 <context>
     <name>TreeFileFolderPicker</name>
@@ -1167,6 +1171,22 @@
         <source>Enter a path or a pattern to exclude.</source>
         <translation>Introduza um caminho ou um padrão a excluir.</translation>
     </message>
+    <message>
+        <source>e.g.
+- single-file.doc
+- path/to/a/single-file.doc
+- .cache
+- /var/tmp
+- *.avi
+- download.r[0-9][0-9]</source>
+        <translation>ex.:
+- ficheiro-unico.doc
+- caminho/para/ficheiro-unico.doc
+- .cache
+- /var/tmp
+- *.avi
+- download.r[0-9][0-9]</translation>
+    </message>
 </context>
 <context>
     <name>StdoutEngineFrame</name>
@@ -1185,6 +1205,10 @@
     <message>
         <source>(default)</source>
         <translation>(predefinição)</translation>
+    </message>
+    <message>
+        <source>output.dat</source>
+        <translation>output.dat</translation>
     </message>
 </context>
 <context>
@@ -1395,6 +1419,38 @@
         <source>Import...</source>
         <translation>Importar...</translation>
     </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Avançado</translation>
+    </message>
+    <message>
+        <source>Apply retention rules now</source>
+        <translation>Aplicar regras de retenção agora</translation>
+    </message>
+    <message>
+        <source>Backup...</source>
+        <translation>Cópia de segurança...</translation>
+    </message>
+    <message>
+        <source>Delete...</source>
+        <translation>Eliminar...</translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation>Editar...</translation>
+    </message>
+    <message>
+        <source>Export configuration</source>
+        <translation>Exportar configuração</translation>
+    </message>
+    <message>
+        <source>Rebuild indexes</source>
+        <translation>Reconstruir índices</translation>
+    </message>
+    <message>
+        <source>Restore...</source>
+        <translation>Restaurar...</translation>
+    </message>
 </context>
 <context>
     <name>ISourceEngine</name>
@@ -1407,6 +1463,12 @@
     <message>
         <source>Enter a single database table name:</source>
         <translation>Introduza o nome de uma tabela da base de dados:</translation>
+    </message>
+    <message>
+        <source>All databases are already selected for backup.
+To select a single database, first remove the "All database items" entry.</source>
+        <translation>Todas as bases de dados já estão selecionadas para a cópia.
+Para selecionar uma única base de dados, remova primeiro a entrada "Todos os itens de base de dados".</translation>
     </message>
 </context>
 <context>
@@ -1982,6 +2044,10 @@
         <source>Missing excluded partition</source>
         <translation>Partição excluída em falta</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Formulário</translation>
+    </message>
 </context>
 <context>
     <name>SSHTunnelDialog</name>
@@ -2028,6 +2094,18 @@
     <message>
         <source>Allow any host key</source>
         <translation>Permitir qualquer chave de anfitrião</translation>
+    </message>
+    <message>
+        <source>Native (~/.ssh/known_hosts and the system's known_hosts file)</source>
+        <translation>Nativo (~/.ssh/known_hosts e o ficheiro known_hosts do sistema)</translation>
+    </message>
+    <message>
+        <source>Select a custom path to known_hosts file...</source>
+        <translation>Selecionar um caminho personalizado para o ficheiro known_hosts...</translation>
+    </message>
+    <message>
+        <source>hostname:22</source>
+        <translation>nomedoanfitrião:22</translation>
     </message>
 </context>
 <context>
@@ -2113,6 +2191,110 @@
     <message>
         <source>The stored connection settings could not be read. They are kept as stored unless you change the connection here.</source>
         <translation>Não foi possível ler as definições de ligação guardadas. São mantidas a menos que altere a ligação aqui.</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Formulário</translation>
+    </message>
+    <message>
+        <source>CA file path:</source>
+        <translation>Caminho do ficheiro de CA:</translation>
+    </message>
+    <message>
+        <source>Client certificate path:</source>
+        <translation>Caminho do certificado do cliente:</translation>
+    </message>
+    <message>
+        <source>Client key password:</source>
+        <translation>Palavra-passe da chave do cliente:</translation>
+    </message>
+    <message>
+        <source>Custom mongo shell path:</source>
+        <translation>Caminho personalizado da shell mongo:</translation>
+    </message>
+    <message>
+        <source>Custom mongodump path:</source>
+        <translation>Caminho personalizado do mongodump:</translation>
+    </message>
+    <message>
+        <source>Local address:</source>
+        <translation>Endereço local:</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nome:</translation>
+    </message>
+    <message>
+        <source>Nearest</source>
+        <translation>Mais próximo</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>Opcional</translation>
+    </message>
+    <message>
+        <source>Primary</source>
+        <translation>Primário</translation>
+    </message>
+    <message>
+        <source>Primary Preferred</source>
+        <translation>Primário preferencial</translation>
+    </message>
+    <message>
+        <source>Random</source>
+        <translation>Aleatório</translation>
+    </message>
+    <message>
+        <source>Read Preference:</source>
+        <translation>Preferência de leitura:</translation>
+    </message>
+    <message>
+        <source>Remote address:</source>
+        <translation>Endereço remoto:</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel...</source>
+        <translation>Túnel SSH...</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel:</source>
+        <translation>Túnel SSH:</translation>
+    </message>
+    <message>
+        <source>SSL</source>
+        <translation>SSL</translation>
+    </message>
+    <message>
+        <source>Secondary</source>
+        <translation>Secundário</translation>
+    </message>
+    <message>
+        <source>Secondary Preferred</source>
+        <translation>Secundário preferencial</translation>
+    </message>
+    <message>
+        <source>Select a .pem file that contains both the TLS/SSL certificate and key.</source>
+        <translation>Selecione um ficheiro .pem que contenha o certificado TLS/SSL e a chave.</translation>
+    </message>
+    <message>
+        <source>Select a Certificate Authority file...</source>
+        <translation>Selecionar um ficheiro de autoridade de certificação...</translation>
+    </message>
+    <message>
+        <source>Select a custom mongo shell binary...</source>
+        <translation>Selecionar um executável personalizado da shell mongo...</translation>
+    </message>
+    <message>
+        <source>Select a custom mongodump binary...</source>
+        <translation>Selecionar um executável personalizado do mongodump...</translation>
+    </message>
+    <message>
+        <source>admin</source>
+        <translation>admin</translation>
+    </message>
+    <message>
+        <source>localhost</source>
+        <translation>localhost</translation>
     </message>
 </context>
 <context>
@@ -2285,8 +2467,8 @@
         <translation>Procurar...</translation>
     </message>
     <message>
-        <source>Windows network authentication</source>
-        <translation>Autenticação de rede do Windows</translation>
+        <source>Network share authentication</source>
+        <translation>Autenticação da partilha de rede</translation>
     </message>
     <message>
         <source>Username:</source>
@@ -2572,6 +2754,10 @@
         <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
         <translation>AVISO: remover um local de destino do grupo distribuído pode impedir que a aplicação encontre dados. Ao remover um local de destino, certifique-se de que todos os dados foram movidos para um dos locais restantes.</translation>
     </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Autenticação de rede do Windows</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarnPolicy</name>
@@ -2802,6 +2988,24 @@ A eliminação é irreversível.</translation>
         <source>The selected item will be deleted permanently, a folder with all its contents. Do you want to continue?
 Deletion is irreversible.</source>
         <translation>O item selecionado será eliminado permanentemente, uma pasta com todo o seu conteúdo. Pretende continuar?
+A eliminação é irreversível.</translation>
+    </message>
+    <message>
+        <source>The selected folder will be deleted permanently, with all its contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>A pasta selecionada será eliminada permanentemente, com todo o seu conteúdo. Pretende continuar?
+A eliminação é irreversível.</translation>
+    </message>
+    <message>
+        <source>The selected file will be deleted permanently. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>O ficheiro selecionado será eliminado permanentemente. Pretende continuar?
+A eliminação é irreversível.</translation>
+    </message>
+    <message>
+        <source>Selected %1 files will be deleted permanently. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Os %1 ficheiros selecionados serão eliminados permanentemente. Pretende continuar?
 A eliminação é irreversível.</translation>
     </message>
 </context>
@@ -3575,6 +3779,34 @@ Introduza um nome para o novo dispositivo:</translation>
         <source>Allow %1 to view file names</source>
         <translation>Permitir que %1 veja os nomes de ficheiros</translation>
     </message>
+    <message>
+        <source>Couldn't change whether file names may be viewed.</source>
+        <translation>Não foi possível alterar se os nomes dos ficheiros podem ser vistos.</translation>
+    </message>
+    <message>
+        <source>Couldn't change whether the application unlocks automatically.</source>
+        <translation>Não foi possível alterar se a aplicação é desbloqueada automaticamente.</translation>
+    </message>
+    <message>
+        <source>Do you want to continue?</source>
+        <translation>Pretende continuar?</translation>
+    </message>
+    <message>
+        <source>Scheduled backups will no longer run in the background.</source>
+        <translation>As cópias agendadas deixarão de ser executadas em segundo plano.</translation>
+    </message>
+    <message>
+        <source>Scheduled backups will still run in the background.</source>
+        <translation>As cópias agendadas continuarão a ser executadas em segundo plano.</translation>
+    </message>
+    <message>
+        <source>This action will disconnect you from the server.</source>
+        <translation>Esta ação irá desligá-lo do servidor.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Esta ação irá bloquear a aplicação, pelo que a sua palavra-passe será necessária para a abrir.</translation>
+    </message>
 </context>
 <context>
     <name>DashboardFrame</name>
@@ -3616,36 +3848,9 @@ Get started by adding one</source>
         <translation>Não tem itens protegidos!
 Comece por adicionar um</translation>
     </message>
-</context>
-<context>
-    <name>HeldChangesBox</name>
     <message>
-        <source>Some of your changes have not been saved to the server yet.</source>
-        <translation>Algumas das suas alterações ainda não foram guardadas no servidor.</translation>
-    </message>
-    <message>
-        <source>Send them now, keep them on this computer to be sent the next time you sign in to this account on this server, or discard them?</source>
-        <translation>Enviá-las agora, mantê-las neste computador para serem enviadas da próxima vez que iniciar sessão nesta conta neste servidor, ou descartá-las?</translation>
-    </message>
-    <message>
-        <source>They could not be sent.</source>
-        <translation>Não foi possível enviá-las.</translation>
-    </message>
-    <message>
-        <source>Send now</source>
-        <translation>Enviar agora</translation>
-    </message>
-    <message>
-        <source>Keep</source>
-        <translation>Manter</translation>
-    </message>
-    <message>
-        <source>Discard</source>
-        <translation>Descartar</translation>
-    </message>
-    <message>
-        <source>Couldn't keep your changes on this computer.</source>
-        <translation>Não foi possível manter as suas alterações neste computador.</translation>
+        <source>Dashboard</source>
+        <translation>Painel</translation>
     </message>
 </context>
 <context>
@@ -3677,6 +3882,49 @@ Comece por adicionar um</translation>
     <message>
         <source>Couldn't keep your changes on this computer.</source>
         <translation>Não foi possível manter as suas alterações neste computador.</translation>
+    </message>
+</context>
+<context>
+    <name>UserChangePasswordDialog</name>
+    <message>
+        <source>Change password</source>
+        <translation>Alterar palavra-passe</translation>
+    </message>
+    <message>
+        <source>Current password is incorrect</source>
+        <translation>A palavra-passe atual está incorreta</translation>
+    </message>
+    <message>
+        <source>Current password:</source>
+        <translation>Palavra-passe atual:</translation>
+    </message>
+    <message>
+        <source>Failed to change password.</source>
+        <translation>Não foi possível alterar a palavra-passe.</translation>
+    </message>
+    <message>
+        <source>New password must be at least 8 characters</source>
+        <translation>A nova palavra-passe deve ter pelo menos 8 caracteres</translation>
+    </message>
+    <message>
+        <source>New password:</source>
+        <translation>Nova palavra-passe:</translation>
+    </message>
+    <message>
+        <source>Re-enter password:</source>
+        <translation>Introduza novamente a palavra-passe:</translation>
+    </message>
+    <message>
+        <source>Re-entered password does not match</source>
+        <translation>A palavra-passe introduzida novamente não corresponde</translation>
+    </message>
+    <message>
+        <source>The application will log out after changing password.</source>
+        <translation>A aplicação terminará a sessão depois de alterar a palavra-passe.</translation>
+    </message>
+    <message>
+        <source>Working, please wait...</source>
+        <translation>A processar, aguarde...</translation>
     </message>
 </context>
 </TS>

@@ -180,6 +180,18 @@
         <translation>На другом компьютере изменили %1; это изменение сохранено, а ваше — нет.</translation>
     </message>
     <message>
+        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
+        <translation>Настройки вашей учётной записи изменены на другом компьютере; это изменение сохранено, а ваше — нет.</translation>
+    </message>
+    <message>
+        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
+        <translation>На другом компьютере удалили хранилище "%1"; ваше расписание для него не сохранено.</translation>
+    </message>
+    <message>
+        <source>Your account settings</source>
+        <translation>Настройки вашей учётной записи</translation>
+    </message>
+    <message>
         <source>The schedule of "%1" was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>На другом компьютере изменили расписание "%1"; это изменение сохранено, а ваше — нет.</translation>
     </message>
@@ -194,18 +206,6 @@
     <message>
         <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>На другом компьютере изменили команду, выполняемую до или после резервного копирования %1; это изменение сохранено, а ваше — нет.</translation>
-    </message>
-    <message>
-        <source>Your account settings were changed on another computer; that change was kept and yours was not saved.</source>
-        <translation>Настройки вашей учётной записи изменены на другом компьютере; это изменение сохранено, а ваше — нет.</translation>
-    </message>
-    <message>
-        <source>Storage Vault "%1" was deleted on another computer; your schedule for it was not saved.</source>
-        <translation>На другом компьютере удалили хранилище "%1"; ваше расписание для него не сохранено.</translation>
-    </message>
-    <message>
-        <source>Your account settings</source>
-        <translation>Настройки вашей учётной записи</translation>
     </message>
 </context>
 <context>
@@ -304,7 +304,7 @@
     </message>
     <message>
         <source>New Storage Vault (%1)</source>
-        <translation>Новый Storage Vault (%1)</translation>
+        <translation>Новое хранилище (%1)</translation>
     </message>
     <message>
         <source>Hourly</source>
@@ -521,7 +521,7 @@
     </message>
     <message>
         <source>Skip this scheduled backup job if another backup job is already running for the same Protected Item and Storage Vault.</source>
-        <translation>Пропустить это запланированное задание, если для того же Protected Item и Storage Vault уже выполняется другое.</translation>
+        <translation>Пропустить это запланированное задание, если для того же защищаемого элемента и того же хранилища уже выполняется другое.</translation>
     </message>
     <message>
         <source>Cancel if still running after:</source>
@@ -537,7 +537,7 @@
     </message>
     <message>
         <source>Limit Storage Vault speed:</source>
-        <translation>Ограничить скорость Storage Vault:</translation>
+        <translation>Ограничить скорость хранилища:</translation>
     </message>
     <message>
         <source> MB/s</source>
@@ -675,11 +675,11 @@
     </message>
     <message>
         <source>Protected Item:</source>
-        <translation>Protected Item:</translation>
+        <translation>Защищаемый элемент:</translation>
     </message>
     <message>
         <source>Storage Vault:</source>
-        <translation>Storage Vault:</translation>
+        <translation>Хранилище:</translation>
     </message>
     <message>
         <source>Type</source>
@@ -1082,6 +1082,10 @@
         <source>Log in to %1 as user '%2'</source>
         <translation>Вход в %1 как пользователь '%2'</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Форма</translation>
+    </message>
 </context>
 <context>
     <name>TreeFileFolderPicker</name>
@@ -1167,6 +1171,22 @@
         <source>Enter a path or a pattern to exclude.</source>
         <translation>Введите путь или шаблон для исключения.</translation>
     </message>
+    <message>
+        <source>e.g.
+- single-file.doc
+- path/to/a/single-file.doc
+- .cache
+- /var/tmp
+- *.avi
+- download.r[0-9][0-9]</source>
+        <translation>например:
+- один-файл.doc
+- путь/к/один-файл.doc
+- .cache
+- /var/tmp
+- *.avi
+- download.r[0-9][0-9]</translation>
+    </message>
 </context>
 <context>
     <name>StdoutEngineFrame</name>
@@ -1185,6 +1205,10 @@
     <message>
         <source>(default)</source>
         <translation>(по умолчанию)</translation>
+    </message>
+    <message>
+        <source>output.dat</source>
+        <translation>output.dat</translation>
     </message>
 </context>
 <context>
@@ -1395,6 +1419,38 @@
         <source>Import...</source>
         <translation>Импорт...</translation>
     </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Дополнительно</translation>
+    </message>
+    <message>
+        <source>Apply retention rules now</source>
+        <translation>Применить правила хранения сейчас</translation>
+    </message>
+    <message>
+        <source>Backup...</source>
+        <translation>Резервное копирование...</translation>
+    </message>
+    <message>
+        <source>Delete...</source>
+        <translation>Удалить...</translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation>Изменить...</translation>
+    </message>
+    <message>
+        <source>Export configuration</source>
+        <translation>Экспортировать конфигурацию</translation>
+    </message>
+    <message>
+        <source>Rebuild indexes</source>
+        <translation>Перестроить индексы</translation>
+    </message>
+    <message>
+        <source>Restore...</source>
+        <translation>Восстановить...</translation>
+    </message>
 </context>
 <context>
     <name>ISourceEngine</name>
@@ -1407,6 +1463,12 @@
     <message>
         <source>Enter a single database table name:</source>
         <translation>Введите имя одной таблицы базы данных:</translation>
+    </message>
+    <message>
+        <source>All databases are already selected for backup.
+To select a single database, first remove the "All database items" entry.</source>
+        <translation>Все базы данных уже выбраны для резервного копирования.
+Чтобы выбрать одну базу данных, сначала удалите запись "Все элементы базы данных".</translation>
     </message>
 </context>
 <context>
@@ -1982,6 +2044,10 @@
         <source>Missing excluded partition</source>
         <translation>Исключённый раздел отсутствует</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>Форма</translation>
+    </message>
 </context>
 <context>
     <name>SSHTunnelDialog</name>
@@ -2028,6 +2094,18 @@
     <message>
         <source>Allow any host key</source>
         <translation>Разрешить любой ключ узла</translation>
+    </message>
+    <message>
+        <source>Native (~/.ssh/known_hosts and the system's known_hosts file)</source>
+        <translation>Системный (~/.ssh/known_hosts и файл known_hosts системы)</translation>
+    </message>
+    <message>
+        <source>Select a custom path to known_hosts file...</source>
+        <translation>Выбрать свой путь к файлу known_hosts...</translation>
+    </message>
+    <message>
+        <source>hostname:22</source>
+        <translation>имя-узла:22</translation>
     </message>
 </context>
 <context>
@@ -2113,6 +2191,110 @@
     <message>
         <source>The stored connection settings could not be read. They are kept as stored unless you change the connection here.</source>
         <translation>Не удалось прочитать сохранённые параметры подключения. Они сохраняются без изменений, пока вы не измените подключение здесь.</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Форма</translation>
+    </message>
+    <message>
+        <source>CA file path:</source>
+        <translation>Путь к файлу CA:</translation>
+    </message>
+    <message>
+        <source>Client certificate path:</source>
+        <translation>Путь к сертификату клиента:</translation>
+    </message>
+    <message>
+        <source>Client key password:</source>
+        <translation>Пароль ключа клиента:</translation>
+    </message>
+    <message>
+        <source>Custom mongo shell path:</source>
+        <translation>Свой путь к оболочке mongo:</translation>
+    </message>
+    <message>
+        <source>Custom mongodump path:</source>
+        <translation>Свой путь к mongodump:</translation>
+    </message>
+    <message>
+        <source>Local address:</source>
+        <translation>Локальный адрес:</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Имя:</translation>
+    </message>
+    <message>
+        <source>Nearest</source>
+        <translation>Ближайший</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>Необязательно</translation>
+    </message>
+    <message>
+        <source>Primary</source>
+        <translation>Основной</translation>
+    </message>
+    <message>
+        <source>Primary Preferred</source>
+        <translation>Предпочтительно основной</translation>
+    </message>
+    <message>
+        <source>Random</source>
+        <translation>Случайный</translation>
+    </message>
+    <message>
+        <source>Read Preference:</source>
+        <translation>Предпочтение чтения:</translation>
+    </message>
+    <message>
+        <source>Remote address:</source>
+        <translation>Удалённый адрес:</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel...</source>
+        <translation>SSH-туннель...</translation>
+    </message>
+    <message>
+        <source>SSH Tunnel:</source>
+        <translation>SSH-туннель:</translation>
+    </message>
+    <message>
+        <source>SSL</source>
+        <translation>SSL</translation>
+    </message>
+    <message>
+        <source>Secondary</source>
+        <translation>Вторичный</translation>
+    </message>
+    <message>
+        <source>Secondary Preferred</source>
+        <translation>Предпочтительно вторичный</translation>
+    </message>
+    <message>
+        <source>Select a .pem file that contains both the TLS/SSL certificate and key.</source>
+        <translation>Выберите файл .pem, содержащий и сертификат TLS/SSL, и ключ.</translation>
+    </message>
+    <message>
+        <source>Select a Certificate Authority file...</source>
+        <translation>Выбрать файл центра сертификации...</translation>
+    </message>
+    <message>
+        <source>Select a custom mongo shell binary...</source>
+        <translation>Выбрать свою программу оболочки mongo...</translation>
+    </message>
+    <message>
+        <source>Select a custom mongodump binary...</source>
+        <translation>Выбрать свою программу mongodump...</translation>
+    </message>
+    <message>
+        <source>admin</source>
+        <translation>admin</translation>
+    </message>
+    <message>
+        <source>localhost</source>
+        <translation>localhost</translation>
     </message>
 </context>
 <context>
@@ -2285,8 +2467,8 @@
         <translation>Обзор...</translation>
     </message>
     <message>
-        <source>Windows network authentication</source>
-        <translation>Сетевая проверка подлинности Windows</translation>
+        <source>Network share authentication</source>
+        <translation>Проверка подлинности сетевого ресурса</translation>
     </message>
     <message>
         <source>Username:</source>
@@ -2572,6 +2754,10 @@
         <source>WARNING: Removing a target location from the Spanned group may prevent the application from finding data. When removing a target location, please ensure that all data is moved into one of the remaining target locations.</source>
         <translation>ВНИМАНИЕ: удаление целевого расположения из распределённой группы может помешать приложению найти данные. Перед удалением целевого расположения убедитесь, что все данные перемещены в одно из оставшихся расположений.</translation>
     </message>
+    <message>
+        <source>Windows network authentication</source>
+        <translation>Сетевая проверка подлинности Windows</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarnPolicy</name>
@@ -2802,6 +2988,24 @@ Deletion is irreversible.</source>
         <source>The selected item will be deleted permanently, a folder with all its contents. Do you want to continue?
 Deletion is irreversible.</source>
         <translation>Выбранный элемент будет удалён безвозвратно — папка со всем содержимым. Продолжить?
+Удаление необратимо.</translation>
+    </message>
+    <message>
+        <source>The selected folder will be deleted permanently, with all its contents. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Выбранная папка будет удалена безвозвратно вместе со всем содержимым. Продолжить?
+Удаление необратимо.</translation>
+    </message>
+    <message>
+        <source>The selected file will be deleted permanently. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Выбранный файл будет удалён безвозвратно. Продолжить?
+Удаление необратимо.</translation>
+    </message>
+    <message>
+        <source>Selected %1 files will be deleted permanently. Do you want to continue?
+Deletion is irreversible.</source>
+        <translation>Выбранные файлы (%1) будут удалены безвозвратно. Продолжить?
 Удаление необратимо.</translation>
     </message>
 </context>
@@ -3575,6 +3779,34 @@ Enter a name for the new device:</source>
         <source>Allow %1 to view file names</source>
         <translation>Разрешить %1 просматривать имена файлов</translation>
     </message>
+    <message>
+        <source>Couldn't change whether file names may be viewed.</source>
+        <translation>Не удалось изменить, можно ли просматривать имена файлов.</translation>
+    </message>
+    <message>
+        <source>Couldn't change whether the application unlocks automatically.</source>
+        <translation>Не удалось изменить автоматическую разблокировку приложения.</translation>
+    </message>
+    <message>
+        <source>Do you want to continue?</source>
+        <translation>Продолжить?</translation>
+    </message>
+    <message>
+        <source>Scheduled backups will no longer run in the background.</source>
+        <translation>Запланированные резервные копии больше не будут выполняться в фоне.</translation>
+    </message>
+    <message>
+        <source>Scheduled backups will still run in the background.</source>
+        <translation>Запланированные резервные копии по-прежнему будут выполняться в фоне.</translation>
+    </message>
+    <message>
+        <source>This action will disconnect you from the server.</source>
+        <translation>Это действие отключит вас от сервера.</translation>
+    </message>
+    <message>
+        <source>This action will lock the app, so that your password is required to open it.</source>
+        <translation>Это действие заблокирует приложение: для его открытия потребуется пароль.</translation>
+    </message>
 </context>
 <context>
     <name>HeldChangesBox</name>
@@ -3646,6 +3878,53 @@ Enter a name for the new device:</source>
 Get started by adding one</source>
         <translation>У вас нет защищаемых элементов!
 Начните с добавления элемента</translation>
+    </message>
+    <message>
+        <source>Dashboard</source>
+        <translation>Панель</translation>
+    </message>
+</context>
+<context>
+    <name>UserChangePasswordDialog</name>
+    <message>
+        <source>Change password</source>
+        <translation>Изменить пароль</translation>
+    </message>
+    <message>
+        <source>Current password is incorrect</source>
+        <translation>Текущий пароль неверен</translation>
+    </message>
+    <message>
+        <source>Current password:</source>
+        <translation>Текущий пароль:</translation>
+    </message>
+    <message>
+        <source>Failed to change password.</source>
+        <translation>Не удалось изменить пароль.</translation>
+    </message>
+    <message>
+        <source>New password must be at least 8 characters</source>
+        <translation>Новый пароль должен содержать не менее 8 символов</translation>
+    </message>
+    <message>
+        <source>New password:</source>
+        <translation>Новый пароль:</translation>
+    </message>
+    <message>
+        <source>Re-enter password:</source>
+        <translation>Повторите пароль:</translation>
+    </message>
+    <message>
+        <source>Re-entered password does not match</source>
+        <translation>Повторно введённый пароль не совпадает</translation>
+    </message>
+    <message>
+        <source>The application will log out after changing password.</source>
+        <translation>После смены пароля приложение выйдет из учётной записи.</translation>
+    </message>
+    <message>
+        <source>Working, please wait...</source>
+        <translation>Выполняется, подождите...</translation>
     </message>
 </context>
 </TS>

@@ -223,7 +223,7 @@ void DestinationLocationFrame::buildForm() {
     g->addWidget(label(pageLocalCopy, t("Path:")), 0, 0);
     g->addWidget(localcopyPathBox, 0, 1);
     g->addWidget(localCopyBrowseButton, 0, 2);
-    winSmbHeaderLabel = label(pageLocalCopy, t("Windows network authentication"), "winSmbHeaderLabel");
+    winSmbHeaderLabel = label(pageLocalCopy, t("Network share authentication"), "winSmbHeaderLabel");
     g->addWidget(winSmbHeaderLabel, 1, 0, 1, 2);
     winSmbUsernameLabel = label(pageLocalCopy, t("Username:"), "winSmbUsernameLabel");
     localCopyUsername = lineEdit(pageLocalCopy, "localCopyUsername");

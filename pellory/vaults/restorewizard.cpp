@@ -711,6 +711,7 @@ void RestoreWizard::on_actionDelete_Files_triggered() {
   const QList<QTreeWidgetItem*> selected = ui.filePicker->selectedItems();
   const QSet<QTreeWidgetItem*> chosen(selected.begin(), selected.end());
   QStringList paths;
+  int folders = 0;
   for (QTreeWidgetItem* row : selected) {
     bool covered = false;
     for (QTreeWidgetItem* up = row->parent(); up && !covered; up = up->parent()) covered = chosen.contains(up);
@@ -719,18 +720,28 @@ void RestoreWizard::on_actionDelete_Files_triggered() {
       continue;
     }
     const QString path = rowPath(row);
-    if (!path.isEmpty()) paths.append(path);
+    if (path.isEmpty()) continue;
+    paths.append(path);
+    if (!row->data(0, SnapshotTreeWidget::IsFileRole).toBool()) ++folders;
   }
   if (paths.isEmpty()) return;
   const SessionCredentials& c = ProfileManager::instance()->credentials;
   if (refusedForLineBreak(removeLineBreakRefusal(c, paths))) return;
-  const QString question =
-      paths.size() == 1
-          ? tr("The selected item will be deleted permanently, a folder with all its contents. Do you want to "
-               "continue?\nDeletion is irreversible.")
-          : tr("Selected %1 items will be deleted permanently, folders with all their contents. Do you want to "
-               "continue?\nDeletion is irreversible.")
-                .arg(paths.size());
+  // The question names what goes: a file alone, or folders with what they hold.
+  QString question;
+  if (paths.size() == 1) {
+    question = folders ? tr("The selected folder will be deleted permanently, with all its contents. Do you want to "
+                            "continue?\nDeletion is irreversible.")
+                       : tr("The selected file will be deleted permanently. Do you want to continue?\nDeletion is "
+                            "irreversible.");
+  } else {
+    question = folders ? tr("Selected %1 items will be deleted permanently, folders with all their contents. Do you "
+                            "want to continue?\nDeletion is irreversible.")
+                             .arg(paths.size())
+                       : tr("Selected %1 files will be deleted permanently. Do you want to continue?\nDeletion is "
+                            "irreversible.")
+                             .arg(paths.size());
+  }
   if (!confirm(titleOrProductName(tr("Delete Files")), question)) {
     return;
   }

@@ -371,7 +371,8 @@ TEST_F(VaultWizards, TheReportOfASnapshotThatADeletionReplacedSaysSoAndOffersThe
     return true;
   };
   wiz->on_actionDelete_Files_triggered();
-  EXPECT_TRUE(asked.startsWith("The selected item will be deleted permanently")) << asked.toStdString();
+  // One file: the question speaks of a file, not of a folder's contents.
+  EXPECT_EQ(asked, "The selected file will be deleted permanently. Do you want to continue?\nDeletion is irreversible.");
   ASSERT_TRUE(finishedJob());
 
   mainwindow::ReportDialog* r = mainwindow::openReport(QString::fromStdString(backupJob), nullptr);

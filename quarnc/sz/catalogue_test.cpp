@@ -201,6 +201,21 @@ TEST(CatalogueData, TranslationsKeepPlaceholdersInOrder) {
   }
 }
 
+// The job log is read beside the GUI: the names of the product's own things are the
+// language's, as the GUI's catalogue of that language names them.
+TEST(CatalogueData, NoTranslationKeepsTheEnglishProductWords) {
+  for (const char* code : kCatalogueLanguages) {
+    auto entries = ParsePo(fs::path(QUARN_SOURCE_DIR) / "quarnc/sz/po" / (std::string(code) + ".po"));
+    for (const auto& [id, e] : entries) {
+      std::string lower = e.msgstr;
+      for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      for (const char* word : {"protected item", "storage vault"}) {
+        EXPECT_EQ(lower.find(word), std::string::npos) << code << ": \"" << id << "\" -> \"" << e.msgstr << "\"";
+      }
+    }
+  }
+}
+
 TEST(CatalogueData, TheConsolePrefixesStayEnglish) {
   for (const char* code : kCatalogueLanguages) {
     auto entries = ParsePo(fs::path(QUARN_SOURCE_DIR) / "quarnc/sz/po" / (std::string(code) + ".po"));

@@ -1,0 +1,165 @@
+// The windows of a user's first day, pictured in English, German, French and Hebrew
+// (build/screenshots/first-day-*.png): the sign-in, the main window maximized with its
+// lists and context menus, the new-item wizard, the rule and vault editors, a job's
+// progress and the Disconnect question. Hebrew reads right to left: the windows turn.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "pellory/editors/backupruleeditor.h"
+#include "pellory/editors/firstcreationwizard.h"
+#include "pellory/mainwindow/logindialog.h"
+#include "pellory/mainwindow/mainwindow.h"
+#include "pellory/mainwindow/usersettingsdialog.h"
+#include "pellory/profilemanager.h"
+#include "pellory/progressbardialog.h"
+#include "pellory/progressbarmodel.h"
+#include "pellory/testing/gui_test.h"
+#include "pellory/testing/modal.h"
+#include "pellory/testing/profile_state.h"
+#include "pellory/testing/shell_test_app.h"
+#include "pellory/vaults/creationflows.h"
+#include "pellory/vaults/destinationeditor.h"
+
+namespace pellory {
+namespace {
+
+using testing::saveScreenshot;
+
+class DisplayFirstDay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::hasDisplay()) GTEST_SKIP() << "needs a display";
+    saved = pm()->profile();
+    savedCreds = pm()->credentials;
+    UserProfileConfig p;
+    p.Username = "user01";
+    p.AccountName = "Office";
+    SourceConfig s;
+    s.Engine = "engine1/file";
+    s.Description = "Documents";
+    s.EngineProps["INCLUDE-1"] = "/tmp/anna/docs";
+    s.Statistics.LastBackupJob.TotalSize = 56064;
+    s.Statistics.LastBackupJob.StartTime = 1700000000;
+    s.Statistics.LastBackupJob.Status = 5000;
+    p.Sources["S1"] = s;
+    DestinationConfig v;
+    v.Description = "NAS";
+    v.RepoInitTimestamp = 1700000000;
+    p.Destinations["V1"] = v;
+    testing::serverProfile(p);
+    pm()->credentials = SessionCredentials{"user01", "user01-pass", "https://backup.example.com/", false, "en_US"};
+    shellApp = std::make_unique<testing::ShellTestApp>();
+  }
+  void TearDown() override {
+    if (!testing::hasDisplay()) return;
+    testing::serverProfile(saved, pm());
+    pm()->credentials = savedCreds;
+    shellApp.reset();
+  }
+  static ProfileManager* pm() { return ProfileManager::instance(); }
+  static void shown(QWidget* w) {
+    w->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+    testing::settle();
+  }
+  std::unique_ptr<testing::ShellTestApp> shellApp;
+  UserProfileConfig saved;
+  SessionCredentials savedCreds;
+};
+
+// Each window turns with the language: right to left in Hebrew only.
+void expectDirection(QWidget* w, const QString& language) {
+  EXPECT_EQ(w->layoutDirection(), language == QLatin1String("he_IL") ? Qt::RightToLeft : Qt::LeftToRight)
+      << language.toStdString() << " " << w->objectName().toStdString();
+}
+
+TEST_F(DisplayFirstDay, EveryWindowInEachLanguage) {
+  testing::inFirstDayLanguages([&](const QString& language) {
+    const QString suffix = QStringLiteral("-") + language;
+    {
+      LoginDialog d(false, false);
+      d.setSigningIn(false);
+      d.ui.usernameInput->setText("user01");
+      d.ui.serverInput->setText("https://backup.example.com/");
+      shown(&d);
+      expectDirection(&d, language);
+      saveScreenshot(&d, "first-day-sign-in" + suffix);
+    }
+    {
+      MainWindow w(nullptr);
+      w.ui.dashboard->newsRequests = 1;
+      w.resize(QApplication::primaryScreen()->availableGeometry().size());
+      shown(&w);
+      expectDirection(&w, language);
+      saveScreenshot(&w, "first-day-main-window" + suffix);
+      // The two context menus, over the window that opens them.
+      for (QMenu* menu : {&w.sourceMenu, &w.vaultMenu}) {
+        menu->popup(w.mapToGlobal(QPoint(w.width() / 3, 120)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        testing::settle();
+        saveScreenshot(menu, (menu == &w.sourceMenu ? "first-day-item-menu" : "first-day-vault-menu") + suffix);
+        menu->hide();
+      }
+    }
+    {
+      SourceEditorFirstCreationWizard wizard;
+      shown(&wizard);
+      expectDirection(&wizard, language);
+      saveScreenshot(&wizard, "first-day-item-wizard" + suffix);
+    }
+    {
+      BackupRuleEditorDialog rule;
+      rule.rule.Source = "S1";
+      rule.rule.Destination = "V1";
+      rule.rule.Description = "Nightly";
+      rule.loadFromRule();
+      shown(&rule);
+      saveScreenshot(&rule, "first-day-rule-editor" + suffix);
+    }
+    {
+      vaults::newCustomStorageVault([](const QString&) {}, nullptr);
+      auto* vault = testing::shownWindow<vaults::DestinationEditorDialog>();
+      ASSERT_TRUE(vault);
+      testing::settle();
+      saveScreenshot(vault, "first-day-vault-editor" + suffix);
+      vault->reject();
+    }
+    {
+      auto model = std::make_shared<ProgressBarModel>(QStringLiteral("Documents"), QStringLiteral("NAS"));
+      ProgressBarDialog progress(model);
+      shown(&progress);
+      saveScreenshot(&progress, "first-day-progress" + suffix);
+    }
+    {
+      // The Disconnect question, pictured while it waits for its answer.
+      QWidget owner;
+      UserSettingsDialog* d = UserSettingsDialog::open(&owner);
+      shown(d);
+      bool pictured = false;
+      QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }));
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        testing::settle();
+        saveScreenshot(box, "first-day-disconnect" + suffix);
+        pictured = true;
+        box->done(QMessageBox::No);
+      });
+      d->ui.disconnectButton->click();
+      EXPECT_TRUE(pictured);
+      d->reject();
+    }
+  });
+}
+
+}  // namespace
+}  // namespace pellory
