@@ -181,15 +181,14 @@ TEST_F(LockTest, ExpiredLocksStillConflictUntilRemoved) {
   EXPECT_TRUE(Take(true));
 }
 
-TEST_F(LockTest, UnreadableLockFileFailsTheAttemptButIsNeverRemoved) {
+TEST_F(LockTest, ALockFileThatFailsItsCheckIsNoHolderAndGoes) {
+  // Bytes that fail their check on every read hold no lock anyone could read: an
+  // upload its writer gave up on left such files, and they blocked every job.
   be_.Put("locks/" + std::string(64, 'a'), {1, 2, 3});
   auto l = Take(false);
-  ASSERT_FALSE(l);
-  EXPECT_FALSE(GetIsAlreadyLocked(l.error()));
+  ASSERT_TRUE(l) << l.error().Text();
+  EXPECT_FALSE(be_.Has("locks/" + std::string(64, 'a')));
   EXPECT_EQ(LockFiles(), 1);
-  ASSERT_FALSE(RemoveAllLocks(ctx_, repo_));
-  ASSERT_FALSE(RemoveStaleLocks(ctx_, repo_));
-  EXPECT_TRUE(be_.Has("locks/" + std::string(64, 'a')));
 }
 
 TEST_F(LockTest, RemovalHelpersSelectByStaleness) {

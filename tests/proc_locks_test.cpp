@@ -101,7 +101,7 @@ TEST_F(ProcLocksTest, ExclusiveLockKeepsEveryoneOut) {
   auto [de, deErr] = Once("shared", "once", Environment{{"QUARN_LANG", "de_DE"}});
   ASSERT_EQ(de.size(), 1u);
   EXPECT_TRUE(de[0].starts_with("conflict: Fortfahren nicht möglich - eine andere Aufgabe muss die Nutzung des "
-                                "Storage Vault zuerst beenden.|Locked by this device"))
+                                "Speichertresors zuerst beenden.|Locked by this device"))
       << de[0];
   holder->cancel();
   EXPECT_FALSE(holder->done.get());

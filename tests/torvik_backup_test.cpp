@@ -315,19 +315,34 @@ void AddLargeFiles(const std::string& src) {
   for (int i = 0; i < 4; ++i) WriteFile(src + "/large" + std::to_string(i) + ".bin", RandomBytes(6 << 20, 10 + i));
 }
 
+// The vault as the engine opens it, for writing lock files beside a running job.
+lib::Result<std::shared_ptr<engine1::repository::Repository>> OpenVault(const std::string& repoJSON) {
+  engine1_cmd::config::GlobalOptions g;
+  g.Repo = repoJSON;
+  g.Password = "vault key";
+  g.IndexStorageType = std::make_shared<engine1::index::memoryidx::MemoryIndexFactory>();
+  auto repo = engine1_cmd::config::OpenRepository(lib::context::Context::Background(), g);
+  EXPECT_TRUE(repo) << repo.error().Text();
+  return repo;
+}
+
 // The backup starts its work while its lock is taken. When the lock's second check
 // fails, none of that work may show: no line of it, nothing in the vault.
 TEST_F(BackupVault, LockThatBacksOffLeavesNoTraceOfTheWorkBegun) {
   AddLargeFiles(src);
+  auto repo = OpenVault(env["QUARN_ENGINE1_REPOSITORY"]);
+  ASSERT_TRUE(repo);
+  engine1::SealedBackendRepository locks((*repo)->Backend(), *(*repo)->Key());
   auto run = std::async(std::launch::async, [&] { return Backup(); });
   const std::string own = AwaitLockFile(vault);
   ASSERT_FALSE(own.empty());
-  // A file that cannot be read counts as a lock in the way.
-  const std::string bad = vault + "/locks/" + std::string(64, 'e');
-  WriteFile(bad, "not a lock");
+  // A lock file whose bytes are whole but say no lock may be a newer writer's live
+  // lock: it is in the way. (Bytes that fail their check are no holder and go.)
+  auto bad = locks.SaveJSONUnpacked(lib::context::Context::Background(), engine1::LockFile, "not a lock");
+  ASSERT_TRUE(bad) << bad.error().Text();
   EngineRun r = run.get();
   EXPECT_NE(r.code, 0) << r.out << r.err;
-  EXPECT_NE(r.err.find("lock file " + std::string(8, 'e') + " cannot be checked"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("lock file " + bad->Str() + " cannot be checked"), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("Checking Storage Vault free space"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("CONTROL"), std::string::npos) << r.out;
   EXPECT_EQ(FilesUnder(vault + "/data"), 0u);
@@ -335,10 +350,11 @@ TEST_F(BackupVault, LockThatBacksOffLeavesNoTraceOfTheWorkBegun) {
   EXPECT_EQ(Snapshots(), 0u);
   EXPECT_FALSE(fs::exists(own)) << "the backup released its lock";
 
-  fs::remove(bad);
+  fs::remove(vault + "/locks/" + bad->String());
   r = Backup();
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(Snapshots(), 1u);
+  (*repo)->Close().Ignore();
 }
 
 // Runs job while an exclusive lock of another device appears beside the job's own lock
@@ -347,12 +363,7 @@ TEST_F(BackupVault, LockThatBacksOffLeavesNoTraceOfTheWorkBegun) {
 EngineRun WithExclusiveLockDuringTheWait(const std::string& vault, const std::string& repoJSON,
                                          const std::function<EngineRun()>& job,
                                          const std::function<void()>& whileThere = {}) {
-  engine1_cmd::config::GlobalOptions g;
-  g.Repo = repoJSON;
-  g.Password = "vault key";
-  g.IndexStorageType = std::make_shared<engine1::index::memoryidx::MemoryIndexFactory>();
-  auto repo = engine1_cmd::config::OpenRepository(lib::context::Context::Background(), g);
-  EXPECT_TRUE(repo) << repo.error().Text();
+  auto repo = OpenVault(repoJSON);
   if (!repo) return {};
   engine1::SealedBackendRepository locks((*repo)->Backend(), *(*repo)->Key());
   engine1::LockInfo other;

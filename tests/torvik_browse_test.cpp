@@ -149,8 +149,8 @@ TEST_F(BrowseVault, FoldersNestedBeyondAnyFileSystemAreRefusedClearly) {
   EXPECT_EQ(nowhere.code, 1) << nowhere.err.substr(0, 500);
   EXPECT_NE(nowhere.err.find(refusal), std::string::npos) << nowhere.err.substr(0, 500);
 
-  // The pack index of the snapshot cannot be made: the cleanup stops and says why,
-  // deleting nothing.
+  // The pack index of the snapshot cannot be made: the cleanup says why and keeps
+  // every pack the snapshot may use, as it does for any snapshot it cannot read whole.
   auto packs = [&] {
     size_t n = 0;
     for (const auto& e : fs::recursive_directory_iterator(vault + "/data")) n += e.is_regular_file();
@@ -159,9 +159,8 @@ TEST_F(BrowseVault, FoldersNestedBeyondAnyFileSystemAreRefusedClearly) {
   const size_t before = packs();
   ASSERT_GT(before, 0u);
   TorvikRun cleanup = Engine({"cleanup"}, R"({"ReallyDelete":true})");
-  EXPECT_EQ(cleanup.code, 1) << cleanup.err.substr(0, 500);
   EXPECT_NE(cleanup.err.find(refusal), std::string::npos) << cleanup.err.substr(0, 500);
-  EXPECT_EQ(packs(), before);
+  EXPECT_EQ(packs(), before) << cleanup.err.substr(0, 500);
 }
 
 TEST_F(BrowseVault, EmptyVaultHasNoSnapshots) {
