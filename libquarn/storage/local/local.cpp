@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <vector>
 
 #include "lib/bytesreadcloser/bytesreadcloser.h"
 #include "lib/freespace/freespace.h"
@@ -58,6 +59,20 @@ std::string Dir(std::string_view rel) {
   return slash == std::string_view::npos ? std::string() : std::string(rel.substr(0, slash));
 }
 
+// A file-system path without trailing slashes ("/" stays itself).
+std::string TrimSlashes(std::string p) {
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
+}
+
+// The folder holding a file-system path: "/" for a name at the top.
+std::string ParentFolder(const std::string& fsPath) {
+  std::string p = TrimSlashes(fsPath);
+  size_t slash = p.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : p.substr(0, slash);
+}
+
 }  // namespace
 
 Local::Local(std::string baseDir, std::shared_ptr<lib::throttled::Domain> td,
@@ -75,12 +90,40 @@ std::string Local::FsPath(std::string_view rel) const {
   return baseDir_ + cleaned;
 }
 
+Error Local::SyncFolderOnDisk(const std::string& fsDir) {
+  int fd = ::open(fsDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return lib::fs::MakePathErrno("open", fsDir, errno);
+  int rc = ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  // Some file systems (network shares among them) cannot sync a folder at all; their
+  // saves went through before and must keep doing so.
+  if (rc != 0 && err != EINVAL && err != ENOTSUP) return lib::fs::MakePathErrno("fsync", fsDir, err);
+  return {};
+}
+
+Error Local::SyncFolder(const std::string& fsDir) {
+  return syncFolder_ ? syncFolder_(fsDir) : SyncFolderOnDisk(fsDir);
+}
+
 Error Local::CheckDir(const std::string& fsPath) {
   auto st = lib::fs::Stat(fsPath);
   if (!st) {
+    // The folders about to be made, deepest first.
+    std::vector<std::string> made;
+    for (std::string p = TrimSlashes(fsPath); p != "/" && !lib::fs::Lstat(p); p = ParentFolder(p)) made.push_back(p);
     if (Error e = lib::fs::MkdirAll(fsPath, 0700))
       return errors::Errorf("Error accessing storage path '%s': %s. Additionally, creating the directory failed because: %s",
                             fsPath, st.error().Text(), e.Text());
+    // Each new folder's name is in its parent's data. When that cannot be made durable
+    // the folders go again, so that the next try makes them and syncs once more:
+    // finding them in place it would take them as durable.
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+      if (Error e = SyncFolder(ParentFolder(*it))) {
+        for (const std::string& m : made) ::rmdir(m.c_str());
+        return errors::Wrap(e, "Sync");
+      }
+    }
     return {};
   }
   if (!((*st)->Mode() & lib::fs::ModeDir)) return errors::Errorf("Storage path '%s' is a file, not a directory", fsPath);
@@ -196,6 +239,14 @@ Error Local::Save(const Context& ctx, std::string_view path, lib::quantumbuffer:
     if (rc == EEXIST) return exists();
     lib::fs::Remove(tmp).Ignore();
     return errors::Wrap(lib::fs::MakePathErrno("rename", tmp + " " + dst, rc), "Rename");
+  }
+  // The new name is in the folder's own data, not in the file's: until the folder is
+  // synced a power loss can take the name of a file reported stored. A save that
+  // cannot make it durable fails and leaves nothing under the name, so a retry can
+  // store it again.
+  if (Error e = SyncFolder(ParentFolder(dst))) {
+    lib::fs::Remove(dst).Ignore();
+    return errors::Wrap(e, "Sync");
   }
   auto st = lib::fs::Stat(dst);
   if (!st) return errors::Wrap(st.error(), "Stat");

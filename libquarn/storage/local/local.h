@@ -35,6 +35,12 @@ class Local final : public StorageLocation {
   // place, with the target's file-system path: a test makes the target appear there,
   // as a racing save of another process would.
   void SetBeforeRename(std::function<void(const std::string&)> fn) { beforeRename_ = std::move(fn); }
+  // Makes the names a folder holds durable: a file whose bytes were synced before its
+  // move into place can still lose its name to a power loss until its folder is synced.
+  static Error SyncFolderOnDisk(const std::string& fsDir);
+  // Replaces how Save and CheckDir sync a folder (given its file-system path): a test
+  // records which folders were synced and when, or makes a sync fail.
+  void SetSyncFolder(std::function<Error(const std::string&)> fn) { syncFolder_ = std::move(fn); }
 
  private:
   class Token;
@@ -49,6 +55,8 @@ class Local final : public StorageLocation {
   std::mutex knownDirectoriesMut_;
   std::set<std::string> knownDirectories_;
   std::function<void(const std::string&)> beforeRename_;
+  std::function<Error(const std::string&)> syncFolder_;
+  Error SyncFolder(const std::string& fsDir);
 };
 
 // Opens the vault's folder. The share password must already be plain text (format

@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <thread>
 
 #include "lib/fs/fs.h"
@@ -150,6 +152,96 @@ TEST_F(LocalTest, SaveLosingTheRaceAfterItsCheckNeverReplaces) {
   ASSERT_TRUE(e) << "the stored file was replaced";
   EXPECT_EQ(e.Text(), "Rename(): file 'data/ab/raced' already exists");
   EXPECT_EQ(ReadFile(base + "/data/ab/raced"), "stored by the other save");
+  EXPECT_TRUE(Names("tmp", true).empty());
+}
+
+// Records each folder sync with the names the folder held at that moment, and makes
+// the syncs of chosen folders fail.
+struct SyncRecorder {
+  std::vector<std::pair<std::string, std::set<std::string>>> synced;
+  std::set<std::string> failing;
+  std::function<Error(const std::string&)> Fn() {
+    return [this](const std::string& dir) -> Error {
+      if (failing.count(dir)) return lib::errors::New("injected sync failure");
+      std::set<std::string> names;
+      for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename());
+      synced.emplace_back(dir, std::move(names));
+      return Local::SyncFolderOnDisk(dir);
+    };
+  }
+  // Every entry of after that before lacks was in its folder when that folder was synced.
+  void ExpectDurable(const std::set<std::string>& before, const std::set<std::string>& after) const {
+    for (const std::string& p : after) {
+      if (before.count(p)) continue;
+      const std::filesystem::path fp(p);
+      bool seen = false;
+      for (const auto& [dir, names] : synced) seen |= dir == fp.parent_path().string() && names.count(fp.filename());
+      EXPECT_TRUE(seen) << p << " was never in its folder when that folder was synced";
+    }
+  }
+};
+
+std::set<std::string> Tree(const std::string& dir) {
+  std::set<std::string> out;
+  if (!std::filesystem::exists(dir)) return out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) out.insert(e.path().string());
+  return out;
+}
+
+// Every name a save adds (the stored file, and each folder it had to make on the way)
+// is durable before the save reports success: the folder holding the name is synced
+// once the name is in it. Each kind of file the vault holds, in new and known folders.
+TEST_F(LocalTest, SaveSyncsTheFolderOfEveryNameItAdds) {
+  SyncRecorder rec;
+  loc->SetSyncFolder(rec.Fn());
+  for (const char* path : {"data/ab/0123", "data/ab/4567", "index/i1", "snapshots/s1", "packindex/p1", "keys/k1",
+                           "config", "locks/l1", "locks/l2"}) {
+    SCOPED_TRACE(path);
+    rec.synced.clear();
+    const auto before = Tree(base);
+    ASSERT_FALSE(Save(path, "payload"));
+    const auto after = Tree(base);
+    ASSERT_TRUE(after.count(base + "/" + path));
+    rec.ExpectDurable(before, after);
+  }
+  // The vault's own folder, made with folders above it.
+  const std::string nested = root + "/a/b/vault";
+  Local fresh(nested, nullptr, nullptr);
+  fresh.SetSyncFolder(rec.Fn());
+  rec.synced.clear();
+  const auto before = Tree(root);
+  ASSERT_FALSE(fresh.CheckDir(nested));
+  rec.ExpectDurable(before, Tree(root));
+}
+
+// A name that cannot be made durable is no success: the save fails and leaves neither
+// the file nor the folders it made, so that a later save makes and syncs them again.
+TEST_F(LocalTest, SaveFailsWhenAFolderCannotBeSynced) {
+  struct Case {
+    const char* name;
+    const char* path;
+    std::string failing;  // below the vault
+  } cases[] = {
+      {"the folder the file went into", "snapshots/s1", "/snapshots"},
+      {"the parent of a new folder", "data/cd/0123", "/data"},
+      {"the vault's folder", "keys/k1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SyncRecorder rec;
+    rec.failing.insert(base + c.failing);
+    loc->SetSyncFolder(rec.Fn());
+    const auto before = Tree(base);
+    Error e = Save(c.path, "payload");
+    ASSERT_TRUE(e) << "a save whose name is not durable was reported stored";
+    EXPECT_THAT(e.Text(), ::testing::HasSubstr("injected sync failure"));
+    EXPECT_FALSE(Must(loc->Test(ctx, c.path)));
+    // Whatever the failed save left counts as added by the retry: it too must be durable.
+    rec.failing.clear();
+    ASSERT_FALSE(Save(c.path, "payload")) << "the retry";
+    rec.ExpectDurable(before, Tree(base));
+  }
+  loc->SetSyncFolder(nullptr);
   EXPECT_TRUE(Names("tmp", true).empty());
 }
 
