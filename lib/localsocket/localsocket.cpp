@@ -1,6 +1,5 @@
 #include "lib/localsocket/localsocket.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
@@ -19,7 +18,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 
 namespace lib::localsocket {
 
@@ -98,43 +96,9 @@ Error EnsureDir(const std::string& dir) {
   return CheckDir(dir);
 }
 
-// A name's lock file is free for a moment between its making and its locking, when it
-// looks like a dead server's. Servers hold this folder lock shared over that moment and
-// RemoveUnserved, which makes it, holds it exclusively, so that it never takes a
-// starting server's files for leftovers. Only the folder's owner (and root) may open
-// it: a lock that another account could hold would stop every server of the folder.
-constexpr const char* kSweepLock = ".sweep";
-
-// flock, again when a signal interrupts the wait.
-int FlockWait(int fd, int op) {
-  int r;
-  do {
-    r = flock(fd, op);
-  } while (r != 0 && errno == EINTR);
-  return r;
-}
-
-int LockNameFile(const std::string& lockPath);
-
 // Opens and exclusively locks the name's lock file; -1 with errno EWOULDBLOCK when a
 // live process holds it.
-int AcquireNameLock(const std::string& dir, const std::string& lockPath) {
-  for (int pass = 0;; pass++) {
-    const int sweep = open((dir + "/" + kSweepLock).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (sweep >= 0) FlockWait(sweep, LOCK_SH);
-    const int fd = LockNameFile(lockPath);
-    const int e = errno;
-    if (sweep >= 0) close(sweep);
-    // The first sweep of a folder makes its lock, maybe after this server looked for
-    // it, and may then have held our fresh file for a moment: once more, under the
-    // folder lock that now exists, tells that from a live server.
-    if (fd < 0 && e == EWOULDBLOCK && sweep < 0 && pass == 0) continue;
-    errno = e;
-    return fd;
-  }
-}
-
-int LockNameFile(const std::string& lockPath) {
+int AcquireNameLock(const std::string& lockPath) {
   for (;;) {
     int fd = open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
@@ -389,7 +353,7 @@ Result<std::unique_ptr<Listener>> NewServer(std::string_view name, const ServerO
   if (auto e = EnsureDir(dir)) return Fail(errors::Wrapf(e, "open %s", path));
 
   std::string lockPath = LockPathOf(dir, name);
-  int lockFd = AcquireNameLock(dir, lockPath);
+  int lockFd = AcquireNameLock(lockPath);
   if (lockFd < 0) {
     int e = errno;
     if (e == EWOULDBLOCK) e = EADDRINUSE;  // a live process serves the name
@@ -440,71 +404,6 @@ bool IsServed(std::string_view name) {
   const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   close(fd);
   return held;
-}
-
-Error RemoveUnserved(const std::string& dir, std::string_view prefix) {
-  if (prefix.empty() || prefix.front() == '.' || prefix.find('/') != std::string_view::npos ||
-      prefix.find('\0') != std::string_view::npos) {
-    return errors::Errorf("remove in %s: invalid name prefix", dir);
-  }
-  if (auto e = CheckDir(dir)) return e;
-  const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (dfd < 0) return errors::PathError("open", dir, errno);
-  struct Close {
-    int fd;
-    ~Close() {
-      if (fd >= 0) close(fd);
-    }
-  } closeDir{dfd};
-  // The folder opened is the one checked: owned by this account (root's shared folder
-  // is swept by root alone) and closed to every other.
-  struct stat st{};
-  if (fstat(dfd, &st) != 0) return errors::PathError("stat", dir, errno);
-  if (st.st_uid != geteuid()) {
-    return errors::Errorf("the pipe folder %s belongs to another account (uid %d)", dir, st.st_uid);
-  }
-  if (st.st_mode & (S_IWGRP | S_IWOTH)) return errors::Errorf("the pipe folder %s is writable by other accounts", dir);
-
-  const int sweep = openat(dfd, kSweepLock, O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (sweep < 0) return errors::PathError("open", dir + "/" + kSweepLock, errno);
-  Close closeSweep{sweep};
-  if (FlockWait(sweep, LOCK_EX) != 0) return errors::PathError("lock", dir + "/" + kSweepLock, errno);
-
-  std::set<std::string> names;
-  {
-    const int listFd = dup(dfd);
-    if (listFd < 0) return errors::PathError("read", dir, errno);
-    DIR* d = fdopendir(listFd);
-    if (!d) {
-      const int e = errno;
-      close(listFd);
-      return errors::PathError("read", dir, e);
-    }
-    const std::string lockPrefix = LockPathOf("", prefix).substr(1);
-    while (dirent* ent = readdir(d)) {
-      std::string_view n = ent->d_name;
-      if (n.starts_with(prefix)) names.emplace(n);
-      if (n.starts_with(lockPrefix)) names.emplace(n.substr(lockPrefix.size() - prefix.size()));
-    }
-    closedir(d);
-  }
-  for (const std::string& name : names) {
-    const std::string lockName = LockPathOf("", name).substr(1);
-    // With the folder lock held no server is between making its lock file and locking
-    // it: a lock file that nobody holds is a dead server's, one that is held is left.
-    const int lfd = openat(dfd, lockName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (lfd < 0 && errno != ENOENT) continue;
-    Close closeLock{lfd};
-    if (lfd >= 0 && flock(lfd, LOCK_EX | LOCK_NB) != 0) continue;
-    struct stat s{};
-    if (fstatat(dfd, name.c_str(), &s, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(s.st_mode)) unlinkat(dfd, name.c_str(), 0);
-    struct stat a{}, b{};
-    if (lfd >= 0 && fstat(lfd, &a) == 0 && fstatat(dfd, lockName.c_str(), &b, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(b.st_mode) && a.st_ino == b.st_ino && a.st_dev == b.st_dev) {
-      unlinkat(dfd, lockName.c_str(), 0);
-    }
-  }
-  return {};
 }
 
 Result<std::unique_ptr<Conn>> NewClient(std::string_view name) {
