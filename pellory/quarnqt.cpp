@@ -125,6 +125,7 @@ DelegateStatus parseDelegateStatus(const QByteArray& json) {
   s.Server = creds.value("Server").toString();
   s.AutoLogin = creds.value("AutoLogin").toBool();
   s.PreventViewFilenames = o.value("PreventViewFilenames").toBool();
+  s.AutoLoginLapsed = o.value("AutoLoginLapsed").toBool();
   return s;
 }
 
@@ -505,6 +506,8 @@ void QuarnQT::startDelegateStatus() {
 void QuarnQT::onDelegateStatus(const DelegateStatus& status) {
   SessionCredentials& c = ProfileManager::instance()->credentials;
   serviceUnlocks = status.CurrentState == 2 && status.AutoLogin;
+  // The service says it only once: kept until a sign-in dialog shows it.
+  if (status.AutoLoginLapsed) autoLoginLapsed = true;
   // What the GUI before this one kept for its sign-in; gone before any child inherits it.
   const QString keptUsername = QString::fromUtf8(qgetenv(kSignInUsernameVariable));
   const QString keptServer = QString::fromUtf8(qgetenv(kSignInServerVariable));
@@ -564,6 +567,10 @@ void QuarnQT::signIn() {
   if (HideBackgroundLogo) dialog->logo->hide();
   dialog->on_showAdvanced_stateChanged();
   dialog->setBusy(false);
+  if (autoLoginLapsed) {
+    dialog->showAutoLoginLapsed();
+    autoLoginLapsed = false;
+  }
 
   ProfileManager* pm = ProfileManager::instance();
   connect(pm, &ProfileManager::refreshComplete, dialog, &LoginDialog::netLoginSuccess);

@@ -44,6 +44,8 @@ struct DelegateStatus {
   QString Server;
   bool AutoLogin = false;
   bool PreventViewFilenames = false;
+  // This account's automatic unlock did not survive an upgrade (said once).
+  bool AutoLoginLapsed = false;
 };
 
 // The reply of "delegate-status"; anything missing or unreadable keeps the defaults.
@@ -189,6 +191,9 @@ class QuarnQT : public QObject {
   // Whether the delegate signs this account in by itself: as its status said at the
   // start, or since this GUI told it so.
   bool serviceUnlocks = false;
+  // The service said this account's automatic unlock ended with an upgrade; the next
+  // sign-in dialog says so.
+  bool autoLoginLapsed = false;
   // The listener is in, so the delegate holds this sign-in: a session that is to unlock
   // by itself (a first sign-in's default) tells the delegate, whose "/auth" signed it in
   // locked; the account window's box then says what the delegate does.

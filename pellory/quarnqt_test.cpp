@@ -539,13 +539,15 @@ TEST(HeldChangesTexts, InEveryCatalogue) {
 TEST(DelegateStatusReply, ReadsTheFieldsAndKeepsDefaults) {
   const DelegateStatus s = parseDelegateStatus(
       R"({"CurrentState":2.9,"Creds":{"Username":"user01","Password":"p","Server":"https://s/","AutoLogin":true},)"
-      R"("PreventViewFilenames":true})");
+      R"("PreventViewFilenames":true,"AutoLoginLapsed":true})");
   EXPECT_EQ(s.CurrentState, 2);
   EXPECT_EQ(s.Username, "user01");
   EXPECT_EQ(s.Password, "p");
   EXPECT_EQ(s.Server, "https://s/");
   EXPECT_TRUE(s.AutoLogin);
   EXPECT_TRUE(s.PreventViewFilenames);
+  EXPECT_TRUE(s.AutoLoginLapsed);
+  EXPECT_FALSE(parseDelegateStatus(R"({"CurrentState":1})").AutoLoginLapsed);
   for (const QByteArray& bad : {QByteArray("not json"), QByteArray("[1]"), QByteArray(R"({"CurrentState":"2"})")}) {
     const DelegateStatus d = parseDelegateStatus(bad);
     EXPECT_EQ(d.CurrentState, 0);
@@ -647,6 +649,21 @@ TEST_F(Shell, CredentialsByPrecedence) {
       EXPECT_FALSE(app->trayIcon->locked);
     }
   }
+}
+
+// The service says only once that an upgrade ended this account's automatic unlock: the
+// sign-in dialog says it, though the GUI started in the background and opens it later.
+TEST_F(Shell, AnAutomaticUnlockThatAnUpgradeEndedIsToldInTheSignIn) {
+  ProfileManager::instance()->credentials = SessionCredentials{};
+  auto app = make(QStringList{"pellory", "--background"});
+  app->fenceState = QuarnQT::FencePrimary;
+  DelegateStatus lapsed{1, "user02", "", "https://s2/", false, false};
+  lapsed.AutoLoginLapsed = true;
+  app->onDelegateStatus(lapsed);
+  app->signIn();
+  ASSERT_TRUE(app->loginDialog);
+  EXPECT_TRUE(app->loginDialog->ui.notice->isVisible());
+  EXPECT_TRUE(app->loginDialog->ui.notice->text().contains("automatic unlocking"));
 }
 
 // After a password change's sign-out the restarted GUI asks only for the password: the

@@ -29,6 +29,7 @@
 
 #include "lib/localsocket/localsocket.h"
 #include "lib/sync/scope_guard.h"
+#include "quarnc/delegate/creds.h"
 #include "quarnc/delegate/http.h"
 #include "quarnc/delegate/limits.h"
 #include "quarnc/terminator/terminator.h"
@@ -40,6 +41,7 @@
 #include "tests/support/local_account.h"
 #include "tests/support/pipe_dir.h"
 #include "tests/support/program_child.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/torvik_run.h"
 
@@ -333,6 +335,61 @@ TEST_F(DelegateAccounts, AutomaticSignInHandsThePasswordOnlyToWhoChoseItAndTheAd
   ASSERT_EQ(Run({"cmd", "-Action=delegate-set-autologin", "-ValidateConfig=false", "-ExtraData=true"}, admin_).code, 0);
   EXPECT_FALSE(shown(plain_));
   EXPECT_FALSE(shown(std::nullopt));
+}
+
+// The earlier version kept automatic sign-in as one choice for every account, and its
+// credentials file names nobody. After the upgrade root and the administrators keep it;
+// every other account is told once, at its first look, that it must choose it again,
+// and then has it again when it does.
+TEST_F(DelegateAccounts, AnUpgradeKeepsAutomaticSignInWhereItMayAndSaysSoOnceWhereNot) {
+  {
+    const std::string app = work_ / "app", pd = work_ / "pd";
+    tests::support::ScopedEnv a("APPDATA", &app), p("PROGRAMDATA", &pd);
+    // As the earlier version wrote it: the consent settled, no account named.
+    quarnc::delegate::DelegateServerConfig old;
+    old.Creds = {"user01", "secret", srv_.URL(), true};
+    old.PreventViewFilenames = false;
+    ASSERT_FALSE(quarnc::delegate::SaveDiskConfig(old));
+  }
+  StartDelegate();
+  struct Look {
+    bool password, told;
+  };
+  auto look = [&](const std::optional<LocalAccount>& who) {
+    const std::string out = Status(who).out;
+    EXPECT_NE(out.find(R"("Username":"user01")"), std::string::npos) << out;
+    const bool password = out.find("secret") != std::string::npos;
+    EXPECT_EQ(password, out.find(R"("CurrentState":2)") != std::string::npos) << out;
+    return Look{password, out.find(R"("AutoLoginLapsed":true)") != std::string::npos};
+  };
+  struct Case {
+    const char* name;
+    std::optional<LocalAccount> who;
+    bool kept;
+  };
+  const std::vector<Case> cases = {{"root", std::nullopt, true}, {"administrator", admin_, true}, {"other", plain_, false}};
+  for (const auto& c : cases) {
+    const Look first = look(c.who), again = look(c.who);
+    EXPECT_EQ(first.password, c.kept) << c.name;
+    EXPECT_EQ(again.password, c.kept) << c.name;
+    EXPECT_EQ(first.told, !c.kept) << c.name;
+    EXPECT_FALSE(again.told) << c.name;
+  }
+  // Once means once: not again after the next start either.
+  delegate_.reset();
+  StartDelegate();
+  ASSERT_TRUE(tests::support::Eventually([&] { return Status(plain_).out.find("user01") != std::string::npos; }));
+  for (const auto& c : cases) {
+    const Look l = look(c.who);
+    EXPECT_EQ(l.password, c.kept) << c.name;
+    EXPECT_FALSE(l.told) << c.name;
+  }
+  // The other account chooses it again, and has it.
+  TorvikRun on = Run({"cmd", "-Action=delegate-set-autologin", "-ValidateConfig=false", "-ExtraData=false",
+                      "-PasswordOnStdin"},
+                     plain_, "secret\n");
+  ASSERT_EQ(on.code, 0) << on.err;
+  EXPECT_TRUE(look(plain_).password);
 }
 
 // Guessing the saved password: past a few wrong ones, the account's requests that need

@@ -156,6 +156,11 @@ LoginDialog::LoginDialog(bool configuredFromCommandLine_, bool backgroundMode_)
     body->addWidget(e);
     return e;
   };
+  ui.notice = new QLabel(this);
+  ui.notice->setObjectName(QStringLiteral("notice"));
+  ui.notice->setWordWrap(true);
+  ui.notice->hide();
+  body->addWidget(ui.notice);
   ui.usernameInput = input("usernameInput", trc("Username"));
   ui.passwordInput = input("passwordInput", trc("Password"));
   ui.passwordInput->setEchoMode(QLineEdit::Password);
@@ -275,6 +280,13 @@ void LoginDialog::showSignInRefused(bool tooMany) {
                        : trc("Only an administrator of this computer can sign it in to another account."),
                QString(), this);
   ui.passwordInput->setFocus();
+}
+
+void LoginDialog::showAutoLoginLapsed() {
+  ui.notice->setText(
+      trc("Since the update, each account of this computer chooses automatic unlocking for itself. To unlock "
+          "automatically again, sign in and turn it on in your account settings."));
+  ui.notice->show();
 }
 
 void LoginDialog::openRegistrationDialog() {

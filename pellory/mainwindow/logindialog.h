@@ -47,6 +47,7 @@ class LoginDialog : public QDialog {
     QPushButton* registerButton = nullptr;
     QFrame* line = nullptr;
     QCheckBox* showAdvanced = nullptr;
+    QLabel* notice = nullptr;
   };
   Form ui;
 
@@ -78,6 +79,9 @@ class LoginDialog : public QDialog {
   // administrator may change whom it is signed in to): says so, the typing kept.
   // tooMany: refused without a check, after too many wrong passwords of late.
   void showSignInRefused(bool tooMany = false);
+  // This account's automatic unlock ended with an upgrade: a line above the inputs says
+  // that it is to be chosen again.
+  void showAutoLoginLapsed();
 
  public slots:
   void on_loginButton_clicked();

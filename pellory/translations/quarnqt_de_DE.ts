@@ -843,6 +843,10 @@
         <translation>Von Ihrem Konto auf diesem Computer wurden zu viele falsche Passwörter versucht. Bitte versuchen Sie es in einigen Minuten erneut.</translation>
     </message>
     <message>
+        <source>Since the update, each account of this computer chooses automatic unlocking for itself. To unlock automatically again, sign in and turn it on in your account settings.</source>
+        <translation>Seit dem Update wählt jedes Konto dieses Computers das automatische Entsperren für sich selbst. Um wieder automatisch zu entsperren, melden Sie sich an und schalten Sie es in Ihren Kontoeinstellungen ein.</translation>
+    </message>
+    <message>
         <source>Username</source>
         <translation>Benutzername</translation>
     </message>

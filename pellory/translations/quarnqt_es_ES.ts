@@ -843,6 +843,10 @@
         <translation>Se han probado demasiadas contraseñas incorrectas desde su cuenta en este equipo. Vuelva a intentarlo dentro de unos minutos.</translation>
     </message>
     <message>
+        <source>Since the update, each account of this computer chooses automatic unlocking for itself. To unlock automatically again, sign in and turn it on in your account settings.</source>
+        <translation>Desde la actualización, cada cuenta de este equipo elige por sí misma el desbloqueo automático. Para volver a desbloquear automáticamente, inicie sesión y actívelo en la configuración de su cuenta.</translation>
+    </message>
+    <message>
         <source>Username</source>
         <translation>Nombre de usuario</translation>
     </message>

@@ -843,6 +843,10 @@
         <translation>Trop de mots de passe erronés ont été essayés depuis votre compte sur cet ordinateur. Veuillez réessayer dans quelques minutes.</translation>
     </message>
     <message>
+        <source>Since the update, each account of this computer chooses automatic unlocking for itself. To unlock automatically again, sign in and turn it on in your account settings.</source>
+        <translation>Depuis la mise à jour, chaque compte de cet ordinateur choisit lui-même le déverrouillage automatique. Pour déverrouiller de nouveau automatiquement, connectez-vous et activez-le dans les paramètres de votre compte.</translation>
+    </message>
+    <message>
         <source>Username</source>
         <translation>Nom d'utilisateur</translation>
     </message>

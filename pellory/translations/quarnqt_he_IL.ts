@@ -843,6 +843,10 @@
         <translation>נוסו יותר מדי סיסמאות שגויות מהחשבון שלך במחשב זה. נסה שוב בעוד כמה דקות.</translation>
     </message>
     <message>
+        <source>Since the update, each account of this computer chooses automatic unlocking for itself. To unlock automatically again, sign in and turn it on in your account settings.</source>
+        <translation>מאז העדכון, כל חשבון במחשב זה בוחר בעצמו בביטול נעילה אוטומטי. כדי לבטל שוב את הנעילה באופן אוטומטי, היכנס והפעל אותו בהגדרות החשבון שלך.</translation>
+    </message>
+    <message>
         <source>Username</source>
         <translation>שם משתמש</translation>
     </message>

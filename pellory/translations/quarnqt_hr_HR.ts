@@ -843,6 +843,10 @@
         <translation>S vašeg računa na ovom računalu isprobano je previše pogrešnih lozinki. Pokušajte ponovno za nekoliko minuta.</translation>
     </message>
     <message>
+        <source>Since the update, each account of this computer chooses automatic unlocking for itself. To unlock automatically again, sign in and turn it on in your account settings.</source>
+        <translation>Od ažuriranja svaki račun na ovom računalu sam odabire automatsko otključavanje. Da biste ponovno automatski otključavali, prijavite se i uključite ga u postavkama svojeg računa.</translation>
+    </message>
+    <message>
         <source>Username</source>
         <translation>Korisničko ime</translation>
     </message>

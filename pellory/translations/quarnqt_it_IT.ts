@@ -843,6 +843,10 @@
         <translation>Sono state provate troppe password errate dal tuo account su questo computer. Riprova tra qualche minuto.</translation>
     </message>
     <message>
+        <source>Since the update, each account of this computer chooses automatic unlocking for itself. To unlock automatically again, sign in and turn it on in your account settings.</source>
+        <translation>Dall'aggiornamento, ogni account di questo computer sceglie da sé lo sblocco automatico. Per sbloccare di nuovo automaticamente, accedi e attivalo nelle impostazioni del tuo account.</translation>
+    </message>
+    <message>
         <source>Username</source>
         <translation>Nome utente</translation>
     </message>

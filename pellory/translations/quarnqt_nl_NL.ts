@@ -843,6 +843,10 @@
         <translation>Er zijn te veel verkeerde wachtwoorden geprobeerd vanaf uw account op deze computer. Probeer het over een paar minuten opnieuw.</translation>
     </message>
     <message>
+        <source>Since the update, each account of this computer chooses automatic unlocking for itself. To unlock automatically again, sign in and turn it on in your account settings.</source>
+        <translation>Sinds de update kiest elk account op deze computer zelf voor automatisch ontgrendelen. Meld u aan en schakel het in uw accountinstellingen in om weer automatisch te ontgrendelen.</translation>
+    </message>
+    <message>
         <source>Username</source>
         <translation>Gebruikersnaam</translation>
     </message>

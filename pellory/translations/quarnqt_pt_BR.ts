@@ -843,6 +843,10 @@
         <translation>Muitas senhas erradas foram tentadas a partir da sua conta neste computador. Tente novamente em alguns minutos.</translation>
     </message>
     <message>
+        <source>Since the update, each account of this computer chooses automatic unlocking for itself. To unlock automatically again, sign in and turn it on in your account settings.</source>
+        <translation>Desde a atualização, cada conta deste computador escolhe por si mesma o desbloqueio automático. Para desbloquear automaticamente de novo, entre e ative-o nas configurações da sua conta.</translation>
+    </message>
+    <message>
         <source>Username</source>
         <translation>Nome de usuário</translation>
     </message>

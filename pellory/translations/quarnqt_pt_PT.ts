@@ -843,6 +843,10 @@
         <translation>Foram tentadas demasiadas palavras-passe erradas a partir da sua conta neste computador. Tente novamente dentro de alguns minutos.</translation>
     </message>
     <message>
+        <source>Since the update, each account of this computer chooses automatic unlocking for itself. To unlock automatically again, sign in and turn it on in your account settings.</source>
+        <translation>Desde a atualização, cada conta deste computador escolhe por si o desbloqueio automático. Para desbloquear automaticamente de novo, inicie sessão e ative-o nas definições da sua conta.</translation>
+    </message>
+    <message>
         <source>Username</source>
         <translation>Nome de utilizador</translation>
     </message>

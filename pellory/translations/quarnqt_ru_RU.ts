@@ -843,6 +843,10 @@
         <translation>С вашей учётной записи на этом компьютере было введено слишком много неверных паролей. Повторите попытку через несколько минут.</translation>
     </message>
     <message>
+        <source>Since the update, each account of this computer chooses automatic unlocking for itself. To unlock automatically again, sign in and turn it on in your account settings.</source>
+        <translation>После обновления каждая учётная запись на этом компьютере сама выбирает автоматическую разблокировку. Чтобы снова разблокировать автоматически, войдите и включите её в настройках своей учётной записи.</translation>
+    </message>
+    <message>
         <source>Username</source>
         <translation>Имя пользователя</translation>
     </message>

@@ -35,11 +35,22 @@ struct DelegateServerConfig {
   // The local accounts (uids) that turned automatic sign-in on for themselves: beside
   // root and the administrators, the only ones whose GUIs are handed the password.
   std::vector<int64_t> AutoLoginAccounts;
+  // Set by every save of this build. A file without it was written when automatic
+  // sign-in was one choice for every account, and says nothing of who made it.
+  std::optional<bool> AutoLoginPerAccount;
+  // Automatic sign-in that such a file had for every account, which now holds only for
+  // root and the administrators: each other account is told once (its uid then noted in
+  // AutoLoginToldAgain) that it must choose it again.
+  bool AutoLoginLapsed = false;
+  std::vector<int64_t> AutoLoginToldAgain;
   static constexpr auto JsonMembers() {
     using namespace lib::json;
     using T = DelegateServerConfig;
     return Members(Member("Creds", &T::Creds), Member("PreventViewFilenames", &T::PreventViewFilenames),
-                   Member("AutoLoginAccounts", &T::AutoLoginAccounts, kOmitEmpty));
+                   Member("AutoLoginAccounts", &T::AutoLoginAccounts, kOmitEmpty),
+                   Member("AutoLoginPerAccount", &T::AutoLoginPerAccount, kOmitEmpty),
+                   Member("AutoLoginLapsed", &T::AutoLoginLapsed, kOmitEmpty),
+                   Member("AutoLoginToldAgain", &T::AutoLoginToldAgain, kOmitEmpty));
   }
 };
 
@@ -57,11 +68,14 @@ struct StateResponse {
   int CurrentState = 0;
   UplevelCreds Creds;
   bool PreventViewFilenames = false;
+  // Once, to an account whose automatic sign-in an upgrade could not keep.
+  bool AutoLoginLapsed = false;
   static constexpr auto JsonMembers() {
     using namespace lib::json;
     using T = StateResponse;
     return Members(Member("CurrentState", &T::CurrentState), Member("Creds", &T::Creds),
-                   Member("PreventViewFilenames", &T::PreventViewFilenames));
+                   Member("PreventViewFilenames", &T::PreventViewFilenames),
+                   Member("AutoLoginLapsed", &T::AutoLoginLapsed, kOmitEmpty));
   }
 };
 

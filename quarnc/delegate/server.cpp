@@ -125,6 +125,7 @@ lib::Result<std::shared_ptr<DelegateServer>> DelegateServer::NewDelegateServer(c
     return d;
   }
   d->config_ = *loaded;
+  d->readEarlierAutoLogin();
   // After a sign-out the file keeps only the consent: nothing to launch.
   if (d->config_.Creds.Username.empty()) return d;
   const UplevelCreds c = d->config_.Creds;
@@ -148,7 +149,36 @@ void DelegateServer::importLegacyServices(const Context& ctx) {
   }
 }
 
+void DelegateServer::readEarlierAutoLogin() {
+  if (config_.AutoLoginPerAccount) return;
+  // The earlier build's one choice for every account: whoever made it, root and the
+  // administrators still have it (they are handed the password anyway); the accounts
+  // that it served besides are not named in the file, so none of them is guessed at.
+  if (!config_.Creds.AutoLogin) return;
+  config_.AutoLoginLapsed = true;
+  config_.AutoLoginToldAgain.clear();
+  save();
+  Event("Automatic sign-in of the earlier version is kept for root and the administrators; "
+        "every other account must turn it on again");
+}
+
+void DelegateServer::forgetLapsedAutoLogin() {
+  config_.AutoLoginLapsed = false;
+  config_.AutoLoginToldAgain.clear();
+}
+
+bool DelegateServer::tellLapsedAutoLogin(const lib::localsocket::PeerCred& peer, bool unlocked) {
+  if (!config_.AutoLoginLapsed || unlocked || !config_.Creds.AutoLogin) return false;
+  auto& told = config_.AutoLoginToldAgain;
+  const auto uid = static_cast<int64_t>(peer.uid);
+  if (std::find(told.begin(), told.end(), uid) != told.end()) return false;
+  told.push_back(uid);
+  save();
+  return true;
+}
+
 void DelegateServer::save() {
+  config_.AutoLoginPerAccount = true;
   if (Error e = SaveDiskConfig(config_)) Event("Couldn't save credentials: " + e.Text(), "W");
 }
 
@@ -201,7 +231,10 @@ lib::Result<DownlevelCreds> DelegateServer::checkAndLaunch(const Context&, const
   stopRelay();
   config_.Creds = UplevelCreds{username, password, server, autoLogin};
   // Whoever chose automatic sign-in chose it for these credentials only.
-  if (!autoLogin || !sameAsSaved) config_.AutoLoginAccounts.clear();
+  if (!autoLogin || !sameAsSaved) {
+    config_.AutoLoginAccounts.clear();
+    forgetLapsedAutoLogin();
+  }
   if (config_.Creds != saved || turnedPrevent) save();
   DownlevelCreds dc{kRelayPipePrefix + lib::fs::NewUUID(), lib::fs::NewUUID()};
   auto relay = DispatchProxyServer::NewDispatchProxyServer(dc.SocketName, dc.AccessKey, config_.Creds, hooks_.Relay);
@@ -218,6 +251,7 @@ void DelegateServer::wipe() {
   stopRelay();
   config_.Creds = {};
   config_.AutoLoginAccounts.clear();
+  forgetLapsedAutoLogin();
   save();
 }
 
@@ -361,6 +395,7 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
           s.Creds.Password = config_.Creds.Password;
           s.Creds.AutoLogin = true;
         }
+        s.AutoLoginLapsed = tellLapsedAutoLogin(peer, unlocked);
       }
     }
     return Json(s);
@@ -388,6 +423,7 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
       std::erase(accounts, static_cast<int64_t>(peer.uid));
     }
     config_.Creds.AutoLogin = on || (!admin && !accounts.empty());
+    if (!config_.Creds.AutoLogin) forgetLapsedAutoLogin();
     save();
     Event(std::string(on ? "Automatic sign-in turned on by " : "Automatic sign-in turned off by ") + Uid(peer));
     return Text(200, "");

@@ -93,6 +93,12 @@ class DelegateServer : public std::enable_shared_from_this<DelegateServer> {
   // Adds the peer to the accounts that turned automatic sign-in on; false when it was
   // one already. Under adsMut_.
   bool noteAutoLoginAccount(const lib::localsocket::PeerCred& peer);
+  // At start: reads a credentials file of the earlier build (see AutoLoginPerAccount).
+  void readEarlierAutoLogin();
+  void forgetLapsedAutoLogin();
+  // Under adsMut_: whether /state tells this account, now and never again, that its
+  // automatic sign-in did not survive the upgrade.
+  bool tellLapsedAutoLogin(const lib::localsocket::PeerCred& peer, bool unlocked);
   // Whether c are the saved credentials (the password compared in constant time).
   // Under adsMut_.
   bool savedSignInLocked(const UplevelCreds& c) const;
