@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "libquarn/crypto/crypto.h"
+#include "libquarn/crypto/primitives.h"
 #include "tests/support/eventually.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/dispatcher_stream.h"
@@ -101,6 +104,8 @@ class SoftwareUpdate : public tests::support::PipeDirTest {
     auto env = tests::support::FakeTorvikEnv(work_ / "record", work_ / "script");
     env["PATH"] = "/usr/bin:/bin";
     env["TMPDIR"] = work_ / "tmp";
+    // Root's own data folder when its temporary folder is shared.
+    env["APPDATA"] = work_ / "appdata";
     env["QUARN_PIPE_DIR"] = dir_;
     env["QUARN_REGISTRY_FILE"] = work_ / "registry.json";
     env["QUARN_UPDATE_PUBLIC_KEY"] = key_.PublicHex();
@@ -167,6 +172,23 @@ class SoftwareUpdate : public tests::support::PipeDirTest {
     V out;
     for (const auto& e : j.Entries) out.push_back(e.Message);
     return out;
+  }
+
+  // An update job as the earlier build left it when its installer took over: running on
+  // the server, its record in root's folder in a shared temporary folder. Its reference.
+  std::string PlantEarlierUpdate() {
+    if (::chmod((work_ / "tmp").c_str(), 01777) != 0) return "";
+    libquarn::BackupJobDetail d;
+    d.Classification = libquarn::JobClassification::Update;
+    d.Status = libquarn::JobStatus::Running;
+    const std::string ref = srv_.AddJob("user01", d);
+    const auto folder = std::filesystem::path(work_ / "tmp") / kDataDir / "software-update-Ab12Cd";
+    if (::mkdir(folder.parent_path().c_str(), 0700) != 0 || ::mkdir(folder.c_str(), 0700) != 0) return "";
+    const std::string hash =
+        libquarn::crypto::HexEncode(libquarn::crypto::Sha1("$$user01$$secret$$" + srv_.URL() + "$$"));
+    std::ofstream(folder / "jobinfo.dat") << R"({"Ref":")" << ref << R"(","RemoteHash":")" << hash << R"("})";
+    if (::chmod((folder / "jobinfo.dat").c_str(), 0600) != 0) return "";
+    return ref;
   }
 
   tests::support::TempDir work_{"update"};
@@ -282,6 +304,53 @@ TEST_F(SoftwareUpdate, UnsignedOrTamperedInstallerNeverRuns) {
     EXPECT_FALSE(std::filesystem::exists(work_ / "marker"));
     EXPECT_TRUE(UpdateFolders().empty());
   }
+}
+
+// The earlier build kept root's update folder in the temporary folder, shared or not:
+// the update that installed this build has its record there, and this build's first
+// pass completes it, once, while its own folder lies under APPDATA.
+TEST_F(SoftwareUpdate, TheEarlierBuildsUpdateIsCompletedFromItsFolderOnce) {
+  const std::string ref = PlantEarlierUpdate();
+  ASSERT_FALSE(ref.empty());
+  const auto old = std::filesystem::path(work_ / "tmp") / kDataDir;
+  const auto folder = old / "software-update-Ab12Cd";
+  std::ofstream(folder / "install.log") << "installed by the earlier build\n";
+
+  StartDispatcher(true);
+  ASSERT_TRUE(Eventually([&] {
+    auto j = srv_.FindJob(ref);
+    return j && !j->Completion.empty();
+  })) << dispatcher_->Err() << elevator_->Output();
+  auto job = srv_.FindJob(ref);
+  EXPECT_EQ(tests::support::FieldIn(job->Completion, "SetStatus"), "5000");
+  V m = Messages(*job);
+  EXPECT_EQ(std::count(m.begin(), m.end(), "Now running updated software (20.2.0)."), 1) << testing::PrintToString(m);
+  EXPECT_NE(std::find(m.begin(), m.end(), "installed by the earlier build"), m.end()) << testing::PrintToString(m);
+  EXPECT_FALSE(std::filesystem::exists(folder));
+
+  // The next start's pass finds nothing more of it.
+  dispatcher_.reset();
+  StartDispatcher(true);
+  job = srv_.FindJob(ref);
+  ASSERT_TRUE(job);
+  EXPECT_EQ(Messages(*job), m);
+  EXPECT_EQ(srv_.Jobs("user01").size(), 1u);
+}
+
+// In a shared temporary folder another account can make that folder first, with records
+// of its choosing: root acts on none of them.
+TEST_F(SoftwareUpdate, AnotherAccountsFolderInTheSharedTemporaryFolderIsLeftAlone) {
+  const std::string ref = PlantEarlierUpdate();
+  ASSERT_FALSE(ref.empty());
+  const auto old = std::filesystem::path(work_ / "tmp") / kDataDir;
+  const auto folder = old / "software-update-Ab12Cd";
+  ASSERT_EQ(::chown(old.c_str(), 65534, 65534), 0);
+
+  StartDispatcher(true);
+  auto job = srv_.FindJob(ref);
+  ASSERT_TRUE(job);
+  EXPECT_TRUE(job->Completion.empty());
+  EXPECT_TRUE(std::filesystem::exists(folder / "jobinfo.dat"));
 }
 
 }  // namespace

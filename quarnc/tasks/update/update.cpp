@@ -163,6 +163,15 @@ int64_t ExpectedSize(std::string_view contentLength) {
   return n == 0 ? kAssumedDownloadSize : n;
 }
 
+// The data folder's place in this process's temporary folder, where every build before
+// root's own state folder kept it.
+std::string tempDataDir() {
+  std::error_code ec;
+  auto tmp = std::filesystem::temp_directory_path(ec);
+  if (ec) tmp = "/tmp";
+  return (tmp / kDataDirName).string();
+}
+
 std::string getDataDir() {
   std::error_code ec;
   auto tmp = std::filesystem::temp_directory_path(ec);
@@ -175,7 +184,7 @@ std::string getDataDir() {
       return (app.empty() ? std::string(kRootStateDir) : app + "/torvik") + "/" + kDataDirName;
     }
   }
-  return (tmp / kDataDirName).string();
+  return tempDataDir();
 }
 
 lib::Result<std::string> assertDatadir() {
@@ -454,16 +463,16 @@ Error cleanUpSoftwareUpdate(const Context& ctx, const config::CommandLineArgumen
   }));
 }
 
-Error CleanUpSoftwareUpdates(const Context& ctx, const config::CommandLineArguments& args) {
-  const std::string dir = getDataDir();
+// The folders of one data folder, each completed and removed.
+void cleanUpSoftwareUpdatesIn(const Context& ctx, const config::CommandLineArguments& args, const std::string& dir) {
   // A folder that another account made or can write holds whatever it chose to plant:
   // links to root's files, job records of its own server. Skipped as the job skips it.
   struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) return nullptr;
+  if (::lstat(dir.c_str(), &st) != 0) return;
   if (Error e = CheckPrivateDir(dir, st)) {
     std::fprintf(stderr, "Updater: %s\n", e.Text().c_str());
     std::fflush(stderr);
-    return nullptr;
+    return;
   }
   std::error_code ec;
   std::filesystem::recursive_directory_iterator it(dir, std::filesystem::directory_options::skip_permission_denied,
@@ -479,6 +488,16 @@ Error CleanUpSoftwareUpdates(const Context& ctx, const config::CommandLineArgume
       std::fflush(stderr);
     }
   }
+}
+
+Error CleanUpSoftwareUpdates(const Context& ctx, const config::CommandLineArguments& args) {
+  const std::string dir = getDataDir();
+  cleanUpSoftwareUpdatesIn(ctx, args, dir);
+  // Builds before root's folder moved out of a shared temporary folder kept it there: the
+  // update that installed this build waits in it. Only a folder root made and alone can
+  // write is read, and each update's folder goes once it is completed.
+  const std::string earlier = tempDataDir();
+  if (earlier != dir) cleanUpSoftwareUpdatesIn(ctx, args, earlier);
   return nullptr;
 }
 
