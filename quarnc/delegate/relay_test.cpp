@@ -271,9 +271,11 @@ TEST_F(RelayRelaunch, JobsThatOutliveTheirDispatcherStayKnownUntilTheirProcessEn
   ASSERT_TRUE(Eventually([&] { return launches.load() == 2; }));
   EXPECT_TRUE(relay->IsRunningJobKey(key));
 
-  // Its process ends: the listener is told, and the key reaches nothing any more.
-  runs = false;
+  // Its process ends: the listener is told, and the key reaches nothing any more. The
+  // look at the job is asleep again before the process ends, else a look still under
+  // way sees the end and no look is left to wait for.
   ASSERT_TRUE(Eventually([&] { return clock->PendingTimers() == 1; })) << clock->PendingTimers();
+  runs = false;
   clock->Advance(kOutlivingJobsPoll);
   // Bounded against a relay that never says it: the listener is closed then.
   auto reading = std::async(std::launch::async, [&] { return ReadAll(**c, 6); });
