@@ -5,6 +5,7 @@
 // of the administrators' group. The dispatcher is the fake torvik of the working folder.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -170,13 +171,36 @@ class DelegateAccounts : public tests::support::PipeDirTest {
   // The ordinary account's long-running child (its fence action, held by the test's
   // fence server) with the cancel key: once its connection came, it runs, and its cancel
   // pipe was served before it began. Both null when it never connected.
+  // An ordinary account's job without a folder of its own serves its cancel pipe in
+  // "/tmp/quarn.pipe-<uid>", one folder for every test process that runs a job of that
+  // account at once: a test that squats or removes it holds it alone meanwhile.
+  class SharedPipeFolderHold {
+   public:
+    SharedPipeFolderHold(uid_t uid, bool alone)
+        : fd_(::open(("/tmp/quarn-test-pipe-folder-" + std::to_string(uid) + ".lock").c_str(),
+                     O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+      if (fd_ >= 0) ::flock(fd_, alone ? LOCK_EX : LOCK_SH);
+    }
+    ~SharedPipeFolderHold() {
+      if (fd_ >= 0) ::close(fd_);
+    }
+    SharedPipeFolderHold(const SharedPipeFolderHold&) = delete;
+    SharedPipeFolderHold& operator=(const SharedPipeFolderHold&) = delete;
+
+   private:
+    int fd_;
+  };
   struct Held {
+    std::shared_ptr<SharedPipeFolderHold> folder;
     std::unique_ptr<tests::support::ProgramChild> job;
     std::unique_ptr<lib::localsocket::Conn> conn;
   };
-  Held HeldJob(lib::localsocket::Listener& fence, std::map<std::string, std::string> env, const std::string& key) {
+  // `holdFolder` false: the caller holds the account's shared pipe folder already.
+  Held HeldJob(lib::localsocket::Listener& fence, std::map<std::string, std::string> env, const std::string& key,
+               bool holdFolder = true) {
     env[quarnc::terminator::kEnvKey] = key;
     Held h;
+    if (holdFolder) h.folder = std::make_shared<SharedPipeFolderHold>(plain_->uid, false);
     h.job = std::make_unique<tests::support::ProgramChild>(Bin(plain_), V{"cmd", "-Action=fence", "-ValidateConfig=false"},
                                                            env, "", Dir(plain_), As(plain_));
     auto conn = fence.Accept();
@@ -1011,6 +1035,7 @@ TEST_F(DelegateAccounts, ASquattedPipeFolderInTmpLeavesTheAccountsCancelWorking)
   auto hung = lib::localsocket::NewServer("quarnc.fence.v1", {.allowAllLocalAccounts = true});
   ASSERT_TRUE(hung) << hung.error().Text();
   const std::string squat = "/tmp/quarn.pipe-" + std::to_string(plain_->uid);
+  SharedPipeFolderHold alone(plain_->uid, true);
   std::filesystem::remove_all(squat);
   ASSERT_EQ(::mkdir(squat.c_str(), 0700), 0);
   ASSERT_EQ(::chown(squat.c_str(), admin_->uid, admin_->gid), 0);
@@ -1031,7 +1056,7 @@ TEST_F(DelegateAccounts, ASquattedPipeFolderInTmpLeavesTheAccountsCancelWorking)
     auto env = Env(plain_);
     if (c.ownRuntimeFolder) env["XDG_RUNTIME_DIR"] = runtime;
     const std::string key = c.ownRuntimeFolder ? "5f0b2d68-3c5e-4a9f-b7d1-8e6c0f2a3b54" : "6a1c3e79-4d6f-4b0a-c8e2-9f7d1a3b4c65";
-    auto held = HeldJob(**hung, env, key);
+    auto held = HeldJob(**hung, env, key, false);
     ASSERT_TRUE(held.job && held.conn);
     auto& job = *held.job;
     if (!c.ownRuntimeFolder) {
