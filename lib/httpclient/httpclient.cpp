@@ -1,7 +1,10 @@
 #include "lib/httpclient/httpclient.h"
 
 #include <curl/curl.h>
+#include <netinet/in.h>
 #include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -78,6 +81,8 @@ struct Slot {
   // for every request, a remote restore's replies were megabytes of new pages each,
   // faulted in and handed back to the system again and again.
   std::string buf;
+  // The sockets of the slot's connections, for what their kernels still queue.
+  std::vector<curl_socket_t> sockets;
   Slot() {
     multi = curl_multi_init();
     easy = curl_easy_init();
@@ -86,6 +91,11 @@ struct Slot {
   ~Slot() {
     if (easy) curl_easy_cleanup(easy);
     if (multi) curl_multi_cleanup(multi);
+  }
+  static int OnClose(void* p, curl_socket_t s) {
+    auto& v = static_cast<Slot*>(p)->sockets;
+    std::erase(v, s);
+    return ::close(s);
   }
 };
 
@@ -194,6 +204,7 @@ class Transfer final : public Response {
   static int OnSeek(void* p, curl_off_t off, int origin);
   static int OnProgress(void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
   static int OnSockopt(void* p, curl_socket_t, curlsocktype purpose);
+  static int OnPrereq(void* p, char*, char*, int, int localPort);
 
   // One round of the transfer: moves data, waits a little when there is nothing.
   void Step();
@@ -225,6 +236,8 @@ class Transfer final : public Response {
 
   std::chrono::milliseconds stallLimit_{0};
   curl_off_t moved_ = 0, downNow_ = 0;
+  // The connection this transfer sends on, once it has one.
+  curl_socket_t sock_ = CURL_SOCKET_BAD;
   // On the clock of the request's context, as every other delay of the process.
   lib::clock::Duration lastMoved_{}, lastStep_{};
   bool stalled_ = false;
@@ -307,7 +320,7 @@ int Transfer::OnProgress(void* p, curl_off_t, curl_off_t dlnow, curl_off_t, curl
       t->downNow_ = dlnow;
       lib::vaultwatch::Moved();
     } else {
-      lib::vaultwatch::Sent(0, ulnow);
+      lib::vaultwatch::SentOn(t->sock_ == CURL_SOCKET_BAD ? -1 : static_cast<int>(t->sock_), ulnow);
     }
   } else if (t->stallLimit_.count() > 0 && now - t->lastMoved_ >= t->stallLimit_) {
     t->stalled_ = true;
@@ -316,9 +329,33 @@ int Transfer::OnProgress(void* p, curl_off_t, curl_off_t dlnow, curl_off_t, curl
   return 0;
 }
 
-int Transfer::OnSockopt(void* p, curl_socket_t, curlsocktype purpose) {
-  if (purpose == CURLSOCKTYPE_IPCXN) static_cast<Client::Impl*>(p)->connections.fetch_add(1);
+int Transfer::OnSockopt(void* p, curl_socket_t s, curlsocktype purpose) {
+  auto* t = static_cast<Transfer*>(p);
+  if (purpose == CURLSOCKTYPE_IPCXN) {
+    t->client_->connections.fetch_add(1);
+    t->slot_->sockets.push_back(s);
+  }
   return CURL_SOCKOPT_OK;
+}
+
+// Called once the transfer has its connection, new or kept: its socket is the one of
+// the slot's bound to the local port the connection has.
+int Transfer::OnPrereq(void* p, char*, char*, int, int localPort) {
+  auto* t = static_cast<Transfer*>(p);
+  t->sock_ = CURL_SOCKET_BAD;
+  for (const curl_socket_t s : t->slot_->sockets) {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    if (::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) continue;
+    int port = -1;
+    if (a.ss_family == AF_INET) port = ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
+    if (a.ss_family == AF_INET6) port = ntohs(reinterpret_cast<sockaddr_in6*>(&a)->sin6_port);
+    if (port == localPort) {
+      t->sock_ = s;
+      break;
+    }
+  }
+  return CURL_PREREQFUNC_OK;
 }
 
 Error Transfer::Start(const Request& req) {
@@ -378,7 +415,12 @@ Error Transfer::Start(const Request& req) {
   curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
   curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, &Transfer::OnSockopt);
-  curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, client_.get());
+  curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, this);
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &Slot::OnClose);
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, slot_.get());
+  curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Transfer::OnPrereq);
+  curl_easy_setopt(e, CURLOPT_PREREQDATA, this);
+  sock_ = CURL_SOCKET_BAD;
 
   body_ = req.Body;
   if (body_) {

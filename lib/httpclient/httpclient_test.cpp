@@ -396,7 +396,7 @@ TEST(HttpClientStall, ASlowTransferThatMovesIsNeverCut) {
 // What counts as an answer for the watch over the vault: the server's reply, never the
 // bytes the kernel took. A server that reads nothing (stopped: its kernel still
 // completes the connection and queues what comes) has not answered, however much was
-// sent before the request stalled.
+// sent before the request stalled: on loopback the send buffer alone grows to megabytes.
 TEST(HttpClientStall, OnlyTheServersAnswerShowsItIsThere) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
@@ -408,7 +408,7 @@ TEST(HttpClientStall, OnlyTheServersAnswerShowsItIsThere) {
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
 
   Client client(StallAfter(std::chrono::milliseconds(500)));
-  const std::string data = Pattern(900 * 1024);
+  const std::string data = Pattern(16 << 20);
   lib::io::BytesReader body(data);
   Request put;
   put.Method = "PUT";

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 namespace lib::vaultwatch {
 namespace {
 std::atomic<int64_t> gMoved{0};
@@ -14,6 +17,12 @@ std::atomic<int64_t> gWaiting{0};
 void Moved() { gMoved.fetch_add(1, std::memory_order_relaxed); }
 Waiting::Waiting() { gWaiting.fetch_add(1, std::memory_order_relaxed); }
 Waiting::~Waiting() { gWaiting.fetch_sub(1, std::memory_order_relaxed); }
+void SentOn(int fd, int64_t total) {
+  int queued = 0;
+  // A socket whose queue cannot be read counts all it was handed.
+  if (fd < 0 || ::ioctl(fd, SIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
+  if (total - queued > kUnreadSendBound) Moved();
+}
 int64_t MovedCount() { return gMoved.load(std::memory_order_relaxed); }
 int64_t WaitingCount() { return gWaiting.load(std::memory_order_relaxed); }
 

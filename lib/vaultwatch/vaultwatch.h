@@ -16,14 +16,14 @@ namespace lib::vaultwatch {
 // Bytes came (an answer) on some connection to the vault.
 void Moved();
 
-// Bytes sent show a server that reads them only past what the kernels on the way take
-// in of one connection whose server reads nothing: a stopped server's kernel still
-// completes connections and queues what comes (about 128 KiB each seen).
+// Bytes sent show a server that reads them only past what a server that reads nothing
+// still takes in: a stopped server's kernel completes connections and queues what fits
+// its receive window (about 128 KiB each seen). What the sending kernel still holds in
+// its own send buffer (on loopback that grows to megabytes) was taken by nobody.
 inline constexpr int64_t kUnreadSendBound = 1 << 20;
-// n more bytes sent on a connection that had sent before: moved, once past the bound.
-inline void Sent(int64_t before, int64_t n) {
-  if (before + n > kUnreadSendBound) Moved();
-}
+// The connection fd has been handed total bytes in all: moved, once what the peer took
+// of them (what the kernel no longer queues) is past the bound.
+void SentOn(int fd, int64_t total);
 
 // One request to the vault, waited for while this lives.
 class Waiting {

@@ -239,7 +239,7 @@ Result<size_t> TCPConn::Write(std::span<const uint8_t> p) {
     if (closed_) return Fail(errors::Make<NetError>("write", remote_, errors::New("use of closed network connection"), false, false));
     ssize_t n = ::send(fd_, p.data() + done, p.size() - done, MSG_NOSIGNAL);
     if (n > 0) {
-      lib::vaultwatch::Sent(sent_.fetch_add(n), n);
+      lib::vaultwatch::SentOn(fd_, sent_.fetch_add(n) + n);
       done += static_cast<size_t>(n);
       continue;
     }
@@ -477,8 +477,8 @@ Result<size_t> TLSConn::Write(std::span<const uint8_t> p) {
     size_t n = 0;
     int r = SSL_write_ex(ssl_, p.data() + done, p.size() - done, &n);
     if (r == 1) {
-      lib::vaultwatch::Sent(sent_, static_cast<int64_t>(n));
       sent_ += static_cast<int64_t>(n);
+      lib::vaultwatch::SentOn(tcp_->Fd(), sent_);
       done += n;
       continue;
     }
