@@ -289,6 +289,13 @@ void LoginDialog::showAutoLoginLapsed() {
   ui.notice->show();
 }
 
+void LoginDialog::showSignedOut() {
+  ui.notice->setText(trc("This computer was signed out. Sign in again to go on backing it up."));
+  ui.notice->show();
+  present();
+  ui.passwordInput->setFocus();
+}
+
 void LoginDialog::openRegistrationDialog() {
   auto* dialog = new RegisterDeviceDialog(this);
   connect(dialog, &QDialog::finished, this, [this, dialog](int result) {

@@ -878,6 +878,10 @@
         <source>Couldn't log in.</source>
         <translation>Anmeldung fehlgeschlagen.</translation>
     </message>
+    <message>
+        <source>This computer was signed out. Sign in again to go on backing it up.</source>
+        <translation>Dieser Computer wurde abgemeldet. Melden Sie sich erneut an, um ihn weiter zu sichern.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>

@@ -878,6 +878,10 @@
         <source>Couldn't log in.</source>
         <translation>No se pudo iniciar sesión.</translation>
     </message>
+    <message>
+        <source>This computer was signed out. Sign in again to go on backing it up.</source>
+        <translation>Se ha cerrado la sesión de este equipo. Vuelva a iniciar sesión para seguir haciendo copias de seguridad.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>

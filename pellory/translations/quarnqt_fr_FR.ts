@@ -878,6 +878,10 @@
         <source>Couldn't log in.</source>
         <translation>Impossible de se connecter.</translation>
     </message>
+    <message>
+        <source>This computer was signed out. Sign in again to go on backing it up.</source>
+        <translation>Cet ordinateur a été déconnecté. Reconnectez-vous pour continuer à le sauvegarder.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>

@@ -878,6 +878,10 @@
         <source>Couldn't log in.</source>
         <translation>הכניסה נכשלה.</translation>
     </message>
+    <message>
+        <source>This computer was signed out. Sign in again to go on backing it up.</source>
+        <translation>המחשב הזה נותק מהחשבון. התחבר שוב כדי להמשיך לגבות אותו.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>

@@ -878,6 +878,10 @@
         <source>Couldn't log in.</source>
         <translation>Prijava nije uspjela.</translation>
     </message>
+    <message>
+        <source>This computer was signed out. Sign in again to go on backing it up.</source>
+        <translation>Ovo je računalo odjavljeno. Ponovno se prijavite kako biste nastavili s njegovim sigurnosnim kopiranjem.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>

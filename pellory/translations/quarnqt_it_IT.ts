@@ -878,6 +878,10 @@
         <source>Couldn't log in.</source>
         <translation>Impossibile accedere.</translation>
     </message>
+    <message>
+        <source>This computer was signed out. Sign in again to go on backing it up.</source>
+        <translation>È stata chiusa la sessione di questo computer. Accedi di nuovo per continuare a eseguirne il backup.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>

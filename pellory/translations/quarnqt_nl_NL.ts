@@ -878,6 +878,10 @@
         <source>Couldn't log in.</source>
         <translation>Kan niet aanmelden.</translation>
     </message>
+    <message>
+        <source>This computer was signed out. Sign in again to go on backing it up.</source>
+        <translation>Deze computer is afgemeld. Meld u opnieuw aan om er back-ups van te blijven maken.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>

@@ -878,6 +878,10 @@
         <source>Couldn't log in.</source>
         <translation>Não foi possível entrar.</translation>
     </message>
+    <message>
+        <source>This computer was signed out. Sign in again to go on backing it up.</source>
+        <translation>Este computador foi desconectado. Entre novamente para continuar fazendo o backup dele.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>

@@ -878,6 +878,10 @@
         <source>Couldn't log in.</source>
         <translation>Não foi possível iniciar sessão.</translation>
     </message>
+    <message>
+        <source>This computer was signed out. Sign in again to go on backing it up.</source>
+        <translation>Este computador foi desligado da conta. Inicie sessão novamente para continuar a fazer a cópia de segurança.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>

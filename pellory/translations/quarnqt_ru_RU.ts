@@ -878,6 +878,10 @@
         <source>Couldn't log in.</source>
         <translation>Не удалось войти.</translation>
     </message>
+    <message>
+        <source>This computer was signed out. Sign in again to go on backing it up.</source>
+        <translation>Этот компьютер был выведен из учётной записи. Войдите снова, чтобы продолжить резервное копирование.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
