@@ -3061,6 +3061,14 @@ Deletion is irreversible.</source>
         <translation>Die %1 ausgewählten Dateien werden endgültig gelöscht. Möchten Sie fortfahren?
 Das Löschen kann nicht rückgängig gemacht werden.</translation>
     </message>
+    <message>
+        <source>deleted item</source>
+        <translation>gelöschtes Element</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1 (gelöscht)</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>

@@ -3016,6 +3016,14 @@ Deletion is irreversible.</source>
         <translation>Los %1 archivos seleccionados se eliminarán de forma permanente. ¿Desea continuar?
 La eliminación es irreversible.</translation>
     </message>
+    <message>
+        <source>deleted item</source>
+        <translation>elemento eliminado</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1 (eliminado)</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>

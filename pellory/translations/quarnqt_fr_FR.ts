@@ -3016,6 +3016,14 @@ Deletion is irreversible.</source>
         <translation>Les %1 fichiers sélectionnés seront supprimés définitivement. Voulez-vous continuer ?
 La suppression est irréversible.</translation>
     </message>
+    <message>
+        <source>deleted item</source>
+        <translation>élément supprimé</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1 (supprimé)</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>

@@ -3016,6 +3016,14 @@ Deletion is irreversible.</source>
         <translation>%1 הקבצים שנבחרו יימחקו לצמיתות. האם ברצונך להמשיך?
 המחיקה בלתי הפיכה.</translation>
     </message>
+    <message>
+        <source>deleted item</source>
+        <translation>פריט שנמחק</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1 (נמחק)</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>

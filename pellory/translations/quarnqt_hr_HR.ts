@@ -3016,6 +3016,14 @@ Deletion is irreversible.</source>
         <translation>Odabrane datoteke (%1) trajno će se izbrisati. Želite li nastaviti?
 Brisanje je nepovratno.</translation>
     </message>
+    <message>
+        <source>deleted item</source>
+        <translation>izbrisana stavka</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1 (izbrisano)</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>

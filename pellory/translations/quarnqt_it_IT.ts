@@ -3016,6 +3016,14 @@ Deletion is irreversible.</source>
         <translation>I %1 file selezionati verranno eliminati definitivamente. Continuare?
 L'eliminazione è irreversibile.</translation>
     </message>
+    <message>
+        <source>deleted item</source>
+        <translation>elemento eliminato</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1 (eliminato)</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>

@@ -3016,6 +3016,14 @@ Deletion is irreversible.</source>
         <translation>De %1 geselecteerde bestanden worden definitief verwijderd. Wilt u doorgaan?
 Verwijderen kan niet ongedaan worden gemaakt.</translation>
     </message>
+    <message>
+        <source>deleted item</source>
+        <translation>verwijderd item</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1 (verwijderd)</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>

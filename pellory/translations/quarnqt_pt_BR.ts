@@ -3016,6 +3016,14 @@ Deletion is irreversible.</source>
         <translation>Os %1 arquivos selecionados serão excluídos permanentemente. Deseja continuar?
 A exclusão é irreversível.</translation>
     </message>
+    <message>
+        <source>deleted item</source>
+        <translation>item excluído</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1 (excluído)</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>

@@ -3016,6 +3016,14 @@ Deletion is irreversible.</source>
         <translation>Os %1 ficheiros selecionados serão eliminados permanentemente. Pretende continuar?
 A eliminação é irreversível.</translation>
     </message>
+    <message>
+        <source>deleted item</source>
+        <translation>item eliminado</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1 (eliminado)</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>

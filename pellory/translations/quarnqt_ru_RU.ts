@@ -3016,6 +3016,14 @@ Deletion is irreversible.</source>
         <translation>Выбранные файлы (%1) будут удалены безвозвратно. Продолжить?
 Удаление необратимо.</translation>
     </message>
+    <message>
+        <source>deleted item</source>
+        <translation>удалённый элемент</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1 (удалён)</translation>
+    </message>
 </context>
 <context>
     <name>pellory::vaults::SnapshotTreeWidget</name>
