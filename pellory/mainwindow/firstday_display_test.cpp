@@ -26,6 +26,7 @@
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"
 #include "pellory/testing/shell_test_app.h"
+#include "pellory/testing/signed_in_windows.h"
 #include "pellory/vaults/creationflows.h"
 #include "pellory/vaults/destinationeditor.h"
 
@@ -34,12 +35,9 @@ namespace {
 
 using testing::saveScreenshot;
 
-class DisplayFirstDay : public ::testing::Test {
+class DisplayFirstDay : public testing::SignedInWindows {
  protected:
-  void SetUp() override {
-    if (!testing::hasDisplay()) GTEST_SKIP() << "needs a display";
-    saved = pm()->profile();
-    savedCreds = pm()->credentials;
+  UserProfileConfig account() const override {
     UserProfileConfig p;
     p.Username = "user01";
     p.AccountName = "Office";
@@ -55,25 +53,8 @@ class DisplayFirstDay : public ::testing::Test {
     v.Description = "NAS";
     v.RepoInitTimestamp = 1700000000;
     p.Destinations["V1"] = v;
-    testing::serverProfile(p);
-    pm()->credentials = SessionCredentials{"user01", "user01-pass", "https://backup.example.com/", false, "en_US"};
-    shellApp = std::make_unique<testing::ShellTestApp>();
+    return p;
   }
-  void TearDown() override {
-    if (!testing::hasDisplay()) return;
-    testing::serverProfile(saved, pm());
-    pm()->credentials = savedCreds;
-    shellApp.reset();
-  }
-  static ProfileManager* pm() { return ProfileManager::instance(); }
-  static void shown(QWidget* w) {
-    w->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-    testing::settle();
-  }
-  std::unique_ptr<testing::ShellTestApp> shellApp;
-  UserProfileConfig saved;
-  SessionCredentials savedCreds;
 };
 
 // Each window turns with the language: right to left in Hebrew only.
