@@ -845,7 +845,7 @@ void QuarnQT::createTrayIcon(const DelegateStatus& status) {
 
 BackgroundedTrayIcon::BackgroundedTrayIcon(QuarnQT* app, const DelegateStatus& status)
     : QSystemTrayIcon(app), menu(new QMenu()), app(app) {
-  statusAction = menu->addAction(status.CurrentState != 0 ? trTray("Logged in as %1").arg(status.Username)
+  statusAction = menu->addAction(status.CurrentState != 0 ? trTray("Logged in as %1").arg(leftToRight(status.Username))
                                                           : trTray("Not logged in"));
   statusAction->setObjectName(QStringLiteral("statusAction"));
   statusAction->setEnabled(false);
@@ -878,7 +878,7 @@ void BackgroundedTrayIcon::onMainIconClicked(QSystemTrayIcon::ActivationReason r
 }
 
 void BackgroundedTrayIcon::onProfileRefreshed() {
-  statusAction->setText(trTray("Logged in as %1").arg(ProfileManager::instance()->credentials.Username));
+  statusAction->setText(trTray("Logged in as %1").arg(leftToRight(ProfileManager::instance()->credentials.Username)));
   if (locked) {
     locked = false;
     statusAction->setIcon(QIcon());

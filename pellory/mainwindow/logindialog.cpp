@@ -165,6 +165,8 @@ LoginDialog::LoginDialog(bool configuredFromCommandLine_, bool backgroundMode_)
   ui.passwordInput = input("passwordInput", trc("Password"));
   ui.passwordInput->setEchoMode(QLineEdit::Password);
   ui.serverInput = input("serverInput", trc("Server"));
+  // Names, passwords and addresses read left to right whatever the language.
+  for (QLineEdit* e : {ui.usernameInput, ui.passwordInput, ui.serverInput}) e->setLayoutDirection(Qt::LeftToRight);
   auto* buttons = new QGridLayout;
   buttons->setObjectName(QStringLiteral("gridLayout_3"));
   buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0, 2, 1);
