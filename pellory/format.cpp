@@ -16,6 +16,10 @@ QString tr(const char* text) { return QCoreApplication::translate("utilFormat", 
 
 QString twoDigits(quint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
+const char* const kUnits[] = {QT_TRANSLATE_NOOP("utilFormat", "B"), QT_TRANSLATE_NOOP("utilFormat", "KB"),
+                              QT_TRANSLATE_NOOP("utilFormat", "MB"), QT_TRANSLATE_NOOP("utilFormat", "GB"),
+                              QT_TRANSLATE_NOOP("utilFormat", "TB")};
+
 QString minutesAndSeconds(quint64 seconds) {
   return QStringLiteral("%1:%2").arg(twoDigits(seconds / 60), twoDigits(seconds % 60));
 }
@@ -24,14 +28,14 @@ QString minutesAndSeconds(quint64 seconds) {
 
 QString leftToRight(const QString& text) {
   if (QGuiApplication::layoutDirection() != Qt::RightToLeft || text.isEmpty()) return text;
-  return QChar(0x2066) + text + QChar(0x2069);
+  // The right-to-left mark first: a label or row that holds only such a text still
+  // reads, and so aligns, right to left; the isolate inside it left to right.
+  return QChar(0x200F) + (QChar(0x2066) + text + QChar(0x2069));
 }
 
 QString formatByteSize(qint64 bytes) {
   if (bytes < 0) return QStringLiteral("-");
-  const char* units[] = {QT_TRANSLATE_NOOP("utilFormat", "B"), QT_TRANSLATE_NOOP("utilFormat", "KB"),
-                         QT_TRANSLATE_NOOP("utilFormat", "MB"), QT_TRANSLATE_NOOP("utilFormat", "GB"),
-                         QT_TRANSLATE_NOOP("utilFormat", "TB")};
+  const auto& units = kUnits;
   if (bytes < 1024) return leftToRight(QStringLiteral("%1 %2").arg(bytes).arg(tr(units[0])));
   double value = double(bytes) / 1024;
   size_t unit = 1;
@@ -39,10 +43,26 @@ QString formatByteSize(qint64 bytes) {
     value /= 1024;
     ++unit;
   }
-  // 'f' formatting ignores the locale, so the point stays a point in every language.
-  QString number = QString::number(value, 'f', 2);
-  if (number.endsWith(QLatin1String(".00"))) number.chop(3);
+  QLocale local;
+  local.setNumberOptions(QLocale::OmitGroupSeparator);
+  QString number = local.toString(value, 'f', 2);
+  if (number.endsWith(QString(local.decimalPoint()) + QLatin1String("00"))) number.chop(3);
   return leftToRight(QStringLiteral("%1 %2").arg(number, tr(units[unit])));
+}
+
+QString localSizeText(const QString& engineText) {
+  static const QRegularExpression form(QStringLiteral("^\\s*(\\d+)(?:\\.(\\d+))?\\s*(B|KB|MB|GB|TB)(/s)?\\s*$"));
+  const QRegularExpressionMatch m = form.match(engineText);
+  if (!m.hasMatch()) return engineText;
+  QLocale local;
+  local.setNumberOptions(QLocale::OmitGroupSeparator);
+  QString number = local.toString(m.captured(1).toULongLong());
+  if (m.capturedLength(2) > 0) number += local.decimalPoint() + m.captured(2);
+  QString unit = m.captured(3);
+  for (const char* u : kUnits) {
+    if (unit == QLatin1String(u)) unit = tr(u);
+  }
+  return QStringLiteral("%1 %2%3").arg(number, unit, m.captured(4));
 }
 
 QString formatDuration(qint64 seconds) {

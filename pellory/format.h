@@ -1,6 +1,7 @@
 // Texts that every window shows for sizes, durations, weekdays, ordinal days and dates,
 // and the IDs of new records. The words are looked up in the translation context
-// "utilFormat"; the number forms are fixed whatever the language.
+// "utilFormat"; numbers take the decimal sign of the locale that the interface language
+// chose (useLocaleOfLanguage).
 #pragma once
 
 #include <QDate>
@@ -12,13 +13,19 @@ namespace pellory {
 
 // Paths, sizes with their unit, IDs and addresses read left to right inside a text that
 // reads right to left: while the interface reads right to left the text comes wrapped in
-// the left-to-right isolate marks (U+2066 ... U+2069), which show nothing; otherwise it
-// is returned unchanged.
+// the left-to-right isolate marks (U+2066 ... U+2069) after a right-to-left mark
+// (U+200F, so that a label holding only the figure still aligns to the right), all of
+// which show nothing; otherwise it is returned unchanged.
 QString leftToRight(const QString& text);
 
 // "-" for a negative count, else the count in the largest unit of B, KB, MB, GB and TB
-// (steps of 1024) that keeps it at or above 1, with two decimals unless they are ".00".
+// (steps of 1024) that keeps it at or above 1, with two decimals unless they are zero,
+// in the locale's decimal sign ("1.50 KB", "1,50 KB").
 QString formatByteSize(qint64 bytes);
+// A size or speed as the engine writes it ("105.469 KB", "512B", "1.25 MB/s") in the
+// number form and unit words of the interface language ("105,469 KB"); any other text
+// unchanged.
+QString localSizeText(const QString& engineText);
 // "mm:ss" up to an hour (3600 gives "60:00"), "hh:mm:ss" above it.
 QString formatDuration(qint64 seconds);
 // 0 is Sunday, 6 Saturday, 7 Sunday again; a negative remainder gives "???".

@@ -24,6 +24,36 @@ TEST(Format, ByteSizes) {
   for (const auto& c : cases) EXPECT_EQ(formatByteSize(c.bytes).toStdString(), c.text) << c.bytes;
 }
 
+// Sizes and the engine's speeds in the number form of the interface language's locale:
+// a decimal comma in German and French, the point in English; the unit after the number.
+TEST(Format, SizesAndSpeedsTakeTheLocalesDecimalSign) {
+  const QLocale saved;
+  const struct {
+    const char* locale;
+    const char* size;   // 1536 bytes
+    const char* big;    // 1.25 GB
+    const char* speed;  // the engine's "105.469 KB" per second
+  } cases[] = {
+      {"en_US", "1.50 KB", "1.25 GB", "105.469 KB/s"},
+      {"de_DE", "1,50 KB", "1,25 GB", "105,469 KB/s"},
+      {"fr_FR", "1,50 KB", "1,25 GB", "105,469 KB/s"},
+      {"he_IL", "1.50 KB", "1.25 GB", "105.469 KB/s"},
+  };
+  for (const auto& c : cases) {
+    QLocale::setDefault(QLocale(QLatin1String(c.locale)));
+    EXPECT_EQ(formatByteSize(1536).toStdString(), c.size) << c.locale;
+    EXPECT_EQ(formatByteSize(qint64(1342177280)).toStdString(), c.big) << c.locale;
+    EXPECT_EQ(formatByteSize(1048576).toStdString(), "1 MB") << c.locale;
+    EXPECT_EQ(localSizeText("105.469 KB/s").toStdString(), c.speed) << c.locale;
+  }
+  QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+  EXPECT_EQ(localSizeText("512B/s"), "512 B/s");
+  EXPECT_EQ(localSizeText("2.000 MB"), "2,000 MB");
+  EXPECT_EQ(localSizeText("1234.5 TB"), "1234,5 TB");  // no group sign in a short figure
+  for (const char* other : {"", "-", "fast", "1.2.3 KB", "12 XB/s"}) EXPECT_EQ(localSizeText(other), other);
+  QLocale::setDefault(saved);
+}
+
 TEST(Format, Durations) {
   const struct {
     qint64 seconds;

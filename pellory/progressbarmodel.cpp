@@ -265,7 +265,7 @@ void ProgressBarModel::handleProgressLine(const QString& rest) {
   const auto f = QStringView(rest).split(QLatin1Char('|'));
   if (f.size() < 11) return;
 
-  speedText = leftToRight(f[2].toString() + QStringLiteral("/s"));
+  speedText = leftToRight(localSizeText(f[2].toString() + QStringLiteral("/s")));
   const qint64 bytesDone = readInteger(f[3]);
   const qint64 bytesTotal = readInteger(f[4]);
   const qint64 itemsDone = readInteger(f[5]);

@@ -773,7 +773,42 @@ void QuarnQT::onDispatcherExit(pellory::CommandOutput output) {
     signInRefused(true);
     return;
   }
-  reportLostConnection(QString::fromUtf8(output.stdoutBytes + output.stderrBytes), mainWindow);
+  const QString details = QString::fromUtf8(output.stdoutBytes + output.stderrBytes);
+  if (!listenerAdmitted) {
+    reportLostConnection(details, mainWindow);
+    return;
+  }
+  // The delegate ends every listener when the computer is signed out, also by an
+  // administrator in another account: only its state tells that from a lost service.
+  CommandWorker* w = oneShotWorker([this, details](const CommandOutput& out) {
+    if (out.exitCode == 0 && parseDelegateStatus(out.stdoutBytes).CurrentState == 0) signedOutElsewhere();
+    else reportLostConnection(details, mainWindow);
+  });
+  CommandInput in;
+  in.args = QStringList{"cmd", "-Action", "delegate-status", "-ValidateConfig=false"};
+  w->runCommand(in);
+}
+
+void QuarnQT::signedOutElsewhere() {
+  if (lostConnectionReported || quitting) return;
+  if (dispatcherWorker) dispatcherWorker->deleteLater();
+  dispatcherWorker = nullptr;
+  listenerAdmitted = false;
+  // The dispatcher went with the sign-in, and with it every job it ran for this GUI.
+  for (const QByteArray& ref : jobs.relayedRefs()) jobs.endRelayed(ref, std::nullopt);
+  if (mainWindow) mainWindow->hide();
+  fenceState = FencePrimary;
+  SessionCredentials& c = ProfileManager::instance()->credentials;
+  // The account's name and server stay for the sign-in; its password is no longer the
+  // delegate's to hand out.
+  c.Password.clear();
+  c.AutoLogin = false;
+  serviceUnlocks = false;
+  const bool background = backgroundMode;
+  backgroundMode = false;
+  signIn();
+  backgroundMode = background;
+  if (loginDialog) loginDialog->showSignedOut();
 }
 
 void QuarnQT::reportLostConnection(const QString& details, QWidget* parent) {
@@ -810,7 +845,7 @@ void QuarnQT::createTrayIcon(const DelegateStatus& status) {
 
 BackgroundedTrayIcon::BackgroundedTrayIcon(QuarnQT* app, const DelegateStatus& status)
     : QSystemTrayIcon(app), menu(new QMenu()), app(app) {
-  statusAction = menu->addAction(status.CurrentState != 0 ? trTray("Logged in as %1").arg(status.Username)
+  statusAction = menu->addAction(status.CurrentState != 0 ? trTray("Logged in as %1").arg(leftToRight(status.Username))
                                                           : trTray("Not logged in"));
   statusAction->setObjectName(QStringLiteral("statusAction"));
   statusAction->setEnabled(false);
@@ -843,7 +878,7 @@ void BackgroundedTrayIcon::onMainIconClicked(QSystemTrayIcon::ActivationReason r
 }
 
 void BackgroundedTrayIcon::onProfileRefreshed() {
-  statusAction->setText(trTray("Logged in as %1").arg(ProfileManager::instance()->credentials.Username));
+  statusAction->setText(trTray("Logged in as %1").arg(leftToRight(ProfileManager::instance()->credentials.Username)));
   if (locked) {
     locked = false;
     statusAction->setIcon(QIcon());

@@ -163,6 +163,8 @@ class QuarnQT : public QObject {
   void handleDispatcherLine(const QByteArray& line);
 
   MainWindow* ensureMainWindow();
+  // The dispatcher listener runs and the delegate let it in.
+  bool listening() const { return dispatcherWorker && listenerAdmitted; }
   // Hands the job output read so far to the jobs' models (it is otherwise handed over
   // once per display interval).
   void flushJobOutput() { jobs.flushOutput(); }
@@ -180,6 +182,9 @@ class QuarnQT : public QObject {
   void startDelegateStatus();
   // "Lost connection to local service." once, then the exit with 1.
   void reportLostConnection(const QString& details, QWidget* parent);
+  // The computer was signed out while this GUI listened (an administrator of another
+  // account, or the service's own sign-out): the sign-in shows again and says so.
+  void signedOutElsewhere();
   // A parentless worker for one request, released after its completion.
   CommandWorker* oneShotWorker(std::function<void(const CommandOutput&)> done);
 

@@ -322,6 +322,47 @@ TEST_F(DisplayShell, TheFirstSignInsUnlockReachesTheServiceAndTheAccountWindowSh
   account->reject();
 }
 
+// An administrator signs the computer out from another account while this GUI is signed
+// in: its listener ends, and the GUI says the computer was signed out and shows the
+// sign-in (not "Lost connection to local service." and an exit). The user then signs in
+// again from that window and is back in the main window with a listener.
+TEST_F(DisplayShell, ASignOutByAnAdministratorShowsTheSignInAndSaysWhy) {
+  ASSERT_TRUE(service->start());
+  const QString server = QString::fromStdString(srv.URL());
+  ASSERT_TRUE(service->signInUnlocked(server, "user01", "secret"));
+  app = std::make_unique<QuarnQT>(QStringList{"pellory"}, recordingHooks(recorded));
+  app->startFence();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait))
+      << recorded.errors.join(" | ").toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->listening(); }, kWait));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow));
+
+  // Not this GUI's doing: another torvik, as the administrator's own GUI runs it.
+  ASSERT_EQ(service->run({"cmd", "-Action=unauth-delegate", "-ValidateConfig=false"}), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->loginDialog && app->loginDialog->isVisible(); }, kWait))
+      << recorded.errors.join(" | ").toStdString();
+  EXPECT_TRUE(recorded.exits.isEmpty()) << recorded.exits.value(0);
+  EXPECT_TRUE(recorded.errors.isEmpty()) << recorded.errors.join(" | ").toStdString();
+  LoginDialog* dialog = app->loginDialog;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  EXPECT_TRUE(dialog->ui.notice->isVisible());
+  EXPECT_EQ(dialog->ui.notice->text(), "This computer was signed out. Sign in again to go on backing it up.");
+  EXPECT_EQ(dialog->username->text(), "user01");
+  EXPECT_TRUE(dialog->password->text().isEmpty());
+  EXPECT_FALSE(app->mainWindow->isVisible());
+  saveScreenshot(dialog, QStringLiteral("signed_out_by_an_administrator"));
+
+  dialog->password->setText("secret");
+  dialog->server->setText(server);
+  QTest::mouseClick(dialog->loginButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait))
+      << recorded.errors.join(" | ").toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->listening(); }, kWait));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow));
+  EXPECT_TRUE(service->status().contains(R"("Username":"user01")")) << service->status().toStdString();
+  EXPECT_TRUE(recorded.exits.isEmpty());
+}
+
 // On the real clock: the dispatcher keeps one connection to the server while its job runs.
 class DisplayShellJob : public DisplayShell {
  protected:

@@ -20,18 +20,16 @@
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/profile_state.h"
 #include "pellory/testing/shell_test_app.h"
+#include "pellory/testing/signed_in_windows.h"
 
 namespace pellory {
 namespace {
 
 using testing::saveScreenshot;
 
-class DisplayMainWindows : public ::testing::Test {
+class DisplayMainWindows : public testing::SignedInWindows {
  protected:
-  void SetUp() override {
-    if (!testing::hasDisplay()) GTEST_SKIP() << "needs a display";
-    saved = pm()->profile();
-    savedCreds = pm()->credentials;
+  UserProfileConfig account() const override {
     UserProfileConfig p;
     p.Username = "user01";
     p.AccountName = "Accounting workstation";
@@ -57,26 +55,14 @@ class DisplayMainWindows : public ::testing::Test {
     p.Destinations["V1"] = v;
     p.Devices["dev1"].FriendlyName = "Workstation";
     p.Devices["dev2"].FriendlyName = "Laptop";
-    testing::serverProfile(p);
-    pm()->credentials = SessionCredentials{"user01", "user01-pass", "https://backup.example.com/", true, "en_US"};
-    shellApp = std::make_unique<testing::ShellTestApp>();
+    return p;
+  }
+  bool unlocksByItself() const override { return true; }
+  void SetUp() override {
+    SignedInWindows::SetUp();
+    if (IsSkipped()) return;
     shellApp->app->CompanyName = "Example IT";
   }
-  void TearDown() override {
-    if (!testing::hasDisplay()) return;
-    testing::serverProfile(saved, pm());
-    pm()->credentials = savedCreds;
-    shellApp.reset();
-  }
-  static ProfileManager* pm() { return ProfileManager::instance(); }
-  static void settle(QWidget* w) {
-    w->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-    QApplication::processEvents();
-  }
-  std::unique_ptr<testing::ShellTestApp> shellApp;
-  UserProfileConfig saved;
-  SessionCredentials savedCreds;
 };
 
 TEST_F(DisplayMainWindows, SignInAndRegistration) {
@@ -87,15 +73,15 @@ TEST_F(DisplayMainWindows, SignInAndRegistration) {
     d.setSigningIn(false);
     d.ui.showAdvanced->setChecked(true);
     d.on_showAdvanced_stateChanged(0);
-    settle(&d);
+    shown(&d);
     saveScreenshot(&d, "sign-in-empty" + suffix);
     d.ui.usernameInput->setText("user01");
     d.ui.passwordInput->setText("secret");
     d.ui.serverInput->setText("https://backup.example.com/");
-    settle(&d);
+    shown(&d);
     saveScreenshot(&d, "sign-in" + suffix);
     RegisterDeviceDialog reg(&d);
-    settle(&reg);
+    shown(&reg);
     saveScreenshot(&reg, "device-registration" + suffix);
   });
 }
@@ -105,7 +91,7 @@ TEST_F(DisplayMainWindows, MainWindowDashboardAndAccountPage) {
     const QString suffix = language == QLatin1String("en") ? QString() : QStringLiteral("-") + language;
     MainWindow w(nullptr);
     w.ui.dashboard->newsRequests = 1;  // the news below stand in for the server's
-    settle(&w);
+    shown(&w);
     CommandOutput news;
     news.stdoutBytes = R"({"a": {"DateTime": 1700000000, "TextContent": "Scheduled maintenance on Sunday.\nDetails: https://status.example.com/"},
                            "b": {"DateTime": 1690000000, "TextContent": "New storage region available."}})";
@@ -127,18 +113,18 @@ TEST_F(DisplayMainWindows, MainWindowDashboardAndAccountPage) {
 TEST_F(DisplayMainWindows, AccountSettingsAndPassword) {
   QWidget owner;
   UserSettingsDialog* d = UserSettingsDialog::open(&owner);
-  settle(d);
+  shown(d);
   saveScreenshot(d, "account-settings");
   UserChangePasswordDialog* p = UserChangePasswordDialog::open(d);
   QTest::keyClicks(p->ui.currentPassword, "wrong");
-  settle(p);
+  shown(p);
   saveScreenshot(p, "change-password");
   p->reject();
   d->reject();
   testing::inEnglishAndGerman([&](const QString& language) {
     if (language == QLatin1String("en")) return;
     UserSettingsDialog* german = UserSettingsDialog::open(&owner);
-    settle(german);
+    shown(german);
     saveScreenshot(german, "account-settings-" + language);
     german->reject();
   });
@@ -157,7 +143,7 @@ TEST_F(DisplayMainWindows, TodaysTimesInTheListAndTheDashboard) {
     {
       MainWindow w(nullptr);
       w.ui.dashboard->newsRequests = 1;
-      settle(&w);
+      shown(&w);
       CommandOutput news;
       news.stdoutBytes = QStringLiteral(R"({"a": {"DateTime": %1, "TextContent": "Scheduled maintenance tonight."}})")
                              .arg(earlier)
@@ -179,7 +165,7 @@ TEST_F(DisplayMainWindows, LongServerAndTheSignInAfterAPasswordChange) {
   {
     QWidget owner;
     UserSettingsDialog* d = UserSettingsDialog::open(&owner);
-    settle(d);
+    shown(d);
     saveScreenshot(d, QStringLiteral("account-settings-long-server-%1").arg(language));
     d->reject();
     LoginDialog login(false, false);
@@ -190,7 +176,7 @@ TEST_F(DisplayMainWindows, LongServerAndTheSignInAfterAPasswordChange) {
     login.ui.serverInput->setText(pm()->credentials.Server);
     login.ui.serverInput->home(false);
     login.ui.passwordInput->setFocus();
-    settle(&login);
+    shown(&login);
     saveScreenshot(&login, QStringLiteral("sign-in-after-password-change-%1").arg(language));
   }
   });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "pellory/editors/firstcreationwizard.h"
 #include "pellory/mainwindow/logindialog.h"
 #include "pellory/mainwindow/mainwindow.h"
+#include "pellory/mainwindow/progressbarframe.h"
 #include "pellory/mainwindow/usersettingsdialog.h"
 #include "pellory/profilemanager.h"
 #include "pellory/progressbardialog.h"
@@ -26,6 +28,7 @@
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"
 #include "pellory/testing/shell_test_app.h"
+#include "pellory/testing/signed_in_windows.h"
 #include "pellory/vaults/creationflows.h"
 #include "pellory/vaults/destinationeditor.h"
 
@@ -34,12 +37,9 @@ namespace {
 
 using testing::saveScreenshot;
 
-class DisplayFirstDay : public ::testing::Test {
+class DisplayFirstDay : public testing::SignedInWindows {
  protected:
-  void SetUp() override {
-    if (!testing::hasDisplay()) GTEST_SKIP() << "needs a display";
-    saved = pm()->profile();
-    savedCreds = pm()->credentials;
+  UserProfileConfig account() const override {
     UserProfileConfig p;
     p.Username = "user01";
     p.AccountName = "Office";
@@ -55,25 +55,8 @@ class DisplayFirstDay : public ::testing::Test {
     v.Description = "NAS";
     v.RepoInitTimestamp = 1700000000;
     p.Destinations["V1"] = v;
-    testing::serverProfile(p);
-    pm()->credentials = SessionCredentials{"user01", "user01-pass", "https://backup.example.com/", false, "en_US"};
-    shellApp = std::make_unique<testing::ShellTestApp>();
+    return p;
   }
-  void TearDown() override {
-    if (!testing::hasDisplay()) return;
-    testing::serverProfile(saved, pm());
-    pm()->credentials = savedCreds;
-    shellApp.reset();
-  }
-  static ProfileManager* pm() { return ProfileManager::instance(); }
-  static void shown(QWidget* w) {
-    w->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-    testing::settle();
-  }
-  std::unique_ptr<testing::ShellTestApp> shellApp;
-  UserProfileConfig saved;
-  SessionCredentials savedCreds;
 };
 
 // Each window turns with the language: right to left in Hebrew only.
@@ -92,6 +75,10 @@ TEST_F(DisplayFirstDay, EveryWindowInEachLanguage) {
       d.ui.serverInput->setText("https://backup.example.com/");
       shown(&d);
       expectDirection(&d, language);
+      // A name, password and server address read left to right in every language.
+      for (QLineEdit* e : {d.ui.usernameInput, d.ui.passwordInput, d.ui.serverInput}) {
+        EXPECT_EQ(e->layoutDirection(), Qt::LeftToRight) << e->objectName().toStdString();
+      }
       saveScreenshot(&d, "first-day-sign-in" + suffix);
     }
     {
@@ -134,10 +121,35 @@ TEST_F(DisplayFirstDay, EveryWindowInEachLanguage) {
       vault->reject();
     }
     {
-      auto model = std::make_shared<ProgressBarModel>(QStringLiteral("Documents"), QStringLiteral("NAS"));
-      ProgressBarDialog progress(model);
+      auto model = std::make_shared<ProgressBarModel>(QStringLiteral("S1"), QStringLiteral("V1"));
+      ProgressBarFrame progress(model);
+      model->commandStarted();
+      // The engine's line: its speed in its own number form, sizes in bytes.
+      model->handleOutputLine(QStringLiteral("CONTROL JOBREF J-1"));
+      model->handleOutputLine(QStringLiteral("CONTROL PROGRESS 12|50%|105.469 KB|56064|112128|3|6|0|2048|1024|00:10"));
       shown(&progress);
+      expectDirection(&progress, language);
+      // The number forms of the language; right to left, each figure with its unit
+      // reads left to right.
+      const bool comma = language == QLatin1String("de_DE") || language == QLatin1String("fr_FR");
+      const QString kb = QCoreApplication::translate("utilFormat", "KB");
+      QString speed = (comma ? QStringLiteral("105,469 ") : QStringLiteral("105.469 ")) + kb + QStringLiteral("/s");
+      if (language == QLatin1String("he_IL")) speed = QChar(0x200F) + (QChar(0x2066) + speed + QChar(0x2069));
+      EXPECT_EQ(model->speedText, speed) << language.toStdString();
+      EXPECT_TRUE(model->itemsText.contains((comma ? QStringLiteral("54,75 ") : QStringLiteral("54.75 ")) + kb))
+          << model->itemsText.toStdString();
       saveScreenshot(&progress, "first-day-progress" + suffix);
+      // Ended: Dismiss and Logs... beside each other, neither cut.
+      model->commandFinished(CommandOutput{0, {}, {}});
+      testing::settle();
+      int visible = 0;
+      for (QPushButton* b : progress.findChildren<QPushButton*>()) {
+        if (!b->isVisible()) continue;
+        ++visible;
+        EXPECT_GE(b->width(), b->sizeHint().width()) << language.toStdString() << " " << b->objectName().toStdString();
+      }
+      EXPECT_EQ(visible, 2);
+      saveScreenshot(&progress, "first-day-progress-ended" + suffix);
     }
     {
       // The Disconnect question, pictured while it waits for its answer.

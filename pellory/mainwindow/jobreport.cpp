@@ -262,7 +262,7 @@ void ReportDialog::gotJobProperties(pellory::CommandOutput output) {
   endTime = job.EndTime;
 
   const UserProfileConfig& profile = ProfileManager::instance()->profile();
-  clientUsername->setText(profile.Username);
+  clientUsername->setText(leftToRight(profile.Username));
   clientAccountName->setText(profile.AccountName);
   jobType->setText(jobClassificationText(job.Classification));
   jobStatus->setText(jobStatusText(job.Status));
@@ -277,7 +277,7 @@ void ReportDialog::gotJobProperties(pellory::CommandOutput output) {
   totalDirs->setText(QString::number(job.TotalDirectories));
   totalUpload->setText(formatByteSize(job.UploadSize));
   totalDownload->setText(formatByteSize(job.DownloadSize));
-  clientVersion->setText(job.ClientVersion);
+  clientVersion->setText(leftToRight(job.ClientVersion));
   auto named = [](ElidedLabel* label, bool known, const QString& name) {
     label->setText(known ? name : QStringLiteral("-"));
     label->setToolTip(known ? name : QString());

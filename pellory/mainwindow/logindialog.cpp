@@ -165,6 +165,8 @@ LoginDialog::LoginDialog(bool configuredFromCommandLine_, bool backgroundMode_)
   ui.passwordInput = input("passwordInput", trc("Password"));
   ui.passwordInput->setEchoMode(QLineEdit::Password);
   ui.serverInput = input("serverInput", trc("Server"));
+  // Names, passwords and addresses read left to right whatever the language.
+  for (QLineEdit* e : {ui.usernameInput, ui.passwordInput, ui.serverInput}) e->setLayoutDirection(Qt::LeftToRight);
   auto* buttons = new QGridLayout;
   buttons->setObjectName(QStringLiteral("gridLayout_3"));
   buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0, 2, 1);
@@ -287,6 +289,13 @@ void LoginDialog::showAutoLoginLapsed() {
       trc("Since the update, each account of this computer chooses automatic unlocking for itself. To unlock "
           "automatically again, sign in and turn it on in your account settings."));
   ui.notice->show();
+}
+
+void LoginDialog::showSignedOut() {
+  ui.notice->setText(trc("This computer was signed out. Sign in again to go on backing it up."));
+  ui.notice->show();
+  present();
+  ui.passwordInput->setFocus();
 }
 
 void LoginDialog::openRegistrationDialog() {

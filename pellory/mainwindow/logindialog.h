@@ -82,6 +82,8 @@ class LoginDialog : public QDialog {
   // This account's automatic unlock ended with an upgrade: a line above the inputs says
   // that it is to be chosen again.
   void showAutoLoginLapsed();
+  // The computer was signed out while the GUI was signed in.
+  void showSignedOut();
 
  public slots:
   void on_loginButton_clicked();

@@ -189,10 +189,6 @@ QPushButton* addButton(const char* name, QWidget* parent) {
   b->setMinimumHeight(42);
   b->setCursor(Qt::PointingHandCursor);
   b->setStyleSheet(QLatin1String(kAddButtonStyle));
-  // A styled push button with an icon lays its text out past its own edge when the
-  // window reads right to left; left to right it centres "+" and text, which reads well
-  // in either direction.
-  b->setLayoutDirection(Qt::LeftToRight);
   return b;
 }
 
@@ -248,9 +244,6 @@ MainWindow::MainWindow(QuarnQT* app_, RunningJobs* jobs, QWidget* parent)
     ui.toolbarList->item(i)->setIcon(toolbarIcon(QLatin1String(kToolbarIcons[i])));
   }
   ui.progressBar->setIcon(solidIcon(QStringLiteral(":/rsrc/svg/access-point_white.svg"), QStringLiteral("#6E7589")));
-  const QIcon plus = solidIcon(QStringLiteral(":/rsrc/svg/plus.svg"), QStringLiteral("#929bb5"));
-  ui.addProtectedItem->setIcon(plus);
-  ui.newStorageVault->setIcon(plus);
 
   const Branding b = door().branding();
   if (b.HelpURL.isEmpty()) ui.toolbarList->item(4)->setHidden(true);
@@ -522,10 +515,13 @@ void MainWindow::retranslateUi() {
   for (int i = 0; i < 5; ++i) ui.toolbarList->item(i)->setText(rows[i]);
   ui.progressBar->setToolTip(trc("Refreshing..."));
   ui.leftHeaderText->setText(trc("Protected Items"));
-  ui.addProtectedItem->setText(trc("Add Protected Item"));
+  // The "+" is part of the text, not an icon: a styled push button lays an icon and a
+  // text of the other direction apart (the text at the pane's edge), while a text
+  // keeps its "+" at its start in either direction, centred together.
+  ui.addProtectedItem->setText(QStringLiteral("+  ") + trc("Add Protected Item"));
   ui.label_4->setText(trc("History"));
   ui.svLeftHeaderText->setText(trc("Storage Vaults"));
-  ui.newStorageVault->setText(trc("Add Storage Vault"));
+  ui.newStorageVault->setText(QStringLiteral("+  ") + trc("Add Storage Vault"));
   ui.svLeftHeaderText_2->setText(trc("Devices"));
   ui.label_5->setText(trc("Account"));
   if (ui.rightStack->currentIndex() == 0) ui.rightHeaderText->setText(trc("Overview"));

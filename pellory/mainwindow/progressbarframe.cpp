@@ -207,7 +207,7 @@ void ProgressBarFrame::textUpdated() {
   const QString& status = model->statusText;
   const int nl = status.indexOf(QLatin1Char('\n'));
   statusLabel->setText(nl >= 0 ? status.left(nl) + QStringLiteral(" (...)") : status);
-  etaLabel->setText(model->etaText);
+  etaLabel->setText(leftToRight(model->etaText));
   speedLabel->setText(model->speedText);
   itemsLabel->setText(model->itemsText);
   transferLabel->setText(model->transferText);
@@ -228,7 +228,7 @@ void ProgressBarFrame::textUpdated() {
 
 void ProgressBarFrame::onSecondElapsed() {
   const qint64 now = model->finished ? model->endTime : QDateTime::currentMSecsSinceEpoch() / 1000;
-  durationLabel->setText(formatDuration(now - model->startTime));
+  durationLabel->setText(leftToRight(formatDuration(now - model->startTime)));
   updateCancelAvailability();
 }
 

@@ -150,6 +150,10 @@ UserSettingsDialog::UserSettingsDialog(QWidget* parent) : QDialog(parent) {
   ui.timezoneLabel = edit("timezoneLabel", 13, 2, false);
   ui.emailLabel = label("emailLabel", trc("Email address:"), 14, 0);
   ui.emailAddresses = edit("emailAddresses", 14, 2, true);
+  // Names, addresses and zone names read left to right whatever the language.
+  for (QLineEdit* e : {ui.usernameLabel, ui.serverLabel, ui.timezoneLabel, ui.emailAddresses}) {
+    e->setLayoutDirection(Qt::LeftToRight);
+  }
   ui.emailBackupReports = check("emailBackupReports", trc("Receive backup reports"), 15);
   g->addItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Expanding), 16, 0, 1, 3);
 

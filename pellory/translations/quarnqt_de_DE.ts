@@ -878,6 +878,10 @@
         <source>Couldn't log in.</source>
         <translation>Anmeldung fehlgeschlagen.</translation>
     </message>
+    <message>
+        <source>This computer was signed out. Sign in again to go on backing it up.</source>
+        <translation>Dieser Computer wurde abgemeldet. Melden Sie sich erneut an, um ihn weiter zu sichern.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -3056,6 +3060,14 @@ Das Löschen kann nicht rückgängig gemacht werden.</translation>
 Deletion is irreversible.</source>
         <translation>Die %1 ausgewählten Dateien werden endgültig gelöscht. Möchten Sie fortfahren?
 Das Löschen kann nicht rückgängig gemacht werden.</translation>
+    </message>
+    <message>
+        <source>deleted item</source>
+        <translation>gelöschtes Element</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1 (gelöscht)</translation>
     </message>
 </context>
 <context>

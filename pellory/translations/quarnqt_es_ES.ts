@@ -878,6 +878,10 @@
         <source>Couldn't log in.</source>
         <translation>No se pudo iniciar sesión.</translation>
     </message>
+    <message>
+        <source>This computer was signed out. Sign in again to go on backing it up.</source>
+        <translation>Se ha cerrado la sesión de este equipo. Vuelva a iniciar sesión para seguir haciendo copias de seguridad.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -3011,6 +3015,14 @@ La eliminación es irreversible.</translation>
 Deletion is irreversible.</source>
         <translation>Los %1 archivos seleccionados se eliminarán de forma permanente. ¿Desea continuar?
 La eliminación es irreversible.</translation>
+    </message>
+    <message>
+        <source>deleted item</source>
+        <translation>elemento eliminado</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1 (eliminado)</translation>
     </message>
 </context>
 <context>

@@ -878,6 +878,10 @@
         <source>Couldn't log in.</source>
         <translation>Impossible de se connecter.</translation>
     </message>
+    <message>
+        <source>This computer was signed out. Sign in again to go on backing it up.</source>
+        <translation>Cet ordinateur a été déconnecté. Reconnectez-vous pour continuer à le sauvegarder.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -3011,6 +3015,14 @@ La suppression est irréversible.</translation>
 Deletion is irreversible.</source>
         <translation>Les %1 fichiers sélectionnés seront supprimés définitivement. Voulez-vous continuer ?
 La suppression est irréversible.</translation>
+    </message>
+    <message>
+        <source>deleted item</source>
+        <translation>élément supprimé</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1 (supprimé)</translation>
     </message>
 </context>
 <context>

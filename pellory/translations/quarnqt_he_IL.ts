@@ -878,6 +878,10 @@
         <source>Couldn't log in.</source>
         <translation>הכניסה נכשלה.</translation>
     </message>
+    <message>
+        <source>This computer was signed out. Sign in again to go on backing it up.</source>
+        <translation>המחשב הזה נותק מהחשבון. התחבר שוב כדי להמשיך לגבות אותו.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -3011,6 +3015,14 @@ Deletion is irreversible.</source>
 Deletion is irreversible.</source>
         <translation>%1 הקבצים שנבחרו יימחקו לצמיתות. האם ברצונך להמשיך?
 המחיקה בלתי הפיכה.</translation>
+    </message>
+    <message>
+        <source>deleted item</source>
+        <translation>פריט שנמחק</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1 (נמחק)</translation>
     </message>
 </context>
 <context>

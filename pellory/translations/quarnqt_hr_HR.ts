@@ -878,6 +878,10 @@
         <source>Couldn't log in.</source>
         <translation>Prijava nije uspjela.</translation>
     </message>
+    <message>
+        <source>This computer was signed out. Sign in again to go on backing it up.</source>
+        <translation>Ovo je računalo odjavljeno. Ponovno se prijavite kako biste nastavili s njegovim sigurnosnim kopiranjem.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -3011,6 +3015,14 @@ Brisanje je nepovratno.</translation>
 Deletion is irreversible.</source>
         <translation>Odabrane datoteke (%1) trajno će se izbrisati. Želite li nastaviti?
 Brisanje je nepovratno.</translation>
+    </message>
+    <message>
+        <source>deleted item</source>
+        <translation>izbrisana stavka</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1 (izbrisano)</translation>
     </message>
 </context>
 <context>

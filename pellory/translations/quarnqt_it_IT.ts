@@ -878,6 +878,10 @@
         <source>Couldn't log in.</source>
         <translation>Impossibile accedere.</translation>
     </message>
+    <message>
+        <source>This computer was signed out. Sign in again to go on backing it up.</source>
+        <translation>È stata chiusa la sessione di questo computer. Accedi di nuovo per continuare a eseguirne il backup.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -3011,6 +3015,14 @@ L'eliminazione è irreversibile.</translation>
 Deletion is irreversible.</source>
         <translation>I %1 file selezionati verranno eliminati definitivamente. Continuare?
 L'eliminazione è irreversibile.</translation>
+    </message>
+    <message>
+        <source>deleted item</source>
+        <translation>elemento eliminato</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1 (eliminato)</translation>
     </message>
 </context>
 <context>

@@ -878,6 +878,10 @@
         <source>Couldn't log in.</source>
         <translation>Kan niet aanmelden.</translation>
     </message>
+    <message>
+        <source>This computer was signed out. Sign in again to go on backing it up.</source>
+        <translation>Deze computer is afgemeld. Meld u opnieuw aan om er back-ups van te blijven maken.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -3011,6 +3015,14 @@ Verwijderen kan niet ongedaan worden gemaakt.</translation>
 Deletion is irreversible.</source>
         <translation>De %1 geselecteerde bestanden worden definitief verwijderd. Wilt u doorgaan?
 Verwijderen kan niet ongedaan worden gemaakt.</translation>
+    </message>
+    <message>
+        <source>deleted item</source>
+        <translation>verwijderd item</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1 (verwijderd)</translation>
     </message>
 </context>
 <context>

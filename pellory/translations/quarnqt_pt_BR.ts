@@ -878,6 +878,10 @@
         <source>Couldn't log in.</source>
         <translation>Não foi possível entrar.</translation>
     </message>
+    <message>
+        <source>This computer was signed out. Sign in again to go on backing it up.</source>
+        <translation>Este computador foi desconectado. Entre novamente para continuar fazendo o backup dele.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -3011,6 +3015,14 @@ A exclusão é irreversível.</translation>
 Deletion is irreversible.</source>
         <translation>Os %1 arquivos selecionados serão excluídos permanentemente. Deseja continuar?
 A exclusão é irreversível.</translation>
+    </message>
+    <message>
+        <source>deleted item</source>
+        <translation>item excluído</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1 (excluído)</translation>
     </message>
 </context>
 <context>

@@ -878,6 +878,10 @@
         <source>Couldn't log in.</source>
         <translation>Não foi possível iniciar sessão.</translation>
     </message>
+    <message>
+        <source>This computer was signed out. Sign in again to go on backing it up.</source>
+        <translation>Este computador foi desligado da conta. Inicie sessão novamente para continuar a fazer a cópia de segurança.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -3011,6 +3015,14 @@ A eliminação é irreversível.</translation>
 Deletion is irreversible.</source>
         <translation>Os %1 ficheiros selecionados serão eliminados permanentemente. Pretende continuar?
 A eliminação é irreversível.</translation>
+    </message>
+    <message>
+        <source>deleted item</source>
+        <translation>item eliminado</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1 (eliminado)</translation>
     </message>
 </context>
 <context>

@@ -878,6 +878,10 @@
         <source>Couldn't log in.</source>
         <translation>Не удалось войти.</translation>
     </message>
+    <message>
+        <source>This computer was signed out. Sign in again to go on backing it up.</source>
+        <translation>Этот компьютер был выведен из учётной записи. Войдите снова, чтобы продолжить резервное копирование.</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundedTrayIcon</name>
@@ -3011,6 +3015,14 @@ Deletion is irreversible.</source>
 Deletion is irreversible.</source>
         <translation>Выбранные файлы (%1) будут удалены безвозвратно. Продолжить?
 Удаление необратимо.</translation>
+    </message>
+    <message>
+        <source>deleted item</source>
+        <translation>удалённый элемент</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1 (удалён)</translation>
     </message>
 </context>
 <context>

@@ -70,6 +70,12 @@ void newCustomStorageVault(VaultDone done, QWidget* parent) {
   // belong to the policy.
   vault.DefaultRetention.source = QJsonObject();
   for (RetentionRange& r : vault.DefaultRetention.Ranges) r.source = QJsonObject();
+  // A policy that names no mode sets no default: such a vault keeps everything, as the
+  // engine reads it, and says so in its editor.
+  if (vault.DefaultRetention.Mode != 801 && vault.DefaultRetention.Mode != 802) {
+    vault.DefaultRetention.Mode = 801;
+    vault.DefaultRetention.Ranges.clear();
+  }
 
   auto* dialog = new DestinationEditorDialog(vault, parent);
   dialog->applyEditPolicy(true);

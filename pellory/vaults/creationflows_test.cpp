@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -15,6 +16,7 @@
 
 #include "machineid/machineid.h"
 #include "pellory/editors/firstcreationwizard.h"
+#include "pellory/displaytexts.h"
 #include "pellory/editors/sourceeditor.h"
 #include "pellory/profilemanager.h"
 #include "pellory/testing/gui_test.h"
@@ -63,6 +65,26 @@ class CreationFlows : public ::testing::Test {
   pellory::testing::InstallFolder folder;
   ProfileManager* m = ProfileManager::instance();
 };
+
+// A policy that sets no default retention (mode 0, as a profile without one reads): the
+// engine keeps everything in such a vault, so the new vault's editor says so, not "???",
+// and the vault is stored keeping everything.
+TEST_F(CreationFlows, ANewVaultUnderAPolicyWithoutRetentionKeepsEverything) {
+  script("out {}\nwhen set-profile\nout ProfileHash next\n");
+  signIn("alice");
+  ASSERT_EQ(m->profile().Policy.DefaultStorageVaultRetention.Mode, 0);
+  QString vaultId = "unset";
+  newCustomStorageVault([&](const QString& id) { vaultId = id; }, nullptr);
+  auto* editor = openDialog<DestinationEditorDialog>();
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->retentionText->text(), "Keep all backups forever");
+  editor->accept();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return vaultId != "unset"; }));
+  const DestinationConfig vault = m->profile().Destinations.value(vaultId);
+  EXPECT_EQ(vault.DefaultRetention.Mode, 801);
+  EXPECT_TRUE(vault.DefaultRetention.Ranges.isEmpty());
+  EXPECT_EQ(retentionPolicyText(vault.DefaultRetention), "Keep all backups forever");
+}
 
 TEST_F(CreationFlows, EachHandsItsResultToTheManagerAndTheCaller) {
   // The request dialog lists the providers as soon as it opens: none are offered.

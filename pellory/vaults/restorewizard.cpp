@@ -436,15 +436,20 @@ void RestoreWizard::gotSnapshotListOutput(CommandOutput output) {
   auto labelFor = [&](const QString& comment) -> const Label& {
     auto it = labels.constFind(comment);
     if (it != labels.cend()) return *it;
-    Label l{tr("unknown"), OriginUnknown};
+    // A snapshot that names no item was not made by one; one that names an item the
+    // profile no longer holds is a deleted item's, named as the device last knew it.
+    Label l{comment.isEmpty() ? tr("unknown") : tr("deleted item"), OriginUnknown};
     if (auto s = p.Sources.constFind(comment); !comment.isEmpty() && s != p.Sources.cend()) {
       l = {s->Description, OriginThisProfile};
     } else if (!comment.isEmpty()) {
       for (auto d = p.Devices.cbegin(); d != p.Devices.cend(); ++d) {
-        if (d.key() == thisDevice) continue;
         auto ds = d->Sources.constFind(comment);
-        if (ds == d->Sources.cend()) continue;
-        l = {tr("%1 (Device \"%2\")").arg(ds->Description, d->FriendlyName), OriginOtherDevice};
+        if (ds == d->Sources.cend() || ds->Description.isEmpty()) continue;
+        if (d.key() == thisDevice) {
+          l = {tr("%1 (deleted)").arg(ds->Description), OriginUnknown};
+        } else {
+          l = {tr("%1 (Device \"%2\")").arg(ds->Description, d->FriendlyName), OriginOtherDevice};
+        }
         break;
       }
     }

@@ -85,7 +85,7 @@ TEST_F(GermanWizards, TheRestoreWizardSpeaksTheCatalogue) {
   ASSERT_EQ(t->topLevelItemCount(), 2);
   EXPECT_EQ(t->topLevelItem(0)->text(0), "Dokumente");
   EXPECT_EQ(t->topLevelItem(0)->text(1), "Neueste");
-  EXPECT_EQ(t->topLevelItem(1)->text(0), "unbekannt");
+  EXPECT_EQ(t->topLevelItem(1)->text(0), "gelöschtes Element");  // an item the profile no longer holds
   EXPECT_EQ(w.ui.refreshSnapshotsButton->toolTip(), "2 Snapshot(s)");
   EXPECT_EQ(w.ui.showUnknownItems->text(), "Unbekannte Elemente anzeigen");
 

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "pellory/displaytexts.h"
 #include "pellory/format.h"
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/profilemanager.h"
@@ -133,6 +134,44 @@ TEST_F(Wizards, SnapshotsAreGroupedPerItemNewestFirstWithLabelsAndFilters) {
   EXPECT_TRUE(w->ui.showUnknownItems->isHidden());
   EXPECT_FALSE(w->ui.showUnknownItems->isChecked());
   EXPECT_FALSE(w->forwardEnabled());
+}
+
+// A deleted item's snapshots are named as this device last knew the item, else as a
+// deleted item; only a snapshot that names no item is "unknown". All three stay behind
+// "Show unknown items", and a deleted item's snapshot is chosen for restore as any other.
+TEST_F(Wizards, ADeletedItemsSnapshotsKeepItsLastKnownName) {
+  UserProfileConfig p = pm()->profile();
+  p.Devices[ownerDeviceId(p)].Sources["I7"].Description = "Old photos";
+  testing::serverProfile(p);
+  auto w = onSnapshotPage();
+  const QByteArray list = "{\"a\":" + snapshot("2024-05-01T10:00:00", "I1") +
+                          ",\"p\":" + snapshot("2024-03-01T10:00:00", "I7") +
+                          ",\"q\":" + snapshot("2024-03-02T10:00:00", "I8") +
+                          ",\"r\":" + snapshot("2024-03-03T10:00:00", "") + "}";
+  w->gotSnapshotListOutput(CommandOutput{0, list, {}});
+  QTreeWidget* t = w->ui.snapshotPicker;
+  QMap<QString, QString> labelOf;
+  for (int i = 0; i < t->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* g = t->topLevelItem(i);
+    labelOf[g->data(0, RestoreWizard::ProtectedItemIdRole).toString()] = g->text(0);
+    EXPECT_EQ(g->isHidden(), g->data(0, RestoreWizard::ProtectedItemIdRole).toString() != "I1") << g->text(0).toStdString();
+  }
+  const QMap<QString, QString> expected{
+      {"I1", "documents"}, {"I7", "Old photos (deleted)"}, {"I8", "deleted item"}, {"", "unknown"}};
+  EXPECT_EQ(labelOf, expected);
+  EXPECT_FALSE(w->ui.showUnknownItems->isHidden());
+
+  w->ui.showUnknownItems->setChecked(true);
+  for (int i = 0; i < t->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* g = t->topLevelItem(i);
+    EXPECT_FALSE(g->isHidden());
+    if (g->text(0) == "Old photos (deleted)") g->setSelected(true);
+  }
+  EXPECT_EQ(w->selectedSnapshotId(), "p");
+  EXPECT_EQ(w->selectedSourceId(), "I7");
+  ASSERT_TRUE(w->forwardEnabled());
+  w->next();
+  EXPECT_NE(w->currentId(), RestoreWizard::SnapshotPage);
 }
 
 TEST_F(Wizards, ABadListingShowsItsMessageAndChangesNothing) {
@@ -423,7 +462,10 @@ TEST_F(Wizards, SearchResultsAreListedPerSnapshotAndChosenFromOne) {
   d.ui.beginSize->setValue(1);
   d.ui.minSizeComboBox->setCurrentIndex(1);  // 1 KB
   d.ui.endSize->clear();
-  d.ui.searchTreeWidget->topLevelItem(0)->child(0)->setSelected(true);
+  // The item's group ("deleted item" sorts before it).
+  const QList<QTreeWidgetItem*> docs = d.ui.searchTreeWidget->findItems("documents", Qt::MatchExactly);
+  ASSERT_EQ(docs.size(), 1);
+  docs.first()->child(0)->setSelected(true);
   d.ui.searchButton->click();
   ASSERT_EQ(d.searchedSnapshots, QStringList({"new"}));
   EXPECT_TRUE(d.filter.active);
