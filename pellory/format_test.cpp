@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -22,6 +23,18 @@ TEST(Format, ByteSizes) {
       {1099511627776, "1 TB"}, {qint64(1) << 50, "1024 TB"},
   };
   for (const auto& c : cases) EXPECT_EQ(formatByteSize(c.bytes).toStdString(), c.text) << c.bytes;
+}
+
+// Figures stay left to right inside a right-to-left window: the direction the windows
+// lay out in reaches the core, which links no Qt Gui, through the application.
+TEST(Format, FiguresAreIsolatedLeftToRightInARightToLeftLayout) {
+  ASSERT_TRUE(qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
+  QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+  const QString rtl = formatByteSize(1536);
+  QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+  EXPECT_EQ(rtl, QChar(0x2066) + QStringLiteral("1.50 KB") + QChar(0x2069));
+  EXPECT_EQ(formatByteSize(1536), QStringLiteral("1.50 KB"));
+  EXPECT_EQ(leftToRight(QString()), QString());
 }
 
 TEST(Format, Durations) {
