@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QUuid>
+#include <QVariant>
 
 #include <iterator>
 
@@ -27,7 +27,12 @@ QString minutesAndSeconds(quint64 seconds) {
 }  // namespace
 
 QString leftToRight(const QString& text) {
-  if (QGuiApplication::layoutDirection() != Qt::RightToLeft || text.isEmpty()) return text;
+  if (text.isEmpty()) return text;
+  // The windows' layout direction, read through the application's property: the core
+  // links no Qt Gui. A program without windows lays out left to right.
+  const QCoreApplication* app = QCoreApplication::instance();
+  const QVariant direction = app ? app->property("layoutDirection") : QVariant();
+  if (!direction.isValid() || direction.toInt() != Qt::RightToLeft) return text;
   // The right-to-left mark first: a label or row that holds only such a text still
   // reads, and so aligns, right to left; the isolate inside it left to right.
   return QChar(0x200F) + (QChar(0x2066) + text + QChar(0x2069));

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -52,6 +53,18 @@ TEST(Format, SizesAndSpeedsTakeTheLocalesDecimalSign) {
   EXPECT_EQ(localSizeText("1234.5 TB"), "1234,5 TB");  // no group sign in a short figure
   for (const char* other : {"", "-", "fast", "1.2.3 KB", "12 XB/s"}) EXPECT_EQ(localSizeText(other), other);
   QLocale::setDefault(saved);
+}
+
+// Figures stay left to right inside a right-to-left window: the direction the windows
+// lay out in reaches the core, which links no Qt Gui, through the application.
+TEST(Format, FiguresAreIsolatedLeftToRightInARightToLeftLayout) {
+  ASSERT_TRUE(qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
+  QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+  const QString rtl = formatByteSize(1536);
+  QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+  EXPECT_EQ(rtl, QChar(0x200F) + (QChar(0x2066) + QStringLiteral("1.50 KB") + QChar(0x2069)));
+  EXPECT_EQ(formatByteSize(1536), QStringLiteral("1.50 KB"));
+  EXPECT_EQ(leftToRight(QString()), QString());
 }
 
 TEST(Format, Durations) {

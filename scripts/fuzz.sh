@@ -44,7 +44,7 @@ fi
 libs=()
 if [ "${QUARN_FUZZ_FULL:-0}" != 1 ]; then
   gbuild=${QUARN_BUILD_DIR:-$root/build}
-  QUARN_BUILD_TARGETS="quarn_quarnc quarn_engine1_cmd quarn_engine1 quarn_machineid quarn_libquarn quarn_quarnd quarn_lib quarn_pellory" \
+  QUARN_BUILD_TARGETS="quarn_quarnc quarn_engine1_cmd quarn_engine1 quarn_machineid quarn_libquarn quarn_quarnd quarn_lib quarn_pellory_core quarn_pellory" \
     "$root/scripts/build.sh" "$gbuild"
   libs=(-DQUARN_FUZZ_LIBS_DIR="$gbuild")
 fi

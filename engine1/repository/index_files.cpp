@@ -103,7 +103,7 @@ Result<engine1::ID> Repository::saveOneIndex(const Context& ctx, index::indexcom
       Error err;
       {
         // No pack may enter an entry into the store while it is being finalised.
-        std::unique_lock l(finalizeMu_);
+        lib::sync::WriterLock l(finalizeMu_);
         err = idx.Finalize(w);
       }
       pipe.CloseWrite(err);
@@ -130,14 +130,14 @@ Error Repository::saveIndex(const Context& ctx, const std::vector<index::IndexPt
 }
 
 Error Repository::SaveIndex(const Context& ctx) {
-  std::lock_guard l(saveIndexMu_);
+  lib::sync::MutexLock l(saveIndexMu_);
   auto stores = idx_->NotFinalIndexes();
   if (!stores) return stores.error();
   return saveIndex(ctx, *stores);
 }
 
 Error Repository::SaveFullIndex(const Context& ctx) {
-  std::lock_guard l(saveIndexMu_);
+  lib::sync::MutexLock l(saveIndexMu_);
   auto stores = idx_->FullIndexes();
   if (!stores) return stores.error();
   return saveIndex(ctx, *stores);

@@ -81,7 +81,7 @@ engine1::ID Packer::HashSoFar() const { return IDFromHash(hw_->Sum()); }
 // ---- packerManager
 
 Result<PackerPtr> packerManager::takePacker(BlobType t, uint64_t length) {
-  std::lock_guard l(pm_);
+  lib::sync::MutexLock l(pm_);
   // The packer given back last: while saves seldom overlap, the blobs go into one pack
   // after another in the order they come, rather than in turn into every pack that a
   // moment of overlap opened. A pack then holds the chunks of neighbouring files, which
@@ -101,12 +101,12 @@ Result<PackerPtr> packerManager::takePacker(BlobType t, uint64_t length) {
 }
 
 void packerManager::insertPacker(PackerPtr p) {
-  std::lock_guard l(pm_);
+  lib::sync::MutexLock l(pm_);
   packers_.push_back(std::move(p));
 }
 
 size_t packerManager::countPacker() {
-  std::lock_guard l(pm_);
+  lib::sync::MutexLock l(pm_);
   return packers_.size();
 }
 
@@ -118,7 +118,7 @@ Repository::Repository(std::shared_ptr<engine1::Backend> be, std::shared_ptr<ind
 Repository::~Repository() {
   // Packs still queued are dropped with their local files, as open ones are.
   {
-    std::lock_guard l(saveMu_);
+    lib::sync::MutexLock l(saveMu_);
     saversStop_ = true;
     saveWork_.notify_all();
   }
@@ -126,7 +126,7 @@ Repository::~Repository() {
 }
 
 bool Repository::queuePackSave(const Context& ctx, PackerPtr& p) {
-  std::lock_guard l(saveMu_);
+  lib::sync::MutexLock l(saveMu_);
   if (saversStop_ || saveQueue_.size() >= kQueuedPackSaves) return false;
   // The save outlives the call that filled the pack, whose context (a task of the
   // backup's pipeline) may end first; a store that heeds it would then lose the pack.
@@ -142,37 +142,37 @@ bool Repository::queuePackSave(const Context& ctx, PackerPtr& p) {
 }
 
 void Repository::SaveQueuedPacksUnder(const Context& ctx) {
-  std::lock_guard l(saveMu_);
+  lib::sync::MutexLock l(saveMu_);
   queuedSaveCtx_ = ctx;
 }
 
 void Repository::packSaver() {
-  std::unique_lock l(saveMu_);
+  lib::sync::MutexLock l(saveMu_);
   for (;;) {
-    saveWork_.wait(l, [&] { return saversStop_ || !saveQueue_.empty(); });
+    while (!saversStop_ && saveQueue_.empty()) l.Wait(saveWork_);
     if (saversStop_) return;
     auto [ctx, p] = std::move(saveQueue_.front());
     saveQueue_.pop_front();
     savesRunning_++;
-    l.unlock();
+    l.Unlock();
     saveFullPack(ctx, *p).Ignore();
     p.reset();
-    l.lock();
+    l.Lock();
     savesRunning_--;
     if (saveQueue_.empty() && savesRunning_ == 0) saveIdle_.notify_all();
   }
 }
 
 void Repository::WaitPackSaves() {
-  std::unique_lock l(saveMu_);
-  saveIdle_.wait(l, [&] { return saveQueue_.empty() && savesRunning_ == 0; });
+  lib::sync::MutexLock l(saveMu_);
+  while (!saveQueue_.empty() || savesRunning_ != 0) l.Wait(saveIdle_);
 }
 
 Error Repository::saveFullPack(const Context& ctx, Packer& p) {
   Error err = saveHeldPacks(ctx, false);
   if (!err) err = savePacker(ctx, p);
   if (err) {
-    std::lock_guard l(lostMu_);
+    lib::sync::MutexLock l(lostMu_);
     if (!lost_) lost_ = err;
   }
   return err;
@@ -349,7 +349,7 @@ Error Repository::SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(const Con
   if (!added) {
     // The pack's temporary file is broken and the pack is dropped: the blobs it held,
     // already reported saved to the files they came from, go down with it.
-    std::lock_guard l(lostMu_);
+    lib::sync::MutexLock l(lostMu_);
     if (!lost_) lost_ = added.error();
     return added.error();
   }
@@ -366,7 +366,7 @@ Error Repository::SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(const Con
 }
 
 Error Repository::LostBlobs() {
-  std::lock_guard l(lostMu_);
+  lib::sync::MutexLock l(lostMu_);
   return lost_;
 }
 
@@ -374,7 +374,7 @@ Error Repository::storeBlobEntries(const engine1::ID& pack, const std::vector<Bl
   std::vector<PackedBlob> pbs;
   pbs.reserve(blobs.size());
   for (const Blob& b : blobs) pbs.push_back(PackedBlob::Of(pack, b));
-  std::shared_lock l(finalizeMu_);
+  lib::sync::ReaderLock l(finalizeMu_);
   return idx_->StoreMany(pbs);
 }
 
@@ -399,7 +399,7 @@ Error Repository::savePacker(const Context& ctx, Packer& p) {
   }
   if (removeErr) return Wrap(removeErr, "Remove");
   {
-    std::lock_guard l(newPacksThisJobMut_);
+    lib::sync::MutexLock l(newPacksThisJobMut_);
     newPacksThisJob_.push_back(id);
   }
   // The pack is stored and recorded; a failure here leaves its blobs unindexed, which
@@ -408,12 +408,12 @@ Error Repository::savePacker(const Context& ctx, Packer& p) {
 }
 
 void Repository::HoldPacksWhileShut(std::shared_ptr<engine1::backend::WriteGate> gate) {
-  std::lock_guard l(heldMu_);
+  lib::sync::MutexLock l(heldMu_);
   packGate_ = std::move(gate);
 }
 
 bool Repository::holdPack(PackerPtr& p) {
-  std::lock_guard l(heldMu_);
+  lib::sync::MutexLock l(heldMu_);
   if (!packGate_ || !packGate_->Shut()) return false;
   heldPacks_.push_back(std::move(p));
   return true;
@@ -422,7 +422,7 @@ bool Repository::holdPack(PackerPtr& p) {
 Error Repository::saveHeldPacks(const Context& ctx, bool wait) {
   std::shared_ptr<engine1::backend::WriteGate> gate;
   {
-    std::lock_guard l(heldMu_);
+    lib::sync::MutexLock l(heldMu_);
     if (!packGate_) return {};
     gate = packGate_;
   }
@@ -433,13 +433,13 @@ Error Repository::saveHeldPacks(const Context& ctx, bool wait) {
   }
   std::vector<PackerPtr> held;
   {
-    std::lock_guard l(heldMu_);
+    lib::sync::MutexLock l(heldMu_);
     held.swap(heldPacks_);
   }
   if (held.empty()) return {};
   Error err = saveAll(ctx, held);
   if (err) {
-    std::lock_guard l(lostMu_);
+    lib::sync::MutexLock l(lostMu_);
     if (!lost_) lost_ = err;
   }
   return err;
@@ -448,7 +448,7 @@ Error Repository::saveHeldPacks(const Context& ctx, bool wait) {
 Error Repository::Flush(const Context& ctx) {
   WaitPackSaves();
   if (Error err = saveHeldPacks(ctx, true)) return err;
-  std::lock_guard l(pm_);
+  lib::sync::MutexLock l(pm_);
   return saveAll(ctx, packers_);
 }
 
@@ -494,7 +494,7 @@ Error Repository::saveAll(const Context& ctx, std::vector<PackerPtr>& list) {
 }
 
 std::vector<PackedBlob> Repository::DamagedMet() {
-  std::lock_guard l(damagedMu_);
+  lib::sync::MutexLock l(damagedMu_);
   return damagedMet_;
 }
 
@@ -503,7 +503,7 @@ Result<Bytes> Repository::loadBlobFrom(const Context& ctx, const PackedBlob& pb,
   if (!got && be_->RoundTrips() && !ctx.Err() && IsDamaged(got.error())) got = recheckedBlobFrom(ctx, pb, admit);
   // A folder gives the same answer again; a service may answer well next time.
   if (!got && !be_->RoundTrips() && !ctx.Err() && (IsDamaged(got.error()) || lib::fs::IsNotExist(got.error()))) {
-    std::lock_guard l(damagedMu_);
+    lib::sync::MutexLock l(damagedMu_);
     if (std::find(damagedMet_.begin(), damagedMet_.end(), pb) == damagedMet_.end()) damagedMet_.push_back(pb);
   }
   return got;
@@ -643,22 +643,22 @@ Result<std::vector<Bytes>> Repository::LoadMultiBlobs(const Context& ctx, const 
 // ---- the packs of this job
 
 void Repository::DependOnExistingPack(const engine1::ID& pack) {
-  std::lock_guard l(existingPacksThisJobMut_);
+  lib::sync::MutexLock l(existingPacksThisJobMut_);
   existingPacksThisJob_.insert(pack);
 }
 
 void Repository::DependOnExistingPacks(const std::set<engine1::ID>& packs) {
-  std::lock_guard l(existingPacksThisJobMut_);
+  lib::sync::MutexLock l(existingPacksThisJobMut_);
   existingPacksThisJob_.insert(packs.begin(), packs.end());
 }
 
 std::vector<engine1::ID> Repository::NewPacksThisJob() {
-  std::lock_guard l(newPacksThisJobMut_);
+  lib::sync::MutexLock l(newPacksThisJobMut_);
   return newPacksThisJob_;
 }
 
 std::set<engine1::ID> Repository::ExistingPacksThisJob() {
-  std::lock_guard l(existingPacksThisJobMut_);
+  lib::sync::MutexLock l(existingPacksThisJobMut_);
   return existingPacksThisJob_;
 }
 
@@ -675,8 +675,8 @@ Error Repository::GenerateAndSavePackIndex(const Context& ctx, const engine1::ID
 
 void Repository::WithPacksThisJob(
     const std::function<void(const std::vector<engine1::ID>&, const std::set<engine1::ID>&)>& fn) {
-  std::lock_guard a(existingPacksThisJobMut_);
-  std::lock_guard b(newPacksThisJobMut_);
+  lib::sync::MutexLock a(existingPacksThisJobMut_);
+  lib::sync::MutexLock b(newPacksThisJobMut_);
   fn(newPacksThisJob_, existingPacksThisJob_);
 }
 

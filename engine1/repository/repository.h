@@ -36,6 +36,7 @@
 #include "lib/errors/errors.h"
 #include "lib/io/io.h"
 #include "lib/json/record.h"
+#include "lib/sync/thread_safety.h"
 
 namespace lib::fs {
 class File;
@@ -139,8 +140,8 @@ class packerManager {
  protected:
   // Null until the repository is opened or created.
   std::shared_ptr<const crypto::Key> key_;
-  std::mutex pm_;
-  std::vector<PackerPtr> packers_;
+  lib::sync::Mutex pm_;
+  std::vector<PackerPtr> packers_ GUARDED_BY(pm_);
 };
 
 // Where a listed file is handed to a parallel worker.
@@ -327,7 +328,7 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
 
   // Saves one store as a new index file (the store becomes final); the file's ID.
   Result<engine1::ID> saveOneIndex(const Context& ctx, index::indexcommon::Index& idx);
-  Error saveIndex(const Context& ctx, const std::vector<index::IndexPtr>& stores);
+  Error saveIndex(const Context& ctx, const std::vector<index::IndexPtr>& stores) REQUIRES(saveIndexMu_);
   Result<index::IndexPtr> loadSingleIndex(const Context& ctx, const engine1::ID& id, int64_t size);
 
   // Finishes, uploads and records one pack.
@@ -359,33 +360,34 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   void setKey(const crypto::Key& k);
 
   std::shared_ptr<engine1::Backend> be_;
-  std::mutex heldMu_;
-  std::shared_ptr<engine1::backend::WriteGate> packGate_;
-  std::vector<PackerPtr> heldPacks_;
+  lib::sync::Mutex heldMu_;
+  std::shared_ptr<engine1::backend::WriteGate> packGate_ GUARDED_BY(heldMu_);
+  std::vector<PackerPtr> heldPacks_ GUARDED_BY(heldMu_);
   engine1::Config cfg_;
   std::string keyName_;
   std::unique_ptr<index::MasterIndex> idx_;
   // Held shared while packs enter their entries, exclusively while a store is finalised,
   // so that no entry lands in a store after it was written out.
-  std::shared_mutex finalizeMu_;
+  lib::sync::SharedMutex finalizeMu_;
   // One index save at a time, so that no store is written out twice.
-  std::mutex saveIndexMu_;
-  std::mutex newPacksThisJobMut_;
-  std::mutex damagedMu_;
-  std::vector<PackedBlob> damagedMet_;
-  std::mutex lostMu_;
-  Error lost_;
-  std::vector<engine1::ID> newPacksThisJob_;
-  std::mutex existingPacksThisJobMut_;
-  std::set<engine1::ID> existingPacksThisJob_;
+  lib::sync::Mutex saveIndexMu_;
+  lib::sync::Mutex damagedMu_;
+  std::vector<PackedBlob> damagedMet_ GUARDED_BY(damagedMu_);
+  lib::sync::Mutex lostMu_;
+  Error lost_ GUARDED_BY(lostMu_);
+  // Taken after existingPacksThisJobMut_ where both are held (WithPacksThisJob).
+  lib::sync::Mutex newPacksThisJobMut_;
+  std::vector<engine1::ID> newPacksThisJob_ GUARDED_BY(newPacksThisJobMut_);
+  lib::sync::Mutex existingPacksThisJobMut_ ACQUIRED_BEFORE(newPacksThisJobMut_);
+  std::set<engine1::ID> existingPacksThisJob_ GUARDED_BY(existingPacksThisJobMut_);
   // The pack savers: their queue, how many run a save, and whether they are to end.
-  std::mutex saveMu_;
+  lib::sync::Mutex saveMu_;
   std::condition_variable saveWork_, saveIdle_;
-  std::deque<std::pair<Context, PackerPtr>> saveQueue_;
-  std::optional<Context> queuedSaveCtx_;
-  int savesRunning_ = 0;
-  bool saversStop_ = false;
-  std::vector<std::thread> savers_;
+  std::deque<std::pair<Context, PackerPtr>> saveQueue_ GUARDED_BY(saveMu_);
+  std::optional<Context> queuedSaveCtx_ GUARDED_BY(saveMu_);
+  int savesRunning_ GUARDED_BY(saveMu_) = 0;
+  bool saversStop_ GUARDED_BY(saveMu_) = false;
+  std::vector<std::thread> savers_ GUARDED_BY(saveMu_);
 };
 
 // Saves one index store as a new index file of the repository; the new file's ID. The

@@ -60,7 +60,7 @@ std::string FormatGuessState(const Accounts& accounts) {
 
 template <class Step>
 auto GuessLimit::withAccounts(Step&& step) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   int fd = -1;
   if (!file_.empty()) {
     fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -137,7 +137,7 @@ RefusalEvents::RefusalEvents(lib::clock::Clock& clock, std::function<void(const 
 RefusalEvents::~RefusalEvents() {
   std::map<uid_t, State> accounts;
   {
-    std::lock_guard l(s_->mu);
+    lib::sync::MutexLock l(s_->mu);
     s_->ending = true;
     accounts.swap(s_->accounts);
   }
@@ -149,7 +149,7 @@ RefusalEvents::~RefusalEvents() {
 void RefusalEvents::Refused(uid_t account, const std::string& text) {
   const auto now = s_->clock.Monotonic();
   {
-    std::lock_guard l(s_->mu);
+    lib::sync::MutexLock l(s_->mu);
     if (s_->ending) return;
     State& st = s_->accounts[account];
     // While a summary is due the minute has not ended: its line begins the next.
@@ -171,7 +171,7 @@ void RefusalEvents::Refused(uid_t account, const std::string& text) {
 void RefusalEvents::summarise(const std::shared_ptr<Shared>& s, uid_t account) {
   int dropped;
   {
-    std::lock_guard l(s->mu);
+    lib::sync::MutexLock l(s->mu);
     if (s->ending) return;
     auto it = s->accounts.find(account);
     if (it == s->accounts.end()) return;

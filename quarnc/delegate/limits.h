@@ -8,10 +8,10 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "lib/clock/clock.h"
+#include "lib/sync/thread_safety.h"
 
 namespace quarnc::delegate {
 
@@ -54,8 +54,8 @@ class GuessLimit {
   static bool failedIn(Accounts& accounts, uid_t account, lib::clock::Duration now);
   lib::clock::Clock& clock_;
   const std::string file_;
-  std::mutex mu_;
-  Accounts accounts_;
+  lib::sync::Mutex mu_;
+  Accounts accounts_ GUARDED_BY(mu_);
 };
 
 // The file in which the delegate and the elevator count guesses of the saved password:
@@ -87,9 +87,9 @@ class RefusalEvents {
   struct Shared {
     lib::clock::Clock& clock;
     std::function<void(const std::string&)> write;
-    std::mutex mu;
-    std::map<uid_t, State> accounts;
-    bool ending = false;
+    lib::sync::Mutex mu;
+    std::map<uid_t, State> accounts GUARDED_BY(mu);
+    bool ending GUARDED_BY(mu) = false;
   };
   static void summarise(const std::shared_ptr<Shared>& s, uid_t account);
   std::shared_ptr<Shared> s_;

@@ -123,17 +123,17 @@ lib::Result<std::shared_ptr<DispatchProxyServer>> DispatchProxyServer::NewDispat
 }
 
 void DispatchProxyServer::SetPreventViewFilenames(bool prevent) {
-  std::unique_lock l(mu_);
+  lib::sync::WriterLock l(mu_);
   lastKnownPreventViewFilenames_ = prevent;
 }
 
 size_t DispatchProxyServer::Listeners() const {
-  std::shared_lock l(mu_);
+  lib::sync::ReaderLock l(mu_);
   return clients_.size();
 }
 
 std::string DispatchProxyServer::LocalRpcKey() const {
-  std::shared_lock l(mu_);
+  lib::sync::ReaderLock l(mu_);
   return localRpcKey_;
 }
 
@@ -149,9 +149,11 @@ process::LaunchableProcess DispatchProxyServer::launchDproc(const std::string& r
 }
 
 void DispatchProxyServer::Start(const Context& ctx) {
+  Context run;
   {
-    std::unique_lock l(mu_);
+    lib::sync::WriterLock l(mu_);
     auto [c, cancel] = lib::context::WithCancel(ctx);
+    run = c;
     runCtx_ = c;
     stopFn_ = cancel;
     started_ = true;
@@ -161,7 +163,8 @@ void DispatchProxyServer::Start(const Context& ctx) {
     if (hasClosed_) cancel();
   }
   auto self = shared_from_this();
-  tasks_.Go([self] { self->childProcessWorker(self->runCtx_); });
+  // The supervisor's own copy: runCtx_ is read under mu_ only.
+  tasks_.Go([self, run] { self->childProcessWorker(run); });
   tasks_.Go([self] { self->acceptLoop(); });
 }
 
@@ -170,7 +173,7 @@ void DispatchProxyServer::childProcessWorker(const Context& ctx) {
     process::LaunchableProcess p;
     lib::context::WithCancelResult run;
     {
-      std::unique_lock l(mu_);
+      lib::sync::WriterLock l(mu_);
       if (hasClosed_) return;
       hooks_.Event("Launching child process...", "I");
       if (!first) localRpcKey_ = lib::fs::NewUUID();
@@ -181,7 +184,7 @@ void DispatchProxyServer::childProcessWorker(const Context& ctx) {
     followOutlivingJobs(ctx);
     hooks_.Event("Child process terminated (" + (e ? e.Text() : std::string()) + ")", "I");
     {
-      std::shared_lock l(mu_);
+      lib::sync::ReaderLock l(mu_);
       if (hasClosed_ || run.ctx.Done()) return;
     }
     hooks_.Event("Waiting to relaunch child process...", "I");
@@ -202,7 +205,7 @@ void DispatchProxyServer::LoginClient(std::unique_ptr<lib::localsocket::Conn> c)
   std::string buf(accessKey_.size(), '\0');
   Context ctx;
   {
-    std::shared_lock l(mu_);
+    lib::sync::ReaderLock l(mu_);
     ctx = runCtx_;
   }
   // A relay that stops ends the wait for the key at once.
@@ -220,7 +223,7 @@ void DispatchProxyServer::LoginClient(std::unique_ptr<lib::localsocket::Conn> c)
   }
   auto l = std::make_shared<Listener>(std::move(c));
   {
-    std::unique_lock lock(mu_);
+    lib::sync::WriterLock lock(mu_);
     if (hasClosed_) {
       l->conn->Close();
       return;
@@ -264,7 +267,7 @@ void DispatchProxyServer::drop(const std::shared_ptr<Listener>& l) {
     stalled = l->stalled;
   }
   {
-    std::unique_lock lock(mu_);
+    lib::sync::WriterLock lock(mu_);
     std::erase(clients_, l);
   }
   if (stalled) hooks_.Event("Closed a listener that stopped taking the dispatcher's lines", "W");
@@ -272,23 +275,23 @@ void DispatchProxyServer::drop(const std::shared_ptr<Listener>& l) {
 
 bool DispatchProxyServer::IsRunningJobKey(std::string_view key) const {
   if (key.empty()) return false;
-  std::lock_guard l(jobsMu_);
+  lib::sync::MutexLock l(jobsMu_);
   return std::any_of(jobKeys_.begin(), jobKeys_.end(), [&](const auto& j) { return j.second == key; });
 }
 
 void DispatchProxyServer::noteJobLine(std::string_view line) {
   if (auto key = dcontrol::ParseJob(line, dcontrol::kJobTermKey); key && !key->text.empty()) {
-    std::lock_guard l(jobsMu_);
+    lib::sync::MutexLock l(jobsMu_);
     jobKeys_[std::string(key->ref)] = std::string(key->text);
   } else if (auto end = dcontrol::ParseJob(line, dcontrol::kJobEnd)) {
-    std::lock_guard l(jobsMu_);
+    lib::sync::MutexLock l(jobsMu_);
     if (auto it = jobKeys_.find(end->ref); it != jobKeys_.end()) jobKeys_.erase(it);
   }
 }
 
 void DispatchProxyServer::followOutlivingJobs(const Context& ctx) {
   {
-    std::lock_guard l(jobsMu_);
+    lib::sync::MutexLock l(jobsMu_);
     outliving_.clear();
     for (const auto& [ref, key] : jobKeys_) outliving_.push_back(ref);
     if (outliving_.empty() || following_) return;
@@ -301,25 +304,29 @@ void DispatchProxyServer::outlivingJobsWorker(const Context& ctx) {
   for (;;) {
     std::vector<std::string> ended;
     {
-      std::lock_guard l(jobsMu_);
-      std::erase_if(outliving_, [&](const std::string& ref) {
+      lib::sync::MutexLock l(jobsMu_);
+      std::vector<std::string> still;
+      for (std::string& ref : outliving_) {
         auto it = jobKeys_.find(ref);
-        if (it == jobKeys_.end()) return true;  // its end was announced after all
-        if (hooks_.JobRuns && hooks_.JobRuns(it->second)) return false;
+        if (it == jobKeys_.end()) continue;  // its end was announced after all
+        if (hooks_.JobRuns && hooks_.JobRuns(it->second)) {
+          still.push_back(std::move(ref));
+          continue;
+        }
         jobKeys_.erase(it);
-        ended.push_back(ref);
-        return true;
-      });
+        ended.push_back(std::move(ref));
+      }
+      outliving_.swap(still);
       if (outliving_.empty()) following_ = false;
     }
     // No dispatcher is left to say how it ended: its record on the server tells.
     for (const auto& ref : ended) GotLine(dcontrol::FormatJob(dcontrol::kJobEnd, ref, "1"));
     {
-      std::lock_guard l(jobsMu_);
+      lib::sync::MutexLock l(jobsMu_);
       if (!following_) return;
     }
     if (lib::context::Sleep(ctx, kOutlivingJobsPoll)) {
-      std::lock_guard l(jobsMu_);
+      lib::sync::MutexLock l(jobsMu_);
       following_ = false;
       return;
     }
@@ -333,7 +340,7 @@ void DispatchProxyServer::GotLine(const std::string& line) {
   // cannot keep up is ended rather than lose a line and go on.
   std::vector<std::shared_ptr<Listener>> overflowing;
   {
-    std::shared_lock lock(mu_);
+    lib::sync::ReaderLock lock(mu_);
     for (const auto& l : clients_) {
       std::unique_lock ll(l->mu);
       if (l->ended) continue;
@@ -358,7 +365,7 @@ void DispatchProxyServer::GotLine(const std::string& line) {
 void DispatchProxyServer::Stop() {
   std::vector<std::shared_ptr<Listener>> clients;
   {
-    std::unique_lock lock(mu_);
+    lib::sync::WriterLock lock(mu_);
     hasClosed_ = true;
     server_->Close();
     clients.swap(clients_);

@@ -10,9 +10,7 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <memory>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "lib/errors/errors.h"
 #include "lib/localsocket/localsocket.h"
 #include "lib/sync/task_count.h"
+#include "lib/sync/thread_safety.h"
 #include "quarnc/delegate/creds.h"
 #include "quarnc/process/process.h"
 
@@ -81,7 +80,7 @@ class DispatchProxyServer : public std::enable_shared_from_this<DispatchProxySer
   const UplevelCreds& Creds() const { return dprocCreds_; }
 
   // The dispatcher's command line and environment for a run with that key.
-  process::LaunchableProcess launchDproc(const std::string& rpcKey) const;
+  process::LaunchableProcess launchDproc(const std::string& rpcKey) const REQUIRES_SHARED(mu_);
 
  private:
   struct Listener;
@@ -98,23 +97,23 @@ class DispatchProxyServer : public std::enable_shared_from_this<DispatchProxySer
   void followOutlivingJobs(const Context& ctx);
   void outlivingJobsWorker(const Context& ctx);
 
-  mutable std::shared_mutex mu_;
+  mutable lib::sync::SharedMutex mu_;
   const UplevelCreds dprocCreds_;
-  bool lastKnownPreventViewFilenames_ = false;
+  bool lastKnownPreventViewFilenames_ GUARDED_BY(mu_) = false;
   std::unique_ptr<lib::localsocket::Listener> server_;
   const std::string accessKey_;
-  lib::context::CancelFunc stopFn_;
-  Context runCtx_;
-  std::string localRpcKey_;
-  bool hasClosed_ = false;
-  bool started_ = false;
-  std::vector<std::shared_ptr<Listener>> clients_;
+  lib::context::CancelFunc stopFn_ GUARDED_BY(mu_);
+  Context runCtx_ GUARDED_BY(mu_);
+  std::string localRpcKey_ GUARDED_BY(mu_);
+  bool hasClosed_ GUARDED_BY(mu_) = false;
+  bool started_ GUARDED_BY(mu_) = false;
+  std::vector<std::shared_ptr<Listener>> clients_ GUARDED_BY(mu_);
   // The running jobs' cancel keys by job reference, as the dispatcher announced them.
-  mutable std::mutex jobsMu_;
-  std::map<std::string, std::string, std::less<>> jobKeys_;
+  mutable lib::sync::Mutex jobsMu_;
+  std::map<std::string, std::string, std::less<>> jobKeys_ GUARDED_BY(jobsMu_);
   // The references in jobKeys_ whose dispatcher has ended, and whether a task follows them.
-  std::vector<std::string> outliving_;
-  bool following_ = false;
+  std::vector<std::string> outliving_ GUARDED_BY(jobsMu_);
+  bool following_ GUARDED_BY(jobsMu_) = false;
   RelayHooks hooks_;
   lib::sync::TaskCount tasks_;
 };

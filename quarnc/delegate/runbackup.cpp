@@ -81,7 +81,7 @@ HttpReply DelegateServer::delegateRunBackup(const HttpRequest& req, const lib::l
   {
     // Held only to read the relay: the backup may run for hours, and sign-ins,
     // sign-outs and state requests must not wait for it.
-    std::lock_guard l(adsMut_);
+    lib::sync::MutexLock l(adsMut_);
     if (!dps_) return Text(400, "not logged in");
     // Starting a backup is the account owner's choice, as is showing file names.
     const Proof proof = passwordProof(req, peer);

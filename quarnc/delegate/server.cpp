@@ -124,11 +124,16 @@ lib::Result<std::shared_ptr<DelegateServer>> DelegateServer::NewDelegateServer(c
     d->Event("Couldn't load saved credentials: " + loaded.error().Text(), "W");
     return d;
   }
-  d->config_ = *loaded;
-  d->readEarlierAutoLogin();
+  UplevelCreds c;
+  {
+    // Nobody else knows d yet; the lock keeps to the rule all the same.
+    lib::sync::MutexLock l(d->adsMut_);
+    d->config_ = *loaded;
+    d->readEarlierAutoLogin();
+    c = d->config_.Creds;
+  }
   // After a sign-out the file keeps only the consent: nothing to launch.
-  if (d->config_.Creds.Username.empty()) return d;
-  const UplevelCreds c = d->config_.Creds;
+  if (c.Username.empty()) return d;
   if (auto r = d->checkAndLaunch(ctx, c.Username, c.Password, c.Server, c.AutoLogin, true); !r) {
     d->Event("Failed to launch child process from saved credentials: " + r.error().Text(), "W");
   }
@@ -193,7 +198,7 @@ lib::Result<DownlevelCreds> DelegateServer::checkAndLaunch(const Context&, const
                                                            bool autoLogin, bool fromDisk, bool mayChangeSignIn) {
   bool skipCheck;
   {
-    std::lock_guard l(adsMut_);
+    lib::sync::MutexLock l(adsMut_);
     skipCheck = fromDisk && config_.PreventViewFilenames.has_value();
   }
   job::ProfilePtr profile;
@@ -207,7 +212,7 @@ lib::Result<DownlevelCreds> DelegateServer::checkAndLaunch(const Context&, const
     if (!p) return lib::Fail(p.error());
     profile = *p;
   }
-  std::lock_guard l(adsMut_);
+  lib::sync::MutexLock l(adsMut_);
   const UplevelCreds saved = config_.Creds;
   const bool sameAsSaved = savedSignInLocked({username, password, server, false});
   // Judged again under the lock: an administrator may have changed the sign-in since.
@@ -247,7 +252,7 @@ lib::Result<DownlevelCreds> DelegateServer::checkAndLaunch(const Context&, const
 }
 
 void DelegateServer::wipe() {
-  std::lock_guard l(adsMut_);
+  lib::sync::MutexLock l(adsMut_);
   stopRelay();
   config_.Creds = {};
   config_.AutoLoginAccounts.clear();
@@ -303,9 +308,8 @@ DelegateServer::Proof DelegateServer::signInProof(const UplevelCreds& c, const l
 }
 
 void DelegateServer::restartRelayLater() {
-  // Under adsMut_. The consent is stored now, so the relaunch asks nothing of the
-  // server and can run under the same lock as the change, which no sign-out can then
-  // overtake.
+  // The consent is stored now, so the relaunch asks nothing of the server and can run
+  // under the same lock as the change, which no sign-out can then overtake.
   if (!dps_) return;
   const UplevelCreds c = config_.Creds;
   stopRelay();
@@ -354,7 +358,7 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
     if (!admin) {
       Proof proof;
       {
-        std::lock_guard l(adsMut_);
+        lib::sync::MutexLock l(adsMut_);
         proof = signInProof(c, peer);
       }
       if (proof == Proof::TooMany) return TooManyAttempts();
@@ -364,7 +368,7 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
     if (!r && lib::errors::Is(r.error(), ErrNotAuthorised())) return refused(peer, signIn);
     if (!r) return Text(403, r.error().Text());
     if (admin && c.AutoLogin) {
-      std::lock_guard l(adsMut_);
+      lib::sync::MutexLock l(adsMut_);
       if (config_.Creds.AutoLogin && noteAutoLoginAccount(peer)) save();
     }
     Event("Signed in as " + c.Username + " on " + c.Server + " for " + Uid(peer));
@@ -380,7 +384,7 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
     StateResponse s;
     const bool admin = IsAdministrator(peer);
     {
-      std::lock_guard l(adsMut_);
+      lib::sync::MutexLock l(adsMut_);
       if (!config_.PreventViewFilenames) config_.PreventViewFilenames = false;
       s.PreventViewFilenames = *config_.PreventViewFilenames;
       if (dps_) {
@@ -404,7 +408,7 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
     const bool on = p == "/unlock";
     // The group lookup may take a while: not under the lock every request needs.
     const bool admin = IsAdministrator(peer);
-    std::lock_guard l(adsMut_);
+    lib::sync::MutexLock l(adsMut_);
     if (!dps_) return Text(400, "");
     // Handing the password to every GUI of the computer is the account owner's choice;
     // taking it back is theirs or an administrator's.
@@ -431,7 +435,7 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
   if (p == "/allow-view-filenames" || p == "/prevent-view-filenames") {
     const bool prevent = p == "/prevent-view-filenames";
     const bool admin = IsAdministrator(peer);
-    std::lock_guard l(adsMut_);
+    lib::sync::MutexLock l(adsMut_);
     // Either way the dispatcher is restarted: not for any passer-by.
     if (!prevent || !admin) {
       const Proof proof = passwordProof(req, peer);
@@ -457,7 +461,7 @@ HttpReply DelegateServer::Route(const HttpRequest& req, const lib::localsocket::
     Proof proof = Proof::Given;
     bool job;
     {
-      std::lock_guard l(adsMut_);
+      lib::sync::MutexLock l(adsMut_);
       if (!admin) proof = dps_ ? signInProof(c.Creds, peer) : Proof::Wrong;
       job = dps_ && dps_->IsRunningJobKey(c.Key);
     }
@@ -494,7 +498,7 @@ Error DelegateServer::Run() {
   fence.join();
   std::fprintf(stderr, "Delegate hosting auth endpoint: %s\n", e ? e.Text().c_str() : "");
   {
-    std::lock_guard l(adsMut_);
+    lib::sync::MutexLock l(adsMut_);
     stopRelay();
   }
   if (backgroundDelegateserverCtx_.Done()) return {};
@@ -527,7 +531,7 @@ Error DelegateServer::FenceClientConnectionWorker(lib::localsocket::Conn& c) {
   std::shared_ptr<FenceQueue> q;
   bool master = false;
   {
-    std::lock_guard l(fenceMasterMut_);
+    lib::sync::MutexLock l(fenceMasterMut_);
     auto& m = fenceMasters_[account];
     if (m) {
       q = m;
@@ -575,7 +579,7 @@ Error DelegateServer::FenceMasterWorker(lib::localsocket::Conn& c, const std::sh
     const std::shared_ptr<FenceQueue>& q;
     uid_t account;
     ~Clear() {
-      std::lock_guard l(d.fenceMasterMut_);
+      lib::sync::MutexLock l(d.fenceMasterMut_);
       // A master that was replaced while it hung leaves its successor in place.
       if (auto it = d.fenceMasters_.find(account); it != d.fenceMasters_.end() && it->second == q) {
         d.fenceMasters_.erase(it);
@@ -632,7 +636,7 @@ Error DelegateServer::FenceChildWorker(lib::localsocket::Conn& c, const std::sha
   std::shared_ptr<FenceQueue> mine = std::make_shared<FenceQueue>(0);
   std::shared_ptr<FenceQueue> other;
   {
-    std::lock_guard l(fenceMasterMut_);
+    lib::sync::MutexLock l(fenceMasterMut_);
     auto& m = fenceMasters_[account];
     if (m == q || !m || limit.Done()) {
       m = mine;

@@ -7,7 +7,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -15,6 +14,7 @@
 #include "lib/errors/errors.h"
 #include "lib/localsocket/localsocket.h"
 #include "lib/sync/channel.h"
+#include "lib/sync/thread_safety.h"
 #include "quarnc/config/config.h"
 #include "quarnc/delegate/creds.h"
 #include "quarnc/delegate/http.h"
@@ -74,34 +74,34 @@ class DelegateServer : public std::enable_shared_from_this<DelegateServer> {
   DelegateServer(const Context& ctx, std::string deviceID, DelegateHooks hooks);
   void Event(const std::string& text, std::string_view severity = "I") const;
   void importLegacyServices(const Context& ctx);
-  void save();  // under adsMut_
-  void stopRelay();  // under adsMut_
-  void restartRelayLater();
+  void save() REQUIRES(adsMut_);
+  void stopRelay() REQUIRES(adsMut_);
+  // A running relay is launched again, to pass on a changed consent.
+  void restartRelayLater() REQUIRES(adsMut_);
   // How a request proved the saved password: given, wrong or missing, or not checked
   // because its account guessed too often (429).
   enum class Proof { Given, Wrong, TooMany };
-  // The password the request carries against the saved one. Under adsMut_.
-  Proof passwordProof(const HttpRequest& req, const lib::localsocket::PeerCred& peer);
+  // The password the request carries against the saved one.
+  Proof passwordProof(const HttpRequest& req, const lib::localsocket::PeerCred& peer) REQUIRES(adsMut_);
   // Whether c are the saved credentials; a user name or server that are not the saved
-  // ones guess no password. Under adsMut_.
-  Proof signInProof(const UplevelCreds& c, const lib::localsocket::PeerCred& peer);
+  // ones guess no password.
+  Proof signInProof(const UplevelCreds& c, const lib::localsocket::PeerCred& peer) REQUIRES(adsMut_);
   // Runs check unless the peer's account is held back, and counts a failure against it.
   Proof judgeGuess(const lib::localsocket::PeerCred& peer, bool right);
   // Whether "/state" hands the peer the password (admin: whether it is an
-  // administrator). Under adsMut_.
-  bool autoLoginFor(const lib::localsocket::PeerCred& peer, bool admin) const;
+  // administrator).
+  bool autoLoginFor(const lib::localsocket::PeerCred& peer, bool admin) const REQUIRES(adsMut_);
   // Adds the peer to the accounts that turned automatic sign-in on; false when it was
-  // one already. Under adsMut_.
-  bool noteAutoLoginAccount(const lib::localsocket::PeerCred& peer);
+  // one already.
+  bool noteAutoLoginAccount(const lib::localsocket::PeerCred& peer) REQUIRES(adsMut_);
   // At start: reads a credentials file of the earlier build (see AutoLoginPerAccount).
-  void readEarlierAutoLogin();
-  void forgetLapsedAutoLogin();
-  // Under adsMut_: whether /state tells this account, now and never again, that its
-  // automatic sign-in did not survive the upgrade.
-  bool tellLapsedAutoLogin(const lib::localsocket::PeerCred& peer, bool unlocked);
+  void readEarlierAutoLogin() REQUIRES(adsMut_);
+  void forgetLapsedAutoLogin() REQUIRES(adsMut_);
+  // Whether /state tells this account, now and never again, that its automatic sign-in
+  // did not survive the upgrade.
+  bool tellLapsedAutoLogin(const lib::localsocket::PeerCred& peer, bool unlocked) REQUIRES(adsMut_);
   // Whether c are the saved credentials (the password compared in constant time).
-  // Under adsMut_.
-  bool savedSignInLocked(const UplevelCreds& c) const;
+  bool savedSignInLocked(const UplevelCreds& c) const REQUIRES(adsMut_);
   // 403 "not authorised" for a caller that may not do what, with a warning event that
   // names its uid (as many as the account's refusal events allow). Takes no lock.
   HttpReply refused(const lib::localsocket::PeerCred& peer, const std::string& what);
@@ -115,16 +115,17 @@ class DelegateServer : public std::enable_shared_from_this<DelegateServer> {
   Error FenceChildWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q, const Context& limit);
 
   std::unique_ptr<lib::localsocket::Listener> fenceSock_;
-  std::mutex fenceMasterMut_;
+  lib::sync::Mutex fenceMasterMut_;
   // One master per account (peer uid): a GUI is a single instance among its own
   // account's, and no other account hears of its start or holds it up.
-  std::map<uid_t, std::shared_ptr<FenceQueue>> fenceMasters_;
+  std::map<uid_t, std::shared_ptr<FenceQueue>> fenceMasters_ GUARDED_BY(fenceMasterMut_);
   std::unique_ptr<lib::localsocket::Listener> sock_;
   const std::string deviceID_;
-  std::mutex adsMut_;
-  DelegateServerConfig config_;
-  DownlevelCreds adsSock_;
-  std::shared_ptr<DispatchProxyServer> dps_;
+  // The saved sign-in and consent, and the relay that runs under them.
+  mutable lib::sync::Mutex adsMut_;
+  DelegateServerConfig config_ GUARDED_BY(adsMut_);
+  DownlevelCreds adsSock_ GUARDED_BY(adsMut_);
+  std::shared_ptr<DispatchProxyServer> dps_ GUARDED_BY(adsMut_);
   const Context backgroundDelegateserverCtx_;
   DelegateHooks hooks_;
   GuessLimit guesses_;
