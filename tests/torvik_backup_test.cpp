@@ -14,6 +14,7 @@
 #include <map>
 #include <random>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -463,6 +464,64 @@ TEST_F(BackupVault, ALargeSparseFileRestoresWithItsHolesAndBacksUpAgainAsStored)
     if (!packs.contains(n)) added += size;
   }
   EXPECT_LT(added, 64u << 10);  // the new folder's trees only
+}
+
+// A first backup's index goes out in bounded pieces, not as one file of the whole vault
+// at its end (however short the backup): with a piece bound of one entry each pack's
+// entries are a file of their own. The vault verifies, the next backup reads
+// the pieces, and every snapshot restores.
+TEST_F(BackupVault, AFirstBackupWritesItsIndexInBoundedPieces) {
+  for (int i = 0; i < 30; ++i) WriteFile(src + "/f" + std::to_string(i) + ".bin", RandomBytes(500000, 100 + i));
+  const std::map<std::string, std::string> piece = {{"QUARN_TEST_INDEX_PIECE", "1"}};
+  EngineRun first = Backup(piece);
+  ASSERT_EQ(first.code, 0) << first.out << first.err;
+  const std::string snap1 = SnapshotID(first.out);
+  ASSERT_EQ(snap1.size(), 64u) << first.out;
+  {
+    auto repo = OpenVault(env["QUARN_ENGINE1_REPOSITORY"]);
+    ASSERT_TRUE(repo);
+    size_t files = 0;
+    std::set<engine1::ID> packsListed;
+    ASSERT_FALSE((*repo)->List(lib::context::Context::Background(), engine1::IndexFile,
+                               [&](const engine1::ID& f) -> lib::Error {
+                                 ++files;
+                                 auto size = fs::file_size(vault + "/index/" + f.String());
+                                 auto store = (*repo)->loadSingleIndex(lib::context::Context::Background(), f,
+                                                                       static_cast<int64_t>(size));
+                                 EXPECT_TRUE(store);
+                                 if (!store) return {};
+                                 auto packs = (*store)->Packs();
+                                 EXPECT_EQ(packs->size(), 1u) << "one pack's entries to a piece";
+                                 packsListed.insert(packs->begin(), packs->end());
+                                 return {};
+                               }));
+    EXPECT_EQ(files, Packs().size());
+    EXPECT_EQ(packsListed.size(), Packs().size());
+    EXPECT_GE(files, 4u);
+    (*repo)->Close().Ignore();
+  }
+  EngineRun verified = RunEngine({"deepverify"}, env);
+  EXPECT_EQ(verified.code, 0) << verified.out << verified.err;
+
+  WriteFile(src + "/f3.bin", RandomBytes(500000, 999));
+  EngineRun second = Backup(piece);
+  ASSERT_EQ(second.code, 0) << second.out << second.err;
+  const std::string snap2 = SnapshotID(second.out);
+  ASSERT_EQ(snap2.size(), 64u);
+  EXPECT_NE(second.out.find("Deduplicating based on previous backup job (" + snap1.substr(0, 8) + ")\n"),
+            std::string::npos);
+  for (const std::string& snap : {snap1, snap2}) {
+    const std::string dest = base + "/restored-" + snap.substr(0, 8);
+    EngineRun back = RunEngine({"restore", "-RestoreDestPath", dest, "--", snap}, env);
+    ASSERT_EQ(back.code, 0) << back.out << back.err;
+    const std::string got = dest + "/" + fs::path(src).filename().string();
+    if (snap == snap2) {
+      ExpectSameFiles(src, got);
+    } else {
+      EXPECT_TRUE(tests::support::ReadWhole(got + "/f3.bin") == RandomBytes(500000, 103));
+      EXPECT_TRUE(tests::support::ReadWhole(got + "/f4.bin") == RandomBytes(500000, 104));
+    }
+  }
 }
 
 TEST_F(BackupVault, NamesAreKeptByteExact) {

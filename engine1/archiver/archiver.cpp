@@ -43,7 +43,15 @@ const Error& ErrQuotaExceeded() {
 }
 
 void Archiver::saveIndexes(const Context& ctx) {
-  while (!lib::context::Sleep(ctx, std::chrono::seconds(30))) {
+  for (;;) {
+    // Every 30 seconds, and at once when a store has reached its piece bound: a quick
+    // backup of many files fills pieces faster than stores come of age.
+    {
+      auto [tick, stopTick] = lib::context::WithTimeout(ctx, std::chrono::seconds(30));
+      repo_.MasterIndex().WaitForFilledStore(tick);
+      stopTick();
+    }
+    if (ctx.Done()) return;
     Error err = repo_.SaveFullIndex(ctx);
     if (!err) continue;
     if (ctx.Done()) return;

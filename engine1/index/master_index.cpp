@@ -28,27 +28,41 @@ Error MasterIndex::Store(const PackedBlob& pb) { return StoreMany(std::span<cons
 Error MasterIndex::StoreMany(std::span<const PackedBlob> pbs) {
   if (pbs.empty()) return {};
   std::unique_lock l(idxMutex_);
+  indexcommon::Index* into = nullptr;
   for (const IndexPtr& idx : idx_) {
     auto final = idx->Final();
     if (!final) return final.error();
     if (*final) continue;
-    for (const PackedBlob& pb : pbs) {
-      if (Error err = idx->Store(pb)) return err;
+    auto n = idx->Length();
+    if (!n) return n.error();
+    if (*n >= pieceEntries_) continue;
+    into = idx.get();
+    break;
+  }
+  std::span<const PackedBlob> rest = pbs;
+  if (!into) {
+    auto fresh = ist_->NewEmpty();
+    if (!fresh) return fresh.error();
+    if (Error err = (*fresh)->Store(pbs.front())) {
+      // The new store did not take the blob: it is not kept (and releases what it holds).
+      (*fresh)->Close().Ignore();
+      return err;
     }
-    return {};
+    idx_.push_back(std::move(*fresh));
+    into = idx_.back().get();
+    rest = pbs.subspan(1);
   }
-  auto fresh = ist_->NewEmpty();
-  if (!fresh) return fresh.error();
-  if (Error err = (*fresh)->Store(pbs.front())) {
-    // The new store did not take the blob: it is not kept (and releases what it holds).
-    (*fresh)->Close().Ignore();
-    return err;
+  for (const PackedBlob& pb : rest) {
+    if (Error err = into->Store(pb)) return err;
   }
-  idx_.push_back(std::move(*fresh));
-  for (const PackedBlob& pb : pbs.subspan(1)) {
-    if (Error err = idx_.back()->Store(pb)) return err;
-  }
+  auto n = into->Length();
+  if (n && *n >= pieceEntries_) filled_.TrySend(1);
   return {};
+}
+
+bool MasterIndex::WaitForFilledStore(const Context& ctx) {
+  auto got = filled_.Recv(ctx);
+  return got && got->has_value();
 }
 
 Result<PackedBlob> MasterIndex::LookupAny(const engine1::ID& id, BlobType t) {
@@ -113,6 +127,12 @@ Result<std::vector<IndexPtr>> MasterIndex::FullIndexes() {
     auto final = idx->Final();
     if (!final) return lib::Fail(final.error());
     if (*final) continue;
+    auto n = idx->Length();
+    if (!n) return lib::Fail(n.error());
+    if (*n >= pieceEntries_) {
+      out.push_back(idx);
+      continue;
+    }
     auto full = idx->Full();
     if (!full) return lib::Fail(full.error());
     if (*full) out.push_back(idx);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine1/index/indexcommon/indexcommon.h"
+#include "lib/sync/channel.h"
 
 namespace engine1::index {
 
@@ -31,6 +32,13 @@ class ErrBlobNotFoundInAnyIndex final : public lib::errors::ErrorBase {
 using IsPackAllowedFunc = std::function<bool(const engine1::ID& pack)>;
 using IsEntryAllowedFunc = std::function<bool(const PackedBlob& entry)>;
 
+// How many entries an open store takes before new packs' entries go to a store of their
+// own. Writing a store out composes its whole document, so an unbounded one (a first
+// backup of millions of files, all within one store's age) would be held twice over at
+// its end; bounded pieces are written out as they fill instead. A pack's entries are
+// never split, so a piece holds at most this many plus one pack's.
+inline constexpr size_t kStorePieceEntries = 50'000;
+
 class MasterIndex {
  public:
   explicit MasterIndex(std::shared_ptr<IndexFactory> factory) : ist_(std::move(factory)) {}
@@ -43,7 +51,12 @@ class MasterIndex {
   Error Store(const PackedBlob& pb);
   // Records the blobs in order under one hold of the lock, as a Store of each would:
   // a pack's blobs go in together, not one lookup-blocking write at a time.
+  // Entries go to the first open store that holds fewer than the piece bound.
   Error StoreMany(std::span<const PackedBlob> pbs);
+  // Waits until an open store has reached the piece bound since the last call (true),
+  // or until the context ends (false).
+  bool WaitForFilledStore(const Context& ctx);
+  void SetPieceEntries(size_t n) { pieceEntries_ = n; }
   Result<PackedBlob> LookupAny(const engine1::ID& id, BlobType t);
   Result<std::vector<PackedBlob>> LookupAll(const engine1::ID& id, BlobType t);
   Result<std::vector<PackedBlob>> ListPack(const engine1::ID& pack);
@@ -51,6 +64,7 @@ class MasterIndex {
   Error Each(const Context& ctx, const EachFunc& fn);
   // The same store objects as the master index holds.
   Result<std::vector<IndexPtr>> NotFinalIndexes();
+  // The open stores that are full by their own rule or have reached the piece bound.
   Result<std::vector<IndexPtr>> FullIndexes();
   Result<IndexPtr> RebuildIndex(const Context& ctx, const IsPackAllowedFunc& allowed);
   // RebuildIndex judging each entry rather than its pack.
@@ -62,6 +76,9 @@ class MasterIndex {
   std::vector<IndexPtr> idx_;
   mutable std::shared_mutex idxMutex_;
   std::shared_ptr<IndexFactory> ist_;
+  size_t pieceEntries_ = kStorePieceEntries;
+  // One token: a store filled since the saver last looked.
+  lib::sync::Channel<char> filled_{1};
 };
 
 }  // namespace engine1::index

@@ -217,6 +217,44 @@ TEST(MasterIndex, FullIndexes) {
   EXPECT_EQ(full[0], (*mi.NotFinalIndexes())[0]);
 }
 
+// Open stores take entries up to the piece bound, a pack's entries never split; a
+// filled store is handed to the periodic save at once, whatever its age, and wakes the
+// saver once.
+TEST(MasterIndex, StoresFillInBoundedPiecesThatTheSaveTakesAtOnce) {
+  auto clock = std::make_shared<lib::clock::FakeClock>();
+  MasterIndex mi(std::make_shared<memoryidx::MemoryIndexFactory>(clock));
+  mi.SetPieceEntries(4);
+  auto pack = [](uint8_t p, int n) {
+    std::vector<PackedBlob> out;
+    for (int i = 0; i < n; ++i) out.push_back(Entry(MakeID(p), MakeID(static_cast<uint8_t>(p * 16 + i))));
+    return out;
+  };
+  ASSERT_FALSE(mi.StoreMany(pack(0xa, 3)));
+  auto [ready, stop] = lib::context::WithCancel(Context::Background());
+  stop();
+  EXPECT_FALSE(mi.WaitForFilledStore(ready)) << "below the bound nothing is filled";
+  EXPECT_TRUE(mi.FullIndexes()->empty());
+  // Reaches the bound with a pack of 3: the whole pack goes in (6 entries).
+  ASSERT_FALSE(mi.StoreMany(pack(0xb, 3)));
+  EXPECT_TRUE(mi.WaitForFilledStore(Context::Background()));
+  EXPECT_FALSE(mi.WaitForFilledStore(ready)) << "one wake per filling";
+  ASSERT_FALSE(mi.StoreMany(pack(0xc, 5)));  // a new store, filled by one pack alone
+  ASSERT_FALSE(mi.StoreMany(pack(0xd, 1)));
+  auto open = *mi.NotFinalIndexes();
+  ASSERT_EQ(open.size(), 3u);
+  EXPECT_EQ(*open[0]->Length(), 6u);
+  EXPECT_EQ(*open[1]->Length(), 5u);
+  EXPECT_EQ(*open[2]->Length(), 1u);
+  EXPECT_EQ(*mi.FullIndexes(), (std::vector<IndexPtr>{open[0], open[1]}));
+  for (uint8_t p : {0xa, 0xb, 0xc, 0xd}) {
+    EXPECT_EQ(mi.ListPack(MakeID(p))->size(), p == 0xc ? 5u : (p == 0xd ? 1u : 3u));
+  }
+  for (const auto& pb : pack(0xc, 5)) EXPECT_TRUE(mi.LookupAny(pb.ID, pb.Type));
+  // Old enough, the small one is taken by its own rule too.
+  clock->Advance(std::chrono::seconds(901));
+  EXPECT_EQ(mi.FullIndexes()->size(), 3u);
+}
+
 TEST(MasterIndex, RebuildIndex) {
   MasterIndex mi(std::make_shared<memoryidx::MemoryIndexFactory>());
   const auto keep = MakeID(0xa), drop = MakeID(0xb);

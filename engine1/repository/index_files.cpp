@@ -10,6 +10,7 @@
 #include "engine1/repoaccess.h"
 #include "engine1/repository/repository.h"
 #include "lib/protecttrace/protecttrace.h"
+#include "lib/sync/byte_budget.h"
 #include "lib/sync/channel.h"
 #include "lib/winefs/pipe.h"
 #include "libquarn/storage/common/common.h"
@@ -169,8 +170,18 @@ class Discard final : public lib::io::Writer {
 Error Repository::LoadIndex(const Context& ctx, const std::function<void(const engine1::ID&, const Error&)>& onDamaged) {
   std::mutex mu;
   std::vector<index::IndexPtr> loaded;
+  // A file is held whole while its stores are decoded: many large files loading side by
+  // side would hold them all at once.
+  lib::sync::ByteBudget held(indexLoadBytes_);
   Error err = StatFilesInParallel(ctx, *be_, IndexFile, kIndexLoaders,
                                   [&](const Context& c, const engine1::ID& id, int64_t size) -> Error {
+                                    const auto bytes = static_cast<uint64_t>(std::max<int64_t>(size, 0));
+                                    if (!held.Take(c, bytes)) return c.Err();
+                                    struct GiveBack {
+                                      lib::sync::ByteBudget& b;
+                                      uint64_t n;
+                                      ~GiveBack() { b.Give(n); }
+                                    } giveBack{held, bytes};
                                     auto store = loadSingleIndex(c, id, size);
                                     if (!store) {
                                       if (!onDamaged || c.Err() || !IsDamaged(store.error())) return store.error();

@@ -81,6 +81,8 @@ inline constexpr size_t kQueuedPackSaves = 6;
 inline constexpr int kStreamCompressWorkers = 4;
 // Tasks that load index files at once.
 inline constexpr int kIndexLoaders = 20;
+// The stored bytes of index files that their loaders hold at once.
+inline constexpr uint64_t kIndexLoadBytes = 16u << 20;
 
 // Makes heap blocks of 1 MiB and more come straight from the system and go back to it
 // when freed, for the whole process (once; later calls do nothing). Blobs and chunk
@@ -307,6 +309,8 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   // out of it), and stands in the master index as an empty store of its ID, so that
   // what supersedes the loaded files supersedes it too.
   Error LoadIndex(const Context& ctx, const std::function<void(const engine1::ID&, const Error&)>& onDamaged = {});
+  // The stored bytes of index files that LoadIndex holds at once (a larger file alone).
+  void SetIndexLoadBytes(uint64_t n) { indexLoadBytes_ = n; }
   // SupersedeIndexLeavingOut of these copies, then the pack indexes that name their
   // packs are removed (the next cleanup makes them again from the trees): a blob stored
   // again lives in another pack, which the old lists would not keep. The superseded
@@ -366,6 +370,7 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   engine1::Config cfg_;
   std::string keyName_;
   std::unique_ptr<index::MasterIndex> idx_;
+  uint64_t indexLoadBytes_ = kIndexLoadBytes;
   // Held shared while packs enter their entries, exclusively while a store is finalised,
   // so that no entry lands in a store after it was written out.
   lib::sync::SharedMutex finalizeMu_;

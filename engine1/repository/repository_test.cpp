@@ -900,6 +900,57 @@ TEST_F(RepositoryTest, IndexFilesSavedInStepsAndLoadedBack) {
                             " (hash mismatch)");
 }
 
+// The index goes out in pieces of the piece bound (a pack's entries kept together), and
+// a load bounded to one file's bytes at a time still finds every blob; while one file
+// is held no other is loaded beside it.
+TEST_F(RepositoryTest, IndexGoesOutInBoundedPiecesAndLoadsWithinItsByteBound) {
+  InitRepo();
+  repo_->MasterIndex().SetPieceEntries(5);
+  std::vector<ID> blobs;
+  for (int i = 0; i < 40; ++i) {
+    auto id = repo_->SaveBlob_UnknownID(Bg(), DataBlob, Data("blob " + std::to_string(i)), true);
+    ASSERT_TRUE(id);
+    blobs.push_back(*id);
+    if (i % 2 == 1) ASSERT_FALSE(repo_->Flush(Bg()));  // packs of two blobs
+  }
+  // Young stores: only the filled pieces go out with the periodic save.
+  ASSERT_FALSE(repo_->SaveFullIndex(Bg()));
+  EXPECT_EQ(be_->Calls(Op::Save, IndexFile), 6);
+  ASSERT_FALSE(repo_->SaveIndex(Bg()));
+  EXPECT_EQ(be_->Calls(Op::Save, IndexFile), 7);
+
+  auto copy = CopyOf(*be_);
+  std::atomic<int> inFlight{0}, most{0};
+  copy->AddFault({.op = Op::Load, .type = IndexFile, .nth = 0, .mutate = [&](std::vector<uint8_t>&) {
+                    int now = ++inFlight;
+                    int seen = most.load();
+                    while (now > seen && !most.compare_exchange_weak(seen, now)) {
+                    }
+                    // Widens the window in which a second file loaded beside this one is
+                    // seen; the bound holds whatever the timing.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    --inFlight;
+                  }});
+  Repository again(copy, MemFactory());
+  ASSERT_FALSE(again.SearchKey(Bg(), "secret"));
+  again.SetIndexLoadBytes(1);
+  ASSERT_FALSE(again.LoadIndex(Bg()));
+  EXPECT_EQ(most.load(), 1);
+  for (const ID& b : blobs) EXPECT_TRUE(again.IndexLookupAny(b, DataBlob)) << b.Str();
+  uint64_t entries = 0;
+  ASSERT_FALSE(again.MasterIndex().Each(Bg(), [&](const Context&, const PackedBlob&) -> Error {
+    ++entries;
+    return {};
+  }));
+  EXPECT_EQ(entries, 40u);
+  ASSERT_FALSE(again.List(Bg(), IndexFile, [&](const ID& f) -> Error {
+    auto store = again.loadSingleIndex(Bg(), f, static_cast<int64_t>(copy->Get("index/" + f.String())->size()));
+    EXPECT_TRUE(store);
+    if (store) EXPECT_LE(*(*store)->Length(), 6u) << "the bound and one pack's blobs at most";
+    return {};
+  }));
+}
+
 // A store whose ID cannot be set, as an on-disk store that fails to write.
 class NoIDStore final : public index::indexcommon::Index {
  public:

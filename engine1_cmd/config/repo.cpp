@@ -1,6 +1,7 @@
 #include "engine1_cmd/config/repo.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <mutex>
 
@@ -14,6 +15,7 @@
 #include "libquarn/storage/storage.h"
 #include "lib/format/format.h"
 #include "lib/lineproto/control.h"
+#include "quarn_testhooks.h"
 #include "quarnc/sz/sz.h"
 
 namespace engine1_cmd::config {
@@ -95,6 +97,12 @@ lib::Result<std::shared_ptr<engine1::repository::Repository>> OpenRepository(con
   auto be = OpenBackend(ctx, global);
   if (!be) return Fail(be.error());
   auto repo = std::make_shared<engine1::repository::Repository>(std::move(*be), global.IndexStorageType);
+#if QUARN_TEST_HOOKS
+  // A test tree of a few hundred files shows the index going out in pieces.
+  if (const char* v = std::getenv("QUARN_TEST_INDEX_PIECE")) {
+    if (long n = std::strtol(v, nullptr, 10); n > 0) repo->MasterIndex().SetPieceEntries(static_cast<size_t>(n));
+  }
+#endif
   lib::Error failure;
   if (global.Password.empty()) {
     failure = lib::errors::Errorf(Tr("Can't access Storage Vault: %s"), Tr("No encryption key is available"));

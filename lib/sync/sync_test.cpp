@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "lib/sync/byte_budget.h"
 #include "lib/sync/channel.h"
 #include "lib/sync/scope_guard.h"
 #include "lib/sync/task_group.h"
@@ -439,6 +440,42 @@ TEST(ScopeGuard, RunsUnlessDismissed) {
     g.Dismiss();
   }
   EXPECT_EQ(n, 1);
+}
+
+// Takers wait until their bytes fit beside what is held; a piece above the bound waits
+// for nothing to be held and then goes alone; a cancelled wait takes nothing.
+TEST(ByteBudget, HoldsAtMostItsBoundAndALargerPieceAlone) {
+  ByteBudget b(10);
+  ASSERT_TRUE(b.Take(Context::Background(), 6));
+  ASSERT_TRUE(b.Take(Context::Background(), 4));
+  tests::support::BlockingThread waiter;
+  std::atomic<bool> took{false};
+  std::thread t([&] {
+    waiter.Entering();
+    took = b.Take(Context::Background(), 25);  // above the bound: alone
+  });
+  ASSERT_TRUE(waiter.WaitBlocked());
+  b.Give(6);
+  ASSERT_TRUE(tests::support::WaitOthersAsleep());
+  EXPECT_FALSE(took) << "4 bytes still held";
+  b.Give(4);
+  t.join();
+  EXPECT_TRUE(took);
+  EXPECT_EQ(b.Held(), 25u);
+
+  auto [ctx, cancel] = lib::context::WithCancel(Context::Background());
+  tests::support::BlockingThread second;
+  std::atomic<int> result{-1};
+  std::thread u([&, c = ctx] {
+    second.Entering();
+    result = b.Take(c, 1) ? 1 : 0;
+  });
+  ASSERT_TRUE(second.WaitBlocked());
+  cancel();
+  u.join();
+  EXPECT_EQ(result, 0);
+  b.Give(25);
+  EXPECT_EQ(b.Held(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+// A bound on the bytes that tasks working side by side hold at once: each takes what
+// its piece of work will hold before it starts and gives it back when done.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "lib/context/context.h"
+
+namespace lib::sync {
+
+class ByteBudget {
+ public:
+  explicit ByteBudget(uint64_t bound) : bound_(bound) {}
+  ByteBudget(const ByteBudget&) = delete;
+  ByteBudget& operator=(const ByteBudget&) = delete;
+
+  // Waits until n bytes fit beside what is held, or until nothing is held when n alone
+  // is above the bound (a piece larger than the bound is taken alone rather than never);
+  // false when the context ended first.
+  bool Take(const lib::context::Context& ctx, uint64_t n) {
+    auto h = ctx.OnCancel([this] {
+      std::lock_guard l(mu_);
+      cv_.notify_all();
+    });
+    std::unique_lock l(mu_);
+    cv_.wait(l, [&] { return ctx.Done() || held_ == 0 || held_ + n <= bound_; });
+    if (ctx.Done()) return false;
+    held_ += n;
+    return true;
+  }
+  void Give(uint64_t n) {
+    std::lock_guard l(mu_);
+    held_ -= n;
+    cv_.notify_all();
+  }
+  uint64_t Held() const {
+    std::lock_guard l(mu_);
+    return held_;
+  }
+
+ private:
+  const uint64_t bound_;
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  uint64_t held_ = 0;
+};
+
+}  // namespace lib::sync
