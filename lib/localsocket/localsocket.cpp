@@ -132,13 +132,25 @@ Open& OpenConnections() {
 
 }  // namespace
 
-int TotalConnectionBound() {
+namespace {
+
+struct Bounds {
+  int bound, ceiling;
+};
+
+Bounds ConnectionBounds() {
   // Read afresh each time: the limit is the process's own to change.
   rlimit r{};
   const long soft = getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur != RLIM_INFINITY ? static_cast<long>(r.rlim_cur) : 1024;
   const long reserve = std::max<long>(64, soft / 8);
-  return static_cast<int>(std::max<long>(soft - reserve, 16));
+  const long bound = std::max<long>(soft - reserve, 16);
+  return {static_cast<int>(bound), static_cast<int>(std::max(bound, soft - reserve / 2))};
 }
+
+}  // namespace
+
+int TotalConnectionBound() { return ConnectionBounds().bound; }
+int TotalConnectionCeiling() { return ConnectionBounds().ceiling; }
 
 std::string PipeDir() {
   const char* d = std::getenv("QUARN_PIPE_DIR");
@@ -219,6 +231,23 @@ Error Conn::Write(std::string_view data) {
 void Conn::Close() {
   if (closed_.exchange(true)) return;
   shutdown(fd_, SHUT_RDWR);
+  std::function<void()> fn;
+  {
+    std::lock_guard l(closeMu_);
+    fn.swap(onClose_);
+  }
+  if (fn) fn();
+}
+
+void Conn::OnClose(std::function<void()> fn) {
+  {
+    std::lock_guard l(closeMu_);
+    if (!closed_) {
+      onClose_ = std::move(fn);
+      return;
+    }
+  }
+  if (fn) fn();
 }
 
 // ---- Listener ----
@@ -275,6 +304,13 @@ Result<std::unique_ptr<Conn>> Listener::Accept() {
       return Fail(errors::PathError("accept", path_, errno));
     }
     if (p[1].revents) continue;  // closed: reported at the top
+    if (perAccount_ > 0 && overCeiling()) {
+      // Closed connections whose tasks have not yet let them go hold descriptors
+      // beyond the bound: the client waits in the queue until they come back.
+      pollfd w{wake_, POLLIN, 0};
+      poll(&w, 1, 20);
+      continue;
+    }
     int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (c < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED) continue;
@@ -305,14 +341,27 @@ Result<std::unique_ptr<Conn>> Listener::Accept() {
       Open& all = OpenConnections();
       std::lock_guard l(all.mu);
       if (all.total >= TotalConnectionBound()) {
-        // The account that holds most gives way to one that holds fewer.
-        auto most = std::max_element(all.byAccount.begin(), all.byAccount.end(),
-                                     [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
-        auto mine = all.byAccount.find(peer);
-        const size_t held = mine == all.byAccount.end() ? 0 : mine->second.size();
+        // The account that holds most gives way to one that holds fewer. What an
+        // account holds is what is still open: its connections closed already (given
+        // way before, their tasks not yet ended) are no place to take, and counting
+        // them would pick an account that has none left to give and refuse newcomers.
+        auto live = [](const std::list<Conn*>& l) {
+          return static_cast<size_t>(std::count_if(l.begin(), l.end(), [](const Conn* c) { return !c->closed_; }));
+        };
+        const std::list<Conn*>* most = nullptr;
+        size_t mostHeld = 0, held = 0;
+        for (const auto& [uid, l] : all.byAccount) {
+          const size_t n = live(l);
+          if (uid == peer) {
+            held = n;
+          } else if (n > mostHeld) {
+            most = &l;
+            mostHeld = n;
+          }
+        }
         Conn* victim = nullptr;
-        if (most != all.byAccount.end() && most->first != peer && most->second.size() > held + 1) {
-          for (Conn* c : most->second) {
+        if (most && mostHeld > held + 1) {
+          for (Conn* c : *most) {
             if (!c->closed_) {
               victim = c;
               break;
@@ -344,6 +393,12 @@ Result<std::unique_ptr<Conn>> Listener::Accept() {
     }
     return conn;
   }
+}
+
+bool Listener::overCeiling() {
+  Open& all = OpenConnections();
+  std::lock_guard l(all.mu);
+  return all.total >= TotalConnectionCeiling();
 }
 
 Result<std::unique_ptr<Listener>> NewServer(std::string_view name, const ServerOptions& opts) {

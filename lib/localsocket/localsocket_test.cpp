@@ -542,6 +542,63 @@ int OpenDescriptors(pid_t pid) {
   return n;
 }
 
+// A server of every account in a process of few descriptors, in a child process of
+// its own. Each connection is greeted and held until its peer or the server ends it,
+// as a service holds its connections; with a letGo file, a task keeps its connection's
+// descriptor after that until LetGo, as a task that waits on something else does.
+class CrowdedServer {
+ public:
+  // letGo: a file whose making lets the held descriptors go (a pipe's end would not
+  // reach them: the test's other children hold it too).
+  CrowdedServer(const std::string& name, rlim_t limit, int perAccount, const std::string& letGo = "")
+      : letGo_(letGo) {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      rlimit r{limit, limit};
+      if (setrlimit(RLIMIT_NOFILE, &r) != 0) _exit(2);
+      auto l = NewServer(name, {.allowAllLocalAccounts = true, .maxConnectionsPerAccount = perAccount});
+      if (!l) _exit(3);
+      [[maybe_unused]] ssize_t w = write(ready[1], "r", 1);
+      for (;;) {
+        auto c = (*l)->Accept();
+        if (!c) _exit(4);
+        std::thread([c = std::move(*c), letGo] {
+          if (!c->Write("served\n")) {
+            char buf[16];
+            for (auto n = c->Read(buf); n && *n > 0; n = c->Read(buf)) {
+            }
+          }
+          while (!letGo.empty() && access(letGo.c_str(), F_OK) != 0) usleep(10000);
+        }).detach();
+      }
+    }
+    close(ready[1]);
+    char r;
+    if (read(ready[0], &r, 1) != 1) ready_ = false;
+    close(ready[0]);
+  }
+  ~CrowdedServer() {
+    LetGo();
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Ready() const { return pid_ > 0 && ready_; }
+  pid_t Pid() const { return pid_; }
+  void LetGo() {
+    if (!letGo_.empty()) close(open(letGo_.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+  }
+
+ private:
+  const std::string letGo_;
+  pid_t pid_ = -1;
+  bool ready_ = true;
+};
+
 // A server of every account in a process with few descriptors, and more accounts than
 // they hold, each holding all the connections it may: past its bound the accounts that
 // hold most give way, so that the server stays below its descriptor limit and a new
@@ -552,36 +609,8 @@ TEST_F(LocalSocketTest, ANewAccountIsServedHoweverManyAccountsHoldConnections) {
   constexpr rlim_t kLimit = 256;
   constexpr int kPerAccount = 64, kAccounts = 5;
   static_assert(kPerAccount * kAccounts > static_cast<int>(kLimit));
-  int ready[2];
-  ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
-  const pid_t server = fork();
-  if (server == 0) {
-    rlimit r{kLimit, kLimit};
-    if (setrlimit(RLIMIT_NOFILE, &r) != 0) _exit(2);
-    auto l = NewServer("quarn.crowded", {.allowAllLocalAccounts = true, .maxConnectionsPerAccount = kPerAccount});
-    if (!l) _exit(3);
-    [[maybe_unused]] ssize_t w = write(ready[1], "r", 1);
-    for (;;) {
-      auto c = (*l)->Accept();
-      if (!c) _exit(4);
-      // Held until its peer or the server ends it, as a service holds its connections.
-      std::thread([c = std::move(*c)] {
-        if (c->Write("served\n")) return;
-        char buf[16];
-        for (auto n = c->Read(buf); n && *n > 0; n = c->Read(buf)) {
-        }
-      }).detach();
-    }
-  }
-  ASSERT_GT(server, 0);
-  lib::sync::ScopeGuard end([server] {
-    kill(server, SIGKILL);
-    waitpid(server, nullptr, 0);
-  });
-  close(ready[1]);
-  char r;
-  ASSERT_EQ(read(ready[0], &r, 1), 1);
-  close(ready[0]);
+  CrowdedServer server("quarn.crowded", kLimit, kPerAccount);
+  ASSERT_TRUE(server.Ready());
 
   const std::string path = dir_ + "/quarn.crowded";
   std::vector<std::unique_ptr<Crowd>> crowds;
@@ -592,7 +621,7 @@ TEST_F(LocalSocketTest, ANewAccountIsServedHoweverManyAccountsHoldConnections) {
   Crowd newcomer(61100, path, 1);
   ASSERT_EQ(newcomer.Held(), 1);
   EXPECT_TRUE(tests::support::Eventually([&] { return newcomer.Now().served == 1; }));
-  EXPECT_LT(OpenDescriptors(server), static_cast<int>(kLimit));
+  EXPECT_LT(OpenDescriptors(server.Pid()), static_cast<int>(kLimit));
   if (HasFailure()) return;
   // Nobody is left waiting unanswered, and every account keeps a share.
   for (int i = 0; i < kAccounts; i++) {
@@ -600,6 +629,43 @@ TEST_F(LocalSocketTest, ANewAccountIsServedHoweverManyAccountsHoldConnections) {
     EXPECT_TRUE(tests::support::Eventually([&] { return crowds[i]->Now().settled == kPerAccount; }));
     EXPECT_GT(crowds[i]->Now().served, 0);
   }
+}
+
+// Connections that gave way are closed, but their tasks may let their descriptors go
+// only later: until then an account whose every connection gave way has none left to
+// give, and each newcomer still takes the place of one of an account that holds some
+// open. Nor do such descriptors take the server past its limit.
+TEST_F(LocalSocketTest, ConnectionsThatGaveWayButAreNotYetReleasedAreNoPlaceToTake) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as other accounts";
+  chmod(dir_.c_str(), 0755);
+  // 64 connections in all: four accounts of 16 fill them.
+  constexpr rlim_t kLimit = 128;
+  constexpr int kPerAccount = 16, kAccounts = 4;
+  CrowdedServer server("quarn.crowded", kLimit, kPerAccount, dir_ + "/let-go");
+  ASSERT_TRUE(server.Ready());
+  const std::string path = dir_ + "/quarn.crowded";
+  std::vector<std::unique_ptr<Crowd>> crowds;
+  for (int i = 0; i < kAccounts; i++) {
+    crowds.push_back(std::make_unique<Crowd>(61001 + i, path, kPerAccount));
+    ASSERT_EQ(crowds.back()->Held(), kPerAccount) << "account " << i;
+    ASSERT_TRUE(tests::support::Eventually([&] { return crowds.back()->Now().served == kPerAccount; }));
+  }
+  // One more account takes nearly every place of one of them, whose tasks keep the
+  // descriptors.
+  crowds.push_back(std::make_unique<Crowd>(61001 + kAccounts, path, kPerAccount));
+  ASSERT_EQ(crowds.back()->Held(), kPerAccount);
+  ASSERT_TRUE(tests::support::Eventually([&] { return crowds.back()->Now().settled == kPerAccount; }));
+  // Newcomers one after another, each served while the earlier ones stay.
+  for (int i = 0; i < 4; i++) {
+    SCOPED_TRACE("newcomer " + std::to_string(i));
+    crowds.push_back(std::make_unique<Crowd>(61100 + i, path, 1));
+    ASSERT_EQ(crowds.back()->Held(), 1);
+    EXPECT_TRUE(tests::support::Eventually([&] { return crowds.back()->Now().served == 1; }));
+    EXPECT_LT(OpenDescriptors(server.Pid()), static_cast<int>(kLimit));
+  }
+  server.LetGo();
+  EXPECT_TRUE(tests::support::Eventually([&] { return OpenDescriptors(server.Pid()) < 80; }))
+      << OpenDescriptors(server.Pid());
 }
 
 // A peer that never reads holds a writer only for the write limit: then the write
