@@ -56,6 +56,13 @@ inline constexpr size_t kPrivateBaseBound = 44;
 // left as it was.
 bool IsServed(std::string_view name);
 
+// Removes from dir the socket and lock file of every name that starts with prefix and
+// that no live process serves: what a server leaves behind when it ends without
+// closing (killed, or ended at once). A name being served, or whose server is just
+// starting, is left. Only in a folder of this account that passes the pipe folder's
+// checks; any other is refused and nothing is removed.
+Error RemoveUnserved(const std::string& dir, std::string_view prefix);
+
 // Identity of the process at the other end, as the kernel reported it at connect time.
 struct PeerCred {
   pid_t pid = 0;

@@ -11,8 +11,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -339,6 +342,112 @@ TEST_F(LocalSocketTest, AClientRefusesAServerOfAnotherAccount) {
   int st = 0;
   waitpid(pid, &st, 0);
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the client sent nothing";
+}
+
+// A server that ends without closing (killed, or ended at once) leaves its socket and
+// lock file. The sweep takes exactly those of the prefix whose lock nobody holds.
+TEST_F(LocalSocketTest, RemoveUnservedTakesOnlyDeadServersFiles) {
+  // Served in a child that then ends at once, as a killed process would.
+  auto servedByTheDead = [&](const std::string& name) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      auto srv = NewServer(name);
+      _exit(srv ? 0 : 1);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << name;
+  };
+  servedByTheDead("quarn.process.dead");
+  servedByTheDead("quarn.other");
+  // A lock file whose server died before it bound, and a socket without its lock.
+  ASSERT_TRUE(std::ofstream(dir_ + "/.lock-quarn.process.unbound").good());
+  {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    strcpy(a.sun_path, (dir_ + "/quarn.process.nolock").c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    close(fd);
+  }
+  auto live = NewServer("quarn.process.live");
+  ASSERT_TRUE(live) << live.error().Text();
+
+  ASSERT_FALSE(RemoveUnserved(dir_, "quarn.process."));
+  struct Case {
+    std::string file;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"quarn.process.dead", false},      {".lock-quarn.process.dead", false},
+      {".lock-quarn.process.unbound", false}, {"quarn.process.nolock", false},
+      {"quarn.process.live", true},       {".lock-quarn.process.live", true},
+      {"quarn.other", true},              {".lock-quarn.other", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(dir_ + "/" + c.file), c.stays) << c.file;
+  EXPECT_TRUE(IsServed("quarn.process.live"));
+  EXPECT_TRUE(NewClient("quarn.process.live"));
+  // A dead name is served again afresh.
+  auto again = NewServer("quarn.process.dead");
+  ASSERT_TRUE(again) << again.error().Text();
+  (*again)->Close();
+  (*live)->Close();
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/.lock-quarn.process.live"));
+}
+
+// Sweeps run while servers start (every child sweeps its folder as it starts): a
+// starting server's lock file is never free to be taken for a dead one's, so each
+// server started keeps its socket and its lock, and stays served and reachable.
+TEST_F(LocalSocketTest, SweepsBesideStartingServersNeverTakeTheirFiles) {
+  std::atomic<bool> done{false};
+  std::thread sweeper([&] {
+    while (!done) RemoveUnserved(dir_, "quarn.process.").Ignore();
+  });
+  lib::sync::ScopeGuard stop([&] {
+    done = true;
+    sweeper.join();
+  });
+  for (int i = 0; i < 2000; i++) {
+    SCOPED_TRACE(i);
+    const std::string name = "quarn.process.s" + std::to_string(i);
+    auto srv = NewServer(name);
+    ASSERT_TRUE(srv) << srv.error().Text();
+    ASSERT_TRUE(std::filesystem::exists(dir_ + "/.lock-" + name));
+    ASSERT_TRUE(std::filesystem::exists(dir_ + "/" + name));
+    ASSERT_TRUE(IsServed(name));
+    (*srv)->Close();
+  }
+}
+
+// Removal happens only in a folder this account owns and no other may write: anywhere
+// else the sweep is refused and every file stays.
+TEST_F(LocalSocketTest, RemoveUnservedRefusesAFolderNotPrivatelyOurs) {
+  struct Case {
+    std::string dir;
+    std::function<void(const std::string&)> make;
+    std::string why;
+  };
+  const std::string real = dir_ + "/real";
+  ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
+  std::vector<Case> cases = {
+      {dir_ + "/open", [](const std::string& d) { chmod(d.c_str(), 0777); }, "is writable by other accounts"},
+      {dir_ + "/link", [&](const std::string& d) { rmdir(d.c_str()); ASSERT_EQ(symlink(real.c_str(), d.c_str()), 0); },
+       "is a symbolic link"},
+  };
+  if (geteuid() == 0) {
+    cases.push_back({dir_ + "/theirs", [](const std::string& d) { ASSERT_EQ(chown(d.c_str(), 65534, 65534), 0); },
+                     "belongs to another account (uid 65534)"});
+  }
+  for (const auto& c : cases) {
+    ASSERT_EQ(mkdir(c.dir.c_str(), 0700), 0) << c.dir;
+    const std::string files = c.dir.ends_with("/link") ? real : c.dir;
+    ASSERT_TRUE(std::ofstream(files + "/.lock-quarn.process.k").good());
+    c.make(c.dir);
+    Error e = RemoveUnserved(c.dir, "quarn.process.");
+    ASSERT_TRUE(e) << c.dir;
+    EXPECT_EQ(e.Text(), "the pipe folder " + c.dir + " " + c.why);
+    EXPECT_TRUE(std::filesystem::exists(files + "/.lock-quarn.process.k")) << c.dir;
+  }
 }
 
 // One account may hold only so many connections at once: the next one is closed
