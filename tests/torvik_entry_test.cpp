@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <cstdlib>
 #include <map>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "lib/encoding/base64/base64.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/torvik_run.h"
 
 namespace {
@@ -44,6 +46,24 @@ TEST(TorvikEntry, VersionAndUsage) {
   Outcome p = Torvik({"profiling-check"});
   EXPECT_EQ(p.code, 1);
   EXPECT_EQ(p.out + p.err, "");
+}
+
+// Every child a GUI starts gets a cancel pipe; one that has ended leaves neither its
+// socket nor its lock file in the pipe folder.
+TEST(TorvikEntry, EndedChildrenLeaveNoCancelPipeBehind) {
+  tests::support::TempDir pipes("qpipe");
+  for (int i = 0; i < 50; i++) {
+    char key[40];
+    std::snprintf(key, sizeof key, "00000000-0000-4000-8000-%012d", i);
+    Outcome v = Torvik({"version"}, {{"QUARN_PIPE_DIR", pipes.Path()}, {"QUARN_TERMINATE", key}});
+    ASSERT_EQ(v.code, 0) << v.err;
+    ASSERT_EQ(v.err, "");
+  }
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(pipes.Path())) {
+    if (e.path().filename().string().find("quarn.process.") != std::string::npos) left.push_back(e.path().filename());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 TEST(TorvikEntry, StreamLineSelectsTheMode) {

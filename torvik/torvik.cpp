@@ -179,6 +179,12 @@ int Start() {
   EnableFilteredLogger();
   lib::flags::SetUsage([] { usage(); });
 
+  // The process ends without destroying its process-wide objects: the cancel pipe's
+  // socket and lock file would stay behind for every child that ever ran.
+  struct StopPipe {
+    quarnc::terminator::Terminator& t;
+    ~StopPipe() { t.StopListening(); }
+  } stopPipe{*terminator};
   return RunMode(root);
 }
 

@@ -1,5 +1,6 @@
 #include "lib/localsocket/localsocket.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace lib::localsocket {
 
@@ -97,26 +99,48 @@ Error EnsureDir(const std::string& dir) {
 }
 
 // Opens and exclusively locks the name's lock file; -1 with errno EWOULDBLOCK when a
-// live process holds it.
-int AcquireNameLock(const std::string& lockPath) {
-  for (;;) {
-    int fd = open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      int e = errno;
+// live process holds it. A new lock file is made locked: unnamed at first, locked, and
+// only then given its name, so that whoever looks at the folder (a sweep of dead
+// servers' files, IsServed) never finds a starting server's file free. A file already
+// at the name is a dead server's when its lock is free, and is taken over.
+int AcquireNameLock(const std::string& dir, const std::string& lockPath) {
+  for (int tries = 0; tries < 100; tries++) {
+    bool unnamedMade = false;
+    if (int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644); fd >= 0) {
+      unnamedMade = true;
+      const std::string self = "/proc/self/fd/" + std::to_string(fd);
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+          linkat(AT_FDCWD, self.c_str(), AT_FDCWD, lockPath.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return fd;
+      }
+      const int e = errno;
       close(fd);
+      // Not named for another reason than a file there already: made the plain way.
+      if (e != EEXIST) unnamedMade = false;
+    }
+    const int fd = open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (unnamedMade ? 0 : O_CREAT), 0644);
+    if (fd < 0) {
+      if (errno == ENOENT) continue;  // removed since: made anew
+      return -1;
+    }
+    const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const int e = errno;
+    // The previous holder (or a sweep of dead servers' files) may have removed the file
+    // between our open and flock; the lock then guards nothing and is taken again on the
+    // file now at that path, and a file that was removed while held was never a live
+    // server's.
+    struct stat a{}, b{};
+    const bool same = fstat(fd, &a) == 0 && stat(lockPath.c_str(), &b) == 0 && a.st_ino == b.st_ino &&
+                      a.st_dev == b.st_dev;
+    if (locked && same) return fd;
+    close(fd);
+    if (!locked && same) {
       errno = e;
       return -1;
     }
-    // The previous holder may have removed the file between our open and flock; the
-    // lock then guards nothing and is taken again on the file now at that path.
-    struct stat a{}, b{};
-    if (fstat(fd, &a) == 0 && stat(lockPath.c_str(), &b) == 0 && a.st_ino == b.st_ino &&
-        a.st_dev == b.st_dev) {
-      return fd;
-    }
-    close(fd);
   }
+  errno = EWOULDBLOCK;
+  return -1;
 }
 
 // Every connection of the servers that serve every account, by account, oldest first.
@@ -132,13 +156,25 @@ Open& OpenConnections() {
 
 }  // namespace
 
-int TotalConnectionBound() {
+namespace {
+
+struct Bounds {
+  int bound, ceiling;
+};
+
+Bounds ConnectionBounds() {
   // Read afresh each time: the limit is the process's own to change.
   rlimit r{};
   const long soft = getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur != RLIM_INFINITY ? static_cast<long>(r.rlim_cur) : 1024;
   const long reserve = std::max<long>(64, soft / 8);
-  return static_cast<int>(std::max<long>(soft - reserve, 16));
+  const long bound = std::max<long>(soft - reserve, 16);
+  return {static_cast<int>(bound), static_cast<int>(std::max(bound, soft - reserve / 2))};
 }
+
+}  // namespace
+
+int TotalConnectionBound() { return ConnectionBounds().bound; }
+int TotalConnectionCeiling() { return ConnectionBounds().ceiling; }
 
 std::string PipeDir() {
   const char* d = std::getenv("QUARN_PIPE_DIR");
@@ -219,6 +255,23 @@ Error Conn::Write(std::string_view data) {
 void Conn::Close() {
   if (closed_.exchange(true)) return;
   shutdown(fd_, SHUT_RDWR);
+  std::function<void()> fn;
+  {
+    std::lock_guard l(closeMu_);
+    fn.swap(onClose_);
+  }
+  if (fn) fn();
+}
+
+void Conn::OnClose(std::function<void()> fn) {
+  {
+    std::lock_guard l(closeMu_);
+    if (!closed_) {
+      onClose_ = std::move(fn);
+      return;
+    }
+  }
+  if (fn) fn();
 }
 
 // ---- Listener ----
@@ -275,6 +328,13 @@ Result<std::unique_ptr<Conn>> Listener::Accept() {
       return Fail(errors::PathError("accept", path_, errno));
     }
     if (p[1].revents) continue;  // closed: reported at the top
+    if (perAccount_ > 0 && overCeiling()) {
+      // Closed connections whose tasks have not yet let them go hold descriptors
+      // beyond the bound: the client waits in the queue until they come back.
+      pollfd w{wake_, POLLIN, 0};
+      poll(&w, 1, 20);
+      continue;
+    }
     int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (c < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED) continue;
@@ -305,14 +365,27 @@ Result<std::unique_ptr<Conn>> Listener::Accept() {
       Open& all = OpenConnections();
       std::lock_guard l(all.mu);
       if (all.total >= TotalConnectionBound()) {
-        // The account that holds most gives way to one that holds fewer.
-        auto most = std::max_element(all.byAccount.begin(), all.byAccount.end(),
-                                     [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
-        auto mine = all.byAccount.find(peer);
-        const size_t held = mine == all.byAccount.end() ? 0 : mine->second.size();
+        // The account that holds most gives way to one that holds fewer. What an
+        // account holds is what is still open: its connections closed already (given
+        // way before, their tasks not yet ended) are no place to take, and counting
+        // them would pick an account that has none left to give and refuse newcomers.
+        auto live = [](const std::list<Conn*>& l) {
+          return static_cast<size_t>(std::count_if(l.begin(), l.end(), [](const Conn* c) { return !c->closed_; }));
+        };
+        const std::list<Conn*>* most = nullptr;
+        size_t mostHeld = 0, held = 0;
+        for (const auto& [uid, l] : all.byAccount) {
+          const size_t n = live(l);
+          if (uid == peer) {
+            held = n;
+          } else if (n > mostHeld) {
+            most = &l;
+            mostHeld = n;
+          }
+        }
         Conn* victim = nullptr;
-        if (most != all.byAccount.end() && most->first != peer && most->second.size() > held + 1) {
-          for (Conn* c : most->second) {
+        if (most && mostHeld > held + 1) {
+          for (Conn* c : *most) {
             if (!c->closed_) {
               victim = c;
               break;
@@ -346,6 +419,12 @@ Result<std::unique_ptr<Conn>> Listener::Accept() {
   }
 }
 
+bool Listener::overCeiling() {
+  Open& all = OpenConnections();
+  std::lock_guard l(all.mu);
+  return all.total >= TotalConnectionCeiling();
+}
+
 Result<std::unique_ptr<Listener>> NewServer(std::string_view name, const ServerOptions& opts) {
   std::string dir = opts.dir.empty() ? PipeDir() : opts.dir;
   std::string path = dir + "/" + std::string(name);
@@ -353,7 +432,7 @@ Result<std::unique_ptr<Listener>> NewServer(std::string_view name, const ServerO
   if (auto e = EnsureDir(dir)) return Fail(errors::Wrapf(e, "open %s", path));
 
   std::string lockPath = LockPathOf(dir, name);
-  int lockFd = AcquireNameLock(lockPath);
+  int lockFd = AcquireNameLock(dir, lockPath);
   if (lockFd < 0) {
     int e = errno;
     if (e == EWOULDBLOCK) e = EADDRINUSE;  // a live process serves the name
@@ -404,6 +483,67 @@ bool IsServed(std::string_view name) {
   const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   close(fd);
   return held;
+}
+
+Error RemoveUnserved(const std::string& dir, std::string_view prefix) {
+  if (prefix.empty() || prefix.front() == '.' || prefix.find('/') != std::string_view::npos ||
+      prefix.find('\0') != std::string_view::npos) {
+    return errors::Errorf("remove in %s: invalid name prefix", dir);
+  }
+  if (auto e = CheckDir(dir)) return e;
+  const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dfd < 0) return errors::PathError("open", dir, errno);
+  struct Close {
+    int fd;
+    ~Close() {
+      if (fd >= 0) close(fd);
+    }
+  } closeDir{dfd};
+  // The folder opened is the one checked: owned by this account (root's shared folder
+  // is swept by root alone) and closed to every other.
+  struct stat st{};
+  if (fstat(dfd, &st) != 0) return errors::PathError("stat", dir, errno);
+  if (st.st_uid != geteuid()) {
+    return errors::Errorf("the pipe folder %s belongs to another account (uid %d)", dir, st.st_uid);
+  }
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) return errors::Errorf("the pipe folder %s is writable by other accounts", dir);
+
+  std::set<std::string> names;
+  {
+    const int listFd = dup(dfd);
+    if (listFd < 0) return errors::PathError("read", dir, errno);
+    DIR* d = fdopendir(listFd);
+    if (!d) {
+      const int e = errno;
+      close(listFd);
+      return errors::PathError("read", dir, e);
+    }
+    const std::string lockPrefix = LockPathOf("", prefix).substr(1);
+    while (dirent* ent = readdir(d)) {
+      std::string_view n = ent->d_name;
+      if (n.starts_with(prefix)) names.emplace(n);
+      if (n.starts_with(lockPrefix)) names.emplace(n.substr(lockPrefix.size() - prefix.size()));
+    }
+    closedir(d);
+  }
+  for (const std::string& name : names) {
+    const std::string lockName = LockPathOf("", name).substr(1);
+    // A server's lock file is locked from its making on: one that nobody holds is a
+    // dead server's, one that is held is left. A socket is bound only under its lock,
+    // so one whose lock file is gone is a dead server's too.
+    const int lfd = openat(dfd, lockName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (lfd < 0 && errno != ENOENT) continue;
+    Close closeLock{lfd};
+    if (lfd >= 0 && flock(lfd, LOCK_EX | LOCK_NB) != 0) continue;
+    struct stat s{};
+    if (fstatat(dfd, name.c_str(), &s, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(s.st_mode)) unlinkat(dfd, name.c_str(), 0);
+    struct stat a{}, b{};
+    if (lfd >= 0 && fstat(lfd, &a) == 0 && fstatat(dfd, lockName.c_str(), &b, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(b.st_mode) && a.st_ino == b.st_ino && a.st_dev == b.st_dev) {
+      unlinkat(dfd, lockName.c_str(), 0);
+    }
+  }
+  return {};
 }
 
 Result<std::unique_ptr<Conn>> NewClient(std::string_view name) {

@@ -56,6 +56,13 @@ inline constexpr size_t kPrivateBaseBound = 44;
 // left as it was.
 bool IsServed(std::string_view name);
 
+// Removes from dir the socket and lock file of every name that starts with prefix and
+// that no live process serves: what a server leaves behind when it ends without
+// closing (killed, or ended at once). A name being served, or whose server is just
+// starting, is left. Only in a folder of this account that passes the pipe folder's
+// checks; any other is refused and nothing is removed.
+Error RemoveUnserved(const std::string& dir, std::string_view prefix);
+
 // Identity of the process at the other end, as the kernel reported it at connect time.
 struct PeerCred {
   pid_t pid = 0;
@@ -81,6 +88,10 @@ class Conn {
   // write instead of holding the writer for ever.
   void SetWriteLimit(std::chrono::milliseconds limit) { writeLimit_ = limit; }
   void Close();
+  // Runs fn when Close is called (at once when it was): a task that waits on something
+  // else than this connection's stream learns so that its connection was closed, and
+  // releases the descriptor without waiting out its own wait.
+  void OnClose(std::function<void()> fn);
   // The peer's identity; known for every connection (accepted or opened).
   const PeerCred& Peer() const { return peer_; }
   int Fd() const { return fd_; }
@@ -92,6 +103,8 @@ class Conn {
   PeerCred peer_;
   std::chrono::milliseconds writeLimit_{0};
   std::function<void()> released_;  // run once the descriptor is released
+  std::mutex closeMu_;
+  std::function<void()> onClose_;
 };
 
 struct ServerOptions {
@@ -109,7 +122,9 @@ struct ServerOptions {
   // TotalConnectionBound(): past it a newcomer of an account that holds fewer than the
   // account holding most takes the place of that account's oldest (which is closed),
   // and one of that account itself is closed, so that whatever the number of accounts
-  // a new account is still served.
+  // a new account is still served. Only connections not yet closed count as held
+  // there; one closed but not yet released still holds its descriptor, so past
+  // TotalConnectionCeiling() no client is accepted until such descriptors come back.
   int maxConnectionsPerAccount = 0;
   // The folder to serve in; empty: PipeDir().
   std::string dir = "";
@@ -135,6 +150,8 @@ class Listener {
   friend Result<std::unique_ptr<Listener>> NewServer(std::string_view, const ServerOptions&);
   Listener(int fd, int wake, int lockFd, std::string path, std::string lockPath, dev_t dev,
            ino_t ino, bool allowAll, int perAccount, std::chrono::milliseconds writeLimit);
+  // Whether the connections of the servers of every account hold the ceiling.
+  static bool overCeiling();
   // Open connections per peer uid, shared with the connections that release them.
   struct Counts {
     std::mutex mu;
@@ -157,6 +174,9 @@ class Listener {
 
 // The descriptors' soft limit less a reserve for everything else the process opens.
 int TotalConnectionBound();
+// The bound and half the reserve: the descriptors that closed connections not yet
+// released may take beyond the bound.
+int TotalConnectionCeiling();
 
 // Serves name. Fails with "open PATH: ..." when the name is served by a live process
 // (this one included), the pipe folder is not to be trusted, or the socket cannot be

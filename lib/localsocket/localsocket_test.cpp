@@ -11,8 +11,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -341,6 +344,112 @@ TEST_F(LocalSocketTest, AClientRefusesAServerOfAnotherAccount) {
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the client sent nothing";
 }
 
+// A server that ends without closing (killed, or ended at once) leaves its socket and
+// lock file. The sweep takes exactly those of the prefix whose lock nobody holds.
+TEST_F(LocalSocketTest, RemoveUnservedTakesOnlyDeadServersFiles) {
+  // Served in a child that then ends at once, as a killed process would.
+  auto servedByTheDead = [&](const std::string& name) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      auto srv = NewServer(name);
+      _exit(srv ? 0 : 1);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << name;
+  };
+  servedByTheDead("quarn.process.dead");
+  servedByTheDead("quarn.other");
+  // A lock file whose server died before it bound, and a socket without its lock.
+  ASSERT_TRUE(std::ofstream(dir_ + "/.lock-quarn.process.unbound").good());
+  {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    strcpy(a.sun_path, (dir_ + "/quarn.process.nolock").c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    close(fd);
+  }
+  auto live = NewServer("quarn.process.live");
+  ASSERT_TRUE(live) << live.error().Text();
+
+  ASSERT_FALSE(RemoveUnserved(dir_, "quarn.process."));
+  struct Case {
+    std::string file;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"quarn.process.dead", false},      {".lock-quarn.process.dead", false},
+      {".lock-quarn.process.unbound", false}, {"quarn.process.nolock", false},
+      {"quarn.process.live", true},       {".lock-quarn.process.live", true},
+      {"quarn.other", true},              {".lock-quarn.other", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(dir_ + "/" + c.file), c.stays) << c.file;
+  EXPECT_TRUE(IsServed("quarn.process.live"));
+  EXPECT_TRUE(NewClient("quarn.process.live"));
+  // A dead name is served again afresh.
+  auto again = NewServer("quarn.process.dead");
+  ASSERT_TRUE(again) << again.error().Text();
+  (*again)->Close();
+  (*live)->Close();
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/.lock-quarn.process.live"));
+}
+
+// Sweeps run while servers start (every child sweeps its folder as it starts): a
+// starting server's lock file is never free to be taken for a dead one's, so each
+// server started keeps its socket and its lock, and stays served and reachable.
+TEST_F(LocalSocketTest, SweepsBesideStartingServersNeverTakeTheirFiles) {
+  std::atomic<bool> done{false};
+  std::thread sweeper([&] {
+    while (!done) RemoveUnserved(dir_, "quarn.process.").Ignore();
+  });
+  lib::sync::ScopeGuard stop([&] {
+    done = true;
+    sweeper.join();
+  });
+  for (int i = 0; i < 2000; i++) {
+    SCOPED_TRACE(i);
+    const std::string name = "quarn.process.s" + std::to_string(i);
+    auto srv = NewServer(name);
+    ASSERT_TRUE(srv) << srv.error().Text();
+    ASSERT_TRUE(std::filesystem::exists(dir_ + "/.lock-" + name));
+    ASSERT_TRUE(std::filesystem::exists(dir_ + "/" + name));
+    ASSERT_TRUE(IsServed(name));
+    (*srv)->Close();
+  }
+}
+
+// Removal happens only in a folder this account owns and no other may write: anywhere
+// else the sweep is refused and every file stays.
+TEST_F(LocalSocketTest, RemoveUnservedRefusesAFolderNotPrivatelyOurs) {
+  struct Case {
+    std::string dir;
+    std::function<void(const std::string&)> make;
+    std::string why;
+  };
+  const std::string real = dir_ + "/real";
+  ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
+  std::vector<Case> cases = {
+      {dir_ + "/open", [](const std::string& d) { chmod(d.c_str(), 0777); }, "is writable by other accounts"},
+      {dir_ + "/link", [&](const std::string& d) { rmdir(d.c_str()); ASSERT_EQ(symlink(real.c_str(), d.c_str()), 0); },
+       "is a symbolic link"},
+  };
+  if (geteuid() == 0) {
+    cases.push_back({dir_ + "/theirs", [](const std::string& d) { ASSERT_EQ(chown(d.c_str(), 65534, 65534), 0); },
+                     "belongs to another account (uid 65534)"});
+  }
+  for (const auto& c : cases) {
+    ASSERT_EQ(mkdir(c.dir.c_str(), 0700), 0) << c.dir;
+    const std::string files = c.dir.ends_with("/link") ? real : c.dir;
+    ASSERT_TRUE(std::ofstream(files + "/.lock-quarn.process.k").good());
+    c.make(c.dir);
+    Error e = RemoveUnserved(c.dir, "quarn.process.");
+    ASSERT_TRUE(e) << c.dir;
+    EXPECT_EQ(e.Text(), "the pipe folder " + c.dir + " " + c.why);
+    EXPECT_TRUE(std::filesystem::exists(files + "/.lock-quarn.process.k")) << c.dir;
+  }
+}
+
 // One account may hold only so many connections at once: the next one is closed
 // unanswered at once, and a connection given back makes room again.
 TEST_F(LocalSocketTest, ConnectionsBeyondTheAccountsLimitAreClosedAtOnce) {
@@ -542,6 +651,63 @@ int OpenDescriptors(pid_t pid) {
   return n;
 }
 
+// A server of every account in a process of few descriptors, in a child process of
+// its own. Each connection is greeted and held until its peer or the server ends it,
+// as a service holds its connections; with a letGo file, a task keeps its connection's
+// descriptor after that until LetGo, as a task that waits on something else does.
+class CrowdedServer {
+ public:
+  // letGo: a file whose making lets the held descriptors go (a pipe's end would not
+  // reach them: the test's other children hold it too).
+  CrowdedServer(const std::string& name, rlim_t limit, int perAccount, const std::string& letGo = "")
+      : letGo_(letGo) {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      rlimit r{limit, limit};
+      if (setrlimit(RLIMIT_NOFILE, &r) != 0) _exit(2);
+      auto l = NewServer(name, {.allowAllLocalAccounts = true, .maxConnectionsPerAccount = perAccount});
+      if (!l) _exit(3);
+      [[maybe_unused]] ssize_t w = write(ready[1], "r", 1);
+      for (;;) {
+        auto c = (*l)->Accept();
+        if (!c) _exit(4);
+        std::thread([c = std::move(*c), letGo] {
+          if (!c->Write("served\n")) {
+            char buf[16];
+            for (auto n = c->Read(buf); n && *n > 0; n = c->Read(buf)) {
+            }
+          }
+          while (!letGo.empty() && access(letGo.c_str(), F_OK) != 0) usleep(10000);
+        }).detach();
+      }
+    }
+    close(ready[1]);
+    char r;
+    if (read(ready[0], &r, 1) != 1) ready_ = false;
+    close(ready[0]);
+  }
+  ~CrowdedServer() {
+    LetGo();
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Ready() const { return pid_ > 0 && ready_; }
+  pid_t Pid() const { return pid_; }
+  void LetGo() {
+    if (!letGo_.empty()) close(open(letGo_.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+  }
+
+ private:
+  const std::string letGo_;
+  pid_t pid_ = -1;
+  bool ready_ = true;
+};
+
 // A server of every account in a process with few descriptors, and more accounts than
 // they hold, each holding all the connections it may: past its bound the accounts that
 // hold most give way, so that the server stays below its descriptor limit and a new
@@ -552,36 +718,8 @@ TEST_F(LocalSocketTest, ANewAccountIsServedHoweverManyAccountsHoldConnections) {
   constexpr rlim_t kLimit = 256;
   constexpr int kPerAccount = 64, kAccounts = 5;
   static_assert(kPerAccount * kAccounts > static_cast<int>(kLimit));
-  int ready[2];
-  ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
-  const pid_t server = fork();
-  if (server == 0) {
-    rlimit r{kLimit, kLimit};
-    if (setrlimit(RLIMIT_NOFILE, &r) != 0) _exit(2);
-    auto l = NewServer("quarn.crowded", {.allowAllLocalAccounts = true, .maxConnectionsPerAccount = kPerAccount});
-    if (!l) _exit(3);
-    [[maybe_unused]] ssize_t w = write(ready[1], "r", 1);
-    for (;;) {
-      auto c = (*l)->Accept();
-      if (!c) _exit(4);
-      // Held until its peer or the server ends it, as a service holds its connections.
-      std::thread([c = std::move(*c)] {
-        if (c->Write("served\n")) return;
-        char buf[16];
-        for (auto n = c->Read(buf); n && *n > 0; n = c->Read(buf)) {
-        }
-      }).detach();
-    }
-  }
-  ASSERT_GT(server, 0);
-  lib::sync::ScopeGuard end([server] {
-    kill(server, SIGKILL);
-    waitpid(server, nullptr, 0);
-  });
-  close(ready[1]);
-  char r;
-  ASSERT_EQ(read(ready[0], &r, 1), 1);
-  close(ready[0]);
+  CrowdedServer server("quarn.crowded", kLimit, kPerAccount);
+  ASSERT_TRUE(server.Ready());
 
   const std::string path = dir_ + "/quarn.crowded";
   std::vector<std::unique_ptr<Crowd>> crowds;
@@ -592,7 +730,7 @@ TEST_F(LocalSocketTest, ANewAccountIsServedHoweverManyAccountsHoldConnections) {
   Crowd newcomer(61100, path, 1);
   ASSERT_EQ(newcomer.Held(), 1);
   EXPECT_TRUE(tests::support::Eventually([&] { return newcomer.Now().served == 1; }));
-  EXPECT_LT(OpenDescriptors(server), static_cast<int>(kLimit));
+  EXPECT_LT(OpenDescriptors(server.Pid()), static_cast<int>(kLimit));
   if (HasFailure()) return;
   // Nobody is left waiting unanswered, and every account keeps a share.
   for (int i = 0; i < kAccounts; i++) {
@@ -600,6 +738,43 @@ TEST_F(LocalSocketTest, ANewAccountIsServedHoweverManyAccountsHoldConnections) {
     EXPECT_TRUE(tests::support::Eventually([&] { return crowds[i]->Now().settled == kPerAccount; }));
     EXPECT_GT(crowds[i]->Now().served, 0);
   }
+}
+
+// Connections that gave way are closed, but their tasks may let their descriptors go
+// only later: until then an account whose every connection gave way has none left to
+// give, and each newcomer still takes the place of one of an account that holds some
+// open. Nor do such descriptors take the server past its limit.
+TEST_F(LocalSocketTest, ConnectionsThatGaveWayButAreNotYetReleasedAreNoPlaceToTake) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as other accounts";
+  chmod(dir_.c_str(), 0755);
+  // 64 connections in all: four accounts of 16 fill them.
+  constexpr rlim_t kLimit = 128;
+  constexpr int kPerAccount = 16, kAccounts = 4;
+  CrowdedServer server("quarn.crowded", kLimit, kPerAccount, dir_ + "/let-go");
+  ASSERT_TRUE(server.Ready());
+  const std::string path = dir_ + "/quarn.crowded";
+  std::vector<std::unique_ptr<Crowd>> crowds;
+  for (int i = 0; i < kAccounts; i++) {
+    crowds.push_back(std::make_unique<Crowd>(61001 + i, path, kPerAccount));
+    ASSERT_EQ(crowds.back()->Held(), kPerAccount) << "account " << i;
+    ASSERT_TRUE(tests::support::Eventually([&] { return crowds.back()->Now().served == kPerAccount; }));
+  }
+  // One more account takes nearly every place of one of them, whose tasks keep the
+  // descriptors.
+  crowds.push_back(std::make_unique<Crowd>(61001 + kAccounts, path, kPerAccount));
+  ASSERT_EQ(crowds.back()->Held(), kPerAccount);
+  ASSERT_TRUE(tests::support::Eventually([&] { return crowds.back()->Now().settled == kPerAccount; }));
+  // Newcomers one after another, each served while the earlier ones stay.
+  for (int i = 0; i < 4; i++) {
+    SCOPED_TRACE("newcomer " + std::to_string(i));
+    crowds.push_back(std::make_unique<Crowd>(61100 + i, path, 1));
+    ASSERT_EQ(crowds.back()->Held(), 1);
+    EXPECT_TRUE(tests::support::Eventually([&] { return crowds.back()->Now().served == 1; }));
+    EXPECT_LT(OpenDescriptors(server.Pid()), static_cast<int>(kLimit));
+  }
+  server.LetGo();
+  EXPECT_TRUE(tests::support::Eventually([&] { return OpenDescriptors(server.Pid()) < 80; }))
+      << OpenDescriptors(server.Pid());
 }
 
 // A peer that never reads holds a writer only for the write limit: then the write

@@ -14,6 +14,7 @@
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
 #include "lib/httpclient/form.h"
+#include "lib/sync/scope_guard.h"
 #include "libquarn/crypto/primitives.h"
 #include "quarnc/delegate/runbackup.h"
 #include "quarnc/terminator/terminator.h"
@@ -528,6 +529,11 @@ Error DelegateServer::FenceListenWorker() {
 
 Error DelegateServer::FenceClientConnectionWorker(lib::localsocket::Conn& c) {
   const uid_t account = c.Peer().uid;
+  // A connection closed to make room for another account's (or at the service's
+  // stop) ends its task at once, whatever it waits for: its descriptor counts until then.
+  auto [ctx, closed] = lib::context::WithCancel(backgroundDelegateserverCtx_);
+  lib::sync::ScopeGuard forget([&c] { c.OnClose(nullptr); });
+  c.OnClose(closed);
   std::shared_ptr<FenceQueue> q;
   bool master = false;
   {
@@ -540,10 +546,15 @@ Error DelegateServer::FenceClientConnectionWorker(lib::localsocket::Conn& c) {
       master = true;
     }
   }
-  if (master) return FenceMasterWorker(c, q);
-  auto [limit, cancel] = lib::context::WithTimeout(backgroundDelegateserverCtx_, kFenceHandover);
-  Error e = FenceChildWorker(c, q, limit);
-  cancel();
+  Error e;
+  if (master) {
+    e = FenceMasterWorker(c, q, ctx);
+  } else {
+    auto [limit, cancel] = lib::context::WithTimeout(ctx, kFenceHandover);
+    e = FenceChildWorker(c, q, ctx, limit);
+    cancel();
+  }
+  closed();
   return e;
 }
 
@@ -573,7 +584,8 @@ bool WaitAnswered(lib::localsocket::Conn& c, size_t& pending, const Context& lim
 
 }  // namespace
 
-Error DelegateServer::FenceMasterWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q) {
+Error DelegateServer::FenceMasterWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q,
+                                        const Context& ctx) {
   struct Clear {
     DelegateServer& d;
     const std::shared_ptr<FenceQueue>& q;
@@ -589,7 +601,6 @@ Error DelegateServer::FenceMasterWorker(lib::localsocket::Conn& c, const std::sh
   } clear{*this, q, c.Peer().uid};
   if (Error e = c.Write("YOUARE SERVER\n")) return e;
   size_t pending = 1;
-  const Context& ctx = backgroundDelegateserverCtx_;
   auto next = ctx.Clock().Now() + kFencePing;
   for (;;) {
     auto [tctx, cancel] = lib::context::WithDeadline(ctx, next);
@@ -617,7 +628,7 @@ Error DelegateServer::FenceMasterWorker(lib::localsocket::Conn& c, const std::sh
 }
 
 Error DelegateServer::FenceChildWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q,
-                                       const Context& limit) {
+                                       const Context& ctx, const Context& limit) {
   auto h = std::make_shared<FenceHandover>();
   h->text = "SHOWMAINWINDOW\n";
   h->limit = limit;
@@ -627,6 +638,8 @@ Error DelegateServer::FenceChildWorker(lib::localsocket::Conn& c, const std::sha
     taken = answer && *answer && **answer;
   }
   if (taken) return c.Write("YOUARE CLIENT\n");
+  // Closed while it waited: nothing to take over for.
+  if (ctx.Err()) return {};
   // The master did not take the hand-over in time (hung, or ending): this GUI takes
   // its place, so that a master that hangs never keeps every later GUI out. One that
   // took over meanwhile is handed over to within what is left of the same limit: past
@@ -645,8 +658,8 @@ Error DelegateServer::FenceChildWorker(lib::localsocket::Conn& c, const std::sha
     }
   }
   q->Close();
-  if (other) return FenceChildWorker(c, other, limit);
-  return FenceMasterWorker(c, mine);
+  if (other) return FenceChildWorker(c, other, ctx, limit);
+  return FenceMasterWorker(c, mine, ctx);
 }
 
 Error TaskLaunchDelegateServer(const Context& ctx, const config::CommandLineArguments& args) {

@@ -110,9 +110,10 @@ class DelegateServer : public std::enable_shared_from_this<DelegateServer> {
   HttpReply delegateRunBackup(const HttpRequest& req, const lib::localsocket::PeerCred& peer);
   // Accepts fence connections until the listener fails or is closed; that error.
   Error FenceListenWorker();
-  Error FenceMasterWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q);
+  Error FenceMasterWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q, const Context& ctx);
   // limit: the one hand-over limit of this GUI, however often the master changes.
-  Error FenceChildWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q, const Context& limit);
+  Error FenceChildWorker(lib::localsocket::Conn& c, const std::shared_ptr<FenceQueue>& q, const Context& ctx,
+                        const Context& limit);
 
   std::unique_ptr<lib::localsocket::Listener> fenceSock_;
   lib::sync::Mutex fenceMasterMut_;

@@ -15,13 +15,15 @@ namespace quarnc::terminator {
 using namespace std::chrono_literals;
 namespace localsocket = lib::localsocket;
 
-Terminator::~Terminator() {
+Terminator::~Terminator() { StopListening(); }
+
+void Terminator::StopListening() {
   {
     std::lock_guard l(listenerMu_);
     stopping_ = true;
     if (listener_) listener_->Close();
   }
-  if (thread_.joinable()) thread_.join();
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
 int Terminator::RegisterSignalHandler(std::function<void()> handler) {
@@ -91,6 +93,11 @@ std::shared_ptr<Terminator> NewTerminatorFromEnv() {
     lib::diaglog::WriteStderr(lib::fmt::Sprintf("This job cannot be cancelled: %s\n", why)).Ignore();
     return t;
   }
+  // A child that was killed, or ended without closing its pipe, left its socket and
+  // lock file; nobody else removes them. Only pipes whose lock nobody holds go, so
+  // live jobs keep theirs.
+  const std::string& path = (*l)->Path();
+  localsocket::RemoveUnserved(path.substr(0, path.rfind('/')), kPipePrefix).Ignore();
   t->listener_ = l->get();
   t->thread_ = std::thread([raw = t.get(), l = std::move(*l)]() mutable { raw->Listen(std::move(l)); });
   return t;

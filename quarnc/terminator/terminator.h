@@ -31,6 +31,9 @@ class Terminator {
   Terminator& operator=(const Terminator&) = delete;
   // Stops listening; handlers that have not run will not run.
   ~Terminator();
+  // Stops serving the cancel pipe and removes its files, for a process about to end
+  // that may not get to destroy its terminator; a later cancel finds no pipe.
+  void StopListening();
 
   // Runs handler at once (still under the lock) and gives -1 when the process is
   // already cancelled; otherwise keeps it and gives its registration number. A
@@ -60,7 +63,8 @@ class Terminator {
 
 // Reads "QUARN_TERMINATE" and, when it holds a key, serves the process's cancel pipe on
 // a task of its own. When the pipe cannot be served the process stays running and
-// cannot be cancelled through it; nothing is reported.
+// cannot be cancelled through it; the reason goes to standard error. Once it serves,
+// the files of cancel pipes in that folder whose processes are gone are removed.
 std::shared_ptr<Terminator> NewTerminatorFromEnv();
 
 // The process's one terminator, kept where every subsystem finds it. Null until the

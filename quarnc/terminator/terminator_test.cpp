@@ -1,6 +1,8 @@
 #include "quarnc/terminator/terminator.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -125,6 +127,43 @@ TEST_F(TerminatorTest, ReachesAListenerThatComesUpLate) {
   fake->Advance(250ms);
   EXPECT_FALSE(fut.get());
   EXPECT_EQ(rec.WaitFor(1).size(), 1u);
+}
+
+// A child that ends without closing its cancel pipe (killed, or ended at once) leaves
+// its socket and lock file; the next child's start removes them, and a live job's pipe
+// stays and still cancels it.
+TEST_F(TerminatorTest, TheNextStartRemovesADeadChildsPipeOnly) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv(kEnvKey, "dead-child", 1);
+    auto t = NewTerminatorFromEnv();
+    _exit(lib::localsocket::IsServed("quarn.process.dead-child") ? 0 : 1);
+  }
+  int st = 0;
+  ASSERT_EQ(waitpid(pid, &st, 0), pid);
+  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  const std::string dead = dir_ + "/quarn.process.dead-child";
+  ASSERT_TRUE(std::filesystem::exists(dead));
+  ASSERT_TRUE(std::filesystem::exists(dir_ + "/.lock-quarn.process.dead-child"));
+
+  setenv(kEnvKey, "live-job", 1);
+  auto live = NewTerminatorFromEnv();
+  EXPECT_FALSE(std::filesystem::exists(dead));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/.lock-quarn.process.dead-child"));
+
+  setenv(kEnvKey, "next-job", 1);
+  auto next = NewTerminatorFromEnv();
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/quarn.process.live-job"));
+  Recorder rec;
+  live->RegisterSignalHandler(rec.Handler("live"));
+  ASSERT_FALSE(TerminateOther("live-job"));
+  EXPECT_EQ(rec.WaitFor(1), std::vector<std::string>{"live"});
+
+  // A process that ends its pipe before it ends leaves nothing.
+  next->StopListening();
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+    EXPECT_FALSE(e.path().filename().string().find("quarn.process.") != std::string::npos) << e.path();
+  }
 }
 
 }  // namespace
