@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <regex>
@@ -18,6 +20,7 @@
 #include "engine1/repoaccess.h"
 #include "engine1/repository/repository.h"
 #include "engine1/snapshot.h"
+#include "engine1/tree.h"
 #include "engine1_cmd/config/repo.h"
 #include "lib/encoding/base64/base64.h"
 #include "lib/io/io.h"
@@ -25,6 +28,7 @@
 #include "tests/support/engine_vault.h"
 #include "tests/support/history_vault.h"
 #include "tests/support/file_size_limit.h"
+#include "libquarn/storage/local/faults.h"
 #include "tests/support/vault_check.h"
 
 namespace {
@@ -52,6 +56,48 @@ struct RuleVault : tests::support::HistoryVault {
         return;
       }
     }
+  }
+
+  // The engine with the fault-injecting layer under its local-folder storage, the
+  // layer's rules in plan (one a line; see libquarn/storage/local/faults.h).
+  TorvikRun Faulted(const std::vector<std::string>& args, const std::string& plan, const std::string& input = "") {
+    const std::string faults = FaultDir();
+    fs::create_directories(faults);
+    WriteFile(faults + "/plan", plan);
+    env["QUARN_TEST_STORAGE_FAULTS"] = faults;
+    TorvikRun r = Engine(args, input);
+    env.erase("QUARN_TEST_STORAGE_FAULTS");
+    return r;
+  }
+  // The layer's state: its plan and the journal of name changes not yet durable.
+  std::string FaultDir() const { return base + "/faults"; }
+  // Snapshots that a failed job left: they too must restore once the next backup ran.
+  void KeepNewSnapshots(const std::set<std::string>& before) {
+    for (const std::string& f : FileNames(vault + "/snapshots")) {
+      if (before.count(f) || std::find(snapshots.begin(), snapshots.end(), f) != snapshots.end()) continue;
+      snapshots.push_back(f);
+      contents.push_back(Tree(src));
+    }
+  }
+  // The road after a failed job: the next backup, every snapshot restores, a silent
+  // deep verification and prune, and sound files.
+  void ExpectTheRoadOn() {
+    ASSERT_NO_FATAL_FAILURE(Backup());
+    ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+    TorvikRun r = Engine({"deepverify"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.find("(skipping)"), std::string::npos) << r.out;
+    ASSERT_NO_FATAL_FAILURE(ExpectASilentPruneLeavesItSound());
+  }
+  // An hour on, a prune says nothing, every snapshot restores and the files are sound.
+  void ExpectASilentPruneLeavesItSound() {
+    AgePacks();
+    TorvikRun r = Cleanup({});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+    ASSERT_NO_FATAL_FAILURE(ExpectSoundFiles());
   }
 
   void ExpectSoundFiles() {
@@ -293,13 +339,44 @@ TEST_F(RuleVault, PacksOfABackupNotYetListedStay) {
       << r.out;
   fs::rename(base + "/" + newest, vault + "/snapshots/" + newest);
   ASSERT_NO_FATAL_FAILURE(ExpectRestores());
-
-  AgePacks();
-  r = Cleanup({});
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_EQ(r.err, "");
-  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
-  ASSERT_NO_FATAL_FAILURE(ExpectSoundFiles());
+  ASSERT_NO_FATAL_FAILURE(ExpectASilentPruneLeavesItSound());
 }
+
+}  // namespace
+
+namespace {
+
+// A store that answers success for an upload it then dropped. The job asks the storage
+// for what it stored before it reports anything good: it ends with an error naming the
+// missing file, no snapshot of it names data the vault lacks, and the next backup
+// makes good what was lost.
+struct Dropped {
+  const char* name;
+  const char* path;  // the part of the dropped file's path in the vault
+  const char* kind;  // how the error names it
+  friend void PrintTo(const Dropped& d, std::ostream* os) { *os << d.name; }
+};
+
+struct DroppedUpload : RuleVault, ::testing::WithParamInterface<Dropped> {};
+
+TEST_P(DroppedUpload, EndsTheBackupWithAnErrorNamingWhatIsMissing) {
+  WriteFile(src + "/more/f.bin", RandomBytes(300 << 10, 41));
+  const std::set<std::string> before = FileNames(vault + "/snapshots");
+  TorvikRun r = Faulted({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)},
+                        std::string("write 1 drop ") + GetParam().path + "\n");
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  EXPECT_TRUE(std::regex_search(r.err, std::regex(std::string("<") + GetParam().kind + "/[0-9a-f]{8}> is missing")))
+      << r.err;
+  EXPECT_EQ(r.out.find("Backup job saved"), std::string::npos) << r.out;
+  EXPECT_EQ(tests::support::SnapshotID(r.out), "") << r.out;
+  if (std::string(GetParam().kind) != "index") EXPECT_EQ(FileNames(vault + "/snapshots"), before);
+  KeepNewSnapshots(before);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheRoadOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DroppedUpload,
+                         ::testing::Values(Dropped{"snapshot", "snapshots/", "snapshot"},
+                                           Dropped{"index", "index/", "index"}, Dropped{"pack", "data/", "data"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
