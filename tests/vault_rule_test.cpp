@@ -380,3 +380,95 @@ INSTANTIATE_TEST_SUITE_P(Cases, DroppedUpload,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A chosen call of the local-folder storage fails, or the power goes there, in the
+// middle of a backup or of a cleanup that deletes the newest snapshot. The job never
+// reports good what the vault does not hold, and the vault stays one where every
+// snapshot left restores: after the next backup, a deep verification, a prune and
+// the check of the vault's files.
+struct Struck {
+  const char* name;
+  bool cleanup;      // the cleanup meets it, else the backup
+  const char* plan;  // the fault layer's rule; "" for a power loss after the job ended
+  bool fails;        // the job ends with an error (a power loss always ends it)
+  friend void PrintTo(const Struck& s, std::ostream* os) { *os << s.name; }
+};
+
+struct StruckJob : RuleVault, ::testing::WithParamInterface<Struck> {};
+
+TEST_P(StruckJob, LeavesAVaultWhereEverySnapshotLeftRestores) {
+  const Struck& c = GetParam();
+  const bool powerLoss = std::string(c.plan).find("powerloss") != std::string::npos || !*c.plan;
+  WriteFile(src + "/more/f.bin", RandomBytes(2 << 20, 43));
+  for (int i = 0; i < 8; i++) WriteFile(src + "/more/s" + std::to_string(i), RandomBytes(20 << 10, 60 + i));
+  const std::set<std::string> before = FileNames(vault + "/snapshots");
+  const std::string newest = snapshots.back();
+  const auto newestContents = contents.back();
+  TorvikRun r;
+  if (c.cleanup) {
+    AgePacks();
+    r = Faulted({"cleanup"}, std::string(c.plan) + "\n",
+                R"({"ReallyDelete":true,"ErrorIfLocked":true,"DeleteSnapshots":[")" + newest + "\"]}");
+  } else {
+    r = Faulted({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)}, std::string(c.plan) + "\n");
+  }
+  if (!*c.plan) {
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    ASSERT_FALSE(libquarn::storage::local::FaultLayer::PowerLoss(FaultDir()));
+  } else if (powerLoss) {
+    ASSERT_NE(r.code, 0) << r.out << r.err;
+  } else if (c.fails) {
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("injected fault"), std::string::npos) << r.err;
+  }
+  if (c.fails && !c.cleanup) {
+    // A power loss may come after the snapshot was durable: it stays, and must restore.
+    if (!powerLoss) EXPECT_EQ(FileNames(vault + "/snapshots"), before) << r.out;
+    EXPECT_EQ(r.out.find("Backup job saved"), std::string::npos) << r.out;
+  }
+  if (c.cleanup) {
+    Forget(newest);
+    // A deletion the power loss undid: that snapshot must restore as well.
+    if (fs::exists(vault + "/snapshots/" + newest)) {
+      snapshots.push_back(newest);
+      contents.push_back(newestContents);
+    }
+  } else if (!*c.plan) {
+    // The job reported success before the power went: its snapshot must have stayed.
+    EXPECT_EQ(FileNames(vault + "/snapshots").size(), before.size() + 1);
+  }
+  KeepNewSnapshots(before);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheRoadOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StruckJob,
+    ::testing::Values(
+        // Errors in the middle of a backup.
+        Struck{"backup_pack_write_error", false, "write 2 error data/", true},
+        Struck{"backup_pack_rename_error", false, "rename 1 error data/", true},
+        Struck{"backup_pack_sync_error", false, "sync 2 error data/", true},
+        Struck{"backup_index_write_error", false, "write 1 error index/", true},
+        Struck{"backup_snapshot_rename_error", false, "rename 1 error snapshots/", true},
+        Struck{"backup_index_read_error", false, "read 1 error index/", true},
+        // Power losses in a backup, and after it reported success.
+        Struck{"backup_power_loss_among_packs", false, "rename 2 powerloss data/", true},
+        Struck{"backup_power_loss_at_the_index", false, "rename 1 powerloss index/", true},
+        Struck{"backup_power_loss_at_the_snapshot", false, "rename 1 powerloss snapshots/", true},
+        Struck{"backup_power_loss_before_the_snapshot_is_durable", false, "sync 1 powerloss snapshots", true},
+        Struck{"backup_power_loss_at_the_pack_index", false, "rename 1 powerloss packindex/", true},
+        Struck{"backup_power_loss_after_success", false, "", false},
+        // Errors and power losses in a cleanup that deletes the newest snapshot.
+        Struck{"cleanup_snapshot_remove_error", true, "remove 1 error snapshots/", true},
+        Struck{"cleanup_index_write_error", true, "write 1 error index/", true},
+        Struck{"cleanup_pack_remove_error", true, "remove 0 error data/", true},
+        Struck{"cleanup_power_loss_at_the_snapshot", true, "remove 1 powerloss snapshots/", true},
+        Struck{"cleanup_power_loss_at_the_new_index", true, "rename 1 powerloss index/", true},
+        Struck{"cleanup_power_loss_among_old_indexes", true, "remove 1 powerloss index/", true},
+        Struck{"cleanup_power_loss_among_packs", true, "remove 2 powerloss data/", true},
+        Struck{"cleanup_power_loss_after_success", true, "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
