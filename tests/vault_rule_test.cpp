@@ -472,3 +472,66 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A snapshot whose root tree was flushed into a pack of its own (every tree below it
+// was stored before): a pack index made again from the trees (the files lost) must
+// name that pack too, else a retention step deleting the next snapshot prunes it and
+// the older snapshot has no root.
+TEST_F(RuleVault, APackIndexMadeFromTheTreesNamesAPackHoldingOnlyTheRootTree) {
+  std::string rootPack;
+  {
+    lib::context::Context ctx;
+    auto repo = engine1_cmd::config::OpenRepository(ctx, Options());
+    ASSERT_TRUE(repo) << repo.error().Text();
+    ASSERT_FALSE((*repo)->LoadIndex(ctx));
+    engine1::RepositoryAccess access(**repo);
+    auto last = engine1::LoadSnapshot(ctx, access, *engine1::ParseID(snapshots.back()));
+    ASSERT_TRUE(last) << last.error().Text();
+    auto root = engine1::LoadTree(ctx, access, *(*last)->Tree);
+    ASSERT_TRUE(root && (*root)->Nodes && !(*root)->Nodes->empty());
+    // The same files under a root that differs in one folder's time: the root is the
+    // one new blob, and a flush puts it alone in its pack.
+    engine1::Tree again = **root;
+    auto top = std::make_shared<engine1::Node>(*again.Nodes->front());
+    top->ModTime = lib::json::Time::FromUnix(top->ModTime.Unix() - 60);
+    again.Nodes->front() = top;
+    auto id = engine1::SaveTree(ctx, access, again);
+    ASSERT_TRUE(id) << id.error().Text();
+    ASSERT_FALSE((*repo)->Flush(ctx));
+    ASSERT_FALSE((*repo)->SaveIndex(ctx));
+    engine1::Snapshot sn = **last;
+    sn.Tree = *id;
+    sn.Parent = (*last)->ID();
+    sn.Time = lib::json::Time::FromTimePoint(std::chrono::system_clock::now());
+    auto sid = engine1::SaveSnapshot(ctx, access, sn);
+    ASSERT_TRUE(sid) << sid.error().Text();
+    auto pb = (*repo)->IndexLookupAny(*id, engine1::TreeBlob);
+    ASSERT_TRUE(pb);
+    auto listing = (*repo)->ListPack(ctx, pb->PackID);
+    ASSERT_TRUE(listing) << listing.error().Text();
+    ASSERT_EQ(listing->blobs.size(), 1u) << "the root tree shares its pack";
+    rootPack = pb->PackID.String();
+    ASSERT_FALSE((*repo)->Close());
+    snapshots.push_back(sid->String());
+    contents.push_back(contents.back());
+  }
+  WriteFile(src + "/f.txt", "third\n");
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  for (const std::string& f : FileNames(vault + "/packindex")) fs::remove(vault + "/packindex/" + f);
+  AgePacks();
+  const std::string newest = snapshots.back();
+  TorvikRun r = Cleanup({newest});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  Forget(newest);
+  EXPECT_TRUE(fs::exists(vault + "/data/" + rootPack.substr(0, 2) + "/" + rootPack));
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+  r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  ASSERT_NO_FATAL_FAILURE(ExpectSoundFiles());
+}
+
+}  // namespace
