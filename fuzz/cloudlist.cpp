@@ -2,8 +2,11 @@
 // The first byte picks the reply; for the S3 listing loop the rest is its pages, split
 // at NUL bytes, and once they run out the store repeats the last page for ever. Every
 // reply ends in a value or an error; the loop asks for at most one page more than it
-// was given, and ends without an error only on a page that is not truncated.
+// was given, and ends without an error only on a page that is not truncated. An S3
+// object's "LastModified" (what a cleanup's grace for young packs rests on) reads as
+// the time it says or as none: a time read from it is written and read back the same.
 #include "fuzz/fuzz.h"
+#include "lib/json/time.h"
 #include "lib/fmt/sprintf.h"
 #include "libquarn/storage/azureblob/client.h"
 #include "libquarn/storage/b2/client.h"
@@ -36,12 +39,27 @@ void S3Loop(fuzz::Input& in) {
   }
 }
 
+void S3LastModified(std::string_view text) {
+  const std::string page = "<ListBucketResult><Contents><Key>data/00/aa</Key><Size>1</Size><LastModified>" +
+                           std::string(text) + "</LastModified></Contents></ListBucketResult>";
+  auto parsed = s3::ParseListPage(page);
+  auto t = lib::json::Time::ParseRFC3339(text);
+  if (!t) return;
+  auto written = t->FormatRFC3339Nano();
+  if (!written) return;
+  auto again = lib::json::Time::ParseRFC3339(*written);
+  FUZZ_CHECK(again && *again == *t, "a time read from \"" + std::string(text) + "\" reads back otherwise as \"" + *written + "\"");
+  if (parsed && parsed->Entries.size() == 1 && text.find_first_of("<&") == std::string_view::npos) {
+    FUZZ_CHECK(parsed->Entries[0].ModTime == t->Unix(), "the listing lost the object's time");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
   uint8_t which = in.Byte();
-  switch (which % 8) {
+  switch (which % 9) {
     case 0: static_cast<void>(s3::ParseListPage(in.Rest())); break;
     case 1: S3Loop(in); break;
     case 2: {
@@ -54,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 4: FUZZ_CHECK(libquarn::storage::azureblob::ServiceErrorFrom(400, in.Rest()), "no error"); break;
     case 5: static_cast<void>(libquarn::storage::b2::DecodeListReply(in.Rest())); break;
     case 6: FUZZ_CHECK(libquarn::storage::b2::APIErrorFrom(400, in.Rest()), "no error"); break;
-    default: static_cast<void>(libquarn::storage::swift::ParseObjectList(in.Rest())); break;
+    case 7: static_cast<void>(libquarn::storage::swift::ParseObjectList(in.Rest())); break;
+    default: S3LastModified(in.Rest()); break;
   }
   return 0;
 }

@@ -159,7 +159,12 @@ TEST_F(BrowseVault, FoldersNestedBeyondAnyFileSystemAreRefusedClearly) {
   const size_t before = packs();
   ASSERT_GT(before, 0u);
   TorvikRun cleanup = Engine({"cleanup"}, R"({"ReallyDelete":true})");
-  EXPECT_NE(cleanup.err.find(refusal), std::string::npos) << cleanup.err.substr(0, 500);
+  // The warning names that cause: nothing is missing from an index, and a reindex
+  // would not end it.
+  EXPECT_NE(cleanup.err.find("Snapshot " + snap.substr(0, 8) + " cannot be read: " + refusal + "."), std::string::npos)
+      << cleanup.err.substr(0, 500);
+  EXPECT_EQ(cleanup.err.find("no index lists"), std::string::npos) << cleanup.err.substr(0, 500);
+  EXPECT_EQ(cleanup.err.find("reindex"), std::string::npos) << cleanup.err.substr(0, 500);
   EXPECT_EQ(packs(), before) << cleanup.err.substr(0, 500);
 }
 

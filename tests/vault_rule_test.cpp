@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <regex>
@@ -18,6 +20,7 @@
 #include "engine1/repoaccess.h"
 #include "engine1/repository/repository.h"
 #include "engine1/snapshot.h"
+#include "engine1/tree.h"
 #include "engine1_cmd/config/repo.h"
 #include "lib/encoding/base64/base64.h"
 #include "lib/io/io.h"
@@ -25,6 +28,7 @@
 #include "tests/support/engine_vault.h"
 #include "tests/support/history_vault.h"
 #include "tests/support/file_size_limit.h"
+#include "libquarn/storage/local/faults.h"
 #include "tests/support/vault_check.h"
 
 namespace {
@@ -52,6 +56,48 @@ struct RuleVault : tests::support::HistoryVault {
         return;
       }
     }
+  }
+
+  // The engine with the fault-injecting layer under its local-folder storage, the
+  // layer's rules in plan (one a line; see libquarn/storage/local/faults.h).
+  TorvikRun Faulted(const std::vector<std::string>& args, const std::string& plan, const std::string& input = "") {
+    const std::string faults = FaultDir();
+    fs::create_directories(faults);
+    WriteFile(faults + "/plan", plan);
+    env["QUARN_TEST_STORAGE_FAULTS"] = faults;
+    TorvikRun r = Engine(args, input);
+    env.erase("QUARN_TEST_STORAGE_FAULTS");
+    return r;
+  }
+  // The layer's state: its plan and the journal of name changes not yet durable.
+  std::string FaultDir() const { return base + "/faults"; }
+  // Snapshots that a failed job left: they too must restore once the next backup ran.
+  void KeepNewSnapshots(const std::set<std::string>& before) {
+    for (const std::string& f : FileNames(vault + "/snapshots")) {
+      if (before.count(f) || std::find(snapshots.begin(), snapshots.end(), f) != snapshots.end()) continue;
+      snapshots.push_back(f);
+      contents.push_back(Tree(src));
+    }
+  }
+  // The road after a failed job: the next backup, every snapshot restores, a silent
+  // deep verification and prune, and sound files.
+  void ExpectTheRoadOn() {
+    ASSERT_NO_FATAL_FAILURE(Backup());
+    ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+    TorvikRun r = Engine({"deepverify"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.find("(skipping)"), std::string::npos) << r.out;
+    ASSERT_NO_FATAL_FAILURE(ExpectASilentPruneLeavesItSound());
+  }
+  // An hour on, a prune says nothing, every snapshot restores and the files are sound.
+  void ExpectASilentPruneLeavesItSound() {
+    AgePacks();
+    TorvikRun r = Cleanup({});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+    ASSERT_NO_FATAL_FAILURE(ExpectSoundFiles());
   }
 
   void ExpectSoundFiles() {
@@ -293,12 +339,198 @@ TEST_F(RuleVault, PacksOfABackupNotYetListedStay) {
       << r.out;
   fs::rename(base + "/" + newest, vault + "/snapshots/" + newest);
   ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+  ASSERT_NO_FATAL_FAILURE(ExpectASilentPruneLeavesItSound());
+}
 
+}  // namespace
+
+namespace {
+
+// A store that answers success for an upload it then dropped. The job asks the storage
+// for what it stored before it reports anything good: it ends with an error naming the
+// missing file, no snapshot of it names data the vault lacks, and the next backup
+// makes good what was lost.
+struct Dropped {
+  const char* name;
+  const char* path;  // the part of the dropped file's path in the vault
+  const char* kind;  // how the error names it
+  friend void PrintTo(const Dropped& d, std::ostream* os) { *os << d.name; }
+};
+
+struct DroppedUpload : RuleVault, ::testing::WithParamInterface<Dropped> {};
+
+TEST_P(DroppedUpload, EndsTheBackupWithAnErrorNamingWhatIsMissing) {
+  WriteFile(src + "/more/f.bin", RandomBytes(300 << 10, 41));
+  const std::set<std::string> before = FileNames(vault + "/snapshots");
+  TorvikRun r = Faulted({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)},
+                        std::string("write 1 drop ") + GetParam().path + "\n");
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  EXPECT_TRUE(std::regex_search(r.err, std::regex(std::string("<") + GetParam().kind + "/[0-9a-f]{8}> is missing")))
+      << r.err;
+  EXPECT_EQ(r.out.find("Backup job saved"), std::string::npos) << r.out;
+  EXPECT_EQ(tests::support::SnapshotID(r.out), "") << r.out;
+  if (std::string(GetParam().kind) != "index") EXPECT_EQ(FileNames(vault + "/snapshots"), before);
+  KeepNewSnapshots(before);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheRoadOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DroppedUpload,
+                         ::testing::Values(Dropped{"snapshot", "snapshots/", "snapshot"},
+                                           Dropped{"index", "index/", "index"}, Dropped{"pack", "data/", "data"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A chosen call of the local-folder storage fails, or the power goes there, in the
+// middle of a backup or of a cleanup that deletes the newest snapshot. The job never
+// reports good what the vault does not hold, and the vault stays one where every
+// snapshot left restores: after the next backup, a deep verification, a prune and
+// the check of the vault's files.
+struct Struck {
+  const char* name;
+  bool cleanup;      // the cleanup meets it, else the backup
+  const char* plan;  // the fault layer's rule; "" for a power loss after the job ended
+  bool fails;        // the job ends with an error (a power loss always ends it)
+  friend void PrintTo(const Struck& s, std::ostream* os) { *os << s.name; }
+};
+
+struct StruckJob : RuleVault, ::testing::WithParamInterface<Struck> {};
+
+TEST_P(StruckJob, LeavesAVaultWhereEverySnapshotLeftRestores) {
+  const Struck& c = GetParam();
+  const bool powerLoss = std::string(c.plan).find("powerloss") != std::string::npos || !*c.plan;
+  WriteFile(src + "/more/f.bin", RandomBytes(2 << 20, 43));
+  for (int i = 0; i < 8; i++) WriteFile(src + "/more/s" + std::to_string(i), RandomBytes(20 << 10, 60 + i));
+  const std::set<std::string> before = FileNames(vault + "/snapshots");
+  const std::string newest = snapshots.back();
+  const auto newestContents = contents.back();
+  TorvikRun r;
+  if (c.cleanup) {
+    AgePacks();
+    r = Faulted({"cleanup"}, std::string(c.plan) + "\n",
+                R"({"ReallyDelete":true,"ErrorIfLocked":true,"DeleteSnapshots":[")" + newest + "\"]}");
+  } else {
+    r = Faulted({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)}, std::string(c.plan) + "\n");
+  }
+  if (!*c.plan) {
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    ASSERT_FALSE(libquarn::storage::local::FaultLayer::PowerLoss(FaultDir()));
+  } else if (powerLoss) {
+    ASSERT_NE(r.code, 0) << r.out << r.err;
+  } else if (c.fails) {
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("injected fault"), std::string::npos) << r.err;
+  }
+  if (c.fails && !c.cleanup) {
+    // A power loss may come after the snapshot was durable: it stays, and must restore.
+    if (!powerLoss) EXPECT_EQ(FileNames(vault + "/snapshots"), before) << r.out;
+    EXPECT_EQ(r.out.find("Backup job saved"), std::string::npos) << r.out;
+  }
+  if (c.cleanup) {
+    Forget(newest);
+    // A deletion the power loss undid: that snapshot must restore as well.
+    if (fs::exists(vault + "/snapshots/" + newest)) {
+      snapshots.push_back(newest);
+      contents.push_back(newestContents);
+    }
+  } else if (!*c.plan) {
+    // The job reported success before the power went: its snapshot must have stayed.
+    EXPECT_EQ(FileNames(vault + "/snapshots").size(), before.size() + 1);
+  }
+  KeepNewSnapshots(before);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheRoadOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StruckJob,
+    ::testing::Values(
+        // Errors in the middle of a backup.
+        Struck{"backup_pack_write_error", false, "write 2 error data/", true},
+        Struck{"backup_pack_rename_error", false, "rename 1 error data/", true},
+        Struck{"backup_pack_sync_error", false, "sync 2 error data/", true},
+        Struck{"backup_index_write_error", false, "write 1 error index/", true},
+        Struck{"backup_snapshot_rename_error", false, "rename 1 error snapshots/", true},
+        Struck{"backup_index_read_error", false, "read 1 error index/", true},
+        // Power losses in a backup, and after it reported success.
+        Struck{"backup_power_loss_among_packs", false, "rename 2 powerloss data/", true},
+        Struck{"backup_power_loss_at_the_index", false, "rename 1 powerloss index/", true},
+        Struck{"backup_power_loss_at_the_snapshot", false, "rename 1 powerloss snapshots/", true},
+        Struck{"backup_power_loss_before_the_snapshot_is_durable", false, "sync 1 powerloss snapshots", true},
+        Struck{"backup_power_loss_at_the_pack_index", false, "rename 1 powerloss packindex/", true},
+        Struck{"backup_power_loss_after_success", false, "", false},
+        // Errors and power losses in a cleanup that deletes the newest snapshot.
+        Struck{"cleanup_snapshot_remove_error", true, "remove 1 error snapshots/", true},
+        Struck{"cleanup_index_write_error", true, "write 1 error index/", true},
+        Struck{"cleanup_pack_remove_error", true, "remove 0 error data/", true},
+        Struck{"cleanup_power_loss_at_the_snapshot", true, "remove 1 powerloss snapshots/", true},
+        Struck{"cleanup_power_loss_at_the_new_index", true, "rename 1 powerloss index/", true},
+        Struck{"cleanup_power_loss_among_old_indexes", true, "remove 1 powerloss index/", true},
+        Struck{"cleanup_power_loss_among_packs", true, "remove 2 powerloss data/", true},
+        Struck{"cleanup_power_loss_after_success", true, "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A snapshot whose root tree was flushed into a pack of its own (every tree below it
+// was stored before): a pack index made again from the trees (the files lost) must
+// name that pack too, else a retention step deleting the next snapshot prunes it and
+// the older snapshot has no root.
+TEST_F(RuleVault, APackIndexMadeFromTheTreesNamesAPackHoldingOnlyTheRootTree) {
+  std::string rootPack;
+  {
+    lib::context::Context ctx;
+    auto repo = engine1_cmd::config::OpenRepository(ctx, Options());
+    ASSERT_TRUE(repo) << repo.error().Text();
+    ASSERT_FALSE((*repo)->LoadIndex(ctx));
+    engine1::RepositoryAccess access(**repo);
+    auto last = engine1::LoadSnapshot(ctx, access, *engine1::ParseID(snapshots.back()));
+    ASSERT_TRUE(last) << last.error().Text();
+    auto root = engine1::LoadTree(ctx, access, *(*last)->Tree);
+    ASSERT_TRUE(root && (*root)->Nodes && !(*root)->Nodes->empty());
+    // The same files under a root that differs in one folder's time: the root is the
+    // one new blob, and a flush puts it alone in its pack.
+    engine1::Tree again = **root;
+    auto top = std::make_shared<engine1::Node>(*again.Nodes->front());
+    top->ModTime = lib::json::Time::FromUnix(top->ModTime.Unix() - 60);
+    again.Nodes->front() = top;
+    auto id = engine1::SaveTree(ctx, access, again);
+    ASSERT_TRUE(id) << id.error().Text();
+    ASSERT_FALSE((*repo)->Flush(ctx));
+    ASSERT_FALSE((*repo)->SaveIndex(ctx));
+    engine1::Snapshot sn = **last;
+    sn.Tree = *id;
+    sn.Parent = (*last)->ID();
+    sn.Time = lib::json::Time::FromTimePoint(std::chrono::system_clock::now());
+    auto sid = engine1::SaveSnapshot(ctx, access, sn);
+    ASSERT_TRUE(sid) << sid.error().Text();
+    auto pb = (*repo)->IndexLookupAny(*id, engine1::TreeBlob);
+    ASSERT_TRUE(pb);
+    auto listing = (*repo)->ListPack(ctx, pb->PackID);
+    ASSERT_TRUE(listing) << listing.error().Text();
+    ASSERT_EQ(listing->blobs.size(), 1u) << "the root tree shares its pack";
+    rootPack = pb->PackID.String();
+    ASSERT_FALSE((*repo)->Close());
+    snapshots.push_back(sid->String());
+    contents.push_back(contents.back());
+  }
+  WriteFile(src + "/f.txt", "third\n");
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  for (const std::string& f : FileNames(vault + "/packindex")) fs::remove(vault + "/packindex/" + f);
   AgePacks();
-  r = Cleanup({});
+  const std::string newest = snapshots.back();
+  TorvikRun r = Cleanup({newest});
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
+  Forget(newest);
+  EXPECT_TRUE(fs::exists(vault + "/data/" + rootPack.substr(0, 2) + "/" + rootPack));
   ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+  r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
   ASSERT_NO_FATAL_FAILURE(ExpectSoundFiles());
 }
 

@@ -88,12 +88,17 @@ SnapshotResult Archiver::snapshotCommon(const Context& ctx, engine1::Progress* p
   // Chunks of other files went down with a pack that could not be stored: a snapshot
   // would name data the vault does not hold.
   if (auto err = repo_.LostBlobs()) return {nullptr, {}, errors::Wrap(err, "Couldn't save data chunk")};
+  // Only what the storage shows is stored: an upload it answered and then dropped
+  // would leave a job reported good that no one can restore. The packs and index files
+  // are asked for before a snapshot could name them, the snapshot file after.
+  if (Error err = repo_.CheckStoredThisJob(ctx)) return {nullptr, {}, err};
   if (p) (*sn)->Stats = p->GetStatistics();
   auto id = repo_.SaveJSONUnpacked(ctx, SnapshotFile, **sn);
   if (!id) return {nullptr, {}, id.error()};
   (*sn)->SetRawID(*id);
   // Without a pack index the snapshot still stands; clean-up generates it later.
   (void)repo_.GenerateAndSavePackIndex(ctx, *id);
+  if (Error err = repo_.CheckStoredThisJob(ctx)) return {nullptr, {}, err};
   Error quotaErr = p && p->HasCalledOverageHandler() ? ErrQuotaExceeded() : Error();
   return {*sn, *id, quotaErr};
 }

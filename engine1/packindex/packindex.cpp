@@ -201,7 +201,8 @@ Error WithAllPackIndexes(const Context& ctx, const std::function<void(const std:
       // Trees that cannot be read: the stored lists are all that is known of what the
       // snapshot uses; without one, nothing is.
       say(lib::fmt::Sprintf("The files of snapshot %s cannot all be listed: %s", id.Str(), pi.error().Text()));
-      opts.incomplete->insert(id);
+      if (opts.unlisted) opts.unlisted->emplace(id, pi.error());
+      else opts.incomplete->insert(id);
       if (stored.empty() && opts.blind) opts.blind->insert(id);
       for (const Stored& s : stored) {
         if (Error e = fn(s.file, s.pi)) return e;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,6 +59,9 @@ struct VisitOptions {
   std::set<ID>* incomplete = nullptr;
   // Receives those of them of which no stored list is known either.
   std::set<ID>* blind = nullptr;
+  // When given, receives the snapshots whose trees cannot be read, each with why, in
+  // place of incomplete: a tree missing from every index is not the only cause.
+  std::map<ID, Error>* unlisted = nullptr;
 };
 
 // Hands the pack index of every given snapshot to fn, generating and storing the

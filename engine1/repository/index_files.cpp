@@ -126,6 +126,9 @@ Error Repository::saveIndex(const Context& ctx, const std::vector<index::IndexPt
     if (*final) continue;
     auto id = saveOneIndex(ctx, *s);
     if (!id) return id.error();
+    // A store of the master index knows the file that holds it: an index written later
+    // in this process that takes entries out must supersede that file too.
+    if (Error e = s->SetID(*id)) return e;
   }
   return {};
 }

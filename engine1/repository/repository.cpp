@@ -390,6 +390,7 @@ Error Repository::savePacker(const Context& ctx, Packer& p) {
                                                         {p.TempPath(), f.Fd()});
     if (Error err = be_->Save(ctx, Handle{DataFile, id.String()}, *buf)) return err;
   }
+  recordStored(Handle{DataFile, id.String()}, static_cast<int64_t>(*total));
   if (Error err = f.Close()) return Wrap(err, "close tempfile");
   Error removeErr;
   for (int attempt = 0; attempt < kRemoveAttempts; ++attempt) {
@@ -711,9 +712,59 @@ Result<PackListing> Repository::ListPack(const Context& ctx, const engine1::ID& 
 
 Result<engine1::ID> Repository::saveSealed(const Context& ctx, const FileType& t, Bytes sealed) {
   engine1::ID id = Hash(sealed);
+  const auto size = static_cast<int64_t>(sealed.size());
   auto buf = lib::quantumbuffer::FromBytes(std::move(sealed));
   if (Error err = be_->Save(ctx, Handle{t, id.String()}, *buf)) return lib::Fail(err);
+  if (t == IndexFile || t == SnapshotFile) recordStored(Handle{t, id.String()}, size);
   return id;
+}
+
+void Repository::recordStored(const Handle& h, int64_t size) {
+  lib::sync::MutexLock l(storedThisJobMu_);
+  storedThisJob_.emplace_back(h, size);
+}
+
+Error Repository::CheckStoredThisJob(const Context& ctx) {
+  // Each file is asked for once: a second check sees only what was stored since.
+  std::vector<std::pair<Handle, int64_t>> stored;
+  {
+    lib::sync::MutexLock l(storedThisJobMu_);
+    stored.swap(storedThisJob_);
+  }
+  std::vector<std::string> wrong;
+  std::set<engine1::ID> lostPacks;
+  for (const auto& [h, size] : stored) {
+    if (Error e = ctx.Err()) return e;
+    auto st = be_->Stat(ctx, h);
+    if (st && st->Size == size) continue;
+    const std::string name = lib::fmt::Sprintf("<%s/%s>", h.Type.String(), h.Name.substr(0, 8));
+    if (!st) {
+      // Only an answer that the file is absent says it was lost; any other failure
+      // leaves the question open and is the error.
+      auto there = be_->Test(ctx, h);
+      if (!there || *there) return Wrap(st.error(), "Checking " + name);
+      wrong.push_back(name + " is missing");
+    } else {
+      wrong.push_back(lib::fmt::Sprintf("%s has %d bytes, not %d", name, st->Size, size));
+    }
+    if (h.Type == DataFile) lostPacks.insert(*ParseID(h.Name));
+  }
+  if (wrong.empty()) return {};
+  // The index files already saved place blobs in those packs: a later backup would
+  // take that data as stored and name it in its snapshot.
+  if (!lostPacks.empty()) {
+    std::vector<PackedBlob> entries;
+    if (Error e = idx_->Each(ctx, [&](const Context&, const PackedBlob& pb) -> Error {
+          if (lostPacks.contains(pb.PackID)) entries.push_back(pb);
+          return {};
+        })) {
+      return e;
+    }
+    if (auto taken = TakeOutOfIndex(ctx, entries); !taken) return taken.error();
+  }
+  std::string list;
+  for (const std::string& w : wrong) list += (list.empty() ? "" : ", ") + w;
+  return lib::errors::Errorf("The storage reported files stored that it does not hold: %s", list);
 }
 
 Result<engine1::ID> Repository::SaveUnpacked(const Context& ctx, const FileType& t,

@@ -268,6 +268,11 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   // every blob the job's snapshot names was either written into one of them or found
   // in one, so no tree needs to be read again.
   Error GenerateAndSavePackIndex(const Context& ctx, const engine1::ID& snapshot);
+  // Asks the storage for every pack, index file and snapshot file this process stored
+  // since the last such check, with the size it was stored with: a store can answer
+  // success for an upload that it then dropped. The error names every file missing or
+  // of another size.
+  Error CheckStoredThisJob(const Context& ctx);
 
   // ---- listing
   // IDs of the files of type t; names that are not IDs are skipped.
@@ -385,6 +390,10 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   std::vector<engine1::ID> newPacksThisJob_ GUARDED_BY(newPacksThisJobMut_);
   lib::sync::Mutex existingPacksThisJobMut_ ACQUIRED_BEFORE(newPacksThisJobMut_);
   std::set<engine1::ID> existingPacksThisJob_ GUARDED_BY(existingPacksThisJobMut_);
+  // What this job stored, with the sizes the storage must then report.
+  lib::sync::Mutex storedThisJobMu_;
+  std::vector<std::pair<Handle, int64_t>> storedThisJob_ GUARDED_BY(storedThisJobMu_);
+  void recordStored(const Handle& h, int64_t size);
   // The pack savers: their queue, how many run a save, and whether they are to end.
   lib::sync::Mutex saveMu_;
   std::condition_variable saveWork_, saveIdle_;

@@ -322,6 +322,61 @@ TEST_F(RepositoryTest, PackIndexOfAJobNamesThePacksItWroteAndReused) {
   EXPECT_EQ(*pi->ReferencedPacks, (std::set<std::string>{old.String(), fresh.String()}));
 }
 
+// Damaged copies taken out of the index: only those entries go, the pack's other blobs
+// stay listed, and no pack index names that pack any more (a later cleanup would keep
+// the damaged pack for it, or delete the pack that holds the copy stored again).
+TEST_F(RepositoryTest, TakingDamagedCopiesOutLeavesThePacksOtherBlobsAndNoListNamingIt) {
+  InitRepo();
+  const ID a = *repo_->SaveBlob_UnknownID(Bg(), DataBlob, Data("blob a"), true);
+  const ID b = *repo_->SaveBlob_UnknownID(Bg(), DataBlob, Data("blob b"), true);
+  const ID c = *repo_->SaveBlob_UnknownID(Bg(), DataBlob, Data("blob c"), true);
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  ASSERT_EQ(repo_->NewPacksThisJob().size(), 1u);
+  const ID damaged = repo_->NewPacksThisJob()[0];
+  ASSERT_FALSE(repo_->GenerateAndSavePackIndex(Bg(), Hash(Data("snapshot 1"))));
+  // A second job whose pack stays out of it.
+  Repository other(be_, MemFactory());
+  ASSERT_FALSE(other.SearchKey(Bg(), "secret"));
+  const ID d = *other.SaveBlob_UnknownID(Bg(), DataBlob, Data("blob d"), true);
+  ASSERT_FALSE(other.Flush(Bg()));
+  ASSERT_FALSE(other.SaveIndex(Bg()));
+  ASSERT_FALSE(other.GenerateAndSavePackIndex(Bg(), Hash(Data("snapshot 2"))));
+  ASSERT_FALSE(repo_->SaveIndex(Bg()));
+
+  Repository heal(be_, MemFactory());
+  ASSERT_FALSE(heal.SearchKey(Bg(), "secret"));
+  ASSERT_FALSE(heal.LoadIndex(Bg()));
+  auto copy = heal.IndexLookupAny(b, DataBlob);
+  ASSERT_TRUE(copy);
+  ASSERT_EQ(copy->PackID, damaged);
+  auto superseded = heal.TakeOutOfIndex(Bg(), {*copy});
+  ASSERT_TRUE(superseded) << superseded.error().Text();
+  for (const ID& f : *superseded) ASSERT_FALSE(be_->Remove(Bg(), Handle{IndexFile, f.String()}));
+
+  Repository fresh(be_, MemFactory());
+  ASSERT_FALSE(fresh.SearchKey(Bg(), "secret"));
+  ASSERT_FALSE(fresh.LoadIndex(Bg()));
+  EXPECT_FALSE(fresh.IndexLookupAny(b, DataBlob));
+  for (const ID& kept : {a, c}) {
+    auto pb = fresh.IndexLookupAny(kept, DataBlob);
+    ASSERT_TRUE(pb) << kept.Str();
+    EXPECT_EQ(pb->PackID, damaged);
+  }
+  EXPECT_TRUE(fresh.IndexLookupAny(d, DataBlob));
+  std::vector<std::set<std::string>> lists;
+  ASSERT_FALSE(fresh.List(Bg(), PackIndexFile, [&](const ID& id) -> Error {
+    auto plain = fresh.LoadAndDecrypt(Bg(), PackIndexFile, id);
+    EXPECT_TRUE(plain);
+    if (!plain) return {};
+    auto pi = packindex::Decode(lib::io::AsText(*plain));
+    EXPECT_TRUE(pi && pi->ReferencedPacks);
+    if (pi && pi->ReferencedPacks) lists.push_back(*pi->ReferencedPacks);
+    return {};
+  }));
+  ASSERT_EQ(lists.size(), 1u) << "the list of the second job stays";
+  EXPECT_FALSE(lists[0].contains(damaged.String()));
+}
+
 TEST_F(RepositoryTest, OpeningAndCreating) {
   InitRepo();
   EXPECT_NE(repo_->Key(), nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "engine1/index/master_index.h"
@@ -221,8 +222,10 @@ Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, 
     return true;
   };
   std::set<ID> incomplete, blind, keptVisited;
+  std::map<ID, Error> unlisted;
   opts.incomplete = &incomplete;
   opts.blind = &blind;
+  opts.unlisted = &unlisted;
 
   bool nonrestorable = false;
   engine1::RepositoryAccess access(repo);
@@ -249,11 +252,25 @@ Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, 
       },
       opts);
   if (e) return lib::errors::Wrap(e, "packindex");
-  for (const auto& u : unreadable) {
+  auto cannotBeRead = [](const ID& id, const Error& why) {
     ErrLineOut(lib::fmt::Sprintf(Tr("Snapshot %s cannot be read: %s. Nothing it may use is pruned; deleting that "
                                     "backup job from the Storage Vault ends this warning."),
-                                 u.id.Str(), u.err.Text()));
+                                 id.Str(), why.Text()));
+  };
+  for (const auto& u : unreadable) {
+    cannotBeRead(u.id, u.err);
     if (!keptVisited.contains(u.id)) blind.insert(u.id);
+  }
+  // A tree that no index holds is data that no index lists; any other cause of trees
+  // that cannot be walked (a damaged tree, folders nested too deep) is named as it is,
+  // since a reindex would not end it.
+  for (const auto& [id, why] : unlisted) {
+    if (lib::errors::As<engine1::index::ErrBlobNotFoundInAnyIndex>(why)) {
+      incomplete.insert(id);
+    } else {
+      cannotBeRead(id, why);
+      nonrestorable = true;
+    }
   }
   for (const ID& id : incomplete) {
     ErrLineOut(lib::fmt::Sprintf(Tr("Snapshot %s needs data that no index lists: the packs that no index lists are "
@@ -264,7 +281,7 @@ Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, 
   }
   if (nonrestorable) ErrLineOut(ErrSomethingNonrestorable().Text());
   // Its data may be in any pack that no index lists.
-  if (!incomplete.empty()) {
+  if (!incomplete.empty() || !unlisted.empty()) {
     for (auto& [id, referenced] : packs) referenced = referenced || !indexed.contains(id);
   }
 

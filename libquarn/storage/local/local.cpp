@@ -18,6 +18,7 @@
 #include "lib/semaphore/semaphore.h"
 #include "lib/throttled/throttled.h"
 #include "lib/winsmb/winsmb.h"
+#include "quarn_testhooks.h"
 
 namespace libquarn::storage::local {
 
@@ -102,8 +103,21 @@ Error Local::SyncFolderOnDisk(const std::string& fsDir) {
   return {};
 }
 
+std::optional<FaultAction> Local::Fault(FsOp op, const std::string& fsPath) {
+  if (!faults_) return std::nullopt;
+  std::string rel = fsPath.size() > baseDir_.size() ? fsPath.substr(baseDir_.size()) : std::string();
+  while (!rel.empty() && rel.front() == '/') rel.erase(0, 1);
+  return faults_->Before(op, rel);
+}
+
 Error Local::SyncFolder(const std::string& fsDir) {
-  return syncFolder_ ? syncFolder_(fsDir) : SyncFolderOnDisk(fsDir);
+  if (auto f = Fault(FsOp::Sync, fsDir)) {
+    if (*f == FaultAction::Error) return FaultLayer::InjectedError(FsOp::Sync, fsDir);
+    return {};  // reported done, and so not durable
+  }
+  Error e = syncFolder_ ? syncFolder_(fsDir) : SyncFolderOnDisk(fsDir);
+  if (!e && faults_) faults_->Synced(fsDir);
+  return e;
 }
 
 Error Local::CheckDir(const std::string& fsPath) {
@@ -115,6 +129,8 @@ Error Local::CheckDir(const std::string& fsPath) {
     if (Error e = lib::fs::MkdirAll(fsPath, 0700))
       return errors::Errorf("Error accessing storage path '%s': %s. Additionally, creating the directory failed because: %s",
                             fsPath, st.error().Text(), e.Text());
+    if (faults_)
+      for (auto it = made.rbegin(); it != made.rend(); ++it) faults_->Added(*it);
     // Each new folder's name is in its parent's data. When that cannot be made durable
     // the folders go again, so that the next try makes them and syncs once more:
     // finding them in place it would take them as durable.
@@ -154,6 +170,7 @@ Result<std::unique_ptr<lib::io::ReadCloser>> Local::LoadStream(const Context& ct
                                                                int64_t length) {
   if (off < 0) return Fail(errors::New("Unexpected negative offset"));
   auto token = std::make_shared<Token>(sem_.get());
+  if (Fault(FsOp::Read, FsPath(path))) return Fail(FaultLayer::InjectedError(FsOp::Read, path));
   auto f = lib::fs::Open(FsPath(path));
   if (!f) return Fail(f.error());
   if (off > 0) {
@@ -204,6 +221,10 @@ Error Local::Save(const Context& ctx, std::string_view path, lib::quantumbuffer:
                   std::string_view tmpdir) {
   Token token(sem_.get());
   if (Error e = AssertDirExists(ctx, tmpdir)) return e;
+  if (auto f = Fault(FsOp::Write, FsPath(path))) {
+    if (*f == FaultAction::Error) return FaultLayer::InjectedError(FsOp::Write, path);
+    return {};  // a store that answers success for an upload it dropped
+  }
   // A buffer that is a whole file of this disk is taken as it is: writing the bytes a
   // second time would double the disk traffic of every pack. Across file systems, or
   // under a speed limit that a link would bypass, they are copied.
@@ -235,11 +256,17 @@ Error Local::Save(const Context& ctx, std::string_view path, lib::quantumbuffer:
     return e;
   }
   if (beforeRename_) beforeRename_(dst);
+  if (auto f = Fault(FsOp::Rename, dst)) {
+    lib::fs::Remove(tmp).Ignore();
+    if (*f == FaultAction::Error) return errors::Wrap(FaultLayer::InjectedError(FsOp::Rename, path), "Rename");
+    return {};
+  }
   if (int rc = RenameNoReplace(tmp, dst); rc != 0) {
     if (rc == EEXIST) return exists();
     lib::fs::Remove(tmp).Ignore();
     return errors::Wrap(lib::fs::MakePathErrno("rename", tmp + " " + dst, rc), "Rename");
   }
+  if (faults_) faults_->Added(dst);
   // The new name is in the folder's own data, not in the file's: until the folder is
   // synced a power loss can take the name of a file reported stored. A save that
   // cannot make it durable fails and leaves nothing under the name, so a retry can
@@ -271,7 +298,13 @@ Result<bool> Local::Test(const Context&, std::string_view path) {
 
 Error Local::Remove(const Context&, std::string_view path) {
   Token token(sem_.get());
-  return lib::fs::Remove(FsPath(path));
+  const std::string p = FsPath(path);
+  if (auto f = Fault(FsOp::Remove, p)) {
+    if (*f == FaultAction::Error) return FaultLayer::InjectedError(FsOp::Remove, path);
+    return {};
+  }
+  if (faults_) faults_->Removing(p);
+  return lib::fs::Remove(p);
 }
 
 Error Local::Walk(const std::string& fsDir, const std::string& relPrefix, bool recursive, bool top,
@@ -322,6 +355,13 @@ Result<std::shared_ptr<Local>> Open(const Context& ctx, std::string_view path, s
   const std::optional<std::string> native = lib::fs::AbsolutePathHere(path);
   if (!native) return Fail(errors::New("The Storage Vault's folder must be an absolute path."));
   auto loc = std::make_shared<Local>(*native, std::move(td), std::move(sem));
+#if QUARN_TEST_HOOKS
+  if (const char* d = std::getenv("QUARN_TEST_STORAGE_FAULTS"); d && *d) {
+    auto layer = FaultLayer::FromPlan(d);
+    if (!layer) return Fail(layer.error());
+    loc->SetFaults(std::move(*layer));
+  }
+#endif
   Error login;
   if (!smbUsername.empty()) login = lib::winsmb::NetUseTemporary(ctx, path, smbUsername, smbPassword);
   Error check = loc->CheckDir(*native);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "libquarn/storage/common/common.h"
+#include "libquarn/storage/local/faults.h"
 
 namespace libquarn::storage::local {
 
@@ -41,6 +42,8 @@ class Local final : public StorageLocation {
   // Replaces how Save and CheckDir sync a folder (given its file-system path): a test
   // records which folders were synced and when, or makes a sync fail.
   void SetSyncFolder(std::function<Error(const std::string&)> fn) { syncFolder_ = std::move(fn); }
+  // Puts the fault-injecting layer under every file-system call of the backend.
+  void SetFaults(std::shared_ptr<FaultLayer> f) { faults_ = std::move(f); }
 
  private:
   class Token;
@@ -56,7 +59,10 @@ class Local final : public StorageLocation {
   std::set<std::string> knownDirectories_;
   std::function<void(const std::string&)> beforeRename_;
   std::function<Error(const std::string&)> syncFolder_;
+  std::shared_ptr<FaultLayer> faults_;
   Error SyncFolder(const std::string& fsDir);
+  // The fault chosen for a call on a file-system path, if any.
+  std::optional<FaultAction> Fault(FsOp op, const std::string& fsPath);
 };
 
 // Opens the vault's folder. The share password must already be plain text (format

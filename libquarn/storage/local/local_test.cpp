@@ -438,5 +438,71 @@ TEST_F(LocalTest, ListingsAndFolders) {
   EXPECT_NE(loc->FreeSpace(), nullptr);
 }
 
+// The fault layer under the backend: the chosen call of each operation (counted among
+// the calls whose path holds the rule's part) fails, or is reported done undone.
+TEST_F(LocalTest, FaultLayerFailsOrDropsTheChosenCall) {
+  auto layer = std::make_shared<FaultLayer>(root + "/faults");
+  std::filesystem::create_directories(root + "/faults");
+  layer->Add({FsOp::Write, 2, FaultAction::Error, "data/"});
+  layer->Add({FsOp::Write, 1, FaultAction::Drop, "index/"});
+  layer->Add({FsOp::Rename, 1, FaultAction::Error, "snapshots/"});
+  layer->Add({FsOp::Read, 1, FaultAction::Error, "keys/"});
+  layer->Add({FsOp::Remove, 1, FaultAction::Error, "locks/"});
+  layer->Add({FsOp::Sync, 1, FaultAction::Error, "conf"});
+  loc->SetFaults(layer);
+  EXPECT_FALSE(Save("data/aa/1", "one"));
+  Error e = Save("data/aa/2", "two");
+  EXPECT_THAT(e.Text(), ::testing::HasSubstr("injected fault"));
+  EXPECT_FALSE(Save("data/aa/3", "three"));
+  EXPECT_EQ(Names("data", true), (std::vector<std::string>{"aa/1", "aa/3"}));
+  EXPECT_FALSE(Save("index/i", "dropped"));
+  EXPECT_FALSE(std::filesystem::exists(base + "/index/i"));
+  EXPECT_TRUE(Save("snapshots/s", "s"));
+  EXPECT_FALSE(std::filesystem::exists(base + "/snapshots/s"));
+  EXPECT_TRUE(Names("tmp", true).empty());
+  EXPECT_FALSE(Save("snapshots/s", "s"));
+  EXPECT_FALSE(Save("keys/k", "key"));
+  std::vector<uint8_t> buf(3);
+  EXPECT_TRUE(loc->Load(ctx, "keys/k", buf, 0).err);
+  EXPECT_FALSE(loc->Load(ctx, "keys/k", buf, 0).err);
+  EXPECT_FALSE(Save("locks/l", "lock"));
+  EXPECT_TRUE(loc->Remove(ctx, "locks/l"));
+  EXPECT_TRUE(std::filesystem::exists(base + "/locks/l"));
+  // A failed folder sync fails the save and leaves nothing.
+  EXPECT_TRUE(Save("conf/c", "c"));
+  EXPECT_FALSE(std::filesystem::exists(base + "/conf/c"));
+}
+
+// A power loss takes every name change that no later sync of its folder made durable,
+// also one an earlier process left: an added name goes, a removed one comes back.
+TEST_F(LocalTest, PowerLossDropsWhatNoFolderSyncMadeDurable) {
+  const std::string state = root + "/faults";
+  std::filesystem::create_directories(state);
+  auto layer = std::make_shared<FaultLayer>(state);
+  // The sync after this name is reported done and not made: the name is not durable.
+  layer->Add({FsOp::Sync, 1, FaultAction::Drop, "snapshots"});
+  loc->SetFaults(layer);
+  ASSERT_FALSE(Save("data/aa/kept", "kept"));
+  ASSERT_FALSE(Save("data/aa/removed", "removed"));
+  ASSERT_FALSE(Save("snapshots/lost", "lost"));
+  ASSERT_FALSE(loc->Remove(ctx, "data/aa/removed"));
+  // A second backend on the same state, as a later process: its sync of the folder
+  // makes the earlier removal durable.
+  ASSERT_FALSE(Save("index/x", "x"));
+  ASSERT_FALSE(loc->Remove(ctx, "index/x"));
+  auto later = Must(Open(ctx, base, "", "", 0, nullptr, nullptr, false));
+  later->SetFaults(std::make_shared<FaultLayer>(state));
+  auto qb = lib::quantumbuffer::FromString("y");
+  ASSERT_FALSE(later->Save(ctx, "index/y", *qb, "tmp"));
+  ASSERT_FALSE(FaultLayer::PowerLoss(state));
+  EXPECT_EQ(Names("data", true), (std::vector<std::string>{"aa/kept", "aa/removed"}));
+  EXPECT_EQ(ReadFile(base + "/data/aa/removed"), "removed");
+  EXPECT_TRUE(Names("snapshots", true).empty());
+  EXPECT_EQ(Names("index", true), (std::vector<std::string>{"y"}));
+  // What survived stays through the next power loss.
+  ASSERT_FALSE(FaultLayer::PowerLoss(state));
+  EXPECT_EQ(Names("data", true), (std::vector<std::string>{"aa/kept", "aa/removed"}));
+}
+
 }  // namespace
 }  // namespace libquarn::storage::local
