@@ -20,12 +20,8 @@
 namespace fuzz {
 
 // The account the children are built for; its password is one line.
-inline quarnc::config::CommandLineArguments ChildAccount() {
-  quarnc::config::CommandLineArguments cfg;
-  cfg.Username = "alice";
-  cfg.Password = "pass word";
-  cfg.ServerURL = "https://backup.example/";
-  return cfg;
+inline quarnc::config::Session ChildAccount() {
+  return {.Username = "alice", .Password = "pass word", .ServerURL = "https://backup.example/"};
 }
 
 // The flags of an argument list as the child's front end reads them.

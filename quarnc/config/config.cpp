@@ -11,7 +11,7 @@
 
 namespace quarnc::config {
 
-std::vector<std::string> CommandLineArguments::MakeCredentialArgs() const {
+std::vector<std::string> Session::MakeCredentialArgs() const {
   std::vector<std::string> args;
   if (!Username.empty()) {
     args.push_back("-Username");
@@ -25,12 +25,12 @@ std::vector<std::string> CommandLineArguments::MakeCredentialArgs() const {
   return args;
 }
 
-std::string CommandLineArguments::GetHashIdentifier() const {
+std::string Session::GetHashIdentifier() const {
   std::string text = "$$" + Username + "$$" + Password + "$$" + ServerURL + "$$";
   return libquarn::crypto::HexEncode(libquarn::crypto::Sha1(text));
 }
 
-URLValues CommandLineArguments::GetURLValues() const {
+URLValues Session::GetURLValues() const {
   // The login key derivation has no failing input; an empty key would only be
   // refused by the server.
   auto lkey = libquarn::crypto::PassToLKEY(Password);
@@ -40,7 +40,7 @@ URLValues CommandLineArguments::GetURLValues() const {
           {"DeviceID", CurrentDeviceID}};
 }
 
-std::string CommandLineArguments::GetWebsocketBaseURL() const {
+std::string Session::GetWebsocketBaseURL() const {
   if (ServerURL.size() < 4) return "ws";
   return "ws" + ServerURL.substr(4);
 }

@@ -1,6 +1,6 @@
-// The record of one "cmd" invocation: the account's credentials, the server address,
-// this device's ID, the selections the action works on and the option records of the
-// jobs. Everything that talks to the backup server takes its credentials from here.
+// The record of one "cmd" invocation: its session (the account's credentials, the
+// server address, this device's ID), the selections the action works on and the option
+// records of the jobs. Everything that talks to the backup server takes the session.
 #pragma once
 
 #include <cstdint>
@@ -16,14 +16,37 @@ namespace quarnc::config {
 // Form fields of a request, in the order they are sent; each name once.
 using URLValues = std::vector<std::pair<std::string, std::string>>;
 
-struct CommandLineArguments : libquarn::BackupJobAdvancedOptions,
-                              libquarn::RestoreJobAdvancedOptions,
-                              libquarn::SearchOptions,
-                              libquarn::DeleteOptions {
+// Who talks to which server from which device: all that the profile cache, the job
+// API and the builders of a child's command line need of an invocation. A small value,
+// copied freely; a task that outlives its invocation keeps its own copy.
+struct Session {
   std::string Username;
   std::string Password;
   std::string ServerURL;
   std::string CurrentDeviceID;
+
+  // The credential part of a child's "cmd" command line. The password never goes on
+  // the command line: with "-PasswordOnStdin" the caller writes it as the child's
+  // first line of standard input.
+  std::vector<std::string> MakeCredentialArgs() const;
+  // Lower-case hex SHA-1 of "$$" user "$$" password "$$" server "$$".
+  std::string GetHashIdentifier() const;
+  // The four authentication fields of every account and job API call.
+  URLValues GetURLValues() const;
+  // "ws" + the server address from its fifth character: http:// becomes ws://,
+  // https:// becomes wss://. A shorter address (validation skipped) gives "ws".
+  std::string GetWebsocketBaseURL() const;
+
+  bool operator==(const Session&) const = default;
+};
+
+// The session comes first: a "const CommandLineArguments&" is a "const Session&" to
+// whatever takes only the session.
+struct CommandLineArguments : Session,
+                              libquarn::BackupJobAdvancedOptions,
+                              libquarn::RestoreJobAdvancedOptions,
+                              libquarn::SearchOptions,
+                              libquarn::DeleteOptions {
   std::string SelectedSource;
   std::string SelectedDestination;
   std::string SelectedBackupRule;
@@ -56,18 +79,6 @@ struct CommandLineArguments : libquarn::BackupJobAdvancedOptions,
   // Sets the field of the action from the text of "-ExtraData"; an action that takes
   // none ignores it.
   void ReadExtraData(std::string_view action, std::string text);
-
-  // The credential part of a child's "cmd" command line. The password never goes on
-  // the command line: with "-PasswordOnStdin" the caller writes it as the child's
-  // first line of standard input.
-  std::vector<std::string> MakeCredentialArgs() const;
-  // Lower-case hex SHA-1 of "$$" user "$$" password "$$" server "$$".
-  std::string GetHashIdentifier() const;
-  // The four authentication fields of every account and job API call.
-  URLValues GetURLValues() const;
-  // "ws" + the server address from its fifth character: http:// becomes ws://,
-  // https:// becomes wss://. A shorter address (validation skipped) gives "ws".
-  std::string GetWebsocketBaseURL() const;
 
   // Sets CurrentDeviceID; when the device cannot be identified, prints the reason
   // and ends the process with exit code 1.

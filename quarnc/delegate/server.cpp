@@ -204,12 +204,7 @@ lib::Result<DownlevelCreds> DelegateServer::checkAndLaunch(const Context&, const
   }
   job::ProfilePtr profile;
   if (!skipCheck) {
-    config::CommandLineArguments a;
-    a.Username = username;
-    a.Password = password;
-    a.ServerURL = server;
-    a.CurrentDeviceID = deviceID_;
-    auto p = hooks_.FetchProfile(a);
+    auto p = hooks_.FetchProfile(config::Session{username, password, server, deviceID_});
     if (!p) return lib::Fail(p.error());
     profile = *p;
   }

@@ -31,8 +31,8 @@ inline constexpr const char* kRelayPipePrefix = "quarn.dispatch-server.v3.";
 
 struct DelegateHooks {
   RelayHooks Relay = DefaultRelayHooks();
-  std::function<lib::Result<job::ProfilePtr>(const config::CommandLineArguments&)> FetchProfile =
-      [](const config::CommandLineArguments& a) { return job::GetProfile_noCache(a); };
+  std::function<lib::Result<job::ProfilePtr>(const config::Session&)> FetchProfile =
+      [](const config::Session& s) { return job::GetProfile_noCache(s); };
   legacy::Hooks Legacy = legacy::DefaultHooks();
 };
 

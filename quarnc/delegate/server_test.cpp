@@ -28,7 +28,7 @@ class DelegateInProcess : public tests::support::PipeDirTest {
   void SetUp() override {
     PipeDirTest::SetUp();
     DelegateHooks h;
-    h.FetchProfile = [](const config::CommandLineArguments&) -> lib::Result<job::ProfilePtr> {
+    h.FetchProfile = [](const config::Session&) -> lib::Result<job::ProfilePtr> {
       return std::make_shared<const libquarn::UserProfileConfig>();
     };
     h.Relay.RunChild = [](const Context& ctx, const process::LaunchableProcess&, const process::LineFunc&) {

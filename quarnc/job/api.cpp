@@ -19,8 +19,8 @@ constexpr std::chrono::minutes kRequestTimeout{20};
 
 // The authentication fields first; a call field of the same name replaces the value
 // in place, so that every name is sent once.
-Fields FormOf(const CommandLineArguments& args, const Fields& own) {
-  Fields all = args.GetURLValues();
+Fields FormOf(const Session& session, const Fields& own) {
+  Fields all = session.GetURLValues();
   for (const auto& f : own) {
     bool replaced = false;
     for (auto& a : all) {
@@ -37,9 +37,9 @@ Fields FormOf(const CommandLineArguments& args, const Fields& own) {
 
 // The wrapped calls: any failure of the envelope call, the network included, becomes
 // a malformed reply.
-Result<QuarnAPIResponseMessage> carmWrapped(const CommandLineArguments& args, std::string_view path,
+Result<QuarnAPIResponseMessage> carmWrapped(const Session& session, std::string_view path,
                                             const Fields& fields) {
-  auto r = remoteCallCarm(args, path, fields);
+  auto r = remoteCallCarm(session, path, fields);
   if (!r) {
     // A reply without a status is already a malformed reply: not wrapped twice.
     if (dynamic_cast<const ErrRemoteMalformed*>(r.error().Get())) return r;
@@ -103,13 +103,13 @@ http::Client& APIClient() {
   return *c;
 }
 
-Result<std::unique_ptr<http::Response>> remoteCall_Resp(const CommandLineArguments& args, std::string_view path,
+Result<std::unique_ptr<http::Response>> remoteCall_Resp(const Session& session, std::string_view path,
                                                         const Fields& fields) {
-  WarnIfPlainHTTP(args.ServerURL);
-  lib::io::BytesReader body(http::EncodeForm(FormOf(args, fields)));
+  WarnIfPlainHTTP(session.ServerURL);
+  lib::io::BytesReader body(http::EncodeForm(FormOf(session, fields)));
   http::Request req;
   req.Method = "POST";
-  req.URL = args.ServerURL + std::string(path);
+  req.URL = session.ServerURL + std::string(path);
   req.Header = {{"Content-Type", "application/x-www-form-urlencoded"}};
   req.ContentLength = body.Size();
   req.Body = &body;
@@ -124,22 +124,22 @@ Result<std::unique_ptr<http::Response>> remoteCall_Resp(const CommandLineArgumen
   return resp;
 }
 
-Result<std::unique_ptr<http::Response>> remoteCall_IOWriter(const CommandLineArguments& args, std::string_view path,
+Result<std::unique_ptr<http::Response>> remoteCall_IOWriter(const Session& session, std::string_view path,
                                                             const Fields& fields) {
-  return remoteCall_Resp(args, path, fields);
+  return remoteCall_Resp(session, path, fields);
 }
 
-Result<std::string> remoteCall(const CommandLineArguments& args, std::string_view path, const Fields& fields) {
-  auto resp = remoteCall_IOWriter(args, path, fields);
+Result<std::string> remoteCall(const Session& session, std::string_view path, const Fields& fields) {
+  auto resp = remoteCall_IOWriter(session, path, fields);
   if (!resp) return lib::Fail(resp.error());
   auto body = lib::io::ReadAllString(**resp);
   (*resp)->Close().Ignore();
   return body;
 }
 
-Result<QuarnAPIResponseMessage> remoteCallCarm(const CommandLineArguments& args, std::string_view path,
+Result<QuarnAPIResponseMessage> remoteCallCarm(const Session& session, std::string_view path,
                                                const Fields& fields) {
-  auto body = remoteCall(args, path, fields);
+  auto body = remoteCall(session, path, fields);
   if (!body) return lib::Fail(body.error());
   QuarnAPIResponseMessage m;
   if (Error e = m.UnmarshalJSON(*body)) return lib::Fail(e);
@@ -150,10 +150,10 @@ Result<QuarnAPIResponseMessage> remoteCallCarm(const CommandLineArguments& args,
   return m;
 }
 
-Result<std::string> job_create(const CommandLineArguments& args, libquarn::JobClassification classification,
+Result<std::string> job_create(const Session& session, libquarn::JobClassification classification,
                                std::string_view sourceGUID, std::string_view destinationGUID) {
   auto term = terminator::ProcessTerminator();
-  auto m = carmWrapped(args, "api/v1/job/create",
+  auto m = carmWrapped(session, "api/v1/job/create",
                        {{"ClientVersion", kClientVersion},
                         {"Classification", std::to_string(static_cast<uint64_t>(classification))},
                         {"SourceGUID", std::string(sourceGUID)},
@@ -170,17 +170,17 @@ Result<std::string> job_create(const CommandLineArguments& args, libquarn::JobCl
   return m->Message;
 }
 
-Error job_message_multi_nolocal(const CommandLineArguments& args, std::string_view jobID,
+Error job_message_multi_nolocal(const Session& session, std::string_view jobID,
                                 const std::vector<libquarn::JobEntry>& entries) {
   auto json = lib::json::Marshal(entries);
   if (!json) return json.error();
-  auto m = carmWrapped(args, "api/v1/job/update-batch", {{"JobID", std::string(jobID)}, {"Entries", *json}});
+  auto m = carmWrapped(session, "api/v1/job/update-batch", {{"JobID", std::string(jobID)}, {"Entries", *json}});
   if (!m) return m.error();
   return m->ToError();
 }
 
-Error submitJobPartialProgressInfo(const CommandLineArguments& args, std::string_view jobID, const PartialProgress& p) {
-  auto m = carmWrapped(args, "api/v1/job/partial-progress",
+Error submitJobPartialProgressInfo(const Session& session, std::string_view jobID, const PartialProgress& p) {
+  auto m = carmWrapped(session, "api/v1/job/partial-progress",
                        {{"JobID", std::string(jobID)},
                         {"SetTotalDirs", Decimal(p.SetTotalDirs)},
                         {"SetTotalFiles", Decimal(p.SetTotalFiles)},
@@ -194,24 +194,24 @@ Error submitJobPartialProgressInfo(const CommandLineArguments& args, std::string
   return m->ToError();
 }
 
-Error SetJobStatus(const CommandLineArguments& args, std::string_view jobID, libquarn::JobStatus status,
+Error SetJobStatus(const Session& session, std::string_view jobID, libquarn::JobStatus status,
                    const Fields& statistics) {
   Fields f = {{"JobID", std::string(jobID)}, {"SetStatus", std::to_string(static_cast<uint64_t>(status))}};
   f.insert(f.end(), statistics.begin(), statistics.end());
-  auto m = carmWrapped(args, "api/v1/job/complete", f);
+  auto m = carmWrapped(session, "api/v1/job/complete", f);
   if (!m) return m.error();
   return m->ToError();
 }
 
-Result<QuarnAPIResponseMessage> DeclareJobIsExpired(const CommandLineArguments& args, std::string_view ownJobID,
+Result<QuarnAPIResponseMessage> DeclareJobIsExpired(const Session& session, std::string_view ownJobID,
                                                     std::string_view expiredJobID) {
-  return remoteCallCarm(args, "api/v1/job/declare-expired",
+  return remoteCallCarm(session, "api/v1/job/declare-expired",
                         {{"JobID", std::string(ownJobID)}, {"ExpiredJobID", std::string(expiredJobID)}});
 }
 
-Result<bool> TestJobIsRunning(const CommandLineArguments& args, std::string_view sourceID,
+Result<bool> TestJobIsRunning(const Session& session, std::string_view sourceID,
                               std::string_view destinationID, std::string_view exceptJobID) {
-  auto m = carmWrapped(args, "api/v1/user/test-running",
+  auto m = carmWrapped(session, "api/v1/user/test-running",
                        {{"SourceID", std::string(sourceID)},
                         {"DestinationID", std::string(destinationID)},
                         {"ExceptJobID", std::string(exceptJobID)}});
@@ -221,11 +221,11 @@ Result<bool> TestJobIsRunning(const CommandLineArguments& args, std::string_view
   return lib::Fail(statusMessageError(*m));
 }
 
-Result<std::optional<libquarn::BackupJobDetail>> GetJobIsRunning(const CommandLineArguments& args,
+Result<std::optional<libquarn::BackupJobDetail>> GetJobIsRunning(const Session& session,
                                                                  std::string_view sourceID,
                                                                  std::string_view destinationID,
                                                                  std::string_view exceptJobID) {
-  auto body = remoteCall(args, "api/v1/user/get-running",
+  auto body = remoteCall(session, "api/v1/user/get-running",
                          {{"SourceID", std::string(sourceID)},
                           {"DestinationID", std::string(destinationID)},
                           {"ExceptJobID", std::string(exceptJobID)}});
@@ -236,15 +236,15 @@ Result<std::optional<libquarn::BackupJobDetail>> GetJobIsRunning(const CommandLi
   return std::optional<libquarn::BackupJobDetail>(std::move(jobs->front()));
 }
 
-Result<std::string> GetJobListJSON(const CommandLineArguments& args) { return remoteCall(args, "api/v1/user/get-jobs"); }
+Result<std::string> GetJobListJSON(const Session& session) { return remoteCall(session, "api/v1/user/get-jobs"); }
 
-Result<std::vector<libquarn::BackupJobDetail>> GetJobList(const CommandLineArguments& args) {
-  auto body = GetJobListJSON(args);
+Result<std::vector<libquarn::BackupJobDetail>> GetJobList(const Session& session) {
+  auto body = GetJobListJSON(session);
   if (!body) return lib::Fail(body.error());
   return decodeWhole<std::vector<libquarn::BackupJobDetail>>(*body);
 }
 
-Result<std::string> GetJobListJSON_CustomSearch(const CommandLineArguments& args,
+Result<std::string> GetJobListJSON_CustomSearch(const Session& session,
                                                 quarnd::search::SearchClauseType clauseType, std::string ruleField,
                                                 quarnd::search::SearchOperatorType ruleOperator,
                                                 std::string ruleValue,
@@ -253,38 +253,38 @@ Result<std::string> GetJobListJSON_CustomSearch(const CommandLineArguments& args
                                       std::move(ruleValue), std::move(children)};
   auto query = lib::json::Marshal(clause);
   if (!query) return lib::Fail(query.error());
-  return remoteCall(args, "api/v1/user/get-jobs-for-custom-search", {{"Query", *query}});
+  return remoteCall(session, "api/v1/user/get-jobs-for-custom-search", {{"Query", *query}});
 }
 
-Result<std::string> GetJobInfo(const CommandLineArguments& args, std::string_view jobID) {
-  return remoteCall(args, "api/v1/user/get-job-log", {{"JobID", std::string(jobID)}});
+Result<std::string> GetJobInfo(const Session& session, std::string_view jobID) {
+  return remoteCall(session, "api/v1/user/get-job-log", {{"JobID", std::string(jobID)}});
 }
 
-Result<std::string> GetJobProperties(const CommandLineArguments& args, std::string_view jobID) {
-  return remoteCall(args, "api/v1/user/get-job-properties", {{"JobID", std::string(jobID)}});
+Result<std::string> GetJobProperties(const Session& session, std::string_view jobID) {
+  return remoteCall(session, "api/v1/user/get-job-properties", {{"JobID", std::string(jobID)}});
 }
 
-Result<QuarnAPIResponseMessage> RegisterDevice(const CommandLineArguments& args, std::string_view friendlyName) {
-  return remoteCallCarm(args, "api/v1/user/device/add", {{"FriendlyName", std::string(friendlyName)}});
+Result<QuarnAPIResponseMessage> RegisterDevice(const Session& session, std::string_view friendlyName) {
+  return remoteCallCarm(session, "api/v1/user/device/add", {{"FriendlyName", std::string(friendlyName)}});
 }
 
-Result<std::string> GetNews(const CommandLineArguments& args) { return remoteCall(args, "api/v1/news/get-all"); }
+Result<std::string> GetNews(const Session& session) { return remoteCall(session, "api/v1/news/get-all"); }
 
-Result<std::unique_ptr<http::Response>> SoftwareUpdate(const CommandLineArguments& args, std::string_view platform) {
-  return remoteCall_Resp(args, "api/v1/update-software/" + std::string(platform));
+Result<std::unique_ptr<http::Response>> SoftwareUpdate(const Session& session, std::string_view platform) {
+  return remoteCall_Resp(session, "api/v1/update-software/" + std::string(platform));
 }
 
-Result<std::string> GetBucketOptions(const CommandLineArguments& args) {
-  return remoteCall(args, "api/v1/user/request-bucket-options");
+Result<std::string> GetBucketOptions(const Session& session) {
+  return remoteCall(session, "api/v1/user/request-bucket-options");
 }
 
-Result<QuarnAPIResponseMessage> AddStorageFromProvider(const CommandLineArguments& args, std::string_view provider) {
-  return remoteCallCarm(args, "api/v1/user/request-bucket",
-                        {{"StorageProvider", std::string(provider)}, {"SelfAddress", args.ServerURL}});
+Result<QuarnAPIResponseMessage> AddStorageFromProvider(const Session& session, std::string_view provider) {
+  return remoteCallCarm(session, "api/v1/user/request-bucket",
+                        {{"StorageProvider", std::string(provider)}, {"SelfAddress", session.ServerURL}});
 }
 
-Result<quarnd::comms::GetProfileAndHashResponseMessage> getProfile_nomutex_INTERNAL(const CommandLineArguments& args) {
-  auto body = remoteCall(args, "api/v1/user/get-profile-and-hash");
+Result<quarnd::comms::GetProfileAndHashResponseMessage> getProfile_nomutex_INTERNAL(const Session& session) {
+  auto body = remoteCall(session, "api/v1/user/get-profile-and-hash");
   if (!body) return lib::Fail(body.error());
   quarnd::comms::GetProfileAndHashResponseMessage m;
   if (Error e = m.UnmarshalJSON(*body)) return lib::Fail(e);
@@ -292,8 +292,8 @@ Result<quarnd::comms::GetProfileAndHashResponseMessage> getProfile_nomutex_INTER
 }
 
 Result<quarnd::comms::GetProfileHashResponseMessage> setProfile_json_nomutex_INTERNAL(
-    const CommandLineArguments& args, std::string_view profileJSON, std::string_view profileHash) {
-  auto body = remoteCall(args, "api/v1/user/set-profile-hash",
+    const Session& session, std::string_view profileJSON, std::string_view profileHash) {
+  auto body = remoteCall(session, "api/v1/user/set-profile-hash",
                          {{"ProfileData", std::string(profileJSON)}, {"ProfileHash", std::string(profileHash)}});
   if (!body) return lib::Fail(body.error());
   quarnd::comms::GetProfileHashResponseMessage m;

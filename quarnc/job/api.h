@@ -26,6 +26,7 @@ namespace quarnc::job {
 using lib::Error;
 using lib::Result;
 using quarnc::config::CommandLineArguments;
+using quarnc::config::Session;
 using Fields = lib::httpclient::FormFields;
 
 inline constexpr const char* kClientVersion = "20.2.0";
@@ -54,63 +55,63 @@ lib::httpclient::Client& APIClient();
 
 // Transport, from the lowest level up. A non-200 HTTP status is the error "HTTP %d"
 // (the body is not read).
-Result<std::unique_ptr<lib::httpclient::Response>> remoteCall_Resp(const CommandLineArguments& args,
+Result<std::unique_ptr<lib::httpclient::Response>> remoteCall_Resp(const Session& session,
                                                                    std::string_view path, const Fields& fields = {});
-Result<std::unique_ptr<lib::httpclient::Response>> remoteCall_IOWriter(const CommandLineArguments& args,
+Result<std::unique_ptr<lib::httpclient::Response>> remoteCall_IOWriter(const Session& session,
                                                                        std::string_view path,
                                                                        const Fields& fields = {});
-Result<std::string> remoteCall(const CommandLineArguments& args, std::string_view path, const Fields& fields = {});
+Result<std::string> remoteCall(const Session& session, std::string_view path, const Fields& fields = {});
 // The body as the envelope; a Status of 0 (absent or zero) is ErrRemoteMalformed with
 // "Response <%q> is missing status field" quoting the first 12 bytes. Any other Status
 // is handed back for the caller to judge.
-Result<libquarn::QuarnAPIResponseMessage> remoteCallCarm(const CommandLineArguments& args, std::string_view path,
+Result<libquarn::QuarnAPIResponseMessage> remoteCallCarm(const Session& session, std::string_view path,
                                                          const Fields& fields = {});
 
 // The calls.
-Result<std::string> job_create(const CommandLineArguments& args, libquarn::JobClassification classification,
+Result<std::string> job_create(const Session& session, libquarn::JobClassification classification,
                                std::string_view sourceGUID, std::string_view destinationGUID);
-Error job_message_multi_nolocal(const CommandLineArguments& args, std::string_view jobID,
+Error job_message_multi_nolocal(const Session& session, std::string_view jobID,
                                 const std::vector<libquarn::JobEntry>& entries);
 
 struct PartialProgress {
   int64_t SetTotalDirs = 0, SetTotalFiles = 0, SetTotalSize = 0, SetUploadSize = 0, SetDownloadSize = 0;
   int64_t DataTimestamp = 0, BytesDone = 0, ItemsDone = 0;
 };
-Error submitJobPartialProgressInfo(const CommandLineArguments& args, std::string_view jobID, const PartialProgress& p);
+Error submitJobPartialProgressInfo(const Session& session, std::string_view jobID, const PartialProgress& p);
 // The completion; statistics are the job's own fields, sent after "JobID" and
 // "SetStatus".
-Error SetJobStatus(const CommandLineArguments& args, std::string_view jobID, libquarn::JobStatus status,
+Error SetJobStatus(const Session& session, std::string_view jobID, libquarn::JobStatus status,
                    const Fields& statistics = {});
-Result<libquarn::QuarnAPIResponseMessage> DeclareJobIsExpired(const CommandLineArguments& args,
+Result<libquarn::QuarnAPIResponseMessage> DeclareJobIsExpired(const Session& session,
                                                               std::string_view ownJobID,
                                                               std::string_view expiredJobID);
-Result<bool> TestJobIsRunning(const CommandLineArguments& args, std::string_view sourceID,
+Result<bool> TestJobIsRunning(const Session& session, std::string_view sourceID,
                               std::string_view destinationID, std::string_view exceptJobID);
-Result<std::optional<libquarn::BackupJobDetail>> GetJobIsRunning(const CommandLineArguments& args,
+Result<std::optional<libquarn::BackupJobDetail>> GetJobIsRunning(const Session& session,
                                                                  std::string_view sourceID,
                                                                  std::string_view destinationID,
                                                                  std::string_view exceptJobID);
-Result<std::string> GetJobListJSON(const CommandLineArguments& args);
-Result<std::vector<libquarn::BackupJobDetail>> GetJobList(const CommandLineArguments& args);
-Result<std::string> GetJobListJSON_CustomSearch(const CommandLineArguments& args,
+Result<std::string> GetJobListJSON(const Session& session);
+Result<std::vector<libquarn::BackupJobDetail>> GetJobList(const Session& session);
+Result<std::string> GetJobListJSON_CustomSearch(const Session& session,
                                                 quarnd::search::SearchClauseType clauseType,
                                                 std::string ruleField,
                                                 quarnd::search::SearchOperatorType ruleOperator,
                                                 std::string ruleValue,
                                                 std::optional<std::vector<quarnd::search::SearchClause>> children);
-Result<std::string> GetJobInfo(const CommandLineArguments& args, std::string_view jobID);
-Result<std::string> GetJobProperties(const CommandLineArguments& args, std::string_view jobID);
-Result<libquarn::QuarnAPIResponseMessage> RegisterDevice(const CommandLineArguments& args,
+Result<std::string> GetJobInfo(const Session& session, std::string_view jobID);
+Result<std::string> GetJobProperties(const Session& session, std::string_view jobID);
+Result<libquarn::QuarnAPIResponseMessage> RegisterDevice(const Session& session,
                                                          std::string_view friendlyName);
-Result<std::string> GetNews(const CommandLineArguments& args);
-Result<std::unique_ptr<lib::httpclient::Response>> SoftwareUpdate(const CommandLineArguments& args,
+Result<std::string> GetNews(const Session& session);
+Result<std::unique_ptr<lib::httpclient::Response>> SoftwareUpdate(const Session& session,
                                                                   std::string_view platform);
-Result<std::string> GetBucketOptions(const CommandLineArguments& args);
-Result<libquarn::QuarnAPIResponseMessage> AddStorageFromProvider(const CommandLineArguments& args,
+Result<std::string> GetBucketOptions(const Session& session);
+Result<libquarn::QuarnAPIResponseMessage> AddStorageFromProvider(const Session& session,
                                                                  std::string_view provider);
 Result<quarnd::comms::GetProfileAndHashResponseMessage> getProfile_nomutex_INTERNAL(
-    const CommandLineArguments& args);
+    const Session& session);
 Result<quarnd::comms::GetProfileHashResponseMessage> setProfile_json_nomutex_INTERNAL(
-    const CommandLineArguments& args, std::string_view profileJSON, std::string_view profileHash);
+    const Session& session, std::string_view profileJSON, std::string_view profileHash);
 
 }  // namespace quarnc::job

@@ -35,7 +35,8 @@ class API : public testing::Test {
     return calls.empty() ? BackupServer::Call{} : calls.back();
   }
   BackupServer server_;
-  CommandLineArguments args_;
+  // The API takes the session alone.
+  Session args_;
 };
 
 TEST_F(API, JobCreateMakesTheJobAndReadsItsID) {

@@ -22,10 +22,9 @@ int64_t Number(const std::string& s) { return std::strtoll(s.c_str(), nullptr, 1
 
 }  // namespace
 
-JobInProgress::JobInProgress(const lib::context::Context& ctx, const config::CommandLineArguments& args,
-                             std::string jobID)
+JobInProgress::JobInProgress(const lib::context::Context& ctx, const config::Session& session, std::string jobID)
     : jobid_(std::move(jobID)),
-      args_(args),
+      session_(session),
       uploadCtx_(lib::context::WithoutCancel(ctx)),
       sampler_(lib::context::WithCancel(uploadCtx_)) {
   sender_ = std::thread([this] { SendLoop(); });
@@ -99,7 +98,7 @@ void JobInProgress::SendLoop() {
       waiting_.clear();
     }
     lib::Error err = lib::retry::Call(uploadCtx_, lib::retry::AnyErrorIsRetryable([&](const lib::context::Context&) {
-                                        return job_message_multi_nolocal(args_, jobid_, batch);
+                                        return job_message_multi_nolocal(session_, jobid_, batch);
                                       }));
     if (!err) continue;
     // A failed batch is given up; its lines are reported once per distinct text.
@@ -117,7 +116,7 @@ void JobInProgress::SampleLoop() {
     partialProgressInfo now = Progress();
     if (now == reported) continue;
     // A failure is silent: the next cycle tries again while the progress differs.
-    if (!reportPartialProgress(ctx.Clock(), args_, jobid_, now)) reported = now;
+    if (!reportPartialProgress(ctx.Clock(), session_, jobid_, now)) reported = now;
   }
 }
 
@@ -147,7 +146,7 @@ std::vector<lib::Error> JobInProgress::WaitClose() {
   return out;
 }
 
-lib::Error reportPartialProgress(const lib::clock::Clock& clock, const config::CommandLineArguments& args,
+lib::Error reportPartialProgress(const lib::clock::Clock& clock, const config::Session& session,
                                  std::string_view jobID, const partialProgressInfo& p) {
   auto line = engine1::ProgressInfoLine::Parse(p.progressLine);
   if (!line) return line.error();
@@ -160,7 +159,7 @@ lib::Error reportPartialProgress(const lib::clock::Clock& clock, const config::C
   pp.DataTimestamp = libquarn::UnixNow(clock);
   pp.BytesDone = static_cast<int64_t>(line->BytesDone);
   pp.ItemsDone = static_cast<int64_t>(line->ItemsDone);
-  return submitJobPartialProgressInfo(args, jobID, pp);
+  return submitJobPartialProgressInfo(session, jobID, pp);
 }
 
 }  // namespace quarnc::job

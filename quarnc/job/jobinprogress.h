@@ -44,7 +44,7 @@ class JobInProgress {
   // Starts the batch sender and the progress sampler. Their waits use the clock of
   // ctx; ctx's cancellation does not reach them (a cancelled job's last lines must
   // still reach the server).
-  JobInProgress(const lib::context::Context& ctx, const config::CommandLineArguments& args, std::string jobID);
+  JobInProgress(const lib::context::Context& ctx, const config::Session& session, std::string jobID);
   // Closes the handle when WaitClose was not called.
   ~JobInProgress();
   JobInProgress(const JobInProgress&) = delete;
@@ -80,7 +80,8 @@ class JobInProgress {
   void SampleLoop();
 
   std::string jobid_;
-  config::CommandLineArguments args_;
+  // Its own copy: the job outlives the call that began it.
+  config::Session session_;
   lib::context::Context uploadCtx_;  // never cancelled
   lib::context::WithCancelResult sampler_;
 
@@ -101,7 +102,7 @@ class JobInProgress {
 // Posts the progress to the server: the parsed progress line's figures beside the
 // three totals, stamped with the clock's now. A line that does not parse sends nothing
 // and is the error.
-lib::Error reportPartialProgress(const lib::clock::Clock& clock, const config::CommandLineArguments& args,
+lib::Error reportPartialProgress(const lib::clock::Clock& clock, const config::Session& session,
                                  std::string_view jobID, const partialProgressInfo& p);
 
 }  // namespace quarnc::job

@@ -163,9 +163,9 @@ Fields CompletionFields(const CommandCompletion& cc) {
   return f;
 }
 
-lib::Error SetJobStatus(const config::CommandLineArguments& args, std::string_view jobID,
-                        libquarn::JobStatus status, const CommandCompletion& cc) {
-  return SetJobStatus(args, jobID, status, CompletionFields(cc));
+lib::Error SetJobStatus(const config::Session& session, std::string_view jobID, libquarn::JobStatus status,
+                        const CommandCompletion& cc) {
+  return SetJobStatus(session, jobID, status, CompletionFields(cc));
 }
 
 std::optional<libquarn::BackupJobDetail> LastJobIn(const std::vector<libquarn::BackupJobDetail>& jobs,
@@ -183,10 +183,10 @@ std::optional<libquarn::BackupJobDetail> LastJobIn(const std::vector<libquarn::B
   return *best;
 }
 
-lib::Result<std::optional<libquarn::BackupJobDetail>> LastJobFor(const config::CommandLineArguments& args,
+lib::Result<std::optional<libquarn::BackupJobDetail>> LastJobFor(const config::Session& session,
                                                                  std::string_view sourceID,
                                                                  std::string_view destinationID) {
-  auto jobs = GetJobList(args);
+  auto jobs = GetJobList(session);
   if (!jobs) return lib::Fail(jobs.error());
   return LastJobIn(*jobs, sourceID, destinationID);
 }

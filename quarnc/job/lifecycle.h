@@ -32,14 +32,14 @@ void JobToJobInProgress(const lib::context::Context& ctx, const config::CommandL
                         const std::function<void(const lib::context::Context&, JobInProgress&)>& body);
 
 // The completion call with the result's figures.
-lib::Error SetJobStatus(const config::CommandLineArguments& args, std::string_view jobID,
-                        libquarn::JobStatus status, const CommandCompletion& cc);
+lib::Error SetJobStatus(const config::Session& session, std::string_view jobID, libquarn::JobStatus status,
+                        const CommandCompletion& cc);
 // The completion's statistics fields, after "JobID" and "SetStatus".
 Fields CompletionFields(const CommandCompletion& cc);
 
 // The latest job of the pair (the later of equal start times); none without an error
 // when no job matches.
-lib::Result<std::optional<libquarn::BackupJobDetail>> LastJobFor(const config::CommandLineArguments& args,
+lib::Result<std::optional<libquarn::BackupJobDetail>> LastJobFor(const config::Session& session,
                                                                  std::string_view sourceID,
                                                                  std::string_view destinationID);
 // The same choice over a list already read.

@@ -16,8 +16,8 @@ const lib::Error& ErrProfileUnchanged() {
   return e;
 }
 
-lib::Result<FetchedProfile> FetchProfile(const config::CommandLineArguments& args) {
-  auto body = remoteCall(args, "api/v1/user/get-profile-and-hash");
+lib::Result<FetchedProfile> FetchProfile(const config::Session& session) {
+  auto body = remoteCall(session, "api/v1/user/get-profile-and-hash");
   if (!body) return lib::Fail(body.error());
   return ProfileFromReply(*body);
 }
@@ -36,9 +36,9 @@ lib::Result<FetchedProfile> ProfileFromReply(std::string_view body) {
   return out;
 }
 
-lib::Result<std::string> StoreProfileJSON(const config::CommandLineArguments& args, std::string_view profileJSON,
+lib::Result<std::string> StoreProfileJSON(const config::Session& session, std::string_view profileJSON,
                                           std::string_view basedOnHash) {
-  auto reply = setProfile_json_nomutex_INTERNAL(args, profileJSON, basedOnHash);
+  auto reply = setProfile_json_nomutex_INTERNAL(session, profileJSON, basedOnHash);
   if (!reply) return lib::Fail(reply.error());
   if (reply->Status == 0) return lib::Fail(RemoteMalformed(nullptr));
   if (!IsSuccessStatus(reply->Status)) return lib::Fail(lib::errors::New(reply->Message));
@@ -46,17 +46,17 @@ lib::Result<std::string> StoreProfileJSON(const config::CommandLineArguments& ar
   return std::move(reply->ProfileHash);
 }
 
-lib::Result<ProfilePtr> ProfileCache::GetProfile(const config::CommandLineArguments& args) {
+lib::Result<ProfilePtr> ProfileCache::GetProfile(const config::Session& session) {
   {
     std::shared_lock l(mu_);
     if (profile_) return profile_;
   }
-  return GetProfile_noCache(args);
+  return GetProfile_noCache(session);
 }
 
-lib::Result<ProfilePtr> ProfileCache::GetProfile_noCache(const config::CommandLineArguments& args) {
+lib::Result<ProfilePtr> ProfileCache::GetProfile_noCache(const config::Session& session) {
   // The fetch runs without the lock: readers of the cached copy need not wait for it.
-  auto fetched = FetchProfile(args);
+  auto fetched = FetchProfile(session);
   if (!fetched) return lib::Fail(fetched.error());
   auto p = std::make_shared<const libquarn::UserProfileConfig>(std::move(fetched->profile));
   std::unique_lock l(mu_);
@@ -65,24 +65,24 @@ lib::Result<ProfilePtr> ProfileCache::GetProfile_noCache(const config::CommandLi
   return p;
 }
 
-lib::Error ProfileCache::SetProfile(const config::CommandLineArguments& args, libquarn::UserProfileConfig profile) {
+lib::Error ProfileCache::SetProfile(const config::Session& session, libquarn::UserProfileConfig profile) {
   // No secret leaves the process in an older format.
-  profile.UpgradeEncryptionFormats(args.Password);
+  profile.UpgradeEncryptionFormats(session.Password);
   auto json = profile.ToJSON();
   if (!json) return json.error();
   std::unique_lock l(mu_);
-  auto hash = StoreProfileJSON(args, *json, hash_);
+  auto hash = StoreProfileJSON(session, *json, hash_);
   if (!hash) return hash.error();
   profile_ = std::make_shared<const libquarn::UserProfileConfig>(std::move(profile));
   hash_ = std::move(*hash);
   return nullptr;
 }
 
-lib::Error ProfileCache::MutateProfile(const config::CommandLineArguments& args, const ProfileMutator& change) {
+lib::Error ProfileCache::MutateProfile(const config::Session& session, const ProfileMutator& change) {
   std::unique_lock l(mu_);
-  auto fetched = FetchProfile(args);
+  auto fetched = FetchProfile(session);
   if (!fetched) return fetched.error();
-  fetched->profile.UpgradeEncryptionFormats(args.Password);
+  fetched->profile.UpgradeEncryptionFormats(session.Password);
   libquarn::UserProfileConfig edited = fetched->profile;
   if (lib::Error e = change(edited)) {
     if (e == ErrProfileUnchanged()) return nullptr;
@@ -90,7 +90,7 @@ lib::Error ProfileCache::MutateProfile(const config::CommandLineArguments& args,
   }
   auto json = edited.ToJSON();
   if (!json) return json.error();
-  auto hash = StoreProfileJSON(args, *json, fetched->hash);
+  auto hash = StoreProfileJSON(session, *json, fetched->hash);
   if (!hash) return hash.error();
   profile_ = std::make_shared<const libquarn::UserProfileConfig>(std::move(edited));
   hash_ = std::move(*hash);
@@ -112,17 +112,17 @@ ProfileCache& ProcessProfileCache() {
   return *c;
 }
 
-lib::Result<ProfilePtr> GetProfile(const config::CommandLineArguments& args) {
-  return ProcessProfileCache().GetProfile(args);
+lib::Result<ProfilePtr> GetProfile(const config::Session& session) {
+  return ProcessProfileCache().GetProfile(session);
 }
-lib::Result<ProfilePtr> GetProfile_noCache(const config::CommandLineArguments& args) {
-  return ProcessProfileCache().GetProfile_noCache(args);
+lib::Result<ProfilePtr> GetProfile_noCache(const config::Session& session) {
+  return ProcessProfileCache().GetProfile_noCache(session);
 }
-lib::Error SetProfile(const config::CommandLineArguments& args, libquarn::UserProfileConfig profile) {
-  return ProcessProfileCache().SetProfile(args, std::move(profile));
+lib::Error SetProfile(const config::Session& session, libquarn::UserProfileConfig profile) {
+  return ProcessProfileCache().SetProfile(session, std::move(profile));
 }
-lib::Error MutateProfile(const config::CommandLineArguments& args, const ProfileMutator& change) {
-  return ProcessProfileCache().MutateProfile(args, change);
+lib::Error MutateProfile(const config::Session& session, const ProfileMutator& change) {
+  return ProcessProfileCache().MutateProfile(session, change);
 }
 
 }  // namespace quarnc::job

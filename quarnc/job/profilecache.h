@@ -31,15 +31,15 @@ using ProfileMutator = std::function<lib::Error(libquarn::UserProfileConfig& pro
 class ProfileCache {
  public:
   // The cached profile, fetched on first use.
-  lib::Result<ProfilePtr> GetProfile(const config::CommandLineArguments& args);
+  lib::Result<ProfilePtr> GetProfile(const config::Session& session);
   // Fetches afresh; a success replaces the cache, a failure leaves it as it was.
-  lib::Result<ProfilePtr> GetProfile_noCache(const config::CommandLineArguments& args);
+  lib::Result<ProfilePtr> GetProfile_noCache(const config::Session& session);
   // Stores the whole profile (its secrets first brought to the current format with
   // the account password), based on the cached hash (empty when nothing is cached).
-  lib::Error SetProfile(const config::CommandLineArguments& args, libquarn::UserProfileConfig profile);
+  lib::Error SetProfile(const config::Session& session, libquarn::UserProfileConfig profile);
   // Fetch afresh, upgrade the secret formats, edit, store with the fetched hash, all
   // under the write lock: two edits of one process never overlap.
-  lib::Error MutateProfile(const config::CommandLineArguments& args, const ProfileMutator& change);
+  lib::Error MutateProfile(const config::Session& session, const ProfileMutator& change);
 
   // What is cached now (null and empty at first).
   ProfilePtr Cached() const;
@@ -55,10 +55,10 @@ class ProfileCache {
 ProfileCache& ProcessProfileCache();
 
 // The process's cache, as every action and job uses it.
-lib::Result<ProfilePtr> GetProfile(const config::CommandLineArguments& args);
-lib::Result<ProfilePtr> GetProfile_noCache(const config::CommandLineArguments& args);
-lib::Error SetProfile(const config::CommandLineArguments& args, libquarn::UserProfileConfig profile);
-lib::Error MutateProfile(const config::CommandLineArguments& args, const ProfileMutator& change);
+lib::Result<ProfilePtr> GetProfile(const config::Session& session);
+lib::Result<ProfilePtr> GetProfile_noCache(const config::Session& session);
+lib::Error SetProfile(const config::Session& session, libquarn::UserProfileConfig profile);
+lib::Error MutateProfile(const config::Session& session, const ProfileMutator& change);
 
 // The server's profile and its hash, checked (a reply without a status, a refusal,
 // a missing profile or user name) and repaired. No cache is involved.
@@ -66,11 +66,11 @@ struct FetchedProfile {
   libquarn::UserProfileConfig profile;
   std::string hash;
 };
-lib::Result<FetchedProfile> FetchProfile(const config::CommandLineArguments& args);
+lib::Result<FetchedProfile> FetchProfile(const config::Session& session);
 // The same from the reply's text, for a caller that also needs the reply as it came.
 lib::Result<FetchedProfile> ProfileFromReply(std::string_view body);
 // Stores the profile's JSON based on the given hash; the server's new hash.
-lib::Result<std::string> StoreProfileJSON(const config::CommandLineArguments& args, std::string_view profileJSON,
+lib::Result<std::string> StoreProfileJSON(const config::Session& session, std::string_view profileJSON,
                                           std::string_view basedOnHash);
 
 }  // namespace quarnc::job

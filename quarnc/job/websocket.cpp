@@ -244,11 +244,11 @@ std::string WebsocketURL(std::string_view serverURL, std::string_view path) {
 }
 
 Result<std::unique_ptr<WebsocketConn>> ConnectWebsocket(const Context& ctx,
-                                                        const quarnc::config::CommandLineArguments& args,
+                                                        const quarnc::config::Session& session,
                                                         std::string_view path) {
-  auto addr = ParseAddress(WebsocketURL(args.ServerURL, path));
+  auto addr = ParseAddress(WebsocketURL(session.ServerURL, path));
   if (!addr) return lib::Fail(addr.error());
-  WarnIfPlainWebsocket(args.ServerURL);
+  WarnIfPlainWebsocket(session.ServerURL);
 
   std::unique_ptr<WebsocketConn> conn;
   Error err;
@@ -267,17 +267,17 @@ Result<std::unique_ptr<WebsocketConn>> ConnectWebsocket(const Context& ctx,
     ssl::context& ref = *tls;
     using WS = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
     auto c = std::make_unique<Conn<WS>>(std::move(tls), ref);
-    err = c->Open(ctx, *addr, args.ServerURL);
+    err = c->Open(ctx, *addr, session.ServerURL);
     conn = std::move(c);
   } else {
     using WS = websocket::stream<beast::tcp_stream>;
     auto c = std::make_unique<Conn<WS>>(nullptr);
-    err = c->Open(ctx, *addr, args.ServerURL);
+    err = c->Open(ctx, *addr, session.ServerURL);
     conn = std::move(c);
   }
   if (err) return lib::Fail(err);
 
-  if (Error e = conn->WriteText(ctx, args.Username + "\nPassword\n" + args.Password)) return lib::Fail(e);
+  if (Error e = conn->WriteText(ctx, session.Username + "\nPassword\n" + session.Password)) return lib::Fail(e);
   auto reply = conn->ReadMessage(ctx);
   if (!reply) return lib::Fail(reply.error());
   if (*reply != "200 OK") {

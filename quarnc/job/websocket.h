@@ -36,7 +36,7 @@ class WebsocketConn {
 // characters, then path ("http://h/" gives "ws://h/PATH", "https://h/" "wss://h/PATH").
 std::string WebsocketURL(std::string_view serverURL, std::string_view path);
 
-// Opens the websocket at path under the server address of args (validated: http or
+// Opens the websocket at path under the session's server address (validated: http or
 // https, ending in "/"), with the server address as its Origin and no subprotocol;
 // wss is verified as the API client verifies the server (system store, or the bundle
 // that SSL_CERT_FILE names, and the folder SSL_CERT_DIR names), ws warns that the
@@ -46,7 +46,7 @@ std::string WebsocketURL(std::string_view serverURL, std::string_view path);
 // reply) and the connection is closed. No time-out of its own applies; cancelling ctx
 // ends the connect, the handshake or the login at once.
 Result<std::unique_ptr<WebsocketConn>> ConnectWebsocket(const Context& ctx,
-                                                        const quarnc::config::CommandLineArguments& args,
+                                                        const quarnc::config::Session& session,
                                                         std::string_view path);
 
 }  // namespace quarnc::job

@@ -69,8 +69,8 @@ std::string BootID() {
   return b;
 }
 
-bool SameAccount(const Entry& e, const config::CommandLineArguments& args) {
-  return e.Server == args.ServerURL && e.Username == args.Username;
+bool SameAccount(const Entry& e, const config::Session& session) {
+  return e.Server == session.ServerURL && e.Username == session.Username;
 }
 
 // A job's file, claimed: open, locked by this completer alone, and still in the
@@ -175,7 +175,7 @@ bool StillRuns(const Entry& e) {
   return now->StartTicks == e.StartTicks;
 }
 
-std::unique_ptr<Registration> Registration::Begin(const config::CommandLineArguments& args, std::string_view jobID) {
+std::unique_ptr<Registration> Registration::Begin(const config::Session& session, std::string_view jobID) {
   auto warn = [&](const Error& e) {
     sz::Warning(lib::fmt::Sprintf("Couldn't record the running job %s: %s", std::string(jobID), e.Text()));
     return nullptr;
@@ -189,8 +189,8 @@ std::unique_ptr<Registration> Registration::Begin(const config::CommandLineArgum
   if (!me) return warn(me.error());
   Entry e = *me;
   e.JobID = std::string(jobID);
-  e.Server = args.ServerURL;
-  e.Username = args.Username;
+  e.Server = session.ServerURL;
+  e.Username = session.Username;
   auto json = lib::json::Marshal(e);
   if (!json) return warn(json.error());
   const std::string path = *dir + "/" + e.JobID + std::string(kSuffix);
@@ -227,27 +227,27 @@ Error Attempt(bool retried, const std::function<Error(const lib::context::Contex
   return retried ? lib::retry::Call(bg, lib::retry::AnyErrorIsRetryable(op)) : op(bg);
 }
 
-bool FailJobAttempts(const config::CommandLineArguments& args, const std::string& id, const std::string& text,
+bool FailJobAttempts(const config::Session& session, const std::string& id, const std::string& text,
                      bool retried) {
   libquarn::JobEntry entry;
   entry.InitFrom(text, libquarn::Severity::Error, lib::context::Context::Background().Clock());
   // Each step is retried on its own, so that a retried completion does not log its
   // line twice.
-  Attempt(retried, [&](const lib::context::Context&) { return job_message_multi_nolocal(args, id, {entry}); })
+  Attempt(retried, [&](const lib::context::Context&) { return job_message_multi_nolocal(session, id, {entry}); })
       .Ignore();
   return !Attempt(retried, [&](const lib::context::Context&) {
-    return SetJobStatus(args, id, libquarn::JobStatus::Error);
+    return SetJobStatus(session, id, libquarn::JobStatus::Error);
   });
 }
 
 }  // namespace
 
-bool CompleteEndedJob(const config::CommandLineArguments& args, std::string_view jobID, const std::string& text,
+bool CompleteEndedJob(const config::Session& session, std::string_view jobID, const std::string& text,
                       bool retried, std::string_view processKey) {
   bool running = false, foreign = false;
   const std::string id(jobID);
   Error err = Attempt(retried, [&](const lib::context::Context&) -> Error {
-    auto props = GetJobProperties(args, id);
+    auto props = GetJobProperties(session, id);
     if (!props) return props.error();
     libquarn::BackupJobDetail d;
     if (Error e = lib::json::Unmarshal(*props, d)) return e;
@@ -260,14 +260,14 @@ bool CompleteEndedJob(const config::CommandLineArguments& args, std::string_view
   });
   if (err || foreign) return false;
   if (!running) return true;
-  return FailJobAttempts(args, id, text, retried);
+  return FailJobAttempts(session, id, text, retried);
 }
 
-bool FailJob(const config::CommandLineArguments& args, std::string_view jobID, const std::string& text) {
-  return FailJobAttempts(args, std::string(jobID), text, true);
+bool FailJob(const config::Session& session, std::string_view jobID, const std::string& text) {
+  return FailJobAttempts(session, std::string(jobID), text, true);
 }
 
-void CompleteJobOfEndedProcess(const config::CommandLineArguments& args, std::string_view jobID,
+void CompleteJobOfEndedProcess(const config::Session& session, std::string_view jobID,
                                const std::string& text, std::string_view processKey) {
   auto dir = Folder();
   if (dir && jobID.find('/') == std::string_view::npos && !jobID.starts_with(".")) {
@@ -277,14 +277,14 @@ void CompleteJobOfEndedProcess(const config::CommandLineArguments& args, std::st
       Claim c(path);
       // Held by its process, or by another completer: theirs to finish.
       if (!c.Held()) return;
-      if (CompleteEndedJob(args, jobID, text, true, processKey)) c.Settle();
+      if (CompleteEndedJob(session, jobID, text, true, processKey)) c.Settle();
       return;
     }
   }
-  CompleteEndedJob(args, jobID, text, true, processKey);
+  CompleteEndedJob(session, jobID, text, true, processKey);
 }
 
-int CompleteAbandonedJobs(const config::CommandLineArguments& args, bool retried) {
+int CompleteAbandonedJobs(const config::Session& session, bool retried) {
   auto dir = Folder();
   if (!dir) return 0;
   std::vector<std::string> names;
@@ -301,9 +301,9 @@ int CompleteAbandonedJobs(const config::CommandLineArguments& args, bool retried
     if (!c.Held()) continue;
     auto e = c.Read();
     // Another account's jobs are not ours to judge; a file we cannot read is left.
-    if (!e || !SameAccount(*e, args) || StillRuns(*e)) continue;
+    if (!e || !SameAccount(*e, session) || StillRuns(*e)) continue;
     if (e->JobID + std::string(kSuffix) != name) continue;
-    if (CompleteEndedJob(args, e->JobID, EndedText(), retried)) {
+    if (CompleteEndedJob(session, e->JobID, EndedText(), retried)) {
       c.Settle();
       settled++;
     }

@@ -60,7 +60,7 @@ class Registration {
  public:
   // Writes the job's file; on failure only warns on standard error (the job runs all
   // the same) and gives null.
-  static std::unique_ptr<Registration> Begin(const config::CommandLineArguments& args, std::string_view jobID);
+  static std::unique_ptr<Registration> Begin(const config::Session& session, std::string_view jobID);
   // Removes the file: to be called once the job's record is completed.
   void Done();
   ~Registration();
@@ -84,12 +84,12 @@ std::string EndedText();
 // at most once. True when the record is settled (completed now, or already complete).
 // With processKey, only a record whose cancel key ("CancellationID") is that key is
 // completed: the cancel key that the ended process was given names its job.
-bool CompleteEndedJob(const config::CommandLineArguments& args, std::string_view jobID, const std::string& text,
+bool CompleteEndedJob(const config::Session& session, std::string_view jobID, const std::string& text,
                       bool retried = true, std::string_view processKey = {});
 
 // Logs text into the job as an error and completes it as failed (7002), each step
 // retried on its own with the job log queue's policy; true when the status was set.
-bool FailJob(const config::CommandLineArguments& args, std::string_view jobID, const std::string& text);
+bool FailJob(const config::Session& session, std::string_view jobID, const std::string& text);
 
 // A job whose process was seen ending: claims its file where there is one (a process
 // that holds it, or another completer, leaves it alone) and completes its record with
@@ -97,13 +97,13 @@ bool FailJob(const config::CommandLineArguments& args, std::string_view jobID, c
 // and removed it), the record alone decides. processKey as for CompleteEndedJob: a
 // parent that gave the process its cancel key passes it, so that no ID the process
 // printed can end another process's job.
-void CompleteJobOfEndedProcess(const config::CommandLineArguments& args, std::string_view jobID,
+void CompleteJobOfEndedProcess(const config::Session& session, std::string_view jobID,
                                const std::string& text, std::string_view processKey = {});
 
-// Completes, with EndedText, every job of args' account (server and user name) in the
+// Completes, with EndedText, every job of the session's account (server and user name) in the
 // folder whose process is gone; the number of records completed or found complete.
 // Unretried, each server call is made once and a job that cannot be settled now is
 // left to a later pass: a job's own pass at its start must not hold up its end.
-int CompleteAbandonedJobs(const config::CommandLineArguments& args, bool retried = true);
+int CompleteAbandonedJobs(const config::Session& session, bool retried = true);
 
 }  // namespace quarnc::job::runningjobs

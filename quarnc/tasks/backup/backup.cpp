@@ -308,16 +308,16 @@ CommandCompletion runBackupset_internal(const lib::context::Context& ctx, const 
   return cc;
 }
 
-std::vector<std::string> elevatedArguments(const config::CommandLineArguments& args,
+std::vector<std::string> elevatedArguments(const config::Session& session, std::string_view forwardedExtraData,
                                            const libquarn::BackupJobAdvancedOptions& options, std::string_view jobID,
                                            std::string_view sourceID, std::string_view destinationID) {
   std::vector<std::string> out = {"cmd",     "-Action",          "run-backup-internal", "-Username",
-                                  args.Username, "-PasswordOnStdin", "-Server",             args.ServerURL,
+                                  session.Username, "-PasswordOnStdin", "-Server",      session.ServerURL,
                                   "-Source", std::string(sourceID), "-Destination", std::string(destinationID),
                                   "-Job",    std::string(jobID),    "-Elevate"};
-  if (!args.ForwardedExtraData.empty()) {
+  if (!forwardedExtraData.empty()) {
     out.push_back("-ExtraData");
-    out.push_back(args.ForwardedExtraData);
+    out.push_back(std::string(forwardedExtraData));
   }
   for (auto& f : options.ToFlags()) out.push_back(std::move(f));
   return out;
@@ -327,7 +327,7 @@ CommandCompletion backupElevatedOperation(const lib::context::Context& ctx, cons
                                           job::JobInProgress& jip, const backupParameters& p) {
   cs::StreamingProgress();
   process::Environment env;
-  auto proc = job::StreamModeProcess(env, elevatedArguments(args, p.Options, jip.JobID(), p.SourceID, p.DestinationID),
+  auto proc = job::StreamModeProcess(env, elevatedArguments(args, args.ForwardedExtraData, p.Options, jip.JobID(), p.SourceID, p.DestinationID),
                                      args.Password + "\n");
   CommandCompletion cc = Fresh();
   cc.Update(job::RunNoStreamButCatch(ctx, proc, jip, "elevator"));

@@ -29,8 +29,9 @@ job::CommandCompletion runBackupset_internal(const lib::context::Context& ctx, c
 // and "-Elevate", whose "CONTROL CC" line is the step's result.
 job::CommandCompletion backupElevatedOperation(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                                                job::JobInProgress& jip, const backupParameters& p);
-// Its argument list (the password travels on standard input only).
-std::vector<std::string> elevatedArguments(const config::CommandLineArguments& args,
+// Its argument list, from values alone (the password travels on standard input only);
+// forwardedExtraData goes on as the step's "-ExtraData" when it is not empty.
+std::vector<std::string> elevatedArguments(const config::Session& session, std::string_view forwardedExtraData,
                                            const libquarn::BackupJobAdvancedOptions& options, std::string_view jobID,
                                            std::string_view sourceID, std::string_view destinationID);
 

@@ -29,8 +29,8 @@ bool ReadJSON(std::string_view text, T& into) {
   return !lib::json::Unmarshal(text, into);
 }
 
-std::vector<std::string> Account(const CommandLineArguments& cfg) {
-  return {"-Username", cfg.Username, "-Server", cfg.ServerURL, "-PasswordOnStdin"};
+std::vector<std::string> Account(const Session& session) {
+  return {"-Username", session.Username, "-Server", session.ServerURL, "-PasswordOnStdin"};
 }
 
 // A child running with these arguments and nothing else set yet.
@@ -42,11 +42,11 @@ ChildJob Child(std::vector<std::string> args) {
 
 // The child with the account password as its standard input, or refused when the
 // password would not arrive as one line.
-ChildJob WithPassword(ChildJob j, const CommandLineArguments& cfg) {
-  if (stdio::HoldsLineBreak(cfg.Password)) {
+ChildJob WithPassword(ChildJob j, const Session& session) {
+  if (stdio::HoldsLineBreak(session.Password)) {
     j.Refused = stdio::PasswordLineBreak();
   } else {
-    j.Stdin = cfg.Password;
+    j.Stdin = session.Password;
   }
   return j;
 }
@@ -125,56 +125,56 @@ std::optional<ServerCommand> ParseServerCommand(std::string_view m) {
   return std::nullopt;
 }
 
-ChildJob BackupRuleChild(const CommandLineArguments& cfg, const std::string& rule,
+ChildJob BackupRuleChild(const Session& session, const std::string& rule,
                          const libquarn::UserProfileConfig* profile) {
   ChildJob j;
-  j.Args = Join({"cmd", "-Action", "run-backup", "-BackupRule", rule}, Account(cfg));
-  j = WithPassword(std::move(j), cfg);
+  j.Args = Join({"cmd", "-Action", "run-backup", "-BackupRule", rule}, Account(session));
+  j = WithPassword(std::move(j), session);
   if (profile && profile->BackupRules) {
     if (auto it = profile->BackupRules->find(rule); it != profile->BackupRules->end()) j.Description = it->second.Source;
   }
   return j;
 }
 
-ChildJob CustomBackupChild(const CommandLineArguments& cfg, const std::string& item, const std::string& vault,
+ChildJob CustomBackupChild(const Session& session, const std::string& item, const std::string& vault,
                            const libquarn::BackupJobAdvancedOptions* options) {
   ChildJob j;
-  j.Args = Join({"cmd", "-Action", "run-backup", "-Source", item, "-Destination", vault}, Account(cfg));
+  j.Args = Join({"cmd", "-Action", "run-backup", "-Source", item, "-Destination", vault}, Account(session));
   if (options) j.Args = Join(std::move(j.Args), options->ToFlags());
   j.Description = item;
-  return WithPassword(std::move(j), cfg);
+  return WithPassword(std::move(j), session);
 }
 
-ChildJob VaultChild(const CommandLineArguments& cfg, const std::string& action, const std::string& vault) {
-  return WithPassword(Child(Join({"cmd", "-Action", action, "-Destination", vault}, Account(cfg))), cfg);
+ChildJob VaultChild(const Session& session, const std::string& action, const std::string& vault) {
+  return WithPassword(Child(Join({"cmd", "-Action", action, "-Destination", vault}, Account(session))), session);
 }
 
-ChildJob DeleteSnapshotChild(const CommandLineArguments& cfg, const std::string& vault, const std::string& snapshot) {
+ChildJob DeleteSnapshotChild(const Session& session, const std::string& vault, const std::string& snapshot) {
   return WithPassword(
-      Child(Join({"cmd", "-Action", "delete-snapshot", "-Destination", vault, "-Snapshot", snapshot}, Account(cfg))), cfg);
+      Child(Join({"cmd", "-Action", "delete-snapshot", "-Destination", vault, "-Snapshot", snapshot}, Account(session))), session);
 }
 
-ChildJob ImportChild(const CommandLineArguments& cfg, const std::string& source) {
-  return WithPassword(Child({"cmd", "-Action", "import-apply", "-Username", cfg.Username, "-Server", cfg.ServerURL,
+ChildJob ImportChild(const Session& session, const std::string& source) {
+  return WithPassword(Child({"cmd", "-Action", "import-apply", "-Username", session.Username, "-Server", session.ServerURL,
                              "-TargetImport", source, "-PasswordOnStdin"}),
-                      cfg);
+                      session);
 }
 
-ChildJob UpdateSoftwareChild(const CommandLineArguments& cfg) {
-  ChildJob j = Child(Join({"cmd", "-Action", "update-software", "-Elevate"}, Account(cfg)));
+ChildJob UpdateSoftwareChild(const Session& session) {
+  ChildJob j = Child(Join({"cmd", "-Action", "update-software", "-Elevate"}, Account(session)));
   j.JobOutlivesProcess = true;
-  return WithPassword(std::move(j), cfg);
+  return WithPassword(std::move(j), session);
 }
 
-std::optional<ChildJob> RestoreChild(const CommandLineArguments& cfg, const messages::DispatchRestoreArguments& r) {
+std::optional<ChildJob> RestoreChild(const Session& session, const messages::DispatchRestoreArguments& r) {
   ChildJob j;
-  j.Args = {"cmd", "-Action", "restore", "-Username", cfg.Username, "-Source", r.SourceID, "-Destination", r.DestinationID};
+  j.Args = {"cmd", "-Action", "restore", "-Username", session.Username, "-Source", r.SourceID, "-Destination", r.DestinationID};
   if (!r.SnapshotID.empty()) {
     j.Args.insert(j.Args.end(), {"-Snapshot", r.SnapshotID});
   } else if (r.SourceID.empty() || r.DestinationID.empty()) {
     return std::nullopt;
   }
-  j.Args.insert(j.Args.end(), {"-Server", cfg.ServerURL, "-PasswordOnStdin"});
+  j.Args.insert(j.Args.end(), {"-Server", session.ServerURL, "-PasswordOnStdin"});
   if (r.Options.Valid()) {
     j.Args = Join(std::move(j.Args), r.Options.ToFlags());
   } else if (!r.TargetDirectory_LEGACY.empty()) {
@@ -183,7 +183,7 @@ std::optional<ChildJob> RestoreChild(const CommandLineArguments& cfg, const mess
     return std::nullopt;
   }
   j.Description = r.SourceID;
-  j = WithPassword(std::move(j), cfg);
+  j = WithPassword(std::move(j), session);
   if (r.Paths.empty()) {
     j.Args.push_back("-RestoreAll");
   } else if (auto refused = stdio::RefuseRestorePaths(r.Paths)) {
@@ -217,14 +217,14 @@ std::optional<std::string> RefuseControlCharacters(const ServerCommand& c) {
   return std::nullopt;
 }
 
-std::optional<ChildJob> BuildChild(const ServerCommand& c, const CommandLineArguments& cfg,
+std::optional<ChildJob> BuildChild(const ServerCommand& c, const Session& session,
                                    const libquarn::UserProfileConfig* profile);
 
 }  // namespace
 
-std::optional<ChildJob> ChildForCommand(const ServerCommand& c, const CommandLineArguments& cfg,
+std::optional<ChildJob> ChildForCommand(const ServerCommand& c, const Session& session,
                                         const libquarn::UserProfileConfig* profile) {
-  auto j = BuildChild(c, cfg, profile);
+  auto j = BuildChild(c, session, profile);
   if (!j) return j;
   if (auto refused = RefuseControlCharacters(c)) {
     j->Refused = *refused;
@@ -235,32 +235,32 @@ std::optional<ChildJob> ChildForCommand(const ServerCommand& c, const CommandLin
 
 namespace {
 
-std::optional<ChildJob> BuildChild(const ServerCommand& c, const CommandLineArguments& cfg,
+std::optional<ChildJob> BuildChild(const ServerCommand& c, const Session& session,
                                    const libquarn::UserProfileConfig* profile) {
   const auto arg = [&](size_t i) -> const std::string& { return c.Args.at(i); };
   switch (c.Kind) {
     case CommandKind::RunBackup:
-      return BackupRuleChild(cfg, arg(0), profile);
+      return BackupRuleChild(session, arg(0), profile);
     case CommandKind::RunCustomBackup:
-      return CustomBackupChild(cfg, arg(0), arg(1), nullptr);
+      return CustomBackupChild(session, arg(0), arg(1), nullptr);
     case CommandKind::RunCustom2Backup:
-      return CustomBackupChild(cfg, c.Custom2.SourceID, c.Custom2.DestinationID, &c.Custom2.Options);
+      return CustomBackupChild(session, c.Custom2.SourceID, c.Custom2.DestinationID, &c.Custom2.Options);
     case CommandKind::UpdateSoftware:
-      return UpdateSoftwareChild(cfg);
+      return UpdateSoftwareChild(session);
     case CommandKind::RetentionPass:
-      return VaultChild(cfg, "run-retention", arg(0));
+      return VaultChild(session, "run-retention", arg(0));
     case CommandKind::Unlock:
-      return VaultChild(cfg, "run-unlock", arg(0));
+      return VaultChild(session, "run-unlock", arg(0));
     case CommandKind::Reindex:
-      return VaultChild(cfg, "run-reindex", arg(0));
+      return VaultChild(session, "run-reindex", arg(0));
     case CommandKind::DeepVerify:
-      return VaultChild(cfg, "run-deepverify", arg(0));
+      return VaultChild(session, "run-deepverify", arg(0));
     case CommandKind::DeleteSnapshot:
-      return DeleteSnapshotChild(cfg, c.Delete.DestinationID, c.Delete.SnapshotID);
+      return DeleteSnapshotChild(session, c.Delete.DestinationID, c.Delete.SnapshotID);
     case CommandKind::Restore:
-      return RestoreChild(cfg, c.Restore);
+      return RestoreChild(session, c.Restore);
     case CommandKind::ImportApply:
-      return ImportChild(cfg, arg(0));
+      return ImportChild(session, arg(0));
     default:
       return std::nullopt;
   }

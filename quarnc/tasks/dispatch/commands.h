@@ -64,26 +64,26 @@ struct ChildJob {
   bool operator==(const ChildJob&) const = default;
 };
 
-using config::CommandLineArguments;
+using config::Session;
 
 // A backup of the rule; the description is the rule's Protected Item in profile
 // (empty when the profile, which may be null, has no such rule).
-ChildJob BackupRuleChild(const CommandLineArguments& cfg, const std::string& rule,
+ChildJob BackupRuleChild(const Session& session, const std::string& rule,
                          const libquarn::UserProfileConfig* profile);
-ChildJob CustomBackupChild(const CommandLineArguments& cfg, const std::string& item, const std::string& vault,
+ChildJob CustomBackupChild(const Session& session, const std::string& item, const std::string& vault,
                            const libquarn::BackupJobAdvancedOptions* options);
 // "run-retention", "run-unlock", "run-reindex" or "run-deepverify" of one vault.
-ChildJob VaultChild(const CommandLineArguments& cfg, const std::string& action, const std::string& vault);
-ChildJob DeleteSnapshotChild(const CommandLineArguments& cfg, const std::string& vault, const std::string& snapshot);
-ChildJob ImportChild(const CommandLineArguments& cfg, const std::string& source);
-ChildJob UpdateSoftwareChild(const CommandLineArguments& cfg);
+ChildJob VaultChild(const Session& session, const std::string& action, const std::string& vault);
+ChildJob DeleteSnapshotChild(const Session& session, const std::string& vault, const std::string& snapshot);
+ChildJob ImportChild(const Session& session, const std::string& source);
+ChildJob UpdateSoftwareChild(const Session& session);
 // Nothing when the request names neither a snapshot nor both an item and a vault, or
 // has neither valid options nor a legacy target folder.
-std::optional<ChildJob> RestoreChild(const CommandLineArguments& cfg, const messages::DispatchRestoreArguments& r);
+std::optional<ChildJob> RestoreChild(const Session& session, const messages::DispatchRestoreArguments& r);
 
 // The child of a job command; nothing for the other commands and for a restore that
 // starts nothing.
-std::optional<ChildJob> ChildForCommand(const ServerCommand& c, const CommandLineArguments& cfg,
+std::optional<ChildJob> ChildForCommand(const ServerCommand& c, const Session& session,
                                         const libquarn::UserProfileConfig* profile);
 
 }  // namespace quarnc::tasks::dispatch

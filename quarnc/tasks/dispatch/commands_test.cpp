@@ -9,13 +9,9 @@ namespace {
 
 using V = std::vector<std::string>;
 
-config::CommandLineArguments Cfg() {
-  config::CommandLineArguments c;
-  c.Username = "user01";
-  c.Password = "secret";
-  c.ServerURL = "http://srv/";
-  return c;
-}
+// The children are built from the session value alone: nothing else of an invocation
+// reaches their command lines.
+config::Session Cfg() { return {.Username = "user01", .Password = "secret", .ServerURL = "http://srv/"}; }
 
 // What one server message makes the dispatcher do: the child it starts (arguments after
 // the program name, standard input, description), or the command it recognises without

@@ -55,12 +55,10 @@ Error Import_ListSources(const lib::context::Context& ctx, const config::Command
   return {};
 }
 
-std::vector<std::string> InnerArgs(const config::CommandLineArguments& args, std::string_view jobID) {
-  std::vector<std::string> out = {"cmd", "-Action", "import-apply-inner", "-TargetImport", args.SelectedImport,
+std::vector<std::string> InnerArgs(const config::Session& session, std::string_view source, std::string_view jobID) {
+  std::vector<std::string> out = {"cmd", "-Action", "import-apply-inner", "-TargetImport", std::string(source),
                                   "-Job", std::string(jobID)};
-  if (!args.Username.empty()) out.insert(out.end(), {"-Username", args.Username});
-  if (!args.ServerURL.empty()) out.insert(out.end(), {"-Server", args.ServerURL});
-  if (!args.Password.empty()) out.push_back("-PasswordOnStdin");
+  for (auto& a : session.MakeCredentialArgs()) out.push_back(std::move(a));
   return out;
 }
 
@@ -72,7 +70,7 @@ Error ImportApplyWrapperProcessTask(const lib::context::Context& ctx, const conf
                      std::optional<std::string> password;
                      if (!a.Password.empty()) password = a.Password;
                      return job::Message2_torvik_into_stdin(c, jip, Tr("Import"), password, {},
-                                                            InnerArgs(a, jip.JobID()));
+                                                            InnerArgs(a, a.SelectedImport, jip.JobID()));
                    });
   return {};
 }

@@ -41,7 +41,8 @@ Error ImportApplyWrapperProcessTask(const lib::context::Context& ctx, const conf
 // "import-apply-inner".
 Error ImportApplyInnerProcessTask(const lib::context::Context& ctx, const config::CommandLineArguments& args);
 
-// The step's arguments after the program name; the password travels on standard input.
-std::vector<std::string> InnerArgs(const config::CommandLineArguments& args, std::string_view jobID);
+// The step's arguments after the program name, for the import source of that ID; the
+// password travels on standard input.
+std::vector<std::string> InnerArgs(const config::Session& session, std::string_view source, std::string_view jobID);
 
 }  // namespace quarnc::tasks::importer

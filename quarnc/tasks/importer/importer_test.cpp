@@ -64,17 +64,13 @@ TEST(ImportSources, CancellationStopsBeforeTheNextImporter) {
 }
 
 TEST(ImportSources, TheStepKeepsThePasswordOffItsCommandLine) {
-  config::CommandLineArguments args;
-  args.SelectedImport = "abc";
-  args.Username = "user01";
-  args.Password = "secret";
-  args.ServerURL = "https://srv/";
-  EXPECT_EQ(InnerArgs(args, "job-1"),
+  config::Session session{.Username = "user01", .Password = "secret", .ServerURL = "https://srv/"};
+  EXPECT_EQ(InnerArgs(session, "abc", "job-1"),
             (std::vector<std::string>{"cmd", "-Action", "import-apply-inner", "-TargetImport", "abc", "-Job", "job-1",
                                       "-Username", "user01", "-Server", "https://srv/", "-PasswordOnStdin"}));
-  args.Password.clear();
-  args.Username.clear();
-  EXPECT_EQ(InnerArgs(args, "job-1"),
+  session.Password.clear();
+  session.Username.clear();
+  EXPECT_EQ(InnerArgs(session, "abc", "job-1"),
             (std::vector<std::string>{"cmd", "-Action", "import-apply-inner", "-TargetImport", "abc", "-Job", "job-1",
                                       "-Server", "https://srv/"}));
 }

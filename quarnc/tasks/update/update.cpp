@@ -501,10 +501,10 @@ Error CleanUpSoftwareUpdates(const Context& ctx, const config::CommandLineArgume
   return nullptr;
 }
 
-void CleanUpSoftwareUpdates_Elevate(const Context& ctx, const config::CommandLineArguments& args) {
-  auto p = process::quarnprocess::New(nullptr, {"cmd", "-Action", "cleanup-updates", "-Username", args.Username,
-                                                "-Server", args.ServerURL, "-Elevate=true", "-PasswordOnStdin"});
-  p.SetStdinString(args.Password + "\n");
+void CleanUpSoftwareUpdates_Elevate(const Context& ctx, const config::Session& session) {
+  auto p = process::quarnprocess::New(nullptr, {"cmd", "-Action", "cleanup-updates", "-Username", session.Username,
+                                                "-Server", session.ServerURL, "-Elevate=true", "-PasswordOnStdin"});
+  p.SetStdinString(session.Password + "\n");
   p.RunIgnoreContext(ctx);
 }
 

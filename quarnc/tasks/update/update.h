@@ -117,7 +117,7 @@ Error RunUpdateSoftware(const Context& ctx, const config::CommandLineArguments& 
 // standard error.
 Error CleanUpSoftwareUpdates(const Context& ctx, const config::CommandLineArguments& args);
 // "cleanup-updates" with administrator rights, in the background.
-void CleanUpSoftwareUpdates_Elevate(const Context& ctx, const config::CommandLineArguments& args);
+void CleanUpSoftwareUpdates_Elevate(const Context& ctx, const config::Session& session);
 Error cleanUpSoftwareUpdate(const Context& ctx, const config::CommandLineArguments& args, const std::string& folder);
 // "update-software-use-saved-credentials".
 Error StartFallbackupUpdateTask(const Context& ctx, const config::CommandLineArguments& args);
