@@ -218,7 +218,9 @@ void syncIdRows(QTreeWidget* tree, const QStringList& ids, const std::function<R
       item = new QTreeWidgetItem;
       item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
     }
-    auto* row = new TallRow;
+    // Made in the list's viewport at once: moved there later, each row and its labels
+    // would take on the list's style sheet again, which cost a third of a long list's making.
+    auto* row = new TallRow(tree->viewport());
     if (withIds) row->itemId = id;
     applyTexts(row, t);
     fresh.append({at + int(fresh.size()), item});
