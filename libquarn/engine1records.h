@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "lib/json/exacttext.h"
 #include "lib/json/record.h"
 #include "libquarn/storedobject.h"
 
 namespace libquarn {
 
-// One entry of the engine's flat file listing.
+// One entry of the engine's flat file listing. Paths and names that are not UTF-8 keep
+// their bytes ({"base64":…}), so that each entry names one file.
 struct Engine1FileList {
   std::string Path;
   StoredObjectType Type;
@@ -22,13 +24,14 @@ struct Engine1FileList {
 
   static constexpr auto JsonMembers() {
     using namespace lib::json;
-    return Members(Member("p", &Engine1FileList::Path), Member("t", &Engine1FileList::Type),
+    return Members(MemberWith<ExactTextCodec>("p", &Engine1FileList::Path), Member("t", &Engine1FileList::Type),
                    Member("s", &Engine1FileList::SizeBytes), Member("m", &Engine1FileList::ModifyTime));
   }
   bool operator==(const Engine1FileList&) const = default;
 };
 
-// One search hit; the texts are carried as the engine's find verb writes them.
+// One search hit; the texts are carried as the engine's find verb writes them, a path
+// or name that is not UTF-8 as its bytes.
 struct Engine1Search {
   std::string Path;
   std::string Name;
@@ -41,7 +44,8 @@ struct Engine1Search {
 
   static constexpr auto JsonMembers() {
     using namespace lib::json;
-    return Members(Member("path", &Engine1Search::Path), Member("name", &Engine1Search::Name),
+    return Members(MemberWith<ExactTextCodec>("path", &Engine1Search::Path),
+                   MemberWith<ExactTextCodec>("name", &Engine1Search::Name),
                    Member("type", &Engine1Search::Type), Member("mode", &Engine1Search::Mode, kOmitEmpty),
                    Member("mtime", &Engine1Search::ModTime, kOmitEmpty),
                    Member("atime", &Engine1Search::AccessTime, kOmitEmpty),

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "lib/json/exacttext.h"
 #include "lib/json/record.h"
 
 namespace libquarn {
@@ -24,17 +25,38 @@ struct StoredObject {
   uint64_t RecursiveBytes = 0;
   uint64_t RecursiveFolders = 0;
 
-  static constexpr auto JsonMembers() {
+  // The members of R, this record or one made from it: a plain name, or with Exact a
+  // name that keeps bytes that are not UTF-8.
+  template <typename R, bool Exact>
+  static constexpr auto MembersOf() {
     using namespace lib::json;
-    return Members(Member("name", &StoredObject::Name), Member("mtime", &StoredObject::ModifyTime),
-                   Member("type", &StoredObject::Type), Member("subtree", &StoredObject::Subtree),
-                   Member("size", &StoredObject::Size),
-                   Member("r", &StoredObject::RecursiveCountKnown, kOmitEmpty),
-                   Member("f", &StoredObject::RecursiveFiles, kOmitEmpty),
-                   Member("b", &StoredObject::RecursiveBytes, kOmitEmpty),
-                   Member("d", &StoredObject::RecursiveFolders, kOmitEmpty));
+    using S = StoredObject;
+    constexpr auto name = [] {
+      constexpr std::string R::*p = &S::Name;
+      if constexpr (Exact) {
+        return MemberWith<ExactTextCodec>("name", p);
+      } else {
+        return Member("name", p);
+      }
+    }();
+    return Members(name, Member("mtime", static_cast<int64_t R::*>(&S::ModifyTime)),
+                   Member("type", static_cast<StoredObjectType R::*>(&S::Type)),
+                   Member("subtree", static_cast<std::string R::*>(&S::Subtree)),
+                   Member("size", static_cast<uint64_t R::*>(&S::Size)),
+                   Member("r", static_cast<bool R::*>(&S::RecursiveCountKnown), kOmitEmpty),
+                   Member("f", static_cast<uint64_t R::*>(&S::RecursiveFiles), kOmitEmpty),
+                   Member("b", static_cast<uint64_t R::*>(&S::RecursiveBytes), kOmitEmpty),
+                   Member("d", static_cast<uint64_t R::*>(&S::RecursiveFolders), kOmitEmpty));
   }
+  static constexpr auto JsonMembers() { return MembersOf<StoredObject, false>(); }
   bool operator==(const StoredObject&) const = default;
+};
+
+// The same record as the GUI's snapshot tree reads it: a name that is not UTF-8 keeps
+// its bytes as {"base64":…}, so that two names that differ only there stay two rows
+// naming two files. The server's browse replies keep the plain text they always had.
+struct ExactStoredObject : StoredObject {
+  static constexpr auto JsonMembers() { return MembersOf<ExactStoredObject, true>(); }
 };
 
 }  // namespace libquarn

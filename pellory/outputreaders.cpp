@@ -112,12 +112,22 @@ std::optional<QMap<QString, Engine1Snapshot>> readSnapshotList(const QByteArray&
   return records;
 }
 
+QByteArray readExactText(const QJsonValue& value) {
+  if (value.isObject()) {
+    const QJsonObject bytes = value.toObject();
+    const QJsonValue text = bytes.value(QLatin1String("base64"));
+    if (bytes.size() == 1 && text.isString()) return QByteArray::fromBase64(text.toString().toLatin1());
+  }
+  return value.toString().toUtf8();
+}
+
 Engine1Search readSearchHit(const QJsonValue& value) {
   Engine1Search h;
   if (!value.isObject()) return h;
   const QJsonObject o = value.toObject();
-  h.path = o.value(QLatin1String("path")).toString();
-  h.name = o.value(QLatin1String("name")).toString();
+  h.pathBytes = readExactText(o.value(QLatin1String("path")));
+  h.path = QString::fromUtf8(h.pathBytes);
+  h.name = QString::fromUtf8(readExactText(o.value(QLatin1String("name"))));
   h.type = o.value(QLatin1String("type")).toString();
   h.mode = o.value(QLatin1String("mode")).toString();
   h.mtime = o.value(QLatin1String("mtime")).toString();
@@ -165,7 +175,8 @@ std::optional<TreeReply> readTreeReplyLine(const QByteArray& line, QString& erro
   for (const QJsonValue& v : listed) {
     const QJsonObject o = v.toObject();
     TreeEntry e;
-    e.name = o.value(kName).toString();
+    e.nameBytes = readExactText(o.value(kName));
+    e.name = QString::fromUtf8(e.nameBytes);
     e.type = o.value(kType).toString();
     e.mtime = readCount(o.value(kMtime));
     if (e.isFolder()) {

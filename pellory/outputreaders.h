@@ -47,9 +47,15 @@ struct Engine1Snapshot {
 // The snapshots by ID; members that are no objects are passed over.
 std::optional<QMap<QString, Engine1Snapshot>> readSnapshotList(const QByteArray& out, QString& error);
 
-// One hit of "find".
+// A name or path as torvik prints it: a text, or {"base64":…} of bytes that are not
+// UTF-8. A QString cannot hold those bytes (they read as U+FFFD, the same as a real
+// U+FFFD), so the GUI shows the text and names the file to torvik by the bytes.
+QByteArray readExactText(const QJsonValue& value);
+
+// One hit of "find"; path and name are for display, pathBytes names the file.
 struct Engine1Search {
   QString path;
+  QByteArray pathBytes;
   QString name;
   QString type;
   QString mode;
@@ -67,7 +73,8 @@ std::optional<QMap<QString, QList<Engine1Search>>> readSearchHits(const QByteArr
 // base64 of a JSON object that answers a request "S <snapshot>" with the snapshot's
 // tree, or "T <tree>" with the entries of that tree.
 struct TreeEntry {
-  QString name;
+  QString name;          // for display
+  QByteArray nameBytes;  // the name's own bytes
   QString type;     // "dir", "file", "symlink", "winefs", …
   QString subtree;  // a folder's tree
   qint64 mtime = 0;

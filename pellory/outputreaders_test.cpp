@@ -37,6 +37,35 @@ TEST(OutputReaders, TreeNumbersBeyondTheRangeAreTheirBounds) {
   EXPECT_EQ(r.entries[2].mtime, 12);
 }
 
+// q\xff and q with a real U+FFFD show alike; each keeps its own bytes, whichever of the
+// two forms torvik wrote, and what is neither form names no file.
+TEST(OutputReaders, NamesThatAreNotUTF8KeepTheirBytes) {
+  const QByteArray raw("q\xff"), real("q\xef\xbf\xbd");
+  const TreeReply r = listing(R"({"Request":"T t","Response":[
+      {"name":{"base64":")" + raw.toBase64() + R"("},"type":"file"},{"name":")" + real + R"(","type":"file"},
+      {"name":{"base64":"cQ==","x":1},"type":"file"},{"name":7,"type":"file"}]})");
+  ASSERT_EQ(r.entries.size(), 4);
+  EXPECT_EQ(r.entries[0].nameBytes, raw);
+  EXPECT_EQ(r.entries[1].nameBytes, real);
+  EXPECT_EQ(r.entries[0].name, r.entries[1].name);
+  EXPECT_EQ(r.entries[1].name, QString::fromUtf8(real));
+  EXPECT_EQ(r.entries[2].nameBytes, QByteArray());
+  EXPECT_EQ(r.entries[3].nameBytes, QByteArray());
+
+  QString error;
+  const auto hits = readSearchHits(R"({"s":[{"path":{"base64":")" + QByteArray("d/" + raw).toBase64() +
+                                       R"("},"name":{"base64":")" + raw.toBase64() + R"("}},{"path":"d/)" + real +
+                                       R"(","name":")" + real + R"("}]})",
+                                   error);
+  ASSERT_TRUE(hits) << error.toStdString();
+  const QList<Engine1Search> s = hits->value("s");
+  ASSERT_EQ(s.size(), 2);
+  EXPECT_EQ(s[0].pathBytes, "d/" + raw);
+  EXPECT_EQ(s[1].pathBytes, "d/" + real);
+  EXPECT_EQ(s[0].path, s[1].path);
+  EXPECT_EQ(s[0].name, QString::fromUtf8(real));
+}
+
 // Each reader names what it could not read, as the window's box then shows it.
 TEST(OutputReaders, OutputsThatDoNotReadAreNamed) {
   QString error;

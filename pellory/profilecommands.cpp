@@ -13,13 +13,15 @@ QStringList accountArgs(const char* action, const SessionCredentials& c) {
   return {"cmd", "-Action", action, "-Username", c.Username, "-Server", c.Server};
 }
 
-QString lineBreakRefusal(const SessionCredentials& c, const QStringList& paths, const char* pathText) {
+bool bytesHoldLineBreak(const QByteArray& bytes) { return bytes.contains('\n') || bytes.contains('\r'); }
+
+QString lineBreakRefusal(const SessionCredentials& c, const QByteArrayList& paths, const char* pathText) {
   if (holdsLineBreak(c.Password)) {
     return QCoreApplication::translate("utilQuarn", "The password holds a line break and cannot be passed on.");
   }
-  for (const QString& p : paths) {
-    if (!holdsLineBreak(p)) continue;
-    QString shown = p;
+  for (const QByteArray& p : paths) {
+    if (!bytesHoldLineBreak(p)) continue;
+    QString shown = QString::fromUtf8(p);
     shown.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
     return QCoreApplication::translate("utilQuarn", pathText).arg(QLatin1Char('"') + shown + QLatin1Char('"'));
   }
@@ -29,29 +31,36 @@ QString lineBreakRefusal(const SessionCredentials& c, const QStringList& paths, 
 
 }  // namespace
 
-QByteArray passwordAndLines(const SessionCredentials& c, const QStringList& lines) {
-  if (holdsLineBreak(c.Password) || std::any_of(lines.begin(), lines.end(), holdsLineBreak)) return QByteArray();
+QByteArray passwordAndLines(const SessionCredentials& c, const QByteArrayList& lines) {
+  if (holdsLineBreak(c.Password) || std::any_of(lines.begin(), lines.end(), bytesHoldLineBreak)) return QByteArray();
   QByteArray in = c.Password.toUtf8();
   if (lines.isEmpty()) return in;
-  for (const QString& l : lines) {
+  for (const QByteArray& l : lines) {
     in.append('\n');
-    in.append(l.toUtf8());
+    in.append(l);
   }
   in.append('\n');
   return in;
+}
+
+QByteArray passwordAndLines(const SessionCredentials& c, const QStringList& lines) {
+  QByteArrayList bytes;
+  bytes.reserve(lines.size());
+  for (const QString& l : lines) bytes.append(l.toUtf8());
+  return passwordAndLines(c, bytes);
 }
 
 bool holdsLineBreak(const QString& text) {
   return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
-QString restoreLineBreakRefusal(const SessionCredentials& c, const QStringList& paths) {
+QString restoreLineBreakRefusal(const SessionCredentials& c, const QByteArrayList& paths) {
   return lineBreakRefusal(
       c, paths, QT_TRANSLATE_NOOP("utilQuarn",
                                   "The file name %1 holds a line break and cannot be selected; restore its folder instead."));
 }
 
-QString removeLineBreakRefusal(const SessionCredentials& c, const QStringList& paths) {
+QString removeLineBreakRefusal(const SessionCredentials& c, const QByteArrayList& paths) {
   return lineBreakRefusal(
       c, paths, QT_TRANSLATE_NOOP("utilQuarn", "The file name %1 holds a line break and cannot be selected for removal."));
 }
@@ -104,7 +113,7 @@ QStringList restoreOptionsArgs(const RestoreJobAdvancedOptions& o) {
 
 CommandInput makeRestoreCommand(const SessionCredentials& c, const RestoreJobAdvancedOptions& o,
                                 const QString& sourceId, const QString& destinationId, const QString& snapshotId,
-                                const QStringList& paths, const KnownCounts& counts) {
+                                const QByteArrayList& paths, const KnownCounts& counts) {
   CommandInput in;
   in.stdinBytes = passwordAndLines(c, paths);
   in.args = accountArgs("restore", c) << "-Destination" << destinationId << "-Source" << sourceId << "-Snapshot"
@@ -118,7 +127,7 @@ CommandInput makeRestoreCommand(const SessionCredentials& c, const RestoreJobAdv
 }
 
 CommandInput makeRemoveFilesCommand(const SessionCredentials& c, const QString& sourceId,
-                                    const QString& destinationId, const QStringList& paths,
+                                    const QString& destinationId, const QByteArrayList& paths,
                                     const QString& snapshotId) {
   CommandInput in;
   in.stdinBytes = passwordAndLines(c, paths);

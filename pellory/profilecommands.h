@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QByteArrayList>
 #include <QStringList>
 
 #include "pellory/commandworker.h"
@@ -56,19 +57,21 @@ CommandInput makeSetProfileCommand(const SessionCredentials& c, const UserProfil
 // refuses such a restore or removal, naming the first such path; empty when it may run.
 // The builders below never write such a value: with one, the child gets no input at all.
 bool holdsLineBreak(const QString& text);
-QString restoreLineBreakRefusal(const SessionCredentials& c, const QStringList& paths);
+// Paths are bytes: a name that is not UTF-8 reaches torvik as the bytes it has.
+QString restoreLineBreakRefusal(const SessionCredentials& c, const QByteArrayList& paths);
 // The password line, then one line per path; the final line feed only when paths follow,
 // so that an action that reads nothing more sees the password alone. A value that would
 // not arrive as one line gives no input at all: the child then neither signs in nor acts.
+QByteArray passwordAndLines(const SessionCredentials& c, const QByteArrayList& lines);
 QByteArray passwordAndLines(const SessionCredentials& c, const QStringList& lines);
-QString removeLineBreakRefusal(const SessionCredentials& c, const QStringList& paths);
+QString removeLineBreakRefusal(const SessionCredentials& c, const QByteArrayList& paths);
 
 QStringList restoreOptionsArgs(const RestoreJobAdvancedOptions& o);
 CommandInput makeRestoreCommand(const SessionCredentials& c, const RestoreJobAdvancedOptions& o,
                                 const QString& sourceId, const QString& destinationId, const QString& snapshotId,
-                                const QStringList& paths, const KnownCounts& counts);
+                                const QByteArrayList& paths, const KnownCounts& counts);
 CommandInput makeRemoveFilesCommand(const SessionCredentials& c, const QString& sourceId,
-                                    const QString& destinationId, const QStringList& paths,
+                                    const QString& destinationId, const QByteArrayList& paths,
                                     const QString& snapshotId);
 
 // Splits "get-profile" or "set-profile" output into the text before the hash line and

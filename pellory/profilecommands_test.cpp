@@ -105,7 +105,7 @@ TEST(ProfileCommands, ALineBreakInAPathOrThePasswordIsRefused) {
   const struct {
     const char* name;
     SessionCredentials creds;
-    QStringList paths;
+    QByteArrayList paths;
     QString restore, remove;
   } cases[] = {
       {"plain", kCreds, {"Documents/y", "Documents"}, "", ""},

@@ -69,6 +69,20 @@ struct BrowseVault : ::testing::Test {
     return tests::support::RunEngine(std::move(args), env, input);
   }
 
+  // The find action for the name in one snapshot of this vault, through the test
+  // backup server.
+  TorvikRun FindAction(const std::string& name, const std::string& snapshot) {
+    tests::support::BackupServer srv;
+    if (lib::Error e = srv.Start()) return TorvikRun{-1, "", e.Text()};
+    srv.AddAccount("finder", "pw",
+                   R"({"Username":"finder","Destinations":{"V1":{"DestinationType":1002,"LocalcopyPath":")" + vault +
+                       R"(","EncryptionKeyEncryptionMethod":0,"EncryptedEncryptionKey":"vault key"}}})");
+    return tests::support::RunTorvik({"cmd", "-Action=find", "-Destination=V1", "-filename=" + name,
+                                      "-Username=finder", "-Server=" + srv.URL(), "-PasswordOnStdin"},
+                                     {{"QUARN_REGISTRY_FILE", vault + "/registry.json"}, {"TZ", "UTC"}},
+                                     "pw\n" + snapshot + "\n");
+  }
+
   // Stores the trees given (children before parents) and one snapshot of the last.
   void Store(const std::vector<engine1::Tree>& trees) {
     engine1_cmd::config::EngineEnvironment e;
@@ -247,14 +261,7 @@ TEST_F(BrowseVault, TheFindActionPassesTheEnginesWarningsOn) {
   root.Nodes = std::vector<engine1::NodePtr>{Dir("gone", engine1::Hash(std::string_view("no such tree"))),
                                              File("x.txt", 1)};
   ASSERT_NO_FATAL_FAILURE(Store({root}));
-  tests::support::BackupServer srv;
-  ASSERT_FALSE(srv.Start());
-  srv.AddAccount("finder", "pw", R"({"Username":"finder","Destinations":{"V1":{"DestinationType":1002,"LocalcopyPath":")" +
-                                     vault + R"(","EncryptionKeyEncryptionMethod":0,"EncryptedEncryptionKey":"vault key"}}})");
-  TorvikRun r = tests::support::RunTorvik(
-      {"cmd", "-Action=find", "-Destination=V1", "-filename=x", "-Username=finder", "-Server=" + srv.URL(),
-       "-PasswordOnStdin"},
-      {{"QUARN_REGISTRY_FILE", vault + "/registry.json"}, {"TZ", "UTC"}}, "pw\n" + snapshotIDs[0] + "\n");
+  TorvikRun r = FindAction("x", snapshotIDs[0]);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out.rfind("{\"" + snapshotIDs[0] + "\":[{\"path\":\"x.txt\"", 0), 0u) << r.out;
   EXPECT_NE(r.err.find("for subdirectory 'gone'"), std::string::npos) << r.err;
@@ -396,6 +403,59 @@ TEST_F(BrowseVault, InfoServerEndsOnSigtermWhileItsClientKeepsTheInputOpen) {
   ::close(p.err);
   ASSERT_NE(done, 0) << "still running 30 s after SIGTERM";
   EXPECT_TRUE(WIFEXITED(st)) << st;
+}
+
+}  // namespace
+
+namespace {
+
+// A file q\xff and a file named q and U+FFFD (the character a JSON writer puts in place
+// of the byte \xff) beside it in one folder: the listings that the GUI reads name each
+// by its own bytes, so that a row chosen there is the file it shows.
+TEST_F(BrowseVault, NamesThatAreNotUTF8KeepTheirBytesInEveryListing) {
+  const std::string raw = "q\xff", real = "q\xef\xbf\xbd";
+  const std::string rawJSON = R"({"base64":")" + lib::encoding::base64::EncodeToString(raw) + R"("})";
+  engine1::Tree sub, root;
+  sub.Nodes = std::vector<engine1::NodePtr>{File(raw, 1), File(real, 2)};
+  auto subID = engine1::TreeID(sub);
+  ASSERT_TRUE(subID);
+  root.Nodes = std::vector<engine1::NodePtr>{Dir("d", *subID)};
+  ASSERT_NO_FATAL_FAILURE(Store({sub, root}));
+  const std::string snap = snapshotIDs[0];
+
+  TorvikRun ls = Engine({"ls", snap});
+  ASSERT_EQ(ls.code, 0) << ls.err;
+  EXPECT_EQ(ls.out, "[{\"p\":{\"base64\":\"" + lib::encoding::base64::EncodeToString("d/" + raw) +
+                        "\"},\"t\":\"file\",\"s\":1,\"m\":1767323045},"
+                        "{\"p\":\"d/" + real + "\",\"t\":\"file\",\"s\":2,\"m\":1767323045},"
+                        "{\"p\":\"d\",\"t\":\"dir\",\"s\":0,\"m\":1767323045}]\n");
+
+  TorvikRun info = Engine({"infoserver"}, "T " + treeIDs[0].String() + "\n");
+  ASSERT_EQ(info.code, 0) << info.err;
+  auto reply = lib::encoding::base64::StdEncoding().DecodeString(info.out.substr(0, info.out.size() - 1));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(*reply, "{\"Request\":\"T " + treeIDs[0].String() + "\",\"Response\":[{\"name\":" + rawJSON +
+                        ",\"mtime\":1767323045,\"type\":\"file\",\"subtree\":\"\",\"size\":1},{\"name\":\"" + real +
+                        "\",\"mtime\":1767323045,\"type\":\"file\",\"subtree\":\"\",\"size\":2}]}\n");
+  // The server's own browse reply keeps the plain text it has always had.
+  TorvikRun one = Engine({"browse-oneshot", snap, treeIDs[0].String()});
+  ASSERT_EQ(one.code, 0) << one.err;
+  EXPECT_EQ(one.out.find("base64"), std::string::npos) << one.out;
+
+  const std::string rest = "\"type\":\"file\",\"mode\":\"-rw-r--r--\",\"mtime\":\"2026-01-02 03:04:05 +0000 UTC\","
+                           "\"atime\":\"0001-01-01 00:00:00 +0000 UTC\",\"ctime\":\"0001-01-01 00:00:00 +0000 UTC\",";
+  const std::string hits = "{\"" + snap + "\":[{\"path\":{\"base64\":\"" +
+                           lib::encoding::base64::EncodeToString("d/" + raw) + "\"},\"name\":" + rawJSON + "," + rest +
+                           "\"size\":1},{\"path\":\"d/" + real + "\",\"name\":\"" + real + "\"," + rest +
+                           "\"size\":2}]}\n";
+  TorvikRun find = Engine({"find", "--snapshotId", snap, "--filename", "q"});
+  ASSERT_EQ(find.code, 0) << find.err;
+  EXPECT_EQ(find.out, hits);
+
+  // The find action reads the engine's hits and prints them again: still two names.
+  TorvikRun action = FindAction("q", snap);
+  ASSERT_EQ(action.code, 0) << action.err;
+  EXPECT_EQ(action.out, hits);
 }
 
 }  // namespace

@@ -405,6 +405,33 @@ TEST_F(Dispatch, ARefusedCommandLeavesAFailedJobRecordThatSaysWhy) {
   EXPECT_EQ(srv_.Jobs(kUser).size(), 1u);
 }
 
+// A backup rule's ID with a control character in it names no rule: the refusal is a
+// failed backup job on the server that says why, as for every other refused command.
+TEST_F(Dispatch, ARefusedBackupRuleLeavesAFailedJobRecordThatSaysWhy) {
+  auto p = Start("deny");
+  WaitHello(0, 4);
+  for (const std::string id : {"R1\nDCONTROL LOGOUT", "R1\x1b[2J"}) {
+    SCOPED_TRACE(id);
+    const size_t before = srv_.Jobs(kUser).size();
+    ASSERT_TRUE(stream_.Push("RUN BACKUP " + id));
+    const std::string text = "The server named an ID that holds a control character: " + lib::fmt::Quote(id);
+    std::optional<BackupServer::Job> job;
+    ASSERT_TRUE(tests::support::Eventually([&] {
+      const auto jobs = srv_.Jobs(kUser);
+      if (jobs.size() > before && !jobs.back().Completion.empty()) job = jobs.back();
+      return job.has_value();
+    }));
+    EXPECT_EQ(job->Detail.Classification, libquarn::JobClassification::Backup);
+    EXPECT_EQ(job->Detail.Status, libquarn::JobStatus::Error);
+    ASSERT_FALSE(job->Entries.empty());
+    EXPECT_EQ(job->Entries.back().Message, text);
+    EXPECT_EQ(job->Entries.back().Severity, libquarn::Severity::Error);
+    EXPECT_TRUE(p->WaitErr("WARNING: " + text + "\n")) << p->Err();
+    EXPECT_EQ(srv_.Jobs(kUser).size(), before + 1);
+  }
+  EXPECT_EQ(JobCalls(), 0u);
+}
+
 TEST_F(Dispatch, CancelEndsAWaitingJobAndTerminateProcessEndsTheDispatcher) {
   Script("when -BackupRule\nstdin all\nout ready\nwait\nwhen run-retention\nexit 2\n");
   auto p = Start("deny");

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine1/id.h"
@@ -166,6 +167,40 @@ Result<Bytes> Gunzip(std::span<const uint8_t> plain) {
   return Bytes(out->begin(), out->end());
 }
 
+// Holds each zstd frame of a payload to the content size its header records. The
+// decompressor checks that size only when it decodes a frame in one pass into a buffer
+// large enough; streamed in smaller steps, a frame that records 1.7 MB and holds one
+// empty block opened as nothing. Fed the input bytes each call took and the output it
+// gave, it refuses a frame whose output differs from its record, whatever the steps.
+class FrameSizeCheck {
+ public:
+  // After one decompression call: the input it consumed, the output it gave, and
+  // whether it completed a frame.
+  Error Step(const uint8_t* consumed, size_t n, size_t produced, bool frameDone) {
+    if (head_ < sizeof header_) {
+      const size_t k = std::min(n, sizeof header_ - head_);
+      if (k > 0) std::memcpy(header_ + head_, consumed, k);
+      head_ += k;
+    }
+    got_ += produced;
+    if (!frameDone) return nullptr;
+    ZSTD_frameHeader h{};
+    const size_t rc = ZSTD_getFrameHeader(&h, header_, head_);
+    head_ = 0;
+    const uint64_t got = std::exchange(got_, 0);
+    if (rc == 0 && h.frameType == ZSTD_frame && h.frameContentSize != ZSTD_CONTENTSIZE_UNKNOWN &&
+        h.frameContentSize != got) {
+      return ZstdError(static_cast<size_t>(-ZSTD_error_corruption_detected));
+    }
+    return nullptr;
+  }
+
+ private:
+  uint8_t header_[ZSTD_FRAMEHEADERSIZE_MAX];
+  size_t head_ = 0;
+  uint64_t got_ = 0;
+};
+
 // Streams the zstd frame(s) of a payload held in an owned plaintext buffer.
 class ZstdReader final : public lib::io::ReadCloser {
  public:
@@ -192,6 +227,10 @@ class ZstdReader final : public lib::io::ReadCloser {
         return lib::Fail(err_);
       }
       frameDone_ = rc == 0;
+      if (Error e = sizes_.Step(static_cast<const uint8_t*>(in_.src) + before, in_.pos - before, out.pos, frameDone_)) {
+        err_ = e;
+        return lib::Fail(err_);
+      }
       if (out.pos > 0) return out.pos;
       if (in_.pos == in_.size && !frameDone_ && in_.pos == before) {
         // The input ended inside a frame.
@@ -212,6 +251,7 @@ class ZstdReader final : public lib::io::ReadCloser {
   ZSTD_DCtx* d_ = ZSTD_createDCtx();
   // The last call completed a frame: the end when no input is left.
   bool frameDone_ = false;
+  FrameSizeCheck sizes_;
   Error err_;
 };
 
@@ -428,6 +468,7 @@ Result<Bytes> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint3
   Bytes out = lib::bufferpool::TakeAtLeast(cap);
   size_t pos = 0;
   bool frameDone = false;
+  FrameSizeCheck sizes;
   auto step = [&](ZSTD_inBuffer& in) -> Error {
     if (pos == out.size()) {
       // One byte beyond limit tells a payload that is too long from one that fills it.
@@ -436,10 +477,12 @@ Result<Bytes> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint3
       out.resize(std::min(std::max<size_t>(out.size() * 2, ZSTD_DStreamOutSize()), most));
     }
     ZSTD_outBuffer ob{out.data() + pos, out.size() - pos, 0};
+    const size_t before = in.pos;
     size_t rc = ZSTD_decompressStream(t.d, &ob, &in);
     if (ZSTD_isError(rc)) return ZstdError(rc);
     pos += ob.pos;
     frameDone = rc == 0;
+    if (Error e = sizes.Step(static_cast<const uint8_t*>(in.src) + before, in.pos - before, ob.pos, frameDone)) return e;
     if (in.pos == in.size && ob.pos == 0 && !frameDone && in.size == 0) return lib::io::ErrUnexpectedEof();
     return nullptr;
   };

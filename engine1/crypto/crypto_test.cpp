@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <random>
 
 #include <zstd.h>
@@ -361,6 +362,68 @@ TEST(Seal, ClaimedSizesAreNeverAllocatedAhead) {
         EXPECT_EQ(out.error().Text(), "plaintext longer than the object may be (300000 bytes)");
       }
     }
+  }
+}
+
+// A zstd frame records the size of its content; one whose blocks hold other than that
+// is damaged, and every way of opening it says so alike (the streamed one took a frame
+// that claims 1.7 MB and holds one empty block for an empty payload).
+TEST(Seal, FramesHoldingOtherThanTheirRecordedSizeAreRefusedByEveryReader) {
+  Key key = NewRandomKey();
+  // A single-segment frame recording `claim` bytes in four size bytes, then one raw
+  // last block holding `data`.
+  const auto frame = [](uint32_t claim, std::string_view data) {
+    Bytes f = {0x28, 0xb5, 0x2f, 0xfd, 0xa0};
+    for (int i = 0; i < 4; i++) f.push_back(static_cast<uint8_t>(claim >> (8 * i)));
+    const uint32_t block = 1 | (static_cast<uint32_t>(data.size()) << 3);
+    for (int i = 0; i < 3; i++) f.push_back(static_cast<uint8_t>(block >> (8 * i)));
+    f.insert(f.end(), data.begin(), data.end());
+    return f;
+  };
+  const auto payload = [](std::initializer_list<Bytes> frames) {
+    Bytes p = {kFrameZstd, 0, 0, 0, 3, 0, 0, 0};
+    for (const Bytes& f : frames) p.insert(p.end(), f.begin(), f.end());
+    return p;
+  };
+  const struct {
+    const char* name;
+    Bytes plain;
+    std::optional<std::string> opens;  // the content, or refused
+  } cases[] = {
+      {"claims 1.7 MB, holds an empty block", payload({frame(1700000, "")}), std::nullopt},
+      {"claims 5, holds 3", payload({frame(5, "abc")}), std::nullopt},
+      {"claims 2, holds 3", payload({frame(2, "abc")}), std::nullopt},
+      {"a true frame, then one claiming 1.7 MB", payload({frame(3, "abc"), frame(1700000, "")}), std::nullopt},
+      {"claims 3, holds 3", payload({frame(3, "abc")}), "abc"},
+      {"two true frames", payload({frame(3, "abc"), frame(0, "")}), "abc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto sealed = EncryptAlreadyCompressed(key, c.plain);
+    ASSERT_TRUE(sealed.has_value());
+    auto whole = Decrypt(key, *sealed);
+    Bytes buf = *sealed;
+    auto inPlace = DecryptInPlace(key, buf, buf.size(), [](size_t) { return lib::Error(); }, size_t{8} << 20);
+    auto stream = DecryptStreaming(key, *sealed);
+    ASSERT_TRUE(stream.has_value());
+    auto streamed = lib::io::ReadAll(**stream);
+    if (c.opens) {
+      ASSERT_TRUE(whole.has_value()) << whole.error().Text();
+      ASSERT_TRUE(inPlace.has_value()) << inPlace.error().Text();
+      ASSERT_TRUE(streamed.has_value()) << streamed.error().Text();
+      EXPECT_EQ(*whole, Text(*c.opens));
+      EXPECT_EQ(*inPlace, Text(*c.opens));
+      EXPECT_EQ(*streamed, Text(*c.opens));
+      continue;
+    }
+    ASSERT_FALSE(whole.has_value());
+    ASSERT_FALSE(inPlace.has_value());
+    ASSERT_FALSE(streamed.has_value()) << streamed->size() << " bytes streamed";
+    // Content beyond the record fills the one-pass buffer first, which that reader
+    // names so; content short of it is corruption to both.
+    if (std::string_view(c.name) == "claims 2, holds 3") continue;
+    EXPECT_EQ(whole.error().Text(), "Data corruption detected");
+    EXPECT_EQ(streamed.error().Text(), whole.error().Text());
   }
 }
 

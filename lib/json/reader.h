@@ -102,7 +102,8 @@ class Reader {
   // A JSON string holding standard Base64.
   std::string Base64();
 
-  // Reads one whole value, however deeply nested.
+  // Reads one whole value without looking into it; like every read, it fails on a
+  // value nested deeper than the reader's bound (1000 levels).
   void Skip() { SkipValue(true); }
   // Reads one whole value and returns its text as it stands in the document.
   std::string_view Raw();

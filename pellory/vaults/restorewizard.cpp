@@ -270,17 +270,20 @@ QString RestoreWizard::selectedSourceId() const {
   return it == snapshotRecords.cend() ? QString() : it->comment;
 }
 
-void RestoreWizard::setSelectedFiles(const QStringList& paths) {
+void RestoreWizard::setSelectedFiles(const QByteArrayList& paths) {
   searchPaths = paths;
   searchSelectionPending = true;
 }
 
 void RestoreWizard::setSelectedSnapshot(const QString& snapshotId) { searchSnapshotId = snapshotId; }
 
-QString RestoreWizard::rowPath(QTreeWidgetItem* item) {
-  QStringList parts;
-  for (QTreeWidgetItem* at = item; at; at = at->parent()) parts.prepend(at->text(0));
-  return parts.join(QLatin1Char('/'));
+QByteArray RestoreWizard::rowPath(QTreeWidgetItem* item) {
+  QByteArrayList parts;
+  for (QTreeWidgetItem* at = item; at; at = at->parent()) {
+    const QVariant bytes = at->data(0, SnapshotTreeWidget::NameBytesRole);
+    parts.prepend(bytes.isValid() ? bytes.toByteArray() : at->text(0).toUtf8());
+  }
+  return parts.join('/');
 }
 
 bool RestoreWizard::refusedForLineBreak(const QString& refusal) {
@@ -657,7 +660,7 @@ void RestoreWizard::startRestore() {
     in.args << "-RestoreAll" << restoreOptionsArgs(o);
   } else if (!selected.isEmpty() || (ui.filePicker->isEnabled() && !searchSelectionPending)) {
     const QSet<QTreeWidgetItem*> chosen(selected.begin(), selected.end());
-    QStringList paths;
+    QByteArrayList paths;
     KnownCounts counts;
     counts.known = true;
     const auto& totals = ui.filePicker->folderTotals();
@@ -665,7 +668,7 @@ void RestoreWizard::startRestore() {
       bool covered = false;
       for (QTreeWidgetItem* up = row->parent(); up && !covered; up = up->parent()) covered = chosen.contains(up);
       if (covered) continue;
-      const QString path = rowPath(row);
+      const QByteArray path = rowPath(row);
       if (path.isEmpty()) continue;
       paths.append(path);
       if (row->data(0, SnapshotTreeWidget::IsFileRole).toBool()) {
@@ -687,7 +690,7 @@ void RestoreWizard::startRestore() {
     in = makeRestoreCommand(c, o, source, vault, selectedSnapshotId(), paths, counts);
   } else {
     if (refusedForLineBreak(restoreLineBreakRefusal(c, searchPaths))) return;
-    const QStringList paths = std::exchange(searchPaths, {});
+    const QByteArrayList paths = std::exchange(searchPaths, {});
     searchSelectionPending = false;
     // The hits belong to their own snapshot, whichever row the list shows selected.
     source = snapshotRecords.value(searchSnapshotId).comment;
@@ -715,7 +718,7 @@ void RestoreWizard::on_actionDelete_Files_triggered() {
   // A row under a chosen folder goes with the folder: it is neither counted nor named.
   const QList<QTreeWidgetItem*> selected = ui.filePicker->selectedItems();
   const QSet<QTreeWidgetItem*> chosen(selected.begin(), selected.end());
-  QStringList paths;
+  QByteArrayList paths;
   int folders = 0;
   for (QTreeWidgetItem* row : selected) {
     bool covered = false;
@@ -724,7 +727,7 @@ void RestoreWizard::on_actionDelete_Files_triggered() {
       row->setSelected(false);
       continue;
     }
-    const QString path = rowPath(row);
+    const QByteArray path = rowPath(row);
     if (path.isEmpty()) continue;
     paths.append(path);
     if (!row->data(0, SnapshotTreeWidget::IsFileRole).toBool()) ++folders;

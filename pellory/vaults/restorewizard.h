@@ -101,7 +101,7 @@ class RestoreWizard : public QWizard {
   QString selectedSourceId() const;
 
   // The Search results dialog's hand-over.
-  void setSelectedFiles(const QStringList& paths);
+  void setSelectedFiles(const QByteArrayList& paths);
   void setSelectedSnapshot(const QString& snapshotId);
   bool searchSelectionIsPending() const { return searchSelectionPending; }
 
@@ -141,8 +141,9 @@ class RestoreWizard : public QWizard {
   void gotSnapshotListOutput(pellory::CommandOutput output);
   void applyItemFilters();
   void resetFileSelection();
-  // The path of a file-tree row: its column-0 texts from the top level down, by "/".
-  static QString rowPath(QTreeWidgetItem* item);
+  // The path of a file-tree row as torvik names the file: each row's name from the top
+  // level down, as its own bytes, by "/".
+  static QByteArray rowPath(QTreeWidgetItem* item);
 
  private:
   void buildForm();
@@ -159,7 +160,7 @@ class RestoreWizard : public QWizard {
   // The vaults for which the check asked the server whether a backup initialised them.
   QSet<QString> refreshAskedFor;
   int lastPageId = -1;
-  QStringList searchPaths;
+  QByteArrayList searchPaths;
   bool searchSelectionPending = false;
   QString searchSnapshotId;
 };

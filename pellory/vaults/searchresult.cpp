@@ -90,6 +90,7 @@ class HitItem : public QTreeWidgetItem {
  public:
   HitItem(const Engine1Search& hit, std::function<QIcon(const Engine1Search&)> icon)
       : hit(hit), icon(std::move(icon)) {}
+  const QByteArray& pathBytes() const { return hit.pathBytes; }
   QVariant data(int column, int role) const override {
     if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole) {
       switch (column) {
@@ -445,7 +446,7 @@ void SearchResult::on_searchTreeWidget_itemClicked(QTreeWidgetItem* item, int) {
 bool SearchResult::handOverSelection() {
   // The snapshot is the one of the hits that are selected now, however they came to be
   // selected (the keyboard and "select all" pass by the click handler).
-  QStringList paths;
+  QByteArrayList paths;
   QString snapshot;
   for (QTreeWidgetItem* row : ui.searchTreeWidget->selectedItems()) {
     if (!row->parent()) continue;
@@ -456,7 +457,8 @@ bool SearchResult::handOverSelection() {
       return false;
     }
     snapshot = id;
-    paths.append(row->text(3));
+    const auto* hit = dynamic_cast<const HitItem*>(row);
+    paths.append(hit ? hit->pathBytes() : row->text(3).toUtf8());
   }
   if (paths.isEmpty()) return false;
   // A hit whose name holds a line break cannot be named to the restore: say so here,

@@ -213,6 +213,7 @@ void SnapshotTreeWidget::handleReply(const TreeReply& reply) {
           }
           auto* item = new EntryItem(e.mtime, t.known, t.bytes);
           item->setText(0, e.name);
+          item->setData(0, NameBytesRole, e.nameBytes);
           item->setData(0, SubtreeIdRole, e.subtree);
           item->setData(0, LoadStateRole, NotListed);
           item->setData(0, FolderTotalsIndexRole, totals.size());
@@ -224,6 +225,7 @@ void SnapshotTreeWidget::handleReply(const TreeReply& reply) {
         } else {
           auto* item = new EntryItem(e.mtime, true, e.size);
           item->setText(0, e.name);
+          item->setData(0, NameBytesRole, e.nameBytes);
           item->setData(0, IsFileRole, true);
           item->setData(0, FileSizeRole, e.size);
           item->setIcon(0, fileIcon(e.type == linkType ? QStringLiteral(".lnk") : e.name));

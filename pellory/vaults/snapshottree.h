@@ -36,6 +36,8 @@ class SnapshotTreeWidget : public QTreeWidget {
     FolderTotalsIndexRole = Qt::UserRole + 52,
     IsFileRole = Qt::UserRole + 53,
     FileSizeRole = Qt::UserRole + 54,
+    // The row's name as its bytes: the name that the restore or removal gives torvik.
+    NameBytesRole = Qt::UserRole + 55,
   };
   enum LoadState { NotListed = 1500, ListingRequested = 1501, Listed = 1502 };
 

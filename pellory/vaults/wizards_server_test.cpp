@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
 
 #include <QDir>
 #include <QFile>
@@ -135,6 +139,18 @@ class VaultWizards : public testing::ServerAccountTest {
     if (!notes) return nullptr;
     notes->setSelected(true);
     return wiz;
+  }
+  // The newest snapshot of the only item restored whole into out, through the wizard;
+  // its job is started, not waited for.
+  void startWholeRestore(const QString& out) {
+    mainWindow().openRestoreWizard("V1");
+    RestoreWizard* wiz = openedWizard();
+    ASSERT_TRUE(wiz && listed(wiz));
+    wiz->ui.snapshotPicker->topLevelItem(0)->setSelected(true);
+    wiz->next();
+    wiz->next();
+    wiz->ui.restorePathBox->setText(out);
+    wiz->next();
   }
   ProgressBarModelPtr finishedJob() {
     ProgressBarModelPtr job;
@@ -484,19 +500,126 @@ TEST_F(VaultWizards, ANameWithALineBreakIsRefusedOnEveryRoadAndRestoreAllBringsI
   ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, kWait));
 
   // The snapshot kept everything, and restoring it whole brings the odd name too.
-  w.openRestoreWizard("V1");
-  wiz = openedWizard();
-  ASSERT_TRUE(wiz && listed(wiz));
-  wiz->ui.snapshotPicker->topLevelItem(0)->setSelected(true);
-  wiz->next();
-  wiz->next();
   const QString out = folder.file("whole");
-  wiz->ui.restorePathBox->setText(out);
-  wiz->next();
+  ASSERT_NO_FATAL_FAILURE(startWholeRestore(out));
   EXPECT_TRUE(w.jobs().lastCommand.args.contains("-RestoreAll"));
   EXPECT_EQ(w.jobs().lastCommand.stdinBytes, password());
   ASSERT_TRUE(finishedJob());
   EXPECT_EQ(differences(src, out + "/Documents"), QString());
+}
+
+// The names of a folder's files (not its folders) as bytes, with their contents.
+std::map<std::string, std::string> filesIn(const QString& dir) {
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(QFile::encodeName(dir).toStdString(), ec)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream f(e.path(), std::ios::binary);
+    out[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(f), {});
+  }
+  return out;
+}
+
+// q\xff (a name from another system's archive) and q with a real U+FFFD beside it show
+// alike in the tree and the search; each row restores or removes its own file.
+TEST_F(VaultWizards, NamesThatAreNotUTF8AreRestoredAndRemovedByTheirOwnRows) {
+  const std::string raw = "q\xff", real = "q\xef\xbf\xbd";
+  for (const auto& [name, text] : {std::pair{raw, "the byte"}, std::pair{real, "the character"}}) {
+    std::ofstream(QFile::encodeName(src).toStdString() + "/" + name, std::ios::binary) << text;
+  }
+  backup();
+  MainWindow& w = mainWindow();
+  // The Documents row holding the one file whose name has these bytes.
+  const auto rowOf = [&](RestoreWizard* wiz, const std::string& name) -> QTreeWidgetItem* {
+    QTreeWidgetItem* docs = openPath(wiz, "Documents");
+    if (!docs) return nullptr;
+    QTreeWidgetItem* found = nullptr;
+    for (int i = 0; i < docs->childCount(); ++i) {
+      QTreeWidgetItem* c = docs->child(i);
+      if (c->data(0, SnapshotTreeWidget::NameBytesRole).toByteArray().toStdString() != name) continue;
+      EXPECT_EQ(c->text(0), QString::fromUtf8(real.c_str()));
+      EXPECT_FALSE(found) << "two rows for one name";
+      found = c;
+    }
+    return found;
+  };
+  int restores = 0;
+  const auto restoredAlone = [&](const std::string& name, const char* text) {
+    RestoreWizard* wiz = onFilePage();
+    ASSERT_TRUE(wiz);
+    wiz->ui.checkSelectedItems->setChecked(true);
+    QTreeWidgetItem* row = rowOf(wiz, name);
+    ASSERT_TRUE(row);
+    row->setSelected(true);
+    wiz->next();
+    const QString out = folder.file("alone-" + QString::number(++restores));
+    wiz->ui.restorePathBox->setText(out);
+    QPointer<RestoreWizard> gone(wiz);
+    wiz->next();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, kWait));
+    EXPECT_EQ(w.jobs().lastCommand.stdinBytes.toStdString(), std::string(kPassword) + "\nDocuments/" + name + "\n");
+    ASSERT_TRUE(finishedJob());
+    EXPECT_EQ(filesIn(out + "/Documents"), (std::map<std::string, std::string>{{name, text}}));
+  };
+  ASSERT_NO_FATAL_FAILURE(restoredAlone(raw, "the byte"));
+  ASSERT_NO_FATAL_FAILURE(restoredAlone(real, "the character"));
+
+  // The search lists two hits alike; each restores its own file alone.
+  std::set<std::string> searched;
+  for (int which = 0; which < 2; ++which) {
+    w.openRestoreWizard("V1");
+    RestoreWizard* wiz = openedWizard();
+    ASSERT_TRUE(wiz && listed(wiz));
+    testing::onModal<SearchResult>([&](SearchResult* d) {
+      d->ui.searchTreeWidget->topLevelItem(0)->child(0)->setSelected(true);
+      d->ui.searchInputText->setText("q");
+      d->ui.searchButton->click();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return d->searchMode == 1; }, kWait));
+      QTreeWidgetItem* top = d->ui.searchTreeWidget->topLevelItem(0);
+      QList<QTreeWidgetItem*> shown;
+      for (int i = 0; i < top->childCount(); ++i) {
+        if (top->child(i)->text(3) == "Documents/" + QString::fromUtf8(real.c_str())) shown << top->child(i);
+      }
+      ASSERT_EQ(shown.size(), 2);
+      shown[which]->setSelected(true);
+      d->on_searchTreeWidget_itemClicked(shown[which], 0);
+      d->restoreButton()->click();
+    });
+    wiz->ui.searchBackupButton->click();
+    ASSERT_EQ(wiz->currentId(), RestoreWizard::RestoreToPage);
+    const QString found = folder.file("found-" + QString::number(which));
+    wiz->ui.restorePathBox->setText(found);
+    QPointer<RestoreWizard> gone(wiz);
+    wiz->next();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, kWait));
+    ASSERT_TRUE(finishedJob());
+    const auto files = filesIn(found + "/Documents");
+    ASSERT_EQ(files.size(), 1u);
+    searched.insert(files.begin()->first);
+    EXPECT_EQ(files.begin()->second, files.begin()->first == raw ? "the byte" : "the character");
+  }
+  EXPECT_EQ(searched, (std::set<std::string>{raw, real}));
+
+  // Removing the byte's row takes that file alone from the snapshot: a whole restore
+  // of what is left still holds the other.
+  RestoreWizard* wiz = onFilePage();
+  ASSERT_TRUE(wiz);
+  wiz->ui.checkSelectedItems->setChecked(true);
+  QTreeWidgetItem* row = rowOf(wiz, raw);
+  ASSERT_TRUE(row);
+  row->setSelected(true);
+  wiz->confirm = [](const QString&, const QString&) { return true; };
+  wiz->on_actionDelete_Files_triggered();
+  EXPECT_EQ(w.jobs().lastCommand.stdinBytes.toStdString(), std::string(kPassword) + "\nDocuments/" + raw + "\n");
+  ASSERT_TRUE(finishedJob());
+  const QString whole = folder.file("whole");
+  ASSERT_NO_FATAL_FAILURE(startWholeRestore(whole));
+  ASSERT_TRUE(finishedJob());
+  const auto left = filesIn(whole + "/Documents");
+  EXPECT_EQ(left.count(raw), 0u);
+  ASSERT_EQ(left.count(real), 1u);
+  EXPECT_EQ(left.at(real), "the character");
+  EXPECT_EQ(left.count("report.txt"), 1u);
 }
 
 TEST_F(VaultWizards, ARestoreIntoAnUnwritableFolderFailsInItsJob) {

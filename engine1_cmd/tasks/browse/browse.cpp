@@ -125,11 +125,11 @@ lib::Result<OpenRepo> OpenWithIndex(const lib::context::Context& ctx, const conf
   return o;
 }
 
-lib::Result<std::vector<libquarn::StoredObject>> StoredObjects(const engine1::Tree& t) {
-  std::vector<libquarn::StoredObject> objs;
+lib::Result<std::vector<libquarn::ExactStoredObject>> StoredObjects(const engine1::Tree& t) {
+  std::vector<libquarn::ExactStoredObject> objs;
   if (t.Nodes) {
     for (const engine1::NodePtr& n : *t.Nodes) {
-      if (n) objs.push_back(n->ToLibquarnStoredObject());
+      if (n) objs.push_back({n->ToLibquarnStoredObject()});
     }
   }
   return objs;

@@ -270,7 +270,12 @@ void DispatcherServer::HandleMessage(const Context& connCtx, std::string_view me
       Go([key = c->Args.at(0)](DispatcherServer& d) { d.SpawnCancel(key); });
       return;
     case CommandKind::RunBackup:
-      Go([jobCtx, rule = c->Args.at(0)](DispatcherServer& d) { d.SpawnNow(jobCtx, rule); });
+      // As every command of the server: a rule ID it may not name is refused, with a
+      // record. The profile (fetched on the task) names the rule's item for the GUIs.
+      Go([jobCtx, cmd = *c](DispatcherServer& d) {
+        auto p = job::GetProfile(d.cfg_);
+        if (auto child = ChildForCommand(cmd, d.cfg_, p ? p->get() : nullptr)) d.SpawnProc(jobCtx, *child);
+      });
       return;
     case CommandKind::ImportSources:
     case CommandKind::VaultSnapshots:
