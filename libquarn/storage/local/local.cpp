@@ -304,7 +304,11 @@ Error Local::Remove(const Context&, std::string_view path) {
     return {};
   }
   if (faults_) faults_->Removing(p);
-  return lib::fs::Remove(p);
+  if (Error e = lib::fs::Remove(p)) return e;
+  // A removal that a power loss undoes brings back a file whose neighbours went: a
+  // deleted snapshot whose packs a later save in their folder made gone for good, or
+  // an index file that names them. Only the folder's sync makes the removal durable.
+  return SyncFolder(ParentFolder(p));
 }
 
 Error Local::Walk(const std::string& fsDir, const std::string& relPrefix, bool recursive, bool top,

@@ -481,6 +481,8 @@ TEST_F(LocalTest, PowerLossDropsWhatNoFolderSyncMadeDurable) {
   auto layer = std::make_shared<FaultLayer>(state);
   // The sync after this name is reported done and not made: the name is not durable.
   layer->Add({FsOp::Sync, 1, FaultAction::Drop, "snapshots"});
+  // And the sync after the removal below (the folder's third: two saves came first).
+  layer->Add({FsOp::Sync, 3, FaultAction::Drop, "data/aa"});
   loc->SetFaults(layer);
   ASSERT_FALSE(Save("data/aa/kept", "kept"));
   ASSERT_FALSE(Save("data/aa/removed", "removed"));
@@ -502,6 +504,19 @@ TEST_F(LocalTest, PowerLossDropsWhatNoFolderSyncMadeDurable) {
   // What survived stays through the next power loss.
   ASSERT_FALSE(FaultLayer::PowerLoss(state));
   EXPECT_EQ(Names("data", true), (std::vector<std::string>{"aa/kept", "aa/removed"}));
+}
+
+// Once Remove returns, the name is gone for good, whatever kind of file it was: a power
+// loss right after brings none of them back.
+TEST_F(LocalTest, ARemovalIsDurableOnceItIsReported) {
+  const std::string state = root + "/faults";
+  std::filesystem::create_directories(state);
+  loc->SetFaults(std::make_shared<FaultLayer>(state));
+  const std::vector<std::string> files = {"data/ab/pack", "index/idx", "snapshots/snap", "packindex/pi", "locks/lock"};
+  for (const auto& f : files) ASSERT_FALSE(Save(f, "bytes")) << f;
+  for (const auto& f : files) ASSERT_FALSE(loc->Remove(ctx, f)) << f;
+  ASSERT_FALSE(FaultLayer::PowerLoss(state));
+  for (const auto& f : files) EXPECT_FALSE(std::filesystem::exists(base + "/" + f)) << f << " came back";
 }
 
 }  // namespace
