@@ -29,22 +29,8 @@ if [ "${1:-}" = burst ] || [ "${1:-}" = plain ]; then
 fi
 
 . "$root/bench/own_processes.sh"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local rc=$?
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-  bench_check_left || rc=1
-  exit "$rc"
-}
-trap cleanup EXIT
-
-"$build/tests/helpers/test_backup_server" --port 0 --account user01 secret >"$work/server.out" &
-pids+=($!)
-until grep -q '^CA ' "$work/server.out" 2>/dev/null; do sleep 0.05; done
-port=$(awk '/^HTTP /{print $2}' "$work/server.out")
+. "$root/bench/test_server.sh"
+bench_test_server --account user01 secret
 url=http://127.0.0.1:$port
 curl -sf -o /dev/null --data-urlencode Username=user01 \
   --data-urlencode 'Profile={"Username":"user01","Sources":{"S1":{"Engine":"engine1/file"}},"BackupRules":{"R1":{"Source":"S1","Destination":"D1"}}}' \

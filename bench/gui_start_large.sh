@@ -18,22 +18,8 @@ runs=${1:-5}
 if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"; fi
 
 . "$root/bench/own_processes.sh"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local rc=$?
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-  bench_check_left || rc=1
-  exit "$rc"
-}
-trap cleanup EXIT
-
-"$build/tests/helpers/test_backup_server" --port 0 --account user01 secret >"$work/server.out" &
-pids+=($!)
-until grep -q '^CA ' "$work/server.out" 2>/dev/null; do sleep 0.05; done
-port=$(awk '/^HTTP /{print $2}' "$work/server.out")
+. "$root/bench/test_server.sh"
+bench_test_server --account user01 secret
 url=http://127.0.0.1:$port/
 python3 - "$work/profile.json" <<'EOF'
 import json, sys
