@@ -190,6 +190,11 @@ QString elideLongText(const QString& text) {
   return text.left(72) + QStringLiteral("...");
 }
 
+QStringList overwrittenStates(const QString& line) {
+  if (!line.contains(QLatin1Char('\r'))) return line.isEmpty() ? QStringList() : QStringList{line};
+  return line.split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+}
+
 QString fileExtension(const QString& name) {
   const int dot = name.lastIndexOf(QLatin1Char('.'));
   return dot < 0 ? name : name.mid(dot + 1);

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 namespace pellory {
 
@@ -53,6 +54,11 @@ QString relativeDateTimeLong(quint32 unixTime);
 QString relativeDateTimeLong(quint32 unixTime, QDate today);
 // More than 75 UTF-16 units: the first 72 and "...".
 QString elideLongText(const QString& text);
+// The states of an output line that writes over itself: a child that shows its
+// progress in place ends each state with a carriage return ("10%\r20%"), a terminal
+// showing the next over it. Each non-empty piece between carriage returns, in order; a
+// line without one is its one piece (an empty line none).
+QStringList overwrittenStates(const QString& line);
 // What follows the last ".", the whole name when there is none.
 QString fileExtension(const QString& name);
 // A random version-4 UUID: 36 characters, upper case, no braces.

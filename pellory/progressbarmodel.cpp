@@ -255,9 +255,18 @@ void ProgressBarModel::handleOutputLine(const QString& line) {
     }
   } else if (line.startsWith(kProgress)) {
     handleProgressLine(line.mid(kProgress.size()));
-  } else {
+  } else if (line.isEmpty()) {
     statusText = line;
     emit textUpdated();
+  } else {
+    // A line that writes over itself (a child's progress shown in place, "10%\r20%") is
+    // each of its states in turn, the last one staying as a terminal would show it: a
+    // view that lists the texts gets every one, none run into the next. A state is text
+    // whatever it holds: only a whole line is read for a control line.
+    for (const QString& state : overwrittenStates(line)) {
+      statusText = state;
+      emit textUpdated();
+    }
   }
 }
 

@@ -98,6 +98,11 @@ TEST(ProgressBarModel, LineTable) {
        QStringLiteral("[50%] Item 1 (%1) of 3 (%2)").arg(b0, b100), {}},
       {"unknown lines, CONTROL lines without their blank included, become the status",
        {"CONTROL SET 10", "CONTROL MAXIMUM", "hello"}, 10, 100, "hello", "-", "-"},
+      {"a line that writes over itself shows its last state", {"10%\r20%"}, 0, 100, "20%", {}, {}},
+      {"a line ended by a carriage return and a line feed is its text", {"done\r"}, 0, 100, "done", {}, {}},
+      {"carriage returns alone change nothing", {"hello", "\r\r"}, 0, 100, "hello", {}, {}},
+      {"a control line after a carriage return is text", {"CONTROL SET 10", "x\rCONTROL SET 90"}, 10, 100,
+       "CONTROL SET 90", {}, {}},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,6 +162,16 @@ TEST(ProgressBarModel, ProgressSignalsAndTransfer) {
   m.cancelAttempted = true;
   m.handleOutputLine(progress("1", "2", "0", "1"));
   EXPECT_EQ(m.statusText, "Cancelling...");
+}
+
+// Each state of a line that writes over itself is a text of its own, in order: a view
+// that lists the job's texts shows them one under the other.
+TEST(ProgressBarModel, EachStateOfALineThatWritesOverItselfIsShownInTurn) {
+  ProgressBarModel m;
+  QStringList shown;
+  QObject::connect(&m, &ProgressBarModel::textUpdated, [&] { shown << m.statusText; });
+  m.handleLineBatch(QByteArray("10%\r20%\r\nnext\n"));
+  EXPECT_EQ(shown, (QStringList{"10%", "20%", "next"}));
 }
 
 TEST(ProgressBarModel, ChunksOfWholeLines) {

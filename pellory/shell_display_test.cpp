@@ -14,6 +14,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTreeView>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
@@ -31,7 +34,9 @@
 #include <memory>
 
 #include "pellory/displaytexts.h"
+#include "pellory/mainwindow/jobreport.h"
 #include "pellory/mainwindow/mainwindow.h"
+#include "pellory/mainwindow/progressbarframe.h"
 #include "pellory/mainwindow/logindialog.h"
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/mainwindow/usersettingsdialog.h"
@@ -377,6 +382,18 @@ class DisplayShellJob : public DisplayShell {
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow));
   }
+  // Waits until the dispatcher that the delegate keeps running has logged in to the
+  // server and this GUI's listener is in: a job that starts before would be missed, its
+  // start is not told again. Whatever the listener is relayed from then on is added to
+  // relayed.
+  void waitUntilListening(QByteArray& relayed) {
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      const auto sessions = stream.Sessions();
+      return !sessions.empty() && sessions.back().LoginSeen && !sessions.back().Ended;
+    }, kWait));
+    QObject::connect(app->dispatcherWorker, &CommandWorker::gotStdout, [&relayed](const QByteArray& c) { relayed += c; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relayed.contains("DCONTROL RPC_ENDPOINT "); }, kWait));
+  }
 };
 
 TEST_F(DisplayShellJob, AJobOfTheServerGetsItsRowAndEnds) {
@@ -391,16 +408,8 @@ TEST_F(DisplayShellJob, AJobOfTheServerGetsItsRowAndEnds) {
                                .arg(vault)
                                .toStdString());
   ASSERT_NO_FATAL_FAILURE(startSignedInGui());
-  // The dispatcher that the delegate keeps running has logged in to the server.
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    const auto sessions = stream.Sessions();
-    return !sessions.empty() && sessions.back().LoginSeen && !sessions.back().Ended;
-  }, kWait));
-
-  // A job that starts before the listener is in would be missed: its start is not told again.
   QByteArray relayed;
-  QObject::connect(app->dispatcherWorker, &CommandWorker::gotStdout, [&](const QByteArray& c) { relayed += c; });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return relayed.contains("DCONTROL RPC_ENDPOINT "); }, kWait));
+  ASSERT_NO_FATAL_FAILURE(waitUntilListening(relayed));
   ASSERT_TRUE(stream.Push("RUN BACKUP R1"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !app->jobs.list().isEmpty(); }, kWait)) << [&] {
     std::string out = "relayed: " + relayed.toStdString() + "\n";
@@ -430,6 +439,76 @@ TEST_F(DisplayShellJob, AJobOfTheServerGetsItsRowAndEnds) {
   const auto jobs = srv.Jobs("user01");
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(QString::fromStdString(jobs[0].Detail.GUID), job->jobRef);
+}
+
+// A pre-command that shows its progress by writing over its line ("10%\r20%\n"): the
+// line reaches the GUI as the one line it is, and the job's log in its report, opened
+// from the job's row as the user opens it, shows each state on a line of its own in
+// that line's one entry, neither dropped nor run together.
+TEST_F(DisplayShellJob, AProgressLineThatWritesOverItselfShowsEachStateInTheJobsLog) {
+  stream.SetScript({tests::support::DispatcherStream::Step::HoldOpen()});
+  stream.MountOn(srv);
+  srv.SetProfile("user01", QStringLiteral(R"({"Username":"user01","LanguageCode":"en_US","Sources":{"S1":{)"
+                                          R"("Description":"Hello","Engine":"engine1/stdout","EngineProps":{)"
+                                          R"("COMMAND":"echo hello","SAVEAS":"hello.txt"}}},"Destinations":{"V1":{)"
+                                          R"("Description":"Local","DestinationType":1002,"LocalcopyPath":"%1"}},)"
+                                          R"("BackupRules":{"R1":{"Source":"S1","Destination":"V1",)"
+                                          R"("PreExec":["printf '10%%\r20%%\n'"]}}})")
+                               .arg(folder.file("vault"))
+                               .toStdString());
+  ASSERT_NO_FATAL_FAILURE(startSignedInGui());
+  MainWindow* w = app->mainWindow;
+  w->resize(1000, 640);
+  QByteArray relayed;
+  ASSERT_NO_FATAL_FAILURE(waitUntilListening(relayed));
+  ASSERT_TRUE(stream.Push("RUN BACKUP R1"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->jobs.list().isEmpty(); }, kWait)) << relayed.toStdString();
+  const ProgressBarModelPtr job = app->jobs.list().first();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return job->finished; }, kWait)) << job->statusText.toStdString();
+  EXPECT_FALSE(job->failed) << job->statusText.toStdString();
+  EXPECT_TRUE(relayed.contains(" 10%\r20%\n")) << relayed.toStdString();
+
+  // The job's row under its item, then its log, as the user opens them.
+  auto* items = w->findChild<QTreeWidget*>(QStringLiteral("sourcesTree"));
+  ASSERT_TRUE(items);
+  ASSERT_EQ(items->topLevelItemCount(), 1);
+  QTreeWidgetItem* item = items->topLevelItem(0);
+  ASSERT_EQ(item->childCount(), 1);
+  w->findChild<QListWidget*>(QStringLiteral("toolbarList"))->setCurrentRow(0);
+  items->setCurrentItem(item->child(0));
+  ProgressBarFrame* pane = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (pane = w->findChild<ProgressBarFrame*>(QStringLiteral("paneProgressFrame"))); },
+                              kWait));
+  auto* logs = pane->findChild<QPushButton*>(QStringLiteral("viewLogsButton"));
+  ASSERT_TRUE(logs);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return logs->isVisible(); }, kWait));
+  saveScreenshot(w, QStringLiteral("main_window_job_with_overwritten_progress"));
+  QTest::mouseClick(logs, Qt::LeftButton);
+  mainwindow::ReportDialog* report = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    report = qobject_cast<mainwindow::ReportDialog*>(QApplication::activeModalWidget());
+    return report && report->loadCount() == 2;
+  }, kWait));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(report));
+  report->resize(640, 520);
+  auto* log = report->findChild<QTreeView*>(QStringLiteral("logArea"));
+  ASSERT_TRUE(log && log->model());
+  QModelIndex entry;
+  QStringList messages;
+  for (int row = 0; row < log->model()->rowCount(); ++row) {
+    const QModelIndex i = log->model()->index(row, 1);
+    messages << i.data().toString();
+    if (i.data().toString().contains(QStringLiteral("10%"))) entry = i;
+  }
+  ASSERT_TRUE(entry.isValid()) << messages.join(QStringLiteral(" | ")).toStdString();
+  EXPECT_EQ(entry.data().toString(), QStringLiteral("10%\n20%"));
+  EXPECT_EQ(messages.filter(QStringLiteral("20%")).size(), 1) << messages.join(QStringLiteral(" | ")).toStdString();
+  // Painted on two lines: its row is as tall as two lines of the text.
+  log->scrollTo(entry);
+  testing::settle();
+  EXPECT_GE(log->visualRect(entry).height(), 2 * QFontMetrics(log->font()).lineSpacing()) << log->visualRect(entry).height();
+  saveScreenshot(report, QStringLiteral("job_log_overwritten_progress"));
+  report->close();
 }
 
 // --- the main window's lists with the jobs of the server ---

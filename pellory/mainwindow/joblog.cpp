@@ -32,6 +32,14 @@ qint64 leadingInteger(const char* p, const char* end) {
   return qint64(qint32(value));
 }
 
+// A message as the log shows it: a line that wrote over itself ("10%\r20%", a
+// command's progress shown in place) shows each of its states on a line of its own,
+// within its one entry.
+QString shownMessage(const QString& message) {
+  if (!message.contains(QLatin1Char('\r'))) return message;
+  return overwrittenStates(message).join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 QString LocalTimeTexts::text(quint32 unixTime) {
@@ -126,7 +134,7 @@ QVariant ReportDataModel::data(const QModelIndex& index, int role) const {
     const bool error = e.severity == QLatin1Char('E');
     switch (role) {
       case Qt::DisplayRole:
-        return e.message;
+        return shownMessage(e.message);
       case Qt::SizeHintRole:
         return QSize(col1Width, measuredHeight(index.row(), 1));
       case Qt::FontRole:
@@ -155,7 +163,7 @@ int ReportDataModel::measuredHeight(int row, int column) const {
   const JobLogEntry& e = entries_.at(row);
   const int width = column == 0 ? col0Width : col1Width;
   const QFont& font = column == 0 ? QApplication::font() : (e.severity == QLatin1Char('E') ? boldFont : normalFont);
-  const QString text = column == 0 ? times_.text(quint32(e.time)) : e.message;
+  const QString text = column == 0 ? times_.text(quint32(e.time)) : shownMessage(e.message);
   // A text of one line that fits needs no layout: its height is that of any one line.
   const QFontMetrics fm(font);
   const int fontIndex = column == 1 && font.bold() ? 1 : 0;

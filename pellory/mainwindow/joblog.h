@@ -37,7 +37,9 @@ class LocalTimeTexts {
 
 // One entry per non-empty line (a line feed ends a line; a carriage return before it
 // stays in the message): "time|letter|message", the message being all after the second
-// "|". A line with fewer than three fields gives an entry at its defaults.
+// "|". A line with fewer than three fields gives an entry at its defaults. The model
+// shows a message that holds carriage returns with each state between them on a line
+// of its own (overwrittenStates).
 QVector<JobLogEntry> parseJobLog(const QByteArray& output);
 
 // The height the text needs when wrapped at width in font, plus 3; the width as given.

@@ -79,6 +79,22 @@ TEST(JobLogModel, InformationNormalWarningRedErrorBoldRed) {
   EXPECT_EQ(view.columnWidth(0), r.right() - r.left() + 16);
 }
 
+// A command's line that wrote over itself shows each of its states on a line of its
+// own within its entry; a line ended by a carriage return is its text alone. The entry
+// keeps the message as the server holds it.
+TEST(JobLogModel, ALineThatWroteOverItselfShowsEachStateOnALineOfItsOwn) {
+  QTreeView view;
+  ReportDataModel* model = installJobLog(&view, "100|I|10%\r20%\r\n200|I|done\r\n300|I|\r\r\n");
+  ASSERT_EQ(model->rowCount(), 3);
+  EXPECT_EQ(model->index(0, 1).data().toString(), "10%\n20%");
+  EXPECT_EQ(model->index(1, 1).data().toString(), "done");
+  EXPECT_EQ(model->index(2, 1).data().toString(), "");
+  EXPECT_EQ(model->entries()[0].message, "10%\r20%\r");
+  const int lineHeight = model->index(1, 1).data(Qt::SizeHintRole).toSize().height();
+  EXPECT_GE(model->index(0, 1).data(Qt::SizeHintRole).toSize().height(),
+            lineHeight + QFontMetrics(QApplication::font()).lineSpacing());
+}
+
 TEST(JobLogTimes, TheSameTextsAsOneAtATimeAcrossTheYear) {
   LocalTimeTexts texts;
   for (quint32 t : {0u, 100u, 1700000000u, 1711846799u, 1711846800u, 1711850400u, 1729990800u, 1729994400u,
