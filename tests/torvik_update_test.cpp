@@ -8,10 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
+#include "lib/sync/scope_guard.h"
 #include "libquarn/crypto/crypto.h"
 #include "libquarn/crypto/primitives.h"
 #include "tests/support/eventually.h"
@@ -35,6 +38,7 @@ using V = std::vector<std::string>;
 
 std::string Torvik() { return tests::support::BuildDir() + "/torvik/torvik"; }
 constexpr const char* kDataDir = "9aff3ad3-b3da-410a-b74b-55bf94958189";
+constexpr const char* kEndedLine = "The job's process ended unexpectedly.";
 
 bool Eventually(const std::function<bool()>& fits, std::chrono::milliseconds t = tests::support::kWaitLimit) {
   return tests::support::Eventually(fits, t);
@@ -109,18 +113,20 @@ class SoftwareUpdate : public tests::support::PipeDirTest {
     env["QUARN_PIPE_DIR"] = dir_;
     env["QUARN_REGISTRY_FILE"] = work_ / "registry.json";
     env["QUARN_UPDATE_PUBLIC_KEY"] = key_.PublicHex();
+    // Root's running-job records: the job's, the dispatcher's sweep and the clean-up's.
+    env["XDG_STATE_HOME"] = work_ / "state";
     return env;
   }
   // On the real clock: on a scaled one the stream's two minutes of silence, after which
   // the dispatcher gives the connection up and makes it again, last a moment, and a
   // command pushed while a loaded machine's server has not yet seen such an end is lost.
   // waitForPass: the start's clean-up pass (15 s after it) is awaited.
-  void StartDispatcher(bool waitForPass) {
+  void StartDispatcher(bool waitForPass, const std::string& user = "user01", const std::string& password = "secret") {
     auto env = Env();
     const size_t sessions = stream_.Sessions().size();
     dispatcher_ = std::make_unique<tests::support::ProgramChild>(
-        Torvik(), V{"cmd", "-Action=dispatch", "-Username=user01", "-Server=" + srv_.URL(), "-PasswordOnStdin"}, env,
-        "secret", work_.Path());
+        Torvik(), V{"cmd", "-Action=dispatch", "-Username=" + user, "-Server=" + srv_.URL(), "-PasswordOnStdin"}, env,
+        password, work_.Path());
     ASSERT_TRUE(stream_.WaitReceived(sessions, 4, tests::support::kWaitLimit)) << dispatcher_->Err();
     if (!waitForPass) return;
     // The start's clean-up pass is over before the test goes on: one that a loaded
@@ -173,19 +179,44 @@ class SoftwareUpdate : public tests::support::PipeDirTest {
     for (const auto& e : j.Entries) out.push_back(e.Message);
     return out;
   }
+  // Whether the job (the account's one job when ref is empty) is completed, once it is.
+  bool Completed(const std::string& ref = "") {
+    return Eventually([&] {
+      auto j = ref.empty() ? TheJob() : srv_.FindJob(ref);
+      return j && !j->Completion.empty();
+    });
+  }
+  // How many times the job was completed.
+  size_t Completions(const std::string& id) {
+    size_t n = 0;
+    for (const auto& c : srv_.Calls("api/v1/job/complete")) n += c.Field("JobID") == id;
+    return n;
+  }
+  // The running-job records that root's processes left.
+  V RunningJobFiles() {
+    V out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(work_ / "state/quarn/running-jobs", ec)) {
+      out.push_back(e.path().filename().string());
+    }
+    return out;
+  }
 
   // An update job as the earlier build left it when its installer took over: running on
   // the server, its record in root's folder in a shared temporary folder. Its reference.
-  std::string PlantEarlierUpdate() {
+  std::string PlantEarlierUpdate(const std::string& user = "user01", const std::string& password = "secret",
+                                 const std::string& name = "software-update-Ab12Cd") {
     if (::chmod((work_ / "tmp").c_str(), 01777) != 0) return "";
     libquarn::BackupJobDetail d;
     d.Classification = libquarn::JobClassification::Update;
     d.Status = libquarn::JobStatus::Running;
-    const std::string ref = srv_.AddJob("user01", d);
-    const auto folder = std::filesystem::path(work_ / "tmp") / kDataDir / "software-update-Ab12Cd";
-    if (::mkdir(folder.parent_path().c_str(), 0700) != 0 || ::mkdir(folder.c_str(), 0700) != 0) return "";
+    const std::string ref = srv_.AddJob(user, d);
+    const auto folder = std::filesystem::path(work_ / "tmp") / kDataDir / name;
+    if ((::mkdir(folder.parent_path().c_str(), 0700) != 0 && errno != EEXIST) || ::mkdir(folder.c_str(), 0700) != 0) {
+      return "";
+    }
     const std::string hash =
-        libquarn::crypto::HexEncode(libquarn::crypto::Sha1("$$user01$$secret$$" + srv_.URL() + "$$"));
+        libquarn::crypto::HexEncode(libquarn::crypto::Sha1("$$" + user + "$$" + password + "$$" + srv_.URL() + "$$"));
     std::ofstream(folder / "jobinfo.dat") << R"({"Ref":")" << ref << R"(","RemoteHash":")" << hash << R"("})";
     if (::chmod((folder / "jobinfo.dat").c_str(), 0600) != 0) return "";
     return ref;
@@ -254,10 +285,7 @@ TEST_F(SoftwareUpdate, InstallerRunsAndTheNextDispatcherCompletesTheJob) {
   // The restarted program completes it.
   dispatcher_.reset();
   StartDispatcher(true);
-  ASSERT_TRUE(Eventually([&] {
-    auto j = TheJob();
-    return j && !j->Completion.empty();
-  })) << dispatcher_->Err();
+  ASSERT_TRUE(Completed()) << dispatcher_->Err();
   job = TheJob();
   EXPECT_EQ(tests::support::FieldIn(job->Completion, "SetStatus"), "5000");
   V after = Messages(*job);
@@ -265,6 +293,77 @@ TEST_F(SoftwareUpdate, InstallerRunsAndTheNextDispatcherCompletesTheJob) {
   EXPECT_EQ(tail, (V{"Now running updated software (20.2.0).", "Installation log:",
                      "upgrading from 20.2.0 (20.2.0)", "switches: /S", ""}));
   EXPECT_TRUE(UpdateFolders().empty());
+  // Completed by the clean-up alone: the job had handed its record over to its folder,
+  // so no sweep took it for a job whose process ended unexpectedly.
+  EXPECT_EQ(Completions(job->Detail.GUID), 1u);
+  EXPECT_EQ(std::count(after.begin(), after.end(), kEndedLine), 0) << testing::PrintToString(after);
+  EXPECT_TRUE(RunningJobFiles().empty()) << testing::PrintToString(RunningJobFiles());
+}
+
+// An update whose process ends before it handed its record over to its folder (here it
+// is killed while the server holds back its download, its dispatcher gone before it):
+// no installer restarts anything and no folder names the job, so the next dispatcher's
+// sweep completes it, once, as any job whose process ended; a later start's pass finds
+// nothing more of it.
+TEST_F(SoftwareUpdate, AnUpdateEndedBeforeItsInstallerRanIsCompletedByTheNextDispatcher) {
+  struct Gate {
+    std::promise<void> asked, release;
+    std::shared_future<void> go = release.get_future().share();
+    std::atomic<bool> seen{false}, released{false};
+    void Release() {
+      if (!released.exchange(true)) release.set_value();
+    }
+  };
+  auto gate = std::make_shared<Gate>();
+  srv_.Route("api/v1/update-software/windows-x86_64", [gate](const tests::support::HttpRequest&) {
+    if (!gate->seen.exchange(true)) gate->asked.set_value();
+    gate->go.wait();
+    return tests::support::HttpReply{404, "no update", {}};
+  });
+  lib::sync::ScopeGuard releaseAtEnd([gate] { gate->Release(); });
+  StartDispatcher(true);
+  const std::string ref = Push();
+  ASSERT_FALSE(ref.empty()) << dispatcher_->Err();
+  ASSERT_EQ(gate->asked.get_future().wait_for(tests::support::kWaitLimit), std::future_status::ready)
+      << elevator_->Output();
+  const auto folders = UpdateFolders();
+  ASSERT_EQ(folders.size(), 1u);
+  pid_t jobProcess = 0;
+  const auto held = std::filesystem::canonical(folders[0]);
+  ASSERT_TRUE(Eventually([&] {
+    for (pid_t p : ChildrenOf(elevator_->Pid())) {
+      if (CmdLine(p).find(" stream") != std::string::npos && HoldsOpen(p, held)) jobProcess = p;
+    }
+    return jobProcess != 0;
+  }));
+  ::kill(dispatcher_->Pid(), SIGKILL);
+  EXPECT_EQ(dispatcher_->WaitExit(), 128 + SIGKILL);
+  dispatcher_.reset();
+  ::kill(jobProcess, SIGKILL);
+  ASSERT_TRUE(tests::support::WaitGone({jobProcess}));
+  auto job = TheJob();
+  ASSERT_TRUE(job);
+  ASSERT_TRUE(job->Completion.empty()) << "the job ended before the kill";
+  EXPECT_EQ(RunningJobFiles().size(), 1u);
+
+  StartDispatcher(true);
+  ASSERT_TRUE(Completed()) << dispatcher_->Err();
+  job = TheJob();
+  EXPECT_EQ(tests::support::FieldIn(job->Completion, "SetStatus"), "7002");
+  const V m = Messages(*job);
+  ASSERT_FALSE(m.empty());
+  EXPECT_EQ(m.back(), kEndedLine);
+  EXPECT_EQ(std::count(m.begin(), m.end(), kEndedLine), 1) << testing::PrintToString(m);
+  EXPECT_EQ(std::count(m.begin(), m.end(), "Now running updated software (20.2.0)."), 0) << testing::PrintToString(m);
+  EXPECT_TRUE(Eventually([&] { return RunningJobFiles().empty(); })) << testing::PrintToString(RunningJobFiles());
+
+  gate->Release();
+  dispatcher_.reset();
+  StartDispatcher(true);
+  job = TheJob();
+  ASSERT_TRUE(job);
+  EXPECT_EQ(Messages(*job), m);
+  EXPECT_EQ(Completions(job->Detail.GUID), 1u);
 }
 
 TEST_F(SoftwareUpdate, UnsignedOrTamperedInstallerNeverRuns) {
@@ -317,16 +416,15 @@ TEST_F(SoftwareUpdate, TheEarlierBuildsUpdateIsCompletedFromItsFolderOnce) {
   std::ofstream(folder / "install.log") << "installed by the earlier build\n";
 
   StartDispatcher(true);
-  ASSERT_TRUE(Eventually([&] {
-    auto j = srv_.FindJob(ref);
-    return j && !j->Completion.empty();
-  })) << dispatcher_->Err() << elevator_->Output();
+  ASSERT_TRUE(Completed(ref)) << dispatcher_->Err() << elevator_->Output();
   auto job = srv_.FindJob(ref);
   EXPECT_EQ(tests::support::FieldIn(job->Completion, "SetStatus"), "5000");
   V m = Messages(*job);
   EXPECT_EQ(std::count(m.begin(), m.end(), "Now running updated software (20.2.0)."), 1) << testing::PrintToString(m);
   EXPECT_NE(std::find(m.begin(), m.end(), "installed by the earlier build"), m.end()) << testing::PrintToString(m);
   EXPECT_FALSE(std::filesystem::exists(folder));
+  // Nothing is left in the earlier build's folder, so it goes too.
+  EXPECT_FALSE(std::filesystem::exists(old));
 
   // The next start's pass finds nothing more of it.
   dispatcher_.reset();
@@ -335,6 +433,38 @@ TEST_F(SoftwareUpdate, TheEarlierBuildsUpdateIsCompletedFromItsFolderOnce) {
   ASSERT_TRUE(job);
   EXPECT_EQ(Messages(*job), m);
   EXPECT_EQ(srv_.Jobs("user01").size(), 1u);
+}
+
+// The earlier build kept every account's update in that one folder: an update of
+// another account (here a second account of the server) waits there for that account's
+// own pass, and so the folder stays until that pass has completed it too; then it goes.
+TEST_F(SoftwareUpdate, TheEarlierBuildsFolderStaysUntilEveryAccountsUpdateInItIsCompleted) {
+  srv_.AddAccount("user02", "secret2", R"({"Username":"user02"})");
+  const std::string mine = PlantEarlierUpdate();
+  const std::string theirs = PlantEarlierUpdate("user02", "secret2", "software-update-Ef34Gh");
+  ASSERT_FALSE(mine.empty());
+  ASSERT_FALSE(theirs.empty());
+  const auto old = std::filesystem::path(work_ / "tmp") / kDataDir;
+
+  StartDispatcher(true);
+  ASSERT_TRUE(Completed(mine)) << dispatcher_->Err() << elevator_->Output();
+  EXPECT_FALSE(std::filesystem::exists(old / "software-update-Ab12Cd"));
+  auto job = srv_.FindJob(theirs);
+  ASSERT_TRUE(job);
+  EXPECT_TRUE(job->Completion.empty());
+  EXPECT_TRUE(job->Entries.empty());
+  EXPECT_TRUE(std::filesystem::exists(old / "software-update-Ef34Gh/jobinfo.dat"));
+
+  dispatcher_.reset();
+  StartDispatcher(true, "user02", "secret2");
+  ASSERT_TRUE(Completed(theirs)) << dispatcher_->Err() << elevator_->Output();
+  job = srv_.FindJob(theirs);
+  EXPECT_EQ(tests::support::FieldIn(job->Completion, "SetStatus"), "5000");
+  V m = Messages(*job);
+  EXPECT_EQ(std::count(m.begin(), m.end(), "Now running updated software (20.2.0)."), 1) << testing::PrintToString(m);
+  EXPECT_FALSE(std::filesystem::exists(old));
+  EXPECT_EQ(Completions(mine), 1u);
+  EXPECT_EQ(Completions(theirs), 1u);
 }
 
 // In a shared temporary folder another account can make that folder first, with records

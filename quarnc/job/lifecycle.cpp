@@ -97,10 +97,10 @@ void RunTaskFunc(const lib::context::Context& ctx, const config::CommandLineArgu
     ExitFn()(1);
     return;
   }
-  // An update's record is completed by the program that its installer starts, after
-  // this process has ended: it is no job that a process could leave running.
-  std::unique_ptr<runningjobs::Registration> running;
-  if (classification != libquarn::JobClassification::Update) running = runningjobs::Registration::Begin(args, *jobID);
+  // Recorded for every kind of job: also one whose record is meant to outlive this
+  // process (an update's, which its installer ends) stays running for ever when the
+  // process ends before it handed the record over.
+  auto running = runningjobs::Registration::Begin(args, *jobID);
   // The jobs that processes of this account left running are completed beside this one,
   // each call made once: what is left waits for the next pass.
   std::jthread sweep([sweepArgs = args] { runningjobs::CompleteAbandonedJobs(sweepArgs, false); });

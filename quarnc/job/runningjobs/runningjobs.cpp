@@ -12,6 +12,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -175,6 +177,50 @@ bool StillRuns(const Entry& e) {
   return now->StartTicks == e.StartTicks;
 }
 
+namespace {
+
+std::mutex registeredMu;
+// This process's recorded jobs, for a hand-over by their ID.
+std::map<std::string, Registration*, std::less<>>& Registered() {
+  static std::map<std::string, Registration*, std::less<>> m;
+  return m;
+}
+
+// Writes the entry as its job's file in dir: locked before it appears under its name,
+// so that no completer can claim it while its process runs. The descriptor that holds
+// the lock.
+lib::Result<int> WriteLocked(const std::string& dir, const Entry& e) {
+  auto json = lib::json::Marshal(e);
+  if (!json) return lib::Fail(json.error());
+  const std::string path = dir + "/" + e.JobID + std::string(kSuffix);
+  const std::string tmp = dir + "/." + e.JobID + ".tmp-" + std::to_string(::getpid());
+  int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return lib::Fail(Errno("open", tmp));
+  if (::flock(fd, LOCK_EX) != 0 || ::write(fd, json->data(), json->size()) != static_cast<ssize_t>(json->size()) ||
+      ::rename(tmp.c_str(), path.c_str()) != 0) {
+    Error err = Errno("write", path);
+    ::unlink(tmp.c_str());
+    ::close(fd);
+    return lib::Fail(err);
+  }
+  return fd;
+}
+
+// Whether the entry's record waits in the file it was handed over to.
+bool HandedOver(const Entry& e) {
+  if (e.HandedTo.empty()) return false;
+  struct stat st {};
+  return ::lstat(e.HandedTo.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+}  // namespace
+
+Registration::Registration(int fd, std::string dir, Entry e)
+    : fd_(fd), dir_(std::move(dir)), path_(dir_ + "/" + e.JobID + std::string(kSuffix)), entry_(std::move(e)) {
+  std::lock_guard l(registeredMu);
+  Registered()[entry_.JobID] = this;
+}
+
 std::unique_ptr<Registration> Registration::Begin(const config::Session& session, std::string_view jobID) {
   auto warn = [&](const Error& e) {
     sz::Warning(lib::fmt::Sprintf("Couldn't record the running job %s: %s", std::string(jobID), e.Text()));
@@ -191,21 +237,33 @@ std::unique_ptr<Registration> Registration::Begin(const config::Session& session
   e.JobID = std::string(jobID);
   e.Server = session.ServerURL;
   e.Username = session.Username;
-  auto json = lib::json::Marshal(e);
-  if (!json) return warn(json.error());
-  const std::string path = *dir + "/" + e.JobID + std::string(kSuffix);
-  const std::string tmp = *dir + "/." + e.JobID + ".tmp-" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return warn(Errno("open", tmp));
-  // Locked before it appears under its name: no completer can claim it while we run.
-  if (::flock(fd, LOCK_EX) != 0 || ::write(fd, json->data(), json->size()) != static_cast<ssize_t>(json->size()) ||
-      ::rename(tmp.c_str(), path.c_str()) != 0) {
-    Error err = Errno("write", path);
-    ::unlink(tmp.c_str());
-    ::close(fd);
-    return warn(err);
+  auto fd = WriteLocked(*dir, e);
+  if (!fd) return warn(fd.error());
+  return std::unique_ptr<Registration>(new Registration(*fd, *dir, std::move(e)));
+}
+
+void Registration::handOver(const std::string& file) {
+  if (fd_ < 0) return;
+  Entry e = entry_;
+  e.HandedTo = file;
+  // The new file replaces the old under its name, locked before it does: the job's
+  // file is never unlocked while this process runs.
+  auto fd = WriteLocked(dir_, e);
+  if (!fd) {
+    sz::Warning(lib::fmt::Sprintf("Couldn't record that the job %s is completed from %s: %s", e.JobID, file,
+                                  fd.error().Text()));
+    Done();
+    return;
   }
-  return std::unique_ptr<Registration>(new Registration(fd, path));
+  ::close(fd_);
+  fd_ = *fd;
+  entry_ = std::move(e);
+}
+
+void HandOver(std::string_view jobID, const std::string& file) {
+  std::lock_guard l(registeredMu);
+  auto it = Registered().find(jobID);
+  if (it != Registered().end()) it->second->handOver(file);
 }
 
 void Registration::Done() {
@@ -215,7 +273,12 @@ void Registration::Done() {
   fd_ = -1;
 }
 
-Registration::~Registration() { Done(); }
+Registration::~Registration() {
+  Done();
+  std::lock_guard l(registeredMu);
+  auto it = Registered().find(entry_.JobID);
+  if (it != Registered().end() && it->second == this) Registered().erase(it);
+}
 
 std::string EndedText() { return sz::Tr("The job's process ended unexpectedly."); }
 
@@ -277,6 +340,7 @@ void CompleteJobOfEndedProcess(const config::Session& session, std::string_view 
       Claim c(path);
       // Held by its process, or by another completer: theirs to finish.
       if (!c.Held()) return;
+      if (auto e = c.Read(); e && HandedOver(*e)) return;
       if (CompleteEndedJob(session, jobID, text, true, processKey)) c.Settle();
       return;
     }
@@ -301,7 +365,7 @@ int CompleteAbandonedJobs(const config::Session& session, bool retried) {
     if (!c.Held()) continue;
     auto e = c.Read();
     // Another account's jobs are not ours to judge; a file we cannot read is left.
-    if (!e || !SameAccount(*e, session) || StillRuns(*e)) continue;
+    if (!e || !SameAccount(*e, session) || StillRuns(*e) || HandedOver(*e)) continue;
     if (e->JobID + std::string(kSuffix) != name) continue;
     if (CompleteEndedJob(session, e->JobID, EndedText(), retried)) {
       c.Settle();

@@ -34,11 +34,15 @@ struct Entry {
   std::string BootID;       // the boot it started in
   std::string Server;       // the account whose job it is
   std::string Username;
+  // The file that the job's record was handed over to (see Registration::HandOver);
+  // empty while its process alone completes it.
+  std::string HandedTo;
   static constexpr auto JsonMembers() {
     using namespace lib::json;
     return Members(Member("JobID", &Entry::JobID), Member("PID", &Entry::PID),
                    Member("StartTicks", &Entry::StartTicks), Member("BootID", &Entry::BootID),
-                   Member("Server", &Entry::Server), Member("Username", &Entry::Username));
+                   Member("Server", &Entry::Server), Member("Username", &Entry::Username),
+                   Member("HandedTo", &Entry::HandedTo));
   }
 };
 
@@ -68,10 +72,24 @@ class Registration {
   Registration& operator=(const Registration&) = delete;
 
  private:
-  Registration(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  friend void HandOver(std::string_view jobID, const std::string& file);
+  Registration(int fd, std::string dir, Entry e);
+  void handOver(const std::string& file);
   int fd_;
-  std::string path_;
+  std::string dir_, path_;
+  Entry entry_;
 };
+
+// A job whose record outlives its process by design (an update, which its installer
+// ends, is completed by the program the installer starts, from the file the job left):
+// from now on that file, once it exists, holds the record. A sweep that finds the job's
+// process gone leaves the record alone while the file is there, and completes it as
+// for any ended process when it never came or went again without completing it. Called
+// before the file is made, so that there is no moment at which both would complete the
+// record. Nothing for a job of another process or one this process did not record;
+// when the hand-over cannot be written the job's file goes, leaving the record to
+// the named file alone.
+void HandOver(std::string_view jobID, const std::string& file);
 
 // Whether a record says its job still runs (no end time, a running status).
 bool Running(const libquarn::BackupJobDetail& d);

@@ -161,6 +161,39 @@ TEST_F(RunningJobs, AbandonedJobsOfTheAccountAreCompletedOnceWhoeverLooks) {
   EXPECT_FALSE(fs::exists(Folder() + "/" + completed + ".job"));
 }
 
+// A job that handed its record over to a file (an update, to the folder its installer
+// runs from) is not completed for its ended process while that file is there; once it
+// is gone, the record is completed as for any ended process, once.
+TEST_F(RunningJobs, AHandedOverRecordIsLeftToItsFileWhileTheFileIsThere) {
+  const std::string handedTo = tmp_.Path() + "/jobinfo.dat";
+  libquarn::BackupJobDetail d;
+  d.Status = libquarn::JobStatus::Running;
+  const std::string id = srv_.AddJob("user01", d);
+  // A process that records its job, hands it over and ends without completing it.
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    auto reg = Registration::Begin(args_, id);
+    HandOver(id, handedTo);
+    ::_exit(reg ? 0 : 1);
+  }
+  int st = 0;
+  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  const std::string file = Folder() + "/" + id + ".job";
+  ASSERT_TRUE(fs::exists(file));
+  std::ofstream(handedTo) << "{}";
+  EXPECT_EQ(CompleteAbandonedJobs(args_), 0);
+  CompleteJobOfEndedProcess(args_, id, EndedText());
+  EXPECT_EQ(srv_.FindJob(id)->Detail.Status, libquarn::JobStatus::Running);
+  EXPECT_TRUE(fs::exists(file));
+
+  fs::remove(handedTo);
+  EXPECT_EQ(CompleteAbandonedJobs(args_), 1);
+  EXPECT_EQ(srv_.FindJob(id)->Detail.Status, libquarn::JobStatus::Error);
+  EXPECT_EQ(Lines(id), 1);
+  EXPECT_FALSE(fs::exists(file));
+}
+
 // A process seen ending may have printed any job's ID: with the cancel key it was
 // given, only the record that names that key is its job's, with or without a file.
 TEST_F(RunningJobs, AnEndedProcessCompletesOnlyTheJobThatNamesItsCancelKey) {

@@ -27,6 +27,7 @@
 #include "quarnc/job/api.h"
 #include "quarnc/job/controlstatements/controlstatements.h"
 #include "quarnc/job/lifecycle.h"
+#include "quarnc/job/runningjobs/runningjobs.h"
 #include "quarnc/process/quarnprocess/quarnprocess.h"
 #include "quarnc/sz/sz.h"
 
@@ -390,6 +391,9 @@ CommandCompletion runUpdatePrepare_internal(const Context& ctx, const config::Co
 
   auto info = lib::json::Marshal(SoftwareUpdateDataFile{jip.JobID(), args.GetHashIdentifier()});
   if (!info) return jip.TaskError(cc, info.error().Text());
+  // From here on the job's record waits in its folder for the clean-up after the
+  // restart; until then a process that ended left it to the running-job sweep.
+  job::runningjobs::HandOver(jip.JobID(), folder + "/" + kJobInfoName);
   if (Error e = WritePrivateFile(folder + "/" + kJobInfoName, *info, 0600)) return jip.TaskError(cc, e.Text());
 
   // Downloaded code runs with administrator rights: only a signed installer.
@@ -458,21 +462,26 @@ Error cleanUpSoftwareUpdate(const Context& ctx, const config::CommandLineArgumen
     }
   });
   const auto status = cc.Sev == Severity::Warning ? libquarn::JobStatus::Warning : libquarn::JobStatus::Success;
-  return lib::retry::Call(ctx, lib::retry::AnyErrorIsRetryable([&](const Context&) {
+  Error err = lib::retry::Call(ctx, lib::retry::AnyErrorIsRetryable([&](const Context&) {
     return job::SetJobStatus(args, info.Ref, status, cc);
   }));
+  // The update job's own running-job record, which named the folder: its record is
+  // complete now, so it goes (a sweep would find it so and remove it too).
+  if (!err) job::runningjobs::CompleteJobOfEndedProcess(args, info.Ref, job::runningjobs::EndedText());
+  return err;
 }
 
-// The folders of one data folder, each completed and removed.
-void cleanUpSoftwareUpdatesIn(const Context& ctx, const config::CommandLineArguments& args, const std::string& dir) {
+// The folders of one data folder, each completed and removed. True when the data
+// folder is this account's own (and so was walked).
+bool cleanUpSoftwareUpdatesIn(const Context& ctx, const config::CommandLineArguments& args, const std::string& dir) {
   // A folder that another account made or can write holds whatever it chose to plant:
   // links to root's files, job records of its own server. Skipped as the job skips it.
   struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) return;
+  if (::lstat(dir.c_str(), &st) != 0) return false;
   if (Error e = CheckPrivateDir(dir, st)) {
     std::fprintf(stderr, "Updater: %s\n", e.Text().c_str());
     std::fflush(stderr);
-    return;
+    return false;
   }
   std::error_code ec;
   std::filesystem::recursive_directory_iterator it(dir, std::filesystem::directory_options::skip_permission_denied,
@@ -488,6 +497,7 @@ void cleanUpSoftwareUpdatesIn(const Context& ctx, const config::CommandLineArgum
       std::fflush(stderr);
     }
   }
+  return true;
 }
 
 Error CleanUpSoftwareUpdates(const Context& ctx, const config::CommandLineArguments& args) {
@@ -497,7 +507,10 @@ Error CleanUpSoftwareUpdates(const Context& ctx, const config::CommandLineArgume
   // update that installed this build waits in it. Only a folder root made and alone can
   // write is read, and each update's folder goes once it is completed.
   const std::string earlier = tempDataDir();
-  if (earlier != dir) cleanUpSoftwareUpdatesIn(ctx, args, earlier);
+  // Nothing else uses that folder any more: it goes once it is empty. An update of
+  // another account (another server, user or password) waits in it for that
+  // account's own pass, and so does one this pass could not complete: either keeps it.
+  if (earlier != dir && cleanUpSoftwareUpdatesIn(ctx, args, earlier)) ::rmdir(earlier.c_str());
   return nullptr;
 }
 
