@@ -4,6 +4,7 @@
 // each job child killed with SIGKILL at an event of its run (its job named, its engine
 // started, its engine frozen mid-work). Afterwards no job stays running on the server,
 // no process of a killed job is left, the vault verifies and the next job succeeds.
+// Also what such a root job may touch: a restore into a folder an account points away.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -20,10 +21,12 @@
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
 #include "lib/localsocket/localsocket.h"
+#include "lib/sync/scope_guard.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/dispatcher_stream.h"
 #include "tests/support/engine_vault.h"
 #include "tests/support/eventually.h"
+#include "tests/support/local_account.h"
 #include "tests/support/pipe_dir.h"
 #include "tests/support/proc_tree.h"
 #include "tests/support/profile_vault.h"
@@ -140,9 +143,10 @@ class JobLifetime : public tests::support::PipeDirTest {
     EXPECT_EQ(j.Detail.Status, libquarn::JobStatus::Success);
     return j.Detail.SnapshotID;
   }
-  std::string RestoreMessage(const std::string& snapshot, const std::string& dst) {
-    return lib::fmt::Sprintf(R"(RESTORE {"n":"%s","s":"S1","d":"V1","Options":{"Type":0,"DestPath":"%s"}})", snapshot,
-                             dst);
+  std::string RestoreMessage(const std::string& snapshot, const std::string& dst, bool overwrite = false) {
+    return lib::fmt::Sprintf(
+        R"(RESTORE {"n":"%s","s":"S1","d":"V1","Options":{"Type":0,"DestPath":"%s","OverwriteExistingFiles":%s}})",
+        snapshot, dst, overwrite ? "true" : "false");
   }
 
   enum class At { JobNamed, EngineFrozen, EngineAtWork };
@@ -478,6 +482,89 @@ TEST_F(JobLifetime, OutsideTextInAJobsOutputIsNoControlLineAndEndsNoOtherJob) {
   V said;
   for (const auto& e : next.Entries) said.push_back(e.Message);
   EXPECT_EQ(next.Detail.Status, libquarn::JobStatus::Success) << testing::PrintToString(said);
+}
+
+// The server asks root's dispatcher to restore into a folder of an ordinary account
+// (made with useradd) that the account has made a link to a folder only root may
+// enter, or into a folder below such a link: nothing is written to root's folder,
+// replacing existing files or not, and the job ends failed with the line that says
+// why. The same restore into a plain folder of the account's then restores it all.
+TEST_F(JobLifetime, ARestoreTheServerAsksForNeverWritesThroughAnAccountsLink) {
+  std::string why;
+  const auto account = tests::support::TestAccount(why);
+  if (!account) GTEST_SKIP() << why;
+  // The account's home and root's own folder, outside the test's folder (root's alone).
+  std::string home = "/tmp/quarn-home-XXXXXX", secret = "/tmp/quarn-root-only-XXXXXX";
+  ASSERT_TRUE(::mkdtemp(home.data()) && ::mkdtemp(secret.data()));
+  const lib::sync::ScopeGuard remove([&] {
+    lib::fs::RemoveAll(home).Ignore();
+    lib::fs::RemoveAll(secret).Ignore();
+  });
+  ASSERT_EQ(::chown(home.c_str(), account->uid, account->gid), 0);
+  ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+  // One of root's files stands where the restore would put a file of the snapshot.
+  std::ofstream(secret + "/top.txt") << "root's";
+  fs::create_directories(secret + "/data/sub0");
+  std::ofstream(secret + "/data/sub0/f0.bin") << "root's";
+  auto asAccount = [&](const V& args) {
+    return tests::support::RunProgram(args[0], V(args.begin() + 1, args.end()), {{"PATH", "/usr/bin:/bin"}}, "", "/",
+                                      [&] { return account->Become(); });
+  };
+  for (const std::string& link : {home + "/restore-L1", home + "/sub"}) {
+    auto made = asAccount({"/bin/ln", "-s", secret, link});
+    ASSERT_EQ(made.code, 0) << made.err;
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    ASSERT_EQ(st.st_uid, account->uid);
+  }
+  auto rootsFolder = [&] {
+    V names;
+    for (const auto& e : fs::recursive_directory_iterator(secret)) names.push_back(fs::relative(e.path(), secret));
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const V rootsOwn = rootsFolder();
+  ASSERT_EQ(rootsOwn, (V{"data", "data/sub0", "data/sub0/f0.bin", "top.txt"}));
+
+  StartDispatcher();
+  const std::string snapshot = Backup();
+  ASSERT_FALSE(snapshot.empty());
+  const struct {
+    std::string dest, link;
+    bool overwrite;
+  } cases[] = {
+      {home + "/restore-L1", home + "/restore-L1", false},
+      {home + "/restore-L1", home + "/restore-L1", true},
+      {home + "/sub/restore", home + "/sub", false},
+      {home + "/sub/restore", home + "/sub", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dest + (c.overwrite ? " replacing" : ""));
+    auto j = RunToEnd(RestoreMessage(snapshot, c.dest, c.overwrite));
+    EXPECT_EQ(j.Detail.Status, libquarn::JobStatus::Error);
+    V said;
+    for (const auto& e : j.Entries) said.push_back(e.Message);
+    EXPECT_EQ(std::count_if(j.Entries.begin(), j.Entries.end(),
+                            [&](const libquarn::JobEntry& e) {
+                              return e.Severity != libquarn::Severity::Info &&
+                                     e.Message.find("refusing to restore through the symbolic link \"" + c.link + "\"") !=
+                                         std::string::npos &&
+                                     e.Message.find("uid " + std::to_string(account->uid)) != std::string::npos;
+                            }),
+              1)
+        << testing::PrintToString(said);
+    EXPECT_EQ(rootsFolder(), rootsOwn);
+    EXPECT_EQ(tests::support::ReadWhole(secret + "/data/sub0/f0.bin"), "root's");
+  }
+
+  // A plain folder of the account's: all of it.
+  auto j = RunToEnd(RestoreMessage(snapshot, home + "/plain"));
+  EXPECT_EQ(j.Detail.Status, libquarn::JobStatus::Success);
+  size_t files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(home + "/plain")) files += e.is_regular_file();
+  EXPECT_EQ(files, 40u);
+  EXPECT_EQ(rootsFolder(), rootsOwn);
+  ExpectNothingRunning();
 }
 
 // A dispatcher killed together with its job, as a session that goes down takes both:
