@@ -42,7 +42,7 @@ struct Entry {
     return Members(Member("JobID", &Entry::JobID), Member("PID", &Entry::PID),
                    Member("StartTicks", &Entry::StartTicks), Member("BootID", &Entry::BootID),
                    Member("Server", &Entry::Server), Member("Username", &Entry::Username),
-                   Member("HandedTo", &Entry::HandedTo));
+                   Member("HandedTo", &Entry::HandedTo, kOmitEmpty));
   }
 };
 
