@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <functional>
 
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 
 namespace pellory::bench {
 

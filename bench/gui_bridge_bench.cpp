@@ -16,7 +16,7 @@
 #include <fstream>
 #include <string>
 
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include <QTemporaryDir>
 
 #include "bench/gui_bench_main.h"
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 #include "pellory/mainwindow/jobhistory.h"
 #include "pellory/mainwindow/joblog.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/vaults/snapshottree.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <random>
 
 #include "bench/gui_bench_main.h"
-#include "pellory/commandworker.h"
-#include "pellory/linebuffer.h"
+#include "pellory/core/commandworker.h"
+#include "pellory/core/linebuffer.h"
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/quarnqt.h"
 

@@ -12,10 +12,10 @@
 #include <ctime>
 
 #include "bench/gui_bench_main.h"
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 #include "pellory/editors/scheduletexts.h"
 #include "pellory/mainwindow/mainwindow.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/profile_state.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "pellory/profilerecords.h"
+#include "pellory/core/profilerecords.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <QTemporaryDir>
 
 #include "bench/gui_bench_main.h"
-#include "pellory/commandworker.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/commandworker.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/profile_state.h"
 #include "pellory/vaults/restorewizard.h"
 #include "pellory/vaults/searchresult.h"

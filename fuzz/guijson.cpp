@@ -1,6 +1,6 @@
 // The GUI's readers of torvik's JSON: the disk list, the news, the records of the
 // profile and of a job's detail as the models read them, and the readers of
-// pellory/outputreaders.h (the job list and a job's properties, the profile fetch with
+// pellory/core/outputreaders.h (the job list and a job's properties, the profile fetch with
 // its hash line, the snapshot list, the search hits, the snapshot browser's reply
 // lines, the import products, the bucket names, the item lists of the database and
 // virtual-machine browsers, and the storage providers). The first byte picks the
@@ -15,10 +15,10 @@
 #include "lib/json/utf8.h"
 #include "pellory/editors/windiskframe.h"
 #include "pellory/mainwindow/dashboardframe.h"
-#include "pellory/outputreaders.h"
-#include "pellory/profilecommands.h"
-#include "pellory/profilejson.h"
-#include "pellory/profilerecords.h"
+#include "pellory/core/outputreaders.h"
+#include "pellory/core/profilecommands.h"
+#include "pellory/core/profilejson.h"
+#include "pellory/core/profilerecords.h"
 #include "quarnc/tasks/dbbrowse/dbbrowse.h"
 #include "quarnc/tasks/hvbrowse/hvbrowse.h"
 

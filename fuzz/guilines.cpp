@@ -1,5 +1,5 @@
 // The GUI's reading of its children's lines: the line framing of a child's stream
-// (pellory/linebuffer.h) and the dispatcher listener's lines ("DCONTROL JOBSTART",
+// (pellory/core/linebuffer.h) and the dispatcher listener's lines ("DCONTROL JOBSTART",
 // "JOBMSG", "JOBTERMKEY", "JOBEND", "ALLOWFILENAMES"), whose job text the server chose
 // and the job models read. The input is a chunking byte, then the stream. Whatever the
 // chunks, both ways of framing hand over the same lines, the lines a whole read gives;
@@ -11,9 +11,9 @@
 
 #include "fuzz/fuzz.h"
 #include "lib/lineproto/dcontrol.h"
-#include "pellory/linebuffer.h"
+#include "pellory/core/linebuffer.h"
 #include "pellory/mainwindow/mainwindow.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/quarnqt.h"
 
 namespace {

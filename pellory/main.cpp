@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 #include "pellory/quarnqt.h"
 #include "pellory/startup.h"
 

@@ -34,7 +34,7 @@ TEST(ProfileDoor, NothingOutsideTheManagerWritesIntoItsProfile) {
   while (it.hasNext()) {
     const QString path = it.next();
     const QString name = QDir(top).relativeFilePath(path);
-    if (name == QLatin1String("profilemanager.cpp") || name == QLatin1String("profiledoor_test.cpp")) continue;
+    if (name == QLatin1String("core/profilemanager.cpp") || name == QLatin1String("profiledoor_test.cpp")) continue;
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
     scanned << name;

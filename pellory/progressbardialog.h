@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "pellory/progressbarmodel.h"
+#include "pellory/core/progressbarmodel.h"
 #include "pellory/taskbarprogress.h"
 
 class QPropertyAnimation;

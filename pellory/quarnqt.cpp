@@ -35,14 +35,14 @@
 #include "lib/lineproto/dcontrol.h"
 #include "lib/registry/registry.h"
 #include "pellory/dialogs.h"
-#include "pellory/displaytexts.h"
-#include "pellory/format.h"
+#include "pellory/core/displaytexts.h"
+#include "pellory/core/format.h"
 #include "pellory/heldchangesbox.h"
 #include "pellory/mainwindow/dashboardframe.h"
 #include "pellory/mainwindow/logindialog.h"
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/mainwindow/shellaccess.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/widgets.h"
 
 namespace pellory {

@@ -20,10 +20,10 @@
 #include <memory>
 #include <optional>
 
-#include "pellory/commandworker.h"
-#include "pellory/linebuffer.h"
-#include "pellory/progressbarmodel.h"
-#include "pellory/runningjobs.h"
+#include "pellory/core/commandworker.h"
+#include "pellory/core/linebuffer.h"
+#include "pellory/core/progressbarmodel.h"
+#include "pellory/core/runningjobs.h"
 
 class QAction;
 class QMenu;

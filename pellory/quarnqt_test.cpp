@@ -24,7 +24,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QPushButton>
 
-#include "pellory/displaytexts.h"
+#include "pellory/core/displaytexts.h"
 #include "pellory/heldchangesbox.h"
 #include "pellory/editors/sourceeditor.h"
 #include "pellory/editors/windiskframe.h"
@@ -33,7 +33,7 @@
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/mainwindow/progressbarframe.h"
 #include "pellory/mainwindow/shellaccess.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/startup.h"
 #include "pellory/testing/gui_test.h"

@@ -33,7 +33,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "pellory/displaytexts.h"
+#include "pellory/core/displaytexts.h"
 #include "pellory/mainwindow/jobreport.h"
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/mainwindow/progressbarframe.h"
@@ -41,7 +41,7 @@
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/mainwindow/usersettingsdialog.h"
 #include "pellory/progressbardialog.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/quarnqt.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"

@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 #include "pellory/widgets.h"
 
 namespace pellory {

@@ -1,6 +1,6 @@
 // Lock discipline the compiler checks: clang's thread-safety analysis reads these
-// attributes (the ctest BuildRules.LockDisciplineHoldsUnderClangsAnalysis compiles the
-// annotated code with -Wthread-safety -Werror); under g++ they expand to nothing.
+// attributes (the ctests LockDiscipline.<unit> compile the annotated folders with
+// -Wthread-safety -Werror); under g++ they expand to nothing.
 //
 // A member that a mutex protects says so with GUARDED_BY(mu_); a function that must be
 // called with the mutex held says REQUIRES(mu_). The analysis only sees locks taken

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "pellory/profilerecords.h"
+#include "pellory/core/profilerecords.h"
 
 class QCheckBox;
 class QDoubleSpinBox;

@@ -20,12 +20,12 @@
 #include <QVBoxLayout>
 
 #include "pellory/dialogs.h"
-#include "pellory/displaytexts.h"
+#include "pellory/core/displaytexts.h"
 #include "pellory/editors/advancedoptions.h"
 #include "pellory/editors/commandeditor.h"
 #include "pellory/editors/editorforms.h"
 #include "pellory/editors/scheduleeditor.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/widgets.h"
 
 namespace pellory {

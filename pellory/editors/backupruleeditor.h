@@ -11,7 +11,7 @@
 
 #include "pellory/creationflow.h"
 #include "pellory/editors/scheduletexts.h"
-#include "pellory/profilerecords.h"
+#include "pellory/core/profilerecords.h"
 
 class QCheckBox;
 class QComboBox;

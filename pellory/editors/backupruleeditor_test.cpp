@@ -1,6 +1,6 @@
 // The backup rule editor on a profile with two vaults, driven through its buttons and
 // the schedule, command and vault dialogs it opens, as the item editor drives it.
-#include "pellory/format.h"
+#include "pellory/core/format.h"
 #include "pellory/editors/backupruleeditor.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@
 #include "pellory/editors/commandeditor.h"
 #include "pellory/editors/editortesting.h"
 #include "pellory/editors/scheduleeditor.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/profile_state.h"
 #include "pellory/widgets.h"

@@ -31,7 +31,7 @@
 #include "pellory/editors/hypervframe.h"
 #include "pellory/editors/sqlbrowserdialog.h"
 #include "pellory/editors/vsswriterframe.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/editors/frametesting.h"
 #include "pellory/testing/modal.h"

@@ -15,13 +15,13 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "pellory/format.h"
+#include "pellory/core/format.h"
 #include "pellory/editors/advancedoptions.h"
 #include "pellory/editors/backupruleeditor.h"
 #include "pellory/editors/commandeditor.h"
 #include "pellory/editors/retentioneditor.h"
 #include "pellory/editors/scheduleeditor.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/profile_state.h"
 

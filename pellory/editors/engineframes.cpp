@@ -95,7 +95,7 @@ void pellory::addMongoDBEngineFrames(EngineFrameTable& t) { t.add("engine1/mongo
 
 // ---- Disk images (only while the experimental option is on: experimentalOptionsOn) ----
 
-#include "pellory/displaytexts.h"
+#include "pellory/core/displaytexts.h"
 #include "pellory/editors/windiskframe.h"
 
 void pellory::addDiskImageEngineFrames(EngineFrameTable& t) {

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "pellory/format.h"
+#include "pellory/core/format.h"
 
 namespace pellory {
 

@@ -20,7 +20,7 @@
 
 #include "pellory/dialogs.h"
 #include "pellory/editors/networkpaths.h"
-#include "pellory/format.h"
+#include "pellory/core/format.h"
 
 namespace pellory {
 namespace {

@@ -26,7 +26,7 @@
 #include "pellory/editors/mongodbframe.h"
 #include "pellory/editors/sourceeditor.h"
 #include "pellory/vaults/creationflows.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"

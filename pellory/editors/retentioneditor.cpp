@@ -19,7 +19,7 @@
 #include <climits>
 
 #include "pellory/dialogs.h"
-#include "pellory/displaytexts.h"
+#include "pellory/core/displaytexts.h"
 #include "pellory/editors/editorforms.h"
 
 namespace pellory {

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "pellory/profilerecords.h"
+#include "pellory/core/profilerecords.h"
 
 class QComboBox;
 class QDateTimeEdit;

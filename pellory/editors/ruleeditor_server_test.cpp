@@ -20,7 +20,7 @@
 #include "pellory/editors/backupruleeditor.h"
 #include "pellory/editors/editortesting.h"
 #include "pellory/editors/scheduleeditor.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/profile_state.h"
 #include "pellory/widgets.h"

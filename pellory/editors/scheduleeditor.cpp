@@ -17,7 +17,7 @@
 
 #include "pellory/dialogs.h"
 #include "pellory/editors/editorforms.h"
-#include "pellory/format.h"
+#include "pellory/core/format.h"
 
 namespace pellory {
 namespace {

@@ -14,7 +14,7 @@
 #include <QTranslator>
 
 #include "pellory/editors/editortesting.h"
-#include "pellory/format.h"
+#include "pellory/core/format.h"
 
 namespace pellory {
 namespace {

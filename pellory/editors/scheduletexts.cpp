@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "libquarn/scheduler.h"
-#include "pellory/format.h"
+#include "pellory/core/format.h"
 
 namespace pellory {
 namespace {

@@ -11,7 +11,7 @@
 
 #include <array>
 
-#include "pellory/profilerecords.h"
+#include "pellory/core/profilerecords.h"
 
 namespace pellory {
 

@@ -3,7 +3,7 @@
 // not whole hours (Kolkata, +05:30). Expected instants come from UTC fields and the
 // zones' known offsets, not from the toolkit's conversion.
 #include "pellory/editors/scheduletexts.h"
-#include "pellory/format.h"
+#include "pellory/core/format.h"
 
 #include <gtest/gtest.h>
 

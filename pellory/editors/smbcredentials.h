@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <QStringList>
 
-#include "pellory/profilerecords.h"
+#include "pellory/core/profilerecords.h"
 
 class QComboBox;
 class QDialogButtonBox;

@@ -20,15 +20,15 @@
 
 #include "lib/registry/registry.h"
 #include "pellory/dialogs.h"
-#include "pellory/displaytexts.h"
+#include "pellory/core/displaytexts.h"
 #include "pellory/editors/backupruleeditor.h"
 #include "pellory/editors/commandeditor.h"
 #include "pellory/editors/editorforms.h"
 #include "pellory/editors/engineframes.h"
 #include "pellory/editors/opendialog.h"
 #include "pellory/editors/retentioneditor.h"
-#include "pellory/format.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/format.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/widgets.h"
 
 namespace pellory {

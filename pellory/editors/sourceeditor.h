@@ -13,7 +13,7 @@
 
 #include "pellory/creationflow.h"
 #include "pellory/editors/sourceengine.h"
-#include "pellory/profilerecords.h"
+#include "pellory/core/profilerecords.h"
 
 class QComboBox;
 class QDialogButtonBox;

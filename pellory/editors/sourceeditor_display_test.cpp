@@ -18,7 +18,7 @@
 #include "pellory/editors/filepickertesting.h"
 #include "pellory/editors/smbcredentials.h"
 #include "pellory/editors/sourceeditor.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"

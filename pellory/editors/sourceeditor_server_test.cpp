@@ -20,7 +20,7 @@
 #include "pellory/editors/fileengineframe.h"
 #include "pellory/editors/filepickertesting.h"
 #include "pellory/editors/sourceeditor.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/server_account.h"
 #include "tests/support/profile_vault.h"
 

@@ -19,13 +19,13 @@
 #include <QTreeWidget>
 
 #include "lib/registry/registry.h"
-#include "pellory/displaytexts.h"
+#include "pellory/core/displaytexts.h"
 #include "pellory/editors/backupruleeditor.h"
 #include "pellory/editors/commandeditor.h"
 #include "pellory/editors/fileengineframe.h"
 #include "pellory/editors/retentioneditor.h"
 #include "pellory/editors/simpleframes.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"

@@ -4,7 +4,7 @@
 
 #include <QTreeWidget>
 
-#include "pellory/format.h"
+#include "pellory/core/format.h"
 
 namespace pellory {
 

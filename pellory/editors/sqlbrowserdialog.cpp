@@ -12,7 +12,7 @@
 
 #include "pellory/dialogs.h"
 #include "pellory/editors/sourceengine.h"
-#include "pellory/outputreaders.h"
+#include "pellory/core/outputreaders.h"
 #include "pellory/widgets.h"
 
 namespace pellory {

@@ -18,7 +18,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 
 class QDialogButtonBox;
 class QLabel;

@@ -14,7 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 #include "pellory/dialogs.h"
 #include "pellory/widgets.h"
 

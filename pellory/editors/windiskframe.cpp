@@ -13,7 +13,7 @@
 #include <QTreeWidget>
 
 #include "pellory/editors/editorforms.h"
-#include "pellory/format.h"
+#include "pellory/core/format.h"
 #include "pellory/widgets.h"
 
 namespace pellory {

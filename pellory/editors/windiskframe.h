@@ -11,9 +11,9 @@
 #include <QList>
 #include <QString>
 
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 #include "pellory/editors/sourceengine.h"
-#include "pellory/profilejson.h"
+#include "pellory/core/profilejson.h"
 
 class QCheckBox;
 class QToolButton;

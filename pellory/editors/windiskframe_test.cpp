@@ -15,7 +15,7 @@
 
 #include "pellory/editors/engineframes.h"
 #include "pellory/editors/windiskframe.h"
-#include "pellory/displaytexts.h"
+#include "pellory/core/displaytexts.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "tests/support/disk_images.h"

@@ -7,7 +7,7 @@
 
 #include "pellory/dialogs.h"
 #include "pellory/mainwindow/shellaccess.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/widgets.h"
 
 namespace pellory {

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 
 namespace pellory {
 

@@ -12,8 +12,8 @@
 
 #include <algorithm>
 
-#include "pellory/format.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/format.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/widgets.h"
 
 namespace pellory {

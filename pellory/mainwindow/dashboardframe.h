@@ -11,7 +11,7 @@
 
 #include <optional>
 
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 
 namespace pellory {
 

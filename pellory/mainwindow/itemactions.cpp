@@ -11,7 +11,7 @@
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/mainwindow/overviewpane.h"
 #include "pellory/mainwindow/progressbarframe.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/vaults/backupwizard.h"
 #include "pellory/vaults/creationflows.h"

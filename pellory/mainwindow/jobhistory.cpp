@@ -12,11 +12,11 @@
 #include <algorithm>
 
 #include "pellory/dialogs.h"
-#include "pellory/displaytexts.h"
-#include "pellory/format.h"
+#include "pellory/core/displaytexts.h"
+#include "pellory/core/format.h"
 #include "pellory/mainwindow/jobreport.h"
-#include "pellory/outputreaders.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/outputreaders.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/widgets.h"
 
 namespace pellory::mainwindow {

@@ -15,8 +15,8 @@
 #include <QTableView>
 #include <QToolButton>
 
-#include "pellory/commandworker.h"
-#include "pellory/profilerecords.h"
+#include "pellory/core/commandworker.h"
+#include "pellory/core/profilerecords.h"
 
 namespace pellory::mainwindow {
 

@@ -11,10 +11,10 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "pellory/displaytexts.h"
-#include "pellory/format.h"
+#include "pellory/core/displaytexts.h"
+#include "pellory/core/format.h"
 #include "pellory/mainwindow/jobreport.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/server_account.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <utility>
 
-#include "pellory/format.h"
+#include "pellory/core/format.h"
 #include "pellory/widgets.h"
 
 namespace pellory::mainwindow {

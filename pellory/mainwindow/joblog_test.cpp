@@ -9,7 +9,7 @@
 #include <QHeaderView>
 #include <QTest>
 
-#include "pellory/format.h"
+#include "pellory/core/format.h"
 
 namespace pellory::mainwindow {
 namespace {

@@ -17,10 +17,10 @@
 #include <algorithm>
 
 #include "pellory/dialogs.h"
-#include "pellory/displaytexts.h"
-#include "pellory/format.h"
-#include "pellory/outputreaders.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/displaytexts.h"
+#include "pellory/core/format.h"
+#include "pellory/core/outputreaders.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/themedicons.h"
 #include "pellory/vaults/snapshottree.h"
 

@@ -8,9 +8,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 #include "pellory/mainwindow/joblog.h"
-#include "pellory/profilecommands.h"
+#include "pellory/core/profilecommands.h"
 #include "pellory/widgets.h"
 
 namespace pellory::vaults {

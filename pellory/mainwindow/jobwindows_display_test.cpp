@@ -14,11 +14,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "pellory/displaytexts.h"
+#include "pellory/core/displaytexts.h"
 #include "pellory/mainwindow/jobhistory.h"
 #include "pellory/mainwindow/jobreport.h"
 #include "pellory/mainwindow/progressbarframe.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/server_account.h"
 #include "pellory/vaults/snapshottree.h"
 

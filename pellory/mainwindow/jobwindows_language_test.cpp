@@ -13,13 +13,13 @@
 #include <QToolButton>
 #include <QTranslator>
 
-#include "pellory/displaytexts.h"
-#include "pellory/format.h"
+#include "pellory/core/displaytexts.h"
+#include "pellory/core/format.h"
 #include "pellory/mainwindow/jobhistory.h"
 #include "pellory/mainwindow/jobreport.h"
 #include "pellory/mainwindow/overviewpane.h"
 #include "pellory/mainwindow/progressbarframe.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/server_account.h"
 
 namespace pellory::mainwindow {

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QString>
 
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 
 namespace pellory {
 

@@ -12,14 +12,14 @@
 #include <algorithm>
 
 #include "pellory/dialogs.h"
-#include "pellory/displaytexts.h"
-#include "pellory/format.h"
+#include "pellory/core/displaytexts.h"
+#include "pellory/core/format.h"
 #include "pellory/mainwindow/progressbarframe.h"
 #include "pellory/mainwindow/shellaccess.h"
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/mainwindow/usersettingsdialog.h"
 #include "pellory/progressbardialog.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/themedicons.h"
 
 namespace pellory {

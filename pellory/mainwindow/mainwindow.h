@@ -25,8 +25,8 @@
 #include "pellory/mainwindow/dashboardframe.h"
 #include "pellory/mainwindow/jobhistory.h"
 #include "pellory/mainwindow/shellaccess.h"
-#include "pellory/progressbarmodel.h"
-#include "pellory/runningjobs.h"
+#include "pellory/core/progressbarmodel.h"
+#include "pellory/core/runningjobs.h"
 #include "pellory/taskbarprogress.h"
 #include "pellory/widgets.h"
 

@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QVBoxLayout>
 
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 
 namespace pellory::mainwindow {
 

@@ -12,11 +12,11 @@
 #include <QSpacerItem>
 #include <QTreeWidget>
 
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 #include "pellory/dialogs.h"
-#include "pellory/format.h"
+#include "pellory/core/format.h"
 #include "pellory/mainwindow/jobreport.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 
 namespace pellory {
 

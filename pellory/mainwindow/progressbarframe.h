@@ -8,7 +8,7 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 
-#include "pellory/progressbarmodel.h"
+#include "pellory/core/progressbarmodel.h"
 #include "pellory/smoothprogressbar.h"
 #include "pellory/widgets.h"
 

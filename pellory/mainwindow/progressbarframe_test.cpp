@@ -13,7 +13,7 @@
 #include <QTreeWidget>
 
 #include "pellory/mainwindow/jobreport.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/profile_state.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/testing/gui_test.h"

@@ -1,6 +1,6 @@
 #include "pellory/mainwindow/shellaccess.h"
 
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/quarnqt.h"
 
 namespace pellory {

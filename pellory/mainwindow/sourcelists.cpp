@@ -15,16 +15,16 @@
 #include <functional>
 
 #include "pellory/dialogs.h"
-#include "pellory/displaytexts.h"
+#include "pellory/core/displaytexts.h"
 #include "pellory/editors/scheduletexts.h"
-#include "pellory/format.h"
+#include "pellory/core/format.h"
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/mainwindow/overviewpane.h"
 #include "pellory/remora.h"
 #include "pellory/mainwindow/sourcelists.h"
 #include "pellory/mainwindow/shellaccess.h"
 #include "pellory/mainwindow/tallrow.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/progressbardialog.h"
 
 namespace pellory {

@@ -5,7 +5,7 @@
 #include <QPair>
 #include <QString>
 
-#include "pellory/profilerecords.h"
+#include "pellory/core/profilerecords.h"
 
 namespace pellory {
 

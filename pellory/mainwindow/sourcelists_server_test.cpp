@@ -18,7 +18,7 @@
 #include "pellory/mainwindow/overviewpane.h"
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/progressbardialog.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/server_account.h"
 #include "pellory/testing/shell_test_app.h"

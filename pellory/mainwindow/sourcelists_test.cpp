@@ -9,16 +9,16 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "pellory/displaytexts.h"
+#include "pellory/core/displaytexts.h"
 #include "pellory/editors/editortesting.h"
 #include "pellory/editors/scheduletexts.h"
-#include "pellory/format.h"
+#include "pellory/core/format.h"
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/mainwindow/overviewpane.h"
 #include "pellory/mainwindow/progressbarframe.h"
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/progressbardialog.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/profile_state.h"
 #include "pellory/testing/shell_test_app.h"
 

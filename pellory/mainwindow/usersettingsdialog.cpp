@@ -10,11 +10,11 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 #include "pellory/dialogs.h"
 #include "pellory/mainwindow/changepassworddialog.h"
 #include "pellory/mainwindow/shellaccess.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/widgets.h"
 
 namespace pellory {

@@ -14,7 +14,7 @@
 #include <QStringList>
 #include <QTabWidget>
 
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 
 namespace pellory {
 

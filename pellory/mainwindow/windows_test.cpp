@@ -14,7 +14,7 @@
 #include "pellory/mainwindow/shellaccess.h"
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/mainwindow/usersettingsdialog.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/widgets.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"

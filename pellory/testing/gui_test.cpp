@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QTranslator>
 
-#include "pellory/format.h"
+#include "pellory/core/format.h"
 #include "pellory/quarnqt.h"
 
 namespace pellory::testing {

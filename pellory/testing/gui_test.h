@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 #include "tests/support/eventually.h"
 
 namespace pellory::testing {

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 #include "tests/reaper/reaper.h"
 
 namespace {

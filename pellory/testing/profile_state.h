@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 
 namespace pellory::testing {
 

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QJsonDocument>
 
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 
 namespace pellory::testing {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 #include "pellory/testing/gui_test.h"
 #include "tests/support/backup_server.h"
 

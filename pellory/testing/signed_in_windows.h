@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/profile_state.h"
 #include "pellory/testing/shell_test_app.h"

@@ -5,9 +5,9 @@
 #include <QSpacerItem>
 
 #include "pellory/dialogs.h"
-#include "pellory/displaytexts.h"
-#include "pellory/format.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/displaytexts.h"
+#include "pellory/core/format.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/vaults/creationflows.h"
 #include "pellory/vaults/wizardpage.h"
 #include "pellory/widgets.h"

@@ -8,9 +8,9 @@
 #include <QToolButton>
 #include <QWizard>
 
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 #include "pellory/editors/advancedoptions.h"
-#include "pellory/runningjobs.h"
+#include "pellory/core/runningjobs.h"
 #include "pellory/vaults/wizardpage.h"
 
 namespace pellory::vaults {

@@ -11,7 +11,7 @@
 #include <QTreeWidget>
 
 #include "pellory/dialogs.h"
-#include "pellory/outputreaders.h"
+#include "pellory/core/outputreaders.h"
 #include "pellory/vaults/runonce.h"
 #include "pellory/widgets.h"
 

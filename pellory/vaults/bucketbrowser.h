@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 
 class QDialogButtonBox;
 class QPushButton;

@@ -6,8 +6,8 @@
 
 #include "pellory/editors/firstcreationwizard.h"
 #include "pellory/editors/sourceeditor.h"
-#include "pellory/format.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/format.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/vaults/destinationeditor.h"
 #include "pellory/vaults/requestdestination.h"
 

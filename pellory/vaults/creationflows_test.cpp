@@ -16,9 +16,9 @@
 
 #include "machineid/machineid.h"
 #include "pellory/editors/firstcreationwizard.h"
-#include "pellory/displaytexts.h"
+#include "pellory/core/displaytexts.h"
 #include "pellory/editors/sourceeditor.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"

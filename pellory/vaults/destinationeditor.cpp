@@ -15,11 +15,11 @@
 #include <QVBoxLayout>
 
 #include "pellory/dialogs.h"
-#include "pellory/displaytexts.h"
+#include "pellory/core/displaytexts.h"
 #include "pellory/editors/commandeditor.h"
 #include "pellory/editors/retentioneditor.h"
-#include "pellory/format.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/format.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/vaults/destinationlocation.h"
 
 namespace pellory::vaults {

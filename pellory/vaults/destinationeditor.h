@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "pellory/profilerecords.h"
+#include "pellory/core/profilerecords.h"
 
 class QDialogButtonBox;
 class QLabel;

@@ -1,6 +1,6 @@
 // The Storage Vault editor on a copy of a vault: what it shows of the vault, what Save
 // writes back, the retention editor it opens, and what the account policy forbids.
-#include "pellory/format.h"
+#include "pellory/core/format.h"
 #include "pellory/vaults/destinationeditor.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@
 #include "pellory/editors/commandeditor.h"
 #include "pellory/editors/editortesting.h"
 #include "pellory/editors/retentioneditor.h"
-#include "pellory/displaytexts.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/displaytexts.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/vaults/destinationlocation.h"
 #include "pellory/testing/profile_state.h"
 

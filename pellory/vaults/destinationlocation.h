@@ -13,7 +13,7 @@
 #include <QStringList>
 #include <QTreeWidgetItem>
 
-#include "pellory/profilerecords.h"
+#include "pellory/core/profilerecords.h"
 
 class QCheckBox;
 class QComboBox;

@@ -6,8 +6,8 @@
 #include <QSpacerItem>
 
 #include "pellory/dialogs.h"
-#include "pellory/outputreaders.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/outputreaders.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/vaults/wizardpage.h"
 #include "pellory/widgets.h"
 

@@ -9,10 +9,10 @@
 
 #include <functional>
 
-#include "pellory/commandworker.h"
-#include "pellory/progressbarmodel.h"
+#include "pellory/core/commandworker.h"
+#include "pellory/core/progressbarmodel.h"
 #include "pellory/remora.h"
-#include "pellory/runningjobs.h"
+#include "pellory/core/runningjobs.h"
 #include "pellory/vaults/wizardpage.h"
 
 namespace pellory::vaults {

@@ -19,13 +19,13 @@
 #include <QTranslator>
 #include <QTreeWidget>
 
-#include "pellory/displaytexts.h"
+#include "pellory/core/displaytexts.h"
 #include "pellory/editors/fileitemeditor.h"
 #include "pellory/editors/retentioneditor.h"
 #include "pellory/editors/sourceeditor.h"
 #include "pellory/mainwindow/progressbarframe.h"
-#include "pellory/format.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/format.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/profile_state.h"
 #include "pellory/vaults/destinationeditor.h"

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 #include "pellory/dialogs.h"
-#include "pellory/outputreaders.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/outputreaders.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/vaults/runonce.h"
 #include "pellory/widgets.h"
 

@@ -7,9 +7,9 @@
 
 #include <QDialog>
 
-#include "pellory/commandworker.h"
-#include "pellory/profilecommands.h"
-#include "pellory/profilerecords.h"
+#include "pellory/core/commandworker.h"
+#include "pellory/core/profilecommands.h"
+#include "pellory/core/profilerecords.h"
 
 class QComboBox;
 class QDialogButtonBox;

@@ -17,9 +17,9 @@
 #include <algorithm>
 
 #include "pellory/dialogs.h"
-#include "pellory/displaytexts.h"
-#include "pellory/format.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/displaytexts.h"
+#include "pellory/core/format.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/vaults/searchresult.h"
 #include "pellory/vaults/wizardpage.h"
 #include "pellory/widgets.h"

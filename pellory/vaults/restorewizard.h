@@ -19,11 +19,11 @@
 #include <QTreeWidget>
 #include <QWizard>
 
-#include "pellory/commandworker.h"
-#include "pellory/outputreaders.h"
-#include "pellory/profilecommands.h"
+#include "pellory/core/commandworker.h"
+#include "pellory/core/outputreaders.h"
+#include "pellory/core/profilecommands.h"
 #include "pellory/remora.h"
-#include "pellory/runningjobs.h"
+#include "pellory/core/runningjobs.h"
 #include "pellory/vaults/snapshottree.h"
 #include "pellory/vaults/wizardpage.h"
 

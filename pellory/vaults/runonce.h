@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 
 namespace pellory::vaults {
 

@@ -11,8 +11,8 @@
 #include <functional>
 
 #include "pellory/dialogs.h"
-#include "pellory/format.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/format.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/vaults/wizardpage.h"
 #include "pellory/widgets.h"
 

@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 #include "pellory/vaults/restorewizard.h"
 
 namespace pellory::vaults {

@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QMetaMethod>
 
-#include "pellory/format.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/format.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/themedicons.h"
 #include "pellory/widgets.h"
 

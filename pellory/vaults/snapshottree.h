@@ -9,8 +9,8 @@
 #include <QTreeWidget>
 #include <QVector>
 
-#include "pellory/commandworker.h"
-#include "pellory/outputreaders.h"
+#include "pellory/core/commandworker.h"
+#include "pellory/core/outputreaders.h"
 
 namespace pellory::vaults {
 

@@ -12,8 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "pellory/format.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/format.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/widgets.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"

@@ -13,7 +13,7 @@
 #include <QTranslator>
 #include <QTreeWidget>
 
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/vaults/bucketbrowser.h"
 #include "pellory/vaults/destinationeditor.h"

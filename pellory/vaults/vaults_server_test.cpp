@@ -21,7 +21,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"
 #include "pellory/testing/server_account.h"

@@ -17,7 +17,7 @@
 #include <QTranslator>
 #include <QTreeWidget>
 
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"

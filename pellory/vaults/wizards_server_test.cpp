@@ -23,7 +23,7 @@
 
 #include "pellory/mainwindow/jobreport.h"
 #include "pellory/mainwindow/mainwindow.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"

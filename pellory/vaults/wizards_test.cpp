@@ -10,10 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "pellory/displaytexts.h"
-#include "pellory/format.h"
+#include "pellory/core/displaytexts.h"
+#include "pellory/core/format.h"
 #include "pellory/mainwindow/mainwindow.h"
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"

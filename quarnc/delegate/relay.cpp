@@ -58,20 +58,20 @@ lib::Result<size_t> ReadWithin(const Context& ctx, lib::localsocket::Conn& c, st
 struct DispatchProxyServer::Listener {
   explicit Listener(std::unique_ptr<lib::localsocket::Conn> c) : conn(std::move(c)) {}
   std::unique_ptr<lib::localsocket::Conn> conn;
-  std::mutex mu;
+  lib::sync::Mutex mu;
   std::condition_variable cv;
-  std::deque<std::string> queue;
-  size_t queuedBytes = 0;
-  bool ended = false;
-  bool stalled = false;  // ended for not taking its lines
-  std::shared_ptr<lib::clock::Timer> stallTimer;
+  std::deque<std::string> queue GUARDED_BY(mu);
+  size_t queuedBytes GUARDED_BY(mu) = 0;
+  bool ended GUARDED_BY(mu) = false;
+  bool stalled GUARDED_BY(mu) = false;  // ended for not taking its lines
+  std::shared_ptr<lib::clock::Timer> stallTimer GUARDED_BY(mu);
 
   // Writes text whole; false once the peer is gone or the listener ended. A write that
   // waits for room looks at the end every 100 ms, as a blocked send would not.
   bool Send(std::string_view text) {
     while (!text.empty()) {
       {
-        std::lock_guard l(mu);
+        lib::sync::MutexLock l(mu);
         if (ended) return false;
       }
       ssize_t n = ::send(conn->Fd(), text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -92,7 +92,7 @@ struct DispatchProxyServer::Listener {
 
   void End(bool stall = false) {
     {
-      std::lock_guard l(mu);
+      lib::sync::MutexLock l(mu);
       if (stall && !ended) stalled = true;
       ended = true;
     }
@@ -229,6 +229,7 @@ void DispatchProxyServer::LoginClient(std::unique_ptr<lib::localsocket::Conn> c)
       return;
     }
     // Queued under the lock that adds it, so no relayed line comes before these.
+    lib::sync::MutexLock ll(l->mu);
     l->queue.push_back(dcontrol::Flag(dcontrol::kYouAreListening) + "\n");
     const std::string_view allow = lastKnownPreventViewFilenames_ ? dcontrol::kPrevent : dcontrol::kAllow;
     l->queue.push_back(dcontrol::Text(dcontrol::kAllowFilenames, allow) + "\n");
@@ -243,8 +244,8 @@ void DispatchProxyServer::writerLoop(std::shared_ptr<Listener> l) {
   for (;;) {
     std::string text;
     {
-      std::unique_lock lock(l->mu);
-      l->cv.wait(lock, [&] { return l->ended || !l->queue.empty(); });
+      lib::sync::MutexLock lock(l->mu);
+      while (!l->ended && l->queue.empty()) lock.Wait(l->cv);
       if (l->ended) break;
       text = std::move(l->queue.front());
       l->queue.pop_front();
@@ -261,7 +262,7 @@ void DispatchProxyServer::drop(const std::shared_ptr<Listener>& l) {
   l->End();
   bool stalled;
   {
-    std::lock_guard ll(l->mu);
+    lib::sync::MutexLock ll(l->mu);
     if (l->stallTimer) l->stallTimer->Stop();
     l->stallTimer.reset();
     stalled = l->stalled;
@@ -342,7 +343,7 @@ void DispatchProxyServer::GotLine(const std::string& line) {
   {
     lib::sync::ReaderLock lock(mu_);
     for (const auto& l : clients_) {
-      std::unique_lock ll(l->mu);
+      lib::sync::MutexLock ll(l->mu);
       if (l->ended) continue;
       if (l->queuedBytes + text.size() > kListenerQueueBytes) {
         overflowing.push_back(l);
@@ -355,7 +356,7 @@ void DispatchProxyServer::GotLine(const std::string& line) {
           if (auto s = w.lock()) s->End(true);
         });
       }
-      ll.unlock();
+      ll.Unlock();
       l->cv.notify_one();
     }
   }

@@ -38,12 +38,12 @@ JobInProgress::~JobInProgress() {
 void JobInProgress::Log(std::string_view message, libquarn::Severity severity) {
   libquarn::JobEntry entry;
   entry.InitFrom(std::string(message), severity, uploadCtx_.Clock());
-  std::lock_guard<std::mutex> lock(mu_);
+  lib::sync::MutexLock lock(mu_);
   const std::string& m = entry.Message;
   if (auto info = control::ParseText(m, control::kInfo)) {
     // Shown to the parent only: the engine's progress and notes for the GUI.
     if (auto progress = control::ParseText(*info, control::kProgress)) {
-      std::lock_guard<std::mutex> p(progressMu_);
+      lib::sync::MutexLock p(progressMu_);
       progress_.progressLine = std::string(*progress);
       controlstatements::PrintLine(control::Text(control::kProgress, *progress));
       return;
@@ -65,7 +65,7 @@ void JobInProgress::Log(std::string_view message, libquarn::Severity severity) {
                                       {control::kTotalSize, &partialProgressInfo::totalSize}};
   for (const auto& t : kTotals) {
     if (auto text = control::ParseText(m, t.name)) {
-      std::lock_guard<std::mutex> p(progressMu_);
+      lib::sync::MutexLock p(progressMu_);
       progress_.*t.field = std::string(*text);
     }
   }
@@ -91,8 +91,8 @@ void JobInProgress::SendLoop() {
   for (;;) {
     std::vector<libquarn::JobEntry> batch;
     {
-      std::unique_lock<std::mutex> lock(mu_);
-      cv_.wait(lock, [&] { return closing_ || !waiting_.empty(); });
+      lib::sync::MutexLock lock(mu_);
+      while (!closing_ && waiting_.empty()) lock.Wait(cv_);
       if (waiting_.empty()) return;  // closing, and everything has been sent
       batch.assign(std::make_move_iterator(waiting_.begin()), std::make_move_iterator(waiting_.end()));
       waiting_.clear();
@@ -103,7 +103,7 @@ void JobInProgress::SendLoop() {
     if (!err) continue;
     // A failed batch is given up; its lines are reported once per distinct text.
     std::string format = sz::Tr("Couldn't submit log to server (%s) while logging message \"%s\"");
-    std::lock_guard<std::mutex> lock(mu_);
+    lib::sync::MutexLock lock(mu_);
     for (const auto& e : batch) failures_.insert(lib::fmt::Sprintf(format, err.Text(), e.Message));
   }
 }
@@ -121,13 +121,13 @@ void JobInProgress::SampleLoop() {
 }
 
 partialProgressInfo JobInProgress::Progress() const {
-  std::lock_guard<std::mutex> p(progressMu_);
+  lib::sync::MutexLock p(progressMu_);
   return progress_;
 }
 
 std::vector<lib::Error> JobInProgress::WaitClose() {
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    lib::sync::MutexLock lock(mu_);
     if (closed_) return {};
     closing_ = true;
     cv_.notify_all();
@@ -139,7 +139,7 @@ std::vector<lib::Error> JobInProgress::WaitClose() {
   if (sender_.joinable()) sender_.join();
   notice->Stop();
   if (sampler_thread_.joinable()) sampler_thread_.join();
-  std::lock_guard<std::mutex> lock(mu_);
+  lib::sync::MutexLock lock(mu_);
   closed_ = true;
   std::vector<lib::Error> out;
   for (const auto& f : failures_) out.push_back(lib::errors::New(f));

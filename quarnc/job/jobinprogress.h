@@ -21,6 +21,7 @@
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "lib/fmt/sprintf.h"
+#include "lib/sync/thread_safety.h"
 #include "libquarn/jobs.h"
 #include "quarnc/config/config.h"
 #include "quarnc/job/completion.h"
@@ -85,15 +86,17 @@ class JobInProgress {
   lib::context::Context uploadCtx_;  // never cancelled
   lib::context::WithCancelResult sampler_;
 
-  mutable std::mutex mu_;  // orders lines: printed, event-logged and queued in call order
+  // Orders lines: printed, event-logged and queued in call order. Taken before
+  // progressMu_ when both are held.
+  mutable lib::sync::Mutex mu_ ACQUIRED_BEFORE(progressMu_);
   std::condition_variable cv_;
-  std::deque<libquarn::JobEntry> waiting_;
-  bool closing_ = false;
-  bool closed_ = false;
-  std::set<std::string> failures_;
+  std::deque<libquarn::JobEntry> waiting_ GUARDED_BY(mu_);
+  bool closing_ GUARDED_BY(mu_) = false;
+  bool closed_ GUARDED_BY(mu_) = false;
+  std::set<std::string> failures_ GUARDED_BY(mu_);
 
-  mutable std::mutex progressMu_;
-  partialProgressInfo progress_;
+  mutable lib::sync::Mutex progressMu_;
+  partialProgressInfo progress_ GUARDED_BY(progressMu_);
 
   std::thread sender_;
   std::thread sampler_thread_;

@@ -1,6 +1,5 @@
 #include "quarnc/job/profilecache.h"
 
-#include <mutex>
 #include <utility>
 
 #include "quarnc/job/api.h"
@@ -48,7 +47,7 @@ lib::Result<std::string> StoreProfileJSON(const config::Session& session, std::s
 
 lib::Result<ProfilePtr> ProfileCache::GetProfile(const config::Session& session) {
   {
-    std::shared_lock l(mu_);
+    lib::sync::ReaderLock l(mu_);
     if (profile_) return profile_;
   }
   return GetProfile_noCache(session);
@@ -59,7 +58,7 @@ lib::Result<ProfilePtr> ProfileCache::GetProfile_noCache(const config::Session& 
   auto fetched = FetchProfile(session);
   if (!fetched) return lib::Fail(fetched.error());
   auto p = std::make_shared<const libquarn::UserProfileConfig>(std::move(fetched->profile));
-  std::unique_lock l(mu_);
+  lib::sync::WriterLock l(mu_);
   profile_ = p;
   hash_ = std::move(fetched->hash);
   return p;
@@ -70,7 +69,7 @@ lib::Error ProfileCache::SetProfile(const config::Session& session, libquarn::Us
   profile.UpgradeEncryptionFormats(session.Password);
   auto json = profile.ToJSON();
   if (!json) return json.error();
-  std::unique_lock l(mu_);
+  lib::sync::WriterLock l(mu_);
   auto hash = StoreProfileJSON(session, *json, hash_);
   if (!hash) return hash.error();
   profile_ = std::make_shared<const libquarn::UserProfileConfig>(std::move(profile));
@@ -79,7 +78,7 @@ lib::Error ProfileCache::SetProfile(const config::Session& session, libquarn::Us
 }
 
 lib::Error ProfileCache::MutateProfile(const config::Session& session, const ProfileMutator& change) {
-  std::unique_lock l(mu_);
+  lib::sync::WriterLock l(mu_);
   auto fetched = FetchProfile(session);
   if (!fetched) return fetched.error();
   fetched->profile.UpgradeEncryptionFormats(session.Password);
@@ -98,12 +97,12 @@ lib::Error ProfileCache::MutateProfile(const config::Session& session, const Pro
 }
 
 ProfilePtr ProfileCache::Cached() const {
-  std::shared_lock l(mu_);
+  lib::sync::ReaderLock l(mu_);
   return profile_;
 }
 
 std::string ProfileCache::CachedHash() const {
-  std::shared_lock l(mu_);
+  lib::sync::ReaderLock l(mu_);
   return hash_;
 }
 

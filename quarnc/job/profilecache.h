@@ -9,10 +9,10 @@
 
 #include <functional>
 #include <memory>
-#include <shared_mutex>
 #include <string>
 
 #include "lib/errors/errors.h"
+#include "lib/sync/thread_safety.h"
 #include "libquarn/userprofile.h"
 #include "quarnc/config/config.h"
 
@@ -46,9 +46,9 @@ class ProfileCache {
   std::string CachedHash() const;
 
  private:
-  mutable std::shared_mutex mu_;
-  ProfilePtr profile_;
-  std::string hash_;
+  mutable lib::sync::SharedMutex mu_;
+  ProfilePtr profile_ GUARDED_BY(mu_);
+  std::string hash_ GUARDED_BY(mu_);
 };
 
 // The process's one cache.

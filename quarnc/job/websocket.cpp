@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "lib/sync/thread_safety.h"
 #include "quarnc/job/api.h"
 
 namespace quarnc::job {
@@ -99,16 +100,16 @@ class Base : public WebsocketConn {
     if (Error e = Broken()) return e;
     if (Error e = ctx.Err()) return Broke(e);
     struct Outcome {
-      std::mutex mu;
+      lib::sync::Mutex mu;
       std::condition_variable cv;
-      bool done = false;
-      beast::error_code ec;
+      bool done GUARDED_BY(mu) = false;
+      beast::error_code ec GUARDED_BY(mu);
     };
     auto out = std::make_shared<Outcome>();
     // The caller waits for the outcome, so what start refers to stays alive.
     net::post(ioc_, [&start, out] {
       start([out](beast::error_code ec, auto&&...) {
-        std::lock_guard<std::mutex> g(out->mu);
+        lib::sync::MutexLock g(out->mu);
         out->ec = ec;
         out->done = true;
         out->cv.notify_all();
@@ -117,8 +118,8 @@ class Base : public WebsocketConn {
     auto cancel = ctx.OnCancel([this] { net::post(ioc_, [this] { Abort(); }); });
     beast::error_code ec;
     {
-      std::unique_lock<std::mutex> l(out->mu);
-      out->cv.wait(l, [&] { return out->done; });
+      lib::sync::MutexLock l(out->mu);
+      while (!out->done) l.Wait(out->cv);
       ec = out->ec;
     }
     cancel.Reset();
@@ -128,11 +129,11 @@ class Base : public WebsocketConn {
   }
 
   Error Broken() {
-    std::lock_guard<std::mutex> g(mu_);
+    lib::sync::MutexLock g(mu_);
     return broken_;
   }
   Error Broke(Error e) {
-    std::lock_guard<std::mutex> g(mu_);
+    lib::sync::MutexLock g(mu_);
     if (!broken_) broken_ = e;
     return e;
   }
@@ -148,8 +149,9 @@ class Base : public WebsocketConn {
   std::unique_ptr<ssl::context> tls_;  // outlives the stream that uses it
   net::executor_work_guard<net::io_context::executor_type> work_;
   std::thread thread_;
-  std::mutex mu_;
-  Error broken_;
+  lib::sync::Mutex mu_;
+  Error broken_ GUARDED_BY(mu_);
+  // One read and one write of the stream at a time (the stream allows one of each).
   std::mutex readMu_, writeMu_;
 };
 

@@ -1,4 +1,4 @@
-#include "pellory/displaytexts.h"
+#include "pellory/core/displaytexts.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "machineid/machineid.h"
-#include "pellory/format.h"
+#include "pellory/core/format.h"
 
 namespace pellory {
 

@@ -1,4 +1,4 @@
-#include "pellory/format.h"
+#include "pellory/core/format.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <QByteArrayList>
 #include <QStringList>
 
-#include "pellory/commandworker.h"
-#include "pellory/profilerecords.h"
+#include "pellory/core/commandworker.h"
+#include "pellory/core/profilerecords.h"
 
 namespace pellory {
 

@@ -1,4 +1,4 @@
-#include "pellory/profilecommands.h"
+#include "pellory/core/profilecommands.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 
 #include <optional>
 
-#include "pellory/profilerecords.h"
+#include "pellory/core/profilerecords.h"
 
 namespace pellory {
 

@@ -1,5 +1,5 @@
-#include "pellory/format.h"
-#include "pellory/displaytexts.h"
+#include "pellory/core/format.h"
+#include "pellory/core/displaytexts.h"
 
 #include <gtest/gtest.h>
 

@@ -30,10 +30,10 @@
 #include <functional>
 #include <optional>
 
-#include "pellory/commandworker.h"
-#include "pellory/profilechanges.h"
-#include "pellory/profilecommands.h"
-#include "pellory/profilerecords.h"
+#include "pellory/core/commandworker.h"
+#include "pellory/core/profilechanges.h"
+#include "pellory/core/profilecommands.h"
+#include "pellory/core/profilerecords.h"
 
 namespace pellory {
 

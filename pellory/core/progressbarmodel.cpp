@@ -1,4 +1,4 @@
-#include "pellory/progressbarmodel.h"
+#include "pellory/core/progressbarmodel.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "lib/lineproto/control.h"
-#include "pellory/format.h"
+#include "pellory/core/format.h"
 
 namespace pellory {
 

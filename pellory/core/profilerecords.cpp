@@ -1,4 +1,4 @@
-#include "pellory/profilerecords.h"
+#include "pellory/core/profilerecords.h"
 
 namespace pellory {
 

@@ -1,4 +1,4 @@
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,9 +18,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "pellory/format.h"
-#include "pellory/outputreaders.h"
-#include "pellory/profilechanges.h"
+#include "pellory/core/format.h"
+#include "pellory/core/outputreaders.h"
+#include "pellory/core/profilechanges.h"
 
 namespace pellory {
 

@@ -17,8 +17,8 @@
 
 #include <optional>
 
-#include "pellory/commandworker.h"
-#include "pellory/progressbarmodel.h"
+#include "pellory/core/commandworker.h"
+#include "pellory/core/progressbarmodel.h"
 
 namespace pellory {
 

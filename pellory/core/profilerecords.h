@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "pellory/profilejson.h"
+#include "pellory/core/profilejson.h"
 
 namespace pellory {
 

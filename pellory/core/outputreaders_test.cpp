@@ -1,4 +1,4 @@
-#include "pellory/outputreaders.h"
+#include "pellory/core/outputreaders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "pellory/runningjobs.h"
+#include "pellory/core/runningjobs.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 
 namespace pellory {
 

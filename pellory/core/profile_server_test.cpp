@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <string>
 
-#include "pellory/profilemanager.h"
+#include "pellory/core/profilemanager.h"
 #include "pellory/testing/gui_test.h"
 #include "tests/support/backup_server.h"
 

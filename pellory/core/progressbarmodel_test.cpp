@@ -1,4 +1,4 @@
-#include "pellory/progressbarmodel.h"
+#include "pellory/core/progressbarmodel.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include <random>
 
-#include "pellory/format.h"
-#include "pellory/linebuffer.h"
+#include "pellory/core/format.h"
+#include "pellory/core/linebuffer.h"
 #include "pellory/testing/gui_test.h"
 
 namespace pellory {

@@ -1,4 +1,4 @@
-#include "pellory/profilechanges.h"
+#include "pellory/core/profilechanges.h"
 
 #include <QCoreApplication>
 

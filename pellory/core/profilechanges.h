@@ -22,7 +22,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "pellory/profilerecords.h"
+#include "pellory/core/profilerecords.h"
 
 namespace pellory::profilechanges {
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "pellory/profilerecords.h"
+#include "pellory/core/profilerecords.h"
 
 namespace pellory {
 

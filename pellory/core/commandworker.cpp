@@ -1,4 +1,4 @@
-#include "pellory/commandworker.h"
+#include "pellory/core/commandworker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QProcessEnvironment>
 
-#include "pellory/format.h"
+#include "pellory/core/format.h"
 
 static void initPelloryResources() { Q_INIT_RESOURCE(pellory); }
 

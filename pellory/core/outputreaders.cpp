@@ -1,4 +1,4 @@
-#include "pellory/outputreaders.h"
+#include "pellory/core/outputreaders.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "pellory/profilecommands.h"
-#include "pellory/profilejson.h"
+#include "pellory/core/profilecommands.h"
+#include "pellory/core/profilejson.h"
 
 namespace pellory {
 

@@ -11,8 +11,8 @@
 
 #include <memory>
 
-#include "pellory/commandworker.h"
-#include "pellory/linebuffer.h"
+#include "pellory/core/commandworker.h"
+#include "pellory/core/linebuffer.h"
 
 namespace pellory {
 
