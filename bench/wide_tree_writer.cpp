@@ -58,24 +58,25 @@ int main(int argc, char** argv) {
   engine1::RepositoryAccess access(**repo);
   engine1::ID wideID;
   {
-    engine1::Tree wide;
-    wide.Nodes.emplace();
-    wide.Nodes->reserve(static_cast<size_t>(entries));
+    // The tree's stored text, node by node: the same bytes as EncodeTreeBlob of the
+    // whole tree, without holding its decoded nodes. Stored as its blob, past the
+    // backup's own refusal of a folder beyond the bound: the readers meet what any
+    // writer may have stored.
+    std::string blob = "{\"nodes\":[";
     for (long i = 0; i < entries; i++) {
       auto n = node(lib::fmt::Sprintf("file-%08d.dat", i), "file");
       n->Inode += static_cast<uint64_t>(i);
-      wide.Nodes->push_back(std::move(n));
+      auto text = n->MarshalJSON();
+      if (!text) {
+        std::fprintf(stderr, "%s\n", text.error().Text().c_str());
+        return 1;
+      }
+      if (i > 0) blob.push_back(',');
+      blob += *text;
     }
-    // Stored as its blob, past the backup's own refusal of a folder beyond the bound:
-    // the readers meet what any writer may have stored.
-    auto blob = engine1::EncodeTreeBlob(wide);
-    if (!blob) {
-      std::fprintf(stderr, "%s\n", blob.error().Text().c_str());
-      return 1;
-    }
-    wide.Nodes.reset();
+    blob += "]}\n";
     auto id = access.SaveBlob_UnknownID(
-        ctx, engine1::TreeBlob, std::span(reinterpret_cast<const uint8_t*>(blob->data()), blob->size()), true);
+        ctx, engine1::TreeBlob, std::span(reinterpret_cast<const uint8_t*>(blob.data()), blob.size()), true);
     if (!id) {
       std::fprintf(stderr, "%s\n", id.error().Text().c_str());
       return 1;
