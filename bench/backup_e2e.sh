@@ -22,8 +22,7 @@ if [ -n "${QUARN_BENCH_DIR:-}" ]; then
   work=$QUARN_BENCH_DIR
   rm -rf "$work/vault" "$work/restored"
 else
-  work=$(mktemp -d)
-  trap 'rc=$?; rm -rf "$work"; bench_check_left || rc=1; exit $rc' EXIT
+  bench_temp_work
 fi
 src=$work/src
 if [ -f "$work/src.done" ]; then

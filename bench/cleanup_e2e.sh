@@ -21,8 +21,7 @@ if [ -n "${QUARN_BENCH_DIR:-}" ]; then
   work=$QUARN_BENCH_DIR
   mkdir -p "$work"
 else
-  work=$(mktemp -d)
-  trap 'rc=$?; rm -rf "$work"; bench_check_left || rc=1; exit $rc' EXIT
+  bench_temp_work
 fi
 src=$work/src
 torvik="$build/torvik/torvik"

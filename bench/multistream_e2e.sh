@@ -10,8 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/own_processes.sh"
 build=${QUARN_BUILD_DIR:-$root/build}
 mb=${1:-4096}
-work=$(mktemp -d)
-trap 'rc=$?; rm -rf "$work"; bench_check_left || rc=1; exit $rc' EXIT
+bench_temp_work
 
 cd "$build/torvik"
 export QUARN_ENGINE1_REPOSITORY="{\"DestinationType\":1002,\"LocalcopyPath\":\"$work/vault\"}"

@@ -36,3 +36,10 @@ bench_check_left() {
   done
   return 1
 }
+
+# Makes $work a new temporary folder that goes at the end, when the check above is made;
+# call in place of setting the EXIT trap.
+bench_temp_work() {
+  work=$(mktemp -d)
+  trap 'rc=$?; rm -rf "$work"; bench_check_left || rc=1; exit $rc' EXIT
+}

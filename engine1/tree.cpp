@@ -1,9 +1,12 @@
 #include "engine1/tree.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine1/repoaccess.h"
 #include "lib/fmt/sprintf.h"
+#include "quarn_testhooks.h"
+#include "quarnc/sz/sz.h"
 
 namespace engine1 {
 
@@ -15,6 +18,69 @@ const Error& ErrNodeAlreadyPresent() {
 const Error& ErrNamedNodeNotFound() {
   static const Error e = lib::errors::New("named node not found");
   return e;
+}
+
+size_t MaxTreeEntries() {
+#if QUARN_TEST_HOOKS
+  static const size_t bound = [] {
+    const char* v = std::getenv("QUARN_TEST_TREE_ENTRIES");
+    if (!v || !*v) return kMaxTreeEntries;
+    char* end = nullptr;
+    unsigned long long n = std::strtoull(v, &end, 10);
+    return *end == '\0' && n > 0 ? static_cast<size_t>(n) : kMaxTreeEntries;
+  }();
+  return bound;
+#else
+  return kMaxTreeEntries;
+#endif
+}
+
+Error TreeTooLarge(const ID& id) {
+  return lib::errors::New(lib::fmt::Sprintf(
+      quarnc::sz::Tr("<tree/%s> holds more than %d entries, more than a backup stores in one folder"), id.Str(),
+      MaxTreeEntries()));
+}
+
+Error FolderTooLarge(size_t entries) {
+  return lib::errors::New(lib::fmt::Sprintf(
+      quarnc::sz::Tr("The folder holds %d entries, more than the %d a backup stores in one folder"), entries,
+      MaxTreeEntries()));
+}
+
+namespace {
+// Marks the decoder's refusal, which DecodeTreeBlob names with the tree's ID.
+const Error& ErrTooManyEntries() {
+  static const Error e = lib::errors::New("the tree holds too many entries");
+  return e;
+}
+}  // namespace
+
+void TreeNodesCodec::Write(lib::json::Writer& w, const std::optional<std::vector<NodePtr>>& nodes) {
+  lib::json::Write(w, nodes);
+}
+
+void TreeNodesCodec::Read(lib::json::Reader& r, std::optional<std::vector<NodePtr>>& nodes) {
+  if (r.IsNull()) {
+    r.Null();
+    return;
+  }
+  r.Delim('[');
+  if (!r.Ok()) return;
+  const size_t most = MaxTreeEntries();
+  std::vector<NodePtr> read;
+  while (r.Ok() && !r.IsDelim(']')) {
+    // Refused at the first entry beyond the bound, before it or any later one is held.
+    if (read.size() == most) {
+      r.AddError(ErrTooManyEntries());
+      return;
+    }
+    NodePtr n;
+    lib::json::Read(r, n);
+    if (!r.Ok()) return;
+    read.push_back(std::move(n));
+  }
+  r.Delim(']');
+  if (r.Ok()) nodes = std::move(read);
 }
 
 namespace {
@@ -108,11 +174,17 @@ Result<ID> TreeID(const Tree& t) {
 
 Result<TreePtr> DecodeTreeBlob(std::string_view blob) {
   auto t = std::make_shared<Tree>();
-  if (Error e = t->UnmarshalJSON(blob)) return lib::Fail(e);
+  if (Error e = t->UnmarshalJSON(blob)) {
+    // The tree's ID is the hash of its blob, so the refusal can name it wherever the
+    // blob was loaded from.
+    if (e == ErrTooManyEntries()) return lib::Fail(TreeTooLarge(Hash(blob)));
+    return lib::Fail(e);
+  }
   return t;
 }
 
 Result<ID> SaveTree(const Context& ctx, RepoAccess& repo, const Tree& t) {
+  if (t.Nodes && t.Nodes->size() > MaxTreeEntries()) return lib::Fail(FolderTooLarge(t.Nodes->size()));
   auto blob = EncodeTreeBlob(t);
   if (!blob) return lib::Fail(blob.error());
   return repo.SaveBlob_UnknownID(ctx, TreeBlob,

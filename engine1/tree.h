@@ -23,6 +23,29 @@ const Error& ErrNodeAlreadyPresent();
 // "named node not found"
 const Error& ErrNamedNodeNotFound();
 
+// The most entries one tree may hold. A backup stores no folder with more (it names
+// the folder and goes on without it), and every reader refuses a stored tree with more
+// as soon as its decoding passes the bound: decoded, a node takes several times its
+// stored text, and a vault's writer can make a tree of ten million entries whose blob
+// compresses to a few megabytes. Folders of a few hundred thousand files, which real
+// file systems do hold, fit several times over; what a tree at the bound costs its
+// readers is in docs/benchmarks.md.
+inline constexpr size_t kMaxTreeEntries = 2'000'000;
+// kMaxTreeEntries; in test builds the number in QUARN_TEST_TREE_ENTRIES when it is set,
+// so that tests show the bound with small folders.
+size_t MaxTreeEntries();
+
+// The refusal of a stored tree with more than MaxTreeEntries() entries, naming it.
+Error TreeTooLarge(const ID& id);
+// The refusal to store a folder of that many entries (more than MaxTreeEntries()).
+Error FolderTooLarge(size_t entries);
+
+// The "nodes" member: the stored form of the list, read with the bound above.
+struct TreeNodesCodec {
+  static void Write(lib::json::Writer& w, const std::optional<std::vector<NodePtr>>& nodes);
+  static void Read(lib::json::Reader& r, std::optional<std::vector<NodePtr>>& nodes);
+};
+
 struct Tree {
   // Absent (written null) and present-but-empty (written []) differ, and so do their
   // IDs. Entries are in ascending byte order of their names; a decoded list may hold
@@ -47,7 +70,7 @@ struct Tree {
 
   static constexpr auto JsonMembers() {
     using namespace lib::json;
-    return Members(Member("nodes", &Tree::Nodes));
+    return Members(MemberWith<TreeNodesCodec>("nodes", &Tree::Nodes));
   }
 };
 
@@ -59,12 +82,13 @@ Result<std::string> EncodeTreeBlob(const Tree& t);
 // The ID that storing the tree would give.
 Result<ID> TreeID(const Tree& t);
 // Decodes a loaded tree blob (one well-formed JSON value, white space around it
-// allowed) into a new tree.
+// allowed) into a new tree; a tree beyond the bound is refused (TreeTooLarge).
 Result<TreePtr> DecodeTreeBlob(std::string_view blob);
 
 class RepoAccess;
 
 // Stores the tree as a compressed tree blob; its ID is the SHA-256 of the stored text.
+// A tree beyond the bound is refused before anything is stored: no reader would take it.
 Result<ID> SaveTree(const Context& ctx, RepoAccess& repo, const Tree& t);
 // Loads and decodes a tree blob; either error is returned unchanged.
 Result<TreePtr> LoadTree(const Context& ctx, RepoAccess& repo, const ID& id);

@@ -524,6 +524,59 @@ TEST_F(BackupVault, AFirstBackupWritesItsIndexInBoundedPieces) {
   }
 }
 
+// A folder of more entries than one tree may hold (the bound made small here) is left
+// out of the backup with its reason, before any of its files is read; a folder right at
+// the bound is kept. The vault stays sound: the next backup says the same and takes
+// the rest over, deep verification finds nothing, and every snapshot restores the rest.
+TEST_F(BackupVault, AFolderBeyondTheTreeEntryBoundIsLeftOutAndSaidSo) {
+  const std::map<std::string, std::string> bound = {{"QUARN_TEST_TREE_ENTRIES", "20"}};
+  for (int i = 0; i < 21; ++i) WriteFile(src + "/wide/f" + std::to_string(i), RandomBytes(1000, 500 + i));
+  for (int i = 0; i < 20; ++i) WriteFile(src + "/full/f" + std::to_string(i), RandomBytes(1000, 600 + i));
+  const std::string refusal = "Warning for " + fs::path(src).filename().string() +
+                              "/wide: Couldn't check directory contents: The folder holds 21 entries, more than the "
+                              "20 a backup stores in one folder\n";
+  auto files = [](const std::string& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+      if (e.is_regular_file()) out[fs::relative(e.path(), dir).string()] = tests::support::ReadWhole(e.path());
+    }
+    return out;
+  };
+  auto expected = files(src);
+  for (auto it = expected.begin(); it != expected.end();) it = it->first.starts_with("wide/") ? expected.erase(it) : ++it;
+  ASSERT_EQ(expected.size(), 23u);
+
+  std::vector<std::string> snaps;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EngineRun r = Backup(bound);
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find(refusal), std::string::npos) << r.err;
+    const std::string snap = SnapshotID(r.out);
+    ASSERT_EQ(snap.size(), 64u) << r.out << r.err;
+    if (round == 1) {
+      EXPECT_NE(r.out.find("Deduplicating based on previous backup job (" + snaps[0].substr(0, 8) + ")\n"),
+                std::string::npos)
+          << r.out;
+    }
+    snaps.push_back(snap);
+  }
+  // The folder at the bound is listed, nothing of the one beyond it.
+  EngineRun ls = RunEngine({"ls", snaps[1]}, env);
+  ASSERT_EQ(ls.code, 0) << ls.err;
+  EXPECT_NE(ls.out.find("\"p\":\"src/full/f19\""), std::string::npos) << ls.out;
+  EXPECT_EQ(ls.out.find("wide"), std::string::npos) << ls.out;
+
+  EngineRun verified = RunEngine({"deepverify"}, env);
+  EXPECT_EQ(verified.code, 0) << verified.out << verified.err;
+  for (const std::string& snap : snaps) {
+    const std::string dest = base + "/restored-" + snap.substr(0, 8);
+    EngineRun back = RunEngine({"restore", "-RestoreDestPath", dest, "--", snap}, env);
+    ASSERT_EQ(back.code, 0) << back.out << back.err;
+    EXPECT_TRUE(files(dest + "/" + fs::path(src).filename().string()) == expected) << snap;
+  }
+}
+
 TEST_F(BackupVault, NamesAreKeptByteExact) {
   const std::string odd = src + "/odd";
   fs::create_directories(odd + "/dir\\with\\backslashes");

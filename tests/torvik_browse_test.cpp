@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "engine1_cmd/config/config.h"
 #include "engine1_cmd/config/repo.h"
 #include "lib/encoding/base64/base64.h"
+#include "lib/fmt/sprintf.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/torvik_run.h"
 
@@ -180,6 +182,116 @@ TEST_F(BrowseVault, FoldersNestedBeyondAnyFileSystemAreRefusedClearly) {
   EXPECT_EQ(cleanup.err.find("no index lists"), std::string::npos) << cleanup.err.substr(0, 500);
   EXPECT_EQ(cleanup.err.find("reindex"), std::string::npos) << cleanup.err.substr(0, 500);
   EXPECT_EQ(packs(), before) << cleanup.err.substr(0, 500);
+}
+
+// A vault whose writer stored folders of more entries than one tree may hold (the bound
+// made small here): every reader refuses such a tree with an error that names it, and
+// reads everything else, a tree right at the bound included; the cleanup says which
+// snapshots it cannot read, keeps what they may use and does the rest of its work.
+TEST_F(BrowseVault, TreesBeyondTheEntryBoundAreRefusedClearlyAndTheRestStaysReadable) {
+  env["QUARN_TEST_TREE_ENTRIES"] = "1000";
+  auto files = [](int n) {
+    engine1::Tree t;
+    t.Nodes.emplace();
+    for (int i = 0; i < n; i++) t.Nodes->push_back(File(lib::fmt::Sprintf("f%04d", i), 1));
+    return t;
+  };
+  const engine1::Tree wide = files(1001), full = files(1000);
+  auto wideID = engine1::TreeID(wide), fullID = engine1::TreeID(full);
+  ASSERT_TRUE(wideID && fullID);
+  engine1::Tree root;
+  root.Nodes = std::vector<engine1::NodePtr>{Dir("full", *fullID), Dir("wide", *wideID), File("top.txt", 3)};
+  ASSERT_NO_FATAL_FAILURE(Store({wide, full, root}));  // the wide folder below the root
+  ASSERT_NO_FATAL_FAILURE(Store({wide}));              // the wide folder as the root
+  ASSERT_NO_FATAL_FAILURE(StoreSample());
+  ASSERT_NO_FATAL_FAILURE(StoreSample());  // the same root tree again
+  const std::string below = snapshotIDs[0], top = snapshotIDs[1], sound = snapshotIDs[2], again = snapshotIDs[3];
+  const std::string refusal = "<tree/" + wideID->Str() + "> holds more than 1000 entries, more than a backup "
+                              "stores in one folder";
+  const std::string skipped = "Couldn't load <tree/" + wideID->Str() + "> for subdirectory 'wide': " + refusal + "\n";
+  const std::string soundListing = "[{\"p\":\"d/a.txt\",\"t\":\"file\",\"s\":5,\"m\":1767323045},"
+                                   "{\"p\":\"d\",\"t\":\"dir\",\"s\":0,\"m\":1767323045},"
+                                   "{\"p\":\"top.txt\",\"t\":\"file\",\"s\":3,\"m\":1767323045}]\n";
+
+  auto readers = [&] {
+    TorvikRun ls = Engine({"ls", below});
+    EXPECT_EQ(ls.code, 1) << ls.err.substr(0, 500);
+    EXPECT_NE(ls.err.find(skipped), std::string::npos) << ls.err.substr(0, 500);
+    EXPECT_NE(ls.err.find("Error browsing files: " + refusal + "\n"), std::string::npos) << ls.err.substr(0, 500);
+    // The folder at the bound was listed before the walk came to the one beyond it.
+    EXPECT_NE(ls.out.find("{\"p\":\"full/f0999\",\"t\":\"file\""), std::string::npos) << ls.out.substr(0, 300);
+    EXPECT_EQ(ls.out.find("wide/"), std::string::npos);
+    ls = Engine({"ls", top});
+    EXPECT_EQ(ls.code, 1) << ls.err.substr(0, 500);
+    EXPECT_EQ(ls.err, "Error browsing files: " + refusal + "\n");
+    EXPECT_EQ(ls.out, "");
+    ls = Engine({"ls", sound});
+    EXPECT_EQ(ls.code, 0) << ls.err.substr(0, 500);
+    EXPECT_EQ(ls.out, soundListing);
+
+    TorvikRun nowhere = Engine({"restore", "-RestoreType", "1", "--", below});
+    EXPECT_EQ(nowhere.code, 1) << nowhere.err.substr(0, 500);
+    EXPECT_NE(nowhere.err.find(refusal), std::string::npos) << nowhere.err.substr(0, 500);
+    nowhere = Engine({"restore", "-RestoreType", "1", "--", top});
+    EXPECT_EQ(nowhere.code, 1) << nowhere.err.substr(0, 500);
+    EXPECT_NE(nowhere.err.find(refusal), std::string::npos) << nowhere.err.substr(0, 500);
+    nowhere = Engine({"restore", "-RestoreType", "1", "--", sound});
+    EXPECT_EQ(nowhere.code, 0) << nowhere.err.substr(0, 500);
+  };
+  readers();
+
+  // find goes on past the folder it cannot read and says so; a snapshot whose own tree
+  // it cannot read ends it with the reason. Each snapshot's hits are filed under it,
+  // the shared root's list under both of its snapshots.
+  const std::string hit = "[{\"path\":\"top.txt\",\"name\":\"top.txt\",\"type\":\"file\",\"mode\":\"-rw-r--r--\","
+                          "\"mtime\":\"2026-01-02 03:04:05 +0000 UTC\",\"atime\":\"0001-01-01 00:00:00 +0000 UTC\","
+                          "\"ctime\":\"0001-01-01 00:00:00 +0000 UTC\",\"size\":3}]";
+  TorvikRun find = Engine({"find", "--snapshotId", sound, "--snapshotId", below, "--snapshotId", again,
+                           "--snapshotId", sound, "--filename", "top"});
+  EXPECT_EQ(find.code, 0) << find.err.substr(0, 500);
+  EXPECT_EQ(find.err, "Couldn't load <tree/" + wideID->Str() + "> for subdirectory 'wide': Couldn't read tree data: " +
+                          refusal + "\n");
+  std::map<std::string, std::string> lists{{below, hit}, {sound, hit}, {again, hit}};
+  std::string want = "{";
+  for (const auto& [id, list] : lists) want += (want.size() > 1 ? ",\"" : "\"") + id + "\":" + list;
+  EXPECT_EQ(find.out, want + "}\n");
+  find = Engine({"find", "--snapshotId", sound, "--snapshotId", top, "--filename", "top"});
+  EXPECT_EQ(find.code, 1) << find.err.substr(0, 500);
+  EXPECT_NE(find.err.find("Couldn't read tree data: " + refusal), std::string::npos) << find.err.substr(0, 500);
+
+  // deepverify reports the tree it cannot read as damage (and exits 0 with it reported).
+  TorvikRun verify = Engine({"deepverify"});
+  EXPECT_EQ(verify.code, 0) << verify.out.substr(0, 500) << verify.err.substr(0, 500);
+  EXPECT_EQ(verify.err, "Loading <tree/" + wideID->Str() + ">: " + refusal +
+                            "\nPlease contact your support agent for more information.\n");
+
+  // The cleanup cannot tell what the two snapshots use: it says so, keeps every pack,
+  // and still removes the snapshot it was asked to.
+  auto packs = [&] {
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(vault + "/data")) {
+      if (e.is_regular_file()) names.insert(e.path().filename());
+    }
+    return names;
+  };
+  const auto before = packs();
+  TorvikRun cleanup = Engine({"cleanup"}, R"({"ReallyDelete":true,"DeleteSnapshots":[")" + again + R"("]})");
+  EXPECT_EQ(cleanup.code, 0) << cleanup.out.substr(0, 500) << cleanup.err.substr(0, 500);
+  for (const std::string& id : {below, top}) {
+    EXPECT_NE(cleanup.err.find("Snapshot " + id.substr(0, 8) + " cannot be read: " + refusal + ". Nothing it may use "
+                               "is pruned"),
+              std::string::npos)
+        << cleanup.err.substr(0, 800);
+  }
+  EXPECT_EQ(packs(), before);
+  EXPECT_FALSE(fs::exists(vault + "/snapshots/" + again));
+  TorvikRun listed = Engine({"snapshots"});
+  EXPECT_EQ(listed.code, 0) << listed.err;
+  EXPECT_EQ(listed.out.find(again), std::string::npos);
+  EXPECT_NE(listed.out.find(sound), std::string::npos);
+
+  // After it, every reader still reads what it could, and refuses the rest alike.
+  readers();
 }
 
 TEST_F(BrowseVault, EmptyVaultHasNoSnapshots) {

@@ -450,7 +450,8 @@ Result<Bytes> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint3
 
   uint64_t cap = hint;
   unsigned long long content = ZSTD_getFrameContentSize(t.scratch.data(), n);
-  if (content != ZSTD_CONTENTSIZE_UNKNOWN && content != ZSTD_CONTENTSIZE_ERROR && content <= kMaxTrustedContentSize) {
+  const bool recorded = content != ZSTD_CONTENTSIZE_UNKNOWN && content != ZSTD_CONTENTSIZE_ERROR;
+  if (recorded && content <= kMaxTrustedContentSize) {
     cap = content;
   } else {
     // No recorded size (the stream compressor's frames): trust the hint only as far
@@ -474,7 +475,15 @@ Result<Bytes> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint3
       // One byte beyond limit tells a payload that is too long from one that fills it.
       if (pos > limit) return TooLong(limit);
       const size_t most = limit == kNoLimit ? limit : limit + 1;
-      out.resize(std::min(std::max<size_t>(out.size() * 2, ZSTD_DStreamOutSize()), most));
+      size_t next = std::min(std::max<size_t>(out.size() * 2, ZSTD_DStreamOutSize()), most);
+      // Doubling past the size the first frame records would hold up to twice a payload
+      // of one frame, and three times it while the old buffer is copied over (a tree
+      // blob of 2.5 GiB took 6 GiB): the buffer grows to the recorded size instead when
+      // that is nearer. It is still never more than twice what has come, and output
+      // beyond the record is refused by the size check.
+      if (recorded && content > out.size() && content < next) next = static_cast<size_t>(content);
+      out.reserve(next);  // exactly that: a resize alone would double the capacity
+      out.resize(next);
     }
     ZSTD_outBuffer ob{out.data() + pos, out.size() - pos, 0};
     const size_t before = in.pos;

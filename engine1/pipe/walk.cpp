@@ -7,6 +7,7 @@
 #include <thread>
 #include <typeinfo>
 #include <unordered_map>
+#include "engine1/tree.h"
 #include "lib/fs/native.h"
 #include "lib/protecttrace/protecttrace.h"
 #include "lib/sync/scope_guard.h"
@@ -204,6 +205,14 @@ class ListAhead {
       }
       c.vfsPath = std::move(child);
       p.children.push_back(std::move(c));
+    }
+    // A folder beyond what one tree may hold is left out, with its reason, before any
+    // of its entries is read: stored, no reader would take its tree.
+    if (p.children.size() > MaxTreeEntries()) {
+      p.error = FolderTooLarge(p.children.size());
+      p.children.clear();
+      p.folders.clear();
+      return p;
     }
     p.results = std::make_shared<FolderResults>(p.children.size());
     for (size_t i = 0; i < p.children.size(); i++) {

@@ -67,21 +67,19 @@ namespace {
 
 // The search below one tree; path holds the folders down to it, and is shared by the
 // whole search (a copy per level grew with the square of the depth).
-lib::Result<std::vector<NodePath>> SearchBelow(const lib::context::Context& ctx, engine1::RepoAccess& repo,
-                                               const engine1::ID& tree, const applyfilterFn& match,
-                                               std::vector<std::string>& path, size_t depth, const WarnFn& warn) {
+Error SearchBelow(const lib::context::Context& ctx, engine1::RepoAccess& repo, const engine1::ID& tree,
+                  const applyfilterFn& match, std::vector<std::string>& path, size_t depth, const HitFn& hit,
+                  const WarnFn& warn) {
   auto say = [&](const std::string& line) {
     if (warn) warn(line);
     else std::fprintf(stderr, "%s\n", line.c_str());
   };
   auto t = engine1::LoadTree(ctx, repo, tree);
-  if (!t) return Fail(lib::errors::Errorf(Tr("Couldn't read tree data: %s"), t.error().Text()));
-  std::vector<NodePath> found;
-  found.reserve(64);
-  if (!(*t)->Nodes) return found;
+  if (!t) return lib::errors::Errorf(Tr("Couldn't read tree data: %s"), t.error().Text());
+  if (!(*t)->Nodes) return nullptr;
   for (const engine1::NodePtr& n : *(*t)->Nodes) {
     if (!n) continue;
-    if (match(n->Name)) found.push_back(NodePath{path, *n});
+    if (match(n->Name)) hit(path, *n);
     if (n->Type != "dir" || !n->Subtree) continue;
     if (depth > engine1::walk::kMaxDepth) {
       say(lib::fmt::Sprintf(Tr("Folder '%s' lies deeper than %d levels"), n->Name,
@@ -89,34 +87,32 @@ lib::Result<std::vector<NodePath>> SearchBelow(const lib::context::Context& ctx,
       continue;
     }
     path.push_back(n->Name);
-    auto sub = SearchBelow(ctx, repo, *n->Subtree, match, path, depth + 1, warn);
+    Error sub = SearchBelow(ctx, repo, *n->Subtree, match, path, depth + 1, hit, warn);
     path.pop_back();
-    if (!sub) {
+    if (sub) {
       // The search goes on without that folder, but says so: a silent gap would look
-      // like "not there".
+      // like "not there". The matches it handed over before it failed stay.
+      if (ctx.Err()) return ctx.Err();
       say(lib::fmt::Sprintf(Tr("Couldn't load <%s/%s> for subdirectory '%s': %s"), "tree", n->Subtree->Str(),
-                            n->Name, sub.error().Text()));
-      continue;
+                            n->Name, sub.Text()));
     }
-    for (NodePath& p : *sub) found.push_back(std::move(p));
   }
-  return found;
+  return nullptr;
 }
 
 }  // namespace
 
-lib::Result<std::vector<NodePath>> SearchForFile(const lib::context::Context& ctx, engine1::RepoAccess& repo,
-                                                 const engine1::ID& tree, const applyfilterFn& match,
-                                                 const std::vector<std::string>& parentPath, const WarnFn& warn) {
+Error SearchForFile(const lib::context::Context& ctx, engine1::RepoAccess& repo, const engine1::ID& tree,
+                    const applyfilterFn& match, const std::vector<std::string>& parentPath, const HitFn& hit,
+                    const WarnFn& warn) {
   std::vector<std::string> path = parentPath;
-  return SearchBelow(ctx, repo, tree, match, path, path.size() + 1, warn);
+  return SearchBelow(ctx, repo, tree, match, path, path.size() + 1, hit, warn);
 }
 
-SearchResult ToSearchResult(const NodePath& p) {
-  const engine1::Node& n = p.leafPath;
+SearchResult ToSearchResult(const std::vector<std::string>& parentPath, const engine1::Node& n) {
   SearchResult r;
   std::string path;
-  for (const std::string& d : p.parentPath) path += d + "/";
+  for (const std::string& d : parentPath) path += d + "/";
   r.Path = path + n.Name;
   r.Name = n.Name;
   r.Type = n.Type;
@@ -169,33 +165,88 @@ Error CmdSearch::Execute(const lib::context::Context& ctx, const std::vector<std
   config::MaybeBuildCache(ctx, *global, *repo, ids, [] {}).Ignore();
 
   engine1::RepositoryAccess access(*repo);
-  libquarn::Engine1SearchList results;
-  std::map<engine1::ID, std::string> searched;  // root tree -> snapshot filed under
+  // Every snapshot is loaded before anything is printed, in the order given, so that
+  // one that cannot be loaded ends the verb as before. The result is then written as it
+  // is found, snapshot by snapshot in the order of their IDs (the order of the result's
+  // keys): a search of a whole vault for a common name would otherwise hold every hit.
+  std::map<std::string, engine1::ID> roots;  // snapshot ID -> its root tree
   for (const engine1::ID& id : ids) {
     auto sn = config::LoadSelectedSnapshot(ctx, access, id);
     if (!sn) return sn.error();
     if (!(*sn)->Tree) return lib::errors::Errorf("Snapshot %s has no tree", id.Str());
-    const engine1::ID root = *(*sn)->Tree;
-    if (auto it = searched.find(root); it != searched.end()) {
-      results[id.String()] = results[it->second];
+    roots[id.String()] = *(*sn)->Tree;
+  }
+  // Snapshots of one root tree share one list: its text is kept while a later snapshot
+  // of that tree is still to be written, and no longer.
+  std::map<engine1::ID, size_t> left;
+  for (const auto& [snapshot, root] : roots) left[root]++;
+  std::map<engine1::ID, std::string> kept;
+
+  std::string pending;
+  auto write = [&](std::string_view text) {
+    if (out) {
+      out(text);
+      return;
+    }
+    pending.append(text);
+    // Written in pieces of some size: a line per hit would be a system call per hit.
+    if (pending.size() >= 64 * 1024) {
+      std::fwrite(pending.data(), 1, pending.size(), stdout);
+      pending.clear();
+    }
+  };
+  auto written = [&] {
+    if (!out) std::fwrite(pending.data(), 1, pending.size(), stdout);
+    pending.clear();
+    if (!out) std::fflush(stdout);
+  };
+
+  write("{");
+  bool firstSnapshot = true;
+  for (const auto& [snapshot, root] : roots) {
+    auto key = lib::json::Marshal(snapshot);
+    if (!key) return key.error();
+    write((firstSnapshot ? "" : ",") + *key + ":");
+    firstSnapshot = false;
+    const bool shared = --left[root] > 0;
+    if (auto it = kept.find(root); it != kept.end()) {
+      write(it->second);
+      if (!shared) kept.erase(it);
       continue;
     }
-    auto found = SearchForFile(ctx, access, root, *match, {}, warn);
-    if (!found) return found.error();
-    std::vector<SearchResult>& list = results[id.String()];
-    list.clear();
-    for (const NodePath& p : *found) list.push_back(ToSearchResult(p));
-    searched[root] = id.String();
+    std::string list = "[";
+    bool firstHit = true;
+    Error failed;
+    Error e = SearchForFile(
+        ctx, access, root, *match, {},
+        [&](const std::vector<std::string>& parents, const engine1::Node& node) {
+          if (failed) return;
+          auto text = lib::json::Marshal(ToSearchResult(parents, node));
+          if (!text) {
+            failed = text.error();
+            return;
+          }
+          if (!firstHit) list.push_back(',');
+          firstHit = false;
+          list.append(*text);
+          // Only a list that a later snapshot shares is held whole.
+          if (!shared && list.size() >= 64 * 1024) {
+            write(list);
+            list.clear();
+          }
+        },
+        warn);
+    if (!e) e = failed;
+    if (e) {
+      written();
+      return e;
+    }
+    list.push_back(']');
+    write(list);
+    if (shared) kept.emplace(root, std::move(list));
   }
-  auto text = lib::json::Marshal(results);
-  if (!text) return text.error();
-  std::string line = *text + "\n";
-  if (out) {
-    out(line);
-  } else {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-  }
+  write("}\n");
+  written();
   return nullptr;
 }
 

@@ -18,13 +18,6 @@ namespace engine1_cmd::tasks::search {
 
 using applyfilterFn = std::function<bool(std::string_view name)>;
 
-// One match: the folder names from the snapshot root down to the match's folder, and
-// the matching node.
-struct NodePath {
-  std::vector<std::string> parentPath;
-  engine1::Node leafPath;
-};
-
 using SearchResult = libquarn::Engine1Search;
 
 // The matcher of the flags: a regular expression (unanchored) first, then an exact or a
@@ -36,14 +29,19 @@ lib::Result<applyfilterFn> ChooseMatcher(const std::string& filename, bool byreg
 // Where a folder below the searched tree cannot be read; the search goes on without it.
 using WarnFn = std::function<void(const std::string& line)>;
 
-// Searches the tree and everything below it. Only the tree itself failing to load
-// fails the search.
-lib::Result<std::vector<NodePath>> SearchForFile(const lib::context::Context& ctx, engine1::RepoAccess& repo,
-                                                 const engine1::ID& tree, const applyfilterFn& match,
-                                                 const std::vector<std::string>& parentPath, const WarnFn& warn = {});
+// One match as the search comes to it: the folder names from the snapshot root down to
+// the match's folder, and the matching node; neither outlives the call.
+using HitFn = std::function<void(const std::vector<std::string>& parentPath, const engine1::Node& node)>;
+
+// Searches the tree and everything below it, handing each match over as it is found: a
+// matching folder before the matches inside it, a folder's contents before its later
+// siblings. Only the tree itself failing to load fails the search.
+Error SearchForFile(const lib::context::Context& ctx, engine1::RepoAccess& repo, const engine1::ID& tree,
+                    const applyfilterFn& match, const std::vector<std::string>& parentPath, const HitFn& hit,
+                    const WarnFn& warn = {});
 
 // The printed form of a match.
-SearchResult ToSearchResult(const NodePath& p);
+SearchResult ToSearchResult(const std::vector<std::string>& parentPath, const engine1::Node& node);
 
 class CmdSearch final : public commandInterface {
  public:

@@ -33,27 +33,28 @@ TEST(SearchMatcher, EachModeOnNames) {
 }
 
 TEST(SearchHit, PathSizeAndModeOfHits) {
-  NodePath top{{}, {}};
-  top.leafPath.Name = "a.txt";
-  top.leafPath.Type = "file";
-  top.leafPath.Size = 7;
-  SearchResult r = ToSearchResult(top);
+  engine1::Node top;
+  top.Name = "a.txt";
+  top.Type = "file";
+  top.Size = 7;
+  SearchResult r = ToSearchResult({}, top);
   EXPECT_EQ(r.Path, "a.txt");
   EXPECT_EQ(r.Mode, "----------");
   EXPECT_EQ(r.Size, 7u);
 
-  NodePath dir{{"C:", "Users"}, {}};
-  dir.leafPath.Name = "docs";
-  dir.leafPath.Type = "dir";
-  dir.leafPath.Mode = 0x80000000u | 0750;
-  dir.leafPath.Size = 99;
-  r = ToSearchResult(dir);
+  const std::vector<std::string> parents{"C:", "Users"};
+  engine1::Node dir;
+  dir.Name = "docs";
+  dir.Type = "dir";
+  dir.Mode = 0x80000000u | 0750;
+  dir.Size = 99;
+  r = ToSearchResult(parents, dir);
   EXPECT_EQ(r.Path, "C:/Users/docs");
   EXPECT_EQ(r.Mode, "drwxr-x---");
   EXPECT_EQ(r.Size, 0u);  // counts unknown
-  dir.leafPath.DirRecursiveCountKnown = true;
-  dir.leafPath.DirRecursiveBytes = 1234;
-  EXPECT_EQ(ToSearchResult(dir).Size, 1234u);
+  dir.DirRecursiveCountKnown = true;
+  dir.DirRecursiveBytes = 1234;
+  EXPECT_EQ(ToSearchResult(parents, dir).Size, 1234u);
 }
 
 }  // namespace
