@@ -74,7 +74,7 @@ void BM_SnapshotListOf5000(benchmark::State& state) {
     const QImage painted = w.grab().toImage();
     benchmark::DoNotOptimize(painted.constBits());
   }
-  state.counters["groups"] = w.ui.snapshotPicker->topLevelItemCount();
+  state.counters["groups"] = w.findChild<QTreeWidget*>("snapshotPicker")->topLevelItemCount();
 }
 BENCHMARK(BM_SnapshotListOf5000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -117,7 +117,8 @@ void BM_SearchResultOf100000(benchmark::State& state) {
     benchmark::DoNotOptimize(painted.constBits());
     state.PauseTiming();
     int listed = 0;
-    for (int i = 0; i < d->ui.searchTreeWidget->topLevelItemCount(); ++i) listed += d->ui.searchTreeWidget->topLevelItem(i)->childCount();
+    const QTreeWidget* hits = d->findChild<QTreeWidget*>("searchTreeWidget");
+    for (int i = 0; i < hits->topLevelItemCount(); ++i) listed += hits->topLevelItem(i)->childCount();
     state.counters["listed"] = listed;
     d.reset();
     state.ResumeTiming();

@@ -36,6 +36,7 @@
 #include "pellory/profilemanager.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/startup.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"
@@ -44,6 +45,8 @@
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 // What the application object did instead of leaving the process.
 struct Exits {
@@ -447,7 +450,8 @@ TEST_F(Shell, AWizardsJobAndARelayedJobEndThroughTheOneList) {
   QObject::connect(&app->jobs, &RunningJobs::finished, [&](const ProgressBarModelPtr& m) { ended << m; });
   const auto rowsOf = [&](const ProgressBarModelPtr& m) {
     int n = 0;
-    for (QTreeWidget* tree : {w->ui.sourcesTree, w->ui.destinationTree, w->ui.accountTree}) {
+    for (QTreeWidget* tree : {widget<QTreeWidget>(w, "sourcesTree"), widget<QTreeWidget>(w, "destinationTree"),
+                              widget<QTreeWidget>(w, "accountTree")}) {
       for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         auto* bar = qobject_cast<ProgressBarDialog*>(tree->itemWidget(*it, 0));
         n += bar && bar->model() == m;
@@ -662,8 +666,8 @@ TEST_F(Shell, AnAutomaticUnlockThatAnUpgradeEndedIsToldInTheSignIn) {
   app->onDelegateStatus(lapsed);
   app->signIn();
   ASSERT_TRUE(app->loginDialog);
-  EXPECT_TRUE(app->loginDialog->ui.notice->isVisible());
-  EXPECT_TRUE(app->loginDialog->ui.notice->text().contains("automatic unlocking"));
+  EXPECT_TRUE(widget<QLabel>(app->loginDialog, "notice")->isVisible());
+  EXPECT_TRUE(widget<QLabel>(app->loginDialog, "notice")->text().contains("automatic unlocking"));
 }
 
 // After a password change's sign-out the restarted GUI asks only for the password: the
@@ -718,10 +722,11 @@ TEST_F(Shell, AFailedAutomaticSignInInTheBackgroundAsksForThePassword) {
   QPointer<LoginDialog> dialog = app->loginDialog;
   ASSERT_TRUE(dialog);
   EXPECT_FALSE(dialog->isVisible());  // signing in unseen
-  ASSERT_FALSE(dialog->ui.usernameInput->isEnabled());
+  ASSERT_FALSE(widget<QLineEdit>(dialog, "usernameInput")->isEnabled());
   // The failure unlocks the inputs; its error box is answered (dialogs that earlier tests
   // left behind answer the same profile fetch with boxes of their own).
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog && dialog->ui.usernameInput->isEnabled(); }, 60000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return dialog && widget<QLineEdit>(dialog, "usernameInput")->isEnabled(); }, 60000));
   EXPECT_GE(boxes.count(), 1);
   EXPECT_TRUE(dialog->isVisible());
 }
@@ -814,7 +819,7 @@ TEST_F(Shell, ASignInTheDelegateRefusesGoesBackToTheSignInWithWhatWasTyped) {
     EXPECT_EQ(app->loginDialog->username->text(), "other01");
     EXPECT_EQ(app->loginDialog->password->text(), "typed-pw");
     EXPECT_EQ(app->loginDialog->server->text(), "https://own.example/");
-    EXPECT_TRUE(app->loginDialog->ui.loginButton->isEnabled());
+    EXPECT_TRUE(widget<QPushButton>(app->loginDialog, "loginButton")->isEnabled());
     EXPECT_FALSE(ProfileManager::instance()->credentials.AutoLogin) << "not signed in again by itself";
     EXPECT_TRUE(exits.statuses.isEmpty());
     EXPECT_TRUE(exits.errorBoxes.isEmpty());

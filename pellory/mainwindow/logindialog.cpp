@@ -302,7 +302,7 @@ void LoginDialog::openRegistrationDialog() {
   auto* dialog = new RegisterDeviceDialog(this);
   connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
     if (result == QDialog::Accepted) {
-      QString name = dialog->ui.deviceName->text();
+      QString name = dialog->deviceName();
       if (name.isEmpty()) name = QSysInfo::machineHostName();
       registerDevice(name);
     }

@@ -35,22 +35,6 @@ class LoginDialog : public QDialog {
   LoginDialog(bool configuredFromCommandLine, bool backgroundMode);
   ~LoginDialog() override;
 
-  struct Form {
-    QFrame* headerFrame = nullptr;
-    QFrame* frame = nullptr;
-    QLabel* label = nullptr;
-    QLabel* quarnBackgroundLogo = nullptr;
-    QLineEdit* usernameInput = nullptr;
-    QLineEdit* passwordInput = nullptr;
-    QLineEdit* serverInput = nullptr;
-    QPushButton* loginButton = nullptr;
-    QPushButton* registerButton = nullptr;
-    QFrame* line = nullptr;
-    QCheckBox* showAdvanced = nullptr;
-    QLabel* notice = nullptr;
-  };
-  Form ui;
-
   // The form's widgets under the names the application object uses.
   QLineEdit* username = nullptr;
   QLineEdit* password = nullptr;
@@ -93,6 +77,22 @@ class LoginDialog : public QDialog {
   void on_registerButton_clicked();
 
  private:
+  struct Form {
+    QFrame* headerFrame = nullptr;
+    QFrame* frame = nullptr;
+    QLabel* label = nullptr;
+    QLabel* quarnBackgroundLogo = nullptr;
+    QLineEdit* usernameInput = nullptr;
+    QLineEdit* passwordInput = nullptr;
+    QLineEdit* serverInput = nullptr;
+    QPushButton* loginButton = nullptr;
+    QPushButton* registerButton = nullptr;
+    QFrame* line = nullptr;
+    QCheckBox* showAdvanced = nullptr;
+    QLabel* notice = nullptr;
+  };
+  Form ui;
+
   void gotRegistration(const CommandOutput& out);
   // Finished (and about to go): later profile refreshes are none of its business.
   bool over = false;
@@ -108,6 +108,10 @@ class RegisterDeviceDialog : public QDialog {
  public:
   explicit RegisterDeviceDialog(QWidget* parent = nullptr);
 
+  // The name typed for this computer.
+  QString deviceName() const { return ui.deviceName->text(); }
+
+ private:
   struct Form {
     QLabel* label = nullptr;
     QLineEdit* deviceName = nullptr;

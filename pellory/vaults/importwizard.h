@@ -27,13 +27,6 @@ class ImportWizard : public QWizard {
   explicit ImportWizard(RunningJobs* jobs);
   ~ImportWizard() override;
 
-  struct Form {
-    GatedPage* importOptions;
-    QFrame* optionListArea;
-    GatedPage* wizardPage;
-    QFrame* progressArea;
-  };
-  Form ui{};
   CommandWorker worker;
   bool importStarted = false;
   ProgressBarModelPtr importModel;
@@ -57,6 +50,14 @@ class ImportWizard : public QWizard {
   void dismissImport();
 
  private:
+  struct Form {
+    GatedPage* importOptions;
+    QFrame* optionListArea;
+    GatedPage* wizardPage;
+    QFrame* progressArea;
+  };
+  Form ui{};
+
   void buildForm();
   RunningJobs* jobs;
 };

@@ -51,33 +51,6 @@ class SearchResult : public QDialog {
   explicit SearchResult(RestoreWizard* wizard);
   ~SearchResult() override;
 
-  struct Form {
-    QCheckBox* checkBox;
-    QLabel* label_2;
-    QComboBox* matchRuleBox;
-    QLineEdit* searchInputText;
-    QCheckBox* caseSensitive;
-    QPushButton* searchButton;
-    QCheckBox* sizeFilterCheckBox;
-    QLabel* morethanSizeLbl;
-    QDoubleSpinBox* beginSize;
-    QComboBox* minSizeComboBox;
-    QLabel* maxSizeLabel;
-    QDoubleSpinBox* endSize;
-    QComboBox* maxSizeComboBox;
-    QCheckBox* timeFilterCheckBox;
-    QLabel* afterTimeLbl;
-    QDateTimeEdit* startTime;
-    QLabel* beforeTimeLbl;
-    QDateTimeEdit* endTime;
-    QTreeWidget* searchTreeWidget;
-    QDialogButtonBox* buttonBox;
-    QAction* actionRestore_Selected_Files;
-    // Shown while the hits come from a search that could not read every folder.
-    QLabel* incompleteLabel;
-  };
-  Form ui{};
-
   QMap<QString, Engine1Snapshot> snapshotRecords;
   QString vaultId;
   CommandWorker worker;
@@ -105,6 +78,33 @@ class SearchResult : public QDialog {
   void on_buttonBox_rejected();
 
  private:
+  struct Form {
+    QCheckBox* checkBox;
+    QLabel* label_2;
+    QComboBox* matchRuleBox;
+    QLineEdit* searchInputText;
+    QCheckBox* caseSensitive;
+    QPushButton* searchButton;
+    QCheckBox* sizeFilterCheckBox;
+    QLabel* morethanSizeLbl;
+    QDoubleSpinBox* beginSize;
+    QComboBox* minSizeComboBox;
+    QLabel* maxSizeLabel;
+    QDoubleSpinBox* endSize;
+    QComboBox* maxSizeComboBox;
+    QCheckBox* timeFilterCheckBox;
+    QLabel* afterTimeLbl;
+    QDateTimeEdit* startTime;
+    QLabel* beforeTimeLbl;
+    QDateTimeEdit* endTime;
+    QTreeWidget* searchTreeWidget;
+    QDialogButtonBox* buttonBox;
+    QAction* actionRestore_Selected_Files;
+    // Shown while the hits come from a search that could not read every folder.
+    QLabel* incompleteLabel;
+  };
+  Form ui{};
+
   void buildForm();
   void enableSearchControls();
   // False, with the reason shown, when the selection names no hit or several backups.
