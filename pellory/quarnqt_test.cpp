@@ -465,7 +465,7 @@ TEST_F(Shell, AWizardsJobAndARelayedJobEndThroughTheOneList) {
   wizard.show();
   wizard.gotImportList(CommandOutput{0, R"({"a":"Product A"})", {}});
   wizard.next();
-  const ProgressBarModelPtr imported = wizard.importModel;
+  const ProgressBarModelPtr imported = wizard.importJob();
   ASSERT_TRUE(imported);
   app->onDispatcherStdout("DCONTROL JOBSTART " + kRef1 + " S1\n");
   ASSERT_EQ(app->jobs.relayedRefs(), QList<QByteArray>{kRef1});

@@ -161,7 +161,7 @@ class Import : public Pages {
   }
   // The Dismiss of the job window on the import's second page.
   static QPushButton* dismissButtonOf(vaults::ImportWizard* wiz) {
-    auto* frame = qobject_cast<ProgressBarFrame*>(wiz->progressFrame);
+    auto* frame = qobject_cast<ProgressBarFrame*>(wiz->jobWindow());
     return frame ? frame->dismissButton : nullptr;
   }
   vaults::ImportWizard* openImport(MainWindow& w) {
@@ -193,17 +193,17 @@ TEST_F(Import, TheChosenProductIsImportedAsAJob) {
   EXPECT_EQ(wiz->button(QWizard::NextButton)->text(), "Import");
 
   wiz->next();
-  ASSERT_TRUE(wiz->importModel);
-  ASSERT_TRUE(wiz->progressFrame);
-  EXPECT_EQ(wiz->progressFrame->parentWidget(), widget<QFrame>(wiz, "progressArea"));
-  EXPECT_TRUE(w.jobs().contains(wiz->importModel->key));
+  ASSERT_TRUE(wiz->importJob());
+  ASSERT_TRUE(wiz->jobWindow());
+  EXPECT_EQ(wiz->jobWindow()->parentWidget(), widget<QFrame>(wiz, "progressArea"));
+  EXPECT_TRUE(w.jobs().contains(wiz->importJob()->key));
   EXPECT_FALSE(wiz->forwardEnabled());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->importModel->finished; }, kWait));
-  EXPECT_FALSE(wiz->importModel->failed) << wiz->importModel->statusText.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->importJob()->finished; }, kWait));
+  EXPECT_FALSE(wiz->importJob()->failed) << wiz->importJob()->statusText.toStdString();
   EXPECT_TRUE(wiz->forwardEnabled());
   const auto jobs = srv.Jobs(kUser);
   ASSERT_EQ(jobs.size(), 1u);
-  const QString key = wiz->importModel->key;
+  const QString key = wiz->importJob()->key;
   QPointer<vaults::ImportWizard> gone(wiz);
   dismissButtonOf(wiz)->click();
   EXPECT_FALSE(w.jobs().contains(key));
@@ -231,9 +231,9 @@ TEST_F(Import, AVaultMadeAfterAnImportIsStoredBesideWhatTheImportAdded) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return pm->saveState == ProfileManager::SaveIdle; }, kWait));
   const std::string before = srv.Profile(kUser)->Hash;
   wiz->next();
-  ASSERT_TRUE(wiz->importModel);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->importModel->finished; }, kWait));
-  ASSERT_FALSE(wiz->importModel->failed) << wiz->importModel->statusText.toStdString();
+  ASSERT_TRUE(wiz->importJob());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->importJob()->finished; }, kWait));
+  ASSERT_FALSE(wiz->importJob()->failed) << wiz->importJob()->statusText.toStdString();
   const QJsonObject imported = QJsonDocument::fromJson(QByteArray::fromStdString(srv.Profile(kUser)->JSON)).object();
   const QStringList importedItems = imported.value("Sources").toObject().keys();
   ASSERT_FALSE(importedItems.isEmpty());
@@ -357,7 +357,7 @@ TEST_F(DisplayPages, HistoryHelpAndImport) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->options()[0]->isVisible(); }, kWait));
   testing::saveScreenshot(wiz, "import_wizard_options");
   wiz->next();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->importModel->finished; }, kWait));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->importJob()->finished; }, kWait));
   testing::saveScreenshot(wiz, "import_wizard_progress");
   dismissButtonOf(wiz)->click();
 }

@@ -54,16 +54,10 @@ class RestoreWizard : public QWizard {
   RestoreWizard(RunningJobs* jobs, const QString& vaultId, QWidget* parent = nullptr);
   ~RestoreWizard() override;
 
-  CommandWorker worker;
-  QMap<QString, Engine1Snapshot> snapshotRecords;
-  QStringList snapshotIds;
-  QStringList destinationIds;
-  QMenu snapshotMenu;
-  QMenu fileMenu;
-  QString contextSnapshotId;
-
   QString selectedDestinationId() const;
   QString selectedSnapshotId() const;
+  // The records of the chosen vault's snapshots as last listed, by snapshot ID.
+  const QMap<QString, Engine1Snapshot>& snapshots() const { return snapshotRecords; }
   // The snapshot list as shown, hidden rows too (the search dialog copies its rows).
   const QTreeWidget* snapshotList() const { return ui.snapshotPicker; }
   QString selectedSourceId() const;
@@ -158,6 +152,14 @@ class RestoreWizard : public QWizard {
   bool refusedForLineBreak(const QString& refusal);
 
   RunningJobs* jobs;
+  CommandWorker worker;
+  QMap<QString, Engine1Snapshot> snapshotRecords;
+  QStringList snapshotIds;
+  QStringList destinationIds;
+  QMenu snapshotMenu;
+  QMenu fileMenu;
+  // The snapshot whose row menu was opened last: its actions act on it.
+  QString contextSnapshotId;
   bool initialised = false;
   // The vaults for which the check asked the server whether a backup initialised them.
   QSet<QString> refreshAskedFor;

@@ -138,7 +138,7 @@ bool reportsSkippedFolder(const QByteArray& stderrBytes) {
 SearchResult::SearchResult(RestoreWizard* w) : QDialog(w), wizard(w) {
   buildForm();
   prepareDialog(this);
-  snapshotRecords = w->snapshotRecords;
+  snapshotRecords = w->snapshots();
   vaultId = w->selectedDestinationId();
   // The wizard's rows, hidden ones too, each carrying its snapshot ID.
   std::function<QTreeWidgetItem*(QTreeWidgetItem*)> copy = [&](QTreeWidgetItem* from) {

@@ -201,8 +201,8 @@ TEST_F(VaultWizards, RestoreAFolderAndAFileInItFromTheToolbar) {
   ASSERT_EQ(group->childCount(), 2);
   const QString newest = static_cast<SnapshotRow*>(group->child(0))->payload;
   EXPECT_EQ(static_cast<SnapshotRow*>(group)->payload, newest);
-  EXPECT_GT(readRecordTime(wiz->snapshotRecords[newest].time),
-            readRecordTime(wiz->snapshotRecords[static_cast<SnapshotRow*>(group->child(1))->payload].time));
+  EXPECT_GT(readRecordTime(wiz->snapshots()[newest].time),
+            readRecordTime(wiz->snapshots()[static_cast<SnapshotRow*>(group->child(1))->payload].time));
   EXPECT_EQ(widget<QToolButton>(wiz, "refreshSnapshotsButton")->toolTip(), "2 snapshot(s)");
   EXPECT_FALSE(wiz->forwardEnabled());
 
@@ -363,7 +363,7 @@ TEST_F(VaultWizards, DeleteFilesFromASnapshotThenTheSnapshot) {
   ASSERT_EQ(static_cast<SnapshotRow*>(olderRow)->payload, older);
   widget<QTreeWidget>(wiz, "snapshotPicker")->clearSelection();
   olderRow->setSelected(true);
-  wiz->contextSnapshotId = wiz->selectedSnapshotId();
+  testing::rightClickItem(widget<QTreeWidget>(wiz, "snapshotPicker"), olderRow);
   wiz->confirm = [&](const QString&, const QString& text) {
     asked = text;
     return true;
@@ -377,7 +377,7 @@ TEST_F(VaultWizards, DeleteFilesFromASnapshotThenTheSnapshot) {
   ASSERT_TRUE(wiz && listed(wiz));
   ASSERT_EQ(widget<QTreeWidget>(wiz, "snapshotPicker")->topLevelItemCount(), 1);
   EXPECT_EQ(widget<QTreeWidget>(wiz, "snapshotPicker")->topLevelItem(0)->childCount(), 1);
-  EXPECT_FALSE(wiz->snapshotRecords.contains(older));
+  EXPECT_FALSE(wiz->snapshots().contains(older));
 }
 
 // Deleting files replaces the snapshot under a new ID: the report of the backup that
@@ -721,9 +721,10 @@ TEST_F(VaultWizards, AKilledJobIsCompletedOnceByTheGuiThatStartedIt) {
          w.openRestoreWizard("V1");
          RestoreWizard* wiz = openedWizard();
          ASSERT_TRUE(wiz && listed(wiz));
-         widget<QTreeWidget>(wiz, "snapshotPicker")->topLevelItem(0)->child(0)->setSelected(true);
-         wiz->contextSnapshotId = wiz->selectedSnapshotId();
-         ASSERT_FALSE(wiz->contextSnapshotId.isEmpty());
+         QTreeWidgetItem* newest = widget<QTreeWidget>(wiz, "snapshotPicker")->topLevelItem(0)->child(0);
+         newest->setSelected(true);
+         testing::rightClickItem(widget<QTreeWidget>(wiz, "snapshotPicker"), newest);
+         ASSERT_FALSE(wiz->selectedSnapshotId().isEmpty());
          wiz->confirm = [](const QString&, const QString&) { return true; };
          QFile(hold).open(QIODevice::WriteOnly);
          wiz->on_actionDelete_this_snapshot_triggered();

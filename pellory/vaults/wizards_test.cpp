@@ -111,7 +111,7 @@ TEST_F(Wizards, SnapshotsAreGroupedPerItemNewestFirstWithLabelsAndFilters) {
   EXPECT_EQ(docs->child(2)->text(1), formatDateTime(QDateTime(QDate(2024, 5, 1), QTime(10, 0))));
   EXPECT_EQ(t->topLevelItem(3)->child(0)->text(1), "");  // a time that does not read
   EXPECT_EQ(refreshSnapshotsButton->toolTip(), "6 snapshot(s)");
-  EXPECT_FALSE(w->snapshotRecords.contains("g"));
+  EXPECT_FALSE(w->snapshots().contains("g"));
 
   // Other devices' and unknown items stay hidden until asked for.
   EXPECT_FALSE(t->topLevelItem(0)->isHidden());
@@ -201,7 +201,7 @@ TEST_F(Wizards, ABadListingShowsItsMessageAndChangesNothing) {
     w->gotSnapshotListOutput(c.output);
     EXPECT_TRUE(message.startsWith(c.message)) << message.toStdString();
     EXPECT_EQ(details, c.details);
-    EXPECT_TRUE(w->snapshotRecords.isEmpty());
+    EXPECT_TRUE(w->snapshots().isEmpty());
     EXPECT_EQ(w->result(), QDialog::Rejected);
     EXPECT_FALSE(w->isVisible());
   }
@@ -209,7 +209,7 @@ TEST_F(Wizards, ABadListingShowsItsMessageAndChangesNothing) {
   auto w = onSnapshotPage();
   w->back();
   w->gotSnapshotListOutput(CommandOutput{0, "{\"a\":" + snapshot("2024-05-01T10:00:00", "I1") + "}", {}});
-  EXPECT_TRUE(w->snapshotRecords.isEmpty());
+  EXPECT_TRUE(w->snapshots().isEmpty());
   EXPECT_TRUE(w->isVisible());
 }
 
