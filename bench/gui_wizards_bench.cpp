@@ -106,10 +106,12 @@ void BM_SearchResultOf100000(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto d = std::make_unique<pellory::vaults::SearchResult>(&w);
-    d->filter.active = true;
-    d->filter.kind = 0;
-    d->filter.minSize = 1000;
-    d->filter.maxSize = -1;
+    pellory::vaults::HitFilter bounds;
+    bounds.active = true;
+    bounds.kind = 0;
+    bounds.minSize = 1000;
+    bounds.maxSize = -1;
+    d->setHitFilter(bounds);
     d->show();
     state.ResumeTiming();
     d->gotSearchOutput(pellory::CommandOutput{0, hits, {}});

@@ -51,15 +51,17 @@ class SearchResult : public QDialog {
   explicit SearchResult(RestoreWizard* wizard);
   ~SearchResult() override;
 
-  QMap<QString, Engine1Snapshot> snapshotRecords;
-  QString vaultId;
-  CommandWorker worker;
-  int searchMode = 0;
-  HitFilter filter;
-  QStringList searchedSnapshots;
-  QMenu contextMenu;
-  QString selectionSnapshot;
-  QMap<QString, QList<Engine1Search>> hitsBySnapshot;
+  // The vault searched (the wizard's choice when the dialog opened).
+  const QString& searchedVault() const { return vaultId; }
+  // Whether the list shows the hits of a search, rather than the snapshots to search.
+  bool showsHits() const { return searchMode == 1; }
+  // The snapshots the last search covered, and the size and time bounds its hits pass.
+  const QStringList& searchedSnapshotIds() const { return searchedSnapshots; }
+  const HitFilter& hitFilter() const { return filter; }
+  // The bounds the hits listed next must pass, until a search sets its own.
+  void setHitFilter(const HitFilter& bounds) { filter = bounds; }
+  // The snapshot whose hits the selection holds.
+  const QString& selectedHitsSnapshot() const { return selectionSnapshot; }
 
   // The command of a search over the snapshots (for the tests and the benchmark).
   CommandInput searchCommand(const QStringList& snapshots) const;
@@ -113,6 +115,16 @@ class SearchResult : public QDialog {
   QIcon iconFor(const Engine1Search& hit);
 
   RestoreWizard* wizard;
+  QMap<QString, Engine1Snapshot> snapshotRecords;
+  QString vaultId;
+  CommandWorker worker;
+  // 0 while the list shows the snapshots to search, 1 while it shows a search's hits.
+  int searchMode = 0;
+  HitFilter filter;
+  QStringList searchedSnapshots;
+  QMenu contextMenu;
+  QString selectionSnapshot;
+  QMap<QString, QList<Engine1Search>> hitsBySnapshot;
   QFileIconProvider icons;
   QHash<QString, QIcon> iconsBySuffix;
 };

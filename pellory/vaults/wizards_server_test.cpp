@@ -265,7 +265,7 @@ TEST_F(VaultWizards, SearchHitsAreRestoredFromTheirSnapshot) {
 
   QStringList hits;
   testing::onModal<SearchResult>([&](SearchResult* d) {
-    EXPECT_EQ(d->vaultId, "V1");
+    EXPECT_EQ(d->searchedVault(), "V1");
     ASSERT_EQ(widget<QTreeWidget>(d, "searchTreeWidget")->topLevelItemCount(), 1);
     widget<QTreeWidget>(d, "searchTreeWidget")->topLevelItem(0)->child(0)->setSelected(true);
     widget<QLineEdit>(d, "searchInputText")->setText("REPORT");
@@ -274,7 +274,7 @@ TEST_F(VaultWizards, SearchHitsAreRestoredFromTheirSnapshot) {
                                            "-exactmatch=false", "-PasswordOnStdin"}));
     EXPECT_EQ(in.stdinBytes, password() + "\nS1\nS2\n");
     widget<QPushButton>(d, "searchButton")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d->searchMode == 1; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->showsHits(); }, kWait));
     ASSERT_EQ(widget<QTreeWidget>(d, "searchTreeWidget")->topLevelItemCount(), 1);
     QTreeWidgetItem* top = widget<QTreeWidget>(d, "searchTreeWidget")->topLevelItem(0);
     EXPECT_EQ(top->text(0), "Documents");
@@ -485,7 +485,7 @@ TEST_F(VaultWizards, ANameWithALineBreakIsRefusedOnEveryRoadAndRestoreAllBringsI
     widget<QTreeWidget>(d, "searchTreeWidget")->topLevelItem(0)->child(0)->setSelected(true);
     widget<QLineEdit>(d, "searchInputText")->setText("Documents");
     widget<QPushButton>(d, "searchButton")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d->searchMode == 1; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->showsHits(); }, kWait));
     QTreeWidgetItem* top = widget<QTreeWidget>(d, "searchTreeWidget")->topLevelItem(0);
     QTreeWidgetItem* hit = nullptr;
     for (int i = 0; i < top->childCount(); ++i) {
@@ -582,7 +582,7 @@ TEST_F(VaultWizards, NamesThatAreNotUTF8AreRestoredAndRemovedByTheirOwnRows) {
       widget<QTreeWidget>(d, "searchTreeWidget")->topLevelItem(0)->child(0)->setSelected(true);
       widget<QLineEdit>(d, "searchInputText")->setText("q");
       widget<QPushButton>(d, "searchButton")->click();
-      ASSERT_TRUE(QTest::qWaitFor([&] { return d->searchMode == 1; }, kWait));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return d->showsHits(); }, kWait));
       QTreeWidgetItem* top = widget<QTreeWidget>(d, "searchTreeWidget")->topLevelItem(0);
       QList<QTreeWidgetItem*> shown;
       for (int i = 0; i < top->childCount(); ++i) {
@@ -912,7 +912,7 @@ TEST_F(DisplayVaultWizards, EveryPageOfTheRestoreWizardAndTheSearch) {
     widget<QCheckBox>(d, "timeFilterCheckBox")->setChecked(false);
     widget<QLineEdit>(d, "searchInputText")->setText("report");
     widget<QPushButton>(d, "searchButton")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d->searchMode == 1; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->showsHits(); }, kWait));
     widget<QTreeWidget>(d, "searchTreeWidget")->expandAll();
     shoot(d, "search_results_hits");
     d->reject();

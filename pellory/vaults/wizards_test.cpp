@@ -480,17 +480,17 @@ TEST_F(Wizards, SearchResultsAreListedPerSnapshotAndChosenFromOne) {
   ASSERT_EQ(docs.size(), 1);
   docs.first()->child(0)->setSelected(true);
   searchButton->click();
-  ASSERT_EQ(d.searchedSnapshots, QStringList({"new"}));
-  EXPECT_TRUE(d.filter.active);
-  EXPECT_EQ(d.filter.minSize, 1024);
-  EXPECT_EQ(d.filter.maxSize, -1);
+  ASSERT_EQ(d.searchedSnapshotIds(), QStringList({"new"}));
+  EXPECT_TRUE(d.hitFilter().active);
+  EXPECT_EQ(d.hitFilter().minSize, 1024);
+  EXPECT_EQ(d.hitFilter().maxSize, -1);
   d.gotSearchOutput(CommandOutput{0,
                                   R"({"old":[{"path":"D/a.txt","name":"a.txt","size":2048,"mtime":"2024-01-01 00:00:00"}],
                                       "new":[{"path":"D/b","name":"b","type":"DIR","size":4096},
                                              {"path":"D/small","name":"small","size":10}],
                                       "x":[{"path":"X/big","name":"big","size":99999}], "empty":[]})",
                                   {}});
-  EXPECT_EQ(d.searchMode, 1);
+  EXPECT_TRUE(d.showsHits());
   EXPECT_TRUE(widget<QLabel>(&d, "incompleteLabel")->isHidden());
   QTreeWidget* t = searchTreeWidget;
   ASSERT_EQ(t->topLevelItemCount(), 3);
@@ -525,7 +525,7 @@ TEST_F(Wizards, SearchResultsAreListedPerSnapshotAndChosenFromOne) {
   widget<QPushButton>(&i, "searchButton")->click();
   i.gotSearchOutput(CommandOutput{0, R"({"new":[{"path":"D/b","name":"b","size":1}]})",
                                   "Couldn't load <tree/0123456789> for subdirectory 'docs': gone\n"});
-  EXPECT_EQ(i.searchMode, 1);
+  EXPECT_TRUE(i.showsHits());
   EXPECT_EQ(searchTreeWidgetWidget->topLevelItem(0)->childCount(), 1);
   EXPECT_FALSE(incompleteLabel->isHidden());
   EXPECT_EQ(incompleteLabel->text(), "Some folders could not be searched.");
@@ -575,7 +575,7 @@ TEST_F(Wizards, OnlySkippedFoldersMakeASearchIncomplete) {
     widget<QPushButton>(&s, "searchButton")->click();
     EXPECT_NE(searchTreeWidgetWidget->findChild<WaitingSpinnerWidget*>(), nullptr);
     s.gotSearchOutput(CommandOutput{0, R"({"new":[{"path":"D/b","name":"b","size":1}]})", c.stderrText});
-    EXPECT_EQ(s.searchMode, 1);
+    EXPECT_TRUE(s.showsHits());
     EXPECT_EQ(searchTreeWidgetWidget->topLevelItem(0)->childCount(), 1);
     EXPECT_EQ(widget<QLabel>(&s, "incompleteLabel")->isVisible(), c.incomplete) << c.stderrText;
     EXPECT_EQ(searchTreeWidgetWidget->findChild<WaitingSpinnerWidget*>(), nullptr);
@@ -606,7 +606,7 @@ TEST_F(Wizards, TheSnapshotHandedOverIsTheOneOfTheSelectedHits) {
     // that one.
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(b1).center());
     ASSERT_EQ(t->selectedItems(), QList<QTreeWidgetItem*>{b1});
-    EXPECT_EQ(d.selectionSnapshot, "new");
+    EXPECT_EQ(d.selectedHitsSnapshot(), "new");
     t->setFocus();
     QTest::keyClick(t, Qt::Key_Space);
     t->setCurrentItem(a2, 0, QItemSelectionModel::NoUpdate);
@@ -615,7 +615,7 @@ TEST_F(Wizards, TheSnapshotHandedOverIsTheOneOfTheSelectedHits) {
     EXPECT_TRUE(d.restoreButton()->isEnabled());
     d.restoreButton()->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(d.selectionSnapshot, "old");
+    EXPECT_EQ(d.selectedHitsSnapshot(), "old");
   }
   {
     // Keyboard alone: nothing was ever clicked.
@@ -629,7 +629,7 @@ TEST_F(Wizards, TheSnapshotHandedOverIsTheOneOfTheSelectedHits) {
     EXPECT_TRUE(d.restoreButton()->isEnabled());
     widget<QAction>(&d, "actionRestore_Selected_Files")->trigger();
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(d.selectionSnapshot, "new");
+    EXPECT_EQ(d.selectedHitsSnapshot(), "new");
   }
   {
     // Everything selected mixes two backups: refused, and the dialog stays.
@@ -672,8 +672,8 @@ TEST_F(Wizards, AnEmptySizeBoundStaysOpen) {
   searchTreeWidget->topLevelItem(0)->child(0)->setSelected(true);
   widget<QLineEdit>(&d, "searchInputText")->setText("x");
   widget<QPushButton>(&d, "searchButton")->click();
-  EXPECT_EQ(d.filter.minSize, 1);
-  EXPECT_EQ(d.filter.maxSize, -1);
+  EXPECT_EQ(d.hitFilter().minSize, 1);
+  EXPECT_EQ(d.hitFilter().maxSize, -1);
   d.gotSearchOutput(CommandOutput{0, R"({"new":[{"path":"D/big","name":"big","size":5000000000}]})", {}});
   ASSERT_EQ(searchTreeWidget->topLevelItemCount(), 1);
   EXPECT_EQ(searchTreeWidget->topLevelItem(0)->childCount(), 1);
