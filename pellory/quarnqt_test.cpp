@@ -639,13 +639,13 @@ TEST_F(Shell, CredentialsByPrecedence) {
     ASSERT_NE(app->trayIcon, nullptr);
     EXPECT_EQ(app->loginDialog && app->loginDialog->isVisible(), c.dialogShown);
     if (c.status.CurrentState == 1 && c.legacy.isEmpty()) {
-      EXPECT_EQ(app->loginDialog->username->text(), "user02");
-      EXPECT_EQ(app->loginDialog->server->text(), "https://s2/");
-      EXPECT_TRUE(app->loginDialog->password->text().isEmpty());
+      EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "usernameInput")->text(), "user02");
+      EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "serverInput")->text(), "https://s2/");
+      EXPECT_TRUE(widget<QLineEdit>(app->loginDialog, "passwordInput")->text().isEmpty());
       EXPECT_TRUE(app->trayIcon->locked);
     }
     if (c.status.CurrentState == 0 && c.dialogShown) {
-      EXPECT_EQ(app->loginDialog->server->text(), server);
+      EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "serverInput")->text(), server);
       EXPECT_EQ(app->trayIcon->statusAction->text(), "Not logged in");
     }
     if (c.status.CurrentState == 2) {
@@ -682,9 +682,9 @@ TEST_F(Shell, TheSignInAfterAPasswordChangeKeepsTheNameAndServer) {
   EXPECT_FALSE(qEnvironmentVariableIsSet(kSignInServerVariable));
   ASSERT_TRUE(app->loginDialog);
   EXPECT_TRUE(app->loginDialog->isVisible());
-  EXPECT_EQ(app->loginDialog->username->text(), "user01");
-  EXPECT_EQ(app->loginDialog->server->text(), "https://backup.example.com:8443/");
-  EXPECT_TRUE(app->loginDialog->password->text().isEmpty());
+  EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "usernameInput")->text(), "user01");
+  EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "serverInput")->text(), "https://backup.example.com:8443/");
+  EXPECT_TRUE(widget<QLineEdit>(app->loginDialog, "passwordInput")->text().isEmpty());
 }
 
 // "Disconnect" makes the delegate forget the account; the GUI it restarts opens its
@@ -706,9 +706,9 @@ TEST_F(Shell, TheSignInAfterADisconnectKeepsTheNameAndServer) {
   app->fenceState = QuarnQT::FencePrimary;
   app->onDelegateStatus(DelegateStatus{});
   ASSERT_TRUE(app->loginDialog);
-  EXPECT_EQ(app->loginDialog->username->text(), "user01");
-  EXPECT_EQ(app->loginDialog->server->text(), "https://backup.example.com:8443/");
-  EXPECT_TRUE(app->loginDialog->password->text().isEmpty());
+  EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "usernameInput")->text(), "user01");
+  EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "serverInput")->text(), "https://backup.example.com:8443/");
+  EXPECT_TRUE(widget<QLineEdit>(app->loginDialog, "passwordInput")->text().isEmpty());
   EXPECT_FALSE(qEnvironmentVariableIsSet(kSignInUsernameVariable));
 }
 
@@ -738,7 +738,7 @@ TEST_F(Shell, SignInCompletesIntoTheMainWindow) {
   ASSERT_TRUE(app->loginDialog);
   QPointer<LoginDialog> dialog = app->loginDialog;
   EXPECT_EQ(dialog->windowTitle(), "Sign in - Backup");
-  EXPECT_FALSE(dialog->registerLink->isVisibleTo(dialog));
+  EXPECT_FALSE(widget<QPushButton>(dialog, "registerButton")->isVisibleTo(dialog));
   // The profile the sign-in fetched.
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Username = QStringLiteral("user02"); }, ProfileManager::instance());
   testing::changeServerProfile([&](UserProfileConfig& p) { p.LanguageCode = QStringLiteral(""); }, ProfileManager::instance());
@@ -816,9 +816,9 @@ TEST_F(Shell, ASignInTheDelegateRefusesGoesBackToTheSignInWithWhatWasTyped) {
     EXPECT_EQ(boxes.at(0), c.box);
     ASSERT_TRUE(app->loginDialog);
     EXPECT_TRUE(app->loginDialog->isVisible());
-    EXPECT_EQ(app->loginDialog->username->text(), "other01");
-    EXPECT_EQ(app->loginDialog->password->text(), "typed-pw");
-    EXPECT_EQ(app->loginDialog->server->text(), "https://own.example/");
+    EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "usernameInput")->text(), "other01");
+    EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "passwordInput")->text(), "typed-pw");
+    EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "serverInput")->text(), "https://own.example/");
     EXPECT_TRUE(widget<QPushButton>(app->loginDialog, "loginButton")->isEnabled());
     EXPECT_FALSE(ProfileManager::instance()->credentials.AutoLogin) << "not signed in again by itself";
     EXPECT_TRUE(exits.statuses.isEmpty());

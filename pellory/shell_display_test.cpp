@@ -297,10 +297,10 @@ TEST_F(DisplayShell, TheFirstSignInsUnlockReachesTheServiceAndTheAccountWindowSh
   ASSERT_TRUE(QTest::qWaitFor([&] { return app->loginDialog && app->loginDialog->isVisible(); }, kWait))
       << recorded.errors.join(" | ").toStdString();
   LoginDialog* dialog = app->loginDialog;
-  dialog->username->setText("user01");
-  dialog->password->setText("secret");
-  dialog->server->setText(QString::fromStdString(srv.URL()));
-  QTest::mouseClick(dialog->loginButton, Qt::LeftButton);
+  widget<QLineEdit>(dialog, "usernameInput")->setText("user01");
+  widget<QLineEdit>(dialog, "passwordInput")->setText("secret");
+  widget<QLineEdit>(dialog, "serverInput")->setText(QString::fromStdString(srv.URL()));
+  QTest::mouseClick(widget<QPushButton>(dialog, "loginButton"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait))
       << recorded.errors.join(" | ").toStdString();
   // The next start of any GUI is handed the sign-in without a password typed.
@@ -352,14 +352,14 @@ TEST_F(DisplayShell, ASignOutByAnAdministratorShowsTheSignInAndSaysWhy) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
   EXPECT_TRUE(notice->isVisible());
   EXPECT_EQ(notice->text(), "This computer was signed out. Sign in again to go on backing it up.");
-  EXPECT_EQ(dialog->username->text(), "user01");
-  EXPECT_TRUE(dialog->password->text().isEmpty());
+  EXPECT_EQ(widget<QLineEdit>(dialog, "usernameInput")->text(), "user01");
+  EXPECT_TRUE(widget<QLineEdit>(dialog, "passwordInput")->text().isEmpty());
   EXPECT_FALSE(app->mainWindow->isVisible());
   saveScreenshot(dialog, QStringLiteral("signed_out_by_an_administrator"));
 
-  dialog->password->setText("secret");
-  dialog->server->setText(server);
-  QTest::mouseClick(dialog->loginButton, Qt::LeftButton);
+  widget<QLineEdit>(dialog, "passwordInput")->setText("secret");
+  widget<QLineEdit>(dialog, "serverInput")->setText(server);
+  QTest::mouseClick(widget<QPushButton>(dialog, "loginButton"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait))
       << recorded.errors.join(" | ").toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return app->listening(); }, kWait));
