@@ -23,7 +23,6 @@ class SourceOverviewFrame : public QFrame {
   ~SourceOverviewFrame() override;
 
   const QString sourceId;
-  bool historyLoaded = false;
 
   // "Edit settings" follows the account policy of the profile held now.
   void refreshEditButton();
@@ -55,6 +54,7 @@ class SourceOverviewFrame : public QFrame {
   Form ui;
 
   void retranslateUi();
+  bool historyLoaded = false;
 };
 
 }  // namespace pellory::mainwindow
