@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QShowEvent>
 #include <QSysInfo>
 #include <QTimer>
 #include <QUrl>
@@ -206,6 +207,11 @@ LoginDialog::LoginDialog(bool configuredFromCommandLine_, bool backgroundMode_)
 }
 
 LoginDialog::~LoginDialog() = default;
+
+void LoginDialog::showEvent(QShowEvent* event) {
+  shown = true;
+  QDialog::showEvent(event);
+}
 
 void LoginDialog::present() {
   if (backgroundMode && legacyDispatcherRunning()) {

@@ -47,9 +47,8 @@ class LoginDialog : public QDialog {
 
   const bool configuredFromCommandLine;
   const bool backgroundMode;
-  // Set once the dialog was put on screen (here, or by the application object).
-  bool shown = false;
-  bool succeeded = false;
+  // Whether the dialog was put on screen (here, or by the application object).
+  bool wasShown() const { return shown; }
 
   // The service check, then the dialog to the front.
   void present();
@@ -76,6 +75,9 @@ class LoginDialog : public QDialog {
   void on_showAdvanced_stateChanged(int = 0);
   void on_registerButton_clicked();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   struct Form {
     QFrame* headerFrame = nullptr;
@@ -94,6 +96,8 @@ class LoginDialog : public QDialog {
   Form ui;
 
   void gotRegistration(const CommandOutput& out);
+  bool shown = false;
+  bool succeeded = false;
   // Finished (and about to go): later profile refreshes are none of its business.
   bool over = false;
   // The failure being shown is a reply torvik passed on ("OK" said otherwise), not a

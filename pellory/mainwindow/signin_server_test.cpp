@@ -227,7 +227,7 @@ TEST_F(SignInServer, AnUnknownDeviceIsRegisteredUnderItsNameThenSignedIn) {
   QPushButton* ok = widget<QDialogButtonBox>(reg, "buttonBox")->button(QDialogButtonBox::Ok);
   EXPECT_EQ(ok->text(), "Register");
   EXPECT_EQ(reg->windowModality(), Qt::ApplicationModal);
-  EXPECT_TRUE(d->shown);
+  EXPECT_TRUE(d->wasShown());
   widget<QLineEdit>(reg, "deviceName")->clear();  // an empty name registers the host name
   QTest::mouseClick(ok, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 60000));
