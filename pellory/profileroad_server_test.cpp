@@ -210,7 +210,7 @@ class ProfileRoad : public testing::ServerAccountTest {
     savedBy(other.get());
 
     w.editProtectedItem("I1");
-    auto* options = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+    auto* options = qobject_cast<SourceEditorDialog*>(w.backupOptions());
     ASSERT_TRUE(options);
     auto* rule = openFirstRow<BackupRuleEditorDialog>(options->scheduleList, options->editScheduleButton);
     ASSERT_TRUE(rule);
@@ -364,7 +364,7 @@ TEST_F(ProfileRoad, BackupOptionsSaveTheirEditOverWhatChangedMeanwhile) {
                            "Schedules":[{"FrequencyType":8011,"SecondsPast":7200}]}}})");
   MainWindow w(nullptr);
   w.editProtectedItem("I1");
-  auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+  auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptions());
   ASSERT_TRUE(editor);
   changeOnServer([](QJsonObject& p) {
     QJsonObject sources = p["Sources"].toObject(), item = sources["I1"].toObject();
@@ -518,7 +518,7 @@ TEST_F(ProfileRoad, BackupOptionsSaveKeepsARuleWhoseVaultIsGone) {
   for (const char* name : {"", "Documents (renamed)"}) {
     SCOPED_TRACE(*name ? "renamed" : "unchanged");
     w.editProtectedItem("I1");
-    auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+    auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptions());
     ASSERT_TRUE(editor);
     if (*name) editor->descriptionBox->setText(name);
     editor->accept();
@@ -672,7 +672,7 @@ TEST_F(ProfileRoad, TheConflictBoxNamesADeletedItemAndThePaneShowsWhatWasKept) {
     p["Sources"] = sources;
   });
   w.editProtectedItem("00000000-ALPHA-0000");
-  auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+  auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptions());
   ASSERT_TRUE(editor);
   editor->descriptionBox->setText("Beta files");
   editor->accept();
@@ -686,7 +686,7 @@ TEST_F(ProfileRoad, TheConflictBoxNamesADeletedItemAndThePaneShowsWhatWasKept) {
   EXPECT_FALSE(stored()["Sources"].toObject().contains("00000000-ALPHA-0000"));
 
   w.editProtectedItem("I2");
-  editor = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+  editor = qobject_cast<SourceEditorDialog*>(w.backupOptions());
   ASSERT_TRUE(editor);
   changeOnServer([](QJsonObject& p) {
     QJsonObject sources = p["Sources"].toObject(), docs = sources["I2"].toObject();
@@ -752,7 +752,7 @@ TEST_F(ProfileRoad, DifferentMembersOfOneRecordChangedOnTwoComputersAreStoredWit
   MainWindow w(nullptr);
   w.show();
   w.editProtectedItem("I1");
-  auto* options = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+  auto* options = qobject_cast<SourceEditorDialog*>(w.backupOptions());
   ASSERT_TRUE(options);
   const qint64 before = QDateTime::currentSecsSinceEpoch();
   {
@@ -796,7 +796,7 @@ TEST_F(ProfileRoad, AScheduleAddedOrRemovedOnBackupOptionsIsStoredAsTheUserDidIt
   w.show();
   QSignalSpy overruled(pm(), &ProfileManager::changesOverruled), failed(pm(), &ProfileManager::savingError);
   w.editProtectedItem("I1");
-  auto* options = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+  auto* options = qobject_cast<SourceEditorDialog*>(w.backupOptions());
   ASSERT_TRUE(options);
   QTest::mouseClick(options->addScheduleButton, Qt::LeftButton);
   auto* rule = testing::shownWindow<BackupRuleEditorDialog>();
@@ -820,7 +820,7 @@ TEST_F(ProfileRoad, AScheduleAddedOrRemovedOnBackupOptionsIsStoredAsTheUserDidIt
 
   // The other computer renames R1 while this one has Backup Options open and removes it.
   w.editProtectedItem("I1");
-  options = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+  options = qobject_cast<SourceEditorDialog*>(w.backupOptions());
   ASSERT_TRUE(options);
   {
     std::unique_ptr<ProfileManager> other = anotherComputer();
@@ -860,7 +860,7 @@ TEST_F(ProfileRoad, ThePaneOfAnItemDeletedElsewhereCloses) {
   w.show();
   changeOnServer([](QJsonObject& p) { p["Sources"] = QJsonObject(); });
   w.editProtectedItem("I1");
-  auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+  auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptions());
   ASSERT_TRUE(editor);
   editor->descriptionBox->setText("Beta files");
   QTest::mouseClick(editor->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);

@@ -47,8 +47,6 @@ class MainWindow : public QMainWindow {
   explicit MainWindow(QuarnQT* app, RunningJobs* jobs = nullptr, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // The help page's browser: the desktop's own browser control is not available here.
-  QTextBrowser* helpBrowser = nullptr;
   QMenu vaultMenu;
   QMenu sourceMenu;
   // Where the account list's rows stand: the account row, the import and software rows
@@ -114,8 +112,8 @@ class MainWindow : public QMainWindow {
   // The confirmation boxes of the two deletions; tests answer them without a nested
   // event loop.
   std::function<bool(const QString& title, const QString& text)> confirmDelete;
-  // The Backup Options editor while it stands in the right-hand pane.
-  QWidget* backupOptionsEditor = nullptr;
+  // The Backup Options editor while it stands in the right-hand pane (else null).
+  QWidget* backupOptions() const { return backupOptionsEditor; }
   // ---
 
  signals:
@@ -224,6 +222,9 @@ class MainWindow : public QMainWindow {
   int importRow = -1;
   int softwareRow = -1;
   int lastAccountRow = -1;
+  // The help page's browser: the desktop's own browser control is not available here.
+  QTextBrowser* helpBrowser = nullptr;
+  QWidget* backupOptionsEditor = nullptr;
   // The item or vault whose row menu was opened last: the menus' actions act on it.
   QString contextVaultId;
   QString contextSourceId;

@@ -95,7 +95,7 @@ TEST_F(Pages, HelpOpensTheHelpSiteWithTheClientsQuery) {
     EXPECT_EQ(toolbarList->currentRow(), popup ? 0 : 4);
     EXPECT_EQ(widget<QStackedWidget>(&w, "stackedWidget")->currentIndex(), popup ? 0 : 3);
     if (!popup) {
-      EXPECT_TRUE(w.helpBrowser->toHtml().contains("client-version=20.2.0"));
+      EXPECT_TRUE(widget<QTextBrowser>(&w, "helpBrowser")->toHtml().contains("client-version=20.2.0"));
     }
   }
   shellApp.app->HelpURL.clear();

@@ -839,13 +839,13 @@ TEST_F(VaultWizards, DeletionsReachTheStoredProfile) {
 
   // The Backup Options page is opened before the vault goes: its copy still holds R2.
   w.editProtectedItem("I1");
-  ASSERT_NE(w.backupOptionsEditor, nullptr);
+  ASSERT_NE(w.backupOptions(), nullptr);
   EXPECT_EQ(rightStack->currentIndex(), 2);
   w.confirmDelete = [&](const QString&, const QString&) { return true; };
   vaultactionDelete->trigger();
   ASSERT_TRUE(saved()) << completed << "/" << expected << " " << pm->saveState << " " << saveErrors.join("\n").toStdString();
   EXPECT_FALSE(pm->profile().BackupRules.contains("R2"));
-  static_cast<QDialog*>(w.backupOptionsEditor)->accept();
+  static_cast<QDialog*>(w.backupOptions())->accept();
   ASSERT_TRUE(saved()) << completed << "/" << expected << " " << pm->saveState << " " << saveErrors.join("\n").toStdString();
   EXPECT_FALSE(pm->profile().BackupRules.contains("R2")) << "a rule of a deleted vault came back";
   EXPECT_TRUE(pm->profile().BackupRules.contains("R1"));
