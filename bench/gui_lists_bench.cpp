@@ -82,7 +82,7 @@ void BM_ListRebuild(benchmark::State& state) {
   pellory::testing::serverProfile(bigProfile());
   int round = 0;
   pellory::MainWindow w(nullptr);
-  w.ui.dashboard->newsRequests = 1;
+  w.dashboard()->newsRequests = 1;
   w.resize(1000, 700);
   w.show();
   // Twenty running jobs: under items, under vaults and under the account list.
@@ -90,6 +90,7 @@ void BM_ListRebuild(benchmark::State& state) {
     const QString item = j % 3 == 2 ? QString() : QStringLiteral("ITEM-%1").arg(j * 97, 4, 10, QChar('0'));
     w.jobs().add(item, QStringLiteral("VAULT-%1").arg(j), false);
   }
+  const QTreeWidget* sources = w.findChild<QTreeWidget*>("sourcesTree");
   for (auto _ : state) {
     state.PauseTiming();
     ++round;
@@ -107,10 +108,11 @@ void BM_ListRebuild(benchmark::State& state) {
     }
     state.ResumeTiming();
     w.gotSaveCalled();
-    benchmark::DoNotOptimize(w.ui.sourcesTree->topLevelItemCount());
+    benchmark::DoNotOptimize(sources->topLevelItemCount());
   }
-  state.counters["rows"] = w.ui.sourcesTree->topLevelItemCount() + w.ui.destinationTree->topLevelItemCount() +
-                           w.ui.devicesTree->topLevelItemCount();
+  state.counters["rows"] = sources->topLevelItemCount() +
+                           w.findChild<QTreeWidget*>("destinationTree")->topLevelItemCount() +
+                           w.findChild<QTreeWidget*>("devicesTree")->topLevelItemCount();
 }
 BENCHMARK(BM_ListRebuild)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -119,7 +121,7 @@ void BM_FirstFill(benchmark::State& state) {
   pellory::testing::serverProfile(bigProfile());
   for (auto _ : state) {
     pellory::MainWindow w(nullptr);
-    benchmark::DoNotOptimize(w.ui.sourcesTree->topLevelItemCount());
+    benchmark::DoNotOptimize(w.findChild<QTreeWidget*>("sourcesTree")->topLevelItemCount());
   }
 }
 BENCHMARK(BM_FirstFill)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -74,7 +74,7 @@ void BM_SnapshotListOf5000(benchmark::State& state) {
     const QImage painted = w.grab().toImage();
     benchmark::DoNotOptimize(painted.constBits());
   }
-  state.counters["groups"] = w.ui.snapshotPicker->topLevelItemCount();
+  state.counters["groups"] = w.findChild<QTreeWidget*>("snapshotPicker")->topLevelItemCount();
 }
 BENCHMARK(BM_SnapshotListOf5000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -106,10 +106,12 @@ void BM_SearchResultOf100000(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto d = std::make_unique<pellory::vaults::SearchResult>(&w);
-    d->filter.active = true;
-    d->filter.kind = 0;
-    d->filter.minSize = 1000;
-    d->filter.maxSize = -1;
+    pellory::vaults::HitFilter bounds;
+    bounds.active = true;
+    bounds.kind = 0;
+    bounds.minSize = 1000;
+    bounds.maxSize = -1;
+    d->setHitFilter(bounds);
     d->show();
     state.ResumeTiming();
     d->gotSearchOutput(pellory::CommandOutput{0, hits, {}});
@@ -117,7 +119,8 @@ void BM_SearchResultOf100000(benchmark::State& state) {
     benchmark::DoNotOptimize(painted.constBits());
     state.PauseTiming();
     int listed = 0;
-    for (int i = 0; i < d->ui.searchTreeWidget->topLevelItemCount(); ++i) listed += d->ui.searchTreeWidget->topLevelItem(i)->childCount();
+    const QTreeWidget* hits = d->findChild<QTreeWidget*>("searchTreeWidget");
+    for (int i = 0; i < hits->topLevelItemCount(); ++i) listed += hits->topLevelItem(i)->childCount();
     state.counters["listed"] = listed;
     d.reset();
     state.ResumeTiming();

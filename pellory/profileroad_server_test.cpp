@@ -39,6 +39,7 @@
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/mainwindow/usersettingsdialog.h"
 #include "pellory/core/profilemanager.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/server_account.h"
 #include "pellory/testing/shell_test_app.h"
@@ -48,6 +49,8 @@
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 constexpr int kWait = 60000;
 
@@ -207,7 +210,7 @@ class ProfileRoad : public testing::ServerAccountTest {
     savedBy(other.get());
 
     w.editProtectedItem("I1");
-    auto* options = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+    auto* options = qobject_cast<SourceEditorDialog*>(w.backupOptions());
     ASSERT_TRUE(options);
     auto* rule = openFirstRow<BackupRuleEditorDialog>(options->scheduleList, options->editScheduleButton);
     ASSERT_TRUE(rule);
@@ -236,6 +239,7 @@ class ProfileRoad : public testing::ServerAccountTest {
 TEST_F(ProfileRoad, AnEditARefusedSaveKeepsSurvivesRefreshesAndIsStored) {
   useProfile(R"({"Username":"jobsuser1","AccountName":"Before","Sources":{"P1":{"Description":"Item"}}})");
   MainWindow w(nullptr);
+  QTreeWidget* sourcesTree = widget<QTreeWidget>(&w, "sourcesTree");
   w.show();
   srv.Script("api/v1/user/set-profile-hash", BackupServer::Envelope(500, "Storage is down"));
   QSignalSpy failed(pm(), &ProfileManager::savingError), saved(pm(), &ProfileManager::savingComplete);
@@ -259,8 +263,10 @@ TEST_F(ProfileRoad, AnEditARefusedSaveKeepsSurvivesRefreshesAndIsStored) {
   refreshAndWait();
   EXPECT_EQ(pm()->profile().AccountName, "After");
   EXPECT_EQ(pm()->profile().Sources.value("P1").Description, "Renamed elsewhere");
-  EXPECT_EQ(static_cast<TallRow*>(w.ui.sourcesTree->itemWidget(w.ui.sourcesTree->topLevelItem(0), 0))->ui.lbTop->text(),
-            "Renamed elsewhere");
+  EXPECT_EQ(
+      widget<ElidedLabel>(static_cast<TallRow*>(sourcesTree->itemWidget(sourcesTree->topLevelItem(0), 0)), "lbTop")
+          ->text(),
+      "Renamed elsewhere");
   EXPECT_EQ(stored()["AccountName"].toString(), "Before");
 
   QTest::mouseClick(box->button(QMessageBox::Retry), Qt::LeftButton);
@@ -358,7 +364,7 @@ TEST_F(ProfileRoad, BackupOptionsSaveTheirEditOverWhatChangedMeanwhile) {
                            "Schedules":[{"FrequencyType":8011,"SecondsPast":7200}]}}})");
   MainWindow w(nullptr);
   w.editProtectedItem("I1");
-  auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+  auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptions());
   ASSERT_TRUE(editor);
   changeOnServer([](QJsonObject& p) {
     QJsonObject sources = p["Sources"].toObject(), item = sources["I1"].toObject();
@@ -392,8 +398,9 @@ TEST_F(ProfileRoad, TheBackupWizardBacksUpTheItemAndVaultItShows) {
   useProfile(R"({"Username":"jobsuser1","Sources":{"I1":{"Description":"Beta files"}},
       "Destinations":{"V1":{"Description":"Vault B","DestinationType":1002}}})");
   vaults::BackupWizard wizard(nullptr, "V1", "I1");
+  QComboBox* sourceSelect = widget<QComboBox>(&wizard, "sourceSelect");
   wizard.show();
-  EXPECT_EQ(wizard.ui.sourceSelect->currentText(), "Beta files");
+  EXPECT_EQ(sourceSelect->currentText(), "Beta files");
   changeOnServer([](QJsonObject& p) {
     QJsonObject sources = p["Sources"].toObject(), vaults = p["Destinations"].toObject();
     sources["I0"] = QJsonObject{{"Description", "Alpha files"}};
@@ -403,7 +410,7 @@ TEST_F(ProfileRoad, TheBackupWizardBacksUpTheItemAndVaultItShows) {
   });
   refreshAndWait();
   ASSERT_TRUE(pm()->profile().Sources.contains("I0"));
-  EXPECT_EQ(wizard.ui.sourceSelect->currentText(), "Beta files");
+  EXPECT_EQ(sourceSelect->currentText(), "Beta files");
   const QStringList args = wizard.backupCommand().args;
   EXPECT_EQ(args.value(args.indexOf("-Source") + 1), "I1") << args.join(' ').toStdString();
   EXPECT_EQ(args.value(args.indexOf("-Destination") + 1), "V1") << args.join(' ').toStdString();
@@ -417,7 +424,8 @@ TEST_F(ProfileRoad, RightAfterTheFirstBackupTheRestoreWizardFindsTheVaultsData) 
   ASSERT_EQ(pm()->profile().Destinations.value("V1").RepoInitTimestamp, 0);
   vaults::RestoreWizard wizard(nullptr, "V1");
   wizard.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.ui.vaultNotInitialised->isHidden() && wizard.forwardEnabled(); }, kWait));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return widget<QLabel>(&wizard, "vaultNotInitialised")->isHidden() && wizard.forwardEnabled(); }, kWait));
   EXPECT_GT(pm()->profile().Destinations.value("V1").RepoInitTimestamp, 0);
 }
 
@@ -487,9 +495,9 @@ TEST_F(ProfileRoad, TheAccountWindowSendsOnlyWhatTheUserChanged) {
     p["LanguageCode"] = "en_US";
   });
   refreshAndWait();
-  d->ui.accountName->setText("After");
+  widget<QLineEdit>(d, "accountName")->setText("After");
   QSignalSpy failed(pm(), &ProfileManager::savingError);
-  QTest::mouseClick(d->ui.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  QTest::mouseClick(widget<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
   ASSERT_TRUE(savesDone());
   EXPECT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
   EXPECT_EQ(stored()["AccountName"].toString(), "After");
@@ -510,7 +518,7 @@ TEST_F(ProfileRoad, BackupOptionsSaveKeepsARuleWhoseVaultIsGone) {
   for (const char* name : {"", "Documents (renamed)"}) {
     SCOPED_TRACE(*name ? "renamed" : "unchanged");
     w.editProtectedItem("I1");
-    auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+    auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptions());
     ASSERT_TRUE(editor);
     if (*name) editor->descriptionBox->setText(name);
     editor->accept();
@@ -570,8 +578,8 @@ TEST_F(ProfileRoad, AHeldEditIsSentByOkOfferedOnQuitAndKeptOverARestart) {
   ASSERT_TRUE(pm()->hasHeldChanges());
 
   UserSettingsDialog* d = UserSettingsDialog::open(&w);
-  EXPECT_EQ(d->ui.accountName->text(), "Held");
-  QTest::mouseClick(d->ui.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  EXPECT_EQ(widget<QLineEdit>(d, "accountName")->text(), "Held");
+  QTest::mouseClick(widget<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
   ASSERT_TRUE(savesDone());
   ASSERT_EQ(saved.count(), 1) << failed.last().at(0).toString().toStdString();
   EXPECT_EQ(stored()["AccountName"].toString(), "Held");
@@ -653,6 +661,7 @@ TEST_F(ProfileRoad, TheConflictBoxNamesADeletedItemAndThePaneShowsWhatWasKept) {
       "00000000-ALPHA-0000":{"Description":"Alpha files","Engine":"engine1/file","EngineProps":{"INCLUDE-1":"/alpha"}},
       "I2":{"Description":"Docs","Engine":"engine1/file","EngineProps":{"INCLUDE-1":"/docs"}}}})");
   MainWindow w(nullptr);
+  QTreeWidget* sourcesTree = widget<QTreeWidget>(&w, "sourcesTree");
   w.show();
   changeOnServer([](QJsonObject& p) {
     QJsonObject sources = p["Sources"].toObject();
@@ -663,7 +672,7 @@ TEST_F(ProfileRoad, TheConflictBoxNamesADeletedItemAndThePaneShowsWhatWasKept) {
     p["Sources"] = sources;
   });
   w.editProtectedItem("00000000-ALPHA-0000");
-  auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+  auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptions());
   ASSERT_TRUE(editor);
   editor->descriptionBox->setText("Beta files");
   editor->accept();
@@ -677,7 +686,7 @@ TEST_F(ProfileRoad, TheConflictBoxNamesADeletedItemAndThePaneShowsWhatWasKept) {
   EXPECT_FALSE(stored()["Sources"].toObject().contains("00000000-ALPHA-0000"));
 
   w.editProtectedItem("I2");
-  editor = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+  editor = qobject_cast<SourceEditorDialog*>(w.backupOptions());
   ASSERT_TRUE(editor);
   changeOnServer([](QJsonObject& p) {
     QJsonObject sources = p["Sources"].toObject(), docs = sources["I2"].toObject();
@@ -692,9 +701,11 @@ TEST_F(ProfileRoad, TheConflictBoxNamesADeletedItemAndThePaneShowsWhatWasKept) {
   EXPECT_EQ(box->informativeText().toStdString(),
             "Protected Item \"Docs (elsewhere)\" was changed on another computer; that change was kept and yours was not saved.");
   box->done(QMessageBox::Ok);
-  EXPECT_EQ(w.ui.rightHeaderText->text(), "Docs (elsewhere again)");
-  EXPECT_EQ(static_cast<TallRow*>(w.ui.sourcesTree->itemWidget(w.ui.sourcesTree->topLevelItem(0), 0))->ui.lbTop->text(),
-            "Docs (elsewhere again)");
+  EXPECT_EQ(widget<ElidedLabel>(&w, "rightHeaderText")->text(), "Docs (elsewhere again)");
+  EXPECT_EQ(
+      widget<ElidedLabel>(static_cast<TallRow*>(sourcesTree->itemWidget(sourcesTree->topLevelItem(0), 0)), "lbTop")
+          ->text(),
+      "Docs (elsewhere again)");
 }
 
 
@@ -741,7 +752,7 @@ TEST_F(ProfileRoad, DifferentMembersOfOneRecordChangedOnTwoComputersAreStoredWit
   MainWindow w(nullptr);
   w.show();
   w.editProtectedItem("I1");
-  auto* options = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+  auto* options = qobject_cast<SourceEditorDialog*>(w.backupOptions());
   ASSERT_TRUE(options);
   const qint64 before = QDateTime::currentSecsSinceEpoch();
   {
@@ -785,7 +796,7 @@ TEST_F(ProfileRoad, AScheduleAddedOrRemovedOnBackupOptionsIsStoredAsTheUserDidIt
   w.show();
   QSignalSpy overruled(pm(), &ProfileManager::changesOverruled), failed(pm(), &ProfileManager::savingError);
   w.editProtectedItem("I1");
-  auto* options = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+  auto* options = qobject_cast<SourceEditorDialog*>(w.backupOptions());
   ASSERT_TRUE(options);
   QTest::mouseClick(options->addScheduleButton, Qt::LeftButton);
   auto* rule = testing::shownWindow<BackupRuleEditorDialog>();
@@ -809,7 +820,7 @@ TEST_F(ProfileRoad, AScheduleAddedOrRemovedOnBackupOptionsIsStoredAsTheUserDidIt
 
   // The other computer renames R1 while this one has Backup Options open and removes it.
   w.editProtectedItem("I1");
-  options = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+  options = qobject_cast<SourceEditorDialog*>(w.backupOptions());
   ASSERT_TRUE(options);
   {
     std::unique_ptr<ProfileManager> other = anotherComputer();
@@ -845,10 +856,11 @@ TEST_F(ProfileRoad, ThePaneOfAnItemDeletedElsewhereCloses) {
   useProfile(R"({"Username":"jobsuser1","Sources":{
       "I1":{"Description":"Alpha files","Engine":"engine1/file","EngineProps":{"INCLUDE-1":"/alpha"}}}})");
   MainWindow w(nullptr);
+  ElidedLabel* rightHeaderText = widget<ElidedLabel>(&w, "rightHeaderText");
   w.show();
   changeOnServer([](QJsonObject& p) { p["Sources"] = QJsonObject(); });
   w.editProtectedItem("I1");
-  auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptionsEditor);
+  auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptions());
   ASSERT_TRUE(editor);
   editor->descriptionBox->setText("Beta files");
   QTest::mouseClick(editor->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
@@ -857,13 +869,13 @@ TEST_F(ProfileRoad, ThePaneOfAnItemDeletedElsewhereCloses) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w.findChild<QMessageBox*>("changesOverruledBox")) && box->isVisible(); }));
   box->done(QMessageBox::Ok);
   ASSERT_FALSE(pm()->profile().Sources.contains("I1"));
-  EXPECT_EQ(w.ui.rightStack->currentIndex(), 0);
-  EXPECT_EQ(w.overviewFrame, nullptr);
+  EXPECT_EQ(widget<QStackedWidget>(&w, "rightStack")->currentIndex(), 0);
+  EXPECT_EQ(w.findChild<mainwindow::SourceOverviewFrame*>(), nullptr);
   for (auto* frame : w.findChildren<mainwindow::SourceOverviewFrame*>()) {
     EXPECT_NE(frame->sourceId, "I1") << "the pane of a deleted item";
   }
-  EXPECT_NE(w.ui.rightHeaderText->text(), "Beta files");
-  EXPECT_NE(w.ui.rightHeaderText->text(), "Alpha files");
+  EXPECT_NE(rightHeaderText->text(), "Beta files");
+  EXPECT_NE(rightHeaderText->text(), "Alpha files");
 }
 
 

@@ -603,14 +603,13 @@ void QuarnQT::signIn() {
   connect(dialog, &QDialog::finished, this, &QuarnQT::onSignInFinished);
   if (backgroundMode && c.AutoLogin) return;
   dialog->show();
-  dialog->shown = true;
 }
 
 void QuarnQT::onSignInFinished(int result) {
   ProfileManager* pm = ProfileManager::instance();
   if (result == QDialog::Accepted && !pm->profile().Username.isEmpty()) {
     setLanguage(pm->profile().LanguageCode);
-    if (loginDialog && loginDialog->shown) {
+    if (loginDialog && loginDialog->wasShown()) {
       backgroundMode = false;
       configuredFromCommandLine = false;
     }

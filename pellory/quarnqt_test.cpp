@@ -36,6 +36,7 @@
 #include "pellory/core/profilemanager.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/startup.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"
@@ -44,6 +45,8 @@
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 // What the application object did instead of leaving the process.
 struct Exits {
@@ -447,7 +450,8 @@ TEST_F(Shell, AWizardsJobAndARelayedJobEndThroughTheOneList) {
   QObject::connect(&app->jobs, &RunningJobs::finished, [&](const ProgressBarModelPtr& m) { ended << m; });
   const auto rowsOf = [&](const ProgressBarModelPtr& m) {
     int n = 0;
-    for (QTreeWidget* tree : {w->ui.sourcesTree, w->ui.destinationTree, w->ui.accountTree}) {
+    for (QTreeWidget* tree : {widget<QTreeWidget>(w, "sourcesTree"), widget<QTreeWidget>(w, "destinationTree"),
+                              widget<QTreeWidget>(w, "accountTree")}) {
       for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         auto* bar = qobject_cast<ProgressBarDialog*>(tree->itemWidget(*it, 0));
         n += bar && bar->model() == m;
@@ -461,7 +465,7 @@ TEST_F(Shell, AWizardsJobAndARelayedJobEndThroughTheOneList) {
   wizard.show();
   wizard.gotImportList(CommandOutput{0, R"({"a":"Product A"})", {}});
   wizard.next();
-  const ProgressBarModelPtr imported = wizard.importModel;
+  const ProgressBarModelPtr imported = wizard.importJob();
   ASSERT_TRUE(imported);
   app->onDispatcherStdout("DCONTROL JOBSTART " + kRef1 + " S1\n");
   ASSERT_EQ(app->jobs.relayedRefs(), QList<QByteArray>{kRef1});
@@ -635,13 +639,13 @@ TEST_F(Shell, CredentialsByPrecedence) {
     ASSERT_NE(app->trayIcon, nullptr);
     EXPECT_EQ(app->loginDialog && app->loginDialog->isVisible(), c.dialogShown);
     if (c.status.CurrentState == 1 && c.legacy.isEmpty()) {
-      EXPECT_EQ(app->loginDialog->username->text(), "user02");
-      EXPECT_EQ(app->loginDialog->server->text(), "https://s2/");
-      EXPECT_TRUE(app->loginDialog->password->text().isEmpty());
+      EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "usernameInput")->text(), "user02");
+      EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "serverInput")->text(), "https://s2/");
+      EXPECT_TRUE(widget<QLineEdit>(app->loginDialog, "passwordInput")->text().isEmpty());
       EXPECT_TRUE(app->trayIcon->locked);
     }
     if (c.status.CurrentState == 0 && c.dialogShown) {
-      EXPECT_EQ(app->loginDialog->server->text(), server);
+      EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "serverInput")->text(), server);
       EXPECT_EQ(app->trayIcon->statusAction->text(), "Not logged in");
     }
     if (c.status.CurrentState == 2) {
@@ -662,8 +666,8 @@ TEST_F(Shell, AnAutomaticUnlockThatAnUpgradeEndedIsToldInTheSignIn) {
   app->onDelegateStatus(lapsed);
   app->signIn();
   ASSERT_TRUE(app->loginDialog);
-  EXPECT_TRUE(app->loginDialog->ui.notice->isVisible());
-  EXPECT_TRUE(app->loginDialog->ui.notice->text().contains("automatic unlocking"));
+  EXPECT_TRUE(widget<QLabel>(app->loginDialog, "notice")->isVisible());
+  EXPECT_TRUE(widget<QLabel>(app->loginDialog, "notice")->text().contains("automatic unlocking"));
 }
 
 // After a password change's sign-out the restarted GUI asks only for the password: the
@@ -678,9 +682,9 @@ TEST_F(Shell, TheSignInAfterAPasswordChangeKeepsTheNameAndServer) {
   EXPECT_FALSE(qEnvironmentVariableIsSet(kSignInServerVariable));
   ASSERT_TRUE(app->loginDialog);
   EXPECT_TRUE(app->loginDialog->isVisible());
-  EXPECT_EQ(app->loginDialog->username->text(), "user01");
-  EXPECT_EQ(app->loginDialog->server->text(), "https://backup.example.com:8443/");
-  EXPECT_TRUE(app->loginDialog->password->text().isEmpty());
+  EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "usernameInput")->text(), "user01");
+  EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "serverInput")->text(), "https://backup.example.com:8443/");
+  EXPECT_TRUE(widget<QLineEdit>(app->loginDialog, "passwordInput")->text().isEmpty());
 }
 
 // "Disconnect" makes the delegate forget the account; the GUI it restarts opens its
@@ -702,9 +706,9 @@ TEST_F(Shell, TheSignInAfterADisconnectKeepsTheNameAndServer) {
   app->fenceState = QuarnQT::FencePrimary;
   app->onDelegateStatus(DelegateStatus{});
   ASSERT_TRUE(app->loginDialog);
-  EXPECT_EQ(app->loginDialog->username->text(), "user01");
-  EXPECT_EQ(app->loginDialog->server->text(), "https://backup.example.com:8443/");
-  EXPECT_TRUE(app->loginDialog->password->text().isEmpty());
+  EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "usernameInput")->text(), "user01");
+  EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "serverInput")->text(), "https://backup.example.com:8443/");
+  EXPECT_TRUE(widget<QLineEdit>(app->loginDialog, "passwordInput")->text().isEmpty());
   EXPECT_FALSE(qEnvironmentVariableIsSet(kSignInUsernameVariable));
 }
 
@@ -718,10 +722,11 @@ TEST_F(Shell, AFailedAutomaticSignInInTheBackgroundAsksForThePassword) {
   QPointer<LoginDialog> dialog = app->loginDialog;
   ASSERT_TRUE(dialog);
   EXPECT_FALSE(dialog->isVisible());  // signing in unseen
-  ASSERT_FALSE(dialog->ui.usernameInput->isEnabled());
+  ASSERT_FALSE(widget<QLineEdit>(dialog, "usernameInput")->isEnabled());
   // The failure unlocks the inputs; its error box is answered (dialogs that earlier tests
   // left behind answer the same profile fetch with boxes of their own).
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog && dialog->ui.usernameInput->isEnabled(); }, 60000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return dialog && widget<QLineEdit>(dialog, "usernameInput")->isEnabled(); }, 60000));
   EXPECT_GE(boxes.count(), 1);
   EXPECT_TRUE(dialog->isVisible());
 }
@@ -733,7 +738,7 @@ TEST_F(Shell, SignInCompletesIntoTheMainWindow) {
   ASSERT_TRUE(app->loginDialog);
   QPointer<LoginDialog> dialog = app->loginDialog;
   EXPECT_EQ(dialog->windowTitle(), "Sign in - Backup");
-  EXPECT_FALSE(dialog->registerLink->isVisibleTo(dialog));
+  EXPECT_FALSE(widget<QPushButton>(dialog, "registerButton")->isVisibleTo(dialog));
   // The profile the sign-in fetched.
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Username = QStringLiteral("user02"); }, ProfileManager::instance());
   testing::changeServerProfile([&](UserProfileConfig& p) { p.LanguageCode = QStringLiteral(""); }, ProfileManager::instance());
@@ -811,10 +816,10 @@ TEST_F(Shell, ASignInTheDelegateRefusesGoesBackToTheSignInWithWhatWasTyped) {
     EXPECT_EQ(boxes.at(0), c.box);
     ASSERT_TRUE(app->loginDialog);
     EXPECT_TRUE(app->loginDialog->isVisible());
-    EXPECT_EQ(app->loginDialog->username->text(), "other01");
-    EXPECT_EQ(app->loginDialog->password->text(), "typed-pw");
-    EXPECT_EQ(app->loginDialog->server->text(), "https://own.example/");
-    EXPECT_TRUE(app->loginDialog->ui.loginButton->isEnabled());
+    EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "usernameInput")->text(), "other01");
+    EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "passwordInput")->text(), "typed-pw");
+    EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "serverInput")->text(), "https://own.example/");
+    EXPECT_TRUE(widget<QPushButton>(app->loginDialog, "loginButton")->isEnabled());
     EXPECT_FALSE(ProfileManager::instance()->credentials.AutoLogin) << "not signed in again by itself";
     EXPECT_TRUE(exits.statuses.isEmpty());
     EXPECT_TRUE(exits.errorBoxes.isEmpty());

@@ -43,9 +43,11 @@
 #include "pellory/progressbardialog.h"
 #include "pellory/core/profilemanager.h"
 #include "pellory/quarnqt.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"
+#include "pellory/testing/row_menu.h"
 #include "pellory/vaults/backupwizard.h"
 #include "pellory/widgets.h"
 #include "tests/support/backup_server.h"
@@ -53,6 +55,8 @@
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 using testing::buildDir;
 using testing::hasDisplay;
@@ -298,10 +302,10 @@ TEST_F(DisplayShell, TheFirstSignInsUnlockReachesTheServiceAndTheAccountWindowSh
   ASSERT_TRUE(QTest::qWaitFor([&] { return app->loginDialog && app->loginDialog->isVisible(); }, kWait))
       << recorded.errors.join(" | ").toStdString();
   LoginDialog* dialog = app->loginDialog;
-  dialog->username->setText("user01");
-  dialog->password->setText("secret");
-  dialog->server->setText(QString::fromStdString(srv.URL()));
-  QTest::mouseClick(dialog->loginButton, Qt::LeftButton);
+  widget<QLineEdit>(dialog, "usernameInput")->setText("user01");
+  widget<QLineEdit>(dialog, "passwordInput")->setText("secret");
+  widget<QLineEdit>(dialog, "serverInput")->setText(QString::fromStdString(srv.URL()));
+  QTest::mouseClick(widget<QPushButton>(dialog, "loginButton"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait))
       << recorded.errors.join(" | ").toStdString();
   // The next start of any GUI is handed the sign-in without a password typed.
@@ -309,21 +313,21 @@ TEST_F(DisplayShell, TheFirstSignInsUnlockReachesTheServiceAndTheAccountWindowSh
       << service->status().toStdString();
   UserSettingsDialog* account = UserSettingsDialog::open(app->mainWindow);
   ASSERT_TRUE(account);
-  EXPECT_TRUE(account->ui.shouldSavePassCheckbox->isChecked());
+  EXPECT_TRUE(widget<QCheckBox>(account, "shouldSavePassCheckbox")->isChecked());
   account->reject();
 
   // Locked from the account window: the delegate asks for the password again, and the
   // box, opened anew, says so.
   account = UserSettingsDialog::open(app->mainWindow);
   ASSERT_TRUE(account);
-  account->ui.shouldSavePassCheckbox->setChecked(false);
-  QTest::mouseClick(account->ui.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  widget<QCheckBox>(account, "shouldSavePassCheckbox")->setChecked(false);
+  QTest::mouseClick(widget<QDialogButtonBox>(account, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return service->status().startsWith(R"({"CurrentState":1,)"); }, kWait))
       << service->status().toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !ProfileManager::instance()->credentials.AutoLogin; }, kWait));
   account = UserSettingsDialog::open(app->mainWindow);
   ASSERT_TRUE(account);
-  EXPECT_FALSE(account->ui.shouldSavePassCheckbox->isChecked());
+  EXPECT_FALSE(widget<QCheckBox>(account, "shouldSavePassCheckbox")->isChecked());
   account->reject();
 }
 
@@ -349,17 +353,18 @@ TEST_F(DisplayShell, ASignOutByAnAdministratorShowsTheSignInAndSaysWhy) {
   EXPECT_TRUE(recorded.exits.isEmpty()) << recorded.exits.value(0);
   EXPECT_TRUE(recorded.errors.isEmpty()) << recorded.errors.join(" | ").toStdString();
   LoginDialog* dialog = app->loginDialog;
+  QLabel* notice = widget<QLabel>(dialog, "notice");
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-  EXPECT_TRUE(dialog->ui.notice->isVisible());
-  EXPECT_EQ(dialog->ui.notice->text(), "This computer was signed out. Sign in again to go on backing it up.");
-  EXPECT_EQ(dialog->username->text(), "user01");
-  EXPECT_TRUE(dialog->password->text().isEmpty());
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(notice->text(), "This computer was signed out. Sign in again to go on backing it up.");
+  EXPECT_EQ(widget<QLineEdit>(dialog, "usernameInput")->text(), "user01");
+  EXPECT_TRUE(widget<QLineEdit>(dialog, "passwordInput")->text().isEmpty());
   EXPECT_FALSE(app->mainWindow->isVisible());
   saveScreenshot(dialog, QStringLiteral("signed_out_by_an_administrator"));
 
-  dialog->password->setText("secret");
-  dialog->server->setText(server);
-  QTest::mouseClick(dialog->loginButton, Qt::LeftButton);
+  widget<QLineEdit>(dialog, "passwordInput")->setText("secret");
+  widget<QLineEdit>(dialog, "serverInput")->setText(server);
+  QTest::mouseClick(widget<QPushButton>(dialog, "loginButton"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait))
       << recorded.errors.join(" | ").toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return app->listening(); }, kWait));
@@ -553,12 +558,13 @@ TEST_F(DisplayShellJob, TheServersJobsRunUnderTheirItemAndTheNextOneClearsTheFin
                                .toStdString());
   ASSERT_NO_FATAL_FAILURE(startSignedInGui());
   MainWindow* w = app->mainWindow;
+  QListWidget* toolbarList = widget<QListWidget>(w, "toolbarList");
   w->resize(1000, 640);
   QByteArray relayed;
   QObject::connect(app->dispatcherWorker, &CommandWorker::gotStdout, [&](const QByteArray& c) { relayed += c; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return relayed.contains("DCONTROL RPC_ENDPOINT "); }, kWait));
 
-  QTreeWidget* items = w->ui.sourcesTree;
+  QTreeWidget* items = widget<QTreeWidget>(w, "sourcesTree");
   ASSERT_EQ(items->topLevelItemCount(), 3);
   // The item's row is made again by any rebuild of the list (a profile refresh after a
   // job's end, say): it is looked up each time, never kept.
@@ -591,9 +597,9 @@ TEST_F(DisplayShellJob, TheServersJobsRunUnderTheirItemAndTheNextOneClearsTheFin
   QList<double> positions;
   QObject::connect(first.get(), &ProgressBarModel::progressBarMoved, [&] { positions.append(first->value); });
   saveScreenshot(w, QStringLiteral("main_window_items_with_running_row"));
-  w->ui.toolbarList->setCurrentRow(3);
+  toolbarList->setCurrentRow(3);
   saveScreenshot(w, QStringLiteral("main_window_vaults_and_devices"));
-  w->ui.toolbarList->setCurrentRow(0);
+  toolbarList->setCurrentRow(0);
 
   release();
   ASSERT_TRUE(QTest::qWaitFor([&] { return first->finished; }, kWait)) << first->statusText.toStdString();
@@ -819,6 +825,7 @@ TEST_F(DisplayShellJob, TheBackupWizardStartsTheJobThroughTheLocalService) {
                                .toStdString());
   ASSERT_NO_FATAL_FAILURE(startSignedInGui());
   MainWindow* w = app->mainWindow;
+  QListWidget* toolbarList = widget<QListWidget>(w, "toolbarList");
   ASSERT_TRUE(QTest::qWaitFor([&] {
     const auto sessions = stream.Sessions();
     return !sessions.empty() && sessions.back().LoginSeen && !sessions.back().Ended;
@@ -828,42 +835,42 @@ TEST_F(DisplayShellJob, TheBackupWizardStartsTheJobThroughTheLocalService) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return relayed.contains("DCONTROL RPC_ENDPOINT "); }, kWait));
 
   auto openFromMenu = [&] {
-    w->ui.toolbarList->setCurrentRow(3);
-    w->contextSourceId = "P1";
-    w->ui.piactionBackup->trigger();
+    testing::rightClickRow(widget<QTreeWidget>(w, "sourcesTree"), "P1");
+    toolbarList->setCurrentRow(3);
+    widget<QAction>(w, "piactionBackup")->trigger();
     vaults::BackupWizard* wiz = nullptr;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (wiz = w->findChild<vaults::BackupWizard*>()) != nullptr; }, kWait));
     return wiz;
   };
   vaults::BackupWizard* wiz = openFromMenu();
   ASSERT_TRUE(wiz);
-  EXPECT_EQ(wiz->ui.sourceSelect->currentText(), "Hello");
-  EXPECT_EQ(wiz->ui.destSelect->currentText(), "Archive");
+  EXPECT_EQ(widget<QComboBox>(wiz, "sourceSelect")->currentText(), "Hello");
+  EXPECT_EQ(widget<QComboBox>(wiz, "destSelect")->currentText(), "Archive");
   saveScreenshot(wiz, QStringLiteral("backup_wizard_item"));
   wiz->next();
   // The vault of the item's last job.
-  EXPECT_EQ(wiz->ui.destSelect->currentText(), "Local");
+  EXPECT_EQ(widget<QComboBox>(wiz, "destSelect")->currentText(), "Local");
   const SessionCredentials& c = ProfileManager::instance()->credentials;
   EXPECT_EQ(wiz->backupCommand().args,
             QStringList({"cmd", "-Action", "run-backup-delegate", "-Username", "user01", "-Server", c.Server, "-Source",
                          "P1", "-Destination", "V1", "-PasswordOnStdin"}));
   EXPECT_EQ(wiz->backupCommand().stdinBytes, "secret");
   saveScreenshot(wiz, QStringLiteral("backup_wizard_vault"));
-  wiz->ui.showAdvancedOptions->setChecked(true);
+  widget<QCheckBox>(wiz, "showAdvancedOptions")->setChecked(true);
   saveScreenshot(wiz, QStringLiteral("backup_wizard_options"));
-  wiz->ui.showAdvancedOptions->setChecked(false);
+  widget<QCheckBox>(wiz, "showAdvancedOptions")->setChecked(false);
   wiz->button(QWizard::FinishButton)->click();
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->jobs().list().isEmpty(); }, kWait)) << relayed.toStdString();
   const ProgressBarModelPtr job = w->jobs().list().first();
   EXPECT_EQ(job->title, "P1");
   EXPECT_FALSE(w->jobs().showsNextJob());
-  EXPECT_EQ(w->ui.toolbarList->currentRow(), 0);
-  QTreeWidgetItem* item = w->ui.sourcesTree->topLevelItem(0);
+  EXPECT_EQ(toolbarList->currentRow(), 0);
+  QTreeWidgetItem* item = widget<QTreeWidget>(w, "sourcesTree")->topLevelItem(0);
   ASSERT_TRUE(item && item->childCount() == 1);
   EXPECT_TRUE(item->child(0)->isSelected());
-  EXPECT_EQ(w->ui.rightStack->currentIndex(), 3);
-  EXPECT_EQ(w->ui.rightHeaderText->text(), "Operation");
+  EXPECT_EQ(widget<QStackedWidget>(w, "rightStack")->currentIndex(), 3);
+  EXPECT_EQ(widget<ElidedLabel>(w, "rightHeaderText")->text(), "Operation");
   ASSERT_TRUE(QTest::qWaitFor([&] { return job->finished; }, kWait)) << job->statusText.toStdString();
   EXPECT_FALSE(job->failed) << job->statusText.toStdString();
   saveScreenshot(w, QStringLiteral("main_window_backup_progress"));

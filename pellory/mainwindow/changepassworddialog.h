@@ -24,18 +24,6 @@ class UserChangePasswordDialog : public QDialog {
   explicit UserChangePasswordDialog(QWidget* parent);
   ~UserChangePasswordDialog() override;
 
-  struct Form {
-    QLabel* label_6 = nullptr;
-    QLineEdit* currentPassword = nullptr;
-    QLineEdit* newPassword1 = nullptr;
-    QLineEdit* newPassword2 = nullptr;
-    QLabel* status = nullptr;
-    QDialogButtonBox* buttonBox = nullptr;
-  };
-  Form ui;
-
-  // While set, the change runs: OK stays disabled whatever is typed.
-  bool busy = false;
   void validatePasswords();
   void done(int result) override;
 
@@ -48,7 +36,20 @@ class UserChangePasswordDialog : public QDialog {
   void on_newPassword2_textChanged(const QString&);
 
  private:
+  struct Form {
+    QLabel* label_6 = nullptr;
+    QLineEdit* currentPassword = nullptr;
+    QLineEdit* newPassword1 = nullptr;
+    QLineEdit* newPassword2 = nullptr;
+    QLabel* status = nullptr;
+    QDialogButtonBox* buttonBox = nullptr;
+  };
+  Form ui;
+
   void gotChangeResult(const CommandOutput& out);
+
+  // While set, the change runs: OK stays disabled whatever is typed.
+  bool busy = false;
 };
 
 }  // namespace pellory

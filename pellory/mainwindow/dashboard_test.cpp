@@ -8,10 +8,13 @@
 #include <QtMath>
 
 #include "pellory/mainwindow/tallrow.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/themedicons.h"
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 TEST(News, EntriesAreOrderedNewestFirstWhateverTheirNames) {
   const auto items = parseNews(R"({"b": {"DateTime": 100, "TextContent": "older"},
@@ -61,24 +64,26 @@ TEST(News, TextIsEscapedThenLinkedThenBroken) {
 
 TEST(News, TheAreaShowsTheNewsOrWhyNot) {
   DashboardFrame d;
+  QLabel* newsHeader = widget<QLabel>(&d, "newsHeader");
+  QTextBrowser* newsArea = widget<QTextBrowser>(&d, "newsArea");
   CommandOutput out;
   out.stdoutBytes = R"({"x": {"DateTime": 1, "TextContent": "first <i>news</i>"}})";
   d.gotNewsUpdate(out);
-  EXPECT_FALSE(d.ui.newsHeader->isHidden());
-  EXPECT_TRUE(d.ui.newsArea->toPlainText().contains("first <i>news</i>")) << d.ui.newsArea->toPlainText().toStdString();
+  EXPECT_FALSE(newsHeader->isHidden());
+  EXPECT_TRUE(newsArea->toPlainText().contains("first <i>news</i>")) << newsArea->toPlainText().toStdString();
 
   out.stdoutBytes = "{}";
   d.gotNewsUpdate(out);
-  EXPECT_TRUE(d.ui.newsHeader->isHidden());
-  EXPECT_TRUE(d.ui.newsArea->toPlainText().isEmpty());
+  EXPECT_TRUE(newsHeader->isHidden());
+  EXPECT_TRUE(newsArea->toPlainText().isEmpty());
 
-  d.ui.newsHeader->show();
+  newsHeader->show();
   out.exitCode = 1;
   out.stdoutBytes = "";
   d.gotNewsUpdate(out);
-  EXPECT_FALSE(d.ui.newsHeader->isHidden());  // kept as it was
-  EXPECT_EQ(d.ui.newsArea->toPlainText(), "Couldn't load news");
-  EXPECT_TRUE(d.ui.newsArea->toHtml().contains("font-style:italic"));
+  EXPECT_FALSE(newsHeader->isHidden());  // kept as it was
+  EXPECT_EQ(newsArea->toPlainText(), "Couldn't load news");
+  EXPECT_TRUE(newsArea->toHtml().contains("font-style:italic"));
 }
 
 QImage paint(PieChart& chart, QSize size) {
@@ -142,16 +147,18 @@ TEST(PieChartTest, SlicesRunClockwiseFromTwelve) {
 
 TEST(TallRowTest, StartsWithPlaceholdersAndSetsItsLines) {
   TallRow row;
-  EXPECT_EQ(row.ui.lbTop->text(), "#");
-  EXPECT_FALSE(row.ui.lbIcon->pixmap(Qt::ReturnByValue).isNull());
+  ElidedLabel* lbTop = widget<ElidedLabel>(&row, "lbTop");
+  RowBottomLabel* lbBottom = widget<RowBottomLabel>(&row, "lbBottom");
+  EXPECT_EQ(lbTop->text(), "#");
+  EXPECT_FALSE(widget<QLabel>(&row, "lbIcon")->pixmap(Qt::ReturnByValue).isNull());
   row.setTopText("Documents");
-  EXPECT_EQ(row.ui.lbTop->text(), "Documents");
+  EXPECT_EQ(lbTop->text(), "Documents");
   row.resize(300, 42);
   row.setBottomText("a <span style='color:#DD453D;'>word</span>");
-  EXPECT_EQ(row.ui.lbBottom->textFormat(), Qt::RichText);
-  QImage shown(row.ui.lbBottom->size(), QImage::Format_ARGB32);
+  EXPECT_EQ(lbBottom->textFormat(), Qt::RichText);
+  QImage shown(lbBottom->size(), QImage::Format_ARGB32);
   shown.fill(Qt::white);
-  row.ui.lbBottom->render(&shown);
+  lbBottom->render(&shown);
   bool red = false;
   for (int y = 0; y < shown.height() && !red; ++y)
     for (int x = 0; x < shown.width() && !red; ++x) red = shown.pixelColor(x, y).red() > 150 && shown.pixelColor(x, y).green() < 120;
@@ -160,15 +167,16 @@ TEST(TallRowTest, StartsWithPlaceholdersAndSetsItsLines) {
 
 TEST(TallRowTest, OnlyLowerCaseSvgIsTinted) {
   TallRow row;
+  QLabel* lbIcon = widget<QLabel>(&row, "lbIcon");
   row.setIcon(":/rsrc/svg/account.svg");
-  const QImage tinted = row.ui.lbIcon->pixmap(Qt::ReturnByValue).toImage();
+  const QImage tinted = lbIcon->pixmap(Qt::ReturnByValue).toImage();
   EXPECT_EQ(tinted, accentIcon(":/rsrc/svg/account.svg").pixmap(28, 28).toImage());
   EXPECT_EQ(tinted.size(), QSize(28, 28));
   // Upper-case: loaded as the file it is, which here does not exist: nothing tinted.
   row.setIcon(":/rsrc/svg/account.SVG");
-  EXPECT_NE(row.ui.lbIcon->pixmap(Qt::ReturnByValue).toImage(), tinted);
+  EXPECT_NE(lbIcon->pixmap(Qt::ReturnByValue).toImage(), tinted);
   row.setGreyIcon(":/rsrc/svg/laptop.svg");
-  EXPECT_EQ(row.ui.lbIcon->pixmap(Qt::ReturnByValue).toImage(), greyIcon(":/rsrc/svg/laptop.svg").pixmap(28, 28).toImage());
+  EXPECT_EQ(lbIcon->pixmap(Qt::ReturnByValue).toImage(), greyIcon(":/rsrc/svg/laptop.svg").pixmap(28, 28).toImage());
 }
 
 }  // namespace

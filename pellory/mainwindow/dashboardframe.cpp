@@ -195,6 +195,19 @@ DashboardFrame::DashboardFrame(QWidget* parent) : QFrame(parent) {
 
 DashboardFrame::~DashboardFrame() = default;
 
+void DashboardFrame::showLimits(const QList<QList<PieSlice>>& rings, const QStringList& lines) {
+  ui.quotaChart->rings = rings;
+  ui.quotaHeader->setVisible(!rings.isEmpty());
+  ui.quotaChart->update();
+  ui.quotaFooter->setText(lines.join(QLatin1Char('\n')));
+}
+
+void DashboardFrame::showItemsPrompt(const QString& text) {
+  ui.protectedItemsLabel->setVisible(!text.isEmpty());
+  ui.protectedItemsArrow->setVisible(!text.isEmpty());
+  if (!text.isEmpty()) ui.protectedItemsLabel->setText(text);
+}
+
 void DashboardFrame::refreshNews() {
   ++newsRequests;
   showWaitingSpinner(ui.newsArea);

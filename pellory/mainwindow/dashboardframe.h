@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QList>
+#include <QStringList>
 #include <QTextBrowser>
 #include <QWidget>
 
@@ -70,6 +71,13 @@ class DashboardFrame : public QFrame {
   // How often the news were asked for: the main window asks on its first show only.
   int newsRequests = 0;
 
+  // The account's limits: one ring each (outermost first) and one line each under the
+  // chart; with no ring the header above the chart goes too.
+  void showLimits(const QList<QList<PieSlice>>& rings, const QStringList& lines);
+  // The prompt to add a Protected Item, with its arrow; hidden when empty.
+  void showItemsPrompt(const QString& text);
+
+ private:
   struct Form {
     QLabel* quotaHeader = nullptr;
     PieChart* quotaChart = nullptr;
@@ -80,7 +88,6 @@ class DashboardFrame : public QFrame {
     QTextBrowser* newsArea = nullptr;
   };
   Form ui;
-
 
  public slots:
   void refreshNews();

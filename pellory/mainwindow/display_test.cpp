@@ -17,6 +17,7 @@
 #include "pellory/mainwindow/shellaccess.h"
 #include "pellory/mainwindow/usersettingsdialog.h"
 #include "pellory/core/profilemanager.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/profile_state.h"
 #include "pellory/testing/shell_test_app.h"
@@ -24,6 +25,8 @@
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 using testing::saveScreenshot;
 
@@ -71,13 +74,13 @@ TEST_F(DisplayMainWindows, SignInAndRegistration) {
     LoginDialog d(false, false);
     d.setWindowTitle(QCoreApplication::translate("LoginDialog", "Sign in") + QStringLiteral(" - Backup"));
     d.setSigningIn(false);
-    d.ui.showAdvanced->setChecked(true);
+    widget<QCheckBox>(&d, "showAdvanced")->setChecked(true);
     d.on_showAdvanced_stateChanged(0);
     shown(&d);
     saveScreenshot(&d, "sign-in-empty" + suffix);
-    d.ui.usernameInput->setText("user01");
-    d.ui.passwordInput->setText("secret");
-    d.ui.serverInput->setText("https://backup.example.com/");
+    widget<QLineEdit>(&d, "usernameInput")->setText("user01");
+    widget<QLineEdit>(&d, "passwordInput")->setText("secret");
+    widget<QLineEdit>(&d, "serverInput")->setText("https://backup.example.com/");
     shown(&d);
     saveScreenshot(&d, "sign-in" + suffix);
     RegisterDeviceDialog reg(&d);
@@ -90,17 +93,20 @@ TEST_F(DisplayMainWindows, MainWindowDashboardAndAccountPage) {
   testing::inEnglishAndGerman([&](const QString& language) {
     const QString suffix = language == QLatin1String("en") ? QString() : QStringLiteral("-") + language;
     MainWindow w(nullptr);
-    w.ui.dashboard->newsRequests = 1;  // the news below stand in for the server's
+    DashboardFrame* dashboardWidget = widget<DashboardFrame>(&w, "dashboard");
+    QTreeWidget* sourcesTree = widget<QTreeWidget>(&w, "sourcesTree");
+    dashboardWidget->newsRequests = 1;  // the news below stand in for the server's
     shown(&w);
     CommandOutput news;
     news.stdoutBytes = R"({"a": {"DateTime": 1700000000, "TextContent": "Scheduled maintenance on Sunday.\nDetails: https://status.example.com/"},
                            "b": {"DateTime": 1690000000, "TextContent": "New storage region available."}})";
-    w.ui.dashboard->gotNewsUpdate(news);
+    dashboardWidget->gotNewsUpdate(news);
     // The rows take their style once the view has laid them out.
-    auto* first = static_cast<TallRow*>(w.ui.sourcesTree->itemWidget(w.ui.sourcesTree->topLevelItem(0), 0));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return first->ui.lbTop->palette().color(QPalette::WindowText) == Qt::white; }, 5000));
+    auto* first = static_cast<TallRow*>(sourcesTree->itemWidget(sourcesTree->topLevelItem(0), 0));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return widget<ElidedLabel>(first, "lbTop")->palette().color(QPalette::WindowText) == Qt::white; }, 5000));
     saveScreenshot(&w, "main-window-dashboard" + suffix);
-    w.ui.toolbarList->setCurrentRow(3);
+    widget<QListWidget>(&w, "toolbarList")->setCurrentRow(3);
     QApplication::processEvents();
     saveScreenshot(&w, "main-window-account" + suffix);
     // Narrower than its rows: their second lines end in "…".
@@ -116,7 +122,7 @@ TEST_F(DisplayMainWindows, AccountSettingsAndPassword) {
   shown(d);
   saveScreenshot(d, "account-settings");
   UserChangePasswordDialog* p = UserChangePasswordDialog::open(d);
-  QTest::keyClicks(p->ui.currentPassword, "wrong");
+  QTest::keyClicks(widget<QLineEdit>(p, "currentPassword"), "wrong");
   shown(p);
   saveScreenshot(p, "change-password");
   p->reject();
@@ -142,15 +148,19 @@ TEST_F(DisplayMainWindows, TodaysTimesInTheListAndTheDashboard) {
                                                            : QLocale(QLocale::English, QLocale::UnitedStates));
     {
       MainWindow w(nullptr);
-      w.ui.dashboard->newsRequests = 1;
+      DashboardFrame* dashboard = widget<DashboardFrame>(&w, "dashboard");
+      QTreeWidget* sourcesTree = widget<QTreeWidget>(&w, "sourcesTree");
+      dashboard->newsRequests = 1;
       shown(&w);
       CommandOutput news;
       news.stdoutBytes = QStringLiteral(R"({"a": {"DateTime": %1, "TextContent": "Scheduled maintenance tonight."}})")
                              .arg(earlier)
                              .toUtf8();
-      w.ui.dashboard->gotNewsUpdate(news);
-      auto* first = static_cast<TallRow*>(w.ui.sourcesTree->itemWidget(w.ui.sourcesTree->topLevelItem(0), 0));
-      EXPECT_TRUE(QTest::qWaitFor([&] { return first->ui.lbTop->palette().color(QPalette::WindowText) == Qt::white; }, 5000));
+      dashboard->gotNewsUpdate(news);
+      auto* first = static_cast<TallRow*>(sourcesTree->itemWidget(sourcesTree->topLevelItem(0), 0));
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] { return widget<ElidedLabel>(first, "lbTop")->palette().color(QPalette::WindowText) == Qt::white; },
+          5000));
       saveScreenshot(&w, QStringLiteral("main-window-todays-times-%1").arg(language));
     }
     QLocale::setDefault(QLocale::system());
@@ -169,13 +179,14 @@ TEST_F(DisplayMainWindows, LongServerAndTheSignInAfterAPasswordChange) {
     saveScreenshot(d, QStringLiteral("account-settings-long-server-%1").arg(language));
     d->reject();
     LoginDialog login(false, false);
+    QLineEdit* serverInput = widget<QLineEdit>(&login, "serverInput");
     login.setSigningIn(false);
-    login.ui.showAdvanced->setChecked(true);
+    widget<QCheckBox>(&login, "showAdvanced")->setChecked(true);
     login.on_showAdvanced_stateChanged(0);
-    login.ui.usernameInput->setText("user01");
-    login.ui.serverInput->setText(pm()->credentials.Server);
-    login.ui.serverInput->home(false);
-    login.ui.passwordInput->setFocus();
+    widget<QLineEdit>(&login, "usernameInput")->setText("user01");
+    serverInput->setText(pm()->credentials.Server);
+    serverInput->home(false);
+    widget<QLineEdit>(&login, "passwordInput")->setFocus();
     shown(&login);
     saveScreenshot(&login, QStringLiteral("sign-in-after-password-change-%1").arg(language));
   }

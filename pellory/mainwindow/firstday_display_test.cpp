@@ -24,6 +24,7 @@
 #include "pellory/core/profilemanager.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/core/progressbarmodel.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"
@@ -34,6 +35,8 @@
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 using testing::saveScreenshot;
 
@@ -71,19 +74,20 @@ TEST_F(DisplayFirstDay, EveryWindowInEachLanguage) {
     {
       LoginDialog d(false, false);
       d.setSigningIn(false);
-      d.ui.usernameInput->setText("user01");
-      d.ui.serverInput->setText("https://backup.example.com/");
+      widget<QLineEdit>(&d, "usernameInput")->setText("user01");
+      widget<QLineEdit>(&d, "serverInput")->setText("https://backup.example.com/");
       shown(&d);
       expectDirection(&d, language);
       // A name, password and server address read left to right in every language.
-      for (QLineEdit* e : {d.ui.usernameInput, d.ui.passwordInput, d.ui.serverInput}) {
+      for (QLineEdit* e : {widget<QLineEdit>(&d, "usernameInput"), widget<QLineEdit>(&d, "passwordInput"),
+                           widget<QLineEdit>(&d, "serverInput")}) {
         EXPECT_EQ(e->layoutDirection(), Qt::LeftToRight) << e->objectName().toStdString();
       }
       saveScreenshot(&d, "first-day-sign-in" + suffix);
     }
     {
       MainWindow w(nullptr);
-      w.ui.dashboard->newsRequests = 1;
+      widget<DashboardFrame>(&w, "dashboard")->newsRequests = 1;
       w.resize(QApplication::primaryScreen()->availableGeometry().size());
       shown(&w);
       expectDirection(&w, language);
@@ -166,7 +170,7 @@ TEST_F(DisplayFirstDay, EveryWindowInEachLanguage) {
         pictured = true;
         box->done(QMessageBox::No);
       });
-      d->ui.disconnectButton->click();
+      widget<QPushButton>(d, "disconnectButton")->click();
       EXPECT_TRUE(pictured);
       d->reject();
     }

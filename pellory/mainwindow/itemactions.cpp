@@ -72,7 +72,7 @@ void MainWindow::showSourceOverview(const QString& sourceId) {
   clearLayout(ui.overviewPageContainer);
   replacingPane = false;
   auto* frame = new mainwindow::SourceOverviewFrame(sourceId, nullptr);
-  frame->ui.historyArea->failureNotice = overviewLoadFailure;
+  frame->shareFailureNotice(overviewLoadFailure);
   overviewFrame = frame;
   connect(frame, &QObject::destroyed, this, [this] { showOverview(); });
   connect(frame, &mainwindow::SourceOverviewFrame::shouldEditSettings, this, &MainWindow::editProtectedItem);

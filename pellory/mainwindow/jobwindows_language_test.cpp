@@ -20,10 +20,13 @@
 #include "pellory/mainwindow/overviewpane.h"
 #include "pellory/mainwindow/progressbarframe.h"
 #include "pellory/core/profilemanager.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/server_account.h"
 
 namespace pellory::mainwindow {
 namespace {
+
+using testing::widget;
 
 class GermanJobWindows : public pellory::testing::ServerAccountTest {
  protected:
@@ -99,9 +102,9 @@ TEST_F(GermanJobWindows, JobWindowAndItemOverview) {
   EXPECT_EQ(w.findChild<QWidget*>("viewLogsButton")->property("text").toString(), "Protokolle...");
 
   SourceOverviewFrame o(QStringLiteral("I1"));
-  EXPECT_EQ(o.ui.label_2->text(), "Aufgaben");
-  EXPECT_EQ(o.ui.backupNowButton->text(), "Jetzt sichern");
-  EXPECT_EQ(o.ui.label->text(), "Verlauf");
+  EXPECT_EQ(widget<QLabel>(&o, "label_2")->text(), "Aufgaben");
+  EXPECT_EQ(widget<QPushButton>(&o, "backupNowButton")->text(), "Jetzt sichern");
+  EXPECT_EQ(widget<QLabel>(&o, "label")->text(), "Verlauf");
 }
 
 class DisplayGermanJobWindows : public GermanJobWindows {};

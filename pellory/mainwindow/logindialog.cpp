@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QShowEvent>
 #include <QSysInfo>
 #include <QTimer>
 #include <QUrl>
@@ -207,6 +208,11 @@ LoginDialog::LoginDialog(bool configuredFromCommandLine_, bool backgroundMode_)
 
 LoginDialog::~LoginDialog() = default;
 
+void LoginDialog::showEvent(QShowEvent* event) {
+  shown = true;
+  QDialog::showEvent(event);
+}
+
 void LoginDialog::present() {
   if (backgroundMode && legacyDispatcherRunning()) {
     shell()->quit(0);
@@ -302,7 +308,7 @@ void LoginDialog::openRegistrationDialog() {
   auto* dialog = new RegisterDeviceDialog(this);
   connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
     if (result == QDialog::Accepted) {
-      QString name = dialog->ui.deviceName->text();
+      QString name = dialog->deviceName();
       if (name.isEmpty()) name = QSysInfo::machineHostName();
       registerDevice(name);
     }

@@ -35,22 +35,6 @@ class LoginDialog : public QDialog {
   LoginDialog(bool configuredFromCommandLine, bool backgroundMode);
   ~LoginDialog() override;
 
-  struct Form {
-    QFrame* headerFrame = nullptr;
-    QFrame* frame = nullptr;
-    QLabel* label = nullptr;
-    QLabel* quarnBackgroundLogo = nullptr;
-    QLineEdit* usernameInput = nullptr;
-    QLineEdit* passwordInput = nullptr;
-    QLineEdit* serverInput = nullptr;
-    QPushButton* loginButton = nullptr;
-    QPushButton* registerButton = nullptr;
-    QFrame* line = nullptr;
-    QCheckBox* showAdvanced = nullptr;
-    QLabel* notice = nullptr;
-  };
-  Form ui;
-
   // The form's widgets under the names the application object uses.
   QLineEdit* username = nullptr;
   QLineEdit* password = nullptr;
@@ -63,9 +47,8 @@ class LoginDialog : public QDialog {
 
   const bool configuredFromCommandLine;
   const bool backgroundMode;
-  // Set once the dialog was put on screen (here, or by the application object).
-  bool shown = false;
-  bool succeeded = false;
+  // Whether the dialog was put on screen (here, or by the application object).
+  bool wasShown() const { return shown; }
 
   // The service check, then the dialog to the front.
   void present();
@@ -92,8 +75,29 @@ class LoginDialog : public QDialog {
   void on_showAdvanced_stateChanged(int = 0);
   void on_registerButton_clicked();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  struct Form {
+    QFrame* headerFrame = nullptr;
+    QFrame* frame = nullptr;
+    QLabel* label = nullptr;
+    QLabel* quarnBackgroundLogo = nullptr;
+    QLineEdit* usernameInput = nullptr;
+    QLineEdit* passwordInput = nullptr;
+    QLineEdit* serverInput = nullptr;
+    QPushButton* loginButton = nullptr;
+    QPushButton* registerButton = nullptr;
+    QFrame* line = nullptr;
+    QCheckBox* showAdvanced = nullptr;
+    QLabel* notice = nullptr;
+  };
+  Form ui;
+
   void gotRegistration(const CommandOutput& out);
+  bool shown = false;
+  bool succeeded = false;
   // Finished (and about to go): later profile refreshes are none of its business.
   bool over = false;
   // The failure being shown is a reply torvik passed on ("OK" said otherwise), not a
@@ -108,6 +112,10 @@ class RegisterDeviceDialog : public QDialog {
  public:
   explicit RegisterDeviceDialog(QWidget* parent = nullptr);
 
+  // The name typed for this computer.
+  QString deviceName() const { return ui.deviceName->text(); }
+
+ private:
   struct Form {
     QLabel* label = nullptr;
     QLineEdit* deviceName = nullptr;

@@ -261,6 +261,7 @@ MainWindow::MainWindow(QuarnQT* app_, RunningJobs* jobs, QWidget* parent)
   vaultMenu.addAction(ui.vaultactionEdit);
   vaultMenu.addSeparator();
   ui.advancedMenu = vaultMenu.addMenu(trc("Advanced"));
+  ui.advancedMenu->setObjectName(QStringLiteral("advancedMenu"));
   ui.advancedMenu->addAction(ui.vaultactionClean_up_old_backups);
   ui.advancedMenu->addAction(ui.actionRebuild_indexes);
   ui.advancedMenu->addAction(ui.vaultactionExport);

@@ -47,73 +47,18 @@ class MainWindow : public QMainWindow {
   explicit MainWindow(QuarnQT* app, RunningJobs* jobs = nullptr, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  struct Form {
-    QWidget* centralwidget = nullptr;
-    QFrame* toolBar = nullptr;
-    QListWidget* toolbarList = nullptr;
-    QToolButton* progressBar = nullptr;
-    QLabel* bottomLogoImage = nullptr;
-    QStackedWidget* stackedWidget = nullptr;
-    QWidget* pgBackup = nullptr;
-    QWidget* pgHistory = nullptr;
-    QWidget* pgAccount = nullptr;
-    QWidget* pgHelpBrowser = nullptr;
-    QFrame* leftHeader = nullptr;
-    QLabel* leftHeaderText = nullptr;
-    QTreeWidget* sourcesTree = nullptr;
-    QPushButton* addProtectedItem = nullptr;
-    QFrame* a_rightHeader = nullptr;
-    QToolButton* rightHeaderBack = nullptr;
-    ElidedLabel* rightHeaderText = nullptr;
-    QLabel* rightHeaderBannerImage = nullptr;
-    QStackedWidget* rightStack = nullptr;
-    QWidget* dashboardContainer = nullptr;
-    QWidget* overviewPageContainer = nullptr;
-    QWidget* backupPageContent = nullptr;
-    QWidget* progressPageContent = nullptr;
-    QFrame* d_statusFrame = nullptr;
-    DashboardFrame* dashboard = nullptr;
-    QFrame* horizontalFrame = nullptr;
-    QLabel* label_4 = nullptr;
-    QLabel* rightHeaderBannerImage2 = nullptr;
-    QFrame* historyPageContent = nullptr;
-    QLabel* svLeftHeaderText = nullptr;
-    QTreeWidget* destinationTree = nullptr;
-    QPushButton* newStorageVault = nullptr;
-    QLabel* svLeftHeaderText_2 = nullptr;
-    QTreeWidget* devicesTree = nullptr;
-    QLabel* label_5 = nullptr;
-    QLabel* rightHeaderBannerImage3 = nullptr;
-    QTreeWidget* accountTree = nullptr;
-    QAction* vaultactionEdit = nullptr;
-    QAction* vaultactionClean_up_old_backups = nullptr;
-    QAction* vaultactionExport = nullptr;
-    QAction* piactionEdit = nullptr;
-    QAction* vaultactionDelete = nullptr;
-    QAction* piactionDelete = nullptr;
-    QAction* piactionBackup = nullptr;
-    QAction* vaultactionRestore = nullptr;
-    QAction* actionRebuild_indexes = nullptr;
-    QMenu* advancedMenu = nullptr;
-  };
-  Form ui;
-
-  // The help page's browser: the desktop's own browser control is not available here.
-  QTextBrowser* helpBrowser = nullptr;
   QMenu vaultMenu;
   QMenu sourceMenu;
-  QString contextVaultId;
-  QString contextSourceId;
-  bool replacingPane = false;
-  QString shownSourceId;
-  QWidget* overviewFrame = nullptr;
-  // One box for the overviews' failed history loads until the server answers again.
-  std::shared_ptr<mainwindow::LogBrowserFrame::FailureNotice> overviewLoadFailure =
-      std::make_shared<mainwindow::LogBrowserFrame::FailureNotice>();
-  int accountRow = -1;
-  int importRow = -1;
-  int softwareRow = -1;
-  int lastAccountRow = -1;
+  // Where the account list's rows stand: the account row, the import and software rows
+  // (-1 while the policy hides them) and the last row, under which the account's own jobs
+  // go.
+  struct AccountRows {
+    int account = -1;
+    int import = -1;
+    int software = -1;
+    int last = -1;
+  };
+  AccountRows accountRows() const { return {accountRow, importRow, softwareRow, lastAccountRow}; }
   DashboardFrame* dashboard() const { return ui.dashboard; }
   // The jobs the window shows a row for.
   RunningJobs& jobs() const { return *jobs_; }
@@ -167,8 +112,8 @@ class MainWindow : public QMainWindow {
   // The confirmation boxes of the two deletions; tests answer them without a nested
   // event loop.
   std::function<bool(const QString& title, const QString& text)> confirmDelete;
-  // The Backup Options editor while it stands in the right-hand pane.
-  QWidget* backupOptionsEditor = nullptr;
+  // The Backup Options editor while it stands in the right-hand pane (else null).
+  QWidget* backupOptions() const { return backupOptionsEditor; }
   // ---
 
  signals:
@@ -211,6 +156,57 @@ class MainWindow : public QMainWindow {
   void showEvent(QShowEvent* event) override;
 
  private:
+  struct Form {
+    QWidget* centralwidget = nullptr;
+    QFrame* toolBar = nullptr;
+    QListWidget* toolbarList = nullptr;
+    QToolButton* progressBar = nullptr;
+    QLabel* bottomLogoImage = nullptr;
+    QStackedWidget* stackedWidget = nullptr;
+    QWidget* pgBackup = nullptr;
+    QWidget* pgHistory = nullptr;
+    QWidget* pgAccount = nullptr;
+    QWidget* pgHelpBrowser = nullptr;
+    QFrame* leftHeader = nullptr;
+    QLabel* leftHeaderText = nullptr;
+    QTreeWidget* sourcesTree = nullptr;
+    QPushButton* addProtectedItem = nullptr;
+    QFrame* a_rightHeader = nullptr;
+    QToolButton* rightHeaderBack = nullptr;
+    ElidedLabel* rightHeaderText = nullptr;
+    QLabel* rightHeaderBannerImage = nullptr;
+    QStackedWidget* rightStack = nullptr;
+    QWidget* dashboardContainer = nullptr;
+    QWidget* overviewPageContainer = nullptr;
+    QWidget* backupPageContent = nullptr;
+    QWidget* progressPageContent = nullptr;
+    QFrame* d_statusFrame = nullptr;
+    DashboardFrame* dashboard = nullptr;
+    QFrame* horizontalFrame = nullptr;
+    QLabel* label_4 = nullptr;
+    QLabel* rightHeaderBannerImage2 = nullptr;
+    QFrame* historyPageContent = nullptr;
+    QLabel* svLeftHeaderText = nullptr;
+    QTreeWidget* destinationTree = nullptr;
+    QPushButton* newStorageVault = nullptr;
+    QLabel* svLeftHeaderText_2 = nullptr;
+    QTreeWidget* devicesTree = nullptr;
+    QLabel* label_5 = nullptr;
+    QLabel* rightHeaderBannerImage3 = nullptr;
+    QTreeWidget* accountTree = nullptr;
+    QAction* vaultactionEdit = nullptr;
+    QAction* vaultactionClean_up_old_backups = nullptr;
+    QAction* vaultactionExport = nullptr;
+    QAction* piactionEdit = nullptr;
+    QAction* vaultactionDelete = nullptr;
+    QAction* piactionDelete = nullptr;
+    QAction* piactionBackup = nullptr;
+    QAction* vaultactionRestore = nullptr;
+    QAction* actionRebuild_indexes = nullptr;
+    QMenu* advancedMenu = nullptr;
+  };
+  Form ui;
+
   void buildForm();
   void rebuildLists();
   void startVaultJob(const char* action);
@@ -222,6 +218,24 @@ class MainWindow : public QMainWindow {
   TaskbarProgress taskbarProgress;
   // Set while the list rebuild re-creates the job rows.
   bool restoringJobRows = false;
+  int accountRow = -1;
+  int importRow = -1;
+  int softwareRow = -1;
+  int lastAccountRow = -1;
+  // The help page's browser: the desktop's own browser control is not available here.
+  QTextBrowser* helpBrowser = nullptr;
+  QWidget* backupOptionsEditor = nullptr;
+  // The item or vault whose row menu was opened last: the menus' actions act on it.
+  QString contextVaultId;
+  QString contextSourceId;
+  // Set while a pane is taken out to be replaced: the old pane's going (which otherwise
+  // shows the overview) is part of the replacement.
+  bool replacingPane = false;
+  QString shownSourceId;
+  QWidget* overviewFrame = nullptr;
+  // One box for the overviews' failed history loads until the server answers again.
+  std::shared_ptr<mainwindow::LogBrowserFrame::FailureNotice> overviewLoadFailure =
+      std::make_shared<mainwindow::LogBrowserFrame::FailureNotice>();
   // The box of a failed save while it is up: later failures update it.
   QPointer<QMessageBox> saveErrorBox;
   QPointer<QMessageBox> overruledBox;

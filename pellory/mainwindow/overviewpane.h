@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QString>
 
+#include <memory>
+#include <utility>
+
 #include "pellory/mainwindow/jobhistory.h"
 
 namespace pellory::mainwindow {
@@ -19,21 +22,14 @@ class SourceOverviewFrame : public QFrame {
   SourceOverviewFrame(const QString& sourceId, QWidget* parent = nullptr);
   ~SourceOverviewFrame() override;
 
-  struct Form {
-    QFrame* frame = nullptr;
-    QLabel* label_2 = nullptr;
-    QPushButton* editSettingsButton = nullptr;
-    QPushButton* backupNowButton = nullptr;
-    QLabel* label = nullptr;
-    LogBrowserFrame* historyArea = nullptr;
-  };
-  Form ui;
-
   const QString sourceId;
-  bool historyLoaded = false;
 
   // "Edit settings" follows the account policy of the profile held now.
   void refreshEditButton();
+  // The box that the history's failed loads share with the other overviews.
+  void shareFailureNotice(std::shared_ptr<LogBrowserFrame::FailureNotice> notice) {
+    ui.historyArea->failureNotice = std::move(notice);
+  }
 
  signals:
   void shouldEditSettings(QString sourceId);
@@ -47,7 +43,18 @@ class SourceOverviewFrame : public QFrame {
   void showEvent(QShowEvent* event) override;
 
  private:
+  struct Form {
+    QFrame* frame = nullptr;
+    QLabel* label_2 = nullptr;
+    QPushButton* editSettingsButton = nullptr;
+    QPushButton* backupNowButton = nullptr;
+    QLabel* label = nullptr;
+    LogBrowserFrame* historyArea = nullptr;
+  };
+  Form ui;
+
   void retranslateUi();
+  bool historyLoaded = false;
 };
 
 }  // namespace pellory::mainwindow

@@ -24,6 +24,7 @@
 #include "pellory/mainwindow/progressbarframe.h"
 #include "pellory/core/displaytexts.h"
 #include "pellory/core/profilemanager.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/server_account.h"
 #include "pellory/testing/shell_test_app.h"
@@ -33,6 +34,8 @@
 #include "pellory/vaults/importwizard.h"
 
 namespace pellory {
+
+using testing::widget;
 
 // Catches the addresses the GUI asks the desktop to open: a text browser's setSource is
 // a slot that takes the address, and it reports each one.
@@ -83,42 +86,46 @@ TEST_F(Pages, HelpOpensTheHelpSiteWithTheClientsQuery) {
     catcher.sink.setSource(QUrl());
     catcher.opened.clear();
     MainWindow w(shellApp.app.get());
-    ASSERT_FALSE(w.ui.toolbarList->item(4)->isHidden());
-    w.ui.toolbarList->setCurrentRow(4);
+    QListWidget* toolbarList = widget<QListWidget>(&w, "toolbarList");
+    ASSERT_FALSE(toolbarList->item(4)->isHidden());
+    toolbarList->setCurrentRow(4);
     ASSERT_EQ(catcher.opened.size(), 1) << popup;
     EXPECT_EQ(catcher.opened[0].toString(), "https://help.example/docs?lang=en&src=client-help&client-version=20.2.0");
     // A pop-up leaves the toolbar on Backup; otherwise the Help page names the address.
-    EXPECT_EQ(w.ui.toolbarList->currentRow(), popup ? 0 : 4);
-    EXPECT_EQ(w.ui.stackedWidget->currentIndex(), popup ? 0 : 3);
+    EXPECT_EQ(toolbarList->currentRow(), popup ? 0 : 4);
+    EXPECT_EQ(widget<QStackedWidget>(&w, "stackedWidget")->currentIndex(), popup ? 0 : 3);
     if (!popup) {
-      EXPECT_TRUE(w.helpBrowser->toHtml().contains("client-version=20.2.0"));
+      EXPECT_TRUE(widget<QTextBrowser>(&w, "helpBrowser")->toHtml().contains("client-version=20.2.0"));
     }
   }
   shellApp.app->HelpURL.clear();
   MainWindow hidden(shellApp.app.get());
-  EXPECT_TRUE(hidden.ui.toolbarList->item(4)->isHidden());
+  EXPECT_TRUE(widget<QListWidget>(&hidden, "toolbarList")->item(4)->isHidden());
 }
 
 TEST_F(Pages, EveryVisitToHistoryBuildsAFreshJobHistory) {
   MainWindow w(nullptr);
-  w.ui.toolbarList->setCurrentRow(2);
-  EXPECT_EQ(w.ui.stackedWidget->currentIndex(), 1);
+  QListWidget* toolbarList = widget<QListWidget>(&w, "toolbarList");
+  QStackedWidget* stackedWidget = widget<QStackedWidget>(&w, "stackedWidget");
+  QStackedWidget* rightStack = widget<QStackedWidget>(&w, "rightStack");
+  toolbarList->setCurrentRow(2);
+  EXPECT_EQ(stackedWidget->currentIndex(), 1);
   QPointer<QWidget> first = w.historyWindow();
   ASSERT_TRUE(first);
   EXPECT_TRUE(qobject_cast<mainwindow::LogBrowserDialog*>(first.data()));
   EXPECT_FALSE(first->isWindow());
-  w.ui.toolbarList->setCurrentRow(3);
-  EXPECT_EQ(w.ui.stackedWidget->currentIndex(), 2);
+  toolbarList->setCurrentRow(3);
+  EXPECT_EQ(stackedWidget->currentIndex(), 2);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(first.isNull());
   EXPECT_EQ(w.historyWindow(), nullptr);
-  w.ui.toolbarList->setCurrentRow(2);
+  toolbarList->setCurrentRow(2);
   EXPECT_NE(w.historyWindow(), nullptr);
   // Clicking Backup again brings the dashboard back.
-  w.ui.toolbarList->setCurrentRow(0);
-  w.ui.rightStack->setCurrentIndex(1);
-  w.on_toolbarList_itemClicked(w.ui.toolbarList->item(0));
-  EXPECT_EQ(w.ui.rightStack->currentIndex(), 0);
+  toolbarList->setCurrentRow(0);
+  rightStack->setCurrentIndex(1);
+  w.on_toolbarList_itemClicked(toolbarList->item(0));
+  EXPECT_EQ(rightStack->currentIndex(), 0);
 }
 
 // The settings of another product, where the importer looks for them.
@@ -154,13 +161,13 @@ class Import : public Pages {
   }
   // The Dismiss of the job window on the import's second page.
   static QPushButton* dismissButtonOf(vaults::ImportWizard* wiz) {
-    auto* frame = qobject_cast<ProgressBarFrame*>(wiz->progressFrame);
+    auto* frame = qobject_cast<ProgressBarFrame*>(wiz->jobWindow());
     return frame ? frame->dismissButton : nullptr;
   }
   vaults::ImportWizard* openImport(MainWindow& w) {
-    EXPECT_NE(w.importRow, -1);
-    w.ui.accountTree->topLevelItem(w.importRow)->setSelected(true);
-    EXPECT_TRUE(w.ui.accountTree->selectedItems().isEmpty());
+    EXPECT_NE(w.accountRows().import, -1);
+    widget<QTreeWidget>(&w, "accountTree")->topLevelItem(w.accountRows().import)->setSelected(true);
+    EXPECT_TRUE(widget<QTreeWidget>(&w, "accountTree")->selectedItems().isEmpty());
     for (QWidget* top : QApplication::topLevelWidgets()) {
       if (auto* wiz = qobject_cast<vaults::ImportWizard*>(top); wiz && wiz->isVisible()) return wiz;
     }
@@ -186,17 +193,17 @@ TEST_F(Import, TheChosenProductIsImportedAsAJob) {
   EXPECT_EQ(wiz->button(QWizard::NextButton)->text(), "Import");
 
   wiz->next();
-  ASSERT_TRUE(wiz->importModel);
-  ASSERT_TRUE(wiz->progressFrame);
-  EXPECT_EQ(wiz->progressFrame->parentWidget(), wiz->ui.progressArea);
-  EXPECT_TRUE(w.jobs().contains(wiz->importModel->key));
+  ASSERT_TRUE(wiz->importJob());
+  ASSERT_TRUE(wiz->jobWindow());
+  EXPECT_EQ(wiz->jobWindow()->parentWidget(), widget<QFrame>(wiz, "progressArea"));
+  EXPECT_TRUE(w.jobs().contains(wiz->importJob()->key));
   EXPECT_FALSE(wiz->forwardEnabled());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->importModel->finished; }, kWait));
-  EXPECT_FALSE(wiz->importModel->failed) << wiz->importModel->statusText.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->importJob()->finished; }, kWait));
+  EXPECT_FALSE(wiz->importJob()->failed) << wiz->importJob()->statusText.toStdString();
   EXPECT_TRUE(wiz->forwardEnabled());
   const auto jobs = srv.Jobs(kUser);
   ASSERT_EQ(jobs.size(), 1u);
-  const QString key = wiz->importModel->key;
+  const QString key = wiz->importJob()->key;
   QPointer<vaults::ImportWizard> gone(wiz);
   dismissButtonOf(wiz)->click();
   EXPECT_FALSE(w.jobs().contains(key));
@@ -224,9 +231,9 @@ TEST_F(Import, AVaultMadeAfterAnImportIsStoredBesideWhatTheImportAdded) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return pm->saveState == ProfileManager::SaveIdle; }, kWait));
   const std::string before = srv.Profile(kUser)->Hash;
   wiz->next();
-  ASSERT_TRUE(wiz->importModel);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->importModel->finished; }, kWait));
-  ASSERT_FALSE(wiz->importModel->failed) << wiz->importModel->statusText.toStdString();
+  ASSERT_TRUE(wiz->importJob());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->importJob()->finished; }, kWait));
+  ASSERT_FALSE(wiz->importJob()->failed) << wiz->importJob()->statusText.toStdString();
   const QJsonObject imported = QJsonDocument::fromJson(QByteArray::fromStdString(srv.Profile(kUser)->JSON)).object();
   const QStringList importedItems = imported.value("Sources").toObject().keys();
   ASSERT_FALSE(importedItems.isEmpty());
@@ -328,20 +335,21 @@ TEST_F(DisplayPages, HistoryHelpAndImport) {
   addJob(d);
   shellApp.app->HelpURL = "https://help.example/docs";
   MainWindow w(shellApp.app.get());
+  QListWidget* toolbarList = widget<QListWidget>(&w, "toolbarList");
   w.resize(917, 560);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  w.ui.toolbarList->setCurrentRow(2);
+  toolbarList->setCurrentRow(2);
   auto* history = qobject_cast<mainwindow::LogBrowserDialog*>(w.historyWindow());
   ASSERT_TRUE(history);
   ASSERT_TRUE(QTest::qWaitFor([&] { return history->jobLog()->historyModel()->rowCount() > 0; }, kWait));
   testing::saveScreenshot(&w, "main_window_history_page");
-  w.ui.toolbarList->setCurrentRow(4);
+  toolbarList->setCurrentRow(4);
   testing::saveScreenshot(&w, "main_window_help_page");
 
   const QByteArray xml = sourceFile("quarnc/tasks/importer/crashplan/testdata/my.service.xml");
   placeCrashPlan(xml);
-  w.ui.toolbarList->setCurrentRow(3);
+  toolbarList->setCurrentRow(3);
   vaults::ImportWizard* wiz = openImport(w);
   ASSERT_TRUE(wiz);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !wiz->options().isEmpty(); }, kWait));
@@ -349,7 +357,7 @@ TEST_F(DisplayPages, HistoryHelpAndImport) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->options()[0]->isVisible(); }, kWait));
   testing::saveScreenshot(wiz, "import_wizard_options");
   wiz->next();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->importModel->finished; }, kWait));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wiz->importJob()->finished; }, kWait));
   testing::saveScreenshot(wiz, "import_wizard_progress");
   dismissButtonOf(wiz)->click();
 }

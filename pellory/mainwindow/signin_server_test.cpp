@@ -24,6 +24,7 @@
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/mainwindow/usersettingsdialog.h"
 #include "pellory/core/profilemanager.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/profile_state.h"
 #include "pellory/testing/shell_test_app.h"
@@ -34,6 +35,8 @@
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 constexpr char kUser[] = "user01";
 constexpr char kPassword[] = "user01-pass";
@@ -95,11 +98,11 @@ class SignInServer : public ::testing::Test {
     return d;
   }
   void typeCredentials(LoginDialog& d, const QString& password) {
-    QTest::keyClicks(d.ui.usernameInput, kUser);
-    QTest::keyClicks(d.ui.passwordInput, password);
-    d.ui.showAdvanced->click();
-    ASSERT_FALSE(d.ui.serverInput->isHidden());
-    QTest::keyClicks(d.ui.serverInput, "127.0.0.1:" + port);
+    QTest::keyClicks(widget<QLineEdit>(&d, "usernameInput"), kUser);
+    QTest::keyClicks(widget<QLineEdit>(&d, "passwordInput"), password);
+    widget<QCheckBox>(&d, "showAdvanced")->click();
+    ASSERT_FALSE(widget<QLineEdit>(&d, "serverInput")->isHidden());
+    QTest::keyClicks(widget<QLineEdit>(&d, "serverInput"), "127.0.0.1:" + port);
   }
   size_t calls(const char* path) const { return srv->Calls(path).size(); }
   // Whether the account signs in with this password (a profile fetch of its own).
@@ -125,12 +128,13 @@ TEST_F(SignInServer, SignInOpensTheMainWindowWhichAlignsTheTimeZoneOnce) {
   srv->SetNews(R"({"n1": {"DateTime": 1600000000, "TextContent": "Older <b>news</b>"},
                    "n2": {"DateTime": 1700000000, "TextContent": "Newer: https://news.example/a b\nsecond line"}})");
   auto d = loginDialog();
+  QPushButton* loginButton = widget<QPushButton>(d, "loginButton");
   typeCredentials(*d, kPassword);
   QSignalSpy finished(d.get(), &QDialog::finished);
-  QTest::mouseClick(d->ui.loginButton, Qt::LeftButton);
-  EXPECT_EQ(d->ui.serverInput->text(), "https://127.0.0.1:" + port + "/");
-  EXPECT_EQ(d->ui.loginButton->text(), "&Signing in...");
-  EXPECT_FALSE(d->ui.usernameInput->isEnabled());
+  QTest::mouseClick(loginButton, Qt::LeftButton);
+  EXPECT_EQ(widget<QLineEdit>(d, "serverInput")->text(), "https://127.0.0.1:" + port + "/");
+  EXPECT_EQ(loginButton->text(), "&Signing in...");
+  EXPECT_FALSE(widget<QLineEdit>(d, "usernameInput")->isEnabled());
   ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 60000));
   EXPECT_EQ(finished.at(0).at(0).toInt(), QDialog::Accepted);
   EXPECT_GE(calls("api/v1/user/get-profile-and-hash"), 1u);
@@ -140,11 +144,13 @@ TEST_F(SignInServer, SignInOpensTheMainWindowWhichAlignsTheTimeZoneOnce) {
   // The sign-in completion builds the window; the profile's zone is not this computer's.
   QSignalSpy saved(pm(), &ProfileManager::savingComplete);
   MainWindow* w = shellApp->app->ensureMainWindow();
+  QToolButton* progressBar = widget<QToolButton>(w, "progressBar");
+  DashboardFrame* dashboard = widget<DashboardFrame>(w, "dashboard");
   EXPECT_EQ(shellApp->app->ensureMainWindow(), w);
-  EXPECT_FALSE(w->ui.progressBar->isHidden());
-  EXPECT_EQ(w->ui.progressBar->toolTip(), "Saving changes...");
+  EXPECT_FALSE(progressBar->isHidden());
+  EXPECT_EQ(progressBar->toolTip(), "Saving changes...");
   ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() == 1; }, 60000));
-  EXPECT_TRUE(w->ui.progressBar->isHidden());
+  EXPECT_TRUE(progressBar->isHidden());
   EXPECT_EQ(calls("api/v1/user/set-profile-hash"), 1u);
   const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
   EXPECT_NE(srv->Profile(kUser)->JSON.find("\"LocalTimezone\":\"" + zone.toStdString() + "\""), std::string::npos)
@@ -152,39 +158,42 @@ TEST_F(SignInServer, SignInOpensTheMainWindowWhichAlignsTheTimeZoneOnce) {
 
   // Shown for the first time: the news, newest first, markup as text, links made.
   w->show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w->ui.dashboard->ui.newsArea->toPlainText().contains("Older"); }, 60000));
-  const QString text = w->ui.dashboard->ui.newsArea->toPlainText();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return widget<QTextBrowser>(dashboard, "newsArea")->toPlainText().contains("Older"); }, 60000));
+  const QString text = widget<QTextBrowser>(dashboard, "newsArea")->toPlainText();
   EXPECT_LT(text.indexOf("Newer"), text.indexOf("Older"));
   EXPECT_TRUE(text.contains("Older <b>news</b>")) << text.toStdString();
   EXPECT_TRUE(text.contains("second line"));
-  EXPECT_TRUE(w->ui.dashboard->ui.newsArea->toHtml().contains("href=\"https://news.example/a\""));
-  EXPECT_EQ(w->ui.dashboard->newsRequests, 1);
-  EXPECT_EQ(w->ui.rightHeaderText->text(), "Overview");
+  EXPECT_TRUE(widget<QTextBrowser>(dashboard, "newsArea")->toHtml().contains("href=\"https://news.example/a\""));
+  EXPECT_EQ(dashboard->newsRequests, 1);
+  EXPECT_EQ(widget<ElidedLabel>(w, "rightHeaderText")->text(), "Overview");
 
   // The Account page with its rows.
-  w->ui.toolbarList->setCurrentRow(3);
-  EXPECT_EQ(w->ui.stackedWidget->currentWidget(), w->ui.pgAccount);
-  ASSERT_EQ(w->ui.accountTree->topLevelItemCount(), 3);
+  widget<QListWidget>(w, "toolbarList")->setCurrentRow(3);
+  EXPECT_EQ(widget<QStackedWidget>(w, "stackedWidget")->currentWidget(), widget<QWidget>(w, "pgAccount"));
+  ASSERT_EQ(widget<QTreeWidget>(w, "accountTree")->topLevelItemCount(), 3);
   // Nothing more was saved by the rebuilds that followed.
   EXPECT_EQ(calls("api/v1/user/set-profile-hash"), 1u);
 }
 
 TEST_F(SignInServer, AFailedSignInKeepsWhatWasTyped) {
   auto d = loginDialog();
+  QPushButton* loginButton = widget<QPushButton>(d, "loginButton");
+  QLineEdit* usernameInput = widget<QLineEdit>(d, "usernameInput");
   typeCredentials(*d, "wrong-password");
   ErrorBoxes boxes;
-  QTest::mouseClick(d->ui.loginButton, Qt::LeftButton);
+  QTest::mouseClick(loginButton, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 60000));
   EXPECT_TRUE(boxes.texts.at(0).startsWith("Couldn't log in.")) << boxes.texts.at(0).toStdString();
   // Why, in the message: the server's answer to a wrong password.
   EXPECT_TRUE(boxes.texts.at(0).contains("Bad login")) << boxes.texts.at(0).toStdString() << "\n"
                                                        << boxes.details.at(0).toStdString();
   EXPECT_FALSE(boxes.details.at(0).isEmpty());
-  EXPECT_TRUE(d->ui.usernameInput->isEnabled());
-  EXPECT_EQ(d->ui.loginButton->text(), "&Sign in");
-  EXPECT_EQ(d->ui.usernameInput->text(), kUser);
-  EXPECT_EQ(d->ui.passwordInput->text(), "wrong-password");
-  EXPECT_EQ(d->ui.serverInput->text(), "https://127.0.0.1:" + port + "/");
+  EXPECT_TRUE(usernameInput->isEnabled());
+  EXPECT_EQ(loginButton->text(), "&Sign in");
+  EXPECT_EQ(usernameInput->text(), kUser);
+  EXPECT_EQ(widget<QLineEdit>(d, "passwordInput")->text(), "wrong-password");
+  EXPECT_EQ(widget<QLineEdit>(d, "serverInput")->text(), "https://127.0.0.1:" + port + "/");
   EXPECT_TRUE(d->isVisible());
   EXPECT_TRUE(shellApp->exits.isEmpty());
 }
@@ -193,12 +202,12 @@ TEST_F(SignInServer, AFailedSignInKeepsWhatWasTyped) {
 // said stays under the details.
 TEST_F(SignInServer, TheReasonOfAFailedSignInIsTheMessage) {
   auto d = loginDialog();
-  QTest::keyClicks(d->ui.usernameInput, "user1");
-  QTest::keyClicks(d->ui.passwordInput, kPassword);
-  d->ui.showAdvanced->click();
-  QTest::keyClicks(d->ui.serverInput, "127.0.0.1:" + port);
+  QTest::keyClicks(widget<QLineEdit>(d, "usernameInput"), "user1");
+  QTest::keyClicks(widget<QLineEdit>(d, "passwordInput"), kPassword);
+  widget<QCheckBox>(d, "showAdvanced")->click();
+  QTest::keyClicks(widget<QLineEdit>(d, "serverInput"), "127.0.0.1:" + port);
   ErrorBoxes boxes;
-  QTest::mouseClick(d->ui.loginButton, Qt::LeftButton);
+  QTest::mouseClick(widget<QPushButton>(d, "loginButton"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 60000));
   EXPECT_TRUE(boxes.texts.at(0).startsWith("Couldn't log in.")) << boxes.texts.at(0).toStdString();
   EXPECT_TRUE(boxes.texts.at(0).contains("Usernames must be at least 6 characters")) << boxes.texts.at(0).toStdString();
@@ -211,15 +220,15 @@ TEST_F(SignInServer, AnUnknownDeviceIsRegisteredUnderItsNameThenSignedIn) {
   auto d = loginDialog();
   typeCredentials(*d, kPassword);
   QSignalSpy finished(d.get(), &QDialog::finished);
-  QTest::mouseClick(d->ui.loginButton, Qt::LeftButton);
+  QTest::mouseClick(widget<QPushButton>(d, "loginButton"), Qt::LeftButton);
   RegisterDeviceDialog* reg = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (reg = d->findChild<RegisterDeviceDialog*>()) && reg->isVisible(); }, 60000));
-  EXPECT_EQ(reg->ui.deviceName->text(), QSysInfo::machineHostName());
-  QPushButton* ok = reg->ui.buttonBox->button(QDialogButtonBox::Ok);
+  EXPECT_EQ(widget<QLineEdit>(reg, "deviceName")->text(), QSysInfo::machineHostName());
+  QPushButton* ok = widget<QDialogButtonBox>(reg, "buttonBox")->button(QDialogButtonBox::Ok);
   EXPECT_EQ(ok->text(), "Register");
   EXPECT_EQ(reg->windowModality(), Qt::ApplicationModal);
-  EXPECT_TRUE(d->shown);
-  reg->ui.deviceName->clear();  // an empty name registers the host name
+  EXPECT_TRUE(d->wasShown());
+  widget<QLineEdit>(reg, "deviceName")->clear();  // an empty name registers the host name
   QTest::mouseClick(ok, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 60000));
   EXPECT_EQ(finished.at(0).at(0).toInt(), QDialog::Accepted);
@@ -243,7 +252,7 @@ TEST_F(SignInServer, WithTheCommandLineConfigurationTheHostNameIsRegisteredWitho
   auto d = loginDialog(true);
   typeCredentials(*d, kPassword);
   QSignalSpy finished(d.get(), &QDialog::finished);
-  QTest::mouseClick(d->ui.loginButton, Qt::LeftButton);
+  QTest::mouseClick(widget<QPushButton>(d, "loginButton"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 60000));
   EXPECT_EQ(d->findChild<RegisterDeviceDialog*>(), nullptr);
   ASSERT_EQ(srv->Devices(kUser).size(), 1u);
@@ -255,37 +264,40 @@ TEST_F(SignInServer, ARefusedRegistrationIsASignInFailure) {
   // A refusal, then an answer other than exactly "OK\n".
   srv->Script("api/v1/user/device/add", tests::support::BackupServer::Envelope(403, "Too many devices"));
   auto d = loginDialog(true);
+  QPushButton* loginButton = widget<QPushButton>(d, "loginButton");
   typeCredentials(*d, kPassword);
   ErrorBoxes boxes;
-  QTest::mouseClick(d->ui.loginButton, Qt::LeftButton);
+  QTest::mouseClick(loginButton, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.texts.size() == 1; }, 60000));
   // The server's reason is read in the message itself, and everything under the details.
   EXPECT_TRUE(boxes.texts.at(0).startsWith("Couldn't log in.\n\n")) << boxes.texts.at(0).toStdString();
   EXPECT_TRUE(boxes.texts.at(0).contains("Too many devices")) << boxes.texts.at(0).toStdString();
   EXPECT_TRUE(boxes.details.at(0).contains("Too many devices")) << boxes.details.at(0).toStdString();
   srv->Script("api/v1/user/device/add", tests::support::BackupServer::Envelope(200, "OK\r"));
-  QTest::mouseClick(d->ui.loginButton, Qt::LeftButton);
+  QTest::mouseClick(loginButton, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.texts.size() == 2; }, 60000));
   EXPECT_EQ(boxes.texts.at(1), "Couldn't log in.");
-  EXPECT_TRUE(d->ui.loginButton->isEnabled());
+  EXPECT_TRUE(loginButton->isEnabled());
   EXPECT_TRUE(srv->Devices(kUser).empty());
 }
 
 TEST_F(SignInServer, APasswordChangeSignsInWithTheNewPasswordOnly) {
   pm()->credentials = SessionCredentials{kUser, kPassword, QString::fromStdString(srv->URL()), false, "en_US"};
   UserChangePasswordDialog* d = UserChangePasswordDialog::open(nullptr);
-  QPushButton* ok = d->ui.buttonBox->button(QDialogButtonBox::Ok);
-  QTest::keyClicks(d->ui.currentPassword, "not-the-password");
-  QTest::keyClicks(d->ui.newPassword1, "brand-new-pass");
-  QTest::keyClicks(d->ui.newPassword2, "brand-new-pass");
-  EXPECT_EQ(d->ui.status->text(), "Current password is incorrect");
+  QLineEdit* currentPassword = widget<QLineEdit>(d, "currentPassword");
+  QLabel* status = widget<QLabel>(d, "status");
+  QPushButton* ok = widget<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok);
+  QTest::keyClicks(currentPassword, "not-the-password");
+  QTest::keyClicks(widget<QLineEdit>(d, "newPassword1"), "brand-new-pass");
+  QTest::keyClicks(widget<QLineEdit>(d, "newPassword2"), "brand-new-pass");
+  EXPECT_EQ(status->text(), "Current password is incorrect");
   EXPECT_FALSE(ok->isEnabled());
-  d->ui.currentPassword->clear();
-  QTest::keyClicks(d->ui.currentPassword, kPassword);
+  currentPassword->clear();
+  QTest::keyClicks(currentPassword, kPassword);
   ASSERT_TRUE(ok->isEnabled());
   QSignalSpy finished(d, &QDialog::finished);
   QTest::mouseClick(ok, Qt::LeftButton);
-  EXPECT_EQ(d->ui.status->text(), "Working, please wait...");
+  EXPECT_EQ(status->text(), "Working, please wait...");
   EXPECT_FALSE(ok->isEnabled());
   ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 60000));
   EXPECT_EQ(finished.at(0).at(0).toInt(), QDialog::Accepted);
@@ -304,17 +316,18 @@ TEST_F(SignInServer, AFailedPasswordChangeKeepsTheDialog) {
   pm()->credentials = SessionCredentials{kUser, kPassword, QString::fromStdString(srv->URL()), false, "en_US"};
   srv->Script("api/v1/user/set-profile-hash", tests::support::BackupServer::Envelope(500, "Storage is down"));
   UserChangePasswordDialog* d = UserChangePasswordDialog::open(nullptr);
-  QTest::keyClicks(d->ui.currentPassword, kPassword);
-  QTest::keyClicks(d->ui.newPassword1, "brand-new-pass");
-  QTest::keyClicks(d->ui.newPassword2, "brand-new-pass");
+  QDialogButtonBox* buttonBox = widget<QDialogButtonBox>(d, "buttonBox");
+  QTest::keyClicks(widget<QLineEdit>(d, "currentPassword"), kPassword);
+  QTest::keyClicks(widget<QLineEdit>(d, "newPassword1"), "brand-new-pass");
+  QTest::keyClicks(widget<QLineEdit>(d, "newPassword2"), "brand-new-pass");
   ErrorBoxes boxes;
-  QTest::mouseClick(d->ui.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  QTest::mouseClick(buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.texts.size() == 1; }, 60000));
   EXPECT_EQ(boxes.texts.at(0), "Failed to change password.");
   EXPECT_TRUE(boxes.details.at(0).contains("Storage is down")) << boxes.details.at(0).toStdString();
   EXPECT_FALSE(boxes.details.at(0).contains("brand-new-pass"));
   EXPECT_TRUE(d->isVisible());
-  EXPECT_TRUE(d->ui.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
+  EXPECT_TRUE(buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
   EXPECT_FALSE(shellApp->app->restartOnDispatcherExit);
   EXPECT_EQ(fetchWith(kPassword), 0);
   d->reject();
@@ -393,13 +406,13 @@ TEST_F(SignInServer, AccountSettingsApplyThroughTheDelegateAndTheProfile) {
   QSignalSpy saved(pm(), &ProfileManager::savingComplete);
   QWidget owner;
   UserSettingsDialog* d = UserSettingsDialog::open(&owner);
-  EXPECT_EQ(d->ui.usernameLabel->text(), kUser);
-  d->ui.allowBrowseFilenames->click();
-  d->ui.shouldSavePassCheckbox->click();
-  d->ui.languageBox->setCurrentIndex(d->ui.languageBox->findText("Deutsch"));
-  d->ui.emailAddresses->clear();
-  QTest::keyClicks(d->ui.emailAddresses, "a@x, b@y");
-  QTest::mouseClick(d->ui.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  EXPECT_EQ(widget<QLineEdit>(d, "usernameLabel")->text(), kUser);
+  widget<QCheckBox>(d, "allowBrowseFilenames")->click();
+  widget<QCheckBox>(d, "shouldSavePassCheckbox")->click();
+  widget<QComboBox>(d, "languageBox")->setCurrentIndex(widget<QComboBox>(d, "languageBox")->findText("Deutsch"));
+  widget<QLineEdit>(d, "emailAddresses")->clear();
+  QTest::keyClicks(widget<QLineEdit>(d, "emailAddresses"), "a@x, b@y");
+  QTest::mouseClick(widget<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
   EXPECT_TRUE(shellApp->app->restartOnDispatcherExit);
   ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() == 1; }, 60000));
   const std::string stored = srv->Profile(kUser)->JSON;
@@ -419,9 +432,9 @@ TEST_F(SignInServer, AccountSettingsApplyThroughTheDelegateAndTheProfile) {
   shellApp->app->restartOnDispatcherExit = false;
   ErrorBoxes boxes;
   d = UserSettingsDialog::open(&owner);
-  d->ui.allowBrowseFilenames->click();
-  d->ui.shouldSavePassCheckbox->click();
-  QTest::mouseClick(d->ui.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  widget<QCheckBox>(d, "allowBrowseFilenames")->click();
+  widget<QCheckBox>(d, "shouldSavePassCheckbox")->click();
+  QTest::mouseClick(widget<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.texts.size() == 2; }, 60000));
   // Each says why below what failed: torvik's reason, not only the bare failure.
   auto saysWhy = [&](const QString& message) {
@@ -442,10 +455,10 @@ TEST_F(SignInServer, AccountSettingsApplyThroughTheDelegateAndTheProfile) {
   // An OK that leaves the unlock box as it was asks the delegate nothing, so a delegate
   // that is down does not make it fail: only the file-name change of the next OK does.
   d = UserSettingsDialog::open(&owner);
-  QTest::mouseClick(d->ui.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  QTest::mouseClick(widget<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
   d = UserSettingsDialog::open(&owner);
-  d->ui.allowBrowseFilenames->click();
-  QTest::mouseClick(d->ui.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  widget<QCheckBox>(d, "allowBrowseFilenames")->click();
+  QTest::mouseClick(widget<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
   auto count = [&](const QString& message) {
     return std::count_if(boxes.texts.begin(), boxes.texts.end(), [&](const QString& t) { return t.startsWith(message); });
   };

@@ -154,23 +154,14 @@ namespace {
 
 using IdRow = Remora<QTreeWidgetItem, QString>;
 
-// What one list row shows; a row whose texts are unchanged is left as it is, because
-// setting a rich text again costs its parsing and layout.
+// What one list row shows; a row whose texts or icon are unchanged is left as it is.
 struct RowTexts {
   QString top, bottom, icon;
   bool plainBottom = false, greyIcon = false;
 };
 
 void applyTexts(TallRow* row, const RowTexts& t) {
-  if (row->ui.lbTop->text() != t.top) row->setTopText(t.top);
-  if (row->ui.lbBottom->text() != t.bottom || (row->ui.lbBottom->textFormat() == Qt::PlainText) != t.plainBottom) {
-    if (t.plainBottom) {
-      row->ui.lbBottom->setTextFormat(Qt::PlainText);
-      row->ui.lbBottom->setText(t.bottom);
-    } else {
-      row->setBottomText(t.bottom);
-    }
-  }
+  row->setTexts(t.top, t.bottom, t.plainBottom);
   const QString icon = (t.greyIcon ? QStringLiteral("grey:") : QString()) + t.icon;
   if (row->property("iconKey").toString() != icon) {
     t.greyIcon ? row->setGreyIcon(t.icon) : row->setIcon(t.icon);
@@ -362,15 +353,13 @@ void MainWindow::placeJobRows() {
 
 void MainWindow::fillDashboard() {
   const UserProfileConfig& p = ProfileManager::instance()->profile();
-  DashboardFrame* d = ui.dashboard;
-  PieChart* chart = d->ui.quotaChart;
-  chart->rings.clear();
+  QList<QList<PieSlice>> rings;
   QStringList lines;
   auto ring = [&](double fraction, bool alert) {
     PieSlice s;
     s.fraction = std::clamp(fraction, 0.0, 1.0);
     alert ? s.setAlert() : s.setNormal();
-    chart->rings.append(QList<PieSlice>{s});
+    rings.append(QList<PieSlice>{s});
   };
   if (p.AllProtectedItemsQuotaEnabled) {
     qint64 used = 0;
@@ -398,18 +387,13 @@ void MainWindow::fillDashboard() {
     ring(f, f >= 0.8);
     lines << trd("Storing %1 of %2 allowed").arg(formatByteSize(size), formatByteSize(v.StorageLimitBytes));
   }
-  d->ui.quotaHeader->setVisible(!chart->rings.isEmpty());
-  chart->update();
-  d->ui.quotaFooter->setText(lines.join(QLatin1Char('\n')));
+  ui.dashboard->showLimits(rings, lines);
   if (p.Policy.PreventNewProtectedItem) {
-    d->ui.protectedItemsLabel->hide();
-    d->ui.protectedItemsArrow->hide();
+    ui.dashboard->showItemsPrompt(QString());
   } else {
-    d->ui.protectedItemsLabel->show();
-    d->ui.protectedItemsArrow->show();
-    d->ui.protectedItemsLabel->setText(p.Sources.isEmpty() ? trd("You have no Protected Items!\nGet started by adding one")
-                                                           : trd("Want to protect more data?") + QLatin1Char('\n') +
-                                                                 trd("Add a new Protected Item"));
+    ui.dashboard->showItemsPrompt(p.Sources.isEmpty() ? trd("You have no Protected Items!\nGet started by adding one")
+                                                      : trd("Want to protect more data?") + QLatin1Char('\n') +
+                                                            trd("Add a new Protected Item"));
   }
 }
 

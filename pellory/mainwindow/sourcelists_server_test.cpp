@@ -19,12 +19,15 @@
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/core/profilemanager.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/server_account.h"
 #include "pellory/testing/shell_test_app.h"
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 constexpr int kWait = 60000;
 
@@ -58,14 +61,15 @@ TEST_F(ListsServer, ARetentionPassIsARowUnderItsVault) {
     ASSERT_EQ(run->completions.value(0).exitCode, 0) << run->completions.value(0).stderrBytes.toStdString();
   }
   MainWindow w(nullptr);
+  QTreeWidget* destinationTree = widget<QTreeWidget>(&w, "destinationTree");
   w.show();
   w.jobs().start(accountCommand("run-retention", "-Destination", "V1"), "", "V1");
-  QTreeWidgetItem* vault = w.ui.destinationTree->topLevelItem(0);
+  QTreeWidgetItem* vault = destinationTree->topLevelItem(0);
   ASSERT_EQ(vault->childCount(), 1);
-  auto* bar = qobject_cast<ProgressBarDialog*>(w.ui.destinationTree->itemWidget(vault->child(0), 0));
+  auto* bar = qobject_cast<ProgressBarDialog*>(destinationTree->itemWidget(vault->child(0), 0));
   ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(w.ui.toolbarList->currentRow(), 3);
-  EXPECT_EQ(w.ui.destinationTree->currentItem(), vault->child(0));
+  EXPECT_EQ(widget<QListWidget>(&w, "toolbarList")->currentRow(), 3);
+  EXPECT_EQ(destinationTree->currentItem(), vault->child(0));
   const ProgressBarModelPtr job = bar->model();
   EXPECT_EQ(job->detail, "V1");
   EXPECT_TRUE(w.jobs().contains(job->key));
@@ -97,46 +101,49 @@ TEST_F(ListsServer, TheOverviewPaneListsTheItemsOwnJobsOnce) {
   addJob(job("P1", 1700000200));
 
   MainWindow w(nullptr);
+  QWidget* overviewPageContainer = widget<QWidget>(&w, "overviewPageContainer");
   auto* pane = new mainwindow::SourceOverviewFrame("P1");
-  w.ui.overviewPageContainer->layout()->addWidget(pane);
-  w.ui.rightStack->setCurrentWidget(w.ui.overviewPageContainer);
-  QSignalSpy loaded(pane->ui.historyArea, &mainwindow::LogBrowserFrame::loadingCompleted);
+  mainwindow::LogBrowserFrame* historyArea = widget<mainwindow::LogBrowserFrame>(pane, "historyArea");
+  QPushButton* editSettingsButton = widget<QPushButton>(pane, "editSettingsButton");
+  overviewPageContainer->layout()->addWidget(pane);
+  widget<QStackedWidget>(&w, "rightStack")->setCurrentWidget(overviewPageContainer);
+  QSignalSpy loaded(historyArea, &mainwindow::LogBrowserFrame::loadingCompleted);
   QSignalSpy backup(pane, &mainwindow::SourceOverviewFrame::shouldBackupNow);
   w.show();
   // "Backup now" answers also while the history loads.
-  QTest::mouseClick(pane->ui.backupNowButton, Qt::LeftButton);
+  QTest::mouseClick(widget<QPushButton>(pane, "backupNowButton"), Qt::LeftButton);
   ASSERT_EQ(backup.count(), 1);
   EXPECT_EQ(backup.at(0).at(0).toString(), "P1");
   ASSERT_TRUE(loaded.wait(kWait));
-  EXPECT_FALSE(pane->ui.historyArea->loadFailed());
+  EXPECT_FALSE(historyArea->loadFailed());
   const auto searches = srv.Calls("api/v1/user/get-jobs-for-custom-search");
   ASSERT_EQ(searches.size(), 1u);
   EXPECT_NE(searches[0].Field("Query").find("P1"), std::string::npos) << searches[0].Field("Query");
-  const auto* model = pane->ui.historyArea->historyModel();
+  const auto* model = historyArea->historyModel();
   ASSERT_EQ(model->rowCount(), 2);
   for (const BackupJobDetail& d : model->jobs) EXPECT_EQ(d.SourceGUID, "P1");
   EXPECT_GT(model->jobs[0].StartTime, model->jobs[1].StartTime);  // newest first
 
   // Shown again, the pane keeps its list: no second load starts (a load started here
   // would reach the server only later, so the start itself is what is counted).
-  QSignalSpy started(pane->ui.historyArea, &mainwindow::LogBrowserFrame::loadingStarted);
+  QSignalSpy started(historyArea, &mainwindow::LogBrowserFrame::loadingStarted);
   pane->hide();
   pane->show();
   QApplication::processEvents();
   EXPECT_EQ(started.count(), 0);
-  if (pane->ui.historyArea->isLoading()) {
+  if (historyArea->isLoading()) {
     EXPECT_TRUE(loaded.wait(kWait));
   }
   EXPECT_EQ(srv.Calls("api/v1/user/get-jobs-for-custom-search").size(), 1u);
-  EXPECT_EQ(pane->ui.label_2->text(), "Tasks");
-  EXPECT_EQ(pane->ui.editSettingsButton->text(), "Edit settings");
-  EXPECT_TRUE(pane->ui.editSettingsButton->isEnabled());
+  EXPECT_EQ(widget<QLabel>(pane, "label_2")->text(), "Tasks");
+  EXPECT_EQ(editSettingsButton->text(), "Edit settings");
+  EXPECT_TRUE(editSettingsButton->isEnabled());
 }
 
 // The list row of an item, found by its ID.
 QTreeWidgetItem* itemRow(MainWindow& w, const QString& id) {
-  for (int i = 0; i < w.ui.sourcesTree->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* row = w.ui.sourcesTree->topLevelItem(i);
+  for (int i = 0; i < widget<QTreeWidget>(&w, "sourcesTree")->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = widget<QTreeWidget>(&w, "sourcesTree")->topLevelItem(i);
     if (row->data(0, Qt::UserRole).toString() == id) return row;
   }
   return nullptr;
@@ -146,14 +153,14 @@ QTreeWidgetItem* itemRow(MainWindow& w, const QString& id) {
 void selectAndLoad(MainWindow& w, const QString& id) {
   QTreeWidgetItem* row = itemRow(w, id);
   ASSERT_NE(row, nullptr) << id.toStdString();
-  w.ui.sourcesTree->setCurrentItem(row);
-  auto* pane = qobject_cast<mainwindow::SourceOverviewFrame*>(w.overviewFrame);
-  ASSERT_NE(pane, nullptr);
-  ASSERT_EQ(w.shownSourceId, id);
+  widget<QTreeWidget>(&w, "sourcesTree")->setCurrentItem(row);
+  auto* pane = widget<mainwindow::SourceOverviewFrame>(&w, "SourceOverviewFrame");
+  ASSERT_EQ(pane->sourceId, id);
   // A pane put into a page already shown is shown (and starts its load) a moment later.
-  QSignalSpy loaded(pane->ui.historyArea, &mainwindow::LogBrowserFrame::loadingCompleted);
+  QSignalSpy loaded(widget<mainwindow::LogBrowserFrame>(pane, "historyArea"),
+                    &mainwindow::LogBrowserFrame::loadingCompleted);
   ASSERT_TRUE(QTest::qWaitFor([&] { return pane->isVisible(); }, kWait));
-  if (pane->ui.historyArea->isLoading() && loaded.isEmpty()) {
+  if (widget<mainwindow::LogBrowserFrame>(pane, "historyArea")->isLoading() && loaded.isEmpty()) {
     ASSERT_TRUE(loaded.wait(kWait));
   }
 }
@@ -167,19 +174,22 @@ TEST_F(ListsServer, ALongItemNameMovesNeitherTheListNorTheToolbar) {
   useProfile(std::string(R"({"Username":"jobsuser1","Sources":{"P1":{"Description":"Documents","Engine":"engine1/file"},
       "P2":{"Description":")") + kLongName + R"(","Engine":"engine1/file"}}})");
   MainWindow w(nullptr);
+  QTreeWidget* sourcesTree = widget<QTreeWidget>(&w, "sourcesTree");
+  QListWidget* toolbarList = widget<QListWidget>(&w, "toolbarList");
+  ElidedLabel* rightHeaderText = widget<ElidedLabel>(&w, "rightHeaderText");
   w.resize(917, 480);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   selectAndLoad(w, "P1");
   QApplication::processEvents();
-  const int list = w.ui.sourcesTree->width(), toolbar = w.ui.toolbarList->width(), window = w.width();
+  const int list = sourcesTree->width(), toolbar = toolbarList->width(), window = w.width();
   selectAndLoad(w, "P2");
   QApplication::processEvents();
-  EXPECT_EQ(w.ui.rightHeaderText->text(), kLongName);
-  EXPECT_EQ(w.ui.sourcesTree->width(), list);
-  EXPECT_EQ(w.ui.toolbarList->width(), toolbar);
+  EXPECT_EQ(rightHeaderText->text(), kLongName);
+  EXPECT_EQ(sourcesTree->width(), list);
+  EXPECT_EQ(toolbarList->width(), toolbar);
   EXPECT_EQ(w.width(), window);
-  EXPECT_LT(w.ui.rightHeaderText->width(), w.ui.rightHeaderText->fontMetrics().horizontalAdvance(kLongName));
+  EXPECT_LT(rightHeaderText->width(), rightHeaderText->fontMetrics().horizontalAdvance(kLongName));
 }
 
 // With the server down, the first item clicked reports the failed history load; the
@@ -196,7 +206,12 @@ TEST_F(ListsServer, AServerThatIsDownCostsOneBoxUntilItAnswers) {
     f.Times = 1000;
     srv.Script("api/v1/user/get-jobs-for-custom-search", f);
   };
-  auto failed = [&] { return qobject_cast<mainwindow::SourceOverviewFrame*>(w.overviewFrame)->ui.historyArea->loadFailed(); };
+  auto failed = [&] {
+    return widget<mainwindow::LogBrowserFrame>(widget<mainwindow::SourceOverviewFrame>(&w, "SourceOverviewFrame"),
+                                               "historyArea")
+        ->loadFailed();
+  };
+
   down();
   selectAndLoad(w, "P1");
   EXPECT_TRUE(failed());
@@ -223,14 +238,17 @@ TEST_F(ListsServer, AFailedSaveKeepsTheEditAndTheGuiAndIsSentAgain) {
   pm()->refresh();
   ASSERT_TRUE(refreshed.wait(kWait));
   MainWindow w(nullptr);
+  QTreeWidget* sourcesTree = widget<QTreeWidget>(&w, "sourcesTree");
   w.show();
   srv.Script("api/v1/user/set-profile-hash", tests::support::BackupServer::Envelope(500, "Storage is down"));
   renameItem("P1", "After");
   QSignalSpy failed(pm(), &ProfileManager::savingError);
   pm()->save();
   // The lists show the edit at once, before the server answered.
-  EXPECT_EQ(static_cast<TallRow*>(w.ui.sourcesTree->itemWidget(w.ui.sourcesTree->topLevelItem(0), 0))->ui.lbTop->text(),
-            "After");
+  EXPECT_EQ(
+      widget<ElidedLabel>(static_cast<TallRow*>(sourcesTree->itemWidget(sourcesTree->topLevelItem(0), 0)), "lbTop")
+          ->text(),
+      "After");
   ASSERT_TRUE(failed.wait(kWait));
   QMessageBox* box = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w.findChild<QMessageBox*>("saveErrorBox")) && box->isVisible(); }));
@@ -247,7 +265,7 @@ TEST_F(ListsServer, AFailedSaveKeepsTheEditAndTheGuiAndIsSentAgain) {
   ASSERT_EQ(saved.count(), 1) << failed.last().at(0).toString().toStdString();
   EXPECT_EQ(failed.count(), 1);
   EXPECT_NE(srv.Profile(kUser)->JSON.find(R"("Description":"After")"), std::string::npos) << srv.Profile(kUser)->JSON;
-  EXPECT_TRUE(w.ui.progressBar->isHidden());
+  EXPECT_TRUE(widget<QToolButton>(&w, "progressBar")->isHidden());
   EXPECT_TRUE(shellApp.exits.isEmpty());
   EXPECT_TRUE(w.isVisible());
 }
@@ -262,7 +280,7 @@ TEST_F(ListsServer, PreventOpenAppUIInTheStoredProfileHidesTheWindowAtTheNextRef
   ASSERT_TRUE(refreshed.wait(kWait));
   EXPECT_TRUE(pm()->profile().Policy.PreventOpenAppUI);
   EXPECT_FALSE(w.isVisible());
-  EXPECT_TRUE(w.ui.progressBar->isHidden());
+  EXPECT_TRUE(widget<QToolButton>(&w, "progressBar")->isHidden());
 }
 
 // Pictures: the item overview pane with its history, and the box of a failed save.
@@ -286,16 +304,18 @@ TEST_F(DisplayListsServer, TheOverviewPaneAndTheFailedSaveBox) {
     addJob(d);
   }
   MainWindow w(nullptr);
+  QWidget* overviewPageContainer = widget<QWidget>(&w, "overviewPageContainer");
   w.resize(1000, 640);
   auto* pane = new mainwindow::SourceOverviewFrame("P1");
-  w.ui.overviewPageContainer->layout()->addWidget(pane);
-  w.ui.rightStack->setCurrentWidget(w.ui.overviewPageContainer);
-  w.ui.rightHeaderText->setText("Documents");
-  QSignalSpy loaded(pane->ui.historyArea, &mainwindow::LogBrowserFrame::loadingCompleted);
+  mainwindow::LogBrowserFrame* historyArea = widget<mainwindow::LogBrowserFrame>(pane, "historyArea");
+  overviewPageContainer->layout()->addWidget(pane);
+  widget<QStackedWidget>(&w, "rightStack")->setCurrentWidget(overviewPageContainer);
+  widget<ElidedLabel>(&w, "rightHeaderText")->setText("Documents");
+  QSignalSpy loaded(historyArea, &mainwindow::LogBrowserFrame::loadingCompleted);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   ASSERT_TRUE(loaded.wait(kWait));
-  ASSERT_EQ(pane->ui.historyArea->historyModel()->rowCount(), 4);
+  ASSERT_EQ(historyArea->historyModel()->rowCount(), 4);
   testing::saveScreenshot(&w, "main_window_item_overview");
 
   srv.Script("api/v1/user/set-profile-hash", tests::support::BackupServer::Envelope(500, "Storage is down"));

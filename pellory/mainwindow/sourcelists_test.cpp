@@ -19,11 +19,14 @@
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/core/profilemanager.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/profile_state.h"
 #include "pellory/testing/shell_test_app.h"
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 constexpr qint64 kGB = 1024LL * 1024 * 1024;
 constexpr char kRed[] = "<span style='color:#DD453D;'>%1</span>";
@@ -46,12 +49,13 @@ class Lists : public ::testing::Test {
   }
   static QStringList tops(QTreeWidget* tree) {
     QStringList out;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) out << rowOf(tree, i)->ui.lbTop->text();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) out << widget<ElidedLabel>(rowOf(tree, i), "lbTop")->text();
     return out;
   }
   static QStringList bottoms(QTreeWidget* tree) {
     QStringList out;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) out << rowOf(tree, i)->ui.lbBottom->text();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+      out << widget<RowBottomLabel>(rowOf(tree, i), "lbBottom")->text();
     return out;
   }
   static SourceConfig item(const char* name, qint64 start = 0, qint64 status = 0, qint64 size = 0) {
@@ -118,36 +122,39 @@ TEST_F(Lists, ItemVaultAndDeviceRowsReadTheirState) {
   publish();
 
   MainWindow w(nullptr);
+  QTreeWidget* sourcesTree = widget<QTreeWidget>(&w, "sourcesTree");
+  QTreeWidget* destinationTree = widget<QTreeWidget>(&w, "destinationTree");
+  QTreeWidget* devicesTree = widget<QTreeWidget>(&w, "devicesTree");
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   const QString next = relativeDateTime(upcomingBackupRuns(serverState(), now, "P2").value(0).second);
   const QString last = relativeDateTime(quint32(ran));
   // Case-insensitive by name; the name is text, never markup.
-  EXPECT_EQ(tops(w.ui.sourcesTree), QStringList({"<b>", "beta", "Gamma"}));
-  EXPECT_EQ(rowOf(w.ui.sourcesTree, 0)->ui.lbTop->textFormat(), Qt::PlainText);
-  EXPECT_EQ(bottoms(w.ui.sourcesTree),
+  EXPECT_EQ(tops(sourcesTree), QStringList({"<b>", "beta", "Gamma"}));
+  EXPECT_EQ(widget<ElidedLabel>(rowOf(sourcesTree, 0), "lbTop")->textFormat(), Qt::PlainText);
+  EXPECT_EQ(bottoms(sourcesTree),
             QStringList({QStringLiteral("<span style='color:#808080;'>%1, %2</span>")
                              .arg(QString(kRed).arg("No schedule"), QString(kRed).arg("Not yet run")),
                          QStringLiteral("<span style='color:#808080;'>Next %1, %2</span>")
                              .arg(next, QString(kRed).arg("Error " + last)),
                          QStringLiteral("<span style='color:#808080;'>Next %1, Success %2</span>").arg(next, last)}));
   for (int i = 0; i < 3; ++i) {
-    QTreeWidgetItem* row = w.ui.sourcesTree->topLevelItem(i);
+    QTreeWidgetItem* row = sourcesTree->topLevelItem(i);
     EXPECT_EQ(MainWindow::itemIdOf(row), QStringLiteral("P%1").arg(i + 1));
-    EXPECT_EQ(rowOf(w.ui.sourcesTree, i)->itemId, QStringLiteral("P%1").arg(i + 1));
+    EXPECT_EQ(rowOf(sourcesTree, i)->itemId, QStringLiteral("P%1").arg(i + 1));
   }
 
-  EXPECT_EQ(tops(w.ui.destinationTree), QStringList({"New vault", "Used vault"}));
-  EXPECT_EQ(bottoms(w.ui.destinationTree), QStringList({"Uninitialized", "Storing 1.50 GB / 10 GB"}));
-  EXPECT_EQ(rowOf(w.ui.destinationTree, 1)->ui.lbBottom->textFormat(), Qt::PlainText);
-  EXPECT_EQ(MainWindow::itemIdOf(w.ui.destinationTree->topLevelItem(1)), "V2");
+  EXPECT_EQ(tops(destinationTree), QStringList({"New vault", "Used vault"}));
+  EXPECT_EQ(bottoms(destinationTree), QStringList({"Uninitialized", "Storing 1.50 GB / 10 GB"}));
+  EXPECT_EQ(widget<RowBottomLabel>(rowOf(destinationTree, 1), "lbBottom")->textFormat(), Qt::PlainText);
+  EXPECT_EQ(MainWindow::itemIdOf(destinationTree->topLevelItem(1)), "V2");
 
   // The nameless device sorts first by its empty name and is shown by its ID.
-  EXPECT_EQ(tops(w.ui.devicesTree), QStringList({"Unknown (d3)", "Another", "This laptop"}));
-  EXPECT_EQ(bottoms(w.ui.devicesTree), QStringList({"<span style='color:#808080'>Protecting 0 B</span>",
-                                                    "<span style='color:#808080'>Protecting 3 GB</span>",
-                                                    "<span style='color:#808080'>Logged in</span>"}));
-  EXPECT_FALSE(w.ui.devicesTree->topLevelItem(0)->flags() & Qt::ItemIsEnabled);
-  EXPECT_EQ(MainWindow::itemIdOf(w.ui.devicesTree->topLevelItem(0)), "");
+  EXPECT_EQ(tops(devicesTree), QStringList({"Unknown (d3)", "Another", "This laptop"}));
+  EXPECT_EQ(bottoms(devicesTree), QStringList({"<span style='color:#808080'>Protecting 0 B</span>",
+                                               "<span style='color:#808080'>Protecting 3 GB</span>",
+                                               "<span style='color:#808080'>Logged in</span>"}));
+  EXPECT_FALSE(devicesTree->topLevelItem(0)->flags() & Qt::ItemIsEnabled);
+  EXPECT_EQ(MainWindow::itemIdOf(devicesTree->topLevelItem(0)), "");
 }
 
 // Every last result but a success marks the row; a success alone stays grey.
@@ -176,13 +183,14 @@ TEST_F(Lists, TheQuotaRingCountsOtherDevicesOnly) {
   serverState().MaximumDevices = 2;  // 2 of 2: a full ring, not an alert
   publish();
   MainWindow w(nullptr);
-  const PieChart* chart = w.ui.dashboard->ui.quotaChart;
+  DashboardFrame* dashboard = widget<DashboardFrame>(&w, "dashboard");
+  const PieChart* chart = widget<PieChart>(dashboard, "quotaChart");
   ASSERT_EQ(chart->rings.size(), 2);
   EXPECT_DOUBLE_EQ(chart->rings[0][0].fraction, 0.8);
   EXPECT_EQ(chart->rings[0][0].colour, QColor(217, 83, 79));
   EXPECT_DOUBLE_EQ(chart->rings[1][0].fraction, 1.0);
   EXPECT_EQ(chart->rings[1][0].colour, QColor(92, 184, 92));
-  EXPECT_EQ(w.ui.dashboard->ui.quotaFooter->text(),
+  EXPECT_EQ(widget<QLabel>(dashboard, "quotaFooter")->text(),
             "Protecting 8 GB of 10 GB allowed\nProtecting 2 devices of 2 allowed");
 }
 
@@ -190,50 +198,54 @@ TEST_F(Lists, PolicyReachesTheControlsAndTheShownOverview) {
   serverState().Sources["P1"] = item("one");
   publish();
   MainWindow w(nullptr);
-  auto* overview = new mainwindow::SourceOverviewFrame("P1");
-  w.overviewFrame = overview;
-  EXPECT_TRUE(w.ui.piactionEdit->isEnabled());
+  QAction* piactionEdit = widget<QAction>(&w, "piactionEdit");
+  QPushButton* newStorageVault = widget<QPushButton>(&w, "newStorageVault");
+  w.showSourceOverview("P1");
+  auto* overview = widget<mainwindow::SourceOverviewFrame>(&w, "SourceOverviewFrame");
+  EXPECT_TRUE(piactionEdit->isEnabled());
   UserPolicy& policy = serverState().Policy;
   policy.PreventEditProtectedItem = true;
   policy.PreventDeleteStorageVault = true;
   policy.PreventRequestStorageVault = true;
   publish();
   w.gotSaveCalled();
-  EXPECT_FALSE(w.ui.piactionEdit->isEnabled());
-  EXPECT_FALSE(overview->ui.editSettingsButton->isEnabled());
-  EXPECT_FALSE(w.ui.vaultactionDelete->isEnabled());
-  EXPECT_TRUE(w.ui.vaultactionEdit->isEnabled());
-  EXPECT_FALSE(w.ui.newStorageVault->isHidden());  // custom vaults may still be added
+  EXPECT_FALSE(piactionEdit->isEnabled());
+  EXPECT_FALSE(widget<QPushButton>(overview, "editSettingsButton")->isEnabled());
+  EXPECT_FALSE(widget<QAction>(&w, "vaultactionDelete")->isEnabled());
+  EXPECT_TRUE(widget<QAction>(&w, "vaultactionEdit")->isEnabled());
+  EXPECT_FALSE(newStorageVault->isHidden());  // custom vaults may still be added
   policy.PreventAddCustomStorageVault = true;
   policy.PreventEditProtectedItem = false;
   publish();
   w.gotSaveCalled();
-  EXPECT_TRUE(w.ui.newStorageVault->isHidden());
-  EXPECT_TRUE(overview->ui.editSettingsButton->isEnabled());
+  EXPECT_TRUE(newStorageVault->isHidden());
+  EXPECT_TRUE(widget<QPushButton>(overview, "editSettingsButton")->isEnabled());
 
-  // The window hides itself at the rebuild under PreventOpenAppUI.
+  // The window hides itself at the rebuild under PreventOpenAppUI (shown on its
+  // dashboard: the overview would load its history).
+  w.showOverview();
   w.show();
   ASSERT_TRUE(w.isVisible());
   policy.PreventOpenAppUI = true;
   publish();
   w.gotSaveCalled();
   EXPECT_FALSE(w.isVisible());
-  delete overview;
 }
 
 TEST_F(Lists, TheItemListKeepsItsScrollPosition) {
   for (int i = 0; i < 60; ++i) serverState().Sources[QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'))] = item("item");
   publish();
   MainWindow w(nullptr);
+  QTreeWidget* sourcesTree = widget<QTreeWidget>(&w, "sourcesTree");
   w.resize(900, 500);
   w.show();
-  QScrollBar* bar = w.ui.sourcesTree->verticalScrollBar();
+  QScrollBar* bar = sourcesTree->verticalScrollBar();
   ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 200; }));
   bar->setValue(200);
   publish();
   w.gotSaveCalled();
   EXPECT_EQ(bar->value(), 200);
-  EXPECT_TRUE(w.ui.sourcesTree->selectedItems().isEmpty());
+  EXPECT_TRUE(sourcesTree->selectedItems().isEmpty());
 }
 
 TEST_F(Lists, JobRowsGoUnderTheirItemElseVaultElseTheAccountList) {
@@ -243,57 +255,62 @@ TEST_F(Lists, JobRowsGoUnderTheirItemElseVaultElseTheAccountList) {
   serverState().Destinations["V1"] = v;
   publish();
   MainWindow w(nullptr);
+  QTreeWidget* sourcesTree = widget<QTreeWidget>(&w, "sourcesTree");
+  QTreeWidget* destinationTree = widget<QTreeWidget>(&w, "destinationTree");
+  QTreeWidget* accountTree = widget<QTreeWidget>(&w, "accountTree");
+  QListWidget* toolbarList = widget<QListWidget>(&w, "toolbarList");
+  QStackedWidget* stackedWidget = widget<QStackedWidget>(&w, "stackedWidget");
   w.show();
-  QTreeWidgetItem* p1 = w.ui.sourcesTree->topLevelItem(0);
-  QTreeWidgetItem* v1 = w.ui.destinationTree->topLevelItem(0);
-  QTreeWidgetItem* software = w.ui.accountTree->topLevelItem(w.lastAccountRow);
-  ASSERT_EQ(w.lastAccountRow, w.softwareRow);
+  QTreeWidgetItem* p1 = sourcesTree->topLevelItem(0);
+  QTreeWidgetItem* v1 = destinationTree->topLevelItem(0);
+  QTreeWidgetItem* software = accountTree->topLevelItem(w.accountRows().last);
+  ASSERT_EQ(w.accountRows().last, w.accountRows().software);
 
   // A retention pass on the vault: its row, the Account page, the row selected.
   const ProgressBarModelPtr retention = w.jobs().add("", "V1", true);
-  EXPECT_EQ(jobsUnder(w.ui.destinationTree, v1), QList<ProgressBarModelPtr>{retention});
+  EXPECT_EQ(jobsUnder(destinationTree, v1), QList<ProgressBarModelPtr>{retention});
   EXPECT_TRUE(v1->isExpanded());
-  EXPECT_EQ(w.ui.toolbarList->currentRow(), 3);
-  EXPECT_EQ(w.ui.stackedWidget->currentWidget(), w.ui.pgAccount);
-  EXPECT_EQ(w.ui.destinationTree->currentItem(), v1->child(0));
+  EXPECT_EQ(toolbarList->currentRow(), 3);
+  EXPECT_EQ(stackedWidget->currentWidget(), widget<QWidget>(&w, "pgAccount"));
+  EXPECT_EQ(destinationTree->currentItem(), v1->child(0));
 
   // A job of an item that is not listed, with a vault that is not either: under the
   // account list's last row, which it enables while it is there.
   EXPECT_FALSE(software->flags() & Qt::ItemIsEnabled);
   const ProgressBarModelPtr update = w.jobs().add("gone", "gone-too", false);
-  EXPECT_EQ(jobsUnder(w.ui.accountTree, software), QList<ProgressBarModelPtr>{update});
+  EXPECT_EQ(jobsUnder(accountTree, software), QList<ProgressBarModelPtr>{update});
   EXPECT_TRUE(software->flags() & Qt::ItemIsEnabled);
 
   // Three jobs in turn on the item; the wizard asked for the next one to be selected.
   const ProgressBarModelPtr first = w.jobs().add("P1", "V1", false);
   const ProgressBarModelPtr second = w.jobs().add("P1", "", false);
-  EXPECT_EQ(jobsUnder(w.ui.sourcesTree, p1), (QList<ProgressBarModelPtr>{first, second}));
+  EXPECT_EQ(jobsUnder(sourcesTree, p1), (QList<ProgressBarModelPtr>{first, second}));
   finish(first);
   w.jobs().showNextJob(true);
   const ProgressBarModelPtr third = w.jobs().add("P1", "", false);
   EXPECT_FALSE(w.jobs().showsNextJob());
-  EXPECT_EQ(jobsUnder(w.ui.sourcesTree, p1), (QList<ProgressBarModelPtr>{second, third}));
+  EXPECT_EQ(jobsUnder(sourcesTree, p1), (QList<ProgressBarModelPtr>{second, third}));
   EXPECT_FALSE(w.jobs().contains(first->key));
   EXPECT_TRUE(w.jobs().contains(second->key));
-  EXPECT_EQ(w.ui.toolbarList->currentRow(), 0);
-  EXPECT_EQ(w.ui.stackedWidget->currentWidget(), w.ui.pgBackup);
-  EXPECT_EQ(w.ui.sourcesTree->currentItem(), p1->child(1));
+  EXPECT_EQ(toolbarList->currentRow(), 0);
+  EXPECT_EQ(stackedWidget->currentWidget(), widget<QWidget>(&w, "pgBackup"));
+  EXPECT_EQ(sourcesTree->currentItem(), p1->child(1));
 
   // A rebuild brings every row back from the models, finished ones too.
   finish(second, 1);
   publish();
   w.gotSaveCalled();
-  p1 = w.ui.sourcesTree->topLevelItem(0);
-  v1 = w.ui.destinationTree->topLevelItem(0);
-  software = w.ui.accountTree->topLevelItem(w.lastAccountRow);
-  EXPECT_EQ(jobsUnder(w.ui.destinationTree, v1), QList<ProgressBarModelPtr>{retention});
-  EXPECT_EQ(jobsUnder(w.ui.accountTree, software), QList<ProgressBarModelPtr>{update});
-  EXPECT_EQ(jobsUnder(w.ui.sourcesTree, p1).size(), 2);
-  EXPECT_TRUE(w.ui.sourcesTree->selectedItems().isEmpty());
+  p1 = sourcesTree->topLevelItem(0);
+  v1 = destinationTree->topLevelItem(0);
+  software = accountTree->topLevelItem(w.accountRows().last);
+  EXPECT_EQ(jobsUnder(destinationTree, v1), QList<ProgressBarModelPtr>{retention});
+  EXPECT_EQ(jobsUnder(accountTree, software), QList<ProgressBarModelPtr>{update});
+  EXPECT_EQ(jobsUnder(sourcesTree, p1).size(), 2);
+  EXPECT_TRUE(sourcesTree->selectedItems().isEmpty());
 
   // Dismissing takes a job's rows out of every list.
   w.jobs().remove(update);
-  EXPECT_TRUE(jobsUnder(w.ui.accountTree, software).isEmpty());
+  EXPECT_TRUE(jobsUnder(accountTree, software).isEmpty());
   EXPECT_FALSE(software->flags() & Qt::ItemIsEnabled);
   EXPECT_FALSE(w.jobs().contains(update->key));
   w.jobs().remove(retention);
@@ -306,11 +323,14 @@ TEST_F(Lists, RowsFollowAddedRemovedAndRenamedItemsWithTheirJobRows) {
   serverState().Sources["P2"] = item("d-two");
   publish();
   MainWindow w(nullptr);
+  QTreeWidget* sourcesTree = widget<QTreeWidget>(&w, "sourcesTree");
+  QTreeWidget* accountTree = widget<QTreeWidget>(&w, "accountTree");
   const ProgressBarModelPtr job = w.jobs().add("P2", "", false);
-  QTreeWidgetItem* p2 = w.ui.sourcesTree->topLevelItem(1);
+  QTreeWidgetItem* p2 = sourcesTree->topLevelItem(1);
   auto ids = [&] {
     QStringList out;
-    for (int i = 0; i < w.ui.sourcesTree->topLevelItemCount(); ++i) out << MainWindow::itemIdOf(w.ui.sourcesTree->topLevelItem(i));
+    for (int i = 0; i < sourcesTree->topLevelItemCount(); ++i)
+      out << MainWindow::itemIdOf(sourcesTree->topLevelItem(i));
     return out;
   };
   // New items before, between and after; the kept row and its job row stay as they are.
@@ -320,10 +340,10 @@ TEST_F(Lists, RowsFollowAddedRemovedAndRenamedItemsWithTheirJobRows) {
   publish();
   w.gotSaveCalled();
   EXPECT_EQ(ids(), QStringList({"P0", "P1", "P3", "P2", "P4"}));
-  EXPECT_EQ(tops(w.ui.sourcesTree), QStringList({"a-zero", "b-one", "c-three", "d-two", "e-four"}));
-  EXPECT_EQ(w.ui.sourcesTree->topLevelItem(3), p2);
-  EXPECT_EQ(jobsUnder(w.ui.sourcesTree, p2), QList<ProgressBarModelPtr>{job});
-  EXPECT_EQ(rowOf(w.ui.sourcesTree, 2)->itemId, "P3");
+  EXPECT_EQ(tops(sourcesTree), QStringList({"a-zero", "b-one", "c-three", "d-two", "e-four"}));
+  EXPECT_EQ(sourcesTree->topLevelItem(3), p2);
+  EXPECT_EQ(jobsUnder(sourcesTree, p2), QList<ProgressBarModelPtr>{job});
+  EXPECT_EQ(rowOf(sourcesTree, 2)->itemId, "P3");
 
   // Removed and renamed (the order changes): the list follows, and the job row moves to
   // the account list once its item is gone.
@@ -334,14 +354,13 @@ TEST_F(Lists, RowsFollowAddedRemovedAndRenamedItemsWithTheirJobRows) {
   publish();
   w.gotSaveCalled();
   EXPECT_EQ(ids(), QStringList({"P4", "P0", "P3", "P2"}));
-  EXPECT_TRUE(rowOf(w.ui.sourcesTree, 2)->ui.lbBottom->text().contains("Success"));
-  EXPECT_EQ(jobsUnder(w.ui.sourcesTree, w.ui.sourcesTree->topLevelItem(3)), QList<ProgressBarModelPtr>{job});
+  EXPECT_TRUE(widget<RowBottomLabel>(rowOf(sourcesTree, 2), "lbBottom")->text().contains("Success"));
+  EXPECT_EQ(jobsUnder(sourcesTree, sourcesTree->topLevelItem(3)), QList<ProgressBarModelPtr>{job});
   serverState().Sources.remove("P2");
   publish();
   w.gotSaveCalled();
   EXPECT_EQ(ids(), QStringList({"P4", "P0", "P3"}));
-  EXPECT_EQ(jobsUnder(w.ui.accountTree, w.ui.accountTree->topLevelItem(w.lastAccountRow)),
-            QList<ProgressBarModelPtr>{job});
+  EXPECT_EQ(jobsUnder(accountTree, accountTree->topLevelItem(w.accountRows().last)), QList<ProgressBarModelPtr>{job});
   // A device renamed moves; a device row is never an item row.
   serverState().Devices["d1"].FriendlyName = "zeta";
   serverState().Devices["d2"].FriendlyName = "alpha";
@@ -350,7 +369,7 @@ TEST_F(Lists, RowsFollowAddedRemovedAndRenamedItemsWithTheirJobRows) {
   serverState().Devices["d1"].FriendlyName = "aaa";
   publish();
   w.gotSaveCalled();
-  EXPECT_EQ(tops(w.ui.devicesTree), QStringList({"aaa", "alpha"}));
+  EXPECT_EQ(tops(widget<QTreeWidget>(&w, "devicesTree")), QStringList({"aaa", "alpha"}));
 }
 
 TEST_F(Lists, DismissingTheProgressWindowTakesTheJobsRowsAway) {
@@ -368,7 +387,7 @@ TEST_F(Lists, DismissingTheProgressWindowTakesTheJobsRowsAway) {
   EXPECT_TRUE(frame->isVisible());
   emit frame->onShouldDismiss(frame);
   EXPECT_FALSE(w.jobs().contains(job->key));
-  EXPECT_EQ(w.ui.destinationTree->topLevelItem(0)->childCount(), 0);
+  EXPECT_EQ(widget<QTreeWidget>(&w, "destinationTree")->topLevelItem(0)->childCount(), 0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return w.findChild<ProgressBarFrame*>() == nullptr; }));
 }
 
@@ -379,7 +398,7 @@ TEST_F(Lists, AFinishedJobCountsAsDoneOnTheTaskbar) {
   finish(m);
   QTreeWidgetItem* row = w.addJobRow(m);
   ASSERT_NE(row, nullptr);
-  auto* bar = qobject_cast<ProgressBarDialog*>(w.ui.accountTree->itemWidget(row, 0));
+  auto* bar = qobject_cast<ProgressBarDialog*>(widget<QTreeWidget>(&w, "accountTree")->itemWidget(row, 0));
   ASSERT_NE(bar, nullptr);
   ASSERT_NE(bar->taskbarEntry(), nullptr);
   EXPECT_EQ(w.taskbar().entries.value(bar->taskbarEntry()->key), qMakePair(100.0, 100.0));

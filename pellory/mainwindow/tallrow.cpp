@@ -139,6 +139,17 @@ void TallRow::setBottomText(const QString& text) {
   ui.lbBottom->setText(text);
 }
 
+void TallRow::setTexts(const QString& top, const QString& bottom, bool plainBottom) {
+  if (ui.lbTop->text() != top) setTopText(top);
+  if (ui.lbBottom->text() == bottom && (ui.lbBottom->textFormat() == Qt::PlainText) == plainBottom) return;
+  if (plainBottom) {
+    ui.lbBottom->setTextFormat(Qt::PlainText);
+    ui.lbBottom->setText(bottom);
+  } else {
+    setBottomText(bottom);
+  }
+}
+
 void TallRow::setIcon(const QString& path) {
   showIcon(ui.lbIcon, path.endsWith(QLatin1String(".svg"), Qt::CaseSensitive) ? accentIcon(path) : QIcon(path));
 }

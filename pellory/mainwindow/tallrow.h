@@ -29,24 +29,29 @@ class TallRow : public QWidget {
  public:
   explicit TallRow(QWidget* parent = nullptr);
 
-  struct Form {
-    QLabel* lbIcon = nullptr;
-    ElidedLabel* lbTop = nullptr;
-    RowBottomLabel* lbBottom = nullptr;
-  };
-  // Public so that a list builder can reach the labels directly.
-  Form ui;
   QString itemId;
 
   void setTopText(const QString& text);
   // Rich text: the lists colour parts of the line with spans.
   void setBottomText(const QString& text);
+  // Both lines, the second as plain text or markup; a line whose text and format are
+  // unchanged is left as it is, because setting a rich text again costs its parsing and
+  // layout.
+  void setTexts(const QString& top, const QString& bottom, bool plainBottom);
   // An ".svg" path (exactly that case) is tinted with the accent gradient; any other
   // path is shown as the picture it is.
   void setIcon(const QString& path);
   void setGreyIcon(const QString& path);
 
   static constexpr int kIconSize = 28;
+
+ private:
+  struct Form {
+    QLabel* lbIcon = nullptr;
+    ElidedLabel* lbTop = nullptr;
+    RowBottomLabel* lbBottom = nullptr;
+  };
+  Form ui;
 };
 
 }  // namespace pellory

@@ -37,6 +37,18 @@ class UserSettingsDialog : public QDialog {
   explicit UserSettingsDialog(QWidget* parent = nullptr);
   ~UserSettingsDialog() override;
 
+  QString selectedLanguageCode() const;
+  QStringList typedEmailAddresses() const;
+
+  // Builds, fills and shows the dialog over the parent without blocking.
+  static UserSettingsDialog* open(QWidget* parent);
+
+ public slots:
+  void on_logOutButton_clicked();
+  void on_changePassword_clicked();
+  void on_disconnectButton_clicked();
+
+ private:
   struct Form {
     QTabWidget* tabWidget = nullptr;
     QWidget* accountTab = nullptr;
@@ -59,6 +71,12 @@ class UserSettingsDialog : public QDialog {
   };
   Form ui;
 
+  // Fills the controls from the profile, the credentials and the application object.
+  void fill();
+  // What OK applies (the finished handler runs it for Accepted only).
+  void apply();
+  bool confirm(const QString& text);
+
   // The form's widgets under the names the application object knows them by.
   QCheckBox* unlockAutomatically = nullptr;
   QCheckBox* allowFilenames = nullptr;
@@ -71,25 +89,6 @@ class UserSettingsDialog : public QDialog {
   // What the window showed when it was filled: OK applies only what differs from it.
   ProfileManager::AccountSettings shown;
   bool shownAutoLogin = false;
-
-  // Fills the controls from the profile, the credentials and the application object.
-  void fill();
-  // What OK applies (the finished handler runs it for Accepted only).
-  void apply();
-
-  QString selectedLanguageCode() const;
-  QStringList typedEmailAddresses() const;
-
-  // Builds, fills and shows the dialog over the parent without blocking.
-  static UserSettingsDialog* open(QWidget* parent);
-
- public slots:
-  void on_logOutButton_clicked();
-  void on_changePassword_clicked();
-  void on_disconnectButton_clicked();
-
- private:
-  bool confirm(const QString& text);
 };
 
 }  // namespace pellory

@@ -11,17 +11,21 @@
 #include "pellory/mainwindow/changepassworddialog.h"
 #include "pellory/mainwindow/logindialog.h"
 #include "pellory/mainwindow/mainwindow.h"
+#include "pellory/mainwindow/overviewpane.h"
 #include "pellory/mainwindow/shellaccess.h"
 #include "pellory/mainwindow/tallrow.h"
 #include "pellory/mainwindow/usersettingsdialog.h"
 #include "pellory/core/profilemanager.h"
 #include "pellory/widgets.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"
 #include "pellory/testing/shell_test_app.h"
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 // Puts a profile (and a password) in the process's manager for one test.
 class WithProfile : public ::testing::Test {
@@ -60,19 +64,22 @@ TEST_F(AccountList, RowsFollowThePolicy) {
     testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.HideAppImport = c.hideImport; }, pm());
     testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.HideAppVersion = c.hideVersion; }, pm());
     MainWindow w(nullptr);
+    QTreeWidget* accountTree = widget<QTreeWidget>(&w, "accountTree");
     QStringList tops;
-    for (int i = 0; i < w.ui.accountTree->topLevelItemCount(); ++i) {
-      tops << static_cast<TallRow*>(w.ui.accountTree->itemWidget(w.ui.accountTree->topLevelItem(i), 0))->ui.lbTop->text();
+    for (int i = 0; i < accountTree->topLevelItemCount(); ++i) {
+      tops << widget<ElidedLabel>(static_cast<TallRow*>(accountTree->itemWidget(accountTree->topLevelItem(i), 0)),
+                                  "lbTop")
+                  ->text();
     }
     EXPECT_EQ(tops, c.tops) << c.hideImport << c.hideVersion;
-    EXPECT_EQ(w.accountRow, 0);
-    EXPECT_EQ(w.importRow, c.importRow);
-    EXPECT_EQ(w.softwareRow, c.softwareRow);
-    EXPECT_EQ(w.lastAccountRow, c.lastRow);
+    EXPECT_EQ(w.accountRows().account, 0);
+    EXPECT_EQ(w.accountRows().import, c.importRow);
+    EXPECT_EQ(w.accountRows().software, c.softwareRow);
+    EXPECT_EQ(w.accountRows().last, c.lastRow);
     if (c.softwareRow >= 0) {
-      QTreeWidgetItem* sw = w.ui.accountTree->topLevelItem(c.softwareRow);
+      QTreeWidgetItem* sw = accountTree->topLevelItem(c.softwareRow);
       EXPECT_FALSE(sw->flags() & Qt::ItemIsEnabled);
-      EXPECT_EQ(static_cast<TallRow*>(w.ui.accountTree->itemWidget(sw, 0))->ui.lbBottom->text(),
+      EXPECT_EQ(widget<RowBottomLabel>(static_cast<TallRow*>(accountTree->itemWidget(sw, 0)), "lbBottom")->text(),
                 "Version 20.2.0 \"Juniper\"");
       // A running-job row under the last row enables it; without one it is disabled.
       auto* child = new QTreeWidgetItem(sw);
@@ -82,7 +89,7 @@ TEST_F(AccountList, RowsFollowThePolicy) {
       w.updateSoftwareRowState();
       EXPECT_FALSE(sw->flags() & Qt::ItemIsEnabled);
     } else {
-      QTreeWidgetItem* last = w.ui.accountTree->topLevelItem(c.lastRow);
+      QTreeWidgetItem* last = accountTree->topLevelItem(c.lastRow);
       const auto flags = last->flags();
       new QTreeWidgetItem(last);
       w.updateSoftwareRowState();
@@ -93,12 +100,13 @@ TEST_F(AccountList, RowsFollowThePolicy) {
 
 TEST_F(AccountList, APolicyChangeRebuildsTheRowsOnTheNextSave) {
   MainWindow w(nullptr);
-  ASSERT_EQ(w.ui.accountTree->topLevelItemCount(), 3);
+  QTreeWidget* accountTree = widget<QTreeWidget>(&w, "accountTree");
+  ASSERT_EQ(accountTree->topLevelItemCount(), 3);
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.HideAppImport = true; }, pm());
   w.gotSaveCalled();
-  EXPECT_EQ(w.ui.accountTree->topLevelItemCount(), 2);
-  EXPECT_EQ(w.importRow, -1);
-  EXPECT_EQ(w.softwareRow, 1);
+  EXPECT_EQ(accountTree->topLevelItemCount(), 2);
+  EXPECT_EQ(w.accountRows().import, -1);
+  EXPECT_EQ(w.accountRows().software, 1);
 }
 
 using Quota = WithProfile;
@@ -120,12 +128,13 @@ TEST_F(Quota, RingsAreClampedAndTurnToAlertAtFourFifths) {
     s.Statistics.LastBackupJob.TotalSize = c.used;
     testing::changeServerProfile([&](UserProfileConfig& p) { p.Sources["S1"] = s; }, pm());
     MainWindow w(nullptr);
-    const PieChart* chart = w.ui.dashboard->ui.quotaChart;
+    DashboardFrame* dashboard = widget<DashboardFrame>(&w, "dashboard");
+    const PieChart* chart = widget<PieChart>(dashboard, "quotaChart");
     ASSERT_EQ(chart->rings.size(), 1);
     ASSERT_EQ(chart->rings[0].size(), 1);
     EXPECT_DOUBLE_EQ(chart->rings[0][0].fraction, c.fraction) << c.used << "/" << c.quota;
     EXPECT_EQ(chart->rings[0][0].colour, c.alert ? QColor(217, 83, 79) : QColor(92, 184, 92)) << c.used;
-    EXPECT_FALSE(w.ui.dashboard->ui.quotaHeader->isHidden());
+    EXPECT_FALSE(widget<QLabel>(dashboard, "quotaHeader")->isHidden());
   }
 }
 
@@ -143,78 +152,106 @@ TEST_F(Quota, DevicesAndVaultLimitsAddRingsInOrder) {
   p.Destinations["V1"] = DestinationConfig{};  // no limit: no ring
   testing::serverProfile(p);
   MainWindow w(nullptr);
-  DashboardFrame* d = w.ui.dashboard;
-  ASSERT_EQ(d->ui.quotaChart->rings.size(), 2);
-  EXPECT_DOUBLE_EQ(d->ui.quotaChart->rings[0][0].fraction, 1.0);
-  EXPECT_EQ(d->ui.quotaChart->rings[0][0].colour, QColor(217, 83, 79));  // 3 of 2
-  EXPECT_DOUBLE_EQ(d->ui.quotaChart->rings[1][0].fraction, 0.5);
-  EXPECT_EQ(d->ui.quotaFooter->text(), "Protecting 3 devices of 2 allowed\nStoring 512 B of 1 KB allowed");
-  EXPECT_EQ(d->ui.protectedItemsLabel->text(), "You have no Protected Items!\nGet started by adding one");
+  DashboardFrame* d = widget<DashboardFrame>(&w, "dashboard");
+  PieChart* quotaChart = widget<PieChart>(d, "quotaChart");
+  QLabel* protectedItemsLabel = widget<QLabel>(d, "protectedItemsLabel");
+  ASSERT_EQ(quotaChart->rings.size(), 2);
+  EXPECT_DOUBLE_EQ(quotaChart->rings[0][0].fraction, 1.0);
+  EXPECT_EQ(quotaChart->rings[0][0].colour, QColor(217, 83, 79));  // 3 of 2
+  EXPECT_DOUBLE_EQ(quotaChart->rings[1][0].fraction, 0.5);
+  EXPECT_EQ(widget<QLabel>(d, "quotaFooter")->text(),
+            "Protecting 3 devices of 2 allowed\nStoring 512 B of 1 KB allowed");
+  EXPECT_EQ(protectedItemsLabel->text(), "You have no Protected Items!\nGet started by adding one");
 
   p.MaximumDevices = 1;
   p.Destinations.clear();
   p.Sources["S"] = SourceConfig{};
   testing::serverProfile(p);
   w.gotSaveCalled();
-  EXPECT_TRUE(d->ui.quotaChart->rings.isEmpty());
-  EXPECT_TRUE(d->ui.quotaHeader->isHidden());
-  EXPECT_EQ(d->ui.protectedItemsLabel->text(), "Want to protect more data?\nAdd a new Protected Item");
+  EXPECT_TRUE(quotaChart->rings.isEmpty());
+  EXPECT_TRUE(widget<QLabel>(d, "quotaHeader")->isHidden());
+  EXPECT_EQ(protectedItemsLabel->text(), "Want to protect more data?\nAdd a new Protected Item");
   p.Policy.PreventNewProtectedItem = true;
   testing::serverProfile(p);
   w.gotSaveCalled();
-  EXPECT_TRUE(d->ui.protectedItemsLabel->isHidden());
-  EXPECT_TRUE(d->ui.protectedItemsArrow->isHidden());
+  EXPECT_TRUE(protectedItemsLabel->isHidden());
+  EXPECT_TRUE(widget<QLabel>(d, "protectedItemsArrow")->isHidden());
 }
 
 using MainWindowFrame = WithProfile;
 
 TEST_F(MainWindowFrame, StartsOnTheDashboardWithTheToolbarRows) {
   MainWindow w(nullptr);
+  QListWidget* toolbarList = widget<QListWidget>(&w, "toolbarList");
+  QStackedWidget* rightStack = widget<QStackedWidget>(&w, "rightStack");
+  QToolButton* progressBar = widget<QToolButton>(&w, "progressBar");
   QStringList rows;
-  for (int i = 0; i < w.ui.toolbarList->count(); ++i) rows << w.ui.toolbarList->item(i)->text();
+  for (int i = 0; i < toolbarList->count(); ++i) rows << toolbarList->item(i)->text();
   EXPECT_EQ(rows, QStringList({"Backup", "Restore", "History", "Account", "Help"}));
-  EXPECT_TRUE(w.ui.toolbarList->item(4)->isHidden());  // no help address in the branding
-  EXPECT_EQ(w.ui.rightHeaderText->text(), "Overview");
-  EXPECT_EQ(w.ui.rightStack->currentIndex(), 0);
-  EXPECT_TRUE(w.ui.rightHeaderBack->isHidden());
-  EXPECT_TRUE(w.ui.progressBar->isHidden());
-  EXPECT_EQ(w.ui.stackedWidget->currentIndex(), 0);
-  EXPECT_FALSE(w.ui.vaultactionExport->isEnabled());
+  EXPECT_TRUE(toolbarList->item(4)->isHidden());  // no help address in the branding
+  EXPECT_EQ(widget<ElidedLabel>(&w, "rightHeaderText")->text(), "Overview");
+  EXPECT_EQ(rightStack->currentIndex(), 0);
+  EXPECT_TRUE(widget<QToolButton>(&w, "rightHeaderBack")->isHidden());
+  EXPECT_TRUE(progressBar->isHidden());
+  EXPECT_EQ(widget<QStackedWidget>(&w, "stackedWidget")->currentIndex(), 0);
+  EXPECT_FALSE(widget<QAction>(&w, "vaultactionExport")->isEnabled());
   EXPECT_EQ(w.vaultMenu.actions().size(), 5);  // restore, edit, separator, Advanced, delete
   EXPECT_EQ(w.windowTitle(), "Backup");
-  w.replacingPane = true;
-  w.ui.rightStack->setCurrentIndex(2);
+  rightStack->setCurrentIndex(2);
   w.showOverview();
-  EXPECT_EQ(w.ui.rightStack->currentIndex(), 2);
-  w.replacingPane = false;
-  w.showOverview();
-  EXPECT_EQ(w.ui.rightStack->currentIndex(), 0);
+  EXPECT_EQ(rightStack->currentIndex(), 0);
 
   w.gotSaveStarted();
-  EXPECT_FALSE(w.ui.progressBar->isHidden());
-  EXPECT_EQ(w.ui.progressBar->toolTip(), "Saving changes...");
+  EXPECT_FALSE(progressBar->isHidden());
+  EXPECT_EQ(progressBar->toolTip(), "Saving changes...");
   w.gotSaveOK();
-  EXPECT_TRUE(w.ui.progressBar->isHidden());
+  EXPECT_TRUE(progressBar->isHidden());
+}
+
+// The pane of the item chosen next replaces the last one: the old pane's going, which
+// otherwise takes the view back to the overview, does not undo the new choice.
+TEST_F(MainWindowFrame, TheNextItemsPaneReplacesTheLastOne) {
+  testing::changeServerProfile(
+      [](UserProfileConfig& p) {
+        p.Sources["P1"].Description = "One";
+        p.Sources["P2"].Description = "Two";
+      },
+      pm());
+  MainWindow w(nullptr);
+  QTreeWidget* sourcesTree = widget<QTreeWidget>(&w, "sourcesTree");
+  QStackedWidget* rightStack = widget<QStackedWidget>(&w, "rightStack");
+  ASSERT_EQ(sourcesTree->topLevelItemCount(), 2);
+  sourcesTree->setCurrentItem(sourcesTree->topLevelItem(0));
+  EXPECT_EQ(rightStack->currentIndex(), 1);
+  EXPECT_EQ(widget<mainwindow::SourceOverviewFrame>(&w, "SourceOverviewFrame")->sourceId, "P1");
+  sourcesTree->setCurrentItem(sourcesTree->topLevelItem(1));
+  EXPECT_EQ(rightStack->currentIndex(), 1);
+  EXPECT_TRUE(sourcesTree->topLevelItem(1)->isSelected());
+  EXPECT_EQ(widget<mainwindow::SourceOverviewFrame>(&w, "SourceOverviewFrame")->sourceId, "P2");
+  EXPECT_EQ(widget<ElidedLabel>(&w, "rightHeaderText")->text(), "Two");
+  w.showOverview();
+  EXPECT_EQ(rightStack->currentIndex(), 0);
 }
 
 // Spare width goes to the pages: the toolbar column stays as wide as its rows, at every
 // window width, and the page beside it takes the rest.
 TEST_F(MainWindowFrame, SpareWidthGoesToThePagesNotTheToolbar) {
   MainWindow w(nullptr);
+  QListWidget* toolbarList = widget<QListWidget>(&w, "toolbarList");
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   for (int width : {1000, 1400, 1600}) {
     w.resize(width, 800);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.ui.centralwidget->width() == width; })) << width;
-    EXPECT_LE(w.ui.toolBar->width(), w.ui.toolbarList->maximumWidth() + 8) << width;
-    EXPECT_GE(w.ui.stackedWidget->width(), width - w.ui.toolbarList->maximumWidth() - 8) << width;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QWidget>(&w, "centralwidget")->width() == width; })) << width;
+    EXPECT_LE(widget<QFrame>(&w, "toolBar")->width(), toolbarList->maximumWidth() + 8) << width;
+    EXPECT_GE(widget<QStackedWidget>(&w, "stackedWidget")->width(), width - toolbarList->maximumWidth() - 8) << width;
   }
 }
 
 TEST_F(MainWindowFrame, ClosingHidesAndSaysSoEachTime) {
   MainWindow w(nullptr);
   QSignalSpy closed(&w, &MainWindow::quarnMainWindowClosed);
-  w.ui.dashboard->newsRequests = 1;  // no news request from this test
+  widget<DashboardFrame>(&w, "dashboard")->newsRequests = 1;  // no news request from this test
   for (int i = 1; i <= 2; ++i) {
     w.show();
     w.close();
@@ -249,18 +286,21 @@ TEST(SignIn, AnEmptyServerIsAskedForAndNeverMadeUp) {
   ProfileManager* pm = ProfileManager::instance();
   const SessionCredentials saved = pm->credentials;
   LoginDialog d(false, false);
+  QLineEdit* serverInput = widget<QLineEdit>(&d, "serverInput");
+  QLineEdit* usernameInput = widget<QLineEdit>(&d, "usernameInput");
+  QLineEdit* passwordInput = widget<QLineEdit>(&d, "passwordInput");
   d.on_showAdvanced_stateChanged(0);
   d.setSigningIn(false);
   d.show();
-  ASSERT_TRUE(d.ui.serverInput->isHidden());
-  QTest::keyClicks(d.ui.usernameInput, "user01");
-  QTest::keyClicks(d.ui.passwordInput, "user01-pass");
-  QTest::keyClick(d.ui.passwordInput, Qt::Key_Return);
-  EXPECT_EQ(d.ui.serverInput->text(), "");
-  EXPECT_FALSE(d.ui.serverInput->isHidden());
-  EXPECT_TRUE(d.ui.showAdvanced->isChecked());
-  EXPECT_EQ(d.ui.loginButton->text(), "&Sign in");
-  EXPECT_TRUE(d.ui.usernameInput->isEnabled());
+  ASSERT_TRUE(serverInput->isHidden());
+  QTest::keyClicks(usernameInput, "user01");
+  QTest::keyClicks(passwordInput, "user01-pass");
+  QTest::keyClick(passwordInput, Qt::Key_Return);
+  EXPECT_EQ(serverInput->text(), "");
+  EXPECT_FALSE(serverInput->isHidden());
+  EXPECT_TRUE(widget<QCheckBox>(&d, "showAdvanced")->isChecked());
+  EXPECT_EQ(widget<QPushButton>(&d, "loginButton")->text(), "&Sign in");
+  EXPECT_TRUE(usernameInput->isEnabled());
   EXPECT_NE(pm->credentials.Server, "https:///");
   pm->credentials = saved;
 }
@@ -364,31 +404,37 @@ TEST_F(AccountDialog, FillsFromTheProfileAndThePolicyModes) {
   testing::serverProfile(p);
   shellApp.app->allowFilenames = true;
   shellApp.app->CompanyName.clear();
-  UserSettingsDialog d;
-  d.fill();
-  EXPECT_EQ(d.ui.languageBox->currentText(), "English");
-  EXPECT_EQ(d.selectedLanguageCode(), "en_US");
-  EXPECT_EQ(d.ui.languageBox->count(), 11);
-  EXPECT_EQ(d.ui.emailAddresses->text(), "a@x,b@y");
-  EXPECT_TRUE(d.ui.emailAddresses->isHidden());
-  EXPECT_TRUE(d.ui.emailLabel->isHidden());
-  EXPECT_FALSE(d.ui.accountName->isEnabled());
-  EXPECT_EQ(d.ui.serverLabel->text(), "https://127.0.0.1:1/");
+  UserSettingsDialog* d = UserSettingsDialog::open(nullptr);
+  QComboBox* languageBox = widget<QComboBox>(d, "languageBox");
+  QLineEdit* emailAddresses = widget<QLineEdit>(d, "emailAddresses");
+  QCheckBox* recoveryCodeToggle = widget<QCheckBox>(d, "recoveryCodeToggle");
+  QCheckBox* allowBrowseFilenames = widget<QCheckBox>(d, "allowBrowseFilenames");
+  EXPECT_EQ(languageBox->currentText(), "English");
+  EXPECT_EQ(d->selectedLanguageCode(), "en_US");
+  EXPECT_EQ(languageBox->count(), 11);
+  EXPECT_EQ(emailAddresses->text(), "a@x,b@y");
+  EXPECT_TRUE(emailAddresses->isHidden());
+  EXPECT_TRUE(widget<QLabel>(d, "emailLabel")->isHidden());
+  EXPECT_FALSE(widget<QLineEdit>(d, "accountName")->isEnabled());
+  EXPECT_EQ(widget<QLineEdit>(d, "serverLabel")->text(), "https://127.0.0.1:1/");
   // Enforced states are locked; a box away from the enforced state can still move to it.
-  EXPECT_TRUE(d.ui.recoveryCodeToggle->isChecked());
-  EXPECT_FALSE(d.ui.recoveryCodeToggle->isEnabled());
-  EXPECT_TRUE(d.ui.allowBrowseFilenames->isChecked());
-  EXPECT_TRUE(d.ui.allowBrowseFilenames->isEnabled());
+  EXPECT_TRUE(recoveryCodeToggle->isChecked());
+  EXPECT_FALSE(recoveryCodeToggle->isEnabled());
+  EXPECT_TRUE(allowBrowseFilenames->isChecked());
+  EXPECT_TRUE(allowBrowseFilenames->isEnabled());
   // No company name: the product's own name stands in its place.
   ASSERT_FALSE(shellApp.app->ProductName.isEmpty());
-  EXPECT_EQ(d.ui.recoveryCodeToggle->text(), "Allow " + shellApp.app->ProductName + " to reset my password");
-  EXPECT_EQ(d.ui.allowBrowseFilenames->text(), "Allow " + shellApp.app->ProductName + " to view file names");
+  EXPECT_EQ(recoveryCodeToggle->text(), "Allow " + shellApp.app->ProductName + " to reset my password");
+  EXPECT_EQ(allowBrowseFilenames->text(), "Allow " + shellApp.app->ProductName + " to view file names");
+  d->reject();
   // Nor when the branding file left the company as its unbranded "-".
   shellApp.app->CompanyName = "-";
-  UserSettingsDialog unbranded;
-  unbranded.fill();
-  EXPECT_EQ(unbranded.ui.recoveryCodeToggle->text(), "Allow " + shellApp.app->ProductName + " to reset my password");
-  EXPECT_EQ(unbranded.ui.allowBrowseFilenames->text(), "Allow " + shellApp.app->ProductName + " to view file names");
+  UserSettingsDialog* unbranded = UserSettingsDialog::open(nullptr);
+  EXPECT_EQ(widget<QCheckBox>(unbranded, "recoveryCodeToggle")->text(),
+            "Allow " + shellApp.app->ProductName + " to reset my password");
+  EXPECT_EQ(widget<QCheckBox>(unbranded, "allowBrowseFilenames")->text(),
+            "Allow " + shellApp.app->ProductName + " to view file names");
+  unbranded->reject();
 }
 
 // A server address longer than its field shows its start ("https://"), not its end.
@@ -396,10 +442,11 @@ TEST_F(AccountDialog, ALongServerAddressIsShownFromItsStart) {
   pm()->credentials.Server = "https://backup-service.eu-central.backups.example-provider.com:8443/";
   testing::changeServerProfile([&](UserProfileConfig& p) { p.AccountName = "The accounting department's second workstation on the third floor"; }, pm());
   UserSettingsDialog* d = UserSettingsDialog::open(nullptr);
+  QLineEdit* serverLabel = widget<QLineEdit>(d, "serverLabel");
   ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
-  ASSERT_LT(d->ui.serverLabel->width(), d->ui.serverLabel->fontMetrics().horizontalAdvance(d->ui.serverLabel->text()));
-  EXPECT_EQ(d->ui.serverLabel->cursorPosition(), 0);
-  EXPECT_EQ(d->ui.accountName->cursorPosition(), 0);
+  ASSERT_LT(serverLabel->width(), serverLabel->fontMetrics().horizontalAdvance(serverLabel->text()));
+  EXPECT_EQ(serverLabel->cursorPosition(), 0);
+  EXPECT_EQ(widget<QLineEdit>(d, "accountName")->cursorPosition(), 0);
   d->reject();
 }
 
@@ -407,11 +454,14 @@ using PasswordDialog = WithProfile;
 
 TEST_F(PasswordDialog, TheFirstFailingCheckIsShownAndOkFollows) {
   UserChangePasswordDialog* d = UserChangePasswordDialog::open(nullptr);
-  QPushButton* ok = d->ui.buttonBox->button(QDialogButtonBox::Ok);
+  QLabel* statusWidget = widget<QLabel>(d, "status");
+  QLineEdit* currentPassword = widget<QLineEdit>(d, "currentPassword");
+  QLineEdit* newPassword1 = widget<QLineEdit>(d, "newPassword1");
+  QPushButton* ok = widget<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok);
   EXPECT_FALSE(ok->isEnabled());
-  EXPECT_TRUE(d->ui.status->text().isEmpty());
+  EXPECT_TRUE(statusWidget->text().isEmpty());
   d->validatePasswords();
-  EXPECT_EQ(d->ui.status->text(), "Current password is incorrect");
+  EXPECT_EQ(statusWidget->text(), "Current password is incorrect");
   const struct {
     const char *current, *new1, *new2, *status;
   } cases[] = {
@@ -421,17 +471,17 @@ TEST_F(PasswordDialog, TheFirstFailingCheckIsShownAndOkFollows) {
       {"current-pass", "eight888", "eight888", ""},
   };
   for (const auto& c : cases) {
-    d->ui.currentPassword->setText(c.current);
-    d->ui.newPassword2->setText(c.new2);  // the repeat first: every keystroke re-checks
-    d->ui.newPassword1->setText(c.new1);
-    EXPECT_EQ(d->ui.status->text().toStdString(), c.status) << c.current << "/" << c.new1 << "/" << c.new2;
+    currentPassword->setText(c.current);
+    widget<QLineEdit>(d, "newPassword2")->setText(c.new2);  // the repeat first: every keystroke re-checks
+    newPassword1->setText(c.new1);
+    EXPECT_EQ(statusWidget->text().toStdString(), c.status) << c.current << "/" << c.new1 << "/" << c.new2;
     EXPECT_EQ(ok->isEnabled(), std::string(c.status).empty());
   }
   // An account whose password is empty moves straight on to the length check.
   pm()->credentials.Password.clear();
-  d->ui.currentPassword->setText("");
-  d->ui.newPassword1->setText("");
-  EXPECT_EQ(d->ui.status->text(), "New password must be at least 8 characters");
+  currentPassword->setText("");
+  newPassword1->setText("");
+  EXPECT_EQ(statusWidget->text(), "New password must be at least 8 characters");
   d->reject();
   EXPECT_TRUE(QTest::qWaitFor([&] { return d->isHidden(); }));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -447,18 +497,24 @@ using Language = WithProfile;
 
 TEST_F(Language, AProfileInAnotherLanguageRetranslatesTheWindow) {
   MainWindow w(shellApp.app.get());
-  EXPECT_EQ(w.ui.toolbarList->item(0)->text(), "Backup");
+  QListWidget* toolbarList = widget<QListWidget>(&w, "toolbarList");
+  QTreeWidget* accountTree = widget<QTreeWidget>(&w, "accountTree");
+  EXPECT_EQ(toolbarList->item(0)->text(), "Backup");
   testing::changeServerProfile([&](UserProfileConfig& p) { p.LanguageCode = "de_DE"; }, pm());
   w.gotSaveCalled();
   EXPECT_EQ(shellApp.app->language, "de_DE");
-  EXPECT_EQ(w.ui.toolbarList->item(0)->text(), "Sicherung");
-  EXPECT_EQ(w.ui.rightHeaderText->text(), "Übersicht");
+  EXPECT_EQ(toolbarList->item(0)->text(), "Sicherung");
+  EXPECT_EQ(widget<ElidedLabel>(&w, "rightHeaderText")->text(), "Übersicht");
   auto top = [&](int row) {
-    return static_cast<TallRow*>(w.ui.accountTree->itemWidget(w.ui.accountTree->topLevelItem(row), 0))->ui.lbTop->text();
+    return widget<ElidedLabel>(static_cast<TallRow*>(accountTree->itemWidget(accountTree->topLevelItem(row), 0)),
+                               "lbTop")
+        ->text();
   };
   EXPECT_EQ(top(0), "Konto...");
   EXPECT_EQ(top(1), "Importieren...");
-  EXPECT_EQ(static_cast<TallRow*>(w.ui.accountTree->itemWidget(w.ui.accountTree->topLevelItem(2), 0))->ui.lbBottom->text(),
+  EXPECT_EQ(widget<RowBottomLabel>(static_cast<TallRow*>(accountTree->itemWidget(accountTree->topLevelItem(2), 0)),
+                                   "lbBottom")
+                ->text(),
             "Version 20.2.0 „Juniper“");
   shellApp.app->setLanguage("en_US");
 }
@@ -467,25 +523,29 @@ TEST_F(Language, AProfileInAnotherLanguageRetranslatesTheWindow) {
 // (the page gives the column the width its rows ask for), and end in "…" where it has not.
 TEST_F(Language, TheAccountPagesLongLinesFitOrEndInAnEllipsis) {
   MainWindow w(shellApp.app.get());
+  QTreeWidget* accountTree = widget<QTreeWidget>(&w, "accountTree");
+  QTreeWidget* destinationTree = widget<QTreeWidget>(&w, "destinationTree");
+  QTreeWidget* devicesTree = widget<QTreeWidget>(&w, "devicesTree");
   testing::changeServerProfile([&](UserProfileConfig& p) { p.LanguageCode = "de_DE"; }, pm());
   w.gotSaveCalled();
   w.resize(917, 480);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  w.ui.toolbarList->setCurrentRow(3);
-  auto* import = static_cast<TallRow*>(w.ui.accountTree->itemWidget(w.ui.accountTree->topLevelItem(1), 0));
+  widget<QListWidget>(&w, "toolbarList")->setCurrentRow(3);
+  auto* import = static_cast<TallRow*>(accountTree->itemWidget(accountTree->topLevelItem(1), 0));
+  RowBottomLabel* lbBottom = widget<RowBottomLabel>(import, "lbBottom");
   const QString whole = "Nach anderen installierten Produkten suchen";
-  ASSERT_EQ(import->ui.lbBottom->text(), whole);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return import->ui.lbBottom->width() >= import->ui.lbBottom->sizeHint().width(); }))
-      << import->ui.lbBottom->width() << " < " << import->ui.lbBottom->sizeHint().width() << " tree "
-      << w.ui.accountTree->width() << " hint " << w.ui.accountTree->sizeHint().width() << " vaults "
-      << w.ui.destinationTree->width() << "/" << w.ui.destinationTree->sizeHint().width() << " devices "
-      << w.ui.devicesTree->width() << "/" << w.ui.devicesTree->sizeHint().width() << " window " << w.width();
-  EXPECT_EQ(import->ui.lbBottom->shownText(), whole);
+  ASSERT_EQ(lbBottom->text(), whole);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lbBottom->width() >= lbBottom->sizeHint().width(); }))
+      << lbBottom->width() << " < " << lbBottom->sizeHint().width() << " tree " << accountTree->width() << " hint "
+      << accountTree->sizeHint().width() << " vaults " << destinationTree->width() << "/"
+      << destinationTree->sizeHint().width() << " devices " << devicesTree->width() << "/"
+      << devicesTree->sizeHint().width() << " window " << w.width();
+  EXPECT_EQ(lbBottom->shownText(), whole);
 
   w.resize(w.minimumSizeHint().width(), 480);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return import->ui.lbBottom->width() < import->ui.lbBottom->sizeHint().width(); }));
-  const QString shown = import->ui.lbBottom->shownText();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lbBottom->width() < lbBottom->sizeHint().width(); }));
+  const QString shown = lbBottom->shownText();
   EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
   EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
   shellApp.app->setLanguage("en_US");

@@ -24,18 +24,6 @@ class BackupWizard : public QWizard {
   BackupWizard(RunningJobs* jobs, const QString& vaultId, const QString& sourceId, QWidget* parent = nullptr);
   ~BackupWizard() override;
 
-  struct Form {
-    GatedPage* sourceTab;
-    QComboBox* sourceSelect;
-    QToolButton* sourceAdd;
-    GatedPage* destinationTab;
-    QComboBox* destSelect;
-    QToolButton* destAdd;
-    BackupJobAdvancedOptionsWidget* advancedOptions;
-    QCheckBox* showAdvancedOptions;
-  };
-  Form ui{};
-
   QString selectedSourceId() const;
   QString selectedDestinationId() const;
   void selectSource(const QString& id);
@@ -53,6 +41,18 @@ class BackupWizard : public QWizard {
   void on_showAdvancedOptions_stateChanged(int);
 
  private:
+  struct Form {
+    GatedPage* sourceTab;
+    QComboBox* sourceSelect;
+    QToolButton* sourceAdd;
+    GatedPage* destinationTab;
+    QComboBox* destSelect;
+    QToolButton* destAdd;
+    BackupJobAdvancedOptionsWidget* advancedOptions;
+    QCheckBox* showAdvancedOptions;
+  };
+  Form ui{};
+
   void buildForm();
   void fillSources();
   void fillDestinations();

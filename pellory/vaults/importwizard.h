@@ -27,21 +27,15 @@ class ImportWizard : public QWizard {
   explicit ImportWizard(RunningJobs* jobs);
   ~ImportWizard() override;
 
-  struct Form {
-    GatedPage* importOptions;
-    QFrame* optionListArea;
-    GatedPage* wizardPage;
-    QFrame* progressArea;
-  };
-  Form ui{};
-  CommandWorker worker;
-  bool importStarted = false;
-  ProgressBarModelPtr importModel;
   // The job window that the second page shows, made by the opener (the job window is the
   // main window's); it calls dismissImport when the user dismisses it. None: the page
   // shows no progress.
   std::function<QWidget*(const ProgressBarModelPtr& model)> jobFrame;
-  QWidget* progressFrame = nullptr;
+
+  // The import's job once Import started it (null before), and the job window that the
+  // second page shows for it (null when the opener gave none).
+  ProgressBarModelPtr importJob() const { return importModel; }
+  QWidget* jobWindow() const { return progressFrame; }
 
   void startImportScan();
   void clearImportOptions();
@@ -57,8 +51,20 @@ class ImportWizard : public QWizard {
   void dismissImport();
 
  private:
+  struct Form {
+    GatedPage* importOptions;
+    QFrame* optionListArea;
+    GatedPage* wizardPage;
+    QFrame* progressArea;
+  };
+  Form ui{};
+
   void buildForm();
   RunningJobs* jobs;
+  CommandWorker worker;
+  bool importStarted = false;
+  ProgressBarModelPtr importModel;
+  QWidget* progressFrame = nullptr;
 };
 
 }  // namespace pellory::vaults

@@ -26,6 +26,7 @@
 #include "pellory/mainwindow/progressbarframe.h"
 #include "pellory/core/format.h"
 #include "pellory/core/profilemanager.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/profile_state.h"
 #include "pellory/vaults/destinationeditor.h"
@@ -35,6 +36,8 @@
 
 namespace pellory::vaults {
 namespace {
+
+using testing::widget;
 
 RetentionPolicy keeping(const QList<RetentionRange>& ranges) {
   RetentionPolicy p;
@@ -155,24 +158,24 @@ TEST_P(DisplayRefusals, ARelativeRestoreFolderAndTheSearchsSizeFilter) {
   w.next();
   w.gotSnapshotListOutput(CommandOutput{
       0, R"({"a":{"time":"2024-06-01T10:00:00","tree":"t","paths":["/x"],"comment":"I1"}})", {}});
-  w.ui.snapshotPicker->topLevelItem(0)->child(0)->setSelected(true);
+  widget<QTreeWidget>(&w, "snapshotPicker")->topLevelItem(0)->child(0)->setSelected(true);
   w.next();
   w.next();
   ASSERT_EQ(w.currentId(), RestoreWizard::RestoreToPage);
-  w.ui.restorePathBox->setText("relative-out");
-  ASSERT_TRUE(w.ui.restorePathError->isVisible());
+  widget<QLineEdit>(&w, "restorePathBox")->setText("relative-out");
+  ASSERT_TRUE(widget<QLabel>(&w, "restorePathError")->isVisible());
   testing::saveScreenshot(&w, shot("restore_wizard_relative_folder"));
 
   SearchResult s(&w);
   s.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&s));
-  s.ui.sizeFilterCheckBox->setChecked(true);
-  s.ui.beginSize->setValue(10);
-  s.ui.minSizeComboBox->setCurrentIndex(2);
-  s.ui.searchInputText->setText("report");
+  widget<QCheckBox>(&s, "sizeFilterCheckBox")->setChecked(true);
+  widget<QDoubleSpinBox>(&s, "beginSize")->setValue(10);
+  widget<QComboBox>(&s, "minSizeComboBox")->setCurrentIndex(2);
+  widget<QLineEdit>(&s, "searchInputText")->setText("report");
   s.gotSearchOutput(CommandOutput{0, R"({"a":[{"path":"Documents/report.txt","name":"report.txt","size":12000000}]})", {}});
-  s.ui.searchTreeWidget->expandAll();
-  EXPECT_EQ(s.ui.endSize->text(), "");
+  widget<QTreeWidget>(&s, "searchTreeWidget")->expandAll();
+  EXPECT_EQ(widget<QDoubleSpinBox>(&s, "endSize")->text(), "");
   testing::saveScreenshot(&s, shot("search_open_size_bound"));
 }
 

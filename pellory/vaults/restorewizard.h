@@ -54,50 +54,12 @@ class RestoreWizard : public QWizard {
   RestoreWizard(RunningJobs* jobs, const QString& vaultId, QWidget* parent = nullptr);
   ~RestoreWizard() override;
 
-  struct Form {
-    GatedPage* destinationPage;
-    QComboBox* destinationSelect;
-    QLabel* vaultNotInitialised;
-    GatedPage* snapshotPage;
-    QToolButton* searchBackupButton;
-    QToolButton* refreshSnapshotsButton;
-    QTreeWidget* snapshotPicker;
-    QCheckBox* showOtherDeviceItems;
-    QCheckBox* showUnknownItems;
-    GatedPage* itemBrowsePage;
-    QRadioButton* checkAllItems;
-    QRadioButton* checkSelectedItems;
-    SnapshotTreeWidget* filePicker;
-    GatedPage* restoreToPage;
-    QComboBox* restoreType;
-    QStackedWidget* restoreTypeSettings;
-    QWidget* restoreToFile;
-    QWidget* restoreToNull;
-    QWidget* restoreToProgram;
-    QLineEdit* restorePathBox;
-    QPushButton* browsePathButton;
-    // Under the folder while what it holds is not a full path.
-    QLabel* restorePathError;
-    QCheckBox* chkOverwrite;
-    QLineEdit* restoreProgramCommand;
-    QRadioButton* restoreProgramMulti;
-    QRadioButton* restoreProgramTar;
-    GatedPage* progressPage;
-    QAction* actionDelete_this_snapshot;
-    QAction* actionDelete_Files;
-  };
-  Form ui{};
-
-  CommandWorker worker;
-  QMap<QString, Engine1Snapshot> snapshotRecords;
-  QStringList snapshotIds;
-  QStringList destinationIds;
-  QMenu snapshotMenu;
-  QMenu fileMenu;
-  QString contextSnapshotId;
-
   QString selectedDestinationId() const;
   QString selectedSnapshotId() const;
+  // The records of the chosen vault's snapshots as last listed, by snapshot ID.
+  const QMap<QString, Engine1Snapshot>& snapshots() const { return snapshotRecords; }
+  // The snapshot list as shown, hidden rows too (the search dialog copies its rows).
+  const QTreeWidget* snapshotList() const { return ui.snapshotPicker; }
   QString selectedSourceId() const;
 
   // The Search results dialog's hand-over.
@@ -146,6 +108,40 @@ class RestoreWizard : public QWizard {
   static QByteArray rowPath(QTreeWidgetItem* item);
 
  private:
+  struct Form {
+    GatedPage* destinationPage;
+    QComboBox* destinationSelect;
+    QLabel* vaultNotInitialised;
+    GatedPage* snapshotPage;
+    QToolButton* searchBackupButton;
+    QToolButton* refreshSnapshotsButton;
+    QTreeWidget* snapshotPicker;
+    QCheckBox* showOtherDeviceItems;
+    QCheckBox* showUnknownItems;
+    GatedPage* itemBrowsePage;
+    QRadioButton* checkAllItems;
+    QRadioButton* checkSelectedItems;
+    SnapshotTreeWidget* filePicker;
+    GatedPage* restoreToPage;
+    QComboBox* restoreType;
+    QStackedWidget* restoreTypeSettings;
+    QWidget* restoreToFile;
+    QWidget* restoreToNull;
+    QWidget* restoreToProgram;
+    QLineEdit* restorePathBox;
+    QPushButton* browsePathButton;
+    // Under the folder while what it holds is not a full path.
+    QLabel* restorePathError;
+    QCheckBox* chkOverwrite;
+    QLineEdit* restoreProgramCommand;
+    QRadioButton* restoreProgramMulti;
+    QRadioButton* restoreProgramTar;
+    GatedPage* progressPage;
+    QAction* actionDelete_this_snapshot;
+    QAction* actionDelete_Files;
+  };
+  Form ui{};
+
   void buildForm();
   void setForward(bool on);
   void setCommitEnabled(bool on);
@@ -156,6 +152,14 @@ class RestoreWizard : public QWizard {
   bool refusedForLineBreak(const QString& refusal);
 
   RunningJobs* jobs;
+  CommandWorker worker;
+  QMap<QString, Engine1Snapshot> snapshotRecords;
+  QStringList snapshotIds;
+  QStringList destinationIds;
+  QMenu snapshotMenu;
+  QMenu fileMenu;
+  // The snapshot whose row menu was opened last: its actions act on it.
+  QString contextSnapshotId;
   bool initialised = false;
   // The vaults for which the check asked the server whether a backup initialised them.
   QSet<QString> refreshAskedFor;

@@ -138,7 +138,7 @@ bool reportsSkippedFolder(const QByteArray& stderrBytes) {
 SearchResult::SearchResult(RestoreWizard* w) : QDialog(w), wizard(w) {
   buildForm();
   prepareDialog(this);
-  snapshotRecords = w->snapshotRecords;
+  snapshotRecords = w->snapshots();
   vaultId = w->selectedDestinationId();
   // The wizard's rows, hidden ones too, each carrying its snapshot ID.
   std::function<QTreeWidgetItem*(QTreeWidgetItem*)> copy = [&](QTreeWidgetItem* from) {
@@ -151,8 +151,9 @@ SearchResult::SearchResult(RestoreWizard* w) : QDialog(w), wizard(w) {
     for (int i = 0; i < from->childCount(); ++i) to->addChild(copy(from->child(i)));
     return to;
   };
-  for (int i = 0; i < w->ui.snapshotPicker->topLevelItemCount(); ++i) {
-    ui.searchTreeWidget->addTopLevelItem(copy(w->ui.snapshotPicker->topLevelItem(i)));
+  const QTreeWidget* snapshots = w->snapshotList();
+  for (int i = 0; i < snapshots->topLevelItemCount(); ++i) {
+    ui.searchTreeWidget->addTopLevelItem(copy(snapshots->topLevelItem(i)));
   }
   connect(&worker, &CommandWorker::gotCommandCompleted, this, &SearchResult::gotSearchOutput);
   // Hits chosen with the keyboard make a selection to restore as clicked ones do.

@@ -51,6 +51,35 @@ class SearchResult : public QDialog {
   explicit SearchResult(RestoreWizard* wizard);
   ~SearchResult() override;
 
+  // The vault searched (the wizard's choice when the dialog opened).
+  const QString& searchedVault() const { return vaultId; }
+  // Whether the list shows the hits of a search, rather than the snapshots to search.
+  bool showsHits() const { return searchMode == 1; }
+  // The snapshots the last search covered, and the size and time bounds its hits pass.
+  const QStringList& searchedSnapshotIds() const { return searchedSnapshots; }
+  const HitFilter& hitFilter() const { return filter; }
+  // The bounds the hits listed next must pass, until a search sets its own.
+  void setHitFilter(const HitFilter& bounds) { filter = bounds; }
+  // The snapshot whose hits the selection holds.
+  const QString& selectedHitsSnapshot() const { return selectionSnapshot; }
+
+  // The command of a search over the snapshots (for the tests and the benchmark).
+  CommandInput searchCommand(const QStringList& snapshots) const;
+  // Lists a "find" result as the dialog does when its child ends.
+  void gotSearchOutput(pellory::CommandOutput output);
+  QPushButton* restoreButton() const { return ui.buttonBox->button(QDialogButtonBox::Ok); }
+
+ public slots:
+  void on_searchButton_clicked();
+  void on_sizeFilterCheckBox_toggled(bool checked);
+  void on_timeFilterCheckBox_toggled(bool checked);
+  void on_searchTreeWidget_customContextMenuRequested(const QPoint& pos);
+  void on_actionRestore_Selected_Files_triggered();
+  void on_searchTreeWidget_itemClicked(QTreeWidgetItem* item, int column);
+  void on_buttonBox_accepted();
+  void on_buttonBox_rejected();
+
+ private:
   struct Form {
     QCheckBox* checkBox;
     QLabel* label_2;
@@ -78,33 +107,6 @@ class SearchResult : public QDialog {
   };
   Form ui{};
 
-  QMap<QString, Engine1Snapshot> snapshotRecords;
-  QString vaultId;
-  CommandWorker worker;
-  int searchMode = 0;
-  HitFilter filter;
-  QStringList searchedSnapshots;
-  QMenu contextMenu;
-  QString selectionSnapshot;
-  QMap<QString, QList<Engine1Search>> hitsBySnapshot;
-
-  // The command of a search over the snapshots (for the tests and the benchmark).
-  CommandInput searchCommand(const QStringList& snapshots) const;
-  // Lists a "find" result as the dialog does when its child ends.
-  void gotSearchOutput(pellory::CommandOutput output);
-  QPushButton* restoreButton() const { return ui.buttonBox->button(QDialogButtonBox::Ok); }
-
- public slots:
-  void on_searchButton_clicked();
-  void on_sizeFilterCheckBox_toggled(bool checked);
-  void on_timeFilterCheckBox_toggled(bool checked);
-  void on_searchTreeWidget_customContextMenuRequested(const QPoint& pos);
-  void on_actionRestore_Selected_Files_triggered();
-  void on_searchTreeWidget_itemClicked(QTreeWidgetItem* item, int column);
-  void on_buttonBox_accepted();
-  void on_buttonBox_rejected();
-
- private:
   void buildForm();
   void enableSearchControls();
   // False, with the reason shown, when the selection names no hit or several backups.
@@ -113,6 +115,16 @@ class SearchResult : public QDialog {
   QIcon iconFor(const Engine1Search& hit);
 
   RestoreWizard* wizard;
+  QMap<QString, Engine1Snapshot> snapshotRecords;
+  QString vaultId;
+  CommandWorker worker;
+  // 0 while the list shows the snapshots to search, 1 while it shows a search's hits.
+  int searchMode = 0;
+  HitFilter filter;
+  QStringList searchedSnapshots;
+  QMenu contextMenu;
+  QString selectionSnapshot;
+  QMap<QString, QList<Engine1Search>> hitsBySnapshot;
   QFileIconProvider icons;
   QHash<QString, QIcon> iconsBySuffix;
 };

@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 
 #include "pellory/core/profilemanager.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"
@@ -29,6 +30,8 @@
 
 namespace pellory::vaults {
 namespace {
+
+using testing::widget;
 
 class GermanWizards : public ::testing::Test {
  protected:
@@ -66,35 +69,37 @@ class GermanWizards : public ::testing::Test {
 
 TEST_F(GermanWizards, TheRestoreWizardSpeaksTheCatalogue) {
   RestoreWizard w(nullptr, "V1");
+  QTreeWidget* snapshotPicker = widget<QTreeWidget>(&w, "snapshotPicker");
   w.show();
   EXPECT_EQ(w.windowTitle(), "Wiederherstellen");
-  EXPECT_EQ(w.ui.destinationPage->subTitle(), "Speichertresor auswählen");
-  EXPECT_EQ(w.ui.vaultNotInitialised->text(), "Im ausgewählten Speichertresor sind keine Daten vorhanden.");
-  EXPECT_EQ(w.ui.actionDelete_this_snapshot->text(), "Diesen Snapshot löschen...");
-  EXPECT_EQ(w.ui.snapshotPicker->headerItem()->text(0), "Geschütztes Element");
-  EXPECT_EQ(w.ui.searchBackupButton->text(), "Suchen");
-  EXPECT_EQ(w.ui.filePicker->headerItem()->text(2), "Geändert");
-  EXPECT_EQ(w.ui.restoreType->itemText(1), "Nur herunterladen, nicht speichern");
-  EXPECT_EQ(w.ui.chkOverwrite->text(), "Vorhandene Dateien überschreiben");
-  EXPECT_EQ(w.ui.restoreProgramTar->text(), "Tar-Datenstrom");
+  EXPECT_EQ(widget<vaults::GatedPage>(&w, "destinationPage")->subTitle(), "Speichertresor auswählen");
+  EXPECT_EQ(widget<QLabel>(&w, "vaultNotInitialised")->text(),
+            "Im ausgewählten Speichertresor sind keine Daten vorhanden.");
+  EXPECT_EQ(widget<QAction>(&w, "actionDelete_this_snapshot")->text(), "Diesen Snapshot löschen...");
+  EXPECT_EQ(snapshotPicker->headerItem()->text(0), "Geschütztes Element");
+  EXPECT_EQ(widget<QToolButton>(&w, "searchBackupButton")->text(), "Suchen");
+  EXPECT_EQ(widget<vaults::SnapshotTreeWidget>(&w, "filePicker")->headerItem()->text(2), "Geändert");
+  EXPECT_EQ(widget<QComboBox>(&w, "restoreType")->itemText(1), "Nur herunterladen, nicht speichern");
+  EXPECT_EQ(widget<QCheckBox>(&w, "chkOverwrite")->text(), "Vorhandene Dateien überschreiben");
+  EXPECT_EQ(widget<QRadioButton>(&w, "restoreProgramTar")->text(), "Tar-Datenstrom");
 
   // The texts made from a listing, with their placeholders filled after translation.
   w.next();
   w.gotSnapshotListOutput(CommandOutput{0, listing(), {}});
-  QTreeWidget* t = w.ui.snapshotPicker;
+  QTreeWidget* t = snapshotPicker;
   ASSERT_EQ(t->topLevelItemCount(), 2);
   EXPECT_EQ(t->topLevelItem(0)->text(0), "Dokumente");
   EXPECT_EQ(t->topLevelItem(0)->text(1), "Neueste");
   EXPECT_EQ(t->topLevelItem(1)->text(0), "gelöschtes Element");  // an item the profile no longer holds
-  EXPECT_EQ(w.ui.refreshSnapshotsButton->toolTip(), "2 Snapshot(s)");
-  EXPECT_EQ(w.ui.showUnknownItems->text(), "Unbekannte Elemente anzeigen");
+  EXPECT_EQ(widget<QToolButton>(&w, "refreshSnapshotsButton")->toolTip(), "2 Snapshot(s)");
+  EXPECT_EQ(widget<QCheckBox>(&w, "showUnknownItems")->text(), "Unbekannte Elemente anzeigen");
 
   // The search over the wizard's snapshots.
   SearchResult s(&w);
   EXPECT_EQ(s.windowTitle(), "Suchen");
-  EXPECT_EQ(s.ui.caseSensitive->text(), "Groß-/Kleinschreibung beachten");
-  EXPECT_EQ(s.ui.matchRuleBox->itemText(1), "entspricht regulärem Ausdruck");
-  EXPECT_EQ(s.ui.incompleteLabel->text(), "Einige Ordner konnten nicht durchsucht werden.");
+  EXPECT_EQ(widget<QCheckBox>(&s, "caseSensitive")->text(), "Groß-/Kleinschreibung beachten");
+  EXPECT_EQ(widget<QComboBox>(&s, "matchRuleBox")->itemText(1), "entspricht regulärem Ausdruck");
+  EXPECT_EQ(widget<QLabel>(&s, "incompleteLabel")->text(), "Einige Ordner konnten nicht durchsucht werden.");
 
   // An error box's message, as the user reads it.
   QString message;
@@ -107,8 +112,8 @@ TEST_F(GermanWizards, TheRestoreWizardSpeaksTheCatalogue) {
 TEST_F(GermanWizards, TheBackupWizardAndTheLocationFormSpeakTheCatalogue) {
   BackupWizard b(nullptr, QString(), QString());
   EXPECT_EQ(b.windowTitle(), "Sicherung");
-  EXPECT_EQ(b.ui.sourceTab->subTitle(), "Wählen Sie das zu sichernde geschützte Element");
-  EXPECT_EQ(b.ui.showAdvancedOptions->text(), "Erweiterte Optionen anzeigen");
+  EXPECT_EQ(widget<vaults::GatedPage>(&b, "sourceTab")->subTitle(), "Wählen Sie das zu sichernde geschützte Element");
+  EXPECT_EQ(widget<QCheckBox>(&b, "showAdvancedOptions")->text(), "Erweiterte Optionen anzeigen");
 
   // The labels that come from tables of the form and the ones set one by one.
   DestinationLocationFrame f(kStorageLocal, StorageVaultProviderPolicy{}, QIcon(), QStringLiteral("Server"));
@@ -131,8 +136,8 @@ TEST_F(DisplayGermanWizards, EveryRestorePage) {
   testing::saveScreenshot(&w, QStringLiteral("restore_wizard_de_vault"));
   w.next();
   w.gotSnapshotListOutput(CommandOutput{0, listing(), {}});
-  w.ui.showUnknownItems->setChecked(true);
-  w.ui.snapshotPicker->topLevelItem(0)->setSelected(true);
+  widget<QCheckBox>(&w, "showUnknownItems")->setChecked(true);
+  widget<QTreeWidget>(&w, "snapshotPicker")->topLevelItem(0)->setSelected(true);
   testing::saveScreenshot(&w, QStringLiteral("restore_wizard_de_item"));
   w.next();
   ASSERT_EQ(w.currentId(), RestoreWizard::ItemBrowsePage);
@@ -144,7 +149,7 @@ TEST_F(DisplayGermanWizards, EveryRestorePage) {
   ASSERT_EQ(commit->text(), "Wiederherstellen");
   EXPECT_TRUE(QTest::qWaitFor([&] { return commit->width() >= commit->sizeHint().width(); }));
   testing::saveScreenshot(&w, QStringLiteral("restore_wizard_de_target"));
-  w.ui.restoreType->setCurrentIndex(2);
+  widget<QComboBox>(&w, "restoreType")->setCurrentIndex(2);
   testing::saveScreenshot(&w, QStringLiteral("restore_wizard_de_program"));
 }
 
@@ -156,17 +161,18 @@ TEST_F(DisplayGermanWizards, TheSearchWindowSaysWhenSomeFoldersWereNotSearched) 
   w.next();
   w.gotSnapshotListOutput(CommandOutput{0, listing(), {}});
   SearchResult s(&w);
+  QTreeWidget* searchTreeWidget = widget<QTreeWidget>(&s, "searchTreeWidget");
   s.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&s));
-  ASSERT_GT(s.ui.searchTreeWidget->topLevelItemCount(), 0);
-  s.ui.searchTreeWidget->topLevelItem(0)->setSelected(true);
-  s.ui.searchInputText->setText("bericht");
-  s.ui.searchButton->click();
+  ASSERT_GT(searchTreeWidget->topLevelItemCount(), 0);
+  searchTreeWidget->topLevelItem(0)->setSelected(true);
+  widget<QLineEdit>(&s, "searchInputText")->setText("bericht");
+  widget<QPushButton>(&s, "searchButton")->click();
   s.gotSearchOutput(CommandOutput{
       0, R"({"a":[{"path":"Dokumente/bericht.txt","name":"bericht.txt","size":2048,"mtime":"2024-06-01 10:00:00"}]})",
       "Couldn't load <tree/0123456789> for subdirectory 'Archiv': gone\n"});
-  ASSERT_FALSE(s.ui.incompleteLabel->isHidden());
-  s.ui.searchTreeWidget->expandAll();
+  ASSERT_FALSE(widget<QLabel>(&s, "incompleteLabel")->isHidden());
+  searchTreeWidget->expandAll();
   testing::saveScreenshot(&s, QStringLiteral("search_result_de_incomplete"));
 }
 

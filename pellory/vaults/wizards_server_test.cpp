@@ -25,8 +25,10 @@
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/core/profilemanager.h"
 #include "pellory/progressbardialog.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"
+#include "pellory/testing/row_menu.h"
 #include "pellory/testing/server_account.h"
 #include "pellory/vaults/restorewizard.h"
 #include "pellory/vaults/searchresult.h"
@@ -35,6 +37,8 @@
 
 namespace pellory::vaults {
 namespace {
+
+using testing::widget;
 
 constexpr int kWait = 60000;
 
@@ -93,12 +97,12 @@ class VaultWizards : public testing::ServerAccountTest {
   }
   // Waits for the snapshot list of the wizard's snapshot page.
   static bool listed(RestoreWizard* w) {
-    return QTest::qWaitFor([&] { return w->ui.snapshotPicker->isEnabled(); }, kWait);
+    return QTest::qWaitFor([&] { return widget<QTreeWidget>(w, "snapshotPicker")->isEnabled(); }, kWait);
   }
   // Opens the row of the file tree named by the path ("Documents/sub"), listing every
   // folder on the way.
   static QTreeWidgetItem* openPath(RestoreWizard* w, const QString& path) {
-    SnapshotTreeWidget* tree = w->ui.filePicker;
+    SnapshotTreeWidget* tree = widget<vaults::SnapshotTreeWidget>(w, "filePicker");
     if (!QTest::qWaitFor([&] { return tree->isEnabled() && tree->topLevelItemCount() > 0; }, kWait)) return nullptr;
     QTreeWidgetItem* at = nullptr;
     for (const QString& name : path.split('/')) {
@@ -124,8 +128,8 @@ class VaultWizards : public testing::ServerAccountTest {
   RestoreWizard* onFilePage() {
     mainWindow().openRestoreWizard("V1");
     RestoreWizard* wiz = openedWizard();
-    if (!wiz || !listed(wiz) || wiz->ui.snapshotPicker->topLevelItemCount() == 0) return nullptr;
-    wiz->ui.snapshotPicker->topLevelItem(0)->setSelected(true);
+    if (!wiz || !listed(wiz) || widget<QTreeWidget>(wiz, "snapshotPicker")->topLevelItemCount() == 0) return nullptr;
+    widget<QTreeWidget>(wiz, "snapshotPicker")->topLevelItem(0)->setSelected(true);
     wiz->next();
     return wiz;
   }
@@ -134,7 +138,7 @@ class VaultWizards : public testing::ServerAccountTest {
   RestoreWizard* notesSelected() {
     RestoreWizard* wiz = onFilePage();
     if (!wiz) return nullptr;
-    wiz->ui.checkSelectedItems->setChecked(true);
+    widget<QRadioButton>(wiz, "checkSelectedItems")->setChecked(true);
     QTreeWidgetItem* notes = openPath(wiz, "Documents/notes.txt");
     if (!notes) return nullptr;
     notes->setSelected(true);
@@ -146,10 +150,10 @@ class VaultWizards : public testing::ServerAccountTest {
     mainWindow().openRestoreWizard("V1");
     RestoreWizard* wiz = openedWizard();
     ASSERT_TRUE(wiz && listed(wiz));
-    wiz->ui.snapshotPicker->topLevelItem(0)->setSelected(true);
+    widget<QTreeWidget>(wiz, "snapshotPicker")->topLevelItem(0)->setSelected(true);
     wiz->next();
     wiz->next();
-    wiz->ui.restorePathBox->setText(out);
+    widget<QLineEdit>(wiz, "restorePathBox")->setText(out);
     wiz->next();
   }
   ProgressBarModelPtr finishedJob() {
@@ -175,9 +179,12 @@ TEST_F(VaultWizards, RestoreAFolderAndAFileInItFromTheToolbar) {
   backup();
 
   MainWindow& w = mainWindow();
-  w.ui.toolbarList->setCurrentRow(1);
-  EXPECT_EQ(w.ui.toolbarList->currentRow(), 0);
+  QListWidget* toolbarList = widget<QListWidget>(&w, "toolbarList");
+  QTreeWidget* sourcesTree = widget<QTreeWidget>(&w, "sourcesTree");
+  toolbarList->setCurrentRow(1);
+  EXPECT_EQ(toolbarList->currentRow(), 0);
   RestoreWizard* wiz = openedWizard();
+  QTreeWidget* snapshotPicker = widget<QTreeWidget>(wiz, "snapshotPicker");
   ASSERT_TRUE(wiz);
   EXPECT_EQ(wiz->currentId(), RestoreWizard::DestinationPage);
   EXPECT_TRUE(wiz->forwardEnabled());
@@ -187,23 +194,23 @@ TEST_F(VaultWizards, RestoreAFolderAndAFileInItFromTheToolbar) {
   EXPECT_EQ(wiz->snapshotListCommand().stdinBytes, password());
   wiz->next();
   ASSERT_TRUE(listed(wiz));
-  ASSERT_EQ(wiz->ui.snapshotPicker->topLevelItemCount(), 1);
-  QTreeWidgetItem* group = wiz->ui.snapshotPicker->topLevelItem(0);
+  ASSERT_EQ(snapshotPicker->topLevelItemCount(), 1);
+  QTreeWidgetItem* group = snapshotPicker->topLevelItem(0);
   EXPECT_EQ(group->text(0), "Documents");
   EXPECT_EQ(group->text(1), "Latest");
   ASSERT_EQ(group->childCount(), 2);
   const QString newest = static_cast<SnapshotRow*>(group->child(0))->payload;
   EXPECT_EQ(static_cast<SnapshotRow*>(group)->payload, newest);
-  EXPECT_GT(readRecordTime(wiz->snapshotRecords[newest].time),
-            readRecordTime(wiz->snapshotRecords[static_cast<SnapshotRow*>(group->child(1))->payload].time));
-  EXPECT_EQ(wiz->ui.refreshSnapshotsButton->toolTip(), "2 snapshot(s)");
+  EXPECT_GT(readRecordTime(wiz->snapshots()[newest].time),
+            readRecordTime(wiz->snapshots()[static_cast<SnapshotRow*>(group->child(1))->payload].time));
+  EXPECT_EQ(widget<QToolButton>(wiz, "refreshSnapshotsButton")->toolTip(), "2 snapshot(s)");
   EXPECT_FALSE(wiz->forwardEnabled());
 
   group->setSelected(true);
   EXPECT_TRUE(wiz->forwardEnabled());
   wiz->next();
   ASSERT_EQ(wiz->currentId(), RestoreWizard::ItemBrowsePage);
-  wiz->ui.checkSelectedItems->setChecked(true);
+  widget<QRadioButton>(wiz, "checkSelectedItems")->setChecked(true);
   QTreeWidgetItem* sub = openPath(wiz, "Documents/sub");
   ASSERT_TRUE(sub);
   QTreeWidgetItem* inner = openPath(wiz, "Documents/sub/report-2.txt");
@@ -216,7 +223,7 @@ TEST_F(VaultWizards, RestoreAFolderAndAFileInItFromTheToolbar) {
   ASSERT_EQ(wiz->currentId(), RestoreWizard::RestoreToPage);
   EXPECT_FALSE(wiz->forwardEnabled());
   const QString out = folder.file("restored");
-  wiz->ui.restorePathBox->setText(out);
+  widget<QLineEdit>(wiz, "restorePathBox")->setText(out);
   EXPECT_TRUE(wiz->forwardEnabled());
   QPointer<RestoreWizard> gone(wiz);
   wiz->next();
@@ -240,35 +247,36 @@ TEST_F(VaultWizards, RestoreAFolderAndAFileInItFromTheToolbar) {
   EXPECT_EQ(differences(src + "/sub", out + "/Documents/sub"), QString());
   EXPECT_FALSE(QFile::exists(out + "/Documents/report.txt"));
   // The job row stands under the item.
-  ASSERT_EQ(w.ui.sourcesTree->topLevelItemCount(), 1);
-  EXPECT_EQ(w.ui.sourcesTree->topLevelItem(0)->childCount(), 1);
+  ASSERT_EQ(sourcesTree->topLevelItemCount(), 1);
+  EXPECT_EQ(sourcesTree->topLevelItem(0)->childCount(), 1);
 }
 
 TEST_F(VaultWizards, SearchHitsAreRestoredFromTheirSnapshot) {
   MainWindow& w = mainWindow();
   w.openRestoreWizard("V1");
   RestoreWizard* wiz = openedWizard();
+  QTreeWidget* snapshotPicker = widget<QTreeWidget>(wiz, "snapshotPicker");
   ASSERT_TRUE(wiz);
   // Opened for a vault that holds data, the wizard starts on its snapshot page.
   EXPECT_EQ(wiz->currentId(), RestoreWizard::SnapshotPage);
   ASSERT_TRUE(listed(wiz));
-  ASSERT_EQ(wiz->ui.snapshotPicker->topLevelItemCount(), 1);
-  const QString snap = static_cast<SnapshotRow*>(wiz->ui.snapshotPicker->topLevelItem(0)->child(0))->payload;
+  ASSERT_EQ(snapshotPicker->topLevelItemCount(), 1);
+  const QString snap = static_cast<SnapshotRow*>(snapshotPicker->topLevelItem(0)->child(0))->payload;
 
   QStringList hits;
   testing::onModal<SearchResult>([&](SearchResult* d) {
-    EXPECT_EQ(d->vaultId, "V1");
-    ASSERT_EQ(d->ui.searchTreeWidget->topLevelItemCount(), 1);
-    d->ui.searchTreeWidget->topLevelItem(0)->child(0)->setSelected(true);
-    d->ui.searchInputText->setText("REPORT");
+    EXPECT_EQ(d->searchedVault(), "V1");
+    ASSERT_EQ(widget<QTreeWidget>(d, "searchTreeWidget")->topLevelItemCount(), 1);
+    widget<QTreeWidget>(d, "searchTreeWidget")->topLevelItem(0)->child(0)->setSelected(true);
+    widget<QLineEdit>(d, "searchInputText")->setText("REPORT");
     const CommandInput in = d->searchCommand({"S1", "S2"});
     EXPECT_EQ(in.args.mid(9), QStringList({"-filename", "REPORT", "-byregex=false", "-caseignore=true",
                                            "-exactmatch=false", "-PasswordOnStdin"}));
     EXPECT_EQ(in.stdinBytes, password() + "\nS1\nS2\n");
-    d->ui.searchButton->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d->searchMode == 1; }, kWait));
-    ASSERT_EQ(d->ui.searchTreeWidget->topLevelItemCount(), 1);
-    QTreeWidgetItem* top = d->ui.searchTreeWidget->topLevelItem(0);
+    widget<QPushButton>(d, "searchButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->showsHits(); }, kWait));
+    ASSERT_EQ(widget<QTreeWidget>(d, "searchTreeWidget")->topLevelItemCount(), 1);
+    QTreeWidgetItem* top = widget<QTreeWidget>(d, "searchTreeWidget")->topLevelItem(0);
     EXPECT_EQ(top->text(0), "Documents");
     for (int i = 0; i < top->childCount(); ++i) hits << top->child(i)->text(3);
     std::sort(hits.begin(), hits.end());
@@ -281,12 +289,12 @@ TEST_F(VaultWizards, SearchHitsAreRestoredFromTheirSnapshot) {
     ASSERT_TRUE(d->restoreButton()->isEnabled());
     d->restoreButton()->click();
   });
-  wiz->ui.searchBackupButton->click();
+  widget<QToolButton>(wiz, "searchBackupButton")->click();
   // Accepted: the wizard stands on its target page, the hits handed over.
   ASSERT_EQ(wiz->currentId(), RestoreWizard::RestoreToPage);
   EXPECT_TRUE(wiz->searchSelectionIsPending());
   const QString out = folder.file("found");
-  wiz->ui.restorePathBox->setText(out);
+  widget<QLineEdit>(wiz, "restorePathBox")->setText(out);
   wiz->next();
   const CommandInput cmd = w.jobs().lastCommand;
   EXPECT_EQ(cmd.args[cmd.args.indexOf("-Snapshot") + 1], snap);
@@ -302,7 +310,7 @@ TEST_F(VaultWizards, DeleteFilesFromASnapshotThenTheSnapshot) {
   MainWindow& w = mainWindow();
   RestoreWizard* wiz = onFilePage();
   ASSERT_TRUE(wiz);
-  wiz->ui.checkSelectedItems->setChecked(true);
+  widget<QRadioButton>(wiz, "checkSelectedItems")->setChecked(true);
   QTreeWidgetItem* sub = openPath(wiz, "Documents/sub");
   ASSERT_TRUE(sub);
   for (int i = 0; i < sub->childCount(); ++i) sub->child(i)->setSelected(true);
@@ -328,14 +336,14 @@ TEST_F(VaultWizards, DeleteFilesFromASnapshotThenTheSnapshot) {
   w.openRestoreWizard("V1");
   wiz = openedWizard();
   ASSERT_TRUE(wiz && listed(wiz));
-  ASSERT_EQ(wiz->ui.snapshotPicker->topLevelItem(0)->childCount(), 1);
-  QTreeWidgetItem* group = wiz->ui.snapshotPicker->topLevelItem(0);
+  ASSERT_EQ(widget<QTreeWidget>(wiz, "snapshotPicker")->topLevelItem(0)->childCount(), 1);
+  QTreeWidgetItem* group = widget<QTreeWidget>(wiz, "snapshotPicker")->topLevelItem(0);
   const QString older = static_cast<SnapshotRow*>(group->child(0))->payload;
   group->setSelected(true);
   wiz->next();
   wiz->next();
   const QString out = folder.file("after-remove");
-  wiz->ui.restorePathBox->setText(out);
+  widget<QLineEdit>(wiz, "restorePathBox")->setText(out);
   wiz->next();
   EXPECT_TRUE(w.jobs().lastCommand.args.contains("-RestoreAll"));
   ASSERT_TRUE(finishedJob());
@@ -350,12 +358,12 @@ TEST_F(VaultWizards, DeleteFilesFromASnapshotThenTheSnapshot) {
   w.openRestoreWizard("V1");
   wiz = openedWizard();
   ASSERT_TRUE(wiz && listed(wiz));
-  group = wiz->ui.snapshotPicker->topLevelItem(0);
+  group = widget<QTreeWidget>(wiz, "snapshotPicker")->topLevelItem(0);
   QTreeWidgetItem* olderRow = group->child(1);
   ASSERT_EQ(static_cast<SnapshotRow*>(olderRow)->payload, older);
-  wiz->ui.snapshotPicker->clearSelection();
+  widget<QTreeWidget>(wiz, "snapshotPicker")->clearSelection();
   olderRow->setSelected(true);
-  wiz->contextSnapshotId = wiz->selectedSnapshotId();
+  testing::rightClickItem(widget<QTreeWidget>(wiz, "snapshotPicker"), olderRow);
   wiz->confirm = [&](const QString&, const QString& text) {
     asked = text;
     return true;
@@ -367,9 +375,9 @@ TEST_F(VaultWizards, DeleteFilesFromASnapshotThenTheSnapshot) {
   w.openRestoreWizard("V1");
   wiz = openedWizard();
   ASSERT_TRUE(wiz && listed(wiz));
-  ASSERT_EQ(wiz->ui.snapshotPicker->topLevelItemCount(), 1);
-  EXPECT_EQ(wiz->ui.snapshotPicker->topLevelItem(0)->childCount(), 1);
-  EXPECT_FALSE(wiz->snapshotRecords.contains(older));
+  ASSERT_EQ(widget<QTreeWidget>(wiz, "snapshotPicker")->topLevelItemCount(), 1);
+  EXPECT_EQ(widget<QTreeWidget>(wiz, "snapshotPicker")->topLevelItem(0)->childCount(), 1);
+  EXPECT_FALSE(wiz->snapshots().contains(older));
 }
 
 // Deleting files replaces the snapshot under a new ID: the report of the backup that
@@ -446,7 +454,7 @@ TEST_F(VaultWizards, ANameWithALineBreakIsRefusedOnEveryRoadAndRestoreAllBringsI
   MainWindow& w = mainWindow();
   RestoreWizard* wiz = onFilePage();
   ASSERT_TRUE(wiz);
-  wiz->ui.checkSelectedItems->setChecked(true);
+  widget<QRadioButton>(wiz, "checkSelectedItems")->setChecked(true);
   QTreeWidgetItem* odd = openPath(wiz, "Documents/y\nDocuments");
   ASSERT_TRUE(odd);
   odd->setSelected(true);
@@ -463,7 +471,7 @@ TEST_F(VaultWizards, ANameWithALineBreakIsRefusedOnEveryRoadAndRestoreAllBringsI
   // Restoring the chosen file is refused the same way, and the wizard stays open.
   wiz->next();
   ASSERT_EQ(wiz->currentId(), RestoreWizard::RestoreToPage);
-  wiz->ui.restorePathBox->setText(folder.file("chosen"));
+  widget<QLineEdit>(wiz, "restorePathBox")->setText(folder.file("chosen"));
   testing::onModalBox([&](QMessageBox* b) { shown << b->text().trimmed(); });
   wiz->next();
   ASSERT_EQ(shown.size(), 2);
@@ -474,11 +482,11 @@ TEST_F(VaultWizards, ANameWithALineBreakIsRefusedOnEveryRoadAndRestoreAllBringsI
 
   // A search hit with such a name is refused before it is handed to the wizard.
   testing::onModal<SearchResult>([&](SearchResult* d) {
-    d->ui.searchTreeWidget->topLevelItem(0)->child(0)->setSelected(true);
-    d->ui.searchInputText->setText("Documents");
-    d->ui.searchButton->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d->searchMode == 1; }, kWait));
-    QTreeWidgetItem* top = d->ui.searchTreeWidget->topLevelItem(0);
+    widget<QTreeWidget>(d, "searchTreeWidget")->topLevelItem(0)->child(0)->setSelected(true);
+    widget<QLineEdit>(d, "searchInputText")->setText("Documents");
+    widget<QPushButton>(d, "searchButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->showsHits(); }, kWait));
+    QTreeWidgetItem* top = widget<QTreeWidget>(d, "searchTreeWidget")->topLevelItem(0);
     QTreeWidgetItem* hit = nullptr;
     for (int i = 0; i < top->childCount(); ++i) {
       if (top->child(i)->text(3) == "Documents/y\nDocuments") hit = top->child(i);
@@ -491,7 +499,7 @@ TEST_F(VaultWizards, ANameWithALineBreakIsRefusedOnEveryRoadAndRestoreAllBringsI
     EXPECT_TRUE(d->isVisible());
     d->reject();
   });
-  wiz->ui.searchBackupButton->click();
+  widget<QToolButton>(wiz, "searchBackupButton")->click();
   ASSERT_EQ(shown.size(), 3);
   EXPECT_EQ(shown[2], shown[1]);
   EXPECT_FALSE(wiz->searchSelectionIsPending());
@@ -547,13 +555,13 @@ TEST_F(VaultWizards, NamesThatAreNotUTF8AreRestoredAndRemovedByTheirOwnRows) {
   const auto restoredAlone = [&](const std::string& name, const char* text) {
     RestoreWizard* wiz = onFilePage();
     ASSERT_TRUE(wiz);
-    wiz->ui.checkSelectedItems->setChecked(true);
+    widget<QRadioButton>(wiz, "checkSelectedItems")->setChecked(true);
     QTreeWidgetItem* row = rowOf(wiz, name);
     ASSERT_TRUE(row);
     row->setSelected(true);
     wiz->next();
     const QString out = folder.file("alone-" + QString::number(++restores));
-    wiz->ui.restorePathBox->setText(out);
+    widget<QLineEdit>(wiz, "restorePathBox")->setText(out);
     QPointer<RestoreWizard> gone(wiz);
     wiz->next();
     ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, kWait));
@@ -571,11 +579,11 @@ TEST_F(VaultWizards, NamesThatAreNotUTF8AreRestoredAndRemovedByTheirOwnRows) {
     RestoreWizard* wiz = openedWizard();
     ASSERT_TRUE(wiz && listed(wiz));
     testing::onModal<SearchResult>([&](SearchResult* d) {
-      d->ui.searchTreeWidget->topLevelItem(0)->child(0)->setSelected(true);
-      d->ui.searchInputText->setText("q");
-      d->ui.searchButton->click();
-      ASSERT_TRUE(QTest::qWaitFor([&] { return d->searchMode == 1; }, kWait));
-      QTreeWidgetItem* top = d->ui.searchTreeWidget->topLevelItem(0);
+      widget<QTreeWidget>(d, "searchTreeWidget")->topLevelItem(0)->child(0)->setSelected(true);
+      widget<QLineEdit>(d, "searchInputText")->setText("q");
+      widget<QPushButton>(d, "searchButton")->click();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return d->showsHits(); }, kWait));
+      QTreeWidgetItem* top = widget<QTreeWidget>(d, "searchTreeWidget")->topLevelItem(0);
       QList<QTreeWidgetItem*> shown;
       for (int i = 0; i < top->childCount(); ++i) {
         if (top->child(i)->text(3) == "Documents/" + QString::fromUtf8(real.c_str())) shown << top->child(i);
@@ -585,10 +593,10 @@ TEST_F(VaultWizards, NamesThatAreNotUTF8AreRestoredAndRemovedByTheirOwnRows) {
       d->on_searchTreeWidget_itemClicked(shown[which], 0);
       d->restoreButton()->click();
     });
-    wiz->ui.searchBackupButton->click();
+    widget<QToolButton>(wiz, "searchBackupButton")->click();
     ASSERT_EQ(wiz->currentId(), RestoreWizard::RestoreToPage);
     const QString found = folder.file("found-" + QString::number(which));
-    wiz->ui.restorePathBox->setText(found);
+    widget<QLineEdit>(wiz, "restorePathBox")->setText(found);
     QPointer<RestoreWizard> gone(wiz);
     wiz->next();
     ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, kWait));
@@ -604,7 +612,7 @@ TEST_F(VaultWizards, NamesThatAreNotUTF8AreRestoredAndRemovedByTheirOwnRows) {
   // of what is left still holds the other.
   RestoreWizard* wiz = onFilePage();
   ASSERT_TRUE(wiz);
-  wiz->ui.checkSelectedItems->setChecked(true);
+  widget<QRadioButton>(wiz, "checkSelectedItems")->setChecked(true);
   QTreeWidgetItem* row = rowOf(wiz, raw);
   ASSERT_TRUE(row);
   row->setSelected(true);
@@ -630,7 +638,7 @@ TEST_F(VaultWizards, ARestoreIntoAnUnwritableFolderFailsInItsJob) {
   RestoreWizard* wiz = onFilePage();
   ASSERT_TRUE(wiz);
   wiz->next();
-  wiz->ui.restorePathBox->setText(locked + "/inside");
+  widget<QLineEdit>(wiz, "restorePathBox")->setText(locked + "/inside");
   wiz->next();
   ProgressBarModelPtr job;
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w.jobs().list().isEmpty() && w.jobs().list().last()->finished; }, kWait));
@@ -645,18 +653,23 @@ TEST_F(VaultWizards, ARestoreIntoAnUnwritableFolderFailsInItsJob) {
 
 TEST_F(VaultWizards, VaultMaintenanceJobsRunUnderTheVault) {
   MainWindow& w = mainWindow();
+  QListWidget* toolbarList = widget<QListWidget>(&w, "toolbarList");
+  QTreeWidget* destinationTree = widget<QTreeWidget>(&w, "destinationTree");
   for (const char* action : {"run-retention", "run-reindex"}) {
-    w.ui.toolbarList->setCurrentRow(0);
-    w.contextVaultId = "V1";
-    if (QByteArray(action) == "run-retention") w.ui.vaultactionClean_up_old_backups->trigger();
-    else w.ui.actionRebuild_indexes->trigger();
+    testing::rightClickRow(destinationTree, "V1");
+    toolbarList->setCurrentRow(0);
+    if (QByteArray(action) == "run-retention") {
+      widget<QAction>(&w, "vaultactionClean_up_old_backups")->trigger();
+    } else {
+      widget<QAction>(&w, "actionRebuild_indexes")->trigger();
+    }
     EXPECT_EQ(w.jobs().lastCommand.args,
               QStringList({"cmd", "-Action", action, "-Username", kUser, "-Server",
                            ProfileManager::instance()->credentials.Server, "-PasswordOnStdin", "-Destination", "V1"}));
     EXPECT_EQ(w.jobs().lastCommand.stdinBytes, password());
-    EXPECT_EQ(w.ui.toolbarList->currentRow(), 3) << action;
-    ASSERT_EQ(w.ui.destinationTree->topLevelItemCount(), 1);
-    QTreeWidgetItem* vault = w.ui.destinationTree->topLevelItem(0);
+    EXPECT_EQ(toolbarList->currentRow(), 3) << action;
+    ASSERT_EQ(destinationTree->topLevelItemCount(), 1);
+    QTreeWidgetItem* vault = destinationTree->topLevelItem(0);
     ASSERT_GE(vault->childCount(), 1);
     EXPECT_TRUE(vault->child(vault->childCount() - 1)->isSelected());
     ProgressBarModelPtr job = finishedJob();
@@ -691,7 +704,7 @@ TEST_F(VaultWizards, AKilledJobIsCompletedOnceByTheGuiThatStartedIt) {
          RestoreWizard* wiz = onFilePage();
          ASSERT_TRUE(wiz);
          wiz->next();
-         wiz->ui.restorePathBox->setText(folder.file("restored"));
+         widget<QLineEdit>(wiz, "restorePathBox")->setText(folder.file("restored"));
          QFile(hold).open(QIODevice::WriteOnly);
          wiz->next();
        }},
@@ -708,9 +721,10 @@ TEST_F(VaultWizards, AKilledJobIsCompletedOnceByTheGuiThatStartedIt) {
          w.openRestoreWizard("V1");
          RestoreWizard* wiz = openedWizard();
          ASSERT_TRUE(wiz && listed(wiz));
-         wiz->ui.snapshotPicker->topLevelItem(0)->child(0)->setSelected(true);
-         wiz->contextSnapshotId = wiz->selectedSnapshotId();
-         ASSERT_FALSE(wiz->contextSnapshotId.isEmpty());
+         QTreeWidgetItem* newest = widget<QTreeWidget>(wiz, "snapshotPicker")->topLevelItem(0)->child(0);
+         newest->setSelected(true);
+         testing::rightClickItem(widget<QTreeWidget>(wiz, "snapshotPicker"), newest);
+         ASSERT_FALSE(wiz->selectedSnapshotId().isEmpty());
          wiz->confirm = [](const QString&, const QString&) { return true; };
          QFile(hold).open(QIODevice::WriteOnly);
          wiz->on_actionDelete_this_snapshot_triggered();
@@ -766,7 +780,7 @@ TEST_F(VaultWizards, AKilledJobIsCompletedOnceByTheGuiThatStartedIt) {
   ASSERT_TRUE(wiz);
   wiz->next();
   const QString out = folder.file("after");
-  wiz->ui.restorePathBox->setText(out);
+  widget<QLineEdit>(wiz, "restorePathBox")->setText(out);
   wiz->next();
   ASSERT_TRUE(finishedJob());
   EXPECT_EQ(differences(src, out + "/Documents"), QString());
@@ -799,6 +813,8 @@ TEST_F(VaultWizards, DeletionsReachTheStoredProfile) {
     ASSERT_TRUE(pm->profile().BackupRules.contains("R3"));
   }
   MainWindow& w = mainWindow();
+  QAction* vaultactionDelete = widget<QAction>(&w, "vaultactionDelete");
+  QStackedWidget* rightStack = widget<QStackedWidget>(&w, "rightStack");
   QStringList saveErrors;
   QObject::connect(pm, &ProfileManager::savingError, [&](const QString& e) { saveErrors << e; });
   // Each save the test asks for has reached the server.
@@ -815,36 +831,36 @@ TEST_F(VaultWizards, DeletionsReachTheStoredProfile) {
     asked = text;
     return false;
   };
-  w.contextVaultId = "V2";
-  w.ui.vaultactionDelete->trigger();
+  testing::rightClickRow(widget<QTreeWidget>(&w, "destinationTree"), "V2");
+  vaultactionDelete->trigger();
   EXPECT_EQ(asked, "Are you sure you want to remove the storage vault \"Second\"?\n\nRemoving a storage vault will make it "
                    "impossible to restore data!");
   EXPECT_TRUE(pm->profile().Destinations.contains("V2"));
 
   // The Backup Options page is opened before the vault goes: its copy still holds R2.
   w.editProtectedItem("I1");
-  ASSERT_NE(w.backupOptionsEditor, nullptr);
-  EXPECT_EQ(w.ui.rightStack->currentIndex(), 2);
+  ASSERT_NE(w.backupOptions(), nullptr);
+  EXPECT_EQ(rightStack->currentIndex(), 2);
   w.confirmDelete = [&](const QString&, const QString&) { return true; };
-  w.ui.vaultactionDelete->trigger();
+  vaultactionDelete->trigger();
   ASSERT_TRUE(saved()) << completed << "/" << expected << " " << pm->saveState << " " << saveErrors.join("\n").toStdString();
   EXPECT_FALSE(pm->profile().BackupRules.contains("R2"));
-  static_cast<QDialog*>(w.backupOptionsEditor)->accept();
+  static_cast<QDialog*>(w.backupOptions())->accept();
   ASSERT_TRUE(saved()) << completed << "/" << expected << " " << pm->saveState << " " << saveErrors.join("\n").toStdString();
   EXPECT_FALSE(pm->profile().BackupRules.contains("R2")) << "a rule of a deleted vault came back";
   EXPECT_TRUE(pm->profile().BackupRules.contains("R1"));
   EXPECT_TRUE(pm->profile().BackupRules.contains("R3"));
-  EXPECT_EQ(w.ui.rightStack->currentIndex(), 1);
+  EXPECT_EQ(rightStack->currentIndex(), 1);
   QJsonObject stored = storedProfile(srv, kUser);
   EXPECT_FALSE(stored["Destinations"].toObject().contains("V2"));
   EXPECT_FALSE(stored["BackupRules"].toObject().contains("R2"));
 
-  w.contextSourceId = "I1";
+  testing::rightClickRow(widget<QTreeWidget>(&w, "sourcesTree"), "I1");
   w.confirmDelete = [&](const QString&, const QString& text) {
     asked = text;
     return true;
   };
-  w.ui.piactionDelete->trigger();
+  widget<QAction>(&w, "piactionDelete")->trigger();
   EXPECT_EQ(asked, "Are you sure you want to remove the Protected Item \"Documents\"?");
   ASSERT_TRUE(saved()) << completed << "/" << expected << " " << pm->saveState << " " << saveErrors.join("\n").toStdString();
   EXPECT_TRUE(saveErrors.isEmpty()) << saveErrors.join("\n").toStdString();
@@ -852,7 +868,7 @@ TEST_F(VaultWizards, DeletionsReachTheStoredProfile) {
   EXPECT_FALSE(stored["Sources"].toObject().contains("I1"));
   EXPECT_TRUE(stored["Sources"].toObject().contains("I2"));
   EXPECT_EQ(stored["BackupRules"].toObject().keys(), QStringList({"R3"}));
-  EXPECT_EQ(w.ui.rightStack->currentIndex(), 0);
+  EXPECT_EQ(rightStack->currentIndex(), 0);
 }
 
 // The screenshots of the restore wizard's pages, the search results and the two lists'
@@ -872,66 +888,68 @@ class DisplayVaultWizards : public VaultWizards {
 
 TEST_F(DisplayVaultWizards, EveryPageOfTheRestoreWizardAndTheSearch) {
   MainWindow& w = mainWindow();
+  QListWidget* toolbarList = widget<QListWidget>(&w, "toolbarList");
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   w.openRestoreWizard(QString());
   RestoreWizard* wiz = openedWizard();
+  QTreeWidget* snapshotPicker = widget<QTreeWidget>(wiz, "snapshotPicker");
   ASSERT_TRUE(wiz);
   shoot(wiz, "restore_wizard_vault");
   wiz->next();
   ASSERT_TRUE(listed(wiz));
-  wiz->ui.snapshotPicker->expandAll();
-  wiz->ui.snapshotPicker->topLevelItem(0)->setSelected(true);
+  snapshotPicker->expandAll();
+  snapshotPicker->topLevelItem(0)->setSelected(true);
   shoot(wiz, "restore_wizard_snapshots");
 
   testing::onModal<SearchResult>([&](SearchResult* d) {
-    d->ui.searchTreeWidget->expandAll();
-    d->ui.searchTreeWidget->topLevelItem(0)->child(0)->setSelected(true);
-    d->ui.sizeFilterCheckBox->setChecked(true);
-    d->ui.timeFilterCheckBox->setChecked(true);
+    widget<QTreeWidget>(d, "searchTreeWidget")->expandAll();
+    widget<QTreeWidget>(d, "searchTreeWidget")->topLevelItem(0)->child(0)->setSelected(true);
+    widget<QCheckBox>(d, "sizeFilterCheckBox")->setChecked(true);
+    widget<QCheckBox>(d, "timeFilterCheckBox")->setChecked(true);
     shoot(d, "search_results_snapshots");
-    d->ui.sizeFilterCheckBox->setChecked(false);
-    d->ui.timeFilterCheckBox->setChecked(false);
-    d->ui.searchInputText->setText("report");
-    d->ui.searchButton->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d->searchMode == 1; }, kWait));
-    d->ui.searchTreeWidget->expandAll();
+    widget<QCheckBox>(d, "sizeFilterCheckBox")->setChecked(false);
+    widget<QCheckBox>(d, "timeFilterCheckBox")->setChecked(false);
+    widget<QLineEdit>(d, "searchInputText")->setText("report");
+    widget<QPushButton>(d, "searchButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->showsHits(); }, kWait));
+    widget<QTreeWidget>(d, "searchTreeWidget")->expandAll();
     shoot(d, "search_results_hits");
     d->reject();
   });
-  wiz->ui.searchBackupButton->click();
+  widget<QToolButton>(wiz, "searchBackupButton")->click();
 
   wiz->next();
-  wiz->ui.checkSelectedItems->setChecked(true);
+  widget<QRadioButton>(wiz, "checkSelectedItems")->setChecked(true);
   ASSERT_TRUE(openPath(wiz, "Documents/sub"));
   openPath(wiz, "Documents/sub")->setSelected(true);
   shoot(wiz, "restore_wizard_items");
   wiz->next();
-  wiz->ui.restorePathBox->setText(folder.file("restored"));
+  widget<QLineEdit>(wiz, "restorePathBox")->setText(folder.file("restored"));
   shoot(wiz, "restore_wizard_target_folder");
-  wiz->ui.restoreType->setCurrentIndex(2);
-  wiz->ui.restoreProgramCommand->setText("tar -x -C /srv/restore");
+  widget<QComboBox>(wiz, "restoreType")->setCurrentIndex(2);
+  widget<QLineEdit>(wiz, "restoreProgramCommand")->setText("tar -x -C /srv/restore");
   shoot(wiz, "restore_wizard_target_program");
   wiz->reject();
 
   // The two lists' menus.
-  w.ui.toolbarList->setCurrentRow(0);
-  QTreeWidget* items = w.ui.sourcesTree;
+  toolbarList->setCurrentRow(0);
+  QTreeWidget* items = widget<QTreeWidget>(&w, "sourcesTree");
   ASSERT_GT(items->topLevelItemCount(), 0);
   w.on_sourcesTree_customContextMenuRequested(items->visualItemRect(items->topLevelItem(0)).center());
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.sourceMenu.isVisible(); }, kWait));
   shoot(&w.sourceMenu, "item_menu");
   w.sourceMenu.close();
-  w.ui.toolbarList->setCurrentRow(3);
-  QTreeWidget* vaults = w.ui.destinationTree;
+  toolbarList->setCurrentRow(3);
+  QTreeWidget* vaults = widget<QTreeWidget>(&w, "destinationTree");
   ASSERT_GT(vaults->topLevelItemCount(), 0);
   w.on_destinationTree_customContextMenuRequested(vaults->visualItemRect(vaults->topLevelItem(0)).center());
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.vaultMenu.isVisible(); }, kWait));
-  w.ui.advancedMenu->popup(w.vaultMenu.geometry().topRight());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.ui.advancedMenu->isVisible(); }, kWait));
+  widget<QMenu>(&w.vaultMenu, "advancedMenu")->popup(w.vaultMenu.geometry().topRight());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QMenu>(&w.vaultMenu, "advancedMenu")->isVisible(); }, kWait));
   shoot(&w.vaultMenu, "vault_menu");
-  shoot(w.ui.advancedMenu, "vault_menu_advanced");
-  w.ui.advancedMenu->close();
+  shoot(widget<QMenu>(&w.vaultMenu, "advancedMenu"), "vault_menu_advanced");
+  widget<QMenu>(&w.vaultMenu, "advancedMenu")->close();
   w.vaultMenu.close();
 }
 

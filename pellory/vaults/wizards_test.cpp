@@ -14,6 +14,7 @@
 #include "pellory/core/format.h"
 #include "pellory/mainwindow/mainwindow.h"
 #include "pellory/core/profilemanager.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"
@@ -26,6 +27,8 @@
 
 namespace pellory::vaults {
 namespace {
+
+using testing::widget;
 
 class Wizards : public ::testing::Test {
  protected:
@@ -64,7 +67,7 @@ class Wizards : public ::testing::Test {
     w->show();
     w->next();
     w->gotSnapshotListOutput(CommandOutput{0, "{\"a\":" + snapshot("2024-05-01T10:00:00", "I1") + "}", {}});
-    w->ui.snapshotPicker->topLevelItem(0)->setSelected(true);
+    widget<QTreeWidget>(w, "snapshotPicker")->topLevelItem(0)->setSelected(true);
     w->next();
     return w;
   }
@@ -80,6 +83,9 @@ class Wizards : public ::testing::Test {
 
 TEST_F(Wizards, SnapshotsAreGroupedPerItemNewestFirstWithLabelsAndFilters) {
   auto w = onSnapshotPage();
+  QToolButton* refreshSnapshotsButton = widget<QToolButton>(w, "refreshSnapshotsButton");
+  QCheckBox* showOtherDeviceItems = widget<QCheckBox>(w, "showOtherDeviceItems");
+  QCheckBox* showUnknownItems = widget<QCheckBox>(w, "showUnknownItems");
   ASSERT_EQ(w->currentId(), RestoreWizard::SnapshotPage);
   const QByteArray list = "{\"a\":" + snapshot("2024-05-01T10:00:00.5+02:00", "I1") +
                           ",\"b\":" + snapshot("2024-06-01T10:00:00", "I1") +
@@ -88,7 +94,7 @@ TEST_F(Wizards, SnapshotsAreGroupedPerItemNewestFirstWithLabelsAndFilters) {
                           ",\"e\":" + snapshot("2024-02-01T00:00:00", "I9") +
                           ",\"f\":" + snapshot("not a time", "") + ",\"g\":17}";
   w->gotSnapshotListOutput(CommandOutput{0, list, {}});
-  QTreeWidget* t = w->ui.snapshotPicker;
+  QTreeWidget* t = widget<QTreeWidget>(w, "snapshotPicker");
   ASSERT_EQ(t->topLevelItemCount(), 4);
   QStringList labels;
   for (int i = 0; i < 4; ++i) labels << t->topLevelItem(i)->text(0);
@@ -104,19 +110,19 @@ TEST_F(Wizards, SnapshotsAreGroupedPerItemNewestFirstWithLabelsAndFilters) {
   EXPECT_EQ(docs->child(2)->toolTip(1), "2024-05-01T10:00:00.5+02:00");
   EXPECT_EQ(docs->child(2)->text(1), formatDateTime(QDateTime(QDate(2024, 5, 1), QTime(10, 0))));
   EXPECT_EQ(t->topLevelItem(3)->child(0)->text(1), "");  // a time that does not read
-  EXPECT_EQ(w->ui.refreshSnapshotsButton->toolTip(), "6 snapshot(s)");
-  EXPECT_FALSE(w->snapshotRecords.contains("g"));
+  EXPECT_EQ(refreshSnapshotsButton->toolTip(), "6 snapshot(s)");
+  EXPECT_FALSE(w->snapshots().contains("g"));
 
   // Other devices' and unknown items stay hidden until asked for.
   EXPECT_FALSE(t->topLevelItem(0)->isHidden());
   EXPECT_TRUE(t->topLevelItem(2)->isHidden());
   EXPECT_TRUE(t->topLevelItem(3)->isHidden());
-  EXPECT_FALSE(w->ui.showOtherDeviceItems->isHidden());
-  EXPECT_FALSE(w->ui.showUnknownItems->isHidden());
-  w->ui.showOtherDeviceItems->setChecked(true);
+  EXPECT_FALSE(showOtherDeviceItems->isHidden());
+  EXPECT_FALSE(showUnknownItems->isHidden());
+  showOtherDeviceItems->setChecked(true);
   EXPECT_FALSE(t->topLevelItem(2)->isHidden());
   EXPECT_TRUE(t->topLevelItem(3)->isHidden());
-  w->ui.showUnknownItems->setChecked(true);
+  showUnknownItems->setChecked(true);
   EXPECT_FALSE(t->topLevelItem(3)->isHidden());
 
   // A group row chooses its item's newest snapshot.
@@ -130,9 +136,9 @@ TEST_F(Wizards, SnapshotsAreGroupedPerItemNewestFirstWithLabelsAndFilters) {
   w->gotSnapshotListOutput(CommandOutput{0, "{}", {}});
   EXPECT_EQ(t->topLevelItemCount(), 0);
   EXPECT_TRUE(t->isEnabled());
-  EXPECT_EQ(w->ui.refreshSnapshotsButton->toolTip(), "0 snapshot(s)");
-  EXPECT_TRUE(w->ui.showUnknownItems->isHidden());
-  EXPECT_FALSE(w->ui.showUnknownItems->isChecked());
+  EXPECT_EQ(refreshSnapshotsButton->toolTip(), "0 snapshot(s)");
+  EXPECT_TRUE(showUnknownItems->isHidden());
+  EXPECT_FALSE(showUnknownItems->isChecked());
   EXPECT_FALSE(w->forwardEnabled());
 }
 
@@ -144,12 +150,13 @@ TEST_F(Wizards, ADeletedItemsSnapshotsKeepItsLastKnownName) {
   p.Devices[ownerDeviceId(p)].Sources["I7"].Description = "Old photos";
   testing::serverProfile(p);
   auto w = onSnapshotPage();
+  QCheckBox* showUnknownItems = widget<QCheckBox>(w, "showUnknownItems");
   const QByteArray list = "{\"a\":" + snapshot("2024-05-01T10:00:00", "I1") +
                           ",\"p\":" + snapshot("2024-03-01T10:00:00", "I7") +
                           ",\"q\":" + snapshot("2024-03-02T10:00:00", "I8") +
                           ",\"r\":" + snapshot("2024-03-03T10:00:00", "") + "}";
   w->gotSnapshotListOutput(CommandOutput{0, list, {}});
-  QTreeWidget* t = w->ui.snapshotPicker;
+  QTreeWidget* t = widget<QTreeWidget>(w, "snapshotPicker");
   QMap<QString, QString> labelOf;
   for (int i = 0; i < t->topLevelItemCount(); ++i) {
     QTreeWidgetItem* g = t->topLevelItem(i);
@@ -159,9 +166,9 @@ TEST_F(Wizards, ADeletedItemsSnapshotsKeepItsLastKnownName) {
   const QMap<QString, QString> expected{
       {"I1", "documents"}, {"I7", "Old photos (deleted)"}, {"I8", "deleted item"}, {"", "unknown"}};
   EXPECT_EQ(labelOf, expected);
-  EXPECT_FALSE(w->ui.showUnknownItems->isHidden());
+  EXPECT_FALSE(showUnknownItems->isHidden());
 
-  w->ui.showUnknownItems->setChecked(true);
+  showUnknownItems->setChecked(true);
   for (int i = 0; i < t->topLevelItemCount(); ++i) {
     QTreeWidgetItem* g = t->topLevelItem(i);
     EXPECT_FALSE(g->isHidden());
@@ -194,7 +201,7 @@ TEST_F(Wizards, ABadListingShowsItsMessageAndChangesNothing) {
     w->gotSnapshotListOutput(c.output);
     EXPECT_TRUE(message.startsWith(c.message)) << message.toStdString();
     EXPECT_EQ(details, c.details);
-    EXPECT_TRUE(w->snapshotRecords.isEmpty());
+    EXPECT_TRUE(w->snapshots().isEmpty());
     EXPECT_EQ(w->result(), QDialog::Rejected);
     EXPECT_FALSE(w->isVisible());
   }
@@ -202,28 +209,32 @@ TEST_F(Wizards, ABadListingShowsItsMessageAndChangesNothing) {
   auto w = onSnapshotPage();
   w->back();
   w->gotSnapshotListOutput(CommandOutput{0, "{\"a\":" + snapshot("2024-05-01T10:00:00", "I1") + "}", {}});
-  EXPECT_TRUE(w->snapshotRecords.isEmpty());
+  EXPECT_TRUE(w->snapshots().isEmpty());
   EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(Wizards, TheVaultPageFollowsTheVaultsState) {
   // A vault ID the profile lacks leaves the first vault by name chosen.
   RestoreWizard w(nullptr, "nope");
+  QLabel* vaultNotInitialised = widget<QLabel>(&w, "vaultNotInitialised");
   w.show();
   EXPECT_EQ(w.selectedDestinationId(), "V2");
-  EXPECT_FALSE(w.ui.vaultNotInitialised->isHidden());
+  EXPECT_FALSE(vaultNotInitialised->isHidden());
   EXPECT_FALSE(w.forwardEnabled());
-  w.ui.destinationSelect->setCurrentIndex(1);
+  widget<QComboBox>(&w, "destinationSelect")->setCurrentIndex(1);
   EXPECT_EQ(w.selectedDestinationId(), "V1");
-  EXPECT_TRUE(w.ui.vaultNotInitialised->isHidden());
+  EXPECT_TRUE(vaultNotInitialised->isHidden());
   EXPECT_TRUE(w.forwardEnabled());
   EXPECT_EQ(w.snapshotListCommand().args.mid(7), QStringList({"-Destination", "V1", "-PasswordOnStdin"}));
 }
 
 TEST_F(Wizards, TheRestoreTargetGatesTheRestoreButton) {
   auto w = onSnapshotPage();
+  QLineEdit* restorePathBox = widget<QLineEdit>(w, "restorePathBox");
+  QLabel* restorePathError = widget<QLabel>(w, "restorePathError");
+  QComboBox* restoreType = widget<QComboBox>(w, "restoreType");
   w->gotSnapshotListOutput(CommandOutput{0, "{\"a\":" + snapshot("2024-05-01T10:00:00", "I1") + "}", {}});
-  w->ui.snapshotPicker->topLevelItem(0)->setSelected(true);
+  widget<QTreeWidget>(w, "snapshotPicker")->topLevelItem(0)->setSelected(true);
   w->next();
   w->next();
   ASSERT_EQ(w->currentId(), RestoreWizard::RestoreToPage);
@@ -238,9 +249,9 @@ TEST_F(Wizards, TheRestoreTargetGatesTheRestoreButton) {
                  // A drive or a share names no folder here unless the drives folder maps it.
                  {"C:\\out", false},      {"d:/out", false},      {"\\\\srv\\share\\out", false}};
   for (const auto& f : folders) {
-    w->ui.restorePathBox->setText(f.path);
+    restorePathBox->setText(f.path);
     EXPECT_EQ(w->forwardEnabled(), f.taken) << f.path;
-    EXPECT_EQ(w->ui.restorePathError->isVisible(), !f.taken) << f.path;
+    EXPECT_EQ(restorePathError->isVisible(), !f.taken) << f.path;
   }
   {
     QTemporaryDir drives;
@@ -248,33 +259,33 @@ TEST_F(Wizards, TheRestoreTargetGatesTheRestoreButton) {
     qputenv("QUARN_DRIVES_DIR", QFile::encodeName(drives.path()));
     for (const auto& [path, taken] : std::initializer_list<std::pair<const char*, bool>>{
              {"d:/out", true}, {"D:\\out\\sub", true}, {"D:\\..\\..\\etc", false}, {"C:\\out", false}}) {
-      w->ui.restorePathBox->setText(path);
+      restorePathBox->setText(path);
       EXPECT_EQ(w->forwardEnabled(), taken) << path;
     }
     qunsetenv("QUARN_DRIVES_DIR");
   }
-  EXPECT_EQ(w->ui.restorePathError->text(), "The output folder must be a full path.");
-  w->ui.restorePathBox->clear();
-  EXPECT_FALSE(w->ui.restorePathError->isVisible());
-  w->ui.restorePathBox->setText("/data/out");
+  EXPECT_EQ(restorePathError->text(), "The output folder must be a full path.");
+  restorePathBox->clear();
+  EXPECT_FALSE(restorePathError->isVisible());
+  restorePathBox->setText("/data/out");
   EXPECT_TRUE(w->forwardEnabled());
-  w->ui.restoreType->setCurrentIndex(1);  // nowhere: nothing to fill in
+  restoreType->setCurrentIndex(1);  // nowhere: nothing to fill in
   EXPECT_TRUE(w->forwardEnabled());
-  w->ui.restoreType->setCurrentIndex(2);
-  EXPECT_EQ(w->ui.restoreTypeSettings->currentIndex(), 2);
+  restoreType->setCurrentIndex(2);
+  EXPECT_EQ(widget<QStackedWidget>(w, "restoreTypeSettings")->currentIndex(), 2);
   EXPECT_FALSE(w->forwardEnabled());
-  w->ui.restoreProgramCommand->setText("tar -x");
+  widget<QLineEdit>(w, "restoreProgramCommand")->setText("tar -x");
   EXPECT_TRUE(w->forwardEnabled());
   // Going back and forth again starts over at files and folders with no folder.
   w->back();
   w->next();
-  EXPECT_EQ(w->ui.restoreType->currentIndex(), 0);
-  EXPECT_TRUE(w->ui.restorePathBox->text().isEmpty());
+  EXPECT_EQ(restoreType->currentIndex(), 0);
+  EXPECT_TRUE(restorePathBox->text().isEmpty());
   EXPECT_FALSE(w->forwardEnabled());
   // The folder dialog's answer in the platform's own form.
   w->chooseFolder = [] { return QStringLiteral("/data/restored"); };
-  w->ui.browsePathButton->click();
-  EXPECT_EQ(w->ui.restorePathBox->text(), QDir::toNativeSeparators("/data/restored"));
+  widget<QPushButton>(w, "browsePathButton")->click();
+  EXPECT_EQ(restorePathBox->text(), QDir::toNativeSeparators("/data/restored"));
 }
 
 TEST_F(Wizards, RestoreOptionsTakeTheTargetsFields) {
@@ -292,10 +303,10 @@ TEST_F(Wizards, RestoreOptionsTakeTheTargetsFields) {
     MainWindow mw(nullptr);
     RestoreWizard* w = onItemPage(mw);
     w->next();
-    w->ui.restoreType->setCurrentIndex(c.type);
-    w->ui.restorePathBox->setText("/out");
-    w->ui.restoreProgramCommand->setText("tar -x");
-    w->ui.restoreProgramTar->setChecked(c.tar);
+    widget<QComboBox>(w, "restoreType")->setCurrentIndex(c.type);
+    widget<QLineEdit>(w, "restorePathBox")->setText("/out");
+    widget<QLineEdit>(w, "restoreProgramCommand")->setText("tar -x");
+    widget<QRadioButton>(w, "restoreProgramTar")->setChecked(c.tar);
     w->next();
     const QStringList& a = mw.jobs().lastCommand.args;
     EXPECT_EQ(a.mid(a.size() - c.tail.size()), c.tail) << a.join(' ').toStdString();
@@ -310,7 +321,7 @@ TEST_F(Wizards, RestoreOptionsTakeTheTargetsFields) {
   MainWindow mw(nullptr);
   RestoreWizard* w = onItemPage(mw);
   w->next();
-  w->ui.restorePathBox->setText("d:\\restored\\here");
+  widget<QLineEdit>(w, "restorePathBox")->setText("d:\\restored\\here");
   w->next();
   qunsetenv("QUARN_DRIVES_DIR");
   const QStringList& a = mw.jobs().lastCommand.args;
@@ -343,8 +354,8 @@ TEST_F(Wizards, KnownCountsGoOnlyWhenEveryChosenFolderKnowsItsTotals) {
     MainWindow mw(nullptr);
     RestoreWizard* w = onItemPage(mw);
     ASSERT_EQ(w->currentId(), RestoreWizard::ItemBrowsePage);
-    w->ui.checkSelectedItems->setChecked(true);
-    SnapshotTreeWidget* tree = w->ui.filePicker;
+    widget<QRadioButton>(w, "checkSelectedItems")->setChecked(true);
+    SnapshotTreeWidget* tree = widget<vaults::SnapshotTreeWidget>(w, "filePicker");
     tree->infoServerMessage(replyLine("S a", QJsonObject{{"tree", "root"}}));
     QJsonObject known = entry("known", "dir", 0, "sub-k");
     known["r"] = true;
@@ -360,7 +371,7 @@ TEST_F(Wizards, KnownCountsGoOnlyWhenEveryChosenFolderKnowsItsTotals) {
     }
     w->next();
     ASSERT_EQ(w->currentId(), RestoreWizard::RestoreToPage);
-    w->ui.restorePathBox->setText("/out");
+    widget<QLineEdit>(w, "restorePathBox")->setText("/out");
     w->next();
     const QStringList& a = mw.jobs().lastCommand.args;
     ASSERT_TRUE(a.contains("restore")) << a.join(' ').toStdString();
@@ -449,37 +460,39 @@ TEST_F(Wizards, SearchResultsAreListedPerSnapshotAndChosenFromOne) {
                                              snapshot("2024-02-01T00:00:00", "I404") + "}",
                                          {}});
   SearchResult d(w.get());
-  ASSERT_EQ(d.ui.searchTreeWidget->topLevelItemCount(), 2);  // hidden groups too
+  QTreeWidget* searchTreeWidget = widget<QTreeWidget>(&d, "searchTreeWidget");
+  QPushButton* searchButton = widget<QPushButton>(&d, "searchButton");
+  ASSERT_EQ(searchTreeWidget->topLevelItemCount(), 2);  // hidden groups too
   // Nothing chosen to search: the dialog says so and stays.
-  d.ui.searchInputText->setText("a");
+  widget<QLineEdit>(&d, "searchInputText")->setText("a");
   QString message;
   testing::onModalBox([&](QMessageBox* box) { message = box->text(); });
-  d.ui.searchButton->click();
+  searchButton->click();
   EXPECT_TRUE(message.startsWith("Select a backup to search."));
-  EXPECT_TRUE(d.ui.searchButton->isEnabled());
+  EXPECT_TRUE(searchButton->isEnabled());
 
-  d.ui.sizeFilterCheckBox->setChecked(true);
-  d.ui.beginSize->setValue(1);
-  d.ui.minSizeComboBox->setCurrentIndex(1);  // 1 KB
-  d.ui.endSize->clear();
+  widget<QCheckBox>(&d, "sizeFilterCheckBox")->setChecked(true);
+  widget<QDoubleSpinBox>(&d, "beginSize")->setValue(1);
+  widget<QComboBox>(&d, "minSizeComboBox")->setCurrentIndex(1);  // 1 KB
+  widget<QDoubleSpinBox>(&d, "endSize")->clear();
   // The item's group ("deleted item" sorts before it).
-  const QList<QTreeWidgetItem*> docs = d.ui.searchTreeWidget->findItems("documents", Qt::MatchExactly);
+  const QList<QTreeWidgetItem*> docs = searchTreeWidget->findItems("documents", Qt::MatchExactly);
   ASSERT_EQ(docs.size(), 1);
   docs.first()->child(0)->setSelected(true);
-  d.ui.searchButton->click();
-  ASSERT_EQ(d.searchedSnapshots, QStringList({"new"}));
-  EXPECT_TRUE(d.filter.active);
-  EXPECT_EQ(d.filter.minSize, 1024);
-  EXPECT_EQ(d.filter.maxSize, -1);
+  searchButton->click();
+  ASSERT_EQ(d.searchedSnapshotIds(), QStringList({"new"}));
+  EXPECT_TRUE(d.hitFilter().active);
+  EXPECT_EQ(d.hitFilter().minSize, 1024);
+  EXPECT_EQ(d.hitFilter().maxSize, -1);
   d.gotSearchOutput(CommandOutput{0,
                                   R"({"old":[{"path":"D/a.txt","name":"a.txt","size":2048,"mtime":"2024-01-01 00:00:00"}],
                                       "new":[{"path":"D/b","name":"b","type":"DIR","size":4096},
                                              {"path":"D/small","name":"small","size":10}],
                                       "x":[{"path":"X/big","name":"big","size":99999}], "empty":[]})",
                                   {}});
-  EXPECT_EQ(d.searchMode, 1);
-  EXPECT_TRUE(d.ui.incompleteLabel->isHidden());
-  QTreeWidget* t = d.ui.searchTreeWidget;
+  EXPECT_TRUE(d.showsHits());
+  EXPECT_TRUE(widget<QLabel>(&d, "incompleteLabel")->isHidden());
+  QTreeWidget* t = searchTreeWidget;
   ASSERT_EQ(t->topLevelItemCount(), 3);
   EXPECT_EQ(t->topLevelItem(0)->data(0, Qt::UserRole).toString(), "new");
   EXPECT_EQ(t->topLevelItem(0)->text(0), "documents");
@@ -505,15 +518,17 @@ TEST_F(Wizards, SearchResultsAreListedPerSnapshotAndChosenFromOne) {
 
   // A search that could not read every folder still lists its hits, and says so.
   SearchResult i(w.get());
-  i.ui.searchTreeWidget->topLevelItem(0)->child(0)->setSelected(true);
-  i.ui.searchInputText->setText("a");
-  i.ui.searchButton->click();
+  QTreeWidget* searchTreeWidgetWidget = widget<QTreeWidget>(&i, "searchTreeWidget");
+  QLabel* incompleteLabel = widget<QLabel>(&i, "incompleteLabel");
+  searchTreeWidgetWidget->topLevelItem(0)->child(0)->setSelected(true);
+  widget<QLineEdit>(&i, "searchInputText")->setText("a");
+  widget<QPushButton>(&i, "searchButton")->click();
   i.gotSearchOutput(CommandOutput{0, R"({"new":[{"path":"D/b","name":"b","size":1}]})",
                                   "Couldn't load <tree/0123456789> for subdirectory 'docs': gone\n"});
-  EXPECT_EQ(i.searchMode, 1);
-  EXPECT_EQ(i.ui.searchTreeWidget->topLevelItem(0)->childCount(), 1);
-  EXPECT_FALSE(i.ui.incompleteLabel->isHidden());
-  EXPECT_EQ(i.ui.incompleteLabel->text(), "Some folders could not be searched.");
+  EXPECT_TRUE(i.showsHits());
+  EXPECT_EQ(searchTreeWidgetWidget->topLevelItem(0)->childCount(), 1);
+  EXPECT_FALSE(incompleteLabel->isHidden());
+  EXPECT_EQ(incompleteLabel->text(), "Some folders could not be searched.");
 
   // A member that is no array ends the dialog with the error.
   SearchResult e(w.get());
@@ -530,16 +545,16 @@ TEST_F(Wizards, OnlySkippedFoldersMakeASearchIncomplete) {
   auto w = onSnapshotPage();
   w->gotSnapshotListOutput(CommandOutput{0, "{\"new\":" + snapshot("2024-03-01T00:00:00", "I1") + "}", {}});
   SearchResult d(w.get());
+  QTreeWidget* searchTreeWidget = widget<QTreeWidget>(&d, "searchTreeWidget");
   d.show();
-  d.ui.searchInputText->setText("a");
+  widget<QLineEdit>(&d, "searchInputText")->setText("a");
   bool spinning = true;
-  testing::onModalBox([&](QMessageBox*) {
-    spinning = d.ui.searchTreeWidget->findChild<WaitingSpinnerWidget*>() != nullptr;
-  });
-  d.ui.searchButton->click();
+  testing::onModalBox(
+      [&](QMessageBox*) { spinning = searchTreeWidget->findChild<WaitingSpinnerWidget*>() != nullptr; });
+  widget<QPushButton>(&d, "searchButton")->click();
   EXPECT_FALSE(spinning);
-  EXPECT_EQ(d.ui.searchTreeWidget->findChild<WaitingSpinnerWidget*>(), nullptr);
-  EXPECT_TRUE(d.ui.searchTreeWidget->isEnabled());
+  EXPECT_EQ(searchTreeWidget->findChild<WaitingSpinnerWidget*>(), nullptr);
+  EXPECT_TRUE(searchTreeWidget->isEnabled());
 
   const struct {
     const char* stderrText;
@@ -553,16 +568,17 @@ TEST_F(Wizards, OnlySkippedFoldersMakeASearchIncomplete) {
   };
   for (const auto& c : cases) {
     SearchResult s(w.get());
+    QTreeWidget* searchTreeWidgetWidget = widget<QTreeWidget>(&s, "searchTreeWidget");
     s.show();
-    s.ui.searchTreeWidget->topLevelItem(0)->setSelected(true);
-    s.ui.searchInputText->setText("a");
-    s.ui.searchButton->click();
-    EXPECT_NE(s.ui.searchTreeWidget->findChild<WaitingSpinnerWidget*>(), nullptr);
+    searchTreeWidgetWidget->topLevelItem(0)->setSelected(true);
+    widget<QLineEdit>(&s, "searchInputText")->setText("a");
+    widget<QPushButton>(&s, "searchButton")->click();
+    EXPECT_NE(searchTreeWidgetWidget->findChild<WaitingSpinnerWidget*>(), nullptr);
     s.gotSearchOutput(CommandOutput{0, R"({"new":[{"path":"D/b","name":"b","size":1}]})", c.stderrText});
-    EXPECT_EQ(s.searchMode, 1);
-    EXPECT_EQ(s.ui.searchTreeWidget->topLevelItem(0)->childCount(), 1);
-    EXPECT_EQ(s.ui.incompleteLabel->isVisible(), c.incomplete) << c.stderrText;
-    EXPECT_EQ(s.ui.searchTreeWidget->findChild<WaitingSpinnerWidget*>(), nullptr);
+    EXPECT_TRUE(s.showsHits());
+    EXPECT_EQ(searchTreeWidgetWidget->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(widget<QLabel>(&s, "incompleteLabel")->isVisible(), c.incomplete) << c.stderrText;
+    EXPECT_EQ(searchTreeWidgetWidget->findChild<WaitingSpinnerWidget*>(), nullptr);
   }
 }
 
@@ -577,20 +593,20 @@ TEST_F(Wizards, TheSnapshotHandedOverIsTheOneOfTheSelectedHits) {
     d.gotSearchOutput(CommandOutput{0, R"({"old":[{"path":"D/a1","name":"a1"},{"path":"D/a2","name":"a2"}],
                                           "new":[{"path":"D/b1","name":"b1"}]})",
                                     {}});
-    d.ui.searchTreeWidget->expandAll();
+    widget<QTreeWidget>(&d, "searchTreeWidget")->expandAll();
   };
   {
     SearchResult d(w.get());
     d.show();
     found(d);
-    QTreeWidget* t = d.ui.searchTreeWidget;
+    QTreeWidget* t = widget<QTreeWidget>(&d, "searchTreeWidget");
     QTreeWidgetItem* b1 = t->topLevelItem(0)->child(0);
     QTreeWidgetItem* a2 = t->topLevelItem(1)->child(1);
     // The newest hit clicked, then Space takes it away and Space on an older hit takes
     // that one.
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(b1).center());
     ASSERT_EQ(t->selectedItems(), QList<QTreeWidgetItem*>{b1});
-    EXPECT_EQ(d.selectionSnapshot, "new");
+    EXPECT_EQ(d.selectedHitsSnapshot(), "new");
     t->setFocus();
     QTest::keyClick(t, Qt::Key_Space);
     t->setCurrentItem(a2, 0, QItemSelectionModel::NoUpdate);
@@ -599,28 +615,28 @@ TEST_F(Wizards, TheSnapshotHandedOverIsTheOneOfTheSelectedHits) {
     EXPECT_TRUE(d.restoreButton()->isEnabled());
     d.restoreButton()->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(d.selectionSnapshot, "old");
+    EXPECT_EQ(d.selectedHitsSnapshot(), "old");
   }
   {
     // Keyboard alone: nothing was ever clicked.
     SearchResult d(w.get());
     d.show();
     found(d);
-    QTreeWidget* t = d.ui.searchTreeWidget;
+    QTreeWidget* t = widget<QTreeWidget>(&d, "searchTreeWidget");
     t->setFocus();
     t->setCurrentItem(t->topLevelItem(0)->child(0), 0, QItemSelectionModel::NoUpdate);
     QTest::keyClick(t, Qt::Key_Space);
     EXPECT_TRUE(d.restoreButton()->isEnabled());
-    d.ui.actionRestore_Selected_Files->trigger();
+    widget<QAction>(&d, "actionRestore_Selected_Files")->trigger();
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(d.selectionSnapshot, "new");
+    EXPECT_EQ(d.selectedHitsSnapshot(), "new");
   }
   {
     // Everything selected mixes two backups: refused, and the dialog stays.
     SearchResult d(w.get());
     d.show();
     found(d);
-    QTreeWidget* t = d.ui.searchTreeWidget;
+    QTreeWidget* t = widget<QTreeWidget>(&d, "searchTreeWidget");
     t->setFocus();
     QTest::keyClick(t, Qt::Key_A, Qt::ControlModifier);
     QString message;
@@ -639,34 +655,38 @@ TEST_F(Wizards, AnEmptySizeBoundStaysOpen) {
   auto w = onSnapshotPage();
   w->gotSnapshotListOutput(CommandOutput{0, "{\"new\":" + snapshot("2024-03-01T00:00:00", "I1") + "}", {}});
   SearchResult d(w.get());
+  QDoubleSpinBox* endSize = widget<QDoubleSpinBox>(&d, "endSize");
+  QDoubleSpinBox* beginSize = widget<QDoubleSpinBox>(&d, "beginSize");
+  QTreeWidget* searchTreeWidget = widget<QTreeWidget>(&d, "searchTreeWidget");
   d.show();
-  d.ui.sizeFilterCheckBox->setChecked(true);
-  EXPECT_EQ(d.ui.endSize->text(), "") << "no upper bound at first";
-  d.ui.endSize->setValue(5);
-  d.ui.endSize->setFocus();
-  d.ui.endSize->selectAll();
-  QTest::keyClick(d.ui.endSize, Qt::Key_Backspace);
-  d.ui.beginSize->setFocus();  // the box loses the focus: it interprets its text
-  d.ui.endSize->interpretText();
-  EXPECT_EQ(d.ui.endSize->text(), "");
-  d.ui.beginSize->setValue(1);
-  d.ui.searchTreeWidget->topLevelItem(0)->child(0)->setSelected(true);
-  d.ui.searchInputText->setText("x");
-  d.ui.searchButton->click();
-  EXPECT_EQ(d.filter.minSize, 1);
-  EXPECT_EQ(d.filter.maxSize, -1);
+  widget<QCheckBox>(&d, "sizeFilterCheckBox")->setChecked(true);
+  EXPECT_EQ(endSize->text(), "") << "no upper bound at first";
+  endSize->setValue(5);
+  endSize->setFocus();
+  endSize->selectAll();
+  QTest::keyClick(endSize, Qt::Key_Backspace);
+  beginSize->setFocus();  // the box loses the focus: it interprets its text
+  endSize->interpretText();
+  EXPECT_EQ(endSize->text(), "");
+  beginSize->setValue(1);
+  searchTreeWidget->topLevelItem(0)->child(0)->setSelected(true);
+  widget<QLineEdit>(&d, "searchInputText")->setText("x");
+  widget<QPushButton>(&d, "searchButton")->click();
+  EXPECT_EQ(d.hitFilter().minSize, 1);
+  EXPECT_EQ(d.hitFilter().maxSize, -1);
   d.gotSearchOutput(CommandOutput{0, R"({"new":[{"path":"D/big","name":"big","size":5000000000}]})", {}});
-  ASSERT_EQ(d.ui.searchTreeWidget->topLevelItemCount(), 1);
-  EXPECT_EQ(d.ui.searchTreeWidget->topLevelItem(0)->childCount(), 1);
+  ASSERT_EQ(searchTreeWidget->topLevelItemCount(), 1);
+  EXPECT_EQ(searchTreeWidget->topLevelItem(0)->childCount(), 1);
   // A typed 0 is a bound of 0 bytes.
-  d.ui.endSize->setValue(0);
-  EXPECT_EQ(d.ui.endSize->text(), "0.00");
+  endSize->setValue(0);
+  EXPECT_EQ(endSize->text(), "0.00");
 }
 
 TEST_F(Wizards, TheBackupWizardPresetsAndItsOptionFlags) {
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Sources["I1"].Statistics.LastBackupJob.DestinationGUID = "V1"; }, pm());
   MainWindow mw(nullptr);
   BackupWizard w(&mw.jobs(), QString(), "I1");
+  BackupJobAdvancedOptionsWidget* advancedOptions = widget<BackupJobAdvancedOptionsWidget>(&w, "advancedOptions");
   w.show();
   EXPECT_EQ(w.selectedSourceId(), "I1");
   EXPECT_EQ(w.selectedDestinationId(), "V2");  // "Empty" comes first by name
@@ -674,15 +694,15 @@ TEST_F(Wizards, TheBackupWizardPresetsAndItsOptionFlags) {
   EXPECT_EQ(w.selectedDestinationId(), "V1");  // the vault of the item's last job
   EXPECT_EQ(w.button(QWizard::FinishButton)->text(), "Backup");
   // Hidden options send no flags, whatever they hold.
-  w.ui.advancedOptions->stopAfter->setChecked(true);
-  w.ui.advancedOptions->stopAfterHours->setValue(2);
-  w.ui.advancedOptions->useOnDiskIndexes->setChecked(true);
+  advancedOptions->stopAfter->setChecked(true);
+  advancedOptions->stopAfterHours->setValue(2);
+  advancedOptions->useOnDiskIndexes->setChecked(true);
   EXPECT_EQ(w.backupCommand().args.size(), 12);
-  w.ui.showAdvancedOptions->setChecked(true);
-  EXPECT_FALSE(w.ui.advancedOptions->isHidden());
-  w.ui.advancedOptions->stopAfterMinutes->setValue(0);
-  w.ui.advancedOptions->limitVaultSpeed->setChecked(true);
-  w.ui.advancedOptions->limitVaultSpeedMBs->setValue(1);
+  widget<QCheckBox>(&w, "showAdvancedOptions")->setChecked(true);
+  EXPECT_FALSE(advancedOptions->isHidden());
+  advancedOptions->stopAfterMinutes->setValue(0);
+  advancedOptions->limitVaultSpeed->setChecked(true);
+  advancedOptions->limitVaultSpeedMBs->setValue(1);
   EXPECT_EQ(w.backupCommand().args.mid(12),
             QStringList({"-StopAfter", "7200", "-LimitVaultSpeedBps", "1048576", "-UseOnDiskIndexes"}));
 
@@ -696,7 +716,7 @@ TEST_F(Wizards, TheBackupWizardPresetsAndItsOptionFlags) {
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Destinations.clear(); }, pm());
   BackupWizard none(&mw.jobs(), QString(), QString());
   none.show();
-  EXPECT_FALSE(none.ui.sourceSelect->isEnabled());
+  EXPECT_FALSE(widget<QComboBox>(&none, "sourceSelect")->isEnabled());
   EXPECT_FALSE(none.forwardEnabled());
 }
 
@@ -715,7 +735,7 @@ TEST_F(Wizards, TheBackupWizardsPlusGoesOnlyWhenBothWaysToAddAVaultAreForbidden)
     BackupWizard w(&mw.jobs(), QString(), "I1");
     w.show();
     w.next();
-    EXPECT_EQ(w.ui.destAdd->isVisible(), c.shown) << c.request << c.custom;
+    EXPECT_EQ(widget<QToolButton>(&w, "destAdd")->isVisible(), c.shown) << c.request << c.custom;
   }
 }
 
@@ -737,7 +757,7 @@ TEST_F(Wizards, TheImportWizardStartsWithTheFirstProductChosen) {
 
 TEST_F(Wizards, AClickOnAVaultOpensItsEditorOrTheRestoreWizard) {
   MainWindow w(nullptr);
-  QTreeWidget* vaults = w.ui.destinationTree;
+  QTreeWidget* vaults = widget<QTreeWidget>(&w, "destinationTree");
   ASSERT_EQ(vaults->topLevelItemCount(), 2);
   for (int i = 0; i < 2; ++i) {
     QTreeWidgetItem* row = vaults->topLevelItem(i);
