@@ -31,6 +31,7 @@
 #include "engine1/repository/repository.h"
 #include "engine1/snapshot.h"
 #include "engine1/tree.h"
+#include "engine1_cmd/config/config.h"
 #include "engine1_cmd/config/repo.h"
 #include "engine1_cmd/tasks/cleanup/cleanup.h"
 #include "engine1_cmd/tasks/delete/delete.h"
@@ -244,6 +245,8 @@ void Fast(const std::function<void(const Context&)>& fn) {
 
 struct FaultTable : ::testing::Test {
   void SetUp() override {
+    // Locks of a verb that an earlier test left listed would be this test's locks too.
+    ASSERT_TRUE(engine1::ProcessLockManager().Locks().empty());
     engine1_cmd::config::SetBackendOpener(
         [this](const Context&, const std::string&, const libquarn::storage::common::AccessLimitations&)
             -> lib::Result<std::shared_ptr<engine1::Backend>> {
@@ -260,8 +263,13 @@ struct FaultTable : ::testing::Test {
     for (const auto& p : vault.loc->Paths()) vault.loc->Remove(kBg, p).Ignore();
     for (const auto& [p, d] : base) vault.loc->Put(p, d);
   }
-  // A process that ended leaves its lock files to be cleared as expired by the next.
-  void EndProcess() {
+  // The end of the engine process that ran a verb: its final release removes every lock
+  // the verb could not release (the verb's own removal failed, or the process died at
+  // it: then the next process clears the file as expired), and nothing stays listed in
+  // the process's lock manager, which the next verb of this test process shares.
+  void EndProcess(const std::string& what) {
+    EXPECT_EQ(engine1_cmd::config::UnlockAll(kBg), lib::Error()) << what;
+    EXPECT_TRUE(engine1::ProcessLockManager().Locks().empty()) << what;
     for (const auto& p : vault.loc->Paths()) {
       if (p.rfind("locks/", 0) == 0) vault.loc->Remove(kBg, p).Ignore();
     }
@@ -395,7 +403,7 @@ struct FaultTable : ::testing::Test {
         job().Ignore();
         vault.loc->fail = nullptr;
         vault.loc->failAfter = nullptr;
-        EndProcess();
+        EndProcess(what);
         Keep(verb + "-" + std::to_string(at) + "-" + std::to_string(static_cast<int>(mode)));
         VerifyAfterSecondCleanup(allowed, required, what);
         if (HasFailure()) return;

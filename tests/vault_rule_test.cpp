@@ -4,14 +4,20 @@
 // a cleanup that deletes one snapshot (the newest, a retention step, unless the case
 // names another), a prune again, a restore of every snapshot that remains (identical),
 // a deep verification that finds nothing, and a check of the vault's files that does not
-// go through the engine's reader.
+// go through the engine's reader. The same vault on s3rver, behind a proxy that lies as
+// a store may (it drops an upload it answers as stored, its listings leave out what was
+// stored a moment ago), walks the same road.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -24,9 +30,11 @@
 #include "engine1_cmd/config/repo.h"
 #include "lib/encoding/base64/base64.h"
 #include "lib/io/io.h"
+#include "tests/support/answer_proxy.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/engine_vault.h"
 #include "tests/support/history_vault.h"
+#include "tests/support/s3rver.h"
 #include "tests/support/file_size_limit.h"
 #include "libquarn/storage/local/faults.h"
 #include "tests/support/vault_check.h"
@@ -73,7 +81,7 @@ struct RuleVault : tests::support::HistoryVault {
   std::string FaultDir() const { return base + "/faults"; }
   // Snapshots that a failed job left: they too must restore once the next backup ran.
   void KeepNewSnapshots(const std::set<std::string>& before) {
-    for (const std::string& f : FileNames(vault + "/snapshots")) {
+    for (const std::string& f : Stored("snapshots")) {
       if (before.count(f) || std::find(snapshots.begin(), snapshots.end(), f) != snapshots.end()) continue;
       snapshots.push_back(f);
       contents.push_back(Tree(src));
@@ -83,11 +91,26 @@ struct RuleVault : tests::support::HistoryVault {
   // deep verification and prune, and sound files.
   void ExpectTheRoadOn() {
     ASSERT_NO_FATAL_FAILURE(Backup());
+    ASSERT_NO_FATAL_FAILURE(ExpectRestoresAndASilentDeepVerify());
+    ASSERT_NO_FATAL_FAILURE(ExpectASilentPruneLeavesItSound());
+  }
+  // Every snapshot restores, and a deep verification finds nothing to say or mend.
+  void ExpectRestoresAndASilentDeepVerify() {
     ASSERT_NO_FATAL_FAILURE(ExpectRestores());
     TorvikRun r = Engine({"deepverify"});
     ASSERT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.find("(skipping)"), std::string::npos) << r.out;
+  }
+  // A retention step deletes the newest snapshot; an hour on, a prune is silent, every
+  // snapshot left restores and the files are sound.
+  void ExpectDeletingTheNewestLeavesItSound() {
+    const std::string newest = snapshots.back();
+    TorvikRun r = Cleanup({newest});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(Stored("snapshots").contains(newest));
+    Forget(newest);
     ASSERT_NO_FATAL_FAILURE(ExpectASilentPruneLeavesItSound());
   }
   // An hour on, a prune says nothing, every snapshot restores and the files are sound.
@@ -106,7 +129,34 @@ struct RuleVault : tests::support::HistoryVault {
     ASSERT_TRUE(repo) << repo.error().Text();
     const engine1::crypto::Key key = *(*repo)->Key();
     (*repo)->Close().Ignore();
-    for (const std::string& p : tests::support::CheckVaultFiles(vault, key)) ADD_FAILURE() << p;
+    for (const std::string& p : tests::support::CheckVaultFiles(FilesToCheck(), key)) ADD_FAILURE() << p;
+  }
+  // The vault's files in the local-folder layout that the check reads.
+  virtual std::string FilesToCheck() { return vault; }
+
+  // The engine run with the first upload of a file whose path in the vault begins with
+  // part answered as done and not done.
+  virtual TorvikRun DroppingOneUpload(const std::vector<std::string>& args, const std::string& part) {
+    return Faulted(args, "write 1 drop " + part + "\n");
+  }
+
+  // A store that answers success for an upload it then dropped. The job asks the
+  // storage for what it stored before it reports anything good: it ends with an error
+  // naming the missing file, no snapshot of it names data the vault lacks, and the next
+  // backup makes good what was lost, also for a retention step that then deletes the
+  // newest snapshot.
+  void ExpectADroppedUploadEndsTheBackupAndTheRoadGoesOn(const std::string& part, const std::string& kind) {
+    WriteFile(src + "/more/f.bin", RandomBytes(300 << 10, 41));
+    const std::set<std::string> before = Stored("snapshots");
+    TorvikRun r = DroppingOneUpload({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)}, part);
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("<" + kind + "/[0-9a-f]{8}> is missing"))) << r.err;
+    EXPECT_EQ(r.out.find("Backup job saved"), std::string::npos) << r.out;
+    EXPECT_EQ(tests::support::SnapshotID(r.out), "") << r.out;
+    if (kind != "index") EXPECT_EQ(Stored("snapshots"), before);
+    KeepNewSnapshots(before);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheRoadOn());
+    ASSERT_NO_FATAL_FAILURE(ExpectDeletingTheNewestLeavesItSound());
   }
 };
 
@@ -159,11 +209,7 @@ TEST_P(Road, EverySnapshotLeftRestoresAndTheVaultEndsSound) {
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
 
-  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
-  r = Engine({"deepverify"});
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out.find("(skipping)"), std::string::npos) << r.out;
+  ASSERT_NO_FATAL_FAILURE(ExpectRestoresAndASilentDeepVerify());
   ASSERT_NO_FATAL_FAILURE(ExpectSoundFiles());
 }
 
@@ -346,37 +392,22 @@ TEST_F(RuleVault, PacksOfABackupNotYetListedStay) {
 
 namespace {
 
-// A store that answers success for an upload it then dropped. The job asks the storage
-// for what it stored before it reports anything good: it ends with an error naming the
-// missing file, no snapshot of it names data the vault lacks, and the next backup
-// makes good what was lost.
 struct Dropped {
   const char* name;
-  const char* path;  // the part of the dropped file's path in the vault
+  const char* part;  // the beginning of the dropped file's path in the vault
   const char* kind;  // how the error names it
   friend void PrintTo(const Dropped& d, std::ostream* os) { *os << d.name; }
 };
 
+const Dropped kDropped[] = {{"snapshot", "snapshots/", "snapshot"}, {"index", "index/", "index"}, {"pack", "data/", "data"}};
+
 struct DroppedUpload : RuleVault, ::testing::WithParamInterface<Dropped> {};
 
 TEST_P(DroppedUpload, EndsTheBackupWithAnErrorNamingWhatIsMissing) {
-  WriteFile(src + "/more/f.bin", RandomBytes(300 << 10, 41));
-  const std::set<std::string> before = FileNames(vault + "/snapshots");
-  TorvikRun r = Faulted({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)},
-                        std::string("write 1 drop ") + GetParam().path + "\n");
-  EXPECT_EQ(r.code, 1) << r.out << r.err;
-  EXPECT_TRUE(std::regex_search(r.err, std::regex(std::string("<") + GetParam().kind + "/[0-9a-f]{8}> is missing")))
-      << r.err;
-  EXPECT_EQ(r.out.find("Backup job saved"), std::string::npos) << r.out;
-  EXPECT_EQ(tests::support::SnapshotID(r.out), "") << r.out;
-  if (std::string(GetParam().kind) != "index") EXPECT_EQ(FileNames(vault + "/snapshots"), before);
-  KeepNewSnapshots(before);
-  ASSERT_NO_FATAL_FAILURE(ExpectTheRoadOn());
+  ExpectADroppedUploadEndsTheBackupAndTheRoadGoesOn(GetParam().part, GetParam().kind);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DroppedUpload,
-                         ::testing::Values(Dropped{"snapshot", "snapshots/", "snapshot"},
-                                           Dropped{"index", "index/", "index"}, Dropped{"pack", "data/", "data"}),
+INSTANTIATE_TEST_SUITE_P(Cases, DroppedUpload, ::testing::ValuesIn(kDropped),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -533,5 +564,201 @@ TEST_F(RuleVault, APackIndexMadeFromTheTreesNamesAPackHoldingOnlyTheRootTree) {
   EXPECT_EQ(r.err, "");
   ASSERT_NO_FATAL_FAILURE(ExpectSoundFiles());
 }
+
+}  // namespace
+
+namespace {
+
+using tests::support::AnswerProxy;
+using tests::support::HttpHeaders;
+using tests::support::HttpReply;
+using tests::support::HttpRequest;
+using tests::support::S3rver;
+
+// The vault on s3rver, every request of the engine through a proxy that the test makes
+// lie. The vault's files are s3rver's files of the bucket; the check reads a copy of
+// them in the local-folder layout.
+struct S3RuleVault : RuleVault {
+  static constexpr const char* kBucket = "rule";
+  static constexpr const char* kFolder = "vault";  // in the bucket
+
+  void SetUp() override {
+    std::string why;
+    server_ = S3rver::Start(false, why);
+    if (!server_) GTEST_SKIP() << why;
+    proxy_ = std::make_unique<AnswerProxy>(server_->HostPort());
+    ASSERT_FALSE(proxy_->Start());
+    location = R"({"DestinationType":1000,"S3Server":")" + proxy_->HostPort() +
+               R"(","S3UsesTLS":false,"S3AccessKey":"S3RVER","S3SecretKey":"S3RVER","S3BucketName":")" + kBucket +
+               R"(","S3Subdir":")" + kFolder + R"("})";
+    vault = server_->DataDir() + "/" + kBucket + "/" + kFolder;
+    RuleVault::SetUp();
+  }
+  void TearDown() override {
+    if (proxy_) {
+      proxy_->SetStandIn(nullptr);
+      proxy_->SetRule(nullptr);
+    }
+    RuleVault::TearDown();
+  }
+
+  std::set<std::string> Stored(const std::string& folder) const override {
+    std::set<std::string> names;
+    for (const std::string& key : S3rver::ObjectKeys(vault + "/" + folder)) names.insert(fs::path(key).filename());
+    return names;
+  }
+  std::string FilesToCheck() override {
+    const std::string copy = base + "/files-" + std::to_string(checks_++);
+    S3rver::CopyObjects(vault, copy);
+    return copy;
+  }
+  // The object's key in the bucket when the request is an upload into the folder part
+  // of the vault.
+  static std::optional<std::string> UploadInto(const HttpRequest& r, const std::string& part) {
+    const std::string bucket = std::string(kBucket) + "/", prefix = bucket + kFolder + "/";
+    if (r.Method != "PUT" || !r.Endpoint.starts_with(prefix + part)) return std::nullopt;
+    return r.Endpoint.substr(bucket.size());
+  }
+  TorvikRun DroppingOneUpload(const std::vector<std::string>& args, const std::string& part) override {
+    std::atomic<bool> dropped{false};
+    proxy_->SetStandIn([&](const HttpRequest& r) -> std::optional<HttpReply> {
+      if (!UploadInto(r, part) || dropped.exchange(true)) return std::nullopt;
+      return HttpReply{200, "", {}};
+    });
+    TorvikRun run = Engine(args);
+    proxy_->SetStandIn(nullptr);
+    EXPECT_TRUE(dropped.load()) << "no upload into " << part << " was dropped";
+    return run;
+  }
+
+  std::unique_ptr<S3rver> server_;
+  std::unique_ptr<AnswerProxy> proxy_;
+  int checks_ = 0;
+};
+
+struct DroppedUploadOverS3 : S3RuleVault, ::testing::WithParamInterface<Dropped> {};
+
+TEST_P(DroppedUploadOverS3, EndsTheBackupWithAnErrorNamingWhatIsMissing) {
+  ExpectADroppedUploadEndsTheBackupAndTheRoadGoesOn(GetParam().part, GetParam().kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DroppedUploadOverS3, ::testing::ValuesIn(kDropped),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A store's listing may leave out what was stored a moment ago (an eventually
+// consistent store lists an object only a minute or so after it was written). Here the
+// listings leave out what the newest backup stored in the folders of the case, and a
+// cleanup comes right after that backup: it deletes nothing that backup stored or uses,
+// and once the listing shows everything, every snapshot restores and the road goes on.
+struct Lag {
+  const char* name;
+  std::vector<std::string> folders;  // of the vault, whose new objects are not listed
+  // The cleanup deletes the snapshot before the newest, which the newest shares data
+  // with (a retention step right after the backup); else it only prunes.
+  bool deletesTheOneBefore = false;
+  friend void PrintTo(const Lag& l, std::ostream* os) { *os << l.name; }
+};
+
+struct ListingLagOverS3 : S3RuleVault, ::testing::WithParamInterface<Lag> {};
+
+// Leaves out of an S3 listing's answer every entry whose key is in keys.
+void LeaveOut(std::string& body, const std::set<std::string>& keys) {
+  std::string out;
+  size_t at = 0;
+  for (;;) {
+    const size_t open = body.find("<Contents>", at);
+    if (open == std::string::npos) break;
+    const size_t close = body.find("</Contents>", open);
+    if (close == std::string::npos) break;
+    const size_t end = close + std::strlen("</Contents>");
+    const size_t k = body.find("<Key>", open);
+    const size_t kEnd = body.find("</Key>", open);
+    const bool hidden = k < close && kEnd < close && keys.contains(body.substr(k + 5, kEnd - k - 5));
+    out += body.substr(at, (hidden ? open : end) - at);
+    at = end;
+  }
+  body = out + body.substr(at);
+}
+
+TEST_P(ListingLagOverS3, ACleanupRightAfterABackupKeepsWhatTheListingLeftOut) {
+  const Lag& c = GetParam();
+  // The earlier backups are old; the newest keeps the file the one before it added.
+  AgePacks();
+  WriteFile(src + "/more/f.bin", RandomBytes(300 << 10, 51));
+  // What the backup stored, and of that what the listings leave out.
+  std::mutex mu;
+  std::set<std::string> stored, young;
+  proxy_->SetStandIn([&](const HttpRequest& r) -> std::optional<HttpReply> {
+    for (const std::string folder : {"data/", "index/", "snapshots/", "packindex/"}) {
+      auto key = UploadInto(r, folder);
+      if (!key) continue;
+      std::lock_guard l(mu);
+      stored.insert(*key);
+      if (std::find(c.folders.begin(), c.folders.end(), folder) != c.folders.end()) young.insert(*key);
+    }
+    return std::nullopt;
+  });
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  proxy_->SetStandIn(nullptr);
+  ASSERT_FALSE(young.empty());
+
+  std::atomic<int> leftOut{0};
+  proxy_->SetRule([&](const HttpRequest& r, int status, const HttpHeaders&, std::string& body) {
+    if (r.Method != "GET" || r.Target.find("list-type=2") == std::string::npos || status != 200) return;
+    const size_t before = body.size();
+    LeaveOut(body, young);
+    if (body.size() != before) leftOut++;
+  });
+  const std::string before = snapshots[snapshots.size() - 2];
+  TorvikRun r = Cleanup(c.deletesTheOneBefore ? std::vector<std::string>{before} : std::vector<std::string>{});
+  proxy_->SetRule(nullptr);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_GT(leftOut.load(), 0);
+  if (c.deletesTheOneBefore) Forget(before);
+  // Nothing the newest backup stored went: its listed pack index spoke for it, or else
+  // its listed packs stayed for their age.
+  const std::set<std::string> left = S3rver::ObjectKeys(server_->DataDir() + "/" + kBucket);
+  for (const std::string& key : stored) EXPECT_TRUE(left.contains(key)) << key << " was deleted";
+  const auto listed = [&](const char* folder) {
+    return std::find(c.folders.begin(), c.folders.end(), folder) == c.folders.end();
+  };
+  if (listed("packindex/")) {
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("Snapshot [0-9a-f]{8} is not listed yet"))) << r.out;
+  } else if (listed("data/")) {
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("Kept [1-9][0-9]* unreferenced pack\\(s\\) written less than an hour ago")))
+        << r.out;
+  }
+
+  ASSERT_NO_FATAL_FAILURE(ExpectRestoresAndASilentDeepVerify());
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  ASSERT_NO_FATAL_FAILURE(ExpectASilentPruneLeavesItSound());
+  ASSERT_NO_FATAL_FAILURE(ExpectDeletingTheNewestLeavesItSound());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListingLagOverS3,
+    ::testing::Values(
+        // Everything the backup wrote, as a listing that shows only objects older than
+        // a minute leaves it out.
+        Lag{"every_new_object", {"data/", "index/", "snapshots/", "packindex/"}},
+        // Its packs are listed, and nothing names them yet.
+        Lag{"its_snapshot_and_index", {"index/", "snapshots/", "packindex/"}},
+        Lag{"only_its_snapshot", {"snapshots/"}},
+        // A retention step right after the backup deletes the snapshot before it, whose
+        // packs (old ones) the new snapshot uses: the listed pack index of the snapshot
+        // not listed yet keeps them.
+        Lag{"only_its_snapshot_then_the_one_before_deleted", {"snapshots/"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The same retention step when nothing of the new backup is listed yet: the cleanup
+// has no trace of the new snapshot, and the old packs it frees go, with the files the
+// new snapshot shares with the one deleted. Kept out of the suite's runs until a
+// cleanup learns of a snapshot of which nothing is listed (the job that wrote it could
+// name it to the retention step that follows it).
+INSTANTIATE_TEST_SUITE_P(
+    DISABLED_NothingListedYet, ListingLagOverS3,
+    ::testing::Values(Lag{"every_new_object_then_the_one_before_deleted",
+                          {"data/", "index/", "snapshots/", "packindex/"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

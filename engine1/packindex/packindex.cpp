@@ -149,7 +149,9 @@ Error WithAllPackIndexes(const Context& ctx, const std::function<void(const std:
     PackIndex pi;
   };
   std::map<ID, std::vector<Stored>> bySnapshot;
-  std::vector<ID> unreadable, orphaned;
+  std::vector<ID> unreadable;
+  std::vector<std::pair<ID, ID>> orphaned;  // file, snapshot
+  std::map<ID, PackIndex> orphanLists;
   Error err = repo.List(ctx, PackIndexFile, [&](const ID& file) -> Error {
     auto plain = repo.LoadAndDecrypt(ctx, PackIndexFile, file);
     Result<PackIndex> pi = plain ? Decode(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()))
@@ -167,17 +169,35 @@ Error WithAllPackIndexes(const Context& ctx, const std::function<void(const std:
     if (byID.contains(pi->ThisSnapshot) || opts.keep.contains(pi->ThisSnapshot)) {
       bySnapshot[pi->ThisSnapshot].push_back(Stored{file, std::move(*pi)});
     } else {
-      orphaned.push_back(file);
+      orphaned.emplace_back(file, pi->ThisSnapshot);
+      orphanLists.emplace(file, std::move(*pi));
     }
     return {};
   });
   if (err) return err;
-  for (const ID& file : orphaned) {
+  std::vector<ID> notYetListed;
+  // A pack index whose snapshot was not among those given is removed once that
+  // snapshot's file is gone; a snapshot file that the listing did not show yet is asked
+  // for by its name, and its pack index stays.
+  for (const auto& [file, snapshot] : orphaned) {
+    auto there = repo.Backend().Test(ctx, Handle{SnapshotFile, snapshot.String()});
+    if (!there) return there.error();
+    if (*there) {
+      say(lib::fmt::Sprintf("Snapshot %s is not listed yet: what its pack index names is kept.", snapshot.Str()));
+      if (opts.notYetListed) opts.notYetListed->insert(snapshot);
+      notYetListed.push_back(file);
+      continue;
+    }
     if (Error e = repo.Backend().Remove(ctx, Handle{PackIndexFile, file.String()})) return e;
   }
   for (const ID& id : opts.keep) {
     for (const Stored& s : bySnapshot[id]) {
       if (Error e = fn(s.file, s.pi)) return e;
+    }
+  }
+  if (opts.notYetListed) {
+    for (const ID& file : notYetListed) {
+      if (Error e = fn(file, orphanLists.at(file))) return e;
     }
   }
   for (const auto& [id, sn] : byID) {

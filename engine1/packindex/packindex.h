@@ -62,12 +62,17 @@ struct VisitOptions {
   // When given, receives the snapshots whose trees cannot be read, each with why, in
   // place of incomplete: a tree missing from every index is not the only cause.
   std::map<ID, Error>* unlisted = nullptr;
+  // When given, receives the snapshots that have a pack index and a snapshot file but
+  // were not among the snapshots given (a store's listing may show a new file only a
+  // while after it was written): their pack indexes are kept and visited, as what they
+  // name is what such a snapshot uses. Without it they are kept and not visited.
+  std::set<ID>* notYetListed = nullptr;
 };
 
 // Hands the pack index of every given snapshot to fn, generating and storing the
 // missing, unreadable and untrusted ones, and deletes the pack index files of
-// snapshots not among them (nor kept). A list made but not stored reaches fn under the
-// null file ID.
+// snapshots not among them (nor kept) whose snapshot file is gone. A list made but not
+// stored reaches fn under the null file ID.
 Error WithAllPackIndexes(const Context& ctx, const std::function<void(const std::string&)>& log, RepoAccess& repo,
                          const std::vector<SnapshotPtr>& snapshots, const WithPackindexFunc& fn,
                          const VisitOptions& opts = {});

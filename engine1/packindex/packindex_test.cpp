@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine1/index/memoryidx/memoryidx.h"
 #include "engine1/repository/repository.h"
 #include "engine1/tree.h"
@@ -95,12 +97,29 @@ TEST_F(SnapshotFixture, GenerateAndRegenerate) {
                                   }));
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(logs.empty());
-  // With no snapshots left, every pack index file is deleted.
+  // A snapshot not among those given whose file is there (a listing that does not show
+  // it yet): its pack index stays, and is visited when the caller asks for such ones.
+  std::set<ID> notYetListed;
+  VisitOptions visitThem;
+  visitThem.notYetListed = &notYetListed;
+  ASSERT_FALSE(WithAllPackIndexes(
+      Bg(), nullptr, *access, {},
+      [&](const ID& f, const PackIndex& p) {
+        calls++;
+        EXPECT_EQ(f, *file);
+        EXPECT_EQ(*p.ReferencedPacks, want);
+        return Error{};
+      },
+      visitThem));
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(notYetListed, std::set<ID>{*sn->ID()});
+  // Once no snapshot is left, every pack index file is deleted.
+  ASSERT_FALSE(repo->Backend().Remove(Bg(), Handle{SnapshotFile, sn->ID()->String()}));
   ASSERT_FALSE(WithAllPackIndexes(Bg(), nullptr, *access, {}, [&](const ID&, const PackIndex&) {
     calls++;
     return Error{};
   }));
-  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(calls, 2);
   int left = 0;
   ASSERT_FALSE(repo->List(Bg(), PackIndexFile, [&](const ID&) {
     left++;

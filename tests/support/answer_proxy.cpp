@@ -40,7 +40,20 @@ void AnswerProxy::SetRule(Rule r) {
   rule_ = std::move(r);
 }
 
+void AnswerProxy::SetStandIn(StandIn s) {
+  std::lock_guard l(mu_);
+  standIn_ = std::move(s);
+}
+
 HttpReply AnswerProxy::Forward(const HttpRequest& req) {
+  StandIn standIn;
+  {
+    std::lock_guard l(mu_);
+    standIn = standIn_;
+  }
+  if (standIn) {
+    if (std::optional<HttpReply> own = standIn(req)) return *std::move(own);
+  }
   static lib::httpclient::Client client;
   const auto ctx = lib::context::Context::Background();
   lib::httpclient::Request out;

@@ -1,13 +1,16 @@
 // An HTTP proxy for tests between a client and a real server on loopback: every
 // request goes on to the server as it came, and every answer comes back through a rule
-// of the test, which may change its body (cut it short, alter a byte) while the
-// status stays; the length the client is told is the body's as the rule left it, so
-// the answer is well formed and only its bytes are wrong.
+// of the test, which may change its body (cut it short, alter a byte, leave entries out
+// of a listing) while the status stays; the length the client is told is the body's as
+// the rule left it, so the answer is well formed and only its bytes are wrong. A
+// stand-in of the test may answer a request itself, which then never reaches the
+// server: a store that answers success for an upload it drops.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "tests/support/http_server.h"
@@ -27,12 +30,17 @@ class AnswerProxy {
   lib::Error Start() { return srv_.Start(); }
   std::string HostPort() const { return "127.0.0.1:" + std::to_string(srv_.Port()); }
   void SetRule(Rule r);
+  // Answers the request in the server's place when it returns a reply; the request
+  // goes on to the server when it returns none.
+  using StandIn = std::function<std::optional<HttpReply>(const HttpRequest& req)>;
+  void SetStandIn(StandIn s);
 
  private:
   HttpReply Forward(const HttpRequest& req);
   std::string target_;
   std::mutex mu_;
   Rule rule_;
+  StandIn standIn_;
   HttpServer srv_;
 };
 

@@ -23,13 +23,16 @@ void EngineVaultTest::SetUp() {
   char tmpl[] = "/tmp/torvik-vault-XXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
   base = tmpl;
-  vault = base + "/vault";
-  fs::create_directories(vault);
+  if (location.empty()) {
+    vault = base + "/vault";
+    fs::create_directories(vault);
+    location = R"({"DestinationType":1002,"LocalcopyPath":")" + vault + R"("})";
+  }
   env = {{"QUARN_DEVICE_ID", "device-1"},
          {"QUARN_ENGINE1_PASSWORD", "vault key"},
          {"QUARN_PIPE_DIR", dir_},
          {"TZ", "UTC"},
-         {"QUARN_ENGINE1_REPOSITORY", R"({"DestinationType":1002,"LocalcopyPath":")" + vault + R"("})"}};
+         {"QUARN_ENGINE1_REPOSITORY", location}};
   TorvikRun r = Engine({"init"});
   ASSERT_EQ(r.code, 0) << r.err;
 }
@@ -54,6 +57,8 @@ engine1_cmd::config::GlobalOptions EngineVaultTest::Options() {
   e.Password = env["QUARN_ENGINE1_PASSWORD"];
   return engine1_cmd::config::FromEnvironment(e);
 }
+
+std::set<std::string> EngineVaultTest::Stored(const std::string& folder) const { return FileNames(vault + "/" + folder); }
 
 void EngineVaultTest::AgePacks() {
   if (!fs::exists(vault + "/data")) return;

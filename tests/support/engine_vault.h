@@ -33,8 +33,16 @@ class EngineVaultTest : public PipeDirTest {
   // of the test); its PID.
   int StartLockHolder(const std::string& id);
 
-  std::string base;   // the temporary folder, removed at the end
-  std::string vault;  // base + "/vault"
+  // The names of the vault's files in one of its folders ("snapshots", "data/ab"),
+  // as the storage names them.
+  virtual std::set<std::string> Stored(const std::string& folder) const;
+
+  std::string base;  // the temporary folder, removed at the end
+  // The vault's storage location, the engine's repository setting: a local folder,
+  // base + "/vault", unless a fixture sets it before SetUp. Such a fixture sets vault
+  // too, to the folder where the storage keeps the vault's files, and Stored.
+  std::string location;
+  std::string vault;
   std::map<std::string, std::string> env;
 
  private:

@@ -23,12 +23,12 @@ void HistoryVault::SetUp() {
 }
 
 void HistoryVault::Backup(std::string* err) {
-  std::set<std::string> before = FileNames(vault + "/snapshots");
+  std::set<std::string> before = Stored("snapshots");
   TorvikRun r = Engine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)});
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   if (err) *err = r.err;
   size_t n = 0;
-  for (const std::string& f : FileNames(vault + "/snapshots")) {
+  for (const std::string& f : Stored("snapshots")) {
     if (!before.count(f)) {
       snapshots.push_back(f);
       n++;

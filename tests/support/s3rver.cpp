@@ -66,6 +66,31 @@ std::unique_ptr<S3rver> S3rver::Start(bool tls, std::string& whyNot) {
   return s;
 }
 
+namespace {
+
+constexpr std::string_view kObjectSuffix = "._S3rver_object";
+
+}  // namespace
+
+std::set<std::string> S3rver::ObjectKeys(const std::string& dir) {
+  std::set<std::string> out;
+  if (!std::filesystem::exists(dir)) return out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    const std::string rel = std::filesystem::relative(e.path(), dir).string();
+    if (e.is_regular_file() && rel.ends_with(kObjectSuffix)) out.insert(rel.substr(0, rel.size() - kObjectSuffix.size()));
+  }
+  return out;
+}
+
+void S3rver::CopyObjects(const std::string& dir, const std::string& to) {
+  for (const std::string& key : ObjectKeys(dir)) {
+    const std::filesystem::path dst = std::filesystem::path(to) / key;
+    std::filesystem::create_directories(dst.parent_path());
+    std::filesystem::copy_file(dir + "/" + key + std::string(kObjectSuffix), dst,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
 S3rver::~S3rver() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);

@@ -6,6 +6,7 @@
 #include "tests/support/loopback.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ class S3rver {
   std::string DataDir() const { return dir_.Path() + "/data"; }
   // The certificate to trust (SSL_CERT_FILE) when serving TLS.
   const std::string& CAFile() const { return cert_; }
+
+  // The keys of the objects under folder dir of DataDir() (a bucket or a folder in
+  // it), relative to dir: s3rver keeps each object's bytes in a file named by the key's
+  // last part and a suffix of its own, beside files of its metadata.
+  static std::set<std::string> ObjectKeys(const std::string& dir);
+  // Copies the objects under dir into folder to, each as the file its key names there:
+  // the layout of a local-folder store, for checks that read one.
+  static void CopyObjects(const std::string& dir, const std::string& to);
 
   // s3rver's fixed credentials.
   static constexpr const char* kAccessKey = "S3RVER";

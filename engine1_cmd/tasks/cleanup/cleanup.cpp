@@ -221,11 +221,14 @@ Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, 
     }
     return true;
   };
-  std::set<ID> incomplete, blind, keptVisited;
+  std::set<ID> incomplete, blind, keptVisited, notYetListed;
   std::map<ID, Error> unlisted;
   opts.incomplete = &incomplete;
   opts.blind = &blind;
   opts.unlisted = &unlisted;
+  // A snapshot written a moment ago that the listing does not show yet may use packs
+  // that this cleanup would free, or that are not listed yet either.
+  opts.notYetListed = &notYetListed;
 
   bool nonrestorable = false;
   engine1::RepositoryAccess access(repo);
@@ -241,8 +244,10 @@ Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, 
           if (!pack) return pack.error();
           auto it = packs.find(*pack);
           if (it == packs.end()) {
-            ErrLineOut(ErrPackidxForSnapshotPointsToMissingPack(file, pi.ThisSnapshot, *pack).Text());
-            nonrestorable = true;
+            if (!notYetListed.contains(pi.ThisSnapshot)) {
+              ErrLineOut(ErrPackidxForSnapshotPointsToMissingPack(file, pi.ThisSnapshot, *pack).Text());
+              nonrestorable = true;
+            }
             packs.emplace(*pack, true);
           } else {
             it->second = true;
