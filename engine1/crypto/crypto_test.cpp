@@ -337,7 +337,7 @@ TEST(Seal, ClaimedSizesAreNeverAllocatedAhead) {
     return lib::Error();
   };
   for (size_t limit : {kNoLimit, size_t{8} << 20}) {
-    Bytes obj = *sealed;
+    Buffer obj = lib::bufferpool::ToBuffer(*sealed);
     auto out = DecryptInPlace(key, obj, obj.size(), admit, limit);
     EXPECT_FALSE(out.has_value()) << limit;
     EXPECT_LE(asked, size_t{8} << 20) << limit;
@@ -352,7 +352,7 @@ TEST(Seal, ClaimedSizesAreNeverAllocatedAhead) {
       if (compress) std::fill(data.begin() + 1000, data.end(), 'x');
       auto obj = Encrypt(key, data, compress);
       ASSERT_TRUE(obj.has_value());
-      Bytes buf = *obj;
+      Buffer buf = lib::bufferpool::ToBuffer(*obj);
       auto out = DecryptInPlace(key, buf, buf.size(), admit, limit);
       if (size == limit) {
         ASSERT_TRUE(out.has_value()) << out.error().Text();
@@ -402,7 +402,7 @@ TEST(Seal, FramesHoldingOtherThanTheirRecordedSizeAreRefusedByEveryReader) {
     auto sealed = EncryptAlreadyCompressed(key, c.plain);
     ASSERT_TRUE(sealed.has_value());
     auto whole = Decrypt(key, *sealed);
-    Bytes buf = *sealed;
+    Buffer buf = lib::bufferpool::ToBuffer(*sealed);
     auto inPlace = DecryptInPlace(key, buf, buf.size(), [](size_t) { return lib::Error(); }, size_t{8} << 20);
     auto stream = DecryptStreaming(key, *sealed);
     ASSERT_TRUE(stream.has_value());
