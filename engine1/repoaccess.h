@@ -53,7 +53,7 @@ class RepoAccess {
   // LoadBlob, with admit told each plaintext's length before its buffer is taken (see
   // crypto::AdmitFunc). By default admit is not called.
   virtual Result<lib::bufferpool::Buffer> LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
-                                                        const crypto::AdmitFunc& admit) {
+                                                           const crypto::AdmitFunc& admit) {
     (void)admit;
     return LoadBlob(ctx, t, id);
   }
@@ -92,7 +92,7 @@ class RepositoryAccess final : public RepoAccess {
   engine1::Backend& Backend() override;
   Result<lib::bufferpool::Buffer> LoadBlob(const Context& ctx, BlobType t, const ID& id) override;
   Result<lib::bufferpool::Buffer> LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
-                                                const crypto::AdmitFunc& admit) override;
+                                                   const crypto::AdmitFunc& admit) override;
   Result<std::vector<lib::bufferpool::Buffer>> LoadMultiBlobs(const Context& ctx,
                                                               const std::vector<BlobHandle>& blobs) override;
   Result<ID> SaveBlob_UnknownID(const Context& ctx, BlobType t, std::span<const uint8_t> plain,

@@ -14,7 +14,7 @@ namespace engine1 {
 std::optional<BlobPlace> BlobLoader::Place(BlobType, const ID&) { return std::nullopt; }
 
 std::vector<Result<lib::bufferpool::Buffer>> BlobLoader::LoadBlobs(const Context& ctx, BlobType t,
-                                                                const std::vector<ID>& ids) {
+                                                                   const std::vector<ID>& ids) {
   std::vector<Result<lib::bufferpool::Buffer>> out;
   out.reserve(ids.size());
   for (const ID& id : ids) out.push_back(LoadBlob(ctx, t, id));
@@ -22,7 +22,7 @@ std::vector<Result<lib::bufferpool::Buffer>> BlobLoader::LoadBlobs(const Context
 }
 
 Result<lib::bufferpool::Buffer> BlobLoader::LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
-                                                          const crypto::AdmitFunc&) {
+                                                             const crypto::AdmitFunc&) {
   return LoadBlob(ctx, t, id);
 }
 
@@ -31,7 +31,7 @@ Result<lib::bufferpool::Buffer> RepoBlobLoader::LoadBlob(const Context& ctx, Blo
 }
 
 Result<lib::bufferpool::Buffer> RepoBlobLoader::LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
-                                                              const crypto::AdmitFunc& admit) {
+                                                                 const crypto::AdmitFunc& admit) {
   return repo_.LoadBlobAdmitted(ctx, t, id, admit);
 }
 
@@ -42,7 +42,7 @@ std::optional<BlobPlace> RepoBlobLoader::Place(BlobType t, const ID& id) {
 }
 
 std::vector<Result<lib::bufferpool::Buffer>> RepoBlobLoader::LoadBlobs(const Context& ctx, BlobType t,
-                                                                    const std::vector<ID>& ids) {
+                                                                       const std::vector<ID>& ids) {
   if (ids.size() > 1) {
     std::vector<BlobHandle> handles;
     handles.reserve(ids.size());

@@ -48,14 +48,14 @@ class BlobLoader {
   // waiting there for room (see crypto::AdmitFunc). A loader that cannot tell loads as
   // LoadBlob does and leaves admit uncalled.
   virtual Result<lib::bufferpool::Buffer> LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
-                                                        const crypto::AdmitFunc& admit);
+                                                           const crypto::AdmitFunc& admit);
   // Where the blob is stored; nullopt when the loader cannot tell (its blobs are then
   // loaded one by one).
   virtual std::optional<BlobPlace> Place(BlobType t, const ID& id);
   // Blobs of one pack, one result per ID in order. By default each is loaded on its
   // own.
   virtual std::vector<Result<lib::bufferpool::Buffer>> LoadBlobs(const Context& ctx, BlobType t,
-                                                              const std::vector<ID>& ids);
+                                                                 const std::vector<ID>& ids);
 };
 
 // Loads straight from the repository, on the calling task. Blobs of one pack are loaded
@@ -66,10 +66,10 @@ class RepoBlobLoader final : public BlobLoader {
   explicit RepoBlobLoader(RepoAccess& repo) : repo_(repo) {}
   Result<lib::bufferpool::Buffer> LoadBlob(const Context& ctx, BlobType t, const ID& id) override;
   Result<lib::bufferpool::Buffer> LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
-                                                const crypto::AdmitFunc& admit) override;
+                                                   const crypto::AdmitFunc& admit) override;
   std::optional<BlobPlace> Place(BlobType t, const ID& id) override;
   std::vector<Result<lib::bufferpool::Buffer>> LoadBlobs(const Context& ctx, BlobType t,
-                                                      const std::vector<ID>& ids) override;
+                                                         const std::vector<ID>& ids) override;
 
  private:
   RepoAccess& repo_;

@@ -358,7 +358,7 @@ class PackedSource : public FakeSource {
     return BlobPlace{pack, byID.at(id).size()};
   }
   std::vector<Result<lib::bufferpool::Buffer>> LoadBlobs(const Context& ctx, BlobType t,
-                                                      const std::vector<ID>& ids) override {
+                                                         const std::vector<ID>& ids) override {
     {
       std::lock_guard l(mu);
       batches.push_back(ids);
@@ -379,7 +379,7 @@ class PackedSource : public FakeSource {
   // With admits, opens its blobs as the repository does: the plaintext is admitted
   // (as large as the blob) before it is made.
   Result<lib::bufferpool::Buffer> LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
-                                                const crypto::AdmitFunc& admit) override {
+                                                   const crypto::AdmitFunc& admit) override {
     if (admits) {
       size_t n = 0;
       {

@@ -453,7 +453,7 @@ V TakePooled(size_t n) {
 // is the first output size unless the zstd frame records its own.
 template <class V>
 Result<V> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint32_t hint, const AdmitFunc* admit,
-                              size_t limit) {
+                          size_t limit) {
   ThreadState& t = Local();
   if (!t.d) return lib::Fail(New("zstd: cannot create decompressor"));
   ZSTD_DCtx_reset(t.d, ZSTD_reset_session_only);

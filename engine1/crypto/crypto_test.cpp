@@ -316,7 +316,24 @@ TEST(Seal, ZstdLengthFieldIsOnlyAHint) {
     auto out = Decrypt(key, *obj);
     ASSERT_TRUE(out.has_value()) << hint << ": " << out.error().Text();
     EXPECT_EQ(*out, data) << hint;
+    // Into buffers that grow without clearing, as blobs are opened: the output grows
+    // past the guess into room a former use left, and ends at the payload's length.
+    Buffer soiled = lib::bufferpool::TakeBuffer(4u << 20);
+    std::fill(soiled.begin(), soiled.end(), uint8_t{0xEE});
+    lib::bufferpool::Give(std::move(soiled));
+    auto opened = DecryptToBuffer(key, *obj);
+    ASSERT_TRUE(opened.has_value()) << hint << ": " << opened.error().Text();
+    EXPECT_EQ(opened->size(), data.size()) << hint;
+    EXPECT_TRUE(*opened == data) << hint;
+    lib::bufferpool::Give(std::move(*opened));
+    Buffer sealed = lib::bufferpool::ToBuffer(*obj);
+    auto inPlace = DecryptInPlace(key, sealed, sealed.size(), [](size_t) { return lib::Error(); });
+    ASSERT_TRUE(inPlace.has_value()) << hint << ": " << inPlace.error().Text();
+    EXPECT_EQ(inPlace->size(), data.size()) << hint;
+    EXPECT_TRUE(*inPlace == data) << hint;
+    lib::bufferpool::Give(std::move(*inPlace));
   }
+  lib::bufferpool::Drain();
 }
 
 // A frame's sizes are claims of whoever wrote it: a few bytes claiming gigabytes get

@@ -35,7 +35,7 @@ class FakeRepo : public engine1::RepoAccess {
   engine1::Backend& Backend() override { return *be_; }
   Result<lib::bufferpool::Buffer> LoadBlob(const Context& ctx, engine1::BlobType t, const engine1::ID& id) override;
   Result<std::vector<lib::bufferpool::Buffer>> LoadMultiBlobs(const Context& ctx,
-                                                           const std::vector<engine1::BlobHandle>& blobs) override;
+                                                              const std::vector<engine1::BlobHandle>& blobs) override;
   Result<engine1::ID> SaveBlob_UnknownID(const Context& ctx, engine1::BlobType t, std::span<const uint8_t> plain,
                                          bool compress) override;
   Result<engine1::PackedBlob> IndexLookupAny(const engine1::ID& id, engine1::BlobType t) override;
