@@ -40,15 +40,14 @@ struct NoFill : std::allocator<T> {
 
 // A byte vector that grows without clearing: its new bytes hold whatever the memory
 // held, for a buffer whose bytes are written next (a blob read, decrypted or
-// decompressed into it). A vector cut to each blob in turn and filled in again up to
-// the next longer one cost a sixth of a restore's processor time.
+// decompressed into it). A byte vector cut to each blob in turn was filled in again up
+// to the next longer one: a pass over memory that nothing read.
 using Buffer = std::vector<uint8_t, NoFill<uint8_t>>;
 
 inline bool operator==(const Buffer& a, const Bytes& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
-inline Bytes ToBytes(std::span<const uint8_t> b) { return Bytes(b.begin(), b.end()); }
 inline Buffer ToBuffer(std::span<const uint8_t> b) { return Buffer(b.begin(), b.end()); }
 
 // Byte vectors below this capacity are not kept: the heap reuses small blocks itself,
