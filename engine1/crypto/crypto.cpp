@@ -487,10 +487,10 @@ Result<V> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint32_t 
       // One byte beyond limit tells a payload that is too long from one that fills it.
       if (pos > limit) return TooLong(limit);
       const size_t most = limit == kNoLimit ? limit : limit + 1;
-      // The room the buffer has first: a buffer that fills nothing in grows into it
-      // for free.
-      const size_t grown = out.capacity() > out.size() ? out.capacity()
-                                                       : std::max<size_t>(out.size() * 2, ZSTD_DStreamOutSize());
+      // Doubled, or into all the room the buffer has where that is more (a buffer
+      // that fills nothing in grows into it for free): doubling the room instead
+      // would take twice a roomy buffer for a payload a little longer than it.
+      const size_t grown = std::max({out.capacity(), out.size() * 2, ZSTD_DStreamOutSize()});
       out.resize(std::min(grown, most));
     }
     ZSTD_outBuffer ob{out.data() + pos, out.size() - pos, 0};
