@@ -63,7 +63,7 @@ const Corpus& TheCorpus() {
   return c;
 }
 
-bool WriteAll(int fd, const Bytes& b, off_t off) {
+bool WriteAll(int fd, std::span<const uint8_t> b, off_t off) {
   size_t done = 0;
   while (done < b.size()) {
     ssize_t n = ::pwrite(fd, b.data() + done, b.size() - done, off + static_cast<off_t>(done));
@@ -97,7 +97,7 @@ void BM_OpenSealedAndWrite(benchmark::State& state) {
         ts.emplace_back([&] {
           for (size_t i = next++; i < c.blobs.size(); i = next++) {
             const Sealed& s = c.blobs[i];
-            auto plain = crypto::Decrypt(c.key, s.object);
+            auto plain = crypto::DecryptToBuffer(c.key, s.object);
             if (!plain || plain->size() != s.plainSize || engine1::Hash(*plain) != s.id) {
               failures++;
               continue;

@@ -5,15 +5,15 @@
 namespace engine1 {
 
 engine1::Backend& RepositoryAccess::Backend() { return r_.Backend(); }
-Result<std::vector<uint8_t>> RepositoryAccess::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
+Result<lib::bufferpool::Buffer> RepositoryAccess::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
   return r_.LoadBlob(ctx, t, id);
 }
-Result<std::vector<uint8_t>> RepositoryAccess::LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
-                                                                const crypto::AdmitFunc& admit) {
+Result<lib::bufferpool::Buffer> RepositoryAccess::LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
+                                                                   const crypto::AdmitFunc& admit) {
   return r_.LoadBlob(ctx, t, id, admit);
 }
-Result<std::vector<std::vector<uint8_t>>> RepositoryAccess::LoadMultiBlobs(const Context& ctx,
-                                                                           const std::vector<BlobHandle>& blobs) {
+Result<std::vector<lib::bufferpool::Buffer>> RepositoryAccess::LoadMultiBlobs(const Context& ctx,
+                                                                              const std::vector<BlobHandle>& blobs) {
   return r_.LoadMultiBlobs(ctx, blobs);
 }
 Result<ID> RepositoryAccess::SaveBlob_UnknownID(const Context& ctx, BlobType t, std::span<const uint8_t> plain,

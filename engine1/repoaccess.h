@@ -48,18 +48,19 @@ class RepoAccess {
 
   virtual engine1::Backend& Backend() = 0;
   // A blob's plaintext, checked against its ID; other copies are tried when one fails.
-  virtual Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) = 0;
+  // A pooled buffer: a caller done with it may give it back to the pool.
+  virtual Result<lib::bufferpool::Buffer> LoadBlob(const Context& ctx, BlobType t, const ID& id) = 0;
   // LoadBlob, with admit told each plaintext's length before its buffer is taken (see
   // crypto::AdmitFunc). By default admit is not called.
-  virtual Result<std::vector<uint8_t>> LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
-                                                        const crypto::AdmitFunc& admit) {
+  virtual Result<lib::bufferpool::Buffer> LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
+                                                           const crypto::AdmitFunc& admit) {
     (void)admit;
     return LoadBlob(ctx, t, id);
   }
   // One storage round trip for all handles; one plaintext per handle, in order, or an
   // error for the whole batch.
-  virtual Result<std::vector<std::vector<uint8_t>>> LoadMultiBlobs(const Context& ctx,
-                                                                   const std::vector<BlobHandle>& blobs) = 0;
+  virtual Result<std::vector<lib::bufferpool::Buffer>> LoadMultiBlobs(const Context& ctx,
+                                                                      const std::vector<BlobHandle>& blobs) = 0;
   // Stores a blob under the SHA-256 of its plaintext unless an index knows it.
   virtual Result<ID> SaveBlob_UnknownID(const Context& ctx, BlobType t, std::span<const uint8_t> plain,
                                         bool compress) = 0;
@@ -89,11 +90,11 @@ class RepositoryAccess final : public RepoAccess {
  public:
   explicit RepositoryAccess(repository::Repository& r) : r_(r) {}
   engine1::Backend& Backend() override;
-  Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) override;
-  Result<std::vector<uint8_t>> LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
-                                                const crypto::AdmitFunc& admit) override;
-  Result<std::vector<std::vector<uint8_t>>> LoadMultiBlobs(const Context& ctx,
-                                                           const std::vector<BlobHandle>& blobs) override;
+  Result<lib::bufferpool::Buffer> LoadBlob(const Context& ctx, BlobType t, const ID& id) override;
+  Result<lib::bufferpool::Buffer> LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
+                                                   const crypto::AdmitFunc& admit) override;
+  Result<std::vector<lib::bufferpool::Buffer>> LoadMultiBlobs(const Context& ctx,
+                                                              const std::vector<BlobHandle>& blobs) override;
   Result<ID> SaveBlob_UnknownID(const Context& ctx, BlobType t, std::span<const uint8_t> plain,
                                 bool compress) override;
   Result<PackedBlob> IndexLookupAny(const ID& id, BlobType t) override;

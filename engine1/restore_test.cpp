@@ -39,12 +39,12 @@ class MemBlobs : public BlobLoader {
       auto piece = content.subspan(off, std::min(blobSize, content.size() - off));
       ID id = Hash(piece);
       std::lock_guard l(mu_);
-      blobs_[id] = std::vector<uint8_t>(piece.begin(), piece.end());
+      blobs_[id] = lib::bufferpool::ToBuffer(piece);
       ids.push_back(id);
     }
     return ids;
   }
-  Result<std::vector<uint8_t>> LoadBlob(const Context&, BlobType t, const ID& id) override {
+  Result<lib::bufferpool::Buffer> LoadBlob(const Context&, BlobType t, const ID& id) override {
     if (t != DataBlob) return lib::Fail(lib::errors::New("not a data blob"));
     std::lock_guard l(mu_);
     auto it = blobs_.find(id);
@@ -54,7 +54,7 @@ class MemBlobs : public BlobLoader {
 
  private:
   std::mutex mu_;
-  std::map<ID, std::vector<uint8_t>> blobs_;
+  std::map<ID, lib::bufferpool::Buffer> blobs_;
 };
 
 std::string ReadText(const std::string& path) {

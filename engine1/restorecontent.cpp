@@ -13,25 +13,25 @@ namespace engine1 {
 
 std::optional<BlobPlace> BlobLoader::Place(BlobType, const ID&) { return std::nullopt; }
 
-std::vector<Result<std::vector<uint8_t>>> BlobLoader::LoadBlobs(const Context& ctx, BlobType t,
-                                                                const std::vector<ID>& ids) {
-  std::vector<Result<std::vector<uint8_t>>> out;
+std::vector<Result<lib::bufferpool::Buffer>> BlobLoader::LoadBlobs(const Context& ctx, BlobType t,
+                                                                   const std::vector<ID>& ids) {
+  std::vector<Result<lib::bufferpool::Buffer>> out;
   out.reserve(ids.size());
   for (const ID& id : ids) out.push_back(LoadBlob(ctx, t, id));
   return out;
 }
 
-Result<std::vector<uint8_t>> BlobLoader::LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
-                                                          const crypto::AdmitFunc&) {
+Result<lib::bufferpool::Buffer> BlobLoader::LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
+                                                             const crypto::AdmitFunc&) {
   return LoadBlob(ctx, t, id);
 }
 
-Result<std::vector<uint8_t>> RepoBlobLoader::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
+Result<lib::bufferpool::Buffer> RepoBlobLoader::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
   return repo_.LoadBlob(ctx, t, id);
 }
 
-Result<std::vector<uint8_t>> RepoBlobLoader::LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
-                                                              const crypto::AdmitFunc& admit) {
+Result<lib::bufferpool::Buffer> RepoBlobLoader::LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
+                                                                 const crypto::AdmitFunc& admit) {
   return repo_.LoadBlobAdmitted(ctx, t, id, admit);
 }
 
@@ -41,14 +41,14 @@ std::optional<BlobPlace> RepoBlobLoader::Place(BlobType t, const ID& id) {
   return BlobPlace{pb->PackID, pb->Length};
 }
 
-std::vector<Result<std::vector<uint8_t>>> RepoBlobLoader::LoadBlobs(const Context& ctx, BlobType t,
-                                                                    const std::vector<ID>& ids) {
+std::vector<Result<lib::bufferpool::Buffer>> RepoBlobLoader::LoadBlobs(const Context& ctx, BlobType t,
+                                                                       const std::vector<ID>& ids) {
   if (ids.size() > 1) {
     std::vector<BlobHandle> handles;
     handles.reserve(ids.size());
     for (const ID& id : ids) handles.push_back(BlobHandle{id, t});
     if (auto all = repo_.LoadMultiBlobs(ctx, handles); all && all->size() == ids.size()) {
-      std::vector<Result<std::vector<uint8_t>>> out;
+      std::vector<Result<lib::bufferpool::Buffer>> out;
       out.reserve(ids.size());
       for (auto& b : *all) out.emplace_back(std::move(b));
       return out;
@@ -84,7 +84,7 @@ Error RestoreContentAt(const Context& ctx, const std::vector<ID>& content, BlobL
   // have nothing to write anyway.
   auto work = [&] {
     for (;;) {
-      std::vector<uint8_t> bytes;
+      lib::bufferpool::Buffer bytes;
       int64_t at = 0;
       {
         std::lock_guard l(mu);
@@ -268,7 +268,7 @@ void ContentReadAhead::dropLocked(uint64_t seq) {
     case State::Loaded:
       reserved_ -= s.reserved;
       if (s.result) lib::bufferpool::Give(std::move(*s.result));
-      s.result = std::vector<uint8_t>{};
+      s.result = lib::bufferpool::Buffer{};
       s.state = State::Done;
       break;
     case State::Done:
@@ -303,7 +303,7 @@ void ContentReadAhead::worker() {
     const bool another = workerWantedLocked();
     l.unlock();
     if (another) workCv_.notify_one();
-    std::vector<Result<std::vector<uint8_t>>> got;
+    std::vector<Result<lib::bufferpool::Buffer>> got;
     if (admitting) {
       got.push_back(source_.LoadBlobAdmitted(ctx_, DataBlob, ids[0],
                                              [this, seq = seqs[0]](size_t n) { return admit(seq, n); }));
@@ -312,13 +312,14 @@ void ContentReadAhead::worker() {
     } else {
       got = source_.LoadBlobs(ctx_, DataBlob, ids);
     }
-    std::vector<std::vector<uint8_t>> unwanted;
+    std::vector<lib::bufferpool::Buffer> unwanted;
     l.lock();
     bool popped = false;
     for (size_t i = 0; i < seqs.size(); ++i) {
       Slot& d = slot(seqs[i]);  // a loading slot is never popped
-      Result<std::vector<uint8_t>> r =
-          i < got.size() ? std::move(got[i]) : Result<std::vector<uint8_t>>(lib::Fail(lib::errors::New("blob not loaded")));
+      Result<lib::bufferpool::Buffer> r = i < got.size() ? std::move(got[i])
+                                                         : Result<lib::bufferpool::Buffer>(
+                                                               lib::Fail(lib::errors::New("blob not loaded")));
       if (d.dropped) {
         reserved_ -= d.reserved;
         d.state = State::Done;
@@ -401,7 +402,7 @@ std::vector<uint64_t> ContentReadAhead::claimLocked() {
   return seqs;
 }
 
-std::optional<Result<std::vector<uint8_t>>> ContentReadAhead::take(const Context& ctx, uint64_t seq, const ID& id) {
+std::optional<Result<lib::bufferpool::Buffer>> ContentReadAhead::take(const Context& ctx, uint64_t seq, const ID& id) {
   // The handle outlives the lock and goes before the condition: dropping it waits for
   // a running callback, which takes the lock and wakes the condition.
   std::condition_variable ready;
@@ -429,9 +430,9 @@ std::optional<Result<std::vector<uint8_t>>> ContentReadAhead::take(const Context
     popDoneLocked();
     wakeWorkerLocked();
     Error e = ctx.Err() ? ctx.Err() : ctx_.Err();
-    return Result<std::vector<uint8_t>>(lib::Fail(e));
+    return Result<lib::bufferpool::Buffer>(lib::Fail(e));
   }
-  Result<std::vector<uint8_t>> r = std::move(s.result);
+  Result<lib::bufferpool::Buffer> r = std::move(s.result);
   reserved_ -= s.reserved;
   s.state = State::Done;
   popDoneLocked();
@@ -447,7 +448,7 @@ ContentReadAhead::Item::~Item() {
   ra_.wakeWorkerLocked();
 }
 
-Result<std::vector<uint8_t>> ContentReadAhead::Item::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
+Result<lib::bufferpool::Buffer> ContentReadAhead::Item::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
   if (pos_ < end_ && t == DataBlob) {
     if (auto r = ra_.take(ctx, pos_, id)) {
       pos_++;

@@ -43,19 +43,19 @@ struct BlobPlace {
 class BlobLoader {
  public:
   virtual ~BlobLoader() = default;
-  virtual Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) = 0;
+  virtual Result<lib::bufferpool::Buffer> LoadBlob(const Context& ctx, BlobType t, const ID& id) = 0;
   // LoadBlob, with admit told the plaintext's length before its buffer is taken, and
   // waiting there for room (see crypto::AdmitFunc). A loader that cannot tell loads as
   // LoadBlob does and leaves admit uncalled.
-  virtual Result<std::vector<uint8_t>> LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
-                                                        const crypto::AdmitFunc& admit);
+  virtual Result<lib::bufferpool::Buffer> LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
+                                                           const crypto::AdmitFunc& admit);
   // Where the blob is stored; nullopt when the loader cannot tell (its blobs are then
   // loaded one by one).
   virtual std::optional<BlobPlace> Place(BlobType t, const ID& id);
   // Blobs of one pack, one result per ID in order. By default each is loaded on its
   // own.
-  virtual std::vector<Result<std::vector<uint8_t>>> LoadBlobs(const Context& ctx, BlobType t,
-                                                              const std::vector<ID>& ids);
+  virtual std::vector<Result<lib::bufferpool::Buffer>> LoadBlobs(const Context& ctx, BlobType t,
+                                                                 const std::vector<ID>& ids);
 };
 
 // Loads straight from the repository, on the calling task. Blobs of one pack are loaded
@@ -64,12 +64,12 @@ class BlobLoader {
 class RepoBlobLoader final : public BlobLoader {
  public:
   explicit RepoBlobLoader(RepoAccess& repo) : repo_(repo) {}
-  Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) override;
-  Result<std::vector<uint8_t>> LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
-                                                const crypto::AdmitFunc& admit) override;
+  Result<lib::bufferpool::Buffer> LoadBlob(const Context& ctx, BlobType t, const ID& id) override;
+  Result<lib::bufferpool::Buffer> LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
+                                                   const crypto::AdmitFunc& admit) override;
   std::optional<BlobPlace> Place(BlobType t, const ID& id) override;
-  std::vector<Result<std::vector<uint8_t>>> LoadBlobs(const Context& ctx, BlobType t,
-                                                      const std::vector<ID>& ids) override;
+  std::vector<Result<lib::bufferpool::Buffer>> LoadBlobs(const Context& ctx, BlobType t,
+                                                         const std::vector<ID>& ids) override;
 
  private:
   RepoAccess& repo_;
@@ -170,7 +170,7 @@ class ContentReadAhead {
     bool dropped = false;  // the writer no longer wants it (while it loads)
     // The writer waiting for this slot: a load wakes only whoever waits for it.
     std::condition_variable* waiter = nullptr;
-    Result<std::vector<uint8_t>> result{std::vector<uint8_t>{}};
+    Result<lib::bufferpool::Buffer> result{lib::bufferpool::Buffer{}};
   };
   Slot& slot(uint64_t seq) { return slots_[seq - base_]; }
   void worker();
@@ -193,7 +193,7 @@ class ContentReadAhead {
   void wakeWritersLocked();
   // Slot seq's blob once loaded, when it is the blob id; nullopt (and nothing taken)
   // when it is another.
-  std::optional<Result<std::vector<uint8_t>>> take(const Context& ctx, uint64_t seq, const ID& id);
+  std::optional<Result<lib::bufferpool::Buffer>> take(const Context& ctx, uint64_t seq, const ID& id);
 
   BlobLoader& source_;
   const ReadAheadLimits limits_;
@@ -230,7 +230,7 @@ class ContentReadAhead {
 class ContentReadAhead::Item final : public BlobLoader {
  public:
   ~Item() override;
-  Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) override;
+  Result<lib::bufferpool::Buffer> LoadBlob(const Context& ctx, BlobType t, const ID& id) override;
 
  private:
   friend class ContentReadAhead;

@@ -21,7 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<uint8_t> BlobBytes(size_t i, size_t len) { return std::vector<uint8_t>(len, static_cast<uint8_t>(i)); }
+lib::bufferpool::Buffer BlobBytes(size_t i, size_t len) { return lib::bufferpool::Buffer(len, static_cast<uint8_t>(i)); }
 
 // Serves the blobs it was given by ID. Loads can be held (one ID until released, or
 // every load until its context ends) or fail for one ID; it records what was asked.
@@ -35,7 +35,7 @@ class FakeSource : public BlobLoader {
     byID[id] = b;
     return id;
   }
-  Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) override {
+  Result<lib::bufferpool::Buffer> LoadBlob(const Context& ctx, BlobType t, const ID& id) override {
     std::unique_lock l(mu);
     requests++;
     asked.push_back(id);
@@ -62,7 +62,7 @@ class FakeSource : public BlobLoader {
     return byID.at(id);
   }
   // A load that waits for its context to end, and fails with it; l holds mu.
-  Result<std::vector<uint8_t>> HoldUntilTheEnd(const Context& ctx, std::unique_lock<std::mutex>& l) {
+  Result<lib::bufferpool::Buffer> HoldUntilTheEnd(const Context& ctx, std::unique_lock<std::mutex>& l) {
     l.unlock();
     ctx.Wait();
     l.lock();
@@ -86,7 +86,7 @@ class FakeSource : public BlobLoader {
 
   std::mutex mu;
   std::condition_variable cv;
-  std::map<ID, std::vector<uint8_t>> byID;
+  std::map<ID, lib::bufferpool::Buffer> byID;
   std::vector<ID> asked;
   std::optional<ID> held, failID;
   bool blockAll = false;
@@ -94,8 +94,8 @@ class FakeSource : public BlobLoader {
 };
 
 // Takes every blob of an item through its loader, as a content restore does.
-Result<std::vector<uint8_t>> TakeAll(const Context& ctx, BlobLoader& item, const std::vector<ID>& ids) {
-  std::vector<uint8_t> out;
+Result<lib::bufferpool::Buffer> TakeAll(const Context& ctx, BlobLoader& item, const std::vector<ID>& ids) {
+  lib::bufferpool::Buffer out;
   for (const ID& id : ids) {
     auto b = item.LoadBlob(ctx, DataBlob, id);
     if (!b) return lib::Fail(b.error());
@@ -104,8 +104,8 @@ Result<std::vector<uint8_t>> TakeAll(const Context& ctx, BlobLoader& item, const
   return out;
 }
 
-std::vector<uint8_t> Concat(FakeSource& src, const std::vector<ID>& ids) {
-  std::vector<uint8_t> out;
+lib::bufferpool::Buffer Concat(FakeSource& src, const std::vector<ID>& ids) {
+  lib::bufferpool::Buffer out;
   for (const ID& id : ids) out.insert(out.end(), src.byID.at(id).begin(), src.byID.at(id).end());
   return out;
 }
@@ -114,7 +114,7 @@ std::vector<uint8_t> Concat(FakeSource& src, const std::vector<ID>& ids) {
 // with the cancellation.
 void ExpectCancelledWhileTheWriterWaits(const Context& ctx, const lib::context::CancelFunc& cancel,
                                         BlobLoader& item, const ID& id) {
-  Result<std::vector<uint8_t>> got = std::vector<uint8_t>{};
+  Result<lib::bufferpool::Buffer> got = lib::bufferpool::Buffer{};
   std::thread writer([&] { got = item.LoadBlob(ctx, DataBlob, id); });
   cancel();
   writer.join();
@@ -133,7 +133,7 @@ class Recorder : public lib::io::Writer {
     return p.size();
   }
   bool fail = false;
-  std::vector<uint8_t> data;
+  lib::bufferpool::Buffer data;
 };
 
 TEST(RestoreContent, WritesBlobsInOrderReportsEachAndWrapsFailures) {
@@ -176,10 +176,10 @@ TEST(RestoreContentAt, WritersWriteBlobsSideBySideAtTheirOffsets) {
   FakeSource src;
   std::vector<ID> ids;
   for (size_t i = 0; i < 9; ++i) ids.push_back(src.Add(i, 100 + 37 * i));
-  const std::vector<uint8_t> want = Concat(src, ids);
+  const lib::bufferpool::Buffer want = Concat(src, ids);
   std::mutex mu;
   std::condition_variable cv;
-  std::vector<uint8_t> file(want.size(), 0xEE);
+  lib::bufferpool::Buffer file(want.size(), 0xEE);
   std::set<int64_t> written;
   Context ctx = Bounded();
   auto write = [&](std::span<const uint8_t> piece, int64_t at) -> Error {
@@ -357,8 +357,8 @@ class PackedSource : public FakeSource {
     pack.bytes[0] = static_cast<uint8_t>(packOf.at(id) + 1);
     return BlobPlace{pack, byID.at(id).size()};
   }
-  std::vector<Result<std::vector<uint8_t>>> LoadBlobs(const Context& ctx, BlobType t,
-                                                      const std::vector<ID>& ids) override {
+  std::vector<Result<lib::bufferpool::Buffer>> LoadBlobs(const Context& ctx, BlobType t,
+                                                         const std::vector<ID>& ids) override {
     {
       std::lock_guard l(mu);
       batches.push_back(ids);
@@ -367,7 +367,7 @@ class PackedSource : public FakeSource {
     }
     return FakeSource::LoadBlobs(ctx, t, ids);
   }
-  Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) override {
+  Result<lib::bufferpool::Buffer> LoadBlob(const Context& ctx, BlobType t, const ID& id) override {
     {
       std::lock_guard l(mu);
       // A failed load holds nothing.
@@ -378,8 +378,8 @@ class PackedSource : public FakeSource {
   }
   // With admits, opens its blobs as the repository does: the plaintext is admitted
   // (as large as the blob) before it is made.
-  Result<std::vector<uint8_t>> LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
-                                                const crypto::AdmitFunc& admit) override {
+  Result<lib::bufferpool::Buffer> LoadBlobAdmitted(const Context& ctx, BlobType t, const ID& id,
+                                                   const crypto::AdmitFunc& admit) override {
     if (admits) {
       size_t n = 0;
       {
@@ -525,7 +525,7 @@ TEST(ContentReadAhead, ALargeFilesBlobsReserveWhatTheyHold) {
   }
   src.Release();
   Context ctx = Bounded();
-  std::vector<uint8_t> got;
+  lib::bufferpool::Buffer got;
   for (const ID& id : ids) {
     auto b = item->LoadBlob(ctx, DataBlob, id);
     ASSERT_TRUE(b) << b.error().Text();

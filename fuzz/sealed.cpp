@@ -50,7 +50,7 @@ void Agree(std::span<const uint8_t> object) {
   // Opened as a data blob: whatever size the frame claims, no buffer beyond the largest
   // blob is asked for, and a plaintext beyond it is refused.
   constexpr size_t kBlob = size_t{8} << 20;
-  std::vector<uint8_t> buf(object.begin(), object.end());
+  crypto::Buffer buf(object.begin(), object.end());
   size_t asked = 0;
   crypto::AdmitFunc admit = [&](size_t n) {
     asked = std::max(asked, n);
@@ -59,6 +59,10 @@ void Agree(std::span<const uint8_t> object) {
   auto blob = crypto::DecryptInPlace(key, buf, buf.size(), admit, kBlob);
   FUZZ_CHECK(asked <= kBlob, lib::fmt::Sprintf("%d bytes asked for", asked));
   FUZZ_CHECK(blob.has_value() == (whole && whole->size() <= kBlob), "a blob opened otherwise than the object");
+  if (blob) {
+    FUZZ_CHECK(std::equal(blob->begin(), blob->end(), whole->begin(), whole->end()),
+               lib::fmt::Sprintf("%d bytes as a blob, %d whole", blob->size(), whole->size()));
+  }
 }
 
 void Pack(fuzz::Input& in) {

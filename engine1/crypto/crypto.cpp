@@ -17,6 +17,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -291,7 +292,7 @@ struct ThreadState {
 // warm for the next.
 struct Workspaces {
   std::mutex mu;
-  std::unordered_map<void*, Bytes> live;
+  std::unordered_map<void*, Buffer> live;
 };
 
 Workspaces& TheWorkspaces() {
@@ -301,7 +302,7 @@ Workspaces& TheWorkspaces() {
 
 void* WorkspaceAlloc(void*, size_t n) {
   if (n < lib::bufferpool::kMinKept) return std::malloc(n);
-  Bytes b = lib::bufferpool::TakeAtLeast(n);
+  Buffer b = lib::bufferpool::TakeBuffer(n);
   void* p = b.data();
   Workspaces& w = TheWorkspaces();
   std::lock_guard l(w.mu);
@@ -311,7 +312,7 @@ void* WorkspaceAlloc(void*, size_t n) {
 
 void WorkspaceFree(void*, void* p) {
   if (!p) return;
-  Bytes b;
+  Buffer b;
   {
     Workspaces& w = TheWorkspaces();
     std::lock_guard l(w.mu);
@@ -437,11 +438,22 @@ Error TooLong(size_t limit) {
   return New("plaintext longer than the object may be (" + std::to_string(limit) + " bytes)");
 }
 
+// A pooled vector of n bytes of type V.
+template <class V>
+V TakePooled(size_t n) {
+  if constexpr (std::is_same_v<V, Buffer>) {
+    return lib::bufferpool::TakeBuffer(n);
+  } else {
+    return lib::bufferpool::Take(n);
+  }
+}
+
 // Decrypts a zstd payload chunk by chunk and decompresses each chunk as it comes, so
 // that no plaintext copy of the whole payload is made. hint (the frame's length field)
 // is the first output size unless the zstd frame records its own.
-Result<Bytes> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint32_t hint, const AdmitFunc* admit,
-                              size_t limit) {
+template <class V>
+Result<V> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint32_t hint, const AdmitFunc* admit,
+                          size_t limit) {
   ThreadState& t = Local();
   if (!t.d) return lib::Fail(New("zstd: cannot create decompressor"));
   ZSTD_DCtx_reset(t.d, ZSTD_reset_session_only);
@@ -465,8 +477,9 @@ Result<Bytes> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint3
   if (admit && *admit) {
     if (Error e = (*admit)(cap)) return lib::Fail(e);
   }
-  // Filled by the decompressor as far as the payload goes, and cut to that.
-  Bytes out = lib::bufferpool::TakeAtLeast(cap);
+  // Filled by the decompressor as far as the payload goes (a recorded size is the
+  // final length), and cut to that.
+  V out = TakePooled<V>(cap);
   size_t pos = 0;
   bool frameDone = false;
   FrameSizeCheck sizes;
@@ -475,7 +488,10 @@ Result<Bytes> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint3
       // One byte beyond limit tells a payload that is too long from one that fills it.
       if (pos > limit) return TooLong(limit);
       const size_t most = limit == kNoLimit ? limit : limit + 1;
-      size_t next = std::min(std::max<size_t>(out.size() * 2, ZSTD_DStreamOutSize()), most);
+      // Doubled, or into all the room the buffer has where that is more (a buffer
+      // that fills nothing in grows into it for free): doubling the room instead
+      // would take twice a roomy buffer for a payload a little longer than it.
+      size_t next = std::min(std::max({out.capacity(), out.size() * 2, ZSTD_DStreamOutSize()}), most);
       // Doubling past the size the first frame records would hold up to twice a payload
       // of one frame, and three times it while the old buffer is copied over (a tree
       // blob of 2.5 GiB took 6 GiB): the buffer grows to the recorded size instead when
@@ -774,9 +790,11 @@ Result<std::span<uint8_t>> DecryptNoUncompress(const Key& key, Bytes& dst, std::
 
 namespace {
 
-// Decrypt, and with inPlace (the object's own buffer) DecryptInPlace.
-Result<Bytes> Open(const Key& key, std::span<const uint8_t> object, Bytes* inPlace, const AdmitFunc* admit = nullptr,
-                   size_t limit = kNoLimit) {
+// Decrypt, and with inPlace (the object's own buffer) DecryptInPlace; the plaintext
+// is a vector of the type V.
+template <class V>
+Result<V> Open(const Key& key, std::span<const uint8_t> object, V* inPlace, const AdmitFunc* admit = nullptr,
+               size_t limit = kNoLimit) {
   auto ct = Authenticate(key, object);
   if (!ct) return lib::Fail(ct.error());
   if (ct->empty()) return lib::Fail(ErrEmptyPlaintext());
@@ -800,7 +818,7 @@ Result<Bytes> Open(const Key& key, std::span<const uint8_t> object, Bytes* inPla
       if (Error e = (*admit)(inPlace ? 0 : n)) return lib::Fail(e);
     }
     if (!inPlace) {
-      Bytes out = lib::bufferpool::Take(n);
+      V out = TakePooled<V>(n);
       ctr.Apply(ct->data() + 8, out.data(), out.size());
       return out;
     }
@@ -820,7 +838,7 @@ Result<Bytes> Open(const Key& key, std::span<const uint8_t> object, Bytes* inPla
   }
   if (head[0] == kFrameZstd) {
     if (h < 8) return lib::Fail(New("0xA1 data size too small"));
-    return OpenZstdPayload(ctr, ct->subspan(8), GetLE32(head + 4), admit, limit);
+    return OpenZstdPayload<V>(ctr, ct->subspan(8), GetLE32(head + 4), admit, limit);
   }
   if (admit && *admit) {
     if (Error e = (*admit)(ct->size())) return lib::Fail(e);
@@ -829,12 +847,24 @@ Result<Bytes> Open(const Key& key, std::span<const uint8_t> object, Bytes* inPla
   std::memcpy(plain.data(), head, h);
   ctr.Apply(ct->data() + h, plain.data() + h, ct->size() - h);
   if (Error e = CheckFrame(plain)) return lib::Fail(e);
-  return Gunzip(plain);
+  if constexpr (std::is_same_v<V, Buffer>) {
+    auto data = Gunzip(plain);  // older objects only
+    if (!data) return lib::Fail(data.error());
+    return lib::bufferpool::ToBuffer(*data);
+  } else {
+    return Gunzip(plain);
+  }
 }
 
 }  // namespace
 
-Result<Bytes> Decrypt(const Key& key, std::span<const uint8_t> object) { return Open(key, object, nullptr); }
+Result<Bytes> Decrypt(const Key& key, std::span<const uint8_t> object) {
+  return Open<Bytes>(key, object, nullptr);
+}
+
+Result<Buffer> DecryptToBuffer(const Key& key, std::span<const uint8_t> object) {
+  return Open<Buffer>(key, object, nullptr);
+}
 
 Result<Bytes> DecryptInPlace(const Key& key, Bytes& object) { return Open(key, object, &object); }
 
@@ -842,7 +872,7 @@ Result<Bytes> DecryptInPlace(const Key& key, Bytes& object, const AdmitFunc& adm
   return Open(key, object, &object, &admit);
 }
 
-Result<Bytes> DecryptInPlace(const Key& key, Bytes& buffer, size_t length, const AdmitFunc& admit, size_t limit) {
+Result<Buffer> DecryptInPlace(const Key& key, Buffer& buffer, size_t length, const AdmitFunc& admit, size_t limit) {
   if (length > buffer.size()) return lib::Fail(New("Decryption failed: object longer than its buffer"));
   return Open(key, std::span<const uint8_t>(buffer.data(), length), &buffer, &admit, limit);
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/bufferpool/bufferpool.h"
 #include "lib/errors/errors.h"
 #include "lib/io/io.h"
 #include "lib/json/record.h"
@@ -25,6 +26,8 @@ namespace engine1::crypto {
 using lib::Error;
 using lib::Result;
 using Bytes = std::vector<uint8_t>;
+// A pooled buffer that grows without clearing (see lib::bufferpool).
+using Buffer = lib::bufferpool::Buffer;
 
 inline constexpr size_t kIVSize = 16;
 inline constexpr size_t kMACSize = 16;
@@ -137,13 +140,16 @@ Result<Bytes> DecryptInPlace(const Key& key, Bytes& object);
 // flight waits here for room, rather than reserving the largest a blob could be.
 using AdmitFunc = std::function<lib::Error(size_t bytes)>;
 Result<Bytes> DecryptInPlace(const Key& key, Bytes& object, const AdmitFunc& admit);
-// DecryptInPlace of the object that fills the first length bytes of buffer (the rest
-// is unused): a pooled buffer need not be cut to the object first. A plaintext longer
-// than limit (the most its kind of object holds) is refused as soon as the opening
-// gets beyond it.
+// DecryptInPlace of the object that fills the first length bytes of a pooled buffer
+// (the rest is unused): the buffer need not be cut to the object first. The plaintext
+// is a pooled buffer too, decompressed into its final length, no byte of it filled in
+// before it is written. A plaintext longer than limit (the most its kind of object
+// holds) is refused as soon as the opening gets beyond it.
 inline constexpr size_t kNoLimit = SIZE_MAX;
-Result<Bytes> DecryptInPlace(const Key& key, Bytes& buffer, size_t length, const AdmitFunc& admit,
-                             size_t limit = kNoLimit);
+Result<Buffer> DecryptInPlace(const Key& key, Buffer& buffer, size_t length, const AdmitFunc& admit,
+                              size_t limit = kNoLimit);
+// Decrypt into a pooled buffer, for an object held in a buffer of another kind.
+Result<Buffer> DecryptToBuffer(const Key& key, std::span<const uint8_t> object);
 // Opens the envelope in memory and streams the frame's data.
 Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, std::span<const uint8_t> object);
 // The same, opening the envelope in the object's own buffer.

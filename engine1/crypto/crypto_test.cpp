@@ -316,7 +316,24 @@ TEST(Seal, ZstdLengthFieldIsOnlyAHint) {
     auto out = Decrypt(key, *obj);
     ASSERT_TRUE(out.has_value()) << hint << ": " << out.error().Text();
     EXPECT_EQ(*out, data) << hint;
+    // Into buffers that grow without clearing, as blobs are opened: the output grows
+    // past the guess into room a former use left, and ends at the payload's length.
+    Buffer soiled = lib::bufferpool::TakeBuffer(4u << 20);
+    std::fill(soiled.begin(), soiled.end(), uint8_t{0xEE});
+    lib::bufferpool::Give(std::move(soiled));
+    auto opened = DecryptToBuffer(key, *obj);
+    ASSERT_TRUE(opened.has_value()) << hint << ": " << opened.error().Text();
+    EXPECT_EQ(opened->size(), data.size()) << hint;
+    EXPECT_TRUE(*opened == data) << hint;
+    lib::bufferpool::Give(std::move(*opened));
+    Buffer sealed = lib::bufferpool::ToBuffer(*obj);
+    auto inPlace = DecryptInPlace(key, sealed, sealed.size(), [](size_t) { return lib::Error(); });
+    ASSERT_TRUE(inPlace.has_value()) << hint << ": " << inPlace.error().Text();
+    EXPECT_EQ(inPlace->size(), data.size()) << hint;
+    EXPECT_TRUE(*inPlace == data) << hint;
+    lib::bufferpool::Give(std::move(*inPlace));
   }
+  lib::bufferpool::Drain();
 }
 
 // A frame's sizes are claims of whoever wrote it: a few bytes claiming gigabytes get
@@ -337,7 +354,7 @@ TEST(Seal, ClaimedSizesAreNeverAllocatedAhead) {
     return lib::Error();
   };
   for (size_t limit : {kNoLimit, size_t{8} << 20}) {
-    Bytes obj = *sealed;
+    Buffer obj = lib::bufferpool::ToBuffer(*sealed);
     auto out = DecryptInPlace(key, obj, obj.size(), admit, limit);
     EXPECT_FALSE(out.has_value()) << limit;
     EXPECT_LE(asked, size_t{8} << 20) << limit;
@@ -352,7 +369,7 @@ TEST(Seal, ClaimedSizesAreNeverAllocatedAhead) {
       if (compress) std::fill(data.begin() + 1000, data.end(), 'x');
       auto obj = Encrypt(key, data, compress);
       ASSERT_TRUE(obj.has_value());
-      Bytes buf = *obj;
+      Buffer buf = lib::bufferpool::ToBuffer(*obj);
       auto out = DecryptInPlace(key, buf, buf.size(), admit, limit);
       if (size == limit) {
         ASSERT_TRUE(out.has_value()) << out.error().Text();
@@ -402,7 +419,7 @@ TEST(Seal, FramesHoldingOtherThanTheirRecordedSizeAreRefusedByEveryReader) {
     auto sealed = EncryptAlreadyCompressed(key, c.plain);
     ASSERT_TRUE(sealed.has_value());
     auto whole = Decrypt(key, *sealed);
-    Bytes buf = *sealed;
+    Buffer buf = lib::bufferpool::ToBuffer(*sealed);
     auto inPlace = DecryptInPlace(key, buf, buf.size(), [](size_t) { return lib::Error(); }, size_t{8} << 20);
     auto stream = DecryptStreaming(key, *sealed);
     ASSERT_TRUE(stream.has_value());

@@ -66,7 +66,7 @@ void MultiLoader::Worker() {
   }
 }
 
-Result<std::vector<uint8_t>> MultiLoader::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
+Result<lib::bufferpool::Buffer> MultiLoader::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
   {
     // A lone request, with a load to spare, is loaded at once on the caller's task, as
     // a worker would load it: handing it over would cost more than most loads.
@@ -114,7 +114,7 @@ Result<std::vector<uint8_t>> MultiLoader::LoadBlob(const Context& ctx, BlobType 
 }
 
 Result<TreePtr> MultiLoader::LoadTree(const Context& ctx, const ID& id) {
-  std::vector<uint8_t> bytes;
+  lib::bufferpool::Buffer bytes;
   // The tree is waited for from the vault through every attempt and every pause
   // between them: a vault that stopped answering (or refuses at once) ends the job by
   // the silence bound, not after the whole schedule of retries.

@@ -36,14 +36,14 @@ class MultiLoader {
   // The blob's bytes. A batch that fails as a whole is not blamed on every request in
   // it: each of its requests is then loaded on its own (through LoadBlob of the
   // repository, which also tries other copies).
-  Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id);
+  Result<lib::bufferpool::Buffer> LoadBlob(const Context& ctx, BlobType t, const ID& id);
   // The decoded tree; storage failures are retried by the default policy, a blob that
   // no index holds is not, nor a pack missing from a folder or damaged there (a
   // backend that does not round-trip).
   Result<TreePtr> LoadTree(const Context& ctx, const ID& id);
 
  private:
-  using Reply = Result<std::vector<uint8_t>>;
+  using Reply = Result<lib::bufferpool::Buffer>;
   struct Request {
     BlobHandle h;
     std::shared_ptr<lib::sync::Channel<Reply>> reply;

@@ -69,7 +69,7 @@ TEST(MultiLoader, ABadBlobFailsOnlyItsOwnRequest) {
   auto ctx = Context::Background();
   MultiLoader ml(ctx, repo);
   repo.Mem().AddFault(Fault{.op = Op::LoadMulti, .nth = 0, .delay = std::chrono::milliseconds(20)});
-  std::vector<Result<std::vector<uint8_t>>> got(10, lib::Fail(lib::errors::New("unset")));
+  std::vector<Result<lib::bufferpool::Buffer>> got(10, lib::Fail(lib::errors::New("unset")));
   {
     std::vector<std::jthread> callers;
     for (int i = 0; i < 8; i++) callers.emplace_back([&, i] { got[i] = ml.LoadBlob(ctx, DataBlob, ids[i]); });

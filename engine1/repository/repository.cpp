@@ -279,13 +279,12 @@ Error Repository::SaveBlob_KnownID(const Context& ctx, BlobType t, std::span<con
     if (!err) err = SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(ctx, t, sealed, id);
     return err;
   }
-  // The sealing buffer is one that is already as long as the sealed blob can be, and
-  // it is handed back at that length, so that neither the heap's fresh pages nor the
-  // vector's filling-in are paid per blob: a large one from the shared pool (which
-  // bounds what is kept between blobs), a small one this task's own.
-  thread_local Bytes small;
+  // The sealing buffer grows without clearing and is kept, so that neither the heap's
+  // fresh pages nor a filling-in are paid per blob: a large one from the shared pool
+  // (which bounds what is kept between blobs), a small one this task's own.
+  thread_local Buffer small;
   const bool own = bound < lib::bufferpool::kMinKept;
-  Bytes sealed = own ? std::move(small) : lib::bufferpool::Take(bound);
+  Buffer sealed = own ? std::move(small) : lib::bufferpool::TakeBuffer(bound);
   if (sealed.size() < bound) sealed.resize(own ? lib::bufferpool::kMinKept : bound);
   auto n = crypto::SealInto(**k, plaintext, compress, sealed);
   Error err = n ? SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(
@@ -499,7 +498,7 @@ std::vector<PackedBlob> Repository::DamagedMet() {
   return damagedMet_;
 }
 
-Result<Bytes> Repository::loadBlobFrom(const Context& ctx, const PackedBlob& pb, const crypto::AdmitFunc& admit) {
+Result<Buffer> Repository::loadBlobFrom(const Context& ctx, const PackedBlob& pb, const crypto::AdmitFunc& admit) {
   auto got = checkedBlobFrom(ctx, pb, admit);
   if (!got && be_->RoundTrips() && !ctx.Err() && IsDamaged(got.error())) got = recheckedBlobFrom(ctx, pb, admit);
   // A folder gives the same answer again; a service may answer well next time.
@@ -515,8 +514,8 @@ Result<Bytes> Repository::loadBlobFrom(const Context& ctx, const PackedBlob& pb,
 // dropped and the whole pack read again. Only when that read is as long as the vault
 // lists the pack and the blob fails its check again is the blob damaged; an answer of
 // another length is the transport's failure, which the caller may try again.
-Result<Bytes> Repository::recheckedBlobFrom(const Context& ctx, const PackedBlob& pb,
-                                            const crypto::AdmitFunc& admit) {
+Result<Buffer> Repository::recheckedBlobFrom(const Context& ctx, const PackedBlob& pb,
+                                             const crypto::AdmitFunc& admit) {
   const Handle h{DataFile, pb.PackID.String()};
   be_->DropCopy(h);
   auto listed = be_->Stat(ctx, h);
@@ -530,14 +529,13 @@ Result<Bytes> Repository::recheckedBlobFrom(const Context& ctx, const PackedBlob
   return checkedBlobFrom(ctx, pb, admit, &*whole);
 }
 
-Result<Bytes> Repository::checkedBlobFrom(const Context& ctx, const PackedBlob& pb,
-                                          const crypto::AdmitFunc& admit, const std::vector<uint8_t>* whole) {
-  // The sealed blob is read over whatever the pooled buffer held, into its front (the
-  // buffer is not cut to it, see TakeAtLeast); a stored payload is opened in it and
-  // handed on, any other given back once opened.
-  Bytes buf = lib::bufferpool::TakeAtLeast(pb.Length);
+Result<Buffer> Repository::checkedBlobFrom(const Context& ctx, const PackedBlob& pb,
+                                           const crypto::AdmitFunc& admit, const std::vector<uint8_t>* whole) {
+  // The sealed blob is read over whatever the pooled buffer held; a stored payload is
+  // opened in it and handed on, any other given back once opened.
+  Buffer buf = lib::bufferpool::TakeBuffer(pb.Length);
   struct GiveBack {
-    Bytes& b;
+    Buffer& b;
     ~GiveBack() { lib::bufferpool::Give(std::move(b)); }
   } giveBack{buf};
   Result<size_t> n = 0;
@@ -572,8 +570,8 @@ Result<Bytes> Repository::checkedBlobFrom(const Context& ctx, const PackedBlob& 
   return plain;
 }
 
-Result<Bytes> Repository::LoadBlob(const Context& ctx, BlobType t, const engine1::ID& id,
-                                   const crypto::AdmitFunc& admit) {
+Result<Buffer> Repository::LoadBlob(const Context& ctx, BlobType t, const engine1::ID& id,
+                                    const crypto::AdmitFunc& admit) {
   auto pb = idx_->LookupAny(id, t);
   if (!pb) return lib::Fail(pb.error());
   auto first = loadBlobFrom(ctx, *pb, admit);
@@ -582,7 +580,7 @@ Result<Bytes> Repository::LoadBlob(const Context& ctx, BlobType t, const engine1
                                                id.Str(), pb->PackID.Str(), first.error().Text())
                                  .c_str());
   std::fflush(stderr);
-  auto alternates = [&]() -> Result<Bytes> {
+  auto alternates = [&]() -> Result<Buffer> {
     auto all = idx_->LookupAll(id, t);
     if (!all) return lib::Fail(all.error());
     Error last;
@@ -602,7 +600,7 @@ Result<Bytes> Repository::LoadBlob(const Context& ctx, BlobType t, const engine1
   return alternates;
 }
 
-Result<std::vector<Bytes>> Repository::LoadMultiBlobs(const Context& ctx, const std::vector<BlobHandle>& handles) {
+Result<std::vector<Buffer>> Repository::LoadMultiBlobs(const Context& ctx, const std::vector<BlobHandle>& handles) {
   std::vector<LoadMultiParams> reads;
   std::vector<uint64_t> lengths;
   reads.reserve(handles.size());
@@ -614,28 +612,37 @@ Result<std::vector<Bytes>> Repository::LoadMultiBlobs(const Context& ctx, const 
                                     pb->Offset});
     lengths.push_back(pb->Length);
   }
+  auto k = needKey();
+  if (!k) return lib::Fail(k.error());
   auto got = be_->LoadMulti(ctx, reads);
   if (!got) return lib::Fail(got.error());
   if (got->size() != reads.size()) return lib::Fail(Errorf("Requested %d files, got %d", reads.size(), got->size()));
-  std::vector<Bytes> out;
-  out.reserve(handles.size());
   struct GiveBack {
     std::vector<Bytes>& all;
     ~GiveBack() {
       for (Bytes& b : all) lib::bufferpool::Give(std::move(b));
     }
   } giveBack{*got};
+  std::vector<Buffer> out;
+  out.reserve(handles.size());
+  // The plaintexts opened before a failure go back to the pool.
+  auto fail = [&](Error e) -> Result<std::vector<Buffer>> {
+    for (Buffer& b : out) lib::bufferpool::Give(std::move(b));
+    return lib::Fail(e);
+  };
   for (size_t i = 0; i < handles.size(); ++i) {
-    Bytes& stored = (*got)[i];
+    const Bytes& stored = (*got)[i];
     if (stored.size() != lengths[i]) {
-      return lib::Fail(
-          Damagedf("Wrong length loading %v (want %d, got %d)", handles[i].ID.Str(), lengths[i], stored.size()));
+      return fail(Damagedf("Wrong length loading %v (want %d, got %d)", handles[i].ID.Str(), lengths[i],
+                           stored.size()));
     }
-    auto plain = DecryptInPlace(stored);
-    if (!plain) {
-      return lib::Fail(Damagedf("Decryption failed for %v: %s", handles[i].ID.String(), plain.error().Text()));
+    // Opened into a pooled buffer (the stored bytes' vector is of another kind).
+    auto plain = crypto::DecryptToBuffer(**k, stored);
+    if (!plain) return fail(Damagedf("Decryption failed for %v: %s", handles[i].ID.String(), plain.error().Text()));
+    if (Hash(*plain) != handles[i].ID) {
+      lib::bufferpool::Give(std::move(*plain));
+      return fail(Damagedf("Invalid hash for %v", handles[i].ID.String()));
     }
-    if (Hash(*plain) != handles[i].ID) return lib::Fail(Damagedf("Invalid hash for %v", handles[i].ID.String()));
     out.push_back(std::move(*plain));
   }
   return out;

@@ -52,6 +52,7 @@ class WriteGate;
 namespace engine1::repository {
 
 using Bytes = std::vector<uint8_t>;
+using Buffer = lib::bufferpool::Buffer;
 using lib::Error;
 using lib::Result;
 using lib::context::Context;
@@ -233,11 +234,12 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
 
   // The plaintext of a blob, from another copy when the first is damaged. admit, when
   // given, learns each copy's plaintext length before its buffer is taken (see
-  // crypto::AdmitFunc).
-  Result<Bytes> LoadBlob(const Context& ctx, BlobType t, const engine1::ID& id,
-                         const crypto::AdmitFunc& admit = nullptr);
+  // crypto::AdmitFunc). The plaintext is a pooled buffer, for the caller to give back
+  // once used.
+  Result<Buffer> LoadBlob(const Context& ctx, BlobType t, const engine1::ID& id,
+                          const crypto::AdmitFunc& admit = nullptr);
   // Many blobs in one storage round trip; one bad blob fails the whole batch.
-  Result<std::vector<Bytes>> LoadMultiBlobs(const Context& ctx, const std::vector<BlobHandle>& handles);
+  Result<std::vector<Buffer>> LoadMultiBlobs(const Context& ctx, const std::vector<BlobHandle>& handles);
 
   // The copies whose load failed for good (damaged or missing on a folder), each once,
   // in the order met.
@@ -356,12 +358,12 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   void packSaver();
 
  private:
-  Result<Bytes> loadBlobFrom(const Context& ctx, const PackedBlob& pb, const crypto::AdmitFunc& admit);
+  Result<Buffer> loadBlobFrom(const Context& ctx, const PackedBlob& pb, const crypto::AdmitFunc& admit);
   // The blob's checked plaintext, read from its pack, or from whole, the pack's bytes
   // when given.
-  Result<Bytes> checkedBlobFrom(const Context& ctx, const PackedBlob& pb, const crypto::AdmitFunc& admit,
-                                const std::vector<uint8_t>* whole = nullptr);
-  Result<Bytes> recheckedBlobFrom(const Context& ctx, const PackedBlob& pb, const crypto::AdmitFunc& admit);
+  Result<Buffer> checkedBlobFrom(const Context& ctx, const PackedBlob& pb, const crypto::AdmitFunc& admit,
+                                 const std::vector<uint8_t>* whole = nullptr);
+  Result<Buffer> recheckedBlobFrom(const Context& ctx, const PackedBlob& pb, const crypto::AdmitFunc& admit);
   Error checkStored(const FileType& t, const engine1::ID& id, std::span<const uint8_t> stored, bool emptyCheck);
   Result<engine1::ID> saveSealed(const Context& ctx, const FileType& t, Bytes sealed);
   Error storeBlobEntries(const engine1::ID& pack, const std::vector<Blob>& blobs);

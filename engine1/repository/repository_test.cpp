@@ -156,27 +156,38 @@ TEST_F(RepositoryTest, ReadAheadLoadsTheBlobsOfAPackInBatches) {
 }
 
 // Pooled buffers are handed out with whatever their former blobs left in them: fills
-// the pool with buffers of every size holding nothing but 0xEE.
+// the pool with byte vectors and buffers of every size holding nothing but 0xEE.
 void SoilThePool() {
   std::vector<Bytes> bs;
-  for (size_t mib = 1; mib <= 9; ++mib) bs.push_back(lib::bufferpool::Take(mib << 20));
+  std::vector<lib::bufferpool::Buffer> fs;
+  for (size_t mib = 1; mib <= 9; ++mib) {
+    bs.push_back(lib::bufferpool::Take(mib << 20));
+    fs.push_back(lib::bufferpool::TakeBuffer(mib << 20));
+  }
+  for (size_t kib : {16, 24, 40, 64, 100, 200}) fs.push_back(lib::bufferpool::TakeBuffer(kib << 10));
   for (Bytes& b : bs) {
+    std::fill(b.begin(), b.end(), uint8_t{0xEE});
+    lib::bufferpool::Give(std::move(b));
+  }
+  for (auto& b : fs) {
     std::fill(b.begin(), b.end(), uint8_t{0xEE});
     lib::bufferpool::Give(std::move(b));
   }
 }
 
 // Sealing and opening work in pooled buffers that are not cleared: blobs of falling
-// and rising lengths, compressed, incompressible and stored, saved and loaded (one by
-// one and through the read-ahead, each into a buffer a longer blob used) between
-// pools full of stale bytes, come back exactly, byte for byte and length for length.
+// and rising lengths, large and small, compressed, incompressible and stored, saved and
+// loaded (one by one, through the read-ahead, and in batches of small items, each into
+// a buffer a longer blob used) between pools full of stale bytes, come back exactly,
+// byte for byte and length for length.
 TEST_F(RepositoryTest, PooledBuffersCarryNoBytesOfTheirFormerBlobs) {
   InitRepo();
   lib::bufferpool::Raise keep(256u << 20);
   std::mt19937 rnd(11);
   std::vector<ID> ids;
   std::map<ID, Bytes> want;
-  const std::vector<size_t> lengths = {(3u << 20) + 5, 2u << 20, 700000, 300001, 262147, 5u << 20, 400000, 1u << 20};
+  const std::vector<size_t> lengths = {(3u << 20) + 5, 2u << 20, 700000, 300001, 262147, 5u << 20,
+                                       400000,          1u << 20, 60000,  17000,  40000,  16385};
   for (size_t len : lengths) {
     for (int kind = 0; kind < 3; ++kind) {
       Bytes d(len);
@@ -216,6 +227,23 @@ TEST_F(RepositoryTest, PooledBuffersCarryNoBytesOfTheirFormerBlobs) {
     auto item = ahead.Queue(ids, whole.size());
     ASSERT_FALSE(RestoreContent(Bg(), ids, *item, sink));
   }
+  EXPECT_EQ(sink.got.size(), whole.size());
+  EXPECT_TRUE(sink.got == whole);
+  // Each blob an item of its own, as a tree of files is: the small ones are loaded
+  // together, several to a request.
+  SoilThePool();
+  sink.got.clear();
+  be_->ResetCalls();
+  {
+    ContentReadAhead ahead(Bg(), source, ReadAheadLimits{.Workers = 2, .Bytes = 64u << 20});
+    std::vector<std::unique_ptr<ContentReadAhead::Item>> items;
+    for (const ID& id : ids) items.push_back(ahead.Queue({id}, want[id].size()));
+    for (size_t i = 0; i < ids.size(); ++i) {
+      ASSERT_FALSE(RestoreContent(Bg(), {ids[i]}, *items[i], sink));
+      items[i].reset();
+    }
+  }
+  EXPECT_GT(be_->Calls(Op::LoadMulti, DataFile), 0) << "no blobs were loaded together";
   EXPECT_EQ(sink.got.size(), whole.size());
   EXPECT_TRUE(sink.got == whole);
   lib::bufferpool::Drain();

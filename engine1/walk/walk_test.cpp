@@ -132,13 +132,13 @@ TEST(Walk, SharedSubtreesWalkedOnceForEachFolder) {
 // Counts the trees the walk has loaded.
 class CountingRepo : public FakeRepo {
  public:
-  Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, BlobType t, const ID& id) override {
+  Result<lib::bufferpool::Buffer> LoadBlob(const Context& ctx, BlobType t, const ID& id) override {
     auto r = FakeRepo::LoadBlob(ctx, t, id);
     if (r && t == TreeBlob) trees++;
     return r;
   }
-  Result<std::vector<std::vector<uint8_t>>> LoadMultiBlobs(const Context& ctx,
-                                                           const std::vector<BlobHandle>& blobs) override {
+  Result<std::vector<lib::bufferpool::Buffer>> LoadMultiBlobs(const Context& ctx,
+                                                              const std::vector<BlobHandle>& blobs) override {
     auto r = FakeRepo::LoadMultiBlobs(ctx, blobs);
     if (r) {
       for (const auto& h : blobs) trees += h.Type == TreeBlob;

@@ -5,9 +5,13 @@
 // a bound on what the pool holds) and handed out again with its pages warm.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 #include "lib/heapbound/heapbound.h"
@@ -16,37 +20,67 @@ namespace lib::bufferpool {
 
 using Bytes = std::vector<uint8_t>;
 
-// Buffers below this capacity are not kept: the heap reuses small blocks itself.
+// An allocator whose elements made without a value are left as the memory was: a
+// vector of it grows without filling in what it grows by.
+template <class T>
+struct NoFill : std::allocator<T> {
+  using value_type = T;
+  NoFill() = default;
+  template <class U>
+  NoFill(const NoFill<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+
+// A byte vector that grows without clearing: its new bytes hold whatever the memory
+// held, for a buffer whose bytes are written next (a blob read, decrypted or
+// decompressed into it). A byte vector cut to each blob in turn was filled in again up
+// to the next longer one: a pass over memory that nothing read.
+using Buffer = std::vector<uint8_t, NoFill<uint8_t>>;
+
+inline bool operator==(const Buffer& a, const Bytes& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+inline Buffer ToBuffer(std::span<const uint8_t> b) { return Buffer(b.begin(), b.end()); }
+
+// Byte vectors below this capacity are not kept: the heap reuses small blocks itself,
+// and such a vector is filled in anyway as it is made.
 inline constexpr size_t kMinKept = 256 * 1024;
+// Buffers are kept from a smaller capacity: a tree of small files restores one small
+// blob after another, and a buffer kept warm costs neither the heap's work nor its
+// first touch of the pages.
+inline constexpr size_t kMinKeptBuffer = 16 * 1024;
 // Capacity that the pool holds at most (unless raised, below), which is also the largest
 // buffer it keeps, and buffers it holds at most.
 inline constexpr size_t kMaxKeptBytes = 32u << 20;
 inline constexpr size_t kMaxKeptBuffers = 128;
 
-// A buffer of size n. Its bytes are unspecified (whatever a former use left), except
-// where it had to grow: a caller overwrites all of them. Prefers a kept buffer that
-// needs no growth, so that the vector fills nothing in. When no kept buffer is long
-// enough, kept ones at least as large as the new one together are freed first: what
-// the pool and its takers hold together then grows only with what the takers hold at
-// once, not by what the pool keeps besides, so that a bound on the work in flight
-// bounds the buffers too, however much the pool may keep.
+// A vector of size n. Its bytes are unspecified (whatever a former use left), except
+// where a byte vector had to grow: a caller overwrites all of them. Prefers the kept
+// one of the smallest capacity that holds n. When none is large enough, kept ones at
+// least as large as the new one together are freed first: what the pool and its
+// takers hold together then grows only with what the takers hold at once, not by what
+// the pool keeps besides, so that a bound on the work in flight bounds the buffers
+// too, however much the pool may keep.
 Bytes Take(size_t n);
-// Take for a caller that uses the first n bytes of a buffer that may be longer: a kept
-// buffer is not cut, so that it goes back at its length and the next longer blob that
-// takes it needs no filling-in either (the vector fills in whatever a buffer grows by,
-// and a buffer cut to each blob in turn grew again for the next longer one: 720 MB
-// filled in per 2 GiB restore).
-Bytes TakeAtLeast(size_t n);
+Buffer TakeBuffer(size_t n);
 
 // Hands b back for reuse (or frees it, when it is small or the pool is full). b is
 // left empty.
 void Give(Bytes&& b);
+void Give(Buffer&& b);
 
 // Work that takes and gives back buffers faster than the default keeps raises what the
 // pool keeps to bytes while it runs (the largest raise alive counts): a buffer the pool
-// cannot keep is freed, and the next one taken is a new one whose pages are faulted in
-// and zero-filled. Once the last raise ends, buffers given back are kept only within
-// the default.
+// cannot keep is freed, and the next one taken is a new one whose pages are faulted in.
+// Once the last raise ends, buffers given back are kept only within the default.
 class Raise {
  public:
   explicit Raise(size_t bytes);

@@ -71,7 +71,7 @@ TEST(BufferPool, TheSmallestBufferThatHoldsARequestIsTaken) {
   Give(std::move(shortOne));
   Give(std::move(longOne));
   Give(std::move(mid));
-  Bytes c = TakeAtLeast(3 * kMinKept);
+  Bytes c = Take(3 * kMinKept);
   EXPECT_EQ(c.data(), longAt);
   Bytes d = Take(3 * kMinKept);
   EXPECT_EQ(d.data(), midAt);
@@ -160,24 +160,32 @@ TEST(BufferPool, NewBuffersServeSomewhatLongerBlobs) {
   Drain();
 }
 
-// A buffer taken for at least n bytes is not cut to them: it goes back at its length,
-// and a longer blob that takes it next finds its bytes in place, nothing filled in.
-TEST(BufferPool, BuffersTakenForAtLeastSomeBytesKeepTheirLength) {
+// A buffer grows without clearing: one cut to a short blob and taken again for a longer
+// one is the same memory, its bytes beyond the cut as the longer use left them, and a
+// byte vector and a buffer are never handed out for each other.
+TEST(BufferPool, BuffersGrowAgainWithoutBeingFilledIn) {
   Drain();
-  Bytes first = Take(8 * kMinKept);
+  Buffer first = TakeBuffer(4 * kMinKept);
   const uint8_t* at = first.data();
-  first[8 * kMinKept - 1] = 0xAB;
+  std::fill(first.begin(), first.end(), uint8_t{0xAB});
+  first.resize(kMinKeptBuffer);  // cut to a short blob
+  Bytes vector(4 * kMinKept);
+  const uint8_t* vectorAt = vector.data();
   Give(std::move(first));
-  Bytes a = TakeAtLeast(2 * kMinKept);
-  EXPECT_EQ(a.data(), at);
-  EXPECT_EQ(a.size(), 8 * kMinKept);
-  Give(std::move(a));
-  Bytes b = TakeAtLeast(8 * kMinKept);
+  Give(std::move(vector));
+  EXPECT_EQ(Holding().buffers, 2u);
+  Buffer b = TakeBuffer(4 * kMinKept);
   ASSERT_EQ(b.data(), at);
-  EXPECT_EQ(b[8 * kMinKept - 1], 0xAB) << "the buffer was filled in again";
+  ASSERT_EQ(b.size(), 4 * kMinKept);
+  EXPECT_EQ(std::count(b.begin(), b.end(), uint8_t{0xAB}), static_cast<ptrdiff_t>(b.size()))
+      << "the buffer was filled in again";
+  EXPECT_EQ(Take(4 * kMinKept).data(), vectorAt);
   Give(std::move(b));
-  // Take still cuts to the length asked for.
-  EXPECT_EQ(Take(3 * kMinKept).size(), 3 * kMinKept);
+  Drain();
+  // Buffers are kept from a smaller capacity than byte vectors.
+  Give(Buffer(kMinKeptBuffer));
+  Give(Bytes(kMinKeptBuffer));
+  EXPECT_EQ(Holding().buffers, 1u);
   Drain();
 }
 

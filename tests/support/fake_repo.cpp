@@ -59,8 +59,8 @@ Result<PackedBlob> FakeRepo::IndexLookupAny(const ID& id, engine1::BlobType t) {
   return it->second.front();
 }
 
-Result<std::vector<uint8_t>> FakeRepo::LoadFrom(const Context& ctx, const PackedBlob& pb) {
-  std::vector<uint8_t> buf(pb.Length);
+Result<lib::bufferpool::Buffer> FakeRepo::LoadFrom(const Context& ctx, const PackedBlob& pb) {
+  lib::bufferpool::Buffer buf(pb.Length);
   auto n = be_->Load(ctx, engine1::Handle{engine1::DataFile, pb.PackID.String()}, buf, static_cast<int64_t>(pb.Offset));
   if (!n) return lib::Fail(n.error());
   if (*n != pb.Length) return lib::Fail(engine1::Damagedf("<chunk/%s> has bad length", pb.ID.Str()));
@@ -70,7 +70,7 @@ Result<std::vector<uint8_t>> FakeRepo::LoadFrom(const Context& ctx, const Packed
   return buf;
 }
 
-Result<std::vector<uint8_t>> FakeRepo::LoadBlob(const Context& ctx, engine1::BlobType t, const ID& id) {
+Result<lib::bufferpool::Buffer> FakeRepo::LoadBlob(const Context& ctx, engine1::BlobType t, const ID& id) {
   std::vector<PackedBlob> copies;
   {
     std::lock_guard l(mu_);
@@ -87,8 +87,8 @@ Result<std::vector<uint8_t>> FakeRepo::LoadBlob(const Context& ctx, engine1::Blo
   return lib::Fail(lib::errors::Wrap(last, "Looking for alternates"));
 }
 
-Result<std::vector<std::vector<uint8_t>>> FakeRepo::LoadMultiBlobs(const Context& ctx,
-                                                                   const std::vector<BlobHandle>& blobs) {
+Result<std::vector<lib::bufferpool::Buffer>> FakeRepo::LoadMultiBlobs(const Context& ctx,
+                                                                      const std::vector<BlobHandle>& blobs) {
   {
     std::lock_guard l(mu_);
     multiCalls_++;
@@ -110,7 +110,9 @@ Result<std::vector<std::vector<uint8_t>>> FakeRepo::LoadMultiBlobs(const Context
       return lib::Fail(engine1::Damagedf("Invalid hash for %v", found[i].ID.String()));
     }
   }
-  return res;
+  std::vector<lib::bufferpool::Buffer> out;
+  for (const auto& b : *res) out.push_back(lib::bufferpool::ToBuffer(b));
+  return out;
 }
 
 Result<ID> FakeRepo::SaveBlob_UnknownID(const Context&, engine1::BlobType t, std::span<const uint8_t> plain, bool) {

@@ -33,9 +33,9 @@ class FakeRepo : public engine1::RepoAccess {
   size_t LargestBatch() const;
 
   engine1::Backend& Backend() override { return *be_; }
-  Result<std::vector<uint8_t>> LoadBlob(const Context& ctx, engine1::BlobType t, const engine1::ID& id) override;
-  Result<std::vector<std::vector<uint8_t>>> LoadMultiBlobs(const Context& ctx,
-                                                           const std::vector<engine1::BlobHandle>& blobs) override;
+  Result<lib::bufferpool::Buffer> LoadBlob(const Context& ctx, engine1::BlobType t, const engine1::ID& id) override;
+  Result<std::vector<lib::bufferpool::Buffer>> LoadMultiBlobs(const Context& ctx,
+                                                              const std::vector<engine1::BlobHandle>& blobs) override;
   Result<engine1::ID> SaveBlob_UnknownID(const Context& ctx, engine1::BlobType t, std::span<const uint8_t> plain,
                                          bool compress) override;
   Result<engine1::PackedBlob> IndexLookupAny(const engine1::ID& id, engine1::BlobType t) override;
@@ -48,7 +48,7 @@ class FakeRepo : public engine1::RepoAccess {
                  const std::function<Error(const libquarn::storage::common::StatListInfo&)>& fn) override;
 
  private:
-  Result<std::vector<uint8_t>> LoadFrom(const Context& ctx, const engine1::PackedBlob& pb);
+  Result<lib::bufferpool::Buffer> LoadFrom(const Context& ctx, const engine1::PackedBlob& pb);
   std::shared_ptr<MemoryBackend> be_;
   mutable std::mutex mu_;
   std::vector<uint8_t> open_;

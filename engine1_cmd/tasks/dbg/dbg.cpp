@@ -44,7 +44,7 @@ Error PrintIndented(const T& v) {
   return {};
 }
 
-std::string_view AsText(const std::vector<uint8_t>& b) {
+std::string_view AsText(std::span<const uint8_t> b) {
   return {reinterpret_cast<const char*>(b.data()), b.size()};
 }
 
