@@ -383,14 +383,16 @@ class RetentionAfterBackup : public RetentionVaultTest {
   }
 
   // One pass after a backup inside a job of its own; the job's log lines.
-  std::vector<std::string> Pass(CommandCompletion& cc) {
+  // justWritten: the snapshots the backup before the pass wrote, as its job names them.
+  std::vector<std::string> Pass(CommandCompletion& cc, const std::vector<std::string>& justWritten = {}) {
     auto id = quarnc::job::job_create(args_, libquarn::JobClassification::Backup, "item-1", "V1");
     EXPECT_TRUE(id);
     if (!id) return {};
     auto ctx = lib::context::Context::Background();
     {
       quarnc::job::JobInProgress jip(ctx, args_, *id);
-      cc = quarnc::tasks::retention::TaskApplyRetention_Inner(ctx, args_, jip, args_.SelectedDestination, false);
+      cc = quarnc::tasks::retention::TaskApplyRetention_Inner(ctx, args_, jip, args_.SelectedDestination, false,
+                                                              justWritten);
       EXPECT_TRUE(jip.WaitClose().empty());
     }
     return Messages(*srv_.FindJob(*id));
@@ -453,6 +455,74 @@ TEST_F(RetentionAfterBackup, EnoughRemovableAreRemoved) {
   EXPECT_TRUE(Has(lines, "Found 4 backup job(s) eligible for removal."));
   EXPECT_TRUE(Has(lines, "Removing 4 old backup job(s)..."));
   EXPECT_EQ(Snapshots().size(), 1u);
+}
+
+// A store may list a file only a while after it was written. Right after a backup
+// whose files the vault's listing leaves out, all of them, the pass removes the older
+// snapshots that the policy does not keep, among them the one whose data the new
+// snapshot shares: the job names the snapshot it wrote, the clean-up reads it by its
+// name and prunes nothing it may use. Once the listing shows everything, it restores,
+// and a prune after it keeps what it uses.
+TEST_F(RetentionAfterBackup, TheSnapshotJustWrittenKeepsItsDataWhileTheListingLeavesItOut) {
+  Backups(3);
+  AgePacks();
+  std::set<std::string> before;
+  for (const auto& f : fs::recursive_directory_iterator(vault)) {
+    if (f.is_regular_file()) before.insert(fs::relative(f.path(), vault).string());
+  }
+  // The first backup's file again: the new snapshot's data is in the first one's pack.
+  const std::string newest = Backup(11);
+  ASSERT_FALSE(newest.empty());
+  std::string plan;
+  for (const auto& f : fs::recursive_directory_iterator(vault)) {
+    const std::string rel = fs::relative(f.path(), vault).string();
+    if (f.is_regular_file() && !before.contains(rel) && !rel.starts_with("locks/")) plan += "list 0 drop " + rel + "\n";
+  }
+  ASSERT_NE(plan.find("snapshots/" + newest), std::string::npos) << plan;
+  const std::string faults = base + "/faults";
+  fs::create_directories(faults);
+  tests::support::WriteFile(faults + "/plan", plan);
+  SetMeasured(R"({"Mode":802,"Ranges":[{"Type":900,"Jobs":1}]})", 15 * kDay);
+  ::setenv("QUARN_TEST_STORAGE_FAULTS", faults.c_str(), 1);
+  CommandCompletion cc;
+  auto lines = Pass(cc, {newest});
+  ::unsetenv("QUARN_TEST_STORAGE_FAULTS");
+  EXPECT_EQ(cc.Sev, libquarn::Severity::Info) << testing::PrintToString(lines);
+  // The listing showed three, the newest of them stays.
+  EXPECT_TRUE(Has(lines, "Found 2 backup job(s) eligible for removal.")) << testing::PrintToString(lines);
+  EXPECT_TRUE(Has(lines, "Snapshot " + newest.substr(0, 8) + " is not listed yet: it was read by its name."))
+      << testing::PrintToString(lines);
+  EXPECT_EQ(Snapshots().size(), 2u);
+  ASSERT_TRUE(Snapshots().contains(newest));
+
+  const auto restoresWhole = [&] {
+    const std::string dst = base + "/restored-" + std::to_string(Snapshots().size());
+    TorvikRun r = Engine({"restore", "-RestoreType", "0", "-RestoreDestPath", dst, "--", newest});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    bool found = false;
+    for (const auto& f : fs::recursive_directory_iterator(dst)) {
+      if (f.path().filename() != "a.bin") continue;
+      found = true;
+      EXPECT_EQ(tests::support::ReadWhole(f.path()), tests::support::RandomBytes(20000, 18));
+    }
+    EXPECT_TRUE(found) << r.out;
+  };
+  restoresWhole();
+  // The listing shows everything now: a prune an hour on keeps what the new snapshot
+  // uses, and deleting the other one left changes nothing for it.
+  AgePacks();
+  std::string other;
+  for (const std::string& id : Snapshots()) {
+    if (id != newest) other = id;
+  }
+  TorvikRun r = Engine({"cleanup"}, R"({"ReallyDelete":true,"ErrorIfLocked":true,"DeleteSnapshots":[")" + other + R"("]})");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Snapshots(), std::set<std::string>{newest});
+  restoresWhole();
+  r = Engine({"deepverify"});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
 }
 
 }  // namespace

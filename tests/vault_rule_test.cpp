@@ -49,10 +49,15 @@ using tests::support::TorvikRun;
 using tests::support::WriteFile;
 
 struct RuleVault : tests::support::HistoryVault {
-  TorvikRun Cleanup(const std::vector<std::string>& remove) {
-    std::string list;
-    for (const std::string& id : remove) list += (list.empty() ? "\"" : ",\"") + id + "\"";
-    return Engine({"cleanup"}, R"({"ReallyDelete":true,"ErrorIfLocked":true,"DeleteSnapshots":[)" + list + "]}");
+  // written: the snapshots a backup job names to its retention step as just written.
+  TorvikRun Cleanup(const std::vector<std::string>& remove, const std::vector<std::string>& written = {}) {
+    const auto list = [](const std::vector<std::string>& ids) {
+      std::string out;
+      for (const std::string& id : ids) out += (out.empty() ? "\"" : ",\"") + id + "\"";
+      return "[" + out + "]";
+    };
+    return Engine({"cleanup"}, R"({"ReallyDelete":true,"ErrorIfLocked":true,"DeleteSnapshots":)" + list(remove) +
+                                   R"(,"JustWritten":)" + list(written) + "}");
   }
 
   // The snapshot is no longer among those that must restore.
@@ -656,6 +661,9 @@ struct Lag {
   // The cleanup deletes the snapshot before the newest, which the newest shares data
   // with (a retention step right after the backup); else it only prunes.
   bool deletesTheOneBefore = false;
+  // The cleanup is the backup job's retention step, which names the snapshot the job
+  // just wrote.
+  bool named = false;
   friend void PrintTo(const Lag& l, std::ostream* os) { *os << l.name; }
 };
 
@@ -710,9 +718,14 @@ TEST_P(ListingLagOverS3, ACleanupRightAfterABackupKeepsWhatTheListingLeftOut) {
     if (body.size() != before) leftOut++;
   });
   const std::string before = snapshots[snapshots.size() - 2];
-  TorvikRun r = Cleanup(c.deletesTheOneBefore ? std::vector<std::string>{before} : std::vector<std::string>{});
+  const std::vector<std::string> written =
+      c.named ? std::vector<std::string>{snapshots.back()} : std::vector<std::string>{};
+  TorvikRun r =
+      Cleanup(c.deletesTheOneBefore ? std::vector<std::string>{before} : std::vector<std::string>{}, written);
   proxy_->SetRule(nullptr);
   ASSERT_EQ(r.code, 0) << r.out << r.err;
+  // Nothing is wrong with the vault: no alarm.
+  EXPECT_EQ(r.err, "");
   EXPECT_GT(leftOut.load(), 0);
   if (c.deletesTheOneBefore) Forget(before);
   // Nothing the newest backup stored went: its listed pack index spoke for it, or else
@@ -722,9 +735,14 @@ TEST_P(ListingLagOverS3, ACleanupRightAfterABackupKeepsWhatTheListingLeftOut) {
   const auto listed = [&](const char* folder) {
     return std::find(c.folders.begin(), c.folders.end(), folder) == c.folders.end();
   };
-  if (listed("packindex/")) {
+  if (!listed("snapshots/") && (listed("packindex/") || c.named)) {
     EXPECT_TRUE(std::regex_search(r.out, std::regex("Snapshot [0-9a-f]{8} is not listed yet"))) << r.out;
-  } else if (listed("data/")) {
+  }
+  if (c.named && !listed("index/")) {
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("The data of snapshot [0-9a-f]{8} is not all listed yet: no data "
+                                                    "is pruned before it is")))
+        << r.out;
+  } else if (!listed("packindex/") && listed("data/")) {
     EXPECT_TRUE(std::regex_search(r.out, std::regex("Kept [1-9][0-9]* unreferenced pack\\(s\\) written less than an hour ago")))
         << r.out;
   }
@@ -747,18 +765,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A retention step right after the backup deletes the snapshot before it, whose
         // packs (old ones) the new snapshot uses: the listed pack index of the snapshot
         // not listed yet keeps them.
-        Lag{"only_its_snapshot_then_the_one_before_deleted", {"snapshots/"}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// The same retention step when nothing of the new backup is listed yet: the cleanup
-// has no trace of the new snapshot, and the old packs it frees go, with the files the
-// new snapshot shares with the one deleted. Kept out of the suite's runs until a
-// cleanup learns of a snapshot of which nothing is listed (the job that wrote it could
-// name it to the retention step that follows it).
-INSTANTIATE_TEST_SUITE_P(
-    DISABLED_NothingListedYet, ListingLagOverS3,
-    ::testing::Values(Lag{"every_new_object_then_the_one_before_deleted",
-                          {"data/", "index/", "snapshots/", "packindex/"}, true}),
+        Lag{"only_its_snapshot_then_the_one_before_deleted", {"snapshots/"}, true},
+        // Its snapshot, pack index and index are listed, and the packs they name not
+        // yet: they are asked for by name, and stay.
+        Lag{"only_its_packs", {"data/"}},
+        Lag{"only_its_packs_then_the_one_before_deleted", {"data/"}, true},
+        // Nothing of the new backup is listed: the backup job's retention step names
+        // the snapshot it just wrote, which is read by its name; its trees cannot be
+        // walked before its index is listed, so nothing is pruned.
+        Lag{"every_new_object_then_the_one_before_deleted_named_by_the_job",
+            {"data/", "index/", "snapshots/", "packindex/"}, true, true},
+        Lag{"only_its_snapshot_then_the_one_before_deleted_named_by_the_job", {"snapshots/"}, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -183,8 +183,11 @@ Error WithAllPackIndexes(const Context& ctx, const std::function<void(const std:
     auto there = repo.Backend().Test(ctx, Handle{SnapshotFile, snapshot.String()});
     if (!there) return there.error();
     if (*there) {
-      say(lib::fmt::Sprintf("Snapshot %s is not listed yet: what its pack index names is kept.", snapshot.Str()));
-      if (opts.notYetListed) opts.notYetListed->insert(snapshot);
+      // Said by the visit that acts on it; another keeps the list without a word.
+      if (opts.notYetListed) {
+        say(lib::fmt::Sprintf("Snapshot %s is not listed yet: what its pack index names is kept.", snapshot.Str()));
+        opts.notYetListed->insert(snapshot);
+      }
       notYetListed.push_back(file);
       continue;
     }

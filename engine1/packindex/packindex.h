@@ -65,7 +65,8 @@ struct VisitOptions {
   // When given, receives the snapshots that have a pack index and a snapshot file but
   // were not among the snapshots given (a store's listing may show a new file only a
   // while after it was written): their pack indexes are kept and visited, as what they
-  // name is what such a snapshot uses. Without it they are kept and not visited.
+  // name is what such a snapshot uses, and the visit names each. Without it they are
+  // kept, silently, and not visited.
   std::set<ID>* notYetListed = nullptr;
 };
 

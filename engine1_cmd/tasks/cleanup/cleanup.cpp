@@ -134,12 +134,37 @@ Error ErrSomethingNonrestorable() {
 
 lib::Result<std::vector<SnapshotPtr>> ApplyDeleteSnapshotFiles(const Context& ctx, const CmdCleanupConfiguration& req,
                                                                Repository& repo, bool requireEvery,
-                                                               std::vector<engine1::UnreadableSnapshot>* unreadable) {
+                                                               std::vector<engine1::UnreadableSnapshot>* unreadable,
+                                                               std::set<ID>* notListed) {
   engine1::RepositoryAccess access(repo);
   std::vector<engine1::UnreadableSnapshot> damaged;
   auto all = engine1::LoadReadableSnapshots(ctx, access, unreadable ? &damaged : nullptr);
   if (!all) return Fail(all.error());
   std::vector<SnapshotPtr> snaps = std::move(*all);
+  // A store may list a file only a while after it was written: a snapshot written a
+  // moment ago is asked for by its name, else the cleanup would free what it uses.
+  std::set<std::string> listed;
+  for (const SnapshotPtr& sn : snaps) listed.insert(sn->ID().value_or(ID{}).String());
+  for (const auto& u : damaged) listed.insert(u.id.String());
+  for (const std::string& text : req.JustWritten) {
+    auto id = engine1::ParseID(text);
+    if (!id) return Fail(lib::errors::Errorf("Malformed request: %s is no snapshot ID", text));
+    if (listed.contains(id->String())) continue;
+    auto there = repo.Backend().Test(ctx, Handle{engine1::SnapshotFile, id->String()});
+    if (!there) return Fail(there.error());
+    if (!*there) continue;
+    listed.insert(id->String());
+    Line(lib::fmt::Sprintf(Tr("Snapshot %s is not listed yet: it was read by its name."), id->Str()));
+    if (notListed) notListed->insert(*id);
+    auto sn = engine1::LoadSnapshot(ctx, access, *id);
+    if (sn) {
+      snaps.push_back(*sn);
+    } else if (unreadable) {
+      damaged.push_back(engine1::UnreadableSnapshot{*id, sn.error()});
+    } else {
+      return Fail(sn.error());
+    }
+  }
   std::sort(snaps.begin(), snaps.end(), [](const SnapshotPtr& a, const SnapshotPtr& b) { return b->Time.Before(a->Time); });
   const std::set<std::string> wanted(req.DeleteSnapshots.begin(), req.DeleteSnapshots.end());
   // A removal asked for that matches nothing is no success: it fails before anything
@@ -177,7 +202,8 @@ lib::Result<std::vector<SnapshotPtr>> ApplyDeleteSnapshotFiles(const Context& ct
 
 Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, Repository& repo,
                         const std::vector<SnapshotPtr>& remaining,
-                        const std::vector<engine1::UnreadableSnapshot>& unreadable) {
+                        const std::vector<engine1::UnreadableSnapshot>& unreadable,
+                        const std::set<ID>& notListed) {
   PackIsReferenced packs;
   std::set<ID> young;
   const int64_t now =
@@ -202,6 +228,18 @@ Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, 
       })) {
     return e;
   }
+  // A pack written a moment ago may be indexed before the listing shows it: it is
+  // asked for by its name, and one that is there stays.
+  for (auto it = missing.begin(); it != missing.end();) {
+    auto there = repo.Backend().Test(ctx, Handle{engine1::DataFile, it->String()});
+    if (!there) return lib::errors::Wrap(there.error(), "List packs");
+    if (!*there) {
+      ++it;
+      continue;
+    }
+    packs.emplace(*it, true);
+    it = missing.erase(it);
+  }
   if (!missing.empty()) {
     return lib::errors::Errorf(
         "Found %d packs in index but not appearing on disk. Reindex needed! Please contact your support agent for "
@@ -221,7 +259,7 @@ Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, 
     }
     return true;
   };
-  std::set<ID> incomplete, blind, keptVisited, notYetListed;
+  std::set<ID> incomplete, blind, keptVisited, notYetListed = notListed;
   std::map<ID, Error> unlisted;
   opts.incomplete = &incomplete;
   opts.blind = &blind;
@@ -269,6 +307,17 @@ Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, 
   // A tree that no index holds is data that no index lists; any other cause of trees
   // that cannot be walked (a damaged tree, folders nested too deep) is named as it is,
   // since a reindex would not end it.
+  // A snapshot not listed yet whose index is not listed yet either: what it uses
+  // cannot be known before the listing shows it, and nothing is pruned until then.
+  const auto waitForListing = [&](const ID& id) {
+    if (!notListed.contains(id)) return false;
+    Line(lib::fmt::Sprintf(Tr("The data of snapshot %s is not all listed yet: no data is pruned before it is."),
+                           id.Str()));
+    blind.insert(id);
+    return true;
+  };
+  std::erase_if(unlisted, [&](const auto& entry) { return waitForListing(entry.first); });
+  std::erase_if(incomplete, waitForListing);
   for (const auto& [id, why] : unlisted) {
     if (lib::errors::As<engine1::index::ErrBlobNotFoundInAnyIndex>(why)) {
       incomplete.insert(id);
@@ -389,10 +438,11 @@ Error CmdCleanup::Run(const Context& ctx, const CmdCleanupConfiguration& req) {
 
     if (Error e = repo->LoadIndex(ctx)) return e;
     std::vector<engine1::UnreadableSnapshot> unreadable;
-    auto remaining = ApplyDeleteSnapshotFiles(ctx, req, *repo, true, &unreadable);
+    std::set<ID> notListed;
+    auto remaining = ApplyDeleteSnapshotFiles(ctx, req, *repo, true, &unreadable, &notListed);
     if (!remaining) return remaining.error();
     Line(Tr("Searching Storage Vault for excess data no longer referenced by any job..."));
-    if (Error e = ValidatePackindex(ctx, req, *repo, *remaining, unreadable)) return e;
+    if (Error e = ValidatePackindex(ctx, req, *repo, *remaining, unreadable, notListed)) return e;
     RemoveTemporaryFiles(ctx, repo->Backend());
     if (auto size = config::HandleVaultStorageStats(ctx, *global, *repo); !size) {
       ErrLineOut(lib::fmt::Sprintf(Tr("Couldn't determine the size of the Storage Vault: %s"), size.error().Text()));
@@ -400,7 +450,12 @@ Error CmdCleanup::Run(const Context& ctx, const CmdCleanupConfiguration& req) {
     Line(Tr("Analyzing vault content..."));
     std::set<ID> kept;
     for (const auto& u : unreadable) kept.insert(u.id);
-    auto measured = generateDedupSizeStatistics(ctx, *repo, lock, *remaining, kept);
+    // The vault is measured by what its listing shows.
+    std::vector<SnapshotPtr> listed;
+    for (const SnapshotPtr& sn : *remaining) {
+      if (!notListed.contains(sn->ID().value_or(ID{}))) listed.push_back(sn);
+    }
+    auto measured = generateDedupSizeStatistics(ctx, *repo, lock, listed, kept);
     if (!measured) return lib::errors::Wrap(measured.error(), Tr("Couldn't analyze vault content"));
     auto text = lib::json::Marshal(*measured);
     if (!text) return text.error();

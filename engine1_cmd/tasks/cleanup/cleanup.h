@@ -33,12 +33,17 @@ struct CmdCleanupConfiguration {
   bool ReallyDelete = false;
   std::vector<std::string> DeleteSnapshots;
   bool ErrorIfLocked = false;
+  // Snapshots the caller wrote a moment ago (the backup job naming its own to the
+  // retention step after it). A store's listing may not show them yet: each is read by
+  // its name and remains, and what it may use stays.
+  std::vector<std::string> JustWritten;
 
   static constexpr auto JsonMembers() {
     using namespace lib::json;
     return Members(Member("ReallyDelete", &CmdCleanupConfiguration::ReallyDelete),
                    Member("DeleteSnapshots", &CmdCleanupConfiguration::DeleteSnapshots),
-                   Member("ErrorIfLocked", &CmdCleanupConfiguration::ErrorIfLocked));
+                   Member("ErrorIfLocked", &CmdCleanupConfiguration::ErrorIfLocked),
+                   Member("JustWritten", &CmdCleanupConfiguration::JustWritten));
   }
 };
 
@@ -68,16 +73,23 @@ using PackIsReferenced = std::map<engine1::ID, bool>;
 // it is deleted when requested, else it goes into unreadable.
 // With requireEvery, a requested ID that names no snapshot fails it before anything is
 // deleted (a caller that removed the file itself already passes false).
+// A snapshot of "JustWritten" that the listing does not show is read by its name (one
+// that is gone is no longer there to keep); notListed, when given, receives those read.
 lib::Result<std::vector<engine1::SnapshotPtr>> ApplyDeleteSnapshotFiles(const Context& ctx,
                                                                         const CmdCleanupConfiguration& req,
                                                                         engine1::repository::Repository& repo,
                                                                         bool requireEvery = false,
-                                                                        std::vector<engine1::UnreadableSnapshot>* unreadable = nullptr);
+                                                                        std::vector<engine1::UnreadableSnapshot>* unreadable = nullptr,
+                                                                        std::set<engine1::ID>* notListed = nullptr);
 // Checks the index against the packs on storage, visits (and makes or deletes) the pack
 // indexes and, with "ReallyDelete", prunes the packs that no pack index names.
+// notListed: remaining snapshots that the listing did not show (read by their names):
+// packs of theirs not listed yet raise no alarm, and when their trees cannot be walked
+// (their index not listed yet either) nothing is pruned.
 Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, engine1::repository::Repository& repo,
                         const std::vector<engine1::SnapshotPtr>& remaining,
-                        const std::vector<engine1::UnreadableSnapshot>& unreadable = {});
+                        const std::vector<engine1::UnreadableSnapshot>& unreadable = {},
+                        const std::set<engine1::ID>& notListed = {});
 // Stores an index without the unreferenced packs, removes the index files it
 // supersedes, then the unreferenced packs.
 Error RemoveUneededPacksFromRepo(const Context& ctx, engine1::repository::Repository& repo,

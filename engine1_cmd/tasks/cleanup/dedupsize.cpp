@@ -119,6 +119,9 @@ lib::Result<libquarn::ContentMeasurement> generateDedupSizeStatistics(const Cont
           if (!pack) return pack.error();
           if (auto it = packInfos.find(*pack); it != packInfos.end()) {
             it->second.usedBy.insert(group);
+          } else if (auto late = repo.Backend().Stat(ctx, engine1::Handle{engine1::DataFile, pack->String()})) {
+            // Written a moment ago, and not listed yet.
+            packInfos.emplace(*pack, packUsageInfo{late->Size, {group}});
           } else {
             missingPacksErr.push_back(
                 lib::errors::Make<ErrPackidxForSnapshotPointsToMissingPack>(file, pi.ThisSnapshot, *pack));

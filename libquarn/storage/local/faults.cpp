@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kOps[] = {"write", "read", "rename", "sync", "remove"};
+constexpr const char* kOps[] = {"write", "read", "rename", "sync", "remove", "list"};
+constexpr int kOpCount = sizeof(kOps) / sizeof(kOps[0]);
 
 std::string Parent(const std::string& p) {
   std::string s = p;
@@ -48,9 +49,9 @@ lib::Result<std::unique_ptr<FaultLayer>> FaultLayer::FromPlan(const std::string&
     if (!(words >> op >> r.nth >> action)) continue;
     words >> r.match;
     int i = 0;
-    for (; i < 5 && op != kOps[i]; i++) {
+    for (; i < kOpCount && op != kOps[i]; i++) {
     }
-    if (i == 5) return lib::Fail(errors::Errorf("fault plan: unknown operation %q", op));
+    if (i == kOpCount) return lib::Fail(errors::Errorf("fault plan: unknown operation %q", op));
     r.op = static_cast<FsOp>(i);
     if (action == "error") r.action = FaultAction::Error;
     else if (action == "drop") r.action = FaultAction::Drop;

@@ -17,7 +17,9 @@
 
 namespace libquarn::storage::local {
 
-enum class FsOp { Write, Read, Rename, Sync, Remove };
+// List is one file reported by a listing: a dropped one is left out of it, as a store
+// whose listing shows a new file only a while after it was written leaves it out.
+enum class FsOp { Write, Read, Rename, Sync, Remove, List };
 
 // What a chosen call does in place of its work: fails with an I/O error; is reported
 // done without being done; or loses the power (the process ends at once).
@@ -35,7 +37,7 @@ class FaultLayer {
  public:
   explicit FaultLayer(std::string stateDir) : stateDir_(std::move(stateDir)) {}
   // The rules of the file "plan" in the state folder, one a line:
-  // "write|read|rename|sync|remove N error|drop|powerloss [path part]".
+  // "write|read|rename|sync|remove|list N error|drop|powerloss [path part]".
   static lib::Result<std::unique_ptr<FaultLayer>> FromPlan(const std::string& stateDir);
 
   void Add(FaultRule r);

@@ -326,6 +326,10 @@ Error Local::Walk(const std::string& fsDir, const std::string& relPrefix, bool r
     lib::fs::FileMode mode = info->Mode();
     std::string name = relPrefix.empty() ? info->Name() : relPrefix + "/" + info->Name();
     if ((mode & lib::fs::ModeType) == 0) {
+      if (auto f = Fault(FsOp::List, fsDir + "/" + info->Name())) {
+        if (*f == FaultAction::Error) return FaultLayer::InjectedError(FsOp::List, name);
+        continue;
+      }
       const int64_t mtime = std::chrono::duration_cast<std::chrono::seconds>(info->ModTime().time_since_epoch()).count();
       if (Error e = fn({name, info->Size(), mtime})) return e;
     } else if ((mode & lib::fs::ModeType) == lib::fs::ModeDir && recursive) {

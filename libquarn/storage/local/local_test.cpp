@@ -449,6 +449,7 @@ TEST_F(LocalTest, FaultLayerFailsOrDropsTheChosenCall) {
   layer->Add({FsOp::Read, 1, FaultAction::Error, "keys/"});
   layer->Add({FsOp::Remove, 1, FaultAction::Error, "locks/"});
   layer->Add({FsOp::Sync, 1, FaultAction::Error, "conf"});
+  layer->Add({FsOp::List, 0, FaultAction::Drop, "index/late"});
   loc->SetFaults(layer);
   EXPECT_FALSE(Save("data/aa/1", "one"));
   Error e = Save("data/aa/2", "two");
@@ -457,6 +458,10 @@ TEST_F(LocalTest, FaultLayerFailsOrDropsTheChosenCall) {
   EXPECT_EQ(Names("data", true), (std::vector<std::string>{"aa/1", "aa/3"}));
   EXPECT_FALSE(Save("index/i", "dropped"));
   EXPECT_FALSE(std::filesystem::exists(base + "/index/i"));
+  // A listing leaves the chosen file out; it is there all the same.
+  EXPECT_FALSE(Save("index/late", "late"));
+  EXPECT_TRUE(Names("index", true).empty());
+  EXPECT_TRUE(std::filesystem::exists(base + "/index/late"));
   EXPECT_TRUE(Save("snapshots/s", "s"));
   EXPECT_FALSE(std::filesystem::exists(base + "/snapshots/s"));
   EXPECT_TRUE(Names("tmp", true).empty());

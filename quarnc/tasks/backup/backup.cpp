@@ -298,7 +298,10 @@ CommandCompletion runBackupset_internal(const lib::context::Context& ctx, const 
   }
 
   if (!cc.WasCancelled) {
-    cc.Update(retention::TaskApplyRetention_Inner(ctx, args, jip, destID, false));
+    // The snapshot just written is named to the clean-up: a store may not list it yet.
+    std::vector<std::string> written;
+    if (!cc.SnapshotID.empty()) written.push_back(cc.SnapshotID);
+    cc.Update(retention::TaskApplyRetention_Inner(ctx, args, jip, destID, false, std::move(written)));
   }
 
   if (Cancelled(ctx, cc, jip)) return cc;

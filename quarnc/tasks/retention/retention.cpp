@@ -39,13 +39,15 @@ CommandCompletion Started() {
 // what no snapshot references and measures the vault.
 CommandCompletion RunCleanup(const lib::context::Context& ctx, const config::CommandLineArguments& args,
                              job::JobInProgress& jip, const libquarn::DestinationConfig& vault,
-                             std::vector<std::string> snapshots, bool errorIfLocked, CommandCompletion cc) {
+                             std::vector<std::string> snapshots, bool errorIfLocked, CommandCompletion cc,
+                             std::vector<std::string> justWritten = {}) {
   auto env = process::quarnprocess::BuildEngine1Params(args, vault, jip.JobID());
   if (!env) return jip.TaskError(cc, env.error().Text());
   engine1_cmd::tasks::cleanup::CmdCleanupConfiguration request;
   request.ReallyDelete = true;
   request.DeleteSnapshots = std::move(snapshots);
   request.ErrorIfLocked = errorIfLocked;
+  request.JustWritten = std::move(justWritten);
   auto body = lib::json::Marshal(request);
   if (!body) return jip.TaskError(cc, body.error().Text());
   cc.Update(job::Message2_torvik_into_stdin(ctx, jip, "retention", *body, std::move(*env), {"engine", "cleanup"}));
@@ -80,7 +82,8 @@ CleanupPlan PlanFor(const PassSettings& settings, size_t removable) {
 }
 
 CommandCompletion TaskApplyRetention_Inner(const lib::context::Context& ctx, const config::CommandLineArguments& args,
-                                           job::JobInProgress& jip, const std::string& vaultID, bool explicitPass) {
+                                           job::JobInProgress& jip, const std::string& vaultID, bool explicitPass,
+                                           std::vector<std::string> justWritten) {
   CommandCompletion cc = Started();
   auto prof = job::GetProfile(args);
   if (!prof) return jip.TaskError(cc, prof.error().Text());
@@ -113,7 +116,8 @@ CommandCompletion TaskApplyRetention_Inner(const lib::context::Context& ctx, con
     if (count > 0) jip.LogInfo(Tr("Deferring job removal until there's more work to do."));
     return cc;
   }
-  return RunCleanup(ctx, args, jip, *vault, {removable->IDs.begin(), removable->IDs.end()}, plan.ErrorIfLocked, cc);
+  return RunCleanup(ctx, args, jip, *vault, {removable->IDs.begin(), removable->IDs.end()}, plan.ErrorIfLocked, cc,
+                    std::move(justWritten));
 }
 
 bool IsSnapshotID(std::string_view id) {

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
@@ -46,8 +48,11 @@ lib::Error TaskDeleteSingleSnapshot(const lib::context::Context& ctx, const conf
 // One retention pass over the vault, logging into jip. explicitPass is set for
 // "run-retention" (always cleans up, fails on a locked vault) and clear for the pass
 // after a backup (may defer, see SettingsFor), whose vault may come from its rule.
+// justWritten: the snapshots that job wrote, named to the clean-up, as the vault's
+// listing may not show them yet and they must keep what they use.
 job::CommandCompletion TaskApplyRetention_Inner(const lib::context::Context& ctx, const config::CommandLineArguments& args,
-                                                job::JobInProgress& jip, const std::string& vaultID, bool explicitPass);
+                                                job::JobInProgress& jip, const std::string& vaultID, bool explicitPass,
+                                                std::vector<std::string> justWritten = {});
 
 job::CommandCompletion TaskDeleteSingleSnapshot_Inner(const lib::context::Context& ctx,
                                                       const config::CommandLineArguments& args, job::JobInProgress& jip);
