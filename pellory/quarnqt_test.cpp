@@ -971,7 +971,8 @@ TEST_F(Shell, TheExperimentalOptionsFromTheRegistryReachTheItemEditor) {
     fresh.Engine = "engine1/file";
     SourceEditorDialog d("I1", fresh);
     QStringList types;
-    for (int i = 0; i < d.engineTypeSelect->count(); ++i) types << d.engineTypeSelect->itemData(i, SourceEditorDialog::EngineTypeRole).toString();
+    for (int i = 0; i < widget<QComboBox>(&d, "engineTypeSelect")->count(); ++i)
+      types << widget<QComboBox>(&d, "engineTypeSelect")->itemData(i, SourceEditorDialog::EngineTypeRole).toString();
     return types.contains("engine1/windisk");
   };
   const struct {

@@ -29,14 +29,15 @@ class WinSmbCredentialsDialog : public QDialog {
   qint64 storedPasswordFormat = 0;
   QString storedPassword;
 
+ public slots:
+  void on_resetPassword_clicked();
+
+ private:
   QComboBox* networkShare;
   QLineEdit* username;
   QLineEdit* password;
   QToolButton* resetPassword;
   QDialogButtonBox* buttonBox;
-
- public slots:
-  void on_resetPassword_clicked();
 };
 
 }  // namespace pellory

@@ -111,10 +111,6 @@ class WinDiskEngineFrame : public ISourceEngine {
   EngineProps pendingProps;
   bool updatingChecks = false;
 
-  QTreeWidget* diskTree;
-  QToolButton* refresh;
-  QCheckBox* forensicMode;
-
  public slots:
   void on_refresh_clicked();
   void on_diskTree_itemChanged(QTreeWidgetItem* item, int column);
@@ -123,6 +119,10 @@ class WinDiskEngineFrame : public ISourceEngine {
  private:
   void buildTree();
   QTreeWidgetItem* diskRow(const QString& id) const;
+
+  QTreeWidget* diskTree;
+  QToolButton* refresh;
+  QCheckBox* forensicMode;
 };
 
 }  // namespace pellory
