@@ -230,7 +230,7 @@ TEST_F(Shell, NewsAndALastLineWithoutLineFeed) {
   auto app = make();
   app->ensureMainWindow();
   app->onDispatcherStdout("DCONTROL NEWSUPDATE\nDCONTROL NEWSUPDATE\n\n");
-  EXPECT_EQ(app->mainWindow->dashboard()->newsRequests, 2);
+  EXPECT_EQ(app->mainWindow->dashboard()->newsRequests(), 2);
   app->onDispatcherStdout("DCONTROL JOBSTART " + kRef2 + " S9");
   EXPECT_TRUE(app->jobs.relayedRefs().isEmpty());  // not complete yet
   app->onDispatcherExit(CommandOutput{0, {}, "relay stopped\n"});
