@@ -82,8 +82,6 @@ class RetentionPolicyEditor : public QDialog {
   RetentionPolicy policy() const;
   void fillRangeList();
 
-  QList<RetentionRange> ranges;
-
  public slots:
   void on_addRange_clicked();
   void on_delRange_clicked();
@@ -94,6 +92,8 @@ class RetentionPolicyEditor : public QDialog {
   void on_chkOnlyKeep_toggled(bool);
 
  private:
+  QList<RetentionRange> ranges;
+
   // The policy it was opened on: its members this GUI does not know are kept.
   RetentionPolicy preset_;
 

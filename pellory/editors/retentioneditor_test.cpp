@@ -165,9 +165,9 @@ TEST(RetentionPolicyEditor, AddEditDeleteThroughTheRangeEditor) {
   widget<QComboBox>(e, "rangeType")->setCurrentIndex(4);
   widget<QSpinBox>(e, "numWeeks")->setValue(0);
   ok(e);
-  ASSERT_EQ(p.ranges.size(), 2);
-  EXPECT_EQ(p.ranges[1].Type, 906);
-  EXPECT_EQ(p.ranges[1].Weeks, 1);
+  ASSERT_EQ(p.policy().Ranges.size(), 2);
+  EXPECT_EQ(p.policy().Ranges[1].Type, 906);
+  EXPECT_EQ(p.policy().Ranges[1].Weeks, 1);
 
   // "All backups in the last" 0 days, weeks and months keeps nothing: OK stays in the
   // dialog and says so; one day more is taken.
@@ -179,22 +179,22 @@ TEST(RetentionPolicyEditor, AddEditDeleteThroughTheRangeEditor) {
   EXPECT_TRUE(e->isVisible());
   EXPECT_TRUE(widget<QLabel>(e, "rangeError")->isVisible());
   EXPECT_EQ(widget<QLabel>(e, "rangeError")->text(), "Choose at least one day, week or month.");
-  EXPECT_EQ(p.ranges.size(), 2);
+  EXPECT_EQ(p.policy().Ranges.size(), 2);
   widget<QSpinBox>(e, "numMonths")->setValue(1);
   ok(e);
-  ASSERT_EQ(p.ranges.size(), 3);
-  EXPECT_EQ(p.ranges[2].Type, 902);
-  EXPECT_EQ(p.ranges[2].Months, 1);
+  ASSERT_EQ(p.policy().Ranges.size(), 3);
+  EXPECT_EQ(p.policy().Ranges[2].Type, 902);
+  EXPECT_EQ(p.policy().Ranges[2].Months, 1);
   EXPECT_EQ(widget<QTreeWidget>(&p, "treeWidget")->topLevelItem(2)->text(0), "1 month(s)");
   widget<QTreeWidget>(&p, "treeWidget")->clearSelection();
   widget<QTreeWidget>(&p, "treeWidget")->topLevelItem(2)->setSelected(true);
   QTest::mouseClick(widget<QToolButton>(&p, "delRange"), Qt::LeftButton);
-  ASSERT_EQ(p.ranges.size(), 2);
+  ASSERT_EQ(p.policy().Ranges.size(), 2);
 
   // A cancelled add changes nothing.
   QTest::mouseClick(widget<QToolButton>(&p, "addRange"), Qt::LeftButton);
   openedDialog<RetentionRangeEditor>(&p)->reject();
-  EXPECT_EQ(p.ranges.size(), 2);
+  EXPECT_EQ(p.policy().Ranges.size(), 2);
 
   // Editing the first range unchanged keeps its 200.
   widget<QTreeWidget>(&p, "treeWidget")->topLevelItem(0)->setSelected(true);
@@ -204,7 +204,7 @@ TEST(RetentionPolicyEditor, AddEditDeleteThroughTheRangeEditor) {
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(widget<QSpinBox>(e, "numBackups")->value(), 200);
   ok(e);
-  EXPECT_EQ(p.ranges[0].Jobs, 200);
+  EXPECT_EQ(p.policy().Ranges[0].Jobs, 200);
   EXPECT_EQ(widget<QTreeWidget>(&p, "treeWidget")->topLevelItem(0)->text(0), "200 backup job(s)");
 
   // Two selected: delete removes both, edit is off.
@@ -213,7 +213,7 @@ TEST(RetentionPolicyEditor, AddEditDeleteThroughTheRangeEditor) {
   EXPECT_FALSE(widget<QToolButton>(&p, "editRange")->isEnabled());
   EXPECT_TRUE(widget<QToolButton>(&p, "delRange")->isEnabled());
   QTest::mouseClick(widget<QToolButton>(&p, "delRange"), Qt::LeftButton);
-  EXPECT_TRUE(p.ranges.isEmpty());
+  EXPECT_TRUE(p.policy().Ranges.isEmpty());
   EXPECT_EQ(widget<QTreeWidget>(&p, "treeWidget")->topLevelItemCount(), 0);
 }
 

@@ -25,14 +25,14 @@ class WinSmbCredentialsDialog : public QDialog {
   void loadCredentials(const WinSMBAuth& auth);
   WinSMBAuth credentials() const;
 
-  bool keepStoredPassword = false;
-  qint64 storedPasswordFormat = 0;
-  QString storedPassword;
-
  public slots:
   void on_resetPassword_clicked();
 
  private:
+  bool keepStoredPassword = false;
+  qint64 storedPasswordFormat = 0;
+  QString storedPassword;
+
   QComboBox* networkShare;
   QLineEdit* username;
   QLineEdit* password;

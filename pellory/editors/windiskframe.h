@@ -106,10 +106,7 @@ class WinDiskEngineFrame : public ISourceEngine {
   EngineProps getEngineProps() const override;
 
   // The disks of the last successful listing.
-  QList<WinDisk> disks;
-  bool hasPendingProps = false;
-  EngineProps pendingProps;
-  bool updatingChecks = false;
+  const QList<WinDisk>& listedDisks() const { return disks; }
 
  public slots:
   void on_refresh_clicked();
@@ -117,6 +114,11 @@ class WinDiskEngineFrame : public ISourceEngine {
   void gotDiskList(const pellory::CommandOutput& output);
 
  private:
+  QList<WinDisk> disks;
+  bool hasPendingProps = false;
+  EngineProps pendingProps;
+  bool updatingChecks = false;
+
   void buildTree();
   QTreeWidgetItem* diskRow(const QString& id) const;
 

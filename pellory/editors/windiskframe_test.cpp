@@ -380,11 +380,11 @@ class WinDiskImages : public tests::support::PipeDirTest {
 TEST_F(WinDiskImages, TheFrameListsBothImagesThroughTheElevatorAndAppliesTheStoredChoice) {
   startElevator();
   auto first = listedFrame({});
-  ASSERT_EQ(first->disks.size(), 2);
-  const QString a = first->disks[0].ID, b = first->disks[1].ID;
-  EXPECT_EQ(first->disks[0].Caption, "System Disk");
-  EXPECT_EQ(first->disks[1].Caption, "Archive Disk");
-  ASSERT_EQ(first->disks[1].Partitions.size(), 4) << "space before, two partitions, space after";
+  ASSERT_EQ(first->listedDisks().size(), 2);
+  const QString a = first->listedDisks()[0].ID, b = first->listedDisks()[1].ID;
+  EXPECT_EQ(first->listedDisks()[0].Caption, "System Disk");
+  EXPECT_EQ(first->listedDisks()[1].Caption, "Archive Disk");
+  ASSERT_EQ(first->listedDisks()[1].Partitions.size(), 4) << "space before, two partitions, space after";
   first.reset();
 
   auto f = listedFrame({{"INCLUDE-1", "/" + a}, {"EXCLUDE-2", "/" + a + "/0"}});
