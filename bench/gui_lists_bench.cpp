@@ -82,7 +82,7 @@ void BM_ListRebuild(benchmark::State& state) {
   pellory::testing::serverProfile(bigProfile());
   int round = 0;
   pellory::MainWindow w(nullptr);
-  w.dashboard()->newsRequests = 1;
+  w.dashboard()->countNewsAsAsked();
   w.resize(1000, 700);
   w.show();
   // Twenty running jobs: under items, under vaults and under the account list.

@@ -67,7 +67,7 @@ void BM_SignInReplyToFirstPaint(benchmark::State& state) {
     p.fromJson(QJsonDocument::fromJson(reply).object());
     pellory::testing::serverProfile(p, pm);
     pellory::MainWindow w(nullptr);
-    w.dashboard()->newsRequests = 1;  // the news below stand in for the server's
+    w.dashboard()->countNewsAsAsked();  // the news below stand in for the server's
     w.dashboard()->gotNewsUpdate(news);
     w.show();
     const QImage painted = w.grab().toImage();

@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
   const bool measured = QTest::qWaitFor([&] { return picker.pendingPath.isNull(); }, 60000);
   const double worst = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
   std::printf("clicks while counting: %zu, slowest answer %.2f ms (goal under 100); label \"%s\"\n", latencies.size(),
-              worst, qPrintable(picker.sizeCalc->text()));
+              worst, qPrintable(picker.findChild<QLabel*>(QStringLiteral("sizeCalc"))->text()));
   const bool ok = ratio <= 3 && worst < 100 && counting > 0 && measured;
   return ok ? 0 : 1;
 }

@@ -169,10 +169,11 @@ class ProfileRoad : public testing::ServerAccountTest {
   }
   // In a rule's editor: the first schedule row opened, set to run daily at the hour, OK.
   static void setFirstScheduleTo(BackupRuleEditorDialog* rule, int hour) {
-    auto* s = openFirstRow<ScheduleEditorDialog>(rule->scheduleList, rule->editSchedule);
+    auto* s = openFirstRow<ScheduleEditorDialog>(widget<QTreeWidget>(rule, "scheduleList"),
+                                                 widget<QToolButton>(rule, "editSchedule"));
     ASSERT_TRUE(s);
-    s->daily_Hour->setValue(hour);
-    s->daily_Minute->setValue(0);
+    widget<QSpinBox>(s, "daily_Hour")->setValue(hour);
+    widget<QSpinBox>(s, "daily_Minute")->setValue(0);
     clickOk(s);
   }
   // In a vault's editor: the retention's first range opened, set to keep that many
@@ -181,9 +182,10 @@ class ProfileRoad : public testing::ServerAccountTest {
     QTest::mouseClick(vault->retentionButton, Qt::LeftButton);
     auto* policy = testing::shownWindow<RetentionPolicyEditor>();
     ASSERT_TRUE(policy);
-    auto* range = openFirstRow<RetentionRangeEditor>(policy->treeWidget, policy->editRange);
+    auto* range = openFirstRow<RetentionRangeEditor>(widget<QTreeWidget>(policy, "treeWidget"),
+                                                     widget<QToolButton>(policy, "editRange"));
     ASSERT_TRUE(range);
-    range->numBackups->setValue(jobs);
+    widget<QSpinBox>(range, "numBackups")->setValue(jobs);
     clickOk(range);
     clickOk(policy);
   }
@@ -212,11 +214,12 @@ class ProfileRoad : public testing::ServerAccountTest {
     w.editProtectedItem("I1");
     auto* options = qobject_cast<SourceEditorDialog*>(w.backupOptions());
     ASSERT_TRUE(options);
-    auto* rule = openFirstRow<BackupRuleEditorDialog>(options->scheduleList, options->editScheduleButton);
+    auto* rule = openFirstRow<BackupRuleEditorDialog>(widget<QTreeWidget>(options, "scheduleList"),
+                                                      widget<QToolButton>(options, "editScheduleButton"));
     ASSERT_TRUE(rule);
     setFirstScheduleTo(rule, ourHour);
-    QTest::mouseClick(rule->buttonBox->button(QDialogButtonBox::Save), Qt::LeftButton);
-    QTest::mouseClick(options->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTest::mouseClick(widget<QDialogButtonBox>(rule, "buttonBox")->button(QDialogButtonBox::Save), Qt::LeftButton);
+    QTest::mouseClick(widget<QDialogButtonBox>(options, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
     w.editStorageVault("V1");
     auto* vault = testing::shownWindow<vaults::DestinationEditorDialog>();
     ASSERT_TRUE(vault);
@@ -380,7 +383,7 @@ TEST_F(ProfileRoad, BackupOptionsSaveTheirEditOverWhatChangedMeanwhile) {
   refreshAndWait();
 
   QSignalSpy failed(pm(), &ProfileManager::savingError);
-  editor->descriptionBox->setText("Documents (renamed)");
+  widget<QLineEdit>(editor, "descriptionBox")->setText("Documents (renamed)");
   editor->accept();
   ASSERT_TRUE(savesDone());
   EXPECT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
@@ -520,7 +523,7 @@ TEST_F(ProfileRoad, BackupOptionsSaveKeepsARuleWhoseVaultIsGone) {
     w.editProtectedItem("I1");
     auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptions());
     ASSERT_TRUE(editor);
-    if (*name) editor->descriptionBox->setText(name);
+    if (*name) widget<QLineEdit>(editor, "descriptionBox")->setText(name);
     editor->accept();
     ASSERT_TRUE(savesDone());
     EXPECT_EQ(stored()["BackupRules"]["R2"]["Destination"].toString(), "GONE");
@@ -674,7 +677,7 @@ TEST_F(ProfileRoad, TheConflictBoxNamesADeletedItemAndThePaneShowsWhatWasKept) {
   w.editProtectedItem("00000000-ALPHA-0000");
   auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptions());
   ASSERT_TRUE(editor);
-  editor->descriptionBox->setText("Beta files");
+  widget<QLineEdit>(editor, "descriptionBox")->setText("Beta files");
   editor->accept();
   ASSERT_TRUE(savesDone());
   QMessageBox* box = nullptr;
@@ -694,7 +697,7 @@ TEST_F(ProfileRoad, TheConflictBoxNamesADeletedItemAndThePaneShowsWhatWasKept) {
     sources["I2"] = docs;
     p["Sources"] = sources;
   });
-  editor->descriptionBox->setText("Docs (mine)");
+  widget<QLineEdit>(editor, "descriptionBox")->setText("Docs (mine)");
   editor->accept();
   ASSERT_TRUE(savesDone());
   ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w.findChild<QMessageBox*>("changesOverruledBox")) && box->isVisible(); }));
@@ -761,7 +764,7 @@ TEST_F(ProfileRoad, DifferentMembersOfOneRecordChangedOnTwoComputersAreStoredWit
     SourceEditorDialog there("I1", opened, nullptr);
     there.rules = other->profile().BackupRules;
     there.createEngineFrame();
-    there.descriptionBox->setText("Documents (renamed there)");
+    widget<QLineEdit>(&there, "descriptionBox")->setText("Documents (renamed there)");
     there.commitEngineProps();
     other->editProtectedItem("I1", opened, there.source, other->profile().BackupRules, there.rules);
     savedBy(other.get());
@@ -772,10 +775,11 @@ TEST_F(ProfileRoad, DifferentMembersOfOneRecordChangedOnTwoComputersAreStoredWit
   ASSERT_TRUE(QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() > theirs; }, kWait));
   QSignalSpy overruled(pm(), &ProfileManager::changesOverruled), failed(pm(), &ProfileManager::savingError);
   // Here: the item's own retention for the vault.
-  auto* policy = openFirstRow<RetentionPolicyEditor>(options->retentionList, options->editRetentionButton);
+  auto* policy = openFirstRow<RetentionPolicyEditor>(widget<QTreeWidget>(options, "retentionList"),
+                                                     widget<QToolButton>(options, "editRetentionButton"));
   ASSERT_TRUE(policy);
   clickOk(policy);
-  QTest::mouseClick(options->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  QTest::mouseClick(widget<QDialogButtonBox>(options, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
   ASSERT_TRUE(savesDone());
   EXPECT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
   EXPECT_EQ(overruled.count(), 0) << overruled.value(0).value(0).toStringList().join('\n').toStdString();
@@ -798,12 +802,12 @@ TEST_F(ProfileRoad, AScheduleAddedOrRemovedOnBackupOptionsIsStoredAsTheUserDidIt
   w.editProtectedItem("I1");
   auto* options = qobject_cast<SourceEditorDialog*>(w.backupOptions());
   ASSERT_TRUE(options);
-  QTest::mouseClick(options->addScheduleButton, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(options, "addScheduleButton"), Qt::LeftButton);
   auto* rule = testing::shownWindow<BackupRuleEditorDialog>();
   ASSERT_TRUE(rule);
-  rule->descriptionText->setText("Weekend");
-  QTest::mouseClick(rule->buttonBox->button(QDialogButtonBox::Save), Qt::LeftButton);
-  QTest::mouseClick(options->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  widget<QLineEdit>(rule, "descriptionText")->setText("Weekend");
+  QTest::mouseClick(widget<QDialogButtonBox>(rule, "buttonBox")->button(QDialogButtonBox::Save), Qt::LeftButton);
+  QTest::mouseClick(widget<QDialogButtonBox>(options, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
   ASSERT_TRUE(savesDone());
   EXPECT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
   EXPECT_EQ(overruled.count(), 0) << overruled.value(0).value(0).toStringList().join('\n').toStdString();
@@ -827,19 +831,20 @@ TEST_F(ProfileRoad, AScheduleAddedOrRemovedOnBackupOptionsIsStoredAsTheUserDidIt
     BackupRuleEditorDialog there;
     there.rule = other->profile().BackupRules.value("R1");
     there.loadFromRule();
-    there.descriptionText->setText("Nightly (renamed there)");
+    widget<QLineEdit>(&there, "descriptionText")->setText("Nightly (renamed there)");
     there.saveToRule();
     other->setBackupRule("R1", other->profile().BackupRules.value("R1"), there.rule);
     savedBy(other.get());
   }
   QTreeWidgetItem* nightly = nullptr;
-  for (int i = 0; i < options->scheduleList->topLevelItemCount(); ++i) {
-    if (options->scheduleList->topLevelItem(i)->text(0) == "Nightly") nightly = options->scheduleList->topLevelItem(i);
+  for (int i = 0; i < widget<QTreeWidget>(options, "scheduleList")->topLevelItemCount(); ++i) {
+    if (widget<QTreeWidget>(options, "scheduleList")->topLevelItem(i)->text(0) == "Nightly")
+      nightly = widget<QTreeWidget>(options, "scheduleList")->topLevelItem(i);
   }
   ASSERT_TRUE(nightly);
-  options->scheduleList->setCurrentItem(nightly);
-  QTest::mouseClick(options->delScheduleButton, Qt::LeftButton);
-  QTest::mouseClick(options->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  widget<QTreeWidget>(options, "scheduleList")->setCurrentItem(nightly);
+  QTest::mouseClick(widget<QToolButton>(options, "delScheduleButton"), Qt::LeftButton);
+  QTest::mouseClick(widget<QDialogButtonBox>(options, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
   ASSERT_TRUE(savesDone());
   EXPECT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
   EXPECT_EQ(overruled.count(), 0) << overruled.value(0).value(0).toStringList().join('\n').toStdString();
@@ -862,8 +867,8 @@ TEST_F(ProfileRoad, ThePaneOfAnItemDeletedElsewhereCloses) {
   w.editProtectedItem("I1");
   auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptions());
   ASSERT_TRUE(editor);
-  editor->descriptionBox->setText("Beta files");
-  QTest::mouseClick(editor->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  widget<QLineEdit>(editor, "descriptionBox")->setText("Beta files");
+  QTest::mouseClick(widget<QDialogButtonBox>(editor, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
   ASSERT_TRUE(savesDone());
   QMessageBox* box = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w.findChild<QMessageBox*>("changesOverruledBox")) && box->isVisible(); }));

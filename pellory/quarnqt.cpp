@@ -563,8 +563,7 @@ void QuarnQT::signIn() {
   auto* dialog = new LoginDialog(configuredFromCommandLine, backgroundMode);
   prepareDialog(dialog);
   dialog->setWindowTitle(QCoreApplication::translate("LoginDialog", "Sign in") + QStringLiteral(" - ") + ProductName);
-  dialog->registerLink->setVisible(!AccountRegisterURL.isEmpty());
-  if (HideBackgroundLogo) dialog->logo->hide();
+  dialog->setBranding(!AccountRegisterURL.isEmpty(), !HideBackgroundLogo);
   dialog->on_showAdvanced_stateChanged();
   dialog->setBusy(false);
   if (autoLoginLapsed) {
@@ -579,22 +578,21 @@ void QuarnQT::signIn() {
   SessionCredentials& c = pm->credentials;
   bool signingInAlready = false;
   if (c.Username.isEmpty()) {
-    dialog->username->setFocus();
+    dialog->focusUsername();
     c.AutoLogin = true;
-    dialog->server->setText(DefaultLoginServerURL);
+    dialog->setAccount(QString(), DefaultLoginServerURL);
   } else {
-    dialog->username->setText(c.Username);
-    dialog->server->setText(c.Server);
+    dialog->setAccount(c.Username, c.Server);
     if (c.Password.isEmpty()) {
       c.AutoLogin = false;
-      dialog->password->setFocus();
+      dialog->focusPassword();
     } else if (c.AutoLogin) {
-      dialog->username->setFocus();
-      dialog->password->setText(c.Password);
+      dialog->focusUsername();
+      dialog->setPassword(c.Password);
       dialog->on_loginButton_clicked();
       signingInAlready = true;
     } else {
-      dialog->password->setFocus();
+      dialog->focusPassword();
     }
   }
   if (!signingInAlready) dialog->checkLegacyServices();
@@ -830,7 +828,7 @@ void QuarnQT::signInRefused(bool tooMany) {
   c.AutoLogin = false;
   signIn();
   if (!loginDialog) return;
-  loginDialog->password->setText(typed);
+  loginDialog->setPassword(typed);
   loginDialog->showSignInRefused(tooMany);
 }
 

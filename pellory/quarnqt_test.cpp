@@ -230,7 +230,7 @@ TEST_F(Shell, NewsAndALastLineWithoutLineFeed) {
   auto app = make();
   app->ensureMainWindow();
   app->onDispatcherStdout("DCONTROL NEWSUPDATE\nDCONTROL NEWSUPDATE\n\n");
-  EXPECT_EQ(app->mainWindow->dashboard()->newsRequests, 2);
+  EXPECT_EQ(app->mainWindow->dashboard()->newsRequests(), 2);
   app->onDispatcherStdout("DCONTROL JOBSTART " + kRef2 + " S9");
   EXPECT_TRUE(app->jobs.relayedRefs().isEmpty());  // not complete yet
   app->onDispatcherExit(CommandOutput{0, {}, "relay stopped\n"});
@@ -971,7 +971,8 @@ TEST_F(Shell, TheExperimentalOptionsFromTheRegistryReachTheItemEditor) {
     fresh.Engine = "engine1/file";
     SourceEditorDialog d("I1", fresh);
     QStringList types;
-    for (int i = 0; i < d.engineTypeSelect->count(); ++i) types << d.engineTypeSelect->itemData(i, SourceEditorDialog::EngineTypeRole).toString();
+    for (int i = 0; i < widget<QComboBox>(&d, "engineTypeSelect")->count(); ++i)
+      types << widget<QComboBox>(&d, "engineTypeSelect")->itemData(i, SourceEditorDialog::EngineTypeRole).toString();
     return types.contains("engine1/windisk");
   };
   const struct {

@@ -25,6 +25,11 @@ class BackupJobAdvancedOptionsWidget : public QWidget {
   void setOptions(const BackupJobAdvancedOptions& options, bool applyPolicyDefault, int skipMode);
   BackupJobAdvancedOptions options() const;
 
+ public slots:
+  void on_stopAfter_stateChanged(int);
+  void on_limitVaultSpeed_stateChanged(int);
+
+ private:
   QCheckBox* skipAlreadyRunning;
   QCheckBox* stopAfter;
   QSpinBox* stopAfterHours;
@@ -34,10 +39,6 @@ class BackupJobAdvancedOptionsWidget : public QWidget {
   QCheckBox* reduceDiskConcurrency;
   QCheckBox* useOnDiskIndexes;
   QCheckBox* allowZeroFilesSuccess;
-
- public slots:
-  void on_stopAfter_stateChanged(int);
-  void on_limitVaultSpeed_stateChanged(int);
 };
 
 }  // namespace pellory

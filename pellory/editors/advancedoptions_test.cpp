@@ -9,8 +9,12 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "pellory/testing/by_name.h"
+
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 BackupJobAdvancedOptions withStop(qint64 s) {
   BackupJobAdvancedOptions o;
@@ -41,20 +45,20 @@ TEST(AdvancedOptions, TimeLimitInHoursAndMinutes) {
   BackupJobAdvancedOptionsWidget w;
   for (const Case& c : cases) {
     w.setOptions(withStop(c.stored), false, 0);
-    EXPECT_EQ(w.stopAfterHours->value(), c.hours) << c.stored;
-    EXPECT_EQ(w.stopAfterMinutes->value(), c.minutes) << c.stored;
-    EXPECT_EQ(w.stopAfter->isChecked(), c.checked) << c.stored;
-    EXPECT_EQ(w.stopAfterHours->isEnabled(), c.checked) << c.stored;
+    EXPECT_EQ(widget<QSpinBox>(&w, "stopAfterHours")->value(), c.hours) << c.stored;
+    EXPECT_EQ(widget<QSpinBox>(&w, "stopAfterMinutes")->value(), c.minutes) << c.stored;
+    EXPECT_EQ(widget<QCheckBox>(&w, "stopAfter")->isChecked(), c.checked) << c.stored;
+    EXPECT_EQ(widget<QSpinBox>(&w, "stopAfterHours")->isEnabled(), c.checked) << c.stored;
     EXPECT_EQ(w.options().StopAfter, c.back) << c.stored;
   }
   // Ticked at 0:00 is no limit.
   w.setOptions({}, false, 0);
-  QTest::mouseClick(w.stopAfter, Qt::LeftButton);
-  EXPECT_TRUE(w.stopAfterHours->isEnabled());
+  QTest::mouseClick(widget<QCheckBox>(&w, "stopAfter"), Qt::LeftButton);
+  EXPECT_TRUE(widget<QSpinBox>(&w, "stopAfterHours")->isEnabled());
   EXPECT_EQ(w.options().StopAfter, 0);
   // Typing beyond the bounds stops at them.
-  w.stopAfterHours->setValue(99999);
-  w.stopAfterMinutes->setValue(75);
+  widget<QSpinBox>(&w, "stopAfterHours")->setValue(99999);
+  widget<QSpinBox>(&w, "stopAfterMinutes")->setValue(75);
   EXPECT_EQ(w.options().StopAfter, 2400LL * 3600 + 59 * 60);
 }
 
@@ -73,15 +77,15 @@ TEST(AdvancedOptions, SpeedLimitInMegabytesOf2To20Bytes) {
   };
   BackupJobAdvancedOptionsWidget w;
   for (const Case& c : cases) {
-    w.limitVaultSpeedMBs->setValue(0);
+    widget<QDoubleSpinBox>(&w, "limitVaultSpeedMBs")->setValue(0);
     w.setOptions(withLimit(c.stored), false, 0);
-    EXPECT_DOUBLE_EQ(w.limitVaultSpeedMBs->value(), c.shown) << c.stored;
-    EXPECT_EQ(w.limitVaultSpeed->isChecked(), c.checked) << c.stored;
-    EXPECT_EQ(w.limitVaultSpeedMBs->isEnabled(), c.checked) << c.stored;
+    EXPECT_DOUBLE_EQ(widget<QDoubleSpinBox>(&w, "limitVaultSpeedMBs")->value(), c.shown) << c.stored;
+    EXPECT_EQ(widget<QCheckBox>(&w, "limitVaultSpeed")->isChecked(), c.checked) << c.stored;
+    EXPECT_EQ(widget<QDoubleSpinBox>(&w, "limitVaultSpeedMBs")->isEnabled(), c.checked) << c.stored;
     EXPECT_EQ(w.options().LimitVaultSpeedBps, c.back) << c.stored;
   }
   // Ticked at 0.000 MB/s is no limit.
-  QTest::mouseClick(w.limitVaultSpeed, Qt::LeftButton);
+  QTest::mouseClick(widget<QCheckBox>(&w, "limitVaultSpeed"), Qt::LeftButton);
   EXPECT_EQ(w.options().LimitVaultSpeedBps, 0);
 }
 
@@ -100,8 +104,8 @@ TEST(AdvancedOptions, SkipPolicyModes) {
     BackupJobAdvancedOptions o;
     o.SkipAlreadyRunning = c.stored;
     w.setOptions(o, c.applyDefault, c.mode);
-    EXPECT_EQ(w.skipAlreadyRunning->isChecked(), c.checked) << c.mode << c.applyDefault;
-    EXPECT_EQ(w.skipAlreadyRunning->isEnabled(), c.enabled) << c.mode;
+    EXPECT_EQ(widget<QCheckBox>(&w, "skipAlreadyRunning")->isChecked(), c.checked) << c.mode << c.applyDefault;
+    EXPECT_EQ(widget<QCheckBox>(&w, "skipAlreadyRunning")->isEnabled(), c.enabled) << c.mode;
     EXPECT_EQ(w.options().SkipAlreadyRunning, c.checked);
   }
 }
@@ -109,8 +113,8 @@ TEST(AdvancedOptions, SkipPolicyModes) {
 TEST(AdvancedOptions, FlagsRoundTripAndTheDefaults) {
   BackupJobAdvancedOptionsWidget w;
   EXPECT_EQ(w.options(), BackupJobAdvancedOptions{});
-  EXPECT_FALSE(w.stopAfterHours->isEnabled());
-  EXPECT_FALSE(w.limitVaultSpeedMBs->isEnabled());
+  EXPECT_FALSE(widget<QSpinBox>(&w, "stopAfterHours")->isEnabled());
+  EXPECT_FALSE(widget<QDoubleSpinBox>(&w, "limitVaultSpeedMBs")->isEnabled());
   BackupJobAdvancedOptions o;
   o.ReduceDiskConcurrency = true;
   o.AllowZeroFilesSuccess = true;

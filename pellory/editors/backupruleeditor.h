@@ -47,6 +47,20 @@ class BackupRuleEditorDialog : public QDialog {
   // editor; none: the "+" opens nothing.
   NewVaultFlow newVault;
 
+ public slots:
+  void on_destinationAddButton_clicked();
+  void on_addSchedule_clicked();
+  void on_delSchedule_clicked();
+  void on_scheduleList_doubleClicked(const QModelIndex& index);
+  void on_descriptionText_textChanged(const QString& text);
+  void on_scheduleList_itemSelectionChanged();
+  void on_editSchedule_clicked();
+
+ private:
+  void fitScheduleColumns();
+  void addScheduleFinished(ScheduleEditorDialog* dialog, int result);
+  void editScheduleFinished(ScheduleEditorDialog* dialog, int result, int rowIndex);
+
   QTabWidget* tabWidget;
   QLineEdit* descriptionText;
   ElidedLabel* sourceName;
@@ -61,20 +75,6 @@ class BackupRuleEditorDialog : public QDialog {
   QCheckBox* triggerPCBootIfMissed;
   CommandEditor* commandEditor;
   QDialogButtonBox* buttonBox;
-
- public slots:
-  void on_destinationAddButton_clicked();
-  void on_addSchedule_clicked();
-  void on_delSchedule_clicked();
-  void on_scheduleList_doubleClicked(const QModelIndex& index);
-  void on_descriptionText_textChanged(const QString& text);
-  void on_scheduleList_itemSelectionChanged();
-  void on_editSchedule_clicked();
-
- private:
-  void fitScheduleColumns();
-  void addScheduleFinished(ScheduleEditorDialog* dialog, int result);
-  void editScheduleFinished(ScheduleEditorDialog* dialog, int result, int rowIndex);
 };
 
 }  // namespace pellory

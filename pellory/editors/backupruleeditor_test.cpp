@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QTranslator>
 
+#include "pellory/testing/by_name.h"
 #include "pellory/vaults/creationflows.h"
 #include "pellory/vaults/requestdestination.h"
 #include "pellory/editors/advancedoptions.h"
@@ -32,6 +33,8 @@
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 using pellory::testing::openedDialog;
 using vaults::RequestDestinationDialog;
@@ -82,13 +85,14 @@ class BackupRuleEditorTest : public ::testing::Test {
     QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
   }
   void selectRow(BackupRuleEditorDialog& d, int row) {
-    d.scheduleList->clearSelection();
-    d.scheduleList->topLevelItem(row)->setSelected(true);
+    widget<QTreeWidget>(&d, "scheduleList")->clearSelection();
+    widget<QTreeWidget>(&d, "scheduleList")->topLevelItem(row)->setSelected(true);
   }
   QStringList rows(BackupRuleEditorDialog& d) {
     QStringList out;
-    for (int i = 0; i < d.scheduleList->topLevelItemCount(); ++i) {
-      out << d.scheduleList->topLevelItem(i)->text(0) + " | " + d.scheduleList->topLevelItem(i)->text(1);
+    for (int i = 0; i < widget<QTreeWidget>(&d, "scheduleList")->topLevelItemCount(); ++i) {
+      out << widget<QTreeWidget>(&d, "scheduleList")->topLevelItem(i)->text(0) + " | " +
+                 widget<QTreeWidget>(&d, "scheduleList")->topLevelItem(i)->text(1);
     }
     return out;
   }
@@ -102,19 +106,20 @@ TEST_F(BackupRuleEditorTest, WeeklyRowForTwoDaysIsAddedEditedAndEmptied) {
   BackupRuleConfig rule;
   rule.Source = "P1";
   open(d, rule);
-  EXPECT_EQ(d.sourceName->text(), "Documents");
-  EXPECT_EQ(d.destinationBox->currentText(), "Alpha vault") << "a new rule takes the first vault by name";
-  EXPECT_FALSE(d.editSchedule->isEnabled());
+  EXPECT_EQ(widget<ElidedLabel>(&d, "sourceName")->text(), "Documents");
+  EXPECT_EQ(widget<QComboBox>(&d, "destinationBox")->currentText(), "Alpha vault")
+      << "a new rule takes the first vault by name";
+  EXPECT_FALSE(widget<QToolButton>(&d, "editSchedule")->isEnabled());
 
-  QTest::mouseClick(d.addSchedule, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(&d, "addSchedule"), Qt::LeftButton);
   ScheduleEditorDialog* s = scheduleDialog(d);
   ASSERT_NE(s, nullptr);
-  s->frequencyOpt->setCurrentIndex(2);
-  s->dowMon->click();
-  s->dowFri->click();
-  s->weekly_Hour->setValue(9);
-  EXPECT_TRUE(s->nextRuntime->text().startsWith("Next: "));
-  EXPECT_NE(s->nextRuntime->text(), "Next: none");
+  widget<QComboBox>(s, "frequencyOpt")->setCurrentIndex(2);
+  widget<QCheckBox>(s, "dowMon")->click();
+  widget<QCheckBox>(s, "dowFri")->click();
+  widget<QSpinBox>(s, "weekly_Hour")->setValue(9);
+  EXPECT_TRUE(widget<QLabel>(s, "nextRuntime")->text().startsWith("Next: "));
+  EXPECT_NE(widget<QLabel>(s, "nextRuntime")->text(), "Next: none");
   ok(s);
   EXPECT_EQ(rows(d), (QStringList{"Weekly | Every Monday, Friday at 09:00"}));
   EXPECT_EQ(pasts(d.rule.Schedules), (QList<qint64>{code(8013, kDay + 9 * kHour), code(8013, 5 * kDay + 9 * kHour)}));
@@ -122,34 +127,34 @@ TEST_F(BackupRuleEditorTest, WeeklyRowForTwoDaysIsAddedEditedAndEmptied) {
 
   // One row for both days: a new time moves both.
   selectRow(d, 0);
-  EXPECT_TRUE(d.editSchedule->isEnabled());
-  QTest::mouseClick(d.editSchedule, Qt::LeftButton);
+  EXPECT_TRUE(widget<QToolButton>(&d, "editSchedule")->isEnabled());
+  QTest::mouseClick(widget<QToolButton>(&d, "editSchedule"), Qt::LeftButton);
   s = scheduleDialog(d);
   ASSERT_NE(s, nullptr);
-  EXPECT_TRUE(s->dowMon->isChecked());
-  EXPECT_TRUE(s->dowFri->isChecked());
-  EXPECT_EQ(s->weekly_Hour->value(), 9);
-  s->weekly_Hour->setValue(10);
+  EXPECT_TRUE(widget<QCheckBox>(s, "dowMon")->isChecked());
+  EXPECT_TRUE(widget<QCheckBox>(s, "dowFri")->isChecked());
+  EXPECT_EQ(widget<QSpinBox>(s, "weekly_Hour")->value(), 9);
+  widget<QSpinBox>(s, "weekly_Hour")->setValue(10);
   ok(s);
   EXPECT_EQ(pasts(d.rule.Schedules), (QList<qint64>{code(8013, kDay + 10 * kHour), code(8013, 5 * kDay + 10 * kHour)}));
 
   // Cancelling changes nothing.
   selectRow(d, 0);
-  QTest::mouseClick(d.editSchedule, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(&d, "editSchedule"), Qt::LeftButton);
   s = scheduleDialog(d);
-  s->weekly_Hour->setValue(3);
+  widget<QSpinBox>(s, "weekly_Hour")->setValue(3);
   s->reject();
   EXPECT_EQ(rows(d), (QStringList{"Weekly | Every Monday, Friday at 10:00"}));
 
   // No day left: the row is stored as nothing and vanishes.
   selectRow(d, 0);
-  QTest::mouseClick(d.editSchedule, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(&d, "editSchedule"), Qt::LeftButton);
   s = scheduleDialog(d);
-  s->dowMon->click();
-  s->dowFri->click();
+  widget<QCheckBox>(s, "dowMon")->click();
+  widget<QCheckBox>(s, "dowFri")->click();
   ok(s);
   EXPECT_TRUE(d.rule.Schedules.isEmpty());
-  EXPECT_EQ(d.scheduleList->topLevelItemCount(), 0);
+  EXPECT_EQ(widget<QTreeWidget>(&d, "scheduleList")->topLevelItemCount(), 0);
 }
 
 TEST_F(BackupRuleEditorTest, AddAppendsWhileEditAndDeleteRewriteSundayFirst) {
@@ -159,22 +164,22 @@ TEST_F(BackupRuleEditorTest, AddAppendsWhileEditAndDeleteRewriteSundayFirst) {
   rule.Destination = "V2";
   rule.Schedules = {sched(8013, 5 * kDay + 9 * kHour), sched(8011, 7 * kHour), sched(8013, kDay + 9 * kHour)};
   open(d, rule);
-  EXPECT_EQ(d.destinationBox->currentText(), "Beta vault");
+  EXPECT_EQ(widget<QComboBox>(&d, "destinationBox")->currentText(), "Beta vault");
   EXPECT_EQ(rows(d), (QStringList{"Weekly | Every Monday, Friday at 09:00", "Daily | 07:00"}));
 
   // Typed text survives every reload.
-  QTest::keyClicks(d.descriptionText, "Nightly");
+  QTest::keyClicks(widget<QLineEdit>(&d, "descriptionText"), "Nightly");
   EXPECT_EQ(d.windowTitle(), "Nightly | Schedule");
-  QTest::mouseClick(d.addSchedule, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(&d, "addSchedule"), Qt::LeftButton);
   ScheduleEditorDialog* s = scheduleDialog(d);
-  s->hourly_Minute->setValue(5);
+  widget<QSpinBox>(s, "hourly_Minute")->setValue(5);
   ok(s);
   EXPECT_EQ(pasts(d.rule.Schedules), (QList<qint64>{code(8013, 5 * kDay + 9 * kHour), code(8011, 7 * kHour),
                                                     code(8013, kDay + 9 * kHour), code(8012, 300)}));
-  EXPECT_EQ(d.descriptionText->text(), "Nightly");
+  EXPECT_EQ(widget<QLineEdit>(&d, "descriptionText")->text(), "Nightly");
 
   selectRow(d, 1);
-  QTest::mouseClick(d.delSchedule, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(&d, "delSchedule"), Qt::LeftButton);
   EXPECT_EQ(pasts(d.rule.Schedules),
             (QList<qint64>{code(8013, kDay + 9 * kHour), code(8013, 5 * kDay + 9 * kHour), code(8012, 300)}));
   EXPECT_EQ(rows(d), (QStringList{"Weekly | Every Monday, Friday at 09:00", "Hourly | 5 minute(s) past the hour"}));
@@ -183,11 +188,11 @@ TEST_F(BackupRuleEditorTest, AddAppendsWhileEditAndDeleteRewriteSundayFirst) {
   EXPECT_EQ(d.rule.CreateTime, d.rule.ModifyTime);
 
   // Deleting with nothing selected changes nothing.
-  d.scheduleList->clearSelection();
-  QTest::mouseClick(d.delSchedule, Qt::LeftButton);
+  widget<QTreeWidget>(&d, "scheduleList")->clearSelection();
+  QTest::mouseClick(widget<QToolButton>(&d, "delSchedule"), Qt::LeftButton);
   EXPECT_EQ(d.rule.Schedules.size(), 3);
 
-  d.descriptionText->clear();
+  widget<QLineEdit>(&d, "descriptionText")->clear();
   EXPECT_EQ(d.windowTitle(), "Schedule");
 }
 
@@ -199,23 +204,23 @@ TEST_F(BackupRuleEditorTest, CommandAndOptionsReachTheAcceptedRule) {
   rule.CreateTime = 1700000000;
   rule.EventTriggers.OnPCBootIfLastJobMissed = true;
   open(d, rule);
-  EXPECT_TRUE(d.triggerPCBootIfMissed->isChecked());
-  d.tabWidget->setCurrentIndex(2);
-  QTest::mouseClick(d.commandEditor->addCommandBtn, Qt::LeftButton);
-  auto* c = openedDialog<PrePostCommandEditorDialog>(d.commandEditor);
+  EXPECT_TRUE(widget<QCheckBox>(&d, "triggerPCBootIfMissed")->isChecked());
+  widget<QTabWidget>(&d, "tabWidget")->setCurrentIndex(2);
+  QTest::mouseClick(widget<QToolButton>(widget<CommandEditor>(&d, "commandEditor"), "addCommandBtn"), Qt::LeftButton);
+  auto* c = openedDialog<PrePostCommandEditorDialog>(widget<CommandEditor>(&d, "commandEditor"));
   ASSERT_NE(c, nullptr);
-  EXPECT_TRUE(c->checkBefore->isChecked());
-  QTest::keyClicks(c->commandText, "echo hi");
+  EXPECT_TRUE(widget<QRadioButton>(c, "checkBefore")->isChecked());
+  QTest::keyClicks(widget<QLineEdit>(c, "commandText"), "echo hi");
   ok(c);
-  d.tabWidget->setCurrentIndex(0);
-  d.advancedOptions->stopAfter->click();
-  d.advancedOptions->stopAfterHours->setValue(1);
-  d.advancedOptions->stopAfterMinutes->setValue(30);
-  d.triggerPCBoot->click();
+  widget<QTabWidget>(&d, "tabWidget")->setCurrentIndex(0);
+  widget<QCheckBox>(widget<BackupJobAdvancedOptionsWidget>(&d, "advancedOptions"), "stopAfter")->click();
+  widget<QSpinBox>(widget<BackupJobAdvancedOptionsWidget>(&d, "advancedOptions"), "stopAfterHours")->setValue(1);
+  widget<QSpinBox>(widget<BackupJobAdvancedOptionsWidget>(&d, "advancedOptions"), "stopAfterMinutes")->setValue(30);
+  widget<QCheckBox>(&d, "triggerPCBoot")->click();
 
   int result = -1;
   QObject::connect(&d, &QDialog::finished, [&result](int r) { result = r; });
-  QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Save), Qt::LeftButton);
+  QTest::mouseClick(widget<QDialogButtonBox>(&d, "buttonBox")->button(QDialogButtonBox::Save), Qt::LeftButton);
   ASSERT_EQ(result, QDialog::Accepted);
   d.saveToRule();
   EXPECT_EQ(d.rule.Options.StopAfter, 5400);
@@ -237,25 +242,25 @@ TEST_F(BackupRuleEditorTest, AnAddedVaultIsSelectedAndTypedTextStays) {
   open(d, rule);
   // As the item editors hand it over.
   d.newVault = &vaults::newStorageVault;
-  QTest::keyClicks(d.descriptionText, "Typed first");
+  QTest::keyClicks(widget<QLineEdit>(&d, "descriptionText"), "Typed first");
 
   // The request is cancelled: nothing changes.
-  QTest::mouseClick(d.destinationAddButton, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(&d, "destinationAddButton"), Qt::LeftButton);
   auto* request = openedDialog<RequestDestinationDialog>(&d);
   ASSERT_NE(request, nullptr);
   request->reject();
-  EXPECT_EQ(d.destinationBox->currentData().toString(), "V2");
+  EXPECT_EQ(widget<QComboBox>(&d, "destinationBox")->currentData().toString(), "V2");
 
-  QTest::mouseClick(d.destinationAddButton, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(&d, "destinationAddButton"), Qt::LeftButton);
   request = openedDialog<RequestDestinationDialog>(&d);
   ASSERT_NE(request, nullptr);
   request->profile = ProfileManager::instance()->profile();
   request->profile.Destinations["V9"].Description = "Gamma vault";
   request->accept();
-  EXPECT_EQ(d.destinationBox->count(), 3);
-  EXPECT_EQ(d.destinationBox->currentData().toString(), "V9");
-  EXPECT_EQ(d.destinationBox->currentText(), "Gamma vault");
-  EXPECT_EQ(d.descriptionText->text(), "Typed first");
+  EXPECT_EQ(widget<QComboBox>(&d, "destinationBox")->count(), 3);
+  EXPECT_EQ(widget<QComboBox>(&d, "destinationBox")->currentData().toString(), "V9");
+  EXPECT_EQ(widget<QComboBox>(&d, "destinationBox")->currentText(), "Gamma vault");
+  EXPECT_EQ(widget<QLineEdit>(&d, "descriptionText")->text(), "Typed first");
   d.saveToRule();
   EXPECT_EQ(d.rule.Destination, "V9");
 }
@@ -264,24 +269,24 @@ TEST_F(BackupRuleEditorTest, ItemNamePolicyAndAProfileWithoutVaults) {
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.PreventRequestStorageVault = true; }, ProfileManager::instance());
   {
     BackupRuleEditorDialog d;
-    EXPECT_FALSE(d.destinationAddButton->isHidden());
+    EXPECT_FALSE(widget<QToolButton>(&d, "destinationAddButton")->isHidden());
     BackupRuleConfig rule;
     rule.Source = "gone";
     open(d, rule);
-    EXPECT_EQ(d.sourceName->text(), "{unknown}");
+    EXPECT_EQ(widget<ElidedLabel>(&d, "sourceName")->text(), "{unknown}");
     d.hasSourceDisplayName = true;
     d.sourceDisplayName = "Not saved yet";
     d.loadFromRule();
-    EXPECT_EQ(d.sourceName->text(), "Not saved yet");
+    EXPECT_EQ(widget<ElidedLabel>(&d, "sourceName")->text(), "Not saved yet");
     d.saveToRule();
     EXPECT_EQ(d.rule.Source, "gone");
   }
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.PreventAddCustomStorageVault = true; }, ProfileManager::instance());
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Destinations.clear(); }, ProfileManager::instance());
   BackupRuleEditorDialog d;
-  EXPECT_TRUE(d.destinationAddButton->isHidden());
+  EXPECT_TRUE(widget<QToolButton>(&d, "destinationAddButton")->isHidden());
   open(d, BackupRuleConfig{});
-  EXPECT_FALSE(d.buttonBox->button(QDialogButtonBox::Save)->isEnabled());
+  EXPECT_FALSE(widget<QDialogButtonBox>(&d, "buttonBox")->button(QDialogButtonBox::Save)->isEnabled());
   d.saveToRule();
   EXPECT_EQ(d.rule.Destination, "");
 }
@@ -303,10 +308,10 @@ TEST_F(BackupRuleEditorTest, TheDefaultNameAndTheScheduleTextsAreShownWhole) {
     for (int day = 1; day <= 5; ++day) rule.Schedules << sched(kScheduleWeekly, day * kDay + 19 * kHour);
     open(d, rule);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    EXPECT_EQ(d.descriptionText->cursorPosition(), 0) << language;
-    d.tabWidget->setCurrentIndex(1);
+    EXPECT_EQ(widget<QLineEdit>(&d, "descriptionText")->cursorPosition(), 0) << language;
+    widget<QTabWidget>(&d, "tabWidget")->setCurrentIndex(1);
     QApplication::processEvents();
-    QTreeWidget* list = d.scheduleList;
+    QTreeWidget* list = widget<QTreeWidget>(&d, "scheduleList");
     for (int r = 0; r < list->topLevelItemCount(); ++r) {
       for (int c = 0; c < 2; ++c) {
         const QString text = list->topLevelItem(r)->text(c);
@@ -325,11 +330,14 @@ TEST_F(BackupRuleEditorTest, TextsFollowTheInterfaceLanguage) {
   BackupRuleEditorDialog d;
   open(d, BackupRuleConfig{});
   QCoreApplication::removeTranslator(&german);
-  EXPECT_EQ(d.tabWidget->tabText(1), "Zeit");
+  EXPECT_EQ(widget<QTabWidget>(&d, "tabWidget")->tabText(1), "Zeit");
   EXPECT_EQ(d.windowTitle(), "Zeitplan");
-  EXPECT_EQ(d.sourceName->text(), "{unbekannt}");
-  EXPECT_EQ(d.advancedOptions->skipAlreadyRunning->text(), "Überspringen, wenn bereits aktiv");
-  EXPECT_EQ(d.commandEditor->commandList->headerItem()->text(1), "Befehl");
+  EXPECT_EQ(widget<ElidedLabel>(&d, "sourceName")->text(), "{unbekannt}");
+  EXPECT_EQ(
+      widget<QCheckBox>(widget<BackupJobAdvancedOptionsWidget>(&d, "advancedOptions"), "skipAlreadyRunning")->text(),
+      "Überspringen, wenn bereits aktiv");
+  EXPECT_EQ(widget<QTreeWidget>(widget<CommandEditor>(&d, "commandEditor"), "commandList")->headerItem()->text(1),
+            "Befehl");
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "pellory/editors/sqlbrowserdialog.h"
 #include "pellory/editors/vsswriterframe.h"
 #include "pellory/core/profilemanager.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/editors/frametesting.h"
 #include "pellory/testing/modal.h"
@@ -48,6 +49,8 @@
 namespace pellory {
 namespace {
 
+using testing::widget;
+
 using pellory::testing::onModalBox;
 using pellory::testing::rowTexts;
 using tests::support::MariaDB;
@@ -60,7 +63,7 @@ D* listedBrowser(QWidget* frame) {
   const bool listed = QTest::qWaitFor(
       [&] {
         d = frame->findChild<D*>();
-        return d && d->itemArea->topLevelItemCount() > 0;
+        return d && widget<QTreeWidget>(d, "itemArea")->topLevelItemCount() > 0;
       },
       60000);
   EXPECT_TRUE(listed) << "no list in the browser";
@@ -108,7 +111,7 @@ TEST_F(BrowseWithEngine, MySQLDatabasesFromMariaDB) {
                     {"PASSWORD", MariaDB::kPassword},
                     {"DATABASE-0", "typed-by-name"}});
   // An empty host browses the placeholder.
-  f.actionChoose_databases->trigger();
+  widget<QAction>(&f, "actionChoose_databases")->trigger();
   auto* d = listedBrowser<MySQLBrowserDialog>(&f);
   ASSERT_TRUE(d);
   const CommandInput in = d->browseCommand();
@@ -117,14 +120,15 @@ TEST_F(BrowseWithEngine, MySQLDatabasesFromMariaDB) {
                                   "-ValidateConfig=false"}));
   EXPECT_FALSE(in.args.join(' ').contains(MariaDB::kPassword));
   EXPECT_EQ(in.stdinBytes, MariaDB::kPassword);
-  QTreeWidgetItem* root = d->itemArea->topLevelItem(0);
+  QTreeWidgetItem* root = widget<QTreeWidget>(d, "itemArea")->topLevelItem(0);
   EXPECT_EQ(root->text(0), "localhost");
   ASSERT_TRUE(childNamed(root, "db1"));
   ASSERT_TRUE(childNamed(root, "db2"));
   root->setCheckState(0, Qt::Checked);
   childNamed(root, "db2")->setCheckState(0, Qt::Unchecked);
-  clickOk(d->buttonBox);
-  EXPECT_EQ(rowTexts(f.mysqlItems), (QStringList{"Include | All database items", "Exclude | Database 'db2'"}));
+  clickOk(widget<QDialogButtonBox>(d, "buttonBox"));
+  EXPECT_EQ(rowTexts(widget<QTreeWidget>(&f, "mysqlItems")),
+            (QStringList{"Include | All database items", "Exclude | Database 'db2'"}));
   const EngineProps p = f.getEngineProps();
   EXPECT_EQ(p.value("ALL_DATABASES"), "1");
   EXPECT_EQ(p.value("EXCEPT-DATABASE-0"), "db2");
@@ -137,7 +141,7 @@ TEST_F(BrowseWithEngine, MySQLDatabasesFromMariaDB) {
   pellory::testing::captureNextBox(box);
   QString& message = box.message;
   QString& details = box.details;
-  f.mysqlItemAdd->click();
+  widget<QToolButton>(&f, "mysqlItemAdd")->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 60000));
   EXPECT_TRUE(message.startsWith("Failed to browse MySQL databases.")) << message.toStdString();
   EXPECT_TRUE(details.contains("Couldn't list databases")) << details.toStdString();
@@ -159,24 +163,24 @@ TEST_F(BrowseWithEngine, SqlServerDatabasesThroughTheElevator) {
   ASSERT_FALSE(key->SetStringValue("SQLEXPRESS", "MSSQL15.SQLEXPRESS"));
 
   MSSQLEngineFrame f(nullptr);
-  ASSERT_EQ(f.mssqlInstance->findText("SQLEXPRESS"), 0);
-  f.mssqlInstance->setCurrentIndex(0);
-  f.mssqlAuthType->setCurrentIndex(1);
-  f.mssqlUsername->setText("sa");
-  f.mssqlPassword->setText("s3;cret");
-  f.mssqlAdd->click();
+  ASSERT_EQ(widget<QComboBox>(&f, "mssqlInstance")->findText("SQLEXPRESS"), 0);
+  widget<QComboBox>(&f, "mssqlInstance")->setCurrentIndex(0);
+  widget<QComboBox>(&f, "mssqlAuthType")->setCurrentIndex(1);
+  widget<QLineEdit>(&f, "mssqlUsername")->setText("sa");
+  widget<QLineEdit>(&f, "mssqlPassword")->setText("s3;cret");
+  widget<QToolButton>(&f, "mssqlAdd")->click();
   auto* d = listedBrowser<MSSQLBrowserDialog>(&f);
   ASSERT_TRUE(d);
   EXPECT_EQ(d->browseCommand().args, (QStringList{"cmd", "-Action", "mssqlbrowse", "-TargetHostname", "SQLEXPRESS",
                                                   "-ValidateConfig=false", "-ExtraData", "native", "-Elevate",
                                                   "-Username", "sa", "-PasswordOnStdin"}));
-  QTreeWidgetItem* root = d->itemArea->topLevelItem(0);
+  QTreeWidgetItem* root = widget<QTreeWidget>(d, "itemArea")->topLevelItem(0);
   EXPECT_EQ(root->text(0), "SQLEXPRESS");
   EXPECT_EQ(root->childCount(), 3);
   ASSERT_TRUE(childNamed(root, "sales"));
   childNamed(root, "sales")->setCheckState(0, Qt::Checked);
-  clickOk(d->buttonBox);
-  EXPECT_EQ(rowTexts(f.mssqlItems), QStringList{"Include | Database 'sales'"});
+  clickOk(widget<QDialogButtonBox>(d, "buttonBox"));
+  EXPECT_EQ(rowTexts(widget<QTreeWidget>(&f, "mssqlItems")), QStringList{"Include | Database 'sales'"});
   EXPECT_EQ(f.getEngineProps(), (EngineProps{{"INSTANCE", "SQLEXPRESS"},
                                              {"AUTHMODE", "native"},
                                              {"USERNAME", "sa"},
@@ -196,16 +200,17 @@ TEST_F(BrowseWithEngine, HyperVMachinesThroughTheElevator) {
   startElevator({{"QUARN_WMI_FILE", tmp / "wmi.json"}});
   HyperVEngineFrame f(nullptr);
   f.setEngineProps({{"EXCLUDE-FILE-1", "C:/vm/swap.vhdx"}});
-  f.actionChoose_VMs->trigger();
+  widget<QAction>(&f, "actionChoose_VMs")->trigger();
   auto* d = listedBrowser<HyperVBrowserDialog>(&f);
   ASSERT_TRUE(d);
-  QTreeWidgetItem* root = d->itemArea->topLevelItem(0);
+  QTreeWidgetItem* root = widget<QTreeWidget>(d, "itemArea")->topLevelItem(0);
   EXPECT_EQ(root->text(0), "Hyper-V");
   ASSERT_TRUE(childNamed(root, "Web01"));
   EXPECT_EQ(childNamed(root, "Web01")->toolTip(0), "0e2f4a6c-1234-4321-abcd-00000000c0de");
   childNamed(root, "Web01")->setCheckState(0, Qt::Checked);
-  clickOk(d->buttonBox);
-  EXPECT_EQ(rowTexts(f.hypervTree), (QStringList{"Exclude | C:\\vm\\swap.vhdx", "Include | VM 'Web01'"}));
+  clickOk(widget<QDialogButtonBox>(d, "buttonBox"));
+  EXPECT_EQ(rowTexts(widget<QTreeWidget>(&f, "hypervTree")),
+            (QStringList{"Exclude | C:\\vm\\swap.vhdx", "Include | VM 'Web01'"}));
   // The names label the rows; the item keeps only what the job reads.
   EXPECT_EQ(f.getEngineProps(),
             (EngineProps{{"EXCLUDE-FILE-1", "C:/vm/swap.vhdx"}, {"VM-0", "0e2f4a6c-1234-4321-abcd-00000000c0de"}}));
@@ -224,15 +229,16 @@ TEST_F(BrowseWithEngine, ExchangeDatabasesFromTheManagementShell) {
   tests::support::ScopedEnv env("PATH", &path);
   ExchangeEDBEngineFrame f(nullptr);
   f.setEngineProps({{"MODE", "COPY"}});
-  f.exchangeEdbAdd->click();
+  widget<QToolButton>(&f, "exchangeEdbAdd")->click();
   auto* d = listedBrowser<ExchangeEDBBrowserDialog>(&f);
   ASSERT_TRUE(d);
-  QTreeWidgetItem* root = d->itemArea->topLevelItem(0);
+  QTreeWidgetItem* root = widget<QTreeWidget>(d, "itemArea")->topLevelItem(0);
   EXPECT_EQ(root->text(0), "Exchange Organization");
   root->setCheckState(0, Qt::Checked);
   childNamed(root, "Archive")->setCheckState(0, Qt::Unchecked);
-  clickOk(d->buttonBox);
-  EXPECT_EQ(rowTexts(f.exchangeEdbItems), (QStringList{"Include | All database items", "Exclude | Database 'Archive'"}));
+  clickOk(widget<QDialogButtonBox>(d, "buttonBox"));
+  EXPECT_EQ(rowTexts(widget<QTreeWidget>(&f, "exchangeEdbItems")),
+            (QStringList{"Include | All database items", "Exclude | Database 'Archive'"}));
   EXPECT_EQ(f.getEngineProps(), (EngineProps{{"ALL_DATABASES", "1"},
                                              {"EXCEPT-DATABASE-0", "6a4d3b20-1111-2222-3333-444455556666"},
                                              {"MODE", "COPY"}}));
@@ -257,22 +263,22 @@ TEST_F(BrowseWithEngine, WriterComponentsThroughTheElevator) {
   onModalBox([&](QMessageBox* box) { details = box->detailedText(); });
   f.setEngineProps({{"INCLUDE-2", "[\"" + upper + "\",\"db1\"]"}, {"MODE", "COPY"}});
   EXPECT_EQ(details, "Malformed property 'INCLUDE-2', skipping\n");
-  f.vssWriterAdd->click();
+  widget<QToolButton>(&f, "vssWriterAdd")->click();
   VSSComponentBrowser* b = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         b = f.findChild<VSSComponentBrowser*>();
-        return b && b->treeWidget->topLevelItemCount() > 0;
+        return b && widget<QTreeWidget>(b, "treeWidget")->topLevelItemCount() > 0;
       },
       60000));
-  QTreeWidgetItem* writer = b->treeWidget->topLevelItem(0);
+  QTreeWidgetItem* writer = widget<QTreeWidget>(b, "treeWidget")->topLevelItem(0);
   EXPECT_EQ(writer->text(0), "Alpha");
   ASSERT_EQ(writer->childCount(), 1);
   EXPECT_EQ(writer->child(0)->text(0), "\\alpha\\db1");
   writer->setCheckState(0, Qt::Checked);
-  clickOk(b->buttonBox);
+  clickOk(widget<QDialogButtonBox>(b, "buttonBox"));
   const QString id = "{" + QString::fromStdString(alpha) + "}";
-  EXPECT_EQ(rowTexts(f.vssWriterTree), QStringList{"Alpha | All writer components"});
+  EXPECT_EQ(rowTexts(widget<QTreeWidget>(&f, "vssWriterTree")), QStringList{"Alpha | All writer components"});
   // The stored entry the job would refuse is gone; the writer is saved lower-cased.
   EXPECT_EQ(f.getEngineProps(),
             (EngineProps{{"DisplayName" + id, "Alpha"}, {"INCLUDE-2", "[\"" + id + "\"]"}, {"MODE", "COPY"}}));
@@ -299,18 +305,18 @@ TEST_F(MySQLItemEndToEnd, FrameSelectionIsWhatTheJobDumps) {
   MySQLEngineFrame f(nullptr);
   f.setEngineProps(ProfileManager::instance()->profile().Sources["I1"].EngineProps);
   // The dump program connects as the browse does: over TCP to this address.
-  f.mysqlHost->setText("127.0.0.1");
-  f.mysqlPort->setValue(db->Port());
-  f.mysqlUser->setText(MariaDB::kUser);
-  f.mysqlPassword->setText(MariaDB::kPassword);
-  f.actionChoose_databases->trigger();
+  widget<QLineEdit>(&f, "mysqlHost")->setText("127.0.0.1");
+  widget<QSpinBox>(&f, "mysqlPort")->setValue(db->Port());
+  widget<QLineEdit>(&f, "mysqlUser")->setText(MariaDB::kUser);
+  widget<QLineEdit>(&f, "mysqlPassword")->setText(MariaDB::kPassword);
+  widget<QAction>(&f, "actionChoose_databases")->trigger();
   auto* d = listedBrowser<MySQLBrowserDialog>(&f);
   ASSERT_TRUE(d);
-  QTreeWidgetItem* root = d->itemArea->topLevelItem(0);
+  QTreeWidgetItem* root = widget<QTreeWidget>(d, "itemArea")->topLevelItem(0);
   root->setCheckState(0, Qt::Checked);
   ASSERT_TRUE(childNamed(root, "db2"));
   childNamed(root, "db2")->setCheckState(0, Qt::Unchecked);
-  clickOk(d->buttonBox);
+  clickOk(widget<QDialogButtonBox>(d, "buttonBox"));
 
   ProfileManager* pm = ProfileManager::instance();
   const SourceConfig opened = pm->profile().Sources.value("I1");

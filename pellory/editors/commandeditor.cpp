@@ -66,6 +66,13 @@ PrePostCommandEditorDialog::PrePostCommandEditorDialog(QWidget* parent) : QDialo
 
 QString PrePostCommandEditorDialog::command() const { return commandText->text(); }
 
+int PrePostCommandEditorDialog::runAt() const { return checkBefore->isChecked() ? 0 : 1; }
+
+void PrePostCommandEditorDialog::setCommand(int runAt, const QString& command) {
+  (runAt == 0 ? checkBefore : checkAfter)->setChecked(true);
+  commandText->setText(command);
+}
+
 CommandEditor::CommandEditor(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("CommandEditor"));
   resize(400, 300);
@@ -141,8 +148,7 @@ void CommandEditor::on_editCmdBtn_clicked() {
   const int kind = row->data(0, RunAtRole).toInt();
   const int index = row->data(0, CommandIndexRole).toInt();
   auto* dialog = new PrePostCommandEditorDialog(this);
-  (kind == 0 ? dialog->checkBefore : dialog->checkAfter)->setChecked(true);
-  dialog->commandText->setText(row->text(1));
+  dialog->setCommand(kind, row->text(1));
   connect(dialog, &QDialog::finished, this,
           [this, dialog, kind, index](int result) { editCommandFinished(dialog, result, kind, index); });
   dialog->setWindowModality(Qt::ApplicationModal);
@@ -171,7 +177,7 @@ void CommandEditor::on_delCommandBtn_clicked() {
 
 void CommandEditor::addCommandFinished(PrePostCommandEditorDialog* dialog, int result) {
   if (result == QDialog::Accepted && !dialog->command().isEmpty()) {
-    (dialog->checkBefore->isChecked() ? preCommands : postCommands).append(dialog->command());
+    (dialog->runAt() == 0 ? preCommands : postCommands).append(dialog->command());
     fillCommandList();
   }
   dialog->deleteLater();
@@ -179,7 +185,7 @@ void CommandEditor::addCommandFinished(PrePostCommandEditorDialog* dialog, int r
 
 void CommandEditor::editCommandFinished(PrePostCommandEditorDialog* dialog, int result, int oldKind, int oldIndex) {
   if (result == QDialog::Accepted && !dialog->command().isEmpty()) {
-    const int newKind = dialog->checkBefore->isChecked() ? 0 : 1;
+    const int newKind = dialog->runAt();
     QStringList& oldList = oldKind == 0 ? preCommands : postCommands;
     if (newKind == oldKind) {
       if (oldIndex >= 0 && oldIndex < oldList.size()) oldList[oldIndex] = dialog->command();

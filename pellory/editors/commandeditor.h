@@ -21,7 +21,11 @@ class PrePostCommandEditorDialog : public QDialog {
  public:
   explicit PrePostCommandEditorDialog(QWidget* parent = nullptr);
   QString command() const;
+  // When the command runs: 0 before the job, 1 after it.
+  int runAt() const;
+  void setCommand(int runAt, const QString& command);
 
+ private:
   QRadioButton* checkBefore;
   QRadioButton* checkAfter;
   QLineEdit* commandText;
@@ -44,11 +48,6 @@ class CommandEditor : public QFrame {
   QStringList preCommands;
   QStringList postCommands;
 
-  QTreeWidget* commandList;
-  QToolButton* addCommandBtn;
-  QToolButton* delCommandBtn;
-  QToolButton* editCmdBtn;
-
  public slots:
   void on_addCommandBtn_clicked();
   void on_editCmdBtn_clicked();
@@ -58,6 +57,11 @@ class CommandEditor : public QFrame {
  private:
   void addCommandFinished(PrePostCommandEditorDialog* dialog, int result);
   void editCommandFinished(PrePostCommandEditorDialog* dialog, int result, int oldKind, int oldIndex);
+
+  QTreeWidget* commandList;
+  QToolButton* addCommandBtn;
+  QToolButton* delCommandBtn;
+  QToolButton* editCmdBtn;
 };
 
 }  // namespace pellory

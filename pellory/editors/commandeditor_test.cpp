@@ -14,9 +14,12 @@
 #include <QTreeWidget>
 
 #include "pellory/editors/editortesting.h"
+#include "pellory/testing/by_name.h"
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 using pellory::testing::openedDialog;
 
@@ -24,28 +27,28 @@ using pellory::testing::openedDialog;
 void answer(CommandEditor& editor, bool before, const QString& text, bool ok = true) {
   auto* dialog = openedDialog<PrePostCommandEditorDialog>(&editor);
   ASSERT_NE(dialog, nullptr);
-  (before ? dialog->checkBefore : dialog->checkAfter)->click();
-  dialog->commandText->selectAll();
-  QTest::keyClick(dialog->commandText, Qt::Key_Delete);
-  QTest::keyClicks(dialog->commandText, text);
+  (before ? widget<QRadioButton>(dialog, "checkBefore") : widget<QRadioButton>(dialog, "checkAfter"))->click();
+  widget<QLineEdit>(dialog, "commandText")->selectAll();
+  QTest::keyClick(widget<QLineEdit>(dialog, "commandText"), Qt::Key_Delete);
+  QTest::keyClicks(widget<QLineEdit>(dialog, "commandText"), text);
   auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
   QTest::mouseClick(box->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel), Qt::LeftButton);
 }
 
 void add(CommandEditor& editor, bool before, const QString& text, bool ok = true) {
-  QTest::mouseClick(editor.addCommandBtn, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(&editor, "addCommandBtn"), Qt::LeftButton);
   answer(editor, before, text, ok);
 }
 
 void selectRows(CommandEditor& editor, std::initializer_list<int> rows) {
-  editor.commandList->clearSelection();
-  for (int r : rows) editor.commandList->topLevelItem(r)->setSelected(true);
+  widget<QTreeWidget>(&editor, "commandList")->clearSelection();
+  for (int r : rows) widget<QTreeWidget>(&editor, "commandList")->topLevelItem(r)->setSelected(true);
 }
 
 QStringList rowTexts(const CommandEditor& editor) {
   QStringList out;
-  for (int i = 0; i < editor.commandList->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* item = editor.commandList->topLevelItem(i);
+  for (int i = 0; i < widget<QTreeWidget>(&editor, "commandList")->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = widget<QTreeWidget>(&editor, "commandList")->topLevelItem(i);
     out << item->text(0) + "|" + item->text(1);
   }
   return out;
@@ -53,8 +56,8 @@ QStringList rowTexts(const CommandEditor& editor) {
 
 TEST(CommandEditor, AddsAsTypedAndIgnoresEmptyOrCancelled) {
   CommandEditor editor;
-  EXPECT_FALSE(editor.editCmdBtn->isEnabled());
-  EXPECT_FALSE(editor.delCommandBtn->isEnabled());
+  EXPECT_FALSE(widget<QToolButton>(&editor, "editCmdBtn")->isEnabled());
+  EXPECT_FALSE(widget<QToolButton>(&editor, "delCommandBtn")->isEnabled());
   add(editor, true, "echo hi");
   add(editor, false, "  spaced  ");
   add(editor, true, "echo hi");
@@ -63,8 +66,10 @@ TEST(CommandEditor, AddsAsTypedAndIgnoresEmptyOrCancelled) {
   EXPECT_EQ(editor.preCommands, (QStringList{"echo hi", "echo hi"}));
   EXPECT_EQ(editor.postCommands, (QStringList{"  spaced  "}));
   EXPECT_EQ(rowTexts(editor), (QStringList{"Before|echo hi", "Before|echo hi", "After|  spaced  "}));
-  EXPECT_EQ(editor.commandList->topLevelItem(2)->data(0, CommandEditor::RunAtRole).toInt(), 1);
-  EXPECT_EQ(editor.commandList->topLevelItem(2)->data(0, CommandEditor::CommandIndexRole).toInt(), 0);
+  EXPECT_EQ(widget<QTreeWidget>(&editor, "commandList")->topLevelItem(2)->data(0, CommandEditor::RunAtRole).toInt(), 1);
+  EXPECT_EQ(
+      widget<QTreeWidget>(&editor, "commandList")->topLevelItem(2)->data(0, CommandEditor::CommandIndexRole).toInt(),
+      0);
 }
 
 TEST(CommandEditor, EditReplacesInPlaceOrMovesToTheEndOfTheOtherList) {
@@ -72,27 +77,27 @@ TEST(CommandEditor, EditReplacesInPlaceOrMovesToTheEndOfTheOtherList) {
   editor.setCommands({"b1", "b2"}, {"a1", "a2", "a3"});
   // The second "After" row: switched to before, it is the last before command.
   selectRows(editor, {3});
-  EXPECT_TRUE(editor.editCmdBtn->isEnabled());
-  QTest::mouseClick(editor.editCmdBtn, Qt::LeftButton);
+  EXPECT_TRUE(widget<QToolButton>(&editor, "editCmdBtn")->isEnabled());
+  QTest::mouseClick(widget<QToolButton>(&editor, "editCmdBtn"), Qt::LeftButton);
   auto* dialog = openedDialog<PrePostCommandEditorDialog>(&editor);
   ASSERT_NE(dialog, nullptr);
-  EXPECT_TRUE(dialog->checkAfter->isChecked());
-  EXPECT_EQ(dialog->commandText->text(), "a2");
+  EXPECT_TRUE(widget<QRadioButton>(dialog, "checkAfter")->isChecked());
+  EXPECT_EQ(widget<QLineEdit>(dialog, "commandText")->text(), "a2");
   answer(editor, true, "a2 moved");
   EXPECT_EQ(editor.preCommands, (QStringList{"b1", "b2", "a2 moved"}));
   EXPECT_EQ(editor.postCommands, (QStringList{"a1", "a3"}));
-  EXPECT_FALSE(editor.editCmdBtn->isEnabled()) << "a rebuild leaves nothing selected";
+  EXPECT_FALSE(widget<QToolButton>(&editor, "editCmdBtn")->isEnabled()) << "a rebuild leaves nothing selected";
   // Back again: appended, not at its old place.
   selectRows(editor, {2});
-  QTest::mouseClick(editor.editCmdBtn, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(&editor, "editCmdBtn"), Qt::LeftButton);
   answer(editor, false, "a2 moved");
   EXPECT_EQ(editor.postCommands, (QStringList{"a1", "a3", "a2 moved"}));
   // Same moment: in place; an emptied text changes nothing.
   selectRows(editor, {0});
-  QTest::mouseClick(editor.editCmdBtn, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(&editor, "editCmdBtn"), Qt::LeftButton);
   answer(editor, true, "b1 new");
   selectRows(editor, {1});
-  QTest::mouseClick(editor.editCmdBtn, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(&editor, "editCmdBtn"), Qt::LeftButton);
   answer(editor, false, "");
   EXPECT_EQ(editor.preCommands, (QStringList{"b1 new", "b2"}));
   EXPECT_EQ(editor.postCommands, (QStringList{"a1", "a3", "a2 moved"}));
@@ -102,30 +107,32 @@ TEST(CommandEditor, DeletesExactlyTheSelectedRowsInAnySelectionOrder) {
   CommandEditor editor;
   editor.setCommands({"b0", "b1", "b2"}, {"a0", "a1", "a2"});
   // Rows selected last first, across both lists.
-  editor.commandList->clearSelection();
+  widget<QTreeWidget>(&editor, "commandList")->clearSelection();
   for (int r : {5, 0, 4, 2}) {
-    editor.commandList->selectionModel()->select(editor.commandList->model()->index(r, 0),
-                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    widget<QTreeWidget>(&editor, "commandList")
+        ->selectionModel()
+        ->select(widget<QTreeWidget>(&editor, "commandList")->model()->index(r, 0),
+                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
   }
-  EXPECT_FALSE(editor.editCmdBtn->isEnabled());
-  EXPECT_TRUE(editor.delCommandBtn->isEnabled());
-  QTest::mouseClick(editor.delCommandBtn, Qt::LeftButton);
+  EXPECT_FALSE(widget<QToolButton>(&editor, "editCmdBtn")->isEnabled());
+  EXPECT_TRUE(widget<QToolButton>(&editor, "delCommandBtn")->isEnabled());
+  QTest::mouseClick(widget<QToolButton>(&editor, "delCommandBtn"), Qt::LeftButton);
   EXPECT_EQ(editor.preCommands, (QStringList{"b1"}));
   EXPECT_EQ(editor.postCommands, (QStringList{"a0"}));
   EXPECT_EQ(rowTexts(editor), (QStringList{"Before|b1", "After|a0"}));
 
   editor.setCommands({}, {});
-  EXPECT_EQ(editor.commandList->topLevelItemCount(), 0);
-  EXPECT_FALSE(editor.delCommandBtn->isEnabled());
+  EXPECT_EQ(widget<QTreeWidget>(&editor, "commandList")->topLevelItemCount(), 0);
+  EXPECT_FALSE(widget<QToolButton>(&editor, "delCommandBtn")->isEnabled());
 }
 
 TEST(CommandEditor, FlatLook) {
   CommandEditor editor;
-  EXPECT_FALSE(editor.addCommandBtn->autoRaise());
-  EXPECT_EQ(editor.commandList->frameShape(), QFrame::StyledPanel);
+  EXPECT_FALSE(widget<QToolButton>(&editor, "addCommandBtn")->autoRaise());
+  EXPECT_EQ(widget<QTreeWidget>(&editor, "commandList")->frameShape(), QFrame::StyledPanel);
   editor.setFlat(true);
-  EXPECT_TRUE(editor.editCmdBtn->autoRaise());
-  EXPECT_EQ(editor.commandList->frameShape(), QFrame::NoFrame);
+  EXPECT_TRUE(widget<QToolButton>(&editor, "editCmdBtn")->autoRaise());
+  EXPECT_EQ(widget<QTreeWidget>(&editor, "commandList")->frameShape(), QFrame::NoFrame);
 }
 
 }  // namespace

@@ -28,6 +28,14 @@ class MySQLEngineFrame : public ISourceEngine {
   void setEngineProps(const EngineProps& props) override;
   EngineProps getEngineProps() const override;
 
+ public slots:
+  void on_mysqlItemAdd_clicked();
+  void on_mysqlItemDel_clicked();
+  void on_addMysqldumpPath_clicked();
+
+ private:
+  QMenu menu;
+
   QTreeWidget* mysqlItems;
   QToolButton* mysqlItemAdd;
   QToolButton* mysqlItemDel;
@@ -44,14 +52,6 @@ class MySQLEngineFrame : public ISourceEngine {
   QToolButton* addMysqldumpPath;
   QLineEdit* extraParams;
   QCheckBox* mysqlSpoolToDisk;
-
- public slots:
-  void on_mysqlItemAdd_clicked();
-  void on_mysqlItemDel_clicked();
-  void on_addMysqldumpPath_clicked();
-
- private:
-  QMenu menu;
 };
 
 class MSSQLEngineFrame : public ISourceEngine {
@@ -62,6 +62,13 @@ class MSSQLEngineFrame : public ISourceEngine {
 
   void setEngineProps(const EngineProps& props) override;
   EngineProps getEngineProps() const override;
+
+ public slots:
+  void on_mssqlAdd_clicked();
+  void on_mssqlDel_clicked();
+
+ private:
+  QMenu menu;
 
   QTreeWidget* mssqlItems;
   QToolButton* mssqlAdd;
@@ -75,13 +82,6 @@ class MSSQLEngineFrame : public ISourceEngine {
   QLineEdit* mssqlUsername;
   QLineEdit* mssqlPassword;
   QComboBox* mssqlBackupType;
-
- public slots:
-  void on_mssqlAdd_clicked();
-  void on_mssqlDel_clicked();
-
- private:
-  QMenu menu;
 };
 
 // The SQL Server instances this computer lists in the registry, each once.
@@ -96,6 +96,13 @@ class ExchangeEDBEngineFrame : public ISourceEngine {
   void setEngineProps(const EngineProps& props) override;
   EngineProps getEngineProps() const override;
 
+ public slots:
+  void on_exchangeEdbAdd_clicked();
+  void on_exchangeEdbDel_clicked();
+
+ private:
+  QMenu menu;
+
   QTreeWidget* exchangeEdbItems;
   QToolButton* exchangeEdbAdd;
   QToolButton* exchangeEdbDel;
@@ -103,13 +110,6 @@ class ExchangeEDBEngineFrame : public ISourceEngine {
   QAction* actionAdd_all_database_items;
   QAction* actionAdd_single_item_by_name;
   QComboBox* exchangeEdbMode;
-
- public slots:
-  void on_exchangeEdbAdd_clicked();
-  void on_exchangeEdbDel_clicked();
-
- private:
-  QMenu menu;
 };
 
 }  // namespace pellory

@@ -13,11 +13,14 @@
 #include "pellory/editors/hypervframe.h"
 #include "pellory/editors/sqlbrowserdialog.h"
 #include "pellory/editors/vsswriterframe.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/widgets.h"
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 TEST(DisplayDatabaseFrames, MySQLFrameTabs) {
   MySQLEngineFrame f(nullptr);
@@ -25,9 +28,9 @@ TEST(DisplayDatabaseFrames, MySQLFrameTabs) {
                     {"ISOLATION_MODE", "ST"}, {"EXTRA_PARAMS", "--skip-lock-tables"}, {"ALL_DATABASES", "1"},
                     {"EXCEPT-DATABASE-0", "staging"}, {"EXCEPT-DATABASE-1", "test"}});
   pellory::testing::showAndSaveScreenshot(&f, "MySQLEngineFrame-Authentication");
-  f.tabWidget->setCurrentIndex(1);
+  widget<QTabWidget>(&f, "tabWidget")->setCurrentIndex(1);
   pellory::testing::showAndSaveScreenshot(&f, "MySQLEngineFrame-Connection");
-  f.tabWidget->setCurrentIndex(2);
+  widget<QTabWidget>(&f, "tabWidget")->setCurrentIndex(2);
   pellory::testing::showAndSaveScreenshot(&f, "MySQLEngineFrame-Advanced");
 }
 
@@ -84,7 +87,7 @@ TEST(DisplayDatabaseFrames, WriterFrameAndComponentBrowser) {
 TEST(DisplayDatabaseFrames, BrowserWhileListingAndListed) {
   MySQLBrowserDialog d;
   d.host = "db.office.example";
-  showWaitingSpinner(d.itemArea);
+  showWaitingSpinner(widget<QTreeWidget>(&d, "itemArea"));
   d.setReady(false);
   pellory::testing::showAndSaveScreenshot(&d, "SQLBrowserDialog-Listing");
 

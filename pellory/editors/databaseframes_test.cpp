@@ -24,6 +24,7 @@
 #include "pellory/editors/hypervframe.h"
 #include "pellory/editors/vsswriterframe.h"
 #include "pellory/editors/frametesting.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/modal.h"
 #include "quarnc/tasks/backup/exchangeedb.h"
 #include "quarnc/tasks/backup/hyperv.h"
@@ -35,6 +36,8 @@
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 using pellory::testing::onModal;
 using pellory::testing::onModalBox;
@@ -77,15 +80,16 @@ TEST(DatabaseFrames, MySQLKeysAndDefaults) {
   // A new frame: the default port, no host, default isolation.
   EXPECT_EQ(stdMap(f.getEngineProps()), (std::map<std::string, std::string>{
                                             {"HOST", "localhost"}, {"PASSWORD", ""}, {"PORT", "3306"}, {"USERNAME", ""}}));
-  EXPECT_EQ(f.mysqlHost->placeholderText(), "localhost");
+  EXPECT_EQ(widget<QLineEdit>(&f, "mysqlHost")->placeholderText(), "localhost");
 
   const EngineProps stored{{"HOST", "db.example"},   {"PORT", "3307"},          {"USERNAME", "root"},
                            {"PASSWORD", "s3cret"},   {"MYSQLDUMP", "/opt/md"},  {"EXTRA_PARAMS", "--skip-lock"},
                            {"ISOLATION_MODE", "FL"}, {"ALL_DATABASES", "1"},    {"EXCEPT-DATABASE-0", "db2"},
                            {"UNKNOWN", "dropped"}};
   f.setEngineProps(stored);
-  EXPECT_EQ(rowTexts(f.mysqlItems), (QStringList{"Include | All database items", "Exclude | Database 'db2'"}));
-  EXPECT_EQ(f.mysqlIsolation->currentIndex(), 2);
+  EXPECT_EQ(rowTexts(widget<QTreeWidget>(&f, "mysqlItems")),
+            (QStringList{"Include | All database items", "Exclude | Database 'db2'"}));
+  EXPECT_EQ(widget<QComboBox>(&f, "mysqlIsolation")->currentIndex(), 2);
   EngineProps back = stored;
   back.remove("UNKNOWN");
   EXPECT_EQ(f.getEngineProps(), back);
@@ -93,9 +97,9 @@ TEST(DatabaseFrames, MySQLKeysAndDefaults) {
   // Each isolation entry and what it stores; empty optional fields store nothing.
   const char* modes[] = {nullptr, "ST", "FL", "UNSAFE"};
   for (int i = 0; i < 4; ++i) {
-    f.mysqlIsolation->setCurrentIndex(i);
-    f.mysqldumpPath->clear();
-    f.extraParams->clear();
+    widget<QComboBox>(&f, "mysqlIsolation")->setCurrentIndex(i);
+    widget<QLineEdit>(&f, "mysqldumpPath")->clear();
+    widget<QLineEdit>(&f, "extraParams")->clear();
     const EngineProps p = f.getEngineProps();
     EXPECT_EQ(p.contains("ISOLATION_MODE"), modes[i] != nullptr) << i;
     if (modes[i]) {
@@ -110,8 +114,8 @@ TEST(DatabaseFrames, MySQLKeysAndDefaults) {
   EXPECT_EQ(f.getEngineProps().value("PORT"), "65535");
   f.setEngineProps({{"PORT", "x"}});
   EXPECT_EQ(f.getEngineProps().value("PORT"), "1");
-  EXPECT_FALSE(f.mysqlSpoolToDisk->isEnabled());
-  EXPECT_FALSE(f.mysqlSpoolToDisk->isCheckable());
+  EXPECT_FALSE(widget<QCheckBox>(&f, "mysqlSpoolToDisk")->isEnabled());
+  EXPECT_FALSE(widget<QCheckBox>(&f, "mysqlSpoolToDisk")->isCheckable());
 }
 
 TEST(DatabaseFrames, MySQLUnknownIsolationWarnsAndLoadsOn) {
@@ -123,8 +127,8 @@ TEST(DatabaseFrames, MySQLUnknownIsolationWarnsAndLoadsOn) {
   f.setEngineProps({{"ISOLATION_MODE", "SERIAL"}, {"USERNAME", "after"}});
   EXPECT_TRUE(message.startsWith("A warning occurred while loading this MySQL backup.")) << message.toStdString();
   EXPECT_EQ(details, "Unknown MySQL isolation mode: SERIAL");
-  EXPECT_EQ(f.mysqlIsolation->currentIndex(), 0);
-  EXPECT_EQ(f.mysqlUser->text(), "after");
+  EXPECT_EQ(widget<QComboBox>(&f, "mysqlIsolation")->currentIndex(), 0);
+  EXPECT_EQ(widget<QLineEdit>(&f, "mysqlUser")->text(), "after");
   EXPECT_FALSE(f.getEngineProps().contains("ISOLATION_MODE"));
 }
 
@@ -150,8 +154,8 @@ TEST(DatabaseFrames, RemovingAndAddingAll) {
     EngineProps before = c.before;
     before.insert("HOST", "h");
     f.setEngineProps(before);
-    selectRowsWithKeys(f.mysqlItems, c.selected);
-    f.mysqlItemDel->click();
+    selectRowsWithKeys(widget<QTreeWidget>(&f, "mysqlItems"), c.selected);
+    widget<QToolButton>(&f, "mysqlItemDel")->click();
     EngineProps got = f.getEngineProps();
     for (const char* k : {"HOST", "PORT", "USERNAME", "PASSWORD"}) got.remove(k);
     EXPECT_EQ(got, c.after) << c.name;
@@ -159,7 +163,7 @@ TEST(DatabaseFrames, RemovingAndAddingAll) {
 
   MySQLEngineFrame f(nullptr);
   f.setEngineProps({{"DATABASE-0", "a"}, {"DATABASE", "odd"}, {"EXCEPT-DATABASE-0", "b"}});
-  f.actionAdd_all_database_items->trigger();
+  widget<QAction>(&f, "actionAdd_all_database_items")->trigger();
   EngineProps got = f.getEngineProps();
   EXPECT_EQ(got.value("ALL_DATABASES"), "1");
   EXPECT_EQ(got.value("EXCEPT-DATABASE-0"), "b");
@@ -169,8 +173,8 @@ TEST(DatabaseFrames, RemovingAndAddingAll) {
   // Hyper-V: the same rule with "VM"; excluded files stay.
   HyperVEngineFrame h(nullptr);
   h.setEngineProps({{"ALL_VMS", "1"}, {"EXCEPT-VM-0", "b"}, {"EXCLUDE-FILE-1", "C:/x"}});
-  selectRowsWithKeys(h.hypervTree, {"ALL_VMS"});
-  h.hypervDel->click();
+  selectRowsWithKeys(widget<QTreeWidget>(&h, "hypervTree"), {"ALL_VMS"});
+  widget<QToolButton>(&h, "hypervDel")->click();
   EXPECT_EQ(h.getEngineProps(), (EngineProps{{"EXCLUDE-FILE-1", "C:/x"}}));
 }
 
@@ -182,29 +186,29 @@ TEST(DatabaseFrames, AddSingleItemByName) {
       d->setTextValue(QString::fromUtf8(name));
       d->accept();
     });
-    f.actionAdd_single_item_by_name->trigger();
+    widget<QAction>(&f, "actionAdd_single_item_by_name")->trigger();
   }
   EngineProps got = f.getEngineProps();
   EXPECT_EQ(got.value("DATABASE-sales"), "sales");
   EXPECT_TRUE(got.contains("DATABASE-"));
   EXPECT_EQ(got.value("DATABASE-"), "");
-  EXPECT_EQ(rowTexts(f.mysqlItems),
+  EXPECT_EQ(rowTexts(widget<QTreeWidget>(&f, "mysqlItems")),
             (QStringList{"Include | Database ''", "Include | Database 'sales'"}));
 
   // Cancel changes nothing.
   onModal<QInputDialog>([](QInputDialog* d) { d->reject(); });
-  f.actionAdd_single_item_by_name->trigger();
+  widget<QAction>(&f, "actionAdd_single_item_by_name")->trigger();
   EXPECT_EQ(f.getEngineProps(), got);
 
   // Refused while every database is chosen.
-  f.actionAdd_all_database_items->trigger();
+  widget<QAction>(&f, "actionAdd_all_database_items")->trigger();
   QString message;
   onModalBox([&](QMessageBox* box) { message = box->text(); });
-  f.actionAdd_single_item_by_name->trigger();
+  widget<QAction>(&f, "actionAdd_single_item_by_name")->trigger();
   EXPECT_TRUE(message.startsWith("All databases are already selected for backup.\nTo select a single database, first "
                                  "remove the \"All database items\" entry."))
       << message.toStdString();
-  EXPECT_EQ(rowTexts(f.mysqlItems), QStringList{"Include | All database items"});
+  EXPECT_EQ(rowTexts(widget<QTreeWidget>(&f, "mysqlItems")), QStringList{"Include | All database items"});
 }
 
 // The sign-in keys as the SQL Server frame writes them.
@@ -224,10 +228,10 @@ TEST(DatabaseFrames, MSSQLAuthenticationTable) {
   };
   for (const Case& c : cases) {
     MSSQLEngineFrame f(nullptr);
-    f.mssqlInstance->setEditText("SQLEXPRESS");
-    f.mssqlAuthType->setCurrentIndex(c.auth);
-    f.mssqlUsername->setText(c.user);
-    f.mssqlPassword->setText(c.password);
+    widget<QComboBox>(&f, "mssqlInstance")->setEditText("SQLEXPRESS");
+    widget<QComboBox>(&f, "mssqlAuthType")->setCurrentIndex(c.auth);
+    widget<QLineEdit>(&f, "mssqlUsername")->setText(c.user);
+    widget<QLineEdit>(&f, "mssqlPassword")->setText(c.password);
     auto got = stdMap(f.getEngineProps());
     auto want = c.keys;
     want["INSTANCE"] = "SQLEXPRESS";
@@ -239,16 +243,16 @@ TEST(DatabaseFrames, MSSQLAuthenticationTable) {
     // Loaded again, the frame shows what it wrote.
     MSSQLEngineFrame again(nullptr);
     again.setEngineProps(f.getEngineProps());
-    EXPECT_EQ(again.mssqlAuthType->currentIndex(), c.keys.empty() ? 0 : c.auth) << c.name;
+    EXPECT_EQ(widget<QComboBox>(&again, "mssqlAuthType")->currentIndex(), c.keys.empty() ? 0 : c.auth) << c.name;
     EXPECT_EQ(stdMap(again.getEngineProps()), want) << c.name;
   }
 
   MSSQLEngineFrame f(nullptr);
   f.setEngineProps({{"USERNAME", "sa"}});
-  EXPECT_EQ(f.mssqlAuthType->currentIndex(), 1);
+  EXPECT_EQ(widget<QComboBox>(&f, "mssqlAuthType")->currentIndex(), 1);
   EXPECT_EQ(f.getEngineProps().value("AUTHMODE"), "native");
   f.setEngineProps({{"AUTHMODE", "kerberos"}});
-  EXPECT_EQ(f.mssqlAuthType->currentIndex(), 0);
+  EXPECT_EQ(widget<QComboBox>(&f, "mssqlAuthType")->currentIndex(), 0);
   EXPECT_FALSE(f.getEngineProps().contains("AUTHMODE"));
 }
 
@@ -259,7 +263,7 @@ TEST(DatabaseFrames, MSSQLBackupTypesAgreeWithTheStep) {
   for (int i = 0; i < 5; ++i) {
     MSSQLEngineFrame f(nullptr);
     f.setEngineProps({{"DIFFBASE", "x"}, {"INSTANCE", "NOTLISTED"}});
-    f.mssqlBackupType->setCurrentIndex(i);
+    widget<QComboBox>(&f, "mssqlBackupType")->setCurrentIndex(i);
     const EngineProps p = f.getEngineProps();
     EXPECT_EQ(p.value("INSTANCE"), "NOTLISTED");
     int modeKeys = 0;
@@ -273,7 +277,7 @@ TEST(DatabaseFrames, MSSQLBackupTypesAgreeWithTheStep) {
   // Two mode keys: the later one in key order wins.
   MSSQLEngineFrame f(nullptr);
   f.setEngineProps({{"DIFFBASE", "1"}, {"LOGTRUNC", "1"}});
-  EXPECT_EQ(f.mssqlBackupType->currentIndex(), 3);
+  EXPECT_EQ(widget<QComboBox>(&f, "mssqlBackupType")->currentIndex(), 3);
 }
 
 TEST(DatabaseFrames, MSSQLInstancesFromTheRegistry) {
@@ -282,7 +286,7 @@ TEST(DatabaseFrames, MSSQLInstancesFromTheRegistry) {
   tests::support::ScopedEnv env("QUARN_REGISTRY_FILE", &file);
   {
     MSSQLEngineFrame none(nullptr);
-    EXPECT_EQ(none.mssqlInstance->count(), 0);
+    EXPECT_EQ(widget<QComboBox>(&none, "mssqlInstance")->count(), 0);
   }
   auto key = lib::registry::Key::Create(lib::registry::Root::kLocalMachine,
                                         "SOFTWARE\\Microsoft\\Microsoft SQL Server\\Instance Names\\SQL",
@@ -292,11 +296,12 @@ TEST(DatabaseFrames, MSSQLInstancesFromTheRegistry) {
   ASSERT_FALSE(key->SetStringValue("SQLEXPRESS", "MSSQL15.SQLEXPRESS"));
   MSSQLEngineFrame f(nullptr);
   QStringList listed;
-  for (int i = 0; i < f.mssqlInstance->count(); ++i) listed << f.mssqlInstance->itemText(i);
+  for (int i = 0; i < widget<QComboBox>(&f, "mssqlInstance")->count(); ++i)
+    listed << widget<QComboBox>(&f, "mssqlInstance")->itemText(i);
   listed.sort();
   EXPECT_EQ(listed, (QStringList{"MSSQLSERVER", "SQLEXPRESS"}));
-  EXPECT_EQ(f.lineEdit->text(), "localhost");
-  EXPECT_FALSE(f.lineEdit->isEnabled());
+  EXPECT_EQ(widget<QLineEdit>(&f, "lineEdit")->text(), "localhost");
+  EXPECT_FALSE(widget<QLineEdit>(&f, "lineEdit")->isEnabled());
 }
 
 // Every frame's keys as its backup step reads them: the map a frame returns for a stored
@@ -388,16 +393,17 @@ TEST(DatabaseFrames, FrameKeysAreWhatTheStepsRead) {
 TEST(DatabaseFrames, ExchangeModesNamesAndTheStep) {
   ExchangeEDBEngineFrame f(nullptr);
   f.setEngineProps({{"ALL_DATABASES", "1"}, {"EXCEPT-DATABASE-0", "g2"}, {"DisplayNameg2", "Archive"}});
-  EXPECT_EQ(rowTexts(f.exchangeEdbItems), (QStringList{"Include | All database items", "Exclude | Database 'Archive'"}));
+  EXPECT_EQ(rowTexts(widget<QTreeWidget>(&f, "exchangeEdbItems")),
+            (QStringList{"Include | All database items", "Exclude | Database 'Archive'"}));
   // No mode stored: "FULL", without a warning; names are not written back.
   EXPECT_EQ(f.getEngineProps(), (EngineProps{{"ALL_DATABASES", "1"}, {"EXCEPT-DATABASE-0", "g2"}, {"MODE", "FULL"}}));
   f.setEngineProps(f.getEngineProps());
-  EXPECT_EQ(rowTexts(f.exchangeEdbItems).last(), "Exclude | Database 'g2'");
+  EXPECT_EQ(rowTexts(widget<QTreeWidget>(&f, "exchangeEdbItems")).last(), "Exclude | Database 'g2'");
 
   const char* modes[] = {"FULL", "COPY", "INCREMENTAL", "DIFFERENTIAL"};
   for (int i = 0; i < 4; ++i) {
     f.setEngineProps({{"MODE", modes[i]}});
-    EXPECT_EQ(f.exchangeEdbMode->currentIndex(), i);
+    EXPECT_EQ(widget<QComboBox>(&f, "exchangeEdbMode")->currentIndex(), i);
     EXPECT_EQ(f.getEngineProps().value("MODE"), QLatin1String(modes[i]));
   }
 
@@ -431,9 +437,10 @@ TEST(DatabaseFrames, HyperVRowsNamesAndTheStep) {
                             {"EXCLUDE-FILE-1700000000000", "C:/vm/disk.vhdx"},
                             {"EXCLUDE-FILES", "D:/odd.vhdx"}};
   f.setEngineProps(browsed);
-  EXPECT_EQ(rowTexts(f.hypervTree), (QStringList{"Exclude | C:\\vm\\disk.vhdx", "Exclude | D:\\odd.vhdx",
-                                                 "Include | VM 'Web01'", "Include | VM '1a3b-db'"}));
-  EXPECT_EQ(f.hypervTree->topLevelItem(0)->toolTip(1), "C:\\vm\\disk.vhdx");
+  EXPECT_EQ(rowTexts(widget<QTreeWidget>(&f, "hypervTree")),
+            (QStringList{"Exclude | C:\\vm\\disk.vhdx", "Exclude | D:\\odd.vhdx", "Include | VM 'Web01'",
+                         "Include | VM '1a3b-db'"}));
+  EXPECT_EQ(widget<QTreeWidget>(&f, "hypervTree")->topLevelItem(0)->toolTip(1), "C:\\vm\\disk.vhdx");
   EngineProps back = browsed;
   back.remove("DisplayName0e2f-web");
   EXPECT_EQ(f.getEngineProps(), back);

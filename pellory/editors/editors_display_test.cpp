@@ -22,11 +22,14 @@
 #include "pellory/editors/retentioneditor.h"
 #include "pellory/editors/scheduleeditor.h"
 #include "pellory/core/profilemanager.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/profile_state.h"
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 TEST(DisplayEditors, BackupRuleEditorTabs) {
   ProfileManager* m = ProfileManager::instance();
@@ -57,9 +60,9 @@ TEST(DisplayEditors, BackupRuleEditorTabs) {
   d.rule.EventTriggers.OnPCBootIfLastJobMissed = true;
   d.loadFromRule();
   pellory::testing::showAndSaveScreenshot(&d, "BackupRuleEditorDialog-General");
-  d.tabWidget->setCurrentIndex(1);
+  widget<QTabWidget>(&d, "tabWidget")->setCurrentIndex(1);
   pellory::testing::showAndSaveScreenshot(&d, "BackupRuleEditorDialog-Time");
-  d.tabWidget->setCurrentIndex(2);
+  widget<QTabWidget>(&d, "tabWidget")->setCurrentIndex(2);
   pellory::testing::showAndSaveScreenshot(&d, "BackupRuleEditorDialog-Command");
   testing::serverProfile(saved, m);
 }
@@ -83,7 +86,7 @@ TEST(DisplayEditors, NewBackupRuleWithAMonthlySchedule) {
   d.rule.Schedules = {monthly};
   d.loadFromRule();
   pellory::testing::showAndSaveScreenshot(&d, QStringLiteral("BackupRuleEditorDialog-New-General-%1").arg(language));
-  d.tabWidget->setCurrentIndex(1);
+  widget<QTabWidget>(&d, "tabWidget")->setCurrentIndex(1);
   pellory::testing::showAndSaveScreenshot(&d, QStringLiteral("BackupRuleEditorDialog-New-Time-%1").arg(language));
   });
   testing::serverProfile(saved, m);
@@ -93,20 +96,20 @@ TEST(DisplayEditors, ScheduleEditorOfEachKind) {
   const char* names[] = {"Hourly", "Daily", "Weekly", "Monthly", "OnceOnly", "Periodic"};
   for (int i = 0; i < 6; ++i) {
     ScheduleEditorDialog d;
-    d.frequencyOpt->setCurrentIndex(i);
-    d.hourly_Minute->setValue(15);
-    d.daily_Hour->setValue(21);
-    d.dowMon->setChecked(true);
-    d.dowWed->setChecked(true);
-    d.dowFri->setChecked(true);
-    d.weekly_Hour->setValue(9);
-    d.dayOfMonthOpt->setValue(22);
-    d.monthly_Hour->setValue(7);
-    d.monthly_Minute->setValue(5);
-    d.dateOnceOnlyOpt->setDate(QDate::currentDate().addDays(3));
-    d.onceonly_Hour->setValue(18);
-    d.periodicFrequency->setValue(120);
-    d.periodicOffset->setValue(30);
+    widget<QComboBox>(&d, "frequencyOpt")->setCurrentIndex(i);
+    widget<QSpinBox>(&d, "hourly_Minute")->setValue(15);
+    widget<QSpinBox>(&d, "daily_Hour")->setValue(21);
+    widget<QCheckBox>(&d, "dowMon")->setChecked(true);
+    widget<QCheckBox>(&d, "dowWed")->setChecked(true);
+    widget<QCheckBox>(&d, "dowFri")->setChecked(true);
+    widget<QSpinBox>(&d, "weekly_Hour")->setValue(9);
+    widget<QSpinBox>(&d, "dayOfMonthOpt")->setValue(22);
+    widget<QSpinBox>(&d, "monthly_Hour")->setValue(7);
+    widget<QSpinBox>(&d, "monthly_Minute")->setValue(5);
+    widget<QDateEdit>(&d, "dateOnceOnlyOpt")->setDate(QDate::currentDate().addDays(3));
+    widget<QSpinBox>(&d, "onceonly_Hour")->setValue(18);
+    widget<QSpinBox>(&d, "periodicFrequency")->setValue(120);
+    widget<QSpinBox>(&d, "periodicOffset")->setValue(30);
     pellory::testing::showAndSaveScreenshot(&d, QStringLiteral("ScheduleEditorDialog-%1").arg(names[i]));
   }
 }
@@ -136,8 +139,8 @@ TEST(DisplayEditors, RetentionEditors) {
 TEST(DisplayEditors, CommandDialogAndAdvancedOptions) {
   CommandEditor editor;
   PrePostCommandEditorDialog c(&editor);
-  c.checkAfter->setChecked(true);
-  c.commandText->setText("C:\\scripts\\notify.cmd --job finished");
+  widget<QRadioButton>(&c, "checkAfter")->setChecked(true);
+  widget<QLineEdit>(&c, "commandText")->setText("C:\\scripts\\notify.cmd --job finished");
   pellory::testing::showAndSaveScreenshot(&c, "PrePostCommandEditorDialog");
 
   BackupJobAdvancedOptionsWidget w;

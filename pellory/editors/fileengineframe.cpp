@@ -356,8 +356,8 @@ void FileEngineFrame::exclusionFinished(FileItemEditorDialog* dialog, const QStr
     // An edit replaces the old entry by one under a fresh key (it may change kind).
     EngineProps props = getEngineProps();
     props.remove(replacedKey);
-    addEnginePropTo(props, dialog->excludeText->text(),
-                    dialog->regexp->isChecked() ? FileItemKind::ExcludeRegex : FileItemKind::Exclude);
+    addEnginePropTo(props, dialog->pattern(),
+                    dialog->isRegularExpression() ? FileItemKind::ExcludeRegex : FileItemKind::Exclude);
     rebuild(props);
   }
 }
@@ -392,9 +392,7 @@ void FileEngineFrame::on_itemEditButton_clicked() {
   const QString value = selected.first()->data(0, ItemValueRole).toString();
   if (startsWith(key, "EXCLUDE") || startsWith(key, "REXCLUDE")) {
     auto* dialog = new FileItemEditorDialog(this);
-    dialog->regexp->setChecked(startsWith(key, "REXCLUDE"));
-    dialog->syntaxHelp->setVisible(!dialog->regexp->isChecked());
-    dialog->excludeText->setText(value);
+    dialog->setExclusion(value, startsWith(key, "REXCLUDE"));
     openDialog(dialog, this, [this, dialog, key](int result) { exclusionFinished(dialog, key, result); });
   } else if (startsWith(key, "SMBAUTH")) {
     auto* dialog = new WinSmbCredentialsDialog(referencedShareRoots(), this);

@@ -69,19 +69,6 @@ class FileEngineFrame : public ISourceEngine {
   std::function<qint64()> currentMSecs;
 
   QMenu menu;
-  SourceItemTreeWidget* itemList;
-  QLabel* label_18;
-  QCheckBox* fileUseVSSCheck;
-  QCheckBox* fileRescanCheck;
-  QCheckBox* fileConfirmEFSCheck;
-  QToolButton* itemAddButton;
-  QToolButton* itemDelButton;
-  QToolButton* itemEditButton;
-  QAction* actionChoose_folders;
-  QAction* actionAdd_single_item;
-  QAction* actionExclude;
-  QAction* actionAdd_single_folder;
-  QAction* actionLog_in_to_network_share;
 
  public slots:
   void fileItemDropped(const QString& path);
@@ -97,6 +84,20 @@ class FileEngineFrame : public ISourceEngine {
   void pickerFinished(TreeFileFolderPicker* picker, int result);
   void exclusionFinished(FileItemEditorDialog* dialog, const QString& replacedKey, int result);
   void credentialsFinished(WinSmbCredentialsDialog* dialog, const QString& replacedKey, int result);
+
+  SourceItemTreeWidget* itemList;
+  QLabel* label_18;
+  QCheckBox* fileUseVSSCheck;
+  QCheckBox* fileRescanCheck;
+  QCheckBox* fileConfirmEFSCheck;
+  QToolButton* itemAddButton;
+  QToolButton* itemDelButton;
+  QToolButton* itemEditButton;
+  QAction* actionChoose_folders;
+  QAction* actionAdd_single_item;
+  QAction* actionExclude;
+  QAction* actionAdd_single_folder;
+  QAction* actionLog_in_to_network_share;
 };
 
 }  // namespace pellory

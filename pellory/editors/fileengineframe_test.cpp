@@ -25,10 +25,13 @@
 #include "pellory/editors/fileitemeditor.h"
 #include "pellory/editors/filepicker.h"
 #include "pellory/editors/smbcredentials.h"
+#include "pellory/testing/by_name.h"
 #include "quarnc/tasks/backup/file.h"
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 using Map = EngineProps;
 using pellory::testing::openedDialog;
@@ -84,17 +87,18 @@ TEST_F(FrameFixture, RowsAndOptionsFromTheMapAndBack) {
   };
   for (const auto& c : cases) {
     frame.setEngineProps(c.in);
-    EXPECT_EQ(rowTexts(frame.itemList), c.rows) << c.what;
+    EXPECT_EQ(rowTexts(widget<SourceItemTreeWidget>(&frame, "itemList")), c.rows) << c.what;
     EXPECT_EQ(frame.getEngineProps(), c.out) << c.what;
   }
   // Paths show in this platform's form, the stored value as it is.
   frame.setEngineProps({{"INCLUDE-0", "/tmp/q/docs"}});
-  EXPECT_EQ(frame.itemList->topLevelItem(0)->text(1), "/tmp/q/docs");
-  EXPECT_EQ(frame.itemList->topLevelItem(0)->toolTip(1), "/tmp/q/docs");
-  EXPECT_EQ(frame.itemList->topLevelItem(0)->data(0, ItemValueRole).toString(), "/tmp/q/docs");
+  EXPECT_EQ(widget<SourceItemTreeWidget>(&frame, "itemList")->topLevelItem(0)->text(1), "/tmp/q/docs");
+  EXPECT_EQ(widget<SourceItemTreeWidget>(&frame, "itemList")->topLevelItem(0)->toolTip(1), "/tmp/q/docs");
+  EXPECT_EQ(widget<SourceItemTreeWidget>(&frame, "itemList")->topLevelItem(0)->data(0, ItemValueRole).toString(),
+            "/tmp/q/docs");
   // Encrypted-file keys are a Windows matter: the box is not offered here, and a stored
   // confirmation stays as it was.
-  EXPECT_TRUE(frame.fileConfirmEFSCheck->isHidden());
+  EXPECT_TRUE(widget<QCheckBox>(&frame, "fileConfirmEFSCheck")->isHidden());
   frame.setEngineProps({{"INCLUDE-0", "/a"}, {"CONFIRM_EFS", "1"}});
   EXPECT_EQ(frame.getEngineProps().value("CONFIRM_EFS"), "1");
 }
@@ -102,15 +106,15 @@ TEST_F(FrameFixture, RowsAndOptionsFromTheMapAndBack) {
 // "Add single folder..." opens in the user's home, then where the last folder was chosen.
 TEST_F(FrameFixture, TheFolderChooserStartsAtHomeThenAtTheLastChoice) {
   QTemporaryDir chosen;
-  frame.actionAdd_single_folder->trigger();
+  widget<QAction>(&frame, "actionAdd_single_folder")->trigger();
   auto* d = openedDialog<QFileDialog>(&frame);
   ASSERT_TRUE(d);
   EXPECT_EQ(d->directory().absolutePath(), QDir::homePath());
   d->setDirectory(chosen.path());
   d->selectFile(chosen.path());
   static_cast<QDialog*>(d)->accept();
-  ASSERT_EQ(frame.itemList->topLevelItemCount(), 1);
-  frame.actionAdd_single_folder->trigger();
+  ASSERT_EQ(widget<SourceItemTreeWidget>(&frame, "itemList")->topLevelItemCount(), 1);
+  widget<QAction>(&frame, "actionAdd_single_folder")->trigger();
   d = openedDialog<QFileDialog>(&frame);
   ASSERT_TRUE(d);
   EXPECT_EQ(d->directory().absolutePath(), QDir(chosen.path()).absolutePath());
@@ -155,9 +159,9 @@ TEST_F(FrameFixture, OnlyLocalFileUrlsAreDropped) {
     data.setData(format, list);
     // A drop reaches the widget that accepted the drag's entry.
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(frame.itemList->viewport(), &enter);
+    QCoreApplication::sendEvent(widget<SourceItemTreeWidget>(&frame, "itemList")->viewport(), &enter);
     QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(frame.itemList->viewport(), &event);
+    QCoreApplication::sendEvent(widget<SourceItemTreeWidget>(&frame, "itemList")->viewport(), &event);
   };
   drop("file:///data/x%20y\r\n", "text/uri-list");
   drop("file:///data/other\r\n", "text/plain");
@@ -167,43 +171,43 @@ TEST_F(FrameFixture, OnlyLocalFileUrlsAreDropped) {
 
 TEST_F(FrameFixture, ExclusionsAddAndEditInPlaceOfTheOldKey) {
   frame.setEngineProps({{"INCLUDE-0", "/data"}});
-  frame.actionExclude->trigger();
+  widget<QAction>(&frame, "actionExclude")->trigger();
   auto* d = openedDialog<FileItemEditorDialog>(&frame);
   ASSERT_TRUE(d);
-  EXPECT_TRUE(d->syntaxHelp->isVisible());
-  QTest::keyClicks(d->excludeText, "/data/cache");
+  EXPECT_TRUE(widget<QLabel>(d, "syntaxHelp")->isVisible());
+  QTest::keyClicks(widget<QLineEdit>(d, "excludeText"), "/data/cache");
   ok(d);
   EXPECT_EQ(frame.getEngineProps().value("EXCLUDE-1700000000123"), "/data/cache");
 
   // Editing turns it into a regular expression under a new key; the pattern keeps "/".
   now = 1700000000999;
-  selectRows(frame.itemList, {0});
-  EXPECT_TRUE(frame.itemEditButton->isEnabled());
-  QTest::mouseClick(frame.itemEditButton, Qt::LeftButton);
+  selectRows(widget<SourceItemTreeWidget>(&frame, "itemList"), {0});
+  EXPECT_TRUE(widget<QToolButton>(&frame, "itemEditButton")->isEnabled());
+  QTest::mouseClick(widget<QToolButton>(&frame, "itemEditButton"), Qt::LeftButton);
   d = openedDialog<FileItemEditorDialog>(&frame);
   ASSERT_TRUE(d);
-  EXPECT_EQ(d->excludeText->text(), "/data/cache");
-  EXPECT_FALSE(d->regexp->isChecked());
-  d->regexp->setChecked(true);
-  EXPECT_FALSE(d->syntaxHelp->isVisible());
-  d->excludeText->setText("^/data/[a-z]+/cache$");
+  EXPECT_EQ(widget<QLineEdit>(d, "excludeText")->text(), "/data/cache");
+  EXPECT_FALSE(widget<QCheckBox>(d, "regexp")->isChecked());
+  widget<QCheckBox>(d, "regexp")->setChecked(true);
+  EXPECT_FALSE(widget<QLabel>(d, "syntaxHelp")->isVisible());
+  widget<QLineEdit>(d, "excludeText")->setText("^/data/[a-z]+/cache$");
   ok(d);
   EXPECT_EQ(frame.getEngineProps(), (Map{{"INCLUDE-0", "/data"}, {"REXCLUDE-1700000000999", "^/data/[a-z]+/cache$"}}));
   // A regular expression accepted unchanged keeps its pattern.
-  selectRows(frame.itemList, {1});
-  QTest::mouseClick(frame.itemEditButton, Qt::LeftButton);
+  selectRows(widget<SourceItemTreeWidget>(&frame, "itemList"), {1});
+  QTest::mouseClick(widget<QToolButton>(&frame, "itemEditButton"), Qt::LeftButton);
   d = openedDialog<FileItemEditorDialog>(&frame);
   ASSERT_TRUE(d);
-  EXPECT_TRUE(d->regexp->isChecked());
-  EXPECT_FALSE(d->syntaxHelp->isVisibleTo(d));
+  EXPECT_TRUE(widget<QCheckBox>(d, "regexp")->isChecked());
+  EXPECT_FALSE(widget<QLabel>(d, "syntaxHelp")->isVisibleTo(d));
   ok(d);
   EXPECT_EQ(frame.getEngineProps().value("REXCLUDE-1700000000999"), "^/data/[a-z]+/cache$");
   // Cancel changes nothing.
   const Map before = frame.getEngineProps();
-  frame.actionExclude->trigger();
+  widget<QAction>(&frame, "actionExclude")->trigger();
   d = openedDialog<FileItemEditorDialog>(&frame);
   ASSERT_TRUE(d);
-  d->excludeText->setText("x");
+  widget<QLineEdit>(d, "excludeText")->setText("x");
   d->reject();
   EXPECT_EQ(frame.getEngineProps(), before);
 }
@@ -215,20 +219,20 @@ TEST_F(FrameFixture, ABlankExclusionOrIncludeIsRefused) {
   const Map before = frame.getEngineProps();
   for (const char* typed : {"", "   ", "\t"}) {
     SCOPED_TRACE(::testing::PrintToString(std::string(typed)));
-    frame.actionExclude->trigger();
+    widget<QAction>(&frame, "actionExclude")->trigger();
     auto* d = openedDialog<FileItemEditorDialog>(&frame);
     ASSERT_TRUE(d);
-    EXPECT_FALSE(d->emptyError->isVisible());
-    d->regexp->setChecked(std::string(typed) == "\t");
-    QTest::keyClicks(d->excludeText, typed);
+    EXPECT_FALSE(widget<QLabel>(d, "emptyError")->isVisible());
+    widget<QCheckBox>(d, "regexp")->setChecked(std::string(typed) == "\t");
+    QTest::keyClicks(widget<QLineEdit>(d, "excludeText"), typed);
     ok(d);
     EXPECT_TRUE(d->isVisible());
-    EXPECT_TRUE(d->emptyError->isVisible());
-    EXPECT_EQ(d->emptyError->text(), "Enter a path or a pattern to exclude.");
+    EXPECT_TRUE(widget<QLabel>(d, "emptyError")->isVisible());
+    EXPECT_EQ(widget<QLabel>(d, "emptyError")->text(), "Enter a path or a pattern to exclude.");
     EXPECT_EQ(frame.getEngineProps(), before);
     // Typing takes the line away; a real pattern is then taken.
-    QTest::keyClicks(d->excludeText, "*.tmp");
-    EXPECT_FALSE(d->emptyError->isVisible());
+    QTest::keyClicks(widget<QLineEdit>(d, "excludeText"), "*.tmp");
+    EXPECT_FALSE(widget<QLabel>(d, "emptyError")->isVisible());
     d->reject();
   }
   frame.fileItemDropped(QString());
@@ -249,20 +253,20 @@ TEST_F(FrameFixture, AMappedDrivesIncludeAndItsExcludesAreStoredAsTheShare) {
   }
   qputenv("QUARN_DRIVES_DIR", QFile::encodeName(drives.path()));
   frame.setEngineProps({});
-  QTest::mouseClick(frame.itemAddButton, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(&frame, "itemAddButton"), Qt::LeftButton);
   auto* p = openedDialog<TreeFileFolderPicker>(&frame);
   ASSERT_TRUE(p);
   // What ticking N:/d and unticking N:/d/sub leaves in the picker's lists.
   p->model->includes = QStringList{"N:/d"};
   p->model->excludes = QStringList{"N:/d/sub"};
-  p->buttonBox->button(QDialogButtonBox::Ok)->click();
+  widget<QDialogButtonBox>(p, "buttonBox")->button(QDialogButtonBox::Ok)->click();
   EXPECT_EQ(frame.getEngineProps(),
             (Map{{"INCLUDE-0", "\\\\srv\\share\\d"}, {"EXCLUDE-0", "\\\\srv\\share\\d\\sub"}, {"USE_WIN_VSS", "1"}}));
   // One added by hand goes the same way; a local path stays as it was.
-  frame.actionExclude->trigger();
+  widget<QAction>(&frame, "actionExclude")->trigger();
   auto* d = openedDialog<FileItemEditorDialog>(&frame);
   ASSERT_TRUE(d);
-  QTest::keyClicks(d->excludeText, "N:/d/cache");
+  QTest::keyClicks(widget<QLineEdit>(d, "excludeText"), "N:/d/cache");
   ok(d);
   EXPECT_EQ(frame.getEngineProps().value("EXCLUDE-1700000000123"), "\\\\srv\\share\\d\\cache");
   qunsetenv("QUARN_DRIVES_DIR");
@@ -272,36 +276,36 @@ TEST_F(FrameFixture, AMappedDrivesIncludeAndItsExcludesAreStoredAsTheShare) {
 
 TEST_F(FrameFixture, ButtonsFollowTheSelectionAndDeleteTakesEverySelectedRow) {
   frame.setEngineProps({{"INCLUDE-0", "/a"}, {"INCLUDE-1", "/b"}, {"EXCLUDE-0", "/a/x"}, {"SMBAUTH-1", "{}"}});
-  EXPECT_FALSE(frame.itemDelButton->isEnabled());
-  EXPECT_FALSE(frame.itemEditButton->isEnabled());
-  selectRows(frame.itemList, {1});  // an include: never edited
-  EXPECT_TRUE(frame.itemDelButton->isEnabled());
-  EXPECT_FALSE(frame.itemEditButton->isEnabled());
-  selectRows(frame.itemList, {3});
-  EXPECT_TRUE(frame.itemEditButton->isEnabled());
-  selectRows(frame.itemList, {0, 1});
-  EXPECT_FALSE(frame.itemEditButton->isEnabled());
-  QTest::mouseClick(frame.itemDelButton, Qt::LeftButton);
+  EXPECT_FALSE(widget<QToolButton>(&frame, "itemDelButton")->isEnabled());
+  EXPECT_FALSE(widget<QToolButton>(&frame, "itemEditButton")->isEnabled());
+  selectRows(widget<SourceItemTreeWidget>(&frame, "itemList"), {1});  // an include: never edited
+  EXPECT_TRUE(widget<QToolButton>(&frame, "itemDelButton")->isEnabled());
+  EXPECT_FALSE(widget<QToolButton>(&frame, "itemEditButton")->isEnabled());
+  selectRows(widget<SourceItemTreeWidget>(&frame, "itemList"), {3});
+  EXPECT_TRUE(widget<QToolButton>(&frame, "itemEditButton")->isEnabled());
+  selectRows(widget<SourceItemTreeWidget>(&frame, "itemList"), {0, 1});
+  EXPECT_FALSE(widget<QToolButton>(&frame, "itemEditButton")->isEnabled());
+  QTest::mouseClick(widget<QToolButton>(&frame, "itemDelButton"), Qt::LeftButton);
   EXPECT_EQ(frame.getEngineProps(), (Map{{"INCLUDE-1", "/b"}, {"SMBAUTH-1", "{}"}}));
   // Removing the last rows of an item without snapshots does not turn them on: only a
   // new item's empty map does.
-  selectRows(frame.itemList, {0, 1});
-  QTest::mouseClick(frame.itemDelButton, Qt::LeftButton);
+  selectRows(widget<SourceItemTreeWidget>(&frame, "itemList"), {0, 1});
+  QTest::mouseClick(widget<QToolButton>(&frame, "itemDelButton"), Qt::LeftButton);
   EXPECT_EQ(frame.getEngineProps(), Map{});
-  EXPECT_FALSE(frame.fileUseVSSCheck->isChecked());
+  EXPECT_FALSE(widget<QCheckBox>(&frame, "fileUseVSSCheck")->isChecked());
 }
 
 TEST_F(FrameFixture, ShareCredentialsTypedAndKept) {
   frame.setEngineProps({{"INCLUDE-0", "\\\\srv\\share\\d"}, {"EXCLUDE-0", "//srv/share/d/tmp"},
                         {"INCLUDE-1", "\\\\NAS\\Docs"}, {"REXCLUDE-0", "\\\\\\\\x\\\\y"}, {"INCLUDE-2", "C:/x"}});
   EXPECT_EQ(frame.referencedShareRoots(), (QStringList{"\\\\NAS\\Docs", "\\\\srv\\share"}));
-  frame.actionLog_in_to_network_share->trigger();
+  widget<QAction>(&frame, "actionLog_in_to_network_share")->trigger();
   auto* d = openedDialog<WinSmbCredentialsDialog>(&frame);
   ASSERT_TRUE(d);
-  EXPECT_EQ(d->networkShare->count(), 2);
-  d->networkShare->setCurrentText("\\\\srv\\share");
-  QTest::keyClicks(d->username, "bob");
-  QTest::keyClicks(d->password, "typed-pw");
+  EXPECT_EQ(widget<QComboBox>(d, "networkShare")->count(), 2);
+  widget<QComboBox>(d, "networkShare")->setCurrentText("\\\\srv\\share");
+  QTest::keyClicks(widget<QLineEdit>(d, "username"), "bob");
+  QTest::keyClicks(widget<QLineEdit>(d, "password"), "typed-pw");
   ok(d);
   const QString value = frame.getEngineProps().value("SMBAUTH-1700000000123");
   // Qt's indented form, keys in order, a line break at the end.
@@ -313,12 +317,12 @@ TEST_F(FrameFixture, ShareCredentialsTypedAndKept) {
   frame.setEngineProps(
       {{"SMBAUTH-5", R"({"SharePath":"\\\\srv\\share","Username":"bob","Password":"U0VBTEVE","PasswordFormat":2002})"}});
   now = 1700000000500;
-  selectRows(frame.itemList, {0});
-  QTest::mouseClick(frame.itemEditButton, Qt::LeftButton);
+  selectRows(widget<SourceItemTreeWidget>(&frame, "itemList"), {0});
+  QTest::mouseClick(widget<QToolButton>(&frame, "itemEditButton"), Qt::LeftButton);
   d = openedDialog<WinSmbCredentialsDialog>(&frame);
   ASSERT_TRUE(d);
-  EXPECT_FALSE(d->password->isEnabled());
-  EXPECT_EQ(d->password->text(), "***************");
+  EXPECT_FALSE(widget<QLineEdit>(d, "password")->isEnabled());
+  EXPECT_EQ(widget<QLineEdit>(d, "password")->text(), "***************");
   ok(d);
   Map got = frame.getEngineProps();
   ASSERT_EQ(got.size(), 1) << got.keys().join(",").toStdString();
@@ -337,15 +341,15 @@ TEST_F(FrameFixture, EveryKeyTheFrameWritesIsOneTheBackupJobReads) {
   ++now;
   frame.addEngineProp("\\.bak$", FileItemKind::ExcludeRegex);
   ++now;
-  frame.actionLog_in_to_network_share->trigger();
+  widget<QAction>(&frame, "actionLog_in_to_network_share")->trigger();
   auto* d = openedDialog<WinSmbCredentialsDialog>(&frame);
   ASSERT_TRUE(d);
-  d->networkShare->setCurrentText("\\\\nas\\docs");
-  d->username->setText("bob");
-  d->password->setText("share-pw");
+  widget<QComboBox>(d, "networkShare")->setCurrentText("\\\\nas\\docs");
+  widget<QLineEdit>(d, "username")->setText("bob");
+  widget<QLineEdit>(d, "password")->setText("share-pw");
   ok(d);
-  frame.fileRescanCheck->setChecked(true);
-  frame.fileConfirmEFSCheck->setChecked(true);
+  widget<QCheckBox>(&frame, "fileRescanCheck")->setChecked(true);
+  widget<QCheckBox>(&frame, "fileConfirmEFSCheck")->setChecked(true);
 
   const Map props = frame.getEngineProps();
   quarnc::tasks::backup::PropertyMap job;
@@ -374,9 +378,9 @@ TEST_F(FrameFixture, EveryKeyTheFrameWritesIsOneTheBackupJobReads) {
   EXPECT_TRUE(parsed->rescanUnchanged);
 
   // An unticked option is absent, not "0": the job counts presence.
-  frame.fileUseVSSCheck->setChecked(false);
-  frame.fileRescanCheck->setChecked(false);
-  frame.fileConfirmEFSCheck->setChecked(false);
+  widget<QCheckBox>(&frame, "fileUseVSSCheck")->setChecked(false);
+  widget<QCheckBox>(&frame, "fileRescanCheck")->setChecked(false);
+  widget<QCheckBox>(&frame, "fileConfirmEFSCheck")->setChecked(false);
   job.clear();
   const Map plain = frame.getEngineProps();
   for (auto it = plain.cbegin(); it != plain.cend(); ++it) job[it.key().toStdString()] = it.value().toStdString();

@@ -71,6 +71,16 @@ void FileItemEditorDialog::accept() {
   QDialog::accept();
 }
 
+void FileItemEditorDialog::setExclusion(const QString& pattern, bool regularExpression) {
+  regexp->setChecked(regularExpression);
+  syntaxHelp->setVisible(!regularExpression);
+  excludeText->setText(pattern);
+}
+
+QString FileItemEditorDialog::pattern() const { return excludeText->text(); }
+
+bool FileItemEditorDialog::isRegularExpression() const { return regexp->isChecked(); }
+
 void FileItemEditorDialog::on_regexp_stateChanged(int checkState) { syntaxHelp->setVisible(checkState == 0); }
 
 }  // namespace pellory

@@ -15,17 +15,23 @@ class FileItemEditorDialog : public QDialog {
  public:
   explicit FileItemEditorDialog(QWidget* parent = nullptr);
 
-  QLineEdit* excludeText;
-  QCheckBox* regexp;
-  QLabel* syntaxHelp;
-  // Says why OK did nothing: a blank pattern would exclude every file.
-  QLabel* emptyError;
+  // The exclusion shown: its pattern, and whether it is a regular expression.
+  void setExclusion(const QString& pattern, bool regularExpression);
+  QString pattern() const;
+  bool isRegularExpression() const;
 
   void accept() override;
 
  public slots:
   // The examples describe the plain form only: shown exactly while `regexp` is off.
   void on_regexp_stateChanged(int checkState);
+
+ private:
+  QLineEdit* excludeText;
+  QCheckBox* regexp;
+  QLabel* syntaxHelp;
+  // Says why OK did nothing: a blank pattern would exclude every file.
+  QLabel* emptyError;
 };
 
 }  // namespace pellory

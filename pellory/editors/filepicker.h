@@ -118,14 +118,6 @@ class TreeFileFolderPicker : public QDialog {
   // The path whose size is being measured; one request is in flight at a time.
   QString pendingPath;
 
-  QLabel* label;
-  QToolButton* toolButton;
-  QTreeView* treeView;
-  QLabel* sizeCalc;
-  QDialogButtonBox* buttonBox;
-  QAction* actionBrowse_UNC_path;
-  QAction* actionShow_hidden_files;
-
  signals:
   void needItemSize(const QString& path);
 
@@ -133,6 +125,15 @@ class TreeFileFolderPicker : public QDialog {
   void handlePathSize(const pellory::TreeFileFolderPathInfo& tffpi);
   void on_toolButton_clicked();
   void on_actionBrowse_UNC_path_triggered();
+
+ private:
+  QLabel* label;
+  QToolButton* toolButton;
+  QTreeView* treeView;
+  QLabel* sizeCalc;
+  QDialogButtonBox* buttonBox;
+  QAction* actionBrowse_UNC_path;
+  QAction* actionShow_hidden_files;
 };
 
 }  // namespace pellory

@@ -20,9 +20,12 @@
 #include "pellory/editors/fileengineframe.h"
 #include "pellory/editors/fileicons.h"
 #include "pellory/editors/filepickertesting.h"
+#include "pellory/testing/by_name.h"
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 using pellory::testing::openedDialog;
 
@@ -63,22 +66,23 @@ TEST(TreeFileFolderPicker, TickAndUntickThroughTheFrameGiveTheKeysAndTheRealSize
   Tree tree;
   FileEngineFrame frame(nullptr);
   frame.setEngineProps({{"REXCLUDE-1", "x$"}, {"USE_WIN_VSS", "1"}, {"INCLUDE-9", "/gone"}});
-  QTest::mouseClick(frame.itemAddButton, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(&frame, "itemAddButton"), Qt::LeftButton);
   auto* p = openedDialog<TreeFileFolderPicker>(&frame);
   ASSERT_TRUE(p);
   EXPECT_EQ(p->model->includes, QStringList{"/gone"});
   // An include that no longer exists measures 0; unticking it in the tree is not
   // possible, so it goes with the list.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return p->sizeCalc->text() == "0 B"; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QLabel>(p, "sizeCalc")->text() == "0 B"; }));
   p->model->includes.clear();
   p->showRoot(tree.dir.path());
   pickerRow(p, tree.path("A"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return p->sizeCalc->text() == "0 B"; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QLabel>(p, "sizeCalc")->text() == "0 B"; }));
 
   tick(p, tree.path("A"), Qt::Checked);
-  EXPECT_EQ(p->sizeCalc->text(), "Calculating size...");
+  EXPECT_EQ(widget<QLabel>(p, "sizeCalc")->text(), "Calculating size...");
   tick(p, tree.path("A/sub"), Qt::Unchecked);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return p->sizeCalc->text() == "12 KB"; })) << p->sizeCalc->text().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QLabel>(p, "sizeCalc")->text() == "12 KB"; }))
+      << widget<QLabel>(p, "sizeCalc")->text().toStdString();
   EXPECT_EQ(shown(p, tree.path("A")), Qt::Checked);
   EXPECT_EQ(shown(p, tree.path("A/sub")), Qt::Unchecked);
   EXPECT_TRUE(enabled(p, tree.path("A/sub")));
@@ -87,14 +91,14 @@ TEST(TreeFileFolderPicker, TickAndUntickThroughTheFrameGiveTheKeysAndTheRealSize
   EXPECT_EQ(shown(p, tree.dir.path()), Qt::PartiallyChecked);
   EXPECT_EQ(shown(p, tree.path("B")), Qt::Unchecked);
 
-  p->buttonBox->button(QDialogButtonBox::Ok)->click();
+  widget<QDialogButtonBox>(p, "buttonBox")->button(QDialogButtonBox::Ok)->click();
   const EngineProps got = frame.getEngineProps();
   EXPECT_EQ(got, (EngineProps{{"INCLUDE-0", tree.path("A")},
                               {"EXCLUDE-0", tree.path("A/sub")},
                               {"REXCLUDE-1", "x$"},
                               {"USE_WIN_VSS", "1"}}));
-  EXPECT_EQ(frame.itemList->topLevelItem(0)->text(0), "Exclude");
-  EXPECT_EQ(frame.itemList->topLevelItem(1)->text(0), "Include");
+  EXPECT_EQ(widget<SourceItemTreeWidget>(&frame, "itemList")->topLevelItem(0)->text(0), "Exclude");
+  EXPECT_EQ(widget<SourceItemTreeWidget>(&frame, "itemList")->topLevelItem(1)->text(0), "Include");
 }
 
 TEST(TreeFileFolderPicker, TicksFollowTheListsAndSiblingsWithALongerNameStay) {
@@ -148,8 +152,8 @@ TEST(TreeFileFolderPicker, SizeLineQualifiersAndOneRequestAtATime) {
     // Every change of the model asks again, but never while an answer is on the way.
     for (int i = 0; i < 5; ++i) p.updateSizeLabel();
     EXPECT_LE(asked.count(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return p.sizeCalc->text() == c.want; }, 10000))
-        << c.want.toStdString() << " != " << p.sizeCalc->text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QLabel>(&p, "sizeCalc")->text() == c.want; }, 10000))
+        << c.want.toStdString() << " != " << widget<QLabel>(&p, "sizeCalc")->text().toStdString();
     EXPECT_EQ(p.sizeCache.size(), c.includes.size() + c.excludes.size());
     // Measured once for the picker's life: the same selection asks nothing again.
     const int before = asked.count();

@@ -8,6 +8,9 @@
 #include <QTreeView>
 
 #include "pellory/editors/filepicker.h"
+#include "pellory/testing/by_name.h"
+
+using pellory::testing::widget;
 
 namespace pellory::testing {
 
@@ -27,7 +30,7 @@ inline QModelIndex pickerRow(TreeFileFolderPicker* p, const QString& path) {
 inline void pickerTick(TreeFileFolderPicker* p, const QString& path, Qt::CheckState state) {
   const QModelIndex at = pickerRow(p, path);
   ASSERT_TRUE(at.isValid());
-  ASSERT_TRUE(p->treeView->model()->setData(at, state, Qt::CheckStateRole));
+  ASSERT_TRUE(widget<QTreeView>(p, "treeView")->model()->setData(at, state, Qt::CheckStateRole));
 }
 
 }  // namespace pellory::testing

@@ -1,20 +1,15 @@
 #include "pellory/editors/firstcreationwizard.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QListWidget>
 #include <QSpacerItem>
-#include <QStackedWidget>
-#include <QStyle>
 #include <QTimer>
 #include <QWizardPage>
 
@@ -64,19 +59,7 @@ SourceEditorFirstCreationWizard::SourceEditorFirstCreationWizard(QWidget* parent
   item.OwnerDevice = ownerDeviceId(ProfileManager::instance()->profile());
   editor = new SourceEditorDialog(newItemId, item, nullptr);
 
-  // The wizard's pages and buttons stand in for the editor's page strip and buttons.
-  for (QWidget* w : std::initializer_list<QWidget*>{editor->frameList, editor->vertLine1Top, editor->vertLine2Selected,
-                                                    editor->vertLine3Bottom, editor->horzLine, editor->buttonBox}) {
-    w->hide();
-  }
-  const QPalette standard = QApplication::style()->standardPalette();
-  for (QWidget* w : std::initializer_list<QWidget*>{editor, editor->stackedWidget}) {
-    w->setPalette(standard);
-    w->setAutoFillBackground(false);
-  }
-  for (int i = 0; i < editor->stackedWidget->count(); ++i) {
-    if (QLayout* l = editor->stackedWidget->widget(i)->layout()) l->setContentsMargins(0, 0, 0, 0);
-  }
+  editor->showPagesOnly();
   connect(this, &QWizard::currentIdChanged, this, &SourceEditorFirstCreationWizard::onCurrentIdChanged);
   // The editor is a dialog of its own: it would take Enter and Escape for its hidden
   // buttons, so a key its fields leave unused comes to the wizard instead.
@@ -88,6 +71,8 @@ SourceEditorFirstCreationWizard::~SourceEditorFirstCreationWizard() {
   // Until the first page shows it the editor belongs to no page.
   if (editor && !editor->parent()) delete editor;
 }
+
+bool SourceEditorFirstCreationWizard::runNow() const { return chkRunNow->isChecked(); }
 
 void SourceEditorFirstCreationWizard::buildForm() {
   setObjectName(QStringLiteral("SourceEditorFirstCreationWizard"));
@@ -163,7 +148,7 @@ void SourceEditorFirstCreationWizard::onCurrentIdChanged(int id) {
   // into a name would press the button. The wizard gives its own button the focus as it
   // switches pages, so this comes once the switch is over.
   QTimer::singleShot(0, this, [this, id] {
-    QWidget* page = editor->stackedWidget->currentWidget();
+    QWidget* page = editor->currentPage();
     if (currentId() != id || !page) return;
     // The tab order runs through the whole window: its first stop on this page.
     for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {

@@ -23,11 +23,25 @@ class SourceEditorFirstCreationWizard : public QWizard {
   explicit SourceEditorFirstCreationWizard(QWidget* parent = nullptr);
   ~SourceEditorFirstCreationWizard() override;
 
+  // Whether the user asked to back the new item up at once.
+  bool runNow() const;
+
   // The new item's ID, fixed when the wizard opens.
   QString newItemId;
   // The editor of the new item; a child of whichever page shows it (deleted with the
   // wizard).
   SourceEditorDialog* editor;
+
+ public slots:
+  void on_chkExtraCommands_stateChanged(int state);
+  void onCurrentIdChanged(int id);
+
+ protected:
+  // Enter and Escape that the embedded editor leaves unused are the wizard's.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildForm();
 
   QWizardPage* infoPage;
   QWizardPage* itemsPage;
@@ -42,17 +56,6 @@ class SourceEditorFirstCreationWizard : public QWizard {
   QFrame* retentionContainer;
   QCheckBox* chkExtraCommands;
   QCheckBox* chkRunNow;
-
- public slots:
-  void on_chkExtraCommands_stateChanged(int state);
-  void onCurrentIdChanged(int id);
-
- protected:
-  // Enter and Escape that the embedded editor leaves unused are the wizard's.
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void buildForm();
 };
 
 }  // namespace pellory

@@ -25,6 +25,7 @@
 #include "pellory/editors/firstcreationwizard.h"
 #include "pellory/editors/mongodbframe.h"
 #include "pellory/editors/sourceeditor.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/vaults/creationflows.h"
 #include "pellory/core/profilemanager.h"
 #include "pellory/testing/gui_test.h"
@@ -36,6 +37,8 @@
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 template <typename T>
 T* openedDialog(QObject* owner) {
@@ -61,7 +64,9 @@ SourceEditorFirstCreationWizard* openedWizard() {
 
 // The editor's pages come from the Protected Item editor; without its full form (a
 // branch that has only its interface) the page moves cannot be seen.
-bool editorIsBuilt(const SourceEditorFirstCreationWizard& w) { return w.editor->engineTypeSelect->count() > 0; }
+bool editorIsBuilt(const SourceEditorFirstCreationWizard& w) {
+  return widget<QComboBox>(w.editor, "engineTypeSelect")->count() > 0;
+}
 
 TEST(FirstCreationWizard, ThePagesMoveTheOneEditorAlong) {
   SourceEditorFirstCreationWizard w;
@@ -82,40 +87,43 @@ TEST(FirstCreationWizard, ThePagesMoveTheOneEditorAlong) {
   EXPECT_GT(w.editor->source.CreateTime, 0);
   EXPECT_EQ(w.editor->sourceId, w.newItemId);
   EXPECT_EQ(w.newItemId.size(), 36);
-  EXPECT_TRUE(w.chkRunNow->isChecked());
-  EXPECT_FALSE(w.editor->buttonBox->isVisibleTo(w.editor)) << "the wizard's buttons stand in for the editor's";
-  EXPECT_FALSE(w.editor->frameList->isVisibleTo(w.editor));
+  EXPECT_TRUE(widget<QCheckBox>(&w, "chkRunNow")->isChecked());
+  EXPECT_FALSE(widget<QDialogButtonBox>(w.editor, "buttonBox")->isVisibleTo(w.editor))
+      << "the wizard's buttons stand in for the editor's";
+  EXPECT_FALSE(widget<QListWidget>(w.editor, "frameList")->isVisibleTo(w.editor));
 
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  QFrame* const containers[] = {w.infoContainer, w.itemsContainer, w.commandsContainer, w.scheduleContainer,
-                                w.retentionContainer};
+  QFrame* const containers[] = {widget<QFrame>(&w, "infoContainer"), widget<QFrame>(&w, "itemsContainer"),
+                                widget<QFrame>(&w, "commandsContainer"), widget<QFrame>(&w, "scheduleContainer"),
+                                widget<QFrame>(&w, "retentionContainer")};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(w.currentId(), i);
     EXPECT_EQ(w.editor->parentWidget(), containers[i]) << i;
     EXPECT_TRUE(w.editor->isVisibleTo(containers[i])) << i;
     EXPECT_FALSE(w.editor->isWindow());
     if (editorIsBuilt(w)) {
-      EXPECT_EQ(w.editor->stackedWidget->currentIndex(), i);
+      EXPECT_EQ(widget<QStackedWidget>(w.editor, "stackedWidget")->currentIndex(), i);
     }
     if (i == 2) {
       // The commands page: only the box at first; the editor follows the box.
-      EXPECT_TRUE(w.chkExtraCommands->isChecked());
-      EXPECT_FALSE(w.commandsContainer->isVisible());
-      w.chkExtraCommands->click();
-      EXPECT_TRUE(w.commandsContainer->isVisible());
-      w.chkExtraCommands->click();
-      EXPECT_FALSE(w.commandsContainer->isVisible());
+      EXPECT_TRUE(widget<QCheckBox>(&w, "chkExtraCommands")->isChecked());
+      EXPECT_FALSE(widget<QFrame>(&w, "commandsContainer")->isVisible());
+      widget<QCheckBox>(&w, "chkExtraCommands")->click();
+      EXPECT_TRUE(widget<QFrame>(&w, "commandsContainer")->isVisible());
+      widget<QCheckBox>(&w, "chkExtraCommands")->click();
+      EXPECT_FALSE(widget<QFrame>(&w, "commandsContainer")->isVisible());
     }
     w.next();
   }
   EXPECT_EQ(w.currentId(), 5);
-  EXPECT_EQ(w.editor->parentWidget(), w.retentionContainer) << "it stays, hidden, on the retention page";
+  EXPECT_EQ(w.editor->parentWidget(), widget<QFrame>(&w, "retentionContainer"))
+      << "it stays, hidden, on the retention page";
   for (int i = 0; i < 4; ++i) w.back();
   EXPECT_EQ(w.currentId(), 1);
-  EXPECT_EQ(w.editor->parentWidget(), w.itemsContainer);
+  EXPECT_EQ(w.editor->parentWidget(), widget<QFrame>(&w, "itemsContainer"));
   if (editorIsBuilt(w)) {
-    EXPECT_EQ(w.editor->stackedWidget->currentIndex(), 1);
+    EXPECT_EQ(widget<QStackedWidget>(w.editor, "stackedWidget")->currentIndex(), 1);
   }
 }
 
@@ -164,42 +172,44 @@ TEST_F(FirstCreationWizardServer, AMongoDBItemMadeInTheWizardIsStoredAndBackedUp
   SourceEditorDialog* e = w->editor;
 
   // General: a name and the type.
-  e->descriptionBox->selectAll();
-  QTest::keyClicks(e->descriptionBox, "Shop database");
-  const int mongo = e->engineTypeSelect->findData("engine1/mongodb", SourceEditorDialog::EngineTypeRole);
+  widget<QLineEdit>(e, "descriptionBox")->selectAll();
+  QTest::keyClicks(widget<QLineEdit>(e, "descriptionBox"), "Shop database");
+  const int mongo =
+      widget<QComboBox>(e, "engineTypeSelect")->findData("engine1/mongodb", SourceEditorDialog::EngineTypeRole);
   ASSERT_GE(mongo, 0);
-  e->engineTypeSelect->setCurrentIndex(mongo);
+  widget<QComboBox>(e, "engineTypeSelect")->setCurrentIndex(mongo);
   w->next();
 
   // Items: a replica set of two members, the tunnel's settings kept aside, one database.
   auto* f = qobject_cast<MongoDBEngineFrame*>(e->engineFrame);
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(f->isVisible());
-  f->mongoConnType->setCurrentIndex(1);
-  f->sshTunnelOptions->click();
+  widget<QComboBox>(f, "mongoConnType")->setCurrentIndex(1);
+  widget<QPushButton>(f, "sshTunnelOptions")->click();
   auto* ssh = openedDialog<SSHTunnelDialog>(f);
   ASSERT_NE(ssh, nullptr);
-  QTest::keyClicks(ssh->sshServer, "jump.example:22");
-  ssh->sshAuthMode->setCurrentIndex(0);
-  QTest::keyClicks(ssh->sshPassword, "tunnel-secret-7");
+  QTest::keyClicks(widget<QLineEdit>(ssh, "sshServer"), "jump.example:22");
+  widget<QComboBox>(ssh, "sshAuthMode")->setCurrentIndex(0);
+  QTest::keyClicks(widget<QLineEdit>(ssh, "sshPassword"), "tunnel-secret-7");
   clickOk(ssh);
-  f->mongoConnType->setCurrentIndex(2);
-  QTest::keyClicks(f->replicaName, "rs0");
+  widget<QComboBox>(f, "mongoConnType")->setCurrentIndex(2);
+  QTest::keyClicks(widget<QLineEdit>(f, "replicaName"), "rs0");
   for (const char* member : {"a.example:27017", "b.example:27017"}) {
-    f->addReplicaMember->click();
+    widget<QToolButton>(f, "addReplicaMember")->click();
     auto* d = openedDialog<AddReplicaMemberDialog>(f);
     ASSERT_NE(d, nullptr);
-    QTest::keyClicks(d->replicaMemberText, member);
+    QTest::keyClicks(widget<QLineEdit>(d, "replicaMemberText"), member);
     clickOk(d);
   }
-  f->actionChoose_tables->trigger();
+  widget<QAction>(f, "actionChoose_tables")->trigger();
   auto* browser = openedDialog<MongoDBBrowserDialog>(f);
   ASSERT_NE(browser, nullptr);
   EXPECT_EQ(browser->browseCommand().args, (QStringList{"cmd", "-Action", "mongodbbrowse", "-ValidateConfig=false"}));
   EXPECT_TRUE(browser->browseCommand().stdinBytes.contains("tunnel-secret-7")) << "the settings, on standard input";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return browser->itemArea->topLevelItemCount() == 1; }, 60000));
-  EXPECT_EQ(browser->itemArea->topLevelItem(0)->text(0), "rs0");
-  browser->itemArea->topLevelItem(0)->child(0)->setCheckState(0, Qt::Checked);  // admin
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return widget<QTreeWidget>(browser, "itemArea")->topLevelItemCount() == 1; }, 60000));
+  EXPECT_EQ(widget<QTreeWidget>(browser, "itemArea")->topLevelItem(0)->text(0), "rs0");
+  widget<QTreeWidget>(browser, "itemArea")->topLevelItem(0)->child(0)->setCheckState(0, Qt::Checked);  // admin
   clickOk(browser);
   for (const auto& run : tools.Runs("mongo")) {
     for (const auto& a : run) EXPECT_EQ(a.find("secret"), std::string::npos) << a;
@@ -207,22 +217,22 @@ TEST_F(FirstCreationWizardServer, AMongoDBItemMadeInTheWizardIsStoredAndBackedUp
   w->next();
 
   // Commands: nothing extra.
-  EXPECT_TRUE(w->chkExtraCommands->isChecked());
-  EXPECT_EQ(w->chkExtraCommands->text(), "Default (no extra commands)");
+  EXPECT_TRUE(widget<QCheckBox>(w, "chkExtraCommands")->isChecked());
+  EXPECT_EQ(widget<QCheckBox>(w, "chkExtraCommands")->text(), "Default (no extra commands)");
   w->next();
 
   // Schedules: one rule to the local vault.
-  QTest::mouseClick(e->addScheduleButton, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(e, "addScheduleButton"), Qt::LeftButton);
   auto* rule = openedDialog<BackupRuleEditorDialog>(e);
   ASSERT_NE(rule, nullptr);
-  rule->destinationBox->setCurrentIndex(rule->destinationBox->findData("V1"));
+  widget<QComboBox>(rule, "destinationBox")->setCurrentIndex(widget<QComboBox>(rule, "destinationBox")->findData("V1"));
   clickOk(rule, QDialogButtonBox::Save);
   ASSERT_EQ(e->rules.size(), 1);
   const QString ruleId = e->rules.firstKey();
   w->next();
   w->next();
   ASSERT_EQ(w->currentId(), 5);
-  EXPECT_TRUE(w->chkRunNow->isChecked());
+  EXPECT_TRUE(widget<QCheckBox>(w, "chkRunNow")->isChecked());
   w->button(QWizard::FinishButton)->click();
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return newId != "unset"; }, 10000));
@@ -302,13 +312,15 @@ TEST(FirstCreationWizard, TheKeyboardNamesTheItemGoesOnAndCancels) {
   QApplication::setActiveWindow(w);
   ASSERT_TRUE(QTest::qWaitForWindowActive(w));
   if (!editorIsBuilt(*w)) GTEST_SKIP() << "the Protected Item editor's form is not on this branch";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->editor->descriptionBox; }))
-      << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return QApplication::focusWidget() == widget<QLineEdit>(w->editor, "descriptionBox");
+  })) << "the focus is on "
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
 
-  w->editor->descriptionBox->selectAll();
+  widget<QLineEdit>(w->editor, "descriptionBox")->selectAll();
   QTest::keyClicks(QApplication::focusWidget(), "My documents");
   EXPECT_EQ(w->currentId(), 0) << "a blank typed in the name pressed a button";
-  EXPECT_EQ(w->editor->descriptionBox->text().toStdString(), "My documents");
+  EXPECT_EQ(widget<QLineEdit>(w->editor, "descriptionBox")->text().toStdString(), "My documents");
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(w->currentId(), 1);

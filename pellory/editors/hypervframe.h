@@ -23,12 +23,6 @@ class HyperVEngineFrame : public ISourceEngine {
   void setEngineProps(const EngineProps& props) override;
   EngineProps getEngineProps() const override;
 
-  QTreeWidget* hypervTree;
-  QToolButton* hypervAdd;
-  QToolButton* hypervDel;
-  QAction* actionChoose_VMs;
-  QAction* actionHyperVExclude_file;
-
  public slots:
   void on_hypervAdd_clicked();
   void on_hypervDel_clicked();
@@ -38,6 +32,12 @@ class HyperVEngineFrame : public ISourceEngine {
  private:
   void openVmBrowser();
   QMenu menu;
+
+  QTreeWidget* hypervTree;
+  QToolButton* hypervAdd;
+  QToolButton* hypervDel;
+  QAction* actionChoose_VMs;
+  QAction* actionHyperVExclude_file;
 };
 
 }  // namespace pellory

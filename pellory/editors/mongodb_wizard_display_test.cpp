@@ -13,10 +13,13 @@
 #include "pellory/editors/firstcreationwizard.h"
 #include "pellory/editors/mongodbframe.h"
 #include "pellory/editors/sourceeditor.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 TEST(DisplayMongoDB, TheFrameItsTabsAndTheTunnelDialog) {
   MongoDBEngineFrame f(nullptr);
@@ -28,14 +31,14 @@ TEST(DisplayMongoDB, TheFrameItsTabsAndTheTunnelDialog) {
                     {"EXCEPT-DATABASE-0", "local"}});
   f.resize(736, 609);
   pellory::testing::showAndSaveScreenshot(&f, "MongoDBEngineFrame-Authentication");
-  f.mongodbTabArea->setCurrentIndex(1);
+  widget<QTabWidget>(&f, "mongodbTabArea")->setCurrentIndex(1);
   pellory::testing::showAndSaveScreenshot(&f, "MongoDBEngineFrame-ReplicaSet");
-  f.mongoConnType->setCurrentIndex(1);
-  f.mongoSSHRemoteAddress->setText("10.0.0.5");
+  widget<QComboBox>(&f, "mongoConnType")->setCurrentIndex(1);
+  widget<QLineEdit>(&f, "mongoSSHRemoteAddress")->setText("10.0.0.5");
   pellory::testing::showAndSaveScreenshot(&f, "MongoDBEngineFrame-SSHTunnel");
-  f.mongodbTabArea->setCurrentIndex(2);
+  widget<QTabWidget>(&f, "mongodbTabArea")->setCurrentIndex(2);
   pellory::testing::showAndSaveScreenshot(&f, "MongoDBEngineFrame-SSL");
-  f.mongodbTabArea->setCurrentIndex(3);
+  widget<QTabWidget>(&f, "mongodbTabArea")->setCurrentIndex(3);
   pellory::testing::showAndSaveScreenshot(&f, "MongoDBEngineFrame-Advanced");
 
   SSHTunnelDialog d(&f);
@@ -50,7 +53,7 @@ TEST(DisplayMongoDB, TheFrameItsTabsAndTheTunnelDialog) {
   pellory::testing::showAndSaveScreenshot(&d, "SSHTunnelDialog");
 
   AddReplicaMemberDialog member(&f);
-  member.replicaMemberText->setText("mongo-c.example:27017");
+  widget<QLineEdit>(&member, "replicaMemberText")->setText("mongo-c.example:27017");
   pellory::testing::showAndSaveScreenshot(&member, "AddReplicaMemberDialog");
 }
 
@@ -59,11 +62,12 @@ TEST(DisplayFirstCreationWizard, EveryPage) {
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   // A MongoDB item, where the editor offers the type.
-  const int mongo = w.editor->engineTypeSelect->findData("engine1/mongodb", SourceEditorDialog::EngineTypeRole);
-  if (mongo >= 0) w.editor->engineTypeSelect->setCurrentIndex(mongo);
+  const int mongo =
+      widget<QComboBox>(w.editor, "engineTypeSelect")->findData("engine1/mongodb", SourceEditorDialog::EngineTypeRole);
+  if (mongo >= 0) widget<QComboBox>(w.editor, "engineTypeSelect")->setCurrentIndex(mongo);
   const char* names[] = {"General", "Items", "Commands", "Schedules", "Retention", "Finish"};
   for (int i = 0; i < 6; ++i) {
-    if (i == 2) w.chkExtraCommands->click();  // the command editor shown
+    if (i == 2) widget<QCheckBox>(&w, "chkExtraCommands")->click();  // the command editor shown
     pellory::testing::saveScreenshot(&w, QStringLiteral("SourceEditorFirstCreationWizard-%1").arg(names[i]));
     w.next();
   }

@@ -183,6 +183,10 @@ AddReplicaMemberDialog::AddReplicaMemberDialog(QWidget* parent) : QDialog(parent
   replicaMemberText->setFocus();
 }
 
+QString AddReplicaMemberDialog::address() const { return replicaMemberText->text(); }
+
+void AddReplicaMemberDialog::setAddress(const QString& address) { replicaMemberText->setText(address); }
+
 // ---- Database browser ----
 
 MongoDBBrowserDialog::MongoDBBrowserDialog(QWidget* parent) : SQLBrowserDialog(parent) {
@@ -600,8 +604,8 @@ void MongoDBEngineFrame::on_addReplicaMember_clicked() {
   auto* dialog = new AddReplicaMemberDialog(this);
   dialog->setWindowModality(Qt::ApplicationModal);
   connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
-    if (result == QDialog::Accepted && !dialog->replicaMemberText->text().isEmpty()) {
-      memberAddresses.append(dialog->replicaMemberText->text());
+    if (result == QDialog::Accepted && !dialog->address().isEmpty()) {
+      memberAddresses.append(dialog->address());
       fillReplicaMembers();
     }
     dialog->deleteLater();
@@ -614,10 +618,10 @@ void MongoDBEngineFrame::on_editReplicaMember_clicked() {
   if (selected.size() != 1) return;
   const int index = selected[0]->data(0, MemberIndexRole).toInt();
   auto* dialog = new AddReplicaMemberDialog(this);
-  dialog->replicaMemberText->setText(selected[0]->text(0));
+  dialog->setAddress(selected[0]->text(0));
   dialog->setWindowModality(Qt::ApplicationModal);
   connect(dialog, &QDialog::finished, this, [this, dialog, index](int result) {
-    const QString address = dialog->replicaMemberText->text();
+    const QString address = dialog->address();
     if (result == QDialog::Accepted && !address.isEmpty() && index >= 0 && index < memberAddresses.size()) {
       memberAddresses[index] = address;
       fillReplicaMembers();

@@ -45,6 +45,12 @@ class SSHTunnelDialog : public QDialog {
   // not show).
   SSHConnection connection(const SSHConnection& base) const;
 
+ public slots:
+  void on_sshAuthMode_currentIndexChanged(int index);
+  void on_sshKnownHostOptions_currentIndexChanged(int index);
+  void on_sshKnownHostBrowse_clicked();
+
+ private:
   QLineEdit* sshServer;
   QLineEdit* sshUsername;
   QComboBox* sshAuthMode;
@@ -53,11 +59,6 @@ class SSHTunnelDialog : public QDialog {
   QComboBox* sshKnownHostOptions;
   QLineEdit* sshKnownHostFilePath;
   QToolButton* sshKnownHostBrowse;
-
- public slots:
-  void on_sshAuthMode_currentIndexChanged(int index);
-  void on_sshKnownHostOptions_currentIndexChanged(int index);
-  void on_sshKnownHostBrowse_clicked();
 };
 
 class AddReplicaMemberDialog : public QDialog {
@@ -65,6 +66,11 @@ class AddReplicaMemberDialog : public QDialog {
 
  public:
   explicit AddReplicaMemberDialog(QWidget* parent = nullptr);
+
+  QString address() const;
+  void setAddress(const QString& address);
+
+ private:
   QLineEdit* replicaMemberText;
 };
 
@@ -104,6 +110,34 @@ class MongoDBEngineFrame : public ISourceEngine {
   QStringList memberAddresses;
 
   QMenu menu;
+
+ public slots:
+  void on_mongodbItemAdd_clicked();
+  void on_mongodbItemDel_clicked();
+  void on_addMongodumPath_clicked();
+  void on_addMongoshellPath_clicked();
+  void on_mongoConnType_currentIndexChanged(int index);
+  void on_addReplicaMember_clicked();
+  void on_removeReplicaMember_clicked();
+  void on_editReplicaMember_clicked();
+  void on_openCAFileBtn_clicked();
+  void on_openCCFileBtn_clicked();
+  void on_sshTunnelOptions_clicked();
+  void on_useSSL_toggled(bool on);
+
+ private:
+  void buildForm();
+  void pickFileInto(QLineEdit* target, const QString& title);
+  // The record as the widgets show it, over `connection`.
+  MongoDBConnection connectionFromWidgets() const;
+  void showConnection();
+
+  // An "ALL_SETTINGS" text that did not read as JSON is kept as it was stored until
+  // the user changes the connection: the text, and the settings the widgets showed
+  // right after loading it.
+  QString unreadableSettings;
+  QString settingsAtLoad;
+
   QTreeWidget* mongodbItems;
   QToolButton* mongodbItemAdd;
   QToolButton* mongodbItemDel;
@@ -142,33 +176,6 @@ class MongoDBEngineFrame : public ISourceEngine {
   QToolButton* addMongoshellPath;
   QLineEdit* mongodumpPath;
   QToolButton* addMongodumPath;
-
- public slots:
-  void on_mongodbItemAdd_clicked();
-  void on_mongodbItemDel_clicked();
-  void on_addMongodumPath_clicked();
-  void on_addMongoshellPath_clicked();
-  void on_mongoConnType_currentIndexChanged(int index);
-  void on_addReplicaMember_clicked();
-  void on_removeReplicaMember_clicked();
-  void on_editReplicaMember_clicked();
-  void on_openCAFileBtn_clicked();
-  void on_openCCFileBtn_clicked();
-  void on_sshTunnelOptions_clicked();
-  void on_useSSL_toggled(bool on);
-
- private:
-  void buildForm();
-  void pickFileInto(QLineEdit* target, const QString& title);
-  // The record as the widgets show it, over `connection`.
-  MongoDBConnection connectionFromWidgets() const;
-  void showConnection();
-
-  // An "ALL_SETTINGS" text that did not read as JSON is kept as it was stored until
-  // the user changes the connection: the text, and the settings the widgets showed
-  // right after loading it.
-  QString unreadableSettings;
-  QString settingsAtLoad;
 };
 
 }  // namespace pellory

@@ -29,6 +29,7 @@
 
 #include "pellory/editors/engineframes.h"
 #include "pellory/editors/mongodbframe.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "tests/support/db_standins.h"
@@ -36,6 +37,8 @@
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 // The dialog of type T that `owner` shows now (dialogs that finished are gone first).
 template <typename T>
@@ -62,23 +65,23 @@ void accept(QDialog* d) {
 TEST(MongoDBFrame, ANewItemShowsADirectConnectionToTheStandardPort) {
   MongoDBEngineFrame f(nullptr);
   f.setEngineProps({});
-  EXPECT_EQ(f.mongodbTabArea->currentIndex(), 0);
-  EXPECT_EQ(f.mongodbTabArea->tabText(0), "Authentication");
-  EXPECT_EQ(f.mongoConnType->currentText(), "Direct Connection");
-  EXPECT_EQ(f.connTypeStack->currentWidget()->objectName(), "mongoDirectAllPage");
-  EXPECT_EQ(f.mongodbHost->text(), "");
-  EXPECT_EQ(f.mongodbHost->placeholderText(), "localhost");
-  EXPECT_EQ(f.mongodbPort->value(), 27017);
-  EXPECT_EQ(f.mongodbPort->minimum(), 1);
-  EXPECT_EQ(f.mongodbPort->maximum(), 65535);
-  EXPECT_EQ(f.mongoSSHRemotePort->minimum(), 0);
-  EXPECT_EQ(f.mongoSSHRemotePort->maximum(), 65536);
-  EXPECT_EQ(f.lineEdit->text(), "localhost");
-  EXPECT_FALSE(f.lineEdit->isEnabled());
-  EXPECT_EQ(f.spinBox->text(), "Random");
-  EXPECT_FALSE(f.spinBox->isEnabled());
-  EXPECT_EQ(f.replicaReadPreference->currentText(), "Primary");
-  const QList<QAction*> menu = f.mongodbItemAdd->menu()->actions();
+  EXPECT_EQ(widget<QTabWidget>(&f, "mongodbTabArea")->currentIndex(), 0);
+  EXPECT_EQ(widget<QTabWidget>(&f, "mongodbTabArea")->tabText(0), "Authentication");
+  EXPECT_EQ(widget<QComboBox>(&f, "mongoConnType")->currentText(), "Direct Connection");
+  EXPECT_EQ(widget<QStackedWidget>(&f, "connTypeStack")->currentWidget()->objectName(), "mongoDirectAllPage");
+  EXPECT_EQ(widget<QLineEdit>(&f, "mongodbHost")->text(), "");
+  EXPECT_EQ(widget<QLineEdit>(&f, "mongodbHost")->placeholderText(), "localhost");
+  EXPECT_EQ(widget<QSpinBox>(&f, "mongodbPort")->value(), 27017);
+  EXPECT_EQ(widget<QSpinBox>(&f, "mongodbPort")->minimum(), 1);
+  EXPECT_EQ(widget<QSpinBox>(&f, "mongodbPort")->maximum(), 65535);
+  EXPECT_EQ(widget<QSpinBox>(&f, "mongoSSHRemotePort")->minimum(), 0);
+  EXPECT_EQ(widget<QSpinBox>(&f, "mongoSSHRemotePort")->maximum(), 65536);
+  EXPECT_EQ(widget<QLineEdit>(&f, "lineEdit")->text(), "localhost");
+  EXPECT_FALSE(widget<QLineEdit>(&f, "lineEdit")->isEnabled());
+  EXPECT_EQ(widget<QSpinBox>(&f, "spinBox")->text(), "Random");
+  EXPECT_FALSE(widget<QSpinBox>(&f, "spinBox")->isEnabled());
+  EXPECT_EQ(widget<QComboBox>(&f, "replicaReadPreference")->currentText(), "Primary");
+  const QList<QAction*> menu = widget<QToolButton>(&f, "mongodbItemAdd")->menu()->actions();
   ASSERT_EQ(menu.size(), 4);
   EXPECT_EQ(menu[0]->text(), "Choose tables...");
   EXPECT_TRUE(menu[1]->isSeparator());
@@ -108,16 +111,16 @@ TEST(MongoDBFrame, EachConnectionTypeKeepsWhatItDoesNotShow) {
   f.setEngineProps({{"ALL_SETTINGS", R"({"Server":"db1","Port":27018,"Username":"u","Password":"p"})"},
                     {"DATABASE-shop", "shop"},
                     {"OTHER", "dropped"}});
-  EXPECT_EQ(f.mongodbHost->text(), "db1");
-  EXPECT_EQ(f.mongodbPort->value(), 27018);
-  ASSERT_EQ(f.mongodbItems->topLevelItemCount(), 1);
-  EXPECT_EQ(f.mongodbItems->topLevelItem(0)->text(1), "Database 'shop'");
+  EXPECT_EQ(widget<QLineEdit>(&f, "mongodbHost")->text(), "db1");
+  EXPECT_EQ(widget<QSpinBox>(&f, "mongodbPort")->value(), 27018);
+  ASSERT_EQ(widget<QTreeWidget>(&f, "mongodbItems")->topLevelItemCount(), 1);
+  EXPECT_EQ(widget<QTreeWidget>(&f, "mongodbItems")->topLevelItem(0)->text(1), "Database 'shop'");
 
   // Replica Set: server and port stay as they were.
-  f.mongoConnType->setCurrentIndex(2);
-  EXPECT_EQ(f.connTypeStack->currentWidget()->objectName(), "mongoReplicaPage");
-  f.replicaName->setText("rs0");
-  f.replicaReadPreference->setCurrentIndex(3);
+  widget<QComboBox>(&f, "mongoConnType")->setCurrentIndex(2);
+  EXPECT_EQ(widget<QStackedWidget>(&f, "connTypeStack")->currentWidget()->objectName(), "mongoReplicaPage");
+  widget<QLineEdit>(&f, "replicaName")->setText("rs0");
+  widget<QComboBox>(&f, "replicaReadPreference")->setCurrentIndex(3);
   f.memberAddresses = QStringList{"a:27017", "b:27017"};
   f.fillReplicaMembers();
   EngineProps props = f.getEngineProps();
@@ -134,20 +137,20 @@ TEST(MongoDBFrame, EachConnectionTypeKeepsWhatItDoesNotShow) {
   // Loading the same settings again shows each member once.
   f.setEngineProps(props);
   f.setEngineProps(props);
-  EXPECT_EQ(f.replicaMemberItems->topLevelItemCount(), 2);
+  EXPECT_EQ(widget<QTreeWidget>(&f, "replicaMemberItems")->topLevelItemCount(), 2);
 
   // Back to direct: the direct page's values again.
-  f.mongoConnType->setCurrentIndex(0);
-  f.mongodbHost->setText("db2");
+  widget<QComboBox>(&f, "mongoConnType")->setCurrentIndex(0);
+  widget<QLineEdit>(&f, "mongodbHost")->setText("db2");
   s = settings(f.getEngineProps());
   EXPECT_EQ(s["Server"].toString(), "db2");
   EXPECT_FALSE(s["UseReplica"].toBool(true));
   EXPECT_EQ(s["ReplicaName"].toString(), "rs0") << "kept while not shown";
 
   // SSH tunnel: the remote address and port.
-  f.mongoConnType->setCurrentIndex(1);
-  f.mongoSSHRemoteAddress->setText("10.0.0.5");
-  f.mongoSSHRemotePort->setValue(27019);
+  widget<QComboBox>(&f, "mongoConnType")->setCurrentIndex(1);
+  widget<QLineEdit>(&f, "mongoSSHRemoteAddress")->setText("10.0.0.5");
+  widget<QSpinBox>(&f, "mongoSSHRemotePort")->setValue(27019);
   s = settings(f.getEngineProps());
   EXPECT_TRUE(s["UseSSH"].toBool());
   EXPECT_EQ(s["Server"].toString(), "10.0.0.5");
@@ -156,7 +159,7 @@ TEST(MongoDBFrame, EachConnectionTypeKeepsWhatItDoesNotShow) {
 
   // A read preference this version does not know shows no entry and is kept.
   f.setEngineProps({{"ALL_SETTINGS", R"({"UseReplica":true,"ReadPreference":"fastest"})"}});
-  EXPECT_EQ(f.replicaReadPreference->currentIndex(), -1);
+  EXPECT_EQ(widget<QComboBox>(&f, "replicaReadPreference")->currentIndex(), -1);
   EXPECT_EQ(settings(f.getEngineProps())["ReadPreference"].toString(), "fastest");
 }
 
@@ -173,18 +176,18 @@ TEST(MongoDBFrame, CertificateSettingsLoadOnlyWithSSLAndAreNotLostWithoutIt) {
                     R"("SSLClientKeyPassword":"kp","AllowInvalidCertificate":true})";
   MongoDBEngineFrame f(nullptr);
   f.setEngineProps({{"ALL_SETTINGS", off}});
-  EXPECT_EQ(f.sslCAFilePath->text(), "");
-  EXPECT_FALSE(f.allowInvalidCert->isChecked());
-  EXPECT_FALSE(f.sslCAFilePath->isEnabled());
+  EXPECT_EQ(widget<QLineEdit>(&f, "sslCAFilePath")->text(), "");
+  EXPECT_FALSE(widget<QCheckBox>(&f, "allowInvalidCert")->isChecked());
+  EXPECT_FALSE(widget<QLineEdit>(&f, "sslCAFilePath")->isEnabled());
   QJsonObject s = settings(f.getEngineProps());
   EXPECT_EQ(s["ServerSSLPEMPath"].toString(), "/ca.pem");
   EXPECT_EQ(s["ClientSSLPEMPath"].toString(), "/client.pem");
   EXPECT_EQ(s["SSLClientKeyPassword"].toString(), "kp");
   EXPECT_TRUE(s["AllowInvalidCertificate"].toBool());
   // Ticking SSL brings the stored paths back into the boxes.
-  f.useSSL->setChecked(true);
-  EXPECT_EQ(f.sslCAFilePath->text(), "/ca.pem");
-  f.sslCCFilePath->setText("/other.pem");
+  widget<QCheckBox>(&f, "useSSL")->setChecked(true);
+  EXPECT_EQ(widget<QLineEdit>(&f, "sslCAFilePath")->text(), "/ca.pem");
+  widget<QLineEdit>(&f, "sslCCFilePath")->setText("/other.pem");
   s = settings(f.getEngineProps());
   EXPECT_TRUE(s["UseSSL"].toBool());
   EXPECT_EQ(s["ClientSSLPEMPath"].toString(), "/other.pem");
@@ -193,9 +196,9 @@ TEST(MongoDBFrame, CertificateSettingsLoadOnlyWithSSLAndAreNotLostWithoutIt) {
   MongoDBEngineFrame on(nullptr);
   on.setEngineProps({{"ALL_SETTINGS", R"({"UseSSL":true,"ServerSSLPEMPath":"/ca.pem","ClientSSLPEMPath":"/c.pem",)"
                                        R"("AllowInvalidHostname":true})"}});
-  EXPECT_EQ(on.sslCAFilePath->text(), "/ca.pem");
-  EXPECT_EQ(on.sslCCFilePath->text(), "/c.pem");
-  EXPECT_TRUE(on.allowInvalidHostName->isChecked());
+  EXPECT_EQ(widget<QLineEdit>(&on, "sslCAFilePath")->text(), "/ca.pem");
+  EXPECT_EQ(widget<QLineEdit>(&on, "sslCCFilePath")->text(), "/c.pem");
+  EXPECT_TRUE(widget<QCheckBox>(&on, "allowInvalidHostName")->isChecked());
   s = settings(on.getEngineProps());
   EXPECT_EQ(s["ServerSSLPEMPath"].toString(), "/ca.pem");
   EXPECT_EQ(s["ClientSSLPEMPath"].toString(), "/c.pem");
@@ -206,15 +209,15 @@ TEST(MongoDBFrame, SettingsThatDoNotReadAreKeptUntilTheConnectionChanges) {
   f.show();
   const QString broken = R"({"Server": "db", "Port": )";
   f.setEngineProps({{"ALL_SETTINGS", broken}, {"ALL_DATABASES", "1"}});
-  EXPECT_TRUE(f.settingsWarning->isVisible());
+  EXPECT_TRUE(widget<QLabel>(&f, "settingsWarning")->isVisible());
   EXPECT_EQ(f.getEngineProps(), (EngineProps{{"ALL_SETTINGS", broken}, {"ALL_DATABASES", "1"}}));
   // A database action rebuilds the map and still keeps the text.
   f.setEngineProps(f.getEngineProps());
   EXPECT_EQ(f.getEngineProps().value("ALL_SETTINGS"), broken);
-  f.mongodbHost->setText("db3");
+  widget<QLineEdit>(&f, "mongodbHost")->setText("db3");
   EXPECT_EQ(settings(f.getEngineProps())["Server"].toString(), "db3");
   f.setEngineProps({{"ALL_SETTINGS", R"({"Server":"ok"})"}});
-  EXPECT_FALSE(f.settingsWarning->isVisible());
+  EXPECT_FALSE(widget<QLabel>(&f, "settingsWarning")->isVisible());
   // Unknown keys of a readable record go back as they came.
   f.setEngineProps({{"ALL_SETTINGS", R"({"Server":"ok","FutureOption":7})"}});
   EXPECT_EQ(settings(f.getEngineProps())["FutureOption"].toInt(), 7);
@@ -225,24 +228,24 @@ TEST(MongoDBFrame, TheTunnelDialogMapsItsEntriesToTheRecord) {
   f.setEngineProps({{"ALL_SETTINGS", settingsText(R"({"UseSSH":true,"SSHConnection":{"SSHServer":"jump:22",
       "SSHUsername":"me","SSHAuthMode":1,"SSHPassword":"sp","SSHPrivateKey":"",
       "SSHCustomAuth_UseKnownHostsFile":true,"SSHCustomAuth_KnownHostsFile":"/kh"}})")}});
-  f.sshTunnelOptions->click();
+  widget<QPushButton>(&f, "sshTunnelOptions")->click();
   auto* d = openedDialog<SSHTunnelDialog>(&f);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->windowTitle(), "SSH Tunnel");
-  EXPECT_EQ(d->sshServer->text(), "jump:22");
-  EXPECT_EQ(d->sshAuthMode->currentIndex(), 0) << "mode 1, password";
-  EXPECT_TRUE(d->sshPassword->isEnabled());
-  EXPECT_FALSE(d->sshPrivateKey->isEnabled());
-  EXPECT_EQ(d->sshPassword->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(d->sshKnownHostOptions->currentIndex(), SSHTunnelDialog::VerifyCustomFile);
-  EXPECT_TRUE(d->sshKnownHostFilePath->isEnabled());
-  EXPECT_EQ(d->sshKnownHostFilePath->text(), "/kh");
-  d->sshAuthMode->setCurrentIndex(1);
-  EXPECT_TRUE(d->sshPrivateKey->isEnabled());
-  EXPECT_FALSE(d->sshPassword->isEnabled());
-  d->sshPrivateKey->setPlainText("-----KEY-----");
-  d->sshKnownHostOptions->setCurrentIndex(SSHTunnelDialog::AllowAnyHostKey);
-  EXPECT_FALSE(d->sshKnownHostBrowse->isEnabled());
+  EXPECT_EQ(widget<QLineEdit>(d, "sshServer")->text(), "jump:22");
+  EXPECT_EQ(widget<QComboBox>(d, "sshAuthMode")->currentIndex(), 0) << "mode 1, password";
+  EXPECT_TRUE(widget<QLineEdit>(d, "sshPassword")->isEnabled());
+  EXPECT_FALSE(widget<QPlainTextEdit>(d, "sshPrivateKey")->isEnabled());
+  EXPECT_EQ(widget<QLineEdit>(d, "sshPassword")->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(widget<QComboBox>(d, "sshKnownHostOptions")->currentIndex(), SSHTunnelDialog::VerifyCustomFile);
+  EXPECT_TRUE(widget<QLineEdit>(d, "sshKnownHostFilePath")->isEnabled());
+  EXPECT_EQ(widget<QLineEdit>(d, "sshKnownHostFilePath")->text(), "/kh");
+  widget<QComboBox>(d, "sshAuthMode")->setCurrentIndex(1);
+  EXPECT_TRUE(widget<QPlainTextEdit>(d, "sshPrivateKey")->isEnabled());
+  EXPECT_FALSE(widget<QLineEdit>(d, "sshPassword")->isEnabled());
+  widget<QPlainTextEdit>(d, "sshPrivateKey")->setPlainText("-----KEY-----");
+  widget<QComboBox>(d, "sshKnownHostOptions")->setCurrentIndex(SSHTunnelDialog::AllowAnyHostKey);
+  EXPECT_FALSE(widget<QToolButton>(d, "sshKnownHostBrowse")->isEnabled());
   accept(d);
   QJsonObject ssh = settings(f.getEngineProps())["SSHConnection"].toObject();
   EXPECT_EQ(ssh["SSHAuthMode"].toInt(), 2);
@@ -253,18 +256,18 @@ TEST(MongoDBFrame, TheTunnelDialogMapsItsEntriesToTheRecord) {
 
   // Stored, it comes back; a new item (mode 0) opens on "Private key" and verifies.
   f.setEngineProps(f.getEngineProps());
-  f.sshTunnelOptions->click();
+  widget<QPushButton>(&f, "sshTunnelOptions")->click();
   d = openedDialog<SSHTunnelDialog>(&f);
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->sshKnownHostOptions->currentIndex(), SSHTunnelDialog::AllowAnyHostKey);
+  EXPECT_EQ(widget<QComboBox>(d, "sshKnownHostOptions")->currentIndex(), SSHTunnelDialog::AllowAnyHostKey);
   d->reject();
   MongoDBEngineFrame fresh(nullptr);
-  fresh.sshTunnelOptions->click();
+  widget<QPushButton>(&fresh, "sshTunnelOptions")->click();
   d = openedDialog<SSHTunnelDialog>(&fresh);
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->sshAuthMode->currentIndex(), 1);
-  EXPECT_EQ(d->sshKnownHostOptions->currentIndex(), SSHTunnelDialog::VerifyKnownHosts);
-  d->sshServer->setText("changed");
+  EXPECT_EQ(widget<QComboBox>(d, "sshAuthMode")->currentIndex(), 1);
+  EXPECT_EQ(widget<QComboBox>(d, "sshKnownHostOptions")->currentIndex(), SSHTunnelDialog::VerifyKnownHosts);
+  widget<QLineEdit>(d, "sshServer")->setText("changed");
   d->reject();
   EXPECT_EQ(settings(fresh.getEngineProps())["SSHConnection"].toObject()["SSHServer"].toString(), "")
       << "Cancel changes nothing";
@@ -273,11 +276,11 @@ TEST(MongoDBFrame, TheTunnelDialogMapsItsEntriesToTheRecord) {
 TEST(MongoDBFrame, ReplicaMembersAreAddedEditedAndRemovedByIndex) {
   MongoDBEngineFrame f(nullptr);
   auto add = [&f](const QString& address) {
-    f.addReplicaMember->click();
+    widget<QToolButton>(&f, "addReplicaMember")->click();
     auto* d = openedDialog<AddReplicaMemberDialog>(&f);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), "MongoDB Replica Set Member");
-    QTest::keyClicks(d->replicaMemberText, address);
+    QTest::keyClicks(widget<QLineEdit>(d, "replicaMemberText"), address);
     accept(d);
   };
   add("a:1");
@@ -285,18 +288,22 @@ TEST(MongoDBFrame, ReplicaMembersAreAddedEditedAndRemovedByIndex) {
   add("b:2");
   add(" c:3 ");
   EXPECT_EQ(f.memberAddresses, (QStringList{"a:1", "b:2", " c:3 "})) << "empty ignored, the rest as typed";
-  f.replicaMemberItems->topLevelItem(1)->setSelected(true);
-  f.editReplicaMember->click();
+  widget<QTreeWidget>(&f, "replicaMemberItems")->topLevelItem(1)->setSelected(true);
+  widget<QToolButton>(&f, "editReplicaMember")->click();
   auto* d = openedDialog<AddReplicaMemberDialog>(&f);
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->replicaMemberText->text(), "b:2");
-  d->replicaMemberText->setText("b:20");
+  EXPECT_EQ(widget<QLineEdit>(d, "replicaMemberText")->text(), "b:2");
+  widget<QLineEdit>(d, "replicaMemberText")->setText("b:20");
   accept(d);
   EXPECT_EQ(f.memberAddresses, (QStringList{"a:1", "b:20", " c:3 "}));
-  f.replicaMemberItems->topLevelItem(0)->setSelected(true);
-  f.removeReplicaMember->click();
+  widget<QTreeWidget>(&f, "replicaMemberItems")->topLevelItem(0)->setSelected(true);
+  widget<QToolButton>(&f, "removeReplicaMember")->click();
   EXPECT_EQ(f.memberAddresses, (QStringList{"b:20", " c:3 "}));
-  EXPECT_EQ(f.replicaMemberItems->topLevelItem(1)->data(0, MongoDBEngineFrame::MemberIndexRole).toInt(), 1);
+  EXPECT_EQ(widget<QTreeWidget>(&f, "replicaMemberItems")
+                ->topLevelItem(1)
+                ->data(0, MongoDBEngineFrame::MemberIndexRole)
+                .toInt(),
+            1);
 }
 
 // The real torvik in the GUI's folder, the MongoDB stand-ins first on PATH.
@@ -320,8 +327,8 @@ TEST_F(MongoDBBrowse, ChoosingTablesListsTheServersDatabasesWithTheSettingsOnSta
   f.setEngineProps({{"ALL_SETTINGS", R"({"Server":"db7","Port":0,"Password":"db-secret-1",)"
                                      R"("SSLClientKeyPassword":"key-secret-2","SSHConnection":{"SSHPassword":"ssh-3"}})"},
                     {"DATABASE-x", "gone"}});
-  f.mongodbPassword->setText("db-secret-9");
-  f.actionChoose_tables->trigger();
+  widget<QLineEdit>(&f, "mongodbPassword")->setText("db-secret-9");
+  widget<QAction>(&f, "actionChoose_tables")->trigger();
   auto* b = openedDialog<MongoDBBrowserDialog>(&f);
   ASSERT_NE(b, nullptr);
   const CommandInput cmd = b->browseCommand();
@@ -329,8 +336,8 @@ TEST_F(MongoDBBrowse, ChoosingTablesListsTheServersDatabasesWithTheSettingsOnSta
   EXPECT_EQ(cmd.stdinBytes, f.getEngineProps().value("ALL_SETTINGS").toUtf8()) << "the settings as shown";
   EXPECT_TRUE(cmd.stdinBytes.contains("db-secret-9"));
   EXPECT_EQ(b->rootLabel(), "db7");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return b->itemArea->topLevelItemCount() == 1; }, 60000));
-  QTreeWidgetItem* root = b->itemArea->topLevelItem(0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QTreeWidget>(b, "itemArea")->topLevelItemCount() == 1; }, 60000));
+  QTreeWidgetItem* root = widget<QTreeWidget>(b, "itemArea")->topLevelItem(0);
   ASSERT_EQ(root->childCount(), 2);
   EXPECT_EQ(root->child(0)->text(0), "admin");
   EXPECT_EQ(root->child(1)->text(0), "local");
@@ -345,7 +352,7 @@ TEST_F(MongoDBBrowse, ChoosingTablesListsTheServersDatabasesWithTheSettingsOnSta
   root->child(1)->setCheckState(0, Qt::Checked);
   accept(b);
   // The add button itself opens the same browser.
-  QTest::mouseClick(f.mongodbItemAdd, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(&f, "mongodbItemAdd"), Qt::LeftButton);
   auto* again = openedDialog<MongoDBBrowserDialog>(&f);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->selectedKeys, QStringList{"local"}) << "seeded from the frame's map";
@@ -367,7 +374,7 @@ TEST_F(MongoDBBrowse, AFailedBrowseShowsItsErrorWithoutTheSecretsAndChangesNothi
     message = box->text().trimmed();
     details = box->detailedText();
   });
-  f.actionChoose_tables->trigger();
+  widget<QAction>(&f, "actionChoose_tables")->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 60000));
   EXPECT_EQ(message, "Failed to browse MongoDB databases.");
   EXPECT_NE(details.indexOf("Authentication failed."), -1) << details.toStdString();

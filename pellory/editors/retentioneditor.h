@@ -37,6 +37,21 @@ class RetentionRangeEditor : public QDialog {
   void setRange(const RetentionRange& range);
   RetentionRange rangeFromControls() const;
 
+  void accept() override;
+
+ public slots:
+  void on_rangeType_currentIndexChanged(int index);
+
+ private:
+  // The values the controls showed right after setRange: a control still showing its
+  // value gives the stored value back, also one it could not show exactly.
+  struct Shown {
+    qint64 jobs, days, weeks, months, weekOffset, monthOffset, timestamp;
+  };
+  Shown shownValues() const;
+  std::optional<RetentionRange> preset_;
+  Shown presetShown_{};
+
   QTabWidget* tabWidget;
   QComboBox* rangeType;
   QLabel* numBackupsLabel;
@@ -55,21 +70,6 @@ class RetentionRangeEditor : public QDialog {
   QSpinBox* monthOffset;
   // Says why OK did nothing: a range of no time keeps no backup.
   QLabel* rangeError;
-
-  void accept() override;
-
- public slots:
-  void on_rangeType_currentIndexChanged(int index);
-
- private:
-  // The values the controls showed right after setRange: a control still showing its
-  // value gives the stored value back, also one it could not show exactly.
-  struct Shown {
-    qint64 jobs, days, weeks, months, weekOffset, monthOffset, timestamp;
-  };
-  Shown shownValues() const;
-  std::optional<RetentionRange> preset_;
-  Shown presetShown_{};
 };
 
 class RetentionPolicyEditor : public QDialog {
@@ -82,16 +82,6 @@ class RetentionPolicyEditor : public QDialog {
   RetentionPolicy policy() const;
   void fillRangeList();
 
-  QList<RetentionRange> ranges;
-
-  QTabWidget* tabWidget;
-  QRadioButton* chkKeepAll;
-  QRadioButton* chkOnlyKeep;
-  QTreeWidget* treeWidget;
-  QToolButton* addRange;
-  QToolButton* delRange;
-  QToolButton* editRange;
-
  public slots:
   void on_addRange_clicked();
   void on_delRange_clicked();
@@ -102,8 +92,18 @@ class RetentionPolicyEditor : public QDialog {
   void on_chkOnlyKeep_toggled(bool);
 
  private:
+  QList<RetentionRange> ranges;
+
   // The policy it was opened on: its members this GUI does not know are kept.
   RetentionPolicy preset_;
+
+  QTabWidget* tabWidget;
+  QRadioButton* chkKeepAll;
+  QRadioButton* chkOnlyKeep;
+  QTreeWidget* treeWidget;
+  QToolButton* addRange;
+  QToolButton* delRange;
+  QToolButton* editRange;
 };
 
 }  // namespace pellory

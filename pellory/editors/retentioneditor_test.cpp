@@ -16,9 +16,12 @@
 #include <QTreeWidget>
 
 #include "pellory/editors/editortesting.h"
+#include "pellory/testing/by_name.h"
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 using pellory::testing::LocalZone;
 using pellory::testing::openedDialog;
@@ -45,15 +48,15 @@ TEST(RetentionRangeEditor, TypeTableBothWays) {
     EXPECT_EQ(rangeTypeTable[i], types[i]);
     EXPECT_EQ(rangeTypeIndex(types[i]), i);
     RetentionRangeEditor e;
-    e.rangeType->setCurrentIndex(i);
+    widget<QComboBox>(&e, "rangeType")->setCurrentIndex(i);
     EXPECT_EQ(e.rangeFromControls().Type, types[i]);
   }
   RetentionRangeEditor e;
   e.setRange(range(904, 0, 0, 0, 4));
-  EXPECT_EQ(e.rangeType->currentIndex(), 5);
+  EXPECT_EQ(widget<QComboBox>(&e, "rangeType")->currentIndex(), 5);
   EXPECT_EQ(e.rangeFromControls().Type, 905);
   e.setRange(range(77));
-  EXPECT_EQ(e.rangeType->currentIndex(), 5);
+  EXPECT_EQ(widget<QComboBox>(&e, "rangeType")->currentIndex(), 5);
 }
 
 TEST(RetentionRangeEditor, DefaultsAndZeroCounts) {
@@ -70,7 +73,7 @@ TEST(RetentionRangeEditor, DefaultsAndZeroCounts) {
     qint64 days, weeks, months;
   } cases[] = {{3, 1, 0, 0}, {4, 0, 1, 0}, {5, 0, 0, 1}, {1, 0, 0, 0}};
   for (const Case& c : cases) {
-    e.rangeType->setCurrentIndex(c.index);
+    widget<QComboBox>(&e, "rangeType")->setCurrentIndex(c.index);
     r = e.rangeFromControls();
     EXPECT_EQ(r.Days, c.days) << c.index;
     EXPECT_EQ(r.Weeks, c.weeks) << c.index;
@@ -80,20 +83,20 @@ TEST(RetentionRangeEditor, DefaultsAndZeroCounts) {
 
 TEST(RetentionRangeEditor, FieldsFollowTheTypeAndDisabledOnesStillReturn) {
   RetentionRangeEditor e;
-  e.numBackups->setValue(7);
-  EXPECT_TRUE(e.numBackups->isEnabled());
-  EXPECT_FALSE(e.pickDate->isEnabled());
-  e.rangeType->setCurrentIndex(2);
-  EXPECT_FALSE(e.numBackups->isEnabled());
-  EXPECT_FALSE(e.numBackupsLabel->isEnabled());
-  EXPECT_TRUE(e.pickDate->isEnabled());
-  EXPECT_TRUE(e.pickDateLabel->isEnabled());
+  widget<QSpinBox>(&e, "numBackups")->setValue(7);
+  EXPECT_TRUE(widget<QSpinBox>(&e, "numBackups")->isEnabled());
+  EXPECT_FALSE(widget<QDateTimeEdit>(&e, "pickDate")->isEnabled());
+  widget<QComboBox>(&e, "rangeType")->setCurrentIndex(2);
+  EXPECT_FALSE(widget<QSpinBox>(&e, "numBackups")->isEnabled());
+  EXPECT_FALSE(widget<QLabel>(&e, "numBackupsLabel")->isEnabled());
+  EXPECT_TRUE(widget<QDateTimeEdit>(&e, "pickDate")->isEnabled());
+  EXPECT_TRUE(widget<QLabel>(&e, "pickDateLabel")->isEnabled());
   EXPECT_EQ(e.rangeFromControls().Jobs, 7);
-  e.rangeType->setCurrentIndex(4);
-  EXPECT_TRUE(e.weekOffset->isEnabled());
-  EXPECT_TRUE(e.weekOffsetLabel->isEnabled());
-  EXPECT_FALSE(e.monthOffset->isEnabled());
-  EXPECT_FALSE(e.numDaysLabel->isEnabled());
+  widget<QComboBox>(&e, "rangeType")->setCurrentIndex(4);
+  EXPECT_TRUE(widget<QComboBox>(&e, "weekOffset")->isEnabled());
+  EXPECT_TRUE(widget<QLabel>(&e, "weekOffsetLabel")->isEnabled());
+  EXPECT_FALSE(widget<QSpinBox>(&e, "monthOffset")->isEnabled());
+  EXPECT_FALSE(widget<QLabel>(&e, "numDaysLabel")->isEnabled());
 }
 
 TEST(RetentionRangeEditor, StoredValuesComeBackUnchanged) {
@@ -105,11 +108,11 @@ TEST(RetentionRangeEditor, StoredValuesComeBackUnchanged) {
   stored.source = QJsonObject{{"Extra", "kept"}};
   RetentionRangeEditor e;
   e.setRange(stored);
-  EXPECT_EQ(e.numBackups->value(), 200) << "a keep-last-200 range opens as 200";
+  EXPECT_EQ(widget<QSpinBox>(&e, "numBackups")->value(), 200) << "a keep-last-200 range opens as 200";
   EXPECT_EQ(e.rangeFromControls(), stored);
   // What the user changes is taken from the control.
-  e.numBackups->setValue(250);
-  e.monthOffset->setValue(3);
+  widget<QSpinBox>(&e, "numBackups")->setValue(250);
+  widget<QSpinBox>(&e, "monthOffset")->setValue(3);
   const RetentionRange changed = e.rangeFromControls();
   EXPECT_EQ(changed.Jobs, 250);
   EXPECT_EQ(changed.MonthOffset, 3);
@@ -123,26 +126,26 @@ TEST(RetentionPolicyEditor, KeepAllKeepsTheRangesAndOnlyKeepEnablesThem) {
   policy.Mode = 801;
   policy.Ranges = {range(900, 5), range(903, 0, 7)};
   p.setPolicy(policy);
-  EXPECT_TRUE(p.chkKeepAll->isChecked());
-  EXPECT_EQ(p.treeWidget->topLevelItemCount(), 2);
-  EXPECT_FALSE(p.treeWidget->isEnabled());
-  EXPECT_FALSE(p.addRange->isEnabled());
-  p.chkOnlyKeep->click();
-  EXPECT_TRUE(p.treeWidget->isEnabled());
-  EXPECT_TRUE(p.addRange->isEnabled());
-  EXPECT_FALSE(p.delRange->isEnabled());
+  EXPECT_TRUE(widget<QRadioButton>(&p, "chkKeepAll")->isChecked());
+  EXPECT_EQ(widget<QTreeWidget>(&p, "treeWidget")->topLevelItemCount(), 2);
+  EXPECT_FALSE(widget<QTreeWidget>(&p, "treeWidget")->isEnabled());
+  EXPECT_FALSE(widget<QToolButton>(&p, "addRange")->isEnabled());
+  widget<QRadioButton>(&p, "chkOnlyKeep")->click();
+  EXPECT_TRUE(widget<QTreeWidget>(&p, "treeWidget")->isEnabled());
+  EXPECT_TRUE(widget<QToolButton>(&p, "addRange")->isEnabled());
+  EXPECT_FALSE(widget<QToolButton>(&p, "delRange")->isEnabled());
   EXPECT_EQ(p.policy().Mode, 802);
   EXPECT_EQ(p.policy().Ranges, policy.Ranges);
-  p.chkKeepAll->click();
+  widget<QRadioButton>(&p, "chkKeepAll")->click();
   EXPECT_EQ(p.policy().Mode, 801);
   EXPECT_EQ(p.policy().Ranges, policy.Ranges);
 
   RetentionPolicy other;
   other.Mode = 0;
   p.setPolicy(other);
-  EXPECT_TRUE(p.chkKeepAll->isChecked());
+  EXPECT_TRUE(widget<QRadioButton>(&p, "chkKeepAll")->isChecked());
   EXPECT_EQ(p.policy().Mode, 801);
-  p.chkOnlyKeep->click();
+  widget<QRadioButton>(&p, "chkOnlyKeep")->click();
   EXPECT_EQ(p.policy().Mode, 802);
   EXPECT_TRUE(p.policy().Ranges.isEmpty());
 }
@@ -156,62 +159,62 @@ TEST(RetentionPolicyEditor, AddEditDeleteThroughTheRangeEditor) {
   p.show();
 
   // "One backup each week..." with 0 weeks comes back as 1 week.
-  QTest::mouseClick(p.addRange, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(&p, "addRange"), Qt::LeftButton);
   auto* e = openedDialog<RetentionRangeEditor>(&p);
   ASSERT_NE(e, nullptr);
-  e->rangeType->setCurrentIndex(4);
-  e->numWeeks->setValue(0);
+  widget<QComboBox>(e, "rangeType")->setCurrentIndex(4);
+  widget<QSpinBox>(e, "numWeeks")->setValue(0);
   ok(e);
-  ASSERT_EQ(p.ranges.size(), 2);
-  EXPECT_EQ(p.ranges[1].Type, 906);
-  EXPECT_EQ(p.ranges[1].Weeks, 1);
+  ASSERT_EQ(p.policy().Ranges.size(), 2);
+  EXPECT_EQ(p.policy().Ranges[1].Type, 906);
+  EXPECT_EQ(p.policy().Ranges[1].Weeks, 1);
 
   // "All backups in the last" 0 days, weeks and months keeps nothing: OK stays in the
   // dialog and says so; one day more is taken.
-  QTest::mouseClick(p.addRange, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(&p, "addRange"), Qt::LeftButton);
   e = openedDialog<RetentionRangeEditor>(&p);
   ASSERT_NE(e, nullptr);
-  e->rangeType->setCurrentIndex(1);
+  widget<QComboBox>(e, "rangeType")->setCurrentIndex(1);
   ok(e);
   EXPECT_TRUE(e->isVisible());
-  EXPECT_TRUE(e->rangeError->isVisible());
-  EXPECT_EQ(e->rangeError->text(), "Choose at least one day, week or month.");
-  EXPECT_EQ(p.ranges.size(), 2);
-  e->numMonths->setValue(1);
+  EXPECT_TRUE(widget<QLabel>(e, "rangeError")->isVisible());
+  EXPECT_EQ(widget<QLabel>(e, "rangeError")->text(), "Choose at least one day, week or month.");
+  EXPECT_EQ(p.policy().Ranges.size(), 2);
+  widget<QSpinBox>(e, "numMonths")->setValue(1);
   ok(e);
-  ASSERT_EQ(p.ranges.size(), 3);
-  EXPECT_EQ(p.ranges[2].Type, 902);
-  EXPECT_EQ(p.ranges[2].Months, 1);
-  EXPECT_EQ(p.treeWidget->topLevelItem(2)->text(0), "1 month(s)");
-  p.treeWidget->clearSelection();
-  p.treeWidget->topLevelItem(2)->setSelected(true);
-  QTest::mouseClick(p.delRange, Qt::LeftButton);
-  ASSERT_EQ(p.ranges.size(), 2);
+  ASSERT_EQ(p.policy().Ranges.size(), 3);
+  EXPECT_EQ(p.policy().Ranges[2].Type, 902);
+  EXPECT_EQ(p.policy().Ranges[2].Months, 1);
+  EXPECT_EQ(widget<QTreeWidget>(&p, "treeWidget")->topLevelItem(2)->text(0), "1 month(s)");
+  widget<QTreeWidget>(&p, "treeWidget")->clearSelection();
+  widget<QTreeWidget>(&p, "treeWidget")->topLevelItem(2)->setSelected(true);
+  QTest::mouseClick(widget<QToolButton>(&p, "delRange"), Qt::LeftButton);
+  ASSERT_EQ(p.policy().Ranges.size(), 2);
 
   // A cancelled add changes nothing.
-  QTest::mouseClick(p.addRange, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(&p, "addRange"), Qt::LeftButton);
   openedDialog<RetentionRangeEditor>(&p)->reject();
-  EXPECT_EQ(p.ranges.size(), 2);
+  EXPECT_EQ(p.policy().Ranges.size(), 2);
 
   // Editing the first range unchanged keeps its 200.
-  p.treeWidget->topLevelItem(0)->setSelected(true);
-  EXPECT_TRUE(p.editRange->isEnabled());
-  QTest::mouseClick(p.editRange, Qt::LeftButton);
+  widget<QTreeWidget>(&p, "treeWidget")->topLevelItem(0)->setSelected(true);
+  EXPECT_TRUE(widget<QToolButton>(&p, "editRange")->isEnabled());
+  QTest::mouseClick(widget<QToolButton>(&p, "editRange"), Qt::LeftButton);
   e = openedDialog<RetentionRangeEditor>(&p);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->numBackups->value(), 200);
+  EXPECT_EQ(widget<QSpinBox>(e, "numBackups")->value(), 200);
   ok(e);
-  EXPECT_EQ(p.ranges[0].Jobs, 200);
-  EXPECT_EQ(p.treeWidget->topLevelItem(0)->text(0), "200 backup job(s)");
+  EXPECT_EQ(p.policy().Ranges[0].Jobs, 200);
+  EXPECT_EQ(widget<QTreeWidget>(&p, "treeWidget")->topLevelItem(0)->text(0), "200 backup job(s)");
 
   // Two selected: delete removes both, edit is off.
-  p.treeWidget->topLevelItem(0)->setSelected(true);
-  p.treeWidget->topLevelItem(1)->setSelected(true);
-  EXPECT_FALSE(p.editRange->isEnabled());
-  EXPECT_TRUE(p.delRange->isEnabled());
-  QTest::mouseClick(p.delRange, Qt::LeftButton);
-  EXPECT_TRUE(p.ranges.isEmpty());
-  EXPECT_EQ(p.treeWidget->topLevelItemCount(), 0);
+  widget<QTreeWidget>(&p, "treeWidget")->topLevelItem(0)->setSelected(true);
+  widget<QTreeWidget>(&p, "treeWidget")->topLevelItem(1)->setSelected(true);
+  EXPECT_FALSE(widget<QToolButton>(&p, "editRange")->isEnabled());
+  EXPECT_TRUE(widget<QToolButton>(&p, "delRange")->isEnabled());
+  QTest::mouseClick(widget<QToolButton>(&p, "delRange"), Qt::LeftButton);
+  EXPECT_TRUE(p.policy().Ranges.isEmpty());
+  EXPECT_EQ(widget<QTreeWidget>(&p, "treeWidget")->topLevelItemCount(), 0);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "pellory/editors/editortesting.h"
 #include "pellory/editors/scheduleeditor.h"
 #include "pellory/core/profilemanager.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/profile_state.h"
 #include "pellory/widgets.h"
@@ -28,6 +29,8 @@
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 constexpr char kUser[] = "ruleuser1";
 constexpr char kPassword[] = "rule-pass-123";
@@ -78,21 +81,21 @@ TEST(RuleEditorServer, AnEditedRuleIsWhatTheServerStores) {
   d.rule = m->profile().BackupRules.value("R1");
   d.loadFromRule();
   d.show();
-  EXPECT_EQ(d.sourceName->text(), "Documents");
-  d.descriptionText->selectAll();
-  QTest::keyClicks(d.descriptionText, "Weekly to Beta");
-  d.destinationBox->setCurrentIndex(d.destinationBox->findData("V2"));
-  QTest::mouseClick(d.addSchedule, Qt::LeftButton);
+  EXPECT_EQ(widget<ElidedLabel>(&d, "sourceName")->text(), "Documents");
+  widget<QLineEdit>(&d, "descriptionText")->selectAll();
+  QTest::keyClicks(widget<QLineEdit>(&d, "descriptionText"), "Weekly to Beta");
+  widget<QComboBox>(&d, "destinationBox")->setCurrentIndex(widget<QComboBox>(&d, "destinationBox")->findData("V2"));
+  QTest::mouseClick(widget<QToolButton>(&d, "addSchedule"), Qt::LeftButton);
   auto* s = pellory::testing::openedDialog<ScheduleEditorDialog>(&d);
   ASSERT_NE(s, nullptr);
-  s->frequencyOpt->setCurrentIndex(2);
-  s->dowMon->click();
-  s->weekly_Hour->setValue(9);
+  widget<QComboBox>(s, "frequencyOpt")->setCurrentIndex(2);
+  widget<QCheckBox>(s, "dowMon")->click();
+  widget<QSpinBox>(s, "weekly_Hour")->setValue(9);
   QTest::mouseClick(s->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
-  d.advancedOptions->skipAlreadyRunning->click();
+  widget<QCheckBox>(widget<BackupJobAdvancedOptionsWidget>(&d, "advancedOptions"), "skipAlreadyRunning")->click();
   int result = -1;
   QObject::connect(&d, &QDialog::finished, [&result](int r) { result = r; });
-  QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Save), Qt::LeftButton);
+  QTest::mouseClick(widget<QDialogButtonBox>(&d, "buttonBox")->button(QDialogButtonBox::Save), Qt::LeftButton);
   ASSERT_EQ(result, QDialog::Accepted);
   d.saveToRule();
   m->setBackupRule("R1", m->profile().BackupRules.value("R1"), d.rule);

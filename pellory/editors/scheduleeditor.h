@@ -32,31 +32,6 @@ class ScheduleEditorDialog : public QDialog {
 
   EditableSchedule schedule;
 
-  QTabWidget* tabWidget;
-  QComboBox* frequencyOpt;
-  QStackedWidget* parameterArea;
-  QLabel* nextRuntime;
-  QSpinBox* hourly_Minute;
-  QSpinBox* daily_Hour;
-  QSpinBox* daily_Minute;
-  QCheckBox* dowSun;
-  QCheckBox* dowMon;
-  QCheckBox* dowTue;
-  QCheckBox* dowWed;
-  QCheckBox* dowThu;
-  QCheckBox* dowFri;
-  QCheckBox* dowSat;
-  QSpinBox* weekly_Hour;
-  QSpinBox* weekly_Minute;
-  QSpinBox* dayOfMonthOpt;
-  QSpinBox* monthly_Hour;
-  QSpinBox* monthly_Minute;
-  QDateEdit* dateOnceOnlyOpt;
-  QSpinBox* onceonly_Hour;
-  QSpinBox* onceonly_Minute;
-  QSpinBox* periodicFrequency;
-  QSpinBox* periodicOffset;
-
  public slots:
   void on_frequencyOpt_currentIndexChanged(int index);
   void on_hourly_Minute_valueChanged(int) { updateNextRunPreview(); }
@@ -82,6 +57,31 @@ class ScheduleEditorDialog : public QDialog {
 
  private:
   QList<QCheckBox*> weekdayBoxes() const;
+
+  QTabWidget* tabWidget;
+  QComboBox* frequencyOpt;
+  QStackedWidget* parameterArea;
+  QLabel* nextRuntime;
+  QSpinBox* hourly_Minute;
+  QSpinBox* daily_Hour;
+  QSpinBox* daily_Minute;
+  QCheckBox* dowSun;
+  QCheckBox* dowMon;
+  QCheckBox* dowTue;
+  QCheckBox* dowWed;
+  QCheckBox* dowThu;
+  QCheckBox* dowFri;
+  QCheckBox* dowSat;
+  QSpinBox* weekly_Hour;
+  QSpinBox* weekly_Minute;
+  QSpinBox* dayOfMonthOpt;
+  QSpinBox* monthly_Hour;
+  QSpinBox* monthly_Minute;
+  QDateEdit* dateOnceOnlyOpt;
+  QSpinBox* onceonly_Hour;
+  QSpinBox* onceonly_Minute;
+  QSpinBox* periodicFrequency;
+  QSpinBox* periodicOffset;
 };
 
 }  // namespace pellory

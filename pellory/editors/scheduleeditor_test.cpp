@@ -15,9 +15,12 @@
 
 #include "pellory/editors/editortesting.h"
 #include "pellory/core/format.h"
+#include "pellory/testing/by_name.h"
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 using pellory::testing::LocalZone;
 using pellory::testing::utc;
@@ -26,19 +29,19 @@ constexpr qint64 kHour = 3600, kDay = 86400;
 
 TEST(ScheduleEditor, ControlsGiveTheRowOfTheChosenKindOnly) {
   ScheduleEditorDialog d;
-  EXPECT_EQ(d.frequencyOpt->currentIndex(), 0);
-  EXPECT_EQ(d.parameterArea->currentWidget()->objectName(), "pageHourly");
-  d.hourly_Minute->setValue(7);
-  d.daily_Hour->setValue(99);  // typed past the bound: the box holds 23
-  d.daily_Minute->setValue(5);
-  d.dowSun->setChecked(true);
-  d.dowSat->setChecked(true);
-  d.weekly_Hour->setValue(9);
-  d.dayOfMonthOpt->setValue(31);
-  d.monthly_Hour->setValue(23);
-  d.monthly_Minute->setValue(59);
-  d.periodicFrequency->setValue(9000000);
-  d.periodicOffset->setValue(90);
+  EXPECT_EQ(widget<QComboBox>(&d, "frequencyOpt")->currentIndex(), 0);
+  EXPECT_EQ(widget<QStackedWidget>(&d, "parameterArea")->currentWidget()->objectName(), "pageHourly");
+  widget<QSpinBox>(&d, "hourly_Minute")->setValue(7);
+  widget<QSpinBox>(&d, "daily_Hour")->setValue(99);  // typed past the bound: the box holds 23
+  widget<QSpinBox>(&d, "daily_Minute")->setValue(5);
+  widget<QCheckBox>(&d, "dowSun")->setChecked(true);
+  widget<QCheckBox>(&d, "dowSat")->setChecked(true);
+  widget<QSpinBox>(&d, "weekly_Hour")->setValue(9);
+  widget<QSpinBox>(&d, "dayOfMonthOpt")->setValue(31);
+  widget<QSpinBox>(&d, "monthly_Hour")->setValue(23);
+  widget<QSpinBox>(&d, "monthly_Minute")->setValue(59);
+  widget<QSpinBox>(&d, "periodicFrequency")->setValue(9000000);
+  widget<QSpinBox>(&d, "periodicOffset")->setValue(90);
   struct Want {
     const char* page;
     qint64 type, past, offset;
@@ -51,8 +54,8 @@ TEST(ScheduleEditor, ControlsGiveTheRowOfTheChosenKindOnly) {
       {"pagePeriodic", kSchedulePeriodic, 8640000LL * 60, 90 * 60},
   };
   for (int i = 0; i < 6; ++i) {
-    d.frequencyOpt->setCurrentIndex(i);
-    EXPECT_EQ(d.parameterArea->currentWidget()->objectName(), want[i].page);
+    widget<QComboBox>(&d, "frequencyOpt")->setCurrentIndex(i);
+    EXPECT_EQ(widget<QStackedWidget>(&d, "parameterArea")->currentWidget()->objectName(), want[i].page);
     const EditableSchedule s = d.scheduleFromControls();
     EXPECT_EQ(s.FrequencyType, want[i].type);
     if (want[i].past >= 0) {
@@ -62,9 +65,9 @@ TEST(ScheduleEditor, ControlsGiveTheRowOfTheChosenKindOnly) {
     const bool weekly = want[i].type == kScheduleWeekly;
     EXPECT_EQ(s.Weekdays, (std::array<bool, 7>{weekly, false, false, false, false, false, weekly}));
   }
-  d.frequencyOpt->setCurrentIndex(-1);
+  widget<QComboBox>(&d, "frequencyOpt")->setCurrentIndex(-1);
   EXPECT_EQ(d.scheduleFromControls(), EditableSchedule{});
-  EXPECT_EQ(d.nextRuntime->text(), "");
+  EXPECT_EQ(widget<QLabel>(&d, "nextRuntime")->text(), "");
   d.commitControls();
   EXPECT_EQ(d.schedule, EditableSchedule{});
 }
@@ -91,31 +94,31 @@ TEST(ScheduleEditor, APresetRowComesBackAsTheDialogWritesIt) {
   // An unknown kind leaves the controls as built.
   ScheduleEditorDialog d;
   d.setSchedule({8016, 5, 0, {}});
-  EXPECT_EQ(d.frequencyOpt->currentIndex(), 0);
+  EXPECT_EQ(widget<QComboBox>(&d, "frequencyOpt")->currentIndex(), 0);
   EXPECT_EQ(d.scheduleFromControls().FrequencyType, kScheduleHourly);
 }
 
 TEST(ScheduleEditor, PreviewShowsTheEarliestRunOrNone) {
   ScheduleEditorDialog d;
-  d.frequencyOpt->setCurrentIndex(2);
-  EXPECT_EQ(d.nextRuntime->text(), "Next: none") << "a weekly row without days never runs";
-  d.dowThu->setChecked(true);
-  d.dowMon->setChecked(true);
-  d.weekly_Hour->setValue(6);
+  widget<QComboBox>(&d, "frequencyOpt")->setCurrentIndex(2);
+  EXPECT_EQ(widget<QLabel>(&d, "nextRuntime")->text(), "Next: none") << "a weekly row without days never runs";
+  widget<QCheckBox>(&d, "dowThu")->setChecked(true);
+  widget<QCheckBox>(&d, "dowMon")->setChecked(true);
+  widget<QSpinBox>(&d, "weekly_Hour")->setValue(6);
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   ScheduleConfig mon, thu;
   mon.FrequencyType = thu.FrequencyType = kScheduleWeekly;
   mon.SecondsPast = kDay + 6 * kHour;
   thu.SecondsPast = 4 * kDay + 6 * kHour;
   const qint64 earliest = std::min(nextScheduleTrigger(mon, now), nextScheduleTrigger(thu, now));
-  EXPECT_EQ(d.nextRuntime->text(), "Next: " + formatUnixTime(quint32(earliest)));
+  EXPECT_EQ(widget<QLabel>(&d, "nextRuntime")->text(), "Next: " + formatUnixTime(quint32(earliest)));
 
-  d.frequencyOpt->setCurrentIndex(4);  // the untouched date, 1 January 2000, is past
-  EXPECT_EQ(d.nextRuntime->text(), "Next: none");
-  d.frequencyOpt->setCurrentIndex(5);
-  EXPECT_EQ(d.nextRuntime->text(), "Next: none") << "a period of 0 never runs";
-  d.periodicFrequency->setValue(60);
-  EXPECT_NE(d.nextRuntime->text(), "Next: none");
+  widget<QComboBox>(&d, "frequencyOpt")->setCurrentIndex(4);  // the untouched date, 1 January 2000, is past
+  EXPECT_EQ(widget<QLabel>(&d, "nextRuntime")->text(), "Next: none");
+  widget<QComboBox>(&d, "frequencyOpt")->setCurrentIndex(5);
+  EXPECT_EQ(widget<QLabel>(&d, "nextRuntime")->text(), "Next: none") << "a period of 0 never runs";
+  widget<QSpinBox>(&d, "periodicFrequency")->setValue(60);
+  EXPECT_NE(widget<QLabel>(&d, "nextRuntime")->text(), "Next: none");
 }
 
 TEST(ScheduleEditor, OnceOnlyKeepsItsMomentAcrossClockChanges) {
@@ -132,10 +135,10 @@ TEST(ScheduleEditor, OnceOnlyKeepsItsMomentAcrossClockChanges) {
   };
   for (const Case& c : cases) {
     ScheduleEditorDialog typed;
-    typed.frequencyOpt->setCurrentIndex(4);
-    typed.dateOnceOnlyOpt->setDate(c.date);
-    typed.onceonly_Hour->setValue(c.hour);
-    typed.onceonly_Minute->setValue(c.minute);
+    widget<QComboBox>(&typed, "frequencyOpt")->setCurrentIndex(4);
+    widget<QDateEdit>(&typed, "dateOnceOnlyOpt")->setDate(c.date);
+    widget<QSpinBox>(&typed, "onceonly_Hour")->setValue(c.hour);
+    widget<QSpinBox>(&typed, "onceonly_Minute")->setValue(c.minute);
     typed.commitControls();
     EXPECT_TRUE(c.moments.contains(typed.schedule.SecondsPast)) << c.what << ": " << typed.schedule.SecondsPast;
 
@@ -143,33 +146,33 @@ TEST(ScheduleEditor, OnceOnlyKeepsItsMomentAcrossClockChanges) {
     for (qint64 moment : c.moments) {
       ScheduleEditorDialog opened;
       opened.setSchedule({kScheduleOnce, moment, 0, {}});
-      EXPECT_EQ(opened.frequencyOpt->currentIndex(), 4);
-      EXPECT_EQ(opened.dateOnceOnlyOpt->date(), c.date) << c.what;
-      EXPECT_EQ(opened.onceonly_Hour->value(), c.hour) << c.what;
-      EXPECT_EQ(opened.onceonly_Minute->value(), c.minute) << c.what;
+      EXPECT_EQ(widget<QComboBox>(&opened, "frequencyOpt")->currentIndex(), 4);
+      EXPECT_EQ(widget<QDateEdit>(&opened, "dateOnceOnlyOpt")->date(), c.date) << c.what;
+      EXPECT_EQ(widget<QSpinBox>(&opened, "onceonly_Hour")->value(), c.hour) << c.what;
+      EXPECT_EQ(widget<QSpinBox>(&opened, "onceonly_Minute")->value(), c.minute) << c.what;
       opened.commitControls();
       EXPECT_EQ(opened.schedule.SecondsPast, moment) << c.what;
     }
   }
   // A wall time the clock skips is the moment the clock shows an hour later.
   ScheduleEditorDialog skipped;
-  skipped.frequencyOpt->setCurrentIndex(4);
-  skipped.dateOnceOnlyOpt->setDate(QDate(2026, 3, 29));
-  skipped.onceonly_Hour->setValue(2);
-  skipped.onceonly_Minute->setValue(30);
+  widget<QComboBox>(&skipped, "frequencyOpt")->setCurrentIndex(4);
+  widget<QDateEdit>(&skipped, "dateOnceOnlyOpt")->setDate(QDate(2026, 3, 29));
+  widget<QSpinBox>(&skipped, "onceonly_Hour")->setValue(2);
+  widget<QSpinBox>(&skipped, "onceonly_Minute")->setValue(30);
   skipped.commitControls();
   EXPECT_EQ(skipped.schedule.SecondsPast, utc(2026, 3, 29, 1, 30));
   // A changed time is built again from the controls.
   ScheduleEditorDialog d;
   d.setSchedule({kScheduleOnce, utc(2026, 1, 14, 8, 15), 0, {}});
-  d.onceonly_Minute->setValue(45);
+  widget<QSpinBox>(&d, "onceonly_Minute")->setValue(45);
   d.commitControls();
   EXPECT_EQ(d.schedule.SecondsPast, utc(2026, 1, 14, 8, 45));
   // Dates the stored 32-bit time cannot hold are not offered.
-  d.dateOnceOnlyOpt->setDate(QDate(1960, 1, 1));
-  EXPECT_EQ(d.dateOnceOnlyOpt->date(), QDate(1970, 1, 2));
-  d.dateOnceOnlyOpt->setDate(QDate(2200, 1, 1));
-  EXPECT_EQ(d.dateOnceOnlyOpt->date(), QDate(2106, 2, 6));
+  widget<QDateEdit>(&d, "dateOnceOnlyOpt")->setDate(QDate(1960, 1, 1));
+  EXPECT_EQ(widget<QDateEdit>(&d, "dateOnceOnlyOpt")->date(), QDate(1970, 1, 2));
+  widget<QDateEdit>(&d, "dateOnceOnlyOpt")->setDate(QDate(2200, 1, 1));
+  EXPECT_EQ(widget<QDateEdit>(&d, "dateOnceOnlyOpt")->date(), QDate(2106, 2, 6));
 }
 
 TEST(ScheduleEditor, TextsFollowTheInterfaceLanguage) {
@@ -177,8 +180,8 @@ TEST(ScheduleEditor, TextsFollowTheInterfaceLanguage) {
   ASSERT_TRUE(german.load(QStringLiteral(":/locale/de_DE/LC_MESSAGES/quarnqt")));
   QCoreApplication::installTranslator(&german);
   ScheduleEditorDialog d;
-  d.frequencyOpt->setCurrentIndex(2);
-  const QString preview = d.nextRuntime->text();
+  widget<QComboBox>(&d, "frequencyOpt")->setCurrentIndex(2);
+  const QString preview = widget<QLabel>(&d, "nextRuntime")->text();
   const QString type = scheduleTypeText({kScheduleWeekly, 0, 0, {}});
   const QString description = scheduleDescriptionText({kScheduleWeekly, 9 * kHour, 0, {false, true}});
   // The catalogue's earlier texts of the same context are still found beside these.
@@ -188,7 +191,7 @@ TEST(ScheduleEditor, TextsFollowTheInterfaceLanguage) {
   EXPECT_EQ(type, "Wöchentlich");
   EXPECT_EQ(description, "Jeden Montag um 09:00");
   EXPECT_EQ(older, "Neuer Speichertresor (%1)");
-  EXPECT_EQ(d.frequencyOpt->itemText(4), "Einmalig");
+  EXPECT_EQ(widget<QComboBox>(&d, "frequencyOpt")->itemText(4), "Einmalig");
 }
 
 }  // namespace

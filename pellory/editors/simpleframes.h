@@ -23,6 +23,7 @@ class StdoutEngineFrame : public ISourceEngine {
   // Always COMMAND, SAVEAS and WORKDIR, empty ones too (the placeholders are only shown).
   EngineProps getEngineProps() const override;
 
+ private:
   QLineEdit* stdoutCommandStr;
   QLineEdit* stdoutWorkDir;
   QLineEdit* stdoutSaveAs;
@@ -36,6 +37,7 @@ class SystemStateEngineFrame : public ISourceEngine {
   void setEngineProps(const EngineProps& props) override;
   EngineProps getEngineProps() const override;
 
+ private:
   QLineEdit* wssTempVolume;
 };
 
@@ -50,12 +52,6 @@ class WindowsSystemEngineFrame : public ISourceEngine {
   // Asks for one volume and adds it as "VOLUME-<milliseconds>".
   void promptAddVolume();
 
-  QTreeWidget* winsysItems;
-  QToolButton* winsysAdd;
-  QToolButton* winsysDel;
-  QLineEdit* winsysSpoolVol;
-  QAction* actionAdd_Volume;
-  QAction* actionAdd_all_critical_volumes;
   QMenu menu;
 
  public slots:
@@ -63,6 +59,14 @@ class WindowsSystemEngineFrame : public ISourceEngine {
   void on_actionAdd_Volume_triggered();
   void on_winsysDel_clicked();
   void on_actionAdd_all_critical_volumes_triggered();
+
+ private:
+  QTreeWidget* winsysItems;
+  QToolButton* winsysAdd;
+  QToolButton* winsysDel;
+  QLineEdit* winsysSpoolVol;
+  QAction* actionAdd_Volume;
+  QAction* actionAdd_all_critical_volumes;
 };
 
 }  // namespace pellory

@@ -10,10 +10,13 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/modal.h"
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 using Map = EngineProps;
 
@@ -40,7 +43,7 @@ TEST(SimpleFrames, StdoutAndSystemStateWriteEveryKeyEvenEmpty) {
   }
   // The placeholder is only shown: an empty "Save as" is stored empty.
   StdoutEngineFrame f(nullptr);
-  EXPECT_EQ(f.stdoutSaveAs->placeholderText(), "output.dat");
+  EXPECT_EQ(widget<QLineEdit>(&f, "stdoutSaveAs")->placeholderText(), "output.dat");
   EXPECT_EQ(f.getEngineProps().value("SAVEAS"), "");
 
   SystemStateEngineFrame s(nullptr);
@@ -57,31 +60,32 @@ TEST(SimpleFrames, WindowsSystemRowsInKeyOrderAndEdits) {
                     {"ALL_CRITICAL", "1"},
                     {"VOLUMEX", "F:"},
                     {"UNKNOWN", "y"}});
-  EXPECT_EQ(rowTexts(f.winsysItems),
-            (QStringList{"Include | All critical volumes", "Include | Volume D:", "Include | Volume E:",
-                         "Include | Volume F:"}));
+  EXPECT_EQ(rowTexts(widget<QTreeWidget>(&f, "winsysItems")),
+            (QStringList{"Include | All critical volumes",
+                         "Include | Volume D:", "Include | Volume E:", "Include | Volume F:"}));
   EXPECT_EQ(f.getEngineProps(), (Map{{"ALL_CRITICAL", "1"},
                                      {"VOLUME-1700000000001", "D:"},
                                      {"VOLUME-1700000000002", "E:"},
                                      {"VOLUMEX", "F:"},
                                      {"TEMPVOLUME", ""}}));
   // Removing two selected rows at once.
-  f.winsysItems->topLevelItem(0)->setSelected(true);
-  f.winsysItems->topLevelItem(2)->setSelected(true);
+  widget<QTreeWidget>(&f, "winsysItems")->topLevelItem(0)->setSelected(true);
+  widget<QTreeWidget>(&f, "winsysItems")->topLevelItem(2)->setSelected(true);
   f.on_winsysDel_clicked();
-  EXPECT_EQ(rowTexts(f.winsysItems), (QStringList{"Include | Volume D:", "Include | Volume F:"}));
+  EXPECT_EQ(rowTexts(widget<QTreeWidget>(&f, "winsysItems")),
+            (QStringList{"Include | Volume D:", "Include | Volume F:"}));
   f.on_actionAdd_all_critical_volumes_triggered();
   EXPECT_EQ(f.getEngineProps().value("ALL_CRITICAL"), "1");
 
   // The prompt: a typed volume is added under a time key; cancel and empty add nothing.
-  const int before = f.winsysItems->topLevelItemCount();
+  const int before = widget<QTreeWidget>(&f, "winsysItems")->topLevelItemCount();
   pellory::testing::onModal<QInputDialog>([](QInputDialog* d) {
     EXPECT_EQ(d->labelText(), "Enter volume:");
     d->setTextValue("G:");
     d->accept();
   });
   f.on_actionAdd_Volume_triggered();
-  ASSERT_EQ(f.winsysItems->topLevelItemCount(), before + 1);
+  ASSERT_EQ(widget<QTreeWidget>(&f, "winsysItems")->topLevelItemCount(), before + 1);
   bool found = false;
   const Map props = f.getEngineProps();
   for (auto it = props.cbegin(); it != props.cend(); ++it) {
@@ -95,7 +99,7 @@ TEST(SimpleFrames, WindowsSystemRowsInKeyOrderAndEdits) {
     d->reject();
   });
   f.on_winsysAdd_clicked();
-  EXPECT_EQ(f.winsysItems->topLevelItemCount(), before + 1);
+  EXPECT_EQ(widget<QTreeWidget>(&f, "winsysItems")->topLevelItemCount(), before + 1);
 }
 
 }  // namespace

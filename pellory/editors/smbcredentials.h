@@ -25,6 +25,10 @@ class WinSmbCredentialsDialog : public QDialog {
   void loadCredentials(const WinSMBAuth& auth);
   WinSMBAuth credentials() const;
 
+ public slots:
+  void on_resetPassword_clicked();
+
+ private:
   bool keepStoredPassword = false;
   qint64 storedPasswordFormat = 0;
   QString storedPassword;
@@ -34,9 +38,6 @@ class WinSmbCredentialsDialog : public QDialog {
   QLineEdit* password;
   QToolButton* resetPassword;
   QDialogButtonBox* buttonBox;
-
- public slots:
-  void on_resetPassword_clicked();
 };
 
 }  // namespace pellory

@@ -15,9 +15,12 @@
 
 #include "pellory/editors/editortesting.h"
 #include "pellory/editors/networkpaths.h"
+#include "pellory/testing/by_name.h"
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 WinSMBAuth stored(const QString& password, qint64 format) {
   WinSMBAuth a;
@@ -31,14 +34,14 @@ WinSMBAuth stored(const QString& password, qint64 format) {
 TEST(WinSmbCredentialsDialog, KeptTypedAndResetPasswords) {
   {
     WinSmbCredentialsDialog d({"\\\\srv\\share", "\\\\nas\\docs"});
-    EXPECT_EQ(d.networkShare->count(), 2);
-    EXPECT_EQ(d.networkShare->currentText(), "\\\\srv\\share");
-    EXPECT_TRUE(d.password->isEnabled());
-    EXPECT_EQ(d.password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(widget<QComboBox>(&d, "networkShare")->count(), 2);
+    EXPECT_EQ(widget<QComboBox>(&d, "networkShare")->currentText(), "\\\\srv\\share");
+    EXPECT_TRUE(widget<QLineEdit>(&d, "password")->isEnabled());
+    EXPECT_EQ(widget<QLineEdit>(&d, "password")->echoMode(), QLineEdit::Password);
     // A share that is not in the list is returned as typed.
-    d.networkShare->setCurrentText("\\\\other\\x");
-    QTest::keyClicks(d.username, "alice");
-    QTest::keyClicks(d.password, "s3cret");
+    widget<QComboBox>(&d, "networkShare")->setCurrentText("\\\\other\\x");
+    QTest::keyClicks(widget<QLineEdit>(&d, "username"), "alice");
+    QTest::keyClicks(widget<QLineEdit>(&d, "password"), "s3cret");
     const WinSMBAuth got = d.credentials();
     EXPECT_EQ(got.SharePath, "\\\\other\\x");
     EXPECT_EQ(got.Username, "alice");
@@ -49,22 +52,22 @@ TEST(WinSmbCredentialsDialog, KeptTypedAndResetPasswords) {
     // Encrypted: masked, disabled and returned exactly as stored, never the mask.
     WinSmbCredentialsDialog d({});
     d.loadCredentials(stored("c2VhbGVk", 2002));
-    EXPECT_FALSE(d.password->isEnabled());
-    EXPECT_EQ(d.password->text(), "***************");
+    EXPECT_FALSE(widget<QLineEdit>(&d, "password")->isEnabled());
+    EXPECT_EQ(widget<QLineEdit>(&d, "password")->text(), "***************");
     EXPECT_EQ(d.credentials(), stored("c2VhbGVk", 2002));
-    QTest::mouseClick(d.resetPassword, Qt::LeftButton);
-    EXPECT_TRUE(d.password->isEnabled());
-    EXPECT_EQ(d.password->text(), "");
+    QTest::mouseClick(widget<QToolButton>(&d, "resetPassword"), Qt::LeftButton);
+    EXPECT_TRUE(widget<QLineEdit>(&d, "password")->isEnabled());
+    EXPECT_EQ(widget<QLineEdit>(&d, "password")->text(), "");
     EXPECT_EQ(d.credentials(), stored("", 0));
-    QTest::keyClicks(d.password, "new");
+    QTest::keyClicks(widget<QLineEdit>(&d, "password"), "new");
     EXPECT_EQ(d.credentials(), stored("new", 0));
   }
   {
     // Plain: shown (masked by the echo) in an enabled field.
     WinSmbCredentialsDialog d({"\\\\srv\\share"});
     d.loadCredentials(stored("plain", 0));
-    EXPECT_TRUE(d.password->isEnabled());
-    EXPECT_EQ(d.password->text(), "plain");
+    EXPECT_TRUE(widget<QLineEdit>(&d, "password")->isEnabled());
+    EXPECT_EQ(widget<QLineEdit>(&d, "password")->text(), "plain");
     EXPECT_EQ(d.credentials(), stored("plain", 0));
   }
 }

@@ -1,5 +1,6 @@
 #include "pellory/editors/sourceeditor.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -398,6 +400,23 @@ void SourceEditorDialog::onEngineTypeChanged(int index) {
 void SourceEditorDialog::showPage(int row) {
   frameList->setCurrentRow(row);
   on_frameList_itemSelectionChanged();
+}
+
+QWidget* SourceEditorDialog::currentPage() const { return stackedWidget->currentWidget(); }
+
+void SourceEditorDialog::showPagesOnly() {
+  for (QWidget* w : std::initializer_list<QWidget*>{frameList, vertLine1Top, vertLine2Selected, vertLine3Bottom,
+                                                    horzLine, buttonBox}) {
+    w->hide();
+  }
+  const QPalette standard = QApplication::style()->standardPalette();
+  for (QWidget* w : std::initializer_list<QWidget*>{this, stackedWidget}) {
+    w->setPalette(standard);
+    w->setAutoFillBackground(false);
+  }
+  for (int i = 0; i < stackedWidget->count(); ++i) {
+    if (QLayout* l = stackedWidget->widget(i)->layout()) l->setContentsMargins(0, 0, 0, 0);
+  }
 }
 
 void SourceEditorDialog::alignHeaderToFrameList() {

@@ -61,6 +61,11 @@ class SourceEditorDialog : public QDialog {
   void commitEngineProps();
   // Selects page strip entry `row` and shows its page.
   void showPage(int row);
+  // The page shown.
+  QWidget* currentPage() const;
+  // For a window whose own pages and buttons stand in for the page strip and buttons:
+  // hides them and shows the pages plain, without margins.
+  void showPagesOnly();
 
   void fillRetentionList();
   void commitGeneralFields();
@@ -78,6 +83,28 @@ class SourceEditorDialog : public QDialog {
   ISourceEngine* engineFrame = nullptr;
   // Where each engine type stands in engineTypeSelect; -1 when it has no entry.
   QMap<QString, int> engineTypeIndex;
+
+ public slots:
+  void on_frameList_itemSelectionChanged();
+  void on_frameList_currentItemChanged(QListWidgetItem* current, QListWidgetItem* previous);
+  void on_descriptionBox_textChanged(const QString& text);
+  void on_addScheduleButton_clicked();
+  void on_delScheduleButton_clicked();
+  void on_editScheduleButton_clicked();
+  void on_scheduleList_doubleClicked(const QModelIndex& index);
+  void on_scheduleList_itemSelectionChanged();
+  void on_editRetentionButton_clicked();
+  void on_retentionList_doubleClicked(const QModelIndex& index);
+  void on_delRetentionButton_clicked();
+  void on_retentionList_itemSelectionChanged();
+
+ private:
+  void buildForm();
+  void fillEngineTypes();
+  void fillScheduleList();
+  void addScheduleFinished(BackupRuleEditorDialog* editor, int result);
+  void editScheduleFinished(BackupRuleEditorDialog* editor, const QString& ruleId, int result);
+  void editRetentionFinished(RetentionPolicyEditor* editor, const QString& vaultId, int result);
 
   // The form.
   QListWidget* frameList;
@@ -102,28 +129,6 @@ class SourceEditorDialog : public QDialog {
   QToolButton* editRetentionButton;
   QFrame* horzLine;
   QDialogButtonBox* buttonBox;
-
- public slots:
-  void on_frameList_itemSelectionChanged();
-  void on_frameList_currentItemChanged(QListWidgetItem* current, QListWidgetItem* previous);
-  void on_descriptionBox_textChanged(const QString& text);
-  void on_addScheduleButton_clicked();
-  void on_delScheduleButton_clicked();
-  void on_editScheduleButton_clicked();
-  void on_scheduleList_doubleClicked(const QModelIndex& index);
-  void on_scheduleList_itemSelectionChanged();
-  void on_editRetentionButton_clicked();
-  void on_retentionList_doubleClicked(const QModelIndex& index);
-  void on_delRetentionButton_clicked();
-  void on_retentionList_itemSelectionChanged();
-
- private:
-  void buildForm();
-  void fillEngineTypes();
-  void fillScheduleList();
-  void addScheduleFinished(BackupRuleEditorDialog* editor, int result);
-  void editScheduleFinished(BackupRuleEditorDialog* editor, const QString& ruleId, int result);
-  void editRetentionFinished(RetentionPolicyEditor* editor, const QString& vaultId, int result);
 };
 
 }  // namespace pellory

@@ -19,12 +19,15 @@
 #include "pellory/editors/smbcredentials.h"
 #include "pellory/editors/sourceeditor.h"
 #include "pellory/core/profilemanager.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 class DisplaySourceEditor : public ::testing::Test {
  protected:
@@ -124,8 +127,9 @@ TEST_F(DisplaySourceEditor, PickerWithItsSizeLine) {
   p.showRoot(dir.path());
   pellory::testing::pickerTick(&p, dir.filePath("Documents"), Qt::Checked);
   pellory::testing::pickerTick(&p, dir.filePath("Documents/Drafts"), Qt::Unchecked);
-  p.treeView->expand(pellory::testing::pickerRow(&p, dir.filePath("Documents")));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return p.sizeCalc->text() == "2.43 MB"; })) << p.sizeCalc->text().toStdString();
+  widget<QTreeView>(&p, "treeView")->expand(pellory::testing::pickerRow(&p, dir.filePath("Documents")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QLabel>(&p, "sizeCalc")->text() == "2.43 MB"; }))
+      << widget<QLabel>(&p, "sizeCalc")->text().toStdString();
   pellory::testing::showAndSaveScreenshot(&p, "file-picker");
 }
 

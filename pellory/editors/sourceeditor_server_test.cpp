@@ -21,11 +21,14 @@
 #include "pellory/editors/filepickertesting.h"
 #include "pellory/editors/sourceeditor.h"
 #include "pellory/core/profilemanager.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/server_account.h"
 #include "tests/support/profile_vault.h"
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).path());
@@ -58,16 +61,17 @@ TEST_F(SourceEditorServer, TheTickedFilesAreWhatTheBackupStores) {
   editor.showPage(1);
   auto* frame = qobject_cast<FileEngineFrame*>(editor.engineFrame);
   ASSERT_TRUE(frame);
-  QTest::mouseClick(frame->itemAddButton, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(frame, "itemAddButton"), Qt::LeftButton);
   auto* picker = pellory::testing::openedDialog<TreeFileFolderPicker>(frame);
   ASSERT_TRUE(picker);
   picker->showRoot(data);
   pellory::testing::pickerTick(picker, data + "/A", Qt::Checked);
   pellory::testing::pickerTick(picker, data + "/A/sub", Qt::Unchecked);
   pellory::testing::pickerTick(picker, data + "/B", Qt::Unchecked);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return picker->sizeCalc->text() == "6 B"; })) << picker->sizeCalc->text().toStdString();
-  picker->buttonBox->button(QDialogButtonBox::Ok)->click();
-  editor.buttonBox->button(QDialogButtonBox::Ok)->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QLabel>(picker, "sizeCalc")->text() == "6 B"; }))
+      << widget<QLabel>(picker, "sizeCalc")->text().toStdString();
+  widget<QDialogButtonBox>(picker, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+  widget<QDialogButtonBox>(&editor, "buttonBox")->button(QDialogButtonBox::Ok)->click();
   ASSERT_EQ(editor.result(), QDialog::Accepted);
 
   editor.commitEngineProps();

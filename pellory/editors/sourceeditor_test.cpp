@@ -26,12 +26,15 @@
 #include "pellory/editors/retentioneditor.h"
 #include "pellory/editors/simpleframes.h"
 #include "pellory/core/profilemanager.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 QStringList comboTypes(const QComboBox* box) {
   QStringList out;
@@ -80,21 +83,21 @@ class SourceEditorTest : public ::testing::Test {
 
 TEST_F(SourceEditorTest, FivePagesAndTheTitle) {
   SourceEditorDialog d("I1", fileItem());
-  ASSERT_EQ(d.frameList->count(), 5);
+  ASSERT_EQ(widget<QListWidget>(&d, "frameList")->count(), 5);
   const QStringList pages = {"General", "Items", "Commands", "Schedule", "Retention"};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(d.frameList->item(i)->text(), pages[i]);
+    EXPECT_EQ(widget<QListWidget>(&d, "frameList")->item(i)->text(), pages[i]);
     d.showPage(i);
-    EXPECT_EQ(d.stackedWidget->currentIndex(), i);
+    EXPECT_EQ(widget<QStackedWidget>(&d, "stackedWidget")->currentIndex(), i);
   }
-  d.frameList->clearSelection();  // none selected: back to the first page
-  EXPECT_EQ(d.stackedWidget->currentIndex(), 0);
+  widget<QListWidget>(&d, "frameList")->clearSelection();  // none selected: back to the first page
+  EXPECT_EQ(widget<QStackedWidget>(&d, "stackedWidget")->currentIndex(), 0);
   EXPECT_EQ(d.windowTitle(), "Documents | Protected Item");
-  d.descriptionBox->clear();
+  widget<QLineEdit>(&d, "descriptionBox")->clear();
   EXPECT_EQ(d.windowTitle(), "Protected Item");
   EXPECT_NE(qobject_cast<FileEngineFrame*>(d.engineFrame), nullptr);
-  EXPECT_EQ(d.itemsPage->findChildren<ISourceEngine*>().size(), 1);
-  EXPECT_EQ(d.commandEditor->preCommands, QStringList{"echo before"});
+  EXPECT_EQ(widget<QWidget>(&d, "itemsPage")->findChildren<ISourceEngine*>().size(), 1);
+  EXPECT_EQ(widget<CommandEditor>(&d, "commandEditor")->preCommands, QStringList{"echo before"});
 }
 
 // The row of page captions does not scroll: in the longer German every caption is
@@ -104,7 +107,7 @@ TEST_F(SourceEditorTest, EveryPageCaptionFitsInGermanToo) {
     SourceEditorDialog d("I1", fileItem());
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    QListWidget* row = d.frameList;
+    QListWidget* row = widget<QListWidget>(&d, "frameList");
     const QRect last = row->visualItemRect(row->item(row->count() - 1));
     EXPECT_LE(last.right(), row->viewport()->width()) << language.toStdString() << ": "
                                                       << row->item(row->count() - 1)->text().toStdString();
@@ -117,19 +120,19 @@ TEST_F(SourceEditorTest, TypeBoxUnderThePolicyTheExperimentAndAWorkstation) {
                            "engine1/systemstate", "engine1/windowssystem"};
   {
     SourceEditorDialog d("I1", fileItem());
-    EXPECT_EQ(comboTypes(d.engineTypeSelect), all);
-    EXPECT_EQ(d.engineTypeSelect->itemText(0), "Files and Folders");
-    EXPECT_EQ(d.engineTypeSelect->currentIndex(), 0);
-    for (int i = 0; i < d.engineTypeSelect->count(); ++i) {
+    EXPECT_EQ(comboTypes(widget<QComboBox>(&d, "engineTypeSelect")), all);
+    EXPECT_EQ(widget<QComboBox>(&d, "engineTypeSelect")->itemText(0), "Files and Folders");
+    EXPECT_EQ(widget<QComboBox>(&d, "engineTypeSelect")->currentIndex(), 0);
+    for (int i = 0; i < widget<QComboBox>(&d, "engineTypeSelect")->count(); ++i) {
       if (i != 1) {
-        EXPECT_TRUE(selectable(d.engineTypeSelect, i)) << i;
+        EXPECT_TRUE(selectable(widget<QComboBox>(&d, "engineTypeSelect"), i)) << i;
       }
     }
   }
   displaySettings().experimentalOptions = kExperimentalOptionsOn;
   {
     SourceEditorDialog d("I1", fileItem());
-    EXPECT_EQ(comboTypes(d.engineTypeSelect), QStringList(all) << "engine1/windisk");
+    EXPECT_EQ(comboTypes(widget<QComboBox>(&d, "engineTypeSelect")), QStringList(all) << "engine1/windisk");
   }
   displaySettings().experimentalOptions.clear();
 
@@ -143,9 +146,9 @@ TEST_F(SourceEditorTest, TypeBoxUnderThePolicyTheExperimentAndAWorkstation) {
   state.Engine = "engine1/systemstate";
   {
     SourceEditorDialog d("I1", state);
-    EXPECT_EQ(comboTypes(d.engineTypeSelect),
+    EXPECT_EQ(comboTypes(widget<QComboBox>(&d, "engineTypeSelect")),
               (QStringList{"engine1/stdout", "engine1/systemstate", "engine1/windowssystem"}));
-    EXPECT_EQ(d.engineTypeSelect->currentIndex(), 1);
+    EXPECT_EQ(widget<QComboBox>(&d, "engineTypeSelect")->currentIndex(), 1);
     EXPECT_NE(qobject_cast<SystemStateEngineFrame*>(d.engineFrame), nullptr);
   }
   // A new item when the policy offers no files-and-folders type: the first offered.
@@ -166,15 +169,15 @@ TEST_F(SourceEditorTest, TypeBoxUnderThePolicyTheExperimentAndAWorkstation) {
   ASSERT_TRUE(isWorkstationEdition());
   {
     SourceEditorDialog d("I1", fileItem());
-    EXPECT_FALSE(selectable(d.engineTypeSelect, all.indexOf("engine1/hyperv")));
-    EXPECT_FALSE(selectable(d.engineTypeSelect, all.indexOf("engine1/systemstate")));
-    EXPECT_TRUE(selectable(d.engineTypeSelect, all.indexOf("engine1/windowssystem")));
+    EXPECT_FALSE(selectable(widget<QComboBox>(&d, "engineTypeSelect"), all.indexOf("engine1/hyperv")));
+    EXPECT_FALSE(selectable(widget<QComboBox>(&d, "engineTypeSelect"), all.indexOf("engine1/systemstate")));
+    EXPECT_TRUE(selectable(widget<QComboBox>(&d, "engineTypeSelect"), all.indexOf("engine1/windowssystem")));
   }
   {
     // The item's own disabled entry is still the one shown.
     SourceEditorDialog d("I1", state);
-    EXPECT_EQ(d.engineTypeSelect->currentIndex(), all.indexOf("engine1/systemstate"));
-    EXPECT_FALSE(selectable(d.engineTypeSelect, all.indexOf("engine1/systemstate")));
+    EXPECT_EQ(widget<QComboBox>(&d, "engineTypeSelect")->currentIndex(), all.indexOf("engine1/systemstate"));
+    EXPECT_FALSE(selectable(widget<QComboBox>(&d, "engineTypeSelect"), all.indexOf("engine1/systemstate")));
   }
   ASSERT_FALSE(key->SetStringValue("ProductType", "ServerNT"));
   EXPECT_FALSE(isWorkstationEdition());
@@ -205,18 +208,20 @@ TEST_F(SourceEditorTest, SwitchingTypesKeepsEachTypesSettings) {
   ASSERT_TRUE(files);
   files->fileItemDropped("/data/more");
   const EngineProps entered = files->getEngineProps();
-  const int stdoutAt = d.engineTypeSelect->findData("engine1/stdout", SourceEditorDialog::EngineTypeRole);
-  d.engineTypeSelect->setCurrentIndex(stdoutAt);
+  const int stdoutAt =
+      widget<QComboBox>(&d, "engineTypeSelect")->findData("engine1/stdout", SourceEditorDialog::EngineTypeRole);
+  widget<QComboBox>(&d, "engineTypeSelect")->setCurrentIndex(stdoutAt);
   auto* out = qobject_cast<StdoutEngineFrame*>(d.engineFrame);
   ASSERT_TRUE(out);
-  EXPECT_EQ(d.itemsPage->findChildren<ISourceEngine*>().size(), 1);
-  out->stdoutCommandStr->setText("pg_dumpall");
-  d.engineTypeSelect->setCurrentIndex(0);
+  EXPECT_EQ(widget<QWidget>(&d, "itemsPage")->findChildren<ISourceEngine*>().size(), 1);
+  widget<QLineEdit>(out, "stdoutCommandStr")->setText("pg_dumpall");
+  widget<QComboBox>(&d, "engineTypeSelect")->setCurrentIndex(0);
   files = qobject_cast<FileEngineFrame*>(d.engineFrame);
   ASSERT_TRUE(files);
   EXPECT_EQ(files->getEngineProps(), entered);
-  d.engineTypeSelect->setCurrentIndex(stdoutAt);
-  EXPECT_EQ(qobject_cast<StdoutEngineFrame*>(d.engineFrame)->stdoutCommandStr->text(), "pg_dumpall");
+  widget<QComboBox>(&d, "engineTypeSelect")->setCurrentIndex(stdoutAt);
+  EXPECT_EQ(widget<QLineEdit>(qobject_cast<StdoutEngineFrame*>(d.engineFrame), "stdoutCommandStr")->text(),
+            "pg_dumpall");
   d.commitEngineProps();
   EXPECT_EQ(d.source.Engine, "engine1/stdout");
   EXPECT_EQ(d.source.EngineProps.value("COMMAND"), "pg_dumpall");
@@ -226,7 +231,7 @@ TEST_F(SourceEditorTest, SwitchingTypesKeepsEachTypesSettings) {
 TEST_F(SourceEditorTest, CommitStampsTimesAndKeepsAnotherDevicesOwner) {
   {
     SourceEditorDialog d("I1", fileItem("other-device"));
-    d.descriptionBox->setText("Renamed");
+    widget<QLineEdit>(&d, "descriptionBox")->setText("Renamed");
     d.commitEngineProps();
     EXPECT_EQ(d.source.Description, "Renamed");
     EXPECT_EQ(d.source.CreateTime, 1600000000);
@@ -258,34 +263,36 @@ TEST_F(SourceEditorTest, SchedulesOfThisItemWithTheirVaults) {
   other.Destination = "V1";
   d.rules = {{"R2", r2}, {"R1", r1}, {"R3", other}};
   d.createEngineFrame();
-  ASSERT_EQ(d.scheduleList->topLevelItemCount(), 2);
-  EXPECT_EQ(d.scheduleList->topLevelItem(0)->text(0), "Nightly");
-  EXPECT_EQ(d.scheduleList->topLevelItem(0)->text(1), "Beta");
-  EXPECT_EQ(d.scheduleList->topLevelItem(1)->text(1), "unknown");
-  EXPECT_EQ(d.scheduleList->topLevelItem(1)->foreground(0).color(), QColor(Qt::red));
-  EXPECT_FALSE(d.delScheduleButton->isEnabled());
+  ASSERT_EQ(widget<QTreeWidget>(&d, "scheduleList")->topLevelItemCount(), 2);
+  EXPECT_EQ(widget<QTreeWidget>(&d, "scheduleList")->topLevelItem(0)->text(0), "Nightly");
+  EXPECT_EQ(widget<QTreeWidget>(&d, "scheduleList")->topLevelItem(0)->text(1), "Beta");
+  EXPECT_EQ(widget<QTreeWidget>(&d, "scheduleList")->topLevelItem(1)->text(1), "unknown");
+  EXPECT_EQ(widget<QTreeWidget>(&d, "scheduleList")->topLevelItem(1)->foreground(0).color(), QColor(Qt::red));
+  EXPECT_FALSE(widget<QToolButton>(&d, "delScheduleButton")->isEnabled());
 
   // An added schedule belongs to this item; what the frame held before stays.
   qobject_cast<FileEngineFrame*>(d.engineFrame)->fileItemDropped("/data/new");
-  QTest::mouseClick(d.addScheduleButton, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(&d, "addScheduleButton"), Qt::LeftButton);
   auto* editor = d.findChild<BackupRuleEditorDialog*>();
   ASSERT_TRUE(editor && editor->isVisible());
   EXPECT_TRUE(editor->rule.Description.startsWith("New Schedule ("));
-  editor->destinationBox->setCurrentIndex(editor->destinationBox->findData("V2"));
-  QTest::mouseClick(editor->buttonBox->button(QDialogButtonBox::Save), Qt::LeftButton);
+  widget<QComboBox>(editor, "destinationBox")
+      ->setCurrentIndex(widget<QComboBox>(editor, "destinationBox")->findData("V2"));
+  QTest::mouseClick(widget<QDialogButtonBox>(editor, "buttonBox")->button(QDialogButtonBox::Save), Qt::LeftButton);
   ASSERT_EQ(d.rules.size(), 4);
-  EXPECT_EQ(d.scheduleList->topLevelItemCount(), 3);
+  EXPECT_EQ(widget<QTreeWidget>(&d, "scheduleList")->topLevelItemCount(), 3);
   bool ours = false;
   for (const auto& r : d.rules) ours = ours || (r.Source == "I1" && r.Destination == "V2");
   EXPECT_TRUE(ours);
-  EXPECT_EQ(qobject_cast<FileEngineFrame*>(d.engineFrame)->itemList->topLevelItemCount(), 2);
+  EXPECT_EQ(
+      widget<SourceItemTreeWidget>(qobject_cast<FileEngineFrame*>(d.engineFrame), "itemList")->topLevelItemCount(), 2);
 
   // Deleting the selected rows removes their rules and nothing else.
-  d.scheduleList->topLevelItem(0)->setSelected(true);
-  d.scheduleList->topLevelItem(1)->setSelected(true);
-  EXPECT_TRUE(d.delScheduleButton->isEnabled());
-  QTest::mouseClick(d.delScheduleButton, Qt::LeftButton);
-  EXPECT_EQ(d.scheduleList->topLevelItemCount(), 1);
+  widget<QTreeWidget>(&d, "scheduleList")->topLevelItem(0)->setSelected(true);
+  widget<QTreeWidget>(&d, "scheduleList")->topLevelItem(1)->setSelected(true);
+  EXPECT_TRUE(widget<QToolButton>(&d, "delScheduleButton")->isEnabled());
+  QTest::mouseClick(widget<QToolButton>(&d, "delScheduleButton"), Qt::LeftButton);
+  EXPECT_EQ(widget<QTreeWidget>(&d, "scheduleList")->topLevelItemCount(), 1);
   EXPECT_TRUE(d.rules.contains("R3"));
 }
 
@@ -297,7 +304,7 @@ TEST_F(SourceEditorTest, RetentionRowsShowTheWholeVaultNameWhereThereIsRoom) {
   d.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
   d.showPage(4);
-  QTreeWidget* list = d.retentionList;
+  QTreeWidget* list = widget<QTreeWidget>(&d, "retentionList");
   QTreeWidgetItem* row = list->topLevelItem(0);
   ASSERT_EQ(row->text(0), "AAA second vault offsite");
   const int needed = list->fontMetrics().horizontalAdvance(row->text(0)) + list->iconSize().width() + 16;
@@ -310,34 +317,34 @@ TEST_F(SourceEditorTest, RetentionOverridesPerVault) {
   SourceConfig item = fileItem();
   item.OverrideDestinationRetention["V1"].Mode = 801;
   SourceEditorDialog d("I1", item);
-  ASSERT_EQ(d.retentionList->topLevelItemCount(), 2);
-  QTreeWidgetItem* alpha = d.retentionList->topLevelItem(0);
+  ASSERT_EQ(widget<QTreeWidget>(&d, "retentionList")->topLevelItemCount(), 2);
+  QTreeWidgetItem* alpha = widget<QTreeWidget>(&d, "retentionList")->topLevelItem(0);
   EXPECT_EQ(alpha->text(0), "Alpha");
   EXPECT_EQ(alpha->text(1), "(default)");
   EXPECT_EQ(alpha->foreground(1).color(), QColor(128, 128, 128));
-  EXPECT_EQ(d.retentionList->topLevelItem(1)->text(1), "Keep all backups forever");
+  EXPECT_EQ(widget<QTreeWidget>(&d, "retentionList")->topLevelItem(1)->text(1), "Keep all backups forever");
 
-  d.retentionList->topLevelItem(1)->setSelected(true);
-  QTest::mouseClick(d.delRetentionButton, Qt::LeftButton);
-  EXPECT_EQ(d.retentionList->topLevelItem(1)->text(1), "(default)");
+  widget<QTreeWidget>(&d, "retentionList")->topLevelItem(1)->setSelected(true);
+  QTest::mouseClick(widget<QToolButton>(&d, "delRetentionButton"), Qt::LeftButton);
+  EXPECT_EQ(widget<QTreeWidget>(&d, "retentionList")->topLevelItem(1)->text(1), "(default)");
   EXPECT_TRUE(d.source.OverrideDestinationRetention.isEmpty());
 
-  d.retentionList->topLevelItem(0)->setSelected(true);
-  QTest::mouseClick(d.editRetentionButton, Qt::LeftButton);
+  widget<QTreeWidget>(&d, "retentionList")->topLevelItem(0)->setSelected(true);
+  QTest::mouseClick(widget<QToolButton>(&d, "editRetentionButton"), Qt::LeftButton);
   auto* editor = d.findChild<RetentionPolicyEditor*>();
   ASSERT_TRUE(editor && editor->isVisible());
   editor->accept();
   EXPECT_TRUE(d.source.OverrideDestinationRetention.contains("V2"));
-  EXPECT_NE(d.retentionList->topLevelItem(0)->text(1), "(default)");
+  EXPECT_NE(widget<QTreeWidget>(&d, "retentionList")->topLevelItem(0)->text(1), "(default)");
 
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.PreventProtectedItemRetention = true; }, ProfileManager::instance());
   SourceEditorDialog locked("I1", item);
-  locked.retentionList->topLevelItem(0)->setSelected(true);
-  EXPECT_FALSE(locked.editRetentionButton->isEnabled());
-  EXPECT_FALSE(locked.delRetentionButton->isEnabled());
+  widget<QTreeWidget>(&locked, "retentionList")->topLevelItem(0)->setSelected(true);
+  EXPECT_FALSE(widget<QToolButton>(&locked, "editRetentionButton")->isEnabled());
+  EXPECT_FALSE(widget<QToolButton>(&locked, "delRetentionButton")->isEnabled());
   locked.on_retentionList_doubleClicked(QModelIndex());
   EXPECT_EQ(locked.findChild<RetentionPolicyEditor*>(), nullptr);
-  EXPECT_EQ(locked.retentionList->topLevelItem(1)->text(1), "Keep all backups forever");
+  EXPECT_EQ(widget<QTreeWidget>(&locked, "retentionList")->topLevelItem(1)->text(1), "Keep all backups forever");
 }
 
 }  // namespace

@@ -84,15 +84,16 @@ class SQLBrowserDialog : public QDialog {
   // The last browse result: item key -> display text, in key order.
   QMap<QString, QString> browsedItems;
 
-  QLabel* label;
-  QToolButton* refreshBtn;
-  QTreeWidget* itemArea;
-  QDialogButtonBox* buttonBox;
-
  protected:
   // Runs one browse: the command through the dispatcher, the spinner over the list and
   // the controls disabled until the result is in.
   void startBrowse(const pellory::CommandInput& input);
+
+ private:
+  QLabel* label;
+  QToolButton* refreshBtn;
+  QTreeWidget* itemArea;
+  QDialogButtonBox* buttonBox;
 };
 
 // The operations every browser defines, and the command its refresh runs.

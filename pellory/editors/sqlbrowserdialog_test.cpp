@@ -14,11 +14,14 @@
 #include "pellory/editors/sourceengine.h"
 #include "pellory/editors/sqlbrowserdialog.h"
 #include "pellory/editors/frametesting.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/modal.h"
 #include "pellory/widgets.h"
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 using pellory::testing::onModalBox;
 
@@ -29,7 +32,7 @@ CommandOutput listing(const QByteArray& json) {
 }
 
 QTreeWidgetItem* child(SQLBrowserDialog& d, const QString& key) {
-  QTreeWidgetItem* root = d.itemArea->topLevelItem(0);
+  QTreeWidgetItem* root = widget<QTreeWidget>(&d, "itemArea")->topLevelItem(0);
   for (int i = 0; i < root->childCount(); ++i) {
     if (root->child(i)->data(0, SQLBrowserDialog::BrowseKeyRole).toString() == key) return root->child(i);
   }
@@ -38,7 +41,7 @@ QTreeWidgetItem* child(SQLBrowserDialog& d, const QString& key) {
 
 QStringList checkedKeys(SQLBrowserDialog& d) {
   QStringList out;
-  QTreeWidgetItem* root = d.itemArea->topLevelItem(0);
+  QTreeWidgetItem* root = widget<QTreeWidget>(&d, "itemArea")->topLevelItem(0);
   for (int i = 0; i < root->childCount(); ++i) {
     if (root->child(i)->checkState(0) == Qt::Checked) out << root->child(i)->data(0, SQLBrowserDialog::BrowseKeyRole).toString();
   }
@@ -51,15 +54,15 @@ TEST(SqlBrowser, SeededSelectionShowsAndConfirmsUnchanged) {
   d.allSelected = true;
   d.excludedKeys = QStringList{"db2"};
   d.gotCommandFinished(listing(R"({"db1":"db1","db2":"db2","db3":"db3"})"));
-  ASSERT_EQ(d.itemArea->topLevelItemCount(), 1);
-  QTreeWidgetItem* root = d.itemArea->topLevelItem(0);
+  ASSERT_EQ(widget<QTreeWidget>(&d, "itemArea")->topLevelItemCount(), 1);
+  QTreeWidgetItem* root = widget<QTreeWidget>(&d, "itemArea")->topLevelItem(0);
   EXPECT_EQ(root->text(0), "localhost");
   EXPECT_EQ(root->checkState(0), Qt::Checked);
   EXPECT_TRUE(root->isExpanded());
   // The check marks set after the browse do not spread from the root.
   EXPECT_EQ(checkedKeys(d), (QStringList{"db1", "db3"}));
-  EXPECT_EQ(d.label->text(), "Select MySQL databases to back up...");
-  EXPECT_TRUE(d.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
+  EXPECT_EQ(widget<QLabel>(&d, "label")->text(), "Select MySQL databases to back up...");
+  EXPECT_TRUE(widget<QDialogButtonBox>(&d, "buttonBox")->button(QDialogButtonBox::Ok)->isEnabled());
 
   EngineProps props{{"HOST", "localhost"}, {"DATABASE-5", "gone"}, {"EXCEPT-DATABASE-3", "db2"}, {"ALL_DATABASES", "1"}};
   d.applySelection(props);
@@ -76,7 +79,7 @@ TEST(SqlBrowser, RootChecksEveryChildAndSingleItemsAreRenumbered) {
   // List order follows the keys; a key no longer listed is dropped.
   EXPECT_EQ(props, (EngineProps{{"DATABASE-0", "a"}, {"DATABASE-1", "b"}}));
 
-  QTreeWidgetItem* root = d.itemArea->topLevelItem(0);
+  QTreeWidgetItem* root = widget<QTreeWidget>(&d, "itemArea")->topLevelItem(0);
   root->setCheckState(0, Qt::Checked);
   EXPECT_EQ(checkedKeys(d), (QStringList{"a", "b", "c"}));
   child(d, "b")->setCheckState(0, Qt::Unchecked);
@@ -95,7 +98,7 @@ TEST(SqlBrowser, RootChecksEveryChildAndSingleItemsAreRenumbered) {
 TEST(SqlBrowser, EmptyListingAndDisplayNames) {
   HyperVBrowserDialog d;
   d.gotCommandFinished(listing("{}"));
-  QTreeWidgetItem* root = d.itemArea->topLevelItem(0);
+  QTreeWidgetItem* root = widget<QTreeWidget>(&d, "itemArea")->topLevelItem(0);
   EXPECT_EQ(root->text(0), "Hyper-V");
   EXPECT_EQ(root->childCount(), 0);
   root->setCheckState(0, Qt::Checked);
@@ -109,7 +112,7 @@ TEST(SqlBrowser, EmptyListingAndDisplayNames) {
   EXPECT_EQ(child(d, "77")->text(0), "");
   // The confirm above left "all" chosen: the new list starts from it.
   EXPECT_EQ(checkedKeys(d).size(), 3);
-  d.itemArea->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+  widget<QTreeWidget>(&d, "itemArea")->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
   child(d, "0e2f")->setCheckState(0, Qt::Checked);
   props = {{"DisplayNameold", "Gone"}, {"VM-4", "old"}};
   d.applySelection(props);
@@ -132,7 +135,7 @@ TEST(SqlBrowser, OnlyAnAcceptedBrowserChangesTheFrame) {
   for (int result : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
     auto* d = new MySQLBrowserDialog(&frame);
     d->gotCommandFinished(listing(R"({"db1":"db1"})"));
-    d->itemArea->topLevelItem(0)->child(0)->setCheckState(0, Qt::Checked);
+    widget<QTreeWidget>(d, "itemArea")->topLevelItem(0)->child(0)->setCheckState(0, Qt::Checked);
     QPointer<SQLBrowserDialog> alive(d);
     browserFinished(d, &frame, result);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -172,7 +175,7 @@ TEST(SqlBrowser, FailuresRejectAndReport) {
     EXPECT_TRUE(details.startsWith(c.details)) << details.toStdString();
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(d.itemArea->topLevelItemCount(), 0);
+    EXPECT_EQ(widget<QTreeWidget>(&d, "itemArea")->topLevelItemCount(), 0);
   }
 }
 

@@ -180,6 +180,10 @@ void VSSComponentBrowser::browseFailed(const QString& details) {
   reject();
 }
 
+void VSSComponentBrowser::collectSelection() {
+  for (int i = 0; i < treeWidget->topLevelItemCount(); ++i) collectSelection(treeWidget->topLevelItem(i));
+}
+
 void VSSComponentBrowser::collectSelection(QTreeWidgetItem* row) {
   if (row->checkState(0) != Qt::Checked) {
     for (int i = 0; i < row->childCount(); ++i) collectSelection(row->child(i));
@@ -332,9 +336,7 @@ void VSSWriterEngineFrame::componentBrowserFinished(VSSComponentBrowser* browser
     props.writers.clear();
     props.componentNames.clear();
     props.components.clear();
-    for (int i = 0; i < browser->treeWidget->topLevelItemCount(); ++i) {
-      browser->collectSelection(browser->treeWidget->topLevelItem(i));
-    }
+    browser->collectSelection();
     refreshDisplay();
   }
   browser->deleteLater();

@@ -81,17 +81,22 @@ class VSSComponentBrowser : public QDialog {
   void gotComponents(const QByteArray& output);
   // The error box, then the browser ends as cancelled.
   void browseFailed(const QString& details);
+  // Adds the checked rows of every writer to the selection.
+  void collectSelection();
+
+  VSSWriterEngineProps* selection;  // the frame's, not owned
+
+ public slots:
+  void on_refresh_clicked();
+
+ private:
   // Adds the checked rows of one writer's subtree to the selection.
   void collectSelection(QTreeWidgetItem* row);
 
-  VSSWriterEngineProps* selection;  // the frame's, not owned
   QLabel* label;
   QToolButton* refresh;
   QTreeWidget* treeWidget;
   QDialogButtonBox* buttonBox;
-
- public slots:
-  void on_refresh_clicked();
 };
 
 class VSSWriterEngineFrame : public ISourceEngine {
@@ -107,12 +112,14 @@ class VSSWriterEngineFrame : public ISourceEngine {
   void componentBrowserFinished(VSSComponentBrowser* browser, int result);
 
   VSSWriterEngineProps props;
-  QTreeWidget* vssWriterTree;
-  QToolButton* vssWriterAdd;
-  QComboBox* vssWriterType;
 
  public slots:
   void on_vssWriterAdd_clicked();
+
+ private:
+  QTreeWidget* vssWriterTree;
+  QToolButton* vssWriterAdd;
+  QComboBox* vssWriterType;
 };
 
 }  // namespace pellory

@@ -15,11 +15,14 @@
 
 #include "pellory/editors/vsswriterframe.h"
 #include "pellory/editors/frametesting.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/modal.h"
 #include "quarnc/tasks/backup/vsswriter.h"
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 using pellory::testing::onModalBox;
 using pellory::testing::rowTexts;
@@ -48,9 +51,9 @@ TEST(VssWriterFrame, LoadsReportsAndSaves) {
   EXPECT_EQ(details, "Malformed property 'INCLUDE-3', skipping\nMalformed property 'INCLUDE-5', skipping\n"
                      "Malformed property 'INCLUDE-6', skipping\nMalformed property 'INCLUDE-7', skipping\n"
                      "Malformed property 'INCLUDE-8', skipping\n");
-  EXPECT_EQ(rowTexts(f.vssWriterTree),
+  EXPECT_EQ(rowTexts(widget<QTreeWidget>(&f, "vssWriterTree")),
             (QStringList{"Alpha | All writer components", "Unknown (" + kB + ") | \\beta\\db1 (VSS_CT_DATABASE)"}));
-  EXPECT_EQ(f.vssWriterType->currentIndex(), 4);
+  EXPECT_EQ(widget<QComboBox>(&f, "vssWriterType")->currentIndex(), 4);
   const EngineProps saved = f.getEngineProps();
   EXPECT_EQ(saved, (EngineProps{{"DisplayName" + kA, "Alpha"},
                                 {"INCLUDE-2", "[\"" + kA + "\"]"},
@@ -63,7 +66,7 @@ TEST(VssWriterFrame, LoadsReportsAndSaves) {
 
   // An unknown mode opens as "VSS Full" and saves "FULL".
   f.setEngineProps({{"MODE", "WEEKLY"}});
-  EXPECT_EQ(f.vssWriterType->currentIndex(), 0);
+  EXPECT_EQ(widget<QComboBox>(&f, "vssWriterType")->currentIndex(), 0);
   EXPECT_EQ(f.getEngineProps().value("MODE"), "FULL");
 }
 
@@ -71,7 +74,7 @@ TEST(VssWriterFrame, NumbersFromTwoAndTheStepAccepts) {
   VSSWriterEngineFrame f(nullptr);
   f.props.writers = QStringList{kA, kB};
   f.props.components = QList<ComponentRef>{ComponentRef{kB, "\\beta", "db1", "VSS_CT_DATABASE"}};
-  f.vssWriterType->setCurrentIndex(1);
+  widget<QComboBox>(&f, "vssWriterType")->setCurrentIndex(1);
   const EngineProps p = f.getEngineProps();
   EXPECT_EQ(p.value("INCLUDE-2"), "[\"" + kA + "\"]");
   EXPECT_EQ(p.value("INCLUDE-3"), "[\"" + kB + "\"]");
@@ -109,7 +112,7 @@ TEST(VssWriterFrame, BrowserTreeFromTheListing) {
   f.props.components = QList<ComponentRef>{ComponentRef{kB.toUpper(), "", "log<1>", "VSS_CT_FILEGROUP"}};
   auto* b = new VSSComponentBrowser(&f, &f.props);
   b->gotComponents(kListing);
-  QTreeWidget* t = b->treeWidget;
+  QTreeWidget* t = widget<QTreeWidget>(b, "treeWidget");
   ASSERT_EQ(t->topLevelItemCount(), 2);
   QTreeWidgetItem* alpha = t->topLevelItem(0);
   QTreeWidgetItem* beta = t->topLevelItem(1);
@@ -127,7 +130,7 @@ TEST(VssWriterFrame, BrowserTreeFromTheListing) {
   EXPECT_FALSE(log->flags() & Qt::ItemIsEnabled);
   EXPECT_EQ(log->checkState(0), Qt::Checked);
   EXPECT_EQ(f.props.displayNames.value(kB), "beta");
-  EXPECT_TRUE(b->refresh->isEnabled());
+  EXPECT_TRUE(widget<QToolButton>(b, "refresh")->isEnabled());
 
   // OK: the checked writer stands for all of it; single components with their writer.
   beta->child(0)->setCheckState(0, Qt::Checked);
@@ -136,7 +139,7 @@ TEST(VssWriterFrame, BrowserTreeFromTheListing) {
   ASSERT_EQ(f.props.components.size(), 2);
   EXPECT_EQ(f.props.components[0], (ComponentRef{kB, "\\beta", "db1", "VSS_CT_DATABASE"}));
   EXPECT_EQ(f.props.components[1], (ComponentRef{kB, "", "log<1>", "VSS_CT_FILEGROUP"}));
-  EXPECT_EQ(rowTexts(f.vssWriterTree),
+  EXPECT_EQ(rowTexts(widget<QTreeWidget>(&f, "vssWriterTree")),
             (QStringList{"Alpha | All writer components", "beta | \\beta\\db1 (VSS_CT_DATABASE)",
                          "beta | \\log<1> (VSS_CT_FILEGROUP)"}));
 }
@@ -152,11 +155,11 @@ TEST(VssWriterFrame, CancelKeepsTheSelectionButNotTheNamesAndTheModeStays) {
   EXPECT_EQ(f.getEngineProps().value("DisplayName" + kB), "beta");
 
   // A mode chosen before the browser opened survives its OK.
-  f.vssWriterType->setCurrentIndex(3);
+  widget<QComboBox>(&f, "vssWriterType")->setCurrentIndex(3);
   b = new VSSComponentBrowser(&f, &f.props);
   b->gotComponents(kListing);
   f.componentBrowserFinished(b, QDialog::Accepted);
-  EXPECT_EQ(f.vssWriterType->currentIndex(), 3);
+  EXPECT_EQ(widget<QComboBox>(&f, "vssWriterType")->currentIndex(), 3);
   EXPECT_EQ(f.getEngineProps().value("MODE"), "DIFFERENTIAL");
 }
 

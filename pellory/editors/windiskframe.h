@@ -106,14 +106,7 @@ class WinDiskEngineFrame : public ISourceEngine {
   EngineProps getEngineProps() const override;
 
   // The disks of the last successful listing.
-  QList<WinDisk> disks;
-  bool hasPendingProps = false;
-  EngineProps pendingProps;
-  bool updatingChecks = false;
-
-  QTreeWidget* diskTree;
-  QToolButton* refresh;
-  QCheckBox* forensicMode;
+  const QList<WinDisk>& listedDisks() const { return disks; }
 
  public slots:
   void on_refresh_clicked();
@@ -121,8 +114,17 @@ class WinDiskEngineFrame : public ISourceEngine {
   void gotDiskList(const pellory::CommandOutput& output);
 
  private:
+  QList<WinDisk> disks;
+  bool hasPendingProps = false;
+  EngineProps pendingProps;
+  bool updatingChecks = false;
+
   void buildTree();
   QTreeWidgetItem* diskRow(const QString& id) const;
+
+  QTreeWidget* diskTree;
+  QToolButton* refresh;
+  QCheckBox* forensicMode;
 };
 
 }  // namespace pellory

@@ -16,6 +16,7 @@
 #include "pellory/editors/engineframes.h"
 #include "pellory/editors/windiskframe.h"
 #include "pellory/core/displaytexts.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "tests/support/disk_images.h"
@@ -25,6 +26,8 @@
 
 namespace pellory {
 namespace {
+
+using testing::widget;
 
 using pellory::testing::onModalBox;
 
@@ -124,9 +127,9 @@ class WinDiskFrame : public ::testing::Test {
   }
   void load(const char* json = kTwoDisks) {
     frame->gotDiskList(listed(json));
-    ASSERT_TRUE(frame->diskTree->isEnabled());
+    ASSERT_TRUE(widget<QTreeWidget>(frame, "diskTree")->isEnabled());
   }
-  QTreeWidgetItem* root() const { return frame->diskTree->topLevelItem(0); }
+  QTreeWidgetItem* root() const { return widget<QTreeWidget>(frame, "diskTree")->topLevelItem(0); }
   QTreeWidgetItem* disk(int i) const { return root()->child(i); }
   // Every row's state, root first, as "1" (checked) or "0".
   QString marks() const {
@@ -144,10 +147,10 @@ class WinDiskFrame : public ::testing::Test {
 };
 
 TEST_F(WinDiskFrame, TheListShowsDisksAndPartitionsWithTheirSizes) {
-  EXPECT_FALSE(frame->diskTree->isEnabled()) << "loading";
-  EXPECT_FALSE(frame->refresh->isEnabled());
+  EXPECT_FALSE(widget<QTreeWidget>(frame, "diskTree")->isEnabled()) << "loading";
+  EXPECT_FALSE(widget<QToolButton>(frame, "refresh")->isEnabled());
   load();
-  ASSERT_EQ(frame->diskTree->topLevelItemCount(), 1);
+  ASSERT_EQ(widget<QTreeWidget>(frame, "diskTree")->topLevelItemCount(), 1);
   EXPECT_EQ(root()->text(0), "All disks (2)");
   EXPECT_EQ(disk(0)->text(0), "Disk A");
   EXPECT_EQ(disk(0)->text(2), "64 GB");
@@ -175,11 +178,11 @@ TEST_F(WinDiskFrame, SettingsGivenWhileLoadingAreKeptAndAppliedWhenTheListArrive
   const EngineProps stored{{"INCLUDE-1", "/A"}, {"EXCLUDE-2", "/A/0"}, {"FORENSIC_MODE", "1"}};
   frame->setEngineProps(stored);
   EXPECT_EQ(frame->getEngineProps(), stored);
-  frame->forensicMode->setChecked(false);
+  widget<QCheckBox>(frame, "forensicMode")->setChecked(false);
   EXPECT_EQ(frame->getEngineProps(), stored) << "a change while loading does not last";
   load();
   EXPECT_EQ(marks(), "0 1011 0000");
-  EXPECT_TRUE(frame->forensicMode->isChecked());
+  EXPECT_TRUE(widget<QCheckBox>(frame, "forensicMode")->isChecked());
   EXPECT_EQ(frame->getEngineProps(), stored);
 
   // Ticking partition 2 of B: one counter for both kinds.
@@ -189,7 +192,7 @@ TEST_F(WinDiskFrame, SettingsGivenWhileLoadingAreKeptAndAppliedWhenTheListArrive
 
   // A refresh keeps the choice shown.
   const EngineProps shown = frame->getEngineProps();
-  QTest::mouseClick(frame->refresh, Qt::LeftButton);
+  QTest::mouseClick(widget<QToolButton>(frame, "refresh"), Qt::LeftButton);
   EXPECT_EQ(frame->getEngineProps(), shown);
   load();
   EXPECT_EQ(frame->getEngineProps(), shown);
@@ -284,14 +287,14 @@ TEST_F(WinDiskFrame, AFailedListingLeavesTheFrameDisabledAndTheSettingsAsTheyCam
   frame->gotDiskList(listed("", 1, QByteArray("ERROR: no elevator\n\0tail", 24)));
   EXPECT_EQ(message, "Failed to browse local disks");
   EXPECT_EQ(details, "ERROR: no elevator\n");
-  EXPECT_FALSE(frame->diskTree->isEnabled());
-  EXPECT_EQ(frame->diskTree->topLevelItemCount(), 0);
+  EXPECT_FALSE(widget<QTreeWidget>(frame, "diskTree")->isEnabled());
+  EXPECT_EQ(widget<QTreeWidget>(frame, "diskTree")->topLevelItemCount(), 0);
   EXPECT_EQ(frame->getEngineProps(), stored);
 
   onModalBox([&](QMessageBox* box) { details = box->detailedText(); });
   frame->gotDiskList(listed("[{"));
   EXPECT_FALSE(details.isEmpty()) << "the parser's text";
-  EXPECT_FALSE(frame->diskTree->isEnabled());
+  EXPECT_FALSE(widget<QTreeWidget>(frame, "diskTree")->isEnabled());
   EXPECT_EQ(frame->getEngineProps(), stored);
 }
 
@@ -361,7 +364,7 @@ class WinDiskImages : public tests::support::PipeDirTest {
   std::unique_ptr<WinDiskEngineFrame> listedFrame(const EngineProps& stored) {
     auto f = std::make_unique<WinDiskEngineFrame>(nullptr);
     f->setEngineProps(stored);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f->refresh->isEnabled(); }, 60000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return widget<QToolButton>(f, "refresh")->isEnabled(); }, 60000))
         << (elevator ? elevator->Output() : std::string());
     return f;
   }
@@ -377,15 +380,15 @@ class WinDiskImages : public tests::support::PipeDirTest {
 TEST_F(WinDiskImages, TheFrameListsBothImagesThroughTheElevatorAndAppliesTheStoredChoice) {
   startElevator();
   auto first = listedFrame({});
-  ASSERT_EQ(first->disks.size(), 2);
-  const QString a = first->disks[0].ID, b = first->disks[1].ID;
-  EXPECT_EQ(first->disks[0].Caption, "System Disk");
-  EXPECT_EQ(first->disks[1].Caption, "Archive Disk");
-  ASSERT_EQ(first->disks[1].Partitions.size(), 4) << "space before, two partitions, space after";
+  ASSERT_EQ(first->listedDisks().size(), 2);
+  const QString a = first->listedDisks()[0].ID, b = first->listedDisks()[1].ID;
+  EXPECT_EQ(first->listedDisks()[0].Caption, "System Disk");
+  EXPECT_EQ(first->listedDisks()[1].Caption, "Archive Disk");
+  ASSERT_EQ(first->listedDisks()[1].Partitions.size(), 4) << "space before, two partitions, space after";
   first.reset();
 
   auto f = listedFrame({{"INCLUDE-1", "/" + a}, {"EXCLUDE-2", "/" + a + "/0"}});
-  QTreeWidgetItem* root = f->diskTree->topLevelItem(0);
+  QTreeWidgetItem* root = widget<QTreeWidget>(f, "diskTree")->topLevelItem(0);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->text(0), "All disks (2)");
   QTreeWidgetItem* diskA = root->child(0);
@@ -406,8 +409,8 @@ TEST_F(WinDiskImages, WithoutTheElevatorTheFrameStaysDisabledAndSavesWhatItWasGi
   f->setEngineProps(stored);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 60000));
   EXPECT_EQ(message, "Failed to browse local disks");
-  EXPECT_FALSE(f->diskTree->isEnabled());
-  EXPECT_FALSE(f->refresh->isEnabled());
+  EXPECT_FALSE(widget<QTreeWidget>(f, "diskTree")->isEnabled());
+  EXPECT_FALSE(widget<QToolButton>(f, "refresh")->isEnabled());
   EXPECT_EQ(f->getEngineProps(), stored);
 }
 

@@ -24,7 +24,6 @@ class UserChangePasswordDialog : public QDialog {
   explicit UserChangePasswordDialog(QWidget* parent);
   ~UserChangePasswordDialog() override;
 
-  void validatePasswords();
   void done(int result) override;
 
   // Builds, prepares and shows the dialog over the parent without blocking.
@@ -36,6 +35,9 @@ class UserChangePasswordDialog : public QDialog {
   void on_newPassword2_textChanged(const QString&);
 
  private:
+  // The first failing check in the status line; OK only when none fails.
+  void validatePasswords();
+
   struct Form {
     QLabel* label_6 = nullptr;
     QLineEdit* currentPassword = nullptr;

@@ -209,7 +209,7 @@ void DashboardFrame::showItemsPrompt(const QString& text) {
 }
 
 void DashboardFrame::refreshNews() {
-  ++newsRequests;
+  ++newsRequests_;
   showWaitingSpinner(ui.newsArea);
   ui.newsArea->clear();
   worker.close();

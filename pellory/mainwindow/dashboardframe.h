@@ -69,7 +69,10 @@ class DashboardFrame : public QFrame {
   ~DashboardFrame() override;
 
   // How often the news were asked for: the main window asks on its first show only.
-  int newsRequests = 0;
+  int newsRequests() const { return newsRequests_; }
+  // For news put in by hand (tests, benchmarks): they count as asked for once, so that
+  // the main window's first show asks for none.
+  void countNewsAsAsked() { newsRequests_ = 1; }
 
   // The account's limits: one ring each (outermost first) and one line each under the
   // chart; with no ring the header above the chart goes too.
@@ -78,6 +81,8 @@ class DashboardFrame : public QFrame {
   void showItemsPrompt(const QString& text);
 
  private:
+  int newsRequests_ = 0;
+
   struct Form {
     QLabel* quotaHeader = nullptr;
     PieChart* quotaChart = nullptr;

@@ -95,7 +95,7 @@ TEST_F(DisplayMainWindows, MainWindowDashboardAndAccountPage) {
     MainWindow w(nullptr);
     DashboardFrame* dashboardWidget = widget<DashboardFrame>(&w, "dashboard");
     QTreeWidget* sourcesTree = widget<QTreeWidget>(&w, "sourcesTree");
-    dashboardWidget->newsRequests = 1;  // the news below stand in for the server's
+    dashboardWidget->countNewsAsAsked();  // the news below stand in for the server's
     shown(&w);
     CommandOutput news;
     news.stdoutBytes = R"({"a": {"DateTime": 1700000000, "TextContent": "Scheduled maintenance on Sunday.\nDetails: https://status.example.com/"},
@@ -150,7 +150,7 @@ TEST_F(DisplayMainWindows, TodaysTimesInTheListAndTheDashboard) {
       MainWindow w(nullptr);
       DashboardFrame* dashboard = widget<DashboardFrame>(&w, "dashboard");
       QTreeWidget* sourcesTree = widget<QTreeWidget>(&w, "sourcesTree");
-      dashboard->newsRequests = 1;
+      dashboard->countNewsAsAsked();
       shown(&w);
       CommandOutput news;
       news.stdoutBytes = QStringLiteral(R"({"a": {"DateTime": %1, "TextContent": "Scheduled maintenance tonight."}})")

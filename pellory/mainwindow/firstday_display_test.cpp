@@ -87,7 +87,7 @@ TEST_F(DisplayFirstDay, EveryWindowInEachLanguage) {
     }
     {
       MainWindow w(nullptr);
-      widget<DashboardFrame>(&w, "dashboard")->newsRequests = 1;
+      widget<DashboardFrame>(&w, "dashboard")->countNewsAsAsked();
       w.resize(QApplication::primaryScreen()->availableGeometry().size());
       shown(&w);
       expectDirection(&w, language);

@@ -192,14 +192,6 @@ LoginDialog::LoginDialog(bool configuredFromCommandLine_, bool backgroundMode_)
   body->addWidget(ui.showAdvanced);
   inner->addLayout(body, 1, 0);
 
-  username = ui.usernameInput;
-  password = ui.passwordInput;
-  server = ui.serverInput;
-  advanced = ui.serverInput;
-  registerLink = ui.registerButton;
-  logo = ui.quarnBackgroundLogo;
-  showAdvanced = ui.showAdvanced;
-  loginButton = ui.loginButton;
 
   QMetaObject::connectSlotsByName(this);
   prepareDialog(this);
@@ -221,6 +213,22 @@ void LoginDialog::present() {
   bringToFront(this);
   shown = true;
 }
+
+void LoginDialog::setBranding(bool registerLinkShown, bool logoShown) {
+  ui.registerButton->setVisible(registerLinkShown);
+  if (!logoShown) ui.quarnBackgroundLogo->hide();
+}
+
+void LoginDialog::setAccount(const QString& username, const QString& server) {
+  ui.usernameInput->setText(username);
+  ui.serverInput->setText(server);
+}
+
+void LoginDialog::setPassword(const QString& password) { ui.passwordInput->setText(password); }
+
+void LoginDialog::focusUsername() { ui.usernameInput->setFocus(); }
+
+void LoginDialog::focusPassword() { ui.passwordInput->setFocus(); }
 
 void LoginDialog::setSigningIn(bool busy) { ui.loginButton->setText(busy ? trc("&Signing in...") : trc("&Sign in")); }
 

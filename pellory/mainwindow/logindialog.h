@@ -35,15 +35,13 @@ class LoginDialog : public QDialog {
   LoginDialog(bool configuredFromCommandLine, bool backgroundMode);
   ~LoginDialog() override;
 
-  // The form's widgets under the names the application object uses.
-  QLineEdit* username = nullptr;
-  QLineEdit* password = nullptr;
-  QLineEdit* server = nullptr;
-  QPushButton* registerLink = nullptr;
-  QLabel* logo = nullptr;
-  QCheckBox* showAdvanced = nullptr;
-  QWidget* advanced = nullptr;
-  QPushButton* loginButton = nullptr;
+  // What the application object sets before the window shows: the branding's register
+  // link and background logo, the account last signed in to, and the field to type in.
+  void setBranding(bool registerLinkShown, bool logoShown);
+  void setAccount(const QString& username, const QString& server);
+  void setPassword(const QString& password);
+  void focusUsername();
+  void focusPassword();
 
   const bool configuredFromCommandLine;
   const bool backgroundMode;

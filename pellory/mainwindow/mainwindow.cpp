@@ -598,7 +598,7 @@ void MainWindow::startAccountPopup() { UserSettingsDialog::open(this); }
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (taskbarProgress.enabled) taskbarProgress.setWindow(windowHandle());
-  if (ui.dashboard->newsRequests == 0) ui.dashboard->refreshNews();
+  if (ui.dashboard->newsRequests() == 0) ui.dashboard->refreshNews();
   if (ProfileManager::instance()->profile().Policy.PreventOpenAppUI) hide();
 }
 

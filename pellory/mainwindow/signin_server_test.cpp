@@ -165,7 +165,7 @@ TEST_F(SignInServer, SignInOpensTheMainWindowWhichAlignsTheTimeZoneOnce) {
   EXPECT_TRUE(text.contains("Older <b>news</b>")) << text.toStdString();
   EXPECT_TRUE(text.contains("second line"));
   EXPECT_TRUE(widget<QTextBrowser>(dashboard, "newsArea")->toHtml().contains("href=\"https://news.example/a\""));
-  EXPECT_EQ(dashboard->newsRequests, 1);
+  EXPECT_EQ(dashboard->newsRequests(), 1);
   EXPECT_EQ(widget<ElidedLabel>(w, "rightHeaderText")->text(), "Overview");
 
   // The Account page with its rows.

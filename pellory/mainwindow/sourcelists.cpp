@@ -212,7 +212,7 @@ void syncIdRows(QTreeWidget* tree, const QStringList& ids, const std::function<R
     // Made in the list's viewport at once: moved there later, each row and its labels
     // would take on the list's style sheet again, which cost a third of a long list's making.
     auto* row = new TallRow(tree->viewport());
-    if (withIds) row->itemId = id;
+    if (withIds) row->setItemId(id);
     applyTexts(row, t);
     fresh.append({at + int(fresh.size()), item});
     rows.append(row);

@@ -140,7 +140,7 @@ TEST_F(Lists, ItemVaultAndDeviceRowsReadTheirState) {
   for (int i = 0; i < 3; ++i) {
     QTreeWidgetItem* row = sourcesTree->topLevelItem(i);
     EXPECT_EQ(MainWindow::itemIdOf(row), QStringLiteral("P%1").arg(i + 1));
-    EXPECT_EQ(rowOf(sourcesTree, i)->itemId, QStringLiteral("P%1").arg(i + 1));
+    EXPECT_EQ(rowOf(sourcesTree, i)->itemId(), QStringLiteral("P%1").arg(i + 1));
   }
 
   EXPECT_EQ(tops(destinationTree), QStringList({"New vault", "Used vault"}));
@@ -343,7 +343,7 @@ TEST_F(Lists, RowsFollowAddedRemovedAndRenamedItemsWithTheirJobRows) {
   EXPECT_EQ(tops(sourcesTree), QStringList({"a-zero", "b-one", "c-three", "d-two", "e-four"}));
   EXPECT_EQ(sourcesTree->topLevelItem(3), p2);
   EXPECT_EQ(jobsUnder(sourcesTree, p2), QList<ProgressBarModelPtr>{job});
-  EXPECT_EQ(rowOf(sourcesTree, 2)->itemId, "P3");
+  EXPECT_EQ(rowOf(sourcesTree, 2)->itemId(), "P3");
 
   // Removed and renamed (the order changes): the list follows, and the job row moves to
   // the account list once its item is gone.

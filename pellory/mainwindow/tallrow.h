@@ -29,7 +29,9 @@ class TallRow : public QWidget {
  public:
   explicit TallRow(QWidget* parent = nullptr);
 
-  QString itemId;
+  // The Protected Item or Storage Vault the row shows, when the list keeps it on the row.
+  const QString& itemId() const { return itemId_; }
+  void setItemId(const QString& id) { itemId_ = id; }
 
   void setTopText(const QString& text);
   // Rich text: the lists colour parts of the line with spans.
@@ -46,6 +48,8 @@ class TallRow : public QWidget {
   static constexpr int kIconSize = 28;
 
  private:
+  QString itemId_;
+
   struct Form {
     QLabel* lbIcon = nullptr;
     ElidedLabel* lbTop = nullptr;

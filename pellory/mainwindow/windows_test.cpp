@@ -251,7 +251,7 @@ TEST_F(MainWindowFrame, SpareWidthGoesToThePagesNotTheToolbar) {
 TEST_F(MainWindowFrame, ClosingHidesAndSaysSoEachTime) {
   MainWindow w(nullptr);
   QSignalSpy closed(&w, &MainWindow::quarnMainWindowClosed);
-  widget<DashboardFrame>(&w, "dashboard")->newsRequests = 1;  // no news request from this test
+  widget<DashboardFrame>(&w, "dashboard")->countNewsAsAsked();  // no news request from this test
   for (int i = 1; i <= 2; ++i) {
     w.show();
     w.close();
@@ -460,7 +460,10 @@ TEST_F(PasswordDialog, TheFirstFailingCheckIsShownAndOkFollows) {
   QPushButton* ok = widget<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok);
   EXPECT_FALSE(ok->isEnabled());
   EXPECT_TRUE(statusWidget->text().isEmpty());
-  d->validatePasswords();
+  // A keystroke checks the fields: a letter typed and taken back leaves them all empty.
+  QTest::keyClick(newPassword1, Qt::Key_A);
+  QTest::keyClick(newPassword1, Qt::Key_Backspace);
+  ASSERT_TRUE(newPassword1->text().isEmpty());
   EXPECT_EQ(statusWidget->text(), "Current password is incorrect");
   const struct {
     const char *current, *new1, *new2, *status;

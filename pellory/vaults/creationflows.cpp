@@ -23,7 +23,7 @@ void newProtectedItem(ItemDone done, QWidget* parent) {
       wizard->editor->commitEngineProps();
       pm->addProtectedItem(wizard->newItemId, wizard->editor->source, wizard->editor->rules);
       pm->save();
-      done(wizard->newItemId, wizard->chkRunNow->isChecked());
+      done(wizard->newItemId, wizard->runNow());
     } else {
       done(QString(), false);
     }

@@ -112,21 +112,22 @@ TEST_P(DisplayRefusals, ABlankExclusionAndARangeThatKeepsNothing) {
   FileItemEditorDialog exclude;
   exclude.show();
   ok(&exclude);
-  ASSERT_TRUE(exclude.emptyError->isVisible());
+  ASSERT_TRUE(widget<QLabel>(&exclude, "emptyError")->isVisible());
   testing::showAndSaveScreenshot(&exclude, shot("exclude_blank_refused"));
 
   RetentionRangeEditor range;
-  range.rangeType->setCurrentIndex(1);
+  widget<QComboBox>(&range, "rangeType")->setCurrentIndex(1);
   range.show();
   ok(&range);
-  ASSERT_TRUE(range.rangeError->isVisible());
+  ASSERT_TRUE(widget<QLabel>(&range, "rangeError")->isVisible());
   testing::showAndSaveScreenshot(&range, shot("retention_range_none_refused"));
 }
 
 TEST_P(DisplayRefusals, TheItemAndVaultEditorsInTheLanguage) {
   SourceEditorDialog item("I1", pm()->profile().Sources["I1"]);
   item.show();
-  EXPECT_EQ(item.engineTypeSelect->currentText(), german() ? "Dateien und Ordner" : "Files and Folders");
+  EXPECT_EQ(widget<QComboBox>(&item, "engineTypeSelect")->currentText(),
+            german() ? "Dateien und Ordner" : "Files and Folders");
   testing::showAndSaveScreenshot(&item, shot("item_editor_general"));
   const char* pages[] = {"item_editor_items", "item_editor_commands", "item_editor_schedule"};
   for (int page = 1; page <= 3; ++page) {
@@ -134,7 +135,7 @@ TEST_P(DisplayRefusals, TheItemAndVaultEditorsInTheLanguage) {
     testing::showAndSaveScreenshot(&item, shot(pages[page - 1]));
   }
   item.showPage(4);
-  ASSERT_EQ(item.retentionList->topLevelItemCount(), 2);
+  ASSERT_EQ(widget<QTreeWidget>(&item, "retentionList")->topLevelItemCount(), 2);
   testing::showAndSaveScreenshot(&item, shot("item_editor_retention"));
 
   DestinationConfig d = pm()->profile().Destinations["V1"];

@@ -694,15 +694,15 @@ TEST_F(Wizards, TheBackupWizardPresetsAndItsOptionFlags) {
   EXPECT_EQ(w.selectedDestinationId(), "V1");  // the vault of the item's last job
   EXPECT_EQ(w.button(QWizard::FinishButton)->text(), "Backup");
   // Hidden options send no flags, whatever they hold.
-  advancedOptions->stopAfter->setChecked(true);
-  advancedOptions->stopAfterHours->setValue(2);
-  advancedOptions->useOnDiskIndexes->setChecked(true);
+  widget<QCheckBox>(advancedOptions, "stopAfter")->setChecked(true);
+  widget<QSpinBox>(advancedOptions, "stopAfterHours")->setValue(2);
+  widget<QCheckBox>(advancedOptions, "useOnDiskIndexes")->setChecked(true);
   EXPECT_EQ(w.backupCommand().args.size(), 12);
   widget<QCheckBox>(&w, "showAdvancedOptions")->setChecked(true);
   EXPECT_FALSE(advancedOptions->isHidden());
-  advancedOptions->stopAfterMinutes->setValue(0);
-  advancedOptions->limitVaultSpeed->setChecked(true);
-  advancedOptions->limitVaultSpeedMBs->setValue(1);
+  widget<QSpinBox>(advancedOptions, "stopAfterMinutes")->setValue(0);
+  widget<QCheckBox>(advancedOptions, "limitVaultSpeed")->setChecked(true);
+  widget<QDoubleSpinBox>(advancedOptions, "limitVaultSpeedMBs")->setValue(1);
   EXPECT_EQ(w.backupCommand().args.mid(12),
             QStringList({"-StopAfter", "7200", "-LimitVaultSpeedBps", "1048576", "-UseOnDiskIndexes"}));
 
