@@ -912,14 +912,20 @@ TEST_F(DelegateAccounts, ANewAccountIsServedHoweverManyAccountsHoldConnections) 
 TEST_F(DelegateAccounts, AJobOfTheSignedInAccountIsCancelledThroughTheDelegate) {
   const std::string ref = "5f0c8e2a-6b1d-4c3e-9f7a-2d8b4e6c1a30";
   const std::string key = "0b7d5a52-8c1e-4f4e-9a43-3c2d1e0f9a8b";
-  std::ofstream(work_ / "script") << "when dispatch\nstdin all\nout PING\nout DCONTROL JOBSTART " << ref
-                                  << " S1\nout DCONTROL JOBTERMKEY " << ref << " " << key << "\nwait\n";
+  // The relay gives a listener only the lines that come after its login: the job is
+  // announced once the listener is in.
+  std::ofstream(work_ / "script") << "when dispatch\nstdin all\nwait-file " << (work_ / "listening")
+                                  << "\nout PING\nout DCONTROL JOBSTART " << ref << " S1\nout DCONTROL JOBTERMKEY "
+                                  << ref << " " << key << "\nwait\n";
   StartDelegate();
   auto root = Listen("user01", "secret", srv_);
+  std::ofstream(work_ / "listening").close();
   ASSERT_FALSE(root->WaitLine([](const std::string& l) { return l.starts_with("DCONTROL JOBTERMKEY "); }).empty());
   auto job = lib::localsocket::NewServer(std::string("quarn.process.") + key);
   ASSERT_TRUE(job) << job.error().Text();
   auto cancelled = std::async(std::launch::async, [&] { return (*job)->Accept(); });
+  // A test that fails before the cancel still ends: the wait for it is let go.
+  lib::sync::ScopeGuard unblock([&] { (*job)->Close(); });
   auto cancel = [&](const V& account, const std::string& password, const std::string& which) {
     V args{"cmd", "-Action=terminate-other", "-ValidateConfig=false", "-ExtraData=" + which};
     args.insert(args.end(), account.begin(), account.end());
@@ -974,19 +980,27 @@ TEST_F(DelegateAccounts, AJobThatOutlivesItsDispatcherIsCancelledAndEndsForEvery
   const std::string key = "9c4e2a71-3b5d-4f6e-8a0b-2c4d6e8f0a1b";
   const std::string first = work_ / "first-dispatch";
   std::ofstream(work_ / "dispatch.sh") << "#!/bin/sh\nif mkdir '" << first << "' 2>/dev/null; then\n"
-                                       << "  echo PING\n  echo 'DCONTROL JOBSTART " << ref << " S1'\n"
-                                       << "  echo 'DCONTROL JOBTERMKEY " << ref << " " << key << "'\n  exit 0\nfi\n"
+                                       << "  FAKE_TORVIK_SCRIPT='" << (work_ / "first") << "' exec '" << (work_ / "torvik")
+                                       << "' \"$@\"\nfi\n"
                                        << "FAKE_TORVIK_SCRIPT='" << (work_ / "again") << "' exec '" << (work_ / "torvik")
                                        << "' \"$@\"\n";
   ::chmod((work_ / "dispatch.sh").c_str(), 0755);
+  // A listener hears only the lines that come after its login: the first dispatcher
+  // announces the job once the listener is in.
+  std::ofstream(work_ / "first") << "stdin all\nwait-file " << (work_ / "listening") << "\nout PING\nout DCONTROL JOBSTART "
+                                 << ref << " S1\nout DCONTROL JOBTERMKEY " << ref << " " << key << "\nexit 0\n";
   std::ofstream(work_ / "again") << "stdin all\nout PING\nout again\nwait\n";
   std::ofstream(work_ / "script") << "when dispatch\nstdin all\nexec " << (work_ / "dispatch.sh") << "\n";
   auto job = lib::localsocket::NewServer(std::string("quarn.process.") + key);
   ASSERT_TRUE(job) << job.error().Text();
   auto cancelled = std::async(std::launch::async, [&] { return (*job)->Accept(); });
+  // A test that fails before the cancel still ends: the wait for it is let go.
+  lib::sync::ScopeGuard unblock([&] { (*job)->Close(); });
   StartDelegate();
   auto root = Listen("user01", "secret", srv_);
-  ASSERT_FALSE(root->WaitLine([&](const std::string& l) { return l == "DCONTROL JOBTERMKEY " + ref + " " + key; }).empty());
+  std::ofstream(work_ / "listening").close();
+  ASSERT_FALSE(root->WaitLine([&](const std::string& l) { return l == "DCONTROL JOBTERMKEY " + ref + " " + key; }).empty())
+      << testing::PrintToString(root->Lines());
   // The next dispatcher runs.
   ASSERT_FALSE(root->WaitLine([](const std::string& l) { return l == "again"; }).empty())
       << testing::PrintToString(root->Lines());
