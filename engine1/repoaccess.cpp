@@ -4,6 +4,26 @@
 
 namespace engine1 {
 
+// A stand-in that holds plaintexts whole gives them whole.
+Error RepoAccess::LoadBlobStreamed(const Context& ctx, BlobType t, const ID& id, const StreamFunc& read) {
+  auto b = LoadBlob(ctx, t, id);
+  if (!b) return b.error();
+  lib::io::BytesReader r(*b);
+  return read(r);
+}
+
+Result<std::vector<Error>> RepoAccess::LoadMultiBlobsStreamed(const Context& ctx, const std::vector<BlobHandle>& blobs,
+                                                              const std::vector<StreamFunc>& reads) {
+  auto got = LoadMultiBlobs(ctx, blobs);
+  if (!got) return lib::Fail(got.error());
+  std::vector<Error> out;
+  for (size_t i = 0; i < got->size() && i < reads.size(); i++) {
+    lib::io::BytesReader r((*got)[i]);
+    out.push_back(reads[i](r));
+  }
+  return out;
+}
+
 engine1::Backend& RepositoryAccess::Backend() { return r_.Backend(); }
 Result<std::vector<uint8_t>> RepositoryAccess::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
   return r_.LoadBlob(ctx, t, id);
@@ -15,6 +35,14 @@ Result<std::vector<uint8_t>> RepositoryAccess::LoadBlobAdmitted(const Context& c
 Result<std::vector<std::vector<uint8_t>>> RepositoryAccess::LoadMultiBlobs(const Context& ctx,
                                                                            const std::vector<BlobHandle>& blobs) {
   return r_.LoadMultiBlobs(ctx, blobs);
+}
+Error RepositoryAccess::LoadBlobStreamed(const Context& ctx, BlobType t, const ID& id, const StreamFunc& read) {
+  return r_.LoadBlobStreamed(ctx, t, id, read);
+}
+Result<std::vector<Error>> RepositoryAccess::LoadMultiBlobsStreamed(const Context& ctx,
+                                                                    const std::vector<BlobHandle>& blobs,
+                                                                    const std::vector<StreamFunc>& reads) {
+  return r_.LoadMultiBlobsStreamed(ctx, blobs, reads);
 }
 Result<ID> RepositoryAccess::SaveBlob_UnknownID(const Context& ctx, BlobType t, std::span<const uint8_t> plain,
                                                 bool compress) {
