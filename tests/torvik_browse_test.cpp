@@ -53,6 +53,13 @@ engine1::NodePtr Dir(const std::string& name, const engine1::ID& subtree) {
   return n;
 }
 
+// How many times what occurs in text.
+size_t Count(std::string_view text, std::string_view what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size())) n++;
+  return n;
+}
+
 struct BrowseVault : ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/torvik-browse-XXXXXX";
@@ -333,7 +340,10 @@ TEST_F(BrowseVault, ATreeBeyondTheEntryBoundIsRefusedBeforeTheRestOfItsTextIsOpe
   EXPECT_NE(ls.err.find("Error browsing files: " + refusal + "\n"), std::string::npos) << ls.err.substr(0, 500);
   TorvikRun nowhere = Engine({"restore", "-RestoreType", "1", "--", below});
   EXPECT_EQ(nowhere.code, 1) << nowhere.err.substr(0, 500);
-  EXPECT_NE(nowhere.err.find(refusal), std::string::npos) << nowhere.err.substr(0, 500);
+  // Said once, though the restore walks the snapshot twice (to count, then to restore).
+  EXPECT_EQ(Count(nowhere.err, "Couldn't load <tree/" + wideID.Str() + "> for subdirectory 'wide': " + refusal + "\n"),
+            1u)
+      << nowhere.err.substr(0, 800);
   TorvikRun find = Engine({"find", "--snapshotId", below, "--filename", "top"});
   EXPECT_EQ(find.code, 0) << find.err.substr(0, 500);
   EXPECT_EQ(find.err, "Couldn't load <tree/" + wideID.Str() + "> for subdirectory 'wide': Couldn't read tree data: " +
