@@ -65,9 +65,11 @@ class RepoAccess {
   // rather than holding it whole besides what it decodes: the sealed blob is
   // authenticated before read gets any of it; once read returns, the rest is opened and
   // the whole checked against the ID, and read's work counts only if that holds. An
-  // error of read's own ends the opening at once and comes back unchanged (the rest is
-  // never opened); a copy that fails its check is as in LoadBlob, and read then runs
-  // again on the next copy, from its start.
+  // error of read's own before the end ends the opening at once and comes back
+  // unchanged (the rest is never opened); after read has read to the end, the whole is
+  // checked first (a copy that is not the blob asked for is damaged, whatever read made
+  // of it). A copy that fails its check is as in LoadBlob, and read then runs again on
+  // the next copy, from its start.
   using StreamFunc = std::function<Error(lib::io::Reader&)>;
   virtual Error LoadBlobStreamed(const Context& ctx, BlobType t, const ID& id, const StreamFunc& read);
   // LoadBlobStreamed of many blobs in one storage round trip: an error for the whole

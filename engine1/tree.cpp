@@ -197,6 +197,12 @@ Result<TreePtr> DecodeTreeStream(lib::io::Reader& text, const ID& id) {
   r.Consumed();
   if (!r.Ok()) {
     if (r.Err() == ErrTooManyEntries()) return lib::Fail(TreeTooLarge(id));
+    // Any other refusal reads the text to its end, in pieces as before: a loader then
+    // checks it against the tree's ID, and a copy that holds some other blob is told
+    // from a malformed tree (the text of a tree beyond the bound is never read on).
+    std::vector<uint8_t> rest(64 * 1024);
+    while (text.Read(rest)) {
+    }
     return lib::Fail(r.Err());
   }
   return t;

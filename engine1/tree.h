@@ -88,7 +88,8 @@ Result<TreePtr> DecodeTreeBlob(std::string_view blob);
 
 // Decodes a tree from its blob's text as the text comes: a tree beyond the bound is
 // refused (TreeTooLarge, naming id) as its decoding passes the bound, before the rest
-// of the text is read, and no tree's text is held whole besides its nodes. The same
+// of the text is read, and no tree's text is held whole besides its nodes. A text
+// refused for any other reason is read to its end (and let go) before the refusal. The same
 // text is taken and refused as by DecodeTreeBlob (the reasons may differ for a text
 // that breaks more than one rule).
 Result<TreePtr> DecodeTreeStream(lib::io::Reader& text, const ID& id);

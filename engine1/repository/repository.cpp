@@ -509,6 +509,7 @@ class HashedPlaintext final : public lib::io::Reader {
   Result<size_t> Read(std::span<uint8_t> p) override {
     auto n = src_.Read(p);
     if (!n) {
+      if (n.error() == lib::io::Eof()) ended_ = true;
       if (n.error() != lib::io::Eof() && !failed_) failed_ = n.error();
       return n;
     }
@@ -523,19 +524,24 @@ class HashedPlaintext final : public lib::io::Reader {
     }
   }
   const Error& Failed() const { return failed_; }
+  // Whether the plaintext was read to its end.
+  bool Ended() const { return ended_; }
   engine1::ID Sum() const { return IDFromHash(h_->Sum({})); }
 
  private:
   lib::io::Reader& src_;
   std::unique_ptr<lib::iowrappers::hashing::Hash> h_;
   Error failed_;
+  bool ended_ = false;
 };
 
 enum class Streamed { kOk, kRefused, kUnopened, kMismatch };
 
 // Opens a sealed blob into read as a stream (the tag checked before any plaintext is
 // given) and checks the whole plaintext against id once read is done. err is read's own
-// error (kRefused: the rest is never opened) or why the blob could not be opened.
+// error (kRefused) or why the blob could not be opened. A refusal before the end leaves
+// the rest unopened; a reader that read to the end before it refused has the whole
+// checked all the same, so that a copy that is not the blob asked for is told apart.
 Streamed OpenStreamed(const crypto::Key& key, Bytes sealed, const engine1::ID& id,
                       const Repository::StreamFunc& read, Error& err) {
   auto r = crypto::DecryptStreaming(key, std::move(sealed));
@@ -545,16 +551,18 @@ Streamed OpenStreamed(const crypto::Key& key, Bytes sealed, const engine1::ID& i
   }
   HashedPlaintext in(**r);
   Error e = read(in);
-  if (!in.Failed() && e) {
+  if (!in.Failed() && e && !in.Ended()) {
     err = e;
     return Streamed::kRefused;
   }
-  in.Rest();
+  if (!e) in.Rest();
   if (in.Failed()) {
     err = in.Failed();
     return Streamed::kUnopened;
   }
-  return in.Sum() == id ? Streamed::kOk : Streamed::kMismatch;
+  if (in.Sum() != id) return Streamed::kMismatch;
+  err = e;
+  return e ? Streamed::kRefused : Streamed::kOk;
 }
 
 }  // namespace

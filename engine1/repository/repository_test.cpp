@@ -611,7 +611,7 @@ TEST_F(RepositoryTest, ABlobReadAsItIsOpenedIsCheckedWholeAndItsReadersRefusalSt
       char buf[4096];
       while (t.text.size() < most) {
         auto n = r.Read(std::span<uint8_t>(reinterpret_cast<uint8_t*>(buf), std::min(sizeof buf, most - t.text.size())));
-        if (!n) return n.error() == lib::io::Eof() ? nullptr : n.error();
+        if (!n) return n.error() == lib::io::Eof() ? refusal : n.error();
         t.text.append(buf, *n);
       }
       return refusal;
@@ -659,6 +659,16 @@ TEST_F(RepositoryTest, ABlobReadAsItIsOpenedIsCheckedWholeAndItsReadersRefusalSt
   e = wrong.LoadBlobStreamed(Bg(), TreeBlob, a, reader(ofA, 10));
   EXPECT_EQ(e.Text(), "Looking for alternates: no other copies of this chunk");
   EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("<chunk/" + a.Str() + "> in <data/" + placeOfB.PackID.Str() + "> hash mismatch"));
+  // A reader that read to the end before it refused: the copy that is not the blob is
+  // damaged all the same, the blob's own refusal stands.
+  Taken toEnd;
+  testing::internal::CaptureStderr();
+  e = wrong.LoadBlobStreamed(Bg(), TreeBlob, a, reader(toEnd, SIZE_MAX, no));
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("hash mismatch"));
+  EXPECT_NE(e, no);
+  EXPECT_EQ(toEnd.text, other);
+  EXPECT_EQ(repo_->LoadBlobStreamed(Bg(), TreeBlob, a, reader(toEnd, SIZE_MAX, no)), no);
+  EXPECT_EQ(toEnd.text, asked);
   // The hash of the whole plaintext, opened as a stream.
   auto sealed = repo_->Encrypt(lib::io::AsBytes(asked), true);
   ASSERT_TRUE(sealed);
