@@ -7,6 +7,8 @@
 # (2,000,000 entries, engine1/tree.h) every reader reads the folder; beyond it each
 # refuses the tree and ends, the backup's own writer never stores one.
 # Usage: bench/wide_tree.sh [ENTRIES]   (default 2000000)
+# With WIDE_TREE_VMEM_KB set, each reader (not the writer) runs under that bound of
+# address space, as `ulimit -v` sets it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/own_processes.sh"
@@ -28,7 +30,9 @@ run() {  # name, command...
   local name=$1 rc=0; shift
   local load
   load=$(cut -d' ' -f1 /proc/loadavg)
-  /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$work/$name.out" 2> "$work/$name.err" || rc=$?
+  local bound=()
+  if [ -n "${WIDE_TREE_VMEM_KB:-}" ]; then bound=(prlimit --as=$((WIDE_TREE_VMEM_KB * 1024)) --); fi
+  /usr/bin/time -f "%e %M" -o "$work/time" "${bound[@]}" "$@" > "$work/$name.out" 2> "$work/$name.err" || rc=$?
   read -r secs kb < <(tail -1 "$work/time")
   printf '%-18s exit %d  %8.2f s  peak %6d MB  load %s\n' "$name" "$rc" "$secs" $((kb / 1024)) "$load"
   if [ "$rc" != 0 ]; then head -c 300 "$work/$name.err" | sed 's/^/    /'; echo; fi

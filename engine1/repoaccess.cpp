@@ -4,6 +4,29 @@
 
 namespace engine1 {
 
+// A stand-in that holds plaintexts whole gives them whole.
+Error RepoAccess::LoadBlobStreamed(const Context& ctx, BlobType t, const ID& id, const StreamFunc& read) {
+  auto b = LoadBlob(ctx, t, id);
+  if (!b) return b.error();
+  lib::io::BytesReader r(*b);
+  Error err = read(r);
+  lib::bufferpool::Give(std::move(*b));
+  return err;
+}
+
+Result<std::vector<Error>> RepoAccess::LoadMultiBlobsStreamed(const Context& ctx, const std::vector<BlobHandle>& blobs,
+                                                              const std::vector<StreamFunc>& reads) {
+  auto got = LoadMultiBlobs(ctx, blobs);
+  if (!got) return lib::Fail(got.error());
+  std::vector<Error> out;
+  for (size_t i = 0; i < got->size() && i < reads.size(); i++) {
+    lib::io::BytesReader r((*got)[i]);
+    out.push_back(reads[i](r));
+  }
+  for (lib::bufferpool::Buffer& b : *got) lib::bufferpool::Give(std::move(b));
+  return out;
+}
+
 engine1::Backend& RepositoryAccess::Backend() { return r_.Backend(); }
 Result<lib::bufferpool::Buffer> RepositoryAccess::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
   return r_.LoadBlob(ctx, t, id);
@@ -15,6 +38,14 @@ Result<lib::bufferpool::Buffer> RepositoryAccess::LoadBlobAdmitted(const Context
 Result<std::vector<lib::bufferpool::Buffer>> RepositoryAccess::LoadMultiBlobs(const Context& ctx,
                                                                               const std::vector<BlobHandle>& blobs) {
   return r_.LoadMultiBlobs(ctx, blobs);
+}
+Error RepositoryAccess::LoadBlobStreamed(const Context& ctx, BlobType t, const ID& id, const StreamFunc& read) {
+  return r_.LoadBlobStreamed(ctx, t, id, read);
+}
+Result<std::vector<Error>> RepositoryAccess::LoadMultiBlobsStreamed(const Context& ctx,
+                                                                    const std::vector<BlobHandle>& blobs,
+                                                                    const std::vector<StreamFunc>& reads) {
+  return r_.LoadMultiBlobsStreamed(ctx, blobs, reads);
 }
 Result<ID> RepositoryAccess::SaveBlob_UnknownID(const Context& ctx, BlobType t, std::span<const uint8_t> plain,
                                                 bool compress) {

@@ -17,6 +17,7 @@
 #include "engine1/id.h"
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
+#include "lib/io/io.h"
 
 namespace libquarn::storage::common {
 struct StatListInfo;
@@ -61,6 +62,22 @@ class RepoAccess {
   // error for the whole batch.
   virtual Result<std::vector<lib::bufferpool::Buffer>> LoadMultiBlobs(const Context& ctx,
                                                                       const std::vector<BlobHandle>& blobs) = 0;
+  // Reads a blob's plaintext as it is opened, for a caller that decodes it as it comes
+  // rather than holding it whole besides what it decodes: the sealed blob is
+  // authenticated before read gets any of it; once read returns, the rest is opened and
+  // the whole checked against the ID, and read's work counts only if that holds. An
+  // error of read's own before the end ends the opening at once and comes back
+  // unchanged (the rest is never opened); after read has read to the end, the whole is
+  // checked first (a copy that is not the blob asked for is damaged, whatever read made
+  // of it). A copy that fails its check is as in LoadBlob, and read then runs again on
+  // the next copy, from its start.
+  using StreamFunc = std::function<Error(lib::io::Reader&)>;
+  virtual Error LoadBlobStreamed(const Context& ctx, BlobType t, const ID& id, const StreamFunc& read);
+  // LoadBlobStreamed of many blobs in one storage round trip: an error for the whole
+  // batch, or one per handle (nullptr where its read's work holds), in order. A copy
+  // that fails its check fails only its own handle; no other copy is tried.
+  virtual Result<std::vector<Error>> LoadMultiBlobsStreamed(const Context& ctx, const std::vector<BlobHandle>& blobs,
+                                                            const std::vector<StreamFunc>& reads);
   // Stores a blob under the SHA-256 of its plaintext unless an index knows it.
   virtual Result<ID> SaveBlob_UnknownID(const Context& ctx, BlobType t, std::span<const uint8_t> plain,
                                         bool compress) = 0;
@@ -95,6 +112,9 @@ class RepositoryAccess final : public RepoAccess {
                                                    const crypto::AdmitFunc& admit) override;
   Result<std::vector<lib::bufferpool::Buffer>> LoadMultiBlobs(const Context& ctx,
                                                               const std::vector<BlobHandle>& blobs) override;
+  Error LoadBlobStreamed(const Context& ctx, BlobType t, const ID& id, const StreamFunc& read) override;
+  Result<std::vector<Error>> LoadMultiBlobsStreamed(const Context& ctx, const std::vector<BlobHandle>& blobs,
+                                                    const std::vector<StreamFunc>& reads) override;
   Result<ID> SaveBlob_UnknownID(const Context& ctx, BlobType t, std::span<const uint8_t> plain,
                                 bool compress) override;
   Result<PackedBlob> IndexLookupAny(const ID& id, BlobType t) override;

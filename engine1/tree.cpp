@@ -183,6 +183,31 @@ Result<TreePtr> DecodeTreeBlob(std::string_view blob) {
   return t;
 }
 
+Result<TreePtr> DecodeTreeStream(lib::io::Reader& text, const ID& id) {
+  lib::json::Reader r([&text](std::span<char> piece) -> Result<size_t> {
+    auto n = text.Read(std::span<uint8_t>(reinterpret_cast<uint8_t*>(piece.data()), piece.size()));
+    if (!n) {
+      if (n.error() == lib::io::Eof()) return 0;
+      return lib::Fail(n.error());
+    }
+    return *n;
+  });
+  auto t = std::make_shared<Tree>();
+  lib::json::Read(r, *t);
+  r.Consumed();
+  if (!r.Ok()) {
+    if (r.Err() == ErrTooManyEntries()) return lib::Fail(TreeTooLarge(id));
+    // Any other refusal reads the text to its end, in pieces as before: a loader then
+    // checks it against the tree's ID, and a copy that holds some other blob is told
+    // from a malformed tree (the text of a tree beyond the bound is never read on).
+    std::vector<uint8_t> rest(64 * 1024);
+    while (text.Read(rest)) {
+    }
+    return lib::Fail(r.Err());
+  }
+  return t;
+}
+
 Result<ID> SaveTree(const Context& ctx, RepoAccess& repo, const Tree& t) {
   if (t.Nodes && t.Nodes->size() > MaxTreeEntries()) return lib::Fail(FolderTooLarge(t.Nodes->size()));
   auto blob = EncodeTreeBlob(t);
@@ -192,9 +217,16 @@ Result<ID> SaveTree(const Context& ctx, RepoAccess& repo, const Tree& t) {
 }
 
 Result<TreePtr> LoadTree(const Context& ctx, RepoAccess& repo, const ID& id) {
-  auto b = repo.LoadBlob(ctx, TreeBlob, id);
-  if (!b) return lib::Fail(b.error());
-  return DecodeTreeBlob(std::string_view(reinterpret_cast<const char*>(b->data()), b->size()));
+  TreePtr tree;
+  Error err = repo.LoadBlobStreamed(ctx, TreeBlob, id, [&](lib::io::Reader& text) -> Error {
+    tree = nullptr;
+    auto t = DecodeTreeStream(text, id);
+    if (!t) return t.error();
+    tree = std::move(*t);
+    return nullptr;
+  });
+  if (err) return lib::Fail(err);
+  return tree;
 }
 
 }  // namespace engine1

@@ -12,6 +12,7 @@
 #include "engine1/node.h"
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
+#include "lib/io/io.h"
 #include "lib/json/record.h"
 
 namespace engine1 {
@@ -85,12 +86,21 @@ Result<ID> TreeID(const Tree& t);
 // allowed) into a new tree; a tree beyond the bound is refused (TreeTooLarge).
 Result<TreePtr> DecodeTreeBlob(std::string_view blob);
 
+// Decodes a tree from its blob's text as the text comes: a tree beyond the bound is
+// refused (TreeTooLarge, naming id) as its decoding passes the bound, before the rest
+// of the text is read, and no tree's text is held whole besides its nodes. A text
+// refused for any other reason is read to its end (and let go) before the refusal. The same
+// text is taken and refused as by DecodeTreeBlob (the reasons may differ for a text
+// that breaks more than one rule).
+Result<TreePtr> DecodeTreeStream(lib::io::Reader& text, const ID& id);
+
 class RepoAccess;
 
 // Stores the tree as a compressed tree blob; its ID is the SHA-256 of the stored text.
 // A tree beyond the bound is refused before anything is stored: no reader would take it.
 Result<ID> SaveTree(const Context& ctx, RepoAccess& repo, const Tree& t);
-// Loads and decodes a tree blob; either error is returned unchanged.
+// Loads a tree blob and decodes it as it is opened (DecodeTreeStream); either error is
+// returned unchanged.
 Result<TreePtr> LoadTree(const Context& ctx, RepoAccess& repo, const ID& id);
 
 }  // namespace engine1

@@ -60,10 +60,23 @@ std::optional<std::string> Text(const R& r) {
   return std::string(*r);
 }
 
+// A tree blob as the whole-text decoder gives it; the decoder that reads it in pieces
+// as it is opened (here seven bytes at a time) takes and refuses the same texts alike.
 std::optional<std::string> TreeBlob(std::string_view t) {
   auto tree = engine1::DecodeTreeBlob(t);
+  struct Pieces final : lib::io::Reader {
+    explicit Pieces(std::string_view t) : r(std::string(t)) {}
+    lib::Result<size_t> Read(std::span<uint8_t> p) override { return r.Read(p.subspan(0, std::min<size_t>(p.size(), 7))); }
+    lib::io::BytesReader r;
+  } pieces(t);
+  auto streamed = engine1::DecodeTreeStream(pieces, engine1::Hash(t));
+  FUZZ_CHECK(tree.has_value() == streamed.has_value(),
+             lib::fmt::Sprintf("whole: %v, streamed: %v", tree ? std::string("ok") : tree.error().Text(),
+                               streamed ? std::string("ok") : streamed.error().Text()));
   if (!tree) return std::nullopt;
-  return Text(engine1::EncodeTreeBlob(**tree));
+  auto text = Text(engine1::EncodeTreeBlob(**tree));
+  FUZZ_CHECK(text == Text(engine1::EncodeTreeBlob(**streamed)), "the trees differ");
+  return text;
 }
 
 std::optional<std::string> SnapshotText(std::string_view t) {

@@ -53,6 +53,13 @@ engine1::NodePtr Dir(const std::string& name, const engine1::ID& subtree) {
   return n;
 }
 
+// How many times what occurs in text.
+size_t Count(std::string_view text, std::string_view what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size())) n++;
+  return n;
+}
+
 struct BrowseVault : ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/torvik-browse-XXXXXX";
@@ -85,8 +92,9 @@ struct BrowseVault : ::testing::Test {
                                      "pw\n" + snapshot + "\n");
   }
 
-  // Stores the trees given (children before parents) and one snapshot of the last.
-  void Store(const std::vector<engine1::Tree>& trees) {
+  // Stores the trees given (children before parents) and one snapshot of the last;
+  // the tree blobs in texts, as a vault's writer may have made them, go first.
+  void Store(const std::vector<engine1::Tree>& trees, const std::vector<std::string>& texts = {}) {
     engine1_cmd::config::EngineEnvironment e;
     e.Repository = env["QUARN_ENGINE1_REPOSITORY"];
     e.Password = env["QUARN_ENGINE1_PASSWORD"];
@@ -96,6 +104,12 @@ struct BrowseVault : ::testing::Test {
     ASSERT_TRUE(repo) << repo.error().Text();
     engine1::RepositoryAccess access(**repo);
     engine1::ID last;
+    for (const std::string& text : texts) {
+      auto id = access.SaveBlob_UnknownID(
+          ctx, engine1::TreeBlob, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), true);
+      ASSERT_TRUE(id) << id.error().Text();
+      last = *id;
+    }
     for (const engine1::Tree& t : trees) {
       auto id = engine1::SaveTree(ctx, access, t);
       ASSERT_TRUE(id) << id.error().Text();
@@ -292,6 +306,68 @@ TEST_F(BrowseVault, TreesBeyondTheEntryBoundAreRefusedClearlyAndTheRestStaysRead
 
   // After it, every reader still reads what it could, and refuses the rest alike.
   readers();
+}
+
+// A tree beyond the bound is refused as its text is opened, once the decoding passes the
+// bound: the rest of its text is never opened nor held. Here the text goes on for twenty
+// times the bound and then breaks off, so a reader that read it to its end would refuse
+// it for that instead. Every reader refuses it by the bound alike, the tree as a
+// snapshot's root and below one; the rest of the vault stays readable.
+TEST_F(BrowseVault, ATreeBeyondTheEntryBoundIsRefusedBeforeTheRestOfItsTextIsOpened) {
+  env["QUARN_TEST_TREE_ENTRIES"] = "1000";
+  engine1::Tree wide;
+  wide.Nodes.emplace();
+  for (int i = 0; i < 20000; i++) wide.Nodes->push_back(File(lib::fmt::Sprintf("f%05d", i), 1));
+  auto whole = engine1::EncodeTreeBlob(wide);
+  ASSERT_TRUE(whole);
+  const std::string text = whole->substr(0, whole->size() - 3);  // without "]}\n"
+  ASSERT_EQ(text.back(), '}');
+  const engine1::ID wideID = engine1::Hash(text);
+  engine1::Tree root;
+  root.Nodes = std::vector<engine1::NodePtr>{Dir("wide", wideID), File("top.txt", 3)};
+  ASSERT_NO_FATAL_FAILURE(Store({root}, {text}));  // below the root
+  ASSERT_NO_FATAL_FAILURE(Store({}, {text}));       // as the root
+  ASSERT_NO_FATAL_FAILURE(StoreSample());
+  const std::string below = snapshotIDs[0], sound = snapshotIDs[2];
+  const std::string refusal = "<tree/" + wideID.Str() + "> holds more than 1000 entries, more than a backup "
+                              "stores in one folder";
+
+  TorvikRun ls = Engine({"ls", below});
+  EXPECT_EQ(ls.code, 1) << ls.err.substr(0, 500);
+  EXPECT_NE(ls.err.find("Couldn't load <tree/" + wideID.Str() + "> for subdirectory 'wide': " + refusal + "\n"),
+            std::string::npos)
+      << ls.err.substr(0, 500);
+  EXPECT_NE(ls.err.find("Error browsing files: " + refusal + "\n"), std::string::npos) << ls.err.substr(0, 500);
+  TorvikRun nowhere = Engine({"restore", "-RestoreType", "1", "--", below});
+  EXPECT_EQ(nowhere.code, 1) << nowhere.err.substr(0, 500);
+  // Said once, though the restore walks the snapshot twice (to count, then to restore).
+  EXPECT_EQ(Count(nowhere.err, "Couldn't load <tree/" + wideID.Str() + "> for subdirectory 'wide': " + refusal + "\n"),
+            1u)
+      << nowhere.err.substr(0, 800);
+  TorvikRun find = Engine({"find", "--snapshotId", below, "--filename", "top"});
+  EXPECT_EQ(find.code, 0) << find.err.substr(0, 500);
+  EXPECT_EQ(find.err, "Couldn't load <tree/" + wideID.Str() + "> for subdirectory 'wide': Couldn't read tree data: " +
+                          refusal + "\n");
+  TorvikRun verify = Engine({"deepverify"});
+  EXPECT_EQ(verify.code, 0) << verify.out.substr(0, 500) << verify.err.substr(0, 500);
+  EXPECT_EQ(verify.err, "Loading <tree/" + wideID.Str() + ">: " + refusal +
+                            "\nPlease contact your support agent for more information.\n");
+  TorvikRun cleanup = Engine({"cleanup"}, R"({"ReallyDelete":true})");
+  EXPECT_EQ(cleanup.code, 0) << cleanup.out.substr(0, 500) << cleanup.err.substr(0, 500);
+  for (const std::string& id : {snapshotIDs[0], snapshotIDs[1]}) {
+    EXPECT_NE(cleanup.err.find("Snapshot " + id.substr(0, 8) + " cannot be read: " + refusal), std::string::npos)
+        << cleanup.err.substr(0, 800);
+  }
+  for (const std::string& id : {snapshotIDs[0], snapshotIDs[1]}) {
+    ls = Engine({"ls", id});
+    EXPECT_EQ(ls.code, 1) << ls.err.substr(0, 500);
+    EXPECT_NE(ls.err.find("Error browsing files: " + refusal + "\n"), std::string::npos) << ls.err.substr(0, 500);
+  }
+  ls = Engine({"ls", sound});
+  EXPECT_EQ(ls.code, 0) << ls.err.substr(0, 500);
+  EXPECT_NE(ls.out.find("{\"p\":\"d/a.txt\""), std::string::npos) << ls.out.substr(0, 300);
+  nowhere = Engine({"restore", "-RestoreType", "1", "--", sound});
+  EXPECT_EQ(nowhere.code, 0) << nowhere.err.substr(0, 500);
 }
 
 TEST_F(BrowseVault, EmptyVaultHasNoSnapshots) {

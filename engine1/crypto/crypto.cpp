@@ -202,10 +202,12 @@ class FrameSizeCheck {
   uint64_t got_ = 0;
 };
 
-// Streams the zstd frame(s) of a payload held in an owned plaintext buffer.
+// Streams the zstd frame(s) of a payload held in an owned plaintext buffer (a byte
+// vector of the type V).
+template <class V>
 class ZstdReader final : public lib::io::ReadCloser {
  public:
-  ZstdReader(Bytes plain, size_t offset) : plain_(std::move(plain)) {
+  ZstdReader(V plain, size_t offset) : plain_(std::move(plain)) {
     in_ = ZSTD_inBuffer{plain_.data() + offset, plain_.size() - offset, 0};
   }
   ~ZstdReader() override { ZSTD_freeDCtx(d_); }
@@ -247,7 +249,7 @@ class ZstdReader final : public lib::io::ReadCloser {
   }
 
  private:
-  Bytes plain_;
+  V plain_;
   ZSTD_inBuffer in_{};
   ZSTD_DCtx* d_ = ZSTD_createDCtx();
   // The last call completed a frame: the end when no input is left.
@@ -256,11 +258,13 @@ class ZstdReader final : public lib::io::ReadCloser {
   Error err_;
 };
 
-// The stored payload of a frame, from an owned plaintext buffer.
+// The stored payload of a frame, from an owned plaintext buffer (a byte vector of the
+// type V).
+template <class V>
 class StoredReader final : public lib::io::ReadCloser {
  public:
-  StoredReader(Bytes plain, size_t offset) {
-    auto owned = std::make_shared<Bytes>(std::move(plain));
+  StoredReader(V plain, size_t offset) {
+    auto owned = std::make_shared<V>(std::move(plain));
     r_ = lib::io::BytesReader(std::span<const uint8_t>(owned->data() + offset, owned->size() - offset), owned);
   }
   Result<size_t> Read(std::span<uint8_t> p) override { return r_.Read(p); }
@@ -881,7 +885,11 @@ Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, st
   return DecryptStreaming(key, Bytes(object.begin(), object.end()));
 }
 
-Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, Bytes object) {
+namespace {
+
+// DecryptStreaming of an object held in a byte vector of the type V.
+template <class V>
+Result<std::unique_ptr<lib::io::ReadCloser>> OpenStreaming(const Key& key, V object) {
   auto ct = Authenticate(key, object);
   if (!ct) return lib::Fail(ct.error());
   CtrStream ctr;
@@ -892,7 +900,7 @@ Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, By
   // twice while the index was loaded.
   const size_t n = ct->size();
   ctr.Apply(object.data() + kIVSize, object.data() + kIVSize, n);
-  Bytes plain = std::move(object);
+  V plain = std::move(object);
   plain.erase(plain.begin(), plain.begin() + kIVSize);
   plain.resize(n);
   if (plain.empty()) return lib::Fail(ErrEmptyPlaintext());
@@ -902,17 +910,27 @@ Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, By
     case kFrameGzip: {
       auto data = Gunzip(plain);
       if (!data) return lib::Fail(data.error());
-      r = std::make_unique<StoredReader>(std::move(*data), 0);
+      r = std::make_unique<StoredReader<Bytes>>(std::move(*data), 0);
       break;
     }
     case kFrameZstd:
-      r = std::make_unique<ZstdReader>(std::move(plain), 8);
+      r = std::make_unique<ZstdReader<V>>(std::move(plain), 8);
       break;
     default:
-      r = std::make_unique<StoredReader>(std::move(plain), 8);
+      r = std::make_unique<StoredReader<V>>(std::move(plain), 8);
       break;
   }
   return r;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, Bytes object) {
+  return OpenStreaming(key, std::move(object));
+}
+
+Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, Buffer object) {
+  return OpenStreaming(key, std::move(object));
 }
 
 Result<std::string> MarshalKey(const Key& key) { return lib::json::Marshal(key); }

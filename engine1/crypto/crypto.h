@@ -152,8 +152,10 @@ Result<Buffer> DecryptInPlace(const Key& key, Buffer& buffer, size_t length, con
 Result<Buffer> DecryptToBuffer(const Key& key, std::span<const uint8_t> object);
 // Opens the envelope in memory and streams the frame's data.
 Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, std::span<const uint8_t> object);
-// The same, opening the envelope in the object's own buffer.
+// The same, opening the envelope in the object's own buffer (a byte vector or a pooled
+// buffer cut to the object).
 Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, Bytes object);
+Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, Buffer object);
 // Opens the envelope only: checks the tag, then decrypts into dst (resized to the
 // plaintext's length) and gives a view of it.
 Result<std::span<uint8_t>> DecryptNoUncompress(const Key& key, Bytes& dst, std::span<const uint8_t> object);

@@ -53,20 +53,69 @@ void MultiLoader::Worker() {
       // Requests left over go to another free worker.
       if (!pending_.empty()) work_.notify_one();
     }
-    std::vector<BlobHandle> handles;
-    for (const auto& q : batch) handles.push_back(q.h);
-    auto res = r_.LoadMultiBlobs(ctx_, handles);
+    std::vector<Reply> replies = loadBatch(ctx_, batch);
     for (size_t i = 0; i < batch.size(); i++) {
-      Reply reply = res ? Reply((*res)[i]) : r_.LoadBlob(ctx_, batch[i].h.Type, batch[i].h.ID);
       // The slot holds one reply; a requester that stopped waiting leaves it unclaimed.
-      (void)batch[i].reply->TrySend(std::move(reply));
+      (void)batch[i].reply->TrySend(std::move(replies[i]));
     }
     std::lock_guard l(mu_);
     busy_--;
   }
 }
 
+MultiLoader::Reply MultiLoader::loadAlone(const Context& ctx, const Request& q) {
+  // A caller whose context ended stops at once, as it would stop waiting.
+  if (Error e = ctx.Err()) return lib::Fail(e);
+  if (!q.read) return r_.LoadBlob(ctx, q.h.Type, q.h.ID);
+  if (Error e = r_.LoadBlobStreamed(ctx, q.h.Type, q.h.ID, q.read)) return lib::Fail(e);
+  return lib::bufferpool::Buffer{};
+}
+
+std::vector<MultiLoader::Reply> MultiLoader::loadBatch(const Context& ctx, const std::vector<Request>& batch) {
+  std::vector<BlobHandle> whole, streamed;
+  std::vector<RepoAccess::StreamFunc> reads;
+  for (const Request& q : batch) {
+    if (!q.read) {
+      whole.push_back(q.h);
+      continue;
+    }
+    streamed.push_back(q.h);
+    reads.push_back(q.read);
+  }
+  Result<std::vector<lib::bufferpool::Buffer>> loaded = std::vector<lib::bufferpool::Buffer>{};
+  if (!whole.empty()) loaded = r_.LoadMultiBlobs(ctx, whole);
+  Result<std::vector<Error>> opened = std::vector<Error>{};
+  if (!streamed.empty()) opened = r_.LoadMultiBlobsStreamed(ctx, streamed, reads);
+  std::vector<Reply> out;
+  out.reserve(batch.size());
+  size_t w = 0, s = 0;
+  for (const Request& q : batch) {
+    if (!q.read) {
+      out.push_back(loaded && w < loaded->size() ? Reply(std::move((*loaded)[w])) : loadAlone(ctx, q));
+      w++;
+      continue;
+    }
+    // A copy that failed its check in the batch is loaded on its own, which tries the
+    // others; a refusal of the reader's own stands.
+    const bool inBatch = opened && s < opened->size();
+    const Error e = inBatch ? (*opened)[s] : Error();
+    s++;
+    if (!inBatch || (e && IsDamaged(e))) {
+      out.push_back(loadAlone(ctx, q));
+    } else if (e) {
+      out.push_back(Reply(lib::Fail(e)));
+    } else {
+      out.push_back(lib::bufferpool::Buffer{});
+    }
+  }
+  return out;
+}
+
 Result<lib::bufferpool::Buffer> MultiLoader::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
+  return load(ctx, t, id, nullptr);
+}
+
+MultiLoader::Reply MultiLoader::load(const Context& ctx, BlobType t, const ID& id, const RepoAccess::StreamFunc& read) {
   {
     // A lone request, with a load to spare, is loaded at once on the caller's task, as
     // a worker would load it: handing it over would cost more than most loads.
@@ -74,13 +123,7 @@ Result<lib::bufferpool::Buffer> MultiLoader::LoadBlob(const Context& ctx, BlobTy
     if (pending_.empty() && busy_ < kMaxParallel && !ctx_.Done()) {
       busy_++;
       l.unlock();
-      Reply reply = [&]() -> Reply {
-        auto res = r_.LoadMultiBlobs(ctx, {BlobHandle{id, t}});
-        if (res) return std::move(res->front());
-        // A caller whose context ended stops at once, as it would stop waiting.
-        if (Error e = ctx.Err()) return lib::Fail(e);
-        return r_.LoadBlob(ctx, t, id);
-      }();
+      Reply reply = std::move(loadBatch(ctx, {Request{BlobHandle{id, t}, read, nullptr}}).front());
       l.lock();
       busy_--;
       if (!pending_.empty()) work_.notify_one();
@@ -104,7 +147,7 @@ Result<lib::bufferpool::Buffer> MultiLoader::LoadBlob(const Context& ctx, BlobTy
       l.lock();
     }
     if (Error e = ctx.Err()) return lib::Fail(e);
-    pending_.push_back(Request{BlobHandle{id, t}, slot});
+    pending_.push_back(Request{BlobHandle{id, t}, read, slot});
     work_.notify_one();
   }
   auto got = slot->Recv(ctx);
@@ -113,16 +156,45 @@ Result<lib::bufferpool::Buffer> MultiLoader::LoadBlob(const Context& ctx, BlobTy
   return std::move(**got);
 }
 
+namespace {
+// What one attempt at a tree decoded. A requester that stopped waiting leaves its
+// request to a worker, which may still be decoding into it: each attempt has its own,
+// and the reader's refusal is read under the lock.
+struct Decoded {
+  std::mutex mu;
+  TreePtr tree;
+  Error refused;
+};
+}  // namespace
+
 Result<TreePtr> MultiLoader::LoadTree(const Context& ctx, const ID& id) {
-  lib::bufferpool::Buffer bytes;
+  TreePtr tree;
+  Error refused;
   // The tree is waited for from the vault through every attempt and every pause
   // between them: a vault that stopped answering (or refuses at once) ends the job by
   // the silence bound, not after the whole schedule of retries.
   std::optional<lib::vaultwatch::Waiting> waiting;
   if (r_.Backend().RoundTrips()) waiting.emplace();
   Error err = lib::retry::Call(ctx, [&](const Context& c) -> lib::retry::Outcome {
-    auto b = LoadBlob(c, TreeBlob, id);
+    // The tree is decoded as its blob is opened: its text is never held whole beside
+    // its nodes, and one beyond the entry bound is refused before the rest is opened.
+    auto d = std::make_shared<Decoded>();
+    RepoAccess::StreamFunc read = [d, id](lib::io::Reader& text) -> Error {
+      auto t = DecodeTreeStream(text, id);
+      std::lock_guard l(d->mu);
+      d->tree = t ? std::move(*t) : nullptr;
+      d->refused = t ? nullptr : t.error();
+      return d->refused;
+    };
+    auto b = load(c, TreeBlob, id, read);
+    std::lock_guard l(d->mu);
     if (!b) {
+      // What the tree's text holds is refused the same way at every attempt: it ends
+      // the load as it stands, not as a failure of the vault's that was tried again.
+      if (d->refused && b.error() == d->refused) {
+        refused = b.error();
+        return {};
+      }
       bool final = dynamic_cast<const index::ErrBlobNotFoundInAnyIndex*>(b.error().Get()) != nullptr;
       // A folder on this machine or the network that lacks the pack, or holds it
       // damaged, gives the same answer later; a service that does not answer now, or
@@ -130,11 +202,12 @@ Result<TreePtr> MultiLoader::LoadTree(const Context& ctx, const ID& id) {
       if (!r_.Backend().RoundTrips() && (lib::fs::IsNotExist(b.error()) || IsDamaged(b.error()))) final = true;
       return {b.error(), !final};
     }
-    bytes = std::move(*b);
+    tree = std::move(d->tree);
     return {};
   });
   if (err) return lib::Fail(err);
-  return DecodeTreeBlob(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (refused) return lib::Fail(refused);
+  return tree;
 }
 
 }  // namespace engine1::multiloader

@@ -46,9 +46,16 @@ class MultiLoader {
   using Reply = Result<lib::bufferpool::Buffer>;
   struct Request {
     BlobHandle h;
+    // Set: the blob is handed to it as it is opened, and the reply holds no bytes.
+    RepoAccess::StreamFunc read;
     std::shared_ptr<lib::sync::Channel<Reply>> reply;
   };
   void Worker();
+  Reply load(const Context& ctx, BlobType t, const ID& id, const RepoAccess::StreamFunc& read);
+  // The batch's replies in its order (one storage round trip for each kind of request
+  // in it); a request that fails in the batch is loaded on its own.
+  std::vector<Reply> loadBatch(const Context& ctx, const std::vector<Request>& batch);
+  Reply loadAlone(const Context& ctx, const Request& q);
 
   RepoAccess& r_;
   Context ctx_;

@@ -498,9 +498,90 @@ std::vector<PackedBlob> Repository::DamagedMet() {
   return damagedMet_;
 }
 
-Result<Buffer> Repository::loadBlobFrom(const Context& ctx, const PackedBlob& pb, const crypto::AdmitFunc& admit) {
-  auto got = checkedBlobFrom(ctx, pb, admit);
-  if (!got && be_->RoundTrips() && !ctx.Err() && IsDamaged(got.error())) got = recheckedBlobFrom(ctx, pb, admit);
+namespace {
+
+// The plaintext a blob's reader is given, hashed as it passes. A failure of the opening
+// itself (not the reader's own) is kept: it is the copy's damage.
+class HashedPlaintext final : public lib::io::Reader {
+ public:
+  explicit HashedPlaintext(lib::io::Reader& src) : src_(src), h_(lib::iowrappers::hashing::NewSha256()) {}
+  Result<size_t> Read(std::span<uint8_t> p) override {
+    auto n = src_.Read(p);
+    if (!n) {
+      if (n.error() == lib::io::Eof()) ended_ = true;
+      if (n.error() != lib::io::Eof() && !failed_) failed_ = n.error();
+      return n;
+    }
+    h_->Write(p.first(*n));
+    return n;
+  }
+  // Opens and hashes what the reader left, to the end.
+  void Rest() {
+    Bytes buf(64 * 1024);
+    while (!failed_) {
+      if (!Read(buf)) return;
+    }
+  }
+  const Error& Failed() const { return failed_; }
+  // Whether the plaintext was read to its end.
+  bool Ended() const { return ended_; }
+  engine1::ID Sum() const { return IDFromHash(h_->Sum({})); }
+
+ private:
+  lib::io::Reader& src_;
+  std::unique_ptr<lib::iowrappers::hashing::Hash> h_;
+  Error failed_;
+  bool ended_ = false;
+};
+
+enum class Streamed { kOk, kRefused, kUnopened, kMismatch };
+
+// Opens a sealed blob into read as a stream (the tag checked before any plaintext is
+// given) and checks the whole plaintext against id once read is done. err is read's own
+// error (kRefused) or why the blob could not be opened. A refusal before the end leaves
+// the rest unopened; a reader that read to the end before it refused has the whole
+// checked all the same, so that a copy that is not the blob asked for is told apart.
+// sealed is a byte vector of either kind (a storage read's or a pooled buffer).
+template <class V>
+Streamed OpenStreamed(const crypto::Key& key, V sealed, const engine1::ID& id, const Repository::StreamFunc& read,
+                      Error& err) {
+  auto r = crypto::DecryptStreaming(key, std::move(sealed));
+  if (!r) {
+    err = r.error();
+    return Streamed::kUnopened;
+  }
+  HashedPlaintext in(**r);
+  Error e = read(in);
+  if (!in.Failed() && e && !in.Ended()) {
+    err = e;
+    return Streamed::kRefused;
+  }
+  if (!e) in.Rest();
+  if (in.Failed()) {
+    err = in.Failed();
+    return Streamed::kUnopened;
+  }
+  if (in.Sum() != id) return Streamed::kMismatch;
+  err = e;
+  return e ? Streamed::kRefused : Streamed::kOk;
+}
+
+}  // namespace
+
+Result<engine1::ID> Repository::PlaintextHash(Bytes sealed) const {
+  auto k = needKey();
+  if (!k) return lib::Fail(k.error());
+  auto r = crypto::DecryptStreaming(**k, std::move(sealed));
+  if (!r) return lib::Fail(r.error());
+  HashedPlaintext in(**r);
+  in.Rest();
+  if (in.Failed()) return lib::Fail(in.Failed());
+  return in.Sum();
+}
+
+Result<Buffer> Repository::loadBlobFrom(const Context& ctx, const PackedBlob& pb, const Opener& open) {
+  auto got = checkedBlobFrom(ctx, pb, open);
+  if (!got && be_->RoundTrips() && !ctx.Err() && IsDamaged(got.error())) got = recheckedBlobFrom(ctx, pb, open);
   // A folder gives the same answer again; a service may answer well next time.
   if (!got && !be_->RoundTrips() && !ctx.Err() && (IsDamaged(got.error()) || lib::fs::IsNotExist(got.error()))) {
     lib::sync::MutexLock l(damagedMu_);
@@ -514,8 +595,7 @@ Result<Buffer> Repository::loadBlobFrom(const Context& ctx, const PackedBlob& pb
 // dropped and the whole pack read again. Only when that read is as long as the vault
 // lists the pack and the blob fails its check again is the blob damaged; an answer of
 // another length is the transport's failure, which the caller may try again.
-Result<Buffer> Repository::recheckedBlobFrom(const Context& ctx, const PackedBlob& pb,
-                                             const crypto::AdmitFunc& admit) {
+Result<Buffer> Repository::recheckedBlobFrom(const Context& ctx, const PackedBlob& pb, const Opener& open) {
   const Handle h{DataFile, pb.PackID.String()};
   be_->DropCopy(h);
   auto listed = be_->Stat(ctx, h);
@@ -526,11 +606,11 @@ Result<Buffer> Repository::recheckedBlobFrom(const Context& ctx, const PackedBlo
     return lib::Fail(Errorf("<data/%s> came back with %d bytes, where the Storage Vault lists %d", pb.PackID.Str(),
                             whole->size(), listed->Size));
   }
-  return checkedBlobFrom(ctx, pb, admit, &*whole);
+  return checkedBlobFrom(ctx, pb, open, &*whole);
 }
 
-Result<Buffer> Repository::checkedBlobFrom(const Context& ctx, const PackedBlob& pb,
-                                           const crypto::AdmitFunc& admit, const std::vector<uint8_t>* whole) {
+Result<Buffer> Repository::checkedBlobFrom(const Context& ctx, const PackedBlob& pb, const Opener& open,
+                                           const std::vector<uint8_t>* whole) {
   // The sealed blob is read over whatever the pooled buffer held; a stored payload is
   // opened in it and handed on, any other given back once opened.
   Buffer buf = lib::bufferpool::TakeBuffer(pb.Length);
@@ -552,30 +632,69 @@ Result<Buffer> Repository::checkedBlobFrom(const Context& ctx, const PackedBlob&
     return lib::Fail(Damagedf("<chunk/%s> in <data/%s> has bad length: want %d, got %d", pb.ID.Str(),
                               pb.PackID.Str(), pb.Length, *n));
   }
-  auto k = needKey();
-  if (!k) return lib::Fail(k.error());
-  // A data blob is a chunk, never larger than the chunker cuts: one that opens to more
-  // was written to make its readers run out of memory.
-  auto plain = crypto::DecryptInPlace(**k, buf, pb.Length, admit,
-                                      pb.Type == DataBlob ? chunker::kMaxSize : crypto::kNoLimit);
-  // A refusal of admit (the load's context ended) is no damage of the blob's.
-  if (!plain && ctx.Err()) return lib::Fail(ctx.Err());
-  if (!plain) {
-    return lib::Fail(Damagedf("<chunk/%s> in <data/%s> failed decryption: %s", pb.ID.Str(), pb.PackID.Str(),
-                              plain.error().Text()));
-  }
-  if (Hash(*plain) != pb.ID) {
-    return lib::Fail(Damagedf("<chunk/%s> in <data/%s> hash mismatch", pb.ID.Str(), pb.PackID.Str()));
-  }
-  return plain;
+  return open(pb, buf);
 }
 
 Result<Buffer> Repository::LoadBlob(const Context& ctx, BlobType t, const engine1::ID& id,
                                     const crypto::AdmitFunc& admit) {
+  Opener open = [&](const PackedBlob& pb, Buffer& buf) -> Result<Buffer> {
+    auto k = needKey();
+    if (!k) return lib::Fail(k.error());
+    // A data blob is a chunk, never larger than the chunker cuts: one that opens to more
+    // was written to make its readers run out of memory.
+    auto plain = crypto::DecryptInPlace(**k, buf, pb.Length, admit,
+                                        pb.Type == DataBlob ? chunker::kMaxSize : crypto::kNoLimit);
+    // A refusal of admit (the load's context ended) is no damage of the blob's.
+    if (!plain && ctx.Err()) return lib::Fail(ctx.Err());
+    if (!plain) {
+      return lib::Fail(Damagedf("<chunk/%s> in <data/%s> failed decryption: %s", pb.ID.Str(), pb.PackID.Str(),
+                                plain.error().Text()));
+    }
+    if (Hash(*plain) != pb.ID) {
+      lib::bufferpool::Give(std::move(*plain));
+      return lib::Fail(Damagedf("<chunk/%s> in <data/%s> hash mismatch", pb.ID.Str(), pb.PackID.Str()));
+    }
+    return plain;
+  };
+  return loadBlobWith(ctx, t, id, open, nullptr);
+}
+
+Error Repository::LoadBlobStreamed(const Context& ctx, BlobType t, const engine1::ID& id, const StreamFunc& read) {
+  Error refused;
+  Opener open = [&](const PackedBlob& pb, Buffer& buf) -> Result<Buffer> {
+    auto k = needKey();
+    if (!k) return lib::Fail(k.error());
+    // The sealed bytes, cut to their length (the cut fills nothing in), go to the
+    // stream, which opens them in place; the pool gets no buffer back.
+    Buffer sealed = std::move(buf);
+    sealed.resize(pb.Length);
+    Error err;
+    switch (OpenStreamed(**k, std::move(sealed), pb.ID, read, err)) {
+      case Streamed::kOk:
+        return Buffer{};
+      case Streamed::kRefused:
+        refused = err;
+        return lib::Fail(err);
+      case Streamed::kUnopened:
+        return lib::Fail(Damagedf("<chunk/%s> in <data/%s> failed decryption: %s", pb.ID.Str(), pb.PackID.Str(),
+                                  err.Text()));
+      case Streamed::kMismatch:
+        break;
+    }
+    return lib::Fail(Damagedf("<chunk/%s> in <data/%s> hash mismatch", pb.ID.Str(), pb.PackID.Str()));
+  };
+  auto got = loadBlobWith(ctx, t, id, open, &refused);
+  return got ? nullptr : got.error();
+}
+
+Result<Buffer> Repository::loadBlobWith(const Context& ctx, BlobType t, const engine1::ID& id, const Opener& open,
+                                        const Error* refused) {
   auto pb = idx_->LookupAny(id, t);
   if (!pb) return lib::Fail(pb.error());
-  auto first = loadBlobFrom(ctx, *pb, admit);
+  auto first = loadBlobFrom(ctx, *pb, open);
   if (first) return first;
+  // The reader refused what the copy holds: any copy holds the same.
+  if (refused && *refused) return first;
   std::fprintf(stderr, "%s", lib::fmt::Sprintf("Loading <%s> from <data/%s> failed: %s, checking for alternates...\n",
                                                id.Str(), pb->PackID.Str(), first.error().Text())
                                  .c_str());
@@ -589,20 +708,24 @@ Result<Buffer> Repository::LoadBlob(const Context& ctx, BlobType t, const engine
       if (Error err = ctx.Err()) return lib::Fail(err);
       if (alt.PackID == pb->PackID && alt.Offset == pb->Offset) continue;
       tried = true;
-      auto got = loadBlobFrom(ctx, alt, admit);
+      auto got = loadBlobFrom(ctx, alt, open);
       if (got) return got;
+      if (refused && *refused) return got;
       last = got.error();
     }
     if (!tried) return lib::Fail(lib::errors::Make<NoOtherCopiesError>(first.error()));
     return lib::Fail(last);
   }();
-  if (!alternates) return lib::Fail(Wrap(alternates.error(), "Looking for alternates"));
+  if (!alternates) {
+    if (refused && *refused) return alternates;
+    return lib::Fail(Wrap(alternates.error(), "Looking for alternates"));
+  }
   return alternates;
 }
 
-Result<std::vector<Buffer>> Repository::LoadMultiBlobs(const Context& ctx, const std::vector<BlobHandle>& handles) {
+Result<std::vector<Bytes>> Repository::loadMultiSealed(const Context& ctx, const std::vector<BlobHandle>& handles,
+                                                       std::vector<uint64_t>& lengths) {
   std::vector<LoadMultiParams> reads;
-  std::vector<uint64_t> lengths;
   reads.reserve(handles.size());
   lengths.reserve(handles.size());
   for (const BlobHandle& h : handles) {
@@ -612,11 +735,21 @@ Result<std::vector<Buffer>> Repository::LoadMultiBlobs(const Context& ctx, const
                                     pb->Offset});
     lengths.push_back(pb->Length);
   }
-  auto k = needKey();
-  if (!k) return lib::Fail(k.error());
   auto got = be_->LoadMulti(ctx, reads);
   if (!got) return lib::Fail(got.error());
-  if (got->size() != reads.size()) return lib::Fail(Errorf("Requested %d files, got %d", reads.size(), got->size()));
+  if (got->size() != reads.size()) {
+    for (Bytes& b : *got) lib::bufferpool::Give(std::move(b));
+    return lib::Fail(Errorf("Requested %d files, got %d", reads.size(), got->size()));
+  }
+  return got;
+}
+
+Result<std::vector<Buffer>> Repository::LoadMultiBlobs(const Context& ctx, const std::vector<BlobHandle>& handles) {
+  auto k = needKey();
+  if (!k) return lib::Fail(k.error());
+  std::vector<uint64_t> lengths;
+  auto got = loadMultiSealed(ctx, handles, lengths);
+  if (!got) return lib::Fail(got.error());
   struct GiveBack {
     std::vector<Bytes>& all;
     ~GiveBack() {
@@ -644,6 +777,43 @@ Result<std::vector<Buffer>> Repository::LoadMultiBlobs(const Context& ctx, const
       return fail(Damagedf("Invalid hash for %v", handles[i].ID.String()));
     }
     out.push_back(std::move(*plain));
+  }
+  return out;
+}
+
+Result<std::vector<Error>> Repository::LoadMultiBlobsStreamed(const Context& ctx,
+                                                              const std::vector<BlobHandle>& handles,
+                                                              const std::vector<StreamFunc>& reads) {
+  if (reads.size() != handles.size()) return lib::Fail(Errorf("%d blobs with %d readers", handles.size(), reads.size()));
+  std::vector<uint64_t> lengths;
+  auto got = loadMultiSealed(ctx, handles, lengths);
+  if (!got) return lib::Fail(got.error());
+  auto k = needKey();
+  if (!k) return lib::Fail(k.error());
+  std::vector<Error> out;
+  out.reserve(handles.size());
+  for (size_t i = 0; i < handles.size(); ++i) {
+    Bytes stored = std::move((*got)[i]);
+    if (stored.size() != lengths[i]) {
+      out.push_back(
+          Damagedf("Wrong length loading %v (want %d, got %d)", handles[i].ID.Str(), lengths[i], stored.size()));
+      continue;
+    }
+    Error err;
+    switch (OpenStreamed(**k, std::move(stored), handles[i].ID, reads[i], err)) {
+      case Streamed::kOk:
+        out.push_back(nullptr);
+        break;
+      case Streamed::kRefused:
+        out.push_back(err);
+        break;
+      case Streamed::kUnopened:
+        out.push_back(Damagedf("Decryption failed for %v: %s", handles[i].ID.String(), err.Text()));
+        break;
+      case Streamed::kMismatch:
+        out.push_back(Damagedf("Invalid hash for %v", handles[i].ID.String()));
+        break;
+    }
   }
   return out;
 }

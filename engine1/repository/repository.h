@@ -240,6 +240,18 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
                           const crypto::AdmitFunc& admit = nullptr);
   // Many blobs in one storage round trip; one bad blob fails the whole batch.
   Result<std::vector<Buffer>> LoadMultiBlobs(const Context& ctx, const std::vector<BlobHandle>& handles);
+  // The plaintext handed to read as it is opened (see RepoAccess::LoadBlobStreamed),
+  // from another copy when the first is damaged.
+  using StreamFunc = std::function<Error(lib::io::Reader&)>;
+  Error LoadBlobStreamed(const Context& ctx, BlobType t, const engine1::ID& id, const StreamFunc& read);
+  // Many blobs in one storage round trip, each handed to its read as it is opened; a bad
+  // blob fails only its own handle.
+  Result<std::vector<Error>> LoadMultiBlobsStreamed(const Context& ctx, const std::vector<BlobHandle>& handles,
+                                                    const std::vector<StreamFunc>& reads);
+
+  // The SHA-256 of a sealed blob's plaintext, opened as a stream and never held: a
+  // check of a blob of any size in little memory. The error is why it cannot be opened.
+  Result<engine1::ID> PlaintextHash(Bytes sealed) const;
 
   // The copies whose load failed for good (damaged or missing on a folder), each once,
   // in the order met.
@@ -358,12 +370,24 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   void packSaver();
 
  private:
-  Result<Buffer> loadBlobFrom(const Context& ctx, const PackedBlob& pb, const crypto::AdmitFunc& admit);
+  // Opens a copy's sealed bytes, the first pb.Length of the pooled buf, and checks
+  // them: the plaintext, a pooled buffer (empty where it was handed to a reader as it
+  // was opened), or the failure.
+  using Opener = std::function<Result<Buffer>(const PackedBlob& pb, Buffer& buf)>;
+  // The opened blob from its first copy, else from the others; a failure that refused
+  // names (the reader's own) ends it at once.
+  Result<Buffer> loadBlobWith(const Context& ctx, BlobType t, const engine1::ID& id, const Opener& open,
+                              const Error* refused);
+  Result<Buffer> loadBlobFrom(const Context& ctx, const PackedBlob& pb, const Opener& open);
   // The blob's checked plaintext, read from its pack, or from whole, the pack's bytes
   // when given.
-  Result<Buffer> checkedBlobFrom(const Context& ctx, const PackedBlob& pb, const crypto::AdmitFunc& admit,
+  Result<Buffer> checkedBlobFrom(const Context& ctx, const PackedBlob& pb, const Opener& open,
                                  const std::vector<uint8_t>* whole = nullptr);
-  Result<Buffer> recheckedBlobFrom(const Context& ctx, const PackedBlob& pb, const crypto::AdmitFunc& admit);
+  Result<Buffer> recheckedBlobFrom(const Context& ctx, const PackedBlob& pb, const Opener& open);
+  // The sealed bytes of each handle's first copy, in one round trip, and the length
+  // the index gives each.
+  Result<std::vector<Bytes>> loadMultiSealed(const Context& ctx, const std::vector<BlobHandle>& handles,
+                                             std::vector<uint64_t>& lengths);
   Error checkStored(const FileType& t, const engine1::ID& id, std::span<const uint8_t> stored, bool emptyCheck);
   Result<engine1::ID> saveSealed(const Context& ctx, const FileType& t, Bytes sealed);
   Error storeBlobEntries(const engine1::ID& pack, const std::vector<Blob>& blobs);

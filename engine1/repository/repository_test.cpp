@@ -614,6 +614,99 @@ TEST_F(RepositoryTest, BatchLoadRefusesAnAuthenticBlobThatIsNotTheOneAskedFor) {
   EXPECT_EQ(sink.Size(), 0u) << "nothing of the file is written";
 }
 
+// A blob read as it is opened: its reader gets nothing of a copy that is not authentic,
+// and what it made of a copy counts only once the whole plaintext, the part it did not
+// read too, is the blob asked for; its own refusal ends the load as it stands, with no
+// other copy tried. In a batch each blob stands alone.
+TEST_F(RepositoryTest, ABlobReadAsItIsOpenedIsCheckedWholeAndItsReadersRefusalStands) {
+  InitRepo();
+  std::string asked, other(70000, 'b');
+  for (int i = 0; asked.size() < 300000; i++) asked += std::to_string(i) + ",";
+  const ID a = Hash(asked), b = Hash(other);
+  SaveSecondCopy(*repo_, TreeBlob, asked);
+  SaveSecondCopy(*repo_, TreeBlob, asked);
+  ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), TreeBlob, lib::io::AsBytes(other), true));
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  // Reads at most `most` bytes, counting the calls and what it was given.
+  struct Taken {
+    int calls = 0;
+    std::string text;
+  };
+  auto reader = [](Taken& t, size_t most, Error refusal = nullptr) {
+    return [&t, most, refusal](lib::io::Reader& r) -> Error {
+      t.calls++;
+      t.text.clear();
+      char buf[4096];
+      while (t.text.size() < most) {
+        auto n = r.Read(std::span<uint8_t>(reinterpret_cast<uint8_t*>(buf), std::min(sizeof buf, most - t.text.size())));
+        if (!n) return n.error() == lib::io::Eof() ? refusal : n.error();
+        t.text.append(buf, *n);
+      }
+      return refusal;
+    };
+  };
+
+  Taken whole, part, refused;
+  EXPECT_FALSE(repo_->LoadBlobStreamed(Bg(), TreeBlob, a, reader(whole, SIZE_MAX)));
+  EXPECT_EQ(whole.text, asked);
+  EXPECT_FALSE(repo_->LoadBlobStreamed(Bg(), TreeBlob, a, reader(part, 10)));
+  EXPECT_EQ(part.text, asked.substr(0, 10));
+  const Error no = lib::errors::New("no, thanks");
+  testing::internal::CaptureStderr();
+  Error e = repo_->LoadBlobStreamed(Bg(), TreeBlob, a, reader(refused, 10, no));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no other copy is looked for";
+  EXPECT_EQ(e, no);
+  EXPECT_EQ(refused.calls, 1);
+
+  // The first copy damaged: the reader is given only the other one.
+  const PackedBlob first = *repo_->IndexLookupAny(a, TreeBlob);
+  FlipByteInPack(*be_, first.PackID, first.Offset + 40);
+  Taken second;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(repo_->LoadBlobStreamed(Bg(), TreeBlob, a, reader(second, SIZE_MAX)));
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("failed decryption: ciphertext verification failed"));
+  EXPECT_EQ(second.calls, 1);
+  EXPECT_EQ(second.text, asked);
+  FlipByteInPack(*be_, first.PackID, first.Offset + 40);
+
+  // An index entry that names the place of another authentic blob: the reader that
+  // read ten bytes of it is not believed, in a batch or alone.
+  const PackedBlob placeOfB = *repo_->IndexLookupAny(b, TreeBlob);
+  Repository wrong(CopyOf(*be_), MemFactory());
+  ASSERT_FALSE(wrong.SearchKey(Bg(), "secret"));
+  ASSERT_FALSE(wrong.MasterIndex().Store(placeOfB));
+  ASSERT_FALSE(wrong.MasterIndex().Store(PackedBlob{placeOfB.PackID, a, placeOfB.Length, placeOfB.Offset, TreeBlob}));
+  Taken ofA, ofB;
+  auto batch = wrong.LoadMultiBlobsStreamed(Bg(), {{a, TreeBlob}, {b, TreeBlob}}, {reader(ofA, 10), reader(ofB, 10)});
+  ASSERT_TRUE(batch) << batch.error().Text();
+  ASSERT_EQ(batch->size(), 2u);
+  EXPECT_EQ((*batch)[0].Text(), "Invalid hash for " + a.String());
+  EXPECT_FALSE((*batch)[1]);
+  EXPECT_EQ(ofB.text, other.substr(0, 10));
+  testing::internal::CaptureStderr();
+  e = wrong.LoadBlobStreamed(Bg(), TreeBlob, a, reader(ofA, 10));
+  EXPECT_EQ(e.Text(), "Looking for alternates: no other copies of this chunk");
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("<chunk/" + a.Str() + "> in <data/" + placeOfB.PackID.Str() + "> hash mismatch"));
+  // A reader that read to the end before it refused: the copy that is not the blob is
+  // damaged all the same, the blob's own refusal stands.
+  Taken toEnd;
+  testing::internal::CaptureStderr();
+  e = wrong.LoadBlobStreamed(Bg(), TreeBlob, a, reader(toEnd, SIZE_MAX, no));
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("hash mismatch"));
+  EXPECT_NE(e, no);
+  EXPECT_EQ(toEnd.text, other);
+  EXPECT_EQ(repo_->LoadBlobStreamed(Bg(), TreeBlob, a, reader(toEnd, SIZE_MAX, no)), no);
+  EXPECT_EQ(toEnd.text, asked);
+  // The hash of the whole plaintext, opened as a stream.
+  auto sealed = repo_->Encrypt(lib::io::AsBytes(asked), true);
+  ASSERT_TRUE(sealed);
+  auto sum = repo_->PlaintextHash(*sealed);
+  ASSERT_TRUE(sum) << sum.error().Text();
+  EXPECT_EQ(*sum, a);
+  (*sealed)[30] ^= 1;
+  EXPECT_EQ(repo_->PlaintextHash(*sealed).error(), crypto::ErrUnauthenticated());
+}
+
 TEST_F(RepositoryTest, DamagedBlobWithoutAnotherCopyFails) {
   InitRepo();
   std::string plain = "only once";

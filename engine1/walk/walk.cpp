@@ -153,6 +153,8 @@ class treeWalker {
   treeWalker(lib::sync::Channel<LoadRequest>& req, LoadAhead& ahead, Window& window,
              lib::sync::Channel<TreeJob>& out)
       : req_(req), ahead_(ahead), window_(window), out_(out) {}
+  // Whether the folders it cannot go into are also written to the standard error.
+  bool warn_ = true;
 
   // The jobs still held back; false when they could not be sent.
   bool Flush(const Context& ctx) { return !out_.Flush(ctx); }
@@ -228,7 +230,7 @@ class treeWalker {
       if (deepest) {
         auto err = lib::errors::New(
             lib::fmt::Sprintf(Tr("Folder '%s' lies deeper than %d levels"), n->Name, static_cast<int>(kMaxDepth)));
-        std::fprintf(stderr, "%s\n", err.Text().c_str());
+        if (warn_) std::fprintf(stderr, "%s\n", err.Text().c_str());
         if (!Send(ctx, TreeJob{p, err, n, nullptr})) return false;
         continue;
       }
@@ -245,7 +247,7 @@ class treeWalker {
       if (!*sub) {
         std::string msg = lib::fmt::Sprintf(Tr("Couldn't load <%s/%s> for subdirectory '%s': %s"), "tree",
                                             n->Subtree->Str(), n->Name, sub->error().Text());
-        std::fprintf(stderr, "%s\n", msg.c_str());
+        if (warn_) std::fprintf(stderr, "%s\n", msg.c_str());
         if (!Send(ctx, TreeJob{p, sub->error(), n, nullptr})) return false;
         continue;
       }
@@ -269,7 +271,7 @@ void SetMessageTranslator(std::function<std::string(std::string_view)> tr) {
 }
 
 void Tree(const Context& ctx, RepoAccess& repo, const ID& root, bool, lib::sync::Channel<TreeJob>& jobs,
-          size_t windowNodes) {
+          size_t windowNodes, bool warn) {
   auto [cctx, cancel] = lib::context::WithCancel(ctx);
   // Room for the loads asked for ahead besides the walk's own.
   lib::sync::Channel<LoadRequest> requests(kRequestQueue);
@@ -291,6 +293,7 @@ void Tree(const Context& ctx, RepoAccess& repo, const ID& root, bool, lib::sync:
       });
     }
     treeWalker w(requests, ahead, window, jobs);
+    w.warn_ = warn;
     if (w.Walk(cctx, "", root)) w.Flush(cctx);
     jobs.Close();
     requests.Close();

@@ -42,9 +42,11 @@ inline constexpr size_t kMaxDepth = 4096;
 // failures travel in the jobs. Closes jobs and returns once the walk has ended and its
 // loaders are done. Paths are joined with "/" and cleaned (this platform's own form
 // too, so platformSpecificPaths changes nothing here). Besides the trees of the
-// folders the walk is in, at most about windowNodes nodes are held loaded ahead.
+// folders the walk is in, at most about windowNodes nodes are held loaded ahead. The
+// folders it cannot go into are also written to the standard error, unless warn is
+// false (a walk that goes before another over the same trees, which says it).
 void Tree(const Context& ctx, RepoAccess& repo, const ID& root, bool platformSpecificPaths,
-          lib::sync::Channel<TreeJob>& jobs, size_t windowNodes = kWindowNodes);
+          lib::sync::Channel<TreeJob>& jobs, size_t windowNodes = kWindowNodes, bool warn = true);
 
 // Translates the warning about an unloadable folder tree; the engine's entry installs
 // the message catalogue here.

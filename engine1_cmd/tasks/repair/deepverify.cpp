@@ -56,6 +56,15 @@ constexpr size_t kUsesShown = 8;
 
 const char* Kind(engine1::BlobType t) { return t == engine1::TreeBlob ? "tree" : "data"; }
 
+// The hash of a sealed blob's plaintext. A tree's is taken as it is opened: a tree's
+// text may be far larger than its sealed form, and is never needed whole here.
+lib::Result<ID> Checksum(Repository& repo, engine1::BlobType t, std::vector<uint8_t> sealed) {
+  if (t == engine1::TreeBlob) return repo.PlaintextHash(std::move(sealed));
+  auto plain = repo.DecryptInPlace(sealed);
+  if (!plain) return lib::Fail(plain.error());
+  return engine1::Hash(*plain);
+}
+
 // One entry of the index in one pack.
 struct Entry {
   ID blob;
@@ -250,10 +259,10 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
               }
               std::vector<uint8_t> sealed(data->begin() + static_cast<ptrdiff_t>(en.offset),
                                           data->begin() + static_cast<ptrdiff_t>(en.offset + en.length));
-              auto plain = repo.DecryptInPlace(sealed);
-              if (!plain) {
-                r.found.push_back(Bad{pack, en, "failed decryption: " + plain.error().Text()});
-              } else if (engine1::Hash(*plain) != en.blob) {
+              auto sum = Checksum(repo, en.type, std::move(sealed));
+              if (!sum) {
+                r.found.push_back(Bad{pack, en, "failed decryption: " + sum.error().Text()});
+              } else if (*sum != en.blob) {
                 r.found.push_back(Bad{pack, en, "hash mismatch"});
               }
             }
@@ -488,9 +497,8 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
           if (en.offset > data->size() || en.length > data->size() - en.offset) continue;
           std::vector<uint8_t> sealed(data->begin() + static_cast<ptrdiff_t>(en.offset),
                                       data->begin() + static_cast<ptrdiff_t>(en.offset + en.length));
-          std::vector<uint8_t> copy = sealed;
-          auto plain = repo.DecryptInPlace(copy);
-          if (!plain || engine1::Hash(*plain) != en.blob) continue;
+          auto sum = Checksum(repo, en.type, sealed);
+          if (!sum || *sum != en.blob) continue;
           rewriteErr = repo.SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(ctx, en.type, sealed, en.blob);
           if (rewriteErr) break;
           moved.push_back(engine1::PackedBlob{.PackID = pack, .ID = en.blob, .Length = en.length,

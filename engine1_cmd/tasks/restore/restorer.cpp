@@ -210,7 +210,8 @@ void Restorer::reportError(const std::string& line) {
   std::fflush(stderr);
 }
 
-Error Restorer::walk(const Context& ctx, const std::function<void(const engine1::walk::TreeJob&)>& handle) {
+Error Restorer::walk(const Context& ctx, const std::function<void(const engine1::walk::TreeJob&)>& handle,
+                     bool warn) {
   if (!sn_->Tree) return lib::errors::New("snapshot has no tree");
   auto [child, cancel] = lib::context::WithCancel(ctx);
   // The walk may run a little ahead of the consumer: a hand-over per item would cost
@@ -232,7 +233,7 @@ Error Restorer::walk(const Context& ctx, const std::function<void(const engine1:
     }
     cancel();
   });
-  engine1::walk::Tree(child, *access_, *sn_->Tree, false, jobs);
+  engine1::walk::Tree(child, *access_, *sn_->Tree, false, jobs, engine1::walk::kWindowNodes, warn);
   consumer.join();
   cancel();
   if (!result && ctx.Err()) return ctx.Err();
@@ -249,7 +250,7 @@ std::pair<engine1::Stat, Error> Restorer::GetRestoreStat(const Context& ctx) {
       st.Bytes += job.Node->Size;
       if (job.Node->Content) st.Blobs += job.Node->Content->size();
     }
-  });
+  }, /*warn=*/false);  // the restore's own walk says what it cannot go into
   return {st, e};
 }
 

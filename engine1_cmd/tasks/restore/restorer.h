@@ -97,7 +97,8 @@ class Restorer {
  private:
   Restorer(engine1::repository::Repository& repo, std::unique_ptr<engine1::RepositoryAccess> access,
            engine1::SnapshotPtr sn);
-  Error walk(const Context& ctx, const std::function<void(const engine1::walk::TreeJob&)>& handle);
+  // warn: whether the walk writes the folders it cannot go into (see walk::Tree).
+  Error walk(const Context& ctx, const std::function<void(const engine1::walk::TreeJob&)>& handle, bool warn = true);
   Error restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJob& job, bool overwrite,
                           engine1::BlobLoader& content);
   Error restoreNodeAsNull(const Context& ctx, const engine1::walk::TreeJob& job, engine1::BlobLoader& content);
