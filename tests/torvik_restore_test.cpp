@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine1/chunker/chunker.h"
 #include "engine1/crypto/crypto.h"
 #include "engine1/index/memoryidx/memoryidx.h"
 #include "engine1/repoaccess.h"
@@ -359,6 +360,34 @@ TEST_F(RestoreVault, BlobsClaimingGigabytesAreRefusedWithinBoundedMemory) {
     EXPECT_NE(r.err.find("Ignoring error for claim" + std::to_string(i) + ": "), std::string::npos) << r.err;
   }
   EXPECT_TRUE(r.err.ends_with("Encountered 4 error(s).\n")) << r.err;
+  EXPECT_EQ(Read(dst + "/ok"), "fine");
+}
+
+// A data blob that truly opens to more than the chunker ever cuts (a vault writer's
+// doing; its ID is the hash of all of it): the restore refuses it, and so does the deep
+// verification, which hashes it as a stream instead of holding it whole.
+TEST_F(RestoreVault, ADataBlobLongerThanAnyChunkIsRefusedByRestoreAndDeepVerify) {
+  const std::vector<uint8_t> plain(engine1::chunker::kMaxSize + 1, 0);
+  auto sealed = engine1::crypto::Encrypt(*repo->Key(), plain, true);
+  ASSERT_TRUE(sealed);
+  const engine1::ID big = engine1::Hash(std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()));
+  ASSERT_FALSE(repo->SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(kBg, engine1::DataBlob, *sealed, big));
+  NodePtr n = File("big", "", 1, 0);
+  n->Content->push_back(big);
+  n->Size = plain.size();
+  std::string id = Snapshot({n, File("ok", "fine", 1, 0)}, 2);
+
+  // The deep verification names it and takes it out of the index, for the next backup
+  // of that file to store it again; the restore then passes over it.
+  TorvikRun verify = RunEngine({"deepverify"}, env);
+  const std::string said = verify.out + verify.err;
+  EXPECT_NE(said.find("<data/" + big.Str().substr(0, 8)), std::string::npos) << said;
+  EXPECT_NE(said.find("plaintext longer than the object may be (8388608 bytes)"), std::string::npos) << said;
+
+  const std::string dst = root + "/dst";
+  TorvikRun r = RunEngine({"restore", "-RestoreDestPath", dst, "--", id}, env);
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("Ignoring error for big: "), std::string::npos) << r.err;
   EXPECT_EQ(Read(dst + "/ok"), "fine");
 }
 

@@ -513,12 +513,18 @@ class HashedPlaintext final : public lib::io::Reader {
       return n;
     }
     h_->Write(p.first(*n));
+    read_ += *n;
     return n;
   }
-  // Opens and hashes what the reader left, to the end.
-  void Rest() {
+  // Opens and hashes what the reader left, to the end, or until more than limit bytes
+  // have come (the plaintext is then longer than its kind of object may be).
+  void Rest(size_t limit = crypto::kNoLimit) {
     Bytes buf(64 * 1024);
     while (!failed_) {
+      if (read_ > limit) {
+        failed_ = lib::errors::New("plaintext longer than the object may be (" + std::to_string(limit) + " bytes)");
+        return;
+      }
       if (!Read(buf)) return;
     }
   }
@@ -532,6 +538,7 @@ class HashedPlaintext final : public lib::io::Reader {
   std::unique_ptr<lib::iowrappers::hashing::Hash> h_;
   Error failed_;
   bool ended_ = false;
+  size_t read_ = 0;
 };
 
 enum class Streamed { kOk, kRefused, kUnopened, kMismatch };
@@ -568,13 +575,13 @@ Streamed OpenStreamed(const crypto::Key& key, V sealed, const engine1::ID& id, c
 
 }  // namespace
 
-Result<engine1::ID> Repository::PlaintextHash(Bytes sealed) const {
+Result<engine1::ID> Repository::PlaintextHash(Bytes sealed, size_t limit) const {
   auto k = needKey();
   if (!k) return lib::Fail(k.error());
   auto r = crypto::DecryptStreaming(**k, std::move(sealed));
   if (!r) return lib::Fail(r.error());
   HashedPlaintext in(**r);
-  in.Rest();
+  in.Rest(limit);
   if (in.Failed()) return lib::Fail(in.Failed());
   return in.Sum();
 }

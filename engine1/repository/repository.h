@@ -250,8 +250,9 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
                                                     const std::vector<StreamFunc>& reads);
 
   // The SHA-256 of a sealed blob's plaintext, opened as a stream and never held: a
-  // check of a blob of any size in little memory. The error is why it cannot be opened.
-  Result<engine1::ID> PlaintextHash(Bytes sealed) const;
+  // check of a blob of any size in little memory. The error is why it cannot be opened,
+  // or that it opens to more than limit bytes.
+  Result<engine1::ID> PlaintextHash(Bytes sealed, size_t limit = crypto::kNoLimit) const;
 
   // The copies whose load failed for good (damaged or missing on a folder), each once,
   // in the order met.

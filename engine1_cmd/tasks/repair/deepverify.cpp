@@ -17,6 +17,8 @@
 #include <tuple>
 #include <vector>
 
+#include "engine1/chunker/chunker.h"
+#include "engine1/crypto/crypto.h"
 #include "engine1/filter/filter.h"
 #include "engine1/multiloader/multiloader.h"
 #include "engine1/pack/pack.h"
@@ -56,13 +58,12 @@ constexpr size_t kUsesShown = 8;
 
 const char* Kind(engine1::BlobType t) { return t == engine1::TreeBlob ? "tree" : "data"; }
 
-// The hash of a sealed blob's plaintext. A tree's is taken as it is opened: a tree's
-// text may be far larger than its sealed form, and is never needed whole here.
+// The hash of a sealed blob's plaintext, taken as it is opened: a blob's plaintext may
+// be far larger than its sealed form and is never needed whole here. A data blob that
+// opens to more than the chunker ever cuts is refused, as a restore refuses it.
 lib::Result<ID> Checksum(Repository& repo, engine1::BlobType t, std::vector<uint8_t> sealed) {
-  if (t == engine1::TreeBlob) return repo.PlaintextHash(std::move(sealed));
-  auto plain = repo.DecryptInPlace(sealed);
-  if (!plain) return lib::Fail(plain.error());
-  return engine1::Hash(*plain);
+  const size_t limit = t == engine1::DataBlob ? engine1::chunker::kMaxSize : engine1::crypto::kNoLimit;
+  return repo.PlaintextHash(std::move(sealed), limit);
 }
 
 // One entry of the index in one pack.
