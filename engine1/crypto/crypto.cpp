@@ -438,9 +438,6 @@ ThreadState& Local() {
   return t;
 }
 
-Error TooLong(size_t limit) {
-  return New("plaintext longer than the object may be (" + std::to_string(limit) + " bytes)");
-}
 
 // A pooled vector of n bytes of type V.
 template <class V>
@@ -490,7 +487,7 @@ Result<V> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint32_t 
   auto step = [&](ZSTD_inBuffer& in) -> Error {
     if (pos == out.size()) {
       // One byte beyond limit tells a payload that is too long from one that fills it.
-      if (pos > limit) return TooLong(limit);
+      if (pos > limit) return ErrPlaintextTooLong(limit);
       const size_t most = limit == kNoLimit ? limit : limit + 1;
       // Doubled, or into all the room the buffer has where that is more (a buffer
       // that fills nothing in grows into it for free): doubling the room instead
@@ -531,7 +528,7 @@ Result<V> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint32_t 
     ZSTD_inBuffer none{nullptr, 0, 0};
     if (Error e = step(none)) return lib::Fail(e);
   }
-  if (pos > limit) return lib::Fail(TooLong(limit));
+  if (pos > limit) return lib::Fail(ErrPlaintextTooLong(limit));
   out.resize(pos);
   return out;
 }
@@ -817,7 +814,7 @@ Result<V> Open(const Key& key, std::span<const uint8_t> object, V* inPlace, cons
     if (GetLE32(head + 4) != static_cast<uint32_t>(n)) {
       return lib::Fail(New("0xA2 decompression size too small"));
     }
-    if (n > limit) return lib::Fail(TooLong(limit));
+    if (n > limit) return lib::Fail(ErrPlaintextTooLong(limit));
     if (admit && *admit) {
       if (Error e = (*admit)(inPlace ? 0 : n)) return lib::Fail(e);
     }
@@ -864,6 +861,10 @@ Result<V> Open(const Key& key, std::span<const uint8_t> object, V* inPlace, cons
 
 Result<Bytes> Decrypt(const Key& key, std::span<const uint8_t> object) {
   return Open<Bytes>(key, object, nullptr);
+}
+
+Error ErrPlaintextTooLong(size_t limit) {
+  return New("plaintext longer than the object may be (" + std::to_string(limit) + " bytes)");
 }
 
 Result<Buffer> DecryptToBuffer(const Key& key, std::span<const uint8_t> object) {

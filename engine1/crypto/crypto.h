@@ -146,6 +146,8 @@ Result<Bytes> DecryptInPlace(const Key& key, Bytes& object, const AdmitFunc& adm
 // before it is written. A plaintext longer than limit (the most its kind of object
 // holds) is refused as soon as the opening gets beyond it.
 inline constexpr size_t kNoLimit = SIZE_MAX;
+// Why a plaintext longer than limit is refused.
+Error ErrPlaintextTooLong(size_t limit);
 Result<Buffer> DecryptInPlace(const Key& key, Buffer& buffer, size_t length, const AdmitFunc& admit,
                               size_t limit = kNoLimit);
 // Decrypt into a pooled buffer, for an object held in a buffer of another kind.

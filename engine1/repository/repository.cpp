@@ -522,7 +522,7 @@ class HashedPlaintext final : public lib::io::Reader {
     Bytes buf(64 * 1024);
     while (!failed_) {
       if (read_ > limit) {
-        failed_ = lib::errors::New("plaintext longer than the object may be (" + std::to_string(limit) + " bytes)");
+        failed_ = crypto::ErrPlaintextTooLong(limit);
         return;
       }
       if (!Read(buf)) return;
