@@ -100,8 +100,8 @@ void BM_ListenerBesideSplitting(benchmark::State& state) {
     app.flushJobOutput();
     maxChunkMs = std::max(maxChunkMs, last.nsecsElapsed() / 1e6);
     listenerMs += total.nsecsElapsed() / 1e6;
-    if (app.jobs.relayedRefs().size() != kJobs || app.jobs.list().size() != kJobs) state.SkipWithError("jobs were lost");
-    if (app.jobs.list().first()->statusText != QStringLiteral("Working...")) state.SkipWithError("lines were lost");
+    if (app.jobs().relayedRefs().size() != kJobs || app.jobs().list().size() != kJobs) state.SkipWithError("jobs were lost");
+    if (app.jobs().list().first()->statusText != QStringLiteral("Working...")) state.SkipWithError("lines were lost");
 
     QElapsedTimer split;
     split.start();

@@ -127,19 +127,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   pellory::ProfileManager::instance()->credentials = pellory::SessionCredentials{};
   pellory::ProfileManager::instance()->adopt(pellory::UserProfileConfig{}, QString());
-  pellory::QuarnQT app({"pellory"}, QuietHooks());
+  // In the background, as the listener runs before any window is asked for.
+  pellory::QuarnQT app({"pellory", "--background"}, QuietHooks());
   // The listener's own fence has settled: its lines change nothing of it here.
-  app.fenceState = pellory::QuarnQT::FencePrimary;
-  app.backgroundMode = true;
+  app.setFenceState(pellory::QuarnQT::FencePrimary);
   for (const QByteArray& c : Chunks(kept, step)) app.onDispatcherStdout(c);
   app.flushJobOutput();
-  for (const QByteArray& ref : app.jobs.relayedRefs()) FUZZ_CHECK(ref.size() <= 36, ref.toStdString());
+  for (const QByteArray& ref : app.jobs().relayedRefs()) FUZZ_CHECK(ref.size() <= 36, ref.toStdString());
   // Every job still running ends, and its model reads what it was sent.
   for (const QByteArray& ref : started) {
     app.handleDispatcherLine(QByteArray::fromStdString(
         lib::lineproto::dcontrol::FormatJob(lib::lineproto::dcontrol::kJobEnd, View(ref), "0")));
   }
-  FUZZ_CHECK(app.jobs.relayedRefs().isEmpty(), "a job that did not end");
-  delete app.mainWindow.data();
+  FUZZ_CHECK(app.jobs().relayedRefs().isEmpty(), "a job that did not end");
+  delete app.mainWindow();
   return 0;
 }

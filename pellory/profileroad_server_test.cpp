@@ -877,7 +877,7 @@ TEST_F(ProfileRoad, ThePaneOfAnItemDeletedElsewhereCloses) {
   EXPECT_EQ(widget<QStackedWidget>(&w, "rightStack")->currentIndex(), 0);
   EXPECT_EQ(w.findChild<mainwindow::SourceOverviewFrame*>(), nullptr);
   for (auto* frame : w.findChildren<mainwindow::SourceOverviewFrame*>()) {
-    EXPECT_NE(frame->sourceId, "I1") << "the pane of a deleted item";
+    EXPECT_NE(frame->sourceId(), "I1") << "the pane of a deleted item";
   }
   EXPECT_NE(rightHeaderText->text(), "Beta files");
   EXPECT_NE(rightHeaderText->text(), "Alpha files");

@@ -74,7 +74,7 @@ TEST(TaskbarProgress, SumsUpTheRunningJobs) {
   TaskbarProgress taskbar(true);
   QWindow window;
   taskbar.setWindow(&window);
-  TaskbarIndicator* ind = taskbar.progress;
+  TaskbarIndicator* ind = taskbar.indicator();
   ASSERT_NE(ind, nullptr);
   EXPECT_FALSE(ind->isVisible());
 
@@ -104,7 +104,7 @@ TEST(TaskbarProgress, SumsUpTheRunningJobs) {
   EXPECT_EQ(std::make_pair(ind->value(), ind->maximum()), std::make_pair(90, 100));
   delete b;
   EXPECT_FALSE(ind->isVisible());
-  EXPECT_TRUE(taskbar.entries.isEmpty());
+  EXPECT_TRUE(taskbar.entries().isEmpty());
 }
 
 TEST(TaskbarProgress, WithoutSupportTheIndicatorIsNeverTouched) {
@@ -113,13 +113,13 @@ TEST(TaskbarProgress, WithoutSupportTheIndicatorIsNeverTouched) {
   taskbar.setWindow(&window);
   taskbar.setProgress(QStringLiteral("a"), 30, 100);
   taskbar.setProgress(QStringLiteral("a"), 40, 100);  // replaces the older pair
-  EXPECT_EQ(taskbar.entries.size(), 1);
-  EXPECT_EQ(taskbar.entries.value(QStringLiteral("a")).first, 40);
-  EXPECT_EQ(taskbar.progress->changes(), 0);
+  EXPECT_EQ(taskbar.entries().size(), 1);
+  EXPECT_EQ(taskbar.entries().value(QStringLiteral("a")).first, 40);
+  EXPECT_EQ(taskbar.indicator()->changes(), 0);
   // Nor without a window to show it on.
   TaskbarProgress unattached(true);
   unattached.setProgress(QStringLiteral("a"), 30, 100);
-  EXPECT_EQ(unattached.button.progress()->changes(), 0);
+  EXPECT_EQ(unattached.indicator()->changes(), 0);
 }
 
 TEST(DisplayProgressBars, RunningFinishedAndFailedRows) {

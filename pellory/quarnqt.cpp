@@ -229,18 +229,18 @@ QuarnQT::QuarnQT(const QStringList& arguments, Hooks h) : hooks(std::move(h)) {
   const QString installed = readRegistryText(kLanguageKey, kLanguageValue);
   const QString code = installed.isEmpty() ? QString() : languageCodeOf(installed);
   if (!code.isEmpty()) setLanguage(code);
-  setInterfaceLanguage(language);
+  setInterfaceLanguage(language_);
 
-  iconPath = QFileInfo::exists(QStringLiteral("branding.img")) ? QStringLiteral("branding.img")
+  iconPath_ = QFileInfo::exists(QStringLiteral("branding.img")) ? QStringLiteral("branding.img")
                                                                 : QStringLiteral(":/rsrc/svg/cloud-download.svg");
-  appIcon = QIcon(iconPath);
-  QApplication::setWindowIcon(appIcon);
+  appIcon_ = QIcon(iconPath_);
+  QApplication::setWindowIcon(appIcon_);
 
   readBranding();
-  setProductName(ProductName);
-  ExperimentalOptions = readRegistryText(kExperimentalKey, kExperimentalValue);
+  setProductName(branding_.ProductName);
+  experimentalOptions_ = readRegistryText(kExperimentalKey, kExperimentalValue);
   // The editors ask the display settings whether the disk-image type is on.
-  displaySettings().experimentalOptions = ExperimentalOptions;
+  displaySettings().experimentalOptions = experimentalOptions_;
   readArguments(arguments);
 }
 
@@ -308,18 +308,18 @@ void QuarnQT::endingWithoutQuit() {
 }
 
 void QuarnQT::tearDown() {
-  jobs.clear();
-  for (CommandWorker** w : {&fenceWorker, &dispatcherWorker}) {
+  jobs_.clear();
+  for (CommandWorker** w : {&fenceWorker_, &dispatcherWorker_}) {
     if (*w) {
       (*w)->close();
       delete *w;
       *w = nullptr;
     }
   }
-  delete trayIcon;
-  trayIcon = nullptr;
-  delete mainWindow.data();
-  delete loginDialog.data();
+  delete trayIcon_;
+  trayIcon_ = nullptr;
+  delete mainWindow_.data();
+  delete loginDialog_.data();
 }
 
 void QuarnQT::readBranding() {
@@ -328,26 +328,34 @@ void QuarnQT::readBranding() {
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
     if (doc.isObject()) {
       const QJsonObject o = doc.object();
-      ProductName = o.value("ProductName").toString();
-      CompanyName = o.value("CompanyName").toString();
-      HelpURL = o.value("HelpURL").toString();
-      HelpIsPopup = o.value("HelpIsPopup").toBool();
-      DefaultLoginServerURL = o.value("DefaultLoginServerURL").toString();
-      TileBackgroundColor = o.value("TileBackgroundColor").toString();
-      AccountRegisterURL = o.value("AccountRegisterURL").toString();
-      HideBackgroundLogo = o.value("HideBackgroundLogo").toBool();
+      branding_.ProductName = o.value("ProductName").toString();
+      branding_.CompanyName = o.value("CompanyName").toString();
+      branding_.HelpURL = o.value("HelpURL").toString();
+      branding_.HelpIsPopup = o.value("HelpIsPopup").toBool();
+      branding_.DefaultLoginServerURL = o.value("DefaultLoginServerURL").toString();
+      branding_.TileBackgroundColor = o.value("TileBackgroundColor").toString();
+      branding_.AccountRegisterURL = o.value("AccountRegisterURL").toString();
+      branding_.HideBackgroundLogo = o.value("HideBackgroundLogo").toBool();
     }
   }
-  if (ProductName.isEmpty()) ProductName = QStringLiteral("Backup");
-  if (CompanyName.isEmpty()) CompanyName = QStringLiteral("-");
+  if (branding_.ProductName.isEmpty()) branding_.ProductName = QStringLiteral("Backup");
+  if (branding_.CompanyName.isEmpty()) branding_.CompanyName = QStringLiteral("-");
+}
+
+MainWindow* QuarnQT::mainWindow() const { return mainWindow_; }
+LoginDialog* QuarnQT::loginDialog() const { return loginDialog_; }
+
+void QuarnQT::setBranding(const Branding& b) {
+  branding_ = b;
+  setProductName(branding_.ProductName);
 }
 
 void QuarnQT::readArguments(const QStringList& arguments) {
   for (const QString& arg : arguments) {
     if (arg == QLatin1String("--background")) {
-      backgroundMode = true;
+      backgroundMode_ = true;
     } else if (arg == QLatin1String("--configure")) {
-      backgroundMode = true;
+      backgroundMode_ = true;
       const std::optional<QByteArray> line = hooks.readStdinLine ? hooks.readStdinLine() : std::nullopt;
       if (!line) continue;
       QStringList parts = QString::fromUtf8(*line).split(QLatin1Char(':'));
@@ -355,10 +363,10 @@ void QuarnQT::readArguments(const QStringList& arguments) {
       SessionCredentials& c = ProfileManager::instance()->credentials;
       c.Username = parts.takeFirst();
       c.Password = parts.join(QLatin1Char(':'));
-      c.Server = DefaultLoginServerURL;
+      c.Server = branding_.DefaultLoginServerURL;
       c.AutoLogin = true;
-      c.Language = language;
-      configuredFromCommandLine = true;
+      c.Language = language_;
+      configuredFromCommandLine_ = true;
     }
   }
 }
@@ -370,8 +378,8 @@ void QuarnQT::quit(int status) {
   // either: the held changes wait for the next sign-in.
   ProfileManager* pm = ProfileManager::instance();
   if (pm->hasHeldChanges()) pm->keepHeldChanges();
-  if (fenceWorker) fenceWorker->close();
-  if (trayIcon) trayIcon->hide();
+  if (fenceWorker_) fenceWorker_->close();
+  if (trayIcon_) trayIcon_->hide();
   hooks.endProcess(status);
 }
 
@@ -380,7 +388,7 @@ void QuarnQT::quitAsked() {
     quit(0);
     return;
   }
-  askAboutHeldChanges(mainWindow && mainWindow->isVisible() ? mainWindow.data() : nullptr, [this] { quit(0); });
+  askAboutHeldChanges(mainWindow_ && mainWindow_->isVisible() ? mainWindow_.data() : nullptr, [this] { quit(0); });
 }
 
 void QuarnQT::restart() {
@@ -402,13 +410,13 @@ void QuarnQT::applicationLock() {
 }
 
 void QuarnQT::setLanguage(const QString& code) {
-  if (code == language) return;
-  language = code;
+  if (code == language_) return;
+  language_ = code;
   setInterfaceLanguage(code);
   // Dates and clock times in the words and order of the language the windows speak.
   useLocaleOfLanguage(code);
-  while (!translators.isEmpty()) {
-    QTranslator* t = translators.takeLast();
+  while (!translators_.isEmpty()) {
+    QTranslator* t = translators_.takeLast();
     QCoreApplication::removeTranslator(t);
     delete t;
   }
@@ -436,7 +444,7 @@ void QuarnQT::installTranslation(const QString& file) {
     delete t;
     return;
   }
-  translators.append(t);
+  translators_.append(t);
   QCoreApplication::installTranslator(t);
 }
 
@@ -451,19 +459,19 @@ CommandWorker* QuarnQT::oneShotWorker(std::function<void(const CommandOutput&)> 
 // --- fence and sign-in ----------------------------------------------------------------
 
 void QuarnQT::startFence() {
-  fenceWorker = new CommandWorker();
-  connect(fenceWorker, &CommandWorker::gotCommandCompleted, this, &QuarnQT::onFenceExit);
-  connect(fenceWorker, &CommandWorker::gotStdout, this, &QuarnQT::onFenceStdout);
+  fenceWorker_ = new CommandWorker();
+  connect(fenceWorker_, &CommandWorker::gotCommandCompleted, this, &QuarnQT::onFenceExit);
+  connect(fenceWorker_, &CommandWorker::gotStdout, this, &QuarnQT::onFenceStdout);
   CommandInput in;
   in.args = QStringList{"cmd", "-Action", "fence", "-ValidateConfig=false"};
-  fenceWorker->runCommand(in);
+  fenceWorker_->runCommand(in);
   // Until the fence answers no window may show; without a bound a service that never
   // answers would leave the user with nothing at all.
-  QTimer::singleShot(fenceWaitLimitMs, this, [this] {
-    if (fenceState != FenceWaiting || lostConnectionReported || quitting) return;
+  QTimer::singleShot(fenceWaitLimitMs_, this, [this] {
+    if (fenceState_ != FenceWaiting || lostConnectionReported || quitting) return;
     lostConnectionReported = true;
     hooks.errorBox(trShell("The local service did not answer in time."),
-                   trShell("No answer came within %1 seconds.").arg(fenceWaitLimitMs / 1000), nullptr);
+                   trShell("No answer came within %1 seconds.").arg(fenceWaitLimitMs_ / 1000), nullptr);
     quit(1);
   });
 }
@@ -474,23 +482,23 @@ void QuarnQT::onFenceStdout(QByteArray chunk) {
 
 void QuarnQT::handleFenceLine(const QByteArray& line) {
   if (line.startsWith("PING")) return;
-  if (line.startsWith("YOUARE CLIENT") && fenceState == FenceWaiting) {
-    fenceState = FenceSecondary;
+  if (line.startsWith("YOUARE CLIENT") && fenceState_ == FenceWaiting) {
+    fenceState_ = FenceSecondary;
     quit(0);
     return;
   }
-  if (line.startsWith("YOUARE SERVER") && fenceState == FenceWaiting) {
-    fenceState = FencePrimary;
+  if (line.startsWith("YOUARE SERVER") && fenceState_ == FenceWaiting) {
+    fenceState_ = FencePrimary;
     startDelegateStatus();
     return;
   }
-  if (line.startsWith("SHOWMAINWINDOW") && !backgroundMode) showInterface();
+  if (line.startsWith("SHOWMAINWINDOW") && !backgroundMode_) showInterface();
 }
 
 void QuarnQT::onFenceExit(pellory::CommandOutput output) {
   const QByteArray rest = fenceLines.takeRest();
   if (!rest.isEmpty()) handleFenceLine(rest);
-  if (fenceState == FenceSecondary) return;
+  if (fenceState_ == FenceSecondary) return;
   reportLostConnection(QString::fromUtf8(output.stderrBytes), nullptr);
 }
 
@@ -513,7 +521,7 @@ void QuarnQT::onDelegateStatus(const DelegateStatus& status) {
   const QString keptServer = QString::fromUtf8(qgetenv(kSignInServerVariable));
   qunsetenv(kSignInUsernameVariable);
   qunsetenv(kSignInServerVariable);
-  if (configuredFromCommandLine) {
+  if (configuredFromCommandLine_) {
     // The credentials of "--configure" stand.
   } else if (status.CurrentState == 2) {
     c.Username = status.Username;
@@ -538,11 +546,11 @@ void QuarnQT::onDelegateStatus(const DelegateStatus& status) {
     } else if (status.CurrentState == 0 && !keptUsername.isEmpty()) {
       // Signed out for a new password: only the password is to be typed again.
       c.Username = keptUsername;
-      c.Server = keptServer.isEmpty() ? DefaultLoginServerURL : keptServer;
+      c.Server = keptServer.isEmpty() ? branding_.DefaultLoginServerURL : keptServer;
       c.Password.clear();
       c.AutoLogin = true;
     } else if (status.CurrentState == 0) {
-      c.Server = DefaultLoginServerURL;
+      c.Server = branding_.DefaultLoginServerURL;
       c.AutoLogin = true;
     }
   }
@@ -550,20 +558,20 @@ void QuarnQT::onDelegateStatus(const DelegateStatus& status) {
   if (QDir(legacyConfigFolder()).exists() && QFileInfo::exists(legacyConfigPath())) QFile::remove(legacyConfigPath());
 
   createTrayIcon(status);
-  if (c.Password.isEmpty() && backgroundMode) return;
+  if (c.Password.isEmpty() && backgroundMode_) return;
   signIn();
 }
 
 void QuarnQT::signIn() {
-  if (fenceState == FenceSignedIn) return;
-  if (loginDialog) {
-    bringToFront(loginDialog);
+  if (fenceState_ == FenceSignedIn) return;
+  if (loginDialog_) {
+    bringToFront(loginDialog_);
     return;
   }
-  auto* dialog = new LoginDialog(configuredFromCommandLine, backgroundMode);
+  auto* dialog = new LoginDialog(configuredFromCommandLine_, backgroundMode_);
   prepareDialog(dialog);
-  dialog->setWindowTitle(QCoreApplication::translate("LoginDialog", "Sign in") + QStringLiteral(" - ") + ProductName);
-  dialog->setBranding(!AccountRegisterURL.isEmpty(), !HideBackgroundLogo);
+  dialog->setWindowTitle(QCoreApplication::translate("LoginDialog", "Sign in") + QStringLiteral(" - ") + branding_.ProductName);
+  dialog->setBranding(!branding_.AccountRegisterURL.isEmpty(), !branding_.HideBackgroundLogo);
   dialog->on_showAdvanced_stateChanged();
   dialog->setBusy(false);
   if (autoLoginLapsed) {
@@ -580,7 +588,7 @@ void QuarnQT::signIn() {
   if (c.Username.isEmpty()) {
     dialog->focusUsername();
     c.AutoLogin = true;
-    dialog->setAccount(QString(), DefaultLoginServerURL);
+    dialog->setAccount(QString(), branding_.DefaultLoginServerURL);
   } else {
     dialog->setAccount(c.Username, c.Server);
     if (c.Password.isEmpty()) {
@@ -597,9 +605,9 @@ void QuarnQT::signIn() {
   }
   if (!signingInAlready) dialog->checkLegacyServices();
 
-  loginDialog = dialog;
+  loginDialog_ = dialog;
   connect(dialog, &QDialog::finished, this, &QuarnQT::onSignInFinished);
-  if (backgroundMode && c.AutoLogin) return;
+  if (backgroundMode_ && c.AutoLogin) return;
   dialog->show();
 }
 
@@ -607,15 +615,15 @@ void QuarnQT::onSignInFinished(int result) {
   ProfileManager* pm = ProfileManager::instance();
   if (result == QDialog::Accepted && !pm->profile().Username.isEmpty()) {
     setLanguage(pm->profile().LanguageCode);
-    if (loginDialog && loginDialog->wasShown()) {
-      backgroundMode = false;
-      configuredFromCommandLine = false;
+    if (loginDialog_ && loginDialog_->wasShown()) {
+      backgroundMode_ = false;
+      configuredFromCommandLine_ = false;
     }
-    if (loginDialog) loginDialog->deleteLater();
-    loginDialog = nullptr;
-    fenceState = FenceSignedIn;
+    if (loginDialog_) loginDialog_->deleteLater();
+    loginDialog_ = nullptr;
+    fenceState_ = FenceSignedIn;
     ensureMainWindow();
-    if (!backgroundMode && !pm->profile().Policy.PreventOpenAppUI && fenceState == FenceSignedIn) showMainWindow();
+    if (!backgroundMode_ && !pm->profile().Policy.PreventOpenAppUI && fenceState_ == FenceSignedIn) showMainWindow();
     startDispatcherListener();
     return;
   }
@@ -623,13 +631,13 @@ void QuarnQT::onSignInFinished(int result) {
 }
 
 MainWindow* QuarnQT::ensureMainWindow() {
-  if (!mainWindow) {
-    mainWindow = new MainWindow(this, &jobs);
+  if (!mainWindow_) {
+    mainWindow_ = new MainWindow(this, &jobs_);
     // Closing the main window leaves the GUI in the tray.
-    connect(mainWindow, &MainWindow::quarnMainWindowClosed, this, [] {});
-    mainWindow->alignProfileTimeZone();
+    connect(mainWindow_, &MainWindow::quarnMainWindowClosed, this, [] {});
+    mainWindow_->alignProfileTimeZone();
   }
-  return mainWindow;
+  return mainWindow_;
 }
 
 void QuarnQT::showMainWindow() {
@@ -642,8 +650,8 @@ void QuarnQT::showMainWindow() {
 }
 
 void QuarnQT::showInterface() {
-  backgroundMode = false;
-  if (fenceState == FenceSignedIn) showMainWindow();
+  backgroundMode_ = false;
+  if (fenceState_ == FenceSignedIn) showMainWindow();
   else signIn();
 }
 
@@ -673,7 +681,7 @@ void QuarnQT::unlockAtTheServiceAsChosen() {
 }
 
 void QuarnQT::logout() {
-  restartOnDispatcherExit = true;
+  restartOnDispatcherExit_ = true;
   // The sign-in of the GUI that the sign-out restarts (it inherits this environment)
   // opens with the account's name and server, as the user last typed them.
   const SessionCredentials& c = ProfileManager::instance()->credentials;
@@ -691,16 +699,16 @@ void QuarnQT::logout() {
 
 void QuarnQT::startDispatcherListener() {
   listenerAdmitted = false;
-  dispatcherWorker = new CommandWorker();
-  dispatcherWorker->accumulateStdout = false;
-  connect(dispatcherWorker, &CommandWorker::gotCommandCompleted, this, &QuarnQT::onDispatcherExit);
-  connect(dispatcherWorker, &CommandWorker::gotStdout, this, &QuarnQT::onDispatcherStdout);
+  dispatcherWorker_ = new CommandWorker();
+  dispatcherWorker_->accumulateStdout = false;
+  connect(dispatcherWorker_, &CommandWorker::gotCommandCompleted, this, &QuarnQT::onDispatcherExit);
+  connect(dispatcherWorker_, &CommandWorker::gotStdout, this, &QuarnQT::onDispatcherStdout);
   const SessionCredentials& c = ProfileManager::instance()->credentials;
   CommandInput in;
   in.stdinBytes = c.Password.toUtf8();
   in.args = QStringList{"cmd", "-Action", "dispatch-proxy-listen", "-Username", c.Username, "-Server", c.Server,
                         "-PasswordOnStdin"};
-  dispatcherWorker->runCommand(in);
+  dispatcherWorker_->runCommand(in);
 }
 
 void QuarnQT::onDispatcherStdout(QByteArray chunk) {
@@ -718,7 +726,7 @@ void QuarnQT::handleDispatcherLine(const QByteArray& line) {
   if (auto msg = dcontrol::ParseJob(l, dcontrol::kJobMsg)) {
     // The reference is looked up in place: this is the line a busy job repeats.
     if (msg->text.empty()) return;
-    jobs.relayOutput(QByteArray::fromRawData(msg->ref.data(), static_cast<int>(msg->ref.size())), msg->text.data(),
+    jobs_.relayOutput(QByteArray::fromRawData(msg->ref.data(), static_cast<int>(msg->ref.size())), msg->text.data(),
                      static_cast<qsizetype>(msg->text.size()));
     return;
   }
@@ -730,23 +738,23 @@ void QuarnQT::handleDispatcherLine(const QByteArray& line) {
     unlockAtTheServiceAsChosen();
     return;
   } else if (dcontrol::IsFlag(l, dcontrol::kNewsUpdate)) {
-    if (mainWindow && mainWindow->dashboard()) mainWindow->dashboard()->refreshNews();
+    if (mainWindow_ && mainWindow_->dashboard()) mainWindow_->dashboard()->refreshNews();
   } else if (dcontrol::IsFlag(l, dcontrol::kLogout)) {
     logout();
   } else if (auto start = dcontrol::ParseJob(l, dcontrol::kJobStart)) {
     // The main window lists the job.
     ensureMainWindow();
-    jobs.addRelayed(bytes(start->ref), QString::fromUtf8(bytes(start->text)));
+    jobs_.addRelayed(bytes(start->ref), QString::fromUtf8(bytes(start->text)));
   } else if (auto allow = dcontrol::ParseText(l, dcontrol::kAllowFilenames)) {
-    if (*allow == dcontrol::kPrevent) allowFilenames = false;
-    else if (*allow == dcontrol::kAllow) allowFilenames = true;
+    if (*allow == dcontrol::kPrevent) allowFilenames_ = false;
+    else if (*allow == dcontrol::kAllow) allowFilenames_ = true;
     else quitAfterChunk = true;
   } else if (auto key = dcontrol::ParseJob(l, dcontrol::kJobTermKey)) {
-    if (const ProgressBarModelPtr m = jobs.relayed(bytes(key->ref))) m->terminationKey = QString::fromUtf8(bytes(key->text));
+    if (const ProgressBarModelPtr m = jobs_.relayed(bytes(key->ref))) m->terminationKey = QString::fromUtf8(bytes(key->text));
   } else if (auto end = dcontrol::ParseJob(l, dcontrol::kJobEnd)) {
     bool ok = false;
     const int code = bytes(end->text).toInt(&ok);
-    jobs.endRelayed(bytes(end->ref), ok ? std::optional<int>(code) : std::nullopt);
+    jobs_.endRelayed(bytes(end->ref), ok ? std::optional<int>(code) : std::nullopt);
   }
 }
 
@@ -758,7 +766,7 @@ void QuarnQT::onDispatcherExit(pellory::CommandOutput output) {
     quit(1);
     return;
   }
-  if (restartOnDispatcherExit) {
+  if (restartOnDispatcherExit_) {
     restart();
     return;
   }
@@ -772,14 +780,14 @@ void QuarnQT::onDispatcherExit(pellory::CommandOutput output) {
   }
   const QString details = QString::fromUtf8(output.stdoutBytes + output.stderrBytes);
   if (!listenerAdmitted) {
-    reportLostConnection(details, mainWindow);
+    reportLostConnection(details, mainWindow_);
     return;
   }
   // The delegate ends every listener when the computer is signed out, also by an
   // administrator in another account: only its state tells that from a lost service.
   CommandWorker* w = oneShotWorker([this, details](const CommandOutput& out) {
     if (out.exitCode == 0 && parseDelegateStatus(out.stdoutBytes).CurrentState == 0) signedOutElsewhere();
-    else reportLostConnection(details, mainWindow);
+    else reportLostConnection(details, mainWindow_);
   });
   CommandInput in;
   in.args = QStringList{"cmd", "-Action", "delegate-status", "-ValidateConfig=false"};
@@ -788,24 +796,24 @@ void QuarnQT::onDispatcherExit(pellory::CommandOutput output) {
 
 void QuarnQT::signedOutElsewhere() {
   if (lostConnectionReported || quitting) return;
-  if (dispatcherWorker) dispatcherWorker->deleteLater();
-  dispatcherWorker = nullptr;
+  if (dispatcherWorker_) dispatcherWorker_->deleteLater();
+  dispatcherWorker_ = nullptr;
   listenerAdmitted = false;
   // The dispatcher went with the sign-in, and with it every job it ran for this GUI.
-  for (const QByteArray& ref : jobs.relayedRefs()) jobs.endRelayed(ref, std::nullopt);
-  if (mainWindow) mainWindow->hide();
-  fenceState = FencePrimary;
+  for (const QByteArray& ref : jobs_.relayedRefs()) jobs_.endRelayed(ref, std::nullopt);
+  if (mainWindow_) mainWindow_->hide();
+  fenceState_ = FencePrimary;
   SessionCredentials& c = ProfileManager::instance()->credentials;
   // The account's name and server stay for the sign-in; its password is no longer the
   // delegate's to hand out.
   c.Password.clear();
   c.AutoLogin = false;
   serviceUnlocks = false;
-  const bool background = backgroundMode;
-  backgroundMode = false;
+  const bool background = backgroundMode_;
+  backgroundMode_ = false;
   signIn();
-  backgroundMode = background;
-  if (loginDialog) loginDialog->showSignedOut();
+  backgroundMode_ = background;
+  if (loginDialog_) loginDialog_->showSignedOut();
 }
 
 void QuarnQT::reportLostConnection(const QString& details, QWidget* parent) {
@@ -818,52 +826,52 @@ void QuarnQT::reportLostConnection(const QString& details, QWidget* parent) {
 }
 
 void QuarnQT::signInRefused(bool tooMany) {
-  if (dispatcherWorker) dispatcherWorker->deleteLater();
-  dispatcherWorker = nullptr;
-  if (mainWindow) mainWindow->hide();
-  fenceState = FencePrimary;
+  if (dispatcherWorker_) dispatcherWorker_->deleteLater();
+  dispatcherWorker_ = nullptr;
+  if (mainWindow_) mainWindow_->hide();
+  fenceState_ = FencePrimary;
   SessionCredentials& c = ProfileManager::instance()->credentials;
   const QString typed = c.Password;
   // Signed in again only when the user says so.
   c.AutoLogin = false;
   signIn();
-  if (!loginDialog) return;
-  loginDialog->setPassword(typed);
-  loginDialog->showSignInRefused(tooMany);
+  if (!loginDialog_) return;
+  loginDialog_->setPassword(typed);
+  loginDialog_->showSignInRefused(tooMany);
 }
 
 // --- tray icon ------------------------------------------------------------------------
 
 void QuarnQT::createTrayIcon(const DelegateStatus& status) {
-  if (trayIcon) return;
-  trayIcon = new BackgroundedTrayIcon(this, status);
-  trayIcon->setVisible(true);
+  if (trayIcon_) return;
+  trayIcon_ = new BackgroundedTrayIcon(this, status);
+  trayIcon_->setVisible(true);
 }
 
 BackgroundedTrayIcon::BackgroundedTrayIcon(QuarnQT* app, const DelegateStatus& status)
-    : QSystemTrayIcon(app), menu(new QMenu()), app(app) {
-  statusAction = menu->addAction(status.CurrentState != 0 ? trTray("Logged in as %1").arg(leftToRight(status.Username))
+    : QSystemTrayIcon(app), menu_(new QMenu()), app(app) {
+  statusAction = menu_->addAction(status.CurrentState != 0 ? trTray("Logged in as %1").arg(leftToRight(status.Username))
                                                           : trTray("Not logged in"));
   statusAction->setObjectName(QStringLiteral("statusAction"));
   statusAction->setEnabled(false);
-  menu->addSeparator();
+  menu_->addSeparator();
   if ((status.CurrentState == 1 || (status.CurrentState == 2 && !status.AutoLogin)) && !locked) {
     locked = true;
     statusAction->setIcon(QIcon(QStringLiteral(":/rsrc/svg/lock.svg")));
   }
-  showInterfaceAction = menu->addAction(trTray("Show interface..."));
+  showInterfaceAction = menu_->addAction(trTray("Show interface..."));
   showInterfaceAction->setObjectName(QStringLiteral("showInterfaceAction"));
-  quitAction = menu->addAction(trTray("Quit"));
+  quitAction = menu_->addAction(trTray("Quit"));
   quitAction->setObjectName(QStringLiteral("quitAction"));
   connect(showInterfaceAction, &QAction::triggered, this, &BackgroundedTrayIcon::onShowInterfaceClicked);
   connect(quitAction, &QAction::triggered, this, &BackgroundedTrayIcon::onShutdownSchedulerClicked);
-  setIcon(app->appIcon);
+  setIcon(app->appIcon());
   setToolTip(titleOrProductName(QString()));
   connect(this, &QSystemTrayIcon::activated, this, &BackgroundedTrayIcon::onMainIconClicked);
   connect(ProfileManager::instance(), &ProfileManager::refreshComplete, this, &BackgroundedTrayIcon::onProfileRefreshed);
 }
 
-BackgroundedTrayIcon::~BackgroundedTrayIcon() { delete menu; }
+BackgroundedTrayIcon::~BackgroundedTrayIcon() { delete menu_; }
 
 void BackgroundedTrayIcon::onShowInterfaceClicked() { app->showInterface(); }
 
@@ -871,7 +879,7 @@ void BackgroundedTrayIcon::onShutdownSchedulerClicked() { app->quitAsked(); }
 
 void BackgroundedTrayIcon::onMainIconClicked(QSystemTrayIcon::ActivationReason reason) {
   if (reason == QSystemTrayIcon::DoubleClick) app->showInterface();
-  else if (reason == QSystemTrayIcon::Context) menu->popup(QCursor::pos());
+  else if (reason == QSystemTrayIcon::Context) menu_->popup(QCursor::pos());
 }
 
 void BackgroundedTrayIcon::onProfileRefreshed() {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+#include "pellory/branding.h"
 #include "pellory/core/commandworker.h"
 #include "pellory/core/linebuffer.h"
 #include "pellory/core/progressbarmodel.h"
@@ -98,33 +99,42 @@ class QuarnQT : public QObject {
   // runs it before the toolkit's statics go.
   void tearDown();
 
-  QString iconPath;
-  QIcon appIcon;
-  QString ProductName;
-  QString CompanyName;
-  QString HelpURL;
-  bool HelpIsPopup = false;
-  QString DefaultLoginServerURL;
-  QString TileBackgroundColor;
-  QString AccountRegisterURL;
-  bool HideBackgroundLogo = false;
-  bool allowFilenames = true;
-  QString ExperimentalOptions;
-  QList<QTranslator*> translators;
-  QString language = QStringLiteral("en_US");
-  bool backgroundMode = false;
-  bool configuredFromCommandLine = false;
-  int fenceState = 300;
-  bool restartOnDispatcherExit = false;
-  CommandWorker* fenceWorker = nullptr;
-  CommandWorker* dispatcherWorker = nullptr;
-  QPointer<MainWindow> mainWindow;
-  BackgroundedTrayIcon* trayIcon = nullptr;
-  QPointer<LoginDialog> loginDialog;
-  // Every job the GUI follows, its own and the dispatcher's.
-  RunningJobs jobs;
-
   enum FenceState { FenceWaiting = 300, FencePrimary = 301, FenceSignedIn = 302, FenceSecondary = 303 };
+
+  // What the branding file set (its defaults where it has none), and a branding put in
+  // its place: the windows read it when they open.
+  const Branding& branding() const { return branding_; }
+  void setBranding(const Branding& b);
+  // The program's icon: the branding's picture beside the program, else the cloud.
+  const QString& iconPath() const { return iconPath_; }
+  const QIcon& appIcon() const { return appIcon_; }
+  // The registry's experimental options, as read at the start.
+  const QString& experimentalOptions() const { return experimentalOptions_; }
+  // The interface language and how many translation catalogues it installed.
+  const QString& language() const { return language_; }
+  int installedTranslations() const { return static_cast<int>(translators_.size()); }
+  // The modes of the command line: "--background" (until a window is asked for) and
+  // "--configure" (until the first sign-in that shows its window).
+  bool inBackground() const { return backgroundMode_; }
+  bool configuredFromCommandLine() const { return configuredFromCommandLine_; }
+  // What the fence said of this GUI. A caller that begins past the fence (a test with no
+  // fence child) puts it where it starts from.
+  FenceState fenceState() const { return fenceState_; }
+  void setFenceState(FenceState state) { fenceState_ = state; }
+  // Whether the dispatcher listener's end restarts the GUI (a setting the delegate takes
+  // ends the listener on purpose) rather than being a lost connection.
+  bool restartsOnDispatcherExit() const { return restartOnDispatcherExit_; }
+  void setRestartOnDispatcherExit(bool on) { restartOnDispatcherExit_ = on; }
+  // Whether the delegate announced that file names may be shown to the server.
+  bool allowsFileNames() const { return allowFilenames_; }
+  // The dispatcher listener while it runs (else null).
+  CommandWorker* dispatcherListener() const { return dispatcherWorker_; }
+  // The windows and the tray icon while they stand (else null).
+  MainWindow* mainWindow() const;
+  LoginDialog* loginDialog() const;
+  BackgroundedTrayIcon* trayIcon() const { return trayIcon_; }
+  // Every job the GUI follows, its own and the dispatcher's.
+  RunningJobs& jobs() { return jobs_; }
 
   // Ends the process with the status; in a test whose hook returns, callers return too.
   void quit(int status);
@@ -146,9 +156,10 @@ class QuarnQT : public QObject {
   void installTranslation(const QString& file);
 
   // The fence child, for the whole life of the process. A fence that has not said
-  // within fenceWaitLimitMs whether this GUI is the first ends it with one box.
+  // within the wait limit (15 s unless set) whether this GUI is the first ends it with
+  // one box.
   void startFence();
-  int fenceWaitLimitMs = 15000;
+  void setFenceWaitLimit(int ms) { fenceWaitLimitMs_ = ms; }
   void onDelegateStatus(const DelegateStatus& status);
   void signIn();
   void onSignInFinished(int result);
@@ -164,10 +175,10 @@ class QuarnQT : public QObject {
 
   MainWindow* ensureMainWindow();
   // The dispatcher listener runs and the delegate let it in.
-  bool listening() const { return dispatcherWorker && listenerAdmitted; }
+  bool listening() const { return dispatcherWorker_ && listenerAdmitted; }
   // Hands the job output read so far to the jobs' models (it is otherwise handed over
   // once per display interval).
-  void flushJobOutput() { jobs.flushOutput(); }
+  void flushJobOutput() { jobs_.flushOutput(); }
 
  public slots:
   void onFenceExit(pellory::CommandOutput output);
@@ -189,6 +200,24 @@ class QuarnQT : public QObject {
   CommandWorker* oneShotWorker(std::function<void(const CommandOutput&)> done);
 
   Hooks hooks;
+  Branding branding_;
+  QString iconPath_;
+  QIcon appIcon_;
+  QString experimentalOptions_;
+  QList<QTranslator*> translators_;
+  QString language_ = QStringLiteral("en_US");
+  bool backgroundMode_ = false;
+  bool configuredFromCommandLine_ = false;
+  FenceState fenceState_ = FenceWaiting;
+  int fenceWaitLimitMs_ = 15000;
+  bool restartOnDispatcherExit_ = false;
+  bool allowFilenames_ = true;
+  CommandWorker* fenceWorker_ = nullptr;
+  CommandWorker* dispatcherWorker_ = nullptr;
+  QPointer<MainWindow> mainWindow_;
+  BackgroundedTrayIcon* trayIcon_ = nullptr;
+  QPointer<LoginDialog> loginDialog_;
+  RunningJobs jobs_;
   LineBuffer fenceLines;
   LineBuffer dispatcherLines;
   bool quitAfterChunk = false;
@@ -225,11 +254,9 @@ class BackgroundedTrayIcon : public QSystemTrayIcon {
   BackgroundedTrayIcon(QuarnQT* app, const DelegateStatus& status);
   ~BackgroundedTrayIcon() override;
 
-  QMenu* menu;
-  QAction* statusAction;
-  QAction* showInterfaceAction;
-  QAction* quitAction;
-  bool locked = false;
+  // The menu of the icon; its actions are named statusAction, showInterfaceAction and
+  // quitAction.
+  QMenu* menu() const { return menu_; }
 
  public slots:
   void onShowInterfaceClicked();
@@ -239,6 +266,11 @@ class BackgroundedTrayIcon : public QSystemTrayIcon {
   void onLockStateRefreshed();
 
  private:
+  QMenu* menu_;
+  QAction* statusAction;
+  QAction* showInterfaceAction;
+  QAction* quitAction;
+  bool locked = false;
   QuarnQT* app;
 };
 

@@ -132,9 +132,9 @@ QByteArray dispatcherStream() {
 // What the lines did, in one text.
 QString effects(QuarnQT& app) {
   QStringList out;
-  out << QStringLiteral("allow=%1").arg(app.allowFilenames);
-  out << QStringLiteral("running=%1").arg(QString::fromLatin1(QByteArrayList(app.jobs.relayedRefs()).join(',')));
-  for (const ProgressBarModelPtr& m : app.jobs.list()) {
+  out << QStringLiteral("allow=%1").arg(app.allowsFileNames());
+  out << QStringLiteral("running=%1").arg(QString::fromLatin1(QByteArrayList(app.jobs().relayedRefs()).join(',')));
+  for (const ProgressBarModelPtr& m : app.jobs().list()) {
     out << QStringLiteral("[%1|%2|%3|%4|%5|%6|%7|%8]")
                .arg(m->title, m->terminationKey, m->statusText)
                .arg(m->value)
@@ -143,7 +143,7 @@ QString effects(QuarnQT& app) {
                .arg(m->failed)
                .arg(m->exitCode);
   }
-  out << QStringLiteral("exits=%1").arg(app.fenceState);
+  out << QStringLiteral("exits=%1").arg(app.fenceState());
   return out.join(' ');
 }
 
@@ -155,22 +155,22 @@ TEST_F(Shell, DispatcherLinesFollowTheJobs) {
   auto app = make();
   app->ensureMainWindow();
   app->onDispatcherStdout(dispatcherStream());
-  EXPECT_TRUE(app->allowFilenames);
-  ASSERT_EQ(app->jobs.relayedRefs(), QList<QByteArray>{kRef3});
-  ASSERT_EQ(app->jobs.list().size(), 3);
-  const ProgressBarModelPtr one = app->jobs.list()[0];
+  EXPECT_TRUE(app->allowsFileNames());
+  ASSERT_EQ(app->jobs().relayedRefs(), QList<QByteArray>{kRef3});
+  ASSERT_EQ(app->jobs().list().size(), 3);
+  const ProgressBarModelPtr one = app->jobs().list()[0];
   EXPECT_EQ(one->title, "S1");
   EXPECT_EQ(one->terminationKey, "key-of-job-1");
   EXPECT_TRUE(one->finished);
   EXPECT_FALSE(one->failed);
   EXPECT_EQ(one->value, 100);
   EXPECT_EQ(one->statusText, "Working...");  // the line after the end changed nothing
-  const ProgressBarModelPtr two = app->jobs.list()[1];
+  const ProgressBarModelPtr two = app->jobs().list()[1];
   EXPECT_EQ(two->title, "");
   EXPECT_TRUE(two->finished);
   EXPECT_TRUE(two->failed);
   EXPECT_EQ(two->exitCode, 1);  // "x" is no exit code: a failure
-  const ProgressBarModelPtr three = app->jobs.list()[2];
+  const ProgressBarModelPtr three = app->jobs().list()[2];
   EXPECT_TRUE(three->started);
   EXPECT_FALSE(three->finished);
   EXPECT_EQ(three->terminationKey, "key-3");
@@ -182,7 +182,7 @@ TEST_F(Shell, JobOutputReachesItsModelWithinAnInterval) {
   app->ensureMainWindow();
   app->onDispatcherStdout("DCONTROL JOBSTART " + kRef1 + " S1\nDCONTROL JOBMSG " + kRef1 + " CONTROL RANGE 0 100\n"
                           "DCONTROL JOBMSG " + kRef1 + " CONTROL PROGRESS 1|40%|1 MB|40|100|1|2|0|40|0|00:05\n");
-  const ProgressBarModelPtr m = app->jobs.list().at(0);
+  const ProgressBarModelPtr m = app->jobs().list().at(0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->value == 40; }, 5000));
   EXPECT_EQ(m->statusText, "Working...");
   EXPECT_FALSE(m->finished);
@@ -221,7 +221,7 @@ TEST_F(Shell, AnUnknownConsentEndsTheGuiAfterTheChunk) {
     EXPECT_TRUE(exits.statuses.isEmpty());
     app->onDispatcherStdout(chunk.mid(24));
     EXPECT_EQ(exits.statuses, QList<int>{1});
-    EXPECT_EQ(app->jobs.relayedRefs().size(), 1);  // the rest of the chunk was handled first
+    EXPECT_EQ(app->jobs().relayedRefs().size(), 1);  // the rest of the chunk was handled first
     EXPECT_TRUE(exits.errorBoxes.isEmpty());
   }
 }
@@ -230,11 +230,11 @@ TEST_F(Shell, NewsAndALastLineWithoutLineFeed) {
   auto app = make();
   app->ensureMainWindow();
   app->onDispatcherStdout("DCONTROL NEWSUPDATE\nDCONTROL NEWSUPDATE\n\n");
-  EXPECT_EQ(app->mainWindow->dashboard()->newsRequests(), 2);
+  EXPECT_EQ(app->mainWindow()->dashboard()->newsRequests(), 2);
   app->onDispatcherStdout("DCONTROL JOBSTART " + kRef2 + " S9");
-  EXPECT_TRUE(app->jobs.relayedRefs().isEmpty());  // not complete yet
+  EXPECT_TRUE(app->jobs().relayedRefs().isEmpty());  // not complete yet
   app->onDispatcherExit(CommandOutput{0, {}, "relay stopped\n"});
-  EXPECT_EQ(app->jobs.relayedRefs().size(), 1);  // read when the stream ended
+  EXPECT_EQ(app->jobs().relayedRefs().size(), 1);  // read when the stream ended
   ASSERT_EQ(exits.errorBoxes.size(), 2);
   EXPECT_EQ(exits.errorBoxes[0], "Lost connection to local service.");
   EXPECT_EQ(exits.errorBoxes[1], "relay stopped\n");
@@ -246,7 +246,7 @@ TEST_F(Shell, LogoutRestartsWhenTheListenerEnds) {
   auto app = make();
   app->ensureMainWindow();
   app->onDispatcherStdout("DCONTROL LOGOUT\n");
-  EXPECT_TRUE(app->restartOnDispatcherExit);
+  EXPECT_TRUE(app->restartsOnDispatcherExit());
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder.file("calls.txt")); }, 60000));
   QFile calls(folder.file("calls.txt"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() > 0; }, 60000));
@@ -262,7 +262,7 @@ TEST_F(Shell, LogoutRestartsWhenTheListenerEnds) {
 TEST_F(Shell, ARestartThatCannotStartSaysSoAndFails) {
   exits.startFailure = QStringLiteral("No such file or directory");
   auto app = make();
-  app->restartOnDispatcherExit = true;
+  app->setRestartOnDispatcherExit(true);
   app->onDispatcherExit(CommandOutput{});
   ASSERT_EQ(exits.errorBoxes.size(), 2);
   EXPECT_TRUE(exits.errorBoxes[1].contains("No such file or directory"));
@@ -275,9 +275,9 @@ TEST_F(Shell, FenceStates) {
   {
     auto app = make();
     app->onFenceStdout("YOUARE CLI");
-    EXPECT_EQ(app->fenceState, 300);
+    EXPECT_EQ(app->fenceState(), 300);
     app->onFenceStdout("ENT\n");
-    EXPECT_EQ(app->fenceState, 303);
+    EXPECT_EQ(app->fenceState(), 303);
     EXPECT_EQ(exits.statuses, QList<int>{0});
     app->onFenceExit(CommandOutput{1, {}, "gone"});
     EXPECT_TRUE(exits.errorBoxes.isEmpty());  // a secondary GUI ends quietly
@@ -286,12 +286,12 @@ TEST_F(Shell, FenceStates) {
   {
     auto app = make();
     app->onFenceStdout("PING\nYOUARE SERVER\n");
-    EXPECT_EQ(app->fenceState, 301);
+    EXPECT_EQ(app->fenceState(), 301);
     app->onFenceStdout("YOUARE CLIENT\n");  // outside the waiting state: nothing
-    EXPECT_EQ(app->fenceState, 301);
+    EXPECT_EQ(app->fenceState(), 301);
     // The delegate-status child failed (the script): nobody signed in, the tray shows it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->trayIcon != nullptr; }, 60000));
-    EXPECT_EQ(app->trayIcon->statusAction->text(), "Not logged in");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->trayIcon() != nullptr; }, 60000));
+    EXPECT_EQ(widget<QAction>(app->trayIcon()->menu(), "statusAction")->text(), "Not logged in");
     app->onFenceExit(CommandOutput{1, {}, "The delegate is not running"});
     EXPECT_EQ(exits.errorBoxes, (QStringList{"Lost connection to local service.", "The delegate is not running"}));
     EXPECT_EQ(exits.statuses, QList<int>{1});
@@ -303,12 +303,12 @@ TEST_F(Shell, FenceStates) {
 TEST_F(Shell, AFenceThatNeverAnswersEndsTheGuiWithOneBox) {
   folder.installScript("if [ \"$3\" = fence ]; then exec sleep 600; fi\nexit 1\n");
   auto app = make();
-  app->fenceWaitLimitMs = 2000;
+  app->setFenceWaitLimit(2000);
   app->startFence();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !exits.statuses.isEmpty(); }, 60000));
   EXPECT_EQ(exits.errorBoxes, (QStringList{"The local service did not answer in time.", "No answer came within 2 seconds."}));
   EXPECT_EQ(exits.statuses, QList<int>{1});
-  EXPECT_EQ(app->fenceState, QuarnQT::FenceWaiting);
+  EXPECT_EQ(app->fenceState(), QuarnQT::FenceWaiting);
   // The fence's end that follows adds no second box.
   app->onFenceExit(CommandOutput{1, {}, "gone"});
   EXPECT_EQ(exits.errorBoxes.size(), 2);
@@ -316,54 +316,54 @@ TEST_F(Shell, AFenceThatNeverAnswersEndsTheGuiWithOneBox) {
 
 TEST_F(Shell, ShowMainWindowFromTheFence) {
   auto app = make({"pellory", "--background"});
-  app->fenceState = QuarnQT::FenceSignedIn;
+  app->setFenceState(QuarnQT::FenceSignedIn);
   app->ensureMainWindow();
   app->onFenceStdout("PING\nSHOWMAINWINDOW\n");
-  EXPECT_FALSE(app->mainWindow->isVisible());  // started in the background: ignored
+  EXPECT_FALSE(app->mainWindow()->isVisible());  // started in the background: ignored
   app->showInterface();                          // the tray's "Show interface..."
-  EXPECT_TRUE(app->mainWindow->isVisible());
-  app->mainWindow->hide();
+  EXPECT_TRUE(app->mainWindow()->isVisible());
+  app->mainWindow()->hide();
   app->onFenceStdout("PING\nSHOWMAINWINDOW\n");  // two lines in one chunk
-  EXPECT_TRUE(app->mainWindow->isVisible());
+  EXPECT_TRUE(app->mainWindow()->isVisible());
 
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.PreventOpenAppUI = true; }, ProfileManager::instance());
   app->onFenceStdout("SHOWMAINWINDOW\n");
-  EXPECT_FALSE(app->mainWindow->isVisible());
+  EXPECT_FALSE(app->mainWindow()->isVisible());
 }
 
 // The tray icon: a double click shows the interface, a single click does not; "Show
 // interface..." is there only while the account's policy lets the window open.
 TEST_F(Shell, TheTrayIconOpensOnADoubleClickAndFollowsThePolicy) {
   auto app = make({"pellory", "--background"});
-  app->fenceState = QuarnQT::FenceSignedIn;
+  app->setFenceState(QuarnQT::FenceSignedIn);
   app->ensureMainWindow();
   app->createTrayIcon(DelegateStatus{2, "user01", "secret", "https://s/", true, false});
-  ASSERT_NE(app->trayIcon, nullptr);
+  ASSERT_NE(app->trayIcon(), nullptr);
   for (auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Unknown}) {
-    emit app->trayIcon->activated(reason);
-    EXPECT_FALSE(app->mainWindow->isVisible()) << int(reason);
+    emit app->trayIcon()->activated(reason);
+    EXPECT_FALSE(app->mainWindow()->isVisible()) << int(reason);
   }
-  emit app->trayIcon->activated(QSystemTrayIcon::DoubleClick);
-  EXPECT_TRUE(app->mainWindow->isVisible());
-  app->mainWindow->hide();
+  emit app->trayIcon()->activated(QSystemTrayIcon::DoubleClick);
+  EXPECT_TRUE(app->mainWindow()->isVisible());
+  app->mainWindow()->hide();
 
   testing::changeServerProfile([](UserProfileConfig& p) { p.Policy.PreventOpenAppUI = true; });
   emit ProfileManager::instance()->refreshComplete();
-  EXPECT_FALSE(app->trayIcon->showInterfaceAction->isVisible());
-  emit app->trayIcon->activated(QSystemTrayIcon::DoubleClick);
-  EXPECT_FALSE(app->mainWindow->isVisible());
+  EXPECT_FALSE(widget<QAction>(app->trayIcon()->menu(), "showInterfaceAction")->isVisible());
+  emit app->trayIcon()->activated(QSystemTrayIcon::DoubleClick);
+  EXPECT_FALSE(app->mainWindow()->isVisible());
   testing::changeServerProfile([](UserProfileConfig& p) { p.Policy.PreventOpenAppUI = false; });
   emit ProfileManager::instance()->refreshComplete();
-  EXPECT_TRUE(app->trayIcon->showInterfaceAction->isVisible());
+  EXPECT_TRUE(widget<QAction>(app->trayIcon()->menu(), "showInterfaceAction")->isVisible());
 }
 
 // The tray's Quit ends the GUI at once when nothing is held; with profile changes held
 // it asks first, and Cancel keeps the GUI running, Discard ends it without them.
 TEST_F(Shell, QuitAsksWhatBecomesOfHeldChanges) {
   auto app = make({"pellory", "--background"});
-  app->fenceState = QuarnQT::FenceSignedIn;
+  app->setFenceState(QuarnQT::FenceSignedIn);
   app->createTrayIcon(DelegateStatus{2, "user01", "secret", "https://s/", true, false});
-  ASSERT_NE(app->trayIcon, nullptr);
+  ASSERT_NE(app->trayIcon(), nullptr);
   ProfileManager* pm = ProfileManager::instance();
   pm->setAccountName("Not sent");
   ASSERT_TRUE(pm->hasHeldChanges());
@@ -377,7 +377,7 @@ TEST_F(Shell, QuitAsksWhatBecomesOfHeldChanges) {
     }));
     return found;
   };
-  app->trayIcon->quitAction->trigger();
+  widget<QAction>(app->trayIcon()->menu(), "quitAction")->trigger();
   QMessageBox* box = question();
   ASSERT_TRUE(box);
   EXPECT_TRUE(exits.statuses.isEmpty());
@@ -385,7 +385,7 @@ TEST_F(Shell, QuitAsksWhatBecomesOfHeldChanges) {
   EXPECT_TRUE(exits.statuses.isEmpty());
   EXPECT_EQ(pm->profile().AccountName, "Not sent");
 
-  app->trayIcon->quitAction->trigger();
+  widget<QAction>(app->trayIcon()->menu(), "quitAction")->trigger();
   box = question();
   ASSERT_TRUE(box);
   QTest::mouseClick(box->findChild<QPushButton*>("discardHeldChanges"), Qt::LeftButton);
@@ -399,7 +399,7 @@ TEST_F(Shell, QuitAsksWhatBecomesOfHeldChanges) {
 // main window shows no save box of its own beside the question.
 TEST_F(Shell, ASendNowThatFailsAsksAgainWithTheReasonAndNothingElse) {
   auto app = make({"pellory", "--background"});
-  app->fenceState = QuarnQT::FenceSignedIn;
+  app->setFenceState(QuarnQT::FenceSignedIn);
   app->ensureMainWindow();
   ProfileManager* pm = ProfileManager::instance();
   pm->setAccountName("Not sent");
@@ -427,14 +427,14 @@ TEST_F(Shell, ASendNowThatFailsAsksAgainWithTheReasonAndNothingElse) {
   ASSERT_TRUE(box);
   EXPECT_TRUE(box->detailedText().contains("not this time")) << box->detailedText().toStdString();
   EXPECT_EQ(pm->saveState, ProfileManager::SaveIdle);
-  EXPECT_EQ(app->mainWindow->findChild<QMessageBox*>("saveErrorBox"), nullptr);
+  EXPECT_EQ(app->mainWindow()->findChild<QMessageBox*>("saveErrorBox"), nullptr);
   EXPECT_TRUE(exits.statuses.isEmpty());
   EXPECT_TRUE(pm->hasHeldChanges());
   // A later save of the windows' own tells its failure again.
   QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
   pm->save();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app->mainWindow->findChild<QMessageBox*>("saveErrorBox") != nullptr; }));
-  delete app->mainWindow->findChild<QMessageBox*>("saveErrorBox");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->mainWindow()->findChild<QMessageBox*>("saveErrorBox") != nullptr; }));
+  delete app->mainWindow()->findChild<QMessageBox*>("saveErrorBox");
   pm->discardHeldChanges();
 }
 
@@ -445,9 +445,9 @@ TEST_F(Shell, AWizardsJobAndARelayedJobEndThroughTheOneList) {
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Sources["S1"] = SourceConfig{}; }, ProfileManager::instance());
   auto app = make();
   app->ensureMainWindow();
-  MainWindow* w = app->mainWindow;
+  MainWindow* w = app->mainWindow();
   QList<ProgressBarModelPtr> ended;
-  QObject::connect(&app->jobs, &RunningJobs::finished, [&](const ProgressBarModelPtr& m) { ended << m; });
+  QObject::connect(&app->jobs(), &RunningJobs::finished, [&](const ProgressBarModelPtr& m) { ended << m; });
   const auto rowsOf = [&](const ProgressBarModelPtr& m) {
     int n = 0;
     for (QTreeWidget* tree : {widget<QTreeWidget>(w, "sourcesTree"), widget<QTreeWidget>(w, "destinationTree"),
@@ -468,10 +468,10 @@ TEST_F(Shell, AWizardsJobAndARelayedJobEndThroughTheOneList) {
   const ProgressBarModelPtr imported = wizard.importJob();
   ASSERT_TRUE(imported);
   app->onDispatcherStdout("DCONTROL JOBSTART " + kRef1 + " S1\n");
-  ASSERT_EQ(app->jobs.relayedRefs(), QList<QByteArray>{kRef1});
-  const ProgressBarModelPtr relayed = app->jobs.relayed(kRef1);
+  ASSERT_EQ(app->jobs().relayedRefs(), QList<QByteArray>{kRef1});
+  const ProgressBarModelPtr relayed = app->jobs().relayed(kRef1);
   ASSERT_TRUE(relayed);
-  EXPECT_EQ(app->jobs.list(), (QList<ProgressBarModelPtr>{imported, relayed}));
+  EXPECT_EQ(app->jobs().list(), (QList<ProgressBarModelPtr>{imported, relayed}));
   EXPECT_EQ(rowsOf(imported), 1);
   EXPECT_EQ(rowsOf(relayed), 1);
 
@@ -481,9 +481,9 @@ TEST_F(Shell, AWizardsJobAndARelayedJobEndThroughTheOneList) {
   EXPECT_EQ(ended, (QList<ProgressBarModelPtr>{imported, relayed}));
   EXPECT_TRUE(imported->failed);
   EXPECT_FALSE(relayed->failed);
-  EXPECT_TRUE(app->jobs.relayedRefs().isEmpty());
+  EXPECT_TRUE(app->jobs().relayedRefs().isEmpty());
   // Finished, they stay until dismissed.
-  EXPECT_EQ(app->jobs.list().size(), 2);
+  EXPECT_EQ(app->jobs().list().size(), 2);
   EXPECT_EQ(rowsOf(imported), 1);
   EXPECT_EQ(rowsOf(relayed), 1);
 
@@ -491,8 +491,8 @@ TEST_F(Shell, AWizardsJobAndARelayedJobEndThroughTheOneList) {
   w->showJobProgressWindow(relayed);
   auto* frame = testing::shownWindow<ProgressBarFrame>();
   ASSERT_TRUE(frame);
-  frame->dismissButton->click();
-  EXPECT_TRUE(app->jobs.list().isEmpty());
+  widget<QPushButton>(frame, "dismissButton")->click();
+  EXPECT_TRUE(app->jobs().list().isEmpty());
   EXPECT_EQ(rowsOf(imported), 0);
   EXPECT_EQ(rowsOf(relayed), 0);
   EXPECT_EQ(ended.size(), 2);
@@ -625,7 +625,7 @@ TEST_F(Shell, CredentialsByPrecedence) {
     ProfileManager::instance()->credentials = SessionCredentials{};
     if (!c.legacy.isEmpty()) writeFile(legacyConfigPath(), c.legacy);
     auto app = make(c.background ? QStringList{"pellory", "--background"} : QStringList{"pellory"});
-    app->fenceState = QuarnQT::FencePrimary;
+    app->setFenceState(QuarnQT::FencePrimary);
     app->onDelegateStatus(c.status);
     const SessionCredentials& got = ProfileManager::instance()->credentials;
     EXPECT_EQ(got.Username, c.want.Username);
@@ -636,21 +636,21 @@ TEST_F(Shell, CredentialsByPrecedence) {
       EXPECT_EQ(got.Language, c.want.Language);
     }
     EXPECT_FALSE(QFile::exists(legacyConfigPath()));  // read or not, it is gone
-    ASSERT_NE(app->trayIcon, nullptr);
-    EXPECT_EQ(app->loginDialog && app->loginDialog->isVisible(), c.dialogShown);
+    ASSERT_NE(app->trayIcon(), nullptr);
+    EXPECT_EQ(app->loginDialog() && app->loginDialog()->isVisible(), c.dialogShown);
     if (c.status.CurrentState == 1 && c.legacy.isEmpty()) {
-      EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "usernameInput")->text(), "user02");
-      EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "serverInput")->text(), "https://s2/");
-      EXPECT_TRUE(widget<QLineEdit>(app->loginDialog, "passwordInput")->text().isEmpty());
-      EXPECT_TRUE(app->trayIcon->locked);
+      EXPECT_EQ(widget<QLineEdit>(app->loginDialog(), "usernameInput")->text(), "user02");
+      EXPECT_EQ(widget<QLineEdit>(app->loginDialog(), "serverInput")->text(), "https://s2/");
+      EXPECT_TRUE(widget<QLineEdit>(app->loginDialog(), "passwordInput")->text().isEmpty());
+      EXPECT_FALSE(widget<QAction>(app->trayIcon()->menu(), "statusAction")->icon().isNull()) << "the lock shows";
     }
     if (c.status.CurrentState == 0 && c.dialogShown) {
-      EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "serverInput")->text(), server);
-      EXPECT_EQ(app->trayIcon->statusAction->text(), "Not logged in");
+      EXPECT_EQ(widget<QLineEdit>(app->loginDialog(), "serverInput")->text(), server);
+      EXPECT_EQ(widget<QAction>(app->trayIcon()->menu(), "statusAction")->text(), "Not logged in");
     }
     if (c.status.CurrentState == 2) {
-      EXPECT_EQ(app->trayIcon->statusAction->text(), "Logged in as user01");
-      EXPECT_FALSE(app->trayIcon->locked);
+      EXPECT_EQ(widget<QAction>(app->trayIcon()->menu(), "statusAction")->text(), "Logged in as user01");
+      EXPECT_TRUE(widget<QAction>(app->trayIcon()->menu(), "statusAction")->icon().isNull()) << "no lock";
     }
   }
 }
@@ -660,14 +660,14 @@ TEST_F(Shell, CredentialsByPrecedence) {
 TEST_F(Shell, AnAutomaticUnlockThatAnUpgradeEndedIsToldInTheSignIn) {
   ProfileManager::instance()->credentials = SessionCredentials{};
   auto app = make(QStringList{"pellory", "--background"});
-  app->fenceState = QuarnQT::FencePrimary;
+  app->setFenceState(QuarnQT::FencePrimary);
   DelegateStatus lapsed{1, "user02", "", "https://s2/", false, false};
   lapsed.AutoLoginLapsed = true;
   app->onDelegateStatus(lapsed);
   app->signIn();
-  ASSERT_TRUE(app->loginDialog);
-  EXPECT_TRUE(widget<QLabel>(app->loginDialog, "notice")->isVisible());
-  EXPECT_TRUE(widget<QLabel>(app->loginDialog, "notice")->text().contains("automatic unlocking"));
+  ASSERT_TRUE(app->loginDialog());
+  EXPECT_TRUE(widget<QLabel>(app->loginDialog(), "notice")->isVisible());
+  EXPECT_TRUE(widget<QLabel>(app->loginDialog(), "notice")->text().contains("automatic unlocking"));
 }
 
 // After a password change's sign-out the restarted GUI asks only for the password: the
@@ -676,15 +676,15 @@ TEST_F(Shell, TheSignInAfterAPasswordChangeKeepsTheNameAndServer) {
   qputenv(kSignInUsernameVariable, "user01");
   qputenv(kSignInServerVariable, "https://backup.example.com:8443/");
   auto app = make();
-  app->fenceState = QuarnQT::FencePrimary;
+  app->setFenceState(QuarnQT::FencePrimary);
   app->onDelegateStatus(DelegateStatus{});
   EXPECT_FALSE(qEnvironmentVariableIsSet(kSignInUsernameVariable));
   EXPECT_FALSE(qEnvironmentVariableIsSet(kSignInServerVariable));
-  ASSERT_TRUE(app->loginDialog);
-  EXPECT_TRUE(app->loginDialog->isVisible());
-  EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "usernameInput")->text(), "user01");
-  EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "serverInput")->text(), "https://backup.example.com:8443/");
-  EXPECT_TRUE(widget<QLineEdit>(app->loginDialog, "passwordInput")->text().isEmpty());
+  ASSERT_TRUE(app->loginDialog());
+  EXPECT_TRUE(app->loginDialog()->isVisible());
+  EXPECT_EQ(widget<QLineEdit>(app->loginDialog(), "usernameInput")->text(), "user01");
+  EXPECT_EQ(widget<QLineEdit>(app->loginDialog(), "serverInput")->text(), "https://backup.example.com:8443/");
+  EXPECT_TRUE(widget<QLineEdit>(app->loginDialog(), "passwordInput")->text().isEmpty());
 }
 
 // "Disconnect" makes the delegate forget the account; the GUI it restarts opens its
@@ -703,12 +703,12 @@ TEST_F(Shell, TheSignInAfterADisconnectKeepsTheNameAndServer) {
   // The restarted GUI: a new process, whose delegate knows no account.
   ProfileManager::instance()->credentials = SessionCredentials{};
   auto app = make();
-  app->fenceState = QuarnQT::FencePrimary;
+  app->setFenceState(QuarnQT::FencePrimary);
   app->onDelegateStatus(DelegateStatus{});
-  ASSERT_TRUE(app->loginDialog);
-  EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "usernameInput")->text(), "user01");
-  EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "serverInput")->text(), "https://backup.example.com:8443/");
-  EXPECT_TRUE(widget<QLineEdit>(app->loginDialog, "passwordInput")->text().isEmpty());
+  ASSERT_TRUE(app->loginDialog());
+  EXPECT_EQ(widget<QLineEdit>(app->loginDialog(), "usernameInput")->text(), "user01");
+  EXPECT_EQ(widget<QLineEdit>(app->loginDialog(), "serverInput")->text(), "https://backup.example.com:8443/");
+  EXPECT_TRUE(widget<QLineEdit>(app->loginDialog(), "passwordInput")->text().isEmpty());
   EXPECT_FALSE(qEnvironmentVariableIsSet(kSignInUsernameVariable));
 }
 
@@ -717,9 +717,9 @@ TEST_F(Shell, TheSignInAfterADisconnectKeepsTheNameAndServer) {
 TEST_F(Shell, AFailedAutomaticSignInInTheBackgroundAsksForThePassword) {
   testing::AnsweredBoxes boxes;
   auto app = make({"pellory", "--background"});
-  app->fenceState = QuarnQT::FencePrimary;
+  app->setFenceState(QuarnQT::FencePrimary);
   app->onDelegateStatus(DelegateStatus{2, "user01", "old-password", "https://s/", true, false});
-  QPointer<LoginDialog> dialog = app->loginDialog;
+  QPointer<LoginDialog> dialog = app->loginDialog();
   ASSERT_TRUE(dialog);
   EXPECT_FALSE(dialog->isVisible());  // signing in unseen
   ASSERT_FALSE(widget<QLineEdit>(dialog, "usernameInput")->isEnabled());
@@ -733,34 +733,34 @@ TEST_F(Shell, AFailedAutomaticSignInInTheBackgroundAsksForThePassword) {
 
 TEST_F(Shell, SignInCompletesIntoTheMainWindow) {
   auto app = make();
-  app->fenceState = QuarnQT::FencePrimary;
+  app->setFenceState(QuarnQT::FencePrimary);
   app->onDelegateStatus(DelegateStatus{1, "user02", "", "https://s2/", false, false});
-  ASSERT_TRUE(app->loginDialog);
-  QPointer<LoginDialog> dialog = app->loginDialog;
+  ASSERT_TRUE(app->loginDialog());
+  QPointer<LoginDialog> dialog = app->loginDialog();
   EXPECT_EQ(dialog->windowTitle(), "Sign in - Backup");
   EXPECT_FALSE(widget<QPushButton>(dialog, "registerButton")->isVisibleTo(dialog));
   // The profile the sign-in fetched.
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Username = QStringLiteral("user02"); }, ProfileManager::instance());
   testing::changeServerProfile([&](UserProfileConfig& p) { p.LanguageCode = QStringLiteral(""); }, ProfileManager::instance());
   dialog->netLoginSuccess();
-  EXPECT_EQ(app->fenceState, 302);
-  ASSERT_TRUE(app->mainWindow);
-  EXPECT_TRUE(app->mainWindow->isVisible());
-  EXPECT_NE(app->dispatcherWorker, nullptr);
+  EXPECT_EQ(app->fenceState(), 302);
+  ASSERT_TRUE(app->mainWindow());
+  EXPECT_TRUE(app->mainWindow()->isVisible());
+  EXPECT_NE(app->dispatcherListener(), nullptr);
   // An empty language code: every translation goes, children get it as it is.
-  EXPECT_EQ(app->language, "");
+  EXPECT_EQ(app->language(), "");
   EXPECT_EQ(interfaceLanguage(), "");
   ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
   app->signIn();  // signed in: nothing
-  EXPECT_FALSE(app->loginDialog);
+  EXPECT_FALSE(app->loginDialog());
 }
 
 TEST_F(Shell, ACancelledSignInEndsTheGui) {
   auto app = make();
-  app->fenceState = QuarnQT::FencePrimary;
+  app->setFenceState(QuarnQT::FencePrimary);
   app->onDelegateStatus(DelegateStatus{});
-  ASSERT_TRUE(app->loginDialog);
-  app->loginDialog->reject();
+  ASSERT_TRUE(app->loginDialog());
+  app->loginDialog()->reject();
   EXPECT_EQ(exits.statuses, QList<int>{1});
 }
 
@@ -814,12 +814,12 @@ TEST_F(Shell, ASignInTheDelegateRefusesGoesBackToTheSignInWithWhatWasTyped) {
     app->onDispatcherExit(CommandOutput{1, {}, c.stderrText});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000));
     EXPECT_EQ(boxes.at(0), c.box);
-    ASSERT_TRUE(app->loginDialog);
-    EXPECT_TRUE(app->loginDialog->isVisible());
-    EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "usernameInput")->text(), "other01");
-    EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "passwordInput")->text(), "typed-pw");
-    EXPECT_EQ(widget<QLineEdit>(app->loginDialog, "serverInput")->text(), "https://own.example/");
-    EXPECT_TRUE(widget<QPushButton>(app->loginDialog, "loginButton")->isEnabled());
+    ASSERT_TRUE(app->loginDialog());
+    EXPECT_TRUE(app->loginDialog()->isVisible());
+    EXPECT_EQ(widget<QLineEdit>(app->loginDialog(), "usernameInput")->text(), "other01");
+    EXPECT_EQ(widget<QLineEdit>(app->loginDialog(), "passwordInput")->text(), "typed-pw");
+    EXPECT_EQ(widget<QLineEdit>(app->loginDialog(), "serverInput")->text(), "https://own.example/");
+    EXPECT_TRUE(widget<QPushButton>(app->loginDialog(), "loginButton")->isEnabled());
     EXPECT_FALSE(ProfileManager::instance()->credentials.AutoLogin) << "not signed in again by itself";
     EXPECT_TRUE(exits.statuses.isEmpty());
     EXPECT_TRUE(exits.errorBoxes.isEmpty());
@@ -831,10 +831,10 @@ TEST_F(Shell, ASignInTheDelegateRefusesGoesBackToTheSignInWithWhatWasTyped) {
 TEST_F(Shell, BrandingFromTheInstallationFolder) {
   {
     auto app = make();
-    EXPECT_EQ(app->ProductName, "Backup");
-    EXPECT_EQ(app->CompanyName, "-");
-    EXPECT_EQ(app->iconPath, ":/rsrc/svg/cloud-download.svg");
-    EXPECT_FALSE(app->appIcon.isNull());
+    EXPECT_EQ(app->branding().ProductName, "Backup");
+    EXPECT_EQ(app->branding().CompanyName, "-");
+    EXPECT_EQ(app->iconPath(), ":/rsrc/svg/cloud-download.svg");
+    EXPECT_FALSE(app->appIcon().isNull());
   }
   writeFile(folder.file("branding.props"),
             R"({"ProductName":"","CompanyName":"Acme","HelpURL":"https://help/","HelpIsPopup":"true",)"
@@ -845,21 +845,21 @@ TEST_F(Shell, BrandingFromTheInstallationFolder) {
   ASSERT_TRUE(img.save(folder.file("branding.img"), "PNG"));
   {
     auto app = make();
-    EXPECT_EQ(app->ProductName, "Backup");
-    EXPECT_EQ(app->CompanyName, "Acme");
-    EXPECT_EQ(app->HelpURL, "https://help/");
-    EXPECT_FALSE(app->HelpIsPopup);  // a string is not a boolean
-    EXPECT_EQ(app->DefaultLoginServerURL, "https://s/");
-    EXPECT_EQ(app->TileBackgroundColor, "#123456");
-    EXPECT_EQ(app->AccountRegisterURL, "https://r/");
-    EXPECT_TRUE(app->HideBackgroundLogo);
-    EXPECT_EQ(app->iconPath, "branding.img");
+    EXPECT_EQ(app->branding().ProductName, "Backup");
+    EXPECT_EQ(app->branding().CompanyName, "Acme");
+    EXPECT_EQ(app->branding().HelpURL, "https://help/");
+    EXPECT_FALSE(app->branding().HelpIsPopup);  // a string is not a boolean
+    EXPECT_EQ(app->branding().DefaultLoginServerURL, "https://s/");
+    EXPECT_EQ(app->branding().TileBackgroundColor, "#123456");
+    EXPECT_EQ(app->branding().AccountRegisterURL, "https://r/");
+    EXPECT_TRUE(app->branding().HideBackgroundLogo);
+    EXPECT_EQ(app->iconPath(), "branding.img");
   }
   for (const QByteArray& bad : {QByteArray("[\"ProductName\"]"), QByteArray("{not json"), QByteArray("\"x\"")}) {
     writeFile(folder.file("branding.props"), bad);
     auto app = make();
-    EXPECT_EQ(app->ProductName, "Backup");
-    EXPECT_EQ(app->HelpURL, "");
+    EXPECT_EQ(app->branding().ProductName, "Backup");
+    EXPECT_EQ(app->branding().HelpURL, "");
   }
 }
 
@@ -880,8 +880,8 @@ TEST_F(Shell, ConfigureFromStandardInput) {
     ProfileManager::instance()->credentials = SessionCredentials{};
     exits.stdinLine = c.line;
     auto app = make({"pellory", "--configure"});
-    EXPECT_TRUE(app->backgroundMode);
-    EXPECT_EQ(app->configuredFromCommandLine, c.configured);
+    EXPECT_TRUE(app->inBackground());
+    EXPECT_EQ(app->configuredFromCommandLine(), c.configured);
     const SessionCredentials& got = ProfileManager::instance()->credentials;
     EXPECT_EQ(got.Username, c.user);
     EXPECT_EQ(got.Password, c.password);
@@ -892,7 +892,7 @@ TEST_F(Shell, ConfigureFromStandardInput) {
     }
   }
   auto app = make({"pellory", "--Background", "-background"});  // exact, case-sensitive
-  EXPECT_FALSE(app->backgroundMode);
+  EXPECT_FALSE(app->inBackground());
 }
 
 QString registryLanguage(const QString& file) {
@@ -936,8 +936,8 @@ TEST_F(Shell, LanguageFromTheInstaller) {
       return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     auto app = make();
-    EXPECT_EQ(app->language, c.language);
-    EXPECT_EQ(app->translators.size(), c.translators);
+    EXPECT_EQ(app->language(), c.language);
+    EXPECT_EQ(app->installedTranslations(), c.translators);
     EXPECT_EQ(interfaceLanguage(), c.language);
     EXPECT_EQ(registryLanguage(reg), c.writtenBack);
     if (QString::fromLatin1(c.language) == "en_US") {
@@ -953,9 +953,9 @@ TEST_F(Shell, LanguageFromTheInstaller) {
     auto app = make();
     app->setLanguage(QStringLiteral("de_DE"));
     app->setLanguage(QStringLiteral("pt_BR"));
-    EXPECT_EQ(app->translators.size(), 2);  // the old ones went first
+    EXPECT_EQ(app->installedTranslations(), 2);  // the old ones went first
     app->setLanguage(QStringLiteral("xx_XX"));
-    EXPECT_TRUE(app->translators.isEmpty());
+    EXPECT_EQ(app->installedTranslations(), 0);
   }
 }
 
@@ -994,7 +994,7 @@ TEST_F(Shell, TheExperimentalOptionsFromTheRegistryReachTheItemEditor) {
     }
     displaySettings().experimentalOptions.clear();
     auto app = make();
-    EXPECT_EQ(app->ExperimentalOptions, c.value ? c.value : "");
+    EXPECT_EQ(app->experimentalOptions(), c.value ? c.value : "");
     EXPECT_EQ(offered(), c.on);
     // A stored disk-image item opens with its frame, or not at all.
     testing::BoxCloser closer;

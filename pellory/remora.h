@@ -10,9 +10,12 @@ template <typename Base, typename Payload>
 class Remora : public Base {
  public:
   template <typename... Args>
-  explicit Remora(Payload value, Args&&... args) : Base(std::forward<Args>(args)...), payload(std::move(value)) {}
+  explicit Remora(Payload value, Args&&... args) : Base(std::forward<Args>(args)...), payload_(std::move(value)) {}
 
-  Payload payload;
+  const Payload& payload() const { return payload_; }
+
+ private:
+  Payload payload_;
 };
 
 }  // namespace pellory

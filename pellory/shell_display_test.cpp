@@ -238,27 +238,27 @@ TEST_F(DisplayShell, BackgroundSignInTrayAndASecondInstance) {
 
   app = std::make_unique<QuarnQT>(QStringList{"pellory", "--background"}, recordingHooks(recorded));
   app->startFence();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait))
-      << app->fenceState << " " << recorded.errors.join(" | ").toStdString();
-  ASSERT_NE(app->trayIcon, nullptr);
-  EXPECT_EQ(app->trayIcon->statusAction->text(), "Logged in as user01");
-  EXPECT_TRUE(app->trayIcon->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState() == QuarnQT::FenceSignedIn; }, kWait))
+      << app->fenceState() << " " << recorded.errors.join(" | ").toStdString();
+  ASSERT_NE(app->trayIcon(), nullptr);
+  EXPECT_EQ(widget<QAction>(app->trayIcon()->menu(), "statusAction")->text(), "Logged in as user01");
+  EXPECT_TRUE(app->trayIcon()->isVisible());
   EXPECT_EQ(ProfileManager::instance()->profile().Username, "user01");
-  ASSERT_TRUE(app->mainWindow);
+  ASSERT_TRUE(app->mainWindow());
   EXPECT_TRUE(visibleTopLevels().isEmpty()) << visibleTopLevels().join(",").toStdString();
   // The listener is in: the delegate's greeting came through.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app->dispatcherWorker != nullptr; }, kWait));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->dispatcherListener() != nullptr; }, kWait));
 
   // The tray's menu as the user opens it.
-  app->trayIcon->menu->popup(QPoint(900, 30));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(app->trayIcon->menu));
-  saveScreenshot(app->trayIcon->menu, QStringLiteral("tray_menu"));
+  app->trayIcon()->menu()->popup(QPoint(900, 30));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app->trayIcon()->menu()));
+  saveScreenshot(app->trayIcon()->menu(), QStringLiteral("tray_menu"));
   {
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     QDir().mkpath(buildDir() + "/screenshots");
     EXPECT_TRUE(screen.copy(screen.width() - 400, 0, 400, 160).save(buildDir() + "/screenshots/tray_host.png"));
   }
-  app->trayIcon->menu->hide();
+  app->trayIcon()->menu()->hide();
 
   // A GUI started while this one runs in the background: it ends at once, and this one
   // shows its window once the user has opened it from the tray.
@@ -268,20 +268,20 @@ TEST_F(DisplayShell, BackgroundSignInTrayAndASecondInstance) {
   ASSERT_TRUE(second.waitForStarted(kWait));
   ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, kWait));
   EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
-  EXPECT_FALSE(app->mainWindow->isVisible());  // still in the background: ignored
+  EXPECT_FALSE(app->mainWindow()->isVisible());  // still in the background: ignored
 
-  app->trayIcon->showInterfaceAction->trigger();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow));
-  app->mainWindow->close();  // closing leaves the GUI in the tray
+  widget<QAction>(app->trayIcon()->menu(), "showInterfaceAction")->trigger();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow()));
+  app->mainWindow()->close();  // closing leaves the GUI in the tray
   EXPECT_TRUE(recorded.exits.isEmpty());
   QProcess third;
   third.setWorkingDirectory(folder.path());
   third.start(buildDir() + "/pellory/pellory", QStringList{});
   ASSERT_TRUE(third.waitForFinished(kWait));
   EXPECT_EQ(third.exitCode(), 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app->mainWindow->isVisible(); }, kWait));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow));
-  saveScreenshot(app->mainWindow, QStringLiteral("main_window_shown_by_second_start"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->mainWindow()->isVisible(); }, kWait));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow()));
+  saveScreenshot(app->mainWindow(), QStringLiteral("main_window_shown_by_second_start"));
 
   // The delegate goes away: the GUI says so and ends with exit code 1.
   service->stop(SIGKILL);
@@ -299,33 +299,33 @@ TEST_F(DisplayShell, TheFirstSignInsUnlockReachesTheServiceAndTheAccountWindowSh
   ASSERT_TRUE(service->status().startsWith(R"({"CurrentState":0,)")) << service->status().toStdString();
   app = std::make_unique<QuarnQT>(QStringList{"pellory"}, recordingHooks(recorded));
   app->startFence();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app->loginDialog && app->loginDialog->isVisible(); }, kWait))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->loginDialog() && app->loginDialog()->isVisible(); }, kWait))
       << recorded.errors.join(" | ").toStdString();
-  LoginDialog* dialog = app->loginDialog;
+  LoginDialog* dialog = app->loginDialog();
   widget<QLineEdit>(dialog, "usernameInput")->setText("user01");
   widget<QLineEdit>(dialog, "passwordInput")->setText("secret");
   widget<QLineEdit>(dialog, "serverInput")->setText(QString::fromStdString(srv.URL()));
   QTest::mouseClick(widget<QPushButton>(dialog, "loginButton"), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState() == QuarnQT::FenceSignedIn; }, kWait))
       << recorded.errors.join(" | ").toStdString();
   // The next start of any GUI is handed the sign-in without a password typed.
   ASSERT_TRUE(QTest::qWaitFor([&] { return service->status().startsWith(R"({"CurrentState":2,)"); }, kWait))
       << service->status().toStdString();
-  UserSettingsDialog* account = UserSettingsDialog::open(app->mainWindow);
+  UserSettingsDialog* account = UserSettingsDialog::open(app->mainWindow());
   ASSERT_TRUE(account);
   EXPECT_TRUE(widget<QCheckBox>(account, "shouldSavePassCheckbox")->isChecked());
   account->reject();
 
   // Locked from the account window: the delegate asks for the password again, and the
   // box, opened anew, says so.
-  account = UserSettingsDialog::open(app->mainWindow);
+  account = UserSettingsDialog::open(app->mainWindow());
   ASSERT_TRUE(account);
   widget<QCheckBox>(account, "shouldSavePassCheckbox")->setChecked(false);
   QTest::mouseClick(widget<QDialogButtonBox>(account, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return service->status().startsWith(R"({"CurrentState":1,)"); }, kWait))
       << service->status().toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !ProfileManager::instance()->credentials.AutoLogin; }, kWait));
-  account = UserSettingsDialog::open(app->mainWindow);
+  account = UserSettingsDialog::open(app->mainWindow());
   ASSERT_TRUE(account);
   EXPECT_FALSE(widget<QCheckBox>(account, "shouldSavePassCheckbox")->isChecked());
   account->reject();
@@ -341,34 +341,34 @@ TEST_F(DisplayShell, ASignOutByAnAdministratorShowsTheSignInAndSaysWhy) {
   ASSERT_TRUE(service->signInUnlocked(server, "user01", "secret"));
   app = std::make_unique<QuarnQT>(QStringList{"pellory"}, recordingHooks(recorded));
   app->startFence();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState() == QuarnQT::FenceSignedIn; }, kWait))
       << recorded.errors.join(" | ").toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return app->listening(); }, kWait));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow()));
 
   // Not this GUI's doing: another torvik, as the administrator's own GUI runs it.
   ASSERT_EQ(service->run({"cmd", "-Action=unauth-delegate", "-ValidateConfig=false"}), 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app->loginDialog && app->loginDialog->isVisible(); }, kWait))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->loginDialog() && app->loginDialog()->isVisible(); }, kWait))
       << recorded.errors.join(" | ").toStdString();
   EXPECT_TRUE(recorded.exits.isEmpty()) << recorded.exits.value(0);
   EXPECT_TRUE(recorded.errors.isEmpty()) << recorded.errors.join(" | ").toStdString();
-  LoginDialog* dialog = app->loginDialog;
+  LoginDialog* dialog = app->loginDialog();
   QLabel* notice = widget<QLabel>(dialog, "notice");
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
   EXPECT_TRUE(notice->isVisible());
   EXPECT_EQ(notice->text(), "This computer was signed out. Sign in again to go on backing it up.");
   EXPECT_EQ(widget<QLineEdit>(dialog, "usernameInput")->text(), "user01");
   EXPECT_TRUE(widget<QLineEdit>(dialog, "passwordInput")->text().isEmpty());
-  EXPECT_FALSE(app->mainWindow->isVisible());
+  EXPECT_FALSE(app->mainWindow()->isVisible());
   saveScreenshot(dialog, QStringLiteral("signed_out_by_an_administrator"));
 
   widget<QLineEdit>(dialog, "passwordInput")->setText("secret");
   widget<QLineEdit>(dialog, "serverInput")->setText(server);
   QTest::mouseClick(widget<QPushButton>(dialog, "loginButton"), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState() == QuarnQT::FenceSignedIn; }, kWait))
       << recorded.errors.join(" | ").toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return app->listening(); }, kWait));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow()));
   EXPECT_TRUE(service->status().contains(R"("Username":"user01")")) << service->status().toStdString();
   EXPECT_TRUE(recorded.exits.isEmpty());
 }
@@ -384,8 +384,8 @@ class DisplayShellJob : public DisplayShell {
     ASSERT_TRUE(service->signInUnlocked(QString::fromStdString(srv.URL()), "user01", "secret"));
     app = std::make_unique<QuarnQT>(QStringList{"pellory"}, recordingHooks(recorded));
     app->startFence();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState == QuarnQT::FenceSignedIn; }, kWait));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->fenceState() == QuarnQT::FenceSignedIn; }, kWait));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow()));
   }
   // Waits until the dispatcher that the delegate keeps running has logged in to the
   // server and this GUI's listener is in: a job that starts before would be missed, its
@@ -396,7 +396,7 @@ class DisplayShellJob : public DisplayShell {
       const auto sessions = stream.Sessions();
       return !sessions.empty() && sessions.back().LoginSeen && !sessions.back().Ended;
     }, kWait));
-    QObject::connect(app->dispatcherWorker, &CommandWorker::gotStdout, [&relayed](const QByteArray& c) { relayed += c; });
+    QObject::connect(app->dispatcherListener(), &CommandWorker::gotStdout, [&relayed](const QByteArray& c) { relayed += c; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return relayed.contains("DCONTROL RPC_ENDPOINT "); }, kWait));
   }
 };
@@ -416,7 +416,7 @@ TEST_F(DisplayShellJob, AJobOfTheServerGetsItsRowAndEnds) {
   QByteArray relayed;
   ASSERT_NO_FATAL_FAILURE(waitUntilListening(relayed));
   ASSERT_TRUE(stream.Push("RUN BACKUP R1"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->jobs.list().isEmpty(); }, kWait)) << [&] {
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->jobs().list().isEmpty(); }, kWait)) << [&] {
     std::string out = "relayed: " + relayed.toStdString() + "\n";
     for (const auto& s : stream.Sessions()) {
       out += "session login=" + s.Login + " received:";
@@ -425,7 +425,7 @@ TEST_F(DisplayShellJob, AJobOfTheServerGetsItsRowAndEnds) {
     }
     return out;
   }();
-  const ProgressBarModelPtr job = app->jobs.list().first();
+  const ProgressBarModelPtr job = app->jobs().list().first();
   EXPECT_EQ(job->title, "S1");
   EXPECT_TRUE(job->started);
   QList<double> positions;
@@ -435,12 +435,12 @@ TEST_F(DisplayShellJob, AJobOfTheServerGetsItsRowAndEnds) {
   EXPECT_EQ(job->value, 100);
   EXPECT_FALSE(job->jobRef.isEmpty());  // the server's job, for its report
   EXPECT_FALSE(job->terminationKey.isEmpty());
-  EXPECT_TRUE(app->jobs.relayedRefs().isEmpty());
+  EXPECT_TRUE(app->jobs().relayedRefs().isEmpty());
   ASSERT_FALSE(positions.isEmpty());
   EXPECT_TRUE(std::any_of(positions.begin(), positions.end(), [](double v) { return v > 0 && v < 100; }))
       << "the bar never stood between start and end";
   EXPECT_EQ(positions.last(), 100);
-  saveScreenshot(app->mainWindow, QStringLiteral("main_window_job_row"));
+  saveScreenshot(app->mainWindow(), QStringLiteral("main_window_job_row"));
   const auto jobs = srv.Jobs("user01");
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(QString::fromStdString(jobs[0].Detail.GUID), job->jobRef);
@@ -462,13 +462,13 @@ TEST_F(DisplayShellJob, AProgressLineThatWritesOverItselfShowsEachStateInTheJobs
                                .arg(folder.file("vault"))
                                .toStdString());
   ASSERT_NO_FATAL_FAILURE(startSignedInGui());
-  MainWindow* w = app->mainWindow;
+  MainWindow* w = app->mainWindow();
   w->resize(1000, 640);
   QByteArray relayed;
   ASSERT_NO_FATAL_FAILURE(waitUntilListening(relayed));
   ASSERT_TRUE(stream.Push("RUN BACKUP R1"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->jobs.list().isEmpty(); }, kWait)) << relayed.toStdString();
-  const ProgressBarModelPtr job = app->jobs.list().first();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->jobs().list().isEmpty(); }, kWait)) << relayed.toStdString();
+  const ProgressBarModelPtr job = app->jobs().list().first();
   ASSERT_TRUE(QTest::qWaitFor([&] { return job->finished; }, kWait)) << job->statusText.toStdString();
   EXPECT_FALSE(job->failed) << job->statusText.toStdString();
   EXPECT_TRUE(relayed.contains(" 10%\r20%\n")) << relayed.toStdString();
@@ -557,11 +557,11 @@ TEST_F(DisplayShellJob, TheServersJobsRunUnderTheirItemAndTheNextOneClearsTheFin
                                .arg(gate, folder.file("vault"), me)
                                .toStdString());
   ASSERT_NO_FATAL_FAILURE(startSignedInGui());
-  MainWindow* w = app->mainWindow;
+  MainWindow* w = app->mainWindow();
   QListWidget* toolbarList = widget<QListWidget>(w, "toolbarList");
   w->resize(1000, 640);
   QByteArray relayed;
-  QObject::connect(app->dispatcherWorker, &CommandWorker::gotStdout, [&](const QByteArray& c) { relayed += c; });
+  QObject::connect(app->dispatcherListener(), &CommandWorker::gotStdout, [&](const QByteArray& c) { relayed += c; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return relayed.contains("DCONTROL RPC_ENDPOINT "); }, kWait));
 
   QTreeWidget* items = widget<QTreeWidget>(w, "sourcesTree");
@@ -584,7 +584,7 @@ TEST_F(DisplayShellJob, TheServersJobsRunUnderTheirItemAndTheNextOneClearsTheFin
     const bool came = QTest::qWaitFor([&] {
       const QList<ProgressBarModelPtr> jobs = jobsUnderS1();
       return !jobs.isEmpty() && !jobs.last()->finished && jobs.size() <= rowsBefore + 1 &&
-             app->jobs.relayedRefs().size() == 1;
+             app->jobs().relayedRefs().size() == 1;
     }, kWait);
     EXPECT_TRUE(came) << relayed.toStdString();
     return came ? jobsUnderS1().last() : nullptr;
@@ -824,14 +824,14 @@ TEST_F(DisplayShellJob, TheBackupWizardStartsTheJobThroughTheLocalService) {
                                .arg(folder.file("archive"), folder.file("vault"))
                                .toStdString());
   ASSERT_NO_FATAL_FAILURE(startSignedInGui());
-  MainWindow* w = app->mainWindow;
+  MainWindow* w = app->mainWindow();
   QListWidget* toolbarList = widget<QListWidget>(w, "toolbarList");
   ASSERT_TRUE(QTest::qWaitFor([&] {
     const auto sessions = stream.Sessions();
     return !sessions.empty() && sessions.back().LoginSeen && !sessions.back().Ended;
   }, kWait));
   QByteArray relayed;
-  QObject::connect(app->dispatcherWorker, &CommandWorker::gotStdout, [&](const QByteArray& c) { relayed += c; });
+  QObject::connect(app->dispatcherListener(), &CommandWorker::gotStdout, [&](const QByteArray& c) { relayed += c; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return relayed.contains("DCONTROL RPC_ENDPOINT "); }, kWait));
 
   auto openFromMenu = [&] {

@@ -44,18 +44,18 @@ void TaskbarProgress::setWindow(QWindow* window) {
 }
 
 void TaskbarProgress::setProgress(const QString& key, double done, double total) {
-  entries.insert(key, {done, total});
+  entries_.insert(key, {done, total});
   if (enabled) update();
 }
 
 void TaskbarProgress::removeEntry(const QString& key) {
-  entries.remove(key);
+  entries_.remove(key);
   if (enabled) update();
 }
 
 void TaskbarProgress::update() {
   if (!progress) return;
-  if (entries.isEmpty()) {
+  if (entries_.isEmpty()) {
     if (shown) {
       progress->hide();
       shown = false;
@@ -66,14 +66,14 @@ void TaskbarProgress::update() {
     progress->show();
     shown = true;
   }
-  if (entries.size() == 1) {
-    const auto& [done, total] = entries.first();
+  if (entries_.size() == 1) {
+    const auto& [done, total] = entries_.first();
     progress->setRange(0, cutToInt(total));
     progress->setValue(cutToInt(done));
     return;
   }
   double ratio = 1;
-  for (const auto& [done, total] : entries) ratio = std::min(ratio, total == 0 ? 0 : done / total);
+  for (const auto& [done, total] : entries_) ratio = std::min(ratio, total == 0 ? 0 : done / total);
   progress->setRange(0, 1000);
   progress->setValue(cutToInt(ratio * 1000));
 }

@@ -56,28 +56,37 @@ class TaskbarProgress {
 
   explicit TaskbarProgress(bool enabled = systemSupportsProgress());
 
-  QMap<QString, QPair<double, double>> entries;  // key -> (done, total)
-  TaskbarButton button;
-  TaskbarIndicator* progress = nullptr;  // taken when a window is attached
-  bool shown = false;
-  bool enabled;
+  bool isEnabled() const { return enabled; }
+  // Each row's figures: key -> (done, total).
+  const QMap<QString, QPair<double, double>>& entries() const { return entries_; }
+  // The button's indicator, which shows the figures once a window is attached.
+  TaskbarIndicator* indicator() { return button.progress(); }
 
   void setWindow(QWindow* window);
   void setProgress(const QString& key, double done, double total);
   void removeEntry(const QString& key);
   void update();
+
+ private:
+  QMap<QString, QPair<double, double>> entries_;
+  TaskbarButton button;
+  TaskbarIndicator* progress = nullptr;  // taken when a window is attached
+  bool shown = false;
+  bool enabled;
 };
 
 // One row's share of the taskbar progress.
 class TaskbarProgressEntry {
  public:
-  TaskbarProgressEntry(TaskbarProgress* owner, QString key) : owner(owner), key(std::move(key)) {}
+  TaskbarProgressEntry(TaskbarProgress* owner, QString key) : owner(owner), key_(std::move(key)) {}
 
-  void setProgress(double done, double total) { owner->setProgress(key, done, total); }
-  void remove() { owner->removeEntry(key); }
+  void setProgress(double done, double total) { owner->setProgress(key_, done, total); }
+  void remove() { owner->removeEntry(key_); }
+  const QString& key() const { return key_; }
 
+ private:
   TaskbarProgress* const owner;
-  const QString key;
+  const QString key_;
 };
 
 }  // namespace pellory

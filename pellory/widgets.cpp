@@ -65,9 +65,9 @@ void ElidedLabel::paintEvent(QPaintEvent* event) {
   }
 }
 
-QColor WaitingSpinnerWidget::defaultColor(23, 130, 214);
+const QColor WaitingSpinnerWidget::kColour(23, 130, 214);
 
-WaitingSpinnerWidget::WaitingSpinnerWidget(QWidget* parent) : QWidget(parent), color(defaultColor) {
+WaitingSpinnerWidget::WaitingSpinnerWidget(QWidget* parent, int radius) : QWidget(parent) {
   setFixedSize(2 * radius, 2 * radius);
   timer.setInterval(20);
   connect(&timer, &QTimer::timeout, this, &WaitingSpinnerWidget::rotate);
@@ -125,9 +125,7 @@ void WaitingSpinnerWidget::paintEvent(QPaintEvent*) {
 }
 
 void showWaitingSpinner(QWidget* widget) {
-  auto* spinner = new WaitingSpinnerWidget(widget);
-  spinner->radius = 25;
-  spinner->setFixedSize(50, 50);
+  auto* spinner = new WaitingSpinnerWidget(widget, 25);
   spinner->start();
 }
 

@@ -42,15 +42,8 @@ class WaitingSpinnerWidget : public QWidget {
   Q_OBJECT
 
  public:
-  explicit WaitingSpinnerWidget(QWidget* parent = nullptr);
-
-  // The colour of new spinners, set once at program start.
-  static QColor defaultColor;
-
-  QColor color;
-  int radius = 40;
-  int lineWidth = 6;
-  bool centerOnParent = true;
+  // A hidden spinner, a square of twice the radius.
+  explicit WaitingSpinnerWidget(QWidget* parent = nullptr, int radius = 40);
 
   int angleCounter() const { return counter; }
   bool isSpinning() const { return spinning; }
@@ -66,6 +59,11 @@ class WaitingSpinnerWidget : public QWidget {
  private:
   void centre();
 
+  // The colour of every spinner, set once at program start.
+  static const QColor kColour;
+  QColor color = kColour;
+  int lineWidth = 6;
+  bool centerOnParent = true;
   QTimer timer;
   int counter = 0;
   bool spinning = false;

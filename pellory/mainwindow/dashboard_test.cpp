@@ -134,7 +134,7 @@ TEST(PieChartTest, SlicesRunClockwiseFromTwelve) {
   PieSlice half;
   half.fraction = 0.5;
   half.setNormal();
-  chart.rings = {{quarter, half}};
+  chart.setRings({{quarter, half}});
   const QImage img = paint(chart, {200, 200});
   const QPoint c(100, 100);
   // Ring from radius 90 down to 50 (margin 10, thickness 40); the hole inside.

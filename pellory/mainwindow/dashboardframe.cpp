@@ -38,13 +38,18 @@ PieChart::Layout PieChart::layoutFor(QSize size, int ringCount) {
   return l;
 }
 
+void PieChart::setRings(const QList<QList<PieSlice>>& rings) {
+  rings_ = rings;
+  update();
+}
+
 void PieChart::paintEvent(QPaintEvent*) {
-  if (rings.isEmpty()) return;
-  const Layout l = layoutFor(size(), static_cast<int>(rings.size()));
+  if (rings_.isEmpty()) return;
+  const Layout l = layoutFor(size(), static_cast<int>(rings_.size()));
   QRect r = l.square.adjusted(l.margin, l.margin, -l.margin, -l.margin);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  for (const QList<PieSlice>& ring : rings) {
+  for (const QList<PieSlice>& ring : rings_) {
     p.setPen(Qt::NoPen);
     p.setBrush(ringColour);
     p.drawEllipse(r);
@@ -196,9 +201,8 @@ DashboardFrame::DashboardFrame(QWidget* parent) : QFrame(parent) {
 DashboardFrame::~DashboardFrame() = default;
 
 void DashboardFrame::showLimits(const QList<QList<PieSlice>>& rings, const QStringList& lines) {
-  ui.quotaChart->rings = rings;
+  ui.quotaChart->setRings(rings);
   ui.quotaHeader->setVisible(!rings.isEmpty());
-  ui.quotaChart->update();
   ui.quotaFooter->setText(lines.join(QLatin1Char('\n')));
 }
 

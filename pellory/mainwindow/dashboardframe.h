@@ -30,10 +30,9 @@ class PieChart : public QWidget {
  public:
   using QWidget::QWidget;
 
-  QColor ringColour{204, 204, 204};
-  QColor holeColour{225, 225, 225};
-  QColor outlineColour{176, 176, 176};
-  QList<QList<PieSlice>> rings;
+  // What the chart shows; new rings repaint it.
+  const QList<QList<PieSlice>>& rings() const { return rings_; }
+  void setRings(const QList<QList<PieSlice>>& rings);
 
   // The geometry the paint uses, for a widget of the given size.
   struct Layout {
@@ -47,6 +46,12 @@ class PieChart : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor ringColour{204, 204, 204};
+  QColor holeColour{225, 225, 225};
+  QColor outlineColour{176, 176, 176};
+  QList<QList<PieSlice>> rings_;
 };
 
 struct NewsItem {

@@ -64,7 +64,9 @@ class DisplayMainWindows : public testing::SignedInWindows {
   void SetUp() override {
     SignedInWindows::SetUp();
     if (IsSkipped()) return;
-    shellApp->app->CompanyName = "Example IT";
+    Branding b = shellApp->app->branding();
+    b.CompanyName = "Example IT";
+    shellApp->app->setBranding(b);
   }
 };
 

@@ -93,11 +93,12 @@ TEST_F(DisplayFirstDay, EveryWindowInEachLanguage) {
       expectDirection(&w, language);
       saveScreenshot(&w, "first-day-main-window" + suffix);
       // The two context menus, over the window that opens them.
-      for (QMenu* menu : {&w.sourceMenu, &w.vaultMenu}) {
+      QMenu* itemMenu = widget<QMenu>(&w, "sourceMenu");
+      for (QMenu* menu : {itemMenu, widget<QMenu>(&w, "vaultMenu")}) {
         menu->popup(w.mapToGlobal(QPoint(w.width() / 3, 120)));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
         testing::settle();
-        saveScreenshot(menu, (menu == &w.sourceMenu ? "first-day-item-menu" : "first-day-vault-menu") + suffix);
+        saveScreenshot(menu, (menu == itemMenu ? "first-day-item-menu" : "first-day-vault-menu") + suffix);
         menu->hide();
       }
     }

@@ -24,13 +24,13 @@ namespace {
 
 QString trc(const char* text) { return QCoreApplication::translate("MainWindow", text); }
 
-bool askToDelete(MainWindow* w, const QString& title, const QString& text) {
-  if (w->confirmDelete) return w->confirmDelete(title, text);
-  return QMessageBox::warning(w, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) ==
+}  // namespace
+
+bool MainWindow::askToDelete(const QString& title, const QString& text) {
+  if (confirmDelete) return confirmDelete(title, text);
+  return QMessageBox::warning(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) ==
          QMessageBox::Yes;
 }
-
-}  // namespace
 
 // --- the Protected Item list ----------------------------------------------------------
 
@@ -113,7 +113,7 @@ void MainWindow::on_piactionDelete_triggered() {
   if (pm->profile().Policy.PreventDeleteProtectedItem) return;
   const QString id = contextSourceId;
   if (!pm->profile().Sources.contains(id)) return;
-  if (!askToDelete(this, titleOrProductName(trc("Delete")),
+  if (!askToDelete(titleOrProductName(trc("Delete")),
                    trc("Are you sure you want to remove the Protected Item \"%1\"?").arg(pm->profile().Sources[id].Description))) {
     return;
   }
@@ -215,7 +215,7 @@ void MainWindow::on_vaultactionDelete_triggered() {
   ProfileManager* pm = ProfileManager::instance();
   const QString id = contextVaultId;
   if (pm->profile().Policy.PreventDeleteStorageVault || !pm->profile().Destinations.contains(id)) return;
-  if (!askToDelete(this, titleOrProductName(trc("Delete")),
+  if (!askToDelete(titleOrProductName(trc("Delete")),
                    trc("Are you sure you want to remove the storage vault \"%1\"?").arg(pm->profile().Destinations[id].Description) +
                        QStringLiteral("\n\n") + trc("Removing a storage vault will make it impossible to restore data!"))) {
     return;

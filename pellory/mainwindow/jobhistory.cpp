@@ -32,12 +32,12 @@ QString localTime(qint64 t) { return formatDateTime(QDateTime::fromSecsSinceEpoc
 
 QModelIndex LogBrowserModel::index(int row, int column, const QModelIndex&) const { return createIndex(row, column); }
 QModelIndex LogBrowserModel::parent(const QModelIndex&) const { return QModelIndex(); }
-int LogBrowserModel::rowCount(const QModelIndex&) const { return jobs.size(); }
+int LogBrowserModel::rowCount(const QModelIndex&) const { return jobs_.size(); }
 int LogBrowserModel::columnCount(const QModelIndex&) const { return kColumns; }
 
 QVariant LogBrowserModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() < 0 || index.row() >= jobs.size()) return QVariant();
-  const BackupJobDetail& j = jobs.at(index.row());
+  if (!index.isValid() || index.row() < 0 || index.row() >= jobs_.size()) return QVariant();
+  const BackupJobDetail& j = jobs_.at(index.row());
   if (role == kJobGuidRole) return j.GUID;
   if (role != Qt::DisplayRole && role != Qt::ForegroundRole) return QVariant();
   const UserProfileConfig& profile = ProfileManager::instance()->profile();
@@ -241,23 +241,30 @@ bool statusPasses(qint64 filter, qint64 status) {
 
 }  // namespace
 
+void LogBrowserModel::setJobs(QList<BackupJobDetail> jobs) {
+  beginResetModel();
+  jobs_ = std::move(jobs);
+  endResetModel();
+}
+
 void LogBrowserFrame::applyFilters() {
   if (loading) return;
-  model->beginReset();
-  model->jobs.clear();
+  const Filters& f = filters_;
+  QList<BackupJobDetail> shown;
   for (const BackupJobDetail& j : loaded) {
-    if (typeFilter >= 1 && typeFilter <= 10 && j.Classification != 4000 + typeFilter) continue;
-    if (!statusPasses(statusFilter, j.Status)) continue;
-    if (!sourceFilter.isEmpty() && j.SourceGUID != sourceFilter) continue;
-    if (!vaultFilter.isEmpty() && j.DestinationGUID != vaultFilter) continue;
-    if (!deviceFilter.isEmpty() && j.DeviceID != deviceFilter) continue;
-    model->jobs.append(j);
+    if (f.type >= 1 && f.type <= 10 && j.Classification != 4000 + f.type) continue;
+    if (!statusPasses(f.status, j.Status)) continue;
+    if (!f.source.isEmpty() && j.SourceGUID != f.source) continue;
+    if (!f.vault.isEmpty() && j.DestinationGUID != f.vault) continue;
+    if (!f.device.isEmpty() && j.DeviceID != f.device) continue;
+    shown.append(j);
   }
+  model->setJobs(std::move(shown));
+  // The header keeps its sections' widths across the model's resets.
   if (!columnsSized) {
     sizeColumns();
     columnsSized = true;
   }
-  model->endReset();
   loading = false;
   view->setEnabled(true);
 }
@@ -276,8 +283,8 @@ void LogBrowserFrame::sizeColumns() {
     const QString text = model->index(row, c).data().toString();
     widths[c] = std::max(widths[c], body.horizontalAdvance(text));
   };
-  for (int r = 0; r < model->jobs.size(); ++r) {
-    const BackupJobDetail& j = model->jobs.at(r);
+  for (int r = 0; r < model->jobs().size(); ++r) {
+    const BackupJobDetail& j = model->jobs().at(r);
     const QString keys[] = {QString::number(j.Classification), QString::number(j.Status), j.SourceGUID,
                             j.DestinationGUID, j.ClientVersion};
     const int keyed[] = {0, 1, 2, 3, 12};
@@ -424,7 +431,9 @@ LogBrowserDialog::LogBrowserDialog(QWidget* parent) : QDialog(parent) {
 
   prepareDialog(this);
   filterFrame->hide();
-  list->deviceFilter = ownerDeviceId(profile);
+  LogBrowserFrame::Filters mine;
+  mine.device = ownerDeviceId(profile);
+  list->setFilters(mine);
   connect(list, &LogBrowserFrame::loadingStarted, this, &LogBrowserDialog::lockUI);
   connect(list, &LogBrowserFrame::loadingCompleted, this, &LogBrowserDialog::unlockUI);
   connect(list, &LogBrowserFrame::selectionChanged, this, &LogBrowserDialog::refreshButtonsFromSelection);
@@ -462,40 +471,43 @@ void LogBrowserDialog::on_filterToggleButton_clicked() {
   filterDest->setCurrentIndex(0);
   filterSource->setCurrentIndex(0);
   filterDevice->setCurrentIndex(0);
-  list->sourceFilter.clear();
-  list->vaultFilter.clear();
-  list->deviceFilter = ownerDeviceId(ProfileManager::instance()->profile());
+  changeFilters([](LogBrowserFrame::Filters& f) {
+    f.source.clear();
+    f.vault.clear();
+    f.device = ownerDeviceId(ProfileManager::instance()->profile());
+  });
   filtersSuspended = false;
   list->applyFilters();
 }
 
-void LogBrowserDialog::filterChanged() {
+void LogBrowserDialog::changeFilters(const std::function<void(LogBrowserFrame::Filters&)>& change) {
+  LogBrowserFrame::Filters f = list->filters();
+  change(f);
+  list->setFilters(f);
   if (!filtersSuspended) list->applyFilters();
 }
 
 void LogBrowserDialog::on_filterType_currentIndexChanged(int index) {
-  list->typeFilter = index;
-  filterChanged();
+  changeFilters([index](LogBrowserFrame::Filters& f) { f.type = index; });
 }
 
 void LogBrowserDialog::on_filterStatus_currentIndexChanged(int index) {
-  list->statusFilter = index;
-  filterChanged();
+  changeFilters([index](LogBrowserFrame::Filters& f) { f.status = index; });
 }
 
 void LogBrowserDialog::on_filterSource_currentIndexChanged(int index) {
-  list->sourceFilter = index > 0 ? sourceIds.value(index - 1) : QString();
-  filterChanged();
+  const QString id = index > 0 ? sourceIds.value(index - 1) : QString();
+  changeFilters([&id](LogBrowserFrame::Filters& f) { f.source = id; });
 }
 
 void LogBrowserDialog::on_filterDest_currentIndexChanged(int index) {
-  list->vaultFilter = index > 0 ? vaultIds.value(index - 1) : QString();
-  filterChanged();
+  const QString id = index > 0 ? vaultIds.value(index - 1) : QString();
+  changeFilters([&id](LogBrowserFrame::Filters& f) { f.vault = id; });
 }
 
 void LogBrowserDialog::on_filterDevice_currentIndexChanged(int index) {
-  list->deviceFilter = index == 0 ? ownerDeviceId(ProfileManager::instance()->profile()) : QString();
-  filterChanged();
+  const QString id = index == 0 ? ownerDeviceId(ProfileManager::instance()->profile()) : QString();
+  changeFilters([&id](LogBrowserFrame::Filters& f) { f.device = id; });
 }
 
 }  // namespace pellory::mainwindow

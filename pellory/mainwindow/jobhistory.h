@@ -4,6 +4,7 @@
 // report.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QAbstractItemModel>
@@ -27,7 +28,10 @@ class LogBrowserModel : public QAbstractItemModel {
   Q_OBJECT
  public:
   using QAbstractItemModel::QAbstractItemModel;
-  QList<BackupJobDetail> jobs;
+
+  // The jobs the table shows, in its order; a new list resets the model.
+  const QList<BackupJobDetail>& jobs() const { return jobs_; }
+  void setJobs(QList<BackupJobDetail> jobs);
 
   QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
   QModelIndex parent(const QModelIndex& child) const override;
@@ -36,11 +40,8 @@ class LogBrowserModel : public QAbstractItemModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-  // Brackets for filling jobs directly.
-  void beginReset() { beginResetModel(); }
-  void endReset() { endResetModel(); }
-
  private:
+  QList<BackupJobDetail> jobs_;
   QBrush normalBrush{QColor(0x00, 0x00, 0x00)};
   QBrush errorBrush{QColor(0x80, 0x00, 0x00)};
   QBrush greyBrush{QColor(0xa0, 0xa0, 0xa4)};
@@ -52,11 +53,18 @@ class LogBrowserFrame : public QFrame {
   explicit LogBrowserFrame(QWidget* parent = nullptr);
   ~LogBrowserFrame() override;
 
-  qint64 typeFilter = 0;
-  qint64 statusFilter = 0;
-  QString deviceFilter;
-  QString sourceFilter;
-  QString vaultFilter;
+  // Which of the loaded jobs are shown: a type and status (the filter boxes' indexes,
+  // 0 for all), and an item, vault and device ID (empty for all).
+  struct Filters {
+    qint64 type = 0;
+    qint64 status = 0;
+    QString device;
+    QString source;
+    QString vault;
+  };
+  const Filters& filters() const { return filters_; }
+  // Takes effect at the next applyFilters.
+  void setFilters(const Filters& f) { filters_ = f; }
 
   void loadJobs();
   void startLoading(pellory::CommandInput input);
@@ -72,7 +80,7 @@ class LogBrowserFrame : public QFrame {
   struct FailureNotice {
     bool shown = false;
   };
-  std::shared_ptr<FailureNotice> failureNotice;
+  void shareFailureNotice(std::shared_ptr<FailureNotice> notice) { failureNotice = std::move(notice); }
   const QList<BackupJobDetail>& loadedJobs() const { return loaded; }
   LogBrowserModel* historyModel() const { return model; }
   QTableView* jobList() const { return view; }
@@ -90,6 +98,8 @@ class LogBrowserFrame : public QFrame {
   void loadFailedWith(const QString& details);
   void sizeColumns();
 
+  Filters filters_;
+  std::shared_ptr<FailureNotice> failureNotice;
   QTableView* view = nullptr;
   CommandWorker* worker = nullptr;
   bool loading = false;
@@ -124,7 +134,8 @@ class LogBrowserDialog : public QDialog {
   void on_viewReportButton_clicked();
 
  private:
-  void filterChanged();
+  // Changes the list's filters and shows the jobs they let through (unless suspended).
+  void changeFilters(const std::function<void(LogBrowserFrame::Filters&)>& change);
 
   QStringList sourceIds;
   QStringList vaultIds;

@@ -201,7 +201,7 @@ TEST_F(JobHistory, FiltersAndHidingTheBarResetsThemToThisDevice) {
   EXPECT_TRUE(bar->isHidden());
   for (QComboBox* c : {type, status, source, device, w->findChild<QComboBox*>("filterDest")})
     EXPECT_EQ(c->currentIndex(), 0) << c->objectName().toStdString();
-  EXPECT_EQ(f->deviceFilter.toStdString(), me);
+  EXPECT_EQ(f->filters().device.toStdString(), me);
   EXPECT_EQ(f->historyModel()->rowCount(), 3);
 }
 

@@ -282,8 +282,7 @@ ReportDataModel* installJobLog(QTreeView* view, const QByteArray& output) {
   }
   // Measured at the columns' widths from the start: at the first 50 pixels every row of a
   // long log would be wrapped once for nothing before the first resize re-measures it.
-  model->col0Width = std::max(view->columnWidth(0) - 3, 5);
-  model->col1Width = std::max(view->columnWidth(1) - 3, 5);
+  model->emitReset(view->columnWidth(0), view->columnWidth(1));
   // A column drag resizes many times before the event loop turns: the rows are measured
   // once, at the widths the drag has reached by then (each reset re-measures every row).
   auto pending = std::make_shared<bool>(false);

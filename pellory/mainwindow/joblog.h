@@ -58,8 +58,8 @@ class ReportDataModel : public QAbstractItemModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
   const QVector<JobLogEntry>& entries() const { return entries_; }
-  int col0Width = 50;
-  int col1Width = 50;
+  // The width a column's text is wrapped at (the column's less its inset).
+  int wrapWidth(int column) const { return column == 0 ? col0Width : col1Width; }
 
  public slots:
   // New wrap widths (the columns' widths less the 3-pixel inset, at least 5): every row
@@ -67,6 +67,8 @@ class ReportDataModel : public QAbstractItemModel {
   void emitReset(int col0Width, int col1Width);
 
  private:
+  int col0Width = 50;
+  int col1Width = 50;
   // The wrapped heights at the current widths, made when first asked (a per-pixel
   // scrolling view asks every row's height at every layout); 0 = not measured yet.
   int measuredHeight(int row, int column) const;

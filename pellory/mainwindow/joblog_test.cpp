@@ -112,15 +112,15 @@ TEST(JobLogModel, NarrowerColumnsMeasureTallerRowsAfterTheQueuedReset) {
   view.resize(800, 400);
   view.show();
   view.setColumnWidth(1, 600);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return model->col1Width == 597; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model->wrapWidth(1) == 597; }));
   const int wide = model->index(0, 1).data(Qt::SizeHintRole).toSize().height();
   view.setColumnWidth(1, 150);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return model->col1Width == 147; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model->wrapWidth(1) == 147; }));
   const int narrow = model->index(0, 1).data(Qt::SizeHintRole).toSize().height();
   EXPECT_GT(narrow, wide * 2);
   model->emitReset(7, 2);  // below 8 pixels the measure stops at 5
-  EXPECT_EQ(model->col0Width, 5);
-  EXPECT_EQ(model->col1Width, 5);
+  EXPECT_EQ(model->wrapWidth(0), 5);
+  EXPECT_EQ(model->wrapWidth(1), 5);
 }
 
 // A column drag is many resizes before the event loop turns: the long log is measured
@@ -141,12 +141,12 @@ TEST(JobLogModel, ResizesOfOneDragMeasureTheRowsOnce) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return resets > 0; }));
   QCoreApplication::processEvents();
   EXPECT_EQ(resets, 1);
-  EXPECT_EQ(model->col1Width, 597);
-  EXPECT_EQ(model->col0Width, 87);
+  EXPECT_EQ(model->wrapWidth(1), 597);
+  EXPECT_EQ(model->wrapWidth(0), 87);
   // A later drag is measured again.
   view.setColumnWidth(1, 200);
   ASSERT_TRUE(QTest::qWaitFor([&] { return resets == 2; }));
-  EXPECT_EQ(model->col1Width, 197);
+  EXPECT_EQ(model->wrapWidth(1), 197);
 }
 
 TEST(JobLogCopy, SelectedRowsAsTabbedLinesInRowOrder) {

@@ -43,8 +43,6 @@ class LoginDialog : public QDialog {
   void focusUsername();
   void focusPassword();
 
-  const bool configuredFromCommandLine;
-  const bool backgroundMode;
   // Whether the dialog was put on screen (here, or by the application object).
   bool wasShown() const { return shown; }
 
@@ -94,6 +92,8 @@ class LoginDialog : public QDialog {
   Form ui;
 
   void gotRegistration(const CommandOutput& out);
+  const bool configuredFromCommandLine;
+  const bool backgroundMode;
   bool shown = false;
   bool succeeded = false;
   // Finished (and about to go): later profile refreshes are none of its business.

@@ -210,7 +210,7 @@ MainWindow::MainWindow(QuarnQT* app_, RunningJobs* jobs, QWidget* parent)
       app(app_),
       ownJobs_(jobs ? nullptr : std::make_unique<RunningJobs>()),
       jobs_(jobs ? jobs : ownJobs_.get()) {
-  if (taskbarProgress.enabled) {
+  if (taskbarProgress.isEnabled()) {
     winId();
     taskbarProgress.setWindow(windowHandle());
   }
@@ -257,6 +257,8 @@ MainWindow::MainWindow(QuarnQT* app_, RunningJobs* jobs, QWidget* parent)
   applyToolButtonHoverStyle(ui.rightHeaderBack);
   showOverview();
 
+  vaultMenu.setObjectName(QStringLiteral("vaultMenu"));
+  sourceMenu.setObjectName(QStringLiteral("sourceMenu"));
   vaultMenu.addAction(ui.vaultactionRestore);
   vaultMenu.addAction(ui.vaultactionEdit);
   vaultMenu.addSeparator();
@@ -597,7 +599,7 @@ void MainWindow::startAccountPopup() { UserSettingsDialog::open(this); }
 
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (taskbarProgress.enabled) taskbarProgress.setWindow(windowHandle());
+  if (taskbarProgress.isEnabled()) taskbarProgress.setWindow(windowHandle());
   if (ui.dashboard->newsRequests() == 0) ui.dashboard->refreshNews();
   if (ProfileManager::instance()->profile().Policy.PreventOpenAppUI) hide();
 }

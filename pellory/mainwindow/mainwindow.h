@@ -47,8 +47,6 @@ class MainWindow : public QMainWindow {
   explicit MainWindow(QuarnQT* app, RunningJobs* jobs = nullptr, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  QMenu vaultMenu;
-  QMenu sourceMenu;
   // Where the account list's rows stand: the account row, the import and software rows
   // (-1 while the policy hides them) and the last row, under which the account's own jobs
   // go.
@@ -109,9 +107,11 @@ class MainWindow : public QMainWindow {
   static QString helpAddress(const QString& helpUrl);
   // The job history window of the History page while it is shown.
   QWidget* historyWindow() const;
-  // The confirmation boxes of the two deletions; tests answer them without a nested
-  // event loop.
-  std::function<bool(const QString& title, const QString& text)> confirmDelete;
+  // Who answers the confirmation boxes of the two deletions in place of the box (tests,
+  // without a nested event loop); empty puts the box back.
+  void setDeleteConfirmation(std::function<bool(const QString& title, const QString& text)> answer) {
+    confirmDelete = std::move(answer);
+  }
   // The Backup Options editor while it stands in the right-hand pane (else null).
   QWidget* backupOptions() const { return backupOptionsEditor; }
   // ---
@@ -206,6 +206,11 @@ class MainWindow : public QMainWindow {
     QMenu* advancedMenu = nullptr;
   };
   Form ui;
+  // The two lists' row menus, named "vaultMenu" and "sourceMenu" (popups of this window).
+  QMenu vaultMenu{this};
+  QMenu sourceMenu{this};
+  std::function<bool(const QString& title, const QString& text)> confirmDelete;
+  bool askToDelete(const QString& title, const QString& text);
 
   void buildForm();
   void rebuildLists();

@@ -8,7 +8,7 @@
 
 namespace pellory::mainwindow {
 
-SourceOverviewFrame::SourceOverviewFrame(const QString& id, QWidget* parent) : QFrame(parent), sourceId(id) {
+SourceOverviewFrame::SourceOverviewFrame(const QString& id, QWidget* parent) : QFrame(parent), sourceId_(id) {
   setObjectName(QStringLiteral("SourceOverviewFrame"));
   resize(452, 339);
   setFrameShape(QFrame::NoFrame);
@@ -73,8 +73,8 @@ void SourceOverviewFrame::refreshEditButton() {
   ui.editSettingsButton->setEnabled(!ProfileManager::instance()->profile().Policy.PreventEditProtectedItem);
 }
 
-void SourceOverviewFrame::on_editSettingsButton_clicked() { emit shouldEditSettings(sourceId); }
-void SourceOverviewFrame::on_backupNowButton_clicked() { emit shouldBackupNow(sourceId); }
+void SourceOverviewFrame::on_editSettingsButton_clicked() { emit shouldEditSettings(sourceId_); }
+void SourceOverviewFrame::on_backupNowButton_clicked() { emit shouldBackupNow(sourceId_); }
 
 void SourceOverviewFrame::showEvent(QShowEvent* event) {
   QFrame::showEvent(event);
@@ -82,11 +82,13 @@ void SourceOverviewFrame::showEvent(QShowEvent* event) {
   // next show rather than leaving the pane empty for good.
   if (historyLoaded && !ui.historyArea->loadFailed()) return;
   historyLoaded = true;
-  ui.historyArea->sourceFilter = sourceId;
+  LogBrowserFrame::Filters onlyThisItem;
+  onlyThisItem.source = sourceId_;
+  ui.historyArea->setFilters(onlyThisItem);
   const SessionCredentials& c = ProfileManager::instance()->credentials;
   CommandInput in;
   in.args = QStringList{"cmd",      "-Action", "list-jobs", "-Username",        c.Username,
-                        "-Server",  c.Server,  "-Source",   sourceId,           "-PasswordOnStdin"};
+                        "-Server",  c.Server,  "-Source",   sourceId_,           "-PasswordOnStdin"};
   in.stdinBytes = c.Password.toUtf8();
   ui.historyArea->startLoading(in);
   refreshEditButton();

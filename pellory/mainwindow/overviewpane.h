@@ -22,13 +22,14 @@ class SourceOverviewFrame : public QFrame {
   SourceOverviewFrame(const QString& sourceId, QWidget* parent = nullptr);
   ~SourceOverviewFrame() override;
 
-  const QString sourceId;
+  // The Protected Item the pane shows.
+  const QString& sourceId() const { return sourceId_; }
 
   // "Edit settings" follows the account policy of the profile held now.
   void refreshEditButton();
   // The box that the history's failed loads share with the other overviews.
   void shareFailureNotice(std::shared_ptr<LogBrowserFrame::FailureNotice> notice) {
-    ui.historyArea->failureNotice = std::move(notice);
+    ui.historyArea->shareFailureNotice(std::move(notice));
   }
 
  signals:
@@ -54,6 +55,7 @@ class SourceOverviewFrame : public QFrame {
   Form ui;
 
   void retranslateUi();
+  const QString sourceId_;
   bool historyLoaded = false;
 };
 

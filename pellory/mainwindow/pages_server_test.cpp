@@ -81,8 +81,10 @@ class Pages : public testing::ServerAccountTest {
 
 TEST_F(Pages, HelpOpensTheHelpSiteWithTheClientsQuery) {
   for (bool popup : {false, true}) {
-    shellApp.app->HelpURL = "https://help.example/docs?lang=en";
-    shellApp.app->HelpIsPopup = popup;
+    Branding b = shellApp.app->branding();
+    b.HelpURL = "https://help.example/docs?lang=en";
+    b.HelpIsPopup = popup;
+    shellApp.app->setBranding(b);
     catcher.sink.setSource(QUrl());
     catcher.opened.clear();
     MainWindow w(shellApp.app.get());
@@ -98,7 +100,9 @@ TEST_F(Pages, HelpOpensTheHelpSiteWithTheClientsQuery) {
       EXPECT_TRUE(widget<QTextBrowser>(&w, "helpBrowser")->toHtml().contains("client-version=20.2.0"));
     }
   }
-  shellApp.app->HelpURL.clear();
+  Branding noHelp = shellApp.app->branding();
+  noHelp.HelpURL.clear();
+  shellApp.app->setBranding(noHelp);
   MainWindow hidden(shellApp.app.get());
   EXPECT_TRUE(widget<QListWidget>(&hidden, "toolbarList")->item(4)->isHidden());
 }
@@ -162,7 +166,7 @@ class Import : public Pages {
   // The Dismiss of the job window on the import's second page.
   static QPushButton* dismissButtonOf(vaults::ImportWizard* wiz) {
     auto* frame = qobject_cast<ProgressBarFrame*>(wiz->jobWindow());
-    return frame ? frame->dismissButton : nullptr;
+    return frame ? widget<QPushButton>(frame, "dismissButton") : nullptr;
   }
   vaults::ImportWizard* openImport(MainWindow& w) {
     EXPECT_NE(w.accountRows().import, -1);
@@ -333,7 +337,9 @@ TEST_F(DisplayPages, HistoryHelpAndImport) {
   d.Status = libquarn::JobStatus::Success;
   useFolderBackupProfile(folder.file("Documents"));
   addJob(d);
-  shellApp.app->HelpURL = "https://help.example/docs";
+  Branding withHelp = shellApp.app->branding();
+  withHelp.HelpURL = "https://help.example/docs";
+  shellApp.app->setBranding(withHelp);
   MainWindow w(shellApp.app.get());
   QListWidget* toolbarList = widget<QListWidget>(&w, "toolbarList");
   w.resize(917, 560);

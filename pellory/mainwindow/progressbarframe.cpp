@@ -65,7 +65,7 @@ const char* const kStoppedBarStyle =
 }  // namespace
 
 ProgressBarFrame::ProgressBarFrame(ProgressBarModelPtr m, QWidget* parent)
-    : QDialog(parent), model(std::move(m)), valueAnimation(nullptr, "value") {
+    : QDialog(parent), model_(std::move(m)), valueAnimation(nullptr, "value") {
   setObjectName(QStringLiteral("ProgressBarFrame"));
   resize(376, 235);
   setWindowTitle(tr("Operation"));
@@ -157,7 +157,7 @@ ProgressBarFrame::ProgressBarFrame(ProgressBarModelPtr m, QWidget* parent)
   valueAnimation.setEasingCurve(QEasingCurve::OutQuad);
 
   connect(&secondTimer, &QTimer::timeout, this, &ProgressBarFrame::onSecondElapsed);
-  ProgressBarModel* pm = model.get();
+  ProgressBarModel* pm = model_.get();
   connect(pm, &ProgressBarModel::progressBarMoved, this, &ProgressBarFrame::progressBarMoved);
   connect(pm, &ProgressBarModel::textUpdated, this, &ProgressBarFrame::textUpdated);
   connect(pm, &ProgressBarModel::didStart, this, &ProgressBarFrame::didStart);
@@ -175,22 +175,22 @@ ProgressBarFrame::ProgressBarFrame(ProgressBarModelPtr m, QWidget* parent)
     delete spacer;
   }
 
-  if (model->started) didStart();
-  if (model->finished) didFinish();
-  if (model->cancelAttempted) didAttemptCancel();
-  if (model->started && !model->finished) cancelButton->show();
+  if (model_->started) didStart();
+  if (model_->finished) didFinish();
+  if (model_->cancelAttempted) didAttemptCancel();
+  if (model_->started && !model_->finished) cancelButton->show();
   updateCancelAvailability();
 }
 
 ProgressBarFrame::~ProgressBarFrame() {
   valueAnimation.stop();
-  model->disconnect(this);
+  model_->disconnect(this);
 }
 
 void ProgressBarFrame::progressBarMoved(bool instant) {
-  const int newMaximum = static_cast<int>(model->maximum * 100);
+  const int newMaximum = static_cast<int>(model_->maximum * 100);
   if (newMaximum != progressBar->maximum()) progressBar->setMaximum(newMaximum);
-  const int newValue = static_cast<int>(model->value * 100);
+  const int newValue = static_cast<int>(model_->value * 100);
   valueAnimation.stop();
   if (instant || newValue < progressBar->value()) {
     progressBar->setValue(newValue);
@@ -204,14 +204,14 @@ void ProgressBarFrame::progressBarMoved(bool instant) {
 }
 
 void ProgressBarFrame::textUpdated() {
-  const QString& status = model->statusText;
+  const QString& status = model_->statusText;
   const int nl = status.indexOf(QLatin1Char('\n'));
   statusLabel->setText(nl >= 0 ? status.left(nl) + QStringLiteral(" (...)") : status);
-  etaLabel->setText(leftToRight(model->etaText));
-  speedLabel->setText(model->speedText);
-  itemsLabel->setText(model->itemsText);
-  transferLabel->setText(model->transferText);
-  const QString title = itemTitle(*model);
+  etaLabel->setText(leftToRight(model_->etaText));
+  speedLabel->setText(model_->speedText);
+  itemsLabel->setText(model_->itemsText);
+  transferLabel->setText(model_->transferText);
+  const QString title = itemTitle(*model_);
   titleLabel->setText(title);
   titleLabel->setVisible(!title.isEmpty());
   if (localLog) {
@@ -227,8 +227,8 @@ void ProgressBarFrame::textUpdated() {
 }
 
 void ProgressBarFrame::onSecondElapsed() {
-  const qint64 now = model->finished ? model->endTime : QDateTime::currentMSecsSinceEpoch() / 1000;
-  durationLabel->setText(leftToRight(formatDuration(now - model->startTime)));
+  const qint64 now = model_->finished ? model_->endTime : QDateTime::currentMSecsSinceEpoch() / 1000;
+  durationLabel->setText(leftToRight(formatDuration(now - model_->startTime)));
   updateCancelAvailability();
 }
 
@@ -236,16 +236,16 @@ void ProgressBarFrame::didStart() {
   progressBar->setStyleSheet(QString::fromLatin1(kBarStyle));
   secondTimer.start(1000);
   onSecondElapsed();
-  if (!model->finished) cancelButton->show();
+  if (!model_->finished) cancelButton->show();
   updateCancelAvailability();
 }
 
 void ProgressBarFrame::didFinish() {
-  if (model->failed) progressBar->setStyleSheet(QString::fromLatin1(kStoppedBarStyle));
+  if (model_->failed) progressBar->setStyleSheet(QString::fromLatin1(kStoppedBarStyle));
   secondTimer.stop();
   onSecondElapsed();
   cancelButton->hide();
-  if (!model->jobRef.isEmpty()) viewLogsButton->show();
+  if (!model_->jobRef.isEmpty()) viewLogsButton->show();
   dismissButton->show();
   cancelWaitsForKey = false;
 }
@@ -256,8 +256,8 @@ void ProgressBarFrame::didAttemptCancel() {
 }
 
 void ProgressBarFrame::updateCancelAvailability() {
-  if (model->finished) return;
-  if (model->terminationKey.isEmpty()) {
+  if (model_->finished) return;
+  if (model_->terminationKey.isEmpty()) {
     cancelButton->setEnabled(false);
     return;
   }
@@ -266,27 +266,27 @@ void ProgressBarFrame::updateCancelAvailability() {
     sendCancel();
     return;
   }
-  if (!model->cancelAttempted) cancelButton->setEnabled(true);
+  if (!model_->cancelAttempted) cancelButton->setEnabled(true);
 }
 
 void ProgressBarFrame::on_cancelButton_clicked() {
-  if (model->cancelAttempted) return;
-  model->cancelAttempted = true;
-  if (model->terminationKey.isEmpty()) {
+  if (model_->cancelAttempted) return;
+  model_->cancelAttempted = true;
+  if (model_->terminationKey.isEmpty()) {
     cancelWaitsForKey = true;
-    emit model->didAttemptCancel();
+    emit model_->didAttemptCancel();
     return;
   }
   sendCancel();
-  emit model->didAttemptCancel();
+  emit model_->didAttemptCancel();
 }
 
 void ProgressBarFrame::sendCancel() {
   auto* worker = new CommandWorker;
   connect(worker, &CommandWorker::gotCommandCompleted, this, [this](const CommandOutput& out) {
-    if (out.exitCode == 0 || model->finished) return;
+    if (out.exitCode == 0 || model_->finished) return;
     // Still one cancel per job, but the job's end is its own, not a cancel's.
-    model->cancelFailed = true;
+    model_->cancelFailed = true;
     // The operation goes on: the user is told why. Not waited for, so that the frame
     // goes on showing the job meanwhile.
     auto* box = new QMessageBox(QMessageBox::Critical, QCoreApplication::translate("ErrorDialog", "Error"),
@@ -297,7 +297,7 @@ void ProgressBarFrame::sendCancel() {
   });
   connect(worker, &CommandWorker::gotCommandCompleted, worker, &QObject::deleteLater);
   CommandInput in;
-  in.args = QStringList{"cmd", "-Action", "terminate-other", "-ValidateConfig=false", "-ExtraData", model->terminationKey};
+  in.args = QStringList{"cmd", "-Action", "terminate-other", "-ValidateConfig=false", "-ExtraData", model_->terminationKey};
   // A job of the dispatcher runs under the service's account, whose cancel pipes are its
   // own: the delegate passes the cancel on for the account this GUI is signed in to.
   const SessionCredentials& c = ProfileManager::instance()->credentials;
@@ -310,8 +310,8 @@ void ProgressBarFrame::sendCancel() {
 }
 
 void ProgressBarFrame::on_viewLogsButton_clicked() {
-  if (model->jobRef.isEmpty()) return;
-  mainwindow::openReport(model->jobRef.trimmed(), this);
+  if (model_->jobRef.isEmpty()) return;
+  mainwindow::openReport(model_->jobRef.trimmed(), this);
 }
 
 void ProgressBarFrame::on_dismissButton_clicked() { emit onShouldDismiss(this); }

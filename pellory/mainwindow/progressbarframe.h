@@ -26,20 +26,8 @@ class ProgressBarFrame : public QDialog {
   explicit ProgressBarFrame(ProgressBarModelPtr model, QWidget* parent = nullptr);
   ~ProgressBarFrame() override;
 
-  ProgressBarModelPtr model;
-  QLabel* titleLabel;  // the name of the job's Protected Item, shown when it has one
-  ElidedLabel* statusLabel;
-  QLabel* itemsLabel;  // "Progress:"
-  QLabel* etaLabel;
-  QLabel* speedLabel;
-  QLabel* transferLabel;
-  QLabel* durationLabel;
-  SmoothProgressBar* progressBar;
-  QPushButton* cancelButton;
-  QPushButton* dismissButton;
-  QPushButton* viewLogsButton;
-  QTreeWidget* logArea;
-
+  // The job the window shows.
+  const ProgressBarModelPtr& model() const { return model_; }
   bool localLogDisplay() const { return localLog; }
   // How many "terminate-other" commands this window has started (at most one).
   int cancelCommandsStarted() const { return cancelsStarted; }
@@ -68,6 +56,19 @@ class ProgressBarFrame : public QDialog {
   void updateCancelAvailability();
   void sendCancel();
 
+  ProgressBarModelPtr model_;
+  QLabel* titleLabel;  // the name of the job's Protected Item, shown when it has one
+  ElidedLabel* statusLabel;
+  QLabel* itemsLabel;  // "Progress:"
+  QLabel* etaLabel;
+  QLabel* speedLabel;
+  QLabel* transferLabel;
+  QLabel* durationLabel;
+  SmoothProgressBar* progressBar;
+  QPushButton* cancelButton;
+  QPushButton* dismissButton;
+  QPushButton* viewLogsButton;
+  QTreeWidget* logArea;
   QTimer secondTimer;
   QPropertyAnimation valueAnimation;
   bool localLog = false;

@@ -9,23 +9,13 @@ namespace {
 ShellAccess* installed = nullptr;
 }  // namespace
 
-Branding ShellAccess::branding() const {
-  Branding b;
-  b.ProductName = app->ProductName;
-  b.CompanyName = app->CompanyName;
-  b.HelpURL = app->HelpURL;
-  b.HelpIsPopup = app->HelpIsPopup;
-  b.AccountRegisterURL = app->AccountRegisterURL;
-  b.DefaultLoginServerURL = app->DefaultLoginServerURL;
-  b.HideBackgroundLogo = app->HideBackgroundLogo;
-  return b;
-}
+Branding ShellAccess::branding() const { return app->branding(); }
 
-QString ShellAccess::language() const { return app->language; }
+QString ShellAccess::language() const { return app->language(); }
 void ShellAccess::setLanguage(const QString& code) { app->setLanguage(code); }
-bool ShellAccess::allowFileNames() const { return app->allowFilenames; }
-void ShellAccess::setRestartOnRelayExit(bool on) { app->restartOnDispatcherExit = on; }
-bool ShellAccess::restartOnRelayExit() const { return app->restartOnDispatcherExit; }
+bool ShellAccess::allowFileNames() const { return app->allowsFileNames(); }
+void ShellAccess::setRestartOnRelayExit(bool on) { app->setRestartOnDispatcherExit(on); }
+bool ShellAccess::restartOnRelayExit() const { return app->restartsOnDispatcherExit(); }
 void ShellAccess::quit(int status) { app->quit(status); }
 void ShellAccess::setUnlockAutomatically(bool unlock, std::function<void(bool ok, const QString& output)> done) {
   app->setUnlockAutomatically(unlock, std::move(done));

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "pellory/branding.h"
 #include "pellory/core/commandworker.h"
 
 namespace pellory {
@@ -18,16 +19,6 @@ class QuarnQT;
 // restart that follows a password change's sign-out, read and removed at the start.
 inline constexpr char kSignInUsernameVariable[] = "QUARN_SIGNIN_USERNAME";
 inline constexpr char kSignInServerVariable[] = "QUARN_SIGNIN_SERVER";
-
-struct Branding {
-  QString ProductName = QStringLiteral("Backup");
-  QString CompanyName;
-  QString HelpURL;
-  bool HelpIsPopup = false;
-  QString AccountRegisterURL;
-  QString DefaultLoginServerURL;
-  bool HideBackgroundLogo = false;
-};
 
 class ShellAccess {
  public:
@@ -46,7 +37,8 @@ class ShellAccess {
   void applicationLock();
   void logout();
 
-  QuarnQT* const app;
+ private:
+  QuarnQT* app;
 };
 
 // A setter of the delegate ("delegate-set-autologin", "delegate-set-viewfilenames")

@@ -303,7 +303,7 @@ TEST_F(SignInServer, APasswordChangeSignsInWithTheNewPasswordOnly) {
   EXPECT_EQ(finished.at(0).at(0).toInt(), QDialog::Accepted);
   // The sign-out began: the relay's end now restarts the GUI, which opens its sign-in
   // with the account's name and server.
-  EXPECT_TRUE(shellApp->app->restartOnDispatcherExit);
+  EXPECT_TRUE(shellApp->app->restartsOnDispatcherExit());
   EXPECT_EQ(qgetenv(kSignInUsernameVariable), kUser);
   EXPECT_EQ(qgetenv(kSignInServerVariable), QByteArray::fromStdString(srv->URL()));
   qunsetenv(kSignInUsernameVariable);
@@ -328,7 +328,7 @@ TEST_F(SignInServer, AFailedPasswordChangeKeepsTheDialog) {
   EXPECT_FALSE(boxes.details.at(0).contains("brand-new-pass"));
   EXPECT_TRUE(d->isVisible());
   EXPECT_TRUE(buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
-  EXPECT_FALSE(shellApp->app->restartOnDispatcherExit);
+  EXPECT_FALSE(shellApp->app->restartsOnDispatcherExit());
   EXPECT_EQ(fetchWith(kPassword), 0);
   d->reject();
 }
@@ -402,7 +402,7 @@ TEST_F(SignInServer, AccountSettingsApplyThroughTheDelegateAndTheProfile) {
       << relay->stdoutChunks.toStdString() << relay->stderrChunks.toStdString()
       << QString::fromUtf8(delegate.proc.readAllStandardError()).toStdString();
 
-  shellApp->app->allowFilenames = true;
+  shellApp->app->handleDispatcherLine("DCONTROL ALLOWFILENAMES allow");
   QSignalSpy saved(pm(), &ProfileManager::savingComplete);
   QWidget owner;
   UserSettingsDialog* d = UserSettingsDialog::open(&owner);
@@ -413,7 +413,7 @@ TEST_F(SignInServer, AccountSettingsApplyThroughTheDelegateAndTheProfile) {
   widget<QLineEdit>(d, "emailAddresses")->clear();
   QTest::keyClicks(widget<QLineEdit>(d, "emailAddresses"), "a@x, b@y");
   QTest::mouseClick(widget<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
-  EXPECT_TRUE(shellApp->app->restartOnDispatcherExit);
+  EXPECT_TRUE(shellApp->app->restartsOnDispatcherExit());
   ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() == 1; }, 60000));
   const std::string stored = srv->Profile(kUser)->JSON;
   EXPECT_NE(stored.find(R"("LanguageCode":"de_DE")"), std::string::npos) << stored;
@@ -428,8 +428,8 @@ TEST_F(SignInServer, AccountSettingsApplyThroughTheDelegateAndTheProfile) {
 
   // With the delegate gone both changes fail, say so, and are not kept as applied.
   delegate.stop();
-  shellApp->app->allowFilenames = false;
-  shellApp->app->restartOnDispatcherExit = false;
+  shellApp->app->handleDispatcherLine("DCONTROL ALLOWFILENAMES prevent");
+  shellApp->app->setRestartOnDispatcherExit(false);
   ErrorBoxes boxes;
   d = UserSettingsDialog::open(&owner);
   widget<QCheckBox>(d, "allowBrowseFilenames")->click();
@@ -446,7 +446,7 @@ TEST_F(SignInServer, AccountSettingsApplyThroughTheDelegateAndTheProfile) {
   EXPECT_TRUE(saysWhy("Couldn't change whether file names may be viewed.")) << boxes.texts.join('|').toStdString();
   EXPECT_TRUE(saysWhy("Couldn't change whether the application unlocks automatically."))
       << boxes.texts.join('|').toStdString();
-  EXPECT_FALSE(shellApp->app->restartOnDispatcherExit);
+  EXPECT_FALSE(shellApp->app->restartsOnDispatcherExit());
   EXPECT_TRUE(pm()->credentials.AutoLogin);
   for (const QString& text : boxes.details) EXPECT_FALSE(text.contains(kPassword));
   // The profile fields were unchanged: nothing more was saved.

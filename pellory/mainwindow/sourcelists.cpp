@@ -65,7 +65,7 @@ QString sourceRowBottomText(const SourceConfig& s, const QList<QPair<QString, qi
 }
 
 QString MainWindow::itemIdOf(QTreeWidgetItem* item) {
-  if (auto* row = dynamic_cast<Remora<QTreeWidgetItem, QString>*>(item)) return row->payload;
+  if (auto* row = dynamic_cast<Remora<QTreeWidgetItem, QString>*>(item)) return row->payload();
   return QString();
 }
 
@@ -287,7 +287,7 @@ void MainWindow::rebuildLists() {
   ui.piactionDelete->setEnabled(!policy.PreventDeleteProtectedItem);
   ui.piactionEdit->setEnabled(!policy.PreventEditProtectedItem);
   if (auto* overview = qobject_cast<mainwindow::SourceOverviewFrame*>(overviewFrame);
-      overview && !p.Sources.contains(overview->sourceId)) {
+      overview && !p.Sources.contains(overview->sourceId())) {
     // The item is gone (deleted elsewhere, and a conflict kept that deletion): its pane
     // goes with it, so that no Edit or Backup now acts on an item that is not there.
     const bool shown = ui.rightStack->currentIndex() == 1;
@@ -301,8 +301,8 @@ void MainWindow::rebuildLists() {
     overview->refreshEditButton();
     // The pane's title is the item's name as the profile has it now: a rename that was
     // overruled, or one made elsewhere, shows there as in the list.
-    if (ui.rightStack->currentIndex() == 1 && p.Sources.contains(overview->sourceId)) {
-      ui.rightHeaderText->setText(p.Sources.value(overview->sourceId).Description);
+    if (ui.rightStack->currentIndex() == 1 && p.Sources.contains(overview->sourceId())) {
+      ui.rightHeaderText->setText(p.Sources.value(overview->sourceId()).Description);
     }
   }
   ui.vaultactionEdit->setEnabled(!policy.PreventEditStorageVault);

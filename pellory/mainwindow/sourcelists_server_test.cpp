@@ -121,8 +121,8 @@ TEST_F(ListsServer, TheOverviewPaneListsTheItemsOwnJobsOnce) {
   EXPECT_NE(searches[0].Field("Query").find("P1"), std::string::npos) << searches[0].Field("Query");
   const auto* model = historyArea->historyModel();
   ASSERT_EQ(model->rowCount(), 2);
-  for (const BackupJobDetail& d : model->jobs) EXPECT_EQ(d.SourceGUID, "P1");
-  EXPECT_GT(model->jobs[0].StartTime, model->jobs[1].StartTime);  // newest first
+  for (const BackupJobDetail& d : model->jobs()) EXPECT_EQ(d.SourceGUID, "P1");
+  EXPECT_GT(model->jobs()[0].StartTime, model->jobs()[1].StartTime);  // newest first
 
   // Shown again, the pane keeps its list: no second load starts (a load started here
   // would reach the server only later, so the start itself is what is counted).
@@ -155,7 +155,7 @@ void selectAndLoad(MainWindow& w, const QString& id) {
   ASSERT_NE(row, nullptr) << id.toStdString();
   widget<QTreeWidget>(&w, "sourcesTree")->setCurrentItem(row);
   auto* pane = widget<mainwindow::SourceOverviewFrame>(&w, "SourceOverviewFrame");
-  ASSERT_EQ(pane->sourceId, id);
+  ASSERT_EQ(pane->sourceId(), id);
   // A pane put into a page already shown is shown (and starts its load) a moment later.
   QSignalSpy loaded(widget<mainwindow::LogBrowserFrame>(pane, "historyArea"),
                     &mainwindow::LogBrowserFrame::loadingCompleted);

@@ -185,11 +185,11 @@ TEST_F(Lists, TheQuotaRingCountsOtherDevicesOnly) {
   MainWindow w(nullptr);
   DashboardFrame* dashboard = widget<DashboardFrame>(&w, "dashboard");
   const PieChart* chart = widget<PieChart>(dashboard, "quotaChart");
-  ASSERT_EQ(chart->rings.size(), 2);
-  EXPECT_DOUBLE_EQ(chart->rings[0][0].fraction, 0.8);
-  EXPECT_EQ(chart->rings[0][0].colour, QColor(217, 83, 79));
-  EXPECT_DOUBLE_EQ(chart->rings[1][0].fraction, 1.0);
-  EXPECT_EQ(chart->rings[1][0].colour, QColor(92, 184, 92));
+  ASSERT_EQ(chart->rings().size(), 2);
+  EXPECT_DOUBLE_EQ(chart->rings()[0][0].fraction, 0.8);
+  EXPECT_EQ(chart->rings()[0][0].colour, QColor(217, 83, 79));
+  EXPECT_DOUBLE_EQ(chart->rings()[1][0].fraction, 1.0);
+  EXPECT_EQ(chart->rings()[1][0].colour, QColor(92, 184, 92));
   EXPECT_EQ(widget<QLabel>(dashboard, "quotaFooter")->text(),
             "Protecting 8 GB of 10 GB allowed\nProtecting 2 devices of 2 allowed");
 }
@@ -401,10 +401,10 @@ TEST_F(Lists, AFinishedJobCountsAsDoneOnTheTaskbar) {
   auto* bar = qobject_cast<ProgressBarDialog*>(widget<QTreeWidget>(&w, "accountTree")->itemWidget(row, 0));
   ASSERT_NE(bar, nullptr);
   ASSERT_NE(bar->taskbarEntry(), nullptr);
-  EXPECT_EQ(w.taskbar().entries.value(bar->taskbarEntry()->key), qMakePair(100.0, 100.0));
+  EXPECT_EQ(w.taskbar().entries().value(bar->taskbarEntry()->key()), qMakePair(100.0, 100.0));
   // The row's widget goes with the row, and its entry with the widget.
   delete row;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return w.taskbar().entries.isEmpty(); }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.taskbar().entries().isEmpty(); }));
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_F(GermanTexts, TheProgressAccountAndMainWindowsAreGerman) {
   expectGerman(untranslatedInGerman([] { return std::make_unique<UserSettingsDialog>(); }, names));
   // The main window's title is the product's name; its dashboard shows the quotas.
   QStringList main = untranslatedInGerman([] { return std::make_unique<MainWindow>(nullptr); }, names);
-  main.removeAll(QStringLiteral("title: ") + shell.app->ProductName);
+  main.removeAll(QStringLiteral("title: ") + shell.app->branding().ProductName);
   expectGerman(main);
 }
 

@@ -130,10 +130,10 @@ TEST_F(Quota, RingsAreClampedAndTurnToAlertAtFourFifths) {
     MainWindow w(nullptr);
     DashboardFrame* dashboard = widget<DashboardFrame>(&w, "dashboard");
     const PieChart* chart = widget<PieChart>(dashboard, "quotaChart");
-    ASSERT_EQ(chart->rings.size(), 1);
-    ASSERT_EQ(chart->rings[0].size(), 1);
-    EXPECT_DOUBLE_EQ(chart->rings[0][0].fraction, c.fraction) << c.used << "/" << c.quota;
-    EXPECT_EQ(chart->rings[0][0].colour, c.alert ? QColor(217, 83, 79) : QColor(92, 184, 92)) << c.used;
+    ASSERT_EQ(chart->rings().size(), 1);
+    ASSERT_EQ(chart->rings()[0].size(), 1);
+    EXPECT_DOUBLE_EQ(chart->rings()[0][0].fraction, c.fraction) << c.used << "/" << c.quota;
+    EXPECT_EQ(chart->rings()[0][0].colour, c.alert ? QColor(217, 83, 79) : QColor(92, 184, 92)) << c.used;
     EXPECT_FALSE(widget<QLabel>(dashboard, "quotaHeader")->isHidden());
   }
 }
@@ -155,10 +155,10 @@ TEST_F(Quota, DevicesAndVaultLimitsAddRingsInOrder) {
   DashboardFrame* d = widget<DashboardFrame>(&w, "dashboard");
   PieChart* quotaChart = widget<PieChart>(d, "quotaChart");
   QLabel* protectedItemsLabel = widget<QLabel>(d, "protectedItemsLabel");
-  ASSERT_EQ(quotaChart->rings.size(), 2);
-  EXPECT_DOUBLE_EQ(quotaChart->rings[0][0].fraction, 1.0);
-  EXPECT_EQ(quotaChart->rings[0][0].colour, QColor(217, 83, 79));  // 3 of 2
-  EXPECT_DOUBLE_EQ(quotaChart->rings[1][0].fraction, 0.5);
+  ASSERT_EQ(quotaChart->rings().size(), 2);
+  EXPECT_DOUBLE_EQ(quotaChart->rings()[0][0].fraction, 1.0);
+  EXPECT_EQ(quotaChart->rings()[0][0].colour, QColor(217, 83, 79));  // 3 of 2
+  EXPECT_DOUBLE_EQ(quotaChart->rings()[1][0].fraction, 0.5);
   EXPECT_EQ(widget<QLabel>(d, "quotaFooter")->text(),
             "Protecting 3 devices of 2 allowed\nStoring 512 B of 1 KB allowed");
   EXPECT_EQ(protectedItemsLabel->text(), "You have no Protected Items!\nGet started by adding one");
@@ -168,7 +168,7 @@ TEST_F(Quota, DevicesAndVaultLimitsAddRingsInOrder) {
   p.Sources["S"] = SourceConfig{};
   testing::serverProfile(p);
   w.gotSaveCalled();
-  EXPECT_TRUE(quotaChart->rings.isEmpty());
+  EXPECT_TRUE(quotaChart->rings().isEmpty());
   EXPECT_TRUE(widget<QLabel>(d, "quotaHeader")->isHidden());
   EXPECT_EQ(protectedItemsLabel->text(), "Want to protect more data?\nAdd a new Protected Item");
   p.Policy.PreventNewProtectedItem = true;
@@ -195,7 +195,7 @@ TEST_F(MainWindowFrame, StartsOnTheDashboardWithTheToolbarRows) {
   EXPECT_TRUE(progressBar->isHidden());
   EXPECT_EQ(widget<QStackedWidget>(&w, "stackedWidget")->currentIndex(), 0);
   EXPECT_FALSE(widget<QAction>(&w, "vaultactionExport")->isEnabled());
-  EXPECT_EQ(w.vaultMenu.actions().size(), 5);  // restore, edit, separator, Advanced, delete
+  EXPECT_EQ(widget<QMenu>(&w, "vaultMenu")->actions().size(), 5);  // restore, edit, separator, Advanced, delete
   EXPECT_EQ(w.windowTitle(), "Backup");
   rightStack->setCurrentIndex(2);
   w.showOverview();
@@ -223,11 +223,11 @@ TEST_F(MainWindowFrame, TheNextItemsPaneReplacesTheLastOne) {
   ASSERT_EQ(sourcesTree->topLevelItemCount(), 2);
   sourcesTree->setCurrentItem(sourcesTree->topLevelItem(0));
   EXPECT_EQ(rightStack->currentIndex(), 1);
-  EXPECT_EQ(widget<mainwindow::SourceOverviewFrame>(&w, "SourceOverviewFrame")->sourceId, "P1");
+  EXPECT_EQ(widget<mainwindow::SourceOverviewFrame>(&w, "SourceOverviewFrame")->sourceId(), "P1");
   sourcesTree->setCurrentItem(sourcesTree->topLevelItem(1));
   EXPECT_EQ(rightStack->currentIndex(), 1);
   EXPECT_TRUE(sourcesTree->topLevelItem(1)->isSelected());
-  EXPECT_EQ(widget<mainwindow::SourceOverviewFrame>(&w, "SourceOverviewFrame")->sourceId, "P2");
+  EXPECT_EQ(widget<mainwindow::SourceOverviewFrame>(&w, "SourceOverviewFrame")->sourceId(), "P2");
   EXPECT_EQ(widget<ElidedLabel>(&w, "rightHeaderText")->text(), "Two");
   w.showOverview();
   EXPECT_EQ(rightStack->currentIndex(), 0);
@@ -402,8 +402,10 @@ TEST_F(AccountDialog, FillsFromTheProfileAndThePolicyModes) {
   p.Policy.PreventChangeEmailSettings = true;
   p.Policy.PreventChangeAccountName = true;
   testing::serverProfile(p);
-  shellApp.app->allowFilenames = true;
-  shellApp.app->CompanyName.clear();
+  shellApp.app->handleDispatcherLine("DCONTROL ALLOWFILENAMES allow");
+  Branding noCompany = shellApp.app->branding();
+  noCompany.CompanyName.clear();
+  shellApp.app->setBranding(noCompany);
   UserSettingsDialog* d = UserSettingsDialog::open(nullptr);
   QComboBox* languageBox = widget<QComboBox>(d, "languageBox");
   QLineEdit* emailAddresses = widget<QLineEdit>(d, "emailAddresses");
@@ -423,17 +425,19 @@ TEST_F(AccountDialog, FillsFromTheProfileAndThePolicyModes) {
   EXPECT_TRUE(allowBrowseFilenames->isChecked());
   EXPECT_TRUE(allowBrowseFilenames->isEnabled());
   // No company name: the product's own name stands in its place.
-  ASSERT_FALSE(shellApp.app->ProductName.isEmpty());
-  EXPECT_EQ(recoveryCodeToggle->text(), "Allow " + shellApp.app->ProductName + " to reset my password");
-  EXPECT_EQ(allowBrowseFilenames->text(), "Allow " + shellApp.app->ProductName + " to view file names");
+  ASSERT_FALSE(shellApp.app->branding().ProductName.isEmpty());
+  EXPECT_EQ(recoveryCodeToggle->text(), "Allow " + shellApp.app->branding().ProductName + " to reset my password");
+  EXPECT_EQ(allowBrowseFilenames->text(), "Allow " + shellApp.app->branding().ProductName + " to view file names");
   d->reject();
   // Nor when the branding file left the company as its unbranded "-".
-  shellApp.app->CompanyName = "-";
+  Branding dash = shellApp.app->branding();
+  dash.CompanyName = "-";
+  shellApp.app->setBranding(dash);
   UserSettingsDialog* unbranded = UserSettingsDialog::open(nullptr);
   EXPECT_EQ(widget<QCheckBox>(unbranded, "recoveryCodeToggle")->text(),
-            "Allow " + shellApp.app->ProductName + " to reset my password");
+            "Allow " + shellApp.app->branding().ProductName + " to reset my password");
   EXPECT_EQ(widget<QCheckBox>(unbranded, "allowBrowseFilenames")->text(),
-            "Allow " + shellApp.app->ProductName + " to view file names");
+            "Allow " + shellApp.app->branding().ProductName + " to view file names");
   unbranded->reject();
 }
 
@@ -505,7 +509,7 @@ TEST_F(Language, AProfileInAnotherLanguageRetranslatesTheWindow) {
   EXPECT_EQ(toolbarList->item(0)->text(), "Backup");
   testing::changeServerProfile([&](UserProfileConfig& p) { p.LanguageCode = "de_DE"; }, pm());
   w.gotSaveCalled();
-  EXPECT_EQ(shellApp.app->language, "de_DE");
+  EXPECT_EQ(shellApp.app->language(), "de_DE");
   EXPECT_EQ(toolbarList->item(0)->text(), "Sicherung");
   EXPECT_EQ(widget<ElidedLabel>(&w, "rightHeaderText")->text(), "Übersicht");
   auto top = [&](int row) {

@@ -87,7 +87,7 @@ QList<ImportOption*> ImportWizard::options() const {
 
 QString ImportWizard::selectedImportId() const {
   for (ImportOption* o : options()) {
-    if (o->isChecked()) return o->payload;
+    if (o->isChecked()) return o->payload();
   }
   return QString();
 }

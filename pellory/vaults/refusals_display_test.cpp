@@ -192,7 +192,7 @@ TEST_P(DisplayRefusals, ACancelledJobInItsWindow) {
   emit m->didAttemptCancel();
   m->commandFinished(CommandOutput{0, {}, {}});
   ASSERT_TRUE(m->cancelled);
-  EXPECT_EQ(w.titleLabel->text(), "Documents");
+  EXPECT_EQ(widget<QLabel>(&w, "titleLabel")->text(), "Documents");
   testing::saveScreenshot(&w, shot("progress_window_cancelled"));
 }
 

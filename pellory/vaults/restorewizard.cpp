@@ -261,7 +261,7 @@ QString RestoreWizard::selectedDestinationId() const {
 
 QString RestoreWizard::selectedSnapshotId() const {
   const QList<QTreeWidgetItem*> rows = ui.snapshotPicker->selectedItems();
-  return rows.size() == 1 ? static_cast<SnapshotRow*>(rows.first())->payload : QString();
+  return rows.size() == 1 ? static_cast<SnapshotRow*>(rows.first())->payload() : QString();
 }
 
 QString RestoreWizard::selectedSourceId() const {
@@ -335,7 +335,7 @@ void RestoreWizard::on_RestoreWizard_currentIdChanged(int id) {
         for (int g = 0; g < ui.snapshotPicker->topLevelItemCount() && !found; ++g) {
           QTreeWidgetItem* group = ui.snapshotPicker->topLevelItem(g);
           for (int c = 0; c < group->childCount(); ++c) {
-            if (static_cast<SnapshotRow*>(group->child(c))->payload != searchSnapshotId) continue;
+            if (static_cast<SnapshotRow*>(group->child(c))->payload() != searchSnapshotId) continue;
             // The snapshot list's own handler would drop the file choice made meanwhile.
             const QSignalBlocker block(ui.snapshotPicker);
             group->child(c)->setSelected(true);

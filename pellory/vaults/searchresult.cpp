@@ -147,7 +147,7 @@ SearchResult::SearchResult(RestoreWizard* w) : QDialog(w), wizard(w) {
       to->setText(c, from->text(c));
       to->setIcon(c, from->icon(c));
     }
-    to->setData(0, Qt::UserRole, static_cast<SnapshotRow*>(from)->payload);
+    to->setData(0, Qt::UserRole, static_cast<SnapshotRow*>(from)->payload());
     for (int i = 0; i < from->childCount(); ++i) to->addChild(copy(from->child(i)));
     return to;
   };

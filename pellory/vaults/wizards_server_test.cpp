@@ -199,10 +199,10 @@ TEST_F(VaultWizards, RestoreAFolderAndAFileInItFromTheToolbar) {
   EXPECT_EQ(group->text(0), "Documents");
   EXPECT_EQ(group->text(1), "Latest");
   ASSERT_EQ(group->childCount(), 2);
-  const QString newest = static_cast<SnapshotRow*>(group->child(0))->payload;
-  EXPECT_EQ(static_cast<SnapshotRow*>(group)->payload, newest);
+  const QString newest = static_cast<SnapshotRow*>(group->child(0))->payload();
+  EXPECT_EQ(static_cast<SnapshotRow*>(group)->payload(), newest);
   EXPECT_GT(readRecordTime(wiz->snapshots()[newest].time),
-            readRecordTime(wiz->snapshots()[static_cast<SnapshotRow*>(group->child(1))->payload].time));
+            readRecordTime(wiz->snapshots()[static_cast<SnapshotRow*>(group->child(1))->payload()].time));
   EXPECT_EQ(widget<QToolButton>(wiz, "refreshSnapshotsButton")->toolTip(), "2 snapshot(s)");
   EXPECT_FALSE(wiz->forwardEnabled());
 
@@ -261,7 +261,7 @@ TEST_F(VaultWizards, SearchHitsAreRestoredFromTheirSnapshot) {
   EXPECT_EQ(wiz->currentId(), RestoreWizard::SnapshotPage);
   ASSERT_TRUE(listed(wiz));
   ASSERT_EQ(snapshotPicker->topLevelItemCount(), 1);
-  const QString snap = static_cast<SnapshotRow*>(snapshotPicker->topLevelItem(0)->child(0))->payload;
+  const QString snap = static_cast<SnapshotRow*>(snapshotPicker->topLevelItem(0)->child(0))->payload();
 
   QStringList hits;
   testing::onModal<SearchResult>([&](SearchResult* d) {
@@ -338,7 +338,7 @@ TEST_F(VaultWizards, DeleteFilesFromASnapshotThenTheSnapshot) {
   ASSERT_TRUE(wiz && listed(wiz));
   ASSERT_EQ(widget<QTreeWidget>(wiz, "snapshotPicker")->topLevelItem(0)->childCount(), 1);
   QTreeWidgetItem* group = widget<QTreeWidget>(wiz, "snapshotPicker")->topLevelItem(0);
-  const QString older = static_cast<SnapshotRow*>(group->child(0))->payload;
+  const QString older = static_cast<SnapshotRow*>(group->child(0))->payload();
   group->setSelected(true);
   wiz->next();
   wiz->next();
@@ -360,7 +360,7 @@ TEST_F(VaultWizards, DeleteFilesFromASnapshotThenTheSnapshot) {
   ASSERT_TRUE(wiz && listed(wiz));
   group = widget<QTreeWidget>(wiz, "snapshotPicker")->topLevelItem(0);
   QTreeWidgetItem* olderRow = group->child(1);
-  ASSERT_EQ(static_cast<SnapshotRow*>(olderRow)->payload, older);
+  ASSERT_EQ(static_cast<SnapshotRow*>(olderRow)->payload(), older);
   widget<QTreeWidget>(wiz, "snapshotPicker")->clearSelection();
   olderRow->setSelected(true);
   testing::rightClickItem(widget<QTreeWidget>(wiz, "snapshotPicker"), olderRow);
@@ -827,10 +827,10 @@ TEST_F(VaultWizards, DeletionsReachTheStoredProfile) {
 
   // No changes nothing.
   QString asked;
-  w.confirmDelete = [&](const QString&, const QString& text) {
+  w.setDeleteConfirmation([&](const QString&, const QString& text) {
     asked = text;
     return false;
-  };
+  });
   testing::rightClickRow(widget<QTreeWidget>(&w, "destinationTree"), "V2");
   vaultactionDelete->trigger();
   EXPECT_EQ(asked, "Are you sure you want to remove the storage vault \"Second\"?\n\nRemoving a storage vault will make it "
@@ -841,7 +841,7 @@ TEST_F(VaultWizards, DeletionsReachTheStoredProfile) {
   w.editProtectedItem("I1");
   ASSERT_NE(w.backupOptions(), nullptr);
   EXPECT_EQ(rightStack->currentIndex(), 2);
-  w.confirmDelete = [&](const QString&, const QString&) { return true; };
+  w.setDeleteConfirmation([&](const QString&, const QString&) { return true; });
   vaultactionDelete->trigger();
   ASSERT_TRUE(saved()) << completed << "/" << expected << " " << pm->saveState << " " << saveErrors.join("\n").toStdString();
   EXPECT_FALSE(pm->profile().BackupRules.contains("R2"));
@@ -856,10 +856,10 @@ TEST_F(VaultWizards, DeletionsReachTheStoredProfile) {
   EXPECT_FALSE(stored["BackupRules"].toObject().contains("R2"));
 
   testing::rightClickRow(widget<QTreeWidget>(&w, "sourcesTree"), "I1");
-  w.confirmDelete = [&](const QString&, const QString& text) {
+  w.setDeleteConfirmation([&](const QString&, const QString& text) {
     asked = text;
     return true;
-  };
+  });
   widget<QAction>(&w, "piactionDelete")->trigger();
   EXPECT_EQ(asked, "Are you sure you want to remove the Protected Item \"Documents\"?");
   ASSERT_TRUE(saved()) << completed << "/" << expected << " " << pm->saveState << " " << saveErrors.join("\n").toStdString();
@@ -937,20 +937,23 @@ TEST_F(DisplayVaultWizards, EveryPageOfTheRestoreWizardAndTheSearch) {
   QTreeWidget* items = widget<QTreeWidget>(&w, "sourcesTree");
   ASSERT_GT(items->topLevelItemCount(), 0);
   w.on_sourcesTree_customContextMenuRequested(items->visualItemRect(items->topLevelItem(0)).center());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.sourceMenu.isVisible(); }, kWait));
-  shoot(&w.sourceMenu, "item_menu");
-  w.sourceMenu.close();
+  QMenu* sourceMenu = widget<QMenu>(&w, "sourceMenu");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sourceMenu->isVisible(); }, kWait));
+  shoot(sourceMenu, "item_menu");
+  sourceMenu->close();
   toolbarList->setCurrentRow(3);
   QTreeWidget* vaults = widget<QTreeWidget>(&w, "destinationTree");
   ASSERT_GT(vaults->topLevelItemCount(), 0);
   w.on_destinationTree_customContextMenuRequested(vaults->visualItemRect(vaults->topLevelItem(0)).center());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.vaultMenu.isVisible(); }, kWait));
-  widget<QMenu>(&w.vaultMenu, "advancedMenu")->popup(w.vaultMenu.geometry().topRight());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QMenu>(&w.vaultMenu, "advancedMenu")->isVisible(); }, kWait));
-  shoot(&w.vaultMenu, "vault_menu");
-  shoot(widget<QMenu>(&w.vaultMenu, "advancedMenu"), "vault_menu_advanced");
-  widget<QMenu>(&w.vaultMenu, "advancedMenu")->close();
-  w.vaultMenu.close();
+  QMenu* vaultMenu = widget<QMenu>(&w, "vaultMenu");
+  QMenu* advancedMenu = widget<QMenu>(vaultMenu, "advancedMenu");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return vaultMenu->isVisible(); }, kWait));
+  advancedMenu->popup(vaultMenu->geometry().topRight());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return advancedMenu->isVisible(); }, kWait));
+  shoot(vaultMenu, "vault_menu");
+  shoot(advancedMenu, "vault_menu_advanced");
+  advancedMenu->close();
+  vaultMenu->close();
 }
 
 }  // namespace

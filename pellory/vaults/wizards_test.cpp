@@ -102,10 +102,10 @@ TEST_F(Wizards, SnapshotsAreGroupedPerItemNewestFirstWithLabelsAndFilters) {
   EXPECT_EQ(labels, QStringList({"Archive", "documents", "Laptop files (Device \"Laptop\")", "unknown"}));
   QTreeWidgetItem* docs = t->topLevelItem(1);
   EXPECT_EQ(docs->text(1), "Latest");
-  EXPECT_EQ(static_cast<SnapshotRow*>(docs)->payload, "b");
+  EXPECT_EQ(static_cast<SnapshotRow*>(docs)->payload(), "b");
   ASSERT_EQ(docs->childCount(), 3);
   QStringList order;
-  for (int i = 0; i < 3; ++i) order << static_cast<SnapshotRow*>(docs->child(i))->payload;
+  for (int i = 0; i < 3; ++i) order << static_cast<SnapshotRow*>(docs->child(i))->payload();
   EXPECT_EQ(order, QStringList({"b", "c", "a"}));
   EXPECT_EQ(docs->child(2)->toolTip(1), "2024-05-01T10:00:00.5+02:00");
   EXPECT_EQ(docs->child(2)->text(1), formatDateTime(QDateTime(QDate(2024, 5, 1), QTime(10, 0))));
