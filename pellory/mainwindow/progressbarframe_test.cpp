@@ -51,9 +51,10 @@ TEST(ProgressWindow, OpenedOnAFinishedOrCancellingModel) {
   cancelling->terminationKey = "KEY";
   cancelling->cancelAttempted = true;
   ProgressBarFrame c(cancelling);
-  EXPECT_FALSE(widget<QPushButton>(&c, "cancelButton")->isHidden());
-  EXPECT_FALSE(widget<QPushButton>(&c, "cancelButton")->isEnabled());
-  EXPECT_EQ(widget<QPushButton>(&c, "cancelButton")->text(), "Cancelling...");
+  QPushButton* cancellingCancel = widget<QPushButton>(&c, "cancelButton");
+  EXPECT_FALSE(cancellingCancel->isHidden());
+  EXPECT_FALSE(cancellingCancel->isEnabled());
+  EXPECT_EQ(cancellingCancel->text(), "Cancelling...");
 
   auto fresh = modelAt(false, false);
   ProgressBarFrame notStarted(fresh);
@@ -65,39 +66,41 @@ TEST(ProgressWindow, TextsBarMovesAndTheLocalLog) {
   qputenv("QUARN_LOCAL_LOG_DISPLAY", "");
   auto m = modelAt(true, false);
   ProgressBarFrame w(m);
+  SmoothProgressBar* progressBar = widget<SmoothProgressBar>(&w, "progressBar");
+  QTreeWidget* logArea = widget<QTreeWidget>(&w, "logArea");
   qunsetenv("QUARN_LOCAL_LOG_DISPLAY");
   EXPECT_TRUE(w.localLogDisplay());
-  EXPECT_FALSE(widget<QTreeWidget>(&w, "logArea")->isHidden());
+  EXPECT_FALSE(logArea->isHidden());
 
   m->statusText = "first line\nsecond line";
   m->etaText = "3m";
   emit m->textUpdated();
   EXPECT_EQ(widget<ElidedLabel>(&w, "statusLabel")->text(), "first line (...)");
   EXPECT_EQ(widget<QLabel>(&w, "ETALabel")->text(), "3m");
-  ASSERT_EQ(widget<QTreeWidget>(&w, "logArea")->topLevelItemCount(), 1);
-  EXPECT_EQ(widget<QTreeWidget>(&w, "logArea")->topLevelItem(0)->text(1), "first line\nsecond line");
+  ASSERT_EQ(logArea->topLevelItemCount(), 1);
+  EXPECT_EQ(logArea->topLevelItem(0)->text(1), "first line\nsecond line");
   emit m->textUpdated();  // the same text again adds nothing
-  EXPECT_EQ(widget<QTreeWidget>(&w, "logArea")->topLevelItemCount(), 1);
+  EXPECT_EQ(logArea->topLevelItemCount(), 1);
   for (const char* s : {"A", "B", "A"}) {
     m->statusText = s;
     emit m->textUpdated();
   }
-  EXPECT_EQ(widget<QTreeWidget>(&w, "logArea")->topLevelItemCount(), 4);
+  EXPECT_EQ(logArea->topLevelItemCount(), 4);
 
   // A maximum of 0 is the busy bar; 100.0 gives 0 to 10000.
   m->maximum = 0;
   m->value = 0;
   emit m->progressBarMoved(true);
-  EXPECT_EQ(widget<SmoothProgressBar>(&w, "progressBar")->maximum(), 0);
+  EXPECT_EQ(progressBar->maximum(), 0);
   m->maximum = 100;
   m->value = 50;
   emit m->progressBarMoved(false);
-  EXPECT_EQ(widget<SmoothProgressBar>(&w, "progressBar")->maximum(), 10000);
-  EXPECT_LT(widget<SmoothProgressBar>(&w, "progressBar")->value(), 5000);  // forward moves animate
-  ASSERT_TRUE(QTest::qWaitFor([&] { return widget<SmoothProgressBar>(&w, "progressBar")->value() == 5000; }, 5000));
+  EXPECT_EQ(progressBar->maximum(), 10000);
+  EXPECT_LT(progressBar->value(), 5000);  // forward moves animate
+  ASSERT_TRUE(QTest::qWaitFor([&] { return progressBar->value() == 5000; }, 5000));
   m->value = 10;
   emit m->progressBarMoved(false);
-  EXPECT_EQ(widget<SmoothProgressBar>(&w, "progressBar")->value(), 1000);  // backward moves are immediate
+  EXPECT_EQ(progressBar->value(), 1000);  // backward moves are immediate
 
   ProgressBarFrame plain(m);
   EXPECT_FALSE(plain.localLogDisplay());
@@ -126,11 +129,12 @@ TEST(ProgressWindow, TheTitleIsTheItemsDescription) {
 TEST(ProgressWindow, CancelWaitsForTheKeyOfADispatcherJob) {
   auto m = modelAt(true, false);
   ProgressBarFrame w(m);
-  EXPECT_FALSE(widget<QPushButton>(&w, "cancelButton")->isHidden());
-  EXPECT_FALSE(widget<QPushButton>(&w, "cancelButton")->isEnabled());  // no key: a terminate-other would reach nothing
+  QPushButton* cancelButton = widget<QPushButton>(&w, "cancelButton");
+  EXPECT_FALSE(cancelButton->isHidden());
+  EXPECT_FALSE(cancelButton->isEnabled());  // no key: a terminate-other would reach nothing
   w.cancelJob();                               // a cancel asked for meanwhile is kept
   EXPECT_EQ(w.cancelCommandsStarted(), 0);
-  EXPECT_EQ(widget<QPushButton>(&w, "cancelButton")->text(), "Cancelling...");
+  EXPECT_EQ(cancelButton->text(), "Cancelling...");
   m->terminationKey = "KEY-ARRIVED";
   emit m->textUpdated();
   EXPECT_EQ(w.cancelCommandsStarted(), 1);
@@ -209,16 +213,17 @@ TEST_F(ProgressOfARealBackup, TwoCancelClicksStopTheJobOnce) {
   useBackupProfile("sleep 60; echo late");
   auto m = std::make_shared<ProgressBarModel>();
   ProgressBarFrame w(m);
+  QPushButton* cancelButton = widget<QPushButton>(&w, "cancelButton");
   w.show();
   m->start(runBackupCommand());
   // The job exists on the server once its reference came.
   ASSERT_TRUE(QTest::qWaitFor([&] { return !m->jobRef.isEmpty(); }, 60000));
-  ASSERT_TRUE(widget<QPushButton>(&w, "cancelButton")->isEnabled());
-  widget<QPushButton>(&w, "cancelButton")->click();
-  widget<QPushButton>(&w, "cancelButton")->click();
+  ASSERT_TRUE(cancelButton->isEnabled());
+  cancelButton->click();
+  cancelButton->click();
   EXPECT_EQ(w.cancelCommandsStarted(), 1);
-  EXPECT_EQ(widget<QPushButton>(&w, "cancelButton")->text(), "Cancelling...");
-  EXPECT_FALSE(widget<QPushButton>(&w, "cancelButton")->isEnabled());
+  EXPECT_EQ(cancelButton->text(), "Cancelling...");
+  EXPECT_FALSE(cancelButton->isEnabled());
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->finished; }, 60000));
   const auto job = srv.FindJob(m->jobRef.trimmed().toStdString());
   ASSERT_TRUE(job.has_value());
