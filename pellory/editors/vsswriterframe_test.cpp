@@ -60,18 +60,17 @@ TEST(VssWriterFrame, LoadsReportsAndSaves) {
                                 {"INCLUDE-3", "[\"" + kB + "\",\"\\\\beta\",\"db1\",\"VSS_CT_DATABASE\"]"},
                                 {"MODE", "LOG"}}));
 
-  // Warnings are shown once: the next rebuild is silent.
-  {
-    pellory::testing::AnsweredBoxes boxes;
-    f.refreshDisplay();
-    EXPECT_EQ(boxes.count(), 0) << boxes.texts.join("; ").toStdString();
-  }
+  // Warnings are shown once: the next rebuild is silent (and so is the rest of the test).
+  pellory::testing::AnsweredBoxes boxes;
+  f.refreshDisplay();
+  EXPECT_EQ(boxes.count(), 0) << boxes.texts.join("; ").toStdString();
   EXPECT_TRUE(f.selection().warnings.isEmpty());
 
   // An unknown mode opens as "VSS Full" and saves "FULL".
   f.setEngineProps({{"MODE", "WEEKLY"}});
   EXPECT_EQ(widget<QComboBox>(&f, "vssWriterType")->currentIndex(), 0);
   EXPECT_EQ(f.getEngineProps().value("MODE"), "FULL");
+  EXPECT_EQ(boxes.count(), 0) << boxes.texts.join("; ").toStdString();
 }
 
 TEST(VssWriterFrame, NumbersFromTwoAndTheStepAccepts) {
