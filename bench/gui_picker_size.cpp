@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   std::vector<double> latencies;
   QObject::connect(button, &QPushButton::clicked, [&] { latencies.push_back(sinceClick.nsecsElapsed() / 1e6); });
   int counting = 0;
-  while (!picker.pendingPath.isNull() && latencies.size() < 50) {
+  while (picker.isMeasuring() && latencies.size() < 50) {
     ++counting;
     sinceClick.start();
     QTimer::singleShot(0, button, &QPushButton::click);
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitFor([&] { return latencies.size() > before; }, 1000)) latencies.push_back(1000);
     QTest::qWait(5);
   }
-  const bool measured = QTest::qWaitFor([&] { return picker.pendingPath.isNull(); }, 60000);
+  const bool measured = QTest::qWaitFor([&] { return !picker.isMeasuring(); }, 60000);
   const double worst = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
   std::printf("clicks while counting: %zu, slowest answer %.2f ms (goal under 100); label \"%s\"\n", latencies.size(),
               worst, qPrintable(picker.findChild<QLabel*>(QStringLiteral("sizeCalc"))->text()));

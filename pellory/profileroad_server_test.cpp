@@ -196,12 +196,11 @@ class ProfileRoad : public testing::ServerAccountTest {
     std::unique_ptr<ProfileManager> other = anotherComputer();
     {
       BackupRuleEditorDialog rule;
-      rule.rule = other->profile().BackupRules.value("R1");
-      rule.loadFromRule();
+      rule.setRule(other->profile().BackupRules.value("R1"));
       rule.show();
       setFirstScheduleTo(&rule, theirHour);
       rule.saveToRule();
-      other->setBackupRule("R1", other->profile().BackupRules.value("R1"), rule.rule);
+      other->setBackupRule("R1", other->profile().BackupRules.value("R1"), rule.rule());
       vaults::DestinationEditorDialog vault(other->profile().Destinations.value("V1"), nullptr);
       vault.loadFromConfig();
       vault.show();
@@ -762,11 +761,11 @@ TEST_F(ProfileRoad, DifferentMembersOfOneRecordChangedOnTwoComputersAreStoredWit
     std::unique_ptr<ProfileManager> other = anotherComputer();
     const SourceConfig opened = other->profile().Sources.value("I1");
     SourceEditorDialog there("I1", opened, nullptr);
-    there.rules = other->profile().BackupRules;
+    there.setRules(other->profile().BackupRules);
     there.createEngineFrame();
     widget<QLineEdit>(&there, "descriptionBox")->setText("Documents (renamed there)");
     there.commitEngineProps();
-    other->editProtectedItem("I1", opened, there.source, other->profile().BackupRules, there.rules);
+    other->editProtectedItem("I1", opened, there.source(), other->profile().BackupRules, there.rules());
     savedBy(other.get());
   }
   // The editors stamp the time in seconds: this computer's save comes in a later one, as
@@ -829,11 +828,10 @@ TEST_F(ProfileRoad, AScheduleAddedOrRemovedOnBackupOptionsIsStoredAsTheUserDidIt
   {
     std::unique_ptr<ProfileManager> other = anotherComputer();
     BackupRuleEditorDialog there;
-    there.rule = other->profile().BackupRules.value("R1");
-    there.loadFromRule();
+    there.setRule(other->profile().BackupRules.value("R1"));
     widget<QLineEdit>(&there, "descriptionText")->setText("Nightly (renamed there)");
     there.saveToRule();
-    other->setBackupRule("R1", other->profile().BackupRules.value("R1"), there.rule);
+    other->setBackupRule("R1", other->profile().BackupRules.value("R1"), there.rule());
     savedBy(other.get());
   }
   QTreeWidgetItem* nightly = nullptr;

@@ -36,6 +36,7 @@
 #include "pellory/core/profilemanager.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/startup.h"
+#include "pellory/editors/itemsframetesting.h"
 #include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
@@ -1003,7 +1004,7 @@ TEST_F(Shell, TheExperimentalOptionsFromTheRegistryReachTheItemEditor) {
     if (!c.on) {
       EXPECT_TRUE(closer.boxes[0].startsWith("Couldn't load this Protected Item. | ")) << closer.boxes[0].toStdString();
     }
-    EXPECT_EQ(qobject_cast<WinDiskEngineFrame*>(d.engineFrame) != nullptr, c.on);
+    EXPECT_EQ(pellory::testing::itemsFrame<WinDiskEngineFrame>(&d) != nullptr, c.on);
   }
   displaySettings().experimentalOptions.clear();
 }

@@ -117,16 +117,22 @@ BackupRuleEditorDialog::BackupRuleEditorDialog(QWidget* parent) : QDialog(parent
   if (policy.PreventRequestStorageVault && policy.PreventAddCustomStorageVault) destinationAddButton->hide();
 }
 
+void BackupRuleEditorDialog::setRule(const BackupRuleConfig& rule, std::optional<QString> itemName) {
+  rule_ = rule;
+  itemName_ = std::move(itemName);
+  loadFromRule();
+}
+
 void BackupRuleEditorDialog::loadFromRule() {
   const UserProfileConfig& p = profile();
-  descriptionText->setText(rule.Description);
+  descriptionText->setText(rule_.Description);
   // A long default name ("New Schedule (...)") is shown from its start.
   descriptionText->home(false);
 
-  if (hasSourceDisplayName) {
-    sourceName->setText(sourceDisplayName);
-  } else if (p.Sources.contains(rule.Source)) {
-    sourceName->setText(p.Sources.value(rule.Source).Description);
+  if (itemName_) {
+    sourceName->setText(*itemName_);
+  } else if (p.Sources.contains(rule_.Source)) {
+    sourceName->setText(p.Sources.value(rule_.Source).Description);
   } else {
     sourceName->setText(QStringLiteral("{") + trText("unknown") + QStringLiteral("}"));
   }
@@ -136,13 +142,13 @@ void BackupRuleEditorDialog::loadFromRule() {
     const DestinationConfig& vault = p.Destinations[id];
     destinationBox->addItem(QIcon(destinationIconPath(vault)), vault.Description, id);
   }
-  const int current = destinationBox->findData(rule.Destination);
+  const int current = destinationBox->findData(rule_.Destination);
   if (current >= 0) destinationBox->setCurrentIndex(current);
   buttonBox->button(QDialogButtonBox::Save)->setEnabled(destinationBox->count() > 0);
 
-  advancedOptions->setOptions(rule.Options, false, int(p.Policy.ModeScheduleSkipAlreadyRunning));
+  advancedOptions->setOptions(rule_.Options, false, int(p.Policy.ModeScheduleSkipAlreadyRunning));
 
-  scheduleRows = mergeWeeklySchedules(rule.Schedules);
+  scheduleRows = mergeWeeklySchedules(rule_.Schedules);
   scheduleList->clear();
   for (int i = 0; i < scheduleRows.size(); ++i) {
     auto* item = new QTreeWidgetItem(scheduleList,
@@ -152,21 +158,21 @@ void BackupRuleEditorDialog::loadFromRule() {
   fitScheduleColumns();
   on_scheduleList_itemSelectionChanged();
 
-  triggerPCBoot->setChecked(rule.EventTriggers.OnPCBoot);
-  triggerPCBootIfMissed->setChecked(rule.EventTriggers.OnPCBootIfLastJobMissed);
-  commandEditor->setCommands(rule.PreExec, rule.PostExec);
+  triggerPCBoot->setChecked(rule_.EventTriggers.OnPCBoot);
+  triggerPCBootIfMissed->setChecked(rule_.EventTriggers.OnPCBootIfLastJobMissed);
+  commandEditor->setCommands(rule_.PreExec, rule_.PostExec);
 }
 
 void BackupRuleEditorDialog::saveToRule() {
-  rule.Description = descriptionText->text();
-  rule.ModifyTime = QDateTime::currentSecsSinceEpoch();
-  if (rule.CreateTime == 0) rule.CreateTime = rule.ModifyTime;
-  rule.Destination = destinationBox->count() > 0 ? destinationBox->currentData().toString() : QString();
-  rule.Options = advancedOptions->options();
-  rule.EventTriggers.OnPCBoot = triggerPCBoot->isChecked();
-  rule.EventTriggers.OnPCBootIfLastJobMissed = triggerPCBootIfMissed->isChecked();
-  rule.PreExec = commandEditor->preCommands;
-  rule.PostExec = commandEditor->postCommands;
+  rule_.Description = descriptionText->text();
+  rule_.ModifyTime = QDateTime::currentSecsSinceEpoch();
+  if (rule_.CreateTime == 0) rule_.CreateTime = rule_.ModifyTime;
+  rule_.Destination = destinationBox->count() > 0 ? destinationBox->currentData().toString() : QString();
+  rule_.Options = advancedOptions->options();
+  rule_.EventTriggers.OnPCBoot = triggerPCBoot->isChecked();
+  rule_.EventTriggers.OnPCBootIfLastJobMissed = triggerPCBootIfMissed->isChecked();
+  rule_.PreExec = commandEditor->preCommands();
+  rule_.PostExec = commandEditor->postCommands();
 }
 
 void BackupRuleEditorDialog::on_descriptionText_textChanged(const QString& text) {
@@ -215,8 +221,8 @@ void BackupRuleEditorDialog::editScheduleFinished(ScheduleEditorDialog* dialog, 
   if (result == QDialog::Accepted) {
     dialog->commitControls();
     saveToRule();
-    if (index < scheduleRows.size()) scheduleRows[index] = dialog->schedule;
-    rule.Schedules = expandWeeklySchedules(scheduleRows);
+    if (index < scheduleRows.size()) scheduleRows[index] = dialog->schedule();
+    rule_.Schedules = expandWeeklySchedules(scheduleRows);
     loadFromRule();
   }
   dialog->deleteLater();
@@ -233,7 +239,7 @@ void BackupRuleEditorDialog::addScheduleFinished(ScheduleEditorDialog* dialog, i
   if (result == QDialog::Accepted) {
     saveToRule();
     dialog->commitControls();
-    rule.Schedules += expandWeeklySchedule(dialog->schedule);
+    rule_.Schedules += expandWeeklySchedule(dialog->schedule());
     loadFromRule();
   }
   dialog->deleteLater();
@@ -248,20 +254,20 @@ void BackupRuleEditorDialog::on_delSchedule_clicked() {
     delete item;
     if (index >= 0 && index < scheduleRows.size()) scheduleRows.removeAt(index);
   }
-  rule.Schedules = expandWeeklySchedules(scheduleRows);
+  rule_.Schedules = expandWeeklySchedules(scheduleRows);
   loadFromRule();
 }
 
 void BackupRuleEditorDialog::on_destinationAddButton_clicked() {
   saveToRule();
   // The flow may answer after this dialog has gone.
-  if (!newVault) return;
+  if (!newVault_) return;
   QPointer<BackupRuleEditorDialog> self(this);
-  newVault(
+  newVault_(
       [self](const QString& vaultId) {
         if (!self || vaultId.isEmpty()) return;
         self->saveToRule();
-        self->rule.Destination = vaultId;
+        self->rule_.Destination = vaultId;
         self->loadFromRule();
       },
       this);

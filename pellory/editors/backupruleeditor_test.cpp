@@ -75,8 +75,7 @@ class BackupRuleEditorTest : public ::testing::Test {
 
   // Opens the rule as the item editor does.
   void open(BackupRuleEditorDialog& d, const BackupRuleConfig& rule) {
-    d.rule = rule;
-    d.loadFromRule();
+    d.setRule(rule);
     d.show();
   }
   ScheduleEditorDialog* scheduleDialog(BackupRuleEditorDialog& d) { return openedDialog<ScheduleEditorDialog>(&d); }
@@ -122,8 +121,8 @@ TEST_F(BackupRuleEditorTest, WeeklyRowForTwoDaysIsAddedEditedAndEmptied) {
   EXPECT_NE(widget<QLabel>(s, "nextRuntime")->text(), "Next: none");
   ok(s);
   EXPECT_EQ(rows(d), (QStringList{"Weekly | Every Monday, Friday at 09:00"}));
-  EXPECT_EQ(pasts(d.rule.Schedules), (QList<qint64>{code(8013, kDay + 9 * kHour), code(8013, 5 * kDay + 9 * kHour)}));
-  EXPECT_EQ(d.rule.Destination, "V1");
+  EXPECT_EQ(pasts(d.rule().Schedules), (QList<qint64>{code(8013, kDay + 9 * kHour), code(8013, 5 * kDay + 9 * kHour)}));
+  EXPECT_EQ(d.rule().Destination, "V1");
 
   // One row for both days: a new time moves both.
   selectRow(d, 0);
@@ -136,7 +135,7 @@ TEST_F(BackupRuleEditorTest, WeeklyRowForTwoDaysIsAddedEditedAndEmptied) {
   EXPECT_EQ(widget<QSpinBox>(s, "weekly_Hour")->value(), 9);
   widget<QSpinBox>(s, "weekly_Hour")->setValue(10);
   ok(s);
-  EXPECT_EQ(pasts(d.rule.Schedules), (QList<qint64>{code(8013, kDay + 10 * kHour), code(8013, 5 * kDay + 10 * kHour)}));
+  EXPECT_EQ(pasts(d.rule().Schedules), (QList<qint64>{code(8013, kDay + 10 * kHour), code(8013, 5 * kDay + 10 * kHour)}));
 
   // Cancelling changes nothing.
   selectRow(d, 0);
@@ -153,7 +152,7 @@ TEST_F(BackupRuleEditorTest, WeeklyRowForTwoDaysIsAddedEditedAndEmptied) {
   widget<QCheckBox>(s, "dowMon")->click();
   widget<QCheckBox>(s, "dowFri")->click();
   ok(s);
-  EXPECT_TRUE(d.rule.Schedules.isEmpty());
+  EXPECT_TRUE(d.rule().Schedules.isEmpty());
   EXPECT_EQ(widget<QTreeWidget>(&d, "scheduleList")->topLevelItemCount(), 0);
 }
 
@@ -174,23 +173,23 @@ TEST_F(BackupRuleEditorTest, AddAppendsWhileEditAndDeleteRewriteSundayFirst) {
   ScheduleEditorDialog* s = scheduleDialog(d);
   widget<QSpinBox>(s, "hourly_Minute")->setValue(5);
   ok(s);
-  EXPECT_EQ(pasts(d.rule.Schedules), (QList<qint64>{code(8013, 5 * kDay + 9 * kHour), code(8011, 7 * kHour),
+  EXPECT_EQ(pasts(d.rule().Schedules), (QList<qint64>{code(8013, 5 * kDay + 9 * kHour), code(8011, 7 * kHour),
                                                     code(8013, kDay + 9 * kHour), code(8012, 300)}));
   EXPECT_EQ(widget<QLineEdit>(&d, "descriptionText")->text(), "Nightly");
 
   selectRow(d, 1);
   QTest::mouseClick(widget<QToolButton>(&d, "delSchedule"), Qt::LeftButton);
-  EXPECT_EQ(pasts(d.rule.Schedules),
+  EXPECT_EQ(pasts(d.rule().Schedules),
             (QList<qint64>{code(8013, kDay + 9 * kHour), code(8013, 5 * kDay + 9 * kHour), code(8012, 300)}));
   EXPECT_EQ(rows(d), (QStringList{"Weekly | Every Monday, Friday at 09:00", "Hourly | 5 minute(s) past the hour"}));
-  EXPECT_EQ(d.rule.Description, "Nightly");
-  EXPECT_GT(d.rule.ModifyTime, 0);
-  EXPECT_EQ(d.rule.CreateTime, d.rule.ModifyTime);
+  EXPECT_EQ(d.rule().Description, "Nightly");
+  EXPECT_GT(d.rule().ModifyTime, 0);
+  EXPECT_EQ(d.rule().CreateTime, d.rule().ModifyTime);
 
   // Deleting with nothing selected changes nothing.
   widget<QTreeWidget>(&d, "scheduleList")->clearSelection();
   QTest::mouseClick(widget<QToolButton>(&d, "delSchedule"), Qt::LeftButton);
-  EXPECT_EQ(d.rule.Schedules.size(), 3);
+  EXPECT_EQ(d.rule().Schedules.size(), 3);
 
   widget<QLineEdit>(&d, "descriptionText")->clear();
   EXPECT_EQ(d.windowTitle(), "Schedule");
@@ -223,12 +222,12 @@ TEST_F(BackupRuleEditorTest, CommandAndOptionsReachTheAcceptedRule) {
   QTest::mouseClick(widget<QDialogButtonBox>(&d, "buttonBox")->button(QDialogButtonBox::Save), Qt::LeftButton);
   ASSERT_EQ(result, QDialog::Accepted);
   d.saveToRule();
-  EXPECT_EQ(d.rule.Options.StopAfter, 5400);
-  EXPECT_EQ(d.rule.PreExec, QStringList{"echo hi"});
-  EXPECT_TRUE(d.rule.PostExec.isEmpty());
-  EXPECT_TRUE(d.rule.EventTriggers.OnPCBoot);
-  EXPECT_EQ(d.rule.CreateTime, 1700000000);
-  EXPECT_EQ(d.rule.Source, "P1");
+  EXPECT_EQ(d.rule().Options.StopAfter, 5400);
+  EXPECT_EQ(d.rule().PreExec, QStringList{"echo hi"});
+  EXPECT_TRUE(d.rule().PostExec.isEmpty());
+  EXPECT_TRUE(d.rule().EventTriggers.OnPCBoot);
+  EXPECT_EQ(d.rule().CreateTime, 1700000000);
+  EXPECT_EQ(d.rule().Source, "P1");
 }
 
 TEST_F(BackupRuleEditorTest, AnAddedVaultIsSelectedAndTypedTextStays) {
@@ -241,7 +240,7 @@ TEST_F(BackupRuleEditorTest, AnAddedVaultIsSelectedAndTypedTextStays) {
   rule.Destination = "V2";
   open(d, rule);
   // As the item editors hand it over.
-  d.newVault = &vaults::newStorageVault;
+  d.setNewVaultFlow(&vaults::newStorageVault);
   QTest::keyClicks(widget<QLineEdit>(&d, "descriptionText"), "Typed first");
 
   // The request is cancelled: nothing changes.
@@ -262,7 +261,7 @@ TEST_F(BackupRuleEditorTest, AnAddedVaultIsSelectedAndTypedTextStays) {
   EXPECT_EQ(widget<QComboBox>(&d, "destinationBox")->currentText(), "Gamma vault");
   EXPECT_EQ(widget<QLineEdit>(&d, "descriptionText")->text(), "Typed first");
   d.saveToRule();
-  EXPECT_EQ(d.rule.Destination, "V9");
+  EXPECT_EQ(d.rule().Destination, "V9");
 }
 
 TEST_F(BackupRuleEditorTest, ItemNamePolicyAndAProfileWithoutVaults) {
@@ -274,12 +273,10 @@ TEST_F(BackupRuleEditorTest, ItemNamePolicyAndAProfileWithoutVaults) {
     rule.Source = "gone";
     open(d, rule);
     EXPECT_EQ(widget<ElidedLabel>(&d, "sourceName")->text(), "{unknown}");
-    d.hasSourceDisplayName = true;
-    d.sourceDisplayName = "Not saved yet";
-    d.loadFromRule();
+    d.setRule(d.rule(), QStringLiteral("Not saved yet"));
     EXPECT_EQ(widget<ElidedLabel>(&d, "sourceName")->text(), "Not saved yet");
     d.saveToRule();
-    EXPECT_EQ(d.rule.Source, "gone");
+    EXPECT_EQ(d.rule().Source, "gone");
   }
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.PreventAddCustomStorageVault = true; }, ProfileManager::instance());
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Destinations.clear(); }, ProfileManager::instance());
@@ -288,7 +285,7 @@ TEST_F(BackupRuleEditorTest, ItemNamePolicyAndAProfileWithoutVaults) {
   open(d, BackupRuleConfig{});
   EXPECT_FALSE(widget<QDialogButtonBox>(&d, "buttonBox")->button(QDialogButtonBox::Save)->isEnabled());
   d.saveToRule();
-  EXPECT_EQ(d.rule.Destination, "");
+  EXPECT_EQ(d.rule().Destination, "");
 }
 
 // A new rule's default name is shown from "New ", and a monthly schedule's text whole,

@@ -103,8 +103,8 @@ CommandEditor::CommandEditor(QWidget* parent) : QFrame(parent) {
 }
 
 void CommandEditor::setCommands(const QStringList& pre, const QStringList& post) {
-  preCommands = pre;
-  postCommands = post;
+  pre_ = pre;
+  post_ = post;
   fillCommandList();
 }
 
@@ -122,8 +122,8 @@ void CommandEditor::fillCommandList() {
       item->setData(0, CommandIndexRole, i);
     }
   };
-  addRows(preCommands, 0, editorText("Before"));
-  addRows(postCommands, 1, editorText("After"));
+  addRows(pre_, 0, editorText("Before"));
+  addRows(post_, 1, editorText("After"));
   on_commandList_itemSelectionChanged();
 }
 
@@ -162,22 +162,22 @@ void CommandEditor::on_delCommandBtn_clicked() {
   for (const QTreeWidgetItem* row : commandList->selectedItems()) {
     const int kind = row->data(0, RunAtRole).toInt();
     const int index = row->data(0, CommandIndexRole).toInt();
-    if (kind == 0 && index >= 0 && index < preCommands.size()) pre << index;
-    if (kind == 1 && index >= 0 && index < postCommands.size()) post << index;
+    if (kind == 0 && index >= 0 && index < pre_.size()) pre << index;
+    if (kind == 1 && index >= 0 && index < post_.size()) post << index;
   }
   auto removeAll = [](QStringList& list, QList<int> indexes) {
     std::sort(indexes.begin(), indexes.end(), std::greater<int>());
     indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
     for (int i : indexes) list.removeAt(i);
   };
-  removeAll(preCommands, pre);
-  removeAll(postCommands, post);
+  removeAll(pre_, pre);
+  removeAll(post_, post);
   fillCommandList();
 }
 
 void CommandEditor::addCommandFinished(PrePostCommandEditorDialog* dialog, int result) {
   if (result == QDialog::Accepted && !dialog->command().isEmpty()) {
-    (dialog->runAt() == 0 ? preCommands : postCommands).append(dialog->command());
+    (dialog->runAt() == 0 ? pre_ : post_).append(dialog->command());
     fillCommandList();
   }
   dialog->deleteLater();
@@ -186,12 +186,12 @@ void CommandEditor::addCommandFinished(PrePostCommandEditorDialog* dialog, int r
 void CommandEditor::editCommandFinished(PrePostCommandEditorDialog* dialog, int result, int oldKind, int oldIndex) {
   if (result == QDialog::Accepted && !dialog->command().isEmpty()) {
     const int newKind = dialog->runAt();
-    QStringList& oldList = oldKind == 0 ? preCommands : postCommands;
+    QStringList& oldList = oldKind == 0 ? pre_ : post_;
     if (newKind == oldKind) {
       if (oldIndex >= 0 && oldIndex < oldList.size()) oldList[oldIndex] = dialog->command();
     } else {
       if (oldIndex >= 0 && oldIndex < oldList.size()) oldList.removeAt(oldIndex);
-      (newKind == 0 ? preCommands : postCommands).append(dialog->command());
+      (newKind == 0 ? pre_ : post_).append(dialog->command());
     }
     fillCommandList();
   }

@@ -1,7 +1,7 @@
 // The commands a job runs before ("PreExec") and after ("PostExec") its task, as one
 // table of an item's, a vault's or a backup rule's editor, and the dialog that edits
 // one command and its moment. The owner hands the two lists in with setCommands and
-// reads preCommands and postCommands back when it saves.
+// reads preCommands() and postCommands() back when it saves.
 #pragma once
 
 #include <QDialog>
@@ -43,10 +43,9 @@ class CommandEditor : public QFrame {
 
   void setCommands(const QStringList& pre, const QStringList& post);
   void setFlat(bool flat);
-  void fillCommandList();
-
-  QStringList preCommands;
-  QStringList postCommands;
+  // The commands as the table shows them, in their order.
+  const QStringList& preCommands() const { return pre_; }
+  const QStringList& postCommands() const { return post_; }
 
  public slots:
   void on_addCommandBtn_clicked();
@@ -55,8 +54,12 @@ class CommandEditor : public QFrame {
   void on_commandList_itemSelectionChanged();
 
  private:
+  void fillCommandList();
   void addCommandFinished(PrePostCommandEditorDialog* dialog, int result);
   void editCommandFinished(PrePostCommandEditorDialog* dialog, int result, int oldKind, int oldIndex);
+
+  QStringList pre_;
+  QStringList post_;
 
   QTreeWidget* commandList;
   QToolButton* addCommandBtn;

@@ -63,8 +63,8 @@ TEST(CommandEditor, AddsAsTypedAndIgnoresEmptyOrCancelled) {
   add(editor, true, "echo hi");
   add(editor, true, "");
   add(editor, false, "cancelled", false);
-  EXPECT_EQ(editor.preCommands, (QStringList{"echo hi", "echo hi"}));
-  EXPECT_EQ(editor.postCommands, (QStringList{"  spaced  "}));
+  EXPECT_EQ(editor.preCommands(), (QStringList{"echo hi", "echo hi"}));
+  EXPECT_EQ(editor.postCommands(), (QStringList{"  spaced  "}));
   EXPECT_EQ(rowTexts(editor), (QStringList{"Before|echo hi", "Before|echo hi", "After|  spaced  "}));
   EXPECT_EQ(widget<QTreeWidget>(&editor, "commandList")->topLevelItem(2)->data(0, CommandEditor::RunAtRole).toInt(), 1);
   EXPECT_EQ(
@@ -84,14 +84,14 @@ TEST(CommandEditor, EditReplacesInPlaceOrMovesToTheEndOfTheOtherList) {
   EXPECT_TRUE(widget<QRadioButton>(dialog, "checkAfter")->isChecked());
   EXPECT_EQ(widget<QLineEdit>(dialog, "commandText")->text(), "a2");
   answer(editor, true, "a2 moved");
-  EXPECT_EQ(editor.preCommands, (QStringList{"b1", "b2", "a2 moved"}));
-  EXPECT_EQ(editor.postCommands, (QStringList{"a1", "a3"}));
+  EXPECT_EQ(editor.preCommands(), (QStringList{"b1", "b2", "a2 moved"}));
+  EXPECT_EQ(editor.postCommands(), (QStringList{"a1", "a3"}));
   EXPECT_FALSE(widget<QToolButton>(&editor, "editCmdBtn")->isEnabled()) << "a rebuild leaves nothing selected";
   // Back again: appended, not at its old place.
   selectRows(editor, {2});
   QTest::mouseClick(widget<QToolButton>(&editor, "editCmdBtn"), Qt::LeftButton);
   answer(editor, false, "a2 moved");
-  EXPECT_EQ(editor.postCommands, (QStringList{"a1", "a3", "a2 moved"}));
+  EXPECT_EQ(editor.postCommands(), (QStringList{"a1", "a3", "a2 moved"}));
   // Same moment: in place; an emptied text changes nothing.
   selectRows(editor, {0});
   QTest::mouseClick(widget<QToolButton>(&editor, "editCmdBtn"), Qt::LeftButton);
@@ -99,8 +99,8 @@ TEST(CommandEditor, EditReplacesInPlaceOrMovesToTheEndOfTheOtherList) {
   selectRows(editor, {1});
   QTest::mouseClick(widget<QToolButton>(&editor, "editCmdBtn"), Qt::LeftButton);
   answer(editor, false, "");
-  EXPECT_EQ(editor.preCommands, (QStringList{"b1 new", "b2"}));
-  EXPECT_EQ(editor.postCommands, (QStringList{"a1", "a3", "a2 moved"}));
+  EXPECT_EQ(editor.preCommands(), (QStringList{"b1 new", "b2"}));
+  EXPECT_EQ(editor.postCommands(), (QStringList{"a1", "a3", "a2 moved"}));
 }
 
 TEST(CommandEditor, DeletesExactlyTheSelectedRowsInAnySelectionOrder) {
@@ -117,8 +117,8 @@ TEST(CommandEditor, DeletesExactlyTheSelectedRowsInAnySelectionOrder) {
   EXPECT_FALSE(widget<QToolButton>(&editor, "editCmdBtn")->isEnabled());
   EXPECT_TRUE(widget<QToolButton>(&editor, "delCommandBtn")->isEnabled());
   QTest::mouseClick(widget<QToolButton>(&editor, "delCommandBtn"), Qt::LeftButton);
-  EXPECT_EQ(editor.preCommands, (QStringList{"b1"}));
-  EXPECT_EQ(editor.postCommands, (QStringList{"a0"}));
+  EXPECT_EQ(editor.preCommands(), (QStringList{"b1"}));
+  EXPECT_EQ(editor.postCommands(), (QStringList{"a0"}));
   EXPECT_EQ(rowTexts(editor), (QStringList{"Before|b1", "After|a0"}));
 
   editor.setCommands({}, {});

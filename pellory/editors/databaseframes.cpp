@@ -214,10 +214,8 @@ EngineProps MySQLEngineFrame::getEngineProps() const {
 
 void MySQLEngineFrame::on_mysqlItemAdd_clicked() {
   auto* d = new MySQLBrowserDialog(this);
-  d->host = mysqlHost->text().isEmpty() ? mysqlHost->placeholderText() : mysqlHost->text();
-  d->port = mysqlPort->value();
-  d->username = mysqlUser->text();
-  d->password = mysqlPassword->text();
+  d->setServer({mysqlHost->text().isEmpty() ? mysqlHost->placeholderText() : mysqlHost->text(), mysqlPort->value(),
+                mysqlUser->text(), mysqlPassword->text()});
   openBrowser(this, d);
 }
 
@@ -360,10 +358,9 @@ EngineProps MSSQLEngineFrame::getEngineProps() const {
 
 void MSSQLEngineFrame::on_mssqlAdd_clicked() {
   auto* d = new MSSQLBrowserDialog(this);
-  d->instanceName = mssqlInstance->currentText();
-  d->authMode = mssqlAuthType->currentIndex() == 0 ? QStringLiteral("windows") : QStringLiteral("native");
-  d->username = mssqlUsername->text();
-  d->password = mssqlPassword->text();
+  d->setInstance({mssqlInstance->currentText(),
+                  mssqlAuthType->currentIndex() == 0 ? QStringLiteral("windows") : QStringLiteral("native"),
+                  mssqlUsername->text(), mssqlPassword->text()});
   openBrowser(this, d);
 }
 

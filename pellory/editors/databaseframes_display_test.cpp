@@ -70,7 +70,7 @@ TEST(DisplayDatabaseFrames, WriterFrameAndComponentBrowser) {
   f.resize(560, 300);
   pellory::testing::showAndSaveScreenshot(&f, "VSSWriterEngineFrame");
 
-  auto* b = new VSSComponentBrowser(&f, &f.props);
+  VSSComponentBrowser* b = f.openComponentBrowser();
   b->gotComponents(
       "# VSS Warning: one writer was busy\n"
       "[\"" + exch.toUtf8() + "\",\"Microsoft Exchange Writer\"]\n"
@@ -86,13 +86,12 @@ TEST(DisplayDatabaseFrames, WriterFrameAndComponentBrowser) {
 
 TEST(DisplayDatabaseFrames, BrowserWhileListingAndListed) {
   MySQLBrowserDialog d;
-  d.host = "db.office.example";
+  d.setServer({"db.office.example"});
   showWaitingSpinner(widget<QTreeWidget>(&d, "itemArea"));
   d.setReady(false);
   pellory::testing::showAndSaveScreenshot(&d, "SQLBrowserDialog-Listing");
 
-  d.allSelected = true;
-  d.excludedKeys = QStringList{"staging"};
+  d.takeSelectionFrom({{"ALL_DATABASES", "1"}, {"EXCEPT-DATABASE-0", "staging"}});
   CommandOutput out;
   out.stdoutBytes = R"({"crm":"crm","mysql":"mysql","shop":"shop","staging":"staging","sys":"sys"})";
   d.gotCommandFinished(out);
@@ -100,7 +99,7 @@ TEST(DisplayDatabaseFrames, BrowserWhileListingAndListed) {
 
   HyperVBrowserDialog h;
   out.stdoutBytes = R"({"0e2f4a6c-1234-4321-abcd-00000000c0de":"Web01","11111111-1234-4321-abcd-00000000c0de":"Db01"})";
-  h.selectedKeys = QStringList{"0e2f4a6c-1234-4321-abcd-00000000c0de"};
+  h.takeSelectionFrom({{"VM-0", "0e2f4a6c-1234-4321-abcd-00000000c0de"}});
   h.gotCommandFinished(out);
   pellory::testing::showAndSaveScreenshot(&h, "HyperVBrowserDialog");
 }

@@ -39,13 +39,14 @@ TEST(DisplayEditors, BackupRuleEditorTabs) {
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Destinations["V2"].Description = "Cloud vault"; }, m);
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Sources["P1"].Description = "Documents and spreadsheets"; }, m);
   BackupRuleEditorDialog d;
-  d.rule.Description = "Weekday evenings";
-  d.rule.Source = "P1";
-  d.rule.Destination = "V1";
-  d.rule.Options.StopAfter = 5400;
-  d.rule.Options.LimitVaultSpeedBps = 1572864;
-  d.rule.PreExec = QStringList{"net use X: \\\\server\\share"};
-  d.rule.PostExec = QStringList{"echo done >> C:\\backup.log"};
+  BackupRuleConfig rule;
+  rule.Description = "Weekday evenings";
+  rule.Source = "P1";
+  rule.Destination = "V1";
+  rule.Options.StopAfter = 5400;
+  rule.Options.LimitVaultSpeedBps = 1572864;
+  rule.PreExec = QStringList{"net use X: \\\\server\\share"};
+  rule.PostExec = QStringList{"echo done >> C:\\backup.log"};
   ScheduleConfig weekly, daily, periodic;
   weekly.FrequencyType = kScheduleWeekly;
   weekly.SecondsPast = 86400 + 19 * 3600;
@@ -56,9 +57,9 @@ TEST(DisplayEditors, BackupRuleEditorTabs) {
   periodic.Offset = 900;
   ScheduleConfig friday = weekly;
   friday.SecondsPast += 4 * 86400;
-  d.rule.Schedules = {weekly, friday, daily, periodic};
-  d.rule.EventTriggers.OnPCBootIfLastJobMissed = true;
-  d.loadFromRule();
+  rule.Schedules = {weekly, friday, daily, periodic};
+  rule.EventTriggers.OnPCBootIfLastJobMissed = true;
+  d.setRule(rule);
   pellory::testing::showAndSaveScreenshot(&d, "BackupRuleEditorDialog-General");
   widget<QTabWidget>(&d, "tabWidget")->setCurrentIndex(1);
   pellory::testing::showAndSaveScreenshot(&d, "BackupRuleEditorDialog-Time");
@@ -76,15 +77,16 @@ TEST(DisplayEditors, NewBackupRuleWithAMonthlySchedule) {
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Sources["P1"].Description = "Documents and spreadsheets"; }, m);
   pellory::testing::inEnglishAndGerman([&](const QString& language) {
   BackupRuleEditorDialog d;
-  d.rule.Description = QCoreApplication::translate("utilQuarn", "New Schedule (%1)")
+  BackupRuleConfig rule;
+  rule.Description = QCoreApplication::translate("utilQuarn", "New Schedule (%1)")
                            .arg(formatDateTime(QDateTime(QDate(2026, 12, 16), QTime(16, 5, 36))));
-  d.rule.Source = "P1";
-  d.rule.Destination = "V1";
+  rule.Source = "P1";
+  rule.Destination = "V1";
   ScheduleConfig monthly;
   monthly.FrequencyType = kScheduleMonthly;
   monthly.SecondsPast = 27 * 86400 + 3600;
-  d.rule.Schedules = {monthly};
-  d.loadFromRule();
+  rule.Schedules = {monthly};
+  d.setRule(rule);
   pellory::testing::showAndSaveScreenshot(&d, QStringLiteral("BackupRuleEditorDialog-New-General-%1").arg(language));
   widget<QTabWidget>(&d, "tabWidget")->setCurrentIndex(1);
   pellory::testing::showAndSaveScreenshot(&d, QStringLiteral("BackupRuleEditorDialog-New-Time-%1").arg(language));

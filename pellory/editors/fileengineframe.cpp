@@ -299,11 +299,11 @@ void FileEngineFrame::pickerFinished(TreeFileFolderPicker* picker, int result) {
     for (auto it = props.begin(); it != props.end();) {
       it = startsWith(it.key(), "INCLUDE") || startsWith(it.key(), "EXCLUDE") ? props.erase(it) : std::next(it);
     }
-    const QStringList& includes = picker->model->includes;
+    const QStringList& includes = picker->includes();
     for (int i = 0; i < includes.size(); ++i) {
       props.insert(QStringLiteral("INCLUDE-%1").arg(i), toUniversalPath(includes.at(i)));
     }
-    const QStringList& excludes = picker->model->excludes;
+    const QStringList& excludes = picker->excludes();
     // An exclude takes the form of the include it lies under: on a mapped drive both are
     // the share's names, which is what the backup walks.
     for (int i = 0; i < excludes.size(); ++i) {

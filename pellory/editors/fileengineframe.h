@@ -65,10 +65,8 @@ class FileEngineFrame : public ISourceEngine {
   void addExclusion();
   void logInToNetworkShare();
 
-  // The clock of the keys (milliseconds since the Unix epoch); tests set their own.
-  std::function<qint64()> currentMSecs;
-
-  QMenu menu;
+  // The clock of the keys (milliseconds since the Unix epoch) in place of the system's.
+  void setClock(std::function<qint64()> msecsSinceEpoch) { currentMSecs = std::move(msecsSinceEpoch); }
 
  public slots:
   void fileItemDropped(const QString& path);
@@ -78,6 +76,9 @@ class FileEngineFrame : public ISourceEngine {
   void on_itemList_itemSelectionChanged();
 
  private:
+  std::function<qint64()> currentMSecs;
+  QMenu menu;
+
   // setEngineProps for the frame's own edits.
   void rebuild(const EngineProps& props);
   bool addEnginePropTo(EngineProps& props, const QString& value, FileItemKind kind) const;

@@ -24,6 +24,7 @@
 #include "pellory/editors/editortesting.h"
 #include "pellory/editors/fileitemeditor.h"
 #include "pellory/editors/filepicker.h"
+#include "pellory/editors/filepickertesting.h"
 #include "pellory/editors/smbcredentials.h"
 #include "pellory/testing/by_name.h"
 #include "quarnc/tasks/backup/file.h"
@@ -58,7 +59,7 @@ struct FrameFixture : ::testing::Test {
   FileEngineFrame frame{nullptr};
   qint64 now = 1700000000123;
   void SetUp() override {
-    frame.currentMSecs = [this] { return now; };
+    frame.setClock([this] { return now; });
   }
 };
 
@@ -257,8 +258,7 @@ TEST_F(FrameFixture, AMappedDrivesIncludeAndItsExcludesAreStoredAsTheShare) {
   auto* p = openedDialog<TreeFileFolderPicker>(&frame);
   ASSERT_TRUE(p);
   // What ticking N:/d and unticking N:/d/sub leaves in the picker's lists.
-  p->model->includes = QStringList{"N:/d"};
-  p->model->excludes = QStringList{"N:/d/sub"};
+  pellory::testing::pickerModel(p)->setEntries({"N:/d"}, {"N:/d/sub"});
   widget<QDialogButtonBox>(p, "buttonBox")->button(QDialogButtonBox::Ok)->click();
   EXPECT_EQ(frame.getEngineProps(),
             (Map{{"INCLUDE-0", "\\\\srv\\share\\d"}, {"EXCLUDE-0", "\\\\srv\\share\\d\\sub"}, {"USE_WIN_VSS", "1"}}));

@@ -18,7 +18,7 @@ QIcon FileTypeIconCache::iconFor(const QString& fileName) {
 }
 
 QIcon FileTypeIconCache::shellTypeIcon(const QString& extension) {
-  ++lookups;
+  ++lookups_;
   // Only the name is consulted: the provider picks the icon by the file's type.
   return iconProvider.icon(QFileInfo(QStringLiteral("foo.") + extension));
 }

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 namespace pellory {
 
@@ -15,13 +16,19 @@ class FileTypeIconCache {
   FileTypeIconCache();
 
   QIcon iconFor(const QString& fileName);
+
+  // The extensions whose icons are kept, in order (letter case counts).
+  QStringList extensions() const { return iconsByExtension.keys(); }
+  // How many extensions were looked up (each at most once per cache).
+  int lookups() const { return lookups_; }
+
+ private:
   QIcon shellTypeIcon(const QString& extension);
 
   // Extension (case-sensitive) to icon.
   QMap<QString, QIcon> iconsByExtension;
   QFileIconProvider iconProvider;
-  // How many extensions were looked up (each at most once per cache).
-  int lookups = 0;
+  int lookups_ = 0;
 };
 
 }  // namespace pellory

@@ -134,11 +134,11 @@ std::optional<QString> TreeFileFolderModel::nearestListedAncestor(const QStringL
 
 QVariant TreeFileFolderModel::data(const QModelIndex& index, int role) const {
   if (index.isValid() && index.column() == 0 && role == Qt::CheckStateRole) {
-    const std::optional<QString> included = nearestListedAncestor(includes, index);
-    const std::optional<QString> excluded = nearestListedAncestor(excludes, index);
+    const std::optional<QString> included = nearestListedAncestor(includes_, index);
+    const std::optional<QString> excluded = nearestListedAncestor(excludes_, index);
     if (included && (!excluded || included->size() > excluded->size())) return Qt::Checked;
     const QString path = filePath(index);
-    for (const QString& entry : includes) {
+    for (const QString& entry : includes_) {
       if (isSameOrBelow(entry, path)) return Qt::PartiallyChecked;
     }
     return Qt::Unchecked;
@@ -150,8 +150,8 @@ QVariant TreeFileFolderModel::data(const QModelIndex& index, int role) const {
 Qt::ItemFlags TreeFileFolderModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags f = QFileSystemModel::flags(index);
   if (!index.isValid() || index.column() != 0) return f;
-  const bool ownExcluded = excludes.contains(filePath(index));
-  const bool ancestorExcluded = nearestListedAncestor(excludes, index.parent()).has_value();
+  const bool ownExcluded = excludes_.contains(filePath(index));
+  const bool ancestorExcluded = nearestListedAncestor(excludes_, index.parent()).has_value();
   if (ownExcluded || !ancestorExcluded) return f | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate;
   return f & ~Qt::ItemIsEnabled;
 }
@@ -166,21 +166,21 @@ bool TreeFileFolderModel::setData(const QModelIndex& index, const QVariant& valu
     // A file's own exclude goes too: a ticked box that stayed unticked under an
     // included folder would leave the file out of the backup the user asked for.
     removeEntriesUnder(path);
-    if (!nearestListedAncestor(includes, index)) {
-      if (nearestListedAncestor(excludes, index)) {
-        excludes.removeOne(path);
+    if (!nearestListedAncestor(includes_, index)) {
+      if (nearestListedAncestor(excludes_, index)) {
+        excludes_.removeOne(path);
       } else {
-        includes.append(path);
+        includes_.append(path);
       }
     }
-  } else if (includes.contains(path)) {
-    includes.removeAll(path);
+  } else if (includes_.contains(path)) {
+    includes_.removeAll(path);
   } else {
     if (folder) removeEntriesUnder(path);
-    excludes.append(path);
+    excludes_.append(path);
   }
-  std::sort(includes.begin(), includes.end());
-  std::sort(excludes.begin(), excludes.end());
+  std::sort(includes_.begin(), includes_.end());
+  std::sort(excludes_.begin(), excludes_.end());
   emit dataChanged(index, index);
   notifySubtreeChanged(index);
   for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) emit dataChanged(up, up);
@@ -201,10 +201,17 @@ void TreeFileFolderModel::addRootPath(const QString& given) {
   if (path.isEmpty() || QFileInfo::exists(path)) setRootPath(path);
 }
 
+void TreeFileFolderModel::setEntries(const QStringList& includes, const QStringList& excludes) {
+  includes_ = includes;
+  excludes_ = excludes;
+  const QModelIndex first = index(0, 0);
+  emit dataChanged(first, first);
+}
+
 void TreeFileFolderModel::removeEntriesUnder(const QString& path) {
   auto below = [&](const QString& entry) { return isSameOrBelow(entry, path); };
-  includes.erase(std::remove_if(includes.begin(), includes.end(), below), includes.end());
-  excludes.erase(std::remove_if(excludes.begin(), excludes.end(), below), excludes.end());
+  includes_.erase(std::remove_if(includes_.begin(), includes_.end(), below), includes_.end());
+  excludes_.erase(std::remove_if(excludes_.begin(), excludes_.end(), below), excludes_.end());
 }
 
 void TreeFileFolderModel::notifySubtreeChanged(const QModelIndex& index) {
@@ -300,16 +307,12 @@ TreeFileFolderPicker::TreeFileFolderPicker(const QStringList& includes, const QS
     for (QString& p : list) p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return list;
   };
-  model->includes = slashes(includes);
   for (const QString& given : includes) {
     if (isUncPath(given)) {
       if (std::optional<QString> root = shareRootOf(given)) model->addRootPath(*root);
     }
   }
-  const QModelIndex first = model->index(0, 0);
-  emit model->dataChanged(first, first);
-  model->excludes = slashes(excludes);
-  emit model->dataChanged(first, first);
+  model->setEntries(slashes(includes), slashes(excludes));
 
   filterModel->setSourceModel(model);
   treeView->setModel(filterModel);
@@ -350,13 +353,13 @@ void TreeFileFolderPicker::updateSizeLabel() {
   qint64 total = 0;
   bool includedUnknown = false;
   bool excludedUnknown = false;
-  for (const QString& path : model->includes) {
+  for (const QString& path : model->includes()) {
     auto it = sizeCache.constFind(path);
     if (it == sizeCache.constEnd()) return ask(path);
     total += it->size;
     includedUnknown = includedUnknown || it->unmeasured;
   }
-  for (const QString& path : model->excludes) {
+  for (const QString& path : model->excludes()) {
     auto it = sizeCache.constFind(path);
     if (it == sizeCache.constEnd()) return ask(path);
     total -= it->size;

@@ -65,14 +65,20 @@ class TreeFileFolderModel : public QFileSystemModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
   void addRootPath(const QString& path);
+  // The selection: what is ticked and what is unticked below a ticked folder, sorted.
+  const QStringList& includes() const { return includes_; }
+  const QStringList& excludes() const { return excludes_; }
+  // Replaces the selection as given (not sorted) and redraws the tree.
+  void setEntries(const QStringList& includes, const QStringList& excludes);
   // Drops every include and exclude at or below the path.
   void removeEntriesUnder(const QString& path);
   // The entry of `list` that is the index's own path or that of its nearest ancestor.
   std::optional<QString> nearestListedAncestor(const QStringList& list, const QModelIndex& index) const;
   void notifySubtreeChanged(const QModelIndex& index);
 
-  QStringList includes;
-  QStringList excludes;
+ private:
+  QStringList includes_;
+  QStringList excludes_;
   QSet<QString> rootPaths;
   QBrush hiddenBrush;
 };
@@ -110,13 +116,13 @@ class TreeFileFolderPicker : public QDialog {
   void showRoot(const QString& path);
   void updateSizeLabel();
 
-  TreeFileFolderModel* model;
-  FileSystemModelStandardExclusions* filterModel;
-  QThread* diskThread;
-  QMap<QString, TreeFileFolderPathInfo> sizeCache;
-  QMenu* optionsMenu;
-  // The path whose size is being measured; one request is in flight at a time.
-  QString pendingPath;
+  // The selection as the tree shows it.
+  const QStringList& includes() const { return model->includes(); }
+  const QStringList& excludes() const { return model->excludes(); }
+  // Whether a size is being measured now.
+  bool isMeasuring() const { return !pendingPath.isNull(); }
+  // How many paths have been measured (each once for the picker's life).
+  int measuredPathCount() const { return int(sizeCache.size()); }
 
  signals:
   void needItemSize(const QString& path);
@@ -127,6 +133,14 @@ class TreeFileFolderPicker : public QDialog {
   void on_actionBrowse_UNC_path_triggered();
 
  private:
+  TreeFileFolderModel* model;
+  FileSystemModelStandardExclusions* filterModel;
+  QThread* diskThread;
+  QMap<QString, TreeFileFolderPathInfo> sizeCache;
+  QMenu* optionsMenu;
+  // The path whose size is being measured; one request is in flight at a time.
+  QString pendingPath;
+
   QLabel* label;
   QToolButton* toolButton;
   QTreeView* treeView;

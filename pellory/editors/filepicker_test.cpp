@@ -69,11 +69,11 @@ TEST(TreeFileFolderPicker, TickAndUntickThroughTheFrameGiveTheKeysAndTheRealSize
   QTest::mouseClick(widget<QToolButton>(&frame, "itemAddButton"), Qt::LeftButton);
   auto* p = openedDialog<TreeFileFolderPicker>(&frame);
   ASSERT_TRUE(p);
-  EXPECT_EQ(p->model->includes, QStringList{"/gone"});
+  EXPECT_EQ(p->includes(), QStringList{"/gone"});
   // An include that no longer exists measures 0; unticking it in the tree is not
   // possible, so it goes with the list.
   ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QLabel>(p, "sizeCalc")->text() == "0 B"; }));
-  p->model->includes.clear();
+  pellory::testing::pickerModel(p)->removeEntriesUnder("/gone");
   p->showRoot(tree.dir.path());
   pickerRow(p, tree.path("A"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QLabel>(p, "sizeCalc")->text() == "0 B"; }));
@@ -109,29 +109,29 @@ TEST(TreeFileFolderPicker, TicksFollowTheListsAndSiblingsWithALongerNameStay) {
   p.showRoot(tree.dir.path());
   // Ticking the folder drops only what lies below it, not the sibling Database.
   tick(&p, tree.path("d/Data"), Qt::Checked);
-  EXPECT_EQ(p.model->includes, (QStringList{tree.path("d/Data"), tree.path("d/Database")}));
+  EXPECT_EQ(p.includes(), (QStringList{tree.path("d/Data"), tree.path("d/Database")}));
   tick(&p, tree.path("d/Data"), Qt::Unchecked);
-  EXPECT_EQ(p.model->includes, QStringList{tree.path("d/Database")});
+  EXPECT_EQ(p.includes(), QStringList{tree.path("d/Database")});
   // Something below counts only below the separator: Data shows unchecked, d partial.
   EXPECT_EQ(shown(&p, tree.path("d/Data")), Qt::Unchecked);
   EXPECT_EQ(shown(&p, tree.path("d")), Qt::PartiallyChecked);
-  EXPECT_EQ(p.model->excludes, QStringList{tree.path("d/Datum")});
+  EXPECT_EQ(p.excludes(), QStringList{tree.path("d/Datum")});
 
   // Unticking a file under an included folder excludes it; ticking it again while the
   // folder stays included leaves it excluded.
   tick(&p, tree.path("A"), Qt::Checked);
   tick(&p, tree.path("A/f1"), Qt::Unchecked);
-  EXPECT_EQ(p.model->excludes, (QStringList{tree.path("A/f1"), tree.path("d/Datum")}));
+  EXPECT_EQ(p.excludes(), (QStringList{tree.path("A/f1"), tree.path("d/Datum")}));
   tick(&p, tree.path("A/f1"), Qt::Checked);
-  EXPECT_EQ(p.model->excludes, (QStringList{tree.path("d/Datum")}));
+  EXPECT_EQ(p.excludes(), (QStringList{tree.path("d/Datum")}));
   EXPECT_EQ(shown(&p, tree.path("A/f1")), Qt::Checked);
   // Unticking the included folder keeps the excludes below it; ticking it again clears them.
   tick(&p, tree.path("A/sub"), Qt::Unchecked);
   tick(&p, tree.path("A"), Qt::Unchecked);
-  EXPECT_EQ(p.model->includes, QStringList{tree.path("d/Database")});
-  EXPECT_TRUE(p.model->excludes.contains(tree.path("A/sub")));
+  EXPECT_EQ(p.includes(), QStringList{tree.path("d/Database")});
+  EXPECT_TRUE(p.excludes().contains(tree.path("A/sub")));
   tick(&p, tree.path("A"), Qt::Checked);
-  EXPECT_FALSE(p.model->excludes.contains(tree.path("A/sub")));
+  EXPECT_FALSE(p.excludes().contains(tree.path("A/sub")));
 }
 
 TEST(TreeFileFolderPicker, SizeLineQualifiersAndOneRequestAtATime) {
@@ -154,7 +154,7 @@ TEST(TreeFileFolderPicker, SizeLineQualifiersAndOneRequestAtATime) {
     EXPECT_LE(asked.count(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QLabel>(&p, "sizeCalc")->text() == c.want; }, 10000))
         << c.want.toStdString() << " != " << widget<QLabel>(&p, "sizeCalc")->text().toStdString();
-    EXPECT_EQ(p.sizeCache.size(), c.includes.size() + c.excludes.size());
+    EXPECT_EQ(p.measuredPathCount(), c.includes.size() + c.excludes.size());
     // Measured once for the picker's life: the same selection asks nothing again.
     const int before = asked.count();
     p.updateSizeLabel();
@@ -238,13 +238,13 @@ TEST(FileTypeIconCache, OneLookupPerExtensionCaseSensitive) {
   FileTypeIconCache cache;
   cache.iconFor("report.PDF");
   cache.iconFor("notes.pdf");
-  EXPECT_EQ(cache.lookups, 2);
+  EXPECT_EQ(cache.lookups(), 2);
   cache.iconFor("other.pdf");
   cache.iconFor("archive.tar.PDF");
-  EXPECT_EQ(cache.lookups, 2);
+  EXPECT_EQ(cache.lookups(), 2);
   cache.iconFor("README");
-  EXPECT_TRUE(cache.iconsByExtension.contains("README"));
-  EXPECT_EQ(cache.iconsByExtension.keys(), (QList<QString>{"PDF", "README", "pdf"}));
+  EXPECT_TRUE(cache.extensions().contains("README"));
+  EXPECT_EQ(cache.extensions(), (QStringList{"PDF", "README", "pdf"}));
 }
 
 }  // namespace

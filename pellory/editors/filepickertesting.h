@@ -1,10 +1,11 @@
-// Driving the file and folder picker in tests: the view's row of a path once the model
-// has loaded it, and a tick as the item delegate makes it.
+// Driving the file and folder picker in tests: the model behind its tree view, the view's
+// row of a path once the model has loaded it, and a tick as the item delegate makes it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QSortFilterProxyModel>
 #include <QTreeView>
 
 #include "pellory/editors/filepicker.h"
@@ -14,12 +15,22 @@ using pellory::testing::widget;
 
 namespace pellory::testing {
 
+// The picker's file model, behind the filter its tree view shows.
+inline TreeFileFolderModel* pickerModel(TreeFileFolderPicker* p) {
+  auto* filter = qobject_cast<QSortFilterProxyModel*>(widget<QTreeView>(p, "treeView")->model());
+  return filter ? qobject_cast<TreeFileFolderModel*>(filter->sourceModel()) : nullptr;
+}
+
 inline QModelIndex pickerRow(TreeFileFolderPicker* p, const QString& path) {
   QModelIndex found;
+  auto* filter = qobject_cast<QSortFilterProxyModel*>(widget<QTreeView>(p, "treeView")->model());
+  TreeFileFolderModel* model = pickerModel(p);
+  EXPECT_TRUE(filter && model);
+  if (!filter || !model) return found;
   const bool loaded = QTest::qWaitFor([&] {
-    const QModelIndex source = p->model->index(path);
-    if (source.isValid() && p->model->canFetchMore(source.parent())) p->model->fetchMore(source.parent());
-    found = p->filterModel->mapFromSource(source);
+    const QModelIndex source = model->index(path);
+    if (source.isValid() && model->canFetchMore(source.parent())) model->fetchMore(source.parent());
+    found = filter->mapFromSource(source);
     return found.isValid();
   });
   EXPECT_TRUE(loaded) << path.toStdString();

@@ -44,11 +44,11 @@ QWizardPage* makePage(QWizard* wizard, const char* name, const QString& title, c
 
 }  // namespace
 
-SourceEditorFirstCreationWizard::SourceEditorFirstCreationWizard(QWidget* parent) : QWizard(parent) {
+SourceEditorFirstCreationWizard::SourceEditorFirstCreationWizard(QWidget* parent)
+    : QWizard(parent), newItemId_(newGuid()) {
   buildForm();
   QMetaObject::connectSlotsByName(this);
   prepareDialog(this);
-  newItemId = newGuid();
 
   SourceConfig item;
   const QDateTime now = QDateTime::currentDateTime();
@@ -57,7 +57,7 @@ SourceEditorFirstCreationWizard::SourceEditorFirstCreationWizard(QWidget* parent
   item.CreateTime = item.ModifyTime = now.toMSecsSinceEpoch() / 1000;
   // Every commit of the editor sets it again; an item finished at once has it too.
   item.OwnerDevice = ownerDeviceId(ProfileManager::instance()->profile());
-  editor = new SourceEditorDialog(newItemId, item, nullptr);
+  editor = new SourceEditorDialog(newItemId_, item, nullptr);
 
   editor->showPagesOnly();
   connect(this, &QWizard::currentIdChanged, this, &SourceEditorFirstCreationWizard::onCurrentIdChanged);

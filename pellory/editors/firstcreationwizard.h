@@ -2,7 +2,7 @@
 // holds one Protected Item editor for the new item and moves it, page by page, into its
 // own pages (General, Items, Commands, Schedules, Retention), showing the editor's
 // matching page; the last page asks whether to back the item up at once. The profile
-// manager reads the editor and `chkRunNow` when the wizard finishes.
+// manager reads the editor and runNow() when the wizard finishes.
 #pragma once
 
 #include <QString>
@@ -27,10 +27,10 @@ class SourceEditorFirstCreationWizard : public QWizard {
   bool runNow() const;
 
   // The new item's ID, fixed when the wizard opens.
-  QString newItemId;
+  const QString& newItemId() const { return newItemId_; }
   // The editor of the new item; a child of whichever page shows it (deleted with the
   // wizard).
-  SourceEditorDialog* editor;
+  SourceEditorDialog* itemEditor() const { return editor; }
 
  public slots:
   void on_chkExtraCommands_stateChanged(int state);
@@ -42,6 +42,9 @@ class SourceEditorFirstCreationWizard : public QWizard {
 
  private:
   void buildForm();
+
+  const QString newItemId_;
+  SourceEditorDialog* editor;
 
   QWizardPage* infoPage;
   QWizardPage* itemsPage;

@@ -25,6 +25,7 @@
 #include "pellory/editors/firstcreationwizard.h"
 #include "pellory/editors/mongodbframe.h"
 #include "pellory/editors/sourceeditor.h"
+#include "pellory/editors/itemsframetesting.h"
 #include "pellory/testing/by_name.h"
 #include "pellory/vaults/creationflows.h"
 #include "pellory/core/profilemanager.h"
@@ -65,7 +66,7 @@ SourceEditorFirstCreationWizard* openedWizard() {
 // The editor's pages come from the Protected Item editor; without its full form (a
 // branch that has only its interface) the page moves cannot be seen.
 bool editorIsBuilt(const SourceEditorFirstCreationWizard& w) {
-  return widget<QComboBox>(w.editor, "engineTypeSelect")->count() > 0;
+  return widget<QComboBox>(w.itemEditor(), "engineTypeSelect")->count() > 0;
 }
 
 TEST(FirstCreationWizard, ThePagesMoveTheOneEditorAlong) {
@@ -83,14 +84,14 @@ TEST(FirstCreationWizard, ThePagesMoveTheOneEditorAlong) {
     EXPECT_EQ(w.page(i)->title(), titles[i][0]);
     EXPECT_EQ(w.page(i)->subTitle(), titles[i][1]);
   }
-  EXPECT_TRUE(w.editor->source.Description.startsWith("New Protected Item (")) << w.editor->source.Description.toStdString();
-  EXPECT_GT(w.editor->source.CreateTime, 0);
-  EXPECT_EQ(w.editor->sourceId, w.newItemId);
-  EXPECT_EQ(w.newItemId.size(), 36);
+  EXPECT_TRUE(w.itemEditor()->source().Description.startsWith("New Protected Item (")) << w.itemEditor()->source().Description.toStdString();
+  EXPECT_GT(w.itemEditor()->source().CreateTime, 0);
+  EXPECT_EQ(w.itemEditor()->itemId(), w.newItemId());
+  EXPECT_EQ(w.newItemId().size(), 36);
   EXPECT_TRUE(widget<QCheckBox>(&w, "chkRunNow")->isChecked());
-  EXPECT_FALSE(widget<QDialogButtonBox>(w.editor, "buttonBox")->isVisibleTo(w.editor))
+  EXPECT_FALSE(widget<QDialogButtonBox>(w.itemEditor(), "buttonBox")->isVisibleTo(w.itemEditor()))
       << "the wizard's buttons stand in for the editor's";
-  EXPECT_FALSE(widget<QListWidget>(w.editor, "frameList")->isVisibleTo(w.editor));
+  EXPECT_FALSE(widget<QListWidget>(w.itemEditor(), "frameList")->isVisibleTo(w.itemEditor()));
 
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -99,11 +100,11 @@ TEST(FirstCreationWizard, ThePagesMoveTheOneEditorAlong) {
                                 widget<QFrame>(&w, "retentionContainer")};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(w.currentId(), i);
-    EXPECT_EQ(w.editor->parentWidget(), containers[i]) << i;
-    EXPECT_TRUE(w.editor->isVisibleTo(containers[i])) << i;
-    EXPECT_FALSE(w.editor->isWindow());
+    EXPECT_EQ(w.itemEditor()->parentWidget(), containers[i]) << i;
+    EXPECT_TRUE(w.itemEditor()->isVisibleTo(containers[i])) << i;
+    EXPECT_FALSE(w.itemEditor()->isWindow());
     if (editorIsBuilt(w)) {
-      EXPECT_EQ(widget<QStackedWidget>(w.editor, "stackedWidget")->currentIndex(), i);
+      EXPECT_EQ(widget<QStackedWidget>(w.itemEditor(), "stackedWidget")->currentIndex(), i);
     }
     if (i == 2) {
       // The commands page: only the box at first; the editor follows the box.
@@ -117,13 +118,13 @@ TEST(FirstCreationWizard, ThePagesMoveTheOneEditorAlong) {
     w.next();
   }
   EXPECT_EQ(w.currentId(), 5);
-  EXPECT_EQ(w.editor->parentWidget(), widget<QFrame>(&w, "retentionContainer"))
+  EXPECT_EQ(w.itemEditor()->parentWidget(), widget<QFrame>(&w, "retentionContainer"))
       << "it stays, hidden, on the retention page";
   for (int i = 0; i < 4; ++i) w.back();
   EXPECT_EQ(w.currentId(), 1);
-  EXPECT_EQ(w.editor->parentWidget(), widget<QFrame>(&w, "itemsContainer"));
+  EXPECT_EQ(w.itemEditor()->parentWidget(), widget<QFrame>(&w, "itemsContainer"));
   if (editorIsBuilt(w)) {
-    EXPECT_EQ(widget<QStackedWidget>(w.editor, "stackedWidget")->currentIndex(), 1);
+    EXPECT_EQ(widget<QStackedWidget>(w.itemEditor(), "stackedWidget")->currentIndex(), 1);
   }
 }
 
@@ -169,7 +170,7 @@ TEST_F(FirstCreationWizardServer, AMongoDBItemMadeInTheWizardIsStoredAndBackedUp
     w->reject();
     GTEST_SKIP() << "the Protected Item editor's form is not on this branch";
   }
-  SourceEditorDialog* e = w->editor;
+  SourceEditorDialog* e = w->itemEditor();
 
   // General: a name and the type.
   widget<QLineEdit>(e, "descriptionBox")->selectAll();
@@ -181,7 +182,7 @@ TEST_F(FirstCreationWizardServer, AMongoDBItemMadeInTheWizardIsStoredAndBackedUp
   w->next();
 
   // Items: a replica set of two members, the tunnel's settings kept aside, one database.
-  auto* f = qobject_cast<MongoDBEngineFrame*>(e->engineFrame);
+  auto* f = pellory::testing::itemsFrame<MongoDBEngineFrame>(e);
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(f->isVisible());
   widget<QComboBox>(f, "mongoConnType")->setCurrentIndex(1);
@@ -227,8 +228,8 @@ TEST_F(FirstCreationWizardServer, AMongoDBItemMadeInTheWizardIsStoredAndBackedUp
   ASSERT_NE(rule, nullptr);
   widget<QComboBox>(rule, "destinationBox")->setCurrentIndex(widget<QComboBox>(rule, "destinationBox")->findData("V1"));
   clickOk(rule, QDialogButtonBox::Save);
-  ASSERT_EQ(e->rules.size(), 1);
-  const QString ruleId = e->rules.firstKey();
+  ASSERT_EQ(e->rules().size(), 1);
+  const QString ruleId = e->rules().firstKey();
   w->next();
   w->next();
   ASSERT_EQ(w->currentId(), 5);
@@ -313,14 +314,14 @@ TEST(FirstCreationWizard, TheKeyboardNamesTheItemGoesOnAndCancels) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(w));
   if (!editorIsBuilt(*w)) GTEST_SKIP() << "the Protected Item editor's form is not on this branch";
   ASSERT_TRUE(QTest::qWaitFor([&] {
-    return QApplication::focusWidget() == widget<QLineEdit>(w->editor, "descriptionBox");
+    return QApplication::focusWidget() == widget<QLineEdit>(w->itemEditor(), "descriptionBox");
   })) << "the focus is on "
       << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
 
-  widget<QLineEdit>(w->editor, "descriptionBox")->selectAll();
+  widget<QLineEdit>(w->itemEditor(), "descriptionBox")->selectAll();
   QTest::keyClicks(QApplication::focusWidget(), "My documents");
   EXPECT_EQ(w->currentId(), 0) << "a blank typed in the name pressed a button";
-  EXPECT_EQ(widget<QLineEdit>(w->editor, "descriptionBox")->text().toStdString(), "My documents");
+  EXPECT_EQ(widget<QLineEdit>(w->itemEditor(), "descriptionBox")->text().toStdString(), "My documents");
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(w->currentId(), 1);

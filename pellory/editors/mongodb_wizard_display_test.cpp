@@ -63,8 +63,8 @@ TEST(DisplayFirstCreationWizard, EveryPage) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   // A MongoDB item, where the editor offers the type.
   const int mongo =
-      widget<QComboBox>(w.editor, "engineTypeSelect")->findData("engine1/mongodb", SourceEditorDialog::EngineTypeRole);
-  if (mongo >= 0) widget<QComboBox>(w.editor, "engineTypeSelect")->setCurrentIndex(mongo);
+      widget<QComboBox>(w.itemEditor(), "engineTypeSelect")->findData("engine1/mongodb", SourceEditorDialog::EngineTypeRole);
+  if (mongo >= 0) widget<QComboBox>(w.itemEditor(), "engineTypeSelect")->setCurrentIndex(mongo);
   const char* names[] = {"General", "Items", "Commands", "Schedules", "Retention", "Finish"};
   for (int i = 0; i < 6; ++i) {
     if (i == 2) widget<QCheckBox>(&w, "chkExtraCommands")->click();  // the command editor shown

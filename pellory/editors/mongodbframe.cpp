@@ -189,17 +189,22 @@ void AddReplicaMemberDialog::setAddress(const QString& address) { replicaMemberT
 
 // ---- Database browser ----
 
-MongoDBBrowserDialog::MongoDBBrowserDialog(QWidget* parent) : SQLBrowserDialog(parent) {
+MongoDBBrowserDialog::MongoDBBrowserDialog(QWidget* parent) : SQLBrowserDialog(parent) {}
+
+void MongoDBBrowserDialog::setConnection(const QString& root, const QString& settings, const QStringList& hidden) {
+  rootText = root;
+  settingsJson = settings;
+  secrets = hidden;
+}
+
+void MongoDBBrowserDialog::gotCommandFinished(CommandOutput out) {
   // What the browse prints on failure reaches the error box without the secrets the
   // settings hold (a tool may echo its command line).
-  disconnect(&dispatcher, &CommandWorkerDispatcher::gotCommandFinished, this, &SQLBrowserDialog::gotCommandFinished);
-  connect(&dispatcher, &CommandWorkerDispatcher::gotCommandFinished, this, [this](CommandOutput out) {
-    if (out.exitCode != 0) {
-      out.stdoutBytes = withoutSecrets(QString::fromUtf8(out.stdoutBytes), secrets).toUtf8();
-      out.stderrBytes = withoutSecrets(QString::fromUtf8(out.stderrBytes), secrets).toUtf8();
-    }
-    gotCommandFinished(out);
-  });
+  if (out.exitCode != 0) {
+    out.stdoutBytes = withoutSecrets(QString::fromUtf8(out.stdoutBytes), secrets).toUtf8();
+    out.stderrBytes = withoutSecrets(QString::fromUtf8(out.stderrBytes), secrets).toUtf8();
+  }
+  SQLBrowserDialog::gotCommandFinished(out);
 }
 
 CommandInput MongoDBBrowserDialog::browseCommand() const {
@@ -551,19 +556,20 @@ void MongoDBEngineFrame::on_useSSL_toggled(bool on) {
 void MongoDBEngineFrame::on_mongodbItemAdd_clicked() {
   auto* dialog = new MongoDBBrowserDialog(this);
   const EngineProps props = getEngineProps();
-  dialog->settingsJson = props.value(QStringLiteral("ALL_SETTINGS"));
-  dialog->secrets = connection.secrets();
+  QString root;
   switch (mongoConnType->currentIndex()) {
     case 2:
-      dialog->rootText = replicaName->text();
+      root = replicaName->text();
       break;
     case 1:
-      dialog->rootText = frameText("SSH Tunnel");
+      root = frameText("SSH Tunnel");
       break;
     default:
-      dialog->rootText = mongodbHost->text();
+      root = mongodbHost->text();
       break;
   }
+  // getEngineProps has just stored the connection as the widgets show it.
+  dialog->setConnection(root, props.value(QStringLiteral("ALL_SETTINGS")), connection.secrets());
   openBrowser(this, dialog);
 }
 

@@ -80,12 +80,19 @@ class MongoDBBrowserDialog : public SQLBrowserDialog {
  public:
   explicit MongoDBBrowserDialog(QWidget* parent = nullptr);
 
-  QString rootText;
-  QString settingsJson;  // the whole standard input of the browse
-  // What the error box must never show.
-  QStringList secrets;
+  // What the browse connects with: the root row's text, the settings (the whole
+  // standard input of the browse) and the secrets they hold, which no error box shows.
+  void setConnection(const QString& rootText, const QString& settingsJson, const QStringList& secrets);
+  // A failed browse's output reaches the error box without the secrets (a tool may echo
+  // its command line).
+  void gotCommandFinished(pellory::CommandOutput output) override;
 
   QUARN_SQL_BROWSER_OPERATIONS
+
+ private:
+  QString rootText;
+  QString settingsJson;
+  QStringList secrets;
 };
 
 class MongoDBEngineFrame : public ISourceEngine {
@@ -101,15 +108,6 @@ class MongoDBEngineFrame : public ISourceEngine {
 
   void setEngineProps(const EngineProps& props) override;
   EngineProps getEngineProps() const override;
-
-  void fillReplicaMembers();
-
-  // The settings as last loaded or stored; fields the current connection type does not
-  // show keep their values.
-  mutable MongoDBConnection connection;
-  QStringList memberAddresses;
-
-  QMenu menu;
 
  public slots:
   void on_mongodbItemAdd_clicked();
@@ -127,6 +125,7 @@ class MongoDBEngineFrame : public ISourceEngine {
 
  private:
   void buildForm();
+  void fillReplicaMembers();
   void pickFileInto(QLineEdit* target, const QString& title);
   // The record as the widgets show it, over `connection`.
   MongoDBConnection connectionFromWidgets() const;
@@ -137,6 +136,12 @@ class MongoDBEngineFrame : public ISourceEngine {
   // right after loading it.
   QString unreadableSettings;
   QString settingsAtLoad;
+  // The settings as last loaded or stored; fields the current connection type does not
+  // show keep their values.
+  mutable MongoDBConnection connection;
+  QStringList memberAddresses;
+
+  QMenu menu;
 
   QTreeWidget* mongodbItems;
   QToolButton* mongodbItemAdd;

@@ -62,6 +62,24 @@ void accept(QDialog* d) {
   QTest::mouseClick(d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
 }
 
+// Adds a replica-set member as the user does: "+", the address typed, OK.
+void addReplicaMember(MongoDBEngineFrame& f, const QString& address) {
+  widget<QToolButton>(&f, "addReplicaMember")->click();
+  auto* d = openedDialog<AddReplicaMemberDialog>(&f);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->windowTitle(), "MongoDB Replica Set Member");
+  QTest::keyClicks(widget<QLineEdit>(d, "replicaMemberText"), address);
+  accept(d);
+}
+
+// The member addresses as the list shows them.
+QStringList memberTexts(MongoDBEngineFrame& f) {
+  QStringList out;
+  auto* list = widget<QTreeWidget>(&f, "replicaMemberItems");
+  for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0);
+  return out;
+}
+
 TEST(MongoDBFrame, ANewItemShowsADirectConnectionToTheStandardPort) {
   MongoDBEngineFrame f(nullptr);
   f.setEngineProps({});
@@ -121,8 +139,8 @@ TEST(MongoDBFrame, EachConnectionTypeKeepsWhatItDoesNotShow) {
   EXPECT_EQ(widget<QStackedWidget>(&f, "connTypeStack")->currentWidget()->objectName(), "mongoReplicaPage");
   widget<QLineEdit>(&f, "replicaName")->setText("rs0");
   widget<QComboBox>(&f, "replicaReadPreference")->setCurrentIndex(3);
-  f.memberAddresses = QStringList{"a:27017", "b:27017"};
-  f.fillReplicaMembers();
+  addReplicaMember(f, "a:27017");
+  addReplicaMember(f, "b:27017");
   EngineProps props = f.getEngineProps();
   EXPECT_EQ(props.keys(), (QStringList{"ALL_SETTINGS", "DATABASE-shop"}));
   QJsonObject s = settings(props);
@@ -275,19 +293,12 @@ TEST(MongoDBFrame, TheTunnelDialogMapsItsEntriesToTheRecord) {
 
 TEST(MongoDBFrame, ReplicaMembersAreAddedEditedAndRemovedByIndex) {
   MongoDBEngineFrame f(nullptr);
-  auto add = [&f](const QString& address) {
-    widget<QToolButton>(&f, "addReplicaMember")->click();
-    auto* d = openedDialog<AddReplicaMemberDialog>(&f);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->windowTitle(), "MongoDB Replica Set Member");
-    QTest::keyClicks(widget<QLineEdit>(d, "replicaMemberText"), address);
-    accept(d);
-  };
+  auto add = [&f](const QString& address) { addReplicaMember(f, address); };
   add("a:1");
   add("");
   add("b:2");
   add(" c:3 ");
-  EXPECT_EQ(f.memberAddresses, (QStringList{"a:1", "b:2", " c:3 "})) << "empty ignored, the rest as typed";
+  EXPECT_EQ(memberTexts(f), (QStringList{"a:1", "b:2", " c:3 "})) << "empty ignored, the rest as typed";
   widget<QTreeWidget>(&f, "replicaMemberItems")->topLevelItem(1)->setSelected(true);
   widget<QToolButton>(&f, "editReplicaMember")->click();
   auto* d = openedDialog<AddReplicaMemberDialog>(&f);
@@ -295,10 +306,10 @@ TEST(MongoDBFrame, ReplicaMembersAreAddedEditedAndRemovedByIndex) {
   EXPECT_EQ(widget<QLineEdit>(d, "replicaMemberText")->text(), "b:2");
   widget<QLineEdit>(d, "replicaMemberText")->setText("b:20");
   accept(d);
-  EXPECT_EQ(f.memberAddresses, (QStringList{"a:1", "b:20", " c:3 "}));
+  EXPECT_EQ(memberTexts(f), (QStringList{"a:1", "b:20", " c:3 "}));
   widget<QTreeWidget>(&f, "replicaMemberItems")->topLevelItem(0)->setSelected(true);
   widget<QToolButton>(&f, "removeReplicaMember")->click();
-  EXPECT_EQ(f.memberAddresses, (QStringList{"b:20", " c:3 "}));
+  EXPECT_EQ(memberTexts(f), (QStringList{"b:20", " c:3 "}));
   EXPECT_EQ(widget<QTreeWidget>(&f, "replicaMemberItems")
                 ->topLevelItem(1)
                 ->data(0, MongoDBEngineFrame::MemberIndexRole)
@@ -355,7 +366,12 @@ TEST_F(MongoDBBrowse, ChoosingTablesListsTheServersDatabasesWithTheSettingsOnSta
   QTest::mouseClick(widget<QToolButton>(&f, "mongodbItemAdd"), Qt::LeftButton);
   auto* again = openedDialog<MongoDBBrowserDialog>(&f);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->selectedKeys, QStringList{"local"}) << "seeded from the frame's map";
+  // Seeded from the frame's map: the second listing shows the chosen database checked.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QTreeWidget>(again, "itemArea")->topLevelItemCount() == 1; }, 60000));
+  root = widget<QTreeWidget>(again, "itemArea")->topLevelItem(0);
+  ASSERT_EQ(root->childCount(), 2);
+  EXPECT_EQ(root->child(0)->checkState(0), Qt::Unchecked);
+  EXPECT_EQ(root->child(1)->checkState(0), Qt::Checked) << "seeded from the frame's map";
   again->reject();
   EXPECT_EQ(f.getEngineProps().value("DATABASE-0"), "local");
   EXPECT_FALSE(f.getEngineProps().contains("DATABASE-x")) << "the browse replaces the selection";
@@ -382,13 +398,13 @@ TEST_F(MongoDBBrowse, AFailedBrowseShowsItsErrorWithoutTheSecretsAndChangesNothi
 
   // Whatever the child prints, the error box never shows a secret of the settings.
   MongoDBBrowserDialog b(&f);
-  b.secrets = QStringList{"pw-1", "pw-1-longer"};
+  b.setConnection("db", stored.value("ALL_SETTINGS"), QStringList{"pw-1", "pw-1-longer"});
   CommandOutput out;
   out.exitCode = 1;
   out.stdoutBytes = "tried --password pw-1-longer\n";
   out.stderrBytes = "ERROR: login pw-1 refused\n";
   pellory::testing::onModalBox([&](QMessageBox* box) { details = box->detailedText(); });
-  emit b.dispatcher.gotCommandFinished(out);
+  b.gotCommandFinished(out);
   EXPECT_EQ(details.indexOf("pw-1"), -1) << details.toStdString();
   EXPECT_NE(details.indexOf("tried --password ********"), -1) << details.toStdString();
 }

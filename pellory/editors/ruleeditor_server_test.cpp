@@ -78,8 +78,7 @@ TEST(RuleEditorServer, AnEditedRuleIsWhatTheServerStores) {
   ASSERT_EQ(refreshed.count(), 1) << refreshErrors.value(0).value(0).toString().toStdString();
 
   BackupRuleEditorDialog d;
-  d.rule = m->profile().BackupRules.value("R1");
-  d.loadFromRule();
+  d.setRule(m->profile().BackupRules.value("R1"));
   d.show();
   EXPECT_EQ(widget<ElidedLabel>(&d, "sourceName")->text(), "Documents");
   widget<QLineEdit>(&d, "descriptionText")->selectAll();
@@ -98,7 +97,7 @@ TEST(RuleEditorServer, AnEditedRuleIsWhatTheServerStores) {
   QTest::mouseClick(widget<QDialogButtonBox>(&d, "buttonBox")->button(QDialogButtonBox::Save), Qt::LeftButton);
   ASSERT_EQ(result, QDialog::Accepted);
   d.saveToRule();
-  m->setBackupRule("R1", m->profile().BackupRules.value("R1"), d.rule);
+  m->setBackupRule("R1", m->profile().BackupRules.value("R1"), d.rule());
   m->save();
   ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() + saveErrors.count() > 0; }, 60000));
   ASSERT_EQ(saved.count(), 1) << saveErrors.value(0).value(0).toString().toStdString();

@@ -179,7 +179,7 @@ QList<QCheckBox*> ScheduleEditorDialog::weekdayBoxes() const {
 }
 
 void ScheduleEditorDialog::setSchedule(const EditableSchedule& row) {
-  schedule = row;
+  schedule_ = row;
   const qint64 past = row.SecondsPast;
   const int hour = int(hourOf(past)), minute = int(minuteOf(past));
   switch (row.FrequencyType) {
@@ -247,10 +247,10 @@ EditableSchedule ScheduleEditorDialog::scheduleFromControls() const {
       const int hour = onceonly_Hour->value(), minute = onceonly_Minute->value();
       // Unchanged from the row it was opened on: the same moment, also for a wall time
       // that a clock change repeats, of which the conversion can give only one.
-      if (schedule.FrequencyType == kScheduleOnce) {
-        const QDateTime shown = QDateTime::fromSecsSinceEpoch(schedule.SecondsPast);
+      if (schedule_.FrequencyType == kScheduleOnce) {
+        const QDateTime shown = QDateTime::fromSecsSinceEpoch(schedule_.SecondsPast);
         if (shown.date() == date && shown.time().hour() == hour && shown.time().minute() == minute) {
-          s.SecondsPast = schedule.SecondsPast;
+          s.SecondsPast = schedule_.SecondsPast;
           break;
         }
       }
@@ -265,7 +265,7 @@ EditableSchedule ScheduleEditorDialog::scheduleFromControls() const {
   return s;
 }
 
-void ScheduleEditorDialog::commitControls() { schedule = scheduleFromControls(); }
+void ScheduleEditorDialog::commitControls() { schedule_ = scheduleFromControls(); }
 
 void ScheduleEditorDialog::on_frequencyOpt_currentIndexChanged(int) {
   if (frequencyOpt->currentIndex() >= 0) parameterArea->setCurrentIndex(frequencyOpt->currentIndex());

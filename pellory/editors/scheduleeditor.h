@@ -1,6 +1,6 @@
 // One schedule row of a backup rule: its kind, the values of that kind, and a line that
 // previews the next run. The rule editor presets it from a row (setSchedule) or leaves
-// its defaults, and on acceptance calls commitControls and takes `schedule`.
+// its defaults, and on acceptance calls commitControls and takes schedule().
 #pragma once
 
 #include <QDialog>
@@ -23,14 +23,16 @@ class ScheduleEditorDialog : public QDialog {
  public:
   explicit ScheduleEditorDialog(QWidget* parent = nullptr);
 
-  // Presets `schedule` and the controls from a row; a row of an unknown kind leaves
+  // Presets the schedule and the controls from a row; a row of an unknown kind leaves
   // the controls as they are.
   void setSchedule(const EditableSchedule& row);
   EditableSchedule scheduleFromControls() const;
+  // Takes the controls into the schedule.
   void commitControls();
   void updateNextRunPreview();
 
-  EditableSchedule schedule;
+  // The row as last preset or committed.
+  const EditableSchedule& schedule() const { return schedule_; }
 
  public slots:
   void on_frequencyOpt_currentIndexChanged(int index);
@@ -57,6 +59,8 @@ class ScheduleEditorDialog : public QDialog {
 
  private:
   QList<QCheckBox*> weekdayBoxes() const;
+
+  EditableSchedule schedule_;
 
   QTabWidget* tabWidget;
   QComboBox* frequencyOpt;

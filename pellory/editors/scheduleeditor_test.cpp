@@ -69,7 +69,7 @@ TEST(ScheduleEditor, ControlsGiveTheRowOfTheChosenKindOnly) {
   EXPECT_EQ(d.scheduleFromControls(), EditableSchedule{});
   EXPECT_EQ(widget<QLabel>(&d, "nextRuntime")->text(), "");
   d.commitControls();
-  EXPECT_EQ(d.schedule, EditableSchedule{});
+  EXPECT_EQ(d.schedule(), EditableSchedule{});
 }
 
 TEST(ScheduleEditor, APresetRowComesBackAsTheDialogWritesIt) {
@@ -87,9 +87,9 @@ TEST(ScheduleEditor, APresetRowComesBackAsTheDialogWritesIt) {
   for (const Case& c : cases) {
     ScheduleEditorDialog d;
     d.setSchedule(c.row);
-    EXPECT_EQ(d.schedule, c.row);
+    EXPECT_EQ(d.schedule(), c.row);
     d.commitControls();
-    EXPECT_EQ(d.schedule, c.back) << c.row.FrequencyType << " " << c.row.SecondsPast;
+    EXPECT_EQ(d.schedule(), c.back) << c.row.FrequencyType << " " << c.row.SecondsPast;
   }
   // An unknown kind leaves the controls as built.
   ScheduleEditorDialog d;
@@ -140,7 +140,7 @@ TEST(ScheduleEditor, OnceOnlyKeepsItsMomentAcrossClockChanges) {
     widget<QSpinBox>(&typed, "onceonly_Hour")->setValue(c.hour);
     widget<QSpinBox>(&typed, "onceonly_Minute")->setValue(c.minute);
     typed.commitControls();
-    EXPECT_TRUE(c.moments.contains(typed.schedule.SecondsPast)) << c.what << ": " << typed.schedule.SecondsPast;
+    EXPECT_TRUE(c.moments.contains(typed.schedule().SecondsPast)) << c.what << ": " << typed.schedule().SecondsPast;
 
     // Every moment of that wall time, opened and accepted unchanged, stays itself.
     for (qint64 moment : c.moments) {
@@ -151,7 +151,7 @@ TEST(ScheduleEditor, OnceOnlyKeepsItsMomentAcrossClockChanges) {
       EXPECT_EQ(widget<QSpinBox>(&opened, "onceonly_Hour")->value(), c.hour) << c.what;
       EXPECT_EQ(widget<QSpinBox>(&opened, "onceonly_Minute")->value(), c.minute) << c.what;
       opened.commitControls();
-      EXPECT_EQ(opened.schedule.SecondsPast, moment) << c.what;
+      EXPECT_EQ(opened.schedule().SecondsPast, moment) << c.what;
     }
   }
   // A wall time the clock skips is the moment the clock shows an hour later.
@@ -161,13 +161,13 @@ TEST(ScheduleEditor, OnceOnlyKeepsItsMomentAcrossClockChanges) {
   widget<QSpinBox>(&skipped, "onceonly_Hour")->setValue(2);
   widget<QSpinBox>(&skipped, "onceonly_Minute")->setValue(30);
   skipped.commitControls();
-  EXPECT_EQ(skipped.schedule.SecondsPast, utc(2026, 3, 29, 1, 30));
+  EXPECT_EQ(skipped.schedule().SecondsPast, utc(2026, 3, 29, 1, 30));
   // A changed time is built again from the controls.
   ScheduleEditorDialog d;
   d.setSchedule({kScheduleOnce, utc(2026, 1, 14, 8, 15), 0, {}});
   widget<QSpinBox>(&d, "onceonly_Minute")->setValue(45);
   d.commitControls();
-  EXPECT_EQ(d.schedule.SecondsPast, utc(2026, 1, 14, 8, 45));
+  EXPECT_EQ(d.schedule().SecondsPast, utc(2026, 1, 14, 8, 45));
   // Dates the stored 32-bit time cannot hold are not offered.
   widget<QDateEdit>(&d, "dateOnceOnlyOpt")->setDate(QDate(1960, 1, 1));
   EXPECT_EQ(widget<QDateEdit>(&d, "dateOnceOnlyOpt")->date(), QDate(1970, 1, 2));

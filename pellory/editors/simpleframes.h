@@ -52,8 +52,6 @@ class WindowsSystemEngineFrame : public ISourceEngine {
   // Asks for one volume and adds it as "VOLUME-<milliseconds>".
   void promptAddVolume();
 
-  QMenu menu;
-
  public slots:
   void on_winsysAdd_clicked();
   void on_actionAdd_Volume_triggered();
@@ -61,6 +59,8 @@ class WindowsSystemEngineFrame : public ISourceEngine {
   void on_actionAdd_all_critical_volumes_triggered();
 
  private:
+  QMenu menu;
+
   QTreeWidget* winsysItems;
   QToolButton* winsysAdd;
   QToolButton* winsysDel;

@@ -110,9 +110,9 @@ bool isWorkstationEdition() {
 }
 
 SourceEditorDialog::SourceEditorDialog(const QString& id, const SourceConfig& s, QWidget* parent)
-    : QDialog(parent), source(s), sourceId(id) {
+    : QDialog(parent), source_(s), sourceId_(id) {
   buildForm();
-  enginePropsCache.insert(source.Engine, source.EngineProps);
+  enginePropsCache.insert(source_.Engine, source_.EngineProps);
   prepareDialogWithGrip(this, false);
   frameList->setCurrentRow(0);
   on_frameList_itemSelectionChanged();
@@ -292,7 +292,7 @@ void SourceEditorDialog::fillEngineTypes() {
   const ProtectedItemEngineTypePolicy& policy = ProfileManager::instance()->profile().Policy.ProtectedItemEngineTypes;
   for (const QString& type : editorEngineTypes()) {
     if (type == QLatin1String("engine1/windisk") && !experimentalOptionsOn()) continue;
-    if (!engineTypeAllowed(type, policy) && type != source.Engine) continue;
+    if (!engineTypeAllowed(type, policy) && type != source_.Engine) continue;
     engineTypeSelect->addItem(QIcon(engineIconPath(type)), engineDisplayName(type));
     engineTypeSelect->setItemData(engineTypeSelect->count() - 1, type, EngineTypeRole);
   }
@@ -306,52 +306,57 @@ void SourceEditorDialog::fillEngineTypes() {
 }
 
 void SourceEditorDialog::createEngineFrame() {
-  descriptionBox->setText(source.Description);
-  frameList->item(1)->setIcon(QIcon(engineIconPath(source.Engine)));
-  auto cached = enginePropsCache.find(source.Engine);
-  if (cached == enginePropsCache.end()) cached = enginePropsCache.insert(source.Engine, EngineProps());
+  descriptionBox->setText(source_.Description);
+  frameList->item(1)->setIcon(QIcon(engineIconPath(source_.Engine)));
+  auto cached = enginePropsCache.find(source_.Engine);
+  if (cached == enginePropsCache.end()) cached = enginePropsCache.insert(source_.Engine, EngineProps());
   const EngineProps props = cached.value();
-  const QStringList preExec = source.PreExec;
-  const QStringList postExec = source.PostExec;
+  const QStringList preExec = source_.PreExec;
+  const QStringList postExec = source_.PostExec;
   delete engineFrame;
   engineFrame = nullptr;
   clearLayout(itemsPage);
-  if (source.Engine.isEmpty()) {
+  if (source_.Engine.isEmpty()) {
     // A new item is a files-and-folders item, or of the first type the policy offers
     // when it offers none of those (so that what is shown is what is stored).
-    source.Engine = QStringLiteral("engine1/file");
-    if (engineTypeIndex.value(source.Engine, -1) < 0 && engineTypeSelect->count() > 0) {
-      source.Engine = engineTypeSelect->itemData(0, EngineTypeRole).toString();
+    source_.Engine = QStringLiteral("engine1/file");
+    if (engineTypeIndex.value(source_.Engine, -1) < 0 && engineTypeSelect->count() > 0) {
+      source_.Engine = engineTypeSelect->itemData(0, EngineTypeRole).toString();
     }
-    frameList->item(1)->setIcon(QIcon(engineIconPath(source.Engine)));
+    frameList->item(1)->setIcon(QIcon(engineIconPath(source_.Engine)));
   }
-  if (!engineFrameTable().find(source.Engine)) {
+  if (!engineFrameTable().find(source_.Engine)) {
     showErrorBox(text("Couldn't load this Protected Item."),
-                 text("Unrecognized Protected Item type '%1'").arg(source.Engine), this);
+                 text("Unrecognized Protected Item type '%1'").arg(source_.Engine), this);
     reject();
     return;
   }
   {
     const QSignalBlocker quiet(engineTypeSelect);
-    engineTypeSelect->setCurrentIndex(engineTypeIndex.value(source.Engine, -1));
+    engineTypeSelect->setCurrentIndex(engineTypeIndex.value(source_.Engine, -1));
   }
-  engineFrame = createEngineFrameFor(source.Engine, itemsPage);
+  engineFrame = createEngineFrameFor(source_.Engine, itemsPage);
   itemsPage->layout()->addWidget(engineFrame);
   engineFrame->setEngineProps(props);
   commandEditor->setCommands(preExec, postExec);
-  source.PreExec = preExec;
-  source.PostExec = postExec;
+  source_.PreExec = preExec;
+  source_.PostExec = postExec;
   fillScheduleList();
   fillRetentionList();
   on_frameList_itemSelectionChanged();
   on_scheduleList_itemSelectionChanged();
 }
 
+void SourceEditorDialog::setRules(const QMap<QString, BackupRuleConfig>& rules) {
+  rules_ = rules;
+  fillScheduleList();
+}
+
 void SourceEditorDialog::fillScheduleList() {
   scheduleList->clear();
   const UserProfileConfig profile = ProfileManager::instance()->profile();
-  for (auto it = rules.cbegin(); it != rules.cend(); ++it) {
-    if (it->Source != sourceId) continue;
+  for (auto it = rules_.cbegin(); it != rules_.cend(); ++it) {
+    if (it->Source != sourceId_) continue;
     auto* row = new QTreeWidgetItem(scheduleList);
     row->setText(0, it->Description);
     row->setData(0, RuleIdRole, it.key());
@@ -367,32 +372,32 @@ void SourceEditorDialog::fillScheduleList() {
 }
 
 void SourceEditorDialog::commitGeneralFields() {
-  source.Description = descriptionBox->text();
+  source_.Description = descriptionBox->text();
   const qint64 now = nowSeconds();
-  if (source.CreateTime == 0) source.CreateTime = now;
-  source.ModifyTime = now;
+  if (source_.CreateTime == 0) source_.CreateTime = now;
+  source_.ModifyTime = now;
   // Only a new item takes this computer as its owner: an item of another device keeps
   // its owner, and with it the device its schedules run on.
-  if (source.OwnerDevice.isEmpty()) source.OwnerDevice = ownerDeviceId(ProfileManager::instance()->profile());
-  source.PreExec = commandEditor->preCommands;
-  source.PostExec = commandEditor->postCommands;
+  if (source_.OwnerDevice.isEmpty()) source_.OwnerDevice = ownerDeviceId(ProfileManager::instance()->profile());
+  source_.PreExec = commandEditor->preCommands();
+  source_.PostExec = commandEditor->postCommands();
 }
 
 void SourceEditorDialog::commitEngineProps() {
   commitGeneralFields();
-  source.Engine = engineTypeSelect->currentIndex() < 0
+  source_.Engine = engineTypeSelect->currentIndex() < 0
                       ? QString()
                       : engineTypeSelect->currentData(EngineTypeRole).toString();
   if (!engineFrame) return;
   const EngineProps props = engineFrame->getEngineProps();
-  enginePropsCache.insert(source.Engine, props);
-  source.EngineProps = props;
+  enginePropsCache.insert(source_.Engine, props);
+  source_.EngineProps = props;
 }
 
 void SourceEditorDialog::onEngineTypeChanged(int index) {
-  if (engineFrame) enginePropsCache.insert(source.Engine, engineFrame->getEngineProps());
-  source.Engine = engineTypeSelect->itemData(index, EngineTypeRole).toString();
-  source.EngineProps.clear();
+  if (engineFrame) enginePropsCache.insert(source_.Engine, engineFrame->getEngineProps());
+  source_.Engine = engineTypeSelect->itemData(index, EngineTypeRole).toString();
+  source_.EngineProps.clear();
   commitGeneralFields();
   createEngineFrame();
 }
@@ -447,28 +452,26 @@ void SourceEditorDialog::on_descriptionBox_textChanged(const QString& name) {
 
 void SourceEditorDialog::on_addScheduleButton_clicked() {
   auto* editor = new BackupRuleEditorDialog(this);
-  editor->newVault = newVault;
+  editor->setNewVaultFlow(newVault_);
   const QDateTime now = QDateTime::currentDateTime();
-  editor->rule.Description =
-      QCoreApplication::translate("utilQuarn", "New Schedule (%1)").arg(formatDateTime(now));
-  editor->rule.CreateTime = editor->rule.ModifyTime = now.toSecsSinceEpoch();
+  BackupRuleConfig rule;
+  rule.Description = QCoreApplication::translate("utilQuarn", "New Schedule (%1)").arg(formatDateTime(now));
+  rule.CreateTime = rule.ModifyTime = now.toSecsSinceEpoch();
   switch (ProfileManager::instance()->profile().Policy.ModeScheduleSkipAlreadyRunning) {
     case 0:
     case 2:
     case 4:
-      editor->rule.Options.SkipAlreadyRunning = false;
+      rule.Options.SkipAlreadyRunning = false;
       break;
     case 1:
     case 3:
-      editor->rule.Options.SkipAlreadyRunning = true;
+      rule.Options.SkipAlreadyRunning = true;
       break;
     default:
       break;
   }
-  editor->rule.Source = sourceId;
-  editor->hasSourceDisplayName = true;
-  editor->sourceDisplayName = descriptionBox->text();
-  editor->loadFromRule();
+  rule.Source = sourceId_;
+  editor->setRule(rule, descriptionBox->text());
   openDialog(editor, this, [this, editor](int result) { addScheduleFinished(editor, result); });
 }
 
@@ -476,14 +479,14 @@ void SourceEditorDialog::addScheduleFinished(BackupRuleEditorDialog* editor, int
   if (result == QDialog::Accepted) {
     commitEngineProps();
     editor->saveToRule();
-    rules.insert(newGuid(), editor->rule);
+    rules_.insert(newGuid(), editor->rule());
     createEngineFrame();
   }
 }
 
 void SourceEditorDialog::on_delScheduleButton_clicked() {
   commitEngineProps();
-  for (const QTreeWidgetItem* row : scheduleList->selectedItems()) rules.remove(row->data(0, RuleIdRole).toString());
+  for (const QTreeWidgetItem* row : scheduleList->selectedItems()) rules_.remove(row->data(0, RuleIdRole).toString());
   createEngineFrame();
 }
 
@@ -492,11 +495,8 @@ void SourceEditorDialog::on_editScheduleButton_clicked() {
   if (selected.isEmpty()) return;
   const QString ruleId = selected.first()->data(0, RuleIdRole).toString();
   auto* editor = new BackupRuleEditorDialog(this);
-  editor->newVault = newVault;
-  editor->rule = rules.value(ruleId);
-  editor->hasSourceDisplayName = true;
-  editor->sourceDisplayName = descriptionBox->text();
-  editor->loadFromRule();
+  editor->setNewVaultFlow(newVault_);
+  editor->setRule(rules_.value(ruleId), descriptionBox->text());
   openDialog(editor, this, [this, editor, ruleId](int result) { editScheduleFinished(editor, ruleId, result); });
 }
 
@@ -504,7 +504,7 @@ void SourceEditorDialog::editScheduleFinished(BackupRuleEditorDialog* editor, co
   if (result == QDialog::Accepted) {
     commitEngineProps();
     editor->saveToRule();
-    rules.insert(ruleId, editor->rule);
+    rules_.insert(ruleId, editor->rule());
     createEngineFrame();
   }
 }
@@ -528,8 +528,8 @@ void SourceEditorDialog::fillRetentionList() {
     row->setData(0, VaultIdRole, vaultId);
     row->setText(0, vault.Description);
     row->setIcon(0, QIcon(destinationIconPath(vault)));
-    auto custom = source.OverrideDestinationRetention.constFind(vaultId);
-    if (custom != source.OverrideDestinationRetention.constEnd()) {
+    auto custom = source_.OverrideDestinationRetention.constFind(vaultId);
+    if (custom != source_.OverrideDestinationRetention.constEnd()) {
       row->setText(1, retentionPolicyText(*custom));
     } else {
       row->setText(1, text("(default)"));
@@ -553,8 +553,8 @@ void SourceEditorDialog::on_editRetentionButton_clicked() {
   if (selected.size() != 1) return;
   const QString vaultId = selected.first()->data(0, VaultIdRole).toString();
   auto* editor = new RetentionPolicyEditor(this);
-  auto custom = source.OverrideDestinationRetention.constFind(vaultId);
-  editor->setPolicy(custom != source.OverrideDestinationRetention.constEnd()
+  auto custom = source_.OverrideDestinationRetention.constFind(vaultId);
+  editor->setPolicy(custom != source_.OverrideDestinationRetention.constEnd()
                         ? *custom
                         : profile.Destinations.value(vaultId).DefaultRetention);
   openDialog(editor, this, [this, editor, vaultId](int result) { editRetentionFinished(editor, vaultId, result); });
@@ -562,7 +562,7 @@ void SourceEditorDialog::on_editRetentionButton_clicked() {
 
 void SourceEditorDialog::editRetentionFinished(RetentionPolicyEditor* editor, const QString& vaultId, int result) {
   if (result == QDialog::Accepted) {
-    source.OverrideDestinationRetention.insert(vaultId, editor->policy());
+    source_.OverrideDestinationRetention.insert(vaultId, editor->policy());
     fillRetentionList();
   }
 }
@@ -571,7 +571,7 @@ void SourceEditorDialog::on_retentionList_doubleClicked(const QModelIndex&) { on
 
 void SourceEditorDialog::on_delRetentionButton_clicked() {
   for (const QTreeWidgetItem* row : retentionList->selectedItems()) {
-    source.OverrideDestinationRetention.remove(row->data(0, VaultIdRole).toString());
+    source_.OverrideDestinationRetention.remove(row->data(0, VaultIdRole).toString());
   }
   fillRetentionList();
 }

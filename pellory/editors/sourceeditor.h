@@ -1,9 +1,9 @@
 // The Protected Item editor: one item with the backup rules that belong to it and its
 // retention overrides per Storage Vault, on five pages (General, Items, Commands,
-// Schedule, Retention). It edits copies only: the owner fills `source` and `rules`,
-// calls createEngineFrame, and after an accepted finish calls commitEngineProps and
-// copies `source` and `rules` back into the profile. The dialog never writes the
-// profile and runs no engine command.
+// Schedule, Retention). It edits copies only: the owner gives it the item and the
+// profile's rules (setRules), calls createEngineFrame, and after an accepted finish
+// calls commitEngineProps and copies source() and rules() back into the profile. The
+// dialog never writes the profile and runs no engine command.
 #pragma once
 
 #include <QDialog>
@@ -53,11 +53,12 @@ class SourceEditorDialog : public QDialog {
   SourceEditorDialog(const QString& sourceId, const SourceConfig& source, QWidget* parent = nullptr);
   ~SourceEditorDialog() override;
 
-  // Builds the frame of source.Engine on the Items page and brings every page back in
-  // line with `source`, `rules` and the cache. An item type without a frame shows
-  // "Couldn't load this Protected Item." and rejects the dialog.
+  // Builds the frame of the item's type on the Items page and brings every page back in
+  // line with the item, the rules and the settings of the types tried meanwhile. An
+  // item type without a frame shows "Couldn't load this Protected Item." and rejects
+  // the dialog.
   void createEngineFrame();
-  // Copies the pages into `source` (the frame's settings into source.EngineProps).
+  // Copies the pages into the item (the frame's settings into its EngineProps).
   void commitEngineProps();
   // Selects page strip entry `row` and shows its page.
   void showPage(int row);
@@ -67,22 +68,19 @@ class SourceEditorDialog : public QDialog {
   // hides them and shows the pages plain, without margins.
   void showPagesOnly();
 
-  void fillRetentionList();
-  void commitGeneralFields();
-  void onEngineTypeChanged(int index);
   void alignHeaderToFrameList();
 
-  // The edited copies.
-  SourceConfig source;
-  QMap<QString, BackupRuleConfig> rules;
-  QString sourceId;
+  // The edited copies: the item, and every backup rule of the profile (the Schedule page
+  // lists and edits those of this item, the rest pass through).
+  const SourceConfig& source() const { return source_; }
+  const QMap<QString, BackupRuleConfig>& rules() const { return rules_; }
+  // The ID the item's rules name it by.
+  const QString& itemId() const { return sourceId_; }
+  // The rules to start from; the Schedule page shows this item's.
+  void setRules(const QMap<QString, BackupRuleConfig>& rules);
   // The flow that the schedules' editors offer for a new vault, handed over by the
   // window that opened this one.
-  NewVaultFlow newVault;
-  QMap<QString, EngineProps> enginePropsCache;
-  ISourceEngine* engineFrame = nullptr;
-  // Where each engine type stands in engineTypeSelect; -1 when it has no entry.
-  QMap<QString, int> engineTypeIndex;
+  void setNewVaultFlow(NewVaultFlow flow) { newVault_ = std::move(flow); }
 
  public slots:
   void on_frameList_itemSelectionChanged();
@@ -102,9 +100,23 @@ class SourceEditorDialog : public QDialog {
   void buildForm();
   void fillEngineTypes();
   void fillScheduleList();
+  void fillRetentionList();
+  void commitGeneralFields();
+  void onEngineTypeChanged(int index);
   void addScheduleFinished(BackupRuleEditorDialog* editor, int result);
   void editScheduleFinished(BackupRuleEditorDialog* editor, const QString& ruleId, int result);
   void editRetentionFinished(RetentionPolicyEditor* editor, const QString& vaultId, int result);
+
+  SourceConfig source_;
+  QMap<QString, BackupRuleConfig> rules_;
+  const QString sourceId_;
+  NewVaultFlow newVault_;
+  // The settings each engine type had when the user last left it, so that trying
+  // another type and coming back loses nothing.
+  QMap<QString, EngineProps> enginePropsCache;
+  ISourceEngine* engineFrame = nullptr;
+  // Where each engine type stands in engineTypeSelect; -1 when it has no entry.
+  QMap<QString, int> engineTypeIndex;
 
   // The form.
   QListWidget* frameList;

@@ -58,14 +58,16 @@ TEST_F(DisplaySourceEditor, FivePagesOfAFilesAndFoldersItem) {
       {"USE_WIN_VSS", "1"}};
   item.OverrideDestinationRetention["V2"].Mode = 801;
   SourceEditorDialog d("I1", item);
+  QMap<QString, BackupRuleConfig> rules;
   BackupRuleConfig rule;
   rule.Description = "Weekday evenings";
   rule.Source = "I1";
   rule.Destination = "V1";
-  d.rules.insert("R1", rule);
+  rules.insert("R1", rule);
   rule.Description = "Monthly to the cloud";
   rule.Destination = "V2";
-  d.rules.insert("R2", rule);
+  rules.insert("R2", rule);
+  d.setRules(rules);
   d.createEngineFrame();
   const char* names[] = {"source-editor-general", "source-editor-items", "source-editor-commands",
                          "source-editor-schedule", "source-editor-retention"};

@@ -21,6 +21,7 @@
 #include "pellory/editors/filepickertesting.h"
 #include "pellory/editors/sourceeditor.h"
 #include "pellory/core/profilemanager.h"
+#include "pellory/editors/itemsframetesting.h"
 #include "pellory/testing/by_name.h"
 #include "pellory/testing/server_account.h"
 #include "tests/support/profile_vault.h"
@@ -55,11 +56,11 @@ TEST_F(SourceEditorServer, TheTickedFilesAreWhatTheBackupStores) {
   ProfileManager* m = ProfileManager::instance();
 
   SourceEditorDialog editor("I1", m->profile().Sources.value("I1"));
-  editor.rules = m->profile().BackupRules;
+  editor.setRules(m->profile().BackupRules);
   editor.createEngineFrame();
   editor.show();
   editor.showPage(1);
-  auto* frame = qobject_cast<FileEngineFrame*>(editor.engineFrame);
+  auto* frame = pellory::testing::itemsFrame<FileEngineFrame>(&editor);
   ASSERT_TRUE(frame);
   QTest::mouseClick(widget<QToolButton>(frame, "itemAddButton"), Qt::LeftButton);
   auto* picker = pellory::testing::openedDialog<TreeFileFolderPicker>(frame);
@@ -75,7 +76,7 @@ TEST_F(SourceEditorServer, TheTickedFilesAreWhatTheBackupStores) {
   ASSERT_EQ(editor.result(), QDialog::Accepted);
 
   editor.commitEngineProps();
-  m->editProtectedItem("I1", m->profile().Sources.value("I1"), editor.source, m->profile().BackupRules, editor.rules);
+  m->editProtectedItem("I1", m->profile().Sources.value("I1"), editor.source(), m->profile().BackupRules, editor.rules());
   QSignalSpy saved(m, &ProfileManager::savingComplete), failed(m, &ProfileManager::savingError);
   m->save();
   ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() + failed.count() > 0; }, 60000));

@@ -26,6 +26,7 @@
 #include "pellory/editors/retentioneditor.h"
 #include "pellory/editors/simpleframes.h"
 #include "pellory/core/profilemanager.h"
+#include "pellory/editors/itemsframetesting.h"
 #include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
@@ -95,9 +96,9 @@ TEST_F(SourceEditorTest, FivePagesAndTheTitle) {
   EXPECT_EQ(d.windowTitle(), "Documents | Protected Item");
   widget<QLineEdit>(&d, "descriptionBox")->clear();
   EXPECT_EQ(d.windowTitle(), "Protected Item");
-  EXPECT_NE(qobject_cast<FileEngineFrame*>(d.engineFrame), nullptr);
+  EXPECT_NE(pellory::testing::itemsFrame<FileEngineFrame>(&d), nullptr);
   EXPECT_EQ(widget<QWidget>(&d, "itemsPage")->findChildren<ISourceEngine*>().size(), 1);
-  EXPECT_EQ(widget<CommandEditor>(&d, "commandEditor")->preCommands, QStringList{"echo before"});
+  EXPECT_EQ(widget<CommandEditor>(&d, "commandEditor")->preCommands(), QStringList{"echo before"});
 }
 
 // The row of page captions does not scroll: in the longer German every caption is
@@ -149,14 +150,14 @@ TEST_F(SourceEditorTest, TypeBoxUnderThePolicyTheExperimentAndAWorkstation) {
     EXPECT_EQ(comboTypes(widget<QComboBox>(&d, "engineTypeSelect")),
               (QStringList{"engine1/stdout", "engine1/systemstate", "engine1/windowssystem"}));
     EXPECT_EQ(widget<QComboBox>(&d, "engineTypeSelect")->currentIndex(), 1);
-    EXPECT_NE(qobject_cast<SystemStateEngineFrame*>(d.engineFrame), nullptr);
+    EXPECT_NE(pellory::testing::itemsFrame<SystemStateEngineFrame>(&d), nullptr);
   }
   // A new item when the policy offers no files-and-folders type: the first offered.
   {
     SourceConfig fresh;
     SourceEditorDialog d("I9", fresh);
-    EXPECT_EQ(d.source.Engine, "engine1/stdout");
-    EXPECT_NE(qobject_cast<StdoutEngineFrame*>(d.engineFrame), nullptr);
+    EXPECT_EQ(d.source().Engine, "engine1/stdout");
+    EXPECT_NE(pellory::testing::itemsFrame<StdoutEngineFrame>(&d), nullptr);
   }
   testing::changeServerProfile([](UserProfileConfig& p) { p.Policy.ProtectedItemEngineTypes = {}; });
 
@@ -196,36 +197,36 @@ TEST_F(SourceEditorTest, AnItemWithoutAFrameIsNotLoadedAndTheDialogRejects) {
     EXPECT_TRUE(message.startsWith("Couldn't load this Protected Item.")) << type;
     EXPECT_EQ(details, QStringLiteral("Unrecognized Protected Item type '%1'").arg(type));
     EXPECT_EQ(d.result(), QDialog::Rejected);
-    EXPECT_EQ(d.engineFrame, nullptr);
+    EXPECT_EQ(pellory::testing::itemsFrame(&d), nullptr);
     // Nothing was committed: the item is as the owner gave it.
-    EXPECT_EQ(d.source.EngineProps, item.EngineProps);
+    EXPECT_EQ(d.source().EngineProps, item.EngineProps);
   }
 }
 
 TEST_F(SourceEditorTest, SwitchingTypesKeepsEachTypesSettings) {
   SourceEditorDialog d("I1", fileItem());
-  auto* files = qobject_cast<FileEngineFrame*>(d.engineFrame);
+  auto* files = pellory::testing::itemsFrame<FileEngineFrame>(&d);
   ASSERT_TRUE(files);
   files->fileItemDropped("/data/more");
   const EngineProps entered = files->getEngineProps();
   const int stdoutAt =
       widget<QComboBox>(&d, "engineTypeSelect")->findData("engine1/stdout", SourceEditorDialog::EngineTypeRole);
   widget<QComboBox>(&d, "engineTypeSelect")->setCurrentIndex(stdoutAt);
-  auto* out = qobject_cast<StdoutEngineFrame*>(d.engineFrame);
+  auto* out = pellory::testing::itemsFrame<StdoutEngineFrame>(&d);
   ASSERT_TRUE(out);
   EXPECT_EQ(widget<QWidget>(&d, "itemsPage")->findChildren<ISourceEngine*>().size(), 1);
   widget<QLineEdit>(out, "stdoutCommandStr")->setText("pg_dumpall");
   widget<QComboBox>(&d, "engineTypeSelect")->setCurrentIndex(0);
-  files = qobject_cast<FileEngineFrame*>(d.engineFrame);
+  files = pellory::testing::itemsFrame<FileEngineFrame>(&d);
   ASSERT_TRUE(files);
   EXPECT_EQ(files->getEngineProps(), entered);
   widget<QComboBox>(&d, "engineTypeSelect")->setCurrentIndex(stdoutAt);
-  EXPECT_EQ(widget<QLineEdit>(qobject_cast<StdoutEngineFrame*>(d.engineFrame), "stdoutCommandStr")->text(),
+  EXPECT_EQ(widget<QLineEdit>(pellory::testing::itemsFrame<StdoutEngineFrame>(&d), "stdoutCommandStr")->text(),
             "pg_dumpall");
   d.commitEngineProps();
-  EXPECT_EQ(d.source.Engine, "engine1/stdout");
-  EXPECT_EQ(d.source.EngineProps.value("COMMAND"), "pg_dumpall");
-  EXPECT_FALSE(d.source.EngineProps.contains("INCLUDE-1"));
+  EXPECT_EQ(d.source().Engine, "engine1/stdout");
+  EXPECT_EQ(d.source().EngineProps.value("COMMAND"), "pg_dumpall");
+  EXPECT_FALSE(d.source().EngineProps.contains("INCLUDE-1"));
 }
 
 TEST_F(SourceEditorTest, CommitStampsTimesAndKeepsAnotherDevicesOwner) {
@@ -233,20 +234,20 @@ TEST_F(SourceEditorTest, CommitStampsTimesAndKeepsAnotherDevicesOwner) {
     SourceEditorDialog d("I1", fileItem("other-device"));
     widget<QLineEdit>(&d, "descriptionBox")->setText("Renamed");
     d.commitEngineProps();
-    EXPECT_EQ(d.source.Description, "Renamed");
-    EXPECT_EQ(d.source.CreateTime, 1600000000);
-    EXPECT_GT(d.source.ModifyTime, 1600000000);
-    EXPECT_EQ(d.source.OwnerDevice, "other-device");
-    EXPECT_EQ(d.source.EngineProps, fileItem().EngineProps);
+    EXPECT_EQ(d.source().Description, "Renamed");
+    EXPECT_EQ(d.source().CreateTime, 1600000000);
+    EXPECT_GT(d.source().ModifyTime, 1600000000);
+    EXPECT_EQ(d.source().OwnerDevice, "other-device");
+    EXPECT_EQ(d.source().EngineProps, fileItem().EngineProps);
   }
   SourceConfig fresh;
   SourceEditorDialog d("I2", fresh);
-  EXPECT_NE(qobject_cast<FileEngineFrame*>(d.engineFrame), nullptr);
+  EXPECT_NE(pellory::testing::itemsFrame<FileEngineFrame>(&d), nullptr);
   d.commitEngineProps();
-  EXPECT_EQ(d.source.Engine, "engine1/file");
-  EXPECT_GT(d.source.CreateTime, 0);
-  EXPECT_EQ(d.source.OwnerDevice, ownerDeviceId(ProfileManager::instance()->profile()));
-  EXPECT_EQ(d.source.EngineProps, (EngineProps{{"USE_WIN_VSS", "1"}}));
+  EXPECT_EQ(d.source().Engine, "engine1/file");
+  EXPECT_GT(d.source().CreateTime, 0);
+  EXPECT_EQ(d.source().OwnerDevice, ownerDeviceId(ProfileManager::instance()->profile()));
+  EXPECT_EQ(d.source().EngineProps, (EngineProps{{"USE_WIN_VSS", "1"}}));
 }
 
 TEST_F(SourceEditorTest, SchedulesOfThisItemWithTheirVaults) {
@@ -261,7 +262,7 @@ TEST_F(SourceEditorTest, SchedulesOfThisItemWithTheirVaults) {
   other.Description = "Not ours";
   other.Source = "I2";
   other.Destination = "V1";
-  d.rules = {{"R2", r2}, {"R1", r1}, {"R3", other}};
+  d.setRules({{"R2", r2}, {"R1", r1}, {"R3", other}});
   d.createEngineFrame();
   ASSERT_EQ(widget<QTreeWidget>(&d, "scheduleList")->topLevelItemCount(), 2);
   EXPECT_EQ(widget<QTreeWidget>(&d, "scheduleList")->topLevelItem(0)->text(0), "Nightly");
@@ -271,21 +272,21 @@ TEST_F(SourceEditorTest, SchedulesOfThisItemWithTheirVaults) {
   EXPECT_FALSE(widget<QToolButton>(&d, "delScheduleButton")->isEnabled());
 
   // An added schedule belongs to this item; what the frame held before stays.
-  qobject_cast<FileEngineFrame*>(d.engineFrame)->fileItemDropped("/data/new");
+  pellory::testing::itemsFrame<FileEngineFrame>(&d)->fileItemDropped("/data/new");
   QTest::mouseClick(widget<QToolButton>(&d, "addScheduleButton"), Qt::LeftButton);
   auto* editor = d.findChild<BackupRuleEditorDialog*>();
   ASSERT_TRUE(editor && editor->isVisible());
-  EXPECT_TRUE(editor->rule.Description.startsWith("New Schedule ("));
+  EXPECT_TRUE(editor->rule().Description.startsWith("New Schedule ("));
   widget<QComboBox>(editor, "destinationBox")
       ->setCurrentIndex(widget<QComboBox>(editor, "destinationBox")->findData("V2"));
   QTest::mouseClick(widget<QDialogButtonBox>(editor, "buttonBox")->button(QDialogButtonBox::Save), Qt::LeftButton);
-  ASSERT_EQ(d.rules.size(), 4);
+  ASSERT_EQ(d.rules().size(), 4);
   EXPECT_EQ(widget<QTreeWidget>(&d, "scheduleList")->topLevelItemCount(), 3);
   bool ours = false;
-  for (const auto& r : d.rules) ours = ours || (r.Source == "I1" && r.Destination == "V2");
+  for (const auto& r : d.rules()) ours = ours || (r.Source == "I1" && r.Destination == "V2");
   EXPECT_TRUE(ours);
   EXPECT_EQ(
-      widget<SourceItemTreeWidget>(qobject_cast<FileEngineFrame*>(d.engineFrame), "itemList")->topLevelItemCount(), 2);
+      widget<SourceItemTreeWidget>(pellory::testing::itemsFrame<FileEngineFrame>(&d), "itemList")->topLevelItemCount(), 2);
 
   // Deleting the selected rows removes their rules and nothing else.
   widget<QTreeWidget>(&d, "scheduleList")->topLevelItem(0)->setSelected(true);
@@ -293,7 +294,7 @@ TEST_F(SourceEditorTest, SchedulesOfThisItemWithTheirVaults) {
   EXPECT_TRUE(widget<QToolButton>(&d, "delScheduleButton")->isEnabled());
   QTest::mouseClick(widget<QToolButton>(&d, "delScheduleButton"), Qt::LeftButton);
   EXPECT_EQ(widget<QTreeWidget>(&d, "scheduleList")->topLevelItemCount(), 1);
-  EXPECT_TRUE(d.rules.contains("R3"));
+  EXPECT_TRUE(d.rules().contains("R3"));
 }
 
 // A long vault name beside a short policy: the name is shown whole while the list has
@@ -327,14 +328,14 @@ TEST_F(SourceEditorTest, RetentionOverridesPerVault) {
   widget<QTreeWidget>(&d, "retentionList")->topLevelItem(1)->setSelected(true);
   QTest::mouseClick(widget<QToolButton>(&d, "delRetentionButton"), Qt::LeftButton);
   EXPECT_EQ(widget<QTreeWidget>(&d, "retentionList")->topLevelItem(1)->text(1), "(default)");
-  EXPECT_TRUE(d.source.OverrideDestinationRetention.isEmpty());
+  EXPECT_TRUE(d.source().OverrideDestinationRetention.isEmpty());
 
   widget<QTreeWidget>(&d, "retentionList")->topLevelItem(0)->setSelected(true);
   QTest::mouseClick(widget<QToolButton>(&d, "editRetentionButton"), Qt::LeftButton);
   auto* editor = d.findChild<RetentionPolicyEditor*>();
   ASSERT_TRUE(editor && editor->isVisible());
   editor->accept();
-  EXPECT_TRUE(d.source.OverrideDestinationRetention.contains("V2"));
+  EXPECT_TRUE(d.source().OverrideDestinationRetention.contains("V2"));
   EXPECT_NE(widget<QTreeWidget>(&d, "retentionList")->topLevelItem(0)->text(1), "(default)");
 
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.PreventProtectedItemRetention = true; }, ProfileManager::instance());

@@ -187,14 +187,14 @@ QString trIn(const char* context, const char* text) { return QCoreApplication::t
 
 CommandInput MSSQLBrowserDialog::browseCommand() const {
   QStringList args{QStringLiteral("cmd"), QStringLiteral("-Action"), QStringLiteral("mssqlbrowse"),
-                   QStringLiteral("-TargetHostname"), instanceName, QStringLiteral("-ValidateConfig=false"),
-                   QStringLiteral("-ExtraData"), authMode, QStringLiteral("-Elevate")};
-  if (username.isEmpty()) return command(args);
-  args << QStringLiteral("-Username") << username << QStringLiteral("-PasswordOnStdin");
-  return command(args, password.toUtf8());
+                   QStringLiteral("-TargetHostname"), instance_.name, QStringLiteral("-ValidateConfig=false"),
+                   QStringLiteral("-ExtraData"), instance_.authMode, QStringLiteral("-Elevate")};
+  if (instance_.username.isEmpty()) return command(args);
+  args << QStringLiteral("-Username") << instance_.username << QStringLiteral("-PasswordOnStdin");
+  return command(args, instance_.password.toUtf8());
 }
 void MSSQLBrowserDialog::on_refreshBtn_clicked() { startBrowse(browseCommand()); }
-QString MSSQLBrowserDialog::rootLabel() const { return instanceName; }
+QString MSSQLBrowserDialog::rootLabel() const { return instance_.name; }
 void MSSQLBrowserDialog::applySelection(QMap<QString, QString>& props) { writeSelection(props, false); }
 bool MSSQLBrowserDialog::parseBrowseResult(const CommandOutput& output) { return parseItemMap(output); }
 QString MSSQLBrowserDialog::itemKeyPrefix() const { return QStringLiteral("DATABASE"); }
@@ -204,13 +204,13 @@ QString MSSQLBrowserDialog::browseTitle() const {
 
 CommandInput MySQLBrowserDialog::browseCommand() const {
   return command({QStringLiteral("cmd"), QStringLiteral("-Action"), QStringLiteral("mysqlbrowse"),
-                  QStringLiteral("-TargetHostname"), host, QStringLiteral("-TargetPort"), QString::number(port),
-                  QStringLiteral("-Username"), username, QStringLiteral("-PasswordOnStdin"),
-                  QStringLiteral("-ValidateConfig=false")},
-                 password.toUtf8());
+                  QStringLiteral("-TargetHostname"), server_.host, QStringLiteral("-TargetPort"),
+                  QString::number(server_.port), QStringLiteral("-Username"), server_.username,
+                  QStringLiteral("-PasswordOnStdin"), QStringLiteral("-ValidateConfig=false")},
+                 server_.password.toUtf8());
 }
 void MySQLBrowserDialog::on_refreshBtn_clicked() { startBrowse(browseCommand()); }
-QString MySQLBrowserDialog::rootLabel() const { return host; }
+QString MySQLBrowserDialog::rootLabel() const { return server_.host; }
 void MySQLBrowserDialog::applySelection(QMap<QString, QString>& props) { writeSelection(props, false); }
 bool MySQLBrowserDialog::parseBrowseResult(const CommandOutput& output) { return parseItemMap(output); }
 QString MySQLBrowserDialog::itemKeyPrefix() const { return QStringLiteral("DATABASE"); }
@@ -241,25 +241,26 @@ QString HyperVBrowserDialog::browseTitle() const { return trIn("HyperVBrowserDia
 
 // --- opening and closing
 
-void openBrowser(ISourceEngine* frame, SQLBrowserDialog* dialog) {
-  const QMap<QString, QString> props = frame->getEngineProps();
-  dialog->allSelected = false;
-  dialog->selectedKeys.clear();
-  dialog->excludedKeys.clear();
-  dialog->updatingChecks = true;
-  const QString p = dialog->itemKeyPrefix();
+void SQLBrowserDialog::takeSelectionFrom(const QMap<QString, QString>& props) {
+  allSelected = false;
+  selectedKeys.clear();
+  excludedKeys.clear();
+  const QString p = itemKeyPrefix();
   const QString all = QStringLiteral("ALL_") + p + QStringLiteral("S");
   const QString except = QStringLiteral("EXCEPT-") + p;
   for (auto it = props.cbegin(); it != props.cend(); ++it) {
     if (it.key() == all) {
-      dialog->allSelected = true;
+      allSelected = true;
     } else if (startsWith(it.key(), p)) {
-      dialog->selectedKeys.append(it.value());
+      selectedKeys.append(it.value());
     } else if (startsWith(it.key(), except)) {
-      dialog->excludedKeys.append(it.value());
+      excludedKeys.append(it.value());
     }
   }
-  dialog->updatingChecks = false;
+}
+
+void openBrowser(ISourceEngine* frame, SQLBrowserDialog* dialog) {
+  dialog->takeSelectionFrom(frame->getEngineProps());
   QObject::connect(dialog, &QDialog::finished, frame,
                    [dialog, frame](int result) { browserFinished(dialog, frame, result); });
   dialog->setWindowModality(Qt::ApplicationModal);

@@ -9,8 +9,8 @@
 //   "DisplayName" + key = name         every listed item (subclasses with display names)
 //
 // n counts from 0 in child-row order on every confirm. A frame builds a subclass with
-// itself as parent, fills its connection members and hands both to openBrowser; only an
-// accepted dialog changes the frame's map.
+// itself as parent, gives it what it connects with and hands both to openBrowser; only
+// an accepted dialog changes the frame's map.
 #pragma once
 
 #include <QDialog>
@@ -42,7 +42,7 @@ class SQLBrowserDialog : public QDialog {
 
  public slots:
   // A finished browse: an error box and a rejected dialog on failure, else the list.
-  void gotCommandFinished(pellory::CommandOutput output);
+  virtual void gotCommandFinished(pellory::CommandOutput output);
   // Starts the subclass's browse action (through startBrowse).
   virtual void on_refreshBtn_clicked() = 0;
   // A change of the root row's check mark, made by the user, goes to every child.
@@ -62,6 +62,9 @@ class SQLBrowserDialog : public QDialog {
   // Plural name of the listed things, for the label and the error messages.
   virtual QString browseTitle() const = 0;
 
+  // The check marks to start from: the selection keys of a frame's map (see the top of
+  // this file); the list shows them once a browse has listed the items.
+  void takeSelectionFrom(const QMap<QString, QString>& props);
   // "Select %1 to back up..." and the enabled state of the refresh button, the list and
   // OK.
   void setReady(bool ready);
@@ -74,6 +77,12 @@ class SQLBrowserDialog : public QDialog {
   // is kept.
   void writeSelection(QMap<QString, QString>& props, bool withDisplayNames);
 
+ protected:
+  // Runs one browse: the command through the dispatcher, the spinner over the list and
+  // the controls disabled until the result is in.
+  void startBrowse(const pellory::CommandInput& input);
+
+ private:
   // The selection: seeded by openBrowser from the frame's map, then read from the list.
   QStringList selectedKeys;
   QStringList excludedKeys;
@@ -84,12 +93,6 @@ class SQLBrowserDialog : public QDialog {
   // The last browse result: item key -> display text, in key order.
   QMap<QString, QString> browsedItems;
 
- protected:
-  // Runs one browse: the command through the dispatcher, the spinner over the list and
-  // the controls disabled until the result is in.
-  void startBrowse(const pellory::CommandInput& input);
-
- private:
   QLabel* label;
   QToolButton* refreshBtn;
   QTreeWidget* itemArea;
@@ -113,12 +116,19 @@ class MSSQLBrowserDialog : public SQLBrowserDialog {
  public:
   using SQLBrowserDialog::SQLBrowserDialog;
 
-  QString instanceName;
-  QString authMode;  // "windows" or "native"
-  QString username;
-  QString password;  // goes only on the child's standard input
+  // The instance the browse logs in to.
+  struct Instance {
+    QString name;
+    QString authMode;  // "windows" or "native"
+    QString username;
+    QString password;  // goes only on the child's standard input
+  };
+  void setInstance(const Instance& instance) { instance_ = instance; }
 
   QUARN_SQL_BROWSER_OPERATIONS
+
+ private:
+  Instance instance_;
 };
 
 // MySQL databases of one server ("mysqlbrowse").
@@ -128,12 +138,19 @@ class MySQLBrowserDialog : public SQLBrowserDialog {
  public:
   using SQLBrowserDialog::SQLBrowserDialog;
 
-  QString host;
-  int port = 3306;
-  QString username;
-  QString password;  // goes only on the child's standard input
+  // The server the browse logs in to.
+  struct Server {
+    QString host;
+    int port = 3306;
+    QString username;
+    QString password;  // goes only on the child's standard input
+  };
+  void setServer(const Server& server) { server_ = server; }
 
   QUARN_SQL_BROWSER_OPERATIONS
+
+ private:
+  Server server_;
 };
 
 // Exchange databases of the organization ("edb-browse"): GUID -> name.

@@ -50,9 +50,8 @@ QStringList checkedKeys(SQLBrowserDialog& d) {
 
 TEST(SqlBrowser, SeededSelectionShowsAndConfirmsUnchanged) {
   MySQLBrowserDialog d;
-  d.host = "localhost";
-  d.allSelected = true;
-  d.excludedKeys = QStringList{"db2"};
+  d.setServer({"localhost"});
+  d.takeSelectionFrom({{"ALL_DATABASES", "1"}, {"EXCEPT-DATABASE-0", "db2"}});
   d.gotCommandFinished(listing(R"({"db1":"db1","db2":"db2","db3":"db3"})"));
   ASSERT_EQ(widget<QTreeWidget>(&d, "itemArea")->topLevelItemCount(), 1);
   QTreeWidgetItem* root = widget<QTreeWidget>(&d, "itemArea")->topLevelItem(0);
@@ -71,7 +70,7 @@ TEST(SqlBrowser, SeededSelectionShowsAndConfirmsUnchanged) {
 
 TEST(SqlBrowser, RootChecksEveryChildAndSingleItemsAreRenumbered) {
   MySQLBrowserDialog d;
-  d.selectedKeys = QStringList{"b", "a", "notlisted"};
+  d.takeSelectionFrom({{"DATABASE-0", "b"}, {"DATABASE-1", "a"}, {"DATABASE-2", "notlisted"}});
   d.gotCommandFinished(listing(R"({"b":"b","a":"a","c":"c"})"));
   EXPECT_EQ(checkedKeys(d), (QStringList{"a", "b"}));
   EngineProps props{{"DATABASE-7", "b"}, {"DATABASE-3", "a"}, {"DATABASE-9", "notlisted"}};
@@ -163,7 +162,7 @@ TEST(SqlBrowser, FailuresRejectAndReport) {
   const Case cases[] = {{failed, "partial\nCouldn't list databases"}, {garbage, "note: "}};
   for (const Case& c : cases) {
     MSSQLBrowserDialog d;
-    d.instanceName = "SQLEXPRESS";
+    d.setInstance({"SQLEXPRESS"});
     d.setWindowModality(Qt::ApplicationModal);
     d.show();
     pellory::testing::CapturedBox box;
@@ -181,27 +180,20 @@ TEST(SqlBrowser, FailuresRejectAndReport) {
 
 TEST(SqlBrowser, CommandsCarrySecretsOnlyOnStandardInput) {
   MySQLBrowserDialog my;
-  my.host = "db.example";
-  my.port = 3307;
-  my.username = "";
-  my.password = "pa ss";
+  my.setServer({"db.example", 3307, "", "pa ss"});
   CommandInput in = my.browseCommand();
   EXPECT_EQ(in.args, (QStringList{"cmd", "-Action", "mysqlbrowse", "-TargetHostname", "db.example", "-TargetPort",
                                   "3307", "-Username", "", "-PasswordOnStdin", "-ValidateConfig=false"}));
   EXPECT_EQ(in.stdinBytes, "pa ss");
 
   MSSQLBrowserDialog ms;
-  ms.instanceName = "SQLEXPRESS";
-  ms.authMode = "native";
-  ms.username = "sa";
-  ms.password = "s3;cret";
+  ms.setInstance({"SQLEXPRESS", "native", "sa", "s3;cret"});
   in = ms.browseCommand();
   EXPECT_EQ(in.args, (QStringList{"cmd", "-Action", "mssqlbrowse", "-TargetHostname", "SQLEXPRESS",
                                   "-ValidateConfig=false", "-ExtraData", "native", "-Elevate", "-Username", "sa",
                                   "-PasswordOnStdin"}));
   EXPECT_EQ(in.stdinBytes, "s3;cret");
-  ms.username.clear();
-  ms.authMode = "windows";
+  ms.setInstance({"SQLEXPRESS", "windows", "", "s3;cret"});
   in = ms.browseCommand();
   EXPECT_EQ(in.args.size(), 9);
   EXPECT_TRUE(in.stdinBytes.isEmpty());

@@ -320,13 +320,15 @@ void VSSWriterEngineFrame::refreshDisplay() {
   vssWriterType->setCurrentIndex(entry);
 }
 
-void VSSWriterEngineFrame::on_vssWriterAdd_clicked() {
+VSSComponentBrowser* VSSWriterEngineFrame::openComponentBrowser() {
   auto* browser = new VSSComponentBrowser(this, &props);
   connect(browser, &QDialog::finished, this, [this, browser](int result) { componentBrowserFinished(browser, result); });
   browser->setWindowModality(Qt::ApplicationModal);
   browser->show();
-  browser->on_refresh_clicked();
+  return browser;
 }
+
+void VSSWriterEngineFrame::on_vssWriterAdd_clicked() { openComponentBrowser()->on_refresh_clicked(); }
 
 void VSSWriterEngineFrame::componentBrowserFinished(VSSComponentBrowser* browser, int result) {
   if (result == QDialog::Accepted) {

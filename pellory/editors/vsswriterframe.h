@@ -84,12 +84,12 @@ class VSSComponentBrowser : public QDialog {
   // Adds the checked rows of every writer to the selection.
   void collectSelection();
 
-  VSSWriterEngineProps* selection;  // the frame's, not owned
-
  public slots:
   void on_refresh_clicked();
 
  private:
+  VSSWriterEngineProps* selection;  // the frame's, not owned
+
   // Adds the checked rows of one writer's subtree to the selection.
   void collectSelection(QTreeWidgetItem* row);
 
@@ -109,14 +109,21 @@ class VSSWriterEngineFrame : public ISourceEngine {
   EngineProps getEngineProps() const override;
   // The tree from the selection, the load warnings once, the mode box from `mode`.
   void refreshDisplay();
-  void componentBrowserFinished(VSSComponentBrowser* browser, int result);
+  // Opens the component browser on the selection, its listing not started (the pencil
+  // button starts it at once); its OK takes the checked rows, the mode box staying.
+  VSSComponentBrowser* openComponentBrowser();
 
-  VSSWriterEngineProps props;
+  // The selection as loaded and as the browser last changed it.
+  const VSSWriterEngineProps& selection() const { return props; }
 
  public slots:
   void on_vssWriterAdd_clicked();
 
  private:
+  void componentBrowserFinished(VSSComponentBrowser* browser, int result);
+
+  VSSWriterEngineProps props;
+
   QTreeWidget* vssWriterTree;
   QToolButton* vssWriterAdd;
   QComboBox* vssWriterType;

@@ -60,20 +60,25 @@ TEST(VssWriterFrame, LoadsReportsAndSaves) {
                                 {"INCLUDE-3", "[\"" + kB + "\",\"\\\\beta\",\"db1\",\"VSS_CT_DATABASE\"]"},
                                 {"MODE", "LOG"}}));
 
-  // Warnings are shown once: the next rebuild is silent.
+  // Warnings are shown once: the next rebuild is silent (and so is the rest of the test).
+  pellory::testing::AnsweredBoxes boxes;
   f.refreshDisplay();
-  EXPECT_TRUE(f.props.warnings.isEmpty());
+  EXPECT_EQ(boxes.count(), 0) << boxes.texts.join("; ").toStdString();
+  EXPECT_TRUE(f.selection().warnings.isEmpty());
 
   // An unknown mode opens as "VSS Full" and saves "FULL".
   f.setEngineProps({{"MODE", "WEEKLY"}});
   EXPECT_EQ(widget<QComboBox>(&f, "vssWriterType")->currentIndex(), 0);
   EXPECT_EQ(f.getEngineProps().value("MODE"), "FULL");
+  EXPECT_EQ(boxes.count(), 0) << boxes.texts.join("; ").toStdString();
 }
 
 TEST(VssWriterFrame, NumbersFromTwoAndTheStepAccepts) {
   VSSWriterEngineFrame f(nullptr);
-  f.props.writers = QStringList{kA, kB};
-  f.props.components = QList<ComponentRef>{ComponentRef{kB, "\\beta", "db1", "VSS_CT_DATABASE"}};
+  // Stored under other numbers: the frame numbers its own from 2.
+  f.setEngineProps({{"INCLUDE-7", "[\"" + kA + "\"]"},
+                    {"INCLUDE-8", "[\"" + kB + "\"]"},
+                    {"INCLUDE-9", "[\"" + kB + "\",\"\\\\beta\",\"db1\",\"VSS_CT_DATABASE\"]"}});
   widget<QComboBox>(&f, "vssWriterType")->setCurrentIndex(1);
   const EngineProps p = f.getEngineProps();
   EXPECT_EQ(p.value("INCLUDE-2"), "[\"" + kA + "\"]");
@@ -108,16 +113,17 @@ const QByteArray kListing =
 
 TEST(VssWriterFrame, BrowserTreeFromTheListing) {
   VSSWriterEngineFrame f(nullptr);
-  f.props.writers = QStringList{kA.toUpper()};
-  f.props.components = QList<ComponentRef>{ComponentRef{kB.toUpper(), "", "log<1>", "VSS_CT_FILEGROUP"}};
-  auto* b = new VSSComponentBrowser(&f, &f.props);
-  b->gotComponents(kListing);
+  // The item stores the IDs in lower case; this listing spells them in upper case.
+  f.setEngineProps({{"INCLUDE-2", "[\"" + kA + "\"]"}, {"INCLUDE-3", "[\"" + kB + "\",\"\",\"log<1>\",\"VSS_CT_FILEGROUP\"]"}});
+  const QString A = kA.toUpper(), B = kB.toUpper();
+  VSSComponentBrowser* b = f.openComponentBrowser();
+  b->gotComponents(QByteArray(kListing).replace(kA.toUtf8(), A.toUtf8()).replace(kB.toUtf8(), B.toUtf8()));
   QTreeWidget* t = widget<QTreeWidget>(b, "treeWidget");
   ASSERT_EQ(t->topLevelItemCount(), 2);
   QTreeWidgetItem* alpha = t->topLevelItem(0);
   QTreeWidgetItem* beta = t->topLevelItem(1);
   EXPECT_EQ(alpha->text(0), "Alpha");
-  EXPECT_EQ(alpha->toolTip(0), kA);
+  EXPECT_EQ(alpha->toolTip(0), A);
   EXPECT_EQ(alpha->checkState(0), Qt::Checked);
   EXPECT_EQ(beta->checkState(0), Qt::Unchecked);
   ASSERT_EQ(alpha->childCount(), 1);
@@ -129,16 +135,17 @@ TEST(VssWriterFrame, BrowserTreeFromTheListing) {
   // Not selectable: disabled, but checked because the stored selection names it.
   EXPECT_FALSE(log->flags() & Qt::ItemIsEnabled);
   EXPECT_EQ(log->checkState(0), Qt::Checked);
-  EXPECT_EQ(f.props.displayNames.value(kB), "beta");
+  EXPECT_EQ(f.selection().displayNames.value(kB), "beta");
   EXPECT_TRUE(widget<QToolButton>(b, "refresh")->isEnabled());
 
   // OK: the checked writer stands for all of it; single components with their writer.
   beta->child(0)->setCheckState(0, Qt::Checked);
-  f.componentBrowserFinished(b, QDialog::Accepted);
-  EXPECT_EQ(f.props.writers, QStringList{kA});
-  ASSERT_EQ(f.props.components.size(), 2);
-  EXPECT_EQ(f.props.components[0], (ComponentRef{kB, "\\beta", "db1", "VSS_CT_DATABASE"}));
-  EXPECT_EQ(f.props.components[1], (ComponentRef{kB, "", "log<1>", "VSS_CT_FILEGROUP"}));
+  widget<QDialogButtonBox>(b, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+  // The IDs as the listing spells them.
+  EXPECT_EQ(f.selection().writers, QStringList{A});
+  ASSERT_EQ(f.selection().components.size(), 2);
+  EXPECT_EQ(f.selection().components[0], (ComponentRef{B, "\\beta", "db1", "VSS_CT_DATABASE"}));
+  EXPECT_EQ(f.selection().components[1], (ComponentRef{B, "", "log<1>", "VSS_CT_FILEGROUP"}));
   EXPECT_EQ(rowTexts(widget<QTreeWidget>(&f, "vssWriterTree")),
             (QStringList{"Alpha | All writer components", "beta | \\beta\\db1 (VSS_CT_DATABASE)",
                          "beta | \\log<1> (VSS_CT_FILEGROUP)"}));
@@ -147,18 +154,18 @@ TEST(VssWriterFrame, BrowserTreeFromTheListing) {
 TEST(VssWriterFrame, CancelKeepsTheSelectionButNotTheNamesAndTheModeStays) {
   VSSWriterEngineFrame f(nullptr);
   f.setEngineProps({{"INCLUDE-2", "[\"" + kA + "\"]"}, {"MODE", "COPY"}});
-  auto* b = new VSSComponentBrowser(&f, &f.props);
+  VSSComponentBrowser* b = f.openComponentBrowser();
   b->gotComponents(kListing);
-  f.componentBrowserFinished(b, QDialog::Rejected);
-  EXPECT_EQ(f.props.writers, QStringList{kA});
+  widget<QDialogButtonBox>(b, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
+  EXPECT_EQ(f.selection().writers, QStringList{kA});
   // The names the browse listed are written on the next save.
   EXPECT_EQ(f.getEngineProps().value("DisplayName" + kB), "beta");
 
   // A mode chosen before the browser opened survives its OK.
   widget<QComboBox>(&f, "vssWriterType")->setCurrentIndex(3);
-  b = new VSSComponentBrowser(&f, &f.props);
+  b = f.openComponentBrowser();
   b->gotComponents(kListing);
-  f.componentBrowserFinished(b, QDialog::Accepted);
+  widget<QDialogButtonBox>(b, "buttonBox")->button(QDialogButtonBox::Ok)->click();
   EXPECT_EQ(widget<QComboBox>(&f, "vssWriterType")->currentIndex(), 3);
   EXPECT_EQ(f.getEngineProps().value("MODE"), "DIFFERENTIAL");
 }
@@ -173,10 +180,8 @@ TEST(VssWriterFrame, BadListingsFailTheBrowse) {
   };
   for (const Case& c : cases) {
     VSSWriterEngineFrame f(nullptr);
-    f.props.writers = QStringList{kA};
-    auto* b = new VSSComponentBrowser(&f, &f.props);
-    b->setWindowModality(Qt::ApplicationModal);
-    b->show();
+    f.setEngineProps({{"INCLUDE-2", "[\"" + kA + "\"]"}});
+    VSSComponentBrowser* b = f.openComponentBrowser();
     pellory::testing::CapturedBox box;
     pellory::testing::captureNextBox(box);
     QString& message = box.message;
@@ -190,7 +195,7 @@ TEST(VssWriterFrame, BadListingsFailTheBrowse) {
     }
     EXPECT_EQ(b->result(), QDialog::Rejected);
     EXPECT_FALSE(b->isVisible());
-    EXPECT_EQ(f.props.writers, QStringList{kA});
+    EXPECT_EQ(f.selection().writers, QStringList{kA});
     delete b;
   }
 }

@@ -110,10 +110,11 @@ TEST_F(DisplayFirstDay, EveryWindowInEachLanguage) {
     }
     {
       BackupRuleEditorDialog rule;
-      rule.rule.Source = "S1";
-      rule.rule.Destination = "V1";
-      rule.rule.Description = "Nightly";
-      rule.loadFromRule();
+      BackupRuleConfig nightly;
+      nightly.Source = "S1";
+      nightly.Destination = "V1";
+      nightly.Description = "Nightly";
+      rule.setRule(nightly);
       shown(&rule);
       saveScreenshot(&rule, "first-day-rule-editor" + suffix);
     }

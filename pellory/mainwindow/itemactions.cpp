@@ -139,8 +139,8 @@ void MainWindow::editProtectedItem(const QString& sourceId) {
   clearLayout(ui.backupPageContent);
   replacingPane = false;
   auto* dialog = new SourceEditorDialog(sourceId, pm->profile().Sources[sourceId], this);
-  dialog->rules = pm->profile().BackupRules;
-  dialog->newVault = &vaults::newStorageVault;
+  dialog->setRules(pm->profile().BackupRules);
+  dialog->setNewVaultFlow(&vaults::newStorageVault);
   dialog->createEngineFrame();
   backupOptionsEditor = dialog;
   // What the editor started from: at Save the manager records only what the user
@@ -153,7 +153,7 @@ void MainWindow::editProtectedItem(const QString& sourceId) {
     ProfileManager* pm = ProfileManager::instance();
     if (result == QDialog::Accepted) {
       dialog->commitEngineProps();
-      pm->editProtectedItem(sourceId, openedSource, dialog->source, openedRules, dialog->rules);
+      pm->editProtectedItem(sourceId, openedSource, dialog->source(), openedRules, dialog->rules());
       pm->save();
     }
     if (backupOptionsEditor == dialog) backupOptionsEditor = nullptr;

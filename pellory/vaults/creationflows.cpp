@@ -16,14 +16,15 @@ namespace pellory::vaults {
 void newProtectedItem(ItemDone done, QWidget* parent) {
   auto* wizard = new SourceEditorFirstCreationWizard(parent);
   // The new item's schedules may ask for a new vault too.
-  wizard->editor->newVault = &newStorageVault;
+  wizard->itemEditor()->setNewVaultFlow(&newStorageVault);
   QObject::connect(wizard, &QDialog::finished, wizard, [wizard, done](int result) {
     if (result == QDialog::Accepted) {
       ProfileManager* pm = ProfileManager::instance();
-      wizard->editor->commitEngineProps();
-      pm->addProtectedItem(wizard->newItemId, wizard->editor->source, wizard->editor->rules);
+      SourceEditorDialog* editor = wizard->itemEditor();
+      editor->commitEngineProps();
+      pm->addProtectedItem(wizard->newItemId(), editor->source(), editor->rules());
       pm->save();
-      done(wizard->newItemId, wizard->runNow());
+      done(wizard->newItemId(), wizard->runNow());
     } else {
       done(QString(), false);
     }

@@ -146,10 +146,10 @@ TEST_F(CreationFlows, EachHandsItsResultToTheManagerAndTheCaller) {
   auto* wizard = openDialog<SourceEditorFirstCreationWizard>();
   ASSERT_TRUE(wizard);
   BackupRuleConfig rule;
-  rule.Source = wizard->newItemId;
+  rule.Source = wizard->newItemId();
   ASSERT_FALSE(m->profile().Destinations.isEmpty());
   rule.Destination = m->profile().Destinations.firstKey();
-  wizard->editor->rules.insert("RULE", rule);
+  wizard->itemEditor()->setRules({{"RULE", rule}});
   wizard->accept();
   ASSERT_TRUE(QTest::qWaitFor([&] { return itemId != "unset"; }));
   EXPECT_TRUE(runNow);

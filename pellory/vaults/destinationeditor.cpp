@@ -184,8 +184,8 @@ void DestinationEditorDialog::loadFromConfig() {
 }
 
 void DestinationEditorDialog::saveToConfig() {
-  destination.PreExec = commandEditor->preCommands;
-  destination.PostExec = commandEditor->postCommands;
+  destination.PreExec = commandEditor->preCommands();
+  destination.PostExec = commandEditor->postCommands();
   destination.location = locationFrame->location();
   destination.Description = descriptionBox->text();
   const qint64 now = QDateTime::currentSecsSinceEpoch();

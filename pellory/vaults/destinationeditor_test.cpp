@@ -73,7 +73,7 @@ TEST_F(VaultEditorTest, ShowsTheVaultAndSavesTheEditsBack) {
   EXPECT_EQ(e.windowTitle(), "Office NAS | Storage Vault");
   EXPECT_EQ(e.locationFrame->comboBox->currentText(), "SFTP");
   EXPECT_EQ(e.locationFrame->sftpPasswordBox->text(), "pw");
-  EXPECT_EQ(e.commandEditor->preCommands, QStringList{"net use"});
+  EXPECT_EQ(e.commandEditor->preCommands(), QStringList{"net use"});
   EXPECT_EQ(e.encryptionInitialisedLabel->text(), formatUnixTime(1700000000));
   EXPECT_EQ(e.encryptionKey->text().size(), 36);
   EXPECT_EQ(e.encryptionKey->echoMode(), QLineEdit::Password);
