@@ -564,7 +564,8 @@ class RunBackupRoad : public RetentionVaultTest {
 
   // A job of the account as the dispatcher or the GUI starts it; with lagging, the
   // vault's listings leave out every file younger than an hour.
-  TorvikRun Job(const std::vector<std::string>& action, bool lagging) {
+  // input: the lines after the password on standard input.
+  TorvikRun Job(const std::vector<std::string>& action, bool lagging, const std::string& input = "") {
     std::map<std::string, std::string> e = env;
     e.erase("QUARN_ENGINE1_PASSWORD");
     e.erase("QUARN_ENGINE1_REPOSITORY");
@@ -578,7 +579,7 @@ class RunBackupRoad : public RetentionVaultTest {
     std::vector<std::string> args = {"cmd", "-Username=" + std::string(kUser), "-Server=" + srv_.URL(),
                                      "-PasswordOnStdin"};
     args.insert(args.end(), action.begin(), action.end());
-    return tests::support::RunTorvik(args, e, std::string(kPassword) + "\n");
+    return tests::support::RunTorvik(args, e, std::string(kPassword) + "\n" + input);
   }
 
   // The newest job's record: its status and its log, and the snapshot it names.
@@ -637,6 +638,23 @@ class RunBackupRoad : public RetentionVaultTest {
     }
   }
 
+  // Once the listing shows everything: every snapshot restores, a deep verification
+  // finds nothing, the next backup job, and an hour on a prune keeps what every
+  // snapshot uses and leaves sound files.
+  void ExpectTheRoadOn() {
+    ASSERT_NO_FATAL_FAILURE(ExpectEverySnapshotRestores());
+    ASSERT_NO_FATAL_FAILURE(ExpectASilentDeepVerify());
+    tests::support::WriteFile(src_ + "/z.bin", tests::support::RandomBytes(20000, 63));
+    ASSERT_NO_FATAL_FAILURE(Profile(R"({"Mode":801})"));
+    BackupJob(false);
+    AgeFiles();
+    TorvikRun r = Engine({"cleanup"}, R"({"ReallyDelete":true,"ErrorIfLocked":true})");
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_NO_FATAL_FAILURE(ExpectEverySnapshotRestores());
+    ASSERT_NO_FATAL_FAILURE(tests::support::ExpectSoundVaultFiles(vault, Options()));
+  }
+
   std::string src_;
   std::map<std::string, std::map<std::string, std::string>> expected_;
   int restores_ = 0;
@@ -679,21 +697,33 @@ TEST_F(RunBackupRoad, SnapshotsOfTheLastHourKeepTheirDataThroughEveryCleanupJob)
   expected_.erase(second);
 
   // The listing shows everything now.
-  ASSERT_NO_FATAL_FAILURE(ExpectEverySnapshotRestores());
-  r = Engine({"deepverify"});
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out.find("(skipping)"), std::string::npos) << r.out;
-  tests::support::WriteFile(src_ + "/z.bin", tests::support::RandomBytes(20000, 63));
-  ASSERT_NO_FATAL_FAILURE(Profile(R"({"Mode":801})"));
+  ASSERT_NO_FATAL_FAILURE(ExpectTheRoadOn());
+}
+
+// A removal of a file from an older snapshot right after a backup that keeps that file:
+// the removal's prune, with a listing that shows neither the backup's snapshot nor its
+// index, keeps the old pack that backup shares with the snapshot replaced.
+TEST_F(RunBackupRoad, ARemovalJobKeepsTheDataOfTheSnapshotsOfTheLastHour) {
+  tests::support::WriteFile(src_ + "/k.txt", "kept\n");
   BackupJob(false);
-  // An hour on, a prune keeps what every snapshot uses.
+  // x.bin's data is only in this backup's pack.
+  tests::support::WriteFile(src_ + "/x.bin", tests::support::RandomBytes(20000, 64));
+  const std::string changed = BackupJob(false);
   AgeFiles();
-  r = Engine({"cleanup"}, R"({"ReallyDelete":true,"ErrorIfLocked":true})");
+  tests::support::WriteFile(src_ + "/y.bin", tests::support::RandomBytes(20000, 65));
+  BackupJob(true);
+
+  TorvikRun r = Job({"-Action=remove", "-Destination=V1", "-Snapshotid=" + changed}, true, "src/x.bin\n");
   ASSERT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_EQ(r.err, "");
-  ASSERT_NO_FATAL_FAILURE(ExpectEverySnapshotRestores());
-  ASSERT_NO_FATAL_FAILURE(tests::support::ExpectSoundVaultFiles(vault, Options()));
+  const Record job = LastJob();
+  EXPECT_EQ(job.status, "5000") << job.log;
+  ASSERT_EQ(job.snapshot.size(), 64u) << job.log;
+  auto tree = expected_.at(changed);
+  tree.erase("x.bin");
+  expected_.erase(changed);
+  expected_[job.snapshot] = tree;
+
+  ASSERT_NO_FATAL_FAILURE(ExpectTheRoadOn());
 }
 
 }  // namespace

@@ -102,10 +102,7 @@ struct RuleVault : tests::support::HistoryVault {
   // Every snapshot restores, and a deep verification finds nothing to say or mend.
   void ExpectRestoresAndASilentDeepVerify() {
     ASSERT_NO_FATAL_FAILURE(ExpectRestores());
-    TorvikRun r = Engine({"deepverify"});
-    ASSERT_EQ(r.code, 0) << r.out << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.find("(skipping)"), std::string::npos) << r.out;
+    ASSERT_NO_FATAL_FAILURE(ExpectASilentDeepVerify());
   }
   // A retention step deletes the newest snapshot; an hour on, a prune is silent, every
   // snapshot left restores and the files are sound.

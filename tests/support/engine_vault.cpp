@@ -77,6 +77,13 @@ void EngineVaultTest::AgeFiles() {
   }
 }
 
+void EngineVaultTest::ExpectASilentDeepVerify() {
+  TorvikRun r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.find("(skipping)"), std::string::npos) << r.out;
+}
+
 std::string EngineVaultTest::PlantLock(const std::string& json) {
   lib::context::Context ctx;
   auto repo = engine1_cmd::config::OpenRepository(ctx, Options());
