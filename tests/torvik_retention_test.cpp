@@ -26,6 +26,7 @@
 #include "tests/support/engine_output.h"
 #include "tests/support/engine_vault.h"
 #include "tests/support/torvik_run.h"
+#include "tests/support/vault_check.h"
 
 namespace {
 
@@ -523,6 +524,206 @@ TEST_F(RetentionAfterBackup, TheSnapshotJustWrittenKeepsItsDataWhileTheListingLe
   r = Engine({"deepverify"});
   EXPECT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
+}
+
+// Whole backup jobs ("run-backup") of a folder, with the retention pass after each,
+// and the jobs a user starts after them, on a store whose listing leaves out every file
+// written less than an hour ago (as eventually consistent stores list new objects only
+// a while after they were written). The snapshot a job just wrote is known to the
+// clean-ups by its name only: to its own retention step, and to every clean-up a job
+// of this account starts within the hour, which must not free the data it shares with
+// the snapshots they delete.
+class RunBackupRoad : public RetentionVaultTest {
+ protected:
+  void SetUp() override {
+    RetentionVaultTest::SetUp();
+    src_ = base + "/src";
+    fs::create_directories(src_);
+    // The jobs' own record of what they wrote lives in this test's folder.
+    env["XDG_STATE_HOME"] = base + "/state";
+    ASSERT_NO_FATAL_FAILURE(Profile(R"({"Mode":801})"));
+  }
+
+  // The account's profile: item I1 backing up src to V1 by rule R1, V1 with that
+  // default policy, initialised, verified and last measured 15 days ago (so that the
+  // pass after a backup never defers).
+  void Profile(const std::string& retention) {
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::string json = lib::fmt::Sprintf(
+        R"({"Username":"%s","Sources":{"I1":{"Description":"Files","Engine":"engine1/file",)"
+        R"("EngineProps":{"INCLUDE-1":"%s"}}},)"
+        R"("Destinations":{"V1":{"Description":"One","DestinationType":1002,"LocalcopyPath":"%s",)"
+        R"("EncryptionKeyEncryptionMethod":2000,"EncryptedEncryptionKey":"%s","DefaultRetention":%s,)"
+        R"("RepoInitTimestamp":%d,"Statistics":{"LastSuccessfulDeepVerify_GUID":"verified",)"
+        R"("LastSuccessfulDeepVerify_EndTime":%d,"ClientProvidedContent":{"MeasureCompleted":%d}}}},)"
+        R"("BackupRules":{"R1":{"Description":"Rule","Source":"I1","Destination":"V1"}}})",
+        kUser, src_, vault, sealed_, retention, now - 30 * kDay, now - 15 * kDay, now - 15 * kDay);
+    srv_.SetProfile(kUser, json);
+  }
+
+  // A job of the account as the dispatcher or the GUI starts it; with lagging, the
+  // vault's listings leave out every file younger than an hour.
+  // input: the lines after the password on standard input.
+  TorvikRun Job(const std::vector<std::string>& action, bool lagging, const std::string& input = "") {
+    std::map<std::string, std::string> e = env;
+    e.erase("QUARN_ENGINE1_PASSWORD");
+    e.erase("QUARN_ENGINE1_REPOSITORY");
+    e["QUARN_REGISTRY_FILE"] = base + "/registry.json";
+    if (lagging) {
+      const std::string faults = base + "/faults";
+      fs::create_directories(faults);
+      tests::support::WriteFile(faults + "/plan", "list 0 younger 3600\n");
+      e["QUARN_TEST_STORAGE_FAULTS"] = faults;
+    }
+    std::vector<std::string> args = {"cmd", "-Username=" + std::string(kUser), "-Server=" + srv_.URL(),
+                                     "-PasswordOnStdin"};
+    args.insert(args.end(), action.begin(), action.end());
+    return tests::support::RunTorvik(args, e, std::string(kPassword) + "\n" + input);
+  }
+
+  // The newest job's record: its status and its log, and the snapshot it names.
+  struct Record {
+    std::string status, snapshot, log;
+  };
+  Record LastJob() {
+    auto jobs = srv_.Jobs(kUser);
+    Record r;
+    if (jobs.empty()) return r;
+    for (const auto& [k, v] : jobs.back().Completion) {
+      if (k == "SetStatus") r.status = v;
+      if (k == "SnapshotID") r.snapshot = v;
+    }
+    for (const std::string& m : Messages(jobs.back())) r.log += m + "\n";
+    return r;
+  }
+
+  // A backup job of src as it is now; the snapshot it wrote, which must restore it.
+  std::string BackupJob(bool lagging) {
+    TorvikRun r = Job({"-Action=run-backup", "-BackupRule=R1"}, lagging);
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    const Record job = LastJob();
+    EXPECT_EQ(job.status, "5000") << job.log;
+    EXPECT_EQ(job.snapshot.size(), 64u) << job.log;
+    expected_[job.snapshot] = Tree();
+    return job.snapshot;
+  }
+  std::map<std::string, std::string> Tree() const {
+    std::map<std::string, std::string> out;
+    for (const auto& f : fs::recursive_directory_iterator(src_)) {
+      if (f.is_regular_file()) out[fs::relative(f.path(), src_).string()] = tests::support::ReadWhole(f.path());
+    }
+    return out;
+  }
+
+  // Every snapshot of the vault restores what its job backed up, and no other remains.
+  void ExpectEverySnapshotRestores() {
+    std::set<std::string> left;
+    for (const auto& [id, tree] : expected_) left.insert(id);
+    ASSERT_EQ(Snapshots(), left);
+    for (const auto& [id, tree] : expected_) {
+      SCOPED_TRACE("snapshot " + id.substr(0, 8));
+      const std::string dst = base + "/restored-" + std::to_string(restores_++);
+      TorvikRun r = Engine({"restore", "-RestoreType", "0", "-RestoreDestPath", dst, "--", id});
+      ASSERT_EQ(r.code, 0) << r.out << r.err;
+      // The restore lays the folder out under its last name.
+      std::map<std::string, std::string> got;
+      for (const auto& f : fs::recursive_directory_iterator(dst)) {
+        if (!f.is_regular_file()) continue;
+        const std::string rel = fs::relative(f.path(), dst).string();
+        got[rel.substr(rel.rfind("src/") + 4)] = tests::support::ReadWhole(f.path());
+      }
+      EXPECT_EQ(got.size(), tree.size());
+      for (const auto& [path, data] : tree) EXPECT_TRUE(got[path] == data) << path;
+    }
+  }
+
+  // Once the listing shows everything: every snapshot restores, a deep verification
+  // finds nothing, the next backup job, and an hour on a prune keeps what every
+  // snapshot uses and leaves sound files.
+  void ExpectTheRoadOn() {
+    ASSERT_NO_FATAL_FAILURE(ExpectEverySnapshotRestores());
+    ASSERT_NO_FATAL_FAILURE(ExpectASilentDeepVerify());
+    tests::support::WriteFile(src_ + "/z.bin", tests::support::RandomBytes(20000, 63));
+    ASSERT_NO_FATAL_FAILURE(Profile(R"({"Mode":801})"));
+    BackupJob(false);
+    AgeFiles();
+    TorvikRun r = Engine({"cleanup"}, R"({"ReallyDelete":true,"ErrorIfLocked":true})");
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_NO_FATAL_FAILURE(ExpectEverySnapshotRestores());
+    ASSERT_NO_FATAL_FAILURE(tests::support::ExpectSoundVaultFiles(vault, Options()));
+  }
+
+  std::string src_;
+  std::map<std::string, std::map<std::string, std::string>> expected_;
+  int restores_ = 0;
+};
+
+// Two backups, each adding data of its own; a third, whose listing shows nothing it
+// wrote, holds the data of both. Its retention step ("the newest one") deletes the
+// first; the user then deletes the second within the hour. The third keeps all it uses.
+TEST_F(RunBackupRoad, SnapshotsOfTheLastHourKeepTheirDataThroughEveryCleanupJob) {
+  const std::string x = tests::support::RandomBytes(20000, 61), y = tests::support::RandomBytes(20000, 62);
+  tests::support::WriteFile(src_ + "/x.bin", x);
+  const std::string first = BackupJob(false);
+  tests::support::WriteFile(src_ + "/x.bin", y);
+  const std::string second = BackupJob(false);
+  ASSERT_NO_FATAL_FAILURE(ExpectEverySnapshotRestores());
+  AgeFiles();
+
+  // x.bin's data is only in the first backup's pack, y.bin's only in the second's.
+  tests::support::WriteFile(src_ + "/x.bin", x);
+  tests::support::WriteFile(src_ + "/y.bin", y);
+  ASSERT_NO_FATAL_FAILURE(Profile(R"({"Mode":802,"Ranges":[{"Type":900,"Jobs":1}]})"));
+  const std::string third = BackupJob(true);
+  Record job = LastJob();
+  // The listing showed two snapshots: the newest of them stays.
+  EXPECT_NE(job.log.find("Found 1 backup job(s) eligible for removal."), std::string::npos) << job.log;
+  EXPECT_NE(job.log.find("Snapshot " + third.substr(0, 8) + " is not listed yet: it was read by its name."),
+            std::string::npos)
+      << job.log;
+  expected_.erase(first);
+  EXPECT_EQ(Snapshots(), (std::set<std::string>{second, third}));
+
+  // The user deletes the second backup, the listing still without the third.
+  TorvikRun r = Job({"-Action=delete-snapshot", "-Destination=V1", "-Snapshot=" + second}, true);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  job = LastJob();
+  EXPECT_EQ(job.status, "5000") << job.log;
+  EXPECT_NE(job.log.find("Snapshot " + third.substr(0, 8) + " is not listed yet: it was read by its name."),
+            std::string::npos)
+      << job.log;
+  expected_.erase(second);
+
+  // The listing shows everything now.
+  ASSERT_NO_FATAL_FAILURE(ExpectTheRoadOn());
+}
+
+// A removal of a file from an older snapshot right after a backup that keeps that file:
+// the removal's prune, with a listing that shows neither the backup's snapshot nor its
+// index, keeps the old pack that backup shares with the snapshot replaced.
+TEST_F(RunBackupRoad, ARemovalJobKeepsTheDataOfTheSnapshotsOfTheLastHour) {
+  tests::support::WriteFile(src_ + "/k.txt", "kept\n");
+  BackupJob(false);
+  // x.bin's data is only in this backup's pack.
+  tests::support::WriteFile(src_ + "/x.bin", tests::support::RandomBytes(20000, 64));
+  const std::string changed = BackupJob(false);
+  AgeFiles();
+  tests::support::WriteFile(src_ + "/y.bin", tests::support::RandomBytes(20000, 65));
+  BackupJob(true);
+
+  TorvikRun r = Job({"-Action=remove", "-Destination=V1", "-Snapshotid=" + changed}, true, "src/x.bin\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  const Record job = LastJob();
+  EXPECT_EQ(job.status, "5000") << job.log;
+  ASSERT_EQ(job.snapshot.size(), 64u) << job.log;
+  auto tree = expected_.at(changed);
+  tree.erase("x.bin");
+  expected_.erase(changed);
+  expected_[job.snapshot] = tree;
+
+  ASSERT_NO_FATAL_FAILURE(ExpectTheRoadOn());
 }
 
 }  // namespace

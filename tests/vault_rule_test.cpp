@@ -102,10 +102,7 @@ struct RuleVault : tests::support::HistoryVault {
   // Every snapshot restores, and a deep verification finds nothing to say or mend.
   void ExpectRestoresAndASilentDeepVerify() {
     ASSERT_NO_FATAL_FAILURE(ExpectRestores());
-    TorvikRun r = Engine({"deepverify"});
-    ASSERT_EQ(r.code, 0) << r.out << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.find("(skipping)"), std::string::npos) << r.out;
+    ASSERT_NO_FATAL_FAILURE(ExpectASilentDeepVerify());
   }
   // A retention step deletes the newest snapshot; an hour on, a prune is silent, every
   // snapshot left restores and the files are sound.
@@ -128,14 +125,7 @@ struct RuleVault : tests::support::HistoryVault {
     ASSERT_NO_FATAL_FAILURE(ExpectSoundFiles());
   }
 
-  void ExpectSoundFiles() {
-    lib::context::Context ctx;
-    auto repo = engine1_cmd::config::OpenRepository(ctx, Options());
-    ASSERT_TRUE(repo) << repo.error().Text();
-    const engine1::crypto::Key key = *(*repo)->Key();
-    (*repo)->Close().Ignore();
-    for (const std::string& p : tests::support::CheckVaultFiles(FilesToCheck(), key)) ADD_FAILURE() << p;
-  }
+  void ExpectSoundFiles() { tests::support::ExpectSoundVaultFiles(FilesToCheck(), Options()); }
   // The vault's files in the local-folder layout that the check reads.
   virtual std::string FilesToCheck() { return vault; }
 
@@ -392,6 +382,52 @@ TEST_F(RuleVault, PacksOfABackupNotYetListedStay) {
   ASSERT_NO_FATAL_FAILURE(ExpectRestores());
   ASSERT_NO_FATAL_FAILURE(ExpectASilentPruneLeavesItSound());
 }
+
+// Removing a file from a snapshot saves the snapshot anew, sharing the old one's data,
+// deletes the old one and prunes, all in a moment: a store's listing shows neither the
+// new snapshot nor its index yet, nor those of a backup of a moment before, and the old
+// packs they share with the snapshot replaced are not young. The removal names the
+// snapshot it saved, and those the job runner names (its jobs' snapshots of the last
+// hour), to its prune, which keeps what they use.
+struct RemovingAFile : RuleVault, ::testing::WithParamInterface<bool> {};
+
+// The parameter: a backup of a moment before, which the job runner names, uses the
+// data that the removal takes out of the snapshot; else the snapshot saved keeps data
+// that the one it replaces alone held.
+TEST_P(RemovingAFile, KeepsWhatSnapshotsNotListedYetUse) {
+  const bool recentBackup = GetParam();
+  // The snapshot to change alone holds f.bin (in a pack of its own backup).
+  WriteFile(src + "/more/f.bin", RandomBytes(300 << 10, 71));
+  if (!recentBackup) WriteFile(src + "/more/g.txt", "goes\n");
+  const std::string removed = recentBackup ? "more/f.bin" : "more/g.txt";
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  AgeFiles();
+  const std::string old = snapshots.back();
+  const size_t changed = snapshots.size() - 1;
+  if (recentBackup) {
+    WriteFile(src + "/h.bin", RandomBytes(300 << 10, 72));
+    ASSERT_NO_FATAL_FAILURE(Backup());
+    env["QUARN_ENGINE1_JUST_WRITTEN"] = snapshots.back();
+  }
+  TorvikRun r = Faulted({"remove", "--snapshotid", old, "--filename", "src/" + removed}, "list 0 younger 3600\n");
+  env.erase("QUARN_ENGINE1_JUST_WRITTEN");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string saved = tests::support::SnapshotID(r.out);
+  ASSERT_EQ(saved.size(), 64u) << r.out;
+  EXPECT_FALSE(Stored("snapshots").contains(old));
+  snapshots[changed] = saved;
+  contents[changed].erase(removed);
+
+  ASSERT_NO_FATAL_FAILURE(ExpectRestoresAndASilentDeepVerify());
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  ASSERT_NO_FATAL_FAILURE(ExpectASilentPruneLeavesItSound());
+  ASSERT_NO_FATAL_FAILURE(ExpectDeletingTheNewestLeavesItSound());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RemovingAFile, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "and_a_backup_of_a_moment_before" : "the_snapshot_it_saves");
+});
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "engine1_cmd/config/config.h"
 
+#include <sstream>
+
 #include "engine1/index/boltidx/boltidx.h"
 #include "engine1/lock.h"
 #include "engine1/lockmanager.h"
@@ -50,6 +52,8 @@ lib::Result<EngineEnvironment> ReadEnvironment(const Getenv& getenv) {
   env.SpeedLimitBps = ParseSpeedLimit(getenv("QUARN_LIMIT_VAULT_SPEED_BPS"));
   env.ReduceDiskConcurrency = !getenv("QUARN_REDUCE_DISK_CONCURRENCY").empty();
   env.OnDiskIndexes = !getenv("QUARN_ON_DISK_INDEXES").empty();
+  std::istringstream written(getenv("QUARN_ENGINE1_JUST_WRITTEN"));
+  for (std::string id; written >> id;) env.JustWritten.push_back(id);
   return env;
 }
 
@@ -60,6 +64,7 @@ GlobalOptions FromEnvironment(const EngineEnvironment& env) {
   o.DeviceID = env.DeviceID;
   o.JobID = env.JobID;
   o.BackupReduceDiskConcurrency = env.ReduceDiskConcurrency;
+  o.JustWritten = env.JustWritten;
   if (env.OnDiskIndexes) {
     o.IndexStorageType = std::make_shared<engine1::index::boltidx::BoltIndexFactory>();
   } else {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lib/clock/clock.h"
 #include "lib/context/context.h"
@@ -30,6 +31,9 @@ struct EngineEnvironment {
   std::optional<int64_t> SpeedLimitBps;
   bool ReduceDiskConcurrency = false;  // "QUARN_REDUCE_DISK_CONCURRENCY" not empty
   bool OnDiskIndexes = false;          // "QUARN_ON_DISK_INDEXES" not empty
+  // "QUARN_ENGINE1_JUST_WRITTEN": snapshots that the parent's jobs wrote a moment ago,
+  // separated by blanks (see GlobalOptions::JustWritten).
+  std::vector<std::string> JustWritten;
 };
 
 // Reads a variable; absent and empty are the same.
@@ -52,6 +56,9 @@ struct GlobalOptions {
   std::string JobID;
   // One file worker instead of ten in a backup.
   bool BackupReduceDiskConcurrency = false;
+  // Snapshots written a moment ago that the vault's listing may not show yet: a verb
+  // that prunes names them to its clean-up step, which reads each by its name.
+  std::vector<std::string> JustWritten;
   // Makes the repository's index stores: in memory, or in temporary on-disk files.
   std::shared_ptr<engine1::index::IndexFactory> IndexStorageType;
   // Handed to the storage factory: one bandwidth domain for every transfer of the

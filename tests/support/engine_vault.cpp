@@ -68,6 +68,22 @@ void EngineVaultTest::AgePacks() {
   }
 }
 
+void EngineVaultTest::AgeFiles() {
+  const auto then = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  for (const auto& e : fs::recursive_directory_iterator(vault)) {
+    if (e.is_regular_file() && !fs::relative(e.path(), vault).string().starts_with("locks/")) {
+      fs::last_write_time(e.path(), then);
+    }
+  }
+}
+
+void EngineVaultTest::ExpectASilentDeepVerify() {
+  TorvikRun r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.find("(skipping)"), std::string::npos) << r.out;
+}
+
 std::string EngineVaultTest::PlantLock(const std::string& json) {
   lib::context::Context ctx;
   auto repo = engine1_cmd::config::OpenRepository(ctx, Options());

@@ -29,6 +29,11 @@ class EngineVaultTest : public PipeDirTest {
   // Makes every pack of the vault look written two hours ago, past the age below which
   // a cleanup keeps a pack that nothing names.
   void AgePacks();
+  // The same for every file of the vault but its locks: a store whose listing shows a
+  // file only a while after it was written lists all of them.
+  void AgeFiles();
+  // A deep verification that finds nothing to say or mend.
+  void ExpectASilentDeepVerify();
   // A process that answers the lock's socket as a live holder does (killed at the end
   // of the test); its PID.
   int StartLockHolder(const std::string& id);

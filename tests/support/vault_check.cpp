@@ -1,5 +1,6 @@
 #include "tests/support/vault_check.h"
 
+#include <gtest/gtest.h>
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -14,6 +15,9 @@
 #include <set>
 #include <sstream>
 #include <tuple>
+
+#include "engine1/repository/repository.h"
+#include "engine1_cmd/config/repo.h"
 
 namespace tests::support {
 
@@ -228,6 +232,15 @@ std::vector<std::string> CheckVaultFiles(const std::string& vault, const engine1
     }
   }
   return problems;
+}
+
+void ExpectSoundVaultFiles(const std::string& files, const engine1_cmd::config::GlobalOptions& options) {
+  lib::context::Context ctx;
+  auto repo = engine1_cmd::config::OpenRepository(ctx, options);
+  ASSERT_TRUE(repo) << repo.error().Text();
+  const engine1::crypto::Key key = *(*repo)->Key();
+  (*repo)->Close().Ignore();
+  for (const std::string& p : CheckVaultFiles(files, key)) ADD_FAILURE() << p;
 }
 
 }  // namespace tests::support

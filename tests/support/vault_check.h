@@ -10,10 +10,14 @@
 #include <vector>
 
 #include "engine1/crypto/crypto.h"
+#include "engine1_cmd/config/config.h"
 
 namespace tests::support {
 
 // The problems found, one text each; none for a sound vault.
 std::vector<std::string> CheckVaultFiles(const std::string& vault, const engine1::crypto::Key& key);
+// The check of the files in the local-folder layout at files, with the master key of the
+// vault that an engine process of these options opens; each problem a test failure.
+void ExpectSoundVaultFiles(const std::string& files, const engine1_cmd::config::GlobalOptions& options);
 
 }  // namespace tests::support

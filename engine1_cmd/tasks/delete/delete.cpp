@@ -1,5 +1,7 @@
 #include "engine1_cmd/tasks/delete/delete.h"
 
+#include <set>
+
 #include "engine1/packindex/packindex.h"
 #include "engine1/repository/repository.h"
 #include "engine1/snapshot.h"
@@ -197,9 +199,15 @@ Error CmdDelete::Execute(const Context& ctx, const std::vector<std::string>&) {
     req.ReallyDelete = true;
     req.DeleteSnapshots = {snapshotId.String()};
     req.ErrorIfLocked = true;
-    auto remaining = cleanup::ApplyDeleteSnapshotFiles(ctx, req, *repo);
+    // The snapshot just saved shares the data of the one it replaces, and the vault's
+    // listing may not show it yet, nor other snapshots written a moment ago: each is
+    // read by its name and keeps what it uses.
+    req.JustWritten = global->JustWritten;
+    req.JustWritten.push_back(newID->String());
+    std::set<ID> notListed;
+    auto remaining = cleanup::ApplyDeleteSnapshotFiles(ctx, req, *repo, false, nullptr, &notListed);
     if (!remaining) return remaining.error();
-    if (Error e = cleanup::ValidatePackindex(ctx, req, *repo, *remaining)) return e;
+    if (Error e = cleanup::ValidatePackindex(ctx, req, *repo, *remaining, {}, notListed)) return e;
     progress->Done();
     return {};
   });

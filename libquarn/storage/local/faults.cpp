@@ -53,7 +53,14 @@ lib::Result<std::unique_ptr<FaultLayer>> FaultLayer::FromPlan(const std::string&
     }
     if (i == kOpCount) return lib::Fail(errors::Errorf("fault plan: unknown operation %q", op));
     r.op = static_cast<FsOp>(i);
-    if (action == "error") r.action = FaultAction::Error;
+    if (action == "younger") {
+      int64_t seconds = 0;
+      if (!(std::istringstream(r.match) >> seconds)) return lib::Fail(errors::Errorf("fault plan: %q needs seconds", line));
+      r.youngerThan = seconds;
+      r.action = FaultAction::Drop;
+      r.match.clear();
+      words >> r.match;
+    } else if (action == "error") r.action = FaultAction::Error;
     else if (action == "drop") r.action = FaultAction::Drop;
     else if (action == "powerloss") r.action = FaultAction::PowerLoss;
     else return lib::Fail(errors::Errorf("fault plan: unknown action %q", action));
@@ -68,13 +75,14 @@ void FaultLayer::Add(FaultRule r) {
   calls_.push_back(0);
 }
 
-std::optional<FaultAction> FaultLayer::Before(FsOp op, std::string_view rel) {
+std::optional<FaultAction> FaultLayer::Before(FsOp op, std::string_view rel, std::optional<int64_t> ageSeconds) {
   std::optional<FaultAction> chosen;
   {
     std::lock_guard l(mu_);
     for (size_t i = 0; i < rules_.size(); i++) {
       const FaultRule& r = rules_[i];
       if (r.op != op || rel.find(r.match) == std::string_view::npos) continue;
+      if (r.youngerThan && !(ageSeconds && *ageSeconds < *r.youngerThan)) continue;
       ++calls_[i];
       if (!chosen && (r.nth == 0 || calls_[i] == r.nth)) chosen = r.action;
     }

@@ -7,6 +7,7 @@
 // left undurable.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,19 +32,25 @@ struct FaultRule {
   int nth = 1;
   FaultAction action = FaultAction::Error;
   std::string match;
+  // When set, only a file younger than this many seconds is chosen (for a listing, one
+  // that a store showing files only a while after they were written leaves out).
+  std::optional<int64_t> youngerThan;
 };
 
 class FaultLayer {
  public:
   explicit FaultLayer(std::string stateDir) : stateDir_(std::move(stateDir)) {}
   // The rules of the file "plan" in the state folder, one a line:
-  // "write|read|rename|sync|remove|list N error|drop|powerloss [path part]".
+  // "write|read|rename|sync|remove|list N error|drop|powerloss [path part]", or
+  // "list N younger SECONDS [path part]": a listing leaves out such a file written less
+  // than SECONDS ago.
   static lib::Result<std::unique_ptr<FaultLayer>> FromPlan(const std::string& stateDir);
 
   void Add(FaultRule r);
   // Counts the call and gives the fault chosen for it; a power loss ends the process
   // here, after dropping what was not durable.
-  std::optional<FaultAction> Before(FsOp op, std::string_view rel);
+  // ageSeconds: the file's age, where the caller knows it.
+  std::optional<FaultAction> Before(FsOp op, std::string_view rel, std::optional<int64_t> ageSeconds = std::nullopt);
   static lib::Error InjectedError(FsOp op, std::string_view rel);
 
   // The journal of name changes: a name entered a folder (a file moved into place, a

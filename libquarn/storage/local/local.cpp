@@ -74,6 +74,12 @@ std::string ParentFolder(const std::string& fsPath) {
   return slash == 0 ? "/" : p.substr(0, slash);
 }
 
+// A listed file's age in seconds by this computer's clock, for the fault layer.
+int64_t FileAge(int64_t mtime) {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() -
+         mtime;
+}
+
 }  // namespace
 
 Local::Local(std::string baseDir, std::shared_ptr<lib::throttled::Domain> td,
@@ -103,11 +109,11 @@ Error Local::SyncFolderOnDisk(const std::string& fsDir) {
   return {};
 }
 
-std::optional<FaultAction> Local::Fault(FsOp op, const std::string& fsPath) {
+std::optional<FaultAction> Local::Fault(FsOp op, const std::string& fsPath, std::optional<int64_t> ageSeconds) {
   if (!faults_) return std::nullopt;
   std::string rel = fsPath.size() > baseDir_.size() ? fsPath.substr(baseDir_.size()) : std::string();
   while (!rel.empty() && rel.front() == '/') rel.erase(0, 1);
-  return faults_->Before(op, rel);
+  return faults_->Before(op, rel, ageSeconds);
 }
 
 Error Local::SyncFolder(const std::string& fsDir) {
@@ -326,11 +332,11 @@ Error Local::Walk(const std::string& fsDir, const std::string& relPrefix, bool r
     lib::fs::FileMode mode = info->Mode();
     std::string name = relPrefix.empty() ? info->Name() : relPrefix + "/" + info->Name();
     if ((mode & lib::fs::ModeType) == 0) {
-      if (auto f = Fault(FsOp::List, fsDir + "/" + info->Name())) {
+      const int64_t mtime = std::chrono::duration_cast<std::chrono::seconds>(info->ModTime().time_since_epoch()).count();
+      if (auto f = Fault(FsOp::List, fsDir + "/" + info->Name(), FileAge(mtime))) {
         if (*f == FaultAction::Error) return FaultLayer::InjectedError(FsOp::List, name);
         continue;
       }
-      const int64_t mtime = std::chrono::duration_cast<std::chrono::seconds>(info->ModTime().time_since_epoch()).count();
       if (Error e = fn({name, info->Size(), mtime})) return e;
     } else if ((mode & lib::fs::ModeType) == lib::fs::ModeDir && recursive) {
       if (Error e = Walk(fsDir + "/" + info->Name(), name, true, false, fn)) return e;

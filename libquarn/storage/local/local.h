@@ -62,7 +62,7 @@ class Local final : public StorageLocation {
   std::shared_ptr<FaultLayer> faults_;
   Error SyncFolder(const std::string& fsDir);
   // The fault chosen for a call on a file-system path, if any.
-  std::optional<FaultAction> Fault(FsOp op, const std::string& fsPath);
+  std::optional<FaultAction> Fault(FsOp op, const std::string& fsPath, std::optional<int64_t> ageSeconds = std::nullopt);
 };
 
 // Opens the vault's folder. The share password must already be plain text (format

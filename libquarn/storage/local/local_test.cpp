@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -476,6 +478,30 @@ TEST_F(LocalTest, FaultLayerFailsOrDropsTheChosenCall) {
   // A failed folder sync fails the save and leaves nothing.
   EXPECT_TRUE(Save("conf/c", "c"));
   EXPECT_FALSE(std::filesystem::exists(base + "/conf/c"));
+}
+
+// A plan's "list N younger SECONDS [part]": listings of that part leave out every file
+// written less than SECONDS ago, as a store that lists new files only a while after
+// they were written; the files are there all the same.
+TEST_F(LocalTest, FaultLayerListsOnlyFilesOlderThanThePlanSays) {
+  const std::string state = root + "/faults";
+  std::filesystem::create_directories(state);
+  {
+    std::ofstream plan(state + "/plan");
+    plan << "list 0 younger 3600 snapshots/\n";
+  }
+  auto layer = FaultLayer::FromPlan(state);
+  ASSERT_TRUE(layer) << layer.error().Text();
+  loc->SetFaults(std::shared_ptr<FaultLayer>(std::move(*layer)));
+  for (const char* f : {"snapshots/old", "snapshots/new", "index/new"}) ASSERT_FALSE(Save(f, "x"));
+  std::filesystem::last_write_time(base + "/snapshots/old",
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+  EXPECT_EQ(Names("snapshots", true), (std::vector<std::string>{"old"}));
+  EXPECT_EQ(Names("index", true), (std::vector<std::string>{"new"}));
+  EXPECT_EQ(ReadFile(base + "/snapshots/new"), "x");
+
+  std::ofstream(state + "/plan") << "list 0 younger soon\n";
+  EXPECT_FALSE(FaultLayer::FromPlan(state));
 }
 
 // A power loss takes every name change that no later sync of its folder made durable,

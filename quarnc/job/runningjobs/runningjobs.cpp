@@ -125,7 +125,7 @@ bool Running(const libquarn::BackupJobDetail& d) {
          (d.Status == libquarn::JobStatus::Running || d.Status == libquarn::JobStatus::RunningRevived);
 }
 
-lib::Result<std::string> Folder() {
+lib::Result<std::string> PrivateFolder(std::string_view name) {
   std::string base;
   if (const char* x = std::getenv("XDG_STATE_HOME"); x && *x && x[0] == '/') {
     base = x;
@@ -139,10 +139,12 @@ lib::Result<std::string> Folder() {
   if (Error e = Ensure(base, false)) return lib::Fail(e);
   std::string dir = base + "/quarn";
   if (Error e = Ensure(dir, true)) return lib::Fail(e);
-  dir += "/running-jobs";
+  dir += "/" + std::string(name);
   if (Error e = Ensure(dir, true)) return lib::Fail(e);
   return dir;
 }
+
+lib::Result<std::string> Folder() { return PrivateFolder("running-jobs"); }
 
 lib::Result<Entry> ProcessStamp(int64_t pid) {
   const std::string path = "/proc/" + std::to_string(pid) + "/stat";

@@ -51,6 +51,8 @@ struct Entry {
 // demand (mode 0700); refused unless it is a real folder of this account that no other
 // account may write.
 lib::Result<std::string> Folder();
+// A folder of that name beside it ("quarn/NAME"), made and checked the same way.
+lib::Result<std::string> PrivateFolder(std::string_view name);
 
 // A process's start (PID, start ticks, boot), or an error when it is not running
 // (ended, or ended and not yet reaped).

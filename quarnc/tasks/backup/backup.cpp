@@ -282,6 +282,9 @@ CommandCompletion runBackupset_internal(const lib::context::Context& ctx, const 
                               std::vector<libquarn::ExtraFileExclusion>{}),
                           options};
   cc.Update(type->ExecElevated ? backupElevatedOperation(ctx, args, jip, params) : type->Exec(ctx, args, jip, params));
+  // Whatever the job's outcome, a snapshot it wrote must keep its data from clean-ups
+  // that the vault's listing leaves in the dark.
+  retention::RecordWritten(ctx, args, jip, destID, cc.SnapshotID, cc);
 
   if (cc.Stats.Files == 0 && cc.Sev != Severity::Error && !options.AllowZeroFilesSuccess) {
     jip.LogCC(sz::Tr("The backup job did not include any files."), Severity::Error, cc);

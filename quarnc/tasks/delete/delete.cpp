@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include "libquarn/jobs.h"
 #include "quarnc/job/lifecycle.h"
 #include "quarnc/job/profilecache.h"
+#include "quarnc/job/recentsnapshots/recentsnapshots.h"
 #include "quarnc/job/runners.h"
 #include "quarnc/process/quarnprocess/quarnprocess.h"
 #include "quarnc/stdio/stdio.h"
 #include "quarnc/sz/sz.h"
+#include "quarnc/tasks/retention/retention.h"
 
 namespace quarnc::tasks::del {
 
@@ -40,7 +43,18 @@ CommandCompletion runDeleteFrom(const lib::context::Context& ctx, const config::
   if (!paths) return jip.TaskError(cc, paths.error().Text());
   if (paths->empty()) return jip.TaskError(cc, Tr("No file path provided for delete."));
   if (auto refused = stdio::RefuseRemovePaths(*paths)) return jip.TaskError(cc, *refused);
-  cc.Update(job::Message2_torvik_into(ctx, jip, Tr("Delete"), std::move(*env), EngineArgs(args, *paths)));
+  // The engine prunes after saving the snapshot anew: snapshots that this account's
+  // jobs wrote to the vault within the hour are named to it, as the vault's listing
+  // may not show them yet.
+  std::string written;
+  for (const std::string& id :
+       job::recentsnapshots::Recent(args, args.SelectedDestination, libquarn::UnixNow(ctx.Clock()))) {
+    written += (written.empty() ? "" : " ") + id;
+  }
+  if (!written.empty()) (*env)["QUARN_ENGINE1_JUST_WRITTEN"] = written;
+  CommandCompletion removed = job::Message2_torvik_into(ctx, jip, Tr("Delete"), std::move(*env), EngineArgs(args, *paths));
+  cc.Update(removed);
+  retention::RecordWritten(ctx, args, jip, args.SelectedDestination, removed.SnapshotID, cc);
   return cc;
 }
 

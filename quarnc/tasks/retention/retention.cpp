@@ -8,10 +8,13 @@
 #include <cctz/time_zone.h>
 
 #include "engine1_cmd/tasks/cleanup/cleanup.h"
+#include "libquarn/jobs.h"
+#include "lib/fmt/sprintf.h"
 #include "lib/json/record.h"
 #include "lib/json/time.h"
 #include "quarnc/job/lifecycle.h"
 #include "quarnc/job/profilecache.h"
+#include "quarnc/job/recentsnapshots/recentsnapshots.h"
 #include "quarnc/job/runners.h"
 #include "quarnc/process/quarnprocess/quarnprocess.h"
 #include "quarnc/sz/sz.h"
@@ -36,13 +39,18 @@ CommandCompletion Started() {
 }
 
 // The engine's clean-up of the vault for this job: removes the listed snapshots, prunes
-// what no snapshot references and measures the vault.
+// what no snapshot references and measures the vault. Beside the snapshots the caller
+// just wrote, it names those that this account's jobs wrote to the vault within the
+// hour: the vault's listing may not show them yet.
 CommandCompletion RunCleanup(const lib::context::Context& ctx, const config::CommandLineArguments& args,
-                             job::JobInProgress& jip, const libquarn::DestinationConfig& vault,
-                             std::vector<std::string> snapshots, bool errorIfLocked, CommandCompletion cc,
-                             std::vector<std::string> justWritten = {}) {
+                             job::JobInProgress& jip, const std::string& vaultID,
+                             const libquarn::DestinationConfig& vault, std::vector<std::string> snapshots,
+                             bool errorIfLocked, CommandCompletion cc, std::vector<std::string> justWritten = {}) {
   auto env = process::quarnprocess::BuildEngine1Params(args, vault, jip.JobID());
   if (!env) return jip.TaskError(cc, env.error().Text());
+  for (std::string& id : job::recentsnapshots::Recent(args, vaultID, libquarn::UnixNow(ctx.Clock()))) {
+    if (std::ranges::find(justWritten, id) == justWritten.end()) justWritten.push_back(std::move(id));
+  }
   engine1_cmd::tasks::cleanup::CmdCleanupConfiguration request;
   request.ReallyDelete = true;
   request.DeleteSnapshots = std::move(snapshots);
@@ -116,8 +124,8 @@ CommandCompletion TaskApplyRetention_Inner(const lib::context::Context& ctx, con
     if (count > 0) jip.LogInfo(Tr("Deferring job removal until there's more work to do."));
     return cc;
   }
-  return RunCleanup(ctx, args, jip, *vault, {removable->IDs.begin(), removable->IDs.end()}, plan.ErrorIfLocked, cc,
-                    std::move(justWritten));
+  return RunCleanup(ctx, args, jip, vaultID, *vault, {removable->IDs.begin(), removable->IDs.end()},
+                    plan.ErrorIfLocked, cc, std::move(justWritten));
 }
 
 bool IsSnapshotID(std::string_view id) {
@@ -137,7 +145,19 @@ CommandCompletion TaskDeleteSingleSnapshot_Inner(const lib::context::Context& ct
   if (!IsSnapshotID(args.SelectedSnapshot)) return jip.TaskError(cc, Tr("Invalid snapshot selected"));
   // Removing nothing because the vault is busy is no success for the user who asked
   // for this one snapshot to go.
-  return RunCleanup(ctx, args, jip, *vault, {args.SelectedSnapshot}, true, cc);
+  return RunCleanup(ctx, args, jip, args.SelectedDestination, *vault, {args.SelectedSnapshot}, true, cc);
+}
+
+void RecordWritten(const lib::context::Context& ctx, const config::CommandLineArguments& args,
+                   job::JobInProgress& jip, const std::string& vaultID, const std::string& snapshotID,
+                   CommandCompletion& cc) {
+  if (snapshotID.empty()) return;
+  lib::Error e = job::recentsnapshots::Record(args, vaultID, snapshotID, libquarn::UnixNow(ctx.Clock()));
+  if (!e) return;
+  jip.LogCC(lib::fmt::Sprintf(Tr("Couldn't note the new backup job on this computer (%s): a clean-up started here "
+                                 "within the hour may not know of it while the Storage Vault does not list it yet."),
+                              e.Text()),
+            Severity::Warning, cc);
 }
 
 lib::Error ApplyRetention(const lib::context::Context& ctx, const config::CommandLineArguments& args) {

@@ -54,6 +54,13 @@ job::CommandCompletion TaskApplyRetention_Inner(const lib::context::Context& ctx
                                                 job::JobInProgress& jip, const std::string& vaultID, bool explicitPass,
                                                 std::vector<std::string> justWritten = {});
 
+// Notes on this computer that the job wrote the snapshot (none when empty) to the
+// vault, so that every clean-up a job starts within the hour names it to the engine
+// (see quarnc/job/recentsnapshots); a note that cannot be written is a warning of the job.
+void RecordWritten(const lib::context::Context& ctx, const config::CommandLineArguments& args,
+                   job::JobInProgress& jip, const std::string& vaultID, const std::string& snapshotID,
+                   job::CommandCompletion& cc);
+
 job::CommandCompletion TaskDeleteSingleSnapshot_Inner(const lib::context::Context& ctx,
                                                       const config::CommandLineArguments& args, job::JobInProgress& jip);
 
