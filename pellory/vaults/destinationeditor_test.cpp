@@ -183,7 +183,8 @@ TEST_F(VaultEditorTest, ThePolicyDisablesWhatItForbids) {
   DestinationEditorDialog e(vault());
   e.loadFromConfig();
   QStringList offered;
-  for (int i = 0; i < testing::widget<QComboBox>(&e, "comboBox")->count(); ++i) offered << testing::widget<QComboBox>(&e, "comboBox")->itemText(i);
+  const auto* types = testing::widget<QComboBox>(&e, "comboBox");
+  for (int i = 0; i < types->count(); ++i) offered << types->itemText(i);
   EXPECT_EQ(offered, (QStringList{"Local Path", "SFTP", "Backblaze B2 Cloud Storage"}));
 }
 

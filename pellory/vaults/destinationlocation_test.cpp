@@ -39,7 +39,8 @@ StorageVaultProviderPolicy onlyAllow(QList<qint64> types) {
 
 QStringList entries(const DestinationLocationFrame& f) {
   QStringList out;
-  for (int i = 0; i < testing::widget<QComboBox>(&f, "comboBox")->count(); ++i) out << testing::widget<QComboBox>(&f, "comboBox")->itemText(i);
+  const auto* types = testing::widget<QComboBox>(&f, "comboBox");
+  for (int i = 0; i < types->count(); ++i) out << types->itemText(i);
   return out;
 }
 
@@ -242,19 +243,20 @@ TEST(LocationFrame, SftpAndFtpFieldsFollowTheirModes) {
   // The storage checks every host: no entry offers to skip the check, which it would
   // not do (the choice would be stored as the native check and load back as it).
   QStringList choices;
-  for (int i = 0; i < testing::widget<QComboBox>(f, "sftpKnownHostsBox")->count(); ++i) choices << testing::widget<QComboBox>(f, "sftpKnownHostsBox")->itemText(i);
+  auto* knownHosts = testing::widget<QComboBox>(f, "sftpKnownHostsBox");
+  for (int i = 0; i < knownHosts->count(); ++i) choices << knownHosts->itemText(i);
   EXPECT_EQ(choices, (QStringList{"Native (external ~/.ssh/known_hosts file)", "Custom path to known_hosts file..."}));
-  testing::widget<QComboBox>(f, "sftpKnownHostsBox")->setCurrentText("Custom path to known_hosts file...");
+  knownHosts->setCurrentText("Custom path to known_hosts file...");
   EXPECT_TRUE(testing::widget<QLineEdit>(f, "sftpKnownHostPathBox")->isEnabled());
   testing::widget<QLineEdit>(f, "sftpKnownHostPathBox")->setText("/home/u/known");
   EXPECT_TRUE(f->location().SFTPCustomAuth_UseKnownHostsFile);
   EXPECT_EQ(f->location().SFTPCustomAuth_KnownHostsFile, "/home/u/known");
   // A login by the external ssh program leaves the check to it.
   testing::widget<QComboBox>(f, "sftpAuthModeBox")->setCurrentIndex(0);
-  EXPECT_FALSE(testing::widget<QComboBox>(f, "sftpKnownHostsBox")->isEnabled());
+  EXPECT_FALSE(knownHosts->isEnabled());
   testing::widget<QComboBox>(f, "sftpAuthModeBox")->setCurrentIndex(1);
-  EXPECT_EQ(testing::widget<QComboBox>(f, "sftpKnownHostsBox")->currentIndex(), 0);
-  EXPECT_TRUE(testing::widget<QComboBox>(f, "sftpKnownHostsBox")->isEnabled());
+  EXPECT_EQ(knownHosts->currentIndex(), 0);
+  EXPECT_TRUE(knownHosts->isEnabled());
   EXPECT_EQ(testing::widget<QLineEdit>(f, "sftpKnownHostPathBox")->text(), "");
 
   // The stored port stands after the security handler; a new choice sets its port.
@@ -453,6 +455,7 @@ TEST(LocationFrame, SpannedTargetsAreAddedEditedAndRemoved) {
   spanned.DestinationType = kStorageSpanned;
   auto f = frameFor(spanned, onlyAllow({1006, 1001, 1004}));
   f->show();
+  auto* spanList = testing::widget<QTreeWidget>(f, "spanList");
   EXPECT_EQ(testing::widget<QStackedWidget>(f, "stackedWidget")->currentWidget(), testing::widget<QWidget>(f, "pageSpanned"));
   EXPECT_FALSE(testing::widget<QToolButton>(f, "spanEdit")->isEnabled());
   EXPECT_FALSE(testing::widget<QToolButton>(f, "spanDel")->isEnabled());
@@ -470,16 +473,16 @@ TEST(LocationFrame, SpannedTargetsAreAddedEditedAndRemoved) {
   QTest::mouseClick(testing::widget<QToolButton>(f, "spanAdd"), Qt::LeftButton);
   targetDialog(*f)->reject();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(rows(testing::widget<QTreeWidget>(f, "spanList")), (QStringList{"Local Path: [/srv/one]", "Local Path: [/srv/two]"}));
+  EXPECT_EQ(rows(spanList), (QStringList{"Local Path: [/srv/one]", "Local Path: [/srv/two]"}));
 
-  // The second target becomes an FTP target: its text and its payload change.
-  testing::widget<QTreeWidget>(f, "spanList")->topLevelItem(1)->setSelected(true);
+  // The second target becomes an FTP target: its text and its target change.
+  spanList->topLevelItem(1)->setSelected(true);
   EXPECT_TRUE(testing::widget<QToolButton>(f, "spanEdit")->isEnabled());
-  testing::widget<QTreeWidget>(f, "spanList")->topLevelItem(0)->setSelected(true);
+  spanList->topLevelItem(0)->setSelected(true);
   EXPECT_FALSE(testing::widget<QToolButton>(f, "spanEdit")->isEnabled());
   EXPECT_TRUE(testing::widget<QToolButton>(f, "spanDel")->isEnabled());
-  testing::widget<QTreeWidget>(f, "spanList")->clearSelection();
-  emit testing::widget<QTreeWidget>(f, "spanList")->itemDoubleClicked(testing::widget<QTreeWidget>(f, "spanList")->topLevelItem(1), 0);
+  spanList->clearSelection();
+  emit spanList->itemDoubleClicked(spanList->topLevelItem(1), 0);
   DestinationLocationDialog* edit = targetDialog(*f);
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(testing::widget<QLineEdit>(edit, "localcopyPathBox")->text(), "/srv/two");
@@ -487,7 +490,7 @@ TEST(LocationFrame, SpannedTargetsAreAddedEditedAndRemoved) {
   QTest::keyClicks(testing::widget<QLineEdit>(edit, "ftpAddressBox"), "ftp.example:21");
   QTest::keyClicks(testing::widget<QLineEdit>(edit, "ftpUsernameBox"), "anna");
   edit->accept();
-  EXPECT_EQ(rows(testing::widget<QTreeWidget>(f, "spanList")), (QStringList{"Local Path: [/srv/one]", "ftp://anna@ftp.example:21"}));
+  EXPECT_EQ(rows(spanList), (QStringList{"Local Path: [/srv/one]", "ftp://anna@ftp.example:21"}));
   DestinationLocation back = f->location();
   ASSERT_EQ(back.SpanTargets.size(), 2);
   EXPECT_EQ(back.SpanTargets[1].DestinationType, kStorageFTP);
@@ -495,17 +498,17 @@ TEST(LocationFrame, SpannedTargetsAreAddedEditedAndRemoved) {
   EXPECT_EQ(back.SpanTargets[0].LocalcopyPath, "/srv/one");
 
   // Removing asks first: No keeps both, Yes removes the selected one.
-  testing::widget<QTreeWidget>(f, "spanList")->topLevelItem(0)->setSelected(true);
+  spanList->topLevelItem(0)->setSelected(true);
   pellory::testing::onModalBox([](QMessageBox* box) {
     EXPECT_TRUE(box->text().startsWith("WARNING: Removing a target location"));
     EXPECT_TRUE(box->text().endsWith("\n\nAre you sure you want to continue?"));
     box->button(QMessageBox::No)->click();
   });
   QTest::mouseClick(testing::widget<QToolButton>(f, "spanDel"), Qt::LeftButton);
-  EXPECT_EQ(testing::widget<QTreeWidget>(f, "spanList")->topLevelItemCount(), 2);
+  EXPECT_EQ(spanList->topLevelItemCount(), 2);
   pellory::testing::onModalBox([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
   QTest::mouseClick(testing::widget<QToolButton>(f, "spanDel"), Qt::LeftButton);
-  EXPECT_EQ(rows(testing::widget<QTreeWidget>(f, "spanList")), QStringList{"ftp://anna@ftp.example:21"});
+  EXPECT_EQ(rows(spanList), QStringList{"ftp://anna@ftp.example:21"});
   EXPECT_FALSE(testing::widget<QToolButton>(f, "spanDel")->isEnabled());
 
   // A target's own targets ride along; an empty list is still a spanned location.

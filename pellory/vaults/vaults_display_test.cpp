@@ -75,16 +75,19 @@ TEST(DisplayVaults, EditorTabsAndEveryProviderPage) {
   DestinationEditorDialog e(sampleVault());
   e.loadFromConfig();
   const char* tabs[] = {"general", "storage", "command", "encryption"};
-  for (int i = 0; i < testing::widget<QTabWidget>(&e, "tabWidget")->count(); ++i) {
-    testing::widget<QTabWidget>(&e, "tabWidget")->setCurrentIndex(i);
+  auto* tabWidget = testing::widget<QTabWidget>(&e, "tabWidget");
+  for (int i = 0; i < tabWidget->count(); ++i) {
+    tabWidget->setCurrentIndex(i);
     pellory::testing::showAndSaveScreenshot(&e, QStringLiteral("vault-editor-%1").arg(tabs[i]));
   }
-  testing::widget<QTabWidget>(&e, "tabWidget")->setCurrentIndex(1);
+  tabWidget->setCurrentIndex(1);
   DestinationLocationFrame* f = testing::widget<DestinationLocationFrame>(&e, "DestinationLocationFrame");
-  for (int i = 0; i < testing::widget<QComboBox>(f, "comboBox")->count(); ++i) {
-    testing::widget<QComboBox>(f, "comboBox")->setCurrentIndex(i);
-    QString name = testing::widget<QStackedWidget>(f, "stackedWidget")->currentWidget()->objectName();
-    if (testing::widget<QStackedWidget>(f, "stackedWidget")->currentWidget() == testing::widget<QWidget>(f, "pageOpenstack")) {
+  auto* types = testing::widget<QComboBox>(f, "comboBox");
+  auto* pages = testing::widget<QStackedWidget>(f, "stackedWidget");
+  for (int i = 0; i < types->count(); ++i) {
+    types->setCurrentIndex(i);
+    QString name = pages->currentWidget()->objectName();
+    if (pages->currentWidget() == testing::widget<QWidget>(f, "pageOpenstack")) {
       testing::widget<QTabWidget>(f, "opsTabArea")->setCurrentIndex(1);
       pellory::testing::showAndSaveScreenshot(&e, "vault-location-pageOpenstack-advanced");
       testing::widget<QTabWidget>(f, "opsTabArea")->setCurrentIndex(0);

@@ -199,7 +199,8 @@ class B2Browser : public VaultServer {
   }
   QStringList buckets(const B2BucketBrowserDialog* b) {
     QStringList out;
-    for (int i = 0; i < testing::widget<QTreeWidget>(b, "treeWidget")->topLevelItemCount(); ++i) out << testing::widget<QTreeWidget>(b, "treeWidget")->topLevelItem(i)->text(0);
+    const auto* list = testing::widget<QTreeWidget>(b, "treeWidget");
+    for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0);
     return out;
   }
 
@@ -218,6 +219,7 @@ TEST_F(B2Browser, ListsPicksAndCreatesBucketsWithTheKeysOnStandardInput) {
 
   B2BucketBrowserDialog* b = openBrowser(frame);
   ASSERT_NE(b, nullptr);
+  auto* list = testing::widget<QTreeWidget>(b, "treeWidget");
   EXPECT_EQ(buckets(b), QStringList{"photos"});
   EXPECT_TRUE(testing::widget<QPushButton>(b, "addNew")->isEnabled());
 
@@ -228,7 +230,7 @@ TEST_F(B2Browser, ListsPicksAndCreatesBucketsWithTheKeysOnStandardInput) {
     in->accept();
   });
   QTest::mouseClick(testing::widget<QPushButton>(b, "addNew"), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return b->isReady() && testing::widget<QTreeWidget>(b, "treeWidget")->topLevelItemCount() == 2; }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return b->isReady() && list->topLevelItemCount() == 2; }, 60000));
   EXPECT_TRUE(b2.Buckets().contains("new-bucket-1"));
   // A failed creation (a name the provider refuses) says so and lists again.
   QString message;
@@ -240,9 +242,9 @@ TEST_F(B2Browser, ListsPicksAndCreatesBucketsWithTheKeysOnStandardInput) {
   QTest::mouseClick(testing::widget<QPushButton>(b, "addNew"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty() && b->isReady(); }, 60000));
   EXPECT_TRUE(message.startsWith("Couldn't create bucket.")) << message.toStdString();
-  EXPECT_EQ(testing::widget<QTreeWidget>(b, "treeWidget")->topLevelItemCount(), 2);
+  EXPECT_EQ(list->topLevelItemCount(), 2);
 
-  testing::widget<QTreeWidget>(b, "treeWidget")->setCurrentItem(testing::widget<QTreeWidget>(b, "treeWidget")->findItems("photos", Qt::MatchExactly)[0]);
+  list->setCurrentItem(list->findItems("photos", Qt::MatchExactly)[0]);
   testing::widget<QDialogButtonBox>(b, "buttonBox")->button(QDialogButtonBox::Ok)->click();
   EXPECT_EQ(testing::widget<QLineEdit>(&frame, "b2BucketName")->text(), "photos");
   const DestinationLocation back = frame.location();
