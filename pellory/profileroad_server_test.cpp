@@ -179,7 +179,7 @@ class ProfileRoad : public testing::ServerAccountTest {
   // In a vault's editor: the retention's first range opened, set to keep that many
   // backups, OK, OK.
   static void setFirstRangeTo(vaults::DestinationEditorDialog* vault, int jobs) {
-    QTest::mouseClick(vault->retentionButton, Qt::LeftButton);
+    QTest::mouseClick(testing::widget<QPushButton>(vault, "retentionButton"), Qt::LeftButton);
     auto* policy = testing::shownWindow<RetentionPolicyEditor>();
     ASSERT_TRUE(policy);
     auto* range = openFirstRow<RetentionRangeEditor>(widget<QTreeWidget>(policy, "treeWidget"),
@@ -206,7 +206,7 @@ class ProfileRoad : public testing::ServerAccountTest {
       vault.show();
       setFirstRangeTo(&vault, theirJobs);
       vault.saveToConfig();
-      other->editStorageVault("V1", other->profile().Destinations.value("V1"), vault.destination);
+      other->editStorageVault("V1", other->profile().Destinations.value("V1"), vault.editedVault());
     }
     savedBy(other.get());
 
@@ -223,7 +223,7 @@ class ProfileRoad : public testing::ServerAccountTest {
     auto* vault = testing::shownWindow<vaults::DestinationEditorDialog>();
     ASSERT_TRUE(vault);
     setFirstRangeTo(vault, ourJobs);
-    QTest::mouseClick(vault->buttonBox->button(QDialogButtonBox::Save), Qt::LeftButton);
+    QTest::mouseClick(testing::widget<QDialogButtonBox>(vault, "buttonBox")->button(QDialogButtonBox::Save), Qt::LeftButton);
     ASSERT_TRUE(savesDone());
   }
   static constexpr char kNightly[] = R"({"Username":"jobsuser1",
@@ -335,8 +335,8 @@ TEST_F(ProfileRoad, TheVaultEditorSavesARenameOverTheKeyAFirstBackupSealed) {
     }
 
     QSignalSpy failed(pm(), &ProfileManager::savingError);
-    editor->descriptionBox->setText("Renamed");
-    editor->buttonBox->button(QDialogButtonBox::Save)->click();
+    testing::widget<QLineEdit>(editor, "descriptionBox")->setText("Renamed");
+    testing::widget<QDialogButtonBox>(editor, "buttonBox")->button(QDialogButtonBox::Save)->click();
     ASSERT_TRUE(savesDone());
     EXPECT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
     const QJsonObject v = stored()["Destinations"]["V1"].toObject();
@@ -740,7 +740,7 @@ TEST_F(ProfileRoad, AnEntryEditedOnTwoComputersStaysOneEntryAndTheBoxSaysWhich) 
   auto* vault = testing::shownWindow<vaults::DestinationEditorDialog>();
   ASSERT_TRUE(vault);
   setFirstRangeTo(vault, 7);
-  QTest::mouseClick(vault->buttonBox->button(QDialogButtonBox::Save), Qt::LeftButton);
+  QTest::mouseClick(testing::widget<QDialogButtonBox>(vault, "buttonBox")->button(QDialogButtonBox::Save), Qt::LeftButton);
   ASSERT_TRUE(savesDone());
   EXPECT_EQ(stored()["Destinations"]["V1"]["DefaultRetention"]["Ranges"].toArray().size(), 1);
   EXPECT_EQ(stored()["Destinations"]["V1"]["DefaultRetention"]["Ranges"][0]["Jobs"].toDouble(), 7);

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -231,9 +232,13 @@ TEST_F(BackupRuleEditorTest, CommandAndOptionsReachTheAcceptedRule) {
 }
 
 TEST_F(BackupRuleEditorTest, AnAddedVaultIsSelectedAndTypedTextStays) {
-  // The request dialog lists the providers as soon as it opens: none are offered.
+  // The request dialog lists the providers as soon as it opens: none are offered. The
+  // server adds the vault a request asks for: the profile fetched afterwards holds it.
+  UserProfileConfig served = ProfileManager::instance()->profile();
+  served.Destinations["V9"].Description = "Gamma vault";
   pellory::testing::InstallFolder engine;
-  engine.installScript("echo '{}'\n");
+  engine.installScript("case \"$*\" in *hash*) echo '{}' ;; *get-profile*) echo '" +
+                       QJsonDocument(toJson(served)).toJson(QJsonDocument::Compact) + "' ;; *) echo '{}' ;; esac\n");
   BackupRuleEditorDialog d;
   BackupRuleConfig rule;
   rule.Source = "P1";
@@ -253,10 +258,8 @@ TEST_F(BackupRuleEditorTest, AnAddedVaultIsSelectedAndTypedTextStays) {
   QTest::mouseClick(widget<QToolButton>(&d, "destinationAddButton"), Qt::LeftButton);
   request = openedDialog<RequestDestinationDialog>(&d);
   ASSERT_NE(request, nullptr);
-  request->profile = ProfileManager::instance()->profile();
-  request->profile.Destinations["V9"].Description = "Gamma vault";
-  request->accept();
-  EXPECT_EQ(widget<QComboBox>(&d, "destinationBox")->count(), 3);
+  widget<QDialogButtonBox>(request, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QComboBox>(&d, "destinationBox")->count() == 3; }, testing::kWaitMs));
   EXPECT_EQ(widget<QComboBox>(&d, "destinationBox")->currentData().toString(), "V9");
   EXPECT_EQ(widget<QComboBox>(&d, "destinationBox")->currentText(), "Gamma vault");
   EXPECT_EQ(widget<QLineEdit>(&d, "descriptionText")->text(), "Typed first");

@@ -237,7 +237,7 @@ void MainWindow::editStorageVault(const QString& vaultId) {
       // Only what the user changed, into the vault as it stands now: its key and first
       // use, which a first backup may have set while the editor was open, and its
       // figures stay the server's.
-      pm->editStorageVault(vaultId, opened, dialog->destination);
+      pm->editStorageVault(vaultId, opened, dialog->editedVault());
       pm->save();
     }
     dialog->deleteLater();

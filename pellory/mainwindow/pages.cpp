@@ -96,14 +96,14 @@ void MainWindow::on_accountTree_itemSelectionChanged() {
   if (importRow != -1 && top == importRow) {
     ui.accountTree->clearSelection();
     auto* wizard = new vaults::ImportWizard(jobs_);
-    wizard->jobFrame = [wizard](const ProgressBarModelPtr& model) -> QWidget* {
+    wizard->setJobFrame([wizard](const ProgressBarModelPtr& model) -> QWidget* {
       // Made without a parent, so that the wizard's layout takes it in as a child, not a
       // window.
       auto* frame = new ProgressBarFrame(model, nullptr);
       frame->setSizeGripEnabled(false);
       connect(frame, &ProgressBarFrame::onShouldDismiss, wizard, &vaults::ImportWizard::dismissImport);
       return frame;
-    };
+    });
     wizard->setWindowModality(Qt::ApplicationModal);
     connect(wizard, &QDialog::finished, wizard, &QObject::deleteLater);
     wizard->show();

@@ -251,9 +251,9 @@ TEST_F(Import, AVaultMadeAfterAnImportIsStoredBesideWhatTheImportAdded) {
   vaults::newCustomStorageVault([&](const QString& id) { added = id; }, &w);
   auto* editor = testing::shownWindow<vaults::DestinationEditorDialog>();
   ASSERT_TRUE(editor);
-  editor->descriptionBox->setText("Made after the import");
-  QTest::keyClicks(editor->locationFrame->localcopyPathBox, folder.file("vault2"));
-  editor->buttonBox->button(QDialogButtonBox::Save)->click();
+  testing::widget<QLineEdit>(editor, "descriptionBox")->setText("Made after the import");
+  QTest::keyClicks(testing::widget<QLineEdit>(editor, "localcopyPathBox"), folder.file("vault2"));
+  testing::widget<QDialogButtonBox>(editor, "buttonBox")->button(QDialogButtonBox::Save)->click();
   ASSERT_FALSE(added.isEmpty());
   ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() + failed.count() > 0 && pm->saveState == ProfileManager::SaveIdle; }, kWait));
   EXPECT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();

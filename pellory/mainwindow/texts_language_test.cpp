@@ -30,6 +30,7 @@
 #include "pellory/core/profilemanager.h"
 #include "pellory/progressbardialog.h"
 #include "pellory/core/progressbarmodel.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"
@@ -203,7 +204,8 @@ TEST_F(GermanTexts, TimesAreInTheFormOfTheLanguage) {
     ASSERT_TRUE(vault);
     const QRegularExpression named(QStringLiteral(
         "^Neuer Speichertresor \\(\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d\\)$"));
-    EXPECT_TRUE(named.match(vault->descriptionBox->text()).hasMatch()) << vault->descriptionBox->text().toStdString();
+    const QString name = testing::widget<QLineEdit>(vault, "descriptionBox")->text();
+    EXPECT_TRUE(named.match(name).hasMatch()) << name.toStdString();
     EXPECT_TRUE(vault->windowTitle().endsWith(QStringLiteral(" | Speichertresor"))) << vault->windowTitle().toStdString();
     vault->reject();
   });

@@ -71,6 +71,19 @@ void CloudBucketBrowserDialog::setReady(bool r) {
   }
 }
 
+QString CloudBucketBrowserDialog::chosenBucket() const {
+  const QTreeWidgetItem* current = treeWidget->currentItem();
+  return current ? current->text(0) : QString();
+}
+
+void CloudBucketBrowserDialog::showBuckets(const QStringList& names) {
+  setReady(true);
+  for (const QString& name : names) {
+    auto* row = new QTreeWidgetItem(treeWidget);
+    row->setText(0, name);
+  }
+}
+
 void CloudBucketBrowserDialog::on_refresh_clicked() {
   setReady(false);
   listBuckets();
@@ -115,11 +128,7 @@ void B2BucketBrowserDialog::listed(const CommandOutput& out) {
     reject();
     return;
   }
-  setReady(true);
-  for (const QString& name : *names) {
-    auto* row = new QTreeWidgetItem(treeWidget);
-    row->setText(0, name);
-  }
+  showBuckets(*names);
 }
 
 void B2BucketBrowserDialog::createBucket(const QString& name) {

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include "pellory/core/commandworker.h"
 
@@ -30,17 +31,22 @@ class CloudBucketBrowserDialog : public QDialog {
   // Either way the list is emptied.
   void setReady(bool ready);
   bool isReady() const { return ready; }
-
-  QPushButton* addNew = nullptr;
-  QToolButton* refresh = nullptr;
-  QTreeWidget* treeWidget = nullptr;
-  QDialogButtonBox* buttonBox = nullptr;
+  // The bucket of the list's current row; empty when no row is current.
+  QString chosenBucket() const;
 
  public slots:
   void on_refresh_clicked();
   void on_addNew_clicked();
 
+ protected:
+  // Lists the buckets in place of what the list held, ready for a choice.
+  void showBuckets(const QStringList& names);
+
  private:
+  QPushButton* addNew = nullptr;
+  QToolButton* refresh = nullptr;
+  QTreeWidget* treeWidget = nullptr;
+  QDialogButtonBox* buttonBox = nullptr;
   bool ready = true;
 };
 

@@ -44,10 +44,10 @@ void newStorageVault(VaultDone done, QWidget* parent) {
   auto* dialog = new RequestDestinationDialog(pm->credentials, parent);
   dialog->on_pushButton_clicked();
   QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done, parent](int result) {
-    if (result == QDialog::Accepted && dialog->customChosen) {
+    if (result == QDialog::Accepted && dialog->customChosen()) {
       newCustomStorageVault(done, parent);
     } else if (result == QDialog::Accepted) {
-      done(ProfileManager::instance()->takeRequestedVault(dialog->profile));
+      done(ProfileManager::instance()->takeRequestedVault(dialog->fetchedProfile()));
     } else {
       done(QString());
     }
@@ -86,7 +86,7 @@ void newCustomStorageVault(VaultDone done, QWidget* parent) {
       dialog->save();
       const QString id = newGuid();
       ProfileManager* pm = ProfileManager::instance();
-      pm->addStorageVault(id, dialog->destination);
+      pm->addStorageVault(id, dialog->editedVault());
       pm->save();
       done(id);
     }

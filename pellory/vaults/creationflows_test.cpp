@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -19,6 +21,7 @@
 #include "pellory/core/displaytexts.h"
 #include "pellory/editors/sourceeditor.h"
 #include "pellory/core/profilemanager.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"
@@ -77,7 +80,7 @@ TEST_F(CreationFlows, ANewVaultUnderAPolicyWithoutRetentionKeepsEverything) {
   newCustomStorageVault([&](const QString& id) { vaultId = id; }, nullptr);
   auto* editor = openDialog<DestinationEditorDialog>();
   ASSERT_TRUE(editor);
-  EXPECT_EQ(editor->retentionText->text(), "Keep all backups forever");
+  EXPECT_EQ(testing::widget<QLabel>(editor, "retentionText")->text(), "Keep all backups forever");
   editor->accept();
   ASSERT_TRUE(QTest::qWaitFor([&] { return vaultId != "unset"; }));
   const DestinationConfig vault = m->profile().Destinations.value(vaultId);
@@ -100,7 +103,7 @@ TEST_F(CreationFlows, EachHandsItsResultToTheManagerAndTheCaller) {
   newCustomStorageVault([&](const QString& id) { vaultId = id; }, nullptr);
   auto* editor = openDialog<DestinationEditorDialog>();
   ASSERT_TRUE(editor);
-  EXPECT_TRUE(editor->saveButton->isEnabled());
+  EXPECT_TRUE(testing::widget<QPushButton>(editor, "saveButton")->isEnabled());
   editor->accept();
   ASSERT_TRUE(QTest::qWaitFor([&] { return vaultId != "unset"; }));
   EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$").match(vaultId).hasMatch()) << vaultId.toStdString();
@@ -110,16 +113,19 @@ TEST_F(CreationFlows, EachHandsItsResultToTheManagerAndTheCaller) {
   EXPECT_TRUE(vault.Description.startsWith("New Storage Vault ("));
   EXPECT_EQ(called.count(), 1);
 
-  // Requested from a provider: the first new ID by character code, the dialog's profile.
+  // Requested from a provider: the first new ID by character code of the profile that
+  // the server gives after the request.
+  UserProfileConfig served = m->profile();
+  served.Destinations.insert("b-new", DestinationConfig());
+  served.Destinations.insert("B-new", DestinationConfig());
+  script("out {}\nwhen set-profile\nout ProfileHash next\nwhen get-profile hash\nout {}\nwhen get-profile\nout " +
+         QString::fromUtf8(QJsonDocument(toJson(served)).toJson(QJsonDocument::Compact)) + "\n");
   QString requested = "unset";
   newStorageVault([&](const QString& id) { requested = id; }, nullptr);
   auto* request = openDialog<RequestDestinationDialog>();
   ASSERT_TRUE(request);
-  request->profile = m->profile();
-  request->profile.Destinations.insert("b-new", DestinationConfig());
-  request->profile.Destinations.insert("B-new", DestinationConfig());
-  request->accept();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return requested != "unset"; }));
+  testing::widget<QDialogButtonBox>(request, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return requested != "unset"; }, testing::kWaitMs));
   EXPECT_EQ(requested, "B-new");
   EXPECT_TRUE(m->profile().Destinations.contains("b-new"));
   EXPECT_EQ(called.count(), 2);

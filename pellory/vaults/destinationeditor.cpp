@@ -61,6 +61,7 @@ DestinationEditorDialog::DestinationEditorDialog(const DestinationConfig& d, QWi
   buttonBox = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, Qt::Horizontal, this);
   buttonBox->setObjectName(QStringLiteral("buttonBox"));
   saveButton = buttonBox->button(QDialogButtonBox::Save);
+  saveButton->setObjectName(QStringLiteral("saveButton"));
   outer->addWidget(buttonBox);
   connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -1,6 +1,6 @@
 // The Storage Vault editor: name and default retention, the storage location, the
 // vault's commands, and how its data is stored (shown, not edited). It works on its own
-// copy of the vault; the owner reads `destination` back after saveToConfig.
+// copy of the vault; the owner reads `editedVault()` back after saveToConfig.
 #pragma once
 
 #include <QDialog>
@@ -36,7 +36,14 @@ class DestinationEditorDialog : public QDialog {
   void load() { loadFromConfig(); }
   void save() { saveToConfig(); }
 
-  // The edited vault.
+  // The edited vault: as it was given, then as saveToConfig last wrote it.
+  const DestinationConfig& editedVault() const { return destination; }
+
+ public slots:
+  void on_descriptionBox_textChanged(const QString& text);
+  void on_retentionButton_clicked();
+
+ private:
   DestinationConfig destination;
   bool isNew = false;
 
@@ -50,10 +57,6 @@ class DestinationEditorDialog : public QDialog {
   QLineEdit* encryptionKey = nullptr;
   QDialogButtonBox* buttonBox = nullptr;
   QPushButton* saveButton = nullptr;
-
- public slots:
-  void on_descriptionBox_textChanged(const QString& text);
-  void on_retentionButton_clicked();
 };
 
 }  // namespace pellory::vaults

@@ -21,6 +21,7 @@
 #include "pellory/editors/retentioneditor.h"
 #include "pellory/core/displaytexts.h"
 #include "pellory/core/profilemanager.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/vaults/destinationlocation.h"
 #include "pellory/testing/profile_state.h"
 
@@ -68,29 +69,29 @@ TEST_F(VaultEditorTest, ShowsTheVaultAndSavesTheEditsBack) {
   d.EncryptedEncryptionKey = "k";
   DestinationEditorDialog e(d);
   e.loadFromConfig();
-  EXPECT_EQ(e.tabWidget->currentIndex(), 0);
-  EXPECT_EQ(e.descriptionBox->text(), "Office NAS");
+  EXPECT_EQ(testing::widget<QTabWidget>(&e, "tabWidget")->currentIndex(), 0);
+  EXPECT_EQ(testing::widget<QLineEdit>(&e, "descriptionBox")->text(), "Office NAS");
   EXPECT_EQ(e.windowTitle(), "Office NAS | Storage Vault");
-  EXPECT_EQ(e.locationFrame->comboBox->currentText(), "SFTP");
-  EXPECT_EQ(e.locationFrame->sftpPasswordBox->text(), "pw");
-  EXPECT_EQ(e.commandEditor->preCommands(), QStringList{"net use"});
-  EXPECT_EQ(e.encryptionInitialisedLabel->text(), formatUnixTime(1700000000));
-  EXPECT_EQ(e.encryptionKey->text().size(), 36);
-  EXPECT_EQ(e.encryptionKey->echoMode(), QLineEdit::Password);
-  EXPECT_FALSE(e.encryptionKey->isEnabled());
-  EXPECT_EQ(e.retentionText->text(), retentionPolicyText(d.DefaultRetention));
+  EXPECT_EQ(testing::widget<QComboBox>(&e, "comboBox")->currentText(), "SFTP");
+  EXPECT_EQ(testing::widget<QLineEdit>(&e, "sftpPasswordBox")->text(), "pw");
+  EXPECT_EQ(testing::widget<CommandEditor>(&e, "commandEditor")->preCommands(), QStringList{"net use"});
+  EXPECT_EQ(testing::widget<QLabel>(&e, "encryptionInitialisedLabel")->text(), formatUnixTime(1700000000));
+  EXPECT_EQ(testing::widget<QLineEdit>(&e, "encryptionKey")->text().size(), 36);
+  EXPECT_EQ(testing::widget<QLineEdit>(&e, "encryptionKey")->echoMode(), QLineEdit::Password);
+  EXPECT_FALSE(testing::widget<QLineEdit>(&e, "encryptionKey")->isEnabled());
+  EXPECT_EQ(testing::widget<QLabel>(&e, "retentionText")->text(), retentionPolicyText(d.DefaultRetention));
 
-  e.descriptionBox->clear();
+  testing::widget<QLineEdit>(&e, "descriptionBox")->clear();
   EXPECT_EQ(e.windowTitle(), "Storage Vault");
-  QTest::keyClicks(e.descriptionBox, "Cellar");
+  QTest::keyClicks(testing::widget<QLineEdit>(&e, "descriptionBox"), "Cellar");
   EXPECT_EQ(e.windowTitle(), "Cellar | Storage Vault");
   // Switched to a local folder: nothing of the SFTP settings stays.
-  e.locationFrame->comboBox->setCurrentText("Local Path");
-  QTest::keyClicks(e.locationFrame->localcopyPathBox, "/srv/vault");
-  e.commandEditor->setCommands({}, {"echo after"});
+  testing::widget<QComboBox>(&e, "comboBox")->setCurrentText("Local Path");
+  QTest::keyClicks(testing::widget<QLineEdit>(&e, "localcopyPathBox"), "/srv/vault");
+  testing::widget<CommandEditor>(&e, "commandEditor")->setCommands({}, {"echo after"});
   const qint64 before = QDateTime::currentSecsSinceEpoch();
   e.saveToConfig();
-  const DestinationConfig& out = e.destination;
+  const DestinationConfig& out = e.editedVault();
   EXPECT_EQ(out.Description, "Cellar");
   EXPECT_EQ(out.location.DestinationType, kStorageLocal);
   EXPECT_EQ(out.location.LocalcopyPath, "/srv/vault");
@@ -116,28 +117,28 @@ TEST_F(VaultEditorTest, ANewVaultShowsNoKeyAndGetsItsCreationTime) {
   e.applyEditPolicy(true);
   e.loadFromConfig();
   EXPECT_EQ(e.windowTitle(), "Storage Vault");
-  EXPECT_EQ(e.encryptionInitialisedLabel->text(), "No");
-  EXPECT_EQ(e.encryptionKey->text(), "Automatic");
-  EXPECT_EQ(e.encryptionKey->echoMode(), QLineEdit::Normal);
+  EXPECT_EQ(testing::widget<QLabel>(&e, "encryptionInitialisedLabel")->text(), "No");
+  EXPECT_EQ(testing::widget<QLineEdit>(&e, "encryptionKey")->text(), "Automatic");
+  EXPECT_EQ(testing::widget<QLineEdit>(&e, "encryptionKey")->echoMode(), QLineEdit::Normal);
   e.saveToConfig();
-  EXPECT_GT(e.destination.CreateTime, 0);
-  EXPECT_EQ(e.destination.CreateTime, e.destination.ModifyTime);
+  EXPECT_GT(e.editedVault().CreateTime, 0);
+  EXPECT_EQ(e.editedVault().CreateTime, e.editedVault().ModifyTime);
 }
 
 TEST_F(VaultEditorTest, ARetentionChangeLivesInTheCopyWithTheOtherEdits) {
   DestinationEditorDialog e(vault());
   e.show();
   e.loadFromConfig();
-  e.descriptionBox->setText("Typed before");
+  testing::widget<QLineEdit>(&e, "descriptionBox")->setText("Typed before");
   // Cancelled: nothing changes.
-  QTest::mouseClick(e.retentionButton, Qt::LeftButton);
+  QTest::mouseClick(testing::widget<QPushButton>(&e, "retentionButton"), Qt::LeftButton);
   auto* r = openedDialog<RetentionPolicyEditor>(&e);
   ASSERT_NE(r, nullptr);
   r->reject();
-  EXPECT_EQ(e.destination.DefaultRetention.Mode, 801);
-  EXPECT_EQ(e.destination.Description, "Office NAS");
+  EXPECT_EQ(e.editedVault().DefaultRetention.Mode, 801);
+  EXPECT_EQ(e.editedVault().Description, "Office NAS");
 
-  QTest::mouseClick(e.retentionButton, Qt::LeftButton);
+  QTest::mouseClick(testing::widget<QPushButton>(&e, "retentionButton"), Qt::LeftButton);
   r = openedDialog<RetentionPolicyEditor>(&e);
   ASSERT_NE(r, nullptr);
   RetentionPolicy keepRanges;
@@ -145,11 +146,11 @@ TEST_F(VaultEditorTest, ARetentionChangeLivesInTheCopyWithTheOtherEdits) {
   keepRanges.Ranges = {RetentionRange()};
   r->setPolicy(keepRanges);
   r->accept();
-  EXPECT_EQ(e.destination.DefaultRetention.Mode, 802);
-  EXPECT_EQ(e.descriptionBox->text(), "Typed before");
-  EXPECT_EQ(e.destination.Description, "Typed before");
-  EXPECT_EQ(e.retentionText->text(), retentionPolicyText(e.destination.DefaultRetention));
-  EXPECT_EQ(e.locationFrame->sftpHostnameBox->text(), "nas:22");
+  EXPECT_EQ(e.editedVault().DefaultRetention.Mode, 802);
+  EXPECT_EQ(testing::widget<QLineEdit>(&e, "descriptionBox")->text(), "Typed before");
+  EXPECT_EQ(e.editedVault().Description, "Typed before");
+  EXPECT_EQ(testing::widget<QLabel>(&e, "retentionText")->text(), retentionPolicyText(e.editedVault().DefaultRetention));
+  EXPECT_EQ(testing::widget<QLineEdit>(&e, "sftpHostnameBox")->text(), "nas:22");
 }
 
 TEST_F(VaultEditorTest, ThePolicyDisablesWhatItForbids) {
@@ -169,10 +170,10 @@ TEST_F(VaultEditorTest, ThePolicyDisablesWhatItForbids) {
     });
     DestinationEditorDialog e(vault());
     e.applyEditPolicy(c.isNew);
-    QPushButton* save = e.buttonBox->button(QDialogButtonBox::Save);
+    QPushButton* save = testing::widget<QDialogButtonBox>(&e, "buttonBox")->button(QDialogButtonBox::Save);
     EXPECT_EQ(save->isEnabled(), c.saveEnabled) << c.isNew << c.preventAdd << c.preventEdit;
     EXPECT_EQ(save->toolTip(), c.saveEnabled ? "" : "Unauthorized to make changes.");
-    EXPECT_EQ(e.retentionButton->isEnabled(), !c.enforceRetention);
+    EXPECT_EQ(testing::widget<QPushButton>(&e, "retentionButton")->isEnabled(), !c.enforceRetention);
   }
   // The Storage tab offers only the allowed types, and the vault's own.
   setPolicy([](UserPolicy& policy) {
@@ -182,7 +183,8 @@ TEST_F(VaultEditorTest, ThePolicyDisablesWhatItForbids) {
   DestinationEditorDialog e(vault());
   e.loadFromConfig();
   QStringList offered;
-  for (int i = 0; i < e.locationFrame->comboBox->count(); ++i) offered << e.locationFrame->comboBox->itemText(i);
+  const auto* types = testing::widget<QComboBox>(&e, "comboBox");
+  for (int i = 0; i < types->count(); ++i) offered << types->itemText(i);
   EXPECT_EQ(offered, (QStringList{"Local Path", "SFTP", "Backblaze B2 Cloud Storage"}));
 }
 

@@ -96,14 +96,14 @@ QString shareOf(const QString& path) {
   return (QStringLiteral("\\\\") + parts.mid(0, 2).join(QLatin1Char('\\'))).toLower();
 }
 
-SpanTargetItem* spanItem(const DestinationLocation& target) {
-  auto* item = new SpanTargetItem;
-  item->payload = target;
-  item->setText(0, destinationLocationDisplayName(target));
-  return item;
-}
-
 }  // namespace
+
+SpanTargetItem::SpanTargetItem(const DestinationLocation& target) { setTarget(target); }
+
+void SpanTargetItem::setTarget(const DestinationLocation& target) {
+  location = target;
+  setText(0, destinationLocationDisplayName(target));
+}
 
 bool isProviderAllowed(qint64 type, const StorageVaultProviderPolicy& policy) {
   return !policy.ShouldRestrictProviderList || policy.AllowedProvidersWhenRestricted.contains(type);
@@ -717,7 +717,7 @@ void DestinationLocationFrame::setLocation(const DestinationLocation& l) {
   opsContainerPolicy->setText(l.Swift.DefaultContainerPolicy);
 
   spanList->clear();
-  for (const DestinationLocation& target : l.SpanTargets) spanList->addTopLevelItem(spanItem(target));
+  for (const DestinationLocation& target : l.SpanTargets) spanList->addTopLevelItem(new SpanTargetItem(target));
   on_spanList_itemSelectionChanged();
 }
 
@@ -828,7 +828,7 @@ DestinationLocation DestinationLocationFrame::location() const {
   } else if (shown == pageSpanned) {
     l.DestinationType = kStorageSpanned;
     for (int i = 0; i < spanList->topLevelItemCount(); ++i) {
-      if (auto* item = dynamic_cast<SpanTargetItem*>(spanList->topLevelItem(i))) l.SpanTargets.append(item->payload);
+      if (auto* item = dynamic_cast<SpanTargetItem*>(spanList->topLevelItem(i))) l.SpanTargets.append(item->target());
     }
   }
   return l;
@@ -906,8 +906,7 @@ void DestinationLocationFrame::on_b2BrowseBuckets_clicked() {
   browser->setWindowModality(Qt::ApplicationModal);
   connect(browser, &QDialog::finished, this, [this, browser](int result) {
     if (result == QDialog::Accepted) {
-      QTreeWidgetItem* current = browser->treeWidget->currentItem();
-      const QString name = current ? current->text(0) : QString();
+      const QString name = browser->chosenBucket();
       if (!name.isEmpty()) b2BucketName->setText(name);
     }
     browser->deleteLater();
@@ -930,7 +929,7 @@ void DestinationLocationFrame::on_spanAdd_clicked() {
   dialog->setLocation(fresh);
   connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
     if (result == QDialog::Accepted) {
-      spanList->addTopLevelItem(spanItem(dialog->locationFrame->location()));
+      spanList->addTopLevelItem(new SpanTargetItem(dialog->location()));
       on_spanList_itemSelectionChanged();
     }
     dialog->deleteLater();
@@ -941,7 +940,7 @@ void DestinationLocationFrame::on_spanAdd_clicked() {
 void DestinationLocationFrame::on_spanEdit_clicked() {
   for (int i = 0; i < spanList->topLevelItemCount(); ++i) {
     if (auto* item = dynamic_cast<SpanTargetItem*>(spanList->topLevelItem(i)); item && item->isSelected()) {
-      editSpanTarget(item->payload, i);
+      editSpanTarget(item->target(), i);
       return;
     }
   }
@@ -951,7 +950,7 @@ void DestinationLocationFrame::on_spanList_itemDoubleClicked(QTreeWidgetItem* it
   const int row = spanList->indexOfTopLevelItem(item);
   auto* target = dynamic_cast<SpanTargetItem*>(item);
   if (row < 0 || !target) return;
-  editSpanTarget(target->payload, row);
+  editSpanTarget(target->target(), row);
 }
 
 void DestinationLocationFrame::editSpanTarget(const DestinationLocation& target, int row) {
@@ -962,8 +961,7 @@ void DestinationLocationFrame::editSpanTarget(const DestinationLocation& target,
   connect(dialog, &QDialog::finished, this, [this, dialog, row](int result) {
     if (result == QDialog::Accepted) {
       if (auto* item = dynamic_cast<SpanTargetItem*>(spanList->topLevelItem(row))) {
-        item->payload = dialog->locationFrame->location();
-        item->setText(0, destinationLocationDisplayName(item->payload));
+        item->setTarget(dialog->location());
       }
       on_spanList_itemSelectionChanged();
     }
@@ -1018,5 +1016,7 @@ DestinationLocationDialog::DestinationLocationDialog(quint64 currentType, const 
 void DestinationLocationDialog::setLocation(const DestinationLocation& location) {
   locationFrame->setLocation(location);
 }
+
+DestinationLocation DestinationLocationDialog::location() const { return locationFrame->location(); }
 
 }  // namespace pellory::vaults

@@ -58,8 +58,14 @@ struct S3Preset {
 // One target of a spanned vault in the span list: the whole location rides along.
 class SpanTargetItem : public QTreeWidgetItem {
  public:
-  using QTreeWidgetItem::QTreeWidgetItem;
-  DestinationLocation payload;
+  explicit SpanTargetItem(const DestinationLocation& target);
+
+  const DestinationLocation& target() const { return location; }
+  // Replaces the target and the name it is listed under.
+  void setTarget(const DestinationLocation& target);
+
+ private:
+  DestinationLocation location;
 };
 
 class DestinationLocationFrame : public QFrame {
@@ -84,6 +90,29 @@ class DestinationLocationFrame : public QFrame {
   const EntryPositions& entryPositions() const { return positions; }
   const QList<S3Preset>& s3Presets() const { return presets; }
   bool keepsStoredPassword() const { return keepStoredPassword; }
+
+ public slots:
+  void on_comboBox_currentIndexChanged(int index);
+  void on_localCopyBrowseButton_clicked();
+  void on_ftpTLSBrowse_currentIndexChanged(int index);
+  void on_sftpAuthModeBox_currentIndexChanged(int index);
+  void on_ftpDefaultHomeBox_toggled(bool checked);
+  void on_spanAdd_clicked();
+  void on_spanEdit_clicked();
+  void on_spanDel_clicked();
+  void on_spanList_itemDoubleClicked(QTreeWidgetItem* item, int column);
+  void on_spanList_itemSelectionChanged();
+  void on_sftpKnownHostBrowse_clicked();
+  void on_sftpKnownHostsBox_currentIndexChanged(int index);
+  void on_b2BrowseBuckets_clicked();
+  void on_localcopyPathBox_editingFinished();
+  void on_winSmbPasswordClear_clicked();
+
+ private:
+  void buildForm();
+  void buildTypeCombo(quint64 currentType);
+  void updateNetworkAuthenticationFields();
+  void editSpanTarget(const DestinationLocation& target, int row);
 
   QComboBox* comboBox = nullptr;
   QStackedWidget* stackedWidget = nullptr;
@@ -192,29 +221,6 @@ class DestinationLocationFrame : public QFrame {
   QToolButton* spanEdit = nullptr;
   QToolButton* spanDel = nullptr;
 
- public slots:
-  void on_comboBox_currentIndexChanged(int index);
-  void on_localCopyBrowseButton_clicked();
-  void on_ftpTLSBrowse_currentIndexChanged(int index);
-  void on_sftpAuthModeBox_currentIndexChanged(int index);
-  void on_ftpDefaultHomeBox_toggled(bool checked);
-  void on_spanAdd_clicked();
-  void on_spanEdit_clicked();
-  void on_spanDel_clicked();
-  void on_spanList_itemDoubleClicked(QTreeWidgetItem* item, int column);
-  void on_spanList_itemSelectionChanged();
-  void on_sftpKnownHostBrowse_clicked();
-  void on_sftpKnownHostsBox_currentIndexChanged(int index);
-  void on_b2BrowseBuckets_clicked();
-  void on_localcopyPathBox_editingFinished();
-  void on_winSmbPasswordClear_clicked();
-
- private:
-  void buildForm();
-  void buildTypeCombo(quint64 currentType);
-  void updateNetworkAuthenticationFields();
-  void editSpanTarget(const DestinationLocation& target, int row);
-
   StorageVaultProviderPolicy policy;
   QIcon serverIcon;
   QString serverName;
@@ -238,7 +244,10 @@ class DestinationLocationDialog : public QDialog {
                             const QString& serverName, QWidget* parent = nullptr);
 
   void setLocation(const DestinationLocation& location);
+  // The location as the frame reads it from the page on display.
+  DestinationLocation location() const;
 
+ private:
   QFrame* parentFrame = nullptr;
   QDialogButtonBox* buttonBox = nullptr;
   DestinationLocationFrame* locationFrame = nullptr;

@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 
 #include "pellory/dialogs.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/modal.h"
 
 namespace pellory::vaults {
@@ -38,7 +39,8 @@ StorageVaultProviderPolicy onlyAllow(QList<qint64> types) {
 
 QStringList entries(const DestinationLocationFrame& f) {
   QStringList out;
-  for (int i = 0; i < f.comboBox->count(); ++i) out << f.comboBox->itemText(i);
+  const auto* types = testing::widget<QComboBox>(&f, "comboBox");
+  for (int i = 0; i < types->count(); ++i) out << types->itemText(i);
   return out;
 }
 
@@ -74,20 +76,20 @@ TEST(LocationFrame, TheTypeComboOffersThePolicysTypesAndTheLocationsOwn) {
     DestinationLocationFrame f(c.current, c.policy, QIcon(), "Example Backup");
     f.show();
     EXPECT_EQ(entries(f), c.offered) << c.name;
-    EXPECT_EQ(f.comboBox->isVisible(), c.comboShown) << c.name;
-    EXPECT_EQ(f.line->isVisible(), c.comboShown) << c.name;
+    EXPECT_EQ(testing::widget<QComboBox>(&f, "comboBox")->isVisible(), c.comboShown) << c.name;
+    EXPECT_EQ(testing::widget<QFrame>(&f, "line")->isVisible(), c.comboShown) << c.name;
     EXPECT_TRUE(f.isVisible()) << c.name;
   }
 
   DestinationLocationFrame one(1002, onlyAllow({1002}), QIcon(), "x");
-  EXPECT_EQ(one.stackedWidget->currentWidget(), one.pageLocalCopy);
+  EXPECT_EQ(testing::widget<QStackedWidget>(&one, "stackedWidget")->currentWidget(), testing::widget<QWidget>(&one, "pageLocalCopy"));
 
   // Nothing to offer: the frame stays hidden in the dialog that holds it.
   QWidget holder;
   auto* none = new DestinationLocationFrame(0, onlyAllow({}), QIcon(), "x", &holder);
   holder.show();
   EXPECT_FALSE(none->isVisible());
-  EXPECT_EQ(none->comboBox->count(), 0);
+  EXPECT_EQ(testing::widget<QComboBox>(none, "comboBox")->count(), 0);
 
   EXPECT_TRUE(isProviderAllowed(1005, {}));
   EXPECT_FALSE(isProviderAllowed(1005, onlyAllow({1004})));
@@ -119,9 +121,9 @@ TEST(LocationFrame, S3EndpointsChooseTheirEntryAndComeBackAsThePresetWrites) {
     l.S3BucketName = "bucket";
     l.S3Subdir = "sub";
     auto f = frameFor(l);
-    EXPECT_EQ(f->comboBox->currentText(), c.entry) << c.server.toStdString();
+    EXPECT_EQ(testing::widget<QComboBox>(f, "comboBox")->currentText(), c.entry) << c.server.toStdString();
     if (c.region >= 0) {
-      EXPECT_EQ(f->amzs3Region->currentIndex(), c.region) << c.server.toStdString();
+      EXPECT_EQ(testing::widget<QComboBox>(f, "amzs3Region")->currentIndex(), c.region) << c.server.toStdString();
     }
     const DestinationLocation back = f->location();
     EXPECT_EQ(back.DestinationType, kStorageS3);
@@ -134,9 +136,9 @@ TEST(LocationFrame, S3EndpointsChooseTheirEntryAndComeBackAsThePresetWrites) {
   amazon.DestinationType = kStorageS3;
   amazon.S3Server = kAmazonS3Host;
   auto f = frameFor(amazon);
-  f->amzs3Region->setCurrentIndex(1);
+  testing::widget<QComboBox>(f, "amzs3Region")->setCurrentIndex(1);
   EXPECT_EQ(f->location().S3Server, kAmazonS3BeijingHost);
-  EXPECT_EQ(f->amzs3Region->count(), 2);
+  EXPECT_EQ(testing::widget<QComboBox>(f, "amzs3Region")->count(), 2);
 }
 
 // Every provider field set, so that what each page leaves out shows.
@@ -214,13 +216,13 @@ TEST(LocationFrame, LocationWritesOnlyThePageOnDisplay) {
   }
   // Another entry chosen after loading: the new page alone, at its fields' defaults.
   auto f = frameFor(everyField(1008));
-  f->comboBox->setCurrentText("Azure Blob Storage");
+  testing::widget<QComboBox>(f, "comboBox")->setCurrentText("Azure Blob Storage");
   DestinationLocation azure = cases[5].expected;
   EXPECT_EQ(json(f->location()), json(azure));
   // An unknown type leaves the combo at its first entry and still fills the pages.
   auto unknown = frameFor(everyField(4242));
-  EXPECT_EQ(unknown->comboBox->currentIndex(), 0);
-  EXPECT_EQ(unknown->b2BucketName->text(), "bk");
+  EXPECT_EQ(testing::widget<QComboBox>(unknown, "comboBox")->currentIndex(), 0);
+  EXPECT_EQ(testing::widget<QLineEdit>(unknown, "b2BucketName")->text(), "bk");
 }
 
 TEST(LocationFrame, SftpAndFtpFieldsFollowTheirModes) {
@@ -230,31 +232,32 @@ TEST(LocationFrame, SftpAndFtpFieldsFollowTheirModes) {
   l.SFTPAuthMode = 7;
   l.SFTPPrivateKey = "-----BEGIN KEY-----";
   auto f = frameFor(l);
-  EXPECT_EQ(f->sftpAuthModeBox->currentIndex(), 2);
-  EXPECT_TRUE(f->sftpPublicKeyBox->isEnabled());
-  EXPECT_FALSE(f->sftpPasswordBox->isEnabled());
+  EXPECT_EQ(testing::widget<QComboBox>(f, "sftpAuthModeBox")->currentIndex(), 2);
+  EXPECT_TRUE(testing::widget<QPlainTextEdit>(f, "sftpPublicKeyBox")->isEnabled());
+  EXPECT_FALSE(testing::widget<QLineEdit>(f, "sftpPasswordBox")->isEnabled());
   EXPECT_EQ(f->location().SFTPAuthMode, 2);
   // The record's "no file of its own" is the check against the native known_hosts
   // files, which the storage makes; a custom file is written with its path.
-  EXPECT_EQ(f->sftpKnownHostsBox->currentIndex(), 0);
+  EXPECT_EQ(testing::widget<QComboBox>(f, "sftpKnownHostsBox")->currentIndex(), 0);
   EXPECT_FALSE(f->location().SFTPCustomAuth_UseKnownHostsFile);
   // The storage checks every host: no entry offers to skip the check, which it would
   // not do (the choice would be stored as the native check and load back as it).
   QStringList choices;
-  for (int i = 0; i < f->sftpKnownHostsBox->count(); ++i) choices << f->sftpKnownHostsBox->itemText(i);
+  auto* knownHosts = testing::widget<QComboBox>(f, "sftpKnownHostsBox");
+  for (int i = 0; i < knownHosts->count(); ++i) choices << knownHosts->itemText(i);
   EXPECT_EQ(choices, (QStringList{"Native (external ~/.ssh/known_hosts file)", "Custom path to known_hosts file..."}));
-  f->sftpKnownHostsBox->setCurrentText("Custom path to known_hosts file...");
-  EXPECT_TRUE(f->sftpKnownHostPathBox->isEnabled());
-  f->sftpKnownHostPathBox->setText("/home/u/known");
+  knownHosts->setCurrentText("Custom path to known_hosts file...");
+  EXPECT_TRUE(testing::widget<QLineEdit>(f, "sftpKnownHostPathBox")->isEnabled());
+  testing::widget<QLineEdit>(f, "sftpKnownHostPathBox")->setText("/home/u/known");
   EXPECT_TRUE(f->location().SFTPCustomAuth_UseKnownHostsFile);
   EXPECT_EQ(f->location().SFTPCustomAuth_KnownHostsFile, "/home/u/known");
   // A login by the external ssh program leaves the check to it.
-  f->sftpAuthModeBox->setCurrentIndex(0);
-  EXPECT_FALSE(f->sftpKnownHostsBox->isEnabled());
-  f->sftpAuthModeBox->setCurrentIndex(1);
-  EXPECT_EQ(f->sftpKnownHostsBox->currentIndex(), 0);
-  EXPECT_TRUE(f->sftpKnownHostsBox->isEnabled());
-  EXPECT_EQ(f->sftpKnownHostPathBox->text(), "");
+  testing::widget<QComboBox>(f, "sftpAuthModeBox")->setCurrentIndex(0);
+  EXPECT_FALSE(knownHosts->isEnabled());
+  testing::widget<QComboBox>(f, "sftpAuthModeBox")->setCurrentIndex(1);
+  EXPECT_EQ(knownHosts->currentIndex(), 0);
+  EXPECT_TRUE(knownHosts->isEnabled());
+  EXPECT_EQ(testing::widget<QLineEdit>(f, "sftpKnownHostPathBox")->text(), "");
 
   // The stored port stands after the security handler; a new choice sets its port.
   DestinationLocation ftp;
@@ -264,15 +267,15 @@ TEST(LocationFrame, SftpAndFtpFieldsFollowTheirModes) {
   ftp.FTPBaseUseHomeDirectory = true;
   ftp.FTPCustomBaseDirectory = "/custom";
   auto g = frameFor(ftp);
-  EXPECT_EQ(g->ftpPortBox->value(), 2121);
-  EXPECT_FALSE(g->ftpCustomDirBox->isEnabled());
+  EXPECT_EQ(testing::widget<QSpinBox>(g, "ftpPortBox")->value(), 2121);
+  EXPECT_FALSE(testing::widget<QLineEdit>(g, "ftpCustomDirBox")->isEnabled());
   EXPECT_EQ(g->location().FTPCustomBaseDirectory, "");
-  g->ftpTLSBrowse->setCurrentIndex(2);
-  EXPECT_EQ(g->ftpPortBox->value(), 21);
-  g->ftpTLSBrowse->setCurrentIndex(1);
-  EXPECT_EQ(g->ftpPortBox->value(), 990);
-  g->ftpDefaultHomeBox->setChecked(false);
-  EXPECT_TRUE(g->ftpCustomDirBox->isEnabled());
+  testing::widget<QComboBox>(g, "ftpTLSBrowse")->setCurrentIndex(2);
+  EXPECT_EQ(testing::widget<QSpinBox>(g, "ftpPortBox")->value(), 21);
+  testing::widget<QComboBox>(g, "ftpTLSBrowse")->setCurrentIndex(1);
+  EXPECT_EQ(testing::widget<QSpinBox>(g, "ftpPortBox")->value(), 990);
+  testing::widget<QCheckBox>(g, "ftpDefaultHomeBox")->setChecked(false);
+  EXPECT_TRUE(testing::widget<QLineEdit>(g, "ftpCustomDirBox")->isEnabled());
 }
 
 // A new FTP vault's zero port and connections are what the storage then uses: the
@@ -287,8 +290,8 @@ TEST(LocationFrame, ANewFtpVaultShowsTheStoragesDefaults) {
     ftp.DestinationType = kStorageFTP;
     ftp.FTPSMode = c.mode;
     auto f = frameFor(ftp);
-    EXPECT_EQ(f->ftpPortBox->value(), c.port) << c.mode;
-    EXPECT_EQ(f->ftpConnectionsBox->value(), 5) << c.mode;
+    EXPECT_EQ(testing::widget<QSpinBox>(f, "ftpPortBox")->value(), c.port) << c.mode;
+    EXPECT_EQ(testing::widget<QSpinBox>(f, "ftpConnectionsBox")->value(), 5) << c.mode;
     EXPECT_EQ(f->location().FTPPort, c.port) << c.mode;
     EXPECT_EQ(f->location().FTPMaxConnections, 5) << c.mode;
   }
@@ -296,7 +299,7 @@ TEST(LocationFrame, ANewFtpVaultShowsTheStoragesDefaults) {
   DestinationLocation ftp;
   ftp.DestinationType = kStorageFTP;
   ftp.FTPMaxConnections = 2;
-  EXPECT_EQ(frameFor(ftp)->ftpConnectionsBox->value(), 2);
+  EXPECT_EQ(testing::widget<QSpinBox>(frameFor(ftp), "ftpConnectionsBox")->value(), 2);
 }
 
 TEST(LocationFrame, TheSharePasswordIsKeptOnlyForItsShare) {
@@ -320,39 +323,39 @@ TEST(LocationFrame, TheSharePasswordIsKeptOnlyForItsShare) {
       {"plain, untouched", share("\\\\nas\\v", "old", 0), [](auto&) {}, "old", 0, "office\\backup"},
       {"plain, edited", share("\\\\nas\\v", "old", 0),
        [](auto& f) {
-         f.localCopyPassword->selectAll();
-         QTest::keyClicks(f.localCopyPassword, "new");
+         testing::widget<QLineEdit>(&f, "localCopyPassword")->selectAll();
+         QTest::keyClicks(testing::widget<QLineEdit>(&f, "localCopyPassword"), "new");
        },
        "new", 0, "office\\backup"},
       {"encrypted, untouched", share("\\\\nas\\v\\sub", "ENC", 2002), [](auto&) {}, "ENC", 2002, "office\\backup"},
       {"encrypted, other folder of the share", share("\\\\nas\\v", "ENC", 2002),
        [](auto& f) {
-         f.localcopyPathBox->setText("//NAS/v/other");
-         emit f.localcopyPathBox->editingFinished();
+         testing::widget<QLineEdit>(&f, "localcopyPathBox")->setText("//NAS/v/other");
+         emit testing::widget<QLineEdit>(&f, "localcopyPathBox")->editingFinished();
        },
        "ENC", 2002, "office\\backup"},
       {"encrypted, another share", share("\\\\nas\\v", "ENC", 2002),
        [](auto& f) {
-         f.localcopyPathBox->setText("\\\\elsewhere\\v");
-         emit f.localcopyPathBox->editingFinished();
+         testing::widget<QLineEdit>(&f, "localcopyPathBox")->setText("\\\\elsewhere\\v");
+         emit testing::widget<QLineEdit>(&f, "localcopyPathBox")->editingFinished();
        },
        "", 0, "office\\backup"},
       {"plain, another share", share("\\\\nas\\v", "old", 0),
        [](auto& f) {
-         f.localcopyPathBox->setText("\\\\elsewhere\\v");
-         emit f.localcopyPathBox->editingFinished();
+         testing::widget<QLineEdit>(&f, "localcopyPathBox")->setText("\\\\elsewhere\\v");
+         emit testing::widget<QLineEdit>(&f, "localcopyPathBox")->editingFinished();
        },
        "", 0, "office\\backup"},
       {"encrypted, another share not yet left", share("\\\\nas\\v", "ENC", 2002),
-       [](auto& f) { f.localcopyPathBox->setText("\\\\elsewhere\\v"); }, "", 0, "office\\backup"},
+       [](auto& f) { testing::widget<QLineEdit>(&f, "localcopyPathBox")->setText("\\\\elsewhere\\v"); }, "", 0, "office\\backup"},
       {"encrypted, cleared and typed", share("\\\\nas\\v", "ENC", 2002),
        [](auto& f) {
-         QTest::mouseClick(f.winSmbPasswordClear, Qt::LeftButton);
-         QTest::keyClicks(f.localCopyPassword, "typed");
+         QTest::mouseClick(testing::widget<QPushButton>(&f, "winSmbPasswordClear"), Qt::LeftButton);
+         QTest::keyClicks(testing::widget<QLineEdit>(&f, "localCopyPassword"), "typed");
        },
        "typed", 0, "office\\backup"},
       {"not a network path", share("D:\\Backups", "old", 0),
-       [](auto& f) { QTest::keyClicks(f.localCopyUsername, "more"); }, "", 0, ""},
+       [](auto& f) { QTest::keyClicks(testing::widget<QLineEdit>(&f, "localCopyUsername"), "more"); }, "", 0, ""},
   };
   for (const Case& c : cases) {
     auto f = frameFor(c.stored);
@@ -365,13 +368,13 @@ TEST(LocationFrame, TheSharePasswordIsKeptOnlyForItsShare) {
   }
 
   auto f = frameFor(share("\\\\nas\\v", "ENC", 2002));
-  EXPECT_EQ(f->localCopyPassword->text(), "********");
-  EXPECT_FALSE(f->localCopyPassword->isEnabled());
-  EXPECT_EQ(f->localCopyPassword->echoMode(), QLineEdit::Password);
-  EXPECT_TRUE(f->localCopyUsername->isEnabled());
+  EXPECT_EQ(testing::widget<QLineEdit>(f, "localCopyPassword")->text(), "********");
+  EXPECT_FALSE(testing::widget<QLineEdit>(f, "localCopyPassword")->isEnabled());
+  EXPECT_EQ(testing::widget<QLineEdit>(f, "localCopyPassword")->echoMode(), QLineEdit::Password);
+  EXPECT_TRUE(testing::widget<QLineEdit>(f, "localCopyUsername")->isEnabled());
   auto local = frameFor(share("D:\\Backups", "", 0));
-  EXPECT_FALSE(local->localCopyUsername->isEnabled());
-  EXPECT_FALSE(local->winSmbPasswordClear->isEnabled());
+  EXPECT_FALSE(testing::widget<QLineEdit>(local, "localCopyUsername")->isEnabled());
+  EXPECT_FALSE(testing::widget<QPushButton>(local, "winSmbPasswordClear")->isEnabled());
 }
 
 TEST(LocationFrame, AMappedDriveShowsAsItsShare) {
@@ -385,22 +388,22 @@ TEST(LocationFrame, AMappedDriveShowsAsItsShare) {
   l.DestinationType = kStorageLocal;
   l.LocalcopyPath = "N:\\vault";
   auto f = frameFor(l);
-  EXPECT_EQ(f->localcopyPathBox->text(), "\\\\nas\\backup\\vault");
-  EXPECT_TRUE(f->localCopyUsername->isEnabled());
-  EXPECT_TRUE(f->localCopyPassword->isEnabled());
+  EXPECT_EQ(testing::widget<QLineEdit>(f, "localcopyPathBox")->text(), "\\\\nas\\backup\\vault");
+  EXPECT_TRUE(testing::widget<QLineEdit>(f, "localCopyUsername")->isEnabled());
+  EXPECT_TRUE(testing::widget<QLineEdit>(f, "localCopyPassword")->isEnabled());
   // Typed, then left: the same. A drive that is no share stays as typed, local.
-  f->localcopyPathBox->setText("n:/other");
-  emit f->localcopyPathBox->editingFinished();
-  EXPECT_EQ(f->localcopyPathBox->text(), "\\\\nas\\backup\\other");
-  QTest::keyClicks(f->localCopyUsername, "office\\backup");
-  QTest::keyClicks(f->localCopyPassword, "typed");
+  testing::widget<QLineEdit>(f, "localcopyPathBox")->setText("n:/other");
+  emit testing::widget<QLineEdit>(f, "localcopyPathBox")->editingFinished();
+  EXPECT_EQ(testing::widget<QLineEdit>(f, "localcopyPathBox")->text(), "\\\\nas\\backup\\other");
+  QTest::keyClicks(testing::widget<QLineEdit>(f, "localCopyUsername"), "office\\backup");
+  QTest::keyClicks(testing::widget<QLineEdit>(f, "localCopyPassword"), "typed");
   DestinationLocation back = f->location();
   EXPECT_EQ(back.LocalcopyWinSMBUsername, "office\\backup");
   EXPECT_EQ(back.LocalcopyWinSMBPassword, "typed");
-  f->localcopyPathBox->setText("D:\\Backups");
-  emit f->localcopyPathBox->editingFinished();
-  EXPECT_EQ(f->localcopyPathBox->text(), "D:\\Backups");
-  EXPECT_FALSE(f->localCopyUsername->isEnabled());
+  testing::widget<QLineEdit>(f, "localcopyPathBox")->setText("D:\\Backups");
+  emit testing::widget<QLineEdit>(f, "localcopyPathBox")->editingFinished();
+  EXPECT_EQ(testing::widget<QLineEdit>(f, "localcopyPathBox")->text(), "D:\\Backups");
+  EXPECT_FALSE(testing::widget<QLineEdit>(f, "localCopyUsername")->isEnabled());
   EXPECT_EQ(f->location().LocalcopyWinSMBUsername, "");
   qunsetenv("QUARN_DRIVES_DIR");
 }
@@ -452,41 +455,42 @@ TEST(LocationFrame, SpannedTargetsAreAddedEditedAndRemoved) {
   spanned.DestinationType = kStorageSpanned;
   auto f = frameFor(spanned, onlyAllow({1006, 1001, 1004}));
   f->show();
-  EXPECT_EQ(f->stackedWidget->currentWidget(), f->pageSpanned);
-  EXPECT_FALSE(f->spanEdit->isEnabled());
-  EXPECT_FALSE(f->spanDel->isEnabled());
+  auto* spanList = testing::widget<QTreeWidget>(f, "spanList");
+  EXPECT_EQ(testing::widget<QStackedWidget>(f, "stackedWidget")->currentWidget(), testing::widget<QWidget>(f, "pageSpanned"));
+  EXPECT_FALSE(testing::widget<QToolButton>(f, "spanEdit")->isEnabled());
+  EXPECT_FALSE(testing::widget<QToolButton>(f, "spanDel")->isEnabled());
 
   // Two local targets; a cancelled third adds nothing.
   for (const char* path : {"/srv/one", "/srv/two"}) {
-    QTest::mouseClick(f->spanAdd, Qt::LeftButton);
+    QTest::mouseClick(testing::widget<QToolButton>(f, "spanAdd"), Qt::LeftButton);
     DestinationLocationDialog* d = targetDialog(*f);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), "Storage Location");
-    EXPECT_EQ(d->locationFrame->comboBox->currentText(), "Local Path");
-    QTest::keyClicks(d->locationFrame->localcopyPathBox, path);
-    d->buttonBox->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(testing::widget<QComboBox>(d, "comboBox")->currentText(), "Local Path");
+    QTest::keyClicks(testing::widget<QLineEdit>(d, "localcopyPathBox"), path);
+    testing::widget<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok)->click();
   }
-  QTest::mouseClick(f->spanAdd, Qt::LeftButton);
+  QTest::mouseClick(testing::widget<QToolButton>(f, "spanAdd"), Qt::LeftButton);
   targetDialog(*f)->reject();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(rows(f->spanList), (QStringList{"Local Path: [/srv/one]", "Local Path: [/srv/two]"}));
+  EXPECT_EQ(rows(spanList), (QStringList{"Local Path: [/srv/one]", "Local Path: [/srv/two]"}));
 
-  // The second target becomes an FTP target: its text and its payload change.
-  f->spanList->topLevelItem(1)->setSelected(true);
-  EXPECT_TRUE(f->spanEdit->isEnabled());
-  f->spanList->topLevelItem(0)->setSelected(true);
-  EXPECT_FALSE(f->spanEdit->isEnabled());
-  EXPECT_TRUE(f->spanDel->isEnabled());
-  f->spanList->clearSelection();
-  emit f->spanList->itemDoubleClicked(f->spanList->topLevelItem(1), 0);
+  // The second target becomes an FTP target: its text and its target change.
+  spanList->topLevelItem(1)->setSelected(true);
+  EXPECT_TRUE(testing::widget<QToolButton>(f, "spanEdit")->isEnabled());
+  spanList->topLevelItem(0)->setSelected(true);
+  EXPECT_FALSE(testing::widget<QToolButton>(f, "spanEdit")->isEnabled());
+  EXPECT_TRUE(testing::widget<QToolButton>(f, "spanDel")->isEnabled());
+  spanList->clearSelection();
+  emit spanList->itemDoubleClicked(spanList->topLevelItem(1), 0);
   DestinationLocationDialog* edit = targetDialog(*f);
   ASSERT_NE(edit, nullptr);
-  EXPECT_EQ(edit->locationFrame->localcopyPathBox->text(), "/srv/two");
-  edit->locationFrame->comboBox->setCurrentText("FTP");
-  QTest::keyClicks(edit->locationFrame->ftpAddressBox, "ftp.example:21");
-  QTest::keyClicks(edit->locationFrame->ftpUsernameBox, "anna");
+  EXPECT_EQ(testing::widget<QLineEdit>(edit, "localcopyPathBox")->text(), "/srv/two");
+  testing::widget<QComboBox>(edit, "comboBox")->setCurrentText("FTP");
+  QTest::keyClicks(testing::widget<QLineEdit>(edit, "ftpAddressBox"), "ftp.example:21");
+  QTest::keyClicks(testing::widget<QLineEdit>(edit, "ftpUsernameBox"), "anna");
   edit->accept();
-  EXPECT_EQ(rows(f->spanList), (QStringList{"Local Path: [/srv/one]", "ftp://anna@ftp.example:21"}));
+  EXPECT_EQ(rows(spanList), (QStringList{"Local Path: [/srv/one]", "ftp://anna@ftp.example:21"}));
   DestinationLocation back = f->location();
   ASSERT_EQ(back.SpanTargets.size(), 2);
   EXPECT_EQ(back.SpanTargets[1].DestinationType, kStorageFTP);
@@ -494,18 +498,18 @@ TEST(LocationFrame, SpannedTargetsAreAddedEditedAndRemoved) {
   EXPECT_EQ(back.SpanTargets[0].LocalcopyPath, "/srv/one");
 
   // Removing asks first: No keeps both, Yes removes the selected one.
-  f->spanList->topLevelItem(0)->setSelected(true);
+  spanList->topLevelItem(0)->setSelected(true);
   pellory::testing::onModalBox([](QMessageBox* box) {
     EXPECT_TRUE(box->text().startsWith("WARNING: Removing a target location"));
     EXPECT_TRUE(box->text().endsWith("\n\nAre you sure you want to continue?"));
     box->button(QMessageBox::No)->click();
   });
-  QTest::mouseClick(f->spanDel, Qt::LeftButton);
-  EXPECT_EQ(f->spanList->topLevelItemCount(), 2);
+  QTest::mouseClick(testing::widget<QToolButton>(f, "spanDel"), Qt::LeftButton);
+  EXPECT_EQ(spanList->topLevelItemCount(), 2);
   pellory::testing::onModalBox([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
-  QTest::mouseClick(f->spanDel, Qt::LeftButton);
-  EXPECT_EQ(rows(f->spanList), QStringList{"ftp://anna@ftp.example:21"});
-  EXPECT_FALSE(f->spanDel->isEnabled());
+  QTest::mouseClick(testing::widget<QToolButton>(f, "spanDel"), Qt::LeftButton);
+  EXPECT_EQ(rows(spanList), QStringList{"ftp://anna@ftp.example:21"});
+  EXPECT_FALSE(testing::widget<QToolButton>(f, "spanDel")->isEnabled());
 
   // A target's own targets ride along; an empty list is still a spanned location.
   DestinationLocation nested = spanned;

@@ -8,6 +8,7 @@
 #include <QWizard>
 
 #include <functional>
+#include <utility>
 
 #include "pellory/core/commandworker.h"
 #include "pellory/core/progressbarmodel.h"
@@ -30,7 +31,7 @@ class ImportWizard : public QWizard {
   // The job window that the second page shows, made by the opener (the job window is the
   // main window's); it calls dismissImport when the user dismisses it. None: the page
   // shows no progress.
-  std::function<QWidget*(const ProgressBarModelPtr& model)> jobFrame;
+  void setJobFrame(std::function<QWidget*(const ProgressBarModelPtr& model)> make) { jobFrame = std::move(make); }
 
   // The import's job once Import started it (null before), and the job window that the
   // second page shows for it (null when the opener gave none).
@@ -60,6 +61,7 @@ class ImportWizard : public QWizard {
   Form ui{};
 
   void buildForm();
+  std::function<QWidget*(const ProgressBarModelPtr& model)> jobFrame;
   RunningJobs* jobs;
   CommandWorker worker;
   bool importStarted = false;

@@ -147,8 +147,8 @@ TEST_P(DisplayRefusals, TheItemAndVaultEditorsInTheLanguage) {
   vault.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&vault));
   testing::saveScreenshot(&vault, shot("vault_editor_retention"));
-  vault.tabWidget->setCurrentIndex(1);
-  ASSERT_EQ(vault.locationFrame->sftpKnownHostsBox->count(), 2);
+  testing::widget<QTabWidget>(&vault, "tabWidget")->setCurrentIndex(1);
+  ASSERT_EQ(testing::widget<QComboBox>(&vault, "sftpKnownHostsBox")->count(), 2);
   testing::saveScreenshot(&vault, shot("vault_editor_sftp"));
 }
 

@@ -1,7 +1,8 @@
 // Asks the backup server for a new Storage Vault from one of the storage providers it
-// offers the account, or leads to a custom vault. Accepted with customRequested false:
-// the vault was added and `profile` holds the account's profile fetched afterwards.
-// Accepted with customRequested true: the user wants to enter a vault of their own.
+// offers the account, or leads to a custom vault. Accepted with customChosen() false:
+// the vault was added and fetchedProfile() holds the account's profile fetched
+// afterwards. Accepted with customChosen() true: the user wants to enter a vault of
+// their own.
 // Rejected: nothing happened (or an error was shown).
 #pragma once
 
@@ -24,18 +25,10 @@ class RequestDestinationDialog : public QDialog {
  public:
   RequestDestinationDialog(const SessionCredentials& credentials, QWidget* parent = nullptr);
 
-  bool customRequested = false;
-  // The name the profile manager's creation flow reads.
-  bool& customChosen = customRequested;
-  // The working profile, filled from "get-profile" after a successful request.
-  UserProfileConfig profile;
-  SessionCredentials credentials;
-
-  QLabel* label = nullptr;
-  QComboBox* destinationOptions = nullptr;
-  QPushButton* pushButton = nullptr;
-  QPushButton* customButton = nullptr;
-  QDialogButtonBox* buttonBox = nullptr;
+  // Whether the user chose a vault of their own ("Custom...").
+  bool customChosen() const { return customRequested; }
+  // The account's profile as "get-profile" gave it after a successful request.
+  const UserProfileConfig& fetchedProfile() const { return profile; }
 
  public slots:
   void on_pushButton_clicked();
@@ -46,6 +39,16 @@ class RequestDestinationDialog : public QDialog {
   void on_customButton_clicked();
 
  private:
+  bool customRequested = false;
+  UserProfileConfig profile;
+  SessionCredentials credentials;
+
+  QLabel* label = nullptr;
+  QComboBox* destinationOptions = nullptr;
+  QPushButton* pushButton = nullptr;
+  QPushButton* customButton = nullptr;
+  QDialogButtonBox* buttonBox = nullptr;
+
   // Runs one command with the password as its whole standard input; done gets the output.
   void run(const QStringList& args, void (RequestDestinationDialog::*done)(const pellory::CommandOutput&));
   void start(const pellory::CommandInput& input, void (RequestDestinationDialog::*done)(const pellory::CommandOutput&));

@@ -19,6 +19,9 @@
 #include <QTreeWidget>
 #include <QWizard>
 
+#include <functional>
+#include <utility>
+
 #include "pellory/core/commandworker.h"
 #include "pellory/core/outputreaders.h"
 #include "pellory/core/profilecommands.h"
@@ -72,10 +75,13 @@ class RestoreWizard : public QWizard {
   // "destination-snapshot-list" of the chosen vault.
   CommandInput snapshotListCommand() const;
 
-  // The confirmation boxes; tests answer them without a nested event loop.
-  std::function<bool(const QString& title, const QString& text)> confirm;
-  // The folder dialog of "Browse..."; tests give the answer.
-  std::function<QString()> chooseFolder;
+  // In place of the confirmation boxes (a yes/no question box by default); tests answer
+  // them without a nested event loop.
+  void setConfirmation(std::function<bool(const QString& title, const QString& text)> ask) {
+    confirm = std::move(ask);
+  }
+  // In place of the folder dialog of "Browse..."; tests give the answer.
+  void setFolderChooser(std::function<QString()> choose) { chooseFolder = std::move(choose); }
 
  public slots:
   void gotFilePickerFatalError();
@@ -152,6 +158,8 @@ class RestoreWizard : public QWizard {
   bool refusedForLineBreak(const QString& refusal);
 
   RunningJobs* jobs;
+  std::function<bool(const QString& title, const QString& text)> confirm;
+  std::function<QString()> chooseFolder;
   CommandWorker worker;
   QMap<QString, Engine1Snapshot> snapshotRecords;
   QStringList snapshotIds;

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include "pellory/core/profilemanager.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/gui_test.h"
 #include "pellory/vaults/bucketbrowser.h"
 #include "pellory/vaults/destinationeditor.h"
@@ -74,19 +75,22 @@ TEST(DisplayVaults, EditorTabsAndEveryProviderPage) {
   DestinationEditorDialog e(sampleVault());
   e.loadFromConfig();
   const char* tabs[] = {"general", "storage", "command", "encryption"};
-  for (int i = 0; i < e.tabWidget->count(); ++i) {
-    e.tabWidget->setCurrentIndex(i);
+  auto* tabWidget = testing::widget<QTabWidget>(&e, "tabWidget");
+  for (int i = 0; i < tabWidget->count(); ++i) {
+    tabWidget->setCurrentIndex(i);
     pellory::testing::showAndSaveScreenshot(&e, QStringLiteral("vault-editor-%1").arg(tabs[i]));
   }
-  e.tabWidget->setCurrentIndex(1);
-  DestinationLocationFrame* f = e.locationFrame;
-  for (int i = 0; i < f->comboBox->count(); ++i) {
-    f->comboBox->setCurrentIndex(i);
-    QString name = f->stackedWidget->currentWidget()->objectName();
-    if (f->stackedWidget->currentWidget() == f->pageOpenstack) {
-      f->opsTabArea->setCurrentIndex(1);
+  tabWidget->setCurrentIndex(1);
+  DestinationLocationFrame* f = testing::widget<DestinationLocationFrame>(&e, "DestinationLocationFrame");
+  auto* types = testing::widget<QComboBox>(f, "comboBox");
+  auto* pages = testing::widget<QStackedWidget>(f, "stackedWidget");
+  for (int i = 0; i < types->count(); ++i) {
+    types->setCurrentIndex(i);
+    QString name = pages->currentWidget()->objectName();
+    if (pages->currentWidget() == testing::widget<QWidget>(f, "pageOpenstack")) {
+      testing::widget<QTabWidget>(f, "opsTabArea")->setCurrentIndex(1);
       pellory::testing::showAndSaveScreenshot(&e, "vault-location-pageOpenstack-advanced");
-      f->opsTabArea->setCurrentIndex(0);
+      testing::widget<QTabWidget>(f, "opsTabArea")->setCurrentIndex(0);
     }
     pellory::testing::showAndSaveScreenshot(&e, QStringLiteral("vault-location-%1").arg(name));
   }
@@ -102,7 +106,7 @@ TEST(DisplayVaults, ANewFtpVault) {
     d.location.DestinationType = kStorageFTP;
     DestinationEditorDialog e(d);
     e.loadFromConfig();
-    e.tabWidget->setCurrentIndex(1);
+    testing::widget<QTabWidget>(&e, "tabWidget")->setCurrentIndex(1);
     pellory::testing::showAndSaveScreenshot(&e, QStringLiteral("vault-location-new-ftp-%1").arg(language));
   }
   });
@@ -129,10 +133,10 @@ TEST(DisplayVaults, RequestDialogAndBucketBrowser) {
   B2BucketBrowserDialog b(nullptr, "id", "key");
   b.setReady(true);
   for (const char* name : {"office-vault", "photos-2026", "scans"}) {
-    auto* row = new QTreeWidgetItem(b.treeWidget);
+    auto* row = new QTreeWidgetItem(testing::widget<QTreeWidget>(&b, "treeWidget"));
     row->setText(0, name);
   }
-  b.treeWidget->setCurrentItem(b.treeWidget->topLevelItem(0));
+  testing::widget<QTreeWidget>(&b, "treeWidget")->setCurrentItem(testing::widget<QTreeWidget>(&b, "treeWidget")->topLevelItem(0));
   pellory::testing::showAndSaveScreenshot(&b, "vault-b2-bucket-browser");
   b.setReady(false);
   pellory::testing::showAndSaveScreenshot(&b, "vault-b2-bucket-browser-busy");

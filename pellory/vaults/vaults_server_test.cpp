@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 
 #include "pellory/core/profilemanager.h"
+#include "pellory/testing/by_name.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"
 #include "pellory/testing/server_account.h"
@@ -70,13 +71,13 @@ TEST_F(VaultServer, ARequestedVaultReachesTheOpenerByItsNewID) {
   auto* d = shownWindow<RequestDestinationDialog>();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->windowTitle(), "Add Storage Vault");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return d->destinationOptions->isEnabled(); }, 60000));
-  ASSERT_EQ(d->destinationOptions->count(), 2);
-  EXPECT_EQ(d->destinationOptions->itemText(0), "alpha");
-  EXPECT_EQ(d->destinationOptions->itemText(1), "Zeta");
-  EXPECT_EQ(d->destinationOptions->itemData(1).toString(), "p2");
-  d->destinationOptions->setCurrentIndex(0);
-  d->buttonBox->button(QDialogButtonBox::Ok)->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return testing::widget<QComboBox>(d, "destinationOptions")->isEnabled(); }, 60000));
+  ASSERT_EQ(testing::widget<QComboBox>(d, "destinationOptions")->count(), 2);
+  EXPECT_EQ(testing::widget<QComboBox>(d, "destinationOptions")->itemText(0), "alpha");
+  EXPECT_EQ(testing::widget<QComboBox>(d, "destinationOptions")->itemText(1), "Zeta");
+  EXPECT_EQ(testing::widget<QComboBox>(d, "destinationOptions")->itemData(1).toString(), "p2");
+  testing::widget<QComboBox>(d, "destinationOptions")->setCurrentIndex(0);
+  testing::widget<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok)->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return added != "unset"; }, 60000));
 
   const auto calls = srv.Calls("api/v1/user/request-bucket");
@@ -133,7 +134,7 @@ TEST_F(VaultServer, FailedStepsShowTheirErrorAndCloseTheDialog) {
     if (listing) script();
     d->on_pushButton_clicked();
     if (!listing) {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return d->destinationOptions->isEnabled(); }, 60000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return testing::widget<QComboBox>(d, "destinationOptions")->isEnabled(); }, 60000));
       script();
       d->onAcceptButtonClicked();
     }
@@ -151,11 +152,11 @@ TEST_F(VaultServer, CustomLeadsToANewVaultInTheEditor) {
   newStorageVault([&](const QString& id) { added = id; }, nullptr);
   auto* d = shownWindow<RequestDestinationDialog>();
   ASSERT_NE(d, nullptr);
-  QTest::mouseClick(d->customButton, Qt::LeftButton);
+  QTest::mouseClick(testing::widget<QPushButton>(d, "customButton"), Qt::LeftButton);
   auto* e = shownWindow<DestinationEditorDialog>();
   ASSERT_NE(e, nullptr);
   EXPECT_TRUE(e->windowTitle().startsWith("New Storage Vault ("));
-  EXPECT_EQ(e->locationFrame->comboBox->currentText(), "Local Path");
+  EXPECT_EQ(testing::widget<QComboBox>(e, "comboBox")->currentText(), "Local Path");
   e->reject();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(added, "unset");
@@ -164,7 +165,7 @@ TEST_F(VaultServer, CustomLeadsToANewVaultInTheEditor) {
   testing::changeServerProfile([&](UserProfileConfig& p) { p.Policy.PreventAddCustomStorageVault = true; }, m);
   RequestDestinationDialog hidden(m->credentials);
   hidden.show();
-  EXPECT_FALSE(hidden.customButton->isVisible());
+  EXPECT_FALSE(testing::widget<QPushButton>(&hidden, "customButton")->isVisible());
 }
 
 // The engine started through a wrapper that records each argument list.
@@ -190,7 +191,7 @@ class B2Browser : public VaultServer {
   // box, which nobody here would answer: it is answered, and fails the test.
   B2BucketBrowserDialog* openBrowser(DestinationLocationFrame& frame) {
     pellory::testing::AnsweredBoxes boxes;
-    QTest::mouseClick(frame.b2BrowseBuckets, Qt::LeftButton);
+    QTest::mouseClick(testing::widget<QToolButton>(&frame, "b2BrowseBuckets"), Qt::LeftButton);
     QPointer<B2BucketBrowserDialog> b = frame.findChild<B2BucketBrowserDialog*>();
     if (b) (void)QTest::qWaitFor([&] { return boxes.count() > 0 || b.isNull() || b->isReady(); }, 60000);
     EXPECT_EQ(boxes.count(), 0) << boxes.texts.join('\n').toStdString();
@@ -198,7 +199,8 @@ class B2Browser : public VaultServer {
   }
   QStringList buckets(const B2BucketBrowserDialog* b) {
     QStringList out;
-    for (int i = 0; i < b->treeWidget->topLevelItemCount(); ++i) out << b->treeWidget->topLevelItem(i)->text(0);
+    const auto* list = testing::widget<QTreeWidget>(b, "treeWidget");
+    for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0);
     return out;
   }
 
@@ -212,13 +214,14 @@ TEST_F(B2Browser, ListsPicksAndCreatesBucketsWithTheKeysOnStandardInput) {
   DestinationLocationFrame frame(kStorageB2, {}, QIcon(), "Backup");
   frame.setLocation(l);
   frame.show();
-  QTest::keyClicks(frame.b2AccountID, tests::support::B2Double::kAccountID);
-  QTest::keyClicks(frame.b2ApplicationKey, tests::support::B2Double::kKey);
+  QTest::keyClicks(testing::widget<QLineEdit>(&frame, "b2AccountID"), tests::support::B2Double::kAccountID);
+  QTest::keyClicks(testing::widget<QLineEdit>(&frame, "b2ApplicationKey"), tests::support::B2Double::kKey);
 
   B2BucketBrowserDialog* b = openBrowser(frame);
   ASSERT_NE(b, nullptr);
+  auto* list = testing::widget<QTreeWidget>(b, "treeWidget");
   EXPECT_EQ(buckets(b), QStringList{"photos"});
-  EXPECT_TRUE(b->addNew->isEnabled());
+  EXPECT_TRUE(testing::widget<QPushButton>(b, "addNew")->isEnabled());
 
   // A new bucket, then the list again with it.
   pellory::testing::onModal<QInputDialog>([](QInputDialog* in) {
@@ -226,8 +229,8 @@ TEST_F(B2Browser, ListsPicksAndCreatesBucketsWithTheKeysOnStandardInput) {
     in->setTextValue("new-bucket-1");
     in->accept();
   });
-  QTest::mouseClick(b->addNew, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return b->isReady() && b->treeWidget->topLevelItemCount() == 2; }, 60000));
+  QTest::mouseClick(testing::widget<QPushButton>(b, "addNew"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return b->isReady() && list->topLevelItemCount() == 2; }, 60000));
   EXPECT_TRUE(b2.Buckets().contains("new-bucket-1"));
   // A failed creation (a name the provider refuses) says so and lists again.
   QString message;
@@ -236,14 +239,14 @@ TEST_F(B2Browser, ListsPicksAndCreatesBucketsWithTheKeysOnStandardInput) {
     in->accept();
   });
   pellory::testing::onModalBox([&](QMessageBox* box) { message = box->text(); });
-  QTest::mouseClick(b->addNew, Qt::LeftButton);
+  QTest::mouseClick(testing::widget<QPushButton>(b, "addNew"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty() && b->isReady(); }, 60000));
   EXPECT_TRUE(message.startsWith("Couldn't create bucket.")) << message.toStdString();
-  EXPECT_EQ(b->treeWidget->topLevelItemCount(), 2);
+  EXPECT_EQ(list->topLevelItemCount(), 2);
 
-  b->treeWidget->setCurrentItem(b->treeWidget->findItems("photos", Qt::MatchExactly)[0]);
-  b->buttonBox->button(QDialogButtonBox::Ok)->click();
-  EXPECT_EQ(frame.b2BucketName->text(), "photos");
+  list->setCurrentItem(list->findItems("photos", Qt::MatchExactly)[0]);
+  testing::widget<QDialogButtonBox>(b, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+  EXPECT_EQ(testing::widget<QLineEdit>(&frame, "b2BucketName")->text(), "photos");
   const DestinationLocation back = frame.location();
   EXPECT_EQ(back.DestinationType, kStorageB2);
   EXPECT_EQ(back.B2.Bucket, "photos");
@@ -265,15 +268,15 @@ TEST_F(B2Browser, AFailedListingClosesTheBrowserAndKeepsTheBucket) {
   l.B2.Bucket = "kept";
   frame.setLocation(l);
   frame.show();
-  frame.b2AccountID->setText("wrong");
-  frame.b2ApplicationKey->setText("keys");
+  testing::widget<QLineEdit>(&frame, "b2AccountID")->setText("wrong");
+  testing::widget<QLineEdit>(&frame, "b2ApplicationKey")->setText("keys");
   QString message;
   pellory::testing::onModalBox([&](QMessageBox* box) { message = box->text(); });
-  QTest::mouseClick(frame.b2BrowseBuckets, Qt::LeftButton);
+  QTest::mouseClick(testing::widget<QToolButton>(&frame, "b2BrowseBuckets"), Qt::LeftButton);
   QPointer<B2BucketBrowserDialog> b = frame.findChild<B2BucketBrowserDialog*>();
   ASSERT_TRUE(QTest::qWaitFor([&] { return b.isNull(); }, 60000));
   EXPECT_TRUE(message.startsWith("Couldn't retrieve list of buckets.")) << message.toStdString();
-  EXPECT_EQ(frame.b2BucketName->text(), "kept");
+  EXPECT_EQ(testing::widget<QLineEdit>(&frame, "b2BucketName")->text(), "kept");
 }
 
 // A vault made in the editor as a user makes it, then a real backup into it and a real
@@ -285,9 +288,9 @@ class EditorVaultBackup : public VaultServer {
     newCustomStorageVault([&](const QString& v) { id = v; }, nullptr);
     auto* e = shownWindow<DestinationEditorDialog>();
     if (!e) return QString();
-    e->descriptionBox->setText("Made in the editor");
-    fill(e->locationFrame);
-    e->buttonBox->button(QDialogButtonBox::Save)->click();
+    testing::widget<QLineEdit>(e, "descriptionBox")->setText("Made in the editor");
+    fill(testing::widget<DestinationLocationFrame>(e, "DestinationLocationFrame"));
+    testing::widget<QDialogButtonBox>(e, "buttonBox")->button(QDialogButtonBox::Save)->click();
     if (!QTest::qWaitFor([&] { return id != "unset"; }, 60000) || !savesDone()) return QString();
     return id;
   }
@@ -343,7 +346,7 @@ class EditorVaultBackup : public VaultServer {
 TEST_F(EditorVaultBackup, ALocalFolderVault) {
   use(R"({"Username":"jobsuser1"})");
   const QString id = makeVault([&](DestinationLocationFrame* f) {
-    QTest::keyClicks(f->localcopyPathBox, folder.file("vault"));
+    QTest::keyClicks(testing::widget<QLineEdit>(f, "localcopyPathBox"), folder.file("vault"));
   });
   ASSERT_FALSE(id.isEmpty());
   EXPECT_EQ(m->profile().Destinations.value(id).location.LocalcopyPath, folder.file("vault"));
@@ -359,14 +362,14 @@ TEST_F(EditorVaultBackup, AnSftpVaultWithAKeyAndItsKnownHosts) {
   const QString remote = folder.file("remote");
   QDir().mkpath(remote);
   const QString id = makeVault([&](DestinationLocationFrame* f) {
-    f->comboBox->setCurrentText("SFTP");
-    QTest::keyClicks(f->sftpHostnameBox, QString::fromStdString(sshd->HostPort()));
-    QTest::keyClicks(f->sftpUsernameBox, QString::fromStdString(sshd->User()));
-    QTest::keyClicks(f->sftpRemotePathBox, remote);
-    f->sftpAuthModeBox->setCurrentText("Private key");
-    f->sftpPublicKeyBox->setPlainText(QString::fromStdString(sshd->PrivateKey()));
-    f->sftpKnownHostsBox->setCurrentText("Custom path to known_hosts file...");
-    QTest::keyClicks(f->sftpKnownHostPathBox, QString::fromStdString(sshd->KnownHosts()));
+    testing::widget<QComboBox>(f, "comboBox")->setCurrentText("SFTP");
+    QTest::keyClicks(testing::widget<QLineEdit>(f, "sftpHostnameBox"), QString::fromStdString(sshd->HostPort()));
+    QTest::keyClicks(testing::widget<QLineEdit>(f, "sftpUsernameBox"), QString::fromStdString(sshd->User()));
+    QTest::keyClicks(testing::widget<QLineEdit>(f, "sftpRemotePathBox"), remote);
+    testing::widget<QComboBox>(f, "sftpAuthModeBox")->setCurrentText("Private key");
+    testing::widget<QPlainTextEdit>(f, "sftpPublicKeyBox")->setPlainText(QString::fromStdString(sshd->PrivateKey()));
+    testing::widget<QComboBox>(f, "sftpKnownHostsBox")->setCurrentText("Custom path to known_hosts file...");
+    QTest::keyClicks(testing::widget<QLineEdit>(f, "sftpKnownHostPathBox"), QString::fromStdString(sshd->KnownHosts()));
   });
   ASSERT_FALSE(id.isEmpty());
   const DestinationLocation& l = m->profile().Destinations.value(id).location;

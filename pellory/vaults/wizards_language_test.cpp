@@ -117,10 +117,10 @@ TEST_F(GermanWizards, TheBackupWizardAndTheLocationFormSpeakTheCatalogue) {
 
   // The labels that come from tables of the form and the ones set one by one.
   DestinationLocationFrame f(kStorageLocal, StorageVaultProviderPolicy{}, QIcon(), QStringLiteral("Server"));
-  EXPECT_EQ(f.s3UsesV2Signing->text(), "V2-Signatur verwenden");
-  EXPECT_EQ(f.ftpTLSBrowse->itemText(2), "Explizites FTPS");
+  EXPECT_EQ(testing::widget<QCheckBox>(&f, "s3UsesV2Signing")->text(), "V2-Signatur verwenden");
+  EXPECT_EQ(testing::widget<QComboBox>(&f, "ftpTLSBrowse")->itemText(2), "Explizites FTPS");
   QStringList labels;
-  for (QLabel* l : f.pageFTP->findChildren<QLabel*>()) labels << l->text();
+  for (QLabel* l : testing::widget<QWidget>(&f, "pageFTP")->findChildren<QLabel*>()) labels << l->text();
   EXPECT_TRUE(labels.contains("Sicherheit:")) << labels.join(", ").toStdString();
   EXPECT_TRUE(labels.contains("Verbindungen:")) << labels.join(", ").toStdString();
 }
@@ -187,15 +187,15 @@ TEST_F(DisplayGermanWizards, TheVaultEditorsLongestPages) {
   e.loadFromConfig();
   e.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
-  e.tabWidget->setCurrentIndex(3);
+  testing::widget<QTabWidget>(&e, "tabWidget")->setCurrentIndex(3);
   testing::saveScreenshot(&e, QStringLiteral("vault_editor_de_encryption"));
-  e.tabWidget->setCurrentIndex(1);
-  DestinationLocationFrame* f = e.locationFrame;
+  testing::widget<QTabWidget>(&e, "tabWidget")->setCurrentIndex(1);
+  DestinationLocationFrame* f = testing::widget<DestinationLocationFrame>(&e, "DestinationLocationFrame");
   const auto& at = f->entryPositions();
   for (int entry : {at.ftp, at.sftp, at.b2, at.swift}) {
-    f->comboBox->setCurrentIndex(entry);
-    QWidget* page = f->stackedWidget->currentWidget();
-    if (page == f->pageOpenstack) f->opsTabArea->setCurrentIndex(1);
+    testing::widget<QComboBox>(f, "comboBox")->setCurrentIndex(entry);
+    QWidget* page = testing::widget<QStackedWidget>(f, "stackedWidget")->currentWidget();
+    if (page == testing::widget<QWidget>(f, "pageOpenstack")) testing::widget<QTabWidget>(f, "opsTabArea")->setCurrentIndex(1);
     testing::saveScreenshot(&e, QStringLiteral("vault_editor_de_") + page->objectName());
   }
 }

@@ -319,10 +319,10 @@ TEST_F(VaultWizards, DeleteFilesFromASnapshotThenTheSnapshot) {
   ASSERT_TRUE(notes);
   notes->setSelected(true);
   QString asked;
-  wiz->confirm = [&](const QString&, const QString& text) {
+  wiz->setConfirmation([&](const QString&, const QString& text) {
     asked = text;
     return true;
-  };
+  });
   wiz->on_actionDelete_Files_triggered();
   EXPECT_EQ(asked,
             "Selected 2 items will be deleted permanently, folders with all their contents. Do you want to "
@@ -364,10 +364,10 @@ TEST_F(VaultWizards, DeleteFilesFromASnapshotThenTheSnapshot) {
   widget<QTreeWidget>(wiz, "snapshotPicker")->clearSelection();
   olderRow->setSelected(true);
   testing::rightClickItem(widget<QTreeWidget>(wiz, "snapshotPicker"), olderRow);
-  wiz->confirm = [&](const QString&, const QString& text) {
+  wiz->setConfirmation([&](const QString&, const QString& text) {
     asked = text;
     return true;
-  };
+  });
   wiz->on_actionDelete_this_snapshot_triggered();
   EXPECT_EQ(w.jobs().lastCommand.args.mid(2, 1), QStringList({"delete-snapshot"}));
   EXPECT_EQ(w.jobs().lastCommand.args[w.jobs().lastCommand.args.indexOf("-Snapshot") + 1], older);
@@ -390,10 +390,10 @@ TEST_F(VaultWizards, TheReportOfASnapshotThatADeletionReplacedSaysSoAndOffersThe
   RestoreWizard* wiz = notesSelected();
   ASSERT_TRUE(wiz);
   QString asked;
-  wiz->confirm = [&](const QString&, const QString& text) {
+  wiz->setConfirmation([&](const QString&, const QString& text) {
     asked = text;
     return true;
-  };
+  });
   wiz->on_actionDelete_Files_triggered();
   // One file: the question speaks of a file, not of a folder's contents.
   EXPECT_EQ(asked, "The selected file will be deleted permanently. Do you want to continue?\nDeletion is irreversible.");
@@ -460,7 +460,7 @@ TEST_F(VaultWizards, ANameWithALineBreakIsRefusedOnEveryRoadAndRestoreAllBringsI
   odd->setSelected(true);
   QStringList shown;
   bool asked = false;
-  wiz->confirm = [&](const QString&, const QString&) { return asked = true; };
+  wiz->setConfirmation([&](const QString&, const QString&) { return asked = true; });
   testing::onModalBox([&](QMessageBox* b) { shown << b->text().trimmed(); });
   wiz->on_actionDelete_Files_triggered();
   EXPECT_EQ(shown, QStringList({"The file name \"Documents/y\\nDocuments\" holds a line break and cannot be selected "
@@ -616,7 +616,7 @@ TEST_F(VaultWizards, NamesThatAreNotUTF8AreRestoredAndRemovedByTheirOwnRows) {
   QTreeWidgetItem* row = rowOf(wiz, raw);
   ASSERT_TRUE(row);
   row->setSelected(true);
-  wiz->confirm = [](const QString&, const QString&) { return true; };
+  wiz->setConfirmation([](const QString&, const QString&) { return true; });
   wiz->on_actionDelete_Files_triggered();
   EXPECT_EQ(w.jobs().lastCommand.stdinBytes.toStdString(), std::string(kPassword) + "\nDocuments/" + raw + "\n");
   ASSERT_TRUE(finishedJob());
@@ -712,7 +712,7 @@ TEST_F(VaultWizards, AKilledJobIsCompletedOnceByTheGuiThatStartedIt) {
        [&] {
          RestoreWizard* wiz = notesSelected();
          ASSERT_TRUE(wiz);
-         wiz->confirm = [](const QString&, const QString&) { return true; };
+         wiz->setConfirmation([](const QString&, const QString&) { return true; });
          QFile(hold).open(QIODevice::WriteOnly);
          wiz->on_actionDelete_Files_triggered();
        }},
@@ -725,7 +725,7 @@ TEST_F(VaultWizards, AKilledJobIsCompletedOnceByTheGuiThatStartedIt) {
          newest->setSelected(true);
          testing::rightClickItem(widget<QTreeWidget>(wiz, "snapshotPicker"), newest);
          ASSERT_FALSE(wiz->selectedSnapshotId().isEmpty());
-         wiz->confirm = [](const QString&, const QString&) { return true; };
+         wiz->setConfirmation([](const QString&, const QString&) { return true; });
          QFile(hold).open(QIODevice::WriteOnly);
          wiz->on_actionDelete_this_snapshot_triggered();
        }},

@@ -283,7 +283,7 @@ TEST_F(Wizards, TheRestoreTargetGatesTheRestoreButton) {
   EXPECT_TRUE(restorePathBox->text().isEmpty());
   EXPECT_FALSE(w->forwardEnabled());
   // The folder dialog's answer in the platform's own form.
-  w->chooseFolder = [] { return QStringLiteral("/data/restored"); };
+  w->setFolderChooser([] { return QStringLiteral("/data/restored"); });
   widget<QPushButton>(w, "browsePathButton")->click();
   EXPECT_EQ(restorePathBox->text(), QDir::toNativeSeparators("/data/restored"));
 }
@@ -775,7 +775,7 @@ TEST_F(Wizards, AClickOnAVaultOpensItsEditorOrTheRestoreWizard) {
     } else {
       auto* editor = w.findChild<DestinationEditorDialog*>();
       ASSERT_TRUE(editor);
-      EXPECT_EQ(editor->destination.Description, "Empty");
+      EXPECT_EQ(editor->editedVault().Description, "Empty");
       EXPECT_TRUE(editor->isModal() || editor->windowModality() == Qt::ApplicationModal);
       editor->reject();
     }
