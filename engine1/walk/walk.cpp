@@ -33,7 +33,7 @@ constexpr size_t kRequestQueue = 8192;
 struct LoadRequest {
   ID id;
   std::shared_ptr<lib::sync::Channel<LoadResult>> result;
-  size_t ahead = 0;  // what it is counted as in the window; 0 for the walk's own
+  size_t ahead = 0;  // what it is counted as in the window when asked for; 0 for the walk's own
 };
 
 // What a tree costs the window: its nodes, and one for the tree itself so that empty
@@ -55,6 +55,13 @@ class Window {
  public:
   explicit Window(size_t nodes) : limit_(nodes) {}
 
+  // What a load asked for ahead is counted as: its admission's guess at first, then
+  // what its decoding has taken. Closed once the load has ended.
+  struct Charge {
+    size_t counted = 0;
+    bool open = true;
+  };
+
   // What a load of the folder's tree is counted as while on the way; 0 when unknown.
   static size_t Expected(const Node& folder) {
     if (!folder.DirRecursiveCountKnown || folder.DirRecursiveDirectories != 0) return 0;
@@ -62,24 +69,46 @@ class Window {
   }
 
   // Whether one more tree, expected to cost expected (0 unknown), may be asked for
-  // ahead; it then counts as on the way, at the cost returned (0 when refused).
+  // ahead; it then counts as on the way, at the cost returned (0 when refused). A tree
+  // known to be wider than the window is left to the walk.
   size_t TryAdmit(size_t expected) {
     std::lock_guard l(mu_);
-    size_t cost = expected ? expected : std::max<size_t>(1, largest_);
+    if (expected > limit_) return 0;
+    size_t cost = expected ? expected : std::clamp<size_t>(largest_, 1, limit_);
     if (ways_ >= size_t{kTreeLoaders}) return 0;
     if ((held_ || ways_) && held_ + onTheWay_ + cost > limit_) return 0;
     ways_++;
     onTheWay_ += cost;
     return cost;
   }
-  // A load ended; counted is what it was counted as on the way (0 when it was the
+  // The entries that a load asked for ahead may hold, asked for as its decoding holds
+  // held of them (DecodeTreeStream's allowance): what it is counted as so far, or more
+  // while the window has room. A decoding never takes the window past its bound, so
+  // the loads ahead hold no more than it, however wide their trees turn out to be
+  // (up to the entry bound each, and a loader for each): one that does not fit is
+  // given up and its tree left to the walk's own load.
+  size_t Allow(Charge& c, size_t held) {
+    std::lock_guard l(mu_);
+    if (!c.open) return 0;
+    if (held + 1 < c.counted) return c.counted - 1;
+    const size_t want = (held + 1 + kGrowth) / kGrowth * kGrowth;  // with the tree's own 1
+    if (held_ + onTheWay_ - c.counted + want > limit_) {
+      largest_ = std::max(largest_, want);
+      return 0;
+    }
+    onTheWay_ += want - c.counted;
+    c.counted = want;
+    return want - 1;
+  }
+  // A load ended; counted is what it was counted as on the way (null when it was the
   // walk's own). cost is absent when it failed.
-  void Loaded(size_t counted, std::optional<size_t> cost) {
+  void Loaded(Charge* c, std::optional<size_t> cost) {
     std::lock_guard l(mu_);
     if (cost) largest_ = std::max(largest_, *cost);
-    if (!counted) return;
+    if (!c) return;
+    c->open = false;
     ways_--;
-    onTheWay_ -= std::min(onTheWay_, counted);
+    onTheWay_ -= std::min(onTheWay_, c->counted);
     if (cost) held_ += *cost;
   }
   // The walk took a tree asked for ahead.
@@ -89,6 +118,8 @@ class Window {
   }
 
  private:
+  // A decoding asks for room in steps of this many entries.
+  static constexpr size_t kGrowth = 256;
   const size_t limit_;
   std::mutex mu_;
   size_t held_ = 0, onTheWay_ = 0, ways_ = 0;
@@ -126,7 +157,8 @@ class LoadAhead {
     if (!counted) return nullptr;
     auto slot = std::make_shared<lib::sync::Channel<LoadResult>>(1);
     if (!req_.TrySend(LoadRequest{*folder.Subtree, slot, counted})) {
-      window_.Loaded(counted, std::nullopt);
+      Window::Charge unsent{counted};
+      window_.Loaded(&unsent, std::nullopt);
       return nullptr;
     }
     return slot;
@@ -163,7 +195,7 @@ class treeWalker {
   bool Walk(const Context& ctx, const std::string& path, const ID& id) {
     auto slot = Request(ctx, id);
     if (!slot) return false;
-    auto tree = Await(ctx, *slot);
+    auto tree = Await(ctx, *slot, id);
     if (!tree) return false;
     if (!*tree) return Send(ctx, TreeJob{path, tree->error(), nullptr, nullptr});
     if (!WalkEntries(ctx, path, **tree, 1)) return false;
@@ -178,13 +210,19 @@ class treeWalker {
     if (req_.Send(ctx, LoadRequest{id, slot, 0})) return std::nullopt;
     return Slot{std::move(slot), false};
   }
-  // The load's result; nullopt when cancelled.
-  std::optional<LoadResult> Await(const Context& ctx, const Slot& slot) {
+  // The load's result; nullopt when cancelled. A tree that turned out too wide to be
+  // held ahead of the walk is loaded now, as the walk's own.
+  std::optional<LoadResult> Await(const Context& ctx, const Slot& slot, const ID& id) {
     // Jobs are held back only while the walk runs on; never while it waits.
     if (out_.FlushBeforeWaitingOn(ctx, *slot.result)) return std::nullopt;
     auto got = slot.result->Recv(ctx);
     if (!got || !*got) return std::nullopt;
     if (slot.ahead && **got) window_.Reached(Cost(****got));
+    if (slot.ahead && !**got && (**got).error() == ErrBeyondAllowance()) {
+      auto own = std::make_shared<lib::sync::Channel<LoadResult>>(1);
+      if (req_.Send(ctx, LoadRequest{id, own, 0})) return std::nullopt;
+      return Await(ctx, Slot{std::move(own), false}, id);
+    }
     return std::move(**got);
   }
   bool Send(const Context& ctx, TreeJob job) { return !out_.Send(ctx, std::move(job)); }
@@ -240,7 +278,7 @@ class treeWalker {
         slots[i] = std::move(*slot);
         next = std::max(next, i + 1);
       }
-      auto sub = Await(ctx, slots[i]);
+      auto sub = Await(ctx, slots[i], *n->Subtree);
       slots[i] = {};
       if (!sub) return false;
       askAhead(i + 1);
@@ -285,8 +323,15 @@ void Tree(const Context& ctx, RepoAccess& repo, const ID& root, bool, lib::sync:
         for (;;) {
           auto got = requests.Recv(c);
           if (!got || !*got) return;
-          auto t = loader.LoadTree(c, (*got)->id);
-          window.Loaded((*got)->ahead, t && *t ? std::optional(Cost(**t)) : std::nullopt);
+          std::shared_ptr<Window::Charge> charge;
+          std::shared_ptr<const EntryAllowance> allowance;
+          if ((*got)->ahead) {
+            charge = std::make_shared<Window::Charge>(Window::Charge{(*got)->ahead});
+            allowance = std::make_shared<const EntryAllowance>(
+                [&window, charge](size_t held) { return window.Allow(*charge, held); });
+          }
+          auto t = loader.LoadTree(c, (*got)->id, allowance);
+          window.Loaded(charge.get(), t && *t ? std::optional(Cost(**t)) : std::nullopt);
           if (t && *t) ahead.Children(**t);
           if ((*got)->result->Send(c, std::move(t))) return;
         }
