@@ -296,10 +296,10 @@ TEST(Walk, TreesLoadedAheadStayWithinTheWindow) {
 // writer can leave the counts out, and a folder at the entry bound takes some 1.6 GB
 // decoded): the loads asked for ahead as the root arrives are each admitted at a guess,
 // and before, each of them decoded its whole tree at once beside the others. Now what
-// the loads ahead decode stays within the window however wide their trees turn out,
-// one that does not fit is given up, and the walk loads that tree itself when it comes
-// to it: at most the folder being walked and the window are held. Every entry is still
-// walked once, in order.
+// the loads ahead decode stays within the window (a lone one within eight windows)
+// however wide their trees turn out, one that does not fit is given up, and the walk
+// loads that tree itself when it comes to it: at most the folder being walked and the
+// loads ahead are held. Every entry is still walked once, in order.
 TEST(Walk, TreesWiderThanTheWindowAreNotHeldAheadAtOnce) {
   constexpr size_t kWindow = 4000;
   constexpr int kFolders = 5, kFiles = 40000;
@@ -338,9 +338,9 @@ TEST(Walk, TreesWiderThanTheWindowAreNotHeldAheadAtOnce) {
   }
   EXPECT_EQ(seen, size_t(kFolders) * size_t(kFiles + 1) + 1);
   EXPECT_EQ(done, (std::vector<std::string>{"d0", "d1", "d2", "d3", "d4"}));
-  // The folder walked, the window, and what the running decodings have read past
-  // their entries (one piece of text each).
-  EXPECT_LE(repo.Peak(), double(kFiles + 3 * kWindow));
+  // The folder walked, a lone load ahead, and what the running decodings have read
+  // past their entries (one piece of text each).
+  EXPECT_LE(repo.Peak(), double(kFiles + 8 * kWindow + 3 * kWindow));
   EXPECT_GE(repo.Peak(), double(kFiles));
 }
 
