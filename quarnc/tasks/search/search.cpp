@@ -11,6 +11,7 @@
 #include "quarnc/process/quarnprocess/quarnprocess.h"
 #include "quarnc/stdio/stdio.h"
 #include "quarnc/sz/sz.h"
+#include "quarnc/tasks/search/hits.h"
 
 namespace quarnc::tasks::search {
 
@@ -24,53 +25,6 @@ std::vector<std::string> EngineArgs(const config::CommandLineArguments& args,
   for (const std::string& s : snapshots) out.insert(out.end(), {"-snapshotId", s});
   return out;
 }
-
-namespace {
-
-// Copies the engine's hits from its output to out as they are read, one hit at a time:
-// the form is checked as it goes (an object of lists of hits by snapshot ID) and each
-// hit written again as the engine's own record, so a find of millions of hits is never
-// held whole.
-Error CopyHits(lib::io::Reader& engineOut, const HitsOutput& out) {
-  lib::json::Reader r([&engineOut](std::span<char> piece) -> lib::Result<size_t> {
-    auto n = engineOut.Read(std::span<uint8_t>(reinterpret_cast<uint8_t*>(piece.data()), piece.size()));
-    if (!n) {
-      if (n.error() == lib::io::Eof()) return 0;
-      return lib::Fail(n.error());
-    }
-    return *n;
-  });
-  r.Delim('{');
-  out("{");
-  bool firstSnapshot = true;
-  while (r.Ok() && !r.IsDelim('}')) {
-    std::string snapshot(r.Key());
-    auto key = lib::json::Marshal(snapshot);
-    if (!r.Ok() || !key) break;
-    out((firstSnapshot ? "" : ",") + *key + ":[");
-    firstSnapshot = false;
-    r.Delim('[');
-    bool firstHit = true;
-    while (r.Ok() && !r.IsDelim(']')) {
-      libquarn::Engine1Search hit;
-      lib::json::Read(r, hit);
-      if (!r.Ok()) break;
-      auto text = lib::json::Marshal(hit);
-      if (!text) return text.error();
-      out(firstHit ? *text : "," + *text);
-      firstHit = false;
-    }
-    r.Delim(']');
-    out("]");
-  }
-  r.Delim('}');
-  r.Consumed();
-  if (!r.Ok()) return r.Err();
-  out("}");
-  return nullptr;
-}
-
-}  // namespace
 
 Error SearchFileInSnapshotsFrom(const lib::context::Context& ctx, const config::CommandLineArguments& args, int fd,
                                 const HitsOutput& out, std::string* warnings) {

@@ -12,6 +12,7 @@
 #include "lib/errors/errors.h"
 #include "libquarn/engine1records.h"
 #include "quarnc/config/config.h"
+#include "quarnc/tasks/search/hits.h"
 
 namespace quarnc::tasks::search {
 
@@ -19,9 +20,6 @@ namespace quarnc::tasks::search {
 // search that succeeded (a folder it could not read, so the hits may be incomplete)
 // follow on standard error, line by line as the engine wrote them.
 lib::Error RunSearchingTask(const lib::context::Context& ctx, const config::CommandLineArguments& args);
-
-// Where the hits go, piece by piece, as they are read from the engine.
-using HitsOutput = std::function<void(std::string_view)>;
 
 // Runs the engine's find and writes its hits to out as they come, in the engine's form:
 // one JSON object of the lists of hits by snapshot ID, with no line feed. Memory stays
