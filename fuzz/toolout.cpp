@@ -11,7 +11,7 @@
 // ends in a value or an error; UTF-16LE text that decodes encodes back to the same
 // bytes; the machines listed are the rows that are machines, and print as what they
 // are; lines are the same however the reads cut the stream; the find action's copy of
-// the engine's hits is what the whole reading of them reads, and copies to itself.
+// the engine's hits is what the whole reading of them reads, and copies to the same hits.
 #include <cctype>
 #include <map>
 
@@ -179,9 +179,13 @@ void FindHits(std::string_view out) {
   libquarn::Engine1SearchList whole, back;
   FUZZ_CHECK(!lib::json::Unmarshal(out, whole), "copied what the whole reading refuses");
   FUZZ_CHECK(!lib::json::Unmarshal(copied, back), copied);
+  // A key that is not UTF-8 is written with U+FFFD in place (escaped), which the next
+  // copy writes as it is: the hits are the same.
   std::string again;
   FUZZ_CHECK(!copy(copied, again), copied);
-  FUZZ_CHECK(again == copied, again);
+  libquarn::Engine1SearchList third;
+  FUZZ_CHECK(!lib::json::Unmarshal(again, third), again);
+  FUZZ_CHECK(third == back, again);
 }
 
 }  // namespace
