@@ -3,10 +3,13 @@
 # snapshot is a root with the folder "wide" of ENTRIES file entries (written by
 # bench/wide_tree_writer, as any writer of the vault could), then wall seconds and peak
 # memory of ls, restore to nowhere, find (a name no entry has, and one every entry has)
-# and deepverify, with the load average beside each. At the bound a tree may hold
+# and deepverify, and the infoserver's listing of the folder (as the GUI asks for it),
+# with the load average beside each. At the bound a tree may hold
 # (2,000,000 entries, engine1/tree.h) every reader reads the folder; beyond it each
 # refuses the tree and ends, the backup's own writer never stores one.
 # Usage: bench/wide_tree.sh [ENTRIES]   (default 2000000)
+# With WIDE_TREE_FOLDERS=N the root holds N such folders ("wide-00", …), whose nodes do
+# not say how many entries they hold: what a walk loads ahead of itself at once.
 # With WIDE_TREE_VMEM_KB set, each reader (not the writer) runs under that bound of
 # address space, as `ulimit -v` sets it.
 set -euo pipefail
@@ -20,10 +23,10 @@ export QUARN_ENGINE1_REPOSITORY="{\"DestinationType\":1002,\"LocalcopyPath\":\"$
 export QUARN_ENGINE1_PASSWORD=bench QUARN_DEVICE_ID=bench
 cd "$build/torvik"
 ./torvik engine init >/dev/null
-/usr/bin/time -f "%e %M" -o "$work/time" "$build/bench/wide_tree_writer" "$work/vault" "$entries" > "$work/snapshot"
+/usr/bin/time -f "%e %M" -o "$work/time" "$build/bench/wide_tree_writer" "$work/vault" "$entries" ${WIDE_TREE_FOLDERS:-} > "$work/snapshot"
 read -r secs kb < "$work/time"
 snap=$(cat "$work/snapshot")
-printf 'wrote %d entries in %.1f s (writer peak %d MB); stored %s\n' "$entries" "$secs" $((kb / 1024)) \
+printf 'wrote %d entries (x %d folders) in %.1f s (writer peak %d MB); stored %s\n' "$entries" "${WIDE_TREE_FOLDERS:-1}" "$secs" $((kb / 1024)) \
   "$(du -sh "$work/vault/data" | cut -f1)"
 
 run() {  # name, command...
@@ -32,7 +35,9 @@ run() {  # name, command...
   load=$(cut -d' ' -f1 /proc/loadavg)
   local bound=()
   if [ -n "${WIDE_TREE_VMEM_KB:-}" ]; then bound=(prlimit --as=$((WIDE_TREE_VMEM_KB * 1024)) --); fi
-  /usr/bin/time -f "%e %M" -o "$work/time" "${bound[@]}" "$@" > "$work/$name.out" 2> "$work/$name.err" || rc=$?
+  local input=/dev/null
+  if [ -f "$work/$name.in" ]; then input=$work/$name.in; fi
+  /usr/bin/time -f "%e %M" -o "$work/time" "${bound[@]}" "$@" < "$input" > "$work/$name.out" 2> "$work/$name.err" || rc=$?
   read -r secs kb < <(tail -1 "$work/time")
   printf '%-18s exit %d  %8.2f s  peak %6d MB  load %s\n' "$name" "$rc" "$secs" $((kb / 1024)) "$load"
   if [ "$rc" != 0 ]; then head -c 300 "$work/$name.err" | sed 's/^/    /'; echo; fi
@@ -42,3 +47,9 @@ run restore-nowhere ./torvik engine restore -RestoreType 1 -- "$snap"
 run find-none ./torvik engine find --snapshotId "$snap" --filename no-such-name
 run find-all ./torvik engine find --snapshotId "$snap" --filename file-
 run deepverify ./torvik engine deepverify
+# The first folder's tree, as the GUI finds it: the snapshot's root, then its listing.
+reply() { ./torvik engine infoserver <<< "$1" | base64 -d; }
+rootTree=$(reply "S $snap" | jq -r .Response.tree)
+wideTree=$(reply "T $rootTree" | jq -r '.Response[0].subtree')
+echo "T $wideTree" > "$work/infoserver.in"
+run infoserver ./torvik engine infoserver

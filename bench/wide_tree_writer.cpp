@@ -1,9 +1,12 @@
 // Writes one snapshot into a local-folder vault, as a vault's own writer could: a root
 // holding the folder "wide" of the given number of file entries, its tree stored as a
-// blob through the repository (so beyond the backup's bound too). Prints the snapshot's ID. bench/wide_tree.sh measures the
-// readers of such a tree.
+// blob through the repository (so beyond the backup's bound too); or, with FOLDERS, that
+// many such folders ("wide-00", …), each of other names, whose nodes (as any writer may
+// leave them) do not say how many entries they hold. Prints the snapshot's ID.
+// bench/wide_tree.sh measures the readers of such trees.
 //
-// Usage: wide_tree_writer VAULT-FOLDER ENTRIES   (the vault's key in QUARN_ENGINE1_PASSWORD)
+// Usage: wide_tree_writer VAULT-FOLDER ENTRIES [FOLDERS]   (the vault's key in QUARN_ENGINE1_PASSWORD)
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -19,15 +22,16 @@
 #include "lib/fmt/sprintf.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s VAULT-FOLDER ENTRIES\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s VAULT-FOLDER ENTRIES [FOLDERS]\n", argv[0]);
     return 2;
   }
   const std::string folder = argv[1];
   const long entries = std::strtol(argv[2], nullptr, 10);
+  const long folders = argc == 4 ? std::strtol(argv[3], nullptr, 10) : 0;
   const char* key = std::getenv("QUARN_ENGINE1_PASSWORD");
-  if (entries <= 0 || !key) {
-    std::fprintf(stderr, "ENTRIES must be a positive number and QUARN_ENGINE1_PASSWORD set\n");
+  if (entries <= 0 || folders < 0 || !key) {
+    std::fprintf(stderr, "ENTRIES and FOLDERS must be positive numbers and QUARN_ENGINE1_PASSWORD set\n");
     return 2;
   }
   const auto when = lib::json::Time::FromUnix(1767323045);
@@ -56,38 +60,41 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine1::RepositoryAccess access(**repo);
-  engine1::ID wideID;
-  {
-    // The tree's stored text, node by node: the same bytes as EncodeTreeBlob of the
-    // whole tree, without holding its decoded nodes. Stored as its blob, past the
-    // backup's own refusal of a folder beyond the bound: the readers meet what any
-    // writer may have stored.
+  // One folder's tree, its stored text node by node: the same bytes as EncodeTreeBlob of
+  // the whole tree, without holding its decoded nodes. Stored as its blob, past the
+  // backup's own refusal of a folder beyond the bound: the readers meet what any writer
+  // may have stored.
+  auto wide = [&](const std::string& prefix) -> lib::Result<engine1::ID> {
     std::string blob = "{\"nodes\":[";
     for (long i = 0; i < entries; i++) {
-      auto n = node(lib::fmt::Sprintf("file-%08d.dat", i), "file");
+      auto n = node(lib::fmt::Sprintf("%s%08d.dat", prefix, i), "file");
       n->Inode += static_cast<uint64_t>(i);
       auto text = n->MarshalJSON();
-      if (!text) {
-        std::fprintf(stderr, "%s\n", text.error().Text().c_str());
-        return 1;
-      }
+      if (!text) return lib::Fail(text.error());
       if (i > 0) blob.push_back(',');
       blob += *text;
     }
     blob += "]}\n";
-    auto id = access.SaveBlob_UnknownID(
+    return access.SaveBlob_UnknownID(
         ctx, engine1::TreeBlob, std::span(reinterpret_cast<const uint8_t*>(blob.data()), blob.size()), true);
+  };
+  // Numbers of one width, so that the folders' names sort as the tree lists them.
+  const int width = folders > 100 ? static_cast<int>(std::to_string(folders - 1).size()) : 2;
+  engine1::Tree root;
+  root.Nodes.emplace();
+  for (long f = 0; f < std::max(folders, 1L); f++) {
+    std::string number = std::to_string(f);
+    number.insert(0, static_cast<size_t>(std::max(0, width - static_cast<int>(number.size()))), '0');
+    auto id = wide(folders ? "file-" + number + "-" : std::string("file-"));
     if (!id) {
       std::fprintf(stderr, "%s\n", id.error().Text().c_str());
       return 1;
     }
-    wideID = *id;
+    auto dir = node(folders ? "wide-" + number : std::string("wide"), "dir");
+    dir->Content.reset();
+    dir->Subtree = *id;
+    root.Nodes->push_back(dir);
   }
-  engine1::Tree root;
-  auto dir = node("wide", "dir");
-  dir->Content.reset();
-  dir->Subtree = wideID;
-  root.Nodes = std::vector<engine1::NodePtr>{dir};
   auto rootID = engine1::SaveTree(ctx, access, root);
   if (!rootID) {
     std::fprintf(stderr, "%s\n", rootID.error().Text().c_str());

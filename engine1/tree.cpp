@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "engine1/repoaccess.h"
 #include "lib/fmt/sprintf.h"
@@ -53,7 +54,15 @@ const Error& ErrTooManyEntries() {
   static const Error e = lib::errors::New("the tree holds too many entries");
   return e;
 }
+
+// The allowance of the decoding that runs on this task (DecodeTreeStream), if any.
+thread_local const EntryAllowance* decodingAllowance = nullptr;
 }  // namespace
+
+const Error& ErrBeyondAllowance() {
+  static const Error e = lib::errors::New("the tree holds more entries than its reader allowed for");
+  return e;
+}
 
 void TreeNodesCodec::Write(lib::json::Writer& w, const std::optional<std::vector<NodePtr>>& nodes) {
   lib::json::Write(w, nodes);
@@ -67,12 +76,21 @@ void TreeNodesCodec::Read(lib::json::Reader& r, std::optional<std::vector<NodePt
   r.Delim('[');
   if (!r.Ok()) return;
   const size_t most = MaxTreeEntries();
+  const EntryAllowance* allowance = decodingAllowance;
+  size_t allowed = allowance ? 0 : most;
   std::vector<NodePtr> read;
   while (r.Ok() && !r.IsDelim(']')) {
     // Refused at the first entry beyond the bound, before it or any later one is held.
     if (read.size() == most) {
       r.AddError(ErrTooManyEntries());
       return;
+    }
+    if (read.size() == allowed) {
+      allowed = (*allowance)(read.size());
+      if (allowed <= read.size()) {
+        r.AddError(ErrBeyondAllowance());
+        return;
+      }
     }
     NodePtr n;
     lib::json::Read(r, n);
@@ -183,7 +201,12 @@ Result<TreePtr> DecodeTreeBlob(std::string_view blob) {
   return t;
 }
 
-Result<TreePtr> DecodeTreeStream(lib::io::Reader& text, const ID& id) {
+Result<TreePtr> DecodeTreeStream(lib::io::Reader& text, const ID& id, const EntryAllowance* allowance) {
+  const EntryAllowance* outer = std::exchange(decodingAllowance, allowance);
+  struct Restore {
+    const EntryAllowance* outer;
+    ~Restore() { decodingAllowance = outer; }
+  } restore{outer};
   lib::json::Reader r([&text](std::span<char> piece) -> Result<size_t> {
     auto n = text.Read(std::span<uint8_t>(reinterpret_cast<uint8_t*>(piece.data()), piece.size()));
     if (!n) {
@@ -197,6 +220,7 @@ Result<TreePtr> DecodeTreeStream(lib::io::Reader& text, const ID& id) {
   r.Consumed();
   if (!r.Ok()) {
     if (r.Err() == ErrTooManyEntries()) return lib::Fail(TreeTooLarge(id));
+    if (r.Err() == ErrBeyondAllowance()) return lib::Fail(r.Err());
     // Any other refusal reads the text to its end, in pieces as before: a loader then
     // checks it against the tree's ID, and a copy that holds some other blob is told
     // from a malformed tree (the text of a tree beyond the bound is never read on).

@@ -3,6 +3,7 @@
 // bytes.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,7 +93,17 @@ Result<TreePtr> DecodeTreeBlob(std::string_view blob);
 // refused for any other reason is read to its end (and let go) before the refusal. The same
 // text is taken and refused as by DecodeTreeBlob (the reasons may differ for a text
 // that breaks more than one rule).
-Result<TreePtr> DecodeTreeStream(lib::io::Reader& text, const ID& id);
+//
+// With an allowance, the decoding asks it for room as it goes: called with the count of
+// entries held each time that count reaches what was allowed so far (first at the
+// first entry), it returns the new allowance, and one no larger than the count refuses
+// the tree there with ErrBeyondAllowance, its text not read on. The allowance is called
+// on the decoding's own task.
+using EntryAllowance = std::function<size_t(size_t held)>;
+Result<TreePtr> DecodeTreeStream(lib::io::Reader& text, const ID& id, const EntryAllowance* allowance = nullptr);
+// The refusal of a decoding that passed its allowance: no fault of the tree's, which a
+// reader without the allowance may still take.
+const Error& ErrBeyondAllowance();
 
 class RepoAccess;
 

@@ -5,18 +5,23 @@
 // lines of the SQL Server stream tool's listing as the process layer decodes them, the
 // Hyper-V browser's reading of the management instrumentation's machine rows, and the
 // process layer's line framing of a child's output (wbadmin's, and every other
-// program's, in bytes or UTF-16LE). The first byte picks the reader; the rest, split at
+// program's, in bytes or UTF-16LE), and the engine's hits that the find action copies
+// on. The first byte picks the reader; the rest, split at
 // NULs where a reader takes more than one text, is the program's output. Every reader
 // ends in a value or an error; UTF-16LE text that decodes encodes back to the same
 // bytes; the machines listed are the rows that are machines, and print as what they
-// are; lines are the same however the reads cut the stream.
+// are; lines are the same however the reads cut the stream; the find action's copy of
+// the engine's hits is what the whole reading of them reads, and copies to the same hits.
 #include <cctype>
 #include <map>
 
 #include "fuzz/fuzz.h"
 #include "lib/errors/errors.h"
 #include "lib/json/utf8.h"
+#include "lib/io/io.h"
+#include "lib/json/record.h"
 #include "lib/json/value.h"
+#include "libquarn/engine1records.h"
 #include "lib/utf16le/utf16le.h"
 #include "machineid/wmi.h"
 #include "quarnc/process/powershell/powershell.h"
@@ -25,6 +30,7 @@
 #include "quarnc/tasks/edbbrowse/edbbrowse.h"
 #include "quarnc/tasks/hvbrowse/hvbrowse.h"
 #include "quarnc/tasks/mongodbbrowse/mongodbbrowse.h"
+#include "quarnc/tasks/search/hits.h"
 #include "quarnc/tasks/vssbrowse/vssbrowse.h"
 
 namespace {
@@ -162,11 +168,31 @@ void Framing(fuzz::Input& in) {
   FUZZ_CHECK(bytes <= stream.size(), "lines longer than the stream");
 }
 
+// The engine's find output as the find action copies it on.
+void FindHits(std::string_view out) {
+  auto copy = [](std::string_view text, std::string& to) {
+    lib::io::BytesReader r{std::string(text)};
+    return tasks::search::CopyHits(r, [&](std::string_view piece) { to += piece; });
+  };
+  std::string copied;
+  if (copy(out, copied)) return;
+  libquarn::Engine1SearchList whole, back;
+  FUZZ_CHECK(!lib::json::Unmarshal(out, whole), "copied what the whole reading refuses");
+  FUZZ_CHECK(!lib::json::Unmarshal(copied, back), copied);
+  // A key that is not UTF-8 is written with U+FFFD in place (escaped), which the next
+  // copy writes as it is: the hits are the same.
+  std::string again;
+  FUZZ_CHECK(!copy(copied, again), copied);
+  libquarn::Engine1SearchList third;
+  FUZZ_CHECK(!lib::json::Unmarshal(again, third), again);
+  FUZZ_CHECK(third == back, again);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
-  switch (in.Byte() % 7) {
+  switch (in.Byte() % 8) {
     case 0: VssAdmin(in.Rest()); break;
     case 1: ComponentListing(in.Rest()); break;
     case 2: PowerShell(in); break;
@@ -174,6 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 4: Utf16(in.Rest()); break;
     case 5: HyperV(in); break;
     case 6: Framing(in); break;
+    case 7: FindHits(in.Rest()); break;
   }
   return 0;
 }

@@ -555,6 +555,85 @@ TEST_F(BrowseVault, InfoServerAnswersTreesUntilABadLine) {
   }
 }
 
+// The GUI browses a snapshot folder by folder through one server: a folder it cannot
+// list (beyond the entry bound, its text breaking off later; or missing) is answered
+// with why, in place of its entries, and the server answers the requests after it. A
+// listing longer than one piece of the reply comes out as one line, the same bytes as
+// its whole encoding.
+TEST_F(BrowseVault, InfoServerSaysWhyATreeCannotBeListedAndAnswersTheNextRequest) {
+  env["QUARN_TEST_TREE_ENTRIES"] = "1000";
+  engine1::Tree wide, full;
+  wide.Nodes.emplace();
+  full.Nodes.emplace();
+  for (int i = 0; i < 20000; i++) wide.Nodes->push_back(File(lib::fmt::Sprintf("f%05d", i), 1));
+  for (int i = 0; i < 1000; i++) full.Nodes->push_back(File(lib::fmt::Sprintf("file-%04d.dat", i), i));
+  auto whole = engine1::EncodeTreeBlob(wide);
+  ASSERT_TRUE(whole);
+  const std::string text = whole->substr(0, whole->size() - 3);  // without "]}\n"
+  const engine1::ID wideID = engine1::Hash(text);
+  const engine1::ID missing = engine1::Hash(std::string_view("no such tree"));
+  auto fullID = engine1::TreeID(full);
+  ASSERT_TRUE(fullID);
+  engine1::Tree root;
+  root.Nodes = std::vector<engine1::NodePtr>{Dir("full", *fullID), Dir("gone", missing), Dir("wide", wideID)};
+  ASSERT_NO_FATAL_FAILURE(Store({full, root}, {text}));
+  const std::string snap = snapshotIDs[0], rootID = treeIDs[1].String();
+  const std::string refusal = "Loading <tree/" + wideID.Str() + ">: <tree/" + wideID.Str() +
+                              "> holds more than 1000 entries, more than a backup stores in one folder";
+
+  const std::string requests[] = {"T " + wideID.String(), "T " + missing.String(), "S " + snap, "T " + rootID,
+                                  "T " + fullID->String(), "T " + wideID.String()};
+  std::string input;
+  for (const std::string& r : requests) input += r + "\n";
+  TorvikRun r = Engine({"infoserver"}, input);
+  EXPECT_EQ(r.code, 0) << r.err.substr(0, 500);
+  std::vector<std::string> replies;
+  for (size_t at = 0; at < r.out.size();) {
+    const size_t nl = r.out.find('\n', at);
+    ASSERT_NE(nl, std::string::npos) << "a reply without its line feed";
+    auto reply = lib::encoding::base64::StdEncoding().DecodeString(r.out.substr(at, nl - at));
+    ASSERT_TRUE(reply) << reply.error().Text();
+    replies.push_back(*reply);
+    at = nl + 1;
+  }
+  ASSERT_EQ(replies.size(), std::size(requests)) << r.err.substr(0, 500);
+
+  // (The JSON writer spells < and > as \u003c and \u003e.)
+  EXPECT_EQ(replies[0], "{\"Request\":\"" + requests[0] + "\",\"Error\":" + *lib::json::Marshal(refusal) + "}\n");
+  EXPECT_EQ(replies[1].rfind("{\"Request\":\"" + requests[1] + "\",\"Error\":\"Loading \\u003ctree/" + missing.Str() +
+                                 "\\u003e: ",
+                             0),
+            0u)
+      << replies[1];
+  EXPECT_EQ(replies[2].rfind("{\"Request\":\"" + requests[2] + "\",\"Response\":{\"time\":", 0), 0u) << replies[2];
+  EXPECT_NE(replies[2].find("\"tree\":\"" + rootID + "\""), std::string::npos) << replies[2];
+  auto dir = [](const std::string& name, const engine1::ID& id) {
+    return "{\"name\":\"" + name + "\",\"mtime\":1767323045,\"type\":\"dir\",\"subtree\":\"" + id.String() +
+           "\",\"size\":0}";
+  };
+  EXPECT_EQ(replies[3], "{\"Request\":\"" + requests[3] + "\",\"Response\":[" + dir("full", *fullID) + "," +
+                            dir("gone", missing) + "," + dir("wide", wideID) + "]}\n");
+  std::string listing = "{\"Request\":\"" + requests[4] + "\",\"Response\":[";
+  for (int i = 0; i < 1000; i++) {
+    listing += lib::fmt::Sprintf("%s{\"name\":\"file-%04d.dat\",\"mtime\":1767323045,\"type\":\"file\","
+                                 "\"subtree\":\"\",\"size\":%d}",
+                                 i ? "," : "", i, i);
+  }
+  ASSERT_GT(listing.size(), 64u * 1024);
+  EXPECT_EQ(replies[4], listing + "]}\n");
+  EXPECT_EQ(replies[5], replies[0]);
+  // Standard error says it too, once for each time it was asked.
+  EXPECT_EQ(Count(r.err, refusal + "\n"), 2u) << r.err.substr(0, 800);
+  EXPECT_EQ(Count(r.err, "Loading <tree/" + missing.Str() + ">: "), 1u) << r.err.substr(0, 800);
+
+  // What ends the server still ends it: a request it cannot read, a snapshot it cannot
+  // load (the client tells a missing snapshot from its failure text).
+  r = Engine({"infoserver"}, "T " + wideID.String() + "\nS " + missing.String() + "\nT " + rootID + "\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(Count(r.out, "\n"), 1u) << r.out;
+  EXPECT_NE(r.err.find("Loading <snapshot/" + missing.Str() + ">"), std::string::npos) << r.err.substr(0, 500);
+}
+
 // The GUI keeps the server's input open between requests: a stop (SIGTERM) must end it
 // there, not only at the input's end.
 TEST_F(BrowseVault, InfoServerEndsOnSigtermWhileItsClientKeepsTheInputOpen) {

@@ -167,7 +167,8 @@ struct Decoded {
 };
 }  // namespace
 
-Result<TreePtr> MultiLoader::LoadTree(const Context& ctx, const ID& id) {
+Result<TreePtr> MultiLoader::LoadTree(const Context& ctx, const ID& id,
+                                      std::shared_ptr<const EntryAllowance> allowance) {
   TreePtr tree;
   Error refused;
   // The tree is waited for from the vault through every attempt and every pause
@@ -179,8 +180,8 @@ Result<TreePtr> MultiLoader::LoadTree(const Context& ctx, const ID& id) {
     // The tree is decoded as its blob is opened: its text is never held whole beside
     // its nodes, and one beyond the entry bound is refused before the rest is opened.
     auto d = std::make_shared<Decoded>();
-    RepoAccess::StreamFunc read = [d, id](lib::io::Reader& text) -> Error {
-      auto t = DecodeTreeStream(text, id);
+    RepoAccess::StreamFunc read = [d, id, allowance](lib::io::Reader& text) -> Error {
+      auto t = DecodeTreeStream(text, id, allowance.get());
       std::lock_guard l(d->mu);
       d->tree = t ? std::move(*t) : nullptr;
       d->refused = t ? nullptr : t.error();

@@ -40,7 +40,10 @@ class MultiLoader {
   // The decoded tree; storage failures are retried by the default policy, a blob that
   // no index holds is not, nor a pack missing from a folder or damaged there (a
   // backend that does not round-trip).
-  Result<TreePtr> LoadTree(const Context& ctx, const ID& id);
+  // With an allowance, the decoding asks it for room as it goes (DecodeTreeStream); its
+  // refusal ends the load with ErrBeyondAllowance, not tried again.
+  Result<TreePtr> LoadTree(const Context& ctx, const ID& id,
+                           std::shared_ptr<const EntryAllowance> allowance = nullptr);
 
  private:
   using Reply = Result<lib::bufferpool::Buffer>;

@@ -30,11 +30,6 @@ std::string Tr(std::string_view s) {
 using LoadResult = Result<TreePtr>;
 
 constexpr size_t kRequestQueue = 8192;
-struct LoadRequest {
-  ID id;
-  std::shared_ptr<lib::sync::Channel<LoadResult>> result;
-  size_t ahead = 0;  // what it is counted as in the window; 0 for the walk's own
-};
 
 // What a tree costs the window: its nodes, and one for the tree itself so that empty
 // folders count too.
@@ -53,7 +48,15 @@ size_t Cost(const engine1::Tree& t) { return (t.Nodes ? t.Nodes->size() : 0) + 1
 // own loads of the tree it needs next are never refused.
 class Window {
  public:
-  explicit Window(size_t nodes) : limit_(nodes) {}
+  explicit Window(size_t nodes) : limit_(nodes), alone_(nodes * kAloneTimes) {}
+
+  // What a load asked for ahead is counted as: its admission's guess at first, then
+  // what its decoding has taken. Closed once the load has ended.
+  struct Charge {
+    size_t counted = 0;
+    bool alone = false;  // admitted with nothing else held or on the way
+    bool open = true;
+  };
 
   // What a load of the folder's tree is counted as while on the way; 0 when unknown.
   static size_t Expected(const Node& folder) {
@@ -62,24 +65,50 @@ class Window {
   }
 
   // Whether one more tree, expected to cost expected (0 unknown), may be asked for
-  // ahead; it then counts as on the way, at the cost returned (0 when refused).
-  size_t TryAdmit(size_t expected) {
+  // ahead; it then counts as on the way, at the cost charged (a charge of 0 when
+  // refused). The only load ahead may be a wider tree than the others (alone), so that
+  // the walk still has the next wide folder loading while it walks one; a tree known to
+  // be wider still is left to the walk.
+  Charge TryAdmit(size_t expected) {
     std::lock_guard l(mu_);
-    size_t cost = expected ? expected : std::max<size_t>(1, largest_);
-    if (ways_ >= size_t{kTreeLoaders}) return 0;
-    if ((held_ || ways_) && held_ + onTheWay_ + cost > limit_) return 0;
+    const bool alone = !held_ && !ways_;
+    const size_t most = alone ? alone_ : limit_;
+    if (expected > most) return {};
+    size_t cost = expected ? expected : std::clamp<size_t>(largest_, 1, most);
+    if (ways_ >= size_t{kTreeLoaders}) return {};
+    if (!alone && held_ + onTheWay_ + cost > limit_) return {};
     ways_++;
     onTheWay_ += cost;
-    return cost;
+    return {cost, alone};
   }
-  // A load ended; counted is what it was counted as on the way (0 when it was the
+  // The entries that a load asked for ahead may hold, asked for as its decoding holds
+  // held of them (DecodeTreeStream's allowance): what it is counted as so far, or more
+  // while the window has room. A decoding never takes the window past its bound (or a
+  // lone one past its own), so the loads ahead hold no more than that, however wide
+  // their trees turn out to be (up to the entry bound each, and a loader for each):
+  // one that does not fit is given up and its tree left to the walk's own load.
+  size_t Allow(Charge& c, size_t held) {
+    std::lock_guard l(mu_);
+    if (!c.open) return 0;
+    if (held + 1 < c.counted) return c.counted - 1;
+    const size_t want = (held + 1 + kGrowth) / kGrowth * kGrowth;  // with the tree's own 1
+    if (held_ + onTheWay_ - c.counted + want > (c.alone ? alone_ : limit_)) {
+      largest_ = std::max(largest_, want);
+      return 0;
+    }
+    onTheWay_ += want - c.counted;
+    c.counted = want;
+    return want - 1;
+  }
+  // A load ended; counted is what it was counted as on the way (null when it was the
   // walk's own). cost is absent when it failed.
-  void Loaded(size_t counted, std::optional<size_t> cost) {
+  void Loaded(Charge* c, std::optional<size_t> cost) {
     std::lock_guard l(mu_);
     if (cost) largest_ = std::max(largest_, *cost);
-    if (!counted) return;
+    if (!c) return;
+    c->open = false;
     ways_--;
-    onTheWay_ -= std::min(onTheWay_, counted);
+    onTheWay_ -= std::min(onTheWay_, c->counted);
     if (cost) held_ += *cost;
   }
   // The walk took a tree asked for ahead.
@@ -89,10 +118,22 @@ class Window {
   }
 
  private:
-  const size_t limit_;
+  // A decoding asks for room in steps of this many entries.
+  static constexpr size_t kGrowth = 256;
+  // The bound of a lone load ahead, in windows: about 150 MB of decoded entries beside
+  // the window's 15 MB, for folders of up to 262,144 entries; a folder at the entry bound
+  // (2,000,000) is given up past it and loaded by the walk.
+  static constexpr size_t kAloneTimes = 8;
+  const size_t limit_, alone_;
   std::mutex mu_;
   size_t held_ = 0, onTheWay_ = 0, ways_ = 0;
   size_t largest_ = 0;
+};
+
+struct LoadRequest {
+  ID id;
+  std::shared_ptr<lib::sync::Channel<LoadResult>> result;
+  std::shared_ptr<Window::Charge> ahead;  // what it is counted as in the window; null for the walk's own
 };
 
 struct Slot {
@@ -122,11 +163,11 @@ class LoadAhead {
   // A load of id asked for ahead within the window; null when the window or the
   // queue of requests is full.
   std::shared_ptr<lib::sync::Channel<LoadResult>> Ask(const Node& folder) {
-    size_t counted = window_.TryAdmit(Window::Expected(folder));
-    if (!counted) return nullptr;
+    auto charge = std::make_shared<Window::Charge>(window_.TryAdmit(Window::Expected(folder)));
+    if (!charge->counted) return nullptr;
     auto slot = std::make_shared<lib::sync::Channel<LoadResult>>(1);
-    if (!req_.TrySend(LoadRequest{*folder.Subtree, slot, counted})) {
-      window_.Loaded(counted, std::nullopt);
+    if (!req_.TrySend(LoadRequest{*folder.Subtree, slot, charge})) {
+      window_.Loaded(charge.get(), std::nullopt);
       return nullptr;
     }
     return slot;
@@ -163,7 +204,7 @@ class treeWalker {
   bool Walk(const Context& ctx, const std::string& path, const ID& id) {
     auto slot = Request(ctx, id);
     if (!slot) return false;
-    auto tree = Await(ctx, *slot);
+    auto tree = Await(ctx, *slot, id);
     if (!tree) return false;
     if (!*tree) return Send(ctx, TreeJob{path, tree->error(), nullptr, nullptr});
     if (!WalkEntries(ctx, path, **tree, 1)) return false;
@@ -175,16 +216,22 @@ class treeWalker {
   std::optional<Slot> Request(const Context& ctx, const ID& id) {
     if (auto early = ahead_.Take(id)) return Slot{std::move(early), true};
     auto slot = std::make_shared<lib::sync::Channel<LoadResult>>(1);
-    if (req_.Send(ctx, LoadRequest{id, slot, 0})) return std::nullopt;
+    if (req_.Send(ctx, LoadRequest{id, slot, nullptr})) return std::nullopt;
     return Slot{std::move(slot), false};
   }
-  // The load's result; nullopt when cancelled.
-  std::optional<LoadResult> Await(const Context& ctx, const Slot& slot) {
+  // The load's result; nullopt when cancelled. A tree that turned out too wide to be
+  // held ahead of the walk is loaded now, as the walk's own.
+  std::optional<LoadResult> Await(const Context& ctx, const Slot& slot, const ID& id) {
     // Jobs are held back only while the walk runs on; never while it waits.
     if (out_.FlushBeforeWaitingOn(ctx, *slot.result)) return std::nullopt;
     auto got = slot.result->Recv(ctx);
     if (!got || !*got) return std::nullopt;
     if (slot.ahead && **got) window_.Reached(Cost(****got));
+    if (slot.ahead && !**got && (**got).error() == ErrBeyondAllowance()) {
+      auto own = std::make_shared<lib::sync::Channel<LoadResult>>(1);
+      if (req_.Send(ctx, LoadRequest{id, own, nullptr})) return std::nullopt;
+      return Await(ctx, Slot{std::move(own), false}, id);
+    }
     return std::move(**got);
   }
   bool Send(const Context& ctx, TreeJob job) { return !out_.Send(ctx, std::move(job)); }
@@ -210,6 +257,25 @@ class treeWalker {
         } else {
           return;
         }
+      }
+    };
+    // A folder ahead whose load was given up (it did not fit beside the others) is asked
+    // for again once the window may take it: the first such one after from, so that the
+    // walk has the next wide folder loading while it walks this one. A few slots are
+    // looked at, the first still loading ending the look.
+    auto askAgain = [&](size_t from) {
+      for (size_t j = from, seen = 0; j < next && seen < size_t{kTreeLoaders}; j++) {
+        if (!slots[j].result || !slots[j].ahead) continue;
+        seen++;
+        auto got = slots[j].result->TryRecv();
+        if (!got) return;
+        if (*got || got->error() != ErrBeyondAllowance()) {
+          (void)slots[j].result->TrySend(std::move(*got));  // its own slot, just emptied
+          continue;
+        }
+        auto asked = ahead_.Ask(*nodes[j]);
+        slots[j] = asked ? Slot{std::move(asked), true} : Slot{};
+        return;
       }
     };
     askAhead(0);
@@ -240,10 +306,11 @@ class treeWalker {
         slots[i] = std::move(*slot);
         next = std::max(next, i + 1);
       }
-      auto sub = Await(ctx, slots[i]);
+      auto sub = Await(ctx, slots[i], *n->Subtree);
       slots[i] = {};
       if (!sub) return false;
       askAhead(i + 1);
+      askAgain(i + 1);
       if (!*sub) {
         std::string msg = lib::fmt::Sprintf(Tr("Couldn't load <%s/%s> for subdirectory '%s': %s"), "tree",
                                             n->Subtree->Str(), n->Name, sub->error().Text());
@@ -285,8 +352,14 @@ void Tree(const Context& ctx, RepoAccess& repo, const ID& root, bool, lib::sync:
         for (;;) {
           auto got = requests.Recv(c);
           if (!got || !*got) return;
-          auto t = loader.LoadTree(c, (*got)->id);
-          window.Loaded((*got)->ahead, t && *t ? std::optional(Cost(**t)) : std::nullopt);
+          std::shared_ptr<Window::Charge> charge = (*got)->ahead;
+          std::shared_ptr<const EntryAllowance> allowance;
+          if (charge) {
+            allowance = std::make_shared<const EntryAllowance>(
+                [&window, charge](size_t held) { return window.Allow(*charge, held); });
+          }
+          auto t = loader.LoadTree(c, (*got)->id, allowance);
+          window.Loaded(charge.get(), t && *t ? std::optional(Cost(**t)) : std::nullopt);
           if (t && *t) ahead.Children(**t);
           if ((*got)->result->Send(c, std::move(t))) return;
         }

@@ -4,9 +4,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <thread>
 
+#include "lib/fmt/sprintf.h"
 #include "quarnc/sz/sz.h"
+#include "tests/support/eventually.h"
 #include "tests/support/fake_repo.h"
 
 namespace engine1::walk {
@@ -129,23 +133,93 @@ TEST(Walk, SharedSubtreesWalkedOnceForEachFolder) {
   EXPECT_EQ(paths, want);
 }
 
-// Counts the trees the walk has loaded.
+// Counts the trees the walk has decoded, and what their decodings hold: the entries of
+// the trees decoded and not yet let go by the test (the folders of known) and, while a
+// decoding runs, the share of its tree's entries that it has read the text of.
 class CountingRepo : public FakeRepo {
  public:
-  Result<lib::bufferpool::Buffer> LoadBlob(const Context& ctx, BlobType t, const ID& id) override {
-    auto r = FakeRepo::LoadBlob(ctx, t, id);
-    if (r && t == TreeBlob) trees++;
-    return r;
+  Error LoadBlobStreamed(const Context& ctx, BlobType t, const ID& id, const StreamFunc& read) override {
+    return FakeRepo::LoadBlobStreamed(ctx, t, id, Counted(id, read));
   }
-  Result<std::vector<lib::bufferpool::Buffer>> LoadMultiBlobs(const Context& ctx,
-                                                              const std::vector<BlobHandle>& blobs) override {
-    auto r = FakeRepo::LoadMultiBlobs(ctx, blobs);
-    if (r) {
-      for (const auto& h : blobs) trees += h.Type == TreeBlob;
-    }
-    return r;
+  Result<std::vector<Error>> LoadMultiBlobsStreamed(const Context& ctx, const std::vector<BlobHandle>& blobs,
+                                                    const std::vector<StreamFunc>& reads) override {
+    std::vector<StreamFunc> counted;
+    for (size_t i = 0; i < reads.size() && i < blobs.size(); i++) counted.push_back(Counted(blobs[i].ID, reads[i]));
+    return FakeRepo::LoadMultiBlobsStreamed(ctx, blobs, counted);
+  }
+
+  // A folder's tree: its entries, and the size of its text.
+  void Know(const ID& id, size_t entries, size_t bytes) {
+    std::lock_guard l(mu_);
+    known_[id] = {entries, bytes};
+  }
+  // The walk has given the folder's job: its tree is let go.
+  void Reached(const ID& id) {
+    std::lock_guard l(mu_);
+    auto it = known_.find(id);
+    if (it != known_.end()) held_ -= double(it->second.first);
+  }
+  double Peak() {
+    std::lock_guard l(mu_);
+    return peak_;
+  }
+  int Running() {
+    std::lock_guard l(mu_);
+    return running_;
+  }
+  int Started() {
+    std::lock_guard l(mu_);
+    return started_;
   }
   std::atomic<int> trees = 0;
+
+ private:
+  class Reader final : public lib::io::Reader {
+   public:
+    Reader(lib::io::Reader& in, std::function<void(size_t)> got) : in_(in), got_(std::move(got)) {}
+    Result<size_t> Read(std::span<uint8_t> p) override {
+      auto n = in_.Read(p);
+      if (n && *n) got_(*n);
+      return n;
+    }
+
+   private:
+    lib::io::Reader& in_;
+    std::function<void(size_t)> got_;
+  };
+  StreamFunc Counted(const ID& id, const StreamFunc& read) {
+    return [this, id, read](lib::io::Reader& text) -> Error {
+      double perByte = 0, partial = 0;
+      {
+        std::lock_guard l(mu_);
+        started_++;
+        running_++;
+        auto it = known_.find(id);
+        if (it != known_.end()) perByte = double(it->second.first) / double(it->second.second);
+      }
+      Reader counted(text, [&](size_t n) {
+        std::lock_guard l(mu_);
+        partial += double(n) * perByte;
+        held_ += double(n) * perByte;
+        peak_ = std::max(peak_, held_);
+      });
+      Error e = read(counted);
+      std::lock_guard l(mu_);
+      running_--;
+      held_ -= partial;
+      if (!e) {
+        trees++;
+        auto it = known_.find(id);
+        if (it != known_.end()) held_ += double(it->second.first);
+        peak_ = std::max(peak_, held_);
+      }
+      return e;
+    };
+  }
+  std::mutex mu_;
+  std::map<ID, std::pair<size_t, size_t>> known_;
+  double held_ = 0, peak_ = 0;
+  int running_ = 0, started_ = 0;
 };
 
 // A root of many folders of many files: the trees loaded ahead and not yet reached are
@@ -216,6 +290,58 @@ TEST(Walk, TreesLoadedAheadStayWithinTheWindow) {
     EXPECT_LE(most, room + c.over + 6);
   }
   }
+}
+
+// Folders far wider than the window whose size their nodes do not say (a vault's
+// writer can leave the counts out, and a folder at the entry bound takes some 1.6 GB
+// decoded): the loads asked for ahead as the root arrives are each admitted at a guess,
+// and before, each of them decoded its whole tree at once beside the others. Now what
+// the loads ahead decode stays within the window (a lone one within eight windows)
+// however wide their trees turn out, one that does not fit is given up, and the walk
+// loads that tree itself when it comes to it: at most the folder being walked and the
+// loads ahead are held. Every entry is still walked once, in order.
+TEST(Walk, TreesWiderThanTheWindowAreNotHeldAheadAtOnce) {
+  constexpr size_t kWindow = 4000;
+  constexpr int kFolders = 5, kFiles = 40000;
+  CountingRepo repo;
+  engine1::Tree root;
+  std::map<std::string, ID> folders;
+  for (int i = 0; i < kFolders; i++) {
+    engine1::Tree sub;
+    sub.Nodes.emplace();
+    for (int j = 0; j < kFiles; j++) sub.Nodes->push_back(File(lib::fmt::Sprintf("f%d-%05d", i, j)));
+    const ID id = Save(repo, sub);
+    repo.Know(id, size_t(kFiles), EncodeTreeBlob(sub)->size());
+    const std::string name = "d" + std::to_string(i);
+    folders[name] = id;
+    ASSERT_FALSE(root.Insert(Dir(name, id)));
+  }
+  ID rootID = Save(repo, root);
+  repo.Flush();
+
+  lib::sync::Channel<TreeJob> jobs(0);
+  std::jthread walker([&] { Tree(Context::Background(), repo, rootID, false, jobs, kWindow); });
+  size_t seen = 0;
+  std::vector<std::string> done;
+  for (;;) {
+    auto j = jobs.Recv(Context::Background());
+    if (!j || !*j) break;
+    if (++seen == 1) {
+      // The walk is in the first folder and waits for this reader: the loads asked for
+      // ahead go as far as they are let, and end.
+      EXPECT_TRUE(tests::support::Eventually([&] { return repo.Started() >= 1 + kFolders && repo.Running() == 0; }));
+    }
+    if ((*j)->Node && (*j)->Tree) {
+      done.push_back((*j)->Path);
+      repo.Reached(folders[(*j)->Path]);
+    }
+  }
+  EXPECT_EQ(seen, size_t(kFolders) * size_t(kFiles + 1) + 1);
+  EXPECT_EQ(done, (std::vector<std::string>{"d0", "d1", "d2", "d3", "d4"}));
+  // The folder walked, a lone load ahead, and what the running decodings have read
+  // past their entries (one piece of text each).
+  EXPECT_LE(repo.Peak(), double(kFiles + 8 * kWindow + 3 * kWindow));
+  EXPECT_GE(repo.Peak(), double(kFiles));
 }
 
 // A chain of folders far deeper than any file system nests: the walk goes down to the

@@ -178,6 +178,18 @@ void SnapshotTreeWidget::handleReply(const TreeReply& reply) {
     return;
   }
   if (!reply.request.startsWith(QStringLiteral("T "))) return;
+  if (!reply.error.isEmpty()) {
+    // The folder stays as it was, closed: opening it again asks again. The rest of the
+    // snapshot stays browsable.
+    for (QTreeWidgetItem* item : items) {
+      if (!item) continue;
+      item->setData(0, LoadStateRole, NotListed);
+      item->setExpanded(false);
+    }
+    stopSpinner();
+    showError(reply.error);
+    return;
+  }
 
   const QLatin1String linkType("symlink"), efsType("winefs");
   const QIcon folderIcon = icons.icon(QFileIconProvider::Folder);

@@ -158,6 +158,67 @@ TEST_F(SnapshotTree, BadRepliesShowTheErrorBoxAndTheRestGoesOn) {
   EXPECT_EQ(blank.findChild<WaitingSpinnerWidget*>(), nullptr);
 }
 
+// A folder the engine cannot list is answered with why (the engine goes on): the box
+// says it, the folder closes with nothing listed and asks again when opened again, and
+// the other folders list as before. A root that cannot be listed ends the loading.
+TEST_F(SnapshotTree, AFolderThatCannotBeListedSaysWhyAndTheRestStaysBrowsable) {
+  SnapshotTreeWidget tree;
+  tree.resize(500, 300);
+  tree.loadSnapshot("V1", "s");
+  tree.infoServerMessage(replyLine("S s", QJsonObject{{"tree", "root"}}));
+  tree.infoServerMessage(
+      replyLine("T root", QJsonArray{entry("huge", "dir", 0, 0, "sub-huge"), entry("fine", "dir", 0, 0, "sub-fine")}));
+  ASSERT_EQ(tree.topLevelItemCount(), 2);
+  tree.show();
+  QTreeWidgetItem* huge = tree.topLevelItem(0);
+  QTreeWidgetItem* fine = tree.topLevelItem(1);
+  huge->setExpanded(true);
+  ASSERT_TRUE(waitWritten("pw\nS s\nT root\nT sub-huge\n")) << written().toStdString();
+
+  const QString why = "Loading <tree/1234abcd>: <tree/1234abcd> holds more than 2000000 entries, more than a backup "
+                      "stores in one folder";
+  const QByteArray failure =
+      QJsonDocument(QJsonObject{{"Request", "T sub-huge"}, {"Error", why}}).toJson(QJsonDocument::Compact).toBase64() +
+      "\n";
+  QStringList shown;
+  pellory::testing::onModalBox([&](QMessageBox* box) {
+    shown << box->text().split(QLatin1Char('\n')).first() << box->detailedText();
+    pellory::testing::saveScreenshot(box, "snapshot-tree-folder-not-listed");
+  });
+  tree.infoServerMessage(failure);
+  EXPECT_EQ(shown.join('|').toStdString(), "Couldn't retrieve file list for this snapshot!|" + why.toStdString());
+  EXPECT_FALSE(huge->isExpanded());
+  EXPECT_EQ(huge->data(0, SnapshotTreeWidget::LoadStateRole).toInt(), SnapshotTreeWidget::NotListed);
+  ASSERT_EQ(huge->childCount(), 1);
+  EXPECT_EQ(huge->child(0)->text(0), "Loading...");
+  EXPECT_TRUE(tree.pendingRequests().isEmpty());
+  EXPECT_TRUE(tree.isEnabled());
+
+  fine->setExpanded(true);
+  ASSERT_TRUE(waitWritten("pw\nS s\nT root\nT sub-huge\nT sub-fine\n"));
+  tree.infoServerMessage(replyLine("T sub-fine", QJsonArray{entry("inner.txt", "file", 1)}));
+  ASSERT_EQ(fine->childCount(), 1);
+  EXPECT_EQ(fine->child(0)->text(0), "inner.txt");
+  pellory::testing::saveScreenshot(&tree, "snapshot-tree-after-a-folder-not-listed");
+  huge->setExpanded(true);
+  ASSERT_TRUE(waitWritten("pw\nS s\nT root\nT sub-huge\nT sub-fine\nT sub-huge\n"));
+
+  SnapshotTreeWidget rootless;
+  rootless.loadSnapshot("V1", "t");
+  rootless.infoServerMessage(replyLine("S t", QJsonObject{{"tree", "bad-root"}}));
+  shown.clear();
+  pellory::testing::onModalBox([&](QMessageBox* box) { shown << box->detailedText(); });
+  rootless.infoServerMessage(
+      QJsonDocument(QJsonObject{{"Request", "T bad-root"}, {"Error", "Loading <tree/bad-root>: gone"}})
+          .toJson(QJsonDocument::Compact)
+          .toBase64() +
+      "\n");
+  EXPECT_EQ(shown.join('|').toStdString(), "Loading <tree/bad-root>: gone");
+  EXPECT_FALSE(rootless.isLoading());
+  EXPECT_EQ(rootless.findChild<WaitingSpinnerWidget*>(), nullptr);
+  EXPECT_EQ(rootless.topLevelItemCount(), 0);
+}
+
 // What the warnings the log gets.
 struct WarningLog {
   WarningLog() {

@@ -361,18 +361,22 @@ class StdinFeeder {
 };
 
 // Queues the lines of one output stream.
-void ReadLines(int fd, Channel<std::string>& q, bool utf16) {
-  auto bg = Context::Background();
+// Each line of the stream on fd to emit, until the stream ends.
+void SplitLines(int fd, bool utf16, const LineSplitter::Emit& emit) {
   LineSplitter lines(utf16);
-  auto send = [&](std::string line) { q.Send(bg, std::move(line)).Ignore(); };
   char buf[kReadBuffer];
   for (;;) {
     ssize_t n = read(fd, buf, sizeof(buf));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    lines.Feed(std::string_view(buf, static_cast<size_t>(n)), send);
+    lines.Feed(std::string_view(buf, static_cast<size_t>(n)), emit);
   }
-  lines.Finish(send);
+  lines.Finish(emit);
+}
+
+void ReadLines(int fd, Channel<std::string>& q, bool utf16) {
+  auto bg = Context::Background();
+  SplitLines(fd, utf16, [&](std::string line) { q.Send(bg, std::move(line)).Ignore(); });
   q.Close();
 }
 
@@ -634,27 +638,37 @@ Error LaunchableProcess::RunPassthrough(const Context& ctx) const {
   return result;
 }
 
-Error LaunchableProcess::RunStreaming(const Context& ctx,
-                                      const std::function<Error(lib::io::Reader& out)>& consume) const {
+Error LaunchableProcess::RunStreaming(const Context& ctx, const std::function<Error(lib::io::Reader& out)>& consume,
+                                      const LineFunc& onStderr) const {
   IgnoreSigpipe();
   auto [runCtx, cancel] = lib::context::WithCancel(ctx);
   lib::sync::ScopeGuard cancelOnReturn([c = cancel] { c(); });
-  Pipe in, out;
+  Pipe in, out, err;
   if (auto e = in.Open()) return e;
   if (auto e = out.Open()) return e;
-  auto started = Start(*this, runCtx, in.r, out.w, -1);
+  if (onStderr) {
+    if (auto e = err.Open()) return e;
+  }
+  auto started = Start(*this, runCtx, in.r, out.w, onStderr ? err.w : -1);
   if (!started) return started.error();
   in.CloseR();
   out.CloseW();
+  if (onStderr) err.CloseW();
   Error result;
   {
     StdinFeeder feeder(StdinData, std::exchange(in.w, -1));
+    std::jthread errReader;
+    if (onStderr) {
+      errReader = std::jthread(
+          [&, fd = err.r] { SplitLines(fd, false, [&](std::string line) { onStderr(line); }); });
+    }
     lib::fs::File stream(std::exchange(out.r, -1), "|1");
     Error consumed = consume(stream);
     // A consumer that gave up leaves a child that may block on its full pipe.
     if (consumed) cancel();
     stream.Close().Ignore();
     Error waited = started->child->Wait();
+    if (errReader.joinable()) errReader.join();
     result = consumed ? consumed : waited;
   }
   started->watch.Reset();

@@ -93,9 +93,11 @@ struct LaunchableProcess {
   // The child writes to this process's own standard output and error.
   Error RunPassthrough(const Context& ctx) const;
   // The child's standard output as a stream handed to consume, its standard error this
-  // process's own; then the child is waited for. An error of consume is returned once
-  // the child has been stopped (killed, unless it is one of ours) and collected.
-  Error RunStreaming(const Context& ctx, const std::function<Error(lib::io::Reader& out)>& consume) const;
+  // process's own, or its lines handed to onStderr (on a task of their own, all of them
+  // before this returns); then the child is waited for. An error of consume is returned
+  // once the child has been stopped (killed, unless it is one of ours) and collected.
+  Error RunStreaming(const Context& ctx, const std::function<Error(lib::io::Reader& out)>& consume,
+                     const LineFunc& onStderr = nullptr) const;
   // RunWait on a task of its own; the outcome is dropped.
   void RunIgnore() const;
   void RunIgnoreContext(const Context& ctx) const;

@@ -16,6 +16,7 @@ namespace tests::support {
 
 namespace {
 
+// The output may be a named pipe that a test writes as it goes.
 // Each start is one line of calls.txt: "J" and the base64 of the JSON list read in
 // stream mode, or "A" and each argument in base64, one blank before each.
 constexpr const char* kScript = R"sh(#!/bin/sh
@@ -29,7 +30,7 @@ else
   printf '%s\n' "$line" >> calls.txt
   verb=$2
 fi
-[ -f "$verb.out" ] && cat "$verb.out"
+[ -e "$verb.out" ] && cat "$verb.out"
 [ -f "$verb.err" ] && cat "$verb.err" >&2
 [ -f "$verb.code" ] && exit "$(cat "$verb.code")"
 exit 0

@@ -125,15 +125,71 @@ lib::Result<OpenRepo> OpenWithIndex(const lib::context::Context& ctx, const conf
   return o;
 }
 
-lib::Result<std::vector<libquarn::ExactStoredObject>> StoredObjects(const engine1::Tree& t) {
-  std::vector<libquarn::ExactStoredObject> objs;
+// One reply line of the information server, written as it is made: its JSON text goes
+// out Base64-encoded in pieces, so a folder of millions of entries is never held as
+// text (nor as its Base64) beside its nodes. The line is the encoding of the whole text
+// and one line feed, the same bytes as when it was encoded at once.
+class ReplyLine {
+ public:
+  explicit ReplyLine(const Output& out) : out_(out) {}
+  void Add(std::string_view json) {
+    raw_.append(json);
+    if (raw_.size() >= kPiece) emit(false);
+  }
+  // The rest of the text, its line feed and the line's own; flushed, as the client
+  // waits for it.
+  void End() {
+    raw_ += '\n';
+    emit(true);
+    Print(out_, "\n");
+  }
+
+ private:
+  // Base64 of whole groups of three bytes joins up with what follows; only the last
+  // piece is padded.
+  static constexpr size_t kPiece = 48 * 1024;
+  void emit(bool last) {
+    const size_t n = last ? raw_.size() : raw_.size() - raw_.size() % 3;
+    Print(out_, lib::encoding::base64::StdEncoding().EncodeToString(std::string_view(raw_).substr(0, n)), false);
+    raw_.erase(0, n);
+  }
+  const Output& out_;
+  std::string raw_;
+};
+
+// The reply to "T" for a loaded tree: {"Request":…,"Response":[the entries]}.
+Error WriteTreeReply(const Output& out, const std::string& request, const engine1::Tree& t) {
+  auto req = lib::json::Marshal(request);
+  if (!req) return req.error();
+  ReplyLine line(out);
+  line.Add("{\"Request\":" + *req + ",\"Response\":[");
+  bool first = true;
   if (t.Nodes) {
     for (const engine1::NodePtr& n : *t.Nodes) {
-      if (n) objs.push_back({n->ToLibquarnStoredObject()});
+      if (!n) continue;
+      auto text = lib::json::Marshal(libquarn::ExactStoredObject{n->ToLibquarnStoredObject()});
+      if (!text) return text.error();
+      if (!first) line.Add(",");
+      first = false;
+      line.Add(*text);
     }
   }
-  return objs;
+  line.Add("]}");
+  line.End();
+  return nullptr;
 }
+
+// The reply to a "T" request whose tree could not be loaded: the request and why, in
+// place of the entries, so that the client can tell it from an empty folder and go on
+// asking for others.
+struct treeFailure {
+  std::string Request;
+  std::string Error;
+  static constexpr auto JsonMembers() {
+    using namespace lib::json;
+    return Members(Member("Request", &treeFailure::Request), Member("Error", &treeFailure::Error));
+  }
+};
 
 }  // namespace
 
@@ -297,11 +353,25 @@ Error CmdInfoServer::Execute(const lib::context::Context& ctx, const std::vector
       auto id = engine1::ParseID(std::string_view(line).substr(2));
       if (!id) return id.error();
       auto t = engine1::LoadTree(ctx, access, *id);
-      if (!t) return lib::errors::Wrapf(t.error(), "Loading <tree/%s>", id->Str());
-      auto objs = StoredObjects(**t);
-      auto text = lib::json::Marshal(*objs);
-      if (!text) return text.error();
-      reply.Response.text = *text;
+      if (!t) {
+        Error failed = lib::errors::Wrapf(t.error(), "Loading <tree/%s>", id->Str());
+        if (ctx.Done()) return failed;
+        // One folder that cannot be read (damaged, missing, or beyond what a tree may
+        // hold) leaves the rest of the snapshot browsable: the client is told why, and
+        // the server waits for the next request.
+        std::string said = failed.Text() + "\n";
+        std::fwrite(said.data(), 1, said.size(), stderr);
+        std::fflush(stderr);
+        auto json = lib::json::Marshal(treeFailure{line, failed.Text()});
+        if (!json) return json.error();
+        ReplyLine reply(out);
+        reply.Add(*json);
+        reply.End();
+      } else if (Error e = WriteTreeReply(out, line, **t)) {
+        return e;
+      }
+      if (eof) return nullptr;
+      continue;
     } else if (line.size() >= 2 && line.compare(0, 2, "S ") == 0) {
       auto id = engine1::ParseID(std::string_view(line).substr(2));
       if (!id) return id.error();
