@@ -84,6 +84,8 @@ class CtrStream {
     }
     return {};
   }
+  // This stream as other stands, to go on from there; false where the library fails.
+  bool CopyOf(const CtrStream& other) { return ctx_.p && EVP_CIPHER_CTX_copy(ctx_.p, other.ctx_.p) == 1; }
   // XORs n bytes of keystream over in into out (in == out allowed).
   void Apply(const uint8_t* in, uint8_t* out, size_t n) {
     // EVP takes int lengths; large objects go through in slices.
@@ -440,6 +442,12 @@ ThreadState& Local() {
 }
 
 
+// Ends a pass of OpenZstdPayload whose buffer may not grow.
+const Error& ErrNeedsRoom() {
+  static const Error e = New("zstd: output buffer full");
+  return e;
+}
+
 // Decrypts a zstd payload chunk by chunk and decompresses each chunk as it comes, so
 // that no plaintext copy of the whole payload is made. hint (the frame's length field)
 // is the first output size unless the zstd frame records its own.
@@ -448,6 +456,9 @@ Result<V> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint32_t 
                           size_t limit) {
   ThreadState& t = Local();
   if (!t.d) return lib::Fail(New("zstd: cannot create decompressor"));
+  // The keystream where the payload begins, for a second pass (below).
+  CtrStream from;
+  if (!from.CopyOf(ctr)) return lib::Fail(Wrap(New(OpenSSLErrorText()), "Creating cipher"));
   ZSTD_DCtx_reset(t.d, ZSTD_reset_session_only);
   size_t n = std::min(kOpenChunk, ct.size());
   ctr.Apply(ct.data(), t.scratch.data(), n);
@@ -472,11 +483,22 @@ Result<V> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint32_t 
   // Filled by the decompressor as far as the payload goes (a recorded size is the
   // final length), and cut to that.
   V out = lib::bufferpool::TakeOf<V>(cap);
+  // Where the first frame records a length that the buffer holds, the decompressor
+  // writes straight into it: otherwise it decodes into a window of its own and copies
+  // each block out of it (7 % of a restore's processor time). The buffer must then
+  // never move; a payload that needs more room (a second frame after the first) is
+  // opened again from its start, growing as it goes.
+  bool stable = recorded && content == cap;
+  bool again = false;
   size_t pos = 0;
   bool frameDone = false;
   FrameSizeCheck sizes;
   auto step = [&](ZSTD_inBuffer& in) -> Error {
     if (pos == out.size()) {
+      if (stable) {
+        again = true;
+        return ErrNeedsRoom();
+      }
       // One byte beyond limit tells a payload that is too long from one that fills it.
       if (pos > limit) return ErrPlaintextTooLong(limit);
       const size_t most = limit == kNoLimit ? limit : limit + 1;
@@ -493,32 +515,53 @@ Result<V> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint32_t 
       out.reserve(next);  // exactly that: a resize alone would double the capacity
       out.resize(next);
     }
-    ZSTD_outBuffer ob{out.data() + pos, out.size() - pos, 0};
+    ZSTD_outBuffer ob{out.data(), out.size(), pos};
     const size_t before = in.pos;
     size_t rc = ZSTD_decompressStream(t.d, &ob, &in);
     if (ZSTD_isError(rc)) return ZstdError(rc);
-    pos += ob.pos;
+    const size_t produced = ob.pos - pos;
+    pos = ob.pos;
     frameDone = rc == 0;
-    if (Error e = sizes.Step(static_cast<const uint8_t*>(in.src) + before, in.pos - before, ob.pos, frameDone)) return e;
-    if (in.pos == in.size && ob.pos == 0 && !frameDone && in.size == 0) return lib::io::ErrUnexpectedEof();
+    if (Error e = sizes.Step(static_cast<const uint8_t*>(in.src) + before, in.pos - before, produced, frameDone)) {
+      return e;
+    }
+    if (in.pos == in.size && produced == 0 && !frameDone && in.size == 0) return lib::io::ErrUnexpectedEof();
     return nullptr;
   };
-  size_t done = 0;
-  while (true) {
-    ZSTD_inBuffer in{t.scratch.data(), n, 0};
-    while (in.pos < in.size) {
-      if (Error e = step(in)) return lib::Fail(e);
+  auto pass = [&]() -> Error {
+    ZSTD_DCtx_setParameter(t.d, ZSTD_d_stableOutBuffer, stable ? 1 : 0);
+    size_t done = 0;
+    while (true) {
+      ZSTD_inBuffer in{t.scratch.data(), n, 0};
+      while (in.pos < in.size) {
+        if (Error e = step(in)) return e;
+      }
+      done += n;
+      if (done == ct.size()) break;
+      n = std::min(kOpenChunk, ct.size() - done);
+      ctr.Apply(ct.data() + done, t.scratch.data(), n);
     }
-    done += n;
-    if (done == ct.size()) break;
-    n = std::min(kOpenChunk, ct.size() - done);
-    ctr.Apply(ct.data() + done, t.scratch.data(), n);
+    // What the decompressor still holds once all input is in.
+    while (!frameDone) {
+      ZSTD_inBuffer none{nullptr, 0, 0};
+      if (Error e = step(none)) return e;
+    }
+    return nullptr;
+  };
+  Error e = pass();
+  if (again) {
+    stable = false;
+    again = false;
+    pos = 0;
+    frameDone = false;
+    sizes = FrameSizeCheck();
+    if (!ctr.CopyOf(from)) return lib::Fail(Wrap(New(OpenSSLErrorText()), "Creating cipher"));
+    ZSTD_DCtx_reset(t.d, ZSTD_reset_session_only);
+    n = std::min(kOpenChunk, ct.size());
+    ctr.Apply(ct.data(), t.scratch.data(), n);
+    e = pass();
   }
-  // What the decompressor still holds once all input is in.
-  while (!frameDone) {
-    ZSTD_inBuffer none{nullptr, 0, 0};
-    if (Error e = step(none)) return lib::Fail(e);
-  }
+  if (e) return lib::Fail(e);
   if (pos > limit) return lib::Fail(ErrPlaintextTooLong(limit));
   out.resize(pos);
   return out;

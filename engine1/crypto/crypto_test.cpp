@@ -509,6 +509,9 @@ TEST(Seal, FramesHoldingOtherThanTheirRecordedSizeAreRefusedByEveryReader) {
       {"a true frame, then one claiming 1.7 MB", payload({frame(3, "abc"), frame(1700000, "")}), std::nullopt},
       {"claims 3, holds 3", payload({frame(3, "abc")}), "abc"},
       {"two true frames", payload({frame(3, "abc"), frame(0, "")}), "abc"},
+      // The first frame fills the buffer its record asks for; the second needs more.
+      {"two true frames, both holding bytes", payload({frame(3, "abc"), frame(4, "defg")}), "abcdefg"},
+      {"an empty frame, then one holding bytes", payload({frame(0, ""), frame(3, "abc")}), "abc"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
