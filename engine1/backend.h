@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine1/handle.h"
+#include "lib/bufferpool/bufferpool.h"
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "lib/io/io.h"
@@ -74,11 +75,31 @@ class Backend : public StatLister {
   // asked for.
   virtual Result<size_t> Load(const Context& ctx, const Handle& h, std::span<uint8_t> buf,
                               int64_t off) = 0;
+  // Load of head.size() + rest.size() bytes from off, the first into head and the
+  // others into rest (a reader that keeps an object's first bytes apart from the rest),
+  // in one read where the storage can, else in two Loads: the count of both.
+  virtual Result<size_t> LoadSplit(const Context& ctx, const Handle& h, std::span<uint8_t> head,
+                                   std::span<uint8_t> rest, int64_t off) {
+    auto n = Load(ctx, h, head, off);
+    if (!n || *n < head.size()) return n;
+    auto m = Load(ctx, h, rest, off + static_cast<int64_t>(head.size()));
+    if (!m) return m;
+    return *n + *m;
+  }
   // The whole file.
   virtual Result<std::vector<uint8_t>> LoadFull(const Context& ctx, const Handle& h) = 0;
   // One ranged read per entry, results in the order of the entries.
   virtual Result<std::vector<std::vector<uint8_t>>> LoadMulti(const Context& ctx,
                                                               const std::vector<LoadMultiParams>& reads) = 0;
+  // LoadMulti into pooled buffers that grow without clearing, each read over whatever
+  // its buffer held. By default LoadMulti's vectors are copied over; a storage that
+  // reads into the caller's memory reads into the buffers themselves.
+  virtual Result<std::vector<lib::bufferpool::Buffer>> LoadMultiBuffers(const Context& ctx,
+                                                                         const std::vector<LoadMultiParams>& reads) {
+    auto got = LoadMulti(ctx, reads);
+    if (!got) return lib::Fail(got.error());
+    return lib::bufferpool::ToBuffers(std::move(*got));
+  }
   // A range of a file as a stream.
   virtual Result<std::unique_ptr<lib::io::ReadCloser>> LoadStream(const Context& ctx, const Handle& h,
                                                                   int64_t off, int64_t length) = 0;

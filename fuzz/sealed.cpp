@@ -3,7 +3,8 @@
 //   1: the rest is a frame, sealed here so that the frame decoders are reached;
 //   2: a pack: two bytes of blob-data length, that many data bytes, then the plain
 //      header entries, which are sealed here.
-// Whole and streaming decryption of an object agree on its bytes or on its refusal;
+// Whole and streaming decryption of an object agree on its bytes or on its refusal, and
+// so does its opening as a blob, whole in one buffer or read in two parts;
 // every blob that a pack's header lists lies in the pack's data, before the header; no
 // size that a frame claims is allocated ahead of its data.
 #include "engine1/crypto/crypto.h"
@@ -62,6 +63,23 @@ void Agree(std::span<const uint8_t> object) {
   if (blob) {
     FUZZ_CHECK(std::equal(blob->begin(), blob->end(), whole->begin(), whole->end()),
                lib::fmt::Sprintf("%d bytes as a blob, %d whole", blob->size(), whole->size()));
+  }
+  // Read in two parts, its head apart and the rest at the start of a buffer: opened
+  // alike, and a stored payload where it lies.
+  if (object.size() < crypto::kSealedHead + crypto::kMACSize) return;
+  std::array<uint8_t, crypto::kSealedHead> head;
+  std::copy_n(object.begin(), head.size(), head.begin());
+  crypto::Buffer rest(object.begin() + crypto::kSealedHead, object.end());
+  const uint8_t* where = rest.data();
+  auto parts = crypto::DecryptInPlace(key, head, rest, rest.size(), admit, kBlob);
+  FUZZ_CHECK(parts.has_value() == blob.has_value(), "an object in two parts opened otherwise than whole");
+  if (parts) {
+    FUZZ_CHECK(std::equal(parts->begin(), parts->end(), blob->begin(), blob->end()),
+               lib::fmt::Sprintf("%d bytes in two parts, %d whole", parts->size(), blob->size()));
+    std::vector<uint8_t> frame;
+    auto plain = crypto::DecryptNoUncompress(key, frame, object);
+    FUZZ_CHECK(plain && ((*plain)[0] != crypto::kFrameStored || parts->data() == where),
+               "a stored payload opened elsewhere than where it lay");
   }
 }
 

@@ -98,6 +98,18 @@ Result<size_t> Backend::Load(const Context& ctx, const Handle& h, std::span<uint
   return r.n;
 }
 
+Result<size_t> Backend::LoadSplit(const Context& ctx, const Handle& h, std::span<uint8_t> head,
+                                  std::span<uint8_t> rest, int64_t off) {
+  const Asking asking(*this);
+  auto path = PathOf(h);
+  if (!path) return lib::Fail(path.error());
+  common::LoadResult r = Asked(Loc()->LoadSplit(ctx, *path, head, rest, off));
+  if (r.err && !lib::errors::Is(r.err, lib::io::ErrUnexpectedEof()) && !lib::errors::Is(r.err, lib::io::Eof())) {
+    return lib::Fail(r.err);
+  }
+  return r.n;
+}
+
 Result<std::vector<uint8_t>> Backend::LoadFull(const Context& ctx, const Handle& h) {
   const Asking asking(*this);
   auto path = PathOf(h);
@@ -105,9 +117,9 @@ Result<std::vector<uint8_t>> Backend::LoadFull(const Context& ctx, const Handle&
   return Asked(Loc()->LoadFull(ctx, *path));
 }
 
-Result<std::vector<std::vector<uint8_t>>> Backend::LoadMulti(const Context& ctx,
-                                                             const std::vector<LoadMultiParams>& reads) {
-  const Asking asking(*this);
+namespace {
+
+std::vector<common::LoadMultiParams> Requests(const std::vector<LoadMultiParams>& reads) {
   std::vector<common::LoadMultiParams> reqs;
   reqs.reserve(reads.size());
   for (const LoadMultiParams& r : reads) {
@@ -115,7 +127,21 @@ Result<std::vector<std::vector<uint8_t>>> Backend::LoadMulti(const Context& ctx,
     // mapped without a check.
     reqs.push_back(common::LoadMultiParams{lib::fs::Clean(r.H.Type.Path(r.H.Name)), r.Len, r.Off});
   }
-  return Asked(Loc()->LoadMulti(ctx, reqs));
+  return reqs;
+}
+
+}  // namespace
+
+Result<std::vector<std::vector<uint8_t>>> Backend::LoadMulti(const Context& ctx,
+                                                             const std::vector<LoadMultiParams>& reads) {
+  const Asking asking(*this);
+  return Asked(Loc()->LoadMulti(ctx, Requests(reads)));
+}
+
+Result<std::vector<lib::bufferpool::Buffer>> Backend::LoadMultiBuffers(const Context& ctx,
+                                                                       const std::vector<LoadMultiParams>& reads) {
+  const Asking asking(*this);
+  return Asked(Loc()->LoadMultiBuffers(ctx, Requests(reads)));
 }
 
 Result<std::unique_ptr<lib::io::ReadCloser>> Backend::LoadStream(const Context& ctx, const Handle& h, int64_t off,

@@ -33,8 +33,12 @@ class Backend final : public engine1::Backend {
   // inside the buffer gives the shorter count, not an error.
   Result<size_t> Load(const Context& ctx, const Handle& h, std::span<uint8_t> buf, int64_t off) override;
   Result<std::vector<uint8_t>> LoadFull(const Context& ctx, const Handle& h) override;
+  Result<size_t> LoadSplit(const Context& ctx, const Handle& h, std::span<uint8_t> head, std::span<uint8_t> rest,
+                           int64_t off) override;
   Result<std::vector<std::vector<uint8_t>>> LoadMulti(const Context& ctx,
                                                       const std::vector<LoadMultiParams>& reads) override;
+  Result<std::vector<lib::bufferpool::Buffer>> LoadMultiBuffers(const Context& ctx,
+                                                                 const std::vector<LoadMultiParams>& reads) override;
   Result<std::unique_ptr<lib::io::ReadCloser>> LoadStream(const Context& ctx, const Handle& h, int64_t off,
                                                           int64_t length) override;
   // False for a local or network folder, which is never cached. Otherwise a cache layer

@@ -58,12 +58,20 @@ class HeldWritesBackend final : public engine1::Backend {
   Result<size_t> Load(const Context& ctx, const Handle& h, std::span<uint8_t> buf, int64_t off) override {
     return inner_->Load(ctx, h, buf, off);
   }
+  Result<size_t> LoadSplit(const Context& ctx, const Handle& h, std::span<uint8_t> head, std::span<uint8_t> rest,
+                           int64_t off) override {
+    return inner_->LoadSplit(ctx, h, head, rest, off);
+  }
   Result<std::vector<uint8_t>> LoadFull(const Context& ctx, const Handle& h) override {
     return inner_->LoadFull(ctx, h);
   }
   Result<std::vector<std::vector<uint8_t>>> LoadMulti(const Context& ctx,
                                                       const std::vector<LoadMultiParams>& reads) override {
     return inner_->LoadMulti(ctx, reads);
+  }
+  Result<std::vector<lib::bufferpool::Buffer>> LoadMultiBuffers(const Context& ctx,
+                                                                 const std::vector<LoadMultiParams>& reads) override {
+    return inner_->LoadMultiBuffers(ctx, reads);
   }
   Result<std::unique_ptr<lib::io::ReadCloser>> LoadStream(const Context& ctx, const Handle& h, int64_t off,
                                                           int64_t length) override {

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -83,6 +84,8 @@ class CtrStream {
     }
     return {};
   }
+  // This stream as other stands, to go on from there; false where the library fails.
+  bool CopyOf(const CtrStream& other) { return ctx_.p && EVP_CIPHER_CTX_copy(ctx_.p, other.ctx_.p) == 1; }
   // XORs n bytes of keystream over in into out (in == out allowed).
   void Apply(const uint8_t* in, uint8_t* out, size_t n) {
     // EVP takes int lengths; large objects go through in slices.
@@ -439,14 +442,10 @@ ThreadState& Local() {
 }
 
 
-// A pooled vector of n bytes of type V.
-template <class V>
-V TakePooled(size_t n) {
-  if constexpr (std::is_same_v<V, Buffer>) {
-    return lib::bufferpool::TakeBuffer(n);
-  } else {
-    return lib::bufferpool::Take(n);
-  }
+// Ends a pass of OpenZstdPayload whose buffer may not grow.
+const Error& ErrNeedsRoom() {
+  static const Error e = New("zstd: output buffer full");
+  return e;
 }
 
 // Decrypts a zstd payload chunk by chunk and decompresses each chunk as it comes, so
@@ -457,6 +456,9 @@ Result<V> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint32_t 
                           size_t limit) {
   ThreadState& t = Local();
   if (!t.d) return lib::Fail(New("zstd: cannot create decompressor"));
+  // The keystream where the payload begins, for a second pass (below).
+  CtrStream from;
+  if (!from.CopyOf(ctr)) return lib::Fail(Wrap(New(OpenSSLErrorText()), "Creating cipher"));
   ZSTD_DCtx_reset(t.d, ZSTD_reset_session_only);
   size_t n = std::min(kOpenChunk, ct.size());
   ctr.Apply(ct.data(), t.scratch.data(), n);
@@ -480,12 +482,23 @@ Result<V> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint32_t 
   }
   // Filled by the decompressor as far as the payload goes (a recorded size is the
   // final length), and cut to that.
-  V out = TakePooled<V>(cap);
+  V out = lib::bufferpool::TakeOf<V>(cap);
+  // Where the first frame records a length that the buffer holds, the decompressor
+  // writes straight into it: otherwise it decodes into a window of its own and copies
+  // each block out of it (7 % of a restore's processor time). The buffer must then
+  // never move; a payload that needs more room (a second frame after the first) is
+  // opened again from its start, growing as it goes.
+  bool stable = recorded && content == cap;
+  bool again = false;
   size_t pos = 0;
   bool frameDone = false;
   FrameSizeCheck sizes;
   auto step = [&](ZSTD_inBuffer& in) -> Error {
     if (pos == out.size()) {
+      if (stable) {
+        again = true;
+        return ErrNeedsRoom();
+      }
       // One byte beyond limit tells a payload that is too long from one that fills it.
       if (pos > limit) return ErrPlaintextTooLong(limit);
       const size_t most = limit == kNoLimit ? limit : limit + 1;
@@ -502,32 +515,53 @@ Result<V> OpenZstdPayload(CtrStream& ctr, std::span<const uint8_t> ct, uint32_t 
       out.reserve(next);  // exactly that: a resize alone would double the capacity
       out.resize(next);
     }
-    ZSTD_outBuffer ob{out.data() + pos, out.size() - pos, 0};
+    ZSTD_outBuffer ob{out.data(), out.size(), pos};
     const size_t before = in.pos;
     size_t rc = ZSTD_decompressStream(t.d, &ob, &in);
     if (ZSTD_isError(rc)) return ZstdError(rc);
-    pos += ob.pos;
+    const size_t produced = ob.pos - pos;
+    pos = ob.pos;
     frameDone = rc == 0;
-    if (Error e = sizes.Step(static_cast<const uint8_t*>(in.src) + before, in.pos - before, ob.pos, frameDone)) return e;
-    if (in.pos == in.size && ob.pos == 0 && !frameDone && in.size == 0) return lib::io::ErrUnexpectedEof();
+    if (Error e = sizes.Step(static_cast<const uint8_t*>(in.src) + before, in.pos - before, produced, frameDone)) {
+      return e;
+    }
+    if (in.pos == in.size && produced == 0 && !frameDone && in.size == 0) return lib::io::ErrUnexpectedEof();
     return nullptr;
   };
-  size_t done = 0;
-  while (true) {
-    ZSTD_inBuffer in{t.scratch.data(), n, 0};
-    while (in.pos < in.size) {
-      if (Error e = step(in)) return lib::Fail(e);
+  auto pass = [&]() -> Error {
+    ZSTD_DCtx_setParameter(t.d, ZSTD_d_stableOutBuffer, stable ? 1 : 0);
+    size_t done = 0;
+    while (true) {
+      ZSTD_inBuffer in{t.scratch.data(), n, 0};
+      while (in.pos < in.size) {
+        if (Error e = step(in)) return e;
+      }
+      done += n;
+      if (done == ct.size()) break;
+      n = std::min(kOpenChunk, ct.size() - done);
+      ctr.Apply(ct.data() + done, t.scratch.data(), n);
     }
-    done += n;
-    if (done == ct.size()) break;
-    n = std::min(kOpenChunk, ct.size() - done);
-    ctr.Apply(ct.data() + done, t.scratch.data(), n);
+    // What the decompressor still holds once all input is in.
+    while (!frameDone) {
+      ZSTD_inBuffer none{nullptr, 0, 0};
+      if (Error e = step(none)) return e;
+    }
+    return nullptr;
+  };
+  Error e = pass();
+  if (again) {
+    stable = false;
+    again = false;
+    pos = 0;
+    frameDone = false;
+    sizes = FrameSizeCheck();
+    if (!ctr.CopyOf(from)) return lib::Fail(Wrap(New(OpenSSLErrorText()), "Creating cipher"));
+    ZSTD_DCtx_reset(t.d, ZSTD_reset_session_only);
+    n = std::min(kOpenChunk, ct.size());
+    ctr.Apply(ct.data(), t.scratch.data(), n);
+    e = pass();
   }
-  // What the decompressor still holds once all input is in.
-  while (!frameDone) {
-    ZSTD_inBuffer none{nullptr, 0, 0};
-    if (Error e = step(none)) return lib::Fail(e);
-  }
+  if (e) return lib::Fail(e);
   if (pos > limit) return lib::Fail(ErrPlaintextTooLong(limit));
   out.resize(pos);
   return out;
@@ -555,8 +589,11 @@ void MACKey::Clamp() {
 
 bool EncryptionKey::Valid() const { return !AllZero(bytes); }
 
-std::array<uint8_t, 16> Poly1305AES(const MACKey& mac, std::span<const uint8_t, 16> nonce,
-                                    std::span<const uint8_t> msg) {
+namespace {
+
+// Poly1305-AES of the message that the parts make in turn.
+std::array<uint8_t, 16> Poly1305AESOf(const MACKey& mac, std::span<const uint8_t, 16> nonce,
+                                      std::initializer_list<std::span<const uint8_t>> parts) {
   const Algorithms& a = Algos();
   if (!a.error.empty()) Panic(lib::fmt::Sprintf("Cipher creation failed: %s", a.error));
   uint8_t key[32];
@@ -578,19 +615,28 @@ std::array<uint8_t, 16> Poly1305AES(const MACKey& mac, std::span<const uint8_t, 
   EVP_MAC_CTX* m = EVP_MAC_CTX_new(a.poly1305);
   size_t outl = 0;
   bool ok = m && EVP_MAC_init(m, key, sizeof key, nullptr) == 1;
-  const uint8_t* p = msg.data();
-  size_t n = msg.size();
-  while (ok && n > 0) {
-    size_t chunk = std::min<size_t>(n, 1 << 30);
-    ok = EVP_MAC_update(m, p, chunk) == 1;
-    p += chunk;
-    n -= chunk;
+  for (std::span<const uint8_t> msg : parts) {
+    const uint8_t* p = msg.data();
+    size_t n = msg.size();
+    while (ok && n > 0) {
+      size_t chunk = std::min<size_t>(n, 1 << 30);
+      ok = EVP_MAC_update(m, p, chunk) == 1;
+      p += chunk;
+      n -= chunk;
+    }
   }
   ok = ok && EVP_MAC_final(m, tag.data(), &outl, tag.size()) == 1 && outl == 16;
   EVP_MAC_CTX_free(m);
   OPENSSL_cleanse(key, sizeof key);
   if (!ok) Panic(lib::fmt::Sprintf("Cipher creation failed: %s", OpenSSLErrorText()));
   return tag;
+}
+
+}  // namespace
+
+std::array<uint8_t, 16> Poly1305AES(const MACKey& mac, std::span<const uint8_t, 16> nonce,
+                                    std::span<const uint8_t> msg) {
+  return Poly1305AESOf(mac, nonce, {msg});
 }
 
 Result<Bytes> EncryptAlreadyCompressed(const Key& key, std::span<const uint8_t> frame) {
@@ -736,19 +782,49 @@ Result<Bytes> EncryptStream(const Key& key, lib::io::Reader& r, int workers) {
 
 namespace {
 
-// Checks key, length and tag; on success gives the ciphertext's span.
+// A sealed object as it lies in memory, whole or in two parts: its IV, the ciphertext
+// of the frame's header (its first 8 bytes, or all of it when shorter), the rest of the
+// ciphertext and the tag. The rest need not follow the head, so a reader can hold the
+// payload apart from the object's first bytes.
+struct SealedView {
+  const uint8_t* iv = nullptr;
+  std::span<const uint8_t> head;
+  std::span<const uint8_t> rest;
+  const uint8_t* tag = nullptr;
+};
+
+const Error& ErrTooSmall() {
+  static const Error e = New("Decryption failed: Ciphertext too small");
+  return e;
+}
+
+// The view of an object that lies whole in memory.
+Result<SealedView> ViewOf(std::span<const uint8_t> object) {
+  if (object.size() < kExtension) return lib::Fail(ErrTooSmall());
+  auto ct = object.subspan(kIVSize, object.size() - kExtension);
+  const size_t h = std::min<size_t>(8, ct.size());
+  return SealedView{object.data(), ct.first(h), ct.subspan(h), object.data() + object.size() - kMACSize};
+}
+
+// Checks key and tag (over the whole ciphertext, head and rest) before any byte of it is
+// decrypted.
+Error Authenticate(const Key& key, const SealedView& v) {
+  if (!key.Valid()) return ErrInvalidKey();
+  const Algorithms& a = Algos();
+  if (!a.error.empty()) return Wrap(New(a.error), "Creating cipher");
+  auto tag = Poly1305AESOf(key.MAC, std::span<const uint8_t, 16>(v.iv, 16), {v.head, v.rest});
+  if (CRYPTO_memcmp(tag.data(), v.tag, kMACSize) != 0) return ErrUnauthenticated();
+  return nullptr;
+}
+
+// Checks key, length and tag of an object that lies whole in memory; on success gives
+// the ciphertext's span.
 Result<std::span<const uint8_t>> Authenticate(const Key& key, std::span<const uint8_t> object) {
   if (!key.Valid()) return lib::Fail(ErrInvalidKey());
-  if (object.size() < kExtension) return lib::Fail(New("Decryption failed: Ciphertext too small"));
-  const Algorithms& a = Algos();
-  if (!a.error.empty()) return lib::Fail(Wrap(New(a.error), "Creating cipher"));
-  size_t n = object.size() - kExtension;
-  auto ct = object.subspan(kIVSize, n);
-  auto tag = Poly1305AES(key.MAC, std::span<const uint8_t, 16>(object.data(), 16), ct);
-  if (CRYPTO_memcmp(tag.data(), object.data() + kIVSize + n, kMACSize) != 0) {
-    return lib::Fail(ErrUnauthenticated());
-  }
-  return ct;
+  auto v = ViewOf(object);
+  if (!v) return lib::Fail(v.error());
+  if (Error e = Authenticate(key, *v)) return lib::Fail(e);
+  return object.subspan(kIVSize, object.size() - kExtension);
 }
 
 const Error& ErrEmptyPlaintext() {
@@ -791,26 +867,26 @@ Result<std::span<uint8_t>> DecryptNoUncompress(const Key& key, Bytes& dst, std::
 
 namespace {
 
-// Decrypt, and with inPlace (the object's own buffer) DecryptInPlace; the plaintext
-// is a vector of the type V.
+// Decrypt, and with inPlace (the buffer that holds the object's rest) DecryptInPlace;
+// the plaintext is a vector of the type V.
 template <class V>
-Result<V> Open(const Key& key, std::span<const uint8_t> object, V* inPlace, const AdmitFunc* admit = nullptr,
+Result<V> Open(const Key& key, const SealedView& v, V* inPlace, const AdmitFunc* admit = nullptr,
                size_t limit = kNoLimit) {
-  auto ct = Authenticate(key, object);
-  if (!ct) return lib::Fail(ct.error());
-  if (ct->empty()) return lib::Fail(ErrEmptyPlaintext());
+  if (Error e = Authenticate(key, v)) return lib::Fail(e);
+  const size_t total = v.head.size() + v.rest.size();
+  if (total == 0) return lib::Fail(ErrEmptyPlaintext());
   CtrStream ctr;
-  if (std::string err = ctr.Init(key.Encrypt, object.data()); !err.empty()) {
+  if (std::string err = ctr.Init(key.Encrypt, v.iv); !err.empty()) {
     return lib::Fail(Wrap(New(err), "Creating cipher"));
   }
   // The frame header first; a stored payload is then decrypted straight into the
   // result, without an intermediate copy.
   uint8_t head[8];
-  size_t h = std::min<size_t>(8, ct->size());
-  ctr.Apply(ct->data(), head, h);
+  const size_t h = v.head.size();
+  ctr.Apply(v.head.data(), head, h);
   if (head[0] == kFrameStored) {
     if (h < 8) return lib::Fail(New("0xA2 data size too small"));
-    const size_t n = ct->size() - 8;
+    const size_t n = v.rest.size();
     if (GetLE32(head + 4) != static_cast<uint32_t>(n)) {
       return lib::Fail(New("0xA2 decompression size too small"));
     }
@@ -819,34 +895,40 @@ Result<V> Open(const Key& key, std::span<const uint8_t> object, V* inPlace, cons
       if (Error e = (*admit)(inPlace ? 0 : n)) return lib::Fail(e);
     }
     if (!inPlace) {
-      V out = TakePooled<V>(n);
-      ctr.Apply(ct->data() + 8, out.data(), out.size());
+      V out = lib::bufferpool::TakeOf<V>(n);
+      ctr.Apply(v.rest.data(), out.data(), out.size());
       return out;
     }
-    // The payload is decrypted where it lies and moved to the buffer's start piece by
-    // piece, each piece while it is still in the cache; a piece never reaches the bytes
-    // of the next one, which lie further on by the envelope's head.
-    constexpr size_t kPiece = 64 * 1024;
-    constexpr size_t kPayload = kIVSize + 8;
     uint8_t* base = inPlace->data();
-    for (size_t off = 0; off < n; off += kPiece) {
-      const size_t k = std::min(kPiece, n - off);
-      ctr.Apply(base + kPayload + off, base + kPayload + off, k);
-      std::memmove(base + off, base + kPayload + off, k);
+    uint8_t* payload = const_cast<uint8_t*>(v.rest.data());  // inPlace's own bytes
+    if (payload == base) {
+      // Read apart from the object's head: the payload lies at the buffer's start and
+      // opens where it lies.
+      ctr.Apply(payload, payload, n);
+    } else {
+      // The payload is decrypted where it lies and moved to the buffer's start piece by
+      // piece, each piece while it is still in the cache; a piece never reaches the
+      // bytes of the next one, which lie further on by the envelope's head.
+      constexpr size_t kPiece = 64 * 1024;
+      for (size_t off = 0; off < n; off += kPiece) {
+        const size_t k = std::min(kPiece, n - off);
+        ctr.Apply(payload + off, payload + off, k);
+        std::memmove(base + off, payload + off, k);
+      }
     }
     inPlace->resize(n);
     return std::move(*inPlace);
   }
   if (head[0] == kFrameZstd) {
     if (h < 8) return lib::Fail(New("0xA1 data size too small"));
-    return OpenZstdPayload<V>(ctr, ct->subspan(8), GetLE32(head + 4), admit, limit);
+    return OpenZstdPayload<V>(ctr, v.rest, GetLE32(head + 4), admit, limit);
   }
   if (admit && *admit) {
-    if (Error e = (*admit)(ct->size())) return lib::Fail(e);
+    if (Error e = (*admit)(total)) return lib::Fail(e);
   }
-  Bytes plain(ct->size());
+  Bytes plain(total);
   std::memcpy(plain.data(), head, h);
-  ctr.Apply(ct->data() + h, plain.data() + h, ct->size() - h);
+  ctr.Apply(v.rest.data(), plain.data() + h, v.rest.size());
   if (Error e = CheckFrame(plain)) return lib::Fail(e);
   if constexpr (std::is_same_v<V, Buffer>) {
     auto data = Gunzip(plain);  // older objects only
@@ -855,6 +937,16 @@ Result<V> Open(const Key& key, std::span<const uint8_t> object, V* inPlace, cons
   } else {
     return Gunzip(plain);
   }
+}
+
+// Open of an object that lies whole in memory (in inPlace's buffer, if given).
+template <class V>
+Result<V> Open(const Key& key, std::span<const uint8_t> object, V* inPlace, const AdmitFunc* admit = nullptr,
+               size_t limit = kNoLimit) {
+  if (!key.Valid()) return lib::Fail(ErrInvalidKey());
+  auto v = ViewOf(object);
+  if (!v) return lib::Fail(v.error());
+  return Open(key, *v, inPlace, admit, limit);
 }
 
 }  // namespace
@@ -880,6 +972,16 @@ Result<Bytes> DecryptInPlace(const Key& key, Bytes& object, const AdmitFunc& adm
 Result<Buffer> DecryptInPlace(const Key& key, Buffer& buffer, size_t length, const AdmitFunc& admit, size_t limit) {
   if (length > buffer.size()) return lib::Fail(New("Decryption failed: object longer than its buffer"));
   return Open(key, std::span<const uint8_t>(buffer.data(), length), &buffer, &admit, limit);
+}
+
+Result<Buffer> DecryptInPlace(const Key& key, std::span<const uint8_t, kSealedHead> head, Buffer& buffer,
+                              size_t length, const AdmitFunc& admit, size_t limit) {
+  if (length > buffer.size()) return lib::Fail(New("Decryption failed: object longer than its buffer"));
+  if (!key.Valid()) return lib::Fail(ErrInvalidKey());
+  if (length < kMACSize) return lib::Fail(ErrTooSmall());
+  const SealedView v{head.data(), head.subspan(kIVSize), std::span<const uint8_t>(buffer.data(), length - kMACSize),
+                     buffer.data() + length - kMACSize};
+  return Open(key, v, &buffer, &admit, limit);
 }
 
 Result<std::unique_ptr<lib::io::ReadCloser>> DecryptStreaming(const Key& key, std::span<const uint8_t> object) {

@@ -150,6 +150,16 @@ inline constexpr size_t kNoLimit = SIZE_MAX;
 Error ErrPlaintextTooLong(size_t limit);
 Result<Buffer> DecryptInPlace(const Key& key, Buffer& buffer, size_t length, const AdmitFunc& admit,
                               size_t limit = kNoLimit);
+// The first bytes of a sealed object that a reader may hold apart from the rest: the
+// IV and the frame's header.
+inline constexpr size_t kSealedHead = kIVSize + 8;
+// DecryptInPlace of an object read in two parts: its first kSealedHead bytes in head,
+// the rest (the frame's payload and the tag) in the first length bytes of buffer. A
+// stored payload then lies at the buffer's start and is opened where it lies, without
+// being moved; the tag is checked over the whole before any byte is decrypted, and
+// every check of the whole form holds.
+Result<Buffer> DecryptInPlace(const Key& key, std::span<const uint8_t, kSealedHead> head, Buffer& buffer,
+                              size_t length, const AdmitFunc& admit, size_t limit = kNoLimit);
 // Decrypt into a pooled buffer, for an object held in a buffer of another kind.
 Result<Buffer> DecryptToBuffer(const Key& key, std::span<const uint8_t> object);
 // Opens the envelope in memory and streams the frame's data.

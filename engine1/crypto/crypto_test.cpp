@@ -224,6 +224,102 @@ TEST(Seal, DecryptInPlace) {
   EXPECT_FALSE(DecryptInPlace(key, tiny).has_value());
 }
 
+// An object read in two parts, its head apart and the rest at the start of a pooled
+// buffer that a longer blob left stale bytes in: a stored payload opens where it lies
+// (the buffer's own memory, cut to the payload), any other frame as the whole object
+// opens; the tag covers the head as well as the rest, and a refused object leaves the
+// buffer's bytes undecrypted.
+TEST(Seal, ObjectsReadInTwoPartsOpenWhereTheyLie) {
+  Key key = NewRandomKey();
+  const auto noAdmit = [](size_t) { return lib::Error(); };
+  // The object's head and its rest in a soiled buffer longer than the rest.
+  struct Split {
+    std::array<uint8_t, kSealedHead> head{};
+    Buffer rest;
+    size_t length = 0;
+  };
+  const auto split = [](const Bytes& obj) {
+    Split sp;
+    std::copy_n(obj.begin(), kSealedHead, sp.head.begin());
+    sp.length = obj.size() - kSealedHead;
+    sp.rest = Buffer(sp.length + 4096, uint8_t{0xEE});
+    std::copy(obj.begin() + kSealedHead, obj.end(), sp.rest.begin());
+    return sp;
+  };
+  // printf 'legacy object' | gzip -n -c
+  const Bytes gzip = FromHex("1f8b0800000000000003cb494d4f4cae54c84fca4a4d2e0100c3d6256c0d000000");
+  const struct {
+    const char* name;
+    size_t size;
+    int kind;  // 0 stored, 1 compressed, 2 an older gzip object
+  } cases[] = {
+      {"empty, stored", 0, 0},         {"one byte, stored", 1, 0},     {"stored", 65537, 0},
+      {"large, stored", 3u << 20, 0},  {"compressed", 300000, 1},      {"one byte, compressed", 1, 1},
+      {"older gzip object", 0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes data = c.kind == 2 ? Text("legacy object") : RandomBytes(c.size, static_cast<uint32_t>(c.size) + 3);
+    if (c.kind == 1) std::fill(data.begin() + static_cast<ptrdiff_t>(data.size() / 3), data.end(), 'q');
+    auto sealed = c.kind == 2 ? EncryptAlreadyCompressed(key, gzip) : Encrypt(key, data, c.kind == 1);
+    ASSERT_TRUE(sealed.has_value());
+    Bytes frame;
+    ASSERT_TRUE(DecryptNoUncompress(key, frame, *sealed).has_value());
+    const bool stored = frame[0] == kFrameStored;
+    ASSERT_EQ(stored, c.kind == 0);
+
+    Split sp = split(*sealed);
+    const uint8_t* where = sp.rest.data();
+    auto out = DecryptInPlace(key, sp.head, sp.rest, sp.length, noAdmit);
+    ASSERT_TRUE(out.has_value()) << out.error().Text();
+    EXPECT_EQ(out->size(), data.size());
+    EXPECT_TRUE(*out == data);
+    if (stored) {
+      EXPECT_EQ(out->data(), where) << "a stored payload was opened elsewhere than where it lay";
+    }
+    lib::bufferpool::Give(std::move(*out));
+
+    // Any bit of the head, the payload or the tag changed: refused before a byte of the
+    // rest is decrypted.
+    for (size_t at : {size_t{0}, kIVSize, kSealedHead - 1, kSealedHead, sealed->size() / 2 + kSealedHead / 2,
+                      sealed->size() - 1}) {
+      if (at >= sealed->size()) continue;
+      Bytes bad = *sealed;
+      bad[at] ^= 0x10;
+      Split b = split(bad);
+      const Buffer before = b.rest;
+      auto refused = DecryptInPlace(key, b.head, b.rest, b.length, noAdmit);
+      ASSERT_FALSE(refused.has_value()) << "byte " << at << " changed";
+      EXPECT_EQ(refused.error(), ErrUnauthenticated()) << "byte " << at;
+      EXPECT_TRUE(b.rest == before) << "byte " << at << ": the rest was decrypted";
+    }
+  }
+
+  // The frame's own checks hold in two parts as whole: a stored length field that is
+  // not the payload's, a payload beyond the limit, a rest shorter than a tag.
+  for (const char* hex : {"a200000002000000616263", "a200000004000000616263"}) {
+    auto obj = EncryptAlreadyCompressed(key, FromHex(hex));
+    ASSERT_TRUE(obj.has_value());
+    Split sp = split(*obj);
+    auto r = DecryptInPlace(key, sp.head, sp.rest, sp.length, noAdmit);
+    ASSERT_FALSE(r.has_value()) << hex;
+    EXPECT_EQ(r.error().Text(), "0xA2 decompression size too small") << hex;
+  }
+  {
+    auto obj = Encrypt(key, RandomBytes(1001, 5), false);
+    ASSERT_TRUE(obj.has_value());
+    Split sp = split(*obj);
+    auto r = DecryptInPlace(key, sp.head, sp.rest, sp.length, noAdmit, 1000);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().Text(), "plaintext longer than the object may be (1000 bytes)");
+    sp = split(*obj);
+    EXPECT_EQ(DecryptInPlace(key, sp.head, sp.rest, kMACSize - 1, noAdmit).error().Text(),
+              "Decryption failed: Ciphertext too small");
+    EXPECT_FALSE(DecryptInPlace(key, sp.head, sp.rest, sp.rest.size() + 1, noAdmit).has_value());
+  }
+  lib::bufferpool::Drain();
+}
+
 TEST(Seal, EveryFlippedBitFailsVerification) {
   Key key = NewRandomKey();
   auto obj = Encrypt(key, Text("a short object to damage"), true);
@@ -413,6 +509,9 @@ TEST(Seal, FramesHoldingOtherThanTheirRecordedSizeAreRefusedByEveryReader) {
       {"a true frame, then one claiming 1.7 MB", payload({frame(3, "abc"), frame(1700000, "")}), std::nullopt},
       {"claims 3, holds 3", payload({frame(3, "abc")}), "abc"},
       {"two true frames", payload({frame(3, "abc"), frame(0, "")}), "abc"},
+      // The first frame fills the buffer its record asks for; the second needs more.
+      {"two true frames, both holding bytes", payload({frame(3, "abc"), frame(4, "defg")}), "abcdefg"},
+      {"an empty frame, then one holding bytes", payload({frame(0, ""), frame(3, "abc")}), "abc"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -618,39 +619,56 @@ Result<Buffer> Repository::recheckedBlobFrom(const Context& ctx, const PackedBlo
 
 Result<Buffer> Repository::checkedBlobFrom(const Context& ctx, const PackedBlob& pb, const Opener& open,
                                            const std::vector<uint8_t>* whole) {
+  // An opener that takes the object in two parts gets its head apart: the payload then
+  // lies at the buffer's start, and a stored one opens there without being moved. A
+  // folder reads both parts with one open of the pack; from a service, where every
+  // read is a round trip, the blob comes in one part.
+  constexpr size_t kHead = crypto::kSealedHead;
+  const bool split = open.split && (whole || !be_->RoundTrips()) && pb.Length >= kHead + crypto::kMACSize;
+  const size_t skip = split ? kHead : 0;
+  std::array<uint8_t, kHead> head{};
   // The sealed blob is read over whatever the pooled buffer held; a stored payload is
   // opened in it and handed on, any other given back once opened.
-  Buffer buf = lib::bufferpool::TakeBuffer(pb.Length);
+  Buffer buf = lib::bufferpool::TakeBuffer(pb.Length - skip);
   struct GiveBack {
     Buffer& b;
     ~GiveBack() { lib::bufferpool::Give(std::move(b)); }
   } giveBack{buf};
+  const std::span<uint8_t> first(head.data(), skip);
+  const std::span<uint8_t> rest(buf.data(), pb.Length - skip);
   Result<size_t> n = 0;
   if (whole) {
     const uint64_t from = std::min<uint64_t>(pb.Offset, whole->size());
     *n = static_cast<size_t>(std::min<uint64_t>(pb.Length, whole->size() - from));
-    std::copy_n(whole->begin() + static_cast<ptrdiff_t>(from), *n, buf.begin());
+    auto at = whole->begin() + static_cast<ptrdiff_t>(from);
+    const size_t inHead = std::min(*n, skip);
+    std::copy_n(at, inHead, first.begin());
+    std::copy_n(at + static_cast<ptrdiff_t>(inHead), *n - inHead, rest.begin());
+  } else if (split) {
+    n = be_->LoadSplit(ctx, Handle{DataFile, pb.PackID.String()}, first, rest, static_cast<int64_t>(pb.Offset));
   } else {
-    n = be_->Load(ctx, Handle{DataFile, pb.PackID.String()}, std::span<uint8_t>(buf.data(), pb.Length),
-                  static_cast<int64_t>(pb.Offset));
+    n = be_->Load(ctx, Handle{DataFile, pb.PackID.String()}, rest, static_cast<int64_t>(pb.Offset));
   }
   if (!n) return lib::Fail(n.error());
   if (*n != pb.Length) {
     return lib::Fail(Damagedf("<chunk/%s> in <data/%s> has bad length: want %d, got %d", pb.ID.Str(),
                               pb.PackID.Str(), pb.Length, *n));
   }
-  return open(pb, buf);
+  return open.open(pb, buf, split ? std::span<const uint8_t>(head) : std::span<const uint8_t>());
 }
 
 Result<Buffer> Repository::LoadBlob(const Context& ctx, BlobType t, const engine1::ID& id,
                                     const crypto::AdmitFunc& admit) {
-  Opener open = [&](const PackedBlob& pb, Buffer& buf) -> Result<Buffer> {
+  Opener open{[&](const PackedBlob& pb, Buffer& buf, std::span<const uint8_t> head) -> Result<Buffer> {
     auto k = needKey();
     if (!k) return lib::Fail(k.error());
     // A data blob is a chunk, never larger than the chunker cuts: one that opens to more
     // was written to make its readers run out of memory.
-    auto plain = crypto::DecryptInPlace(**k, buf, pb.Length, admit,
-                                        pb.Type == DataBlob ? chunker::kMaxSize : crypto::kNoLimit);
+    const size_t limit = pb.Type == DataBlob ? chunker::kMaxSize : crypto::kNoLimit;
+    auto plain = head.empty()
+                     ? crypto::DecryptInPlace(**k, buf, pb.Length, admit, limit)
+                     : crypto::DecryptInPlace(**k, head.first<crypto::kSealedHead>(), buf,
+                                              pb.Length - crypto::kSealedHead, admit, limit);
     // A refusal of admit (the load's context ended) is no damage of the blob's.
     if (!plain && ctx.Err()) return lib::Fail(ctx.Err());
     if (!plain) {
@@ -662,13 +680,13 @@ Result<Buffer> Repository::LoadBlob(const Context& ctx, BlobType t, const engine
       return lib::Fail(Damagedf("<chunk/%s> in <data/%s> hash mismatch", pb.ID.Str(), pb.PackID.Str()));
     }
     return plain;
-  };
+  }, true};
   return loadBlobWith(ctx, t, id, open, nullptr);
 }
 
 Error Repository::LoadBlobStreamed(const Context& ctx, BlobType t, const engine1::ID& id, const StreamFunc& read) {
   Error refused;
-  Opener open = [&](const PackedBlob& pb, Buffer& buf) -> Result<Buffer> {
+  Opener open{[&](const PackedBlob& pb, Buffer& buf, std::span<const uint8_t>) -> Result<Buffer> {
     auto k = needKey();
     if (!k) return lib::Fail(k.error());
     // The sealed bytes, cut to their length (the cut fills nothing in), go to the
@@ -689,7 +707,7 @@ Error Repository::LoadBlobStreamed(const Context& ctx, BlobType t, const engine1
         break;
     }
     return lib::Fail(Damagedf("<chunk/%s> in <data/%s> hash mismatch", pb.ID.Str(), pb.PackID.Str()));
-  };
+  }};
   auto got = loadBlobWith(ctx, t, id, open, &refused);
   return got ? nullptr : got.error();
 }
@@ -730,7 +748,7 @@ Result<Buffer> Repository::loadBlobWith(const Context& ctx, BlobType t, const en
   return alternates;
 }
 
-Result<std::vector<Bytes>> Repository::loadMultiSealed(const Context& ctx, const std::vector<BlobHandle>& handles,
+Result<std::vector<Buffer>> Repository::loadMultiSealed(const Context& ctx, const std::vector<BlobHandle>& handles,
                                                        std::vector<uint64_t>& lengths) {
   std::vector<LoadMultiParams> reads;
   reads.reserve(handles.size());
@@ -742,10 +760,11 @@ Result<std::vector<Bytes>> Repository::loadMultiSealed(const Context& ctx, const
                                     pb->Offset});
     lengths.push_back(pb->Length);
   }
-  auto got = be_->LoadMulti(ctx, reads);
+  // Read into pooled buffers, none filled in first, where the storage can.
+  auto got = be_->LoadMultiBuffers(ctx, reads);
   if (!got) return lib::Fail(got.error());
   if (got->size() != reads.size()) {
-    for (Bytes& b : *got) lib::bufferpool::Give(std::move(b));
+    for (Buffer& b : *got) lib::bufferpool::Give(std::move(b));
     return lib::Fail(Errorf("Requested %d files, got %d", reads.size(), got->size()));
   }
   return got;
@@ -758,9 +777,9 @@ Result<std::vector<Buffer>> Repository::LoadMultiBlobs(const Context& ctx, const
   auto got = loadMultiSealed(ctx, handles, lengths);
   if (!got) return lib::Fail(got.error());
   struct GiveBack {
-    std::vector<Bytes>& all;
+    std::vector<Buffer>& all;
     ~GiveBack() {
-      for (Bytes& b : all) lib::bufferpool::Give(std::move(b));
+      for (Buffer& b : all) lib::bufferpool::Give(std::move(b));
     }
   } giveBack{*got};
   std::vector<Buffer> out;
@@ -771,12 +790,13 @@ Result<std::vector<Buffer>> Repository::LoadMultiBlobs(const Context& ctx, const
     return lib::Fail(e);
   };
   for (size_t i = 0; i < handles.size(); ++i) {
-    const Bytes& stored = (*got)[i];
+    const Buffer& stored = (*got)[i];
     if (stored.size() != lengths[i]) {
       return fail(Damagedf("Wrong length loading %v (want %d, got %d)", handles[i].ID.Str(), lengths[i],
                            stored.size()));
     }
-    // Opened into a pooled buffer (the stored bytes' vector is of another kind).
+    // Opened into a pooled buffer of its own, so that a stored payload is not moved to
+    // the start of the buffer it was read into.
     auto plain = crypto::DecryptToBuffer(**k, stored);
     if (!plain) return fail(Damagedf("Decryption failed for %v: %s", handles[i].ID.String(), plain.error().Text()));
     if (Hash(*plain) != handles[i].ID) {
@@ -800,7 +820,7 @@ Result<std::vector<Error>> Repository::LoadMultiBlobsStreamed(const Context& ctx
   std::vector<Error> out;
   out.reserve(handles.size());
   for (size_t i = 0; i < handles.size(); ++i) {
-    Bytes stored = std::move((*got)[i]);
+    Buffer stored = std::move((*got)[i]);
     if (stored.size() != lengths[i]) {
       out.push_back(
           Damagedf("Wrong length loading %v (want %d, got %d)", handles[i].ID.Str(), lengths[i], stored.size()));

@@ -371,10 +371,18 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   void packSaver();
 
  private:
-  // Opens a copy's sealed bytes, the first pb.Length of the pooled buf, and checks
-  // them: the plaintext, a pooled buffer (empty where it was handed to a reader as it
-  // was opened), or the failure.
-  using Opener = std::function<Result<Buffer>(const PackedBlob& pb, Buffer& buf)>;
+  // Opens a copy's sealed bytes and checks them: the plaintext, a pooled buffer (empty
+  // where it was handed to a reader as it was opened), or the failure. The bytes are
+  // the first pb.Length of the pooled buf, or, with head given (of crypto::kSealedHead
+  // bytes), the object's first bytes there and the rest, pb.Length less those, at buf's
+  // start.
+  using OpenFunc =
+      std::function<Result<Buffer>(const PackedBlob& pb, Buffer& buf, std::span<const uint8_t> head)>;
+  struct Opener {
+    OpenFunc open;
+    // Whether open takes an object read in two parts (a head apart).
+    bool split = false;
+  };
   // The opened blob from its first copy, else from the others; a failure that refused
   // names (the reader's own) ends it at once.
   Result<Buffer> loadBlobWith(const Context& ctx, BlobType t, const engine1::ID& id, const Opener& open,
@@ -387,8 +395,8 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   Result<Buffer> recheckedBlobFrom(const Context& ctx, const PackedBlob& pb, const Opener& open);
   // The sealed bytes of each handle's first copy, in one round trip, and the length
   // the index gives each.
-  Result<std::vector<Bytes>> loadMultiSealed(const Context& ctx, const std::vector<BlobHandle>& handles,
-                                             std::vector<uint64_t>& lengths);
+  Result<std::vector<Buffer>> loadMultiSealed(const Context& ctx, const std::vector<BlobHandle>& handles,
+                                              std::vector<uint64_t>& lengths);
   Error checkStored(const FileType& t, const engine1::ID& id, std::span<const uint8_t> stored, bool emptyCheck);
   Result<engine1::ID> saveSealed(const Context& ctx, const FileType& t, Bytes sealed);
   Error storeBlobEntries(const engine1::ID& pack, const std::vector<Blob>& blobs);

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -175,6 +176,19 @@ void SoilThePool() {
   }
 }
 
+// Restores each blob as an item of its own, as a tree of files is restored: the small
+// ones are loaded together, several to a request.
+void RestoreEachAsAnItem(BlobLoader& source, const std::vector<ID>& ids, std::map<ID, Bytes>& want,
+                         lib::io::Writer& sink) {
+  ContentReadAhead ahead(Bg(), source, ReadAheadLimits{.Workers = 2, .Bytes = 64u << 20});
+  std::vector<std::unique_ptr<ContentReadAhead::Item>> items;
+  for (const ID& id : ids) items.push_back(ahead.Queue({id}, want[id].size()));
+  for (size_t i = 0; i < ids.size(); ++i) {
+    ASSERT_FALSE(RestoreContent(Bg(), {ids[i]}, *items[i], sink));
+    items[i].reset();
+  }
+}
+
 // Sealing and opening work in pooled buffers that are not cleared: blobs of falling
 // and rising lengths, large and small, compressed, incompressible and stored, saved and
 // loaded (one by one, through the read-ahead, and in batches of small items, each into
@@ -234,15 +248,7 @@ TEST_F(RepositoryTest, PooledBuffersCarryNoBytesOfTheirFormerBlobs) {
   SoilThePool();
   sink.got.clear();
   be_->ResetCalls();
-  {
-    ContentReadAhead ahead(Bg(), source, ReadAheadLimits{.Workers = 2, .Bytes = 64u << 20});
-    std::vector<std::unique_ptr<ContentReadAhead::Item>> items;
-    for (const ID& id : ids) items.push_back(ahead.Queue({id}, want[id].size()));
-    for (size_t i = 0; i < ids.size(); ++i) {
-      ASSERT_FALSE(RestoreContent(Bg(), {ids[i]}, *items[i], sink));
-      items[i].reset();
-    }
-  }
+  RestoreEachAsAnItem(source, ids, want, sink);
   EXPECT_GT(be_->Calls(Op::LoadMulti, DataFile), 0) << "no blobs were loaded together";
   EXPECT_EQ(sink.got.size(), whole.size());
   EXPECT_TRUE(sink.got == whole);
@@ -1279,6 +1285,117 @@ TEST_F(RepositoryTest, LocalFolderVaultRoundTrip) {
     EXPECT_EQ(lib::io::AsText(*got), b);
   }
   EXPECT_EQ(TempFiles(), 1u) << "only the vault folder";
+}
+
+void WriteWhole(const std::string& path, const Bytes& b) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// From a folder vault, a blob is read with its head apart and its payload at the start
+// of a pooled buffer, and small blobs in batches into pooled buffers, none of them a
+// vector made on the way: stored and compressed blobs of many lengths come back exactly
+// between pools full of stale bytes, one by one, through the read-ahead and in batches;
+// a changed byte of a blob's head or payload in the pack is refused, and the next load
+// after the pack is put back is sound.
+TEST_F(RepositoryTest, AFolderVaultReadsBlobsWhereTheyOpen) {
+  std::string vault = tmp_ + "/vault";
+  ASSERT_FALSE(lib::fs::MkdirAll(vault, 0755));
+  auto be = std::make_shared<engine1::backend::Backend>(
+      std::make_shared<libquarn::storage::local::Local>(vault, nullptr, nullptr));
+  ASSERT_FALSE(be->CreateFromAlreadyOpen(Bg()));
+  Repository repo(be, MemFactory());
+  ASSERT_FALSE(repo.Init(Bg(), "pw"));
+  lib::bufferpool::Raise keep(256u << 20);
+  std::mt19937 rnd(17);
+  std::vector<ID> ids, large;
+  std::map<ID, Bytes> want;
+  for (size_t len : {size_t{1}, size_t{100}, size_t{16385}, size_t{300001}, (size_t{1} << 20) + 3, size_t{262200}}) {
+    for (bool compress : {false, true}) {
+      Bytes d(len);
+      for (size_t i = 0; i < len; ++i) d[i] = compress ? static_cast<uint8_t>("folder "[i % 7]) : static_cast<uint8_t>(rnd());
+      auto id = repo.SaveBlob_UnknownID(Bg(), DataBlob, d, compress);
+      ASSERT_TRUE(id);
+      ids.push_back(*id);
+      if (len > 256 * 1024) large.push_back(*id);
+      want[*id] = std::move(d);
+    }
+  }
+  ASSERT_FALSE(repo.Flush(Bg()));
+  for (const ID& id : ids) {
+    SoilThePool();
+    auto got = repo.LoadBlob(Bg(), DataBlob, id);
+    ASSERT_TRUE(got) << got.error().Text();
+    EXPECT_EQ(got->size(), want[id].size());
+    EXPECT_TRUE(*got == want[id]) << "blob of " << want[id].size() << " bytes";
+    lib::bufferpool::Give(std::move(*got));
+  }
+  // In one batch, into the pool's buffers (a sealed and a plaintext one for each): no
+  // vector is made for the sealed bytes.
+  std::vector<BlobHandle> handles;
+  for (const ID& id : large) handles.push_back({id, DataBlob});
+  lib::bufferpool::Drain();
+  {
+    std::vector<lib::bufferpool::Buffer> soiled;
+    for (size_t i = 0; i < 2 * handles.size(); ++i) {
+      soiled.push_back(lib::bufferpool::TakeBuffer(2u << 20));
+      std::fill(soiled.back().begin(), soiled.back().end(), uint8_t{0xEE});
+    }
+    for (auto& b : soiled) lib::bufferpool::Give(std::move(b));
+  }
+  const size_t made = lib::bufferpool::Holding().made;
+  auto batch = repo.LoadMultiBlobs(Bg(), handles);
+  ASSERT_TRUE(batch) << batch.error().Text();
+  EXPECT_EQ(lib::bufferpool::Holding().made, made) << "a vector was made to read a batch into";
+  ASSERT_EQ(batch->size(), large.size());
+  for (size_t i = 0; i < large.size(); ++i) {
+    EXPECT_TRUE((*batch)[i] == want[large[i]]) << i;
+    lib::bufferpool::Give(std::move((*batch)[i]));
+  }
+  // Each blob an item of its own, as a tree of files is restored.
+  RepositoryAccess access(repo);
+  RepoBlobLoader source(access);
+  Bytes whole, restored;
+  for (const ID& id : ids) whole.insert(whole.end(), want[id].begin(), want[id].end());
+  struct Sink : lib::io::Writer {
+    Bytes& got;
+    explicit Sink(Bytes& g) : got(g) {}
+    Result<size_t> Write(std::span<const uint8_t> p) override {
+      got.insert(got.end(), p.begin(), p.end());
+      return p.size();
+    }
+  } sink(restored);
+  SoilThePool();
+  RestoreEachAsAnItem(source, ids, want, sink);
+  EXPECT_TRUE(restored == whole);
+
+  // A changed byte in the head (the IV, the frame's header) or in the payload.
+  const ID& stored = large.front();
+  const PackedBlob pb = *repo.IndexLookupAny(stored, DataBlob);
+  const std::string path = vault + "/data/" + pb.PackID.String().substr(0, 2) + "/" + pb.PackID.String();
+  auto sound = lib::io::ReadAll(**lib::fs::Open(path));
+  ASSERT_TRUE(sound);
+  for (uint64_t at : {uint64_t{3}, uint64_t{crypto::kIVSize + 2}, uint64_t{crypto::kSealedHead + 5}, pb.Length / 2}) {
+    SCOPED_TRACE(at);
+    Bytes damaged = *sound;
+    damaged[pb.Offset + at] ^= 0x08;
+    ASSERT_FALSE(lib::fs::Remove(path));
+    WriteWhole(path, damaged);
+    testing::internal::CaptureStderr();
+    auto got = repo.LoadBlob(Bg(), DataBlob, stored);
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(got);
+    std::string causes;
+    for (lib::Error e = got.error(); e; e = e.Unwrap()) causes += e.Text() + "\n";
+    EXPECT_THAT(causes, HasSubstr("failed decryption: ciphertext verification failed"));
+    ASSERT_FALSE(lib::fs::Remove(path));
+    WriteWhole(path, *sound);
+    auto again = repo.LoadBlob(Bg(), DataBlob, stored);
+    ASSERT_TRUE(again) << again.error().Text();
+    EXPECT_TRUE(*again == want[stored]);
+    lib::bufferpool::Give(std::move(*again));
+  }
+  lib::bufferpool::Drain();
 }
 
 TEST_F(RepositoryTest, IndexSavesBesideBlobSavesLoseNoEntry) {

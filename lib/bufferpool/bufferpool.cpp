@@ -155,6 +155,19 @@ Bytes Take(size_t n) { return TakeFor<Bytes>(n); }
 
 Buffer TakeBuffer(size_t n) { return TakeFor<Buffer>(n); }
 
+std::vector<Buffer> ToBuffers(std::vector<Bytes>&& all) {
+  std::vector<Buffer> out;
+  out.reserve(all.size());
+  for (Bytes& b : all) {
+    Buffer c = TakeBuffer(b.size());
+    std::copy(b.begin(), b.end(), c.begin());
+    Give(std::move(b));
+    out.push_back(std::move(c));
+  }
+  all.clear();
+  return out;
+}
+
 void Give(Bytes&& b) { GiveBack(std::move(b)); }
 
 void Give(Buffer&& b) { GiveBack(std::move(b)); }

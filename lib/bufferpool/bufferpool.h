@@ -72,6 +72,20 @@ inline constexpr size_t kMaxKeptBuffers = 128;
 Bytes Take(size_t n);
 Buffer TakeBuffer(size_t n);
 
+// Take or TakeBuffer, by the type of vector a caller holds its bytes in.
+template <class V>
+V TakeOf(size_t n) {
+  if constexpr (std::is_same_v<V, Buffer>) {
+    return TakeBuffer(n);
+  } else {
+    return Take(n);
+  }
+}
+
+// The byte vectors' bytes in pooled buffers, the vectors given back: for a reader that
+// can give only byte vectors where its caller wants buffers.
+std::vector<Buffer> ToBuffers(std::vector<Bytes>&& all);
+
 // Hands b back for reuse (or frees it, when it is small or the pool is full). b is
 // left empty.
 void Give(Bytes&& b);

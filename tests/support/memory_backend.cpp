@@ -177,6 +177,17 @@ Result<std::vector<uint8_t>> MemoryBackend::LoadFull(const Context& ctx, const H
   return bytes;
 }
 
+Result<size_t> MemoryBackend::LoadSplit(const Context& ctx, const Handle& h, std::span<uint8_t> head,
+                                        std::span<uint8_t> rest, int64_t off) {
+  std::vector<uint8_t> all(head.size() + rest.size());
+  auto n = Load(ctx, h, all, off);
+  if (!n) return n;
+  const size_t first = std::min(*n, head.size());
+  std::copy_n(all.begin(), first, head.begin());
+  std::copy_n(all.begin() + static_cast<ptrdiff_t>(first), *n - first, rest.begin());
+  return n;
+}
+
 Result<std::vector<std::vector<uint8_t>>> MemoryBackend::LoadMulti(const Context& ctx,
                                                                    const std::vector<engine1::LoadMultiParams>& reads) {
   Hit hit = Enter(ctx, Op::LoadMulti, reads.empty() ? nullptr : &reads.front().H.Type);

@@ -106,6 +106,10 @@ class MemoryBackend : public engine1::Backend {
   int64_t GetUploadedByteCount() override;
   Error List(const Context& ctx, const Handle& h, const std::function<Error(const std::string&)>& fn) override;
   Result<size_t> Load(const Context& ctx, const Handle& h, std::span<uint8_t> buf, int64_t off) override;
+  // One Load of the whole range (one call, its faults and changes over all of it),
+  // split afterwards.
+  Result<size_t> LoadSplit(const Context& ctx, const Handle& h, std::span<uint8_t> head, std::span<uint8_t> rest,
+                           int64_t off) override;
   Result<std::vector<uint8_t>> LoadFull(const Context& ctx, const Handle& h) override;
   Result<std::vector<std::vector<uint8_t>>> LoadMulti(const Context& ctx,
                                                       const std::vector<engine1::LoadMultiParams>& reads) override;

@@ -125,6 +125,11 @@ Result<std::vector<std::vector<uint8_t>>> AzureBlobBackend::LoadMulti(
   return common::LoadMultiCoalesced(ctx, *this, reqs);
 }
 
+Result<std::vector<lib::bufferpool::Buffer>> AzureBlobBackend::LoadMultiBuffers(const Context& ctx,
+                                                                 const std::vector<common::LoadMultiParams>& reqs) {
+  return common::LoadMultiCoalescedBuffers(ctx, *this, reqs);
+}
+
 namespace {
 
 // The reply of a ranged read, counted into the downloaded bytes; closing it ends the

@@ -40,6 +40,9 @@ class AzureBlobBackend final : public common::StorageLocation {
                    std::shared_ptr<lib::throttled::Domain> td, std::shared_ptr<lib::semaphore::Semaphore> sem);
 
   LIBQUARN_STORAGE_LOCATION_OVERRIDES
+  ::lib::Result<std::vector<::lib::bufferpool::Buffer>> LoadMultiBuffers(
+      const ::lib::context::Context& ctx, const std::vector<::libquarn::storage::common::LoadMultiParams>& reqs)
+      override;
 
   Client& BlobClient() { return *client_; }
   const std::string& Container() const { return container_; }

@@ -116,6 +116,11 @@ Result<std::vector<std::vector<uint8_t>>> b2Backend::LoadMulti(const Context& ct
   return common::LoadMultiCoalesced(ctx, *this, reqs);
 }
 
+Result<std::vector<lib::bufferpool::Buffer>> b2Backend::LoadMultiBuffers(const Context& ctx,
+                                                                 const std::vector<common::LoadMultiParams>& reqs) {
+  return common::LoadMultiCoalescedBuffers(ctx, *this, reqs);
+}
+
 Result<std::unique_ptr<lib::io::ReadCloser>> b2Backend::LoadStream(const Context& ctx, std::string_view path,
                                                                    int64_t off, int64_t length) {
   if (off < 0) return Fail(errors::New("offset is negative"));

@@ -26,6 +26,9 @@ class b2Backend final : public common::StorageLocation {
             std::shared_ptr<lib::throttled::Domain> td);
 
   LIBQUARN_STORAGE_LOCATION_OVERRIDES
+  ::lib::Result<std::vector<::lib::bufferpool::Buffer>> LoadMultiBuffers(
+      const ::lib::context::Context& ctx, const std::vector<::libquarn::storage::common::LoadMultiParams>& reqs)
+      override;
 
   Client& B2Client() { return *client_; }
   const Bucket& B2Bucket() const { return bucket_; }

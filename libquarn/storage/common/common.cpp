@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 #include <tuple>
+#include <type_traits>
 
 #include "lib/bufferpool/bufferpool.h"
 #include "lib/bytesreadcloser/bytesreadcloser.h"
@@ -42,13 +43,18 @@ Result<std::vector<uint8_t>> LoadFullFallback(const Context& ctx, StorageLocatio
   return buf;
 }
 
-Result<std::vector<std::vector<uint8_t>>> LoadMultiFallback(const Context& ctx, StorageLocation& loc,
-                                                            const std::vector<LoadMultiParams>& reqs) {
-  std::vector<std::vector<uint8_t>> out;
+namespace {
+
+using lib::bufferpool::Buffer;
+using Bytes = std::vector<uint8_t>;
+
+template <class V>
+Result<std::vector<V>> LoadEach(const Context& ctx, StorageLocation& loc, const std::vector<LoadMultiParams>& reqs) {
+  std::vector<V> out;
   out.reserve(reqs.size());
   for (const auto& q : reqs) {
     // Read over whatever the pooled buffer held: a caller may give it back once used.
-    std::vector<uint8_t> buf = lib::bufferpool::Take(static_cast<size_t>(q.Len < 0 ? 0 : q.Len));
+    V buf = lib::bufferpool::TakeOf<V>(static_cast<size_t>(q.Len < 0 ? 0 : q.Len));
     LoadResult r = loc.Load(ctx, q.FilePath, buf, static_cast<int64_t>(q.Offset));
     if (r.err) return Fail(r.err);
     if (static_cast<int64_t>(r.n) != q.Len)
@@ -58,22 +64,21 @@ Result<std::vector<std::vector<uint8_t>>> LoadMultiFallback(const Context& ctx, 
   return out;
 }
 
-namespace {
-
 // Reads the run [off, off + span) of path as one stream, straight into the buffers of
 // the requests order[i..j) (sorted by offset): a run buffer to cut them from would be
 // megabytes taken, filled in, copied out and freed again per request. Bytes between
 // requests are read past; a request that begins inside one before it takes those bytes
 // from it (requests of one blob twice, or overlapping ones).
+template <class V>
 Error ReadRun(const Context& ctx, StorageLocation& loc, const std::vector<LoadMultiParams>& reqs,
               const std::vector<size_t>& order, size_t i, size_t j, uint64_t off, uint64_t span,
-              std::vector<std::vector<uint8_t>>& out) {
+              std::vector<V>& out) {
   const std::string& path = reqs[order[i]].FilePath;
   auto stream = loc.LoadStream(ctx, path, static_cast<int64_t>(off), static_cast<int64_t>(span));
   if (!stream) return stream.error();
   uint64_t pos = off;   // where the stream stands
   size_t reach = j;     // the request read so far that ends at pos
-  std::vector<uint8_t> gap;
+  Bytes gap;
   auto read = [&](std::span<uint8_t> into) -> Error {
     for (size_t n = 0; n < into.size();) {
       auto got = (*stream)->Read(into.subspan(n));
@@ -89,7 +94,7 @@ Error ReadRun(const Context& ctx, StorageLocation& loc, const std::vector<LoadMu
   Error e = [&]() -> Error {
     for (size_t k = i; k < j; k++) {
       const LoadMultiParams& q = reqs[order[k]];
-      std::vector<uint8_t> b = lib::bufferpool::Take(static_cast<size_t>(q.Len));
+      V b = lib::bufferpool::TakeOf<V>(static_cast<size_t>(q.Len));
       const uint64_t qEnd = q.Offset + b.size();
       size_t have = 0;
       if (q.Offset < pos) {
@@ -113,17 +118,15 @@ Error ReadRun(const Context& ctx, StorageLocation& loc, const std::vector<LoadMu
   return e;
 }
 
-}  // namespace
-
-Result<std::vector<std::vector<uint8_t>>> LoadMultiCoalesced(const Context& ctx, StorageLocation& loc,
-                                                             const std::vector<LoadMultiParams>& reqs, uint64_t maxGap,
-                                                             uint64_t maxRun) {
+template <class V>
+Result<std::vector<V>> Coalesced(const Context& ctx, StorageLocation& loc, const std::vector<LoadMultiParams>& reqs,
+                                 uint64_t maxGap, uint64_t maxRun) {
   std::vector<size_t> order(reqs.size());
   std::iota(order.begin(), order.end(), size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     return std::tie(reqs[a].FilePath, reqs[a].Offset) < std::tie(reqs[b].FilePath, reqs[b].Offset);
   });
-  std::vector<std::vector<uint8_t>> out(reqs.size());
+  std::vector<V> out(reqs.size());
   for (size_t i = 0; i < order.size();) {
     const LoadMultiParams& first = reqs[order[i]];
     uint64_t end = first.Offset + static_cast<uint64_t>(std::max<int64_t>(first.Len, 0));
@@ -137,7 +140,7 @@ Result<std::vector<std::vector<uint8_t>>> LoadMultiCoalesced(const Context& ctx,
       j++;
     }
     if (j == i + 1) {
-      auto one = LoadMultiFallback(ctx, loc, {first});
+      auto one = LoadEach<V>(ctx, loc, {first});
       if (!one) return Fail(one.error());
       out[order[i]] = std::move(one->front());
     } else if (Error e = ReadRun(ctx, loc, reqs, order, i, j, first.Offset, end - first.Offset, out)) {
@@ -146,6 +149,46 @@ Result<std::vector<std::vector<uint8_t>>> LoadMultiCoalesced(const Context& ctx,
     i = j;
   }
   return out;
+}
+
+}  // namespace
+
+Result<std::vector<Bytes>> LoadMultiFallback(const Context& ctx, StorageLocation& loc,
+                                             const std::vector<LoadMultiParams>& reqs) {
+  return LoadEach<Bytes>(ctx, loc, reqs);
+}
+
+Result<std::vector<Buffer>> LoadMultiFallbackBuffers(const Context& ctx, StorageLocation& loc,
+                                                     const std::vector<LoadMultiParams>& reqs) {
+  return LoadEach<Buffer>(ctx, loc, reqs);
+}
+
+Result<std::vector<Bytes>> LoadMultiCoalesced(const Context& ctx, StorageLocation& loc,
+                                              const std::vector<LoadMultiParams>& reqs, uint64_t maxGap,
+                                              uint64_t maxRun) {
+  return Coalesced<Bytes>(ctx, loc, reqs, maxGap, maxRun);
+}
+
+Result<std::vector<Buffer>> LoadMultiCoalescedBuffers(const Context& ctx, StorageLocation& loc,
+                                                      const std::vector<LoadMultiParams>& reqs, uint64_t maxGap,
+                                                      uint64_t maxRun) {
+  return Coalesced<Buffer>(ctx, loc, reqs, maxGap, maxRun);
+}
+
+LoadResult StorageLocation::LoadSplit(const Context& ctx, std::string_view path, std::span<uint8_t> head,
+                                      std::span<uint8_t> rest, int64_t off) {
+  LoadResult r = Load(ctx, path, head, off);
+  if (r.err || r.n < head.size()) return r;
+  LoadResult m = Load(ctx, path, rest, off + static_cast<int64_t>(head.size()));
+  m.n += r.n;
+  return m;
+}
+
+Result<std::vector<Buffer>> StorageLocation::LoadMultiBuffers(const Context& ctx,
+                                                              const std::vector<LoadMultiParams>& reqs) {
+  auto got = LoadMulti(ctx, reqs);
+  if (!got) return Fail(got.error());
+  return lib::bufferpool::ToBuffers(std::move(*got));
 }
 
 Error DeleteAllDataFallback(const Context& ctx, StorageLocation& loc, std::string_view dir) {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/bufferpool/bufferpool.h"
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "lib/io/io.h"
@@ -111,11 +112,22 @@ class StorageLocation {
   // Fills buf with the file's bytes from off. Success means the whole buffer was
   // filled; a negative offset is an error.
   virtual LoadResult Load(const Context& ctx, std::string_view path, std::span<uint8_t> buf, int64_t off) = 0;
+  // Load of head.size() + rest.size() bytes from off, the first into head and the
+  // others into rest, with the count of both: by default two Loads; a store that can
+  // read both in one request overrides it.
+  virtual LoadResult LoadSplit(const Context& ctx, std::string_view path, std::span<uint8_t> head,
+                               std::span<uint8_t> rest, int64_t off);
   virtual Result<std::vector<uint8_t>> LoadFull(const Context& ctx, std::string_view path) = 0;
   // One buffer per request, in request order, each exactly Len bytes; any failure
   // fails the whole call.
   virtual Result<std::vector<std::vector<uint8_t>>> LoadMulti(const Context& ctx,
                                                               const std::vector<LoadMultiParams>& reqs) = 0;
+  // LoadMulti into pooled buffers that grow without clearing, each read over whatever
+  // its buffer held: a caller that opens the bytes where they lie needs no byte vector
+  // filled in first. By default LoadMulti's vectors are copied over; a store that reads
+  // into the caller's memory reads into the buffers themselves.
+  virtual Result<std::vector<lib::bufferpool::Buffer>> LoadMultiBuffers(const Context& ctx,
+                                                                         const std::vector<LoadMultiParams>& reqs);
   // At most length bytes from off (fewer where the file ends). Closing the stream
   // releases what the backend holds for it (a connection token, a response).
   virtual Result<std::unique_ptr<lib::io::ReadCloser>> LoadStream(const Context& ctx, std::string_view path,
@@ -180,6 +192,8 @@ Result<std::vector<uint8_t>> LoadFullFallback(const Context& ctx, StorageLocatio
 // "Incomplete read (%d/%d) for %s".
 Result<std::vector<std::vector<uint8_t>>> LoadMultiFallback(const Context& ctx, StorageLocation& loc,
                                                             const std::vector<LoadMultiParams>& reqs);
+Result<std::vector<lib::bufferpool::Buffer>> LoadMultiFallbackBuffers(const Context& ctx, StorageLocation& loc,
+                                                                       const std::vector<LoadMultiParams>& reqs);
 // For services where every request is a round trip (HTTP): requests that lie close
 // together in one file (gaps of at most maxGap bytes, runs of at most maxRun bytes) are
 // read with one LoadStream of their whole run, each request's bytes straight into its
@@ -192,6 +206,10 @@ Result<std::vector<std::vector<uint8_t>>> LoadMultiCoalesced(const Context& ctx,
                                                              const std::vector<LoadMultiParams>& reqs,
                                                              uint64_t maxGap = kCoalesceGap,
                                                              uint64_t maxRun = kCoalesceRun);
+Result<std::vector<lib::bufferpool::Buffer>> LoadMultiCoalescedBuffers(const Context& ctx, StorageLocation& loc,
+                                                                        const std::vector<LoadMultiParams>& reqs,
+                                                                        uint64_t maxGap = kCoalesceGap,
+                                                                        uint64_t maxRun = kCoalesceRun);
 // Removes every file that a recursive List of the folder reports; folders stay.
 Error DeleteAllDataFallback(const Context& ctx, StorageLocation& loc, std::string_view dir);
 // One Load of length bytes at off, returned as an in-memory stream whose Close does

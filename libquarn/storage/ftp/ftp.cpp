@@ -206,6 +206,11 @@ Result<std::vector<std::vector<uint8_t>>> FTPBackend::LoadMulti(const Context& c
   return common::LoadMultiFallback(ctx, *this, reqs);
 }
 
+Result<std::vector<lib::bufferpool::Buffer>> FTPBackend::LoadMultiBuffers(const Context& ctx,
+                                                                 const std::vector<common::LoadMultiParams>& reqs) {
+  return common::LoadMultiFallbackBuffers(ctx, *this, reqs);
+}
+
 Result<std::unique_ptr<lib::io::ReadCloser>> FTPBackend::LoadStream(const Context& ctx, std::string_view path,
                                                                     int64_t off, int64_t length) {
   return common::DefaultLoadStreamImplementation(ctx, *this, path, off, length);

@@ -49,6 +49,9 @@ class FTPBackend final : public StorageLocation {
   ~FTPBackend() override;
 
   LIBQUARN_STORAGE_LOCATION_OVERRIDES
+  ::lib::Result<std::vector<::lib::bufferpool::Buffer>> LoadMultiBuffers(
+      const ::lib::context::Context& ctx, const std::vector<::libquarn::storage::common::LoadMultiParams>& reqs)
+      override;
 
   // The server's working folder right after login.
   const std::string& InitialHomeDirectory() const { return initialHomeDirectory_; }

@@ -39,11 +39,20 @@ common::LoadResult InsideBackend::Load(const Context& ctx, std::string_view path
 Result<std::vector<uint8_t>> InsideBackend::LoadFull(const Context& ctx, std::string_view path) {
   return target_->LoadFull(ctx, pfx_.Fullpath(path));
 }
+namespace {
+std::vector<common::LoadMultiParams> Mapped(const std::vector<common::LoadMultiParams>& reqs, const auto& pfx) {
+  std::vector<common::LoadMultiParams> mapped = reqs;
+  for (auto& q : mapped) q.FilePath = pfx.Fullpath(q.FilePath);
+  return mapped;
+}
+}  // namespace
 Result<std::vector<std::vector<uint8_t>>> InsideBackend::LoadMulti(const Context& ctx,
                                                                    const std::vector<common::LoadMultiParams>& reqs) {
-  std::vector<common::LoadMultiParams> mapped = reqs;
-  for (auto& q : mapped) q.FilePath = pfx_.Fullpath(q.FilePath);
-  return target_->LoadMulti(ctx, mapped);
+  return target_->LoadMulti(ctx, Mapped(reqs, pfx_));
+}
+Result<std::vector<lib::bufferpool::Buffer>> InsideBackend::LoadMultiBuffers(
+    const Context& ctx, const std::vector<common::LoadMultiParams>& reqs) {
+  return target_->LoadMultiBuffers(ctx, Mapped(reqs, pfx_));
 }
 Result<std::unique_ptr<lib::io::ReadCloser>> InsideBackend::LoadStream(const Context& ctx, std::string_view path,
                                                                        int64_t off, int64_t length) {

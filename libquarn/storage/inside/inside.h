@@ -34,6 +34,9 @@ class InsideBackend final : public StorageLocation {
   const PrefixEnforcer& Enforcer() const { return pfx_; }
 
   LIBQUARN_STORAGE_LOCATION_OVERRIDES
+  ::lib::Result<std::vector<::lib::bufferpool::Buffer>> LoadMultiBuffers(
+      const ::lib::context::Context& ctx, const std::vector<::libquarn::storage::common::LoadMultiParams>& reqs)
+      override;
 
  private:
   std::shared_ptr<StorageLocation> target_;

@@ -196,17 +196,26 @@ Result<std::unique_ptr<lib::io::ReadCloser>> Local::LoadStream(const Context& ct
 }
 
 common::LoadResult Local::Load(const Context& ctx, std::string_view path, std::span<uint8_t> buf, int64_t off) {
-  auto s = LoadStream(ctx, path, off, static_cast<int64_t>(buf.size()));
+  return LoadSplit(ctx, path, {}, buf, off);
+}
+
+// One open of the file for both parts.
+common::LoadResult Local::LoadSplit(const Context& ctx, std::string_view path, std::span<uint8_t> head,
+                                    std::span<uint8_t> rest, int64_t off) {
+  auto s = LoadStream(ctx, path, off, static_cast<int64_t>(head.size() + rest.size()));
   if (!s) return {0, errors::Wrap(s.error(), "Open")};
   size_t n = 0;
   Error err;
-  while (n < buf.size()) {
-    auto r = (*s)->Read(buf.subspan(n));
-    if (!r) {
-      err = r.error();
-      break;
+  for (std::span<uint8_t> buf : {head, rest}) {
+    for (size_t got = 0; !err && got < buf.size();) {
+      auto r = (*s)->Read(buf.subspan(got));
+      if (!r) {
+        err = r.error();
+        break;
+      }
+      got += *r;
+      n += *r;
     }
-    n += *r;
   }
   if (err && errors::Is(err, lib::io::Eof())) err = n == 0 ? lib::io::Eof() : lib::io::ErrUnexpectedEof();
   Error ce = (*s)->Close();
@@ -221,6 +230,11 @@ Result<std::vector<uint8_t>> Local::LoadFull(const Context& ctx, std::string_vie
 Result<std::vector<std::vector<uint8_t>>> Local::LoadMulti(const Context& ctx,
                                                            const std::vector<common::LoadMultiParams>& reqs) {
   return common::LoadMultiFallback(ctx, *this, reqs);
+}
+
+Result<std::vector<lib::bufferpool::Buffer>> Local::LoadMultiBuffers(const Context& ctx,
+                                                                 const std::vector<common::LoadMultiParams>& reqs) {
+  return common::LoadMultiFallbackBuffers(ctx, *this, reqs);
 }
 
 Error Local::Save(const Context& ctx, std::string_view path, lib::quantumbuffer::QuantumBuffer& buf,

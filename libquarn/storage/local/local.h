@@ -26,6 +26,12 @@ class Local final : public StorageLocation {
         std::shared_ptr<lib::semaphore::Semaphore> sem);
 
   LIBQUARN_STORAGE_LOCATION_OVERRIDES
+  ::lib::Result<std::vector<::lib::bufferpool::Buffer>> LoadMultiBuffers(
+      const ::lib::context::Context& ctx, const std::vector<::libquarn::storage::common::LoadMultiParams>& reqs)
+      override;
+  ::libquarn::storage::common::LoadResult LoadSplit(const ::lib::context::Context& ctx, std::string_view path,
+                                                    std::span<uint8_t> head, std::span<uint8_t> rest,
+                                                    int64_t off) override;
 
   // The file-system path of a relative path: cleaned as if it began at the vault's
   // folder (".." never leads above it) and joined under it.

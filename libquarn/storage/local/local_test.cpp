@@ -10,12 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <thread>
 
+#include "lib/bufferpool/bufferpool.h"
 #include "lib/fs/fs.h"
 #include "lib/quantumbuffer/quantumbuffer.h"
 #include "lib/semaphore/semaphore.h"
@@ -364,6 +366,52 @@ TEST_F(LocalTest, LoadsAndStreams) {
   EXPECT_GE(loc->GetDownloadedByteCount(), 4 + 2 + 10 + 5 + 3);
   EXPECT_EQ(loc->Stat(ctx, "snapshots/s")->Size, 10);
   EXPECT_NE(loc->Stat(ctx, "snapshots/none").error().Text().find("Stat: "), std::string::npos);
+}
+
+// A pack's ranges are read into pooled buffers end to end: the buffers the pool held,
+// each exactly its range's bytes over what a former use left, no byte vector made on
+// the way; a range in two parts gives each part its bytes.
+TEST_F(LocalTest, RangesAreReadIntoPooledBuffersAndInTwoParts) {
+  std::string data(700000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 251);
+  ASSERT_FALSE(Save("data/ab/p", data));
+  lib::bufferpool::Drain();
+  std::set<const uint8_t*> held;
+  {
+    std::vector<lib::bufferpool::Buffer> soiled;
+    for (size_t n : {size_t{512} << 10, size_t{640} << 10}) {
+      soiled.push_back(lib::bufferpool::TakeBuffer(n));
+      std::fill(soiled.back().begin(), soiled.back().end(), uint8_t{0xEE});
+      held.insert(soiled.back().data());
+    }
+    for (auto& b : soiled) lib::bufferpool::Give(std::move(b));
+  }
+  const size_t made = lib::bufferpool::Holding().made;
+  const std::vector<common::LoadMultiParams> reqs = {{"data/ab/p", 300000, 5}, {"data/ab/p", 600000, 100000}};
+  auto got = loc->LoadMultiBuffers(ctx, reqs);
+  ASSERT_TRUE(got) << got.error().Text();
+  EXPECT_EQ(lib::bufferpool::Holding().made, made) << "a vector was made to read into";
+  ASSERT_EQ(got->size(), reqs.size());
+  for (size_t i = 0; i < reqs.size(); ++i) {
+    auto& b = (*got)[i];
+    EXPECT_TRUE(held.count(b.data())) << "range " << i << " was read elsewhere than into a pooled buffer";
+    EXPECT_EQ(std::string(b.begin(), b.end()), data.substr(reqs[i].Offset, static_cast<size_t>(reqs[i].Len)));
+    lib::bufferpool::Give(std::move(b));
+  }
+  lib::bufferpool::Drain();
+  EXPECT_FALSE(loc->LoadMultiBuffers(ctx, {{"data/ab/p", 10, 699995}})) << "a range beyond the file's end";
+
+  std::array<uint8_t, 5> head{};
+  std::vector<uint8_t> rest(9);
+  auto r = loc->LoadSplit(ctx, "data/ab/p", head, rest, 1000);
+  EXPECT_FALSE(r.err) << r.err.Text();
+  EXPECT_EQ(r.n, 14u);
+  EXPECT_EQ(std::string(head.begin(), head.end()), data.substr(1000, 5));
+  EXPECT_EQ(std::string(rest.begin(), rest.end()), data.substr(1005, 9));
+  r = loc->LoadSplit(ctx, "data/ab/p", head, rest, 699990);
+  EXPECT_EQ(r.n, 10u);
+  EXPECT_TRUE(lib::errors::Is(r.err, lib::io::ErrUnexpectedEof()));
+  EXPECT_EQ(std::string(rest.begin(), rest.begin() + 5), data.substr(699995, 5));
 }
 
 // Counts the tokens held, never blocking.

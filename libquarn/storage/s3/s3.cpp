@@ -214,6 +214,11 @@ Result<std::vector<std::vector<uint8_t>>> S3Backend::LoadMulti(const Context& ct
   return common::LoadMultiCoalesced(ctx, *this, reqs);
 }
 
+Result<std::vector<lib::bufferpool::Buffer>> S3Backend::LoadMultiBuffers(const Context& ctx,
+                                                                 const std::vector<common::LoadMultiParams>& reqs) {
+  return common::LoadMultiCoalescedBuffers(ctx, *this, reqs);
+}
+
 // The response's body itself, so that a long range is not held in memory first.
 Result<std::unique_ptr<lib::io::ReadCloser>> S3Backend::LoadStream(const Context& ctx, std::string_view path,
                                                                    int64_t off, int64_t length) {

@@ -61,6 +61,9 @@ class S3Backend final : public common::StorageLocation {
             std::shared_ptr<lib::semaphore::Semaphore> sem);
 
   LIBQUARN_STORAGE_LOCATION_OVERRIDES
+  ::lib::Result<std::vector<::lib::bufferpool::Buffer>> LoadMultiBuffers(
+      const ::lib::context::Context& ctx, const std::vector<::libquarn::storage::common::LoadMultiParams>& reqs)
+      override;
 
   // The endpoint host in use (after region discovery).
   const std::string& Host() const { return client_->Config().Host; }

@@ -211,6 +211,11 @@ Result<std::vector<std::vector<uint8_t>>> SpannedBackend::LoadMulti(const Contex
   return common::LoadMultiFallback(ctx, *this, reqs);
 }
 
+Result<std::vector<lib::bufferpool::Buffer>> SpannedBackend::LoadMultiBuffers(const Context& ctx,
+                                                                 const std::vector<common::LoadMultiParams>& reqs) {
+  return common::LoadMultiFallbackBuffers(ctx, *this, reqs);
+}
+
 Result<std::unique_ptr<lib::io::ReadCloser>> SpannedBackend::LoadStream(const Context& ctx, std::string_view path,
                                                                         int64_t off, int64_t length) {
   auto f = find(ctx, path);

@@ -70,6 +70,9 @@ class SpannedBackend final : public StorageLocation {
   SpannedBackend(const Context& ctx, std::vector<std::shared_ptr<StorageLocation>> targets);
   ~SpannedBackend() override;
   LIBQUARN_STORAGE_LOCATION_OVERRIDES
+  ::lib::Result<std::vector<::lib::bufferpool::Buffer>> LoadMultiBuffers(
+      const ::lib::context::Context& ctx, const std::vector<::libquarn::storage::common::LoadMultiParams>& reqs)
+      override;
   FreeSpaceChecker& Checker() { return *fsc_; }
 
  private:

@@ -429,6 +429,11 @@ Result<std::vector<std::vector<uint8_t>>> SwiftBackend::LoadMulti(const Context&
   return common::LoadMultiCoalesced(ctx, *this, reqs);
 }
 
+Result<std::vector<lib::bufferpool::Buffer>> SwiftBackend::LoadMultiBuffers(const Context& ctx,
+                                                                 const std::vector<common::LoadMultiParams>& reqs) {
+  return common::LoadMultiCoalescedBuffers(ctx, *this, reqs);
+}
+
 Result<std::unique_ptr<lib::io::ReadCloser>> SwiftBackend::LoadStream(const Context& ctx, std::string_view path,
                                                                       int64_t off, int64_t length) {
   return common::DefaultLoadStreamImplementation(ctx, *this, path, off, length);

@@ -186,8 +186,7 @@ Result<std::unique_ptr<lib::io::ReadCloser>> CacheBackend::LoadStream(const Cont
   return (*e)->ReadStream(*e, off);
 }
 
-Result<std::vector<std::vector<uint8_t>>> CacheBackend::LoadMulti(const Context& ctx,
-                                                                  const std::vector<common::LoadMultiParams>& reqs) {
+Result<bool> CacheBackend::AnyThroughCache(const std::vector<common::LoadMultiParams>& reqs) {
   for (const auto& q : reqs) {
     bool through = cache_.Get(q.FilePath) != nullptr;
     if (!through) {
@@ -195,9 +194,25 @@ Result<std::vector<std::vector<uint8_t>>> CacheBackend::LoadMulti(const Context&
       if (!c) return Fail(c.error());
       through = *c;
     }
-    if (through) return common::LoadMultiFallback(ctx, *this, reqs);
+    if (through) return true;
   }
+  return false;
+}
+
+Result<std::vector<std::vector<uint8_t>>> CacheBackend::LoadMulti(const Context& ctx,
+                                                                  const std::vector<common::LoadMultiParams>& reqs) {
+  auto through = AnyThroughCache(reqs);
+  if (!through) return Fail(through.error());
+  if (*through) return common::LoadMultiFallback(ctx, *this, reqs);
   return target_->LoadMulti(ctx, reqs);
+}
+
+Result<std::vector<lib::bufferpool::Buffer>> CacheBackend::LoadMultiBuffers(
+    const Context& ctx, const std::vector<common::LoadMultiParams>& reqs) {
+  auto through = AnyThroughCache(reqs);
+  if (!through) return Fail(through.error());
+  if (*through) return common::LoadMultiFallbackBuffers(ctx, *this, reqs);
+  return target_->LoadMultiBuffers(ctx, reqs);
 }
 
 Result<std::vector<uint8_t>> CacheBackend::LoadFull(const Context& ctx, std::string_view path) {

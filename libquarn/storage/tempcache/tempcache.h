@@ -68,6 +68,9 @@ class CacheBackend final : public StorageLocation {
   CacheBackend(std::shared_ptr<StorageLocation> target, CheckIsCachableFunc isCachable, size_t items = 64,
                size_t intents = 16);
   LIBQUARN_STORAGE_LOCATION_OVERRIDES
+  ::lib::Result<std::vector<::lib::bufferpool::Buffer>> LoadMultiBuffers(
+      const ::lib::context::Context& ctx, const std::vector<::libquarn::storage::common::LoadMultiParams>& reqs)
+      override;
 
   // Forgets the copy of path, if there is one: the next read fetches it again. For a
   // copy whose bytes failed a check that the target's own may pass.
@@ -76,6 +79,8 @@ class CacheBackend final : public StorageLocation {
  private:
   Result<EntryPtr> Lookup(const Context& ctx, std::string_view path, bool& fromTarget);
   Result<EntryPtr> provide(const Context& ctx, const std::string& path);
+  // Whether a request of reqs is served by the cache (all then go through it).
+  Result<bool> AnyThroughCache(const std::vector<common::LoadMultiParams>& reqs);
 
   std::shared_ptr<StorageLocation> target_;
   CheckIsCachableFunc isCachable_;
