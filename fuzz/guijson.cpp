@@ -97,7 +97,6 @@ void TreeReply(const QByteArray& line) {
   Refused(reply, error);
   if (!reply) return;
   FUZZ_CHECK(reply->entries.isEmpty() || reply->request.startsWith(QLatin1String("T ")), "entries of another request");
-  FUZZ_CHECK(reply->entries.isEmpty() || reply->error.isEmpty(), "entries beside the reason they could not be listed");
   for (const pellory::TreeEntry& e : reply->entries) {
     FUZZ_CHECK(e.isFolder() || (e.subtree.isEmpty() && !e.totalsKnown), "a file with a folder's tree");
     FUZZ_CHECK(!e.isFolder() || e.size == 0, "a folder with a file's size");

@@ -8,6 +8,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -555,12 +556,12 @@ TEST_F(BrowseVault, InfoServerAnswersTreesUntilABadLine) {
   }
 }
 
-// The GUI browses a snapshot folder by folder through one server: a folder it cannot
-// list (beyond the entry bound, its text breaking off later; or missing) is answered
-// with why, in place of its entries, and the server answers the requests after it. A
-// listing longer than one piece of the reply comes out as one line, the same bytes as
-// its whole encoding.
-TEST_F(BrowseVault, InfoServerSaysWhyATreeCannotBeListedAndAnswersTheNextRequest) {
+// The GUI browses a snapshot folder by folder through one server. A listing longer
+// than one piece of the reply comes out as one line, the same bytes as its whole
+// encoding. A tree or snapshot the server cannot load (beyond the entry bound, its text
+// breaking off later; or missing) ends it with why and exit code 1, with no reply for
+// it nor for the requests after it; a new server answers them.
+TEST_F(BrowseVault, InfoServerWritesALongListingAsOneLineAndEndsAtATreeItCannotLoad) {
   env["QUARN_TEST_TREE_ENTRIES"] = "1000";
   engine1::Tree wide, full;
   wide.Nodes.emplace();
@@ -578,60 +579,62 @@ TEST_F(BrowseVault, InfoServerSaysWhyATreeCannotBeListedAndAnswersTheNextRequest
   root.Nodes = std::vector<engine1::NodePtr>{Dir("full", *fullID), Dir("gone", missing), Dir("wide", wideID)};
   ASSERT_NO_FATAL_FAILURE(Store({full, root}, {text}));
   const std::string snap = snapshotIDs[0], rootID = treeIDs[1].String();
-  const std::string refusal = "Loading <tree/" + wideID.Str() + ">: <tree/" + wideID.Str() +
-                              "> holds more than 1000 entries, more than a backup stores in one folder";
+  const auto& b64 = lib::encoding::base64::StdEncoding();
 
-  const std::string requests[] = {"T " + wideID.String(), "T " + missing.String(), "S " + snap, "T " + rootID,
-                                  "T " + fullID->String(), "T " + wideID.String()};
-  std::string input;
-  for (const std::string& r : requests) input += r + "\n";
-  TorvikRun r = Engine({"infoserver"}, input);
-  EXPECT_EQ(r.code, 0) << r.err.substr(0, 500);
-  std::vector<std::string> replies;
-  for (size_t at = 0; at < r.out.size();) {
-    const size_t nl = r.out.find('\n', at);
-    ASSERT_NE(nl, std::string::npos) << "a reply without its line feed";
-    auto reply = lib::encoding::base64::StdEncoding().DecodeString(r.out.substr(at, nl - at));
-    ASSERT_TRUE(reply) << reply.error().Text();
-    replies.push_back(*reply);
-    at = nl + 1;
-  }
-  ASSERT_EQ(replies.size(), std::size(requests)) << r.err.substr(0, 500);
-
-  // (The JSON writer spells < and > as \u003c and \u003e.)
-  EXPECT_EQ(replies[0], "{\"Request\":\"" + requests[0] + "\",\"Error\":" + *lib::json::Marshal(refusal) + "}\n");
-  EXPECT_EQ(replies[1].rfind("{\"Request\":\"" + requests[1] + "\",\"Error\":\"Loading \\u003ctree/" + missing.Str() +
-                                 "\\u003e: ",
-                             0),
-            0u)
-      << replies[1];
-  EXPECT_EQ(replies[2].rfind("{\"Request\":\"" + requests[2] + "\",\"Response\":{\"time\":", 0), 0u) << replies[2];
-  EXPECT_NE(replies[2].find("\"tree\":\"" + rootID + "\""), std::string::npos) << replies[2];
   auto dir = [](const std::string& name, const engine1::ID& id) {
     return "{\"name\":\"" + name + "\",\"mtime\":1767323045,\"type\":\"dir\",\"subtree\":\"" + id.String() +
            "\",\"size\":0}";
   };
-  EXPECT_EQ(replies[3], "{\"Request\":\"" + requests[3] + "\",\"Response\":[" + dir("full", *fullID) + "," +
-                            dir("gone", missing) + "," + dir("wide", wideID) + "]}\n");
-  std::string listing = "{\"Request\":\"" + requests[4] + "\",\"Response\":[";
+  const std::string rootReply = "{\"Request\":\"T " + rootID + "\",\"Response\":[" + dir("full", *fullID) + "," +
+                                dir("gone", missing) + "," + dir("wide", wideID) + "]}\n";
+  std::string fullReply = "{\"Request\":\"T " + fullID->String() + "\",\"Response\":[";
   for (int i = 0; i < 1000; i++) {
-    listing += lib::fmt::Sprintf("%s{\"name\":\"file-%04d.dat\",\"mtime\":1767323045,\"type\":\"file\","
-                                 "\"subtree\":\"\",\"size\":%d}",
-                                 i ? "," : "", i, i);
+    fullReply += lib::fmt::Sprintf("%s{\"name\":\"file-%04d.dat\",\"mtime\":1767323045,\"type\":\"file\","
+                                   "\"subtree\":\"\",\"size\":%d}",
+                                   i ? "," : "", i, i);
   }
-  ASSERT_GT(listing.size(), 64u * 1024);
-  EXPECT_EQ(replies[4], listing + "]}\n");
-  EXPECT_EQ(replies[5], replies[0]);
-  // Standard error says it too, once for each time it was asked.
-  EXPECT_EQ(Count(r.err, refusal + "\n"), 2u) << r.err.substr(0, 800);
-  EXPECT_EQ(Count(r.err, "Loading <tree/" + missing.Str() + ">: "), 1u) << r.err.substr(0, 800);
+  fullReply += "]}\n";
+  ASSERT_GT(fullReply.size(), 64u * 1024);
+  // Byte for byte the encoding of each whole reply (the text is long: told in short).
+  auto sameBytes = [](const std::string& got, const std::string& want) {
+    if (got == want) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << got.size() << " bytes of " << want.size() << ", " << Count(got, "\n") << " lines; they differ from byte "
+           << std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
+  };
 
-  // What ends the server still ends it: a request it cannot read, a snapshot it cannot
-  // load (the client tells a missing snapshot from its failure text).
-  r = Engine({"infoserver"}, "T " + wideID.String() + "\nS " + missing.String() + "\nT " + rootID + "\n");
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(Count(r.out, "\n"), 1u) << r.out;
-  EXPECT_NE(r.err.find("Loading <snapshot/" + missing.Str() + ">"), std::string::npos) << r.err.substr(0, 500);
+  // Each server: the root and the long listing answered, then one request it cannot
+  // load, then requests it never comes to.
+  struct Failing {
+    std::string request, said;
+  };
+  const Failing failing[] = {
+      {"T " + wideID.String(), "Loading <tree/" + wideID.Str() + ">: <tree/" + wideID.Str() +
+                                   "> holds more than 1000 entries, more than a backup stores in one folder\n"},
+      {"T " + missing.String(), "Loading <tree/" + missing.Str() + ">: "},
+      {"S " + missing.String(), "Loading <snapshot/" + missing.Str() + ">: "},
+  };
+  for (const Failing& f : failing) {
+    SCOPED_TRACE(f.request);
+    TorvikRun r = Engine({"infoserver"}, "T " + rootID + "\nT " + fullID->String() + "\n" + f.request + "\nT " +
+                                             fullID->String() + "\nS " + snap + "\n");
+    EXPECT_EQ(r.code, 1) << r.err.substr(0, 500);
+    EXPECT_TRUE(sameBytes(r.out, b64.EncodeToString(rootReply) + "\n" + b64.EncodeToString(fullReply) + "\n"));
+    EXPECT_EQ(r.err.rfind(f.said, 0), 0u) << r.err.substr(0, 500);
+    EXPECT_EQ(Count(r.err, "\n"), 1u) << r.err.substr(0, 500);
+  }
+
+  // A new server answers what the ended one did not.
+  TorvikRun r = Engine({"infoserver"}, "T " + fullID->String() + "\nS " + snap + "\n");
+  EXPECT_EQ(r.code, 0) << r.err.substr(0, 500);
+  const size_t nl = r.out.find('\n');
+  ASSERT_NE(nl, std::string::npos) << r.out.substr(0, 200);
+  EXPECT_TRUE(sameBytes(r.out.substr(0, nl + 1), b64.EncodeToString(fullReply) + "\n"));
+  auto reply = b64.DecodeString(r.out.substr(nl + 1, r.out.size() - nl - 2));
+  ASSERT_TRUE(reply) << reply.error().Text();
+  EXPECT_EQ(reply->rfind("{\"Request\":\"S " + snap + "\",\"Response\":{\"time\":", 0), 0u) << *reply;
+  EXPECT_NE(reply->find("\"tree\":\"" + rootID + "\""), std::string::npos) << *reply;
+  EXPECT_EQ(r.err, "");
 }
 
 // The GUI keeps the server's input open between requests: a stop (SIGTERM) must end it

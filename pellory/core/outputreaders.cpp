@@ -167,8 +167,6 @@ std::optional<TreeReply> readTreeReplyLine(const QByteArray& line, QString& erro
     return r;
   }
   if (!r.request.startsWith(QStringLiteral("T "))) return r;
-  r.error = reply.value(QStringLiteral("Error")).toString();
-  if (!r.error.isEmpty()) return r;
   const QJsonArray listed = reply.value(QStringLiteral("Response")).toArray();
   const QString kName = QStringLiteral("name"), kType = QStringLiteral("type"), kSubtree = QStringLiteral("subtree"),
                 kMtime = QStringLiteral("mtime"), kSize = QStringLiteral("size"), kR = QStringLiteral("r"),

@@ -88,9 +88,6 @@ struct TreeReply {
   QString request;
   QString tree;               // of an "S" request
   QList<TreeEntry> entries;  // of a "T" request
-  // Why the tree of a "T" request could not be listed (the server goes on); empty for
-  // a listing.
-  QString error;
 };
 std::optional<TreeReply> readTreeReplyLine(const QByteArray& line, QString& error);
 

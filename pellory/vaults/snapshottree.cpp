@@ -78,22 +78,33 @@ void SnapshotTreeWidget::stopEngine() {
   engine.close();
   // Replies of the ended child never come; the items they named may go with the tree.
   pending.clear();
+  asked.clear();
   replyBuffer.clear();
 }
 
-void SnapshotTreeWidget::loadSnapshot(const QString& vaultId, const QString& snapshot) {
-  if (!loading) beginLoading();
-  stopEngine();
-  snapshotId = snapshot;
+void SnapshotTreeWidget::startEngine() {
   const SessionCredentials& c = ProfileManager::instance()->credentials;
   CommandInput in;
   in.args = QStringList{"cmd", "-Action", "infoserver", "-Username", c.Username, "-Server", c.Server,
                         "-PasswordOnStdin", "-Destination", vaultId};
   in.stdinBytes = c.Password.toUtf8() + '\n';
   engine.runCommand_KeepStdinOpen(in);
+}
+
+void SnapshotTreeWidget::writeRequest(const QString& request) {
+  asked.append(request);
+  engine.process().write(request.toUtf8() + '\n');
+}
+
+void SnapshotTreeWidget::loadSnapshot(const QString& vault, const QString& snapshot) {
+  if (!loading) beginLoading();
+  stopEngine();
+  snapshotId = snapshot;
+  vaultId = vault;
+  startEngine();
   const QString request = QStringLiteral("S ") + snapshot;
   pending[request].append(nullptr);
-  engine.process().write(request.toUtf8() + '\n');
+  writeRequest(request);
   emit itemSelectionChanged();
 }
 
@@ -102,7 +113,7 @@ void SnapshotTreeWidget::requestTree(const QString& treeId, QTreeWidgetItem* ite
   QList<QTreeWidgetItem*>& waiting = pending[request];
   waiting.append(item);
   // A second folder of the same subtree waits for the reply already asked for.
-  if (waiting.size() == 1) engine.process().write(request.toUtf8() + '\n');
+  if (waiting.size() == 1) writeRequest(request);
 }
 
 void SnapshotTreeWidget::maybeFillExtraData(QTreeWidgetItem* item) {
@@ -121,6 +132,17 @@ bool namesMissingSnapshot(const QString& failure) {
     }
   }
   return false;
+}
+
+QString failedTreeRequest(const QString& failure, const QStringList& unanswered) {
+  if (unanswered.isEmpty() || !unanswered.first().startsWith(QLatin1String("T "))) return QString();
+  // The server names a tree by the first eight digits of its ID.
+  const QString tree = unanswered.first().mid(2);
+  const QString named = QStringLiteral("Loading <tree/") + tree.left(8) + QLatin1Char('>');
+  for (const QString& line : failure.split(QLatin1Char('\n'))) {
+    if (line.startsWith(named, Qt::CaseInsensitive)) return unanswered.first();
+  }
+  return QString();
 }
 
 void SnapshotTreeWidget::stopSpinner() {
@@ -165,6 +187,7 @@ void SnapshotTreeWidget::handleReply(const TreeReply& reply) {
   if (it == pending.end()) return;
   const QList<QTreeWidgetItem*> items = it.value();
   pending.erase(it);
+  asked.removeOne(reply.request);
 
   if (reply.request.startsWith(QStringLiteral("S "))) {
     const QString& tree = reply.tree;
@@ -178,18 +201,6 @@ void SnapshotTreeWidget::handleReply(const TreeReply& reply) {
     return;
   }
   if (!reply.request.startsWith(QStringLiteral("T "))) return;
-  if (!reply.error.isEmpty()) {
-    // The folder stays as it was, closed: opening it again asks again. The rest of the
-    // snapshot stays browsable.
-    for (QTreeWidgetItem* item : items) {
-      if (!item) continue;
-      item->setData(0, LoadStateRole, NotListed);
-      item->setExpanded(false);
-    }
-    stopSpinner();
-    showError(reply.error);
-    return;
-  }
 
   const QLatin1String linkType("symlink"), efsType("winefs");
   const QIcon folderIcon = icons.icon(QFileIconProvider::Folder);
@@ -267,9 +278,13 @@ void SnapshotTreeWidget::infoServerError(QByteArray bytes) {
 }
 
 void SnapshotTreeWidget::infoServerShutDown(pellory::CommandOutput output) {
+  // What the child wrote last, if it was not read before it ended (its replies come
+  // before its failure).
+  if (!output.stdoutBytes.isEmpty()) infoServerMessage(output.stdoutBytes);
   if (output.exitCode != 0) {
     const QString details =
         QString::fromUtf8(output.stderrBytes) + QStringLiteral("\nexit code ") + QString::number(output.exitCode);
+    if (restartAfterFailedTree(details)) return;
     if (namesMissingSnapshot(details) && isSignalConnected(QMetaMethod::fromSignal(&SnapshotTreeWidget::snapshotMissing))) {
       stopSpinner();
       emit snapshotMissing(details);
@@ -281,6 +296,33 @@ void SnapshotTreeWidget::infoServerShutDown(pellory::CommandOutput output) {
     return;
   }
   resetTree();
+}
+
+bool SnapshotTreeWidget::restartAfterFailedTree(const QString& failure) {
+  const QString failed = failedTreeRequest(failure, asked);
+  if (failed.isEmpty()) return false;
+  const QList<QTreeWidgetItem*> items = pending.value(failed);
+  // Without the snapshot's own root nothing of it can be shown: that ends the listing.
+  if (items.contains(nullptr)) return false;
+  pending.remove(failed);
+  asked.removeOne(failed);
+  // The folder goes back to closed and not listed: opening it again asks again. What is
+  // listed stays.
+  for (QTreeWidgetItem* item : items) {
+    item->setData(0, LoadStateRole, NotListed);
+    item->setExpanded(false);
+  }
+  stopSpinner();
+  // An ended server takes no more requests: the next ones go to a new one, starting
+  // with those the ended one left unanswered.
+  const QStringList again = asked;
+  asked.clear();
+  replyBuffer.clear();
+  engine.close();
+  startEngine();
+  for (const QString& request : again) writeRequest(request);
+  showError(failure);
+  return true;
 }
 
 void SnapshotTreeWidget::resetTree() {

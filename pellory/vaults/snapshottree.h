@@ -27,6 +27,12 @@ struct FolderTotals {
 // not found in the vault (and not that the vault could not be reached or read).
 bool namesMissingSnapshot(const QString& failure);
 
+// The request, of those written and not answered (in the order written), that an
+// "infoserver" child ended on when its failure text says that it could not load that
+// tree; empty for any other failure. The child answers in order, so it is the first one
+// left.
+QString failedTreeRequest(const QString& failure, const QStringList& unanswered);
+
 class SnapshotTreeWidget : public QTreeWidget {
   Q_OBJECT
  public:
@@ -78,15 +84,21 @@ class SnapshotTreeWidget : public QTreeWidget {
   void showError(const QString& details);
   void stopSpinner();
   void stopEngine();
+  void startEngine();
+  void writeRequest(const QString& request);
+  bool restartAfterFailedTree(const QString& failure);
 
   bool loading = false;
   QString snapshotId;
+  QString vaultId;
   QFileIconProvider icons;
   CommandWorker engine;
   QByteArray replyBuffer;
   // Request line -> the items it lists (null: the top level). Several folders can
   // share one subtree, and each gets the listing.
   QMap<QString, QList<QTreeWidgetItem*>> pending;
+  // The keys of pending in the order they were written to the child.
+  QStringList asked;
   QVector<FolderTotals> totals;
   QColor efsColor;
 };

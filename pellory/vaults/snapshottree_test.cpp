@@ -158,65 +158,118 @@ TEST_F(SnapshotTree, BadRepliesShowTheErrorBoxAndTheRestGoesOn) {
   EXPECT_EQ(blank.findChild<WaitingSpinnerWidget*>(), nullptr);
 }
 
-// A folder the engine cannot list is answered with why (the engine goes on): the box
-// says it, the folder closes with nothing listed and asks again when opened again, and
-// the other folders list as before. A root that cannot be listed ends the loading.
+// A stand-in of the engine that answers from files: each run keeps what it reads in
+// stdin-<run>.txt; a request ("T x" is looked up as T_x) whose reply.<request> file
+// exists is answered with it; one with a fail.<request> file ends the run with its text
+// on standard error and exit code 1, after reading one more request first if
+// slow.<request> exists (a tree still loading when the next request comes).
+constexpr char kAnsweringEngine[] = R"sh(d="$(dirname "$0")"
+n=$(( $(cat "$d/runs" 2>/dev/null || echo 0) + 1 ))
+echo $n > "$d/runs"
+log="$d/stdin-$n.txt"
+: > "$log"
+while IFS= read -r line; do
+  printf '%s\n' "$line" >> "$log"
+  key=$(printf %s "$line" | tr ' ' '_')
+  if [ -f "$d/reply.$key" ]; then cat "$d/reply.$key"; fi
+  if [ -f "$d/fail.$key" ]; then
+    if [ -f "$d/slow.$key" ]; then IFS= read -r next; printf '%s\n' "$next" >> "$log"; fi
+    cat "$d/fail.$key" >&2
+    exit 1
+  fi
+done
+)sh";
+
+// A folder whose tree the engine cannot load ends the engine: the box says why, the
+// folder closes with nothing listed, every listed folder stays, and a new engine takes
+// the request the ended one left unanswered and every one after; opening the folder
+// again asks again. A root that cannot be listed ends the loading.
 TEST_F(SnapshotTree, AFolderThatCannotBeListedSaysWhyAndTheRestStaysBrowsable) {
+  folder.installScript(kAnsweringEngine);
+  auto put = [&](const QString& name, const QByteArray& bytes) {
+    QFile f(folder.file(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  auto run = [&](int n) {
+    QFile f(folder.file(QStringLiteral("stdin-%1.txt").arg(n)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QByteArray why = "Loading <tree/sub-huge>: <tree/sub-huge> holds more than 2000000 entries, more than a "
+                         "backup stores in one folder\n";
+  put("reply.S_s", replyLine("S s", QJsonObject{{"tree", "root"}}));
+  put("reply.T_root", replyLine("T root", QJsonArray{entry("huge", "dir", 0, 0, "sub-huge"),
+                                                     entry("fine", "dir", 0, 0, "sub-fine"),
+                                                     entry("other", "dir", 0, 0, "sub-other")}));
+  put("reply.T_sub-fine", replyLine("T sub-fine", QJsonArray{entry("inner.txt", "file", 1)}));
+  put("reply.T_sub-other", replyLine("T sub-other", QJsonArray{entry("deep", "dir", 0, 0, "sub-deep")}));
+  put("fail.T_sub-huge", why);
+  put("slow.T_sub-huge", "");
+
   SnapshotTreeWidget tree;
+  QSignalSpy fatal(&tree, &SnapshotTreeWidget::fatalError);
   tree.resize(500, 300);
-  tree.loadSnapshot("V1", "s");
-  tree.infoServerMessage(replyLine("S s", QJsonObject{{"tree", "root"}}));
-  tree.infoServerMessage(
-      replyLine("T root", QJsonArray{entry("huge", "dir", 0, 0, "sub-huge"), entry("fine", "dir", 0, 0, "sub-fine")}));
-  ASSERT_EQ(tree.topLevelItemCount(), 2);
   tree.show();
+  tree.loadSnapshot("V1", "s");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tree.topLevelItemCount() == 3; }, 10000)) << run(1).toStdString();
   QTreeWidgetItem* huge = tree.topLevelItem(0);
   QTreeWidgetItem* fine = tree.topLevelItem(1);
-  huge->setExpanded(true);
-  ASSERT_TRUE(waitWritten("pw\nS s\nT root\nT sub-huge\n")) << written().toStdString();
+  QTreeWidgetItem* other = tree.topLevelItem(2);
 
-  const QString why = "Loading <tree/1234abcd>: <tree/1234abcd> holds more than 2000000 entries, more than a backup "
-                      "stores in one folder";
-  const QByteArray failure =
-      QJsonDocument(QJsonObject{{"Request", "T sub-huge"}, {"Error", why}}).toJson(QJsonDocument::Compact).toBase64() +
-      "\n";
   QStringList shown;
   pellory::testing::onModalBox([&](QMessageBox* box) {
     shown << box->text().split(QLatin1Char('\n')).first() << box->detailedText();
+    pellory::testing::settle();
     pellory::testing::saveScreenshot(box, "snapshot-tree-folder-not-listed");
   });
-  tree.infoServerMessage(failure);
-  EXPECT_EQ(shown.join('|').toStdString(), "Couldn't retrieve file list for this snapshot!|" + why.toStdString());
+  // The second folder is asked for while the engine still loads the first.
+  huge->setExpanded(true);
+  fine->setExpanded(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 2; }, 10000)) << run(1).toStdString();
+  EXPECT_EQ(run(1), "pw\nS s\nT root\nT sub-huge\nT sub-fine\n");
+  EXPECT_EQ(shown.join('|'), "Couldn't retrieve file list for this snapshot!|" + QString::fromUtf8(why) +
+                                 "\nexit code 1");
   EXPECT_FALSE(huge->isExpanded());
   EXPECT_EQ(huge->data(0, SnapshotTreeWidget::LoadStateRole).toInt(), SnapshotTreeWidget::NotListed);
   ASSERT_EQ(huge->childCount(), 1);
   EXPECT_EQ(huge->child(0)->text(0), "Loading...");
-  EXPECT_TRUE(tree.pendingRequests().isEmpty());
+  EXPECT_FALSE(tree.isLoading());
   EXPECT_TRUE(tree.isEnabled());
+  EXPECT_EQ(tree.findChild<WaitingSpinnerWidget*>(), nullptr);
+  EXPECT_EQ(fatal.count(), 0);
 
-  fine->setExpanded(true);
-  ASSERT_TRUE(waitWritten("pw\nS s\nT root\nT sub-huge\nT sub-fine\n"));
-  tree.infoServerMessage(replyLine("T sub-fine", QJsonArray{entry("inner.txt", "file", 1)}));
-  ASSERT_EQ(fine->childCount(), 1);
-  EXPECT_EQ(fine->child(0)->text(0), "inner.txt");
+  // The new engine has the request the ended one left, and the ones after it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fine->childCount() == 1 && fine->child(0)->text(0) == "inner.txt"; },
+                              10000))
+      << run(2).toStdString();
+  other->setExpanded(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return other->childCount() == 1 && other->child(0)->text(0) == "deep"; },
+                              10000))
+      << run(2).toStdString();
+  EXPECT_EQ(tree.topLevelItemCount(), 3);
+  EXPECT_EQ(fine->data(0, SnapshotTreeWidget::LoadStateRole).toInt(), SnapshotTreeWidget::Listed);
+  EXPECT_EQ(run(2), "pw\nT sub-fine\nT sub-other\n");
+  pellory::testing::settle();
   pellory::testing::saveScreenshot(&tree, "snapshot-tree-after-a-folder-not-listed");
   huge->setExpanded(true);
-  ASSERT_TRUE(waitWritten("pw\nS s\nT root\nT sub-huge\nT sub-fine\nT sub-huge\n"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return run(2) == "pw\nT sub-fine\nT sub-other\nT sub-huge\n"; }, 10000))
+      << run(2).toStdString();
+  EXPECT_EQ(huge->data(0, SnapshotTreeWidget::LoadStateRole).toInt(), SnapshotTreeWidget::ListingRequested);
 
+  put("reply.S_t", replyLine("S t", QJsonObject{{"tree", "bad-root"}}));
+  put("fail.T_bad-root", "Loading <tree/bad-root>: gone\n");
   SnapshotTreeWidget rootless;
-  rootless.loadSnapshot("V1", "t");
-  rootless.infoServerMessage(replyLine("S t", QJsonObject{{"tree", "bad-root"}}));
+  QSignalSpy ended(&rootless, &SnapshotTreeWidget::fatalError);
   shown.clear();
   pellory::testing::onModalBox([&](QMessageBox* box) { shown << box->detailedText(); });
-  rootless.infoServerMessage(
-      QJsonDocument(QJsonObject{{"Request", "T bad-root"}, {"Error", "Loading <tree/bad-root>: gone"}})
-          .toJson(QJsonDocument::Compact)
-          .toBase64() +
-      "\n");
-  EXPECT_EQ(shown.join('|').toStdString(), "Loading <tree/bad-root>: gone");
+  rootless.loadSnapshot("V1", "t");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ended.count() == 1; }, 10000));
+  EXPECT_EQ(shown.join('|'), "Loading <tree/bad-root>: gone\n\nexit code 1");
   EXPECT_FALSE(rootless.isLoading());
   EXPECT_EQ(rootless.findChild<WaitingSpinnerWidget*>(), nullptr);
   EXPECT_EQ(rootless.topLevelItemCount(), 0);
+  EXPECT_EQ(run(3), "pw\nS t\nT bad-root\n");
+  EXPECT_EQ(run(4), "");  // no engine after it
 }
 
 // What the warnings the log gets.

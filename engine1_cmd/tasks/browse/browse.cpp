@@ -179,18 +179,6 @@ Error WriteTreeReply(const Output& out, const std::string& request, const engine
   return nullptr;
 }
 
-// The reply to a "T" request whose tree could not be loaded: the request and why, in
-// place of the entries, so that the client can tell it from an empty folder and go on
-// asking for others.
-struct treeFailure {
-  std::string Request;
-  std::string Error;
-  static constexpr auto JsonMembers() {
-    using namespace lib::json;
-    return Members(Member("Request", &treeFailure::Request), Member("Error", &treeFailure::Error));
-  }
-};
-
 }  // namespace
 
 lib::Result<Created> NewCmdSnapshots(config::GlobalOptions* global, const std::vector<std::string>& args) {
@@ -353,23 +341,8 @@ Error CmdInfoServer::Execute(const lib::context::Context& ctx, const std::vector
       auto id = engine1::ParseID(std::string_view(line).substr(2));
       if (!id) return id.error();
       auto t = engine1::LoadTree(ctx, access, *id);
-      if (!t) {
-        Error failed = lib::errors::Wrapf(t.error(), "Loading <tree/%s>", id->Str());
-        if (ctx.Done()) return failed;
-        // One folder that cannot be read (damaged, missing, or beyond what a tree may
-        // hold) leaves the rest of the snapshot browsable: the client is told why, and
-        // the server waits for the next request.
-        std::string said = failed.Text() + "\n";
-        std::fwrite(said.data(), 1, said.size(), stderr);
-        std::fflush(stderr);
-        auto json = lib::json::Marshal(treeFailure{line, failed.Text()});
-        if (!json) return json.error();
-        ReplyLine reply(out);
-        reply.Add(*json);
-        reply.End();
-      } else if (Error e = WriteTreeReply(out, line, **t)) {
-        return e;
-      }
+      if (!t) return lib::errors::Wrapf(t.error(), "Loading <tree/%s>", id->Str());
+      if (Error e = WriteTreeReply(out, line, **t)) return e;
       if (eof) return nullptr;
       continue;
     } else if (line.size() >= 2 && line.compare(0, 2, "S ") == 0) {
