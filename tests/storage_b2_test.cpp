@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "lib/quantumbuffer/quantumbuffer.h"
 #include "lib/semaphore/semaphore.h"
@@ -12,6 +15,7 @@
 #include "tests/support/clock_driver.h"
 #include "lib/encoding/base64/base64.h"
 #include "tests/support/engine_output.h"
+#include "tests/support/storage_buffer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/torvik_run.h"
 
@@ -60,6 +64,15 @@ class B2 : public ::testing::Test {
     EXPECT_FALSE(e) << e.Text();
     std::sort(out.begin(), out.end());
     return out;
+  }
+  // The engine environment of a vault on the double, under "vaults/one" of the bucket.
+  std::map<std::string, std::string> VaultEnv() const {
+    const std::string repo = R"({"DestinationType":1008,"B2":{"AccountID":")" + std::string(B2Double::kAccountID) +
+                             R"(","Key":")" + B2Double::kKey + R"(","Bucket":")" + kBucket +
+                             R"(","Prefix":"/vaults/one"}})";
+    auto env = tests::support::VaultEnv(repo);
+    env["QUARN_B2_API_URL"] = srv_.APIURL();
+    return env;
   }
   size_t Calls(const std::string& op) const { return srv_.Requests("b2api/v2/" + op).size(); }
 
@@ -382,11 +395,7 @@ TEST_F(B2, TorvikBacksUpAndRestoresAVaultOnB2) {
   fs::create_directories(src + "/sub");
   tests::support::WriteFile(src + "/a.bin", RandomBytes(3 << 20, 21));
   tests::support::WriteFile(src + "/sub/b.txt", "hello\n");
-  const std::string repo = R"({"DestinationType":1008,"B2":{"AccountID":")" + std::string(B2Double::kAccountID) +
-                           R"(","Key":")" + B2Double::kKey + R"(","Bucket":")" + kBucket +
-                           R"(","Prefix":"/vaults/one"}})";
-  auto env = tests::support::VaultEnv(repo);
-  env["QUARN_B2_API_URL"] = srv_.APIURL();
+  auto env = VaultEnv();
   std::string why;
   const std::string snap = tests::support::InitAndBackup(env, src, why);
   ASSERT_EQ(snap.size(), 64u) << why;
@@ -396,6 +405,69 @@ TEST_F(B2, TorvikBacksUpAndRestoresAVaultOnB2) {
   EXPECT_TRUE(found);
   EXPECT_GT(srv_.Requests("b2api/v2/b2_finish_large_file").size(), 0u);
   EXPECT_EQ(srv_.UnfinishedLargeFiles(), 0u);
+}
+
+// Each listed file carries the time the store stamped its upload with, in seconds.
+TEST_F(B2, ListingsGiveEachFileItsUploadTime) {
+  auto b = Open();
+  ASSERT_TRUE(b);
+  tests::support::ExpectListedWithTheTimeOfItsSave(*b, ctx_, "data", [&] { return Save(*b, "data/aa", "1"); });
+}
+
+// A cleanup right after a backup frees none of the packs written within the hour,
+// even those nothing uses any more; nor those the store lists as written hours from
+// now; an hour on, a prune removes them, and the snapshot left restores and verifies.
+TEST_F(B2, CleanupKeepsPacksYoungerThanAnHourAndRemovesOlderOnes) {
+  namespace fs = std::filesystem;
+  tests::support::TempDir dir("b2-grace");
+  const std::string src = dir / "src";
+  fs::create_directories(src);
+  tests::support::WriteFile(src + "/a.bin", RandomBytes(1 << 20, 31));
+  auto env = VaultEnv();
+  std::string why;
+  const std::string first = tests::support::InitAndBackup(env, src, why);
+  ASSERT_EQ(first.size(), 64u) << why;
+  // A second backup holds data of its own, which deleting it leaves unused.
+  tests::support::WriteFile(src + "/b.bin", RandomBytes(1 << 20, 32));
+  auto r = tests::support::RunEngine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)}, env);
+  const std::string second = tests::support::SnapshotID(r.out);
+  ASSERT_EQ(second.size(), 64u) << r.out << r.err;
+  fs::remove(src + "/b.bin");
+  const std::string data = "vaults/one/data/";
+  const std::set<std::string> packs = srv_.Names(kBucket, data);
+
+  r = tests::support::RunEngine({"cleanup"}, env,
+                                R"({"ReallyDelete":true,"ErrorIfLocked":true,"DeleteSnapshots":[")" + second + R"("]})");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("unreferenced pack(s) written less than an hour ago"), std::string::npos) << r.out;
+  EXPECT_EQ(srv_.Names(kBucket, data), packs);
+
+  // A time further ahead than any clock may run is wrong somewhere: the packs stay,
+  // and the cleanup says why.
+  const std::string prune = R"({"ReallyDelete":true,"ErrorIfLocked":true})";
+  srv_.Age(kBucket, data, -std::chrono::hours(3));
+  r = tests::support::RunEngine({"cleanup"}, env, prune);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("unreferenced pack(s) that the storage lists as written more than an hour from now"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(srv_.Names(kBucket, data), packs);
+
+  srv_.Age(kBucket, data, std::chrono::hours(5));
+  r = tests::support::RunEngine({"cleanup"}, env, prune);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.find("less than an hour ago"), std::string::npos) << r.out;
+  const std::set<std::string> left = srv_.Names(kBucket, data);
+  EXPECT_LT(left.size(), packs.size());
+  EXPECT_TRUE(std::includes(packs.begin(), packs.end(), left.begin(), left.end()));
+
+  EXPECT_EQ(tests::support::RestoreAndCompare(env, first, src, dir / "restored", "a.bin"), "");
+  r = tests::support::RunEngine({"deepverify"}, env);
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.find("(skipping)"), std::string::npos) << r.out;
 }
 
 }  // namespace
