@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -201,11 +202,16 @@ TEST_F(SftpStorage, KeyLoginOperations) {
   }));
   EXPECT_EQ(names, (std::set<std::string>{"x"}));
   names.clear();
+  // Each entry carries the mtime the server lists (a cleanup's grace for young packs
+  // rests on it).
+  const auto at = [](int64_t t) { return std::chrono::file_clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{t}}); };
+  fs::last_write_time(base + "/l/x", at(1714745121));
+  fs::last_write_time(base + "/l/d/y", at(1700000000));
   ASSERT_FALSE(s.StatList(kBg, base + "/l", true, [&](const libquarn::storage::common::StatListInfo& i) {
-    names.insert(i.Name + ":" + std::to_string(i.Size));
+    names.insert(i.Name + ":" + std::to_string(i.Size) + "@" + std::to_string(i.ModTime));
     return lib::Error();
   }));
-  EXPECT_EQ(names, (std::set<std::string>{"x:1", "d/y:2"}));
+  EXPECT_EQ(names, (std::set<std::string>{"x:1@1714745121", "d/y:2@1700000000"}));
   lib::Error stop = lib::errors::New("stop here");
   EXPECT_EQ(s.List(kBg, base + "/l", true, [&](const std::string&) { return stop; }), stop);
   // A folder that was never made holds nothing.
