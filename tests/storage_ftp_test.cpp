@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -138,12 +139,17 @@ TEST_P(FtpStoragePureFtpd, SaveLoadListRemove) {
   ASSERT_FALSE(s.Save(kBg, base + "/data/cd/pack2", *small.qb, base + "/tmp"));
   Buffer config("c");
   ASSERT_FALSE(s.Save(kBg, base + "/config", *config.qb, base + "/tmp"));
+  // Each entry carries the time of the MLSD "modify" fact (a cleanup's grace for young
+  // packs rests on it).
+  const auto at = [](int64_t t) { return std::chrono::file_clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{t}}); };
+  fs::last_write_time(server_->Home() + base + "/data/ab/pack1", at(1714745121));
+  fs::last_write_time(server_->Home() + base + "/data/cd/pack2", at(1700000000));
   std::set<std::string> names;
   ASSERT_FALSE(s.StatList(kBg, base + "/data", true, [&](const libquarn::storage::common::StatListInfo& i) {
-    names.insert(i.Name + ":" + std::to_string(i.Size));
+    names.insert(i.Name + ":" + std::to_string(i.Size) + "@" + std::to_string(i.ModTime));
     return lib::Error();
   }));
-  EXPECT_EQ(names, (std::set<std::string>{"ab/pack1:5000", "cd/pack2:1"}));
+  EXPECT_EQ(names, (std::set<std::string>{"ab/pack1:5000@1714745121", "cd/pack2:1@1700000000"}));
   names.clear();
   ASSERT_FALSE(s.List(kBg, base, false, [&](const std::string& n) {
     names.insert(n);
@@ -276,6 +282,14 @@ TEST(FtpStorageDouble, ListOnlyServerWithoutSize) {
     return lib::Error();
   }));
   EXPECT_EQ(names, std::vector<std::string>{"there"});
+  // A LIST line's time is in a zone the server does not say, to the minute at best: it
+  // is not given as the file's time.
+  names.clear();
+  ASSERT_FALSE((*b)->StatList(kBg, "/", false, [&](const libquarn::storage::common::StatListInfo& i) {
+    names.push_back(i.Name + "@" + std::to_string(i.ModTime));
+    return lib::Error();
+  }));
+  EXPECT_EQ(names, std::vector<std::string>{"there@0"});
 }
 
 // A save never renames over a stored file, also where SIZE gives no answer: the listing
