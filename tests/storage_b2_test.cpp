@@ -15,6 +15,7 @@
 #include "tests/support/clock_driver.h"
 #include "lib/encoding/base64/base64.h"
 #include "tests/support/engine_output.h"
+#include "tests/support/grace_road.h"
 #include "tests/support/storage_buffer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/torvik_run.h"
@@ -414,60 +415,18 @@ TEST_F(B2, ListingsGiveEachFileItsUploadTime) {
   tests::support::ExpectListedWithTheTimeOfItsSave(*b, ctx_, "data", [&] { return Save(*b, "data/aa", "1"); });
 }
 
-// A cleanup right after a backup frees none of the packs written within the hour,
-// even those nothing uses any more; nor those the store lists as written hours from
-// now; an hour on, a prune removes them, and the snapshot left restores and verifies.
+// A cleanup's grace for young packs holds on B2 (tests/support/grace_road.h).
 TEST_F(B2, CleanupKeepsPacksYoungerThanAnHourAndRemovesOlderOnes) {
-  namespace fs = std::filesystem;
   tests::support::TempDir dir("b2-grace");
-  const std::string src = dir / "src";
-  fs::create_directories(src);
-  tests::support::WriteFile(src + "/a.bin", RandomBytes(1 << 20, 31));
-  auto env = VaultEnv();
-  std::string why;
-  const std::string first = tests::support::InitAndBackup(env, src, why);
-  ASSERT_EQ(first.size(), 64u) << why;
-  // A second backup holds data of its own, which deleting it leaves unused.
-  tests::support::WriteFile(src + "/b.bin", RandomBytes(1 << 20, 32));
-  auto r = tests::support::RunEngine({"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)}, env);
-  const std::string second = tests::support::SnapshotID(r.out);
-  ASSERT_EQ(second.size(), 64u) << r.out << r.err;
-  fs::remove(src + "/b.bin");
   const std::string data = "vaults/one/data/";
-  const std::set<std::string> packs = srv_.Names(kBucket, data);
-
-  r = tests::support::RunEngine({"cleanup"}, env,
-                                R"({"ReallyDelete":true,"ErrorIfLocked":true,"DeleteSnapshots":[")" + second + R"("]})");
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("unreferenced pack(s) written less than an hour ago"), std::string::npos) << r.out;
-  EXPECT_EQ(srv_.Names(kBucket, data), packs);
-
-  // A time further ahead than any clock may run is wrong somewhere: the packs stay,
-  // and the cleanup says why.
-  const std::string prune = R"({"ReallyDelete":true,"ErrorIfLocked":true})";
-  srv_.Age(kBucket, data, -std::chrono::hours(3));
-  r = tests::support::RunEngine({"cleanup"}, env, prune);
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("unreferenced pack(s) that the storage lists as written more than an hour from now"),
-            std::string::npos)
-      << r.out;
-  EXPECT_EQ(srv_.Names(kBucket, data), packs);
-
-  srv_.Age(kBucket, data, std::chrono::hours(5));
-  r = tests::support::RunEngine({"cleanup"}, env, prune);
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out.find("less than an hour ago"), std::string::npos) << r.out;
-  const std::set<std::string> left = srv_.Names(kBucket, data);
-  EXPECT_LT(left.size(), packs.size());
-  EXPECT_TRUE(std::includes(packs.begin(), packs.end(), left.begin(), left.end()));
-
-  EXPECT_EQ(tests::support::RestoreAndCompare(env, first, src, dir / "restored", "a.bin"), "");
-  r = tests::support::RunEngine({"deepverify"}, env);
-  EXPECT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out.find("(skipping)"), std::string::npos) << r.out;
+  std::chrono::seconds listed{0};  // from the time of their upload
+  tests::support::ExpectYoungPacksToStayAndOldOnesToGo(
+      VaultEnv(), dir.Path(),
+      {[&] { return srv_.Names(kBucket, data); },
+       [&](std::chrono::seconds at) {
+         srv_.Age(kBucket, data, listed - at);
+         listed = at;
+       }});
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "tests/support/backup_server.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/eventually.h"
+#include "tests/support/grace_road.h"
 #include "tests/support/pipe_dir.h"
 #include "tests/support/program_child.h"
 #include "tests/support/sshd.h"
@@ -650,6 +651,28 @@ TEST_F(SftpStorage, EngineVaultWithKeyLoginSurvivesADroppedSession) {
   });
   EXPECT_EQ(Mode(vault + "/config"), 0600u);
   EXPECT_EQ(Mode(vault + "/data"), 0700u);
+}
+
+// A cleanup's grace for young packs holds on SFTP (tests/support/grace_road.h): the
+// listing gives the packs' mtimes, which the test sets on the server's files.
+TEST_F(SftpStorage, CleanupKeepsPacksYoungerThanAnHourAndRemovesOlderOnes) {
+  const std::string root = work_ / "grace", vault = root + "/vault";
+  fs::create_directories(root);
+  const auto packs = [&] {
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(vault + "/data")) {
+      if (e.is_regular_file()) names.insert(e.path().filename());
+    }
+    return names;
+  };
+  tests::support::ExpectYoungPacksToStayAndOldOnesToGo(
+      tests::support::VaultEnv(VaultJson(*server_, 2, vault, server_->User(), "")), root,
+      {packs, [&](std::chrono::seconds at) {
+         const auto then = fs::file_time_type::clock::now() + at;
+         for (const auto& e : fs::recursive_directory_iterator(vault + "/data")) {
+           if (e.is_regular_file()) fs::last_write_time(e.path(), then);
+         }
+       }});
 }
 
 TEST_F(SftpStorage, EngineVaultWithPassword) {
