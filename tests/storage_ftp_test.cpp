@@ -20,6 +20,7 @@
 #include "tests/support/engine_output.h"
 #include "tests/support/storage_buffer.h"
 #include "tests/support/ftp_servers.h"
+#include "tests/support/grace_road.h"
 #include "tests/support/torvik_run.h"
 
 namespace {
@@ -211,6 +212,26 @@ TEST_P(FtpStoragePureFtpd, EngineBackupAndRestore) {
 }
 
 // A spanned vault over two local folders and the FTP server.
+// A cleanup's grace for young packs holds on FTP (tests/support/grace_road.h): the
+// MLSD listing gives the packs' mtimes, which the test sets on the server's files.
+TEST_P(FtpStoragePureFtpd, CleanupKeepsPacksYoungerThanAnHourAndRemovesOlderOnes) {
+  // The listing is the same over TLS, where the road's many transfers are slow.
+  if (GetParam()) GTEST_SKIP() << "plain only";
+  char tmpl[] = "/tmp/ftp-grace-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string root = tmpl;
+  const std::string base = GetParam() ? "grace/tls" : "grace/plain";
+  const std::string json = R"({"DestinationType":1004,"FTPServer":")" + server_->HostPort() +
+                           R"(","FTPUsername":")" + PureFtpd::kUser + R"(","FTPPassword":")" + PureFtpd::kPassword +
+                           R"(","FTPCustomBaseDirectory":")" + base + R"(","FTPSMode":)" + (GetParam() ? "2" : "0") +
+                           "}";
+  auto env = tests::support::VaultEnv(json);
+  env["SSL_CERT_FILE"] = server_->CAFile();
+  tests::support::ExpectYoungPacksToStayAndOldOnesToGo(env, root,
+                                                       tests::support::FolderPackStore(server_->Home() + "/" + base + "/data"));
+  fs::remove_all(root);
+}
+
 TEST_P(FtpStoragePureFtpd, SpannedVaultOverLocalFoldersAndFtp) {
   if (GetParam()) GTEST_SKIP() << "plain only";
   char tmpl[] = "/tmp/span-vault-XXXXXX";

@@ -658,21 +658,9 @@ TEST_F(SftpStorage, EngineVaultWithKeyLoginSurvivesADroppedSession) {
 TEST_F(SftpStorage, CleanupKeepsPacksYoungerThanAnHourAndRemovesOlderOnes) {
   const std::string root = work_ / "grace", vault = root + "/vault";
   fs::create_directories(root);
-  const auto packs = [&] {
-    std::set<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(vault + "/data")) {
-      if (e.is_regular_file()) names.insert(e.path().filename());
-    }
-    return names;
-  };
   tests::support::ExpectYoungPacksToStayAndOldOnesToGo(
       tests::support::VaultEnv(VaultJson(*server_, 2, vault, server_->User(), "")), root,
-      {packs, [&](std::chrono::seconds at) {
-         const auto then = fs::file_time_type::clock::now() + at;
-         for (const auto& e : fs::recursive_directory_iterator(vault + "/data")) {
-           if (e.is_regular_file()) fs::last_write_time(e.path(), then);
-         }
-       }});
+      tests::support::FolderPackStore(vault + "/data"));
 }
 
 TEST_F(SftpStorage, EngineVaultWithPassword) {

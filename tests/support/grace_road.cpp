@@ -12,6 +12,24 @@
 
 namespace tests::support {
 
+PackStore FolderPackStore(const std::string& dataDir) {
+  namespace fs = std::filesystem;
+  const auto each = [dataDir](const std::function<void(const fs::path&)>& fn) {
+    for (const auto& e : fs::recursive_directory_iterator(dataDir)) {
+      if (e.is_regular_file()) fn(e.path());
+    }
+  };
+  return {[each] {
+            std::set<std::string> names;
+            each([&](const fs::path& p) { names.insert(p.filename()); });
+            return names;
+          },
+          [each](std::chrono::seconds at) {
+            const auto then = fs::file_time_type::clock::now() + at;
+            each([&](const fs::path& p) { fs::last_write_time(p, then); });
+          }};
+}
+
 void ExpectYoungPacksToStayAndOldOnesToGo(const std::map<std::string, std::string>& env, const std::string& work,
                                           const PackStore& store) {
   namespace fs = std::filesystem;

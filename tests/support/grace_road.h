@@ -18,6 +18,10 @@ struct PackStore {
   std::function<void(std::chrono::seconds)> listAs;
 };
 
+// A store that keeps the vault's packs as files of a local folder (a server on
+// loopback): their names, and their mtimes set.
+PackStore FolderPackStore(const std::string& dataDir);
+
 // In folder work, a vault that env opens (not made yet) gets a backup, then a second
 // one holding data of its own; a cleanup right after deletes the second: none of its
 // packs goes, young as they are. Listed as written hours from now they stay too, and
