@@ -5,11 +5,17 @@
 // was given, and ends without an error only on a page that is not truncated. An S3
 // object's "LastModified" (what a cleanup's grace for young packs rests on) reads as
 // the time it says or as none: a time read from it is written and read back the same.
+// The times of Swift's ("last_modified", UTC without an offset) and Azure's
+// ("Last-Modified", the HTTP date form) listings are read as exactly one text each or
+// not at all, and a listing carries the time its entry gives.
 #include "fuzz/fuzz.h"
+#include <ctime>
+
 #include "lib/json/time.h"
 #include "lib/fmt/sprintf.h"
 #include "libquarn/storage/azureblob/client.h"
 #include "libquarn/storage/b2/client.h"
+#include "libquarn/storage/common/common.h"
 #include "libquarn/storage/s3/client.h"
 #include "libquarn/storage/swift/swift.h"
 
@@ -54,12 +60,69 @@ void S3LastModified(std::string_view text) {
   }
 }
 
+namespace common = libquarn::storage::common;
+
+// Text that goes into a JSON string or an XML element unchanged (ASCII, nothing to
+// escape).
+bool Plain(std::string_view text) {
+  for (char c : text) {
+    if (c == '"' || c == '\\' || c == '<' || c == '&' || static_cast<unsigned char>(c) < 0x20 ||
+        static_cast<unsigned char>(c) >= 0x80) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void SwiftLastModified(std::string_view text) {
+  const int64_t t = common::ListedTimeRFC3339(text, true);
+  FUZZ_CHECK(t >= 0, "a time before 1970");
+  if (t > 0) {
+    // What was read is what the text says: written back in the form, it reads the same.
+    auto again = lib::json::Time::FromUnix(t).FormatRFC3339Nano();
+    FUZZ_CHECK(again && common::ListedTimeRFC3339(*again) == t, "\"" + std::string(text) + "\" reads back otherwise");
+  }
+  if (!Plain(text)) return;
+  auto list = libquarn::storage::swift::ParseObjectList(R"([{"name":"data/aa","bytes":1,"last_modified":")" +
+                                                        std::string(text) + "\"}]");
+  FUZZ_CHECK(list && list->size() == 1 && (*list)[0].ModTime == t, "the listing lost the object's time");
+}
+
+void AzureLastModified(std::string_view text) {
+  const int64_t t = common::ListedTimeHTTPDate(text);
+  FUZZ_CHECK(t >= 0, "a time before 1970");
+  if (t > 0) {
+    // One text for each time: the time written in the form is the text read.
+    const std::time_t tt = static_cast<std::time_t>(t);
+    std::tm tm{};
+    FUZZ_CHECK(gmtime_r(&tt, &tm), "a time the C library cannot break down");
+    char buf[64];
+    const size_t n = std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+    FUZZ_CHECK(std::string_view(buf, n) == text, "\"" + std::string(text) + "\" read as " + std::string(buf, n));
+  }
+  if (!Plain(text)) return;
+  auto page = libquarn::storage::azureblob::ParseBlobList(
+      "<EnumerationResults><Blobs><Blob><Name>data/aa</Name><Properties><Last-Modified>" + std::string(text) +
+      "</Last-Modified><Content-Length>1</Content-Length></Properties></Blob></Blobs></EnumerationResults>");
+  FUZZ_CHECK(page && page->Blobs.size() == 1 && page->Blobs[0].ModTime == t, "the listing lost the blob's time");
+}
+
+void B2UploadTimestamp(std::string_view text) {
+  auto page = libquarn::storage::b2::DecodeListReply(text);
+  if (!page) return;
+  for (const auto& f : page->Files) {
+    const int64_t t = common::ListedTimeMillis(f.UploadTimestamp);
+    FUZZ_CHECK(t >= 0 && (f.UploadTimestamp <= 0 ? t == 0 : t == f.UploadTimestamp / 1000),
+               lib::fmt::Sprintf("upload stamp %d read as %d", f.UploadTimestamp, t));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
   uint8_t which = in.Byte();
-  switch (which % 9) {
+  switch (which % 12) {
     case 0: static_cast<void>(s3::ParseListPage(in.Rest())); break;
     case 1: S3Loop(in); break;
     case 2: {
@@ -73,7 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 5: static_cast<void>(libquarn::storage::b2::DecodeListReply(in.Rest())); break;
     case 6: FUZZ_CHECK(libquarn::storage::b2::APIErrorFrom(400, in.Rest()), "no error"); break;
     case 7: static_cast<void>(libquarn::storage::swift::ParseObjectList(in.Rest())); break;
-    default: S3LastModified(in.Rest()); break;
+    case 8: S3LastModified(in.Rest()); break;
+    case 9: SwiftLastModified(in.Rest()); break;
+    case 10: AzureLastModified(in.Rest()); break;
+    default: B2UploadTimestamp(in.Rest()); break;
   }
   return 0;
 }

@@ -1,7 +1,8 @@
 // The FTP client's listing parsers and its line reader. The first byte picks the form
 // of the rest: MLSD/MLST entries, LIST lines (Unix and DOS forms), a 257 reply's
 // quoted folder, or the bytes of a control connection for the line reader.
-// A date is kept as given or, where the clock cannot hold it, as "no time"; the line
+// A date is kept as given or, where the clock cannot hold it, as "no time", and only an
+// MLST entry's is the server's own UTC time; the line
 // reader gives the same lines and errors whatever the size of the pieces the bytes
 // arrive in.
 #include <cctz/civil_time.h>
@@ -48,6 +49,8 @@ void Mlst(std::string_view text) {
   for (std::string_view line : Lines(text)) {
     auto e = Parsers::parseMLST(line, (line.size() & 1) != 0);
     if (!e || !*e) continue;
+    // A "modify" fact is the server's time in UTC, which a cleanup's grace may rest on.
+    FUZZ_CHECK((*e)->ModTimeIsExact(), "an MLST entry's time taken as inexact");
     TimePoint t = (*e)->ModTime();
     if (t == TimePoint{}) continue;
     // The time is the "modify" fact's, to the second.
@@ -64,10 +67,13 @@ void List(std::string_view text, bool dos) {
   const TimePoint now = TimePoint(std::chrono::seconds(1700000000));
   for (std::string_view line : Lines(text)) {
     if (dos) {
-      static_cast<void>(Parsers::parseLISTdir(line, cctz::utc_time_zone()));
+      auto e = Parsers::parseLISTdir(line, cctz::utc_time_zone());
+      FUZZ_CHECK(!e || !*e || !(*e)->ModTimeIsExact(), "a LIST line's time taken as exact");
       continue;
     }
-    static_cast<void>(Parsers::parseLIST(line, cctz::utc_time_zone(), now, (line.size() & 1) != 0));
+    auto any = Parsers::parseLIST(line, cctz::utc_time_zone(), now, (line.size() & 1) != 0);
+    // A LIST line's time is read in an assumed zone: never one to free a pack by.
+    FUZZ_CHECK(!any || !*any || !(*any)->ModTimeIsExact(), "a LIST line's time taken as exact");
     auto e = Parsers::parseLISTls(line, cctz::utc_time_zone(), now, false);
     if (!e || !*e) continue;
     TimePoint t = (*e)->ModTime();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "lib/encoding/base64/base64.h"
@@ -14,6 +15,7 @@
 #include "tests/support/azurite.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/eventually.h"
+#include "tests/support/storage_buffer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/torvik_run.h"
 
@@ -265,6 +267,14 @@ TEST_F(AzureBlob, ListingsAreRelativeToTheFolder) {
   EXPECT_FALSE(b->DeleteDirRecursive(ctx_, "data"));
   EXPECT_TRUE(list("data", true).empty());
   EXPECT_EQ(list("data2", true), (std::vector<std::string>{"cc"}));
+}
+
+// Each listed blob carries its Last-Modified time (a cleanup's grace for young packs
+// rests on it): the time it was written, to the second.
+TEST_F(AzureBlob, ListingsGiveEachBlobItsTime) {
+  auto b = Open("times");
+  ASSERT_TRUE(b);
+  tests::support::ExpectListedWithTheTimeOfItsSave(*b, ctx_, "data", [&] { return Save(*b, "data/aa", "young"); });
 }
 
 TEST_F(AzureBlob, AFailedBlockLeavesThePreviousContent) {

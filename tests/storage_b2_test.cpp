@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "lib/quantumbuffer/quantumbuffer.h"
 #include "lib/semaphore/semaphore.h"
@@ -12,6 +15,8 @@
 #include "tests/support/clock_driver.h"
 #include "lib/encoding/base64/base64.h"
 #include "tests/support/engine_output.h"
+#include "tests/support/grace_road.h"
+#include "tests/support/storage_buffer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/torvik_run.h"
 
@@ -60,6 +65,15 @@ class B2 : public ::testing::Test {
     EXPECT_FALSE(e) << e.Text();
     std::sort(out.begin(), out.end());
     return out;
+  }
+  // The engine environment of a vault on the double, under "vaults/one" of the bucket.
+  std::map<std::string, std::string> VaultEnv() const {
+    const std::string repo = R"({"DestinationType":1008,"B2":{"AccountID":")" + std::string(B2Double::kAccountID) +
+                             R"(","Key":")" + B2Double::kKey + R"(","Bucket":")" + kBucket +
+                             R"(","Prefix":"/vaults/one"}})";
+    auto env = tests::support::VaultEnv(repo);
+    env["QUARN_B2_API_URL"] = srv_.APIURL();
+    return env;
   }
   size_t Calls(const std::string& op) const { return srv_.Requests("b2api/v2/" + op).size(); }
 
@@ -382,11 +396,7 @@ TEST_F(B2, TorvikBacksUpAndRestoresAVaultOnB2) {
   fs::create_directories(src + "/sub");
   tests::support::WriteFile(src + "/a.bin", RandomBytes(3 << 20, 21));
   tests::support::WriteFile(src + "/sub/b.txt", "hello\n");
-  const std::string repo = R"({"DestinationType":1008,"B2":{"AccountID":")" + std::string(B2Double::kAccountID) +
-                           R"(","Key":")" + B2Double::kKey + R"(","Bucket":")" + kBucket +
-                           R"(","Prefix":"/vaults/one"}})";
-  auto env = tests::support::VaultEnv(repo);
-  env["QUARN_B2_API_URL"] = srv_.APIURL();
+  auto env = VaultEnv();
   std::string why;
   const std::string snap = tests::support::InitAndBackup(env, src, why);
   ASSERT_EQ(snap.size(), 64u) << why;
@@ -396,6 +406,27 @@ TEST_F(B2, TorvikBacksUpAndRestoresAVaultOnB2) {
   EXPECT_TRUE(found);
   EXPECT_GT(srv_.Requests("b2api/v2/b2_finish_large_file").size(), 0u);
   EXPECT_EQ(srv_.UnfinishedLargeFiles(), 0u);
+}
+
+// Each listed file carries the time the store stamped its upload with, in seconds.
+TEST_F(B2, ListingsGiveEachFileItsUploadTime) {
+  auto b = Open();
+  ASSERT_TRUE(b);
+  tests::support::ExpectListedWithTheTimeOfItsSave(*b, ctx_, "data", [&] { return Save(*b, "data/aa", "1"); });
+}
+
+// A cleanup's grace for young packs holds on B2 (tests/support/grace_road.h).
+TEST_F(B2, CleanupKeepsPacksYoungerThanAnHourAndRemovesOlderOnes) {
+  tests::support::TempDir dir("b2-grace");
+  const std::string data = "vaults/one/data/";
+  std::chrono::seconds listed{0};  // from the time of their upload
+  tests::support::ExpectYoungPacksToStayAndOldOnesToGo(
+      VaultEnv(), dir.Path(),
+      {[&] { return srv_.Names(kBucket, data); },
+       [&](std::chrono::seconds at) {
+         srv_.Age(kBucket, data, listed - at);
+         listed = at;
+       }});
 }
 
 }  // namespace

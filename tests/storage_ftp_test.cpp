@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -19,6 +20,7 @@
 #include "tests/support/engine_output.h"
 #include "tests/support/storage_buffer.h"
 #include "tests/support/ftp_servers.h"
+#include "tests/support/grace_road.h"
 #include "tests/support/torvik_run.h"
 
 namespace {
@@ -138,12 +140,17 @@ TEST_P(FtpStoragePureFtpd, SaveLoadListRemove) {
   ASSERT_FALSE(s.Save(kBg, base + "/data/cd/pack2", *small.qb, base + "/tmp"));
   Buffer config("c");
   ASSERT_FALSE(s.Save(kBg, base + "/config", *config.qb, base + "/tmp"));
+  // Each entry carries the time of the MLSD "modify" fact (a cleanup's grace for young
+  // packs rests on it).
+  const auto at = [](int64_t t) { return std::chrono::file_clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{t}}); };
+  fs::last_write_time(server_->Home() + base + "/data/ab/pack1", at(1714745121));
+  fs::last_write_time(server_->Home() + base + "/data/cd/pack2", at(1700000000));
   std::set<std::string> names;
   ASSERT_FALSE(s.StatList(kBg, base + "/data", true, [&](const libquarn::storage::common::StatListInfo& i) {
-    names.insert(i.Name + ":" + std::to_string(i.Size));
+    names.insert(i.Name + ":" + std::to_string(i.Size) + "@" + std::to_string(i.ModTime));
     return lib::Error();
   }));
-  EXPECT_EQ(names, (std::set<std::string>{"ab/pack1:5000", "cd/pack2:1"}));
+  EXPECT_EQ(names, (std::set<std::string>{"ab/pack1:5000@1714745121", "cd/pack2:1@1700000000"}));
   names.clear();
   ASSERT_FALSE(s.List(kBg, base, false, [&](const std::string& n) {
     names.insert(n);
@@ -205,6 +212,26 @@ TEST_P(FtpStoragePureFtpd, EngineBackupAndRestore) {
 }
 
 // A spanned vault over two local folders and the FTP server.
+// A cleanup's grace for young packs holds on FTP (tests/support/grace_road.h): the
+// MLSD listing gives the packs' mtimes, which the test sets on the server's files.
+TEST_P(FtpStoragePureFtpd, CleanupKeepsPacksYoungerThanAnHourAndRemovesOlderOnes) {
+  // The listing is the same over TLS, where the road's many transfers are slow.
+  if (GetParam()) GTEST_SKIP() << "plain only";
+  char tmpl[] = "/tmp/ftp-grace-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string root = tmpl;
+  const std::string base = GetParam() ? "grace/tls" : "grace/plain";
+  const std::string json = R"({"DestinationType":1004,"FTPServer":")" + server_->HostPort() +
+                           R"(","FTPUsername":")" + PureFtpd::kUser + R"(","FTPPassword":")" + PureFtpd::kPassword +
+                           R"(","FTPCustomBaseDirectory":")" + base + R"(","FTPSMode":)" + (GetParam() ? "2" : "0") +
+                           "}";
+  auto env = tests::support::VaultEnv(json);
+  env["SSL_CERT_FILE"] = server_->CAFile();
+  tests::support::ExpectYoungPacksToStayAndOldOnesToGo(env, root,
+                                                       tests::support::FolderPackStore(server_->Home() + "/" + base + "/data"));
+  fs::remove_all(root);
+}
+
 TEST_P(FtpStoragePureFtpd, SpannedVaultOverLocalFoldersAndFtp) {
   if (GetParam()) GTEST_SKIP() << "plain only";
   char tmpl[] = "/tmp/span-vault-XXXXXX";
@@ -276,6 +303,14 @@ TEST(FtpStorageDouble, ListOnlyServerWithoutSize) {
     return lib::Error();
   }));
   EXPECT_EQ(names, std::vector<std::string>{"there"});
+  // A LIST line's time is in a zone the server does not say, to the minute at best: it
+  // is not given as the file's time.
+  names.clear();
+  ASSERT_FALSE((*b)->StatList(kBg, "/", false, [&](const libquarn::storage::common::StatListInfo& i) {
+    names.push_back(i.Name + "@" + std::to_string(i.ModTime));
+    return lib::Error();
+  }));
+  EXPECT_EQ(names, std::vector<std::string>{"there@0"});
 }
 
 // A save never renames over a stored file, also where SIZE gives no answer: the listing

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "tests/support/backup_server.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/eventually.h"
+#include "tests/support/grace_road.h"
 #include "tests/support/pipe_dir.h"
 #include "tests/support/program_child.h"
 #include "tests/support/sshd.h"
@@ -201,11 +203,16 @@ TEST_F(SftpStorage, KeyLoginOperations) {
   }));
   EXPECT_EQ(names, (std::set<std::string>{"x"}));
   names.clear();
+  // Each entry carries the mtime the server lists (a cleanup's grace for young packs
+  // rests on it).
+  const auto at = [](int64_t t) { return std::chrono::file_clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{t}}); };
+  fs::last_write_time(base + "/l/x", at(1714745121));
+  fs::last_write_time(base + "/l/d/y", at(1700000000));
   ASSERT_FALSE(s.StatList(kBg, base + "/l", true, [&](const libquarn::storage::common::StatListInfo& i) {
-    names.insert(i.Name + ":" + std::to_string(i.Size));
+    names.insert(i.Name + ":" + std::to_string(i.Size) + "@" + std::to_string(i.ModTime));
     return lib::Error();
   }));
-  EXPECT_EQ(names, (std::set<std::string>{"x:1", "d/y:2"}));
+  EXPECT_EQ(names, (std::set<std::string>{"x:1@1714745121", "d/y:2@1700000000"}));
   lib::Error stop = lib::errors::New("stop here");
   EXPECT_EQ(s.List(kBg, base + "/l", true, [&](const std::string&) { return stop; }), stop);
   // A folder that was never made holds nothing.
@@ -644,6 +651,16 @@ TEST_F(SftpStorage, EngineVaultWithKeyLoginSurvivesADroppedSession) {
   });
   EXPECT_EQ(Mode(vault + "/config"), 0600u);
   EXPECT_EQ(Mode(vault + "/data"), 0700u);
+}
+
+// A cleanup's grace for young packs holds on SFTP (tests/support/grace_road.h): the
+// listing gives the packs' mtimes, which the test sets on the server's files.
+TEST_F(SftpStorage, CleanupKeepsPacksYoungerThanAnHourAndRemovesOlderOnes) {
+  const std::string root = work_ / "grace", vault = root + "/vault";
+  fs::create_directories(root);
+  tests::support::ExpectYoungPacksToStayAndOldOnesToGo(
+      tests::support::VaultEnv(VaultJson(*server_, 2, vault, server_->User(), "")), root,
+      tests::support::FolderPackStore(vault + "/data"));
 }
 
 TEST_F(SftpStorage, EngineVaultWithPassword) {

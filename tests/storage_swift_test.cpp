@@ -134,6 +134,16 @@ TEST_F(SwiftStorageReal, ObjectsRoundTrip) {
   EXPECT_TRUE(loc.Remove(kBg, "tiny").Text().starts_with("conn.ObjectDelete: "));
 }
 
+// Each listed object carries the time the store gives it (a cleanup's grace for young
+// packs rests on it): the time it was written, to the second.
+TEST_F(SwiftStorageReal, ListingsGiveEachObjectItsTime) {
+  auto b = swift::Open(kBg, Settings("c-times"), nullptr, nullptr, false);
+  ASSERT_TRUE(b) << b.error().Text();
+  Buffer buf("young");
+  tests::support::ExpectListedWithTheTimeOfItsSave(**b, kBg, "data",
+                                                   [&] { return (*b)->Save(kBg, "data/aa", *buf.qb, "tmp"); });
+}
+
 TEST_F(SwiftStorageReal, ExistingObjectIsNeverReplaced) {
   auto b = swift::Open(kBg, Settings("c-exists"), nullptr, nullptr, false);
   ASSERT_TRUE(b) << b.error().Text();

@@ -103,18 +103,24 @@ class ftpFile {
   int64_t Size() const { return size_; }
   uint32_t Mode() const { return mode_; }
   lib::clock::TimePoint ModTime() const { return mtime_; }
+  // Whether ModTime is the server's own record in UTC to the second (an MLSD or MLST
+  // "modify" fact); a LIST line's time is read in a zone assumed for the server, to
+  // the minute or the day.
+  bool ModTimeIsExact() const { return exactTime_; }
   bool IsDir() const { return (mode_ & ModeDir) != 0; }
   const std::string& Sys() const { return raw_; }
 
  private:
   friend struct Parsers;
-  ftpFile(std::string name, int64_t size, uint32_t mode, lib::clock::TimePoint mtime, std::string raw)
-      : name_(std::move(name)), size_(size), mode_(mode), mtime_(mtime), raw_(std::move(raw)) {}
+  ftpFile(std::string name, int64_t size, uint32_t mode, lib::clock::TimePoint mtime, std::string raw,
+          bool exactTime = false)
+      : name_(std::move(name)), size_(size), mode_(mode), mtime_(mtime), raw_(std::move(raw)), exactTime_(exactTime) {}
   std::string name_;
   int64_t size_ = 0;
   uint32_t mode_ = 0;
   lib::clock::TimePoint mtime_{};
   std::string raw_;
+  bool exactTime_ = false;
 };
 
 class persistentConn;

@@ -198,7 +198,7 @@ Entry Parsers::parseMLST(std::string_view entry, bool skip) {
     frac.resize(9, '0');
     t += std::chrono::nanoseconds(std::stoll(frac));
   }
-  return ftpFile(LastElement(name), size, mode, t, std::string(entry));
+  return ftpFile(LastElement(name), size, mode, t, std::string(entry), true);
 }
 
 Entry Parsers::parseLIST(std::string_view line, const cctz::time_zone& loc, TimePoint now, bool skip) {

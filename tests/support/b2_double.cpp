@@ -1,8 +1,9 @@
 #include "tests/support/b2_double.h"
 
-#include <cctype>
-
 #include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <set>
 
 #include "lib/encoding/base64/base64.h"
 #include "lib/json/value.h"
@@ -143,9 +144,34 @@ std::map<std::string, std::string> B2Double::Buckets() const {
 std::string B2Double::Put(const std::string& bucket, const std::string& name, const std::string& data,
                           const std::string& action, const std::string& contentType) {
   std::lock_guard<std::mutex> g(mu_);
-  Version v{"fid" + std::to_string(next_++), name, action, contentType, data, clock_++};
+  Version v{"fid" + std::to_string(next_++), name, action, contentType, data, Stamp()};
   files_[buckets_.at(bucket)].push_back(v);
   return v.FileID;
+}
+
+int64_t B2Double::Stamp() {
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  clock_ = std::max(clock_ + 1, now);
+  return clock_;
+}
+
+void B2Double::Age(const std::string& bucket, const std::string& prefix, std::chrono::milliseconds by) {
+  std::lock_guard<std::mutex> g(mu_);
+  for (auto& v : files_[buckets_.at(bucket)]) {
+    if (v.Name.starts_with(prefix)) v.Timestamp -= by.count();
+  }
+}
+
+std::set<std::string> B2Double::Names(const std::string& bucket, const std::string& prefix) const {
+  std::lock_guard<std::mutex> g(mu_);
+  std::set<std::string> out;
+  auto f = files_.find(buckets_.at(bucket));
+  if (f == files_.end()) return out;
+  for (const auto& v : f->second) {
+    if (v.Action == "upload" && v.Name.starts_with(prefix)) out.insert(v.Name);
+  }
+  return out;
 }
 
 std::vector<B2Double::Version> B2Double::Versions(const std::string& bucket, const std::string& name) const {
@@ -298,14 +324,14 @@ HttpReply B2Double::Api(const std::string& op, const HttpRequest& r) {
     if (bucketByID(id).empty()) return Err(400, "bad_request", "no such bucket");
     const std::string name = Unescape(r.Header("X-Bz-File-Name"));
     if (name.empty()) return Err(400, "bad_request", "no file name");
-    Version f{"fid" + std::to_string(next_++), name, "upload", r.Header("Content-Type"), r.Body, clock_++};
+    Version f{"fid" + std::to_string(next_++), name, "upload", r.Header("Content-Type"), r.Body, Stamp()};
     files_[id].push_back(f);
     return Json(200, FileJSON(id, f));
   }
   if (op == "b2_start_large_file") {
     const std::string id = Str(body, "bucketId");
     if (bucketByID(id).empty()) return Err(400, "bad_request", "no such bucket");
-    Version f{"fid" + std::to_string(next_++), Str(body, "fileName"), "start", Str(body, "contentType"), "", clock_++};
+    Version f{"fid" + std::to_string(next_++), Str(body, "fileName"), "start", Str(body, "contentType"), "", Stamp()};
     files_[id].push_back(f);
     large_[f.FileID] = Large{id, f.Name, {}, {}};
     return Json(200, FileJSON(id, f));
@@ -348,7 +374,7 @@ HttpReply B2Double::Api(const std::string& op, const HttpRequest& r) {
   const std::string bucketID = Str(body, "bucketId");
   if (op == "b2_hide_file") {
     if (bucketByID(bucketID).empty()) return Err(400, "bad_request", "no such bucket");
-    Version f{"fid" + std::to_string(next_++), Str(body, "fileName"), "hide", "", "", clock_++};
+    Version f{"fid" + std::to_string(next_++), Str(body, "fileName"), "hide", "", "", Stamp()};
     files_[bucketID].push_back(f);
     return Json(200, FileJSON(bucketID, f));
   }

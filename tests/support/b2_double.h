@@ -2,15 +2,18 @@
 // the B2 client and backend: account authorisation, bucket listing, uploads (single
 // and large files in parts, each checked against its SHA-1), ranged downloads by name,
 // file-name and file-version listings, hide markers and version deletion. It keeps
-// every version of every file in memory. Faults are scripted through the server's
+// every version of every file in memory, each stamped with the time it was made (in
+// milliseconds, later than the one made before). Faults are scripted through the server's
 // AddFault by endpoint ("b2api/v2/b2_list_file_names", "b2_upload_file", …) and by
 // ExpireToken, which makes the current authorisation token answer 401
 // "expired_auth_token" until the account authorises again.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,10 @@ class B2Double : public HttpServer {
   // The latest finished upload of the name; "" with found false when there is none.
   std::string Content(const std::string& bucket, const std::string& name, bool* found = nullptr) const;
   size_t UnfinishedLargeFiles() const;
+  // The names below prefix that have a finished upload (hidden ones too).
+  std::set<std::string> Names(const std::string& bucket, const std::string& prefix) const;
+  // Moves the times of the bucket's versions whose names start with prefix back.
+  void Age(const std::string& bucket, const std::string& prefix, std::chrono::milliseconds by);
   // The token now in use answers 401 "expired_auth_token" from now on.
   void ExpireToken();
   int Authorizations() const;
@@ -57,6 +64,7 @@ class B2Double : public HttpServer {
   };
   HttpReply Api(const std::string& op, const HttpRequest& r);
   bool TokenOK(const HttpRequest& r, HttpReply& fail) const;
+  int64_t Stamp();  // under mu_
 
   mutable std::mutex mu_;
   std::map<std::string, std::string> buckets_;  // name -> id
@@ -65,7 +73,7 @@ class B2Double : public HttpServer {
   std::map<std::string, Large> large_;  // file id -> parts
   std::string token_;
   std::vector<std::string> expired_;
-  int64_t clock_ = 1700000000000;
+  int64_t clock_ = 0;  // the last stamp given
   int64_t next_ = 1;
   int authorizations_ = 0;
   int64_t recommendedPart_ = 100 << 20, minimumPart_ = 5 << 20;

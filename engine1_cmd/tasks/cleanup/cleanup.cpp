@@ -205,7 +205,7 @@ Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, 
                         const std::vector<engine1::UnreadableSnapshot>& unreadable,
                         const std::set<ID>& notListed) {
   PackIsReferenced packs;
-  std::set<ID> young;
+  std::set<ID> young, ahead;
   const int64_t now =
       std::chrono::duration_cast<std::chrono::seconds>(ctx.Clock().Now().time_since_epoch()).count();
   if (Error e = repo.StatList(ctx, engine1::DataFile, [&](const libquarn::storage::common::StatListInfo& fi) -> Error {
@@ -214,7 +214,13 @@ Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, 
         auto id = engine1::ParseID(name);
         if (!id) return {};
         packs.emplace(*id, false);
-        if (fi.ModTime != 0 && now - fi.ModTime < kPackGraceSeconds) young.insert(*id);
+        // A store's clock may run a little ahead of this computer's; a time further
+        // ahead than the grace is wrong somewhere, and the pack stays, said apart.
+        if (fi.ModTime > now + kPackGraceSeconds) {
+          ahead.insert(*id);
+        } else if (fi.ModTime != 0 && now - fi.ModTime < kPackGraceSeconds) {
+          young.insert(*id);
+        }
         return {};
       })) {
     return lib::errors::Wrap(e, "List packs");
@@ -344,16 +350,25 @@ Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, 
   Line(lib::fmt::Sprintf(Tr("Search complete (found %d/%d unreferenced packs)"), unreferenced, packs.size()));
   // A store's listings may lag behind its writes: the snapshot or index that uses a new
   // pack may not be listed yet. A young pack stays, and so do its index entries.
-  size_t kept = 0;
-  for (const ID& id : young) {
-    auto it = packs.find(id);
-    if (!it->second) kept++;
-    it->second = true;
-  }
+  const auto keep = [&](const std::set<ID>& which) {
+    size_t kept = 0;
+    for (const ID& id : which) {
+      auto it = packs.find(id);
+      if (!it->second) kept++;
+      it->second = true;
+    }
+    return kept;
+  };
+  const size_t kept = keep(young), keptAhead = keep(ahead);
   if (kept > 0) {
     Line(lib::fmt::Sprintf(Tr("Kept %d unreferenced pack(s) written less than an hour ago."), kept));
   }
-  if (unreferenced == kept || !req.ReallyDelete) return {};
+  if (keptAhead > 0) {
+    Line(lib::fmt::Sprintf(Tr("Kept %d unreferenced pack(s) that the storage lists as written more than an hour "
+                              "from now: the clock of this computer or of the storage is wrong."),
+                           keptAhead));
+  }
+  if (unreferenced == kept + keptAhead || !req.ReallyDelete) return {};
   // Of a snapshot that nothing can be learnt of, any pack may hold data.
   if (!blind.empty()) {
     Line(Tr("No data is removed while a backup job's needs cannot be read."));

@@ -409,7 +409,7 @@ Error AzureBlobBackend::List(const Context& ctx, std::string_view dir, bool recu
 Error AzureBlobBackend::StatList(const Context& ctx, std::string_view dir, bool recursive,
                                  const common::StatListFunc& fn) {
   return Walk(ctx, dir, recursive, [&](const BlobItem& b, std::string_view rel) {
-    return fn(common::StatListInfo{std::string(rel), b.ContentLength});
+    return fn(common::StatListInfo{std::string(rel), b.ContentLength, b.ModTime});
   });
 }
 

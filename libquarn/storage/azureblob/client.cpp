@@ -348,6 +348,7 @@ Result<ListPage> ParseBlobList(std::string_view text) {
     BlobItem it;
     it.Name = b.child_value("Name");
     it.ContentLength = std::strtoll(b.child("Properties").child_value("Content-Length"), nullptr, 10);
+    it.ModTime = common::ListedTimeHTTPDate(b.child("Properties").child_value("Last-Modified"));
     page.Blobs.push_back(std::move(it));
   }
   page.NextMarker = root.child_value("NextMarker");

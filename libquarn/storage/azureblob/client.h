@@ -47,6 +47,9 @@ int ServiceStatus(const Error& err);
 struct BlobItem {
   std::string Name;
   int64_t ContentLength = 0;
+  // The blob's "Last-Modified" in seconds since 1970; 0 where it is missing or not a
+  // time.
+  int64_t ModTime = 0;
 };
 
 struct ListPage {

@@ -267,7 +267,7 @@ Error b2Backend::List(const Context& ctx, std::string_view dir, bool recursive, 
 
 Error b2Backend::StatList(const Context& ctx, std::string_view dir, bool recursive, const common::StatListFunc& fn) {
   return Walk(ctx, dir, recursive, [&](const FileVersion& f, const std::string& rel) {
-    return fn(common::StatListInfo{rel, f.ContentLength});
+    return fn(common::StatListInfo{rel, f.ContentLength, common::ListedTimeMillis(f.UploadTimestamp)});
   });
 }
 

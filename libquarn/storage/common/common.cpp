@@ -9,9 +9,39 @@
 #include "lib/bufferpool/bufferpool.h"
 #include "lib/bytesreadcloser/bytesreadcloser.h"
 #include "lib/fs/fs.h"
+#include "lib/fmt/sprintf.h"
 #include "lib/httpclient/httpclient.h"
+#include "lib/json/time.h"
 
 namespace libquarn::storage::common {
+
+int64_t ListedTimeRFC3339(std::string_view text, bool zoneless) {
+  auto t = lib::json::Time::ParseRFC3339(text);
+  if (!t && zoneless) t = lib::json::Time::ParseRFC3339(std::string(text) + "Z");
+  return t && t->Unix() > 0 ? t->Unix() : 0;
+}
+
+int64_t ListedTimeHTTPDate(std::string_view s) {
+  // "Sun, 06 Nov 1994 08:49:37 GMT": fixed width, English names.
+  static constexpr std::string_view kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+  static constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (s.size() != 29 || s.substr(3, 2) != ", " || s[7] != ' ' || s[11] != ' ' || s[16] != ' ' ||
+      s.substr(25) != " GMT" || std::find(std::begin(kDays), std::end(kDays), s.substr(0, 3)) == std::end(kDays)) {
+    return 0;
+  }
+  const auto month = std::find(std::begin(kMonths), std::end(kMonths), s.substr(8, 3));
+  if (month == std::end(kMonths)) return 0;
+  // The clock and day as RFC 3339, which checks the date and time exist.
+  const std::string rfc = std::string(s.substr(12, 4)) + "-" + lib::fmt::Sprintf("%02d", month - kMonths + 1) + "-" +
+                          std::string(s.substr(5, 2)) + "T" + std::string(s.substr(17, 8)) + "Z";
+  const int64_t t = ListedTimeRFC3339(rfc);
+  // The named day must be the date's (1970-01-01 was a Thursday).
+  if (t == 0 || kDays[(t / 86400 + 3) % 7] != s.substr(0, 3)) return 0;
+  return t;
+}
+
+int64_t ListedTimeMillis(int64_t millis) { return millis > 0 ? millis / 1000 : 0; }
 
 std::unique_ptr<lib::httpclient::Client> Transport() { return lib::httpclient::Transport(); }
 

@@ -61,6 +61,16 @@ struct StatListInfo {
   int64_t ModTime = 0;
 };
 
+// A listed file's time as a StatListInfo's ModTime, from the forms stores list it in;
+// 0 (not said) for text that is not exactly that form, a date that does not exist, or
+// a time not after 1970. RFC 3339 ("2024-05-03T14:05:21.5Z"); with zoneless set, a
+// time without an offset is read as UTC (a listing that gives UTC without saying so).
+int64_t ListedTimeRFC3339(std::string_view text, bool zoneless = false);
+// The HTTP date form "Sun, 06 Nov 1994 08:49:37 GMT".
+int64_t ListedTimeHTTPDate(std::string_view text);
+// Milliseconds since 1970.
+int64_t ListedTimeMillis(int64_t millis);
+
 // One ranged read of LoadMulti.
 struct LoadMultiParams {
   std::string FilePath;

@@ -223,5 +223,56 @@ TEST_F(FallbackTest, LoadStream) {
   EXPECT_EQ(negative.error().Text(), "Unexpected negative length");
 }
 
+// The times listings give are read exactly in their form or not at all: a cleanup's
+// grace for young packs rests on them, and a time read wrong frees a pack too early.
+TEST(ListedTime, ReadsOnlyTimesThatExist) {
+  struct Case {
+    const char* text;
+    bool zoneless;
+    int64_t want;
+  };
+  const Case rfc[] = {
+      {"2024-05-03T14:05:21Z", false, 1714745121},
+      {"2024-05-03T14:05:21.123456Z", false, 1714745121},
+      {"2024-05-03T16:05:21+02:00", false, 1714745121},
+      {"2024-05-03T14:05:21.123456", true, 1714745121},
+      {"2024-05-03T14:05:21", true, 1714745121},
+      {"2024-05-03T14:05:21", false, 0},           // no offset, none assumed
+      {"2024-05-03T14:05:21+02:00Z", true, 0},      // two offsets
+      {"2024-02-30T00:00:00Z", false, 0},           // no such day
+      {"2023-02-29T00:00:00", true, 0},             // not a leap year
+      {"2024-13-01T00:00:00Z", false, 0},
+      {"2024-05-03T24:00:00Z", false, 0},
+      {"2024-05-03T14:05:60Z", false, 0},
+      {"2024-05-03 14:05:21Z", false, 0},
+      {"2024-05-03T14:05:21Zjunk", false, 0},
+      {"2024-05-03T14:05:21.", true, 0},
+      {"1969-12-31T23:59:59Z", false, 0},           // before 1970
+      {"1970-01-01T00:00:00Z", false, 0},
+      {"", true, 0},
+      {"+2024-05-03T14:05:21Z", false, 0},
+  };
+  for (const Case& c : rfc) EXPECT_EQ(ListedTimeRFC3339(c.text, c.zoneless), c.want) << c.text;
+  const std::pair<const char*, int64_t> http[] = {
+      {"Fri, 03 May 2024 14:05:21 GMT", 1714745121},
+      {"Thu, 01 Jan 1970 00:00:01 GMT", 1},
+      {"Sat, 03 May 2024 14:05:21 GMT", 0},   // 3 May 2024 was a Friday
+      {"Fri, 3 May 2024 14:05:21 GMT", 0},
+      {"Fri, 03 may 2024 14:05:21 GMT", 0},
+      {"Fri, 03 May 2024 14:05:21 UTC", 0},
+      {"Fri, 03 May 2024 14:05:21 +0000", 0},
+      {"Fri, 31 Apr 2024 14:05:21 GMT", 0},   // no such day
+      {"Fri, 03 May 2024 14:5:21 GMT ", 0},
+      {"Fri, 03 May 2024 14:05:21 GMTX", 0},
+      {"Friday, 03-May-24 14:05:21 GMT", 0},
+      {"Fri, 03 May -024 14:05:21 GMT", 0},
+      {"", 0},
+  };
+  for (const auto& [text, want] : http) EXPECT_EQ(ListedTimeHTTPDate(text), want) << text;
+  EXPECT_EQ(ListedTimeMillis(1714745121999), 1714745121);
+  EXPECT_EQ(ListedTimeMillis(0), 0);
+  EXPECT_EQ(ListedTimeMillis(-5000), 0);
+}
+
 }  // namespace
 }  // namespace libquarn::storage::common

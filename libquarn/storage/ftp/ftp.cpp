@@ -1,6 +1,7 @@
 #include "libquarn/storage/ftp/ftp.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 
@@ -158,7 +159,13 @@ Error FTPBackend::recursiveList(const Context& ctx, const std::string& dir, cons
       continue;
     }
     if (f.Mode() & ferrant::ftpFile::ModeType) continue;
-    if (Error e = fn({relName, f.Size()})) return e;
+    // Only a "modify" fact's time is given: a LIST line's is read in a zone assumed
+    // for the server, and hours off would free a pack a cleanup must keep.
+    int64_t mtime = 0;
+    if (f.ModTimeIsExact()) {
+      mtime = std::chrono::duration_cast<std::chrono::seconds>(f.ModTime().time_since_epoch()).count();
+    }
+    if (Error e = fn({relName, f.Size(), mtime > 0 ? mtime : 0})) return e;
   }
   return {};
 }

@@ -697,7 +697,8 @@ Error SFTP::listInternal(const Context& ctx, std::string_view dirIn, bool recurs
         if (Error e = walk(name)) return e;
         continue;
       }
-      if (Error e = fn({name, static_cast<int64_t>(d.Attrs.Size.value_or(0))})) return e;
+      // The entry's mtime, where the server sends it (0 for none).
+      if (Error e = fn({name, static_cast<int64_t>(d.Attrs.Size.value_or(0)), d.Attrs.Mtime.value_or(0)})) return e;
     }
     return nullptr;
   };

@@ -338,6 +338,8 @@ Result<std::vector<ObjectInfo>> ParseObjectList(std::string_view text) {
     } else {
       o.Name = TextOf(e.Find("name"));
       if (const Value* b = e.Find("bytes")) o.Bytes = b->AsInt64().value_or(0);
+      // UTC without an offset: "2024-05-03T14:05:21.123450".
+      o.ModTime = common::ListedTimeRFC3339(TextOf(e.Find("last_modified")), true);
     }
     out.push_back(std::move(o));
   }
@@ -508,7 +510,7 @@ Error SwiftBackend::ListImpl(const Context& ctx, std::string_view dir, bool recu
       std::string rest = o.Name.starts_with(prefix) ? o.Name.substr(prefix.size()) : o.Name;
       if (!recursive && rest.find('/') != std::string::npos) continue;
       // Paths below the folder stay whole, so that the folder's removal reaches them.
-      if (Error e = fn({rest, o.Bytes}); e) return e;
+      if (Error e = fn({rest, o.Bytes, o.ModTime}); e) return e;
     }
     if (Error e = ctx.Err(); e) return e;
   }

@@ -45,10 +45,13 @@ bool IsNotFound(const Error& e);
 struct ObjectInfo {
   std::string Name;
   int64_t Bytes = 0;
+  // "last_modified" in seconds since 1970; 0 where it is missing or not a time.
+  int64_t ModTime = 0;
   bool Subdir = false;
 };
 
-// The objects of a listing reply (format=json): names with their sizes, sub-folders.
+// The objects of a listing reply (format=json): names with their sizes and times,
+// sub-folders.
 Result<std::vector<ObjectInfo>> ParseObjectList(std::string_view text);
 
 // What the identity service's JSON reply (versions 2 and 3) grants: the token (for
