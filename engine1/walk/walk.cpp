@@ -1,6 +1,8 @@
 #include "engine1/walk/walk.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <cstdio>
 #include <optional>
 #include <mutex>
@@ -373,6 +375,61 @@ void Tree(const Context& ctx, RepoAccess& repo, const ID& root, bool, lib::sync:
     cancel();
     loaders.clear();
   }
+}
+
+void EveryTree(const Context& ctx, RepoAccess& repo, const std::vector<ID>& roots, const TreeVisit& visit,
+               int loaders, size_t windowNodes) {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::deque<ID> todo(roots.begin(), roots.end());
+  int busy = 0;
+  Window window(windowNodes);
+  // The one load at a time that is not held to the window, and its tree until visited.
+  std::mutex wide;
+  multiloader::MultiLoader loader(ctx, repo);
+  std::vector<std::jthread> workers;
+  for (int i = 0; i < loaders; i++) {
+    workers.emplace_back([&] {
+      std::unique_lock l(mu);
+      for (;;) {
+        cv.wait(l, [&] { return !todo.empty() || busy == 0 || ctx.Done(); });
+        if (todo.empty() || ctx.Done()) {
+          cv.notify_all();
+          return;
+        }
+        ID id = todo.front();
+        todo.pop_front();
+        busy++;
+        l.unlock();
+        // Charged at one entry to begin with: nothing says how wide a tree is before
+        // its decoding takes it, and a guess would refuse loads that would have fitted.
+        auto charge = std::make_shared<Window::Charge>(window.TryAdmit(1));
+        std::optional<LoadResult> tree;
+        std::optional<size_t> held;
+        if (charge->counted) {
+          auto allowance = std::make_shared<const EntryAllowance>(
+              [&window, charge](size_t n) { return window.Allow(*charge, n); });
+          tree = loader.LoadTree(ctx, id, allowance);
+          if (*tree && **tree) held = Cost(***tree);
+          window.Loaded(charge.get(), held);
+        }
+        std::unique_lock<std::mutex> alone;
+        if (!tree || (!*tree && tree->error() == ErrBeyondAllowance())) {
+          alone = std::unique_lock(wide);
+          tree = loader.LoadTree(ctx, id);
+        }
+        std::vector<ID> fresh = visit(id, *tree);
+        tree.reset();
+        if (held) window.Reached(*held);
+        if (alone) alone.unlock();
+        l.lock();
+        busy--;
+        todo.insert(todo.end(), fresh.begin(), fresh.end());
+        cv.notify_all();
+      }
+    });
+  }
+  workers.clear();
 }
 
 }  // namespace engine1::walk

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine1/node.h"
 #include "engine1/repoaccess.h"
@@ -47,6 +48,20 @@ inline constexpr size_t kMaxDepth = 4096;
 // false (a walk that goes before another over the same trees, which says it).
 void Tree(const Context& ctx, RepoAccess& repo, const ID& root, bool platformSpecificPaths,
           lib::sync::Channel<TreeJob>& jobs, size_t windowNodes = kWindowNodes, bool warn = true);
+
+// What a visit of EveryTree is given for each tree: its ID and its load's result (a
+// tree, or the reason it could not be loaded). It returns the subtrees to load next;
+// the caller sees to it that none is given twice.
+using TreeVisit = std::function<std::vector<ID>(const ID& id, const Result<TreePtr>& tree)>;
+// Loads every tree reached from roots and hands each to visit, loaders at a time and in
+// no set order (visit is called on the loaders' tasks). No walk holds trees ahead here,
+// but the loads side by side are held to about windowNodes entries as their decodings
+// go, as a walk's loads ahead are: one that does not fit is given up and loaded again
+// beside them, one such at a time, so that besides the window at most one tree of any
+// size (up to the entry bound) is held. A tree is let go as its visit returns. Returns
+// once every tree has been visited, or ctx has ended.
+void EveryTree(const Context& ctx, RepoAccess& repo, const std::vector<ID>& roots, const TreeVisit& visit,
+               int loaders, size_t windowNodes = kWindowNodes);
 
 // Translates the warning about an unloadable folder tree; the engine's entry installs
 // the message catalogue here.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "lib/fmt/sprintf.h"
@@ -341,6 +342,64 @@ TEST(Walk, TreesWiderThanTheWindowAreNotHeldAheadAtOnce) {
   // The folder walked, a lone load ahead, and what the running decodings have read
   // past their entries (one piece of text each).
   EXPECT_LE(repo.Peak(), double(kFiles + 8 * kWindow + 3 * kWindow));
+  EXPECT_GE(repo.Peak(), double(kFiles));
+}
+
+// Every tree of a vault loaded side by side, as a check of it loads them, from roots of
+// folders far wider than the window: before, each loader decoded its whole tree at once
+// beside the others (three trees at the entry bound took some 3 GB). Now the loads held
+// to the window give up a tree that does not fit, and it is loaded again beside them,
+// one such at a time: at most one wide tree and the window are held. Every tree is still
+// visited once, with its tree, never with the window's refusal.
+TEST(Walk, EveryTreeHoldsOneWideTreeBesidesTheWindow) {
+  constexpr size_t kWindow = 4000;
+  constexpr int kRoots = 2, kFolders = 4, kFiles = 40000;
+  CountingRepo repo;
+  std::vector<ID> roots;
+  std::set<ID> want;
+  for (int r = 0; r < kRoots; r++) {
+    engine1::Tree root;
+    for (int i = 0; i < kFolders; i++) {
+      engine1::Tree sub;
+      sub.Nodes.emplace();
+      for (int j = 0; j < kFiles; j++) sub.Nodes->push_back(File(lib::fmt::Sprintf("f%d-%d-%05d", r, i, j)));
+      const ID id = Save(repo, sub);
+      repo.Know(id, size_t(kFiles), EncodeTreeBlob(sub)->size());
+      want.insert(id);
+      ASSERT_FALSE(root.Insert(Dir("d" + std::to_string(i), id)));
+    }
+    roots.push_back(Save(repo, root));
+    want.insert(roots.back());
+  }
+  repo.Flush();
+
+  std::mutex mu;
+  std::map<ID, int> visits;
+  std::vector<std::string> refusals;
+  EveryTree(
+      Context::Background(), repo, roots,
+      [&](const ID& id, const Result<TreePtr>& t) {
+        std::lock_guard l(mu);
+        visits[id]++;
+        if (!t || !*t) {
+          refusals.push_back(t ? "empty" : t.error().Text());
+          return std::vector<ID>{};
+        }
+        // The tree is let go as the visit returns.
+        repo.Reached(id);
+        return (*t)->Subtrees();
+      },
+      16, kWindow);
+  EXPECT_TRUE(refusals.empty()) << refusals.front();
+  std::set<ID> got;
+  for (const auto& [id, n] : visits) {
+    EXPECT_EQ(n, 1);
+    got.insert(id);
+  }
+  EXPECT_EQ(got, want);
+  // One wide tree, the window (eight of it for a load alone in it), and what the
+  // running decodings have read past their entries.
+  EXPECT_LE(repo.Peak(), double(kFiles + 10 * kWindow));
   EXPECT_GE(repo.Peak(), double(kFiles));
 }
 

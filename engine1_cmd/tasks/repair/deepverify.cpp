@@ -26,6 +26,7 @@
 #include "engine1/repoaccess.h"
 #include "engine1/repository/repository.h"
 #include "engine1/snapshot.h"
+#include "engine1/walk/walk.h"
 #include "engine1_cmd/progress/progress.h"
 #include "engine1_cmd/tasks/lockedrepo.h"
 #include "engine1_cmd/tasks/repair/repair.h"
@@ -341,35 +342,21 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
     std::set<ID> unreadableTrees;
     {
       std::mutex mu;
-      std::condition_variable cv;
-      std::deque<ID> todo;
-      int busy = 0;
+      std::vector<ID> roots;
       for (const auto& sn : snapshots) {
         if (!sn->Tree) continue;
         BlobHandle root{*sn->Tree, engine1::TreeBlob};
         if (trees.contains(root.ID) || !usable(root)) continue;
         trees[root.ID];
-        todo.push_back(root.ID);
+        roots.push_back(root.ID);
       }
-      engine1::multiloader::MultiLoader loader(ctx, access);
-      std::vector<std::jthread> walkers;
-      for (int i = 0; i < kTreeLoaders; i++) {
-        walkers.emplace_back([&] {
-          std::unique_lock l(mu);
-          for (;;) {
-            cv.wait(l, [&] { return !todo.empty() || busy == 0 || ctx.Done(); });
-            if (todo.empty() || ctx.Done()) {
-              cv.notify_all();
-              return;
-            }
-            ID id = todo.front();
-            todo.pop_front();
-            busy++;
-            l.unlock();
+      // The trees are loaded side by side, held to a window as they decode: a vault of
+      // many trees at the entry bound would otherwise be decoded several at once.
+      engine1::walk::EveryTree(
+          ctx, access, roots,
+          [&](const ID& id, const lib::Result<engine1::TreePtr>& tree) {
             TreeSeen seen;
-            auto tree = loader.LoadTree(ctx, id);
             bool readable = tree && *tree;
-            std::vector<ID> fresh;
             if (readable && (*tree)->Nodes) {
               for (const engine1::NodePtr& n : *(*tree)->Nodes) {
                 if (!n) continue;
@@ -387,8 +374,7 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
                 }
               }
             }
-            l.lock();
-            busy--;
+            std::lock_guard l(mu);
             if (!readable) {
               if (!ctx.Done()) {
                 Err(Sprintf("Loading <tree/%s>: %s", id.Str(), tree ? std::string("empty tree") : tree.error().Text()));
@@ -396,15 +382,14 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
               }
               unreadableTrees.insert(id);
             }
+            std::vector<ID> fresh;
             for (const ID& sub : seen.subtrees) {
-              if (trees.try_emplace(sub).second) todo.push_back(sub);
+              if (trees.try_emplace(sub).second) fresh.push_back(sub);
             }
             trees[id] = std::move(seen);
-            cv.notify_all();
-          }
-        });
-      }
-      walkers.clear();
+            return fresh;
+          },
+          kTreeLoaders);
     }
     if (ctx.Done()) return ctx.Cause();
 
