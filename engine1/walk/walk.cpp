@@ -118,6 +118,11 @@ class Window {
     std::lock_guard l(mu_);
     held_ -= std::min(held_, cost);
   }
+  // Nothing is held or on the way: a load admitted now is alone.
+  bool Idle() {
+    std::lock_guard l(mu_);
+    return !held_ && !ways_;
+  }
 
  private:
   // A decoding asks for room in steps of this many entries.
@@ -384,9 +389,33 @@ void EveryTree(const Context& ctx, RepoAccess& repo, const std::vector<ID>& root
   std::deque<ID> todo(roots.begin(), roots.end());
   int busy = 0;
   Window window(windowNodes);
-  // The one load at a time that is not held to the window, and its tree until visited.
-  std::mutex wide;
+  // The one load at a time that is not held to the window (and its tree until visited),
+  // and the window's changes, which a load given up waits on besides it.
+  std::mutex laneMu;
+  std::condition_variable laneCv;
+  bool wideBusy = false;
+  auto changed = [&] {
+    std::lock_guard g(laneMu);
+    laneCv.notify_all();
+  };
   multiloader::MultiLoader loader(ctx, repo);
+  // A load held to the window; nullopt when not admitted or given up. alone tells
+  // whether it was the only one in the window.
+  auto inWindow = [&](const ID& id, std::optional<size_t>& held, bool& alone) -> std::optional<LoadResult> {
+    // Charged at one entry to begin with: nothing says how wide a tree is before its
+    // decoding takes it, and a guess would refuse loads that would have fitted.
+    auto charge = std::make_shared<Window::Charge>(window.TryAdmit(1));
+    alone = charge->alone;
+    if (!charge->counted) return std::nullopt;
+    auto allowance =
+        std::make_shared<const EntryAllowance>([&window, charge](size_t n) { return window.Allow(*charge, n); });
+    LoadResult t = loader.LoadTree(ctx, id, allowance);
+    if (t && *t) held = Cost(**t);
+    window.Loaded(charge.get(), held);
+    changed();
+    if (!t && t.error() == ErrBeyondAllowance()) return std::nullopt;
+    return t;
+  };
   std::vector<std::jthread> workers;
   for (int i = 0; i < loaders; i++) {
     workers.emplace_back([&] {
@@ -401,27 +430,39 @@ void EveryTree(const Context& ctx, RepoAccess& repo, const std::vector<ID>& root
         todo.pop_front();
         busy++;
         l.unlock();
-        // Charged at one entry to begin with: nothing says how wide a tree is before
-        // its decoding takes it, and a guess would refuse loads that would have fitted.
-        auto charge = std::make_shared<Window::Charge>(window.TryAdmit(1));
-        std::optional<LoadResult> tree;
         std::optional<size_t> held;
-        if (charge->counted) {
-          auto allowance = std::make_shared<const EntryAllowance>(
-              [&window, charge](size_t n) { return window.Allow(*charge, n); });
-          tree = loader.LoadTree(ctx, id, allowance);
-          if (*tree && **tree) held = Cost(***tree);
-          window.Loaded(charge.get(), held);
-        }
-        std::unique_lock<std::mutex> alone;
-        if (!tree || (!*tree && tree->error() == ErrBeyondAllowance())) {
-          alone = std::unique_lock(wide);
-          tree = loader.LoadTree(ctx, id);
+        bool alone = false;
+        std::optional<LoadResult> tree = inWindow(id, held, alone);
+        bool wide = false;
+        // Given up: loaded again when the wide load is free, or alone in the window
+        // (which takes more) when that comes first. A tree given up alone is wider than
+        // the window takes and waits for the wide load.
+        while (!tree) {
+          std::unique_lock g(laneMu);
+          laneCv.wait(g, [&] { return !wideBusy || (!alone && window.Idle()) || ctx.Done(); });
+          if (ctx.Done()) {
+            g.unlock();
+            tree = loader.LoadTree(ctx, id);  // ends at once, as the context has
+            break;
+          }
+          if (!wideBusy) {
+            wideBusy = true;
+            wide = true;
+            g.unlock();
+            tree = loader.LoadTree(ctx, id);
+            break;
+          }
+          g.unlock();
+          tree = inWindow(id, held, alone);
         }
         std::vector<ID> fresh = visit(id, *tree);
         tree.reset();
         if (held) window.Reached(*held);
-        if (alone) alone.unlock();
+        if (wide) {
+          std::lock_guard g(laneMu);
+          wideBusy = false;
+        }
+        changed();
         l.lock();
         busy--;
         todo.insert(todo.end(), fresh.begin(), fresh.end());

@@ -56,9 +56,10 @@ using TreeVisit = std::function<std::vector<ID>(const ID& id, const Result<TreeP
 // Loads every tree reached from roots and hands each to visit, loaders at a time and in
 // no set order (visit is called on the loaders' tasks). No walk holds trees ahead here,
 // but the loads side by side are held to about windowNodes entries as their decodings
-// go, as a walk's loads ahead are: one that does not fit is given up and loaded again
-// beside them, one such at a time, so that besides the window at most one tree of any
-// size (up to the entry bound) is held. A tree is let go as its visit returns. Returns
+// go, as a walk's loads ahead are: one that does not fit is given up and loaded again,
+// alone in the window (which may take eight windows) once it is empty, or beside it as
+// the one load at a time held to no window, so that besides the window at most one tree
+// of any size (up to the entry bound) is held. A tree is let go as its visit returns. Returns
 // once every tree has been visited, or ctx has ended.
 void EveryTree(const Context& ctx, RepoAccess& repo, const std::vector<ID>& roots, const TreeVisit& visit,
                int loaders, size_t windowNodes = kWindowNodes);
