@@ -9,6 +9,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -97,12 +99,6 @@ class BytesAt final : public lib::io::ReaderAt {
   const std::vector<uint8_t>& b_;
 };
 
-// Who uses a blob: a snapshot and a path in it.
-struct Use {
-  ID snapshot;
-  std::string path;
-};
-
 // What the walk keeps of a tree: its sub-trees, and whether it names a blob that is
 // damaged or missing itself.
 struct TreeSeen {
@@ -122,6 +118,59 @@ std::string UsesText(const std::vector<Use>& uses) {
 }
 
 }  // namespace
+
+void NameUses(const Context& ctx, const ID& snapshot, const ID& root,
+              const std::function<lib::Result<engine1::TreePtr>(const ID&)>& load,
+              const std::function<bool(const BlobHandle&)>& named, const std::function<bool(const ID&)>& leads,
+              Uses& uses) {
+  // What is still to do, the next step last: a folder to visit, or a use to note. A
+  // folder's steps are noted as its tree is read and the tree let go at once, so that a
+  // deep chain of trees at the entry bound holds one of them, not the whole chain.
+  struct Step {
+    BlobHandle blob;  // the tree to visit, or the blob used
+    std::string path;
+    enum { Visit, Used, UsedOnce } kind = Visit;
+  };
+  std::vector<Step> todo{Step{BlobHandle{root, engine1::TreeBlob}, "", Step::Visit}};
+  std::vector<Step> steps;
+  while (!todo.empty() && !ctx.Done()) {
+    Step s = std::move(todo.back());
+    todo.pop_back();
+    if (s.kind != Step::Visit) {
+      auto& u = uses[s.blob];
+      // A file's content names a blob once for each of its chunks that hold it.
+      if (s.kind == Step::Used || u.empty() || u.back().snapshot != snapshot || u.back().path != s.path) {
+        u.push_back(Use{snapshot, std::move(s.path)});
+      }
+      continue;
+    }
+    steps.clear();
+    {
+      auto t = load(s.blob.ID);
+      if (!t || !*t || !(*t)->Nodes) continue;
+      for (const engine1::NodePtr& n : *(*t)->Nodes) {
+        if (!n) continue;
+        const std::string path = s.path + "/" + n->Name;
+        if (n->Subtree) {
+          BlobHandle h{*n->Subtree, engine1::TreeBlob};
+          if (named(h)) {
+            steps.push_back(Step{h, path, Step::Used});
+          } else if (leads(*n->Subtree)) {
+            steps.push_back(Step{h, path, Step::Visit});
+          }
+        }
+        if (n->Content) {
+          for (const ID& c : *n->Content) {
+            BlobHandle h{c, engine1::DataBlob};
+            if (named(h)) steps.push_back(Step{h, path, Step::UsedOnce});
+          }
+        }
+      }
+    }
+    // Taken in the order of the tree's entries: the first entry's step is done first.
+    std::move(steps.rbegin(), steps.rend(), std::back_inserter(todo));
+  }
+}
 
 Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector<std::string>&) {
   engine1::ProgressInfoLine first;
@@ -326,7 +375,7 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
       return lib::errors::Wrap(le, "List(Snapshots)");
     }
 
-    std::map<BlobHandle, std::vector<Use>> uses;
+    Uses uses;
     std::set<BlobHandle> unusable;  // damaged or missing copies, by handle
     for (const Bad& b : bad) unusable.insert(BlobHandle{b.at.blob, b.at.type});
     std::set<BlobHandle> unindexed;
@@ -408,40 +457,18 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
     // The paths, found again along the trees that lead to damage only.
     if (!unusable.empty() || !unindexed.empty()) {
       engine1::multiloader::MultiLoader loader(ctx, access);
-      std::function<void(const ID&, const ID&, const std::string&)> name = [&](const ID& snapshot, const ID& tree,
-                                                                             const std::string& at) {
-        if (ctx.Done() || unreadableTrees.contains(tree)) return;
-        auto t = loader.LoadTree(ctx, tree);
-        if (!t || !*t || !(*t)->Nodes) return;
-        for (const engine1::NodePtr& n : *(*t)->Nodes) {
-          if (!n) continue;
-          const std::string path = at + "/" + n->Name;
-          if (n->Subtree) {
-            BlobHandle h{*n->Subtree, engine1::TreeBlob};
-            if (unusable.contains(h) || unindexed.contains(h)) {
-              uses[h].push_back(Use{snapshot, path});
-            } else if (leadsToDamage(*n->Subtree)) {
-              name(snapshot, *n->Subtree, path);
-            }
-          }
-          if (n->Content) {
-            for (const ID& c : *n->Content) {
-              BlobHandle h{c, engine1::DataBlob};
-              if (unusable.contains(h) || unindexed.contains(h)) {
-                auto& u = uses[h];
-                if (u.empty() || u.back().snapshot != snapshot || u.back().path != path) u.push_back(Use{snapshot, path});
-              }
-            }
-          }
-        }
+      auto load = [&](const ID& tree) -> lib::Result<engine1::TreePtr> {
+        if (unreadableTrees.contains(tree)) return engine1::TreePtr();
+        return loader.LoadTree(ctx, tree);
       };
+      auto named = [&](const BlobHandle& h) { return unusable.contains(h) || unindexed.contains(h); };
       for (const auto& sn : snapshots) {
         if (!sn->Tree || !sn->ID()) continue;
         BlobHandle root{*sn->Tree, engine1::TreeBlob};
-        if (unusable.contains(root) || unindexed.contains(root)) {
+        if (named(root)) {
           uses[root].push_back(Use{*sn->ID(), ""});
         } else if (leadsToDamage(root.ID)) {
-          name(*sn->ID(), root.ID, "");
+          NameUses(ctx, *sn->ID(), root.ID, load, named, leadsToDamage, uses);
         }
       }
     }

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine1/blob.h"
 #include "engine1/id.h"
+#include "engine1/tree.h"
 #include "engine1_cmd/config/config.h"
 #include "engine1_cmd/tasks/tasks.h"
 
@@ -90,5 +92,22 @@ Error EachPackInParallel(const lib::context::Context& ctx, const PackLister& lis
 // reading. The listing's error comes first, then fn's.
 Error AllPacks(const lib::context::Context& ctx, engine1::repository::Repository& repo,
                const std::function<Error(const Result&)>& fn);
+
+// Who uses a blob: a snapshot and a path in it ("" for the snapshot's own tree).
+struct Use {
+  engine1::ID snapshot;
+  std::string path;
+};
+using Uses = std::map<engine1::BlobHandle, std::vector<Use>>;
+
+// Finds again, under one snapshot's root tree, the paths that use a blob `named` says is
+// damaged or missing, going down only into the sub-trees `leads` says lead to one, and
+// adds them to uses in the order of the trees' entries, depth first. A tree that load
+// gives no nodes for is passed over. Only one loaded tree is held at a time: what is
+// still to visit is kept as folder paths and tree IDs.
+void NameUses(const lib::context::Context& ctx, const engine1::ID& snapshot, const engine1::ID& root,
+              const std::function<lib::Result<engine1::TreePtr>(const engine1::ID&)>& load,
+              const std::function<bool(const engine1::BlobHandle&)>& named,
+              const std::function<bool(const engine1::ID&)>& leads, Uses& uses);
 
 }  // namespace engine1_cmd::tasks::repair

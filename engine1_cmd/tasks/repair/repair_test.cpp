@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -94,6 +95,90 @@ TEST_F(AllPacksTest, TheCallbacksErrorStopsTheReading) {
   be_->AddFault(Fault{.op = Op::List, .type = engine1::DataFile, .err = lib::errors::New("listing failed")});
   e = AllPacks(ctx_, *repo_, [&](const Result&) -> Error { return {}; });
   EXPECT_EQ(e.Text(), "listing failed");
+}
+
+// A chain of folders, each with a damaged file before and after the folder below it, a
+// folder that leads to no damage, and at the bottom a damaged folder and a file that
+// holds the damaged blob twice: the paths come depth first in the order of the entries,
+// and only one loaded tree is alive at any time.
+TEST(NameUsesTest, DepthFirstInEntryOrderHoldingOneTreeAtATime) {
+  constexpr int kDepth = 6;
+  const engine1::ID bad = engine1::Hash(std::string_view("damaged data"));
+  const engine1::ID good = engine1::Hash(std::string_view("sound data"));
+  const engine1::ID goneTree = engine1::Hash(std::string_view("damaged tree"));
+  const engine1::ID sound = engine1::Hash(std::string_view("sound tree"));
+  auto file = [](std::string name, std::vector<engine1::ID> content) {
+    auto n = std::make_shared<engine1::Node>();
+    n->Name = std::move(name);
+    n->Type = "file";
+    n->Content = std::move(content);
+    return n;
+  };
+  auto dir = [](std::string name, const engine1::ID& sub) {
+    auto n = std::make_shared<engine1::Node>();
+    n->Name = std::move(name);
+    n->Type = "dir";
+    n->Subtree = sub;
+    return n;
+  };
+  std::map<engine1::ID, engine1::Tree> trees;
+  std::vector<engine1::ID> chain;
+  for (int i = 0; i <= kDepth; i++) chain.push_back(engine1::Hash(std::string_view("level " + std::to_string(i))));
+  for (int i = 0; i <= kDepth; i++) {
+    engine1::Tree& t = trees[chain[i]];
+    t.Nodes.emplace();
+    t.Nodes->push_back(file("a", {good, bad}));
+    if (i < kDepth) {
+      t.Nodes->push_back(dir("d", chain[i + 1]));
+    } else {
+      t.Nodes->push_back(dir("gone", goneTree));
+      t.Nodes->push_back(file("twice", {bad, good, bad}));
+    }
+    t.Nodes->push_back(dir("n", sound));
+    t.Nodes->push_back(file("z", {bad}));
+  }
+  trees[sound].Nodes.emplace();
+
+  int alive = 0, most = 0, loads = 0;
+  auto load = [&](const engine1::ID& id) -> lib::Result<engine1::TreePtr> {
+    loads++;
+    auto it = trees.find(id);
+    if (it == trees.end()) return lib::Fail(lib::errors::New("no such tree"));
+    most = std::max(most, ++alive);
+    return engine1::TreePtr(new engine1::Tree(it->second), [&alive](engine1::Tree* t) {
+      alive--;
+      delete t;
+    });
+  };
+  auto named = [&](const engine1::BlobHandle& h) { return h.ID == bad || h.ID == goneTree; };
+  auto leads = [&](const engine1::ID& id) { return id != sound; };
+
+  const engine1::ID snapshot = engine1::Hash(std::string_view("snapshot"));
+  Uses uses;
+  NameUses(lib::context::Context::Background(), snapshot, chain[0], load, named, leads, uses);
+
+  std::vector<std::string> want;
+  std::string at;
+  for (int i = 0; i <= kDepth; i++, at += "/d") want.push_back(at + "/a");
+  at.resize(at.size() - 2);
+  want.push_back(at + "/twice");
+  for (int i = kDepth; i >= 0; i--, at.resize(at.size() >= 2 ? at.size() - 2 : 0)) want.push_back(at + "/z");
+  std::vector<std::string> got;
+  for (const Use& u : uses[engine1::BlobHandle{bad, engine1::DataBlob}]) {
+    EXPECT_EQ(u.snapshot, snapshot);
+    got.push_back(u.path);
+  }
+  EXPECT_EQ(got, want);
+  std::string deepest;
+  for (int i = 0; i < kDepth; i++) deepest += "/d";
+  const auto& gone = uses[engine1::BlobHandle{goneTree, engine1::TreeBlob}];
+  ASSERT_EQ(gone.size(), 1u);
+  EXPECT_EQ(gone[0].path, deepest + "/gone");
+  EXPECT_EQ(uses.size(), 2u);
+
+  EXPECT_EQ(loads, kDepth + 1) << "only the trees that lead to damage are read";
+  EXPECT_EQ(most, 1);
+  EXPECT_EQ(alive, 0);
 }
 
 }  // namespace
