@@ -57,7 +57,8 @@ QString VSSWriterEngineProps::displayName(const QString& writerId) const {
 VSSComponentBrowser::VSSComponentBrowser(QWidget* parent, VSSWriterEngineProps* selection_)
     : QDialog(parent), selection(selection_) {
   setObjectName(QStringLiteral("VSSComponentBrowser"));
-  resize(370, 385);
+  // Wide enough for a writer's component paths, which run long; a longer one still scrolls.
+  resize(600, 385);
   setWindowTitle(browserText("VSS Writer components"));
   auto* grid = new QGridLayout(this);
   grid->setObjectName(QStringLiteral("gridLayout"));
