@@ -26,6 +26,8 @@ Result<lib::bufferpool::Buffer> BlobLoader::LoadBlobAdmitted(const Context& ctx,
   return LoadBlob(ctx, t, id);
 }
 
+void BlobLoader::Release(lib::bufferpool::Buffer&& bytes) { lib::bufferpool::Give(std::move(bytes)); }
+
 Result<lib::bufferpool::Buffer> RepoBlobLoader::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
   return repo_.LoadBlob(ctx, t, id);
 }
@@ -66,7 +68,7 @@ Error RestoreContent(const Context& ctx, const std::vector<ID>& content, BlobLoa
     Error err = lib::io::WriteAll(sink, *bytes);
     const size_t n = bytes->size();
     // Written: the next blob to load takes its buffer with the pages already in place.
-    lib::bufferpool::Give(std::move(*bytes));
+    loader.Release(std::move(*bytes));
     if (err) return lib::errors::Wrap(err, "Write");
     if (onWritten) onWritten(n);
   }
@@ -105,7 +107,7 @@ Error RestoreContentAt(const Context& ctx, const std::vector<ID>& content, BlobL
       }
       Error err = write(bytes, at);
       const size_t n = bytes.size();
-      lib::bufferpool::Give(std::move(bytes));
+      loader.Release(std::move(bytes));
       if (err) {
         std::lock_guard l(mu);
         if (!first) first = err;
@@ -130,16 +132,29 @@ Error RestoreContentAt(const Context& ctx, const std::vector<ID>& content, BlobL
   return first ? lib::errors::Wrap(first, "Write") : nullptr;
 }
 
+namespace {
+
+int WorkersOf(const ReadAheadLimits& limits) {
+  return limits.Workers > 0 ? limits.Workers : std::max(lib::cpus::Allowed(), 1);
+}
+
+uint64_t BudgetOf(const ReadAheadLimits& limits) {
+  if (limits.Bytes > 0) return limits.Bytes;
+  return std::clamp(kMaxDataBlobSize * static_cast<uint64_t>(WorkersOf(limits)), kMinReadAheadBytes,
+                    kMaxReadAheadBytes);
+}
+
+}  // namespace
+
 ContentReadAhead::ContentReadAhead(const Context& ctx, BlobLoader& source, ReadAheadLimits limits)
     : source_(source),
       limits_(limits),
-      budget_(std::max<uint64_t>(limits.Bytes, 1)),
+      budget_(BudgetOf(limits)),
       keepBuffers_(static_cast<size_t>(2 * budget_)) {
   auto [c, cancel] = lib::context::WithCancel(ctx);
   ctx_ = c;
   cancel_ = cancel;
-  int n = limits.Workers;
-  if (n <= 0) n = lib::cpus::Allowed();
+  const int n = WorkersOf(limits);
   nWorkers_ = n;
   workers_.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
@@ -402,7 +417,8 @@ std::vector<uint64_t> ContentReadAhead::claimLocked() {
   return seqs;
 }
 
-std::optional<Result<lib::bufferpool::Buffer>> ContentReadAhead::take(const Context& ctx, uint64_t seq, const ID& id) {
+std::optional<Result<lib::bufferpool::Buffer>> ContentReadAhead::take(const Context& ctx, uint64_t seq, const ID& id,
+                                                                       Item& item) {
   // The handle outlives the lock and goes before the condition: dropping it waits for
   // a running callback, which takes the lock and wakes the condition.
   std::condition_variable ready;
@@ -433,24 +449,49 @@ std::optional<Result<lib::bufferpool::Buffer>> ContentReadAhead::take(const Cont
     return Result<lib::bufferpool::Buffer>(lib::Fail(e));
   }
   Result<lib::bufferpool::Buffer> r = std::move(s.result);
-  reserved_ -= s.reserved;
+  // The blob keeps its place while the writer has it: a writer's copy into the page
+  // cache holds its buffer as long as a load does.
+  if (r) {
+    item.held_ += s.reserved;
+  } else {
+    reserved_ -= s.reserved;
+  }
   s.state = State::Done;
   popDoneLocked();
   wakeWorkerLocked();
   return r;
 }
 
+void ContentReadAhead::releaseLocked(Item& item, uint64_t bytes) {
+  // A buffer that did not come from the read-ahead (a blob out of turn) frees no more
+  // than the item holds.
+  bytes = std::min(bytes, item.held_);
+  if (bytes == 0) return;
+  item.held_ -= bytes;
+  reserved_ -= bytes;
+  wakeWorkerLocked();
+}
+
 ContentReadAhead::Item::~Item() {
-  if (pos_ >= end_) return;
   std::lock_guard l(ra_.mu_);
+  ra_.releaseLocked(*this, held_);
+  if (pos_ >= end_) return;
   for (uint64_t seq = pos_; seq < end_; ++seq) ra_.dropLocked(seq);
   ra_.popDoneLocked();
   ra_.wakeWorkerLocked();
 }
 
+void ContentReadAhead::Item::Release(lib::bufferpool::Buffer&& bytes) {
+  {
+    std::lock_guard l(ra_.mu_);
+    ra_.releaseLocked(*this, bytes.capacity());
+  }
+  lib::bufferpool::Give(std::move(bytes));  // outside the lock
+}
+
 Result<lib::bufferpool::Buffer> ContentReadAhead::Item::LoadBlob(const Context& ctx, BlobType t, const ID& id) {
   if (pos_ < end_ && t == DataBlob) {
-    if (auto r = ra_.take(ctx, pos_, id)) {
+    if (auto r = ra_.take(ctx, pos_, id, *this)) {
       pos_++;
       return std::move(*r);
     }

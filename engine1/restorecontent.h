@@ -56,6 +56,9 @@ class BlobLoader {
   // own.
   virtual std::vector<Result<lib::bufferpool::Buffer>> LoadBlobs(const Context& ctx, BlobType t,
                                                                  const std::vector<ID>& ids);
+  // Hands back the buffer of a blob this loader gave, once its bytes are written; by
+  // default to the pool. A buffer dropped instead is only missed by the pool.
+  virtual void Release(lib::bufferpool::Buffer&& bytes);
 };
 
 // Loads straight from the repository, on the calling task. Blobs of one pack are loaded
@@ -101,17 +104,20 @@ using WriteAtFunc = std::function<Error(std::span<const uint8_t> piece, int64_t 
 struct ReadAheadLimits {
   // Loading tasks; 0 for one per core the process may run on.
   int Workers = 0;
-  // Bytes that may be loading or loaded ahead of the writer. A blob loaded on its own
-  // reserves its stored length before its load, and its plaintext's once the loader
+  // Bytes that may be loading, loaded or in the writers' hands; 0 for the largest chunk
+  // per loading task, from kMinReadAheadBytes to kMaxReadAheadBytes. A blob loaded on
+  // its own reserves its stored length before its load, and its plaintext's once the loader
   // has opened it far enough to tell (waiting there for room); a blob whose place or
   // plaintext cannot be told, or that is loaded in a batch, reserves the most it can
   // be (its item's size, at most one chunk). Each is cut to what its buffer holds once
   // loaded, so the bound holds for any data. Reserved as the largest chunk each, the
-  // loads of a large file took 64 MiB with one per worker; reserved as they are, 32 MiB
-  // keeps every worker loading, and more only holds more blobs the writer is not yet
-  // ready for (their buffers then miss the pool, and a large file's restore went over
-  // 150 MB).
-  uint64_t Bytes = 32u << 20;
+  // loads of a large file took 64 MiB with one per worker. A blob taken by a writer
+  // holds its place until its buffer is released (BlobLoader::Release), so that the
+  // bound is what the restore holds of blob bytes at once, however many writers there
+  // are. A fixed 32 MiB kept the loaders of more than four cores waiting for the
+  // slowest blob ahead of them: a large file's restore to nowhere took as long on
+  // eight cores as on four.
+  uint64_t Bytes = 0;
   // One load takes the next queued blob and the queued blobs stored in the same pack
   // among the BatchWindow slots after it, up to BatchBlobs of them and BatchBytes stored
   // bytes: a remote vault sees one request per batch (its nearby ranges joined).
@@ -133,6 +139,13 @@ struct ReadAheadLimits {
 
 // The largest plaintext a data blob can have (the chunker's largest chunk).
 inline constexpr uint64_t kMaxDataBlobSize = 8u << 20;
+// The read-ahead's bound by default, whatever the cores: at least what keeps a loader
+// or two busy beside the writer, at most what keeps a large file's restore within its
+// memory bound. A load holds its buffers at the pool's capacities, about twice the
+// bytes asked for on average, before its reservation is cut to them: at 64 MiB a
+// restore of a 4 GiB file to a folder peaked at 152-157 MB, at 56 MiB at 139-146 MB.
+inline constexpr uint64_t kMinReadAheadBytes = 32u << 20;
+inline constexpr uint64_t kMaxReadAheadBytes = 56u << 20;
 
 // Loads the data blobs of queued items ahead of their writer, on a fixed pool of
 // workers, in the order they were queued and within the byte bound. A writer takes
@@ -157,6 +170,8 @@ class ContentReadAhead {
   std::unique_ptr<Item> Queue(const std::vector<ID>& content, uint64_t size);
 
   int Workers() const { return nWorkers_; }
+  // The bound on blob bytes held at once (see ReadAheadLimits::Bytes).
+  uint64_t Bytes() const { return budget_; }
 
  private:
   enum class State { Queued, Loading, Loaded, Done };
@@ -193,7 +208,9 @@ class ContentReadAhead {
   void wakeWritersLocked();
   // Slot seq's blob once loaded, when it is the blob id; nullopt (and nothing taken)
   // when it is another.
-  std::optional<Result<lib::bufferpool::Buffer>> take(const Context& ctx, uint64_t seq, const ID& id);
+  std::optional<Result<lib::bufferpool::Buffer>> take(const Context& ctx, uint64_t seq, const ID& id, Item& item);
+  // Frees bytes of what item holds; mu_ held.
+  void releaseLocked(Item& item, uint64_t bytes);
 
   BlobLoader& source_;
   const ReadAheadLimits limits_;
@@ -220,7 +237,7 @@ class ContentReadAhead {
   std::deque<Slot> slots_;
   uint64_t base_ = 0;     // sequence number of slots_.front()
   uint64_t next_ = 0;     // the next slot for a worker to load
-  uint64_t reserved_ = 0; // bytes reserved by slots loading or loaded
+  uint64_t reserved_ = 0; // bytes reserved by slots loading or loaded, and by blobs taken
   std::vector<std::jthread> workers_;
 };
 
@@ -231,6 +248,9 @@ class ContentReadAhead::Item final : public BlobLoader {
  public:
   ~Item() override;
   Result<lib::bufferpool::Buffer> LoadBlob(const Context& ctx, BlobType t, const ID& id) override;
+  // Frees the place of a blob taken from the read-ahead; ending the item frees the
+  // places of those never released.
+  void Release(lib::bufferpool::Buffer&& bytes) override;
 
  private:
   friend class ContentReadAhead;
@@ -238,6 +258,7 @@ class ContentReadAhead::Item final : public BlobLoader {
   ContentReadAhead& ra_;
   uint64_t pos_;
   uint64_t end_;
+  uint64_t held_ = 0;  // reserved by blobs taken and not yet released; ra_.mu_ held
 };
 
 }  // namespace engine1

@@ -260,8 +260,11 @@ TEST(ContentReadAhead, KeepsQueueOrderWhenLaterBlobsLoadFirst) {
 }
 
 // Blobs of 100 bytes under a bound of 300: while the writer takes nothing, three are
-// loaded; each one taken lets one more in.
-TEST(ContentReadAhead, ByteBoundHoldsWhileTheWriterWaits) {
+// loaded. A blob the writer has taken keeps its place until its buffer is released, as
+// a writer's copy of it into a file holds it: with the writer holding one, no fourth
+// load starts; its release lets one more in, and so does a blob dropped unreleased
+// once its item ends.
+TEST(ContentReadAhead, ByteBoundHoldsWhileTheWriterWaitsOrHoldsABlob) {
   FakeSource src;
   std::vector<ID> ids;
   for (size_t i = 0; i < 20; ++i) ids.push_back(src.Add(i, 100));
@@ -273,17 +276,28 @@ TEST(ContentReadAhead, ByteBoundHoldsWhileTheWriterWaits) {
   ASSERT_TRUE(tests::support::WaitOthersAsleep());
   EXPECT_EQ(src.Requests(), 3);
   Context ctx = Bounded();
-  ASSERT_TRUE(TakeAll(ctx, *queued[0], {ids[0]}));
-  queued[0].reset();
+  auto first = queued[0]->LoadBlob(ctx, DataBlob, ids[0]);
+  ASSERT_TRUE(first) << first.error().Text();
+  // A bound that forgot the writer's blob would have let a fourth load start.
+  ASSERT_TRUE(tests::support::WaitOthersAsleep());
+  EXPECT_EQ(src.Requests(), 3);
+  queued[0]->Release(std::move(*first));
   ASSERT_TRUE(src.WaitFor([&] { return src.requests >= 4; }));
   ASSERT_TRUE(tests::support::WaitOthersAsleep());
   EXPECT_EQ(src.Requests(), 4);
-  for (size_t i = 1; i < ids.size(); ++i) {
-    auto got = TakeAll(ctx, *queued[i], {ids[i]});
+  ASSERT_TRUE(TakeAll(ctx, *queued[1], {ids[1]}));  // its buffer dropped
+  queued[1].reset();
+  ASSERT_TRUE(src.WaitFor([&] { return src.requests >= 5; }));
+  ASSERT_TRUE(tests::support::WaitOthersAsleep());
+  EXPECT_EQ(src.Requests(), 5);
+  for (size_t i = 2; i < ids.size(); ++i) {
+    auto got = queued[i]->LoadBlob(ctx, DataBlob, ids[i]);
     ASSERT_TRUE(got) << got.error().Text();
     EXPECT_EQ(*got, src.byID.at(ids[i]));
+    queued[i]->Release(std::move(*got));
     queued[i].reset();
   }
+  EXPECT_EQ(src.Requests(), static_cast<int>(ids.size()));
 }
 
 // An item ended before (or in the middle of) its blobs gives its share back; a blob
@@ -529,15 +543,43 @@ TEST(ContentReadAhead, ALargeFilesBlobsReserveWhatTheyHold) {
   for (const ID& id : ids) {
     auto b = item->LoadBlob(ctx, DataBlob, id);
     ASSERT_TRUE(b) << b.error().Text();
-    src.Taken(b->size());
     got.insert(got.end(), b->begin(), b->end());
+    src.Taken(b->size());
+    item->Release(std::move(*b));
   }
   EXPECT_EQ(got, Concat(src, ids));
   EXPECT_EQ(src.Requests(), static_cast<int>(kBlobs));
   EXPECT_TRUE(src.batches.empty());
-  // One blob more than the bound: the writer's take gives its share back before this
-  // test counts it taken.
+  // One blob more than the bound: the one the writer waits for is loaded whatever the
+  // writer still holds.
   EXPECT_LE(src.mostOutstanding, bound + kBlobSize + 1);
+}
+
+// Several writers of one large file through the read-ahead: the file comes out whole,
+// and what is loaded and not yet written stays within the bound (and the one blob a
+// waiting writer is always given) however many writers hold a blob each.
+TEST(ContentReadAhead, WritersOfOneFileShareTheBound) {
+  constexpr size_t kBlobs = 60, kBlobSize = 100;
+  constexpr uint64_t kRoom = 5;  // blobs
+  PackedSource src(1);
+  std::vector<ID> ids;
+  for (size_t i = 0; i < kBlobs; ++i) ids.push_back(src.AddPacked(i, kBlobSize));
+  ContentReadAhead ahead(Context::Background(), src,
+                         ReadAheadLimits{.Workers = 4, .Bytes = kRoom * (kBlobSize + 1)});
+  auto item = ahead.Queue(ids, kBlobs * (kBlobSize + 1));
+  std::mutex mu;
+  lib::bufferpool::Buffer file(kBlobs * (kBlobSize + 1));
+  auto write = [&](std::span<const uint8_t> piece, int64_t at) -> Error {
+    std::copy(piece.begin(), piece.end(), file.begin() + at);
+    // Written bytes leave the writer's hands just after this: counted here, what the
+    // test sees outstanding is never less than what the read-ahead holds.
+    src.Taken(piece.size());
+    return nullptr;
+  };
+  ASSERT_FALSE(RestoreContentAt(Bounded(), ids, *item, write, 3));
+  EXPECT_EQ(file, Concat(src, ids));
+  std::lock_guard l(src.mu);
+  EXPECT_LE(src.mostOutstanding, (kRoom + 1) * (kBlobSize + 1));
 }
 
 // A load waiting for room to open its blob ends with the read-ahead's context, having
@@ -670,6 +712,7 @@ TEST(ContentReadAhead, WorkersFollowTheCoresAllowed) {
     ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
     ContentReadAhead ahead(Context::Background(), src);
     EXPECT_EQ(ahead.Workers(), 1);
+    EXPECT_EQ(ahead.Bytes(), kMinReadAheadBytes);
     auto item = ahead.Queue({id}, 100);
     auto got = TakeAll(Bounded(), *item, {id});
     ASSERT_TRUE(got) << got.error().Text();
@@ -677,6 +720,12 @@ TEST(ContentReadAhead, WorkersFollowTheCoresAllowed) {
   }).join();
   ContentReadAhead ahead(Context::Background(), src);
   EXPECT_EQ(ahead.Workers(), CPU_COUNT(&mine));
+  // The bound grows with the loaders, a largest chunk each, up to its most.
+  for (auto [workers, bytes] : {std::pair{2, kMinReadAheadBytes}, std::pair{6, 6 * kMaxDataBlobSize},
+                                std::pair{16, kMaxReadAheadBytes}}) {
+    EXPECT_EQ(ContentReadAhead(Context::Background(), src, ReadAheadLimits{.Workers = workers}).Bytes(), bytes)
+        << workers;
+  }
 }
 
 }  // namespace
