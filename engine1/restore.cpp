@@ -37,13 +37,16 @@ Error RestoreNodeContent(const Context& ctx, const Node& node, lib::io::Writer& 
   return RestoreContent(ctx, *node.Content, loader, w, Reporter(progress));
 }
 
-// A file of this many blobs or more is written by several writers at once (see
-// RestoreContentAt); a smaller one is not worth starting them, and the folder's other
-// files are written beside it anyway.
+// A file of this many blobs or more is written at its blobs' offsets (see
+// RestoreContentAt); a smaller one is not worth it, and the folder's other files are
+// written beside it anyway.
 constexpr size_t kSideBySideBlobs = 4;
-// Writers of one file: its copy into the page cache ran on one core at about half the
-// rate the loaders open blobs; a few more writers than that only hold a blob each.
-constexpr int kFileWriters = 4;
+// Writers of one file. The system takes a file's lock for every write into its page
+// cache and holds it through the copy, so writers of one file only wait for each other,
+// spinning as they wait: a 4 GiB file restored to a folder took as long with four
+// writers as with one (6.2 against 6.1 s, and 4.5 against 4.6 s to a memory file
+// system) and 4.5 CPU-seconds more. The other files of a folder are written beside it.
+constexpr int kFileWriters = 1;
 
 Error RestoreFileContent(const Context& ctx, const Node& node, fs::RestoreFile& file, BlobLoader& loader,
                          Progress* progress) {
