@@ -150,7 +150,7 @@ ContentReadAhead::ContentReadAhead(const Context& ctx, BlobLoader& source, ReadA
     : source_(source),
       limits_(limits),
       budget_(BudgetOf(limits)),
-      keepBuffers_(static_cast<size_t>(2 * budget_)) {
+      keepBuffers_(static_cast<size_t>(2 * kMinReadAheadBytes)) {
   auto [c, cancel] = lib::context::WithCancel(ctx);
   ctx_ = c;
   cancel_ = cancel;

@@ -142,10 +142,11 @@ inline constexpr uint64_t kMaxDataBlobSize = 8u << 20;
 // The read-ahead's bound by default, whatever the cores: at least what keeps a loader
 // or two busy beside the writer, at most what keeps a large file's restore within its
 // memory bound. A load holds its buffers at the pool's capacities, about twice the
-// bytes asked for on average, before its reservation is cut to them: at 64 MiB a
-// restore of a 4 GiB file to a folder peaked at 152-157 MB, at 56 MiB at 139-146 MB.
+// bytes asked for on average, before its reservation is cut to them: on 8 cores a
+// restore of a 4 GiB file to a folder peaked at 152-157 MB with 64 MiB, and to
+// nowhere at 144-153 MB with 56 MiB and 133-140 MB with 48 MiB (2.43 and 2.58 s).
 inline constexpr uint64_t kMinReadAheadBytes = 32u << 20;
-inline constexpr uint64_t kMaxReadAheadBytes = 56u << 20;
+inline constexpr uint64_t kMaxReadAheadBytes = 48u << 20;
 
 // Loads the data blobs of queued items ahead of their writer, on a fixed pool of
 // workers, in the order they were queued and within the byte bound. A writer takes
@@ -220,7 +221,9 @@ class ContentReadAhead {
   // The buffers of the blobs loading and loaded (the budget), the writer's and those a
   // load reads its stored bytes into before opening them, are kept for the next blobs
   // while the read-ahead runs: freed, each was made anew, its pages faulted in and
-  // zero-filled, for a third of a large file's blobs.
+  // zero-filled, for a third of a large file's blobs. Twice the least bound, whatever
+  // the bound: twice a bound of 56 MiB let the pool keep a tree's small buffers until a
+  // restore of 100,000 files peaked 25 MB higher, no faster.
   lib::bufferpool::Raise keepBuffers_;
   std::mutex mu_;
   // Workers wait on workCv_ for a slot and room; a writer on its own condition, named
