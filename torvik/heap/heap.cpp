@@ -48,13 +48,19 @@ namespace {
 // A large file's restore frees and takes blob buffers at a gigabyte a second, and
 // kept two seconds of them (its peak over 200 MB, now under 150 MB). The watcher gives
 // the freed pages back at once whenever more than lib::heapbound's bytes of them are
-// kept; below that the two seconds hold, so that buffers are still reused warm.
+// kept; below that the two seconds hold, so that buffers are still reused warm. While
+// freed pages pile up it looks again after kWatchBusy: every 50 ms, 20 to 35 MB more
+// than the bound piled up between two looks, and a 4 GiB file's restore to nowhere
+// peaked at 138-150 MB (128-132 MB looking every 10 ms, as fast). An idle process wakes
+// no more often than before.
 constexpr auto kWatchEvery = std::chrono::milliseconds(50);
+constexpr auto kWatchBusy = std::chrono::milliseconds(10);
 
 void WatchKeptPages() {
   const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  auto next = kWatchEvery;
   for (;;) {
-    std::this_thread::sleep_for(kWatchEvery);
+    std::this_thread::sleep_for(next);
     uint64_t epoch = 1;
     size_t len = sizeof(epoch);
     if (mallctl("epoch", &epoch, &len, &epoch, len) != 0) return;
@@ -62,7 +68,9 @@ void WatchKeptPages() {
     len = sizeof(dirty);
     // Arena 4096 stands for every arena at once.
     if (mallctl("stats.arenas.4096.pdirty", &dirty, &len, nullptr, 0) != 0) return;
-    if (dirty * page > lib::heapbound::KeptPages()) mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
+    const size_t bound = lib::heapbound::KeptPages();
+    if (dirty * page > bound) mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
+    next = dirty * page > bound / 4 ? kWatchBusy : kWatchEvery;
   }
 }
 
