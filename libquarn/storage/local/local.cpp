@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -199,9 +200,55 @@ common::LoadResult Local::Load(const Context& ctx, std::string_view path, std::s
   return LoadSplit(ctx, path, {}, buf, off);
 }
 
-// One open of the file for both parts.
+namespace {
+
+// Reads [off, off + a + b) of fd into a and then b, with one system call for both where
+// the system gives all: a blob's head and rest, read apart, need no seek and no second
+// read. The count read, and Eof() (nothing there) or ErrUnexpectedEof() (the file ends
+// inside the range).
+common::LoadResult ReadParts(int fd, const std::string& name, std::span<uint8_t> a, std::span<uint8_t> b,
+                             int64_t off) {
+  const size_t want = a.size() + b.size();
+  size_t got = 0;
+  while (got < want) {
+    struct iovec iov[2];
+    int n = 0;
+    if (got < a.size()) iov[n++] = {a.data() + got, a.size() - got};
+    const size_t inB = got > a.size() ? got - a.size() : 0;
+    if (inB < b.size()) iov[n++] = {b.data() + inB, b.size() - inB};
+    const ssize_t r = ::preadv(fd, iov, n, off + static_cast<int64_t>(got));
+    if (r > 0) {
+      got += static_cast<size_t>(r);
+      continue;
+    }
+    if (r == 0) return {got, got == 0 ? lib::io::Eof() : lib::io::ErrUnexpectedEof()};
+    if (errno == EINTR) continue;
+    return {got, lib::fs::MakePathErrno("read", name, errno)};
+  }
+  return {got, nullptr};
+}
+
+}  // namespace
+
+// One open of the file for both parts, read where they lie.
 common::LoadResult Local::LoadSplit(const Context& ctx, std::string_view path, std::span<uint8_t> head,
                                     std::span<uint8_t> rest, int64_t off) {
+  if (td_ && td_->Limited()) return LoadSplitStreamed(ctx, path, head, rest, off);
+  if (off < 0) return {0, errors::Wrap(errors::New("Unexpected negative offset"), "Open")};
+  Token token(sem_.get());
+  if (Fault(FsOp::Read, FsPath(path))) return {0, errors::Wrap(FaultLayer::InjectedError(FsOp::Read, path), "Open")};
+  auto f = lib::fs::Open(FsPath(path));
+  if (!f) return {0, errors::Wrap(f.error(), "Open")};
+  common::LoadResult r = ReadParts((*f)->Fd(), (*f)->Name(), head, rest, off);
+  readBytes_->fetch_add(static_cast<int64_t>(r.n));
+  Error ce = (*f)->Close();
+  if (ce && !r.err) r.err = errors::Wrap(ce, "Close");
+  return r;
+}
+
+// Under a speed limit the bytes pass the limiter's reader.
+common::LoadResult Local::LoadSplitStreamed(const Context& ctx, std::string_view path, std::span<uint8_t> head,
+                                            std::span<uint8_t> rest, int64_t off) {
   auto s = LoadStream(ctx, path, off, static_cast<int64_t>(head.size() + rest.size()));
   if (!s) return {0, errors::Wrap(s.error(), "Open")};
   size_t n = 0;
@@ -232,9 +279,51 @@ Result<std::vector<std::vector<uint8_t>>> Local::LoadMulti(const Context& ctx,
   return common::LoadMultiFallback(ctx, *this, reqs);
 }
 
+// The ranges of one pack (a batch of its blobs) are read with one open of it, each
+// straight into its pooled buffer.
 Result<std::vector<lib::bufferpool::Buffer>> Local::LoadMultiBuffers(const Context& ctx,
                                                                  const std::vector<common::LoadMultiParams>& reqs) {
-  return common::LoadMultiFallbackBuffers(ctx, *this, reqs);
+  if (td_ && td_->Limited()) return common::LoadMultiFallbackBuffers(ctx, *this, reqs);
+  std::vector<lib::bufferpool::Buffer> out;
+  out.reserve(reqs.size());
+  Token token(sem_.get());
+  lib::fs::FilePtr f;
+  const std::string* open = nullptr;  // the path f holds
+  auto closeOpen = [&]() -> Error {
+    if (!f) return nullptr;
+    Error e = f->Close();
+    f.reset();
+    return e ? errors::Wrap(e, "Close") : nullptr;
+  };
+  for (const auto& q : reqs) {
+    if (Error e = ctx.Err()) return Fail(e);
+    if (!open || *open != q.FilePath) {
+      if (Error e = closeOpen()) return Fail(e);
+      open = nullptr;
+      if (Fault(FsOp::Read, FsPath(q.FilePath))) {
+        return Fail(errors::Wrap(FaultLayer::InjectedError(FsOp::Read, q.FilePath), "Open"));
+      }
+      auto opened = lib::fs::Open(FsPath(q.FilePath));
+      if (!opened) return Fail(errors::Wrap(opened.error(), "Open"));
+      f = std::move(*opened);
+      open = &q.FilePath;
+    }
+    // Read over whatever the pooled buffer held: a caller may give it back once used.
+    lib::bufferpool::Buffer buf = lib::bufferpool::TakeBuffer(static_cast<size_t>(q.Len < 0 ? 0 : q.Len));
+    common::LoadResult r = ReadParts(f->Fd(), f->Name(), {}, buf, static_cast<int64_t>(q.Offset));
+    readBytes_->fetch_add(static_cast<int64_t>(r.n));
+    if (r.err && !(errors::Is(r.err, lib::io::Eof()) || errors::Is(r.err, lib::io::ErrUnexpectedEof()))) {
+      closeOpen().Ignore();
+      return Fail(r.err);
+    }
+    if (static_cast<int64_t>(r.n) != q.Len) {
+      closeOpen().Ignore();
+      return Fail(errors::Errorf("Incomplete read (%d/%d) for %s", r.n, q.Len, q.FilePath));
+    }
+    out.push_back(std::move(buf));
+  }
+  if (Error e = closeOpen()) return Fail(e);
+  return out;
 }
 
 Error Local::Save(const Context& ctx, std::string_view path, lib::quantumbuffer::QuantumBuffer& buf,

@@ -52,6 +52,9 @@ class Local final : public StorageLocation {
   void SetFaults(std::shared_ptr<FaultLayer> f) { faults_ = std::move(f); }
 
  private:
+  ::libquarn::storage::common::LoadResult LoadSplitStreamed(const ::lib::context::Context& ctx, std::string_view path,
+                                                            std::span<uint8_t> head, std::span<uint8_t> rest,
+                                                            int64_t off);
   class Token;
   Error Walk(const std::string& fsDir, const std::string& relPrefix, bool recursive, bool top,
              const common::StatListFunc& fn);

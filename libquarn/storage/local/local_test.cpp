@@ -412,6 +412,27 @@ TEST_F(LocalTest, RangesAreReadIntoPooledBuffersAndInTwoParts) {
   EXPECT_EQ(r.n, 10u);
   EXPECT_TRUE(lib::errors::Is(r.err, lib::io::ErrUnexpectedEof()));
   EXPECT_EQ(std::string(rest.begin(), rest.begin() + 5), data.substr(699995, 5));
+  r = loc->LoadSplit(ctx, "data/ab/p", head, rest, 699997);  // ends inside the head
+  EXPECT_EQ(r.n, 3u);
+  EXPECT_TRUE(lib::errors::Is(r.err, lib::io::ErrUnexpectedEof()));
+  r = loc->LoadSplit(ctx, "data/ab/p", head, rest, 700000);
+  EXPECT_EQ(r.n, 0u);
+  EXPECT_TRUE(lib::errors::Is(r.err, lib::io::Eof()));
+
+  // Ranges of several packs in one call, each pack opened for its run of ranges; what
+  // was read is counted; a pack that is not there fails the call.
+  ASSERT_FALSE(Save("data/cd/q", data.substr(0, 1000)));
+  const int64_t before = loc->GetDownloadedByteCount();
+  got = loc->LoadMultiBuffers(ctx, {{"data/ab/p", 10, 20}, {"data/cd/q", 30, 40}, {"data/ab/p", 50, 60}});
+  ASSERT_TRUE(got) << got.error().Text();
+  ASSERT_EQ(got->size(), 3u);
+  EXPECT_EQ(std::string((*got)[0].begin(), (*got)[0].end()), data.substr(20, 10));
+  EXPECT_EQ(std::string((*got)[1].begin(), (*got)[1].end()), data.substr(40, 30));
+  EXPECT_EQ(std::string((*got)[2].begin(), (*got)[2].end()), data.substr(60, 50));
+  EXPECT_EQ(loc->GetDownloadedByteCount() - before, 90);
+  auto missing = loc->LoadMultiBuffers(ctx, {{"data/ab/p", 10, 20}, {"data/ef/none", 10, 0}});
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(lib::fs::IsNotExist(missing.error())) << missing.error().Text();
 }
 
 // Counts the tokens held, never blocking.
