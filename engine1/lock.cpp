@@ -308,6 +308,11 @@ Error Lock::CheckForOtherLocks(const Context& ctx) const {
         return {};
       }
     }
+    // Released by its holder since the listing: no holder. Only a storage that says the
+    // file is gone counts; one that cannot tell leaves the lock unchecked, as before.
+    if (err && !ctx.Err()) {
+      if (auto there = repo_->LockBackend().Test(ctx, LockHandle(id)); there && !*there) return {};
+    }
     if (err) return errors::Wrapf(err, "lock file %s cannot be checked", id.Str());
     if (Info.Exclusive || other->Info.Exclusive) return errors::Make<ErrAlreadyLocked>(other);
     return {};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <atomic>
 #include <poll.h>
 #include <unistd.h>
@@ -189,6 +191,47 @@ TEST_F(LockTest, ALockFileThatFailsItsCheckIsNoHolderAndGoes) {
   ASSERT_TRUE(l) << l.error().Text();
   EXPECT_FALSE(be_.Has("locks/" + std::string(64, 'a')));
   EXPECT_EQ(LockFiles(), 1);
+}
+
+// The locks of a repository whose other lock files are released by their holders
+// just after the listing and before each is read.
+class ReleasedWhileListed final : public LockRepository {
+ public:
+  ReleasedWhileListed(LockRepository& inner, std::set<std::string> others) : inner_(inner), others_(std::move(others)) {}
+  Backend& LockBackend() override { return inner_.LockBackend(); }
+  Result<ID> SaveJSONUnpacked(const Context& ctx, const FileType& t, std::string_view json) override {
+    return inner_.SaveJSONUnpacked(ctx, t, json);
+  }
+  Result<std::string> LoadJSONUnpacked(const Context& ctx, const FileType& t, const ID& id) override {
+    if (others_.count(id.String())) inner_.LockBackend().Remove(ctx, Handle{LockFile, id.String()}).Ignore();
+    return inner_.LoadJSONUnpacked(ctx, t, id);
+  }
+
+ private:
+  LockRepository& inner_;
+  std::set<std::string> others_;
+};
+
+// A lock released by its holder between the listing and its read holds nothing: the
+// job takes its lock, beside it or after an exclusive one alike. A lock file that is
+// there and cannot be read still stops it.
+TEST_F(LockTest, ALockReleasedBetweenTheListingAndItsReadIsNoHolder) {
+  for (bool exclusive : {false, true}) {
+    auto other = Take(exclusive);
+    ASSERT_TRUE(other) << other.error().Text();
+    std::set<std::string> others;
+    for (const auto& p : be_.Paths()) {
+      if (p.starts_with("locks/")) others.insert(p.substr(6));
+    }
+    ASSERT_EQ(others.size(), 1u);
+    ReleasedWhileListed released(repo_, others);
+    Result<std::shared_ptr<Lock>> mine = Fail(Error());
+    DriveUntilDone(*clock_, {[&] { mine = NewLockOfKind(ctx_, released, true); }});
+    ASSERT_TRUE(mine) << exclusive << ": " << mine.error().Text();
+    EXPECT_EQ(LockFiles(), 1);
+    ASSERT_FALSE((*mine)->Unlock(ctx_));
+    EXPECT_EQ(LockFiles(), 0);
+  }
 }
 
 TEST_F(LockTest, RemovalHelpersSelectByStaleness) {
