@@ -473,6 +473,9 @@ void ContentReadAhead::releaseLocked(Item& item, uint64_t bytes) {
 }
 
 ContentReadAhead::Item::~Item() {
+  // Only the item's own writers change held_, and they are done with it: an item that
+  // holds nothing and was taken whole ends without the read-ahead's lock.
+  if (held_ == 0 && pos_ >= end_) return;
   std::lock_guard l(ra_.mu_);
   ra_.releaseLocked(*this, held_);
   if (pos_ >= end_) return;

@@ -310,15 +310,16 @@ Result<std::vector<lib::bufferpool::Buffer>> Local::LoadMultiBuffers(const Conte
     }
     // Read over whatever the pooled buffer held: a caller may give it back once used.
     lib::bufferpool::Buffer buf = lib::bufferpool::TakeBuffer(static_cast<size_t>(q.Len < 0 ? 0 : q.Len));
-    common::LoadResult r = ReadParts(f->Fd(), f->Name(), {}, buf, static_cast<int64_t>(q.Offset));
-    readBytes_->fetch_add(static_cast<int64_t>(r.n));
-    if (r.err && !(errors::Is(r.err, lib::io::Eof()) || errors::Is(r.err, lib::io::ErrUnexpectedEof()))) {
+    auto n = f->ReadAt(buf, static_cast<int64_t>(q.Offset));
+    if (!n && !errors::Is(n.error(), lib::io::Eof())) {
       closeOpen().Ignore();
-      return Fail(r.err);
+      return Fail(n.error());
     }
-    if (static_cast<int64_t>(r.n) != q.Len) {
+    const size_t got = n ? *n : 0;
+    readBytes_->fetch_add(static_cast<int64_t>(got));
+    if (static_cast<int64_t>(got) != q.Len) {
       closeOpen().Ignore();
-      return Fail(errors::Errorf("Incomplete read (%d/%d) for %s", r.n, q.Len, q.FilePath));
+      return Fail(errors::Errorf("Incomplete read (%d/%d) for %s", got, q.Len, q.FilePath));
     }
     out.push_back(std::move(buf));
   }
