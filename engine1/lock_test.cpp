@@ -15,6 +15,7 @@
 #include "engine1/lockmanager.h"
 #include "engine1/repository/repository.h"
 #include "tests/support/clock_driver.h"
+#include "tests/support/eventually.h"
 #include "tests/support/memory_backend.h"
 #include "tests/support/pipe_dir.h"
 
@@ -441,7 +442,7 @@ TEST_F(LockTest, ManagerRefreshesRegisteredLocksForItsWholeLife) {
   clock_->WaitForTimers(1);
   clock_->Advance(300s);
   // The pass runs on the refresher's task: wait for its writes, then for its end.
-  for (int i = 0; i < 5000 && be_.Calls(Op::Remove, LockFile) < 2; i++) std::this_thread::sleep_for(1ms);
+  tests::support::Eventually([&] { return be_.Calls(Op::Remove, LockFile) >= 2; });
   ASSERT_EQ(mgr.Locks().size(), 2u);
   EXPECT_NE(*(*a)->LockID(), ida);
   EXPECT_NE(*(*b)->LockID(), idb);
@@ -480,7 +481,7 @@ TEST_F(LockTest, ALostLockIsToldToItsJob) {
   ASSERT_FALSE(be_.Remove(ctx_, Handle{LockFile, (*a)->LockID()->String()}));
   clock_->WaitForTimers(1);
   clock_->Advance(300s);
-  for (int i = 0; i < 5000 && toldA == 0; i++) std::this_thread::sleep_for(1ms);
+  tests::support::Eventually([&] { return toldA != 0; });
   EXPECT_EQ(toldA, 1);
   EXPECT_EQ(toldB, 0);
   ASSERT_TRUE(mgr.Lost(*a));
@@ -489,7 +490,7 @@ TEST_F(LockTest, ALostLockIsToldToItsJob) {
   EXPECT_EQ(toldA, 1) << "told once";
 
   // b's file is removed between refreshes: its check finds it.
-  for (int i = 0; i < 5000 && be_.Calls(Op::Save, LockFile) < 4; i++) std::this_thread::sleep_for(1ms);
+  tests::support::Eventually([&] { return be_.Calls(Op::Save, LockFile) >= 4; });
   ASSERT_FALSE(RemoveAllLocks(ctx_, repo_));
   Error e = mgr.Check(ctx_, *b);
   ASSERT_TRUE(e);

@@ -77,7 +77,7 @@ Error RestoreContent(const Context& ctx, const std::vector<ID>& content, BlobLoa
 
 Error RestoreContentAt(const Context& ctx, const std::vector<ID>& content, BlobLoader& loader,
                        const WriteAtFunc& write, int writers, const BlobWrittenFunc& onWritten) {
-  std::mutex mu;
+  lib::sync::Mutex mu;
   size_t next = 0;  // the next blob to take
   int64_t offset = 0;  // where it goes
   Error first;
@@ -89,7 +89,7 @@ Error RestoreContentAt(const Context& ctx, const std::vector<ID>& content, BlobL
       lib::bufferpool::Buffer bytes;
       int64_t at = 0;
       {
-        std::lock_guard l(mu);
+        lib::sync::MutexLock l(mu);
         if (first || next == content.size()) return;
         if (Error err = ctx.Err()) {
           first = err;
@@ -109,7 +109,7 @@ Error RestoreContentAt(const Context& ctx, const std::vector<ID>& content, BlobL
       const size_t n = bytes.size();
       loader.Release(std::move(bytes));
       if (err) {
-        std::lock_guard l(mu);
+        lib::sync::MutexLock l(mu);
         if (!first) first = err;
         return;
       }
@@ -169,7 +169,7 @@ ContentReadAhead::ContentReadAhead(const Context& ctx, BlobLoader& source, ReadA
 ContentReadAhead::~ContentReadAhead() {
   cancel_();
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     workCv_.notify_all();
     admitCv_.notify_all();
     wakeWritersLocked();
@@ -182,7 +182,7 @@ std::unique_ptr<ContentReadAhead::Item> ContentReadAhead::Queue(const std::vecto
   std::vector<std::optional<BlobPlace>> places;
   places.reserve(content.size());
   for (const ID& id : content) places.push_back(source_.Place(DataBlob, id));
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   uint64_t first = base_ + slots_.size();
   uint64_t most = std::min(size, kMaxDataBlobSize);
   for (size_t i = 0; i < content.size(); ++i) {
@@ -239,16 +239,19 @@ uint64_t ContentReadAhead::aloneLocked(const Slot& s) {
 // for it and nothing before it holds any room), and so is the last worker to wait:
 // loads waiting here hold reservations that only the slots before them free, and with
 // every worker waiting none would be left to load those.
+bool ContentReadAhead::admitRoomLocked(uint64_t seq, const Slot& s, uint64_t more) {
+  return seq == base_ || s.dropped || reserved_ + more <= budget_;
+}
+
 Error ContentReadAhead::admit(uint64_t seq, size_t bytes) {
-  std::unique_lock l(mu_);
+  lib::sync::MutexLock l(mu_);
   Slot& s = slot(seq);  // a loading slot is never popped
   const uint64_t want = (s.place ? s.place->Length : 0) + bytes;
   if (want <= s.reserved) return nullptr;
   const uint64_t more = want - s.reserved;
-  auto room = [&] { return seq == base_ || s.dropped || reserved_ + more <= budget_; };
-  if (!room() && admitWaiters_ + 1 < nWorkers_ && !ctx_.Done()) {
+  if (!admitRoomLocked(seq, s, more) && admitWaiters_ + 1 < nWorkers_ && !ctx_.Done()) {
     admitWaiters_++;
-    admitCv_.wait(l, [&] { return ctx_.Done() || room() || admitWaiters_ >= nWorkers_; });
+    while (!ctx_.Done() && !admitRoomLocked(seq, s, more) && admitWaiters_ < nWorkers_) l.Wait(admitCv_);
     admitWaiters_--;
   }
   if (Error e = ctx_.Err()) return e;
@@ -295,16 +298,16 @@ void ContentReadAhead::dropLocked(uint64_t seq) {
 // nothing before it is reserved, so one item larger than the budget still moves.
 void ContentReadAhead::worker() {
   auto onCancel = ctx_.OnCancel([this] {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     workCv_.notify_all();
     admitCv_.notify_all();
     wakeWritersLocked();
   });
-  std::unique_lock l(mu_);
+  lib::sync::MutexLock l(mu_);
   for (;;) {
     if (!workReadyLocked() && !ctx_.Done()) {
       idle_++;
-      workCv_.wait(l, [&] { return ctx_.Done() || workReadyLocked(); });
+      while (!ctx_.Done() && !workReadyLocked()) l.Wait(workCv_);
       idle_--;
     }
     if (ctx_.Done()) return;
@@ -316,7 +319,7 @@ void ContentReadAhead::worker() {
     // More to start: let the next idle worker have it. The wake-up comes after the
     // unlock, so that the woken worker does not at once wait for the lock.
     const bool another = workerWantedLocked();
-    l.unlock();
+    l.Unlock();
     if (another) workCv_.notify_one();
     std::vector<Result<lib::bufferpool::Buffer>> got;
     if (admitting) {
@@ -328,7 +331,7 @@ void ContentReadAhead::worker() {
       got = source_.LoadBlobs(ctx_, DataBlob, ids);
     }
     std::vector<lib::bufferpool::Buffer> unwanted;
-    l.lock();
+    l.Lock();
     bool popped = false;
     for (size_t i = 0; i < seqs.size(); ++i) {
       Slot& d = slot(seqs[i]);  // a loading slot is never popped
@@ -356,9 +359,9 @@ void ContentReadAhead::worker() {
     // Reservations were cut to what the buffers hold.
     if (admitWaiters_ > 0) admitCv_.notify_all();
     if (!unwanted.empty()) {
-      l.unlock();
+      l.Unlock();
       for (auto& b : unwanted) lib::bufferpool::Give(std::move(b));  // outside the lock
-      l.lock();
+      l.Lock();
     }
   }
 }
@@ -370,21 +373,22 @@ void ContentReadAhead::worker() {
 // its turn only while the bytes reserved, its own and those of every queued slot it
 // skips fit the budget together, so the skipped slots can still load before it is
 // written.
+void ContentReadAhead::claimSlotLocked(uint64_t seq, std::vector<uint64_t>& seqs) {
+  Slot& s = slot(seq);
+  s.state = State::Loading;
+  reserved_ += s.reserved;
+  seqs.push_back(seq);
+}
+
 std::vector<uint64_t> ContentReadAhead::claimLocked() {
   std::vector<uint64_t> seqs;
-  auto claim = [&](uint64_t seq) {
-    Slot& s = slot(seq);
-    s.state = State::Loading;
-    reserved_ += s.reserved;
-    seqs.push_back(seq);
-  };
   const uint64_t first = next_;
   // Claimed alone, a slot whose place is known reserves its stored length (see
   // admit); joined by others, the most its plaintext can be.
   Slot& f = slot(first);
   const uint64_t most = f.reserved;
   f.reserved = aloneLocked(f);
-  claim(first);
+  claimSlotLocked(first, seqs);
   next_++;
   const std::optional<BlobPlace>& place = f.place;
   if (!place) return seqs;
@@ -408,7 +412,7 @@ std::vector<uint64_t> ContentReadAhead::claimLocked() {
       f.reserved += rise;
       stored += n.place->Length;
       batch += n.reserved;
-      claim(seq);
+      claimSlotLocked(seq, seqs);
     } else {
       skipped += n.reserved;
     }
@@ -423,20 +427,20 @@ std::optional<Result<lib::bufferpool::Buffer>> ContentReadAhead::take(const Cont
   // a running callback, which takes the lock and wakes the condition.
   std::condition_variable ready;
   lib::context::CallbackHandle wake;
-  std::unique_lock l(mu_);
+  lib::sync::MutexLock l(mu_);
   if (slot(seq).id != id) return std::nullopt;
   if (slot(seq).state != State::Loaded) {
     // Most blobs are ready when their turn comes; only a wait needs the wake-up.
-    l.unlock();
+    l.Unlock();
     wake = ctx.OnCancel([this, &ready] {
-      std::lock_guard g(mu_);
+      lib::sync::MutexLock g(mu_);
       ready.notify_all();
     });
-    l.lock();
+    l.Lock();
     waiters_++;
     slot(seq).waiter = &ready;
     wakeWorkerLocked();
-    ready.wait(l, [&] { return slot(seq).state == State::Loaded || ctx.Done() || ctx_.Done(); });
+    while (slot(seq).state != State::Loaded && !ctx.Done() && !ctx_.Done()) l.Wait(ready);
     slot(seq).waiter = nullptr;
     waiters_--;
   }
@@ -476,7 +480,7 @@ ContentReadAhead::Item::~Item() {
   // Only the item's own writers change held_, and they are done with it: an item that
   // holds nothing and was taken whole ends without the read-ahead's lock.
   if (held_ == 0 && pos_ >= end_) return;
-  std::lock_guard l(ra_.mu_);
+  lib::sync::MutexLock l(ra_.mu_);
   ra_.releaseLocked(*this, held_);
   if (pos_ >= end_) return;
   for (uint64_t seq = pos_; seq < end_; ++seq) ra_.dropLocked(seq);
@@ -486,7 +490,7 @@ ContentReadAhead::Item::~Item() {
 
 void ContentReadAhead::Item::Release(lib::bufferpool::Buffer&& bytes) {
   {
-    std::lock_guard l(ra_.mu_);
+    lib::sync::MutexLock l(ra_.mu_);
     ra_.releaseLocked(*this, bytes.capacity());
   }
   lib::bufferpool::Give(std::move(bytes));  // outside the lock

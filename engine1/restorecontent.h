@@ -10,7 +10,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <thread>
@@ -23,6 +22,7 @@
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "lib/io/io.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1 {
 
@@ -188,30 +188,35 @@ class ContentReadAhead {
     std::condition_variable* waiter = nullptr;
     Result<lib::bufferpool::Buffer> result{lib::bufferpool::Buffer{}};
   };
-  Slot& slot(uint64_t seq) { return slots_[seq - base_]; }
-  void worker();
+  Slot& slot(uint64_t seq) REQUIRES(mu_) { return slots_[seq - base_]; }
+  void worker() EXCLUDES(mu_);
   // Takes the slots of the next load from next_ on (at least one); mu_ held.
-  std::vector<uint64_t> claimLocked();
+  std::vector<uint64_t> claimLocked() REQUIRES(mu_);
+  // Claims slot seq for the load of seqs.
+  void claimSlotLocked(uint64_t seq, std::vector<uint64_t>& seqs) REQUIRES(mu_);
   // What slot s reserves when it is claimed to be loaded on its own.
   static uint64_t aloneLocked(const Slot& s);
   // Reserves the bytes slot seq's plaintext needs besides its stored bytes, waiting for
   // room; an error once the read-ahead ends.
-  Error admit(uint64_t seq, size_t bytes);
+  Error admit(uint64_t seq, size_t bytes) EXCLUDES(mu_);
+  // Whether slot s (number seq) may grow by more bytes now.
+  bool admitRoomLocked(uint64_t seq, const Slot& s, uint64_t more) REQUIRES(mu_);
   // Drops slot seq; mu_ held.
-  void dropLocked(uint64_t seq);
-  void popDoneLocked();
+  void dropLocked(uint64_t seq) REQUIRES(mu_);
+  void popDoneLocked() REQUIRES(mu_);
   // True when a worker could start on the next slot now; mu_ held.
-  bool workReadyLocked();
+  bool workReadyLocked() REQUIRES(mu_);
   // Whether an idle worker should be woken for the slots queued now; mu_ held.
-  bool workerWantedLocked();
-  void wakeWorkerLocked();
+  bool workerWantedLocked() REQUIRES(mu_);
+  void wakeWorkerLocked() REQUIRES(mu_);
   // Wakes every waiting writer (at the end of the read-ahead); mu_ held.
-  void wakeWritersLocked();
+  void wakeWritersLocked() REQUIRES(mu_);
   // Slot seq's blob once loaded, when it is the blob id; nullopt (and nothing taken)
   // when it is another.
-  std::optional<Result<lib::bufferpool::Buffer>> take(const Context& ctx, uint64_t seq, const ID& id, Item& item);
+  std::optional<Result<lib::bufferpool::Buffer>> take(const Context& ctx, uint64_t seq, const ID& id, Item& item)
+      EXCLUDES(mu_);
   // Frees bytes of what item holds; mu_ held.
-  void releaseLocked(Item& item, uint64_t bytes);
+  void releaseLocked(Item& item, uint64_t bytes) REQUIRES(mu_);
 
   BlobLoader& source_;
   const ReadAheadLimits limits_;
@@ -225,22 +230,22 @@ class ContentReadAhead {
   // the bound: twice a bound of 56 MiB let the pool keep a tree's small buffers until a
   // restore of 100,000 files peaked 25 MB higher, no faster.
   lib::bufferpool::Raise keepBuffers_;
-  std::mutex mu_;
+  lib::sync::Mutex mu_;
   // Workers wait on workCv_ for a slot and room; a writer on its own condition, named
   // by the slot it takes next. Each is woken only for what it waits for: a pool woken
   // for every blob would spend its time in the scheduler.
   std::condition_variable workCv_;
   // Loads waiting to admit their plaintext.
   std::condition_variable admitCv_;
-  int admitWaiters_ = 0;
+  int admitWaiters_ GUARDED_BY(mu_) = 0;
   static constexpr uint64_t kWakeBatch = 8;
   int nWorkers_ = 0;  // set before the first worker starts
-  int idle_ = 0;      // workers waiting on workCv_
-  int waiters_ = 0;   // writers waiting for their slot
-  std::deque<Slot> slots_;
-  uint64_t base_ = 0;     // sequence number of slots_.front()
-  uint64_t next_ = 0;     // the next slot for a worker to load
-  uint64_t reserved_ = 0; // bytes reserved by slots loading or loaded, and by blobs taken
+  int idle_ GUARDED_BY(mu_) = 0;     // workers waiting on workCv_
+  int waiters_ GUARDED_BY(mu_) = 0;  // writers waiting for their slot
+  std::deque<Slot> slots_ GUARDED_BY(mu_);
+  uint64_t base_ GUARDED_BY(mu_) = 0;      // sequence number of slots_.front()
+  uint64_t next_ GUARDED_BY(mu_) = 0;      // the next slot for a worker to load
+  uint64_t reserved_ GUARDED_BY(mu_) = 0;  // bytes reserved by slots loading or loaded, and by blobs taken
   std::vector<std::jthread> workers_;
 };
 
@@ -261,7 +266,11 @@ class ContentReadAhead::Item final : public BlobLoader {
   ContentReadAhead& ra_;
   uint64_t pos_;
   uint64_t end_;
-  uint64_t held_ = 0;  // reserved by blobs taken and not yet released; ra_.mu_ held
+  // Reserved by blobs taken and not yet released; changed with ra_.mu_ held. Not marked
+  // for the analysis: the read-ahead changes it as the item's ra_, a name the analysis
+  // cannot tie to the read-ahead's own mu_; the item's end reads it once its writers
+  // are done.
+  uint64_t held_ = 0;
 };
 
 }  // namespace engine1

@@ -712,7 +712,7 @@ TEST(ContentReadAhead, WorkersFollowTheCoresAllowed) {
     ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
     ContentReadAhead ahead(Context::Background(), src);
     EXPECT_EQ(ahead.Workers(), 1);
-    EXPECT_EQ(ahead.Bytes(), kMinReadAheadBytes);
+    EXPECT_EQ(ahead.Bytes(), 32u << 20);
     auto item = ahead.Queue({id}, 100);
     auto got = TakeAll(Bounded(), *item, {id});
     ASSERT_TRUE(got) << got.error().Text();
@@ -721,8 +721,10 @@ TEST(ContentReadAhead, WorkersFollowTheCoresAllowed) {
   ContentReadAhead ahead(Context::Background(), src);
   EXPECT_EQ(ahead.Workers(), CPU_COUNT(&mine));
   // The bound grows with the loaders, a largest chunk each, up to its most.
-  for (auto [workers, bytes] : {std::pair{2, kMinReadAheadBytes}, std::pair{6, 6 * kMaxDataBlobSize},
-                                std::pair{16, kMaxReadAheadBytes}}) {
+  // Two loaders 32 MiB (the least bound), five and six a largest chunk (8 MiB) each,
+  // sixteen the most (48 MiB).
+  for (auto [workers, bytes] : {std::pair{2, uint64_t{32} << 20}, std::pair{5, uint64_t{40} << 20},
+                                std::pair{6, uint64_t{48} << 20}, std::pair{16, uint64_t{48} << 20}}) {
     EXPECT_EQ(ContentReadAhead(Context::Background(), src, ReadAheadLimits{.Workers = workers}).Bytes(), bytes)
         << workers;
   }

@@ -137,6 +137,7 @@ TEST_P(FerrantPureFtpd, ParallelStoresStayWithinTheConnectionLimit) {
     while (!done) {
       int n = tests::support::EstablishedTo(server_->Port());
       most = std::max(most.load(), n);
+      // not a wait: samples the connections while the transfer runs
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });

@@ -123,10 +123,12 @@ TEST_F(ProcRunnerTest, ManyLinesWithSlowCallbacksArriveInOrder) {
   auto e = p.Run(
       lib::context::Context::Background(),
       [&](const std::string& l) {
+        // not a wait: the slow callback this test is about
         if (out.size() % 500 == 0) std::this_thread::sleep_for(2ms);
         out.push_back(l);
       },
       [&](const std::string& l) {
+        // not a wait: the slow callback this test is about
         if (err.size() % 500 == 0) std::this_thread::sleep_for(2ms);
         err.push_back(l);
       });

@@ -353,6 +353,7 @@ TEST_F(AzureBlob, ACancelStopsARunningRequest) {
   proxy_->Intercept = [release, held](const HttpRequest& r) -> std::optional<HttpReply> {
     if (r.Method == "GET") {
       *held = true;
+      // not a wait: holds the answer until the test lets it go
       while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return std::nullopt;

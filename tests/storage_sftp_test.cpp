@@ -640,13 +640,14 @@ TEST_F(SftpStorage, EngineVaultWithKeyLoginSurvivesADroppedSession) {
   fs::create_directories(root);
   BackupAndRestore(VaultJson(*server_, 2, vault, server_->User(), ""), root, {}, [&] {
     // Drop the session once the first packs have arrived.
-    for (int i = 0; i < 3000; i++) {
-      size_t n = 0;
-      if (fs::is_directory(vault + "/data"))
-        for (const auto& e : fs::recursive_directory_iterator(vault + "/data")) n += e.is_regular_file();
-      if (n >= 1) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    tests::support::Eventually([&] {
+      std::error_code ec;
+      for (auto it = fs::recursive_directory_iterator(vault + "/data", ec); !ec && it != fs::recursive_directory_iterator();
+           it.increment(ec)) {
+        if (it->is_regular_file()) return true;
+      }
+      return false;
+    });
     server_->KillSessions();
   });
   EXPECT_EQ(Mode(vault + "/config"), 0600u);

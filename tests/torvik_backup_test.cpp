@@ -293,15 +293,18 @@ TEST_F(BackupVault, ParentChoiceAndStorageQuota) {
   EXPECT_EQ(r.err, "");
 }
 
-// The path of the first lock file that appears in the vault (waiting up to 30 s).
+// The path of the first lock file that appears in the vault; empty when none does.
 std::string AwaitLockFile(const std::string& vault) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < until) {
+  std::string found;
+  tests::support::Eventually([&] {
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(vault + "/locks", ec)) return e.path();
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return "";
+    for (const auto& e : fs::directory_iterator(vault + "/locks", ec)) {
+      found = e.path();
+      return true;
+    }
+    return false;
+  });
+  return found;
 }
 
 size_t FilesUnder(const std::string& dir) {
@@ -641,7 +644,7 @@ TEST_F(BackupVault, AStoppedThrottledBackupLeavesNoTemporaryFiles) {
   });
   while (!done) {
     if (FilesUnder(vault + "/tmp") > 0) sawUpload = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // not a wait: samples the vault while the job runs
   }
   EngineRun r = run.get();
   EXPECT_EQ(r.code, 1) << r.out << r.err;

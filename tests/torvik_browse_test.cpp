@@ -25,6 +25,7 @@
 #include "lib/encoding/base64/base64.h"
 #include "lib/fmt/sprintf.h"
 #include "tests/support/backup_server.h"
+#include "tests/support/eventually.h"
 #include "tests/support/torvik_run.h"
 
 namespace {
@@ -660,10 +661,7 @@ TEST_F(BrowseVault, InfoServerEndsOnSigtermWhileItsClientKeepsTheInputOpen) {
   // Bounded only against a hang: the end comes at once.
   int st = 0;
   pid_t done = 0;
-  for (int i = 0; i < 3000 && done == 0; i++) {
-    done = ::waitpid(p.pid, &st, WNOHANG);
-    if (done == 0) ::usleep(10000);
-  }
+  tests::support::Eventually([&] { return (done = ::waitpid(p.pid, &st, WNOHANG)) != 0; });
   if (done == 0) {
     ::kill(p.pid, SIGKILL);
     ::waitpid(p.pid, &st, 0);

@@ -107,16 +107,19 @@ class DataChannel : public tests::support::EngineVaultTest {
     return d;
   }
   // Pushes the request and gives the answer that carries the token.
+  // The messages are counted before the push: an answer that comes at once is then
+  // among those looked at, not taken for one that came before the wait began.
   std::string Ask(const std::string& request, const std::string& token) {
+    const size_t before = stream_.Sessions().at(session_).Received.size();
     EXPECT_TRUE(stream_.Push(request)) << request;
     const std::string prefix = "DATA_CHANNEL " + token + " ";
-    for (size_t n = stream_.Sessions().at(session_).Received.size() + 1; stream_.WaitReceived(session_, n, tests::support::kWaitLimit); n++) {
-      const auto got = stream_.Sessions().at(session_).Received;
-      for (const auto& m : got)
-        if (m.starts_with(prefix)) return m.substr(prefix.size());
+    auto answer = stream_.WaitReceivedMatching(
+        session_, before, [&](const std::string& m) { return m.starts_with(prefix); }, tests::support::kWaitLimit);
+    if (!answer) {
+      ADD_FAILURE() << "no answer to " << request;
+      return "";
     }
-    ADD_FAILURE() << "no answer to " << request;
-    return "";
+    return answer->substr(prefix.size());
   }
 
   BackupServer srv_;

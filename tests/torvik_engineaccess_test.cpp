@@ -21,6 +21,7 @@
 #include "tests/support/backup_server.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/engine_vault.h"
+#include "tests/support/eventually.h"
 #include "tests/support/torvik_run.h"
 
 namespace {
@@ -104,17 +105,17 @@ class TorvikEngineAccess : public tests::support::EngineVaultTest {
       }
     }
     void Write(const std::string& s) { EXPECT_EQ(::write(in, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
-    // The exit code, or -1 when it does not end within the time.
-    int Wait(int ms = 20000) {
-      for (int i = 0; i < ms / 10; i++) {
+    // The exit code, or -1 when it does not end within the bound of a wait.
+    int Wait() {
+      int code = -1;
+      tests::support::Eventually([&] {
         int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-          pid = -1;
-          return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        ::usleep(10000);
-      }
-      return -1;
+        if (::waitpid(pid, &status, WNOHANG) != pid) return false;
+        pid = -1;
+        code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
+      });
+      return code;
     }
     ~Live() {
       if (in >= 0) ::close(in);

@@ -12,6 +12,7 @@
 #include "tests/support/backup_server.h"
 #include "tests/support/elevator.h"
 #include "tests/support/event_log.h"
+#include "tests/support/eventually.h"
 #include "tests/support/fake_torvik.h"
 #include "tests/support/pipe_dir.h"
 #include "tests/support/scoped_env.h"
@@ -84,11 +85,12 @@ class LegacyServices : public tests::support::PipeDirTest {
     ::close(d.in);
     auto s = tests::support::RunProgram(Torvik(), {"cmd", "-Action=delegate-status", "-ValidateConfig=false"}, Env(), "",
                                         work_.Path());
-    for (int i = 0; i < 400 && s.code != 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    tests::support::Eventually([&] {
+      if (s.code == 0) return true;
       s = tests::support::RunProgram(Torvik(), {"cmd", "-Action=delegate-status", "-ValidateConfig=false"}, Env(), "",
                                      work_.Path());
-    }
+      return s.code == 0;
+    });
     EXPECT_EQ(s.code, 0) << s.err;
     ::kill(d.pid, SIGTERM);
     int st = 0;

@@ -29,6 +29,7 @@
 #include "quarnc/terminator/terminator.h"
 #include "tests/support/engine_vault.h"
 #include "tests/support/history_vault.h"
+#include "tests/support/vault_check.h"
 
 namespace {
 
@@ -194,17 +195,31 @@ struct PacksVault : RepairVault {
     }
   }
 
-  // The path of the smallest pack file (the one holding the trees) or of the largest.
-  std::string Pack(bool smallest) {
+  // The path of a pack whose header lists trees first (trees), or of the largest pack of
+  // data. Chosen by what the header says, not by size: a small file's data can land in
+  // a pack smaller than the trees'.
+  std::string Pack(bool trees) {
+    lib::context::Context ctx;
+    auto repo = engine1_cmd::config::OpenRepository(ctx, Options());
+    EXPECT_TRUE(repo) << repo.error().Text();
+    if (!repo) return "";
+    const engine1::crypto::Key key = *(*repo)->Key();
+    (*repo)->Close().Ignore();
     std::string best;
-    uintmax_t size = smallest ? UINTMAX_MAX : 0;
+    uintmax_t size = 0;
     for (const auto& e : fs::recursive_directory_iterator(vault + "/data")) {
       if (!e.is_regular_file()) continue;
-      if (smallest ? e.file_size() < size : e.file_size() > size) {
+      auto entries = tests::support::PackHeaderEntries(e.path(), key);
+      if (!entries || entries->empty()) continue;
+      const bool holdsTrees = entries->front().type == 1;
+      if (holdsTrees != trees) continue;
+      if (trees) return e.path();
+      if (e.file_size() > size) {
         size = e.file_size();
         best = e.path();
       }
     }
+    EXPECT_FALSE(best.empty()) << "no pack of " << (trees ? "trees" : "data");
     return best;
   }
 

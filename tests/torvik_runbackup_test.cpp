@@ -24,6 +24,7 @@
 #include "tests/support/backup_server.h"
 #include "tests/support/elevator.h"
 #include "tests/support/engine_output.h"
+#include "tests/support/eventually.h"
 #include "tests/support/pipe_dir.h"
 #include "tests/support/profile_vault.h"
 #include "tests/support/temp_dir.h"
@@ -349,20 +350,18 @@ class OtherJob {
     run_ = std::thread([env = std::move(env), request, this] {
       result_ = tests::support::RunEngine({"backup", "--save-stdin-multi", "-c", "I1"}, env, request);
     });
-    for (int i = 0; i < 1000 && !HasLock(vault); i++) usleep(10000);
-    EXPECT_TRUE(HasLock(vault));
+    EXPECT_TRUE(tests::support::Eventually([&] { return HasLock(vault); }));
   }
   ~OtherJob() { Release(); }
   void Release() {
     if (!run_.joinable()) return;
-    for (int i = 0; i < 1000; i++) {
+    // The gate opens once the other job's reader has it open.
+    tests::support::Eventually([&] {
       int fd = open(gate_.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd >= 0) {
-        close(fd);
-        break;
-      }
-      usleep(10000);
-    }
+      if (fd < 0) return false;
+      close(fd);
+      return true;
+    });
     run_.join();
     EXPECT_EQ(result_.code, 0) << result_.out << result_.err;
   }

@@ -21,6 +21,7 @@
 #include "tests/support/backup_server.h"
 #include "tests/support/disk_images.h"
 #include "tests/support/engine_output.h"
+#include "tests/support/eventually.h"
 #include "tests/support/pipe_dir.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/torvik_run.h"
@@ -115,10 +116,7 @@ class TorvikWindisk : public ts::PipeDirTest {
       ::execve(bin.c_str(), argv.data(), envp.data());
       ::_exit(127);
     }
-    for (int i = 0; i < 500 && !fs::exists(dir_ + "/quarnc.elevator.v1"); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(fs::exists(dir_ + "/quarnc.elevator.v1"));
+    ASSERT_TRUE(tests::support::Eventually([&] { return fs::exists(dir_ + "/quarnc.elevator.v1"); }));
   }
   void StopElevator() {
     if (elevator_ <= 0) return;
@@ -395,11 +393,7 @@ TEST_F(TorvikWindisk, CancelBeforeTheNextRecordFreesTheShadowCopiesAsFailed) {
   StartElevator();
   TorvikRun r;
   std::thread job([&] { r = RunBackup("windisk-cancel-key"); });
-  bool waiting = false;
-  for (int i = 0; i < 3000 && !waiting; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    waiting = Count("shadowkit_snapshot_free\tref=3") > 0;
-  }
+  const bool waiting = tests::support::Eventually([&] { return Count("shadowkit_snapshot_free\tref=3") > 0; });
   EXPECT_TRUE(waiting) << ReadWhole(calls_);
   ts::RunTorvik({"cmd", "-Action=terminate-other", "-ValidateConfig=false", "-ExtraData=windisk-cancel-key"},
                 {{"QUARN_PIPE_DIR", dir_}});

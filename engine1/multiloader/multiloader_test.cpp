@@ -9,6 +9,7 @@
 #include "lib/clock/clock.h"
 #include "lib/fs/fs.h"
 #include "lib/vaultwatch/vaultwatch.h"
+#include "tests/support/eventually.h"
 #include "tests/support/fake_repo.h"
 #include "tests/support/thread_state.h"
 
@@ -167,7 +168,7 @@ TEST(MultiLoader, TreesAndCancellation) {
     MultiLoader dl(c, damaged);
     std::atomic<bool> stopped{false};
     std::jthread stopper([&, cancel = cancel] {
-      while (!stopped && damaged.MultiCalls() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      tests::support::Eventually([&] { return stopped || damaged.MultiCalls() >= 2; });
       cancel();
     });
     auto got = dl.LoadTree(c, id);

@@ -12,6 +12,7 @@
 #include "lib/protecttrace/protecttrace.h"
 #include "lib/sync/byte_budget.h"
 #include "lib/sync/channel.h"
+#include "lib/sync/thread_safety.h"
 #include "lib/winefs/pipe.h"
 #include "libquarn/storage/common/common.h"
 
@@ -50,7 +51,7 @@ Error StatFilesInParallel(const Context& ctx, StatLister& lister, const FileType
   // ended early and no one takes its entries any more.
   auto [listCtx, stopListing] = lib::context::WithCancel(ctx);
 
-  std::mutex errMu;
+  lib::sync::Mutex errMu;
   std::optional<Error> firstErr;
   Error listErr;
 
@@ -75,7 +76,7 @@ Error StatFilesInParallel(const Context& ctx, StatLister& lister, const FileType
           if (!id) continue;
           if (Error err = fn(ctx, *id, (*got)->Size)) {
             if (ctx.Done()) return;
-            std::lock_guard l(errMu);
+            lib::sync::MutexLock l(errMu);
             if (!firstErr) firstErr = err;
             return;
           }
@@ -171,7 +172,7 @@ class Discard final : public lib::io::Writer {
 }  // namespace
 
 Error Repository::LoadIndex(const Context& ctx, const std::function<void(const engine1::ID&, const Error&)>& onDamaged) {
-  std::mutex mu;
+  lib::sync::Mutex mu;
   std::vector<index::IndexPtr> loaded;
   // A file is held whole while its stores are decoded: many large files loading side by
   // side would hold them all at once.
@@ -188,7 +189,7 @@ Error Repository::LoadIndex(const Context& ctx, const std::function<void(const e
                                     auto store = loadSingleIndex(c, id, size);
                                     if (!store) {
                                       if (!onDamaged || c.Err() || !IsDamaged(store.error())) return store.error();
-                                      std::lock_guard l(mu);
+                                      lib::sync::MutexLock l(mu);
                                       onDamaged(id, store.error());
                                       return {};
                                     }
@@ -196,7 +197,7 @@ Error Repository::LoadIndex(const Context& ctx, const std::function<void(const e
                                       (*store)->Close().Ignore();
                                       return e;
                                     }
-                                    std::lock_guard l(mu);
+                                    lib::sync::MutexLock l(mu);
                                     loaded.push_back(std::move(*store));
                                     return {};
                                   });
@@ -242,7 +243,7 @@ Result<size_t> Repository::IndexUnlistedPacks(const Context& ctx,
       })) {
     return lib::Fail(err);
   }
-  std::mutex mu;
+  lib::sync::Mutex mu;
   std::atomic<size_t> entered{0};
   Error err = StatFilesInParallel(ctx, *be_, DataFile, kIndexLoaders,
                                   [&](const Context& c, const engine1::ID& pack, int64_t) -> Error {
@@ -250,7 +251,7 @@ Result<size_t> Repository::IndexUnlistedPacks(const Context& ctx,
                                     auto got = ListPack(c, pack);
                                     if (!got) {
                                       if (c.Err()) return c.Err();
-                                      std::lock_guard l(mu);
+                                      lib::sync::MutexLock l(mu);
                                       if (onUnreadable) onUnreadable(pack, got.error());
                                       return {};
                                     }

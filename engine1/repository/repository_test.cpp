@@ -1110,6 +1110,7 @@ TEST_F(RepositoryTest, IndexGoesOutInBoundedPiecesAndLoadsWithinItsByteBound) {
                     }
                     // Widens the window in which a second file loaded beside this one is
                     // seen; the bound holds whatever the timing.
+                    // not a wait: widens the window the bound is tested in
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                     --inFlight;
                   }});

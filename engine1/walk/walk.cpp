@@ -5,7 +5,6 @@
 #include <deque>
 #include <cstdio>
 #include <optional>
-#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -13,19 +12,20 @@
 #include "engine1/multiloader/multiloader.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
+#include "lib/sync/thread_safety.h"
 #include "quarnc/sz/sz.h"
 
 namespace engine1::walk {
 
 namespace {
 
-std::mutex trMu;
+lib::sync::Mutex trMu;
 std::function<std::string(std::string_view)>& Translator() {
   static std::function<std::string(std::string_view)> tr;
   return tr;
 }
 std::string Tr(std::string_view s) {
-  std::lock_guard l(trMu);
+  lib::sync::MutexLock l(trMu);
   return Translator() ? Translator()(s) : quarnc::sz::Tr(s);
 }
 
@@ -54,6 +54,7 @@ class Window {
 
   // What a load asked for ahead is counted as: its admission's guess at first, then
   // what its decoding has taken. Closed once the load has ended.
+  // Changed with the window's mu_ held, which the analysis cannot name from here.
   struct Charge {
     size_t counted = 0;
     bool alone = false;  // admitted with nothing else held or on the way
@@ -72,7 +73,7 @@ class Window {
   // the walk still has the next wide folder loading while it walks one; a tree known to
   // be wider still is left to the walk.
   Charge TryAdmit(size_t expected) {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     const bool alone = !held_ && !ways_;
     const size_t most = alone ? alone_ : limit_;
     if (expected > most) return {};
@@ -90,7 +91,7 @@ class Window {
   // their trees turn out to be (up to the entry bound each, and a loader for each):
   // one that does not fit is given up and its tree left to the walk's own load.
   size_t Allow(Charge& c, size_t held) {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     if (!c.open) return 0;
     if (held + 1 < c.counted) return c.counted - 1;
     const size_t want = (held + 1 + kGrowth) / kGrowth * kGrowth;  // with the tree's own 1
@@ -105,7 +106,7 @@ class Window {
   // A load ended; counted is what it was counted as on the way (null when it was the
   // walk's own). cost is absent when it failed.
   void Loaded(Charge* c, std::optional<size_t> cost) {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     if (cost) largest_ = std::max(largest_, *cost);
     if (!c) return;
     c->open = false;
@@ -115,12 +116,12 @@ class Window {
   }
   // The walk took a tree asked for ahead.
   void Reached(size_t cost) {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     held_ -= std::min(held_, cost);
   }
   // Nothing is held or on the way: a load admitted now is alone.
   bool Idle() {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     return !held_ && !ways_;
   }
 
@@ -132,9 +133,11 @@ class Window {
   // (2,000,000) is given up past it and loaded by the walk.
   static constexpr size_t kAloneTimes = 8;
   const size_t limit_, alone_;
-  std::mutex mu_;
-  size_t held_ = 0, onTheWay_ = 0, ways_ = 0;
-  size_t largest_ = 0;
+  lib::sync::Mutex mu_;
+  size_t held_ GUARDED_BY(mu_) = 0;
+  size_t onTheWay_ GUARDED_BY(mu_) = 0;
+  size_t ways_ GUARDED_BY(mu_) = 0;
+  size_t largest_ GUARDED_BY(mu_) = 0;
 };
 
 struct LoadRequest {
@@ -160,7 +163,7 @@ class LoadAhead {
     if (!t.Nodes) return;
     for (const auto& n : *t.Nodes) {
       if (!n || n->Type != "dir" || !n->Subtree) continue;
-      std::lock_guard l(mu_);
+      lib::sync::MutexLock l(mu_);
       if (ahead_.contains(*n->Subtree)) continue;
       auto slot = Ask(*n);
       if (!slot) return;
@@ -181,7 +184,7 @@ class LoadAhead {
   }
   // The slot of a load asked for ahead, taken out; null when there is none.
   std::shared_ptr<lib::sync::Channel<LoadResult>> Take(const ID& id) {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     auto it = ahead_.find(id);
     if (it == ahead_.end()) return nullptr;
     auto slot = std::move(it->second);
@@ -192,8 +195,8 @@ class LoadAhead {
  private:
   lib::sync::Channel<LoadRequest>& req_;
   Window& window_;
-  std::mutex mu_;
-  std::unordered_map<ID, std::shared_ptr<lib::sync::Channel<LoadResult>>> ahead_;
+  lib::sync::Mutex mu_;
+  std::unordered_map<ID, std::shared_ptr<lib::sync::Channel<LoadResult>>> ahead_ GUARDED_BY(mu_);
 };
 
 class treeWalker {
@@ -340,7 +343,7 @@ class treeWalker {
 }  // namespace
 
 void SetMessageTranslator(std::function<std::string(std::string_view)> tr) {
-  std::lock_guard l(trMu);
+  lib::sync::MutexLock l(trMu);
   Translator() = std::move(tr);
 }
 
@@ -384,18 +387,18 @@ void Tree(const Context& ctx, RepoAccess& repo, const ID& root, bool, lib::sync:
 
 void EveryTree(const Context& ctx, RepoAccess& repo, const std::vector<ID>& roots, const TreeVisit& visit,
                int loaders, size_t windowNodes) {
-  std::mutex mu;
+  lib::sync::Mutex mu;
   std::condition_variable cv;
   std::deque<ID> todo(roots.begin(), roots.end());
   int busy = 0;
   Window window(windowNodes);
   // The one load at a time that is not held to the window (and its tree until visited),
   // and the window's changes, which a load given up waits on besides it.
-  std::mutex laneMu;
+  lib::sync::Mutex laneMu;
   std::condition_variable laneCv;
   bool wideBusy = false;
   auto changed = [&] {
-    std::lock_guard g(laneMu);
+    lib::sync::MutexLock g(laneMu);
     laneCv.notify_all();
   };
   multiloader::MultiLoader loader(ctx, repo);
@@ -419,9 +422,9 @@ void EveryTree(const Context& ctx, RepoAccess& repo, const std::vector<ID>& root
   std::vector<std::jthread> workers;
   for (int i = 0; i < loaders; i++) {
     workers.emplace_back([&] {
-      std::unique_lock l(mu);
+      lib::sync::MutexLock l(mu);
       for (;;) {
-        cv.wait(l, [&] { return !todo.empty() || busy == 0 || ctx.Done(); });
+        while (todo.empty() && busy != 0 && !ctx.Done()) l.Wait(cv);
         if (todo.empty() || ctx.Done()) {
           cv.notify_all();
           return;
@@ -429,7 +432,7 @@ void EveryTree(const Context& ctx, RepoAccess& repo, const std::vector<ID>& root
         ID id = todo.front();
         todo.pop_front();
         busy++;
-        l.unlock();
+        l.Unlock();
         std::optional<size_t> held;
         bool alone = false;
         std::optional<LoadResult> tree = inWindow(id, held, alone);
@@ -438,32 +441,32 @@ void EveryTree(const Context& ctx, RepoAccess& repo, const std::vector<ID>& root
         // (which takes more) when that comes first. A tree given up alone is wider than
         // the window takes and waits for the wide load.
         while (!tree) {
-          std::unique_lock g(laneMu);
-          laneCv.wait(g, [&] { return !wideBusy || (!alone && window.Idle()) || ctx.Done(); });
+          lib::sync::MutexLock g(laneMu);
+          while (wideBusy && (alone || !window.Idle()) && !ctx.Done()) g.Wait(laneCv);
           if (ctx.Done()) {
-            g.unlock();
+            g.Unlock();
             tree = loader.LoadTree(ctx, id);  // ends at once, as the context has
             break;
           }
           if (!wideBusy) {
             wideBusy = true;
             wide = true;
-            g.unlock();
+            g.Unlock();
             tree = loader.LoadTree(ctx, id);
             break;
           }
-          g.unlock();
+          g.Unlock();
           tree = inWindow(id, held, alone);
         }
         std::vector<ID> fresh = visit(id, *tree);
         tree.reset();
         if (held) window.Reached(*held);
         if (wide) {
-          std::lock_guard g(laneMu);
+          lib::sync::MutexLock g(laneMu);
           wideBusy = false;
         }
         changed();
-        l.lock();
+        l.Lock();
         busy--;
         todo.insert(todo.end(), fresh.begin(), fresh.end());
         cv.notify_all();

@@ -277,6 +277,7 @@ TEST(Walk, TreesLoadedAheadStayWithinTheWindow) {
         if (done == 1) {
           // Give the loaders time to run ahead as far as the window lets them.
           for (int k = 0; k < 10000 && repo.trees < 1 + done + room - 2; k++) {
+            // not a wait: the walk goes on whether or not they got that far in time
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
           }
         }
@@ -422,10 +423,12 @@ TEST(Walk, FoldersBeyondTheDeepestLevelAreErrors) {
   testing::internal::CaptureStderr();
   auto jobs = Collect(repo, below);
   std::string err = testing::internal::GetCapturedStderr();
-  ASSERT_EQ(jobs.size(), kMaxDepth + 2);
+  // 4,096 levels are taken: the root, the 4,096 folders down to the deepest level, and
+  // the one below it, refused.
+  ASSERT_EQ(jobs.size(), 4098u);
   // Deepest first: the refused folder, then each folder above it, then the root.
   const TreeJob& refused = jobs.front();
-  EXPECT_EQ(refused.Path.size(), 2 * (kMaxDepth + 1) - 1);
+  EXPECT_EQ(refused.Path.size(), 2u * 4097u - 1u);
   ASSERT_TRUE(refused.Error);
   EXPECT_EQ(refused.Error.Text(), "Folder 'd' lies deeper than 4096 levels");
   EXPECT_TRUE(refused.Node);

@@ -59,6 +59,7 @@ TEST(HeldOutput, DroppedOrWrittenOutAheadOfWhatFollows) {
         }
       });
     }
+    // not a wait: lets the writers get going, to race the release
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     kept.Release(true);
     for (auto& w : writers) w.join();

@@ -379,6 +379,7 @@ TEST(HttpClientStall, ASlowTransferThatMovesIsNeverCut) {
   ScriptedServer srv([](int fd) {
     Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 30\r\n\r\n");
     for (int i = 0; i < 30; i++) {
+      // not a wait: the slow server's pace
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
       Send(fd, "x");
     }

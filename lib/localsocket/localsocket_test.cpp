@@ -680,6 +680,7 @@ class CrowdedServer {
             for (auto n = c->Read(buf); n && *n > 0; n = c->Read(buf)) {
             }
           }
+          // not a wait: holds the connection until the test lets it go
           while (!letGo.empty() && access(letGo.c_str(), F_OK) != 0) usleep(10000);
         }).detach();
       }

@@ -4,9 +4,9 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
 #include "lib/context/context.h"
+#include "lib/sync/thread_safety.h"
 
 namespace lib::sync {
 
@@ -21,30 +21,30 @@ class ByteBudget {
   // false when the context ended first.
   bool Take(const lib::context::Context& ctx, uint64_t n) {
     auto h = ctx.OnCancel([this] {
-      std::lock_guard l(mu_);
+      MutexLock l(mu_);
       cv_.notify_all();
     });
-    std::unique_lock l(mu_);
-    cv_.wait(l, [&] { return ctx.Done() || held_ == 0 || held_ + n <= bound_; });
+    MutexLock l(mu_);
+    while (!ctx.Done() && held_ != 0 && held_ + n > bound_) l.Wait(cv_);
     if (ctx.Done()) return false;
     held_ += n;
     return true;
   }
   void Give(uint64_t n) {
-    std::lock_guard l(mu_);
+    MutexLock l(mu_);
     held_ -= n;
     cv_.notify_all();
   }
   uint64_t Held() const {
-    std::lock_guard l(mu_);
+    MutexLock l(mu_);
     return held_;
   }
 
  private:
   const uint64_t bound_;
-  mutable std::mutex mu_;
+  mutable Mutex mu_;
   std::condition_variable cv_;
-  uint64_t held_ = 0;
+  uint64_t held_ GUARDED_BY(mu_) = 0;
 };
 
 }  // namespace lib::sync

@@ -13,6 +13,7 @@
 #include "lib/sync/channel.h"
 #include "lib/sync/scope_guard.h"
 #include "lib/sync/task_group.h"
+#include "tests/support/eventually.h"
 #include "tests/support/thread_state.h"
 
 namespace lib::sync {
@@ -254,10 +255,7 @@ TEST(Channel, RecvManyReceiversAllEndWhenTheirContextIsCancelled) {
     // The cancellation runs the wake-ups on the thread that cancels: one of its own, so
     // that a hang shows as a failure here.
     std::thread([cancel = cancel] { cancel(); }).detach();
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (*ended < kReceivers && std::chrono::steady_clock::now() < limit) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    tests::support::Eventually([&] { return *ended >= kReceivers; });
     ASSERT_EQ(ended->load(), kReceivers) << "round " << round;
   }
 }

@@ -13,7 +13,7 @@ TaskGroup::TaskGroup(const lib::context::Context& parent) {
 TaskGroup::~TaskGroup() { Wait().Ignore(); }
 
 void TaskGroup::Go(std::function<lib::Error(const lib::context::Context&)> fn) {
-  std::lock_guard l(mu_);
+  MutexLock l(mu_);
   threads_.emplace_back([this, fn = std::move(fn)] {
     lib::Error e;
     try {
@@ -23,7 +23,7 @@ void TaskGroup::Go(std::function<lib::Error(const lib::context::Context&)> fn) {
     }
     if (e) {
       {
-        std::lock_guard l2(mu_);
+        MutexLock l2(mu_);
         if (!first_) first_ = e;
       }
       cancel_(e);
@@ -35,14 +35,14 @@ lib::Error TaskGroup::Wait() {
   for (;;) {
     std::vector<std::jthread> ts;
     {
-      std::lock_guard l(mu_);
+      MutexLock l(mu_);
       if (threads_.empty()) break;
       ts.swap(threads_);
     }
     for (auto& t : ts) t.join();
   }
   cancel_();
-  std::lock_guard l(mu_);
+  MutexLock l(mu_);
   return first_;
 }
 

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
+#include "lib/sync/thread_safety.h"
 
 namespace lib::sync {
 
@@ -30,9 +30,9 @@ class TaskGroup {
  private:
   lib::context::Context ctx_;
   lib::context::CancelFunc cancel_;
-  std::mutex mu_;
-  lib::Error first_;
-  std::vector<std::jthread> threads_;
+  Mutex mu_;
+  lib::Error first_ GUARDED_BY(mu_);
+  std::vector<std::jthread> threads_ GUARDED_BY(mu_);
 };
 
 }  // namespace lib::sync

@@ -466,6 +466,7 @@ TEST(FerrantDouble, ScriptedServers) {
        [](FtpDouble::Session& s, const std::string& verb, const std::string&) {
          if (verb != "RETR") return false;
          s.Reply("150 here it comes, slowly");
+         // not a wait: the slow server's pace
          std::this_thread::sleep_for(std::chrono::milliseconds(800));
          return true;
        },

@@ -97,6 +97,15 @@ void diffEngineProps(const QJsonObject& a, const QJsonObject& b, Path& at, QList
   diffObject(restA, restB, at, out);
 }
 
+// A record in the words the user knows it by, from the record alone: an item or a vault
+// by its name. A rule is named by its item, which only the profile holds.
+QString ownName(const Path& at, const QJsonValue& record) {
+  const QString name = record.toObject().value(QLatin1String("Description")).toString();
+  if (at.first() == kSources) return trm("Protected Item \"%1\"").arg(name);
+  if (at.first() == kVaults) return trm("Storage Vault \"%1\"").arg(name);
+  return QString();
+}
+
 void diffValue(const QJsonValue& a, const QJsonValue& b, Path& at, QList<Change>& out) {
   if (at.size() == 2 && isRecordMap(at.first()) && (a.isUndefined() || b.isUndefined())) {
     Change c;
@@ -104,6 +113,7 @@ void diffValue(const QJsonValue& a, const QJsonValue& b, Path& at, QList<Change>
     c.path = at;
     c.was = a;
     c.value = b;
+    c.record = ownName(at, a.isUndefined() ? b : a);
     out.append(c);
     return;
   }
@@ -391,8 +401,19 @@ Change Change::fromJson(const QJsonObject& o) {
 QList<Change> changesBetween(const QJsonObject& opened, const QJsonObject& edited, const Path& at) {
   QList<Change> out;
   Path p = at;
-  if (p.isEmpty()) diffObject(opened, edited, p, out);
-  else diffValue(opened, edited, p, out);
+  if (p.isEmpty()) {
+    diffObject(opened, edited, p, out);
+    return out;
+  }
+  // A record one side does not have comes as an empty object (no record is empty): it
+  // is added or removed whole, not each of its members set.
+  const bool record = at.size() == 2 && isRecordMap(at.first());
+  const auto side = [record](const QJsonObject& o) {
+    return record && o.isEmpty() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(o);
+  };
+  const QJsonValue a = side(opened), b = side(edited);
+  if (a.isUndefined() && b.isUndefined()) return out;
+  diffValue(a, b, p, out);
   return out;
 }
 

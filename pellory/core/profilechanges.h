@@ -56,7 +56,10 @@ struct Change {
 };
 
 // The changes that lead from `opened` to `edited`, both the member at `at` (an empty
-// path: the whole profile). What is equal on both sides is no change.
+// path: the whole profile). What is equal on both sides is no change. A record that one
+// side lacks (absent from a profile, or given as an empty object at a record's path) is
+// one addition or one removal, named (`Change::record`) by its own name where the record
+// alone tells it.
 QList<Change> changesBetween(const QJsonObject& opened, const QJsonObject& edited, const Path& at = {});
 
 struct Applied {

@@ -163,6 +163,46 @@ TEST(ProfileChanges, AConflictNamesTheRecordAsTheUserLastSawIt) {
             QStringList{"Storage Vault \"Office\" was changed on another computer; that change was kept and yours was not saved."});
 }
 
+// A record one side lacks is one addition or one removal of the whole record, named by
+// its own name where the record tells it: never a set of each of its members, which
+// applied over a profile without the record would each be "deleted on another computer"
+// with no name to say.
+TEST(ProfileChanges, AnAbsentRecordIsOneAdditionOrOneRemoval) {
+  const QJsonObject rule =
+      obj(R"({"Source":"I","Destination":"V","Description":"Nightly","Schedules":[{"SecondsPast":3600}],"Ranges":[]})");
+  const QJsonObject item = obj(R"({"Description":"Docs","Engine":"engine1/file"})");
+  const QJsonObject vault = obj(R"({"Description":"Office","DestinationType":1002})");
+  struct Case {
+    const char* what;
+    Path at;
+    QJsonObject opened, edited;
+    Change::Kind kind;
+    QString record;
+  } cases[] = {
+      {"a rule added", {"BackupRules", "R"}, {}, rule, Change::Kind::AddRecord, QString()},
+      {"a rule removed", {"BackupRules", "R"}, rule, {}, Change::Kind::RemoveRecord, QString()},
+      {"an item added", {"Sources", "I"}, {}, item, Change::Kind::AddRecord, "Protected Item \"Docs\""},
+      {"a vault removed", {"Destinations", "V"}, vault, {}, Change::Kind::RemoveRecord, "Storage Vault \"Office\""},
+  };
+  for (const Case& c : cases) {
+    const QList<Change> changes = changesBetween(c.opened, c.edited, c.at);
+    ASSERT_EQ(changes.size(), 1) << c.what;
+    EXPECT_EQ(changes[0].kind, c.kind) << c.what;
+    EXPECT_EQ(changes[0].path, c.at) << c.what;
+    EXPECT_EQ(changes[0].was, c.opened.isEmpty() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(c.opened)) << c.what;
+    EXPECT_EQ(changes[0].value, c.edited.isEmpty() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(c.edited))
+        << c.what;
+    EXPECT_EQ(changes[0].record, c.record) << c.what;
+  }
+  EXPECT_TRUE(changesBetween({}, {}, {"BackupRules", "R"}).isEmpty());
+  // Applied over the server's profile, which holds the item and the vault: the rule is
+  // there whole, and nothing is said.
+  const QJsonObject theirs = obj(R"({"Sources":{"I":{"Description":"Docs"}},"Destinations":{"V":{"Description":"Office"}}})");
+  const Applied a = apply(theirs, changesBetween({}, rule, {"BackupRules", "R"}), theirs);
+  EXPECT_TRUE(a.conflicts.isEmpty()) << a.conflicts.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(a.object.value("BackupRules").toObject().value("R").toObject(), rule);
+}
+
 TEST(ProfileChanges, AChangeComesBackFromItsStoredForm) {
   const QList<Change> changes = changesBetween(
       obj(R"({"AccountName":"a","Emails":["x"],"Sources":{"I":{"EngineProps":{"INCLUDE-1":"/a"}}}})"),

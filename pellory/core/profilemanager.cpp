@@ -280,19 +280,8 @@ void ProfileManager::editProtectedItem(const QString& id, const SourceConfig& op
   QStringList ruleIds = before.keys() + after.keys();
   ruleIds.removeDuplicates();
   for (const QString& rule : ruleIds) {
-    if (before.contains(rule) && after.contains(rule)) {
-      changes += recordChanges(QStringLiteral("BackupRules"), rule, before.value(rule).toObject(),
-                               after.value(rule).toObject());
-      continue;
-    }
-    // A rule only one side has is added or removed as a whole: an added one is no edit
-    // of a rule that is not there, a removed one no edit of each of its members.
-    Change c;
-    c.kind = before.contains(rule) ? Change::Kind::RemoveRecord : Change::Kind::AddRecord;
-    c.path = Path{QStringLiteral("BackupRules"), rule};
-    c.was = before.value(rule);
-    c.value = after.value(rule);
-    changes.append(c);
+    changes += recordChanges(QStringLiteral("BackupRules"), rule, before.value(rule).toObject(),
+                             after.value(rule).toObject());
   }
   commit(changes);
 }

@@ -13,6 +13,7 @@
 
 #include "lib/configdir/configdir.h"
 #include "lib/fs/fs.h"
+#include "lib/sync/thread_safety.h"
 #include "libquarn/crypto/crypto.h"
 #include "libquarn/crypto/primitives.h"
 
@@ -103,8 +104,8 @@ lib::Result<std::string> LoadDiskKey() {
 }
 
 lib::Result<std::string> LoadOrMakeDiskKey() {
-  static std::mutex mu;  // two saves at once must not make two keys
-  std::lock_guard l(mu);
+  static lib::sync::Mutex mu;  // two saves at once must not make two keys
+  lib::sync::MutexLock l(mu);
   auto folder = KeyFolder();
   if (!folder) return lib::Fail(folder.error());
   const std::string path = *folder + "/delegate.key";

@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "quarnc/quarnc.h"
+#include "tests/support/eventually.h"
 
 namespace quarnc::elevator {
 namespace {
@@ -128,12 +129,11 @@ TEST(ElevatorPeer, TrustsOnlyThisProgramOfThisAccountOrRoot) {
     _exit(127);
   }
   // Wait until the child runs the other program.
-  for (int i = 0; i < 500; ++i) {
+  tests::support::Eventually([&] {
     char buf[256] = {};
     ssize_t n = readlink(("/proc/" + std::to_string(other) + "/exe").c_str(), buf, sizeof buf - 1);
-    if (n > 0 && std::string(buf).find("sleep") != std::string::npos) break;
-    usleep(10000);
-  }
+    return n > 0 && std::string(buf).find("sleep") != std::string::npos;
+  });
   Error e = CheckElevatorPeer({other, geteuid(), getegid(), {}});
   ASSERT_TRUE(e);
   EXPECT_NE(e.Text().find("The elevator runs another program ("), std::string::npos) << e.Text();

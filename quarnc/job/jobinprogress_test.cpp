@@ -13,6 +13,7 @@
 #include "quarnc/job/runners.h"
 #include "quarnc/process/quarnprocess/quarnprocess.h"
 #include "tests/support/backup_server.h"
+#include "tests/support/eventually.h"
 #include "tests/support/server_job.h"
 
 namespace quarnc::job {
@@ -79,8 +80,7 @@ TEST_F(JobHandle, ProgressIsReportedEveryThirtySecondsWhenItChanged) {
   jip.Log("CONTROL TOTALDIRS 3", Severity::Info);
   clock_->WaitForTimers(1);
   clock_->Advance(std::chrono::seconds(30));
-  for (int i = 0; i < 500 && srv_.Calls("api/v1/job/partial-progress").empty(); i++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  tests::support::Eventually([&] { return !srv_.Calls("api/v1/job/partial-progress").empty(); });
   auto calls = srv_.Calls("api/v1/job/partial-progress");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].Field("SetTotalDirs"), "3");

@@ -152,7 +152,7 @@ class Base : public WebsocketConn {
   lib::sync::Mutex mu_;
   Error broken_ GUARDED_BY(mu_);
   // One read and one write of the stream at a time (the stream allows one of each).
-  std::mutex readMu_, writeMu_;
+  lib::sync::Mutex readMu_, writeMu_;
 };
 
 template <class WS>
@@ -202,7 +202,7 @@ class Conn final : public Base {
   }
 
   Error WriteText(const Context& ctx, std::string_view text) override {
-    std::lock_guard<std::mutex> g(writeMu_);
+    lib::sync::MutexLock g(writeMu_);
     return Step(ctx, "write", [&](auto h) {
       ws_.text(true);
       ws_.async_write(net::buffer(text.data(), text.size()), std::move(h));
@@ -210,7 +210,7 @@ class Conn final : public Base {
   }
 
   Result<std::string> ReadMessage(const Context& ctx) override {
-    std::lock_guard<std::mutex> g(readMu_);
+    lib::sync::MutexLock g(readMu_);
     beast::flat_buffer buf;
     if (Error e = Step(ctx, "read", [&](auto h) { ws_.async_read(buf, std::move(h)); })) return lib::Fail(e);
     return beast::buffers_to_string(buf.data());
@@ -220,7 +220,7 @@ class Conn final : public Base {
     if (!Broken()) {
       // A peer that never answers the goodbye does not hold the caller.
       auto [ctx, cancel] = lib::context::WithTimeout(Context::Background(), std::chrono::seconds(5));
-      std::lock_guard<std::mutex> g(writeMu_);
+      lib::sync::MutexLock g(writeMu_);
       Step(ctx, "close", [&](auto h) { ws_.async_close(websocket::close_code::normal, std::move(h)); }).Ignore();
     }
     Broke(errors::New("use of closed websocket")).Ignore();

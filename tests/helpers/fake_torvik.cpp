@@ -203,9 +203,11 @@ int main(int argc, char** argv) {
       const std::string text = space == std::string::npos ? std::string() : d.rest.substr(space + 1);
       for (;;) {
         WriteLine(1, text);
+        // not a wait: the pace its script sets for its lines
         std::this_thread::sleep_for(every);
       }
     } else if (d.verb == "wait-file") {
+      // not a wait: polls for the file its script names; the test that waits for it bounds the wait
       while (!std::filesystem::exists(d.rest, ec)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   if (!sock.Active()) return 1;
   std::printf("ready\n");
   std::fflush(stdout);
+  // not a wait: holds the lock until the test kills it
   sleep(3600);
   return 0;
 }

@@ -63,11 +63,13 @@ int Cancellable() {
 // Starts a grandchild that keeps the output open, then waits forever itself.
 int HoldOutput() {
   if (fork() == 0) {
+    // not a wait: runs until the test ends it
     sleep(3600);
     _exit(0);
   }
   std::printf("ready\n");
   std::fflush(stdout);
+  // not a wait: runs until the test ends it
   sleep(3600);
   return 0;
 }
@@ -99,6 +101,7 @@ void Driven(lib::clock::FakeClock& clock, F fn) {
     if (clock.PendingTimers() > 0) {
       clock.AdvanceToNext();
     } else {
+      // not a wait: lets the task it drives run while no timer is pending
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
@@ -175,6 +178,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", l ? "ready" : l.error().Text().c_str());
     std::fflush(stdout);
     if (!l) return 1;
+    // not a wait: runs until the test ends it
     sleep(3600);
     return 0;
   }

@@ -1,16 +1,19 @@
-// Must not build: it drops an error and a result. Built only by the test
-// BuildRules.ADroppedResultFailsTheBuild, which passes when the compiler refuses it
-// for exactly that reason.
+// Must not build: it drops an error (with QUARN_PROBE_ERROR) or a result. Built only by
+// the tests BuildRules.ADroppedErrorFailsTheBuild and BuildRules.ADroppedResultFailsTheBuild,
+// each of which passes when the compiler refuses its probe for exactly that reason.
 #include "lib/errors/errors.h"
 
 namespace {
 
-lib::Error MayFail() { return lib::errors::New("failed"); }
-lib::Result<int> MayGive() { return 1; }
+[[maybe_unused]] lib::Error MayFail() { return lib::errors::New("failed"); }
+[[maybe_unused]] lib::Result<int> MayGive() { return 1; }
 
 }  // namespace
 
-void DropsBoth() {
+void Drops() {
+#ifdef QUARN_PROBE_ERROR
   MayFail();
+#else
   MayGive();
+#endif
 }

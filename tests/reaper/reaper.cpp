@@ -63,6 +63,7 @@ void KillDescendants() {
     }
     if (tree.size() == 1) return;
     for (size_t i = tree.size(); i-- > 1;) ::kill(tree[i], SIGKILL);
+    // not a wait: lets the killed processes go before the tree is read again; the loop ends when none is left
     ::usleep(20000);
   }
 }

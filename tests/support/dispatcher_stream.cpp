@@ -172,6 +172,25 @@ bool DispatcherStream::WaitReceived(size_t index, size_t n, std::chrono::millise
   return cv_.wait_for(l, timeout, [&] { return index < sessions_.size() && sessions_[index].Received.size() >= n; });
 }
 
+std::optional<std::string> DispatcherStream::WaitReceivedMatching(
+    size_t index, size_t from, const std::function<bool(const std::string&)>& match,
+    std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> l(mu_);
+  std::optional<std::string> found;
+  cv_.wait_for(l, timeout, [&] {
+    if (index >= sessions_.size()) return false;
+    const auto& got = sessions_[index].Received;
+    for (size_t i = from; i < got.size(); i++) {
+      if (match(got[i])) {
+        found = got[i];
+        return true;
+      }
+    }
+    return false;
+  });
+  return found;
+}
+
 bool DispatcherStream::WaitBegun(size_t n, std::chrono::milliseconds timeout) const {
   std::unique_lock<std::mutex> l(mu_);
   return cv_.wait_for(l, timeout, [&] { return sessions_.size() >= n; });

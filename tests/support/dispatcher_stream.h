@@ -23,8 +23,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,12 @@ class DispatcherStream {
   // login, or until n sessions have begun; false on time-out.
   bool WaitReceived(size_t index, size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   bool WaitBegun(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  // Waits until session index has received, at position from or later, a message for
+  // which match holds; that message, or nothing on time-out. Count from before the push
+  // that asks for it, so that an answer quicker than the wait is not missed.
+  std::optional<std::string> WaitReceivedMatching(size_t index, size_t from,
+                                                  const std::function<bool(const std::string&)>& match,
+                                                  std::chrono::milliseconds timeout) const;
   // Waits until n sessions have sent their login (a session counts as begun at its
   // upgrade, before its login arrives); false on time-out.
   bool WaitLoggedIn(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;

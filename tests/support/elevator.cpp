@@ -70,6 +70,7 @@ RealElevator::RealElevator(const std::string& pipeDir, std::map<std::string, std
       pid_ = -1;
       return;
     }
+    // not a wait: the poll inside the start-up wait
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }

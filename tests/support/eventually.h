@@ -16,6 +16,7 @@ inline bool Eventually(const std::function<bool()>& fits, std::chrono::milliseco
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!fits()) {
     if (std::chrono::steady_clock::now() > end) return false;
+    // not a wait: the poll of every bounded wait
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;

@@ -304,6 +304,7 @@ HttpServer::Outcome HttpServer::Handle(HttpRequest req) {
     }
   }
   Outcome o;
+  // not a wait: the delay a test scripted for this answer
   if (fault && fault->Delay.count() > 0) std::this_thread::sleep_for(fault->Delay);
   if (fault && fault->Drop) {
     o.drop = true;

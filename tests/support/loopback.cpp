@@ -133,6 +133,7 @@ Listening StartListening(const std::string& name, const std::function<pid_t(int 
         if (log) whyNot += ": " + log();
         return {};
       }
+      // not a wait: the poll inside a wait bounded by its caller
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     // Ended at its start: another start on another port helps only when its port was

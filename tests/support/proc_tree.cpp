@@ -76,6 +76,7 @@ bool WaitGone(const std::vector<pid_t>& pids, std::chrono::milliseconds limit) {
   for (;;) {
     if (std::none_of(pids.begin(), pids.end(), Runs)) return true;
     if (std::chrono::steady_clock::now() > end) return false;
+    // not a wait: the poll inside a wait bounded by its caller
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
@@ -91,6 +92,7 @@ pid_t WaitChild(pid_t pid, const std::vector<std::string>& words, std::chrono::m
       if (all && Runs(c)) return c;
     }
     if (std::chrono::steady_clock::now() > end || !Runs(pid)) return -1;
+    // not a wait: the poll inside a wait bounded by its caller
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
@@ -104,6 +106,7 @@ pid_t WaitStartedChild(pid_t pid, std::chrono::milliseconds limit) {
       if (!args.empty() && args != own && Runs(c)) return c;
     }
     if (std::chrono::steady_clock::now() > end || !Runs(pid)) return -1;
+    // not a wait: the poll inside a wait bounded by its caller
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }

@@ -55,6 +55,7 @@ std::unique_ptr<SwiftServer> SwiftServer::Start(std::string& whyNot) {
     bool all = true;
     for (int p : {ports[1], ports[2], ports[3], ports[0]}) all = all && CanConnect(p);
     if (all && !s->Authenticate().Token.empty()) return s;
+    // not a wait: the poll inside the start-up wait, bounded by its loop's deadline
     usleep(50000);
   }
   whyNot = "the Swift proxy did not answer";

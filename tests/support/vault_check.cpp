@@ -129,7 +129,40 @@ std::vector<fs::path> Files(const fs::path& dir) {
 // (type, offset, length) of a blob in a pack.
 using Place = std::tuple<int, uint64_t, uint64_t>;
 
+// The entries of a pack's header, read from its bytes; nothing (and why) when it does not
+// open.
+std::optional<std::vector<PackEntry>> HeaderOf(const Bytes& b, const engine1::crypto::Key& key, std::string& problem) {
+  if (b.size() < 4) {
+    problem = "too short";
+    return std::nullopt;
+  }
+  const uint32_t hlen = LE32(reinterpret_cast<const unsigned char*>(b.data()) + b.size() - 4);
+  if (hlen + 4 > b.size()) {
+    problem = "header length beyond the file";
+    return std::nullopt;
+  }
+  auto header = Open(key, std::string_view(b).substr(b.size() - 4 - hlen, hlen));
+  if (!header || header->size() % 37 != 0) {
+    problem = "header does not open";
+    return std::nullopt;
+  }
+  std::vector<PackEntry> out;
+  uint64_t off = 0;
+  for (size_t at = 0; at < header->size(); at += 37) {
+    const auto* e = reinterpret_cast<const unsigned char*>(header->data()) + at;
+    const uint32_t len = LE32(e + 1);
+    out.push_back(PackEntry{e[0], Hex(e + 5, 32), off, len});
+    off += len;
+  }
+  return out;
+}
+
 }  // namespace
+
+std::optional<std::vector<PackEntry>> PackHeaderEntries(const std::string& packFile, const engine1::crypto::Key& key) {
+  std::string problem;
+  return HeaderOf(ReadAll(packFile), key, problem);
+}
 
 std::vector<std::string> CheckVaultFiles(const std::string& vault, const engine1::crypto::Key& key) {
   std::vector<std::string> problems;
@@ -142,28 +175,14 @@ std::vector<std::string> CheckVaultFiles(const std::string& vault, const engine1
     Bytes b = ReadAll(p);
     if (Sha256Hex(b) != name) problems.push_back("pack " + name.substr(0, 8) + ": name is not the SHA-256 of its bytes");
     packBytes[name] = b;
-    if (b.size() < 4) {
-      problems.push_back("pack " + name.substr(0, 8) + ": too short");
+    std::string problem;
+    auto entries = HeaderOf(b, key, problem);
+    if (!entries) {
+      problems.push_back("pack " + name.substr(0, 8) + ": " + problem);
       continue;
     }
-    const uint32_t hlen = LE32(reinterpret_cast<const unsigned char*>(b.data()) + b.size() - 4);
-    if (hlen + 4 > b.size()) {
-      problems.push_back("pack " + name.substr(0, 8) + ": header length beyond the file");
-      continue;
-    }
-    auto header = Open(key, std::string_view(b).substr(b.size() - 4 - hlen, hlen));
-    if (!header || header->size() % 37 != 0) {
-      problems.push_back("pack " + name.substr(0, 8) + ": header does not open");
-      continue;
-    }
-    uint64_t off = 0;
     auto& blobs = headers[name];
-    for (size_t at = 0; at < header->size(); at += 37) {
-      const auto* e = reinterpret_cast<const unsigned char*>(header->data()) + at;
-      const uint32_t len = LE32(e + 1);
-      blobs[Hex(e + 5, 32)].insert(Place{e[0], off, len});
-      off += len;
-    }
+    for (const PackEntry& e : *entries) blobs[e.id].insert(Place{e.type, e.offset, e.length});
   }
 
   // Live index files.

@@ -6,6 +6,8 @@
 // Index files that another live one supersedes are not live.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,16 @@
 #include "engine1_cmd/config/config.h"
 
 namespace tests::support {
+
+// One blob as the header of its pack lists it.
+struct PackEntry {
+  int type = 0;  // 0 data, 1 tree
+  std::string id;
+  uint64_t offset = 0;
+  uint64_t length = 0;
+};
+// The blobs the header of the pack file lists, in order; nothing when it does not open.
+std::optional<std::vector<PackEntry>> PackHeaderEntries(const std::string& packFile, const engine1::crypto::Key& key);
 
 // The problems found, one text each; none for a sound vault.
 std::vector<std::string> CheckVaultFiles(const std::string& vault, const engine1::crypto::Key& key);

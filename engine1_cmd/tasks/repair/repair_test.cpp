@@ -53,6 +53,7 @@ TEST_F(AllPacksTest, EveryPackOnceAndOneCallAtATime) {
   std::map<engine1::ID, size_t> entries;
   Error e = AllPacks(ctx_, *repo_, [&](const Result& r) -> Error {
     if (inside.fetch_add(1) != 0) overlapped = true;
+    // not a wait: widens the window in which readers would overlap
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(r.Err) << r.Err.Text();
     EXPECT_GT(r.Size, 0);

@@ -80,6 +80,7 @@ TEST(SpannedFreeSpace, StrategyTable) {
     }
     fsc.Stop();
     int asked = t[0]->Asked();
+    // not a wait: a moment for a late request to show; nothing is waited for
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(t[0]->Asked(), asked) << "asked after Stop: " << c.name;
   }

@@ -6,16 +6,17 @@
 
 #include "engine1/progress.h"
 #include "lib/lineproto/control.h"
+#include "lib/sync/thread_safety.h"
 
 namespace quarnc::job::controlstatements {
 
 namespace control = lib::lineproto::control;
 
 void PrintLine(std::string_view line) {
-  static std::mutex mu;
+  static lib::sync::Mutex mu;
   std::string s(line);
   s += '\n';
-  std::lock_guard<std::mutex> lock(mu);
+  lib::sync::MutexLock lock(mu);
   std::fwrite(s.data(), 1, s.size(), stdout);
   std::fflush(stdout);
 }

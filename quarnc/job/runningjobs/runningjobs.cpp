@@ -19,6 +19,7 @@
 
 #include "lib/fmt/sprintf.h"
 #include "lib/retry/retry.h"
+#include "lib/sync/thread_safety.h"
 #include "libquarn/jobs.h"
 #include "quarnc/job/api.h"
 #include "quarnc/sz/sz.h"
@@ -181,7 +182,7 @@ bool StillRuns(const Entry& e) {
 
 namespace {
 
-std::mutex registeredMu;
+lib::sync::Mutex registeredMu;
 // This process's recorded jobs, for a hand-over by their ID.
 std::map<std::string, Registration*, std::less<>>& Registered() {
   static std::map<std::string, Registration*, std::less<>> m;
@@ -219,7 +220,7 @@ bool HandedOver(const Entry& e) {
 
 Registration::Registration(int fd, std::string dir, Entry e)
     : fd_(fd), dir_(std::move(dir)), path_(dir_ + "/" + e.JobID + std::string(kSuffix)), entry_(std::move(e)) {
-  std::lock_guard l(registeredMu);
+  lib::sync::MutexLock l(registeredMu);
   Registered()[entry_.JobID] = this;
 }
 
@@ -263,7 +264,7 @@ void Registration::handOver(const std::string& file) {
 }
 
 void HandOver(std::string_view jobID, const std::string& file) {
-  std::lock_guard l(registeredMu);
+  lib::sync::MutexLock l(registeredMu);
   auto it = Registered().find(jobID);
   if (it != Registered().end()) it->second->handOver(file);
 }
@@ -277,7 +278,7 @@ void Registration::Done() {
 
 Registration::~Registration() {
   Done();
-  std::lock_guard l(registeredMu);
+  lib::sync::MutexLock l(registeredMu);
   auto it = Registered().find(entry_.JobID);
   if (it != Registered().end() && it->second == this) Registered().erase(it);
 }

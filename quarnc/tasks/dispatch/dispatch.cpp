@@ -334,23 +334,24 @@ void DispatcherServer::SpawnProc(const Context& ctx, const ChildJob& child) {
     WriteLine(dcontrol::FormatJob(dcontrol::kJobTermKey, ref, key));
   }
   const std::string msg = dcontrol::FormatJob(dcontrol::kJobMsg, ref, "");  // each line follows
-  std::vector<std::string> jobs;  // the server job the child announced
+  AnnouncedJob announced;
   Error e = hooks_.RunChild(ctx, p, [&](const std::string& line) {
-    // A job process names its one job before it starts any step; a later line of the
-    // same form is output of a step, which may quote any text.
-    if (auto named = control::ParseText(line, control::kJobRef); named && !named->empty() && jobs.empty()) {
-      jobs.emplace_back(*named);
-    }
+    announced.See(line);
     WriteLine(msg + line);
   });
   WriteLine(dcontrol::FormatJob(dcontrol::kJobEnd, ref, e ? "1" : "0"));
   // On a task of its own: a server that is away may keep it retrying for minutes,
   // which must hold up neither the job's end nor a caller waiting for it.
   if (e && !child.JobOutlivesProcess) {
-    Go([jobs = std::move(jobs), key = env[terminator::kEnvKey], e](DispatcherServer& d) {
+    Go([jobs = announced.Take(), key = env[terminator::kEnvKey], e](DispatcherServer& d) {
       d.completeAbandonedJobs(jobs, key, e);
     });
   }
+}
+
+void AnnouncedJob::See(const std::string& line) {
+  if (!jobs_.empty()) return;
+  if (auto named = control::ParseText(line, control::kJobRef); named && !named->empty()) jobs_.emplace_back(*named);
 }
 
 void DispatcherServer::completeAbandonedJobs(std::vector<std::string> jobs, const std::string& key, const Error& how) {

@@ -52,6 +52,20 @@ struct Hooks {
 };
 Hooks DefaultHooks();
 
+// The server job a job process names: the first "CONTROL JOBREF" line of its output,
+// which it prints before it starts any step. A later line of the same form is output of
+// a step, which may quote any text, and names nothing.
+class AnnouncedJob {
+ public:
+  void See(const std::string& line);
+  // The job named, or none: what the dispatcher completes when the process dies.
+  const std::vector<std::string>& Jobs() const { return jobs_; }
+  std::vector<std::string> Take() { return std::move(jobs_); }
+
+ private:
+  std::vector<std::string> jobs_;
+};
+
 // Reads /proc/uptime.
 lib::Result<int64_t> SystemUptime();
 

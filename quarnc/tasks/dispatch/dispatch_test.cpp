@@ -79,6 +79,20 @@ class BootTriggers : public testing::Test {
   size_t ends_ = 0;
 };
 
+// A job process names its job once, before its steps: a later line of that form (a step's
+// output quoting one) names nothing, and an empty name is no name.
+TEST(AnnouncedJob, OnlyTheFirstJobReferenceOfAChildNamesItsJob) {
+  AnnouncedJob a;
+  for (const char* line : {"CONTROL INFO CONTROL JOBREF j0", "CONTROL JOBREF ", "CONTROL JOBREF j1",
+                           "CONTROL JOBREF j2", "CONTROL INFO Starting..."}) {
+    a.See(line);
+  }
+  EXPECT_EQ(a.Jobs(), std::vector<std::string>{"j1"});
+  AnnouncedJob none;
+  none.See("CONTROL INFO CONTROL JOBREF j0");
+  EXPECT_TRUE(none.Jobs().empty());
+}
+
 TEST_F(BootTriggers, RunThisDevicesRulesWithinTenMinutesOfTheStartAndTheMissedOnes) {
   auto d = Server(600);
   d->maybePCHasJustBooted(Context::Background());

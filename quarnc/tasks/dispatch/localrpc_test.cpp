@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "lib/localsocket/localsocket.h"
+#include "tests/support/eventually.h"
 #include "tests/support/pipe_dir.h"
 #include "tests/support/scoped_env.h"
 
@@ -44,7 +45,7 @@ class LocalRpc : public tests::support::PipeDirTest {
     stop_ = cancel;
     worker_ = std::async(std::launch::async, [this, ctx] { return d_->LocalconnWorker(ctx); });
     // Served once a client gets in.
-    for (int i = 0; i < 500 && !lib::localsocket::NewClient(Pipe()); ++i) std::this_thread::sleep_for(5ms);
+    tests::support::Eventually([&] { return static_cast<bool>(lib::localsocket::NewClient(Pipe())); });
   }
   void TearDown() override {
     Release();

@@ -225,7 +225,7 @@ TEST_F(ElevatorServe, ClosesIdleConnectionsAndFreesTheirSlots) {
   cancel_ = f;
   server_.CommandLineLimit = std::chrono::milliseconds(300);
   loop_ = std::thread([this] { result_ = server_.ServerLoop(ctx_); });
-  for (int i = 0; i < 200 && Talk(PingLine()).empty(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  tests::support::Eventually([&] { return !Talk(PingLine()).empty(); });
 
   std::vector<std::unique_ptr<lib::localsocket::Conn>> idle;
   for (int i = 0; i < kMaxConcurrentCommands; i++) {
@@ -258,7 +258,7 @@ TEST_F(ElevatorServe, OneAccountNeverHoldsTheSlotsOfAnother) {
   cancel_ = f;
   server_.CommandLineLimit = std::chrono::hours(1);
   loop_ = std::thread([this] { result_ = server_.ServerLoop(ctx_); });
-  for (int i = 0; i < 200 && Talk(PingLine()).empty(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  tests::support::Eventually([&] { return !Talk(PingLine()).empty(); });
   ::chmod(dir_.c_str(), 0755);
 
   // The account holds all the elevator has, and more, from a process of its own.
