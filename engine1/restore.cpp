@@ -7,6 +7,7 @@
 
 #include "lib/cpus/cpus.h"
 #include "lib/fmt/sprintf.h"
+#include "lib/fs/actas.h"
 #include "lib/fs/backupwrite.h"
 #include "lib/fs/fs.h"
 #include "lib/winefs/winefs.h"
@@ -59,9 +60,10 @@ Error RestoreFileContent(const Context& ctx, const Node& node, fs::RestoreFile& 
       std::min(lib::cpus::Allowed(), kFileWriters), Reporter(progress));
 }
 
+// Not while writing as an account: what is restored into its folder is the account's.
 bool MayGiveFilesAway() {
   static const bool root = ::geteuid() == 0;
-  return root;
+  return root && !fs::ActingAsAccount();
 }
 
 struct timespec ToTimespec(const Time& t) {

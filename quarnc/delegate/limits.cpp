@@ -19,7 +19,8 @@ namespace quarnc::delegate {
 namespace {
 
 // One line per account: uid, window start, failures, end of the block, runs (times in
-// nanoseconds of the monotonic clock). A line that does not read so is left out: the
+// nanoseconds since 1970 by the wall clock; stamps of the monotonic clock that an
+// earlier build kept are long past by it). A line that does not read so is left out: the
 // file is root's own, and a lost count only forgives a few guesses.
 template <class Accounts>
 Accounts ParseGuessState(std::string_view text) {
@@ -84,17 +85,38 @@ auto GuessLimit::withAccounts(Step&& step) {
   return result;
 }
 
+bool GuessLimit::allowedIn(Accounts& accounts, uid_t account, lib::clock::Duration now) {
+  auto it = accounts.find(account);
+  if (it == accounts.end()) return true;
+  // A clock set back does not make a block longer than any block is.
+  State& s = it->second;
+  if (s.blockedUntil - now > lib::clock::Duration(kLongestBlock)) s.blockedUntil = now + kLongestBlock;
+  if (s.windowStart - now > lib::clock::Duration(kLongestBlock)) s.windowStart = s.blockedUntil;
+  return now >= s.blockedUntil;
+}
+
 bool GuessLimit::Allowed(uid_t account) {
-  const auto now = clock_.Monotonic();
+  const auto t = now();
+  return withAccounts([&](Accounts& accounts) { return allowedIn(accounts, account, t); });
+}
+
+GuessLimit::Guess GuessLimit::Reserve(uid_t account) {
+  const auto t = now();
   return withAccounts([&](Accounts& accounts) {
-    auto it = accounts.find(account);
-    return it == accounts.end() || now >= it->second.blockedUntil;
+    Guess g;
+    if (!allowedIn(accounts, account, t)) return g;
+    g.allowed = true;
+    g.blocked = failedIn(accounts, account, t);
+    return g;
   });
 }
 
 bool GuessLimit::Failed(uid_t account) {
-  const auto now = clock_.Monotonic();
-  return withAccounts([&](Accounts& accounts) { return failedIn(accounts, account, now); });
+  const auto t = now();
+  return withAccounts([&](Accounts& accounts) {
+    allowedIn(accounts, account, t);
+    return failedIn(accounts, account, t);
+  });
 }
 
 bool GuessLimit::failedIn(Accounts& accounts, uid_t account, lib::clock::Duration now) {

@@ -23,8 +23,14 @@ namespace quarnc::delegate {
 // With a state file, the counts live there (under an exclusive lock for each step), so
 // that every process that checks the saved password (the delegate and the elevator)
 // counts into one limit: guesses spread over them are held back as those sent to one.
-// Times in it are the clock's monotonic ones, which the processes of one boot share.
-// A file that cannot be used leaves the counts in this process.
+// Times in it are wall-clock times, so that a block lasts as long as it says across a
+// restart of the machine as well; one that a step of the clock put further off than
+// the longest block ends that much from now at the latest. A file that cannot be used
+// leaves the counts in this process.
+//
+// A guess is reserved before the password is looked at: its failure is counted at
+// once, under the same lock as the look at the block, so that guesses sent side by
+// side are held back as if sent one after another.
 class GuessLimit {
  public:
   static constexpr int kFreeFailures = 5;
@@ -34,8 +40,15 @@ class GuessLimit {
 
   explicit GuessLimit(lib::clock::Clock& clock, std::string stateFile = {})
       : clock_(clock), file_(std::move(stateFile)) {}
-  // Whether the account's password may be checked now.
+  // Whether the account's password may be checked now (without reserving a guess).
   bool Allowed(uid_t account);
+  struct Guess {
+    bool allowed = false;  // the password may be checked
+    bool blocked = false;  // counting this guess blocked the account
+  };
+  // One guess, counted as failed before the password is checked: refused (nothing
+  // counted) while the account is blocked. A right password then calls Succeeded.
+  Guess Reserve(uid_t account);
   // Counts a failed check; true when it blocked the account.
   bool Failed(uid_t account);
   void Succeeded(uid_t account);
@@ -52,6 +65,9 @@ class GuessLimit {
   template <class Step>
   auto withAccounts(Step&& step);
   static bool failedIn(Accounts& accounts, uid_t account, lib::clock::Duration now);
+  static bool allowedIn(Accounts& accounts, uid_t account, lib::clock::Duration now);
+  // Now as the state's times are kept: the wall clock.
+  lib::clock::Duration now() const { return clock_.Now().time_since_epoch(); }
   lib::clock::Clock& clock_;
   const std::string file_;
   lib::sync::Mutex mu_;

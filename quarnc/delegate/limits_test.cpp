@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -99,6 +102,97 @@ TEST(GuessLimit, ProcessesThatShareTheStateFileShareTheLimitPerAccount) {
   alone.Succeeded(b);
   EXPECT_FALSE(alone.Allowed(a));
   EXPECT_TRUE(alone.Allowed(b));
+}
+
+// Guesses sent side by side, through the delegate and the elevator at once (two
+// limits over one state file): however they interleave, exactly the free guesses are
+// checked. Each check waits until every other guess has been checked or refused, so
+// that none is counted before all have looked at the block.
+TEST(GuessLimit, GuessesSentAtOnceGetOnlyTheFreeChecks) {
+  auto clock = std::make_shared<lib::clock::FakeClock>();
+  tests::support::TempDir tmp;
+  for (int burst : {8, 64}) {
+    SCOPED_TRACE(burst);
+    const std::string file = tmp / ("guesses" + std::to_string(burst));
+    GuessLimit delegate(*clock, file), elevator(*clock, file);
+    std::mutex mu;
+    std::condition_variable cv;
+    int checked = 0, refused = 0, blocks = 0;
+    std::vector<std::thread> guesses;
+    for (int i = 0; i < burst; i++) {
+      guesses.emplace_back([&, i] {
+        GuessLimit& through = i % 2 ? delegate : elevator;
+        const GuessLimit::Guess g = through.Reserve(1001);
+        std::unique_lock l(mu);
+        if (!g.allowed) {
+          refused++;
+          cv.notify_all();
+          return;
+        }
+        checked++;
+        blocks += g.blocked;
+        cv.notify_all();
+        cv.wait(l, [&] { return checked + refused == burst; });
+      });
+    }
+    for (auto& t : guesses) t.join();
+    EXPECT_EQ(checked, 5);
+    EXPECT_EQ(refused, burst - 5);
+    EXPECT_EQ(blocks, 1);
+    // The block is the first one's: a minute.
+    clock->Advance(59s);
+    EXPECT_FALSE(delegate.Reserve(1001).allowed);
+    clock->Advance(1s);
+    EXPECT_TRUE(elevator.Allowed(1001));
+  }
+}
+
+// The machine's clocks as a restart leaves them: the wall clock goes on, the time
+// since boot starts again from nothing.
+class RestartingClock final : public lib::clock::Clock {
+ public:
+  lib::clock::TimePoint Now() const override { return wall; }
+  lib::clock::Duration Monotonic() const override { return sinceBoot; }
+  std::shared_ptr<lib::clock::Timer> AfterFunc(lib::clock::Duration, std::function<void()>) override { return nullptr; }
+  void Advance(lib::clock::Duration d) {
+    wall += d;
+    sinceBoot += d;
+  }
+  lib::clock::TimePoint wall{std::chrono::seconds(1700000000)};
+  lib::clock::Duration sinceBoot = std::chrono::hours(24 * 40);
+};
+
+// A block set before a restart lasts as long as it said, not as long as the machine had
+// been up; one that a clock set back would stretch lasts no longer than the longest
+// block, an hour.
+TEST(GuessLimit, ABlockLastsItsTimeAcrossARestart) {
+  tests::support::TempDir tmp;
+  const std::string file = tmp / "guesses";
+  RestartingClock clock;
+  {
+    GuessLimit before(clock, file);
+    for (int i = 0; i < 5; i++) before.Failed(1001);
+    EXPECT_FALSE(before.Allowed(1001));
+  }
+  clock.Advance(20s);
+  clock.sinceBoot = 5s;  // restarted
+  GuessLimit after(clock, file);
+  EXPECT_FALSE(after.Allowed(1001));
+  clock.Advance(39s);
+  EXPECT_FALSE(after.Allowed(1001));
+  clock.Advance(1s);
+  EXPECT_TRUE(after.Allowed(1001));
+
+  // A second run of failures blocks for two minutes; the wall clock is then set back a
+  // day.
+  for (int i = 0; i < 5; i++) after.Failed(1001);
+  clock.wall -= std::chrono::hours(24);
+  GuessLimit later(clock, file);
+  EXPECT_FALSE(later.Allowed(1001));
+  clock.Advance(std::chrono::hours(1) - 1s);
+  EXPECT_FALSE(later.Allowed(1001));
+  clock.Advance(1s);
+  EXPECT_TRUE(later.Allowed(1001));
 }
 
 // The first few refusals of an account within a minute are written; the rest become

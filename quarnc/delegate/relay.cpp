@@ -166,6 +166,14 @@ void DispatchProxyServer::Start(const Context& ctx) {
   // The supervisor's own copy: runCtx_ is read under mu_ only.
   tasks_.Go([self, run] { self->childProcessWorker(run); });
   tasks_.Go([self] { self->acceptLoop(); });
+  // The jobs taken on from the relay this one replaced have no dispatcher to end them.
+  bool adopted;
+  {
+    lib::sync::MutexLock l(jobsMu_);
+    adopted = !outliving_.empty() && !following_;
+    if (adopted) following_ = true;
+  }
+  if (adopted) tasks_.Go([self, run] { self->outlivingJobsWorker(run); });
 }
 
 void DispatchProxyServer::childProcessWorker(const Context& ctx) {
@@ -278,6 +286,18 @@ bool DispatchProxyServer::IsRunningJobKey(std::string_view key) const {
   if (key.empty()) return false;
   lib::sync::MutexLock l(jobsMu_);
   return std::any_of(jobKeys_.begin(), jobKeys_.end(), [&](const auto& j) { return j.second == key; });
+}
+
+DispatchProxyServer::JobKeys DispatchProxyServer::RunningJobs() const {
+  lib::sync::MutexLock l(jobsMu_);
+  return jobKeys_;
+}
+
+void DispatchProxyServer::AdoptJobs(const JobKeys& jobs) {
+  lib::sync::MutexLock l(jobsMu_);
+  for (const auto& [ref, key] : jobs) {
+    if (jobKeys_.emplace(ref, key).second) outliving_.push_back(ref);
+  }
 }
 
 void DispatchProxyServer::noteJobLine(std::string_view line) {

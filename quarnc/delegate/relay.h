@@ -76,6 +76,13 @@ class DispatchProxyServer : public std::enable_shared_from_this<DispatchProxySer
   // gone once it outlived its dispatcher): the only keys that a cancel on another
   // account's behalf may reach.
   bool IsRunningJobKey(std::string_view key) const;
+  // The running jobs (cancel key by job reference) that it knows of: after Stop, those
+  // that outlive the relay, for the relay that takes its place.
+  using JobKeys = std::map<std::string, std::string, std::less<>>;
+  JobKeys RunningJobs() const;
+  // Takes on the jobs of a relay that this one replaces (before Start): their keys stay
+  // cancellable, and every listener gets each one's end once its process has gone.
+  void AdoptJobs(const JobKeys& jobs);
   std::string LocalRpcKey() const;
   const UplevelCreds& Creds() const { return dprocCreds_; }
 

@@ -288,5 +288,66 @@ TEST_F(RelayRelaunch, JobsThatOutliveTheirDispatcherStayKnownUntilTheirProcessEn
   relay->Stop();
 }
 
+// A relay replaced by another (a new sign-in of the account, a change of the file-name
+// consent) hands its running jobs over: their keys stay cancellable through the new
+// one, and the new one's listeners get each job's end when its process goes.
+class RelayReplaced : public tests::support::PipeDirTest {};
+
+TEST_F(RelayReplaced, TheRelayThatTakesItsPlaceKeepsItsRunningJobs) {
+  const std::string ref = "3f2e1d0c-1111-4222-8333-944455556666", key = "5a6b7c8d-1111-4222-8333-944455556666";
+  std::atomic<bool> announced{false}, runs{true};
+  RelayHooks h;
+  h.RunChild = [&](const Context& ctx, const process::LaunchableProcess&, const process::LineFunc& line) {
+    if (!announced.exchange(true)) {
+      line("DCONTROL JOBSTART " + ref + " Backup");
+      line("DCONTROL JOBTERMKEY " + ref + " " + key);
+    }
+    ctx.Wait();
+    return lib::errors::New("cancelled");
+  };
+  h.Event = [](std::string_view, std::string_view) {};
+  h.JobRuns = [&](std::string_view k) { return k == key && runs.load(); };
+  auto clock = std::make_shared<lib::clock::FakeClock>();
+  const auto ctx = lib::context::WithClock(lib::context::Context::Background(), clock);
+  const UplevelCreds creds{"user01", "secret", "http://x/", false};
+  auto first = DispatchProxyServer::NewDispatchProxyServer("quarn.dispatch-server.v3.first", kKey, creds, h);
+  ASSERT_TRUE(first) << first.error().Text();
+  (*first)->Start(ctx);
+  ASSERT_TRUE(Eventually([&] { return (*first)->IsRunningJobKey(key); }));
+  (*first)->Stop();
+
+  auto second = DispatchProxyServer::NewDispatchProxyServer("quarn.dispatch-server.v3.second", kKey, creds, h);
+  ASSERT_TRUE(second) << second.error().Text();
+  auto relay = *second;
+  relay->AdoptJobs((*first)->RunningJobs());
+  relay->Start(ctx);
+  EXPECT_TRUE(relay->IsRunningJobKey(key));
+  auto c = lib::localsocket::NewClient("quarn.dispatch-server.v3.second");
+  ASSERT_TRUE(c);
+  ASSERT_FALSE((*c)->Write(kKey));
+  ASSERT_TRUE(Eventually([&] { return relay->Listeners() == 1; }));
+  // The job's process ends while the look at it sleeps.
+  ASSERT_TRUE(Eventually([&] { return clock->PendingTimers() >= 1; })) << clock->PendingTimers();
+  EXPECT_TRUE(relay->IsRunningJobKey(key));
+  runs = false;
+  clock->Advance(kOutlivingJobsPoll);
+  // Bounded against a relay that never says it: the listener is closed then.
+  auto reading = std::async(std::launch::async, [&] {
+    std::vector<std::string> lines;
+    while (std::none_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("DCONTROL JOBEND "); })) {
+      auto more = ReadAll(**c, 1);
+      if (more.empty()) break;
+      lines.insert(lines.end(), more.begin(), more.end());
+    }
+    return lines;
+  });
+  if (reading.wait_for(tests::support::kWaitLimit) != std::future_status::ready) (*c)->Close();
+  const auto lines = reading.get();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "DCONTROL JOBEND " + ref + " 1"), lines.end())
+      << testing::PrintToString(lines);
+  EXPECT_FALSE(relay->IsRunningJobKey(key));
+  relay->Stop();
+}
+
 }  // namespace
 }  // namespace quarnc::delegate

@@ -188,10 +188,15 @@ void DelegateServer::save() {
   if (Error e = SaveDiskConfig(config_)) Event("Couldn't save credentials: " + e.Text(), "W");
 }
 
-void DelegateServer::stopRelay() {
-  if (dps_) dps_->Stop();
+DispatchProxyServer::JobKeys DelegateServer::stopRelay() {
+  DispatchProxyServer::JobKeys jobs;
+  if (dps_) {
+    dps_->Stop();
+    jobs = dps_->RunningJobs();
+  }
   dps_.reset();
   adsSock_ = {};
+  return jobs;
 }
 
 lib::Result<DownlevelCreds> DelegateServer::checkAndLaunch(const Context&, const std::string& username,
@@ -229,7 +234,10 @@ lib::Result<DownlevelCreds> DelegateServer::checkAndLaunch(const Context&, const
   // A policy that now forbids file names must reach the running dispatcher too.
   if (same && !turnedPrevent) return adsSock_;
   if (same) autoLogin = config_.Creds.AutoLogin;
-  stopRelay();
+  const bool sameAccount = dps_ && dps_->Creds().Username == username && dps_->Creds().Server == server;
+  auto jobs = stopRelay();
+  // The jobs of the account signed in again run on: the new relay answers for them.
+  if (!sameAccount) jobs.clear();
   config_.Creds = UplevelCreds{username, password, server, autoLogin};
   // Whoever chose automatic sign-in chose it for these credentials only.
   if (!autoLogin || !sameAsSaved) {
@@ -240,6 +248,7 @@ lib::Result<DownlevelCreds> DelegateServer::checkAndLaunch(const Context&, const
   DownlevelCreds dc{kRelayPipePrefix + lib::fs::NewUUID(), lib::fs::NewUUID()};
   auto relay = DispatchProxyServer::NewDispatchProxyServer(dc.SocketName, dc.AccessKey, config_.Creds, hooks_.Relay);
   if (!relay) return lib::Fail(lib::errors::New("Launching dispatch proxy server: " + relay.error().Text()));
+  (*relay)->AdoptJobs(jobs);
   (*relay)->SetPreventViewFilenames(config_.PreventViewFilenames.value_or(false));
   (*relay)->Start(backgroundDelegateserverCtx_);
   dps_ = *relay;
@@ -271,17 +280,17 @@ bool DelegateServer::noteAutoLoginAccount(const lib::localsocket::PeerCred& peer
   return true;
 }
 
-DelegateServer::Proof DelegateServer::judgeGuess(const lib::localsocket::PeerCred& peer, bool right) {
+DelegateServer::Proof DelegateServer::judgeGuess(const lib::localsocket::PeerCred& peer,
+                                                 const std::function<bool()>& right) {
   // Root holds the credentials file and its key: it has nothing to guess.
-  if (peer.uid == 0) return right ? Proof::Given : Proof::Wrong;
-  if (!guesses_.Allowed(peer.uid)) return Proof::TooMany;
-  if (right) {
+  if (peer.uid == 0) return right() ? Proof::Given : Proof::Wrong;
+  const GuessLimit::Guess guess = guesses_.Reserve(peer.uid);
+  if (!guess.allowed) return Proof::TooMany;
+  if (right()) {
     guesses_.Succeeded(peer.uid);
     return Proof::Given;
   }
-  if (guesses_.Failed(peer.uid)) {
-    Event(GuessesBlockedText(peer.uid), "W");
-  }
+  if (guess.blocked) Event(GuessesBlockedText(peer.uid), "W");
   return Proof::Wrong;
 }
 
@@ -293,14 +302,14 @@ DelegateServer::Proof DelegateServer::passwordProof(const HttpRequest& req, cons
   // A request that carries no password guesses none.
   auto given = RequestPassword(req);
   if (!given) return Proof::Wrong;
-  return judgeGuess(peer, libquarn::crypto::ConstantTimeEqual(*given, config_.Creds.Password));
+  return judgeGuess(peer, [&] { return libquarn::crypto::ConstantTimeEqual(*given, config_.Creds.Password); });
 }
 
 DelegateServer::Proof DelegateServer::signInProof(const UplevelCreds& c, const lib::localsocket::PeerCred& peer) {
   const UplevelCreds& saved = config_.Creds;
   if (saved.Username.empty() || c.Username != saved.Username || c.Server != saved.Server) return Proof::Wrong;
   if (peer.uid != 0 && !guesses_.Allowed(peer.uid)) return Proof::TooMany;
-  return judgeGuess(peer, libquarn::crypto::ConstantTimeEqual(c.Password, saved.Password));
+  return judgeGuess(peer, [&] { return libquarn::crypto::ConstantTimeEqual(c.Password, saved.Password); });
 }
 
 void DelegateServer::restartRelayLater() {
@@ -308,13 +317,14 @@ void DelegateServer::restartRelayLater() {
   // under the same lock as the change, which no sign-out can then overtake.
   if (!dps_) return;
   const UplevelCreds c = config_.Creds;
-  stopRelay();
+  const auto jobs = stopRelay();
   DownlevelCreds dc{kRelayPipePrefix + lib::fs::NewUUID(), lib::fs::NewUUID()};
   auto relay = DispatchProxyServer::NewDispatchProxyServer(dc.SocketName, dc.AccessKey, c, hooks_.Relay);
   if (!relay) {
     Event("Launching dispatch proxy server: " + relay.error().Text(), "W");
     return;
   }
+  (*relay)->AdoptJobs(jobs);
   (*relay)->SetPreventViewFilenames(config_.PreventViewFilenames.value_or(false));
   (*relay)->Start(backgroundDelegateserverCtx_);
   dps_ = *relay;

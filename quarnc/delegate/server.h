@@ -75,7 +75,9 @@ class DelegateServer : public std::enable_shared_from_this<DelegateServer> {
   void Event(const std::string& text, std::string_view severity = "I") const;
   void importLegacyServices(const Context& ctx);
   void save() REQUIRES(adsMut_);
-  void stopRelay() REQUIRES(adsMut_);
+  // Stops the relay; the jobs that outlive it, for a relay of the same account that
+  // takes its place.
+  DispatchProxyServer::JobKeys stopRelay() REQUIRES(adsMut_);
   // A running relay is launched again, to pass on a changed consent.
   void restartRelayLater() REQUIRES(adsMut_);
   // How a request proved the saved password: given, wrong or missing, or not checked
@@ -87,7 +89,8 @@ class DelegateServer : public std::enable_shared_from_this<DelegateServer> {
   // ones guess no password.
   Proof signInProof(const UplevelCreds& c, const lib::localsocket::PeerCred& peer) REQUIRES(adsMut_);
   // Runs check unless the peer's account is held back, and counts a failure against it.
-  Proof judgeGuess(const lib::localsocket::PeerCred& peer, bool right);
+  // right checks the password, once a guess was reserved for it.
+  Proof judgeGuess(const lib::localsocket::PeerCred& peer, const std::function<bool()>& right);
   // Whether "/state" hands the peer the password (admin: whether it is an
   // administrator).
   bool autoLoginFor(const lib::localsocket::PeerCred& peer, bool admin) const REQUIRES(adsMut_);

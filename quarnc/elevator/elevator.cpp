@@ -236,6 +236,7 @@ int RunElevated(const std::vector<std::string>& argsAfterMode, const ElevatedIO&
 
   std::optional<int> exitCode;
   std::optional<int> unhandled;
+  bool busy = false;
   Error err = Submit(cmd, [&](int type, const std::string& line, int64_t num) {
     switch (type) {
       case kUpdateStdout:
@@ -248,6 +249,10 @@ int RunElevated(const std::vector<std::string>& argsAfterMode, const ElevatedIO&
         // The server speaks of 0 and 1 only; anything else that is not 0 is a failure.
         exitCode = num == 0 ? 0 : (num > 0 && num < 256 ? static_cast<int>(num) : 1);
         return false;
+      case kUpdateBusy:
+        // Not refused: nothing ran, and the same command may run once others have.
+        busy = true;
+        return false;
       default:
         unhandled = type;
         return false;
@@ -257,6 +262,7 @@ int RunElevated(const std::vector<std::string>& argsAfterMode, const ElevatedIO&
     io.Stderr(sz::FatalLine(lib::fmt::Sprintf(sz::Tr("Unhandled command type %d"), *unhandled)));
     return 1;
   }
+  if (busy) return warn(sz::Tr("The elevator is busy with other commands; nothing was run, try again later"));
   if (exitCode) return *exitCode;
   if (err) return warn(err.Text());
   // A run whose result never arrived did not succeed as far as anyone here knows.

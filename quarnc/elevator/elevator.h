@@ -46,6 +46,7 @@ enum ElevatorProcessCommandType : int {
   kUpdateStdout = 13001,  // one line of the child's standard output
   kUpdateStderr = 13002,  // one line of its standard error, or a message of the elevator
   kUpdateExit = 13003,    // the run has ended; Num is 0 for success, 1 for failure
+  kUpdateBusy = 13004,    // nothing was run: the elevator has no slot for it now (Str says so)
 };
 
 struct ElevatorCommand {

@@ -77,6 +77,10 @@ bool LocalAccount::CanRun(const std::string& path, std::string& why) const {
 
 std::optional<LocalAccount> TestAccount(std::string& why) { return Ensure("quarn-test", "", why); }
 
+std::optional<LocalAccount> OtherTestAccount(int n, std::string& why) {
+  return Ensure("quarn-test-" + std::to_string(n), "", why);
+}
+
 std::optional<LocalAccount> TestAccountInGroup(const std::string& group, std::string& why) {
   return Ensure("quarn-test-admin", group, why);
 }

@@ -28,6 +28,8 @@ struct LocalAccount {
 // The plain account "quarn-test", in no group but its own; nullopt with why when it
 // cannot be had (not root, no useradd).
 std::optional<LocalAccount> TestAccount(std::string& why);
+// A further plain account, "quarn-test-" and n, for tests that need several.
+std::optional<LocalAccount> OtherTestAccount(int n, std::string& why);
 // The account "quarn-test-admin", also a member of group, which is made when missing
 // (for example the group named by QUARN_ELEVATOR_GROUP).
 std::optional<LocalAccount> TestAccountInGroup(const std::string& group, std::string& why);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <condition_variable>
 #include <deque>
@@ -115,20 +117,42 @@ Error CheckNoLinkedParents(std::string_view dest, std::string_view treePath, boo
   }
 }
 
-// Whether a link in the folder described by dir can only have been made (or swapped
-// for another) by root or by the account that runs the restore: a folder that another
-// account owns or may write lets that account point the restore anywhere, and a root
-// restore would then write wherever it liked. In a sticky folder only a link's owner
-// may replace it.
-bool LinkIsTrusted(const struct stat& dir, const struct stat& link) {
+// Who other than root and the account that runs the restore could have made (or
+// swapped for another) a link in the folder described by dir: a folder that another
+// account owns or that others may write (a group as much as everyone) lets them point
+// the restore anywhere, and a root restore would then write wherever they liked. In a
+// sticky folder only a link's owner may replace it. Empty when nobody could.
+std::string WhoCouldChangeLink(const struct stat& dir, const struct stat& link) {
   const uid_t self = ::geteuid();
   auto ours = [self](uid_t u) { return u == 0 || u == self; };
-  if (!ours(dir.st_uid)) return false;
-  if ((dir.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
-  return (dir.st_mode & S_ISVTX) != 0 && ours(link.st_uid);
+  if (!ours(dir.st_uid)) return lib::fmt::Sprintf("uid %d", dir.st_uid);
+  if ((dir.st_mode & (S_IWGRP | S_IWOTH)) == 0) return "";
+  if ((dir.st_mode & S_ISVTX) != 0) return ours(link.st_uid) ? "" : lib::fmt::Sprintf("uid %d", link.st_uid);
+  if ((dir.st_mode & S_IWOTH) != 0) return "any account";
+  return lib::fmt::Sprintf("a member of group %d", dir.st_gid);
 }
 
 }  // namespace
+
+std::optional<lib::fs::Account> DestinationAccount(std::string_view dest) {
+  // Each folder on the way as named, never where a link there leads now: the account
+  // that owns a folder may have swapped what lies beneath it for a link to anywhere.
+  // An account that owns any of them may move what lies beneath: the deepest such one
+  // is the account whose folder the restore writes.
+  const std::string path = lib::fs::Abs(dest);
+  std::optional<lib::fs::Account> found;
+  std::string cur;
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) cur += "/" + path.substr(start, end - start);
+    start = end + 1;
+    struct stat st {};
+    if (::lstat(cur.empty() ? "/" : cur.c_str(), &st) != 0) break;
+    if (st.st_uid != 0 && st.st_uid != ::geteuid()) found = lib::fs::AccountOf(st.st_uid, st.st_gid);
+  }
+  return found;
+}
 
 Error CheckDestinationPath(std::string_view dest) {
   // The path is walked folder by folder as the system would resolve it, each link
@@ -171,10 +195,10 @@ Error CheckDestinationPath(std::string_view dest) {
     }
     struct stat dir {};
     if (::lstat(cur.c_str(), &dir) != 0) return lib::errors::PathError("lstat", cur, errno);
-    if (!LinkIsTrusted(dir, st)) {
+    if (std::string who = WhoCouldChangeLink(dir, st); !who.empty()) {
       return lib::errors::Errorf(
-          "refusing to restore through the symbolic link %q: another account (uid %d) could have made or changed it",
-          next, dir.st_uid != 0 && dir.st_uid != ::geteuid() ? dir.st_uid : st.st_uid);
+          "refusing to restore through the symbolic link %q: another account (%s) could have made or changed it",
+          next, who);
     }
     if (++links > 40) return lib::errors::PathError("resolve", dest, ELOOP);
     auto target = lib::fs::Readlink(next);
@@ -191,7 +215,8 @@ Restorer::Restorer(engine1::repository::Repository& repo, std::unique_ptr<engine
       repo_(repo),
       access_(std::move(access)),
       sn_(std::move(sn)),
-      direct_(*access_) {}
+      direct_(*access_),
+      vault_(direct_) {}
 
 lib::Result<std::unique_ptr<Restorer>> Restorer::NewRestorer(const Context& ctx, engine1::repository::Repository& repo,
                                                              const engine1::ID& id) {
@@ -256,6 +281,13 @@ std::pair<engine1::Stat, Error> Restorer::GetRestoreStat(const Context& ctx) {
 
 Error Restorer::restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJob& job, bool overwrite,
                                   engine1::BlobLoader& content) {
+  // Every look, create, change and rename below goes by path, and the account whose
+  // folder this is may change what a path leads to at any moment: done as that
+  // account, none of them reaches further than the account itself could. The tasks
+  // that restore into a folder do nothing else, and end with the restore.
+  if (account_) {
+    if (Error e = lib::fs::ActAsFromNowOn(&*account_)) return e;
+  }
   const engine1::Node& node = *job.Node;
   auto target = SafeTargetPath(opts_.DestPath, job.Path, node.Name);
   if (!target) return target.error();
@@ -435,7 +467,7 @@ void Restorer::finishItem(const engine1::walk::TreeJob& job, const Error& err) {
 // it are done and runs alone, and two items with the same path never run at once.
 void Restorer::writeItems(const Context& ctx, lib::sync::Channel<Pending>& pending, const restoreTargetFn& target) {
   auto run = [&](Pending& p) {
-    Error err = target(*this, ctx, p.job, p.content ? static_cast<engine1::BlobLoader&>(*p.content) : direct_);
+    Error err = target(*this, ctx, p.job, p.content ? static_cast<engine1::BlobLoader&>(*p.content) : vault_);
     p.content.reset();
     return err;
   };
@@ -577,6 +609,8 @@ Error Restorer::RestoreTo(const Context& ctx, const libquarn::RestoreJobAdvanced
     struct stat st {};
     freshTarget_ = opts.Type == libquarn::RestoreTypeFolder && ::lstat(opts.DestPath.c_str(), &st) != 0 && errno == ENOENT;
   }
+  account_.reset();
+  if (opts.Type == libquarn::RestoreTypeFolder && ::geteuid() == 0) account_ = DestinationAccount(opts.DestPath);
   restoreTargetFn target;
   using engine1::BlobLoader;
   using engine1::walk::TreeJob;
@@ -623,7 +657,7 @@ Error Restorer::RestoreTo(const Context& ctx, const libquarn::RestoreJobAdvanced
     // than twice the CPU of one from a folder.
     std::optional<lib::heapbound::Raise> keepBatches;
     if (remote) keepBatches.emplace(kRemoteKeptPages);
-    engine1::ContentReadAhead ahead(ctx, direct_,
+    engine1::ContentReadAhead ahead(ctx, vault_,
                                     readAhead.value_or(remote ? engine1::ReadAheadLimits::Remote()
                                                               : engine1::ReadAheadLimits{}));
     lib::sync::Channel<Pending> pending(

@@ -24,6 +24,7 @@
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "lib/flags/flags.h"
+#include "lib/fs/actas.h"
 #include "lib/sync/channel.h"
 #include "libquarn/commandoptions.h"
 
@@ -43,6 +44,36 @@ const Error& ErrNoRestoreDestination();
 
 class Restorer;
 class tarballRestore;
+
+// Loads through another loader as the process itself (lib::fs::ActAsProcess): a task
+// that writes as an account still reads the vault, which may be the process's alone,
+// with the process's rights.
+class ProcessLoader final : public engine1::BlobLoader {
+ public:
+  explicit ProcessLoader(engine1::BlobLoader& inner) : inner_(inner) {}
+  lib::Result<lib::bufferpool::Buffer> LoadBlob(const Context& ctx, engine1::BlobType t, const engine1::ID& id) override {
+    lib::fs::ActAsProcess self;
+    return inner_.LoadBlob(ctx, t, id);
+  }
+  lib::Result<lib::bufferpool::Buffer> LoadBlobAdmitted(const Context& ctx, engine1::BlobType t, const engine1::ID& id,
+                                                        const engine1::crypto::AdmitFunc& admit) override {
+    lib::fs::ActAsProcess self;
+    return inner_.LoadBlobAdmitted(ctx, t, id, admit);
+  }
+  std::optional<engine1::BlobPlace> Place(engine1::BlobType t, const engine1::ID& id) override {
+    lib::fs::ActAsProcess self;
+    return inner_.Place(t, id);
+  }
+  std::vector<lib::Result<lib::bufferpool::Buffer>> LoadBlobs(const Context& ctx, engine1::BlobType t,
+                                                              const std::vector<engine1::ID>& ids) override {
+    lib::fs::ActAsProcess self;
+    return inner_.LoadBlobs(ctx, t, ids);
+  }
+  void Release(lib::bufferpool::Buffer&& bytes) override { inner_.Release(std::move(bytes)); }
+
+ private:
+  engine1::BlobLoader& inner_;
+};
 // The item's content comes from the loader given with it.
 using restoreTargetFn =
     std::function<Error(Restorer&, const Context&, const engine1::walk::TreeJob&, engine1::BlobLoader&)>;
@@ -125,6 +156,8 @@ class Restorer {
   std::unique_ptr<engine1::RepositoryAccess> access_;
   engine1::SnapshotPtr sn_;
   engine1::RepoBlobLoader direct_;
+  // The vault as the process reads it, whatever account the restoring task writes as.
+  ProcessLoader vault_;
   engine1::Progress* progress_ = nullptr;
   std::atomic<uint64_t> kept_{0};
   std::atomic<uint64_t> keptFolders_{0};
@@ -147,6 +180,9 @@ class Restorer {
   std::unordered_set<std::string, PathHash, std::equal_to<>> checkedParents_;
   // The restore folder was not there when the restore began.
   bool freshTarget_ = false;
+  // The account whose folder a restore run by root writes into, as which it writes
+  // there: none when the folder is root's own.
+  std::optional<lib::fs::Account> account_;
   static constexpr size_t kCheckedParents = 256;
 };
 
@@ -155,6 +191,13 @@ class Restorer {
 // folder that account owns or may write); links only those two could make are
 // followed. A missing part of the path is fine: the restore makes it.
 Error CheckDestinationPath(std::string_view dest);
+
+// The local account other than root that owns the restore folder dest, or the deepest
+// entry on the way to it that is there (each as named: a link is judged by its own
+// owner, never by where it leads): such an account may move and swap what lies
+// beneath, so a restore run by root writes there as that account. None when every
+// entry on the way is root's or the running account's.
+std::optional<lib::fs::Account> DestinationAccount(std::string_view dest);
 
 // The target path of an item under dest, or an error when the item's tree path or
 // name could lead outside dest ("..", ".", separators, absolute forms, empty names, NUL

@@ -1,7 +1,11 @@
 #include "engine1_cmd/tasks/restore/restorer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +22,7 @@
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
 #include "lib/io/io.h"
+#include "tests/support/local_account.h"
 #include "tests/support/memory_backend.h"
 #include "tests/support/temp_dir.h"
 
@@ -351,6 +356,8 @@ TEST(Restorer, RootRestoreRefusesALinkAnotherAccountCouldHaveMade) {
   const std::string secret = tmp / "secret", home = tmp / "home", sticky = tmp / "sticky";
   ASSERT_EQ(::mkdir(secret.c_str(), 0700), 0);
   WriteText(secret + "/top.txt", "root's");
+  // The account reaches its own folder, as it does its home.
+  ASSERT_EQ(::chmod(tmp.Path().c_str(), 0755), 0);
   ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
   ASSERT_EQ(::chown(home.c_str(), other, other), 0);
   ASSERT_EQ(::mkdir(sticky.c_str(), 01777), 0);
@@ -368,16 +375,29 @@ TEST(Restorer, RootRestoreRefusesALinkAnotherAccountCouldHaveMade) {
   link(mine, tmp / "rootlink", 0);
   ASSERT_EQ(::mkdir(viaSticky.c_str(), 0700), 0);
   link(viaSticky, sticky + "/roots", 0);
+  // Root's folders that a group, or everyone, may write: any member may swap root's
+  // own link there for another.
+  const std::string groupWritable = tmp / "groupwritable", worldWritable = tmp / "worldwritable";
+  ASSERT_EQ(::mkdir(groupWritable.c_str(), 0775), 0);
+  ASSERT_EQ(::chown(groupWritable.c_str(), 0, other), 0);
+  ASSERT_EQ(::chmod(groupWritable.c_str(), 0775), 0);
+  ASSERT_EQ(::mkdir(worldWritable.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(worldWritable.c_str(), 0777), 0);
+  link(mine, groupWritable + "/roots", 0);
+  link(mine, worldWritable + "/roots", 0);
 
   struct Case {
     std::string dest;
     bool refused;
+    std::string who = "uid 65534";
   } cases[] = {
       {home + "/restore-L1", true},          // the destination itself
       {home + "/sub/restore", true},         // a folder above it
       {home + "/sub/../sub/restore", true},  // the same, less plainly
       {sticky + "/theirs", true},            // another account's link in a shared folder
       {tmp / "via/restore", true},           // root's link into another account's link
+      {groupWritable + "/roots/restore", true, "a member of group 65534"},
+      {worldWritable + "/roots/restore", true, "any account"},
       {tmp / "rootlink/restore", false},
       {sticky + "/roots/restore", false},
       {home + "/plain/restore", false},      // no link: made by the restore
@@ -390,7 +410,7 @@ TEST(Restorer, RootRestoreRefusesALinkAnotherAccountCouldHaveMade) {
       if (c.refused) {
         ASSERT_TRUE(e) << c.dest;
         EXPECT_NE(e.Text().find("refusing to restore through the symbolic link"), std::string::npos) << e.Text();
-        EXPECT_NE(e.Text().find("uid 65534"), std::string::npos) << e.Text();
+        EXPECT_NE(e.Text().find("another account (" + c.who + ")"), std::string::npos) << e.Text();
       } else {
         EXPECT_FALSE(e) << c.dest << ": " << e.Text();
         EXPECT_EQ(r.errors, "") << c.dest;
@@ -403,6 +423,203 @@ TEST(Restorer, RootRestoreRefusesALinkAnotherAccountCouldHaveMade) {
   EXPECT_EQ(ReadText(secret + "/top.txt"), "root's");
   EXPECT_EQ(Names(mine), std::vector<std::string>{"restore"});
   EXPECT_EQ(Names(viaSticky), std::vector<std::string>{"restore"});
+}
+
+// Owner, permission bits and content of everything under the folder (links by their
+// target), to see that nothing there changed.
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  auto out = Describe(root);
+  std::error_code ec;
+  for (auto& [rel, d] : out) {
+    struct stat st {};
+    ::lstat((root + "/" + rel).c_str(), &st);
+    d += " " + std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid);
+  }
+  return out;
+}
+
+// Root restores into a folder of an ordinary account while that account swaps the
+// restore's folders, and the destination itself, for links to a folder only root may
+// read: nothing of the restore may land there, and every restore either writes the
+// account's folder or fails naming the link. What root restores there is the
+// account's own.
+TEST(Restorer, RootRestoreIntoAnAccountsFolderWhileItSwapsFoldersForLinks) {
+  std::string why;
+  auto account = tests::support::TestAccount(why);
+  if (!account) GTEST_SKIP() << why;
+  tests::support::TempDir tmp;
+  ASSERT_EQ(::chmod(tmp.Path().c_str(), 0755), 0);
+  // The snapshot: a/b0..b5, each with files f0..f5 and a folder c with one more.
+  const std::string src = tmp / "src", secret = tmp / "secret", home = tmp / "home";
+  auto layout = [](const std::string& top, const std::string& text) {
+    ASSERT_EQ(::mkdir(top.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((top + "/a").c_str(), 0755), 0);
+    WriteText(top + "/top.txt", text);
+    for (int b = 0; b < 6; ++b) {
+      const std::string dir = top + "/a/b" + std::to_string(b);
+      ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+      ASSERT_EQ(::mkdir((dir + "/c").c_str(), 0750), 0);
+      WriteText(dir + "/c/deep", text);
+      for (int f = 0; f < 6; ++f) {
+        WriteText(dir + "/f" + std::to_string(f), text + std::to_string(b * 10 + f));
+        ASSERT_EQ(::chmod((dir + "/f" + std::to_string(f)).c_str(), f % 2 ? 0644 : 0640), 0);
+      }
+    }
+  };
+  layout(src, "backed up ");
+  // The root-only folder holds the same names, so that overwriting through a link
+  // would replace root's files and keeping would add beside them.
+  layout(secret, "root's ");
+  ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
+  const auto secretBefore = Snapshot(secret);
+  ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(home.c_str(), account->uid, account->gid), 0);
+  Repo r;
+  const ID snap = r.Snapshot(r.StoreFolder(src));
+  const std::string dst = home + "/dst";
+
+  // The account's loop: each turn swaps one of the restore's folders (the destination
+  // itself among them) for a link into the root-only folder and back, by a rename and
+  // a link, or by exchanging it with a link it keeps ready, until told to stop; then
+  // it answers with the number of swaps and waits for the next round.
+  int go[2], done[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(go[1]);
+    ::close(done[0]);
+    if (!account->Become()) ::_exit(2);
+    const std::vector<std::pair<std::string, std::string>> swaps = {
+        {dst, secret}, {dst + "/a", secret + "/a"}, {dst + "/a/b2", secret + "/a/b2"},
+        {dst + "/a/b4/c", secret + "/a/b4/c"}};
+    char c = 0;
+    while (::read(go[0], &c, 1) == 1 && c == 'g') {
+      long n = 0;
+      for (size_t turn = 0;; ++turn) {
+        struct pollfd pfd{go[0], POLLIN, 0};
+        if (::poll(&pfd, 1, 0) > 0) break;
+        const auto& [path, target] = swaps[turn % swaps.size()];
+        const std::string moved = path + ".moved", ready = path + ".link";
+        if (turn / swaps.size() % 2 == 0) {
+          if (::rename(path.c_str(), moved.c_str()) != 0) continue;
+          if (::symlink(target.c_str(), path.c_str()) == 0) ++n;
+          ::sched_yield();
+          ::unlink(path.c_str());
+          ::rename(moved.c_str(), path.c_str());
+        } else {
+          ::unlink(ready.c_str());
+          if (::symlink(target.c_str(), ready.c_str()) != 0) continue;
+          if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, ready.c_str(), RENAME_EXCHANGE) == 0) {
+            ++n;
+            ::sched_yield();
+            ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, ready.c_str(), RENAME_EXCHANGE);
+          }
+          ::unlink(ready.c_str());
+        }
+      }
+      if (::read(go[0], &c, 1) != 1 || ::write(done[1], &n, sizeof n) != sizeof n) break;
+    }
+    ::_exit(0);
+  }
+  ::close(go[0]);
+  ::close(done[1]);
+  auto stop = [&] {
+    ::close(go[1]);
+    int st = 0;
+    ::waitpid(child, &st, 0);
+    ::close(done[0]);
+  };
+
+  // Rounds until the race was met often: a restore that met a swapped folder fails
+  // some item, or leaves something out.
+  const auto want = Describe(src, true);
+  int met = 0, rounds = 0;
+  for (; met < 25 && rounds < 2000; ++rounds) {
+    const bool overwrite = rounds % 2 == 1;
+    if (overwrite) {
+      // Something to overwrite: the account's own earlier copy.
+      std::filesystem::copy(src, dst, std::filesystem::copy_options::recursive);
+      ASSERT_EQ(::lchown(dst.c_str(), account->uid, account->gid), 0);
+      for (const auto& e : std::filesystem::recursive_directory_iterator(dst)) {
+        ASSERT_EQ(::lchown(e.path().c_str(), account->uid, account->gid), 0);
+      }
+    }
+    r.errors.clear();
+    auto res = r.Make(snap);
+    ASSERT_TRUE(res);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    Error e = res->RestoreTo(kBg, {0, overwrite, dst});
+    ASSERT_EQ(::write(go[1], "s", 1), 1);
+    long swapped = 0;
+    ASSERT_EQ(::read(done[0], &swapped, sizeof swapped), static_cast<ssize_t>(sizeof swapped));
+    std::string lines = r.errors + (e ? "returned: " + e.Text() + "\n" : "");
+    // Every failure names the account's folder, where the link stood.
+    for (size_t at = 0; at < lines.size();) {
+      size_t end = lines.find('\n', at);
+      std::string line = lines.substr(at, end - at);
+      EXPECT_NE(line.find(dst), std::string::npos) << line;
+      at = end == std::string::npos ? lines.size() : end + 1;
+    }
+    if (!lines.empty() || Describe(dst, true) != want) ++met;
+    // Nothing appeared or changed in the root-only folder.
+    auto secretNow = Snapshot(secret);
+    if (secretNow != secretBefore) {
+      stop();
+      std::string changed;
+      for (const auto& [k, v] : secretNow) {
+        if (!secretBefore.contains(k) || secretBefore.at(k) != v) changed += k + " ";
+      }
+      FAIL() << "round " << rounds << " (overwrite " << overwrite << ", " << swapped
+             << " swaps) changed the root-only folder: " << changed << "\n" << lines;
+    }
+    // Whatever the restore made is the account's.
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(home, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      struct stat st {};
+      ASSERT_EQ(::lstat(it->path().c_str(), &st), 0);
+      ASSERT_EQ(st.st_uid, account->uid) << it->path() << " in round " << rounds;
+    }
+    std::filesystem::remove_all(dst, ec);
+    for (const char* left : {".moved", ".link"}) std::filesystem::remove_all(dst + left, ec);
+  }
+  stop();
+  EXPECT_GE(met, 25) << "the account's swaps met only " << met << " of " << rounds << " restores";
+
+  // With the account at rest, its plain restore restores everything, as the account's
+  // own and readable by it.
+  r.errors.clear();
+  auto plain = r.Make(snap);
+  ASSERT_FALSE(plain->RestoreTo(kBg, {0, false, dst}));
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(Describe(dst, true), want);
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(dst, ec);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(it->path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, account->uid) << it->path();
+    EXPECT_EQ(st.st_gid, account->gid) << it->path();
+    if (S_ISREG(st.st_mode)) files.push_back(it->path());
+  }
+  ASSERT_EQ(files.size(), 1u + 6 * 7);
+  const pid_t reader = ::fork();
+  if (reader == 0) {
+    if (!account->Become()) ::_exit(2);
+    for (const auto& f : files) {
+      int fd = ::open(f.c_str(), O_RDONLY);
+      char b[64];
+      if (fd < 0 || ::read(fd, b, sizeof b) <= 0) ::_exit(3);
+      ::close(fd);
+    }
+    ::_exit(0);
+  }
+  int st = 0;
+  ASSERT_EQ(::waitpid(reader, &st, 0), reader);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the account cannot read what was restored for it";
 }
 
 TEST(Restorer, NowhereAndUnknownKinds) {

@@ -197,9 +197,14 @@ std::optional<ChildJob> RestoreChild(const Session& session, const messages::Dis
   return j;
 }
 
-namespace {
+std::optional<std::string> IDWithControlCharacter(std::span<const std::string_view> ids) {
+  for (std::string_view id : ids) {
+    if (lib::lineproto::HoldsControlCharacter(id)) return lib::fmt::Quote(id.substr(0, 80));
+  }
+  return std::nullopt;
+}
 
-using lib::lineproto::HoldsControlCharacter;
+namespace {
 
 // The refusal of a command whose item, vault, job, rule, snapshot or import ID holds
 // a control character: such an ID names nothing, and one with a line break would add
@@ -208,13 +213,9 @@ std::optional<std::string> RefuseControlCharacters(const ServerCommand& c) {
   std::vector<std::string_view> ids(c.Args.begin(), c.Args.end());
   ids.insert(ids.end(), {c.Custom2.SourceID, c.Custom2.DestinationID, c.Delete.DestinationID, c.Delete.SnapshotID,
                          c.Restore.SourceID, c.Restore.DestinationID, c.Restore.SnapshotID});
-  for (std::string_view id : ids) {
-    if (HoldsControlCharacter(id)) {
-      return lib::fmt::Sprintf(sz::Tr("The server named an ID that holds a control character: %s"),
-                               lib::fmt::Quote(id.substr(0, 80)));
-    }
-  }
-  return std::nullopt;
+  auto id = IDWithControlCharacter(ids);
+  if (!id) return std::nullopt;
+  return lib::fmt::Sprintf(sz::Tr("The server named an ID that holds a control character: %s"), *id);
 }
 
 std::optional<ChildJob> BuildChild(const ServerCommand& c, const Session& session,

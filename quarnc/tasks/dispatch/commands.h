@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,10 @@ ChildJob UpdateSoftwareChild(const Session& session);
 // Nothing when the request names neither a snapshot nor both an item and a vault, or
 // has neither valid options nor a legacy target folder.
 std::optional<ChildJob> RestoreChild(const Session& session, const messages::DispatchRestoreArguments& r);
+
+// The first of ids that holds a control character (which names nothing, and would split
+// the lines that report it), quoted and cut to 80 bytes; none when every ID is sound.
+std::optional<std::string> IDWithControlCharacter(std::span<const std::string_view> ids);
 
 // The child of a job command; nothing for the other commands and for a restore that
 // starts nothing.

@@ -95,6 +95,14 @@ std::shared_ptr<DispatcherServer> DispatcherServer::NewDispatcherServer(const co
   return std::shared_ptr<DispatcherServer>(new DispatcherServer(cfg, allowFilenames, std::move(hooks)));
 }
 
+void DispatcherServer::exitNow(int code) {
+  {
+    std::lock_guard l(rpcMu_);
+    if (rpcListener_) rpcListener_->Close();
+  }
+  hooks_.Exit(code);
+}
+
 void DispatcherServer::Go(std::function<void(DispatcherServer&)> fn) {
   tasks_.Go([self = shared_from_this(), fn = std::move(fn)] { fn(*self); });
 }
@@ -135,7 +143,7 @@ Error DispatcherServer::Run(const Context& ctx) {
   // The delegate ends the dispatcher through its cancel key: at once, before any
   // other handler, and with a code that says it did not end of its own accord.
   if (auto t = terminator::ProcessTerminator()) {
-    t->RegisterSignalHandler([exit = hooks_.Exit] { exit(1); });
+    t->RegisterSignalHandler([self = shared_from_this()] { self->exitNow(1); });
   }
   Go([ctx](DispatcherServer& d) { d.maybePCHasJustBooted(ctx); });
 
@@ -148,7 +156,7 @@ Error DispatcherServer::Run(const Context& ctx) {
   // Without an endpoint key, or without its socket, the dispatcher has no local RPC.
   workers.emplace_back([self, ctx] { self->LocalconnWorker(ctx).Ignore(); });
   workers.emplace_back([self, ctx] {
-    stdio::Heartbeat(ctx, "PING", self->hooks_.Write, [exit = self->hooks_.Exit] { exit(0); });
+    stdio::Heartbeat(ctx, "PING", self->hooks_.Write, [self] { self->exitNow(0); });
   });
   for (auto& w : workers) w.join();
   return {};
@@ -258,7 +266,7 @@ void DispatcherServer::HandleMessage(const Context& connCtx, std::string_view me
     case CommandKind::KeepAlive:
       return;
     case CommandKind::TerminateProcess:
-      hooks_.Exit(0);
+      exitNow(0);
       return;
     case CommandKind::ProfileUpdated:
       Go([](DispatcherServer& d) { d.RefreshProfileNow(); });

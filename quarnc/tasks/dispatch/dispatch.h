@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
+#include "lib/localsocket/localsocket.h"
 #include "lib/sync/channel.h"
 #include "lib/sync/task_count.h"
 #include "quarnc/config/config.h"
@@ -127,6 +129,9 @@ class DispatcherServer : public std::enable_shared_from_this<DispatcherServer> {
   void recordRefusal(const ChildJob& child);
   // Runs fn on a task of its own that keeps this record alive.
   void Go(std::function<void(DispatcherServer&)> fn);
+  // Ends the process at once (hooks_.Exit), with the local RPC's socket and lock file
+  // gone first: nothing else ends them on this way out.
+  void exitNow(int code);
 
   const config::CommandLineArguments cfg_;
   Hooks hooks_;
@@ -135,6 +140,8 @@ class DispatcherServer : public std::enable_shared_from_this<DispatcherServer> {
   std::atomic<bool> allowFilenames_;
   std::atomic<bool> sweeping_{false};
   lib::sync::TaskCount tasks_;
+  std::mutex rpcMu_;
+  std::shared_ptr<lib::localsocket::Listener> rpcListener_;  // guarded by rpcMu_
 };
 
 // The action "dispatch".

@@ -5,6 +5,9 @@
 
 #include "lib/lineproto/dcontrol.h"
 #include "lib/localsocket/localsocket.h"
+#include "lib/fmt/sprintf.h"
+#include "quarnc/sz/sz.h"
+#include "quarnc/tasks/dispatch/commands.h"
 #include "quarnc/tasks/dispatch/messages/messages.h"
 
 namespace quarnc::tasks::dispatch {
@@ -33,6 +36,11 @@ delegate::HttpReply LocalRpcRoute(DispatcherServer& d, const delegate::HttpReque
   if (post && p.starts_with("/run-backup")) {
     messages::CustomBackup2Arguments a;
     if (Error e = lib::json::Unmarshal(req.Body, a)) return Reply(500, e.Text());
+    // Judged as a server command's IDs are: such a backup would start nothing.
+    const std::string_view ids[] = {a.SourceID, a.DestinationID};
+    if (auto id = IDWithControlCharacter(ids)) {
+      return Reply(500, lib::fmt::Sprintf(sz::Tr("The request named an ID that holds a control character: %s"), *id));
+    }
     // The backup outlives the request's connection; only its cancel key stops it.
     d.SpawnCustomNow(lib::context::WithoutCancel(Context::Background()), a.SourceID, a.DestinationID, a.Options);
     return Reply(200, "OK\n");
@@ -48,6 +56,10 @@ Error DispatcherServer::LocalconnWorker(const Context& ctx) {
   auto l = lib::localsocket::NewServer(std::string(kRpcPipePrefix) + key);
   if (!l) return l.error();
   std::shared_ptr<lib::localsocket::Listener> listener(std::move(*l));
+  {
+    std::lock_guard lock(rpcMu_);
+    rpcListener_ = listener;
+  }
   auto self = shared_from_this();
   std::thread server([listener, self] {
     delegate::ServeHttp(*listener, [self](const delegate::HttpRequest& r, const lib::localsocket::PeerCred&) {
@@ -57,6 +69,8 @@ Error DispatcherServer::LocalconnWorker(const Context& ctx) {
   ctx.Wait();
   listener->Close();
   server.join();
+  std::lock_guard lock(rpcMu_);
+  rpcListener_.reset();
   return {};
 }
 

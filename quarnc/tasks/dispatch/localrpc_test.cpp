@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <future>
 #include <mutex>
 
@@ -125,6 +126,55 @@ TEST_F(LocalRpc, BadRequestsStartNothing) {
   EXPECT_TRUE(got.ends_with("404 NOT FOUND")) << got;
   std::lock_guard l(mu_);
   EXPECT_TRUE(children_.empty());
+}
+
+// IDs are judged as those of a server command: one that holds a line break or another
+// control character names nothing and would split the lines that report it. Nothing
+// runs, and the answer says so.
+TEST_F(LocalRpc, AnIDWithAControlCharacterRunsNothingAndIsAnError) {
+  Release();
+  for (const char* body : {R"({"s":"S1\nS2","d":"V1","o":{}})", R"({"s":"S1","d":"V1\r","o":{}})",
+                           R"({"s":"S1","d":"V\u00001","o":{}})"}) {
+    SCOPED_TRACE(body);
+    auto r = Post("/run-backup", body);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Status, 500);
+    EXPECT_NE(r->Body.find("control character"), std::string::npos) << r->Body;
+  }
+  std::lock_guard l(mu_);
+  EXPECT_TRUE(children_.empty());
+  EXPECT_TRUE(lines_.empty()) << testing::PrintToString(lines_);
+}
+
+// A dispatcher that the server ends ("TERMINATE PROCESS"), that loses its standard
+// output or that is cancelled ends at once: its local RPC's socket and lock file go
+// first, and the next dispatcher of the account finds the name free.
+class LocalRpcEnd : public tests::support::PipeDirTest {};
+
+TEST_F(LocalRpcEnd, TheSocketAndItsLockGoHoweverTheDispatcherEnds) {
+  std::string key = "k2";
+  tests::support::ScopedEnv env{delegate::kRpcEndpointEnv, &key};
+  const std::string pipe = std::string(kRpcPipePrefix) + key;
+  auto leftovers = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    return names;
+  };
+  std::promise<std::vector<std::string>> atExit;
+  Hooks h = DefaultHooks();
+  h.Write = [](std::string_view) { return true; };
+  h.Exit = [&](int) { atExit.set_value(leftovers()); };
+  config::CommandLineArguments cfg;
+  auto d = DispatcherServer::NewDispatcherServer(cfg, true, h);
+  auto [ctx, cancel] = lib::context::WithCancel(Context::Background());
+  auto worker = std::async(std::launch::async, [&, ctx = ctx] { return d->LocalconnWorker(ctx); });
+  ASSERT_TRUE(tests::support::Eventually([&] { return static_cast<bool>(lib::localsocket::NewClient(pipe)); }));
+  EXPECT_FALSE(leftovers().empty());
+  d->HandleMessage(Context::Background(), "TERMINATE PROCESS", nullptr);
+  auto left = atExit.get_future().get();
+  EXPECT_EQ(left, std::vector<std::string>{}) << "left in the pipe folder when the process ends";
+  cancel();
+  EXPECT_FALSE(worker.get());
 }
 
 TEST_F(LocalRpc, ConsentRoutesSwitchTheRunningDispatcher) {

@@ -17,7 +17,6 @@
 
 #include "lib/flags/flags.h"
 #include "lib/localsocket/localsocket.h"
-#include "lib/semaphore/semaphore.h"
 #include "quarnc/delegate/creds.h"
 #include "quarnc/delegate/limits.h"
 #include "quarnc/job/runners.h"
@@ -43,70 +42,51 @@ void Unsupported(const Transmit& transmit) {
   transmit(link::kUpdateExit, "", 1);
 }
 
-// Slots held per account (peer uid).
-class AccountSlots {
- public:
-  bool TryTake(uid_t account) {
-    std::lock_guard l(mu_);
-    int& n = held_[account];
-    if (n >= kMaxCommandsPerAccount) return false;
-    n++;
-    return true;
-  }
-  // Waits until the account has a slot free or ctx ends (false then).
-  bool Take(const Context& ctx, uid_t account) {
-    auto wake = ctx.OnCancel([this] {
-      std::lock_guard l(mu_);
-      cv_.notify_all();
-    });
-    std::unique_lock l(mu_);
-    cv_.wait(l, [&] { return ctx.Done() || held_[account] < kMaxCommandsPerAccount; });
-    if (ctx.Done()) return false;
-    held_[account]++;
-    return true;
-  }
-  void Release(uid_t account) {
-    std::lock_guard l(mu_);
-    if (--held_[account] <= 0) held_.erase(account);
-    cv_.notify_all();
-  }
-
- private:
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::map<uid_t, int> held_;
-};
+void Busy(const Transmit& transmit) { transmit(link::kUpdateBusy, Tr("The elevator is busy"), 0); }
 
 // The connections being served. The server waits for all of them on its way out, and
 // when it stops, ends those still waiting for their command (a running command is
 // cancelled with the server's context and still sends its result).
 class Connections {
  public:
-  explicit Connections(const ElevatorServer& server) : server_(server) {}
+  Connections(const ElevatorServer& server, CommandSlots& slots) : server_(server), slots_(slots) {}
 
-  // Serves conn on a task of its own, which returns slot and the account's slot when
-  // it ends. Without an account's slot (its account holds all it may) the task first
-  // waits for one of that account's own to end, then for a slot of all.
-  void Serve(const Context& ctx, std::unique_ptr<lib::localsocket::Conn> conn, lib::semaphore::Token slot,
-             AccountSlots& accounts, bool accountSlot) {
+  // Serves conn on a task of its own. It holds a command slot only once its command
+  // line came and its caller may run it: until then it holds one of its account's
+  // few waiting places, and beyond those it is answered "busy" at once.
+  void Serve(const Context& ctx, std::unique_ptr<lib::localsocket::Conn> conn) {
+    const uid_t account = conn->Peer().uid;
+    // Root and the administrators are bounded by nothing but their own good sense.
+    const bool privileged = server_.Privileged(conn->Peer());
     {
       std::lock_guard lock(mu_);
+      int& mine = waiting_[account];
+      if (stopping_ || (!privileged && (mine >= kMaxWaitingPerAccount || waitingAll_ >= kMaxWaiting))) {
+        if (mine == 0) waiting_.erase(account);
+        // A new connection's buffer takes the short answer without waiting.
+        Busy([&conn](int type, const std::string& str, int64_t num) {
+          auto text = link::ElevatorProcessUpdate{type, str, num}.Serialize();
+          if (text) conn->Write(*text + "\n").Ignore();
+        });
+        conn->Close();
+        return;
+      }
+      ++mine;
+      ++waitingAll_;
       ++running_;
     }
-    std::thread([this, ctx, conn = std::shared_ptr<lib::localsocket::Conn>(std::move(conn)),
-                 slot = std::make_shared<lib::semaphore::Token>(std::move(slot)), &accounts, accountSlot] {
-      const uid_t account = conn->Peer().uid;
-      bool held = accountSlot;
-      if (!held && accounts.Take(ctx, account)) {
-        held = slot->Take(ctx);
-        if (!held) accounts.Release(account);
-      }
-      if (held) {
-        ServeOne(ctx, *conn);
-        accounts.Release(account);
-      }
+    std::thread([this, ctx, conn = std::shared_ptr<lib::localsocket::Conn>(std::move(conn)), account] {
+      bool waiting = true;
+      auto leave = [&] {
+        if (!waiting) return;
+        waiting = false;
+        std::lock_guard lock(mu_);
+        if (--waiting_[account] <= 0) waiting_.erase(account);
+        --waitingAll_;
+      };
+      ServeOne(ctx, *conn, leave);
+      leave();
       conn->Close();
-      slot->Release();
       std::lock_guard lock(mu_);
       --running_;
       cv_.notify_all();
@@ -125,7 +105,7 @@ class Connections {
   }
 
  private:
-  void ServeOne(const Context& ctx, lib::localsocket::Conn& conn) {
+  void ServeOne(const Context& ctx, lib::localsocket::Conn& conn, const std::function<void()>& leaveWaiting) {
     // Only our own program is served; anyone else learns nothing, not even whether a
     // command would have been read.
     if (!server_.TrustPeer(conn.Peer())) return;
@@ -135,8 +115,8 @@ class Connections {
       if (stopping_) return;
       reading_.insert(&conn);
       lock.unlock();
-      // A client that holds its slot without saying anything is closed, so that idle
-      // connections cannot keep the elevator from everyone else.
+      // A client that says nothing is closed soon: it holds only a waiting place of
+      // its account, and only for this long.
       auto [limited, stopLimit] = lib::context::WithTimeout(ctx, server_.CommandLineLimit);
       auto closeOnLimit = limited.OnCancel([&conn] { conn.Close(); });
       // Exactly one command per connection: what follows its line is never looked at.
@@ -156,15 +136,28 @@ class Connections {
       auto text = link::ElevatorProcessUpdate{type, str, num}.Serialize();
       if (text) conn.Write(*text + "\n").Ignore();
     };
-    // A ping starts nothing and is answered for anyone; every step runs with root's
-    // rights, so only a caller that holds those rights already may ask for one.
-    if (cmd->CommandType != link::kCommandPing && !server_.AllowCaller(conn.Peer(), *cmd)) {
-      return Unsupported(transmit);
+    // A ping starts nothing and is answered for anyone, without a slot; every step runs
+    // with root's rights, so only a caller that holds those rights already may ask for
+    // one.
+    if (cmd->CommandType == link::kCommandPing) return Execute(ctx, *cmd, transmit);
+    if (!server_.AllowCaller(conn.Peer(), *cmd)) return Unsupported(transmit);
+    const uid_t account = conn.Peer().uid;
+    const bool privileged = server_.Privileged(conn.Peer());
+    const bool slot = slots_.Take(ctx, account, privileged, server_.SlotWaitLimit);
+    leaveWaiting();
+    if (!slot) return Busy(transmit);
+    if (server_.Run) {
+      server_.Run(ctx, *cmd, transmit);
+    } else {
+      Execute(ctx, *cmd, transmit);
     }
-    Execute(ctx, *cmd, transmit);
+    slots_.Release(account, privileged);
   }
 
   const ElevatorServer& server_;
+  CommandSlots& slots_;
+  std::map<uid_t, int> waiting_;  // guarded by mu_
+  int waitingAll_ = 0;
   std::mutex mu_;
   std::condition_variable cv_;
   int running_ = 0;
@@ -173,6 +166,44 @@ class Connections {
 };
 
 }  // namespace
+
+bool CommandSlots::freeFor(uid_t account, bool privileged) const {
+  if (all_ >= kMaxConcurrentCommands) return false;
+  if (privileged) return true;
+  auto it = held_.find(account);
+  return ordinary_ < kMaxOrdinaryCommands && (it == held_.end() || it->second < kMaxCommandsPerAccount);
+}
+
+bool CommandSlots::Take(const Context& ctx, uid_t account, bool privileged, std::chrono::milliseconds limit) {
+  auto wake = ctx.OnCancel([this] {
+    std::lock_guard l(mu_);
+    cv_.notify_all();
+  });
+  std::unique_lock l(mu_);
+  if (!cv_.wait_for(l, limit, [&] { return ctx.Done() || freeFor(account, privileged); }) || ctx.Done()) {
+    return false;
+  }
+  all_++;
+  if (!privileged) {
+    ordinary_++;
+    held_[account]++;
+  }
+  return true;
+}
+
+void CommandSlots::Release(uid_t account, bool privileged) {
+  std::lock_guard l(mu_);
+  all_--;
+  if (!privileged) {
+    ordinary_--;
+    if (--held_[account] <= 0) held_.erase(account);
+  }
+  cv_.notify_all();
+}
+
+bool ElevatorServer::IsRootOrAdministrator(const lib::localsocket::PeerCred& peer) {
+  return peer.uid == 0 || delegate::IsAdministrator(peer);
+}
 
 bool ElevatorServer::CallerIsAdministrator(const lib::localsocket::PeerCred& peer, const link::ElevatorCommand&) {
   return delegate::IsAdministrator(peer);
@@ -208,12 +239,15 @@ bool ElevatorServer::ForSignedInAccount(const lib::localsocket::PeerCred& peer, 
   // A guess of the saved password like one sent to the delegate, and counted with
   // those: the account's block holds here as there, whichever it guesses through.
   static delegate::GuessLimit guesses(*lib::clock::Real(), delegate::GuessStateFile());
-  if (!guesses.Allowed(peer.uid)) return false;
+  // Reserved before the check: guesses sent side by side are counted as they come, not
+  // once each has been checked.
+  const delegate::GuessLimit::Guess guess = guesses.Reserve(peer.uid);
+  if (!guess.allowed) return false;
   if (delegate::IsSignedInAccount(record.ServerURL, record.Username, password)) {
     guesses.Succeeded(peer.uid);
     return true;
   }
-  if (guesses.Failed(peer.uid)) {
+  if (guess.blocked) {
     tasks::windowseventlog::Log(tasks::windowseventlog::kDelegate, "", delegate::GuessesBlockedText(peer.uid), "W");
   }
   return false;
@@ -250,22 +284,16 @@ Error ElevatorServer::ServerLoop(const Context& ctx) {
   opts.maxConnectionsPerAccount = kMaxConnectionsPerAccount;
   auto listener = lib::localsocket::NewServer(link::kPipeName, opts);
   if (!listener) return listener.error();
-  auto slots = lib::semaphore::Must(kMaxConcurrentCommands);
-  AccountSlots accounts;
-  Connections conns(*this);
+  CommandSlots slots;
+  Connections conns(*this, slots);
   // A cancelled elevator could only fail every command it took: it stops accepting.
   auto stopOnCancel = ctx.OnCancel([&] { (*listener)->Close(); });
   for (;;) {
-    // A slot is held from acceptance to the close: connections beyond the limit wait
-    // in the listening queue until one ends.
-    lib::semaphore::Token slot(*slots);
-    lib::Result<std::unique_ptr<lib::localsocket::Conn>> conn = lib::Fail(errors::New("cancelled"));
-    if (slot.Take(ctx)) conn = (*listener)->Accept();
+    // Accepting never waits for a slot: a connection holds none until its command has
+    // come, so idle connections cannot keep anyone else from being heard.
+    auto conn = (*listener)->Accept();
     if (conn) {
-      // An account that holds all it may waits apart, holding no slot of all.
-      const bool accountSlot = accounts.TryTake((*conn)->Peer().uid);
-      if (!accountSlot) slot.Release();
-      conns.Serve(ctx, std::move(*conn), std::move(slot), accounts, accountSlot);
+      conns.Serve(ctx, std::move(*conn));
       continue;
     }
     stopOnCancel.Reset();

@@ -6,9 +6,14 @@
 // result go back over the connection.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "lib/context/context.h"
@@ -24,11 +29,37 @@ using lib::Error;
 
 // Commands run at the same time; more wait for one of them to end.
 inline constexpr int kMaxConcurrentCommands = 16;
-// Of those, the most that one account (peer uid) holds: its further connections wait
-// for one of its own to end, so that one account never holds the slots of another.
-inline constexpr int kMaxCommandsPerAccount = 8;
+// Of those, the most that the accounts other than root and the administrators hold
+// together: the rest are kept for root and the administrators, whose steps (a software
+// update among them) no number of other accounts can keep waiting.
+inline constexpr int kMaxOrdinaryCommands = 12;
+// The most that one of those accounts (peer uid) holds: well below their share, so
+// that one account, or two, never hold what the others need.
+inline constexpr int kMaxCommandsPerAccount = 4;
+// Connections of one account that hold no slot yet (their command line still to come,
+// or waiting for a slot), and of all accounts: more are answered "busy" at once. An
+// idle connection holds only one of these, and only until CommandLineLimit.
+inline constexpr int kMaxWaitingPerAccount = 8;
+inline constexpr int kMaxWaiting = 256;
 // Connections one account may have open at once, waiting or served; more are closed.
 inline constexpr int kMaxConnectionsPerAccount = 64;
+
+// The elevator's command slots, shared out as the constants above say.
+class CommandSlots {
+ public:
+  // Takes a slot for the account (privileged: root or an administrator), waiting until
+  // one is free; false when ctx ends or limit passes first.
+  bool Take(const lib::context::Context& ctx, uid_t account, bool privileged, std::chrono::milliseconds limit);
+  void Release(uid_t account, bool privileged);
+
+ private:
+  bool freeFor(uid_t account, bool privileged) const;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int all_ = 0;
+  int ordinary_ = 0;
+  std::map<uid_t, int> held_;  // by the accounts that are not privileged
+};
 
 // Hands one update to the client: type, line and number of an ElevatorProcessUpdate.
 using Transmit = std::function<void(int type, const std::string& line, int64_t num)>;
@@ -65,8 +96,18 @@ class ElevatorServer {
   static bool CallerIsAdministratorOrSignedIn(const lib::localsocket::PeerCred& peer,
                                               const ::quarnc::elevator::ElevatorCommand& cmd);
 
+  // Whether a caller is root or an administrator, for whom a share of the slots is
+  // kept (by default root and the members of the administrators' group).
+  std::function<bool(const lib::localsocket::PeerCred&)> Privileged = IsRootOrAdministrator;
+  static bool IsRootOrAdministrator(const lib::localsocket::PeerCred& peer);
+
   // How long a client has to send its command line before it is closed.
-  std::chrono::milliseconds CommandLineLimit{10000};
+  std::chrono::milliseconds CommandLineLimit{5000};
+  // Runs a command that was given a slot; unset, Execute.
+  std::function<void(const lib::context::Context&, const ::quarnc::elevator::ElevatorCommand&, const Transmit&)> Run;
+
+  // How long a command waits for a slot before it is answered "busy".
+  std::chrono::milliseconds SlotWaitLimit{30000};
 
   // Serves the pipe until accepting fails, or until ctx is cancelled: then it stops
   // accepting, lets the running commands (cancelled with ctx) send their results and

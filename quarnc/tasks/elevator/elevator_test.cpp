@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "lib/encoding/base64/base64.h"
@@ -299,6 +301,202 @@ TEST_F(ElevatorServe, OneAccountNeverHoldsTheSlotsOfAnother) {
   if (ping.valid()) {
     EXPECT_EQ(ping.get(), PingReply());
   }
+}
+
+// From a forked child that has become an account: connects to the elevator's socket
+// at path; only system calls, as in any child of a process with threads.
+int RawConnect(const std::string& path) {
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Ordinary accounts that each send many commands which keep running, and hold more
+// connections that say nothing, take their share and no more: root's steps and a
+// software update, and an administrator's step, still run at once, whether two
+// accounts hold all they may or three.
+TEST_F(ElevatorServe, AccountsHoldingTheirShareLeaveRootAndAdministratorsTheirSteps) {
+  const std::string group = "quarn-test-admins";
+  std::string why;
+  std::vector<tests::support::LocalAccount> holders;
+  for (int n : {0, 2, 3}) {
+    auto a = n == 0 ? tests::support::TestAccount(why) : tests::support::OtherTestAccount(n, why);
+    if (!a) GTEST_SKIP() << why;
+    holders.push_back(*a);
+  }
+  auto admin = tests::support::TestAccountInGroup(group, why);
+  if (!admin) GTEST_SKIP() << why;
+  const char* oldGroup = std::getenv("QUARN_ELEVATOR_GROUP");
+  const std::string savedGroup = oldGroup ? oldGroup : "";
+  ::setenv("QUARN_ELEVATOR_GROUP", group.c_str(), 1);
+
+  cancel_();
+  loop_.join();
+  auto [c, f] = lib::context::WithCancel(lib::context::Context::Background());
+  ctx_ = c;
+  cancel_ = f;
+  // Idle connections are never closed here, and nothing gives up waiting.
+  server_.CommandLineLimit = std::chrono::hours(1);
+  server_.SlotWaitLimit = std::chrono::hours(1);
+  server_.AllowCaller = [](const lib::localsocket::PeerCred&, const link::ElevatorCommand&) { return true; };
+  std::mutex mu;
+  std::condition_variable cv;
+  int holding = 0;
+  bool release = false;
+  // "hold" keeps its slot until released; any other action runs and succeeds.
+  server_.Run = [&](const lib::context::Context& ctx, const link::ElevatorCommand& cmd, const Transmit& transmit) {
+    const std::string action = cmd.Args && cmd.Args->size() > 2 ? (*cmd.Args)[2] : "";
+    if (action == "hold") {
+      auto wake = ctx.OnCancel([&] {
+        std::lock_guard l(mu);
+        cv.notify_all();
+      });
+      std::unique_lock l(mu);
+      holding++;
+      cv.notify_all();
+      cv.wait(l, [&] { return release || ctx.Done(); });
+      holding--;
+      cv.notify_all();
+    } else {
+      transmit(link::kUpdateStdout, "ran " + action, 0);
+    }
+    transmit(link::kUpdateExit, "", 0);
+  };
+  loop_ = std::thread([this] { result_ = server_.ServerLoop(ctx_); });
+  ASSERT_TRUE(tests::support::Eventually([] { return !Talk(PingLine()).empty(); }));
+  ::chmod(dir_.c_str(), 0755);
+
+  const std::string path = lib::localsocket::PipePath("quarnc.elevator.v1");
+  auto line = [](const std::string& action) {
+    return RunCommand({"cmd", "-Action", action}).Serialize().value() + "\n";
+  };
+  const std::string hold = line("hold"), step = line("hv-browse"), update = line("update-software");
+  const std::string ranUpdate = link::ElevatorProcessUpdate{13001, "ran update-software", 0}.Serialize().value();
+  const std::string ranStep = link::ElevatorProcessUpdate{13001, "ran hv-browse", 0}.Serialize().value();
+
+  for (size_t accounts : {2u, 3u}) {
+    SCOPED_TRACE(accounts);
+    {
+      std::lock_guard l(mu);
+      release = false;
+    }
+    // Each account sends twice as many lasting commands as the elevator runs at once,
+    // and opens as many connections more that never say anything.
+    // One pipe for them all: its end, once closed here, is closed in every child.
+    std::vector<pid_t> children;
+    int go[2];
+    ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+    for (size_t i = 0; i < accounts; i++) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::close(go[1]);
+        if (!holders[i].Become()) ::_exit(2);
+        for (int k = 0; k < 4 * kMaxConcurrentCommands; k++) {
+          int fd = RawConnect(path);
+          if (fd >= 0 && k % 2 == 0) [[maybe_unused]] ssize_t w = ::write(fd, hold.data(), hold.size());
+        }
+        char b;
+        [[maybe_unused]] ssize_t r = ::read(go[0], &b, 1);
+        ::_exit(0);
+      }
+      children.push_back(pid);
+    }
+    ::close(go[0]);
+    // On the way out, a failed one too: the server's commands are ended, and the
+    // accounts' processes with them.
+    struct Ending {
+      std::function<void()> fn;
+      ~Ending() { fn(); }
+    } ending{[&, goOut = go[1]] {
+      if (::fcntl(goOut, F_GETFD) < 0) return;
+      cancel_();
+      ::close(goOut);
+      for (pid_t pid : children) ::waitpid(pid, nullptr, 0);
+    }};
+    // Each account runs four steps at a time.
+    {
+      std::unique_lock l(mu);
+      ASSERT_TRUE(cv.wait_for(l, tests::support::kWaitLimit, [&] { return holding >= 4 * static_cast<int>(accounts); }))
+          << holding;
+    }
+    // Root's update and an administrator's step run now: bounds against a hang only.
+    // Detached, so that a wait that fails leaves them to the ending below.
+    auto later = [](auto fn) {
+      auto p = std::make_shared<std::promise<decltype(fn())>>();
+      std::thread([p, fn] { p->set_value(fn()); }).detach();
+      return p->get_future();
+    };
+    auto rootUpdate = later([update] { return Talk(update); });
+    ASSERT_EQ(rootUpdate.wait_for(tests::support::kWaitLimit), std::future_status::ready)
+        << "root's update waits behind the accounts' commands";
+    EXPECT_NE(rootUpdate.get().find(ranUpdate), std::string::npos);
+    const pid_t adminPid = ::fork();
+    if (adminPid == 0) {
+      if (!admin->Become()) ::_exit(2);
+      int fd = RawConnect(path);
+      if (fd < 0 || ::write(fd, step.data(), step.size()) != static_cast<ssize_t>(step.size())) ::_exit(3);
+      std::string got;
+      char buf[4096];
+      for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+      ::_exit(got.find(ranStep) != std::string::npos ? 0 : 4);
+    }
+    auto adminDone = later([adminPid] {
+      int st = 0;
+      ::waitpid(adminPid, &st, 0);
+      return st;
+    });
+    ASSERT_EQ(adminDone.wait_for(tests::support::kWaitLimit), std::future_status::ready)
+        << "the administrator's step waits behind the accounts' commands";
+    const int st = adminDone.get();
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+    // A root step beside it.
+    EXPECT_NE(Talk(step).find(ranStep), std::string::npos);
+
+    {
+      std::lock_guard l(mu);
+      release = true;
+      cv.notify_all();
+    }
+    ::close(go[1]);
+    for (pid_t pid : children) ::waitpid(pid, nullptr, 0);
+    ending.fn = [] {};
+    std::unique_lock l(mu);
+    ASSERT_TRUE(cv.wait_for(l, tests::support::kWaitLimit, [&] { return holding == 0; }));
+  }
+  if (oldGroup) {
+    ::setenv("QUARN_ELEVATOR_GROUP", savedGroup.c_str(), 1);
+  } else {
+    ::unsetenv("QUARN_ELEVATOR_GROUP");
+  }
+}
+
+// The share of the slots: an ordinary account's commands beyond its own four wait,
+// as do the ordinary accounts' beyond twelve together, while root and an administrator
+// take what is left of the sixteen.
+TEST(ElevatorSlots, AShareIsKeptForRootAndAdministrators) {
+  CommandSlots slots;
+  const auto ctx = lib::context::Context::Background();
+  const auto now = std::chrono::milliseconds(0);
+  int taken = 0;
+  while (slots.Take(ctx, 1001, false, now)) taken++;
+  EXPECT_EQ(taken, 4);
+  for (uid_t a : {1002, 1003}) {
+    for (int i = 0; i < 4; i++) EXPECT_TRUE(slots.Take(ctx, a, false, now)) << a << " " << i;
+  }
+  EXPECT_FALSE(slots.Take(ctx, 1004, false, now));
+  for (int i = 0; i < 4; i++) EXPECT_TRUE(slots.Take(ctx, i % 2 ? 0 : 1005, true, now)) << i;
+  EXPECT_FALSE(slots.Take(ctx, 0, true, now));
+  // A slot given back goes to whoever may have it.
+  slots.Release(1002, false);
+  EXPECT_FALSE(slots.Take(ctx, 1001, false, now));
+  EXPECT_TRUE(slots.Take(ctx, 1004, false, now));
 }
 
 TEST(ElevatorProgramFolder, IsRootsAlone) {
