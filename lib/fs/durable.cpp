@@ -217,12 +217,12 @@ Error WriteFileDurably(std::string_view path, std::string_view data, unsigned mo
 namespace {
 
 // Whether the fault layer chose the whole write for forPath (its error then in res).
-bool WriteChosen(std::string_view forPath, bool* faulted, CopyToTempfileResult& res) {
-  if (faulted) *faulted = false;
+bool WriteChosen(std::string_view forPath, bool* settled, CopyToTempfileResult& res) {
+  if (settled) *settled = false;
   if (forPath.empty()) return false;
   auto f = Chosen(FsOp::Write, forPath);
   if (!f) return false;
-  if (faulted) *faulted = true;
+  if (settled) *settled = true;
   if (*f == FaultAction::Error) res.err = Injected(FsOp::Write, forPath);
   return true;
 }
@@ -239,9 +239,9 @@ CopyToTempfileResult LinkToTempfile(std::string_view dir, const std::string& src
   return LinkToTempfileFor(dir, src, fd, {}, nullptr);
 }
 
-CopyToTempfileResult CopyToTempfileFor(std::string_view dir, io::Reader& r, std::string_view forPath, bool* faulted) {
+CopyToTempfileResult CopyToTempfileFor(std::string_view dir, io::Reader& r, std::string_view forPath, bool* settled) {
   CopyToTempfileResult res;
-  if (WriteChosen(forPath, faulted, res)) return res;
+  if (WriteChosen(forPath, settled, res)) return res;
   std::string d = dir.empty() ? TempDir() : std::string(dir);
   std::string name;
   auto fd = CreateTemp(TempNames(d), 0600, &name);
@@ -277,9 +277,9 @@ CopyToTempfileResult CopyToTempfileFor(std::string_view dir, io::Reader& r, std:
 }
 
 CopyToTempfileResult LinkToTempfileFor(std::string_view dir, const std::string& src, int fd,
-                                       std::string_view forPath, bool* faulted) {
+                                       std::string_view forPath, bool* settled) {
   CopyToTempfileResult res;
-  if (WriteChosen(forPath, faulted, res)) return res;
+  if (WriteChosen(forPath, settled, res)) return res;
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     res.err = errors::Wrap(MakePathErrno("stat", src, errno), "Stat");
@@ -305,6 +305,7 @@ CopyToTempfileResult LinkToTempfileFor(std::string_view dir, const std::string& 
     if (st.st_size > 0) f->Written(fd, name);
   }
   if (Error e = SyncData(fd, src, forPath)) {
+    if (settled) *settled = true;
     res.err = errors::Wrap(e, "Sync");
     ::unlink(name.c_str());
     return res;

@@ -67,12 +67,14 @@ void FolderMade(const std::string& path);
 
 // The first steps of the streamed form: CopyToTempfile and LinkToTempfile (fs.h) for a
 // file that will be named forPath, which the fault layer matches (the whole write is
-// one of its calls). *faulted is set when the layer chose the write: it failed (err) or
-// was dropped while reported done (no path and no error).
+// one of its calls). *settled is set when the outcome is final: the layer chose the
+// write (it failed, or was dropped while reported done: no path and no error), or the
+// linked file's data could not be synced (a copy of bytes whose sync failed is no
+// sounder); a link refused (across file systems) leaves it unset, for a copy instead.
 [[nodiscard]] CopyToTempfileResult CopyToTempfileFor(std::string_view dir, io::Reader& r, std::string_view forPath,
-                                                     bool* faulted);
+                                                     bool* settled);
 [[nodiscard]] CopyToTempfileResult LinkToTempfileFor(std::string_view dir, const std::string& src, int fd,
-                                                     std::string_view forPath, bool* faulted);
+                                                     std::string_view forPath, bool* settled);
 
 // The folder holding a path: "/" for a name at the top, "." for a bare name.
 std::string FolderOf(std::string_view path);

@@ -355,8 +355,9 @@ lib::Result<FaultLayer*>& FromEnvironment() {
 }  // namespace
 
 FaultLayer* ActiveFaultLayer() {
-#if QUARN_TEST_HOOKS
+  // A layer a test put there explicitly; the environment's only in test builds.
   if (activeSet.load(std::memory_order_acquire)) return active.load(std::memory_order_acquire);
+#if QUARN_TEST_HOOKS
   static FaultLayer* fromEnv = [] {
     auto& r = FromEnvironment();
     return r ? *r : nullptr;

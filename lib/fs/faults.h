@@ -115,8 +115,8 @@ class FaultLayer {
   int chosen_ = 0;
 };
 
-// The layer under this process's file operations; none outside test builds, and none
-// unless one was set or QUARN_TEST_STORAGE_FAULTS names a state folder.
+// The layer under this process's file operations: the one a test set, else (in test
+// builds only) the one QUARN_TEST_STORAGE_FAULTS names the state folder of; else none.
 FaultLayer* ActiveFaultLayer();
 // Puts layer under this process's file operations (null takes it away again).
 void SetFaultLayer(std::shared_ptr<FaultLayer> layer);

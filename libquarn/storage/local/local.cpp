@@ -316,19 +316,20 @@ Error Local::Save(const Context& ctx, std::string_view path, lib::quantumbuffer:
   // A buffer that is a whole file of this disk is taken as it is: writing the bytes a
   // second time would double the disk traffic of every pack. Across file systems, or
   // under a speed limit that a link would bypass, they are copied.
-  // The whole write is one call of the fault layer, made by the first way tried.
+  // The whole write is one call of the fault layer, made by the first way tried; a
+  // linked file whose sync failed is not copied instead.
   lib::fs::CopyToTempfileResult copied;
-  bool faulted = false;
+  bool settled = false;
   const lib::quantumbuffer::OnDiskFile* disk = td_ && td_->Limited() ? nullptr : buf.OnDisk();
-  if (disk) copied = lib::fs::LinkToTempfileFor(FsPath(tmpdir), disk->path, disk->fd, dst, &faulted);
-  if (!disk || (copied.path.empty() && !faulted)) {
+  if (disk) copied = lib::fs::LinkToTempfileFor(FsPath(tmpdir), disk->path, disk->fd, dst, &settled);
+  if (!disk || (copied.path.empty() && !settled)) {
     std::unique_ptr<lib::io::Reader> src = std::make_unique<lib::io::SharedReader>(buf.GetUnbuffered());
     if (td_) src = td_->Reader(std::move(src), ctx);
-    copied = lib::fs::CopyToTempfileFor(FsPath(tmpdir), *src, disk ? std::string_view() : std::string_view(dst), &faulted);
+    copied = lib::fs::CopyToTempfileFor(FsPath(tmpdir), *src, disk ? std::string_view() : std::string_view(dst), &settled);
   }
   writtenBytes_->fetch_add(copied.written);
   if (copied.err) return copied.err;
-  if (faulted) return {};  // a store that answers success for an upload it dropped
+  if (settled) return {};  // a store that answers success for an upload it dropped
   const std::string& tmp = copied.path;
   auto len = buf.Len();
   if (len.known && copied.written != len.n) {

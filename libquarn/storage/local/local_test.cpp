@@ -670,6 +670,27 @@ TEST_F(LocalTest, APowerLossKeepsEverySavedFileWhole) {
   }
 }
 
+// A file of the same disk whose data cannot be synced is not stored, neither linked nor
+// copied instead (its bytes are what failed to reach the disk): the save fails.
+TEST_F(LocalTest, ALinkedFileWhoseSyncFailsIsNotStored) {
+  const std::string state = root + "/faults";
+  std::filesystem::create_directories(state);
+  auto layer = std::make_shared<FaultLayer>(state);
+  layer->Add({FsOp::DataSync, 0, FaultAction::Error, "data/linked"});
+  loc->SetFaults(layer);
+  const std::string src = root + "/src";
+  WriteFile(src, "pack body");
+  auto f = lib::fs::OpenFile(src, O_RDWR, 0);
+  ASSERT_TRUE(f);
+  auto qb = lib::quantumbuffer::FromFile_KnownLength(**f, 9, {src, (*f)->Fd()});
+  Error e = loc->Save(ctx, "data/linked", *qb, "tmp");
+  (*f)->Close().Ignore();
+  ASSERT_TRUE(e) << "a file never synced was reported stored";
+  EXPECT_THAT(e.Text(), ::testing::HasSubstr("injected fault"));
+  EXPECT_FALSE(Must(loc->Test(ctx, "data/linked")));
+  EXPECT_TRUE(Names("tmp", true).empty());
+}
+
 // A removal whose folder cannot be synced may come back at the next power loss: it is
 // reported failed, not done, so that a cleanup does not go on to prune what the file
 // names; the power loss then brings it back whole.
