@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "lib/encoding/base64/base64.h"
+#include "lib/fs/durable.h"
 #include "lib/json/json.h"
 #include "lib/winerror/winerror.h"
 
@@ -315,27 +316,7 @@ Error Update(const std::string& path, const std::function<Result<bool>(Doc&)>& f
   auto changed = fn(*d);
   if (!changed) return changed.error();
   if (!*changed) return {};
-  std::string tmp = path + ".tmp." + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << Encode(*d);
-    out.flush();
-    if (!out) {
-      std::filesystem::remove(tmp, ec);
-      return lib::errors::Errorf("registry file %s: write failed", tmp);
-    }
-  }
-  if (::chmod(tmp.c_str(), shared ? 0644 : 0600) != 0) {
-    int e = errno;
-    std::filesystem::remove(tmp, ec);
-    return lib::errors::PathError("chmod", tmp, e);
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    int e = errno;
-    std::filesystem::remove(tmp, ec);
-    return lib::errors::PathError("rename", path, e);
-  }
-  return {};
+  return lib::fs::WriteFileDurably(path, Encode(*d), shared ? 0644u : 0600u);
 }
 
 // Before the machine-wide file existed, an administrator's machine-wide values (a

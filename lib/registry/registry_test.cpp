@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "lib/winerror/winerror.h"
+#include "tests/support/fault_sweep.h"
 
 namespace lib::registry {
 namespace {
@@ -176,6 +177,41 @@ TEST_F(Registry, EarlierMachineKeysOfAnAccountFileMoveToTheMachineFile) {
   EXPECT_FALSE(Key::Open(Root::kCurrentUser, "Software\\torvik", kRead).has_value());
   // No earlier file, nothing to carry.
   EXPECT_FALSE(AdoptMachineKeys((dir_ / "absent.json").string(), machine));
+}
+
+// The file under a power loss and an I/O error at each call of an edit's write in turn:
+// the next run reads the old value or the new one from a whole file (never a file cut
+// short, which no key could be read from), and the new one once it was reported set.
+TEST_F(Registry, EveryFaultOfAnEditLeavesTheOldFileOrTheNewOne) {
+  const std::string folder = dir_.string();
+  auto reset = [&] {
+    std::filesystem::remove(file_);
+    auto k = Key::Create(Root::kLocalMachine, "SOFTWARE\\torvik", kAllAccess);
+    ASSERT_TRUE(k);
+    ASSERT_FALSE(k->SetStringValue("Setting", std::string(3000, 'o')));
+    ::sync();
+  };
+  reset();
+  auto reached = tests::support::SweepFaults(
+      folder + "-faults", folder, "garble",
+      [&] {
+        auto k = Key::Open(Root::kLocalMachine, "SOFTWARE\\torvik", kAllAccess);
+        return k && !k->SetStringValue("Setting", std::string(5000, 'n'));
+      },
+      [&](const tests::support::SweepRun& r) {
+        auto k = Key::Open(Root::kLocalMachine, "SOFTWARE\\torvik", kRead);
+        ASSERT_TRUE(k) << r.rule << ": " << k.error().Text();
+        auto v = k->GetStringValue("Setting");
+        ASSERT_TRUE(v) << r.rule << ": " << v.error().Text();
+        if (r.end == tests::support::SweepEnd::Reported) {
+          EXPECT_EQ(*v, std::string(5000, 'n')) << r.rule;
+        } else {
+          EXPECT_TRUE(*v == std::string(3000, 'o') || *v == std::string(5000, 'n')) << r.rule;
+        }
+      },
+      reset);
+  std::filesystem::remove_all(folder + "-faults");
+  for (const char* op : {"write", "datasync", "rename", "sync"}) EXPECT_GT(reached[op], 0) << op;
 }
 
 TEST(RegistrySystem, OsReleaseFields) {

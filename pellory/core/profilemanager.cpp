@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "lib/fs/durable.h"
 #include "pellory/core/format.h"
 #include "pellory/core/outputreaders.h"
 #include "pellory/core/profilechanges.h"
@@ -367,27 +368,12 @@ bool ProfileManager::keepHeldChanges(QString* error) {
   const std::string folder = QFileInfo(file).absolutePath().toStdString();
   ::mkdir(QFileInfo(folder.c_str()).absolutePath().toLocal8Bit().constData(), 0700);
   ::mkdir(folder.c_str(), 0700);
-  const QByteArray temp = (file + QStringLiteral(".new")).toLocal8Bit();
   const QByteArray bytes = QJsonDocument(doc).toJson(QJsonDocument::Compact);
-  ::unlink(temp.constData());
-  const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  bool ok = fd >= 0;
-  qsizetype done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += n;
-  }
-  if (ok) ok = ::fsync(fd) == 0;
-  const int savedErrno = errno;
-  if (fd >= 0) ::close(fd);
-  if (ok) ok = ::rename(temp.constData(), file.toLocal8Bit().constData()) == 0;
-  if (!ok) {
-    if (error) *error = file + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(savedErrno ? savedErrno : errno));
-    ::unlink(temp.constData());
-  }
-  return ok;
+  const lib::Error e = lib::fs::WriteFileDurably(file.toLocal8Bit().toStdString(),
+                                                 std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                                                 0600);
+  if (e && error) *error = file + QStringLiteral(": ") + QString::fromStdString(e.Text());
+  return !e;
 }
 
 void ProfileManager::discardHeldChanges() {

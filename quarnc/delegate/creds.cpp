@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "lib/configdir/configdir.h"
+#include "lib/fs/durable.h"
 #include "lib/fs/fs.h"
 #include "lib/sync/thread_safety.h"
 #include "libquarn/crypto/crypto.h"
@@ -47,36 +48,9 @@ lib::Result<std::string> ReadSmallFile(const std::string& path) {
   return data;
 }
 
-// Writes a new file beside path and renames it over path, so that a reader never sees
-// half a file and a failed write leaves the old one.
+// The key and the saved sign-in survive a crash whole: the old file or the new one.
 lib::Error ReplaceFile(const std::string& path, std::string_view data) {
-  const std::string tmp = path + ".new";
-  ::unlink(tmp.c_str());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return Errno("create", tmp);
-  size_t off = 0;
-  while (off < data.size()) {
-    ssize_t n = ::write(fd, data.data() + off, data.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      auto e = Errno("write", tmp);
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return e;
-    }
-    off += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    auto e = Errno("write", tmp);
-    ::unlink(tmp.c_str());
-    return e;
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    auto e = Errno("rename", tmp);
-    ::unlink(tmp.c_str());
-    return e;
-  }
-  return {};
+  return lib::fs::WriteFileDurably(path, data, 0600);
 }
 
 std::string Folder(std::string_view base) { return std::string(base) + "/torvik"; }

@@ -12,6 +12,8 @@
 
 #include "lib/bytesreadcloser/bytesreadcloser.h"
 #include "lib/freespace/freespace.h"
+#include "lib/fs/durable.h"
+#include "lib/fs/faults.h"
 #include "lib/fs/fs.h"
 #include "lib/io/io.h"
 #include "lib/iowrappers/iowrappers.h"
@@ -44,17 +46,6 @@ class Local::Token {
 };
 
 namespace {
-
-// Moves from to to, failing with EEXIST when to exists: a stored file is never
-// replaced, not even by a save that races with another one.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-  if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without the flag: a hard link fails when the name exists.
-  if (link(from.c_str(), to.c_str()) != 0) return errno;
-  unlink(from.c_str());
-  return 0;
-}
 
 std::string Dir(std::string_view rel) {
   size_t slash = rel.rfind('/');
@@ -98,34 +89,25 @@ std::string Local::FsPath(std::string_view rel) const {
   return baseDir_ + cleaned;
 }
 
-Error Local::SyncFolderOnDisk(const std::string& fsDir) {
-  int fd = ::open(fsDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return lib::fs::MakePathErrno("open", fsDir, errno);
-  int rc = ::fsync(fd);
-  int err = errno;
-  ::close(fd);
-  // Some file systems (network shares among them) cannot sync a folder at all; their
-  // saves went through before and must keep doing so.
-  if (rc != 0 && err != EINVAL && err != ENOTSUP) return lib::fs::MakePathErrno("fsync", fsDir, err);
-  return {};
-}
+Error Local::SyncFolderOnDisk(const std::string& fsDir) { return lib::fs::SyncFolderOnDisk(fsDir); }
 
 std::optional<FaultAction> Local::Fault(FsOp op, const std::string& fsPath, std::optional<int64_t> ageSeconds) {
-  if (!faults_) return std::nullopt;
-  std::string rel = fsPath.size() > baseDir_.size() ? fsPath.substr(baseDir_.size()) : std::string();
-  while (!rel.empty() && rel.front() == '/') rel.erase(0, 1);
-  return faults_->Before(op, rel, ageSeconds);
+  FaultLayer* f = lib::fs::ActiveFaultLayer();
+  if (!f) return std::nullopt;
+  return f->Before(op, fsPath, ageSeconds);
 }
 
-Error Local::SyncFolder(const std::string& fsDir) {
-  if (auto f = Fault(FsOp::Sync, fsDir)) {
-    if (*f == FaultAction::Error) return FaultLayer::InjectedError(FsOp::Sync, fsDir);
-    return {};  // reported done, and so not durable
-  }
-  Error e = syncFolder_ ? syncFolder_(fsDir) : SyncFolderOnDisk(fsDir);
-  if (!e && faults_) faults_->Synced(fsDir);
-  return e;
+Error Local::Injected(FsOp op, const std::string& fsPath) const {
+  FaultLayer* f = lib::fs::ActiveFaultLayer();
+  return f ? f->InjectedError(op, fsPath) : errors::New("injected fault");
 }
+
+void Local::SetFaults(std::shared_ptr<FaultLayer> f) {
+  if (f) f->AddRoot(baseDir_);
+  lib::fs::SetFaultLayer(std::move(f));
+}
+
+Error Local::SyncFolder(const std::string& fsDir) { return lib::fs::SyncFolderWith(fsDir, syncFolder_); }
 
 Error Local::CheckDir(const std::string& fsPath) {
   auto st = lib::fs::Stat(fsPath);
@@ -136,8 +118,7 @@ Error Local::CheckDir(const std::string& fsPath) {
     if (Error e = lib::fs::MkdirAll(fsPath, 0700))
       return errors::Errorf("Error accessing storage path '%s': %s. Additionally, creating the directory failed because: %s",
                             fsPath, st.error().Text(), e.Text());
-    if (faults_)
-      for (auto it = made.rbegin(); it != made.rend(); ++it) faults_->Added(*it);
+    for (auto it = made.rbegin(); it != made.rend(); ++it) lib::fs::FolderMade(*it);
     // Each new folder's name is in its parent's data. When that cannot be made durable
     // the folders go again, so that the next try makes them and syncs once more:
     // finding them in place it would take them as durable.
@@ -177,7 +158,7 @@ Result<std::unique_ptr<lib::io::ReadCloser>> Local::LoadStream(const Context& ct
                                                                int64_t length) {
   if (off < 0) return Fail(errors::New("Unexpected negative offset"));
   auto token = std::make_shared<Token>(sem_.get());
-  if (Fault(FsOp::Read, FsPath(path))) return Fail(FaultLayer::InjectedError(FsOp::Read, path));
+  if (Fault(FsOp::Read, FsPath(path))) return Fail(Injected(FsOp::Read, FsPath(path)));
   auto f = lib::fs::Open(FsPath(path));
   if (!f) return Fail(f.error());
   if (off > 0) {
@@ -236,7 +217,7 @@ common::LoadResult Local::LoadSplit(const Context& ctx, std::string_view path, s
   if (td_ && td_->Limited()) return LoadSplitStreamed(ctx, path, head, rest, off);
   if (off < 0) return {0, errors::Wrap(errors::New("Unexpected negative offset"), "Open")};
   Token token(sem_.get());
-  if (Fault(FsOp::Read, FsPath(path))) return {0, errors::Wrap(FaultLayer::InjectedError(FsOp::Read, path), "Open")};
+  if (Fault(FsOp::Read, FsPath(path))) return {0, errors::Wrap(Injected(FsOp::Read, FsPath(path)), "Open")};
   auto f = lib::fs::Open(FsPath(path));
   if (!f) return {0, errors::Wrap(f.error(), "Open")};
   common::LoadResult r = ReadParts((*f)->Fd(), (*f)->Name(), head, rest, off);
@@ -301,7 +282,7 @@ Result<std::vector<lib::bufferpool::Buffer>> Local::LoadMultiBuffers(const Conte
       if (Error e = closeOpen()) return Fail(e);
       open = nullptr;
       if (Fault(FsOp::Read, FsPath(q.FilePath))) {
-        return Fail(errors::Wrap(FaultLayer::InjectedError(FsOp::Read, q.FilePath), "Open"));
+        return Fail(errors::Wrap(Injected(FsOp::Read, FsPath(q.FilePath)), "Open"));
       }
       auto opened = lib::fs::Open(FsPath(q.FilePath));
       if (!opened) return Fail(errors::Wrap(opened.error(), "Open"));
@@ -331,30 +312,30 @@ Error Local::Save(const Context& ctx, std::string_view path, lib::quantumbuffer:
                   std::string_view tmpdir) {
   Token token(sem_.get());
   if (Error e = AssertDirExists(ctx, tmpdir)) return e;
-  if (auto f = Fault(FsOp::Write, FsPath(path))) {
-    if (*f == FaultAction::Error) return FaultLayer::InjectedError(FsOp::Write, path);
-    return {};  // a store that answers success for an upload it dropped
-  }
+  std::string dst = FsPath(path);
   // A buffer that is a whole file of this disk is taken as it is: writing the bytes a
   // second time would double the disk traffic of every pack. Across file systems, or
   // under a speed limit that a link would bypass, they are copied.
+  // The whole write is one call of the fault layer, made by the first way tried; a
+  // linked file whose sync failed is not copied instead.
   lib::fs::CopyToTempfileResult copied;
+  bool settled = false;
   const lib::quantumbuffer::OnDiskFile* disk = td_ && td_->Limited() ? nullptr : buf.OnDisk();
-  if (disk) copied = lib::fs::LinkToTempfile(FsPath(tmpdir), disk->path, disk->fd);
-  if (!disk || copied.path.empty()) {
+  if (disk) copied = lib::fs::LinkToTempfileFor(FsPath(tmpdir), disk->path, disk->fd, dst, &settled);
+  if (!disk || (copied.path.empty() && !settled)) {
     std::unique_ptr<lib::io::Reader> src = std::make_unique<lib::io::SharedReader>(buf.GetUnbuffered());
     if (td_) src = td_->Reader(std::move(src), ctx);
-    copied = lib::fs::CopyToTempfile(FsPath(tmpdir), *src);
+    copied = lib::fs::CopyToTempfileFor(FsPath(tmpdir), *src, disk ? std::string_view() : std::string_view(dst), &settled);
   }
   writtenBytes_->fetch_add(copied.written);
   if (copied.err) return copied.err;
+  if (settled) return {};  // a store that answers success for an upload it dropped
   const std::string& tmp = copied.path;
   auto len = buf.Len();
   if (len.known && copied.written != len.n) {
     lib::fs::Remove(tmp).Ignore();
     return errors::Errorf("Only wrote %d/%d bytes", copied.written, len.n);
   }
-  std::string dst = FsPath(path);
   std::string rel = lib::fs::Clean("/" + std::string(path)).substr(1);
   auto exists = [&] {
     lib::fs::Remove(tmp).Ignore();
@@ -366,17 +347,12 @@ Error Local::Save(const Context& ctx, std::string_view path, lib::quantumbuffer:
     return e;
   }
   if (beforeRename_) beforeRename_(dst);
-  if (auto f = Fault(FsOp::Rename, dst)) {
-    lib::fs::Remove(tmp).Ignore();
-    if (*f == FaultAction::Error) return errors::Wrap(FaultLayer::InjectedError(FsOp::Rename, path), "Rename");
-    return {};
+  auto placed = lib::fs::PlaceFile(tmp, dst, lib::fs::Place::NoReplace);
+  if (!placed) {
+    if (lib::fs::IsExist(placed.error())) return errors::Errorf("Rename(): file '%s' already exists", rel);
+    return errors::Wrap(placed.error(), "Rename");
   }
-  if (int rc = RenameNoReplace(tmp, dst); rc != 0) {
-    if (rc == EEXIST) return exists();
-    lib::fs::Remove(tmp).Ignore();
-    return errors::Wrap(lib::fs::MakePathErrno("rename", tmp + " " + dst, rc), "Rename");
-  }
-  if (faults_) faults_->Added(dst);
+  if (!*placed) return {};  // a store that answers success for an upload it dropped
   // The new name is in the folder's own data, not in the file's: until the folder is
   // synced a power loss can take the name of a file reported stored. A save that
   // cannot make it durable fails and leaves nothing under the name, so a retry can
@@ -410,15 +386,17 @@ Error Local::Remove(const Context&, std::string_view path) {
   Token token(sem_.get());
   const std::string p = FsPath(path);
   if (auto f = Fault(FsOp::Remove, p)) {
-    if (*f == FaultAction::Error) return FaultLayer::InjectedError(FsOp::Remove, path);
+    if (*f == FaultAction::Error) return Injected(FsOp::Remove, p);
     return {};
   }
-  if (faults_) faults_->Removing(p);
+  if (FaultLayer* f = lib::fs::ActiveFaultLayer()) f->Removing(p);
   if (Error e = lib::fs::Remove(p)) return e;
   // A removal that a power loss undoes brings back a file whose neighbours went: a
   // deleted snapshot whose packs a later save in their folder made gone for good, or
-  // an index file that names them. Only the folder's sync makes the removal durable.
-  return SyncFolder(ParentFolder(p));
+  // an index file that names them. Only the folder's sync makes the removal durable,
+  // and a removal it cannot make so is no removal done.
+  if (Error e = SyncFolder(ParentFolder(p))) return errors::Wrap(e, "Sync");
+  return {};
 }
 
 Error Local::Walk(const std::string& fsDir, const std::string& relPrefix, bool recursive, bool top,
@@ -438,7 +416,7 @@ Error Local::Walk(const std::string& fsDir, const std::string& relPrefix, bool r
     if ((mode & lib::fs::ModeType) == 0) {
       const int64_t mtime = std::chrono::duration_cast<std::chrono::seconds>(info->ModTime().time_since_epoch()).count();
       if (auto f = Fault(FsOp::List, fsDir + "/" + info->Name(), FileAge(mtime))) {
-        if (*f == FaultAction::Error) return FaultLayer::InjectedError(FsOp::List, name);
+        if (*f == FaultAction::Error) return Injected(FsOp::List, fsDir + "/" + info->Name());
         continue;
       }
       if (Error e = fn({name, info->Size(), mtime})) return e;
@@ -473,13 +451,10 @@ Result<std::shared_ptr<Local>> Open(const Context& ctx, std::string_view path, s
   const std::optional<std::string> native = lib::fs::AbsolutePathHere(path);
   if (!native) return Fail(errors::New("The Storage Vault's folder must be an absolute path."));
   auto loc = std::make_shared<Local>(*native, std::move(td), std::move(sem));
-#if QUARN_TEST_HOOKS
-  if (const char* d = std::getenv("QUARN_TEST_STORAGE_FAULTS"); d && *d) {
-    auto layer = FaultLayer::FromPlan(d);
-    if (!layer) return Fail(layer.error());
-    loc->SetFaults(std::move(*layer));
-  }
-#endif
+  // The fault layer of a test build matches the plan's vault paths below this folder.
+  auto layer = lib::fs::FaultLayerFromEnvironment();
+  if (!layer) return Fail(layer.error());
+  if (*layer) (*layer)->AddRoot(*native);
   Error login;
   if (!smbUsername.empty()) login = lib::winsmb::NetUseTemporary(ctx, path, smbUsername, smbPassword);
   Error check = loc->CheckDir(*native);

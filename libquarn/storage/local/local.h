@@ -49,7 +49,9 @@ class Local final : public StorageLocation {
   // records which folders were synced and when, or makes a sync fail.
   void SetSyncFolder(std::function<Error(const std::string&)> fn) { syncFolder_ = std::move(fn); }
   // Puts the fault-injecting layer under every file-system call of the backend.
-  void SetFaults(std::shared_ptr<FaultLayer> f) { faults_ = std::move(f); }
+  // (The layer is the process's, beneath lib/fs; paths below this vault's folder are
+  // matched as the vault names them.)
+  void SetFaults(std::shared_ptr<FaultLayer> f);
 
  private:
   ::libquarn::storage::common::LoadResult LoadSplitStreamed(const ::lib::context::Context& ctx, std::string_view path,
@@ -68,10 +70,10 @@ class Local final : public StorageLocation {
   std::set<std::string> knownDirectories_;
   std::function<void(const std::string&)> beforeRename_;
   std::function<Error(const std::string&)> syncFolder_;
-  std::shared_ptr<FaultLayer> faults_;
   Error SyncFolder(const std::string& fsDir);
   // The fault chosen for a call on a file-system path, if any.
   std::optional<FaultAction> Fault(FsOp op, const std::string& fsPath, std::optional<int64_t> ageSeconds = std::nullopt);
+  Error Injected(FsOp op, const std::string& fsPath) const;
 };
 
 // Opens the vault's folder. The share password must already be plain text (format

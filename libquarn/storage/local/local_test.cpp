@@ -14,16 +14,19 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <thread>
 
 #include "lib/bufferpool/bufferpool.h"
+#include "lib/fs/faults.h"
 #include "lib/fs/fs.h"
 #include "lib/quantumbuffer/quantumbuffer.h"
 #include "lib/semaphore/semaphore.h"
 #include "lib/throttled/throttled.h"
 #include "lib/winsmb/winsmb.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/fault_sweep.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/must.h"
 
@@ -47,6 +50,8 @@ class LocalTest : public ::testing::Test {
     ASSERT_TRUE(l) << l.error().Text();
     loc = *l;
   }
+  // A layer a test put under the process goes with the test.
+  void TearDown() override { lib::fs::SetFaultLayer(nullptr); }
   Error Save(std::string_view path, std::string data, std::string_view tmp = "tmp") {
     auto qb = lib::quantumbuffer::FromString(std::move(data));
     return loc->Save(ctx, path, *qb, tmp);
@@ -617,6 +622,141 @@ TEST_F(LocalTest, ARemovalIsDurableOnceItIsReported) {
   for (const auto& f : files) ASSERT_FALSE(loc->Remove(ctx, f)) << f;
   ASSERT_FALSE(FaultLayer::PowerLoss(state));
   for (const auto& f : files) EXPECT_FALSE(std::filesystem::exists(base + "/" + f)) << f << " came back";
+}
+
+// A power loss keeps every file a save reported stored whole, whichever way its bytes
+// came (copied from memory, or a file of the same disk taken as it is) and whatever the
+// file system makes of data never synced: the save syncs the data before the name and
+// the folder after it.
+TEST_F(LocalTest, APowerLossKeepsEverySavedFileWhole) {
+  for (const char* unsynced : {"drop", "cut", "garble"}) {
+    SCOPED_TRACE(unsynced);
+    const std::string state = root + "/faults-" + unsynced;
+    std::filesystem::create_directories(state);
+    std::ofstream(state + "/plan") << "unsynced " << unsynced << "\n";
+    auto layer = FaultLayer::FromPlan(state);
+    ASSERT_TRUE(layer) << layer.error().Text();
+    loc->SetFaults(std::shared_ptr<FaultLayer>(std::move(*layer)));
+    const std::string prefix = std::string("data/") + unsynced[0] + unsynced[1];
+    std::map<std::string, std::string> saved;
+    for (int i = 0; i < 3; i++) {
+      const std::string body(40000 + i, static_cast<char>('a' + i));
+      const std::string copied = prefix + "/copied" + std::to_string(i);
+      ASSERT_FALSE(Save(copied, body));
+      saved[copied] = body;
+      // The same disk: the file is linked into the vault, not copied.
+      const std::string src = root + "/src-" + unsynced + std::to_string(i);
+      WriteFile(src, body);
+      auto f = lib::fs::OpenFile(src, O_RDWR, 0);
+      ASSERT_TRUE(f);
+      auto qb = lib::quantumbuffer::FromFile_KnownLength(**f, static_cast<int64_t>(body.size()), {src, (*f)->Fd()});
+      const std::string linked = prefix + "/linked" + std::to_string(i);
+      ASSERT_FALSE(loc->Save(ctx, linked, *qb, "tmp"));
+      saved[linked] = body;
+      (*f)->Close().Ignore();
+      std::filesystem::remove(src);
+    }
+    for (const char* kind : {"snapshots/", "index/", "keys/"}) {
+      const std::string f = kind + std::string(unsynced);
+      ASSERT_FALSE(Save(f, "stored " + f));
+      saved[f] = "stored " + f;
+    }
+    ASSERT_FALSE(FaultLayer::PowerLoss(state));
+    for (const auto& [name, body] : saved) {
+      const std::string got = ReadFile(base + "/" + name);
+      EXPECT_EQ(got.size(), body.size()) << name << " is not whole after the power loss";
+      EXPECT_TRUE(got == body) << name << " is not what was saved";
+    }
+  }
+}
+
+// A file of the same disk whose data cannot be synced is not stored, neither linked nor
+// copied instead (its bytes are what failed to reach the disk): the save fails.
+TEST_F(LocalTest, ALinkedFileWhoseSyncFailsIsNotStored) {
+  const std::string state = root + "/faults";
+  std::filesystem::create_directories(state);
+  auto layer = std::make_shared<FaultLayer>(state);
+  layer->Add({FsOp::DataSync, 0, FaultAction::Error, "data/linked"});
+  loc->SetFaults(layer);
+  const std::string src = root + "/src";
+  WriteFile(src, "pack body");
+  auto f = lib::fs::OpenFile(src, O_RDWR, 0);
+  ASSERT_TRUE(f);
+  auto qb = lib::quantumbuffer::FromFile_KnownLength(**f, 9, {src, (*f)->Fd()});
+  Error e = loc->Save(ctx, "data/linked", *qb, "tmp");
+  (*f)->Close().Ignore();
+  ASSERT_TRUE(e) << "a file never synced was reported stored";
+  EXPECT_THAT(e.Text(), ::testing::HasSubstr("injected fault"));
+  EXPECT_FALSE(Must(loc->Test(ctx, "data/linked")));
+  EXPECT_TRUE(Names("tmp", true).empty());
+}
+
+// A removal whose folder cannot be synced may come back at the next power loss: it is
+// reported failed, not done, so that a cleanup does not go on to prune what the file
+// names; the power loss then brings it back whole.
+TEST_F(LocalTest, ARemovalWhoseFolderCannotBeSyncedFails) {
+  const std::string state = root + "/faults";
+  auto layer = std::make_shared<FaultLayer>(state);
+  std::filesystem::create_directories(state);
+  layer->Add({FsOp::Sync, 0, FaultAction::Error, "snapshots"});
+  ASSERT_FALSE(Save("snapshots/s1", "snapshot"));
+  loc->SetFaults(layer);
+  Error e = loc->Remove(ctx, "snapshots/s1");
+  ASSERT_TRUE(e) << "a removal that a power loss undoes was reported done";
+  EXPECT_THAT(e.Text(), ::testing::HasSubstr("injected fault"));
+  ASSERT_FALSE(FaultLayer::PowerLoss(state));
+  EXPECT_EQ(ReadFile(base + "/snapshots/s1"), "snapshot");
+  // Through the test's own sync as well.
+  lib::fs::SetFaultLayer(nullptr);
+  SyncRecorder rec;
+  rec.failing.insert(base + "/snapshots");
+  loc->SetSyncFolder(rec.Fn());
+  EXPECT_TRUE(loc->Remove(ctx, "snapshots/s1"));
+}
+
+// A save and a removal under a power loss and an I/O error at each of their calls in
+// turn: the next run finds the file whole or not at all (never short or empty), what
+// was reported stored is there and what was reported removed is gone.
+TEST_F(LocalTest, EveryFaultOfASaveOrARemovalLeavesTheFileWholeOrAbsent) {
+  const std::string body(70000, 'p');
+  for (const char* unsynced : {"drop", "garble"}) {
+    SCOPED_TRACE(unsynced);
+    int n = 0;
+    std::string name;
+    auto next = [&] { name = "data/" + std::to_string(10 + n % 80) + "/pack" + std::to_string(n++); };
+    next();
+    auto reached = tests::support::SweepFaults(
+        root + "/faults", base, unsynced,
+        [&] { return !Save(name, body); },
+        [&](const tests::support::SweepRun& r) {
+          const std::string got = ReadFile(base + "/" + name);
+          if (r.end == tests::support::SweepEnd::Reported) EXPECT_EQ(got.size(), body.size()) << r.rule;
+          EXPECT_TRUE(got.empty() ? !std::filesystem::exists(base + "/" + name) : got == body)
+              << r.rule << ": " << got.size() << " bytes";
+          EXPECT_TRUE(Names("tmp", true).empty()) << r.rule;
+        },
+        next);
+    for (const char* op : {"write", "datasync", "rename", "sync"}) EXPECT_GT(reached[op], 0) << op;
+
+    ASSERT_FALSE(Save("snapshots/kept", body));
+    ::sync();
+    reached = tests::support::SweepFaults(
+        root + "/faults", base, unsynced, [&] { return !loc->Remove(ctx, "snapshots/kept"); },
+        [&](const tests::support::SweepRun& r) {
+          const std::string got = ReadFile(base + "/snapshots/kept");
+          if (r.end == tests::support::SweepEnd::Reported) {
+            EXPECT_FALSE(std::filesystem::exists(base + "/snapshots/kept")) << r.rule << ": came back";
+          } else {
+            EXPECT_TRUE(got == body || !std::filesystem::exists(base + "/snapshots/kept")) << r.rule;
+          }
+        },
+        [&] {
+          if (!std::filesystem::exists(base + "/snapshots/kept")) ASSERT_FALSE(Save("snapshots/kept", body));
+          ::sync();
+        });
+    for (const char* op : {"remove", "sync"}) EXPECT_GT(reached[op], 0) << op;
+    ASSERT_FALSE(loc->Remove(ctx, "snapshots/kept"));
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "lib/fmt/sprintf.h"
+#include "lib/fs/durable.h"
 #include "quarnc/job/runningjobs/runningjobs.h"
 
 namespace quarnc::job::recentsnapshots {
@@ -36,36 +37,10 @@ std::string ReadFile(const std::string& path) {
   return text;
 }
 
-Error WriteAll(int fd, std::string_view data, const std::string& path) {
-  for (size_t off = 0; off < data.size();) {
-    ssize_t n = ::write(fd, data.data() + off, data.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return Errno("write", path);
-    off += static_cast<size_t>(n);
-  }
-  return {};
-}
-
 // Replaces the file at path with data: a reader sees the old whole file or the new one,
 // and once this returns the new one survives a power loss.
 Error Replace(const std::string& path, std::string_view data) {
-  const std::string tmp = path + ".tmp-" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return Errno("open", tmp);
-  Error e = WriteAll(fd, data, tmp);
-  if (!e && ::fsync(fd) != 0) e = Errno("fsync", tmp);
-  if (::close(fd) != 0 && !e) e = Errno("close", tmp);
-  if (!e && ::rename(tmp.c_str(), path.c_str()) != 0) e = Errno("rename", tmp);
-  if (e) {
-    ::unlink(tmp.c_str());
-    return e;
-  }
-  const std::string dir = path.substr(0, path.rfind('/'));
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return Errno("open", dir);
-  e = ::fsync(dfd) != 0 ? Errno("fsync", dir) : Error{};
-  ::close(dfd);
-  return e;
+  return lib::fs::WriteFileDurably(path, data, 0600);
 }
 
 bool SameVault(const Entry& e, const config::Session& session, std::string_view vault) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "tests/support/fault_sweep.h"
 #include "tests/support/temp_dir.h"
 
 namespace quarnc::job::recentsnapshots {
@@ -112,6 +113,31 @@ TEST_F(RecentSnapshots, RecordsOfProcessesAtOnceAreAllKept) {
   std::set<std::string> files;
   for (const auto& e : fs::directory_iterator(dir_.Path())) files.insert(e.path().filename());
   EXPECT_EQ(files, (std::set<std::string>{"snapshots.json", "snapshots.json.lock"}));
+}
+
+// The record under a power loss and an I/O error at each call of its write in turn:
+// the next run reads the snapshots recorded before, or those and the new one (never a
+// record cut short that names none), and the new one once it was reported recorded.
+TEST_F(RecentSnapshots, EveryFaultOfARecordLeavesTheOldRecordOrTheNewOne) {
+  const std::vector<std::string> old = {Id('a')}, both = {Id('a'), Id('b')};
+  auto reset = [&] {
+    fs::remove(path_);
+    ASSERT_FALSE(RecordIn(path_, At("v1", Id('a'), kNow - 10), kNow - 10));
+    ::sync();
+  };
+  reset();
+  auto reached = tests::support::SweepFaults(
+      dir_ / "faults", dir_.Path(), "cut", [&] { return !RecordIn(path_, At("v1", Id('b'), kNow), kNow); },
+      [&](const tests::support::SweepRun& r) {
+        const auto got = RecentIn(path_, Account(), "v1", kNow);
+        if (r.end == tests::support::SweepEnd::Reported) {
+          EXPECT_EQ(got, both) << r.rule;
+        } else {
+          EXPECT_TRUE(got == old || got == both) << r.rule << ": " << got.size() << " recorded";
+        }
+      },
+      reset);
+  for (const char* op : {"write", "datasync", "rename", "sync"}) EXPECT_GT(reached[op], 0) << op;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "lib/fmt/sprintf.h"
+#include "lib/fs/durable.h"
 #include "lib/retry/retry.h"
 #include "lib/sync/thread_safety.h"
 #include "libquarn/jobs.h"
@@ -112,7 +113,7 @@ class Claim {
   }
   // Done with: the file goes while still locked, so that a completer waiting for the
   // lock finds it gone.
-  void Settle() { ::unlink(path_.c_str()); }
+  void Settle() { lib::fs::RemoveDurably(path_).Ignore(); }
 
  private:
   std::string path_;
@@ -196,16 +197,18 @@ lib::Result<int> WriteLocked(const std::string& dir, const Entry& e) {
   auto json = lib::json::Marshal(e);
   if (!json) return lib::Fail(json.error());
   const std::string path = dir + "/" + e.JobID + std::string(kSuffix);
-  const std::string tmp = dir + "/." + e.JobID + ".tmp-" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return lib::Fail(Errno("open", tmp));
-  if (::flock(fd, LOCK_EX) != 0 || ::write(fd, json->data(), json->size()) != static_cast<ssize_t>(json->size()) ||
-      ::rename(tmp.c_str(), path.c_str()) != 0) {
-    Error err = Errno("write", path);
-    ::unlink(tmp.c_str());
-    ::close(fd);
-    return lib::Fail(err);
-  }
+  // Whole on disk before the job starts, and locked from the moment it has its name: a
+  // record a crash left short or empty would name no job, and its job would stay
+  // running on the server.
+  int fd = -1;
+  lib::fs::DurableWrite how;
+  how.prepare = [](int tmp) -> Error {
+    while (::flock(tmp, LOCK_EX) != 0)
+      if (errno != EINTR) return Errno("lock", "a new job record");
+    return {};
+  };
+  how.keepOpen = &fd;
+  if (Error err = lib::fs::WriteFileDurably(path, *json, how)) return lib::Fail(err);
   return fd;
 }
 
@@ -271,7 +274,7 @@ void HandOver(std::string_view jobID, const std::string& file) {
 
 void Registration::Done() {
   if (fd_ < 0) return;
-  ::unlink(path_.c_str());
+  lib::fs::RemoveDurably(path_).Ignore();
   ::close(fd_);
   fd_ = -1;
 }

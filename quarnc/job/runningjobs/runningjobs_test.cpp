@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/support/backup_server.h"
+#include "tests/support/fault_sweep.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -215,6 +216,43 @@ TEST_F(RunningJobs, AnEndedProcessCompletesOnlyTheJobThatNamesItsCancelKey) {
   CompleteJobOfEndedProcess(args_, other, "ended", theirs);
   EXPECT_EQ(srv_.FindJob(other)->Detail.Status, libquarn::JobStatus::Error);
   EXPECT_EQ(srv_.FindJob(other)->Entries.back().Message, "ended");
+}
+
+// A job's record under a power loss and an I/O error at each call of its write in turn,
+// its process ending there: the next sweep finds the record whole or not at all (never
+// an empty or short one that names no job and is left for ever), and a job whose record
+// was reported written is completed by it: none is left running on the server.
+TEST_F(RunningJobs, EveryFaultOfARecordsWriteLeavesNoJobRunningThatWasRecorded) {
+  auto dir = runningjobs::Folder();
+  ASSERT_TRUE(dir) << dir.error().Text();
+  std::string id;
+  auto reset = [&] {
+    libquarn::BackupJobDetail d;
+    d.Status = libquarn::JobStatus::Running;
+    id = srv_.AddJob("user01", d);
+  };
+  reset();
+  int completed = 0;
+  auto reached = tests::support::SweepFaults(
+      tmp_ / "faults", *dir, "drop", [&] {
+        // The process ends with its job running: the registration is never done.
+        return Registration::Begin(args_, id).release() != nullptr;
+      },
+      [&](const tests::support::SweepRun& r) {
+        const std::string file = *dir + "/" + id + ".job";
+        const bool there = fs::exists(file);
+        if (r.end == tests::support::SweepEnd::Reported) EXPECT_TRUE(there) << r.rule << ": the record is gone";
+        CompleteAbandonedJobs(args_, false);
+        if (there) {
+          EXPECT_EQ(srv_.FindJob(id)->Detail.Status, libquarn::JobStatus::Error) << r.rule << ": left running";
+          completed++;
+        }
+        for (const auto& e : fs::directory_iterator(*dir))
+          EXPECT_FALSE(e.path().extension() == ".job") << r.rule << ": " << e.path() << " left after the sweep";
+      },
+      reset);
+  for (const char* op : {"write", "datasync", "rename", "sync"}) EXPECT_GT(reached[op], 0) << op;
+  EXPECT_GT(completed, 0);
 }
 
 }  // namespace
